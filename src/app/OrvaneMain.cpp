@@ -1,0 +1,189 @@
+#include "app/OrvaneMain.h"
+
+#include "common/AppState.h"
+#include "common/Branding.h"
+#include "common/Clock.h"
+#include "common/DataFolder.h"
+#include "common/DiagnosticLog.h"
+#include "common/Errors.h"
+#include "common/MessageSeam.h"
+#include "common/StandardsCatalogue.h"
+#include "common/StringFunctions.h"
+#include "exchange/BlackboardSearch.h"
+#include "mainwindow/AlbumUI.h"
+#include "platform/OutsidePrograms.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+namespace OrvaneMain {
+
+namespace {
+
+constexpr int kErrFileNotFound = 53;
+const QString kFileNotFoundText = QStringLiteral("ファイルが見つかりません。");
+
+QString versionCaption()
+{
+    return QStringLiteral(" V%1.%2.%3").arg(PICTORUM_VERSION_MAJOR).arg(PICTORUM_VERSION_MINOR).arg(PICTORUM_VERSION_PATCH);
+}
+
+void deleteIfExists(const QString& path)
+{
+    if (QFileInfo(path).isFile()) {
+        QFile f(path);
+        f.setPermissions(f.permissions() | QFile::WriteOwner);
+        f.remove();
+    }
+}
+
+// The diagnostic log's folder and file when "Test.txt" asks for it; false when logging stays off.
+void startDiagnosticLog()
+{
+    AppState& g = Glob();
+    const QString folder = platform::userLogLocation() + QStringLiteral("/Quillon/Orvane")
+        + QString::number(PICTORUM_VERSION_MAJOR) + g.RegistrySuffix + QStringLiteral("/Main");
+    MsgBox(QStringLiteral("「") + QDir::toNativeSeparators(folder) + QStringLiteral("」\r")
+               + QStringLiteral("フォルダにLOGファイルを作成します。(Main_yymmdd-hhmmss.log)"),
+           MB::OKOnly);
+    QDir().mkpath(folder);
+    if (MsgBox(QStringLiteral("フォルダを開きますか？"), MB::YesNo | MB::Information, QStringLiteral("確認"))
+        == MsgResult::Yes)
+        platform::exploreFolder(folder);
+    const QDateTime now = Now();
+    const QString path = folder + QStringLiteral("/Main_") + now.toString(QStringLiteral("yyMMdd")) + QLatin1Char('-')
+        + now.toString(QStringLiteral("hhmmss")) + QStringLiteral(".log");
+    if (OpenDiagnosticLog(path))
+        WriteDiagnosticLog(QStringLiteral(", ログ記録開始"));
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(const QString& text)
+{
+    CommandLine cl;
+    const QString comma = QStringLiteral(",");
+    const int n = CountFields(text, comma);
+    if (n >= 2 && GetField(text, comma, n - 1).trimmed() == QLatin1String("RELATION")) {
+        const QString file = GetField(text, comma, n).trimmed();
+        if (!file.isEmpty() && QFileInfo(file).isFile())
+            cl.relationFile = file;
+    }
+    if (text.contains(QLatin1String("ZEDEDUZ")))
+        cl.editionCode = QStringLiteral("11");
+    else if (text.contains(QLatin1String("ZOZUDAZ")))
+        cl.editionCode = QStringLiteral("12");
+    if (text.contains(QLatin1String("/c"))) {
+        cl.editionCode = QStringLiteral("2");
+        const qsizetype at = text.indexOf(QLatin1String(" /c"));
+        cl.csvImportFilePath = at >= 0 ? text.mid(at + 3) : text.mid(2);
+    }
+    return cl;
+}
+
+bool CanCreateObject(const QString& programmaticId)
+{
+    if (programmaticId == QLatin1String("MSXML.DomDocument")) {
+        xmlDocPtr doc = xmlNewDoc(BAD_CAST "1.0");
+        if (!doc)
+            return false;
+        xmlFreeDoc(doc);
+        return true;
+    }
+    if (programmaticId == QLatin1String("Scripting.FileSystemObject"))
+        return QDir::root().exists();
+    return false;
+}
+
+QString StartupErrorText(const QString& description, int number)
+{
+    return description + QStringLiteral("(エラーコード:") + QString::number(number) + QLatin1Char(')');
+}
+
+StartResult Main(AlbumUI& mainWindow, const QString& commandLine)
+{
+    AppState& g = Glob();
+    try {
+        // Branding and the diagnostic log.
+        g.AppFolder = platform::programFolder();
+        LoadOemIni();
+        if (QFileInfo(g.AppFolder + QStringLiteral("/Test.txt")).isFile())
+            startDiagnosticLog();
+
+        g.ProgramNo = ReadProgramNo();
+        WriteDiagnosticLog(QStringLiteral(",[Main]ProNo=") + QString::number(g.ProgramNo));
+
+        // Data folder and settings.
+        g.DataFolder = GetQuillonFolderPath(QStringLiteral("Orvane"));
+        WriteDiagnosticLog(QStringLiteral(",[QuillonFolder]") + g.DataFolder);
+        LoadSystemSettings();
+        const QString programStatus = g.AppFolder + QStringLiteral("/Env/Ystatus.ini");
+        WriteDiagnosticLog(QStringLiteral(",[1]LoadYStatusIni ") + programStatus);
+        if (!SetQuillonFolder())
+            return StartResult::Quit;
+
+        // The standards offered: the user's copy when the data folder has one.
+        QString statusFile = programStatus;
+        const QString userStatus = g.DataFolder + QStringLiteral("/Env/Ystatus.ini");
+        if (QDir(g.DataFolder) != QDir(g.AppFolder) && QFileInfo(userStatus).isFile())
+            statusFile = userStatus;
+        if (!LoadModeOrder(statusFile))
+            throw AppError(kErrFileNotFound, kFileNotFoundText);
+        WriteDiagnosticLog(QStringLiteral(",[Main]各フォルダ、ファイルのコピー成功"));
+
+        deleteIfExists(g.DataFolder + QStringLiteral("/OVDOLOG.LOG"));
+        g.MasterListFile.clear();
+        g.TreeMasterFile.clear();
+        g.NohinEncoding.clear();
+        g.StartFolderNames.clear();
+
+        // Command line.
+        const CommandLine cl = ParseCommandLine(commandLine);
+        WriteDiagnosticLog(QStringLiteral(",[2]引数= ") + commandLine + QLatin1Char(')'));
+        g.RelationFile = cl.relationFile;
+        if (!g.RelationFile.isEmpty())
+            WriteDiagnosticLog(QStringLiteral(",[Main]コマンド　RELATION ファイル名=") + g.RelationFile);
+
+        const QString gridEditor = platform::outsideProgramPath(platform::kGridEditor);
+        if (!QFileInfo(gridEditor).isFile())
+            MsgBox(QFileInfo(gridEditor).fileName() + QStringLiteral(" が存在しません。"), MB::OKOnly);
+
+        g.NoFolderDbWrite = false;
+        g.EditionCode = cl.editionCode;
+        g.CSVImportFilePath = cl.csvImportFilePath;
+        deleteIfExists(QDir::currentPath() + QStringLiteral("/PDF_ERR.LOG"));
+
+        // Required components.
+        if (!CanCreateObject(QStringLiteral("MSXML.DomDocument"))) {
+            MsgBox(QStringLiteral("MSXMLが登録されていません。\r\nｾｯﾄｱｯﾌﾟをやり直して下さい。"), MB::OKOnly | MB::Exclamation);
+            return StartResult::Quit;
+        }
+        if (!CanCreateObject(QStringLiteral("Scripting.FileSystemObject"))) {
+            MsgBox(QStringLiteral("Microsoft Scripting Runtime が登録されていません。\r\nｾｯﾄｱｯﾌﾟをやり直して下さい"),
+                   MB::OKOnly | MB::Exclamation);
+            return StartResult::Quit;
+        }
+
+        g.TempFolder = platform::tempFolderFromEnvironment(g.AppFolder + QStringLiteral("/Temp"));
+        g.BoardClusterLoaded = B_Init_Cluster();
+
+        // The main window.
+        g.IsGeneralAlbum = false;
+        WriteDiagnosticLog(QStringLiteral(",AlbumUI.Show"));
+        mainWindow.show();
+        mainWindow.setWindowTitle(g.OemInfo.TITLE + versionCaption());
+        mainWindow.setPhotoWindowButton(g.SystemSettings[Setting::PhotoZoom] == QLatin1String("1"));
+        return StartResult::MainLoop;
+    } catch (const AppError& e) {
+        MsgBox(StartupErrorText(e.description(), e.number()), MB::OKOnly);
+        return mainWindow.isVisible() ? StartResult::MainLoop : StartResult::Quit;
+    }
+}
+
+} // namespace OrvaneMain

@@ -1,0 +1,161 @@
+#include "common/Branding.h"
+
+#include "common/AppState.h"
+#include "common/MessageSeam.h"
+#include "common/StringFunctions.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
+#include "platform/SettingsStore.h"
+#include "platform/TextCodec.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// The maker's own texts, the defaults of the branding file's company fields.
+const QString kDefaultTitle = QStringLiteral("デジタル写真管理システム Orvane");
+const QString kDefaultCompany = QStringLiteral("Orvane");
+const QString kDefaultAddress = QString();
+const QString kDefaultTag = QString();
+
+struct SettingDef {
+    const char16_t* name;
+    const char16_t* def; // nullptr: the user's documents folder
+};
+
+const SettingDef kSettings[15] = {
+    {u"FontBold", u"0"},
+    {u"FontItalic", u"0"},
+    {u"FontName", u"ＭＳ Ｐゴシック"},
+    {u"FontSize", u"11"},
+    {u"自動ｱｯﾌﾟﾃﾞｰﾄ", u"1"},
+    {u"miseiri", u"1"},
+    {u"savepath", nullptr},
+    {u"nohinpath", nullptr},
+    {u"qtOnlineChk", u"0"},
+    {u"PhotoAuto", u"1"},
+    {u"AutoComp", u"1"},
+    {u"BackUp", u"20"},
+    {u"ErrCheck", u"0"},
+    {u"PhotoZoom", u"1"},
+    {u"ReportStyle", u"0"},
+};
+
+} // namespace
+
+QString ReadIniString(const QString& section, const QString& key, const QString& defaultValue, const QString& path)
+{
+    return platform::ReadProfileString(section, key, defaultValue, path, 255);
+}
+
+void LoadOemIni()
+{
+    AppState& g = Glob();
+    const QString path = platform::programFolder() + QStringLiteral("/oem.ini");
+    OemInfoRecord& o = g.OemInfo;
+    const QString oem = QStringLiteral("OEM");
+    o.TITLE = ReadIniString(oem, QStringLiteral("TITLE"), kDefaultTitle, path);
+    o.COMPNAME = ReadIniString(oem, QStringLiteral("COMPNAME"), kDefaultCompany, path);
+    o.ADDRESS = ReadIniString(oem, QStringLiteral("ADDRESS"), kDefaultAddress, path);
+    o.TAG = ReadIniString(oem, QStringLiteral("TAG"), kDefaultTag, path);
+    o.TITLE_MAKE = ReadIniString(oem, QStringLiteral("TITLE_MAKE"), o.TITLE, path);
+    o.COMPNAME_MAKE = ReadIniString(oem, QStringLiteral("COMPNAME_MAKE"), o.COMPNAME, path);
+    o.ADDRESS_MAKE = ReadIniString(oem, QStringLiteral("ADDRESS_MAKE"), o.ADDRESS, path);
+    o.TAG_MAKE = ReadIniString(oem, QStringLiteral("TAG_MAKE"), o.TAG, path);
+    g.DataFolderName = ReadIniString(QStringLiteral("SETTING"), QStringLiteral("NAME"), QString(), path);
+    g.RegistrySuffix = ReadIniString(QStringLiteral("SETTING"), QStringLiteral("REGISTRY"), QString(), path);
+
+    if (QFileInfo::exists(path)) {
+        // Override lines "KEY;value" may stand anywhere; later lines win.
+        for (const QString& line : platform::readLinesCp932(path)) {
+            const QString key = GetField(line, QStringLiteral(";"), 1);
+            const QString value = GetField(line, QStringLiteral(";"), 2);
+            struct Pair { const char* key; QString* field; QString* partner; };
+            const Pair pairs[] = {
+                {"TITLE", &o.TITLE, &o.TITLE_MAKE},
+                {"COMPNAME", &o.COMPNAME, &o.COMPNAME_MAKE},
+                {"ADDRESS", &o.ADDRESS, &o.ADDRESS_MAKE},
+                {"TAG", &o.TAG, &o.TAG_MAKE},
+                {"TITLE_MAKE", &o.TITLE_MAKE, nullptr},
+                {"COMPNAME_MAKE", &o.COMPNAME_MAKE, nullptr},
+                {"ADDRESS_MAKE", &o.ADDRESS_MAKE, nullptr},
+                {"TAG_MAKE", &o.TAG_MAKE, nullptr},
+            };
+            for (const Pair& p : pairs) {
+                if (key == QLatin1String(p.key)) {
+                    *p.field = value;
+                    if (p.partner)
+                        *p.partner = value;
+                    break;
+                }
+            }
+        }
+    }
+    setApplicationTitle(o.TITLE);
+}
+
+QString RegistryAppName()
+{
+    return QStringLiteral("za16") + Glob().RegistrySuffix;
+}
+
+int ReadProgramNo()
+{
+    platform::SettingsStore store(RegistryAppName());
+    bool ok = false;
+    const int n = store.read(kSystemSection, kProgramNoValue).trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+QString SettingValueName(int index)
+{
+    if (index < 0 || index > 14)
+        return QString();
+    return QString::fromUtf16(kSettings[index].name);
+}
+
+QString SettingDefault(int index)
+{
+    if (index < 0 || index > 14)
+        return QString();
+    if (!kSettings[index].def)
+        return platform::documentsFolder();
+    return QString::fromUtf16(kSettings[index].def);
+}
+
+bool LoadSaveSettings(int mode, const QString& section, int index)
+{
+    if (mode != 0 && mode != 1)
+        return false;
+    platform::SettingsStore store(RegistryAppName());
+    auto transfer = [&](int i) -> bool { // true when it failed
+        const QString name = SettingValueName(i);
+        if (mode == 0) {
+            bool ok = true;
+            QString value = store.read(section, name, QString(), &ok);
+            bool failed = !ok;
+            if (value.isEmpty()) {
+                value = SettingDefault(i);
+                failed = !store.write(section, name, value) || failed;
+            }
+            Glob().SystemSettings[i] = value;
+            return failed;
+        }
+        return !store.write(section, name, Glob().SystemSettings[i]);
+    };
+    if (index == -1) {
+        bool failed = false;
+        for (int i = 0; i < 15; ++i)
+            failed = transfer(i) || failed;
+        return failed;
+    }
+    if (index < 0 || index > 14)
+        return false;
+    return transfer(index);
+}
+
+void LoadSystemSettings()
+{
+    if (LoadSaveSettings(0, kSystemSection, -1))
+        MsgBox(kRegistryFaultText, MB::OKOnly | MB::Exclamation, QStringLiteral("確認"));
+}

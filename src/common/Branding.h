@@ -1,0 +1,52 @@
+#pragma once
+// The branding file "oem.ini" and the fifteen per-user settings of the section "system".
+#include <QString>
+
+class QWidget;
+
+// Setting indexes of SystemSettings.
+namespace Setting {
+enum : int {
+    FontBold = 0,
+    FontItalic = 1,
+    FontName = 2,
+    FontSize = 3,
+    AutoUpdate = 4,
+    UnsortedBoxHidden = 5,
+    SavePath = 6,
+    DeliveryPath = 7,
+    NewsPanelHidden = 8,
+    AutoFolders = 9,
+    AutoComplete = 10,
+    BackUpCount = 11,
+    EntryForm = 12,
+    PhotoZoom = 13,
+    ReportStyle = 14,
+};
+}
+
+// The section that holds the settings and the program number.
+inline const QString kSystemSection = QStringLiteral("system");
+// Value name of the program number in that section.
+inline const QString kProgramNoValue = QStringLiteral("ﾌﾟﾛｸﾞﾗﾑNo");
+// The warning shown when the settings store fails.
+inline const QString kRegistryFaultText = QStringLiteral(" ﾚｼﾞｽﾄﾘの異常です。(system)");
+
+// Fills OemInfo, DataFolderName and RegistrySuffix from "oem.ini" of the program folder and makes TITLE the
+// application title. Never fails visibly.
+void LoadOemIni();
+// The value of a key of an INI file (255-character buffer); `defaultValue` when missing.
+QString ReadIniString(const QString& section, const QString& key, const QString& defaultValue, const QString& path);
+
+// The settings store's application name: "za16" followed by the registry suffix.
+QString RegistryAppName();
+// The program number ("ﾌﾟﾛｸﾞﾗﾑNo"), 0 when not numeric.
+int ReadProgramNo();
+
+// Loads all fifteen settings; shows the registry warning when any transfer failed and goes on.
+void LoadSystemSettings();
+// Mode 0 loads, mode 1 saves; index 0..14 one setting, -1 all fifteen. True when something failed.
+bool LoadSaveSettings(int mode, const QString& section, int index);
+// The value name and default of setting `index`.
+QString SettingValueName(int index);
+QString SettingDefault(int index);

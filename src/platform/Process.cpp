@@ -1,0 +1,103 @@
+#include "platform/Process.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+
+namespace platform {
+
+OutsideProcess::OutsideProcess() = default;
+
+OutsideProcess::~OutsideProcess()
+{
+    if (m_proc && m_proc->state() != QProcess::NotRunning) {
+        // The outside program goes on by itself; we only stop watching it.
+        m_proc->setParent(nullptr);
+        m_proc.release()->deleteLater();
+    }
+}
+
+bool OutsideProcess::start(const QString& program, const QStringList& arguments, const QString& workingFolder)
+{
+    m_proc = std::make_unique<QProcess>();
+    m_proc->setProgram(program);
+    m_proc->setArguments(arguments);
+    m_proc->setProcessChannelMode(QProcess::ForwardedChannels);
+    if (!workingFolder.isEmpty())
+        m_proc->setWorkingDirectory(workingFolder);
+    m_proc->start();
+    if (!m_proc->waitForStarted(10000)) {
+        m_error = m_proc->errorString();
+        m_proc.reset();
+        return false;
+    }
+    m_error.clear();
+    return true;
+}
+
+bool OutsideProcess::isRunning() const
+{
+    if (!m_proc)
+        return false;
+    if (m_proc->state() == QProcess::NotRunning)
+        return false;
+    // Let Qt notice an end that happened since the last event processing.
+    m_proc->waitForFinished(0);
+    return m_proc->state() != QProcess::NotRunning;
+}
+
+bool OutsideProcess::waitForEnd(int msecs)
+{
+    if (!m_proc)
+        return true;
+    if (m_proc->state() == QProcess::NotRunning)
+        return true;
+    m_proc->waitForFinished(msecs);
+    return m_proc->state() == QProcess::NotRunning;
+}
+
+int OutsideProcess::exitCode() const
+{
+    if (!m_proc || m_proc->state() != QProcess::NotRunning)
+        return -1;
+    if (m_proc->exitStatus() != QProcess::NormalExit)
+        return -1;
+    return m_proc->exitCode();
+}
+
+void OutsideProcess::kill()
+{
+    if (m_proc && m_proc->state() != QProcess::NotRunning) {
+        m_proc->kill();
+        m_proc->waitForFinished(3000);
+    }
+}
+
+int runAndWait(const QString& program, const QStringList& arguments, int pollMsecs,
+               const std::function<bool()>& onPoll, QString* errorText)
+{
+    OutsideProcess p;
+    if (!p.start(program, arguments)) {
+        if (errorText)
+            *errorText = p.errorText();
+        return -1;
+    }
+    while (!p.waitForEnd(pollMsecs)) {
+        if (onPoll && !onPoll())
+            return -1;
+    }
+    return p.exitCode();
+}
+
+bool openDocument(const QString& path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+bool exploreFolder(const QString& path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+} // namespace platform

@@ -1,0 +1,51 @@
+#pragma once
+// Outside programs: started with an argument list (never a command string), asked whether they have ended,
+// waited for, and their exit code read. Documents and folders are opened by the desktop shell.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QProcess;
+
+namespace platform {
+
+class OutsideProcess {
+public:
+    OutsideProcess();
+    ~OutsideProcess();
+    OutsideProcess(const OutsideProcess&) = delete;
+    OutsideProcess& operator=(const OutsideProcess&) = delete;
+
+    // Starts `program` with `arguments`; false (with errorText()) when it cannot be started.
+    bool start(const QString& program, const QStringList& arguments, const QString& workingFolder = QString());
+    // Whether the process was started and has not ended yet. Asks the process itself, so an exit code of 259
+    // is an exit code like any other.
+    bool isRunning() const;
+    // Waits up to `msecs` for the end; true when it has ended.
+    bool waitForEnd(int msecs);
+    // The exit code once ended; -1 after a crash or when it never ran.
+    int exitCode() const;
+    // Why the start failed.
+    QString errorText() const { return m_error; }
+    // Ends the process.
+    void kill();
+
+private:
+    std::unique_ptr<QProcess> m_proc;
+    QString m_error;
+};
+
+// Starts `program`, then polls every `pollMsecs` until it ends, calling `onPoll` between polls (the caller keeps
+// its windows alive there; returning false stops waiting and leaves the program running). Returns the exit code,
+// or -1 when the program could not be started or the wait was stopped.
+int runAndWait(const QString& program, const QStringList& arguments, int pollMsecs,
+               const std::function<bool()>& onPoll = {}, QString* errorText = nullptr);
+
+// Opens a document with the desktop's default program ("Open").
+bool openDocument(const QString& path);
+// Shows a folder in the desktop's file manager ("Explore").
+bool exploreFolder(const QString& path);
+
+} // namespace platform

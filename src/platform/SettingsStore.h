@@ -1,0 +1,42 @@
+#pragma once
+// The per-user settings store that stands where the Windows registry's per-application settings were:
+// an application name ("za16" followed by the branding's registry suffix), sections and string values.
+// Both programs use the same store. Tests point it at a temporary folder with setBaseFolder().
+#include <QString>
+
+namespace platform {
+
+class SettingsStore {
+public:
+    // The store of the current user for `applicationName` (a "\" in the name makes a sub-store, as "za16\Form").
+    explicit SettingsStore(const QString& applicationName);
+
+    // The value, or `defaultValue` when missing. `ok` is false when the store cannot be read.
+    QString read(const QString& section, const QString& key, const QString& defaultValue = QString(),
+                 bool* ok = nullptr) const;
+    // Writes one value at once; false when the store cannot be written.
+    bool write(const QString& section, const QString& key, const QString& value);
+    // Whether the value exists.
+    bool contains(const QString& section, const QString& key) const;
+    // Removes one value.
+    bool remove(const QString& section, const QString& key);
+
+    // The file behind this store.
+    QString fileName() const { return m_file; }
+
+    // The folder holding every application's store; the user's configuration folder unless set.
+    static QString baseFolder();
+    static void setBaseFolder(const QString& folder);
+    // The store shared by every user of the machine (the default user's settings the launcher copies from).
+    static QString defaultUserFolder();
+    static void setDefaultUserFolder(const QString& folder);
+
+    // The store of the default user for `applicationName`.
+    static SettingsStore defaultUser(const QString& applicationName);
+
+private:
+    SettingsStore(const QString& applicationName, const QString& folder);
+    QString m_file;
+};
+
+} // namespace platform

@@ -1,0 +1,95 @@
+#include "platform/TextCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace platform {
+
+namespace {
+constexpr const char* kCp932 = "windows-31j";
+}
+
+QString fromCp932(const QByteArray& bytes)
+{
+    QStringDecoder decoder(kCp932);
+    return decoder.decode(bytes);
+}
+
+QByteArray toCp932(const QString& text, bool* lossless)
+{
+    QStringEncoder encoder(kCp932);
+    QByteArray out = encoder.encode(text);
+    if (lossless)
+        *lossless = !encoder.hasError();
+    return out;
+}
+
+bool isCp932Encodable(const QString& text)
+{
+    bool ok = true;
+    toCp932(text, &ok);
+    return ok;
+}
+
+QString readTextCp932(const QString& path, bool* ok)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (ok)
+            *ok = false;
+        return {};
+    }
+    if (ok)
+        *ok = true;
+    return fromCp932(f.readAll());
+}
+
+QStringList readLinesCp932(const QString& path, bool* ok)
+{
+    bool readOk = false;
+    QString text = readTextCp932(path, &readOk);
+    if (ok)
+        *ok = readOk;
+    if (!readOk || text.isEmpty())
+        return {};
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool writeFileAtomic(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+bool writeTextCp932(const QString& path, const QString& text)
+{
+    return writeFileAtomic(path, toCp932(text));
+}
+
+QString joinCrLf(const QStringList& lines)
+{
+    QString out;
+    for (const QString& l : lines) {
+        out += l;
+        out += QStringLiteral("\r\n");
+    }
+    return out;
+}
+
+} // namespace platform

@@ -1,0 +1,28 @@
+#pragma once
+// Code page 932 ("Shift_JIS" as Windows writes it) at the file boundary. Inside the program every text is a
+// QString; files the program shares with other installations are read and written through these helpers.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// Decodes CP932 bytes. Invalid sequences become U+FFFD.
+QString fromCp932(const QByteArray& bytes);
+// Encodes to CP932. `lossless` is set false when a character has no CP932 form (it is replaced).
+QByteArray toCp932(const QString& text, bool* lossless = nullptr);
+// True when every character of `text` has a CP932 form.
+bool isCp932Encodable(const QString& text);
+
+// Reads a CP932 text file and splits it into lines (CR LF, LF or CR). `ok` is false when the file cannot be read.
+QStringList readLinesCp932(const QString& path, bool* ok = nullptr);
+// Reads a whole CP932 text file.
+QString readTextCp932(const QString& path, bool* ok = nullptr);
+// Writes `text` as CP932, replacing the file only once the complete new text is on disk.
+bool writeTextCp932(const QString& path, const QString& text);
+// Writes raw bytes, replacing the file only once the complete new content is on disk.
+bool writeFileAtomic(const QString& path, const QByteArray& bytes);
+// Joins lines with CR LF, with a CR LF after the last one too (the form Windows tools expect).
+QString joinCrLf(const QStringList& lines);
+
+} // namespace platform

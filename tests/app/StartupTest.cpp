@@ -1,0 +1,128 @@
+#include "app/OrvaneMain.h"
+#include "common/AppState.h"
+#include "common/DiagnosticLog.h"
+#include "common/MessageSeam.h"
+#include "mainwindow/AlbumUI.h"
+#include "platform/Paths.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using OrvaneMain::ParseCommandLine;
+
+namespace {
+
+TEST(CommandLine, Cases)
+{
+    QTemporaryDir dir;
+    const QString album = dir.path() + "/site.qma";
+    testsupport::writeFile(album, "x");
+    const QString commaAlbum = dir.path() + "/a,b.qma";
+    testsupport::writeFile(commaAlbum, "x");
+
+    struct Case {
+        QString line;
+        QString relation;
+        QString code;
+        QString csv;
+    };
+    const Case cases[] = {
+        {"", "", "0", ""},
+        {",,,", "", "0", ""},
+        {",,RELATION," + album, album, "0", ""},
+        {",,RELATION, " + album + " ", album, "0", ""},
+        {",,RELATION," + dir.path() + "/missing.qma", "", "0", ""},
+        // A path with a comma is cut at its last comma and names no existing file.
+        {",,RELATION," + commaAlbum, "", "0", ""},
+        {",,relation," + album, "", "0", ""},
+        {"ZEDEDUZ,,RELATION," + album, album, "11", ""},
+        {"ZOZUDAZ", "", "12", ""},
+        {"ZEDEDUZ ZOZUDAZ", "", "11", ""},
+        {"ZOZUDAZ /c C:\\x\\ctl.csv ", "", "2", " C:\\x\\ctl.csv "},
+        {"/cfile", "", "2", "file"},
+        {"a /c b /c c", "", "2", " b /c c"},
+    };
+    for (const Case& c : cases) {
+        const auto cl = ParseCommandLine(c.line);
+        EXPECT_EQ(cl.relationFile, c.relation) << c.line.toStdString();
+        EXPECT_EQ(cl.editionCode, c.code) << c.line.toStdString();
+        EXPECT_EQ(cl.csvImportFilePath, c.csv) << c.line.toStdString();
+    }
+}
+
+TEST(Startup, RequiredComponents)
+{
+    EXPECT_TRUE(OrvaneMain::CanCreateObject("MSXML.DomDocument"));
+    EXPECT_TRUE(OrvaneMain::CanCreateObject("Scripting.FileSystemObject"));
+    EXPECT_FALSE(OrvaneMain::CanCreateObject("No.Such.Object"));
+}
+
+class StartupRun : public ::testing::Test {
+protected:
+    testsupport::CleanState state;
+    QString prog;
+    void SetUp() override
+    {
+        prog = state.dir() + "/prog";
+        platform::setProgramFolder(prog);
+        testsupport::writeCp932(prog + "/oem.ini", QStringLiteral("[OEM]\r\nTITLE=現場写真\r\n"));
+        testsupport::writeCp932(prog + "/Env/Ystatus.ini", "x\r\n");
+    }
+    void TearDown() override { CloseDiagnosticLog(); }
+};
+
+TEST_F(StartupRun, ShowsTheMainWindowWithItsCaption)
+{
+    ScriptedMessageSeam seam;
+    AlbumUI w;
+    EXPECT_EQ(OrvaneMain::Main(w, ",,,"), OrvaneMain::StartResult::MainLoop);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("現場写真 V%1.%2.%3")
+                                   .arg(PICTORUM_VERSION_MAJOR).arg(PICTORUM_VERSION_MINOR).arg(PICTORUM_VERSION_PATCH));
+    EXPECT_TRUE(w.photoWindowButton()); // setting 13 defaults to "1"
+    EXPECT_EQ(Glob().EditionCode, "0");
+    EXPECT_FALSE(Glob().DataFolder.isEmpty());
+    EXPECT_TRUE(QDir(Glob().DataFolder).exists());
+    EXPECT_FALSE(Glob().TempFolder.isEmpty());
+    // The grid editor is not installed here: its warning is the only message.
+    ASSERT_EQ(seam.texts().size(), 1);
+    EXPECT_TRUE(seam.texts().first().endsWith(QStringLiteral(" が存在しません。")));
+    EXPECT_EQ(Glob().LogFileNo, 0);
+}
+
+TEST_F(StartupRun, MissingStandardsStatusEndsTheStartUp)
+{
+    QFile::remove(prog + "/Env/Ystatus.ini");
+    ScriptedMessageSeam seam;
+    AlbumUI w;
+    EXPECT_EQ(OrvaneMain::Main(w, ""), OrvaneMain::StartResult::Quit);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(seam.texts().last(), QStringLiteral("ファイルが見つかりません。(エラーコード:53)"));
+}
+
+TEST_F(StartupRun, TestFileTurnsTheDiagnosticLogOn)
+{
+    testsupport::writeFile(prog + "/Test.txt", "");
+    ScriptedMessageSeam seam;
+    seam.answer(MsgResult::Ok);
+    seam.answer(MsgResult::No); // do not open the folder
+    AlbumUI w;
+    ASSERT_EQ(OrvaneMain::Main(w, ""), OrvaneMain::StartResult::MainLoop);
+    ASSERT_GE(seam.texts().size(), 2);
+    EXPECT_TRUE(seam.texts()[0].endsWith(QStringLiteral("フォルダにLOGファイルを作成します。(Main_yymmdd-hhmmss.log)")));
+    EXPECT_EQ(seam.texts()[1], QStringLiteral("フォルダを開きますか？"));
+    const QString log = DiagnosticLogPath();
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.startsWith(testsupport::userRoot()));
+    CloseDiagnosticLog();
+    const QString text = QString::fromUtf8(testsupport::readFile(log)); // ASCII and kana only matter here
+    EXPECT_TRUE(text.contains(",[2]引数= )") || testsupport::readFile(log).contains(",[2]"));
+    EXPECT_TRUE(testsupport::readFile(log).contains(",AlbumUI.Show"));
+}
+
+} // namespace

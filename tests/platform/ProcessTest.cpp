@@ -1,0 +1,34 @@
+#include "platform/Process.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+// An outside program whose exit code is 259 has ended like any other: the wait must not take it for "still running".
+TEST(Process, ExitCodesIncluding259)
+{
+    for (int code : {0, 3, 255}) {
+        const int got = platform::runAndWait("/bin/sh", {"-c", QString("exit %1").arg(code)}, 20);
+        EXPECT_EQ(got, code);
+    }
+}
+
+TEST(Process, IsRunningAsksTheProcess)
+{
+    platform::OutsideProcess p;
+    ASSERT_TRUE(p.start("/bin/sh", {"-c", "sleep 0.3; exit 7"}));
+    EXPECT_TRUE(p.isRunning());
+    EXPECT_TRUE(p.waitForEnd(5000));
+    EXPECT_FALSE(p.isRunning());
+    EXPECT_EQ(p.exitCode(), 7);
+}
+
+TEST(Process, MissingProgramAndStoppedWait)
+{
+    QString error;
+    EXPECT_EQ(platform::runAndWait("/nonexistent/program", {}, 10, {}, &error), -1);
+    EXPECT_FALSE(error.isEmpty());
+    int polls = 0;
+    EXPECT_EQ(platform::runAndWait("/bin/sh", {"-c", "sleep 5"}, 10, [&] { return ++polls < 3; }), -1);
+    EXPECT_EQ(polls, 3);
+}

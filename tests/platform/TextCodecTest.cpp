@@ -1,0 +1,39 @@
+#include "platform/TextCodec.h"
+
+#include "TestSupport.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(TextCodec, MachineDependentCharactersSurvive)
+{
+    const QString text = QStringLiteral("①～髙ｱ㈱");
+    bool lossless = false;
+    const QByteArray bytes = platform::toCp932(text, &lossless);
+    EXPECT_TRUE(lossless);
+    EXPECT_EQ(platform::fromCp932(bytes), text);
+    // "～" is the full-width tilde 0x8160 in CP932.
+    EXPECT_EQ(platform::toCp932(QStringLiteral("～")), QByteArray("\x81\x60"));
+}
+
+TEST(TextCodec, ReportsCharactersWithoutCp932Form)
+{
+    bool lossless = true;
+    platform::toCp932(QString::fromUtf8("a😀"), &lossless);
+    EXPECT_FALSE(lossless);
+    EXPECT_FALSE(platform::isCp932Encodable(QString::fromUtf8("😀")));
+}
+
+TEST(TextCodec, LinesAndAtomicWrite)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/sub/lines.txt";
+    ASSERT_TRUE(platform::writeTextCp932(path, platform::joinCrLf({"一", "", "三"})));
+    EXPECT_EQ(testsupport::readFile(path), platform::toCp932(QStringLiteral("一\r\n\r\n三\r\n")));
+    bool ok = false;
+    EXPECT_EQ(platform::readLinesCp932(path, &ok), QStringList({"一", "", "三"}));
+    EXPECT_TRUE(ok);
+    platform::readLinesCp932(dir.path() + "/missing", &ok);
+    EXPECT_FALSE(ok);
+}

@@ -1,0 +1,68 @@
+#include "TestSupport.h"
+
+#include "common/AppState.h"
+#include "platform/Paths.h"
+#include "platform/SettingsStore.h"
+#include "platform/TextCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+QString userRoot()
+{
+    return qEnvironmentVariable("PICTORUM_TEST_USER_ROOT");
+}
+
+QString builtProgramFolder()
+{
+    return QStringLiteral(PICTORUM_TEST_PROGRAM_DIR);
+}
+
+QString sourceFolder()
+{
+    return QStringLiteral(PICTORUM_TEST_SOURCE_DIR);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+void writeCp932(const QString& path, const QString& text)
+{
+    writeFile(path, platform::toCp932(text));
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+CleanState::CleanState()
+    : m_dir(std::make_unique<QTemporaryDir>())
+{
+    ResetAppState();
+    platform::SettingsStore::setBaseFolder(m_dir->path() + QStringLiteral("/settings"));
+    platform::SettingsStore::setDefaultUserFolder(m_dir->path() + QStringLiteral("/default-user"));
+}
+
+CleanState::~CleanState()
+{
+    ResetAppState();
+    platform::SettingsStore::setBaseFolder(QString());
+    platform::SettingsStore::setDefaultUserFolder(QString());
+    platform::setProgramFolder(QString());
+}
+
+} // namespace testsupport

@@ -1,0 +1,43 @@
+#pragma once
+// Helpers shared by the tests.
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <ostream>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace testsupport {
+
+// The folder the test executable uses in place of the user's home (data, configuration, documents).
+QString userRoot();
+// The installation's data in the build tree (the program folder of the built programs).
+QString builtProgramFolder();
+// The project's source folder.
+QString sourceFolder();
+
+// Writes `bytes` to `path`, making its folder; fails the test on error.
+void writeFile(const QString& path, const QByteArray& bytes);
+// Writes `text` as CP932 with the given line ends.
+void writeCp932(const QString& path, const QString& text);
+// Reads a whole file.
+QByteArray readFile(const QString& path);
+
+// A fresh process-wide state, settings store and message seam for one test; restores them afterwards.
+class CleanState {
+public:
+    CleanState();
+    ~CleanState();
+    QString dir() const { return m_dir->path(); }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+} // namespace testsupport

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Pictorum needs on Debian 12 (run as root).
+set -euo pipefail
+export DEBIAN_FRONTEND=noninteractive
+packages=(
+  build-essential cmake ninja-build ccache pkg-config git
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6-dev qt6-image-formats-plugins
+  libxml2-dev libsqlcipher-dev sqlcipher libexiv2-dev libsodium-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+)
+if [ "${1:-}" = "--desktop" ]; then
+  # Fonts with Japanese glyphs for the windows and prints.
+  packages+=(fonts-ipafont-gothic fonts-ipafont-mincho)
+fi
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

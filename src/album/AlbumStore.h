@@ -1,0 +1,70 @@
+#pragma once
+// The storage contract of the album model: the few album-database operations that the model's own members run
+// (removing a photo, copying, moving and removing sorting folders). The album database implements it; the album's
+// PhotoList and the nodes of the album's FolderList tree hold a pointer to it. Trees and lists that are not the
+// album's (the master editors' trees, the master browser, temporary photo lists) hold nullptr and write no rows.
+//
+// Every text value goes to the database as a bound parameter; no member takes query text.
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+// One row of FOLDERT.
+struct FolderRow {
+    qint32 FolderNo = 0;
+    QString FolderMei;  // the folder's name (one level, no backslash)
+    QString FolderType; // "Temp", "User", "Master", "INDEX_C", "INDEX_D"
+    qint32 ParentNo = -1;
+    qint32 POrder = 0;
+};
+
+class AlbumStore {
+public:
+    virtual ~AlbumStore() = default;
+
+    // ---- Transactions on the album's connection -------------------------------------------------------------
+    // The model brackets the removal of a photo's rows with these, so that the PHOTOT, DIGESTT and DRAFTT rows of
+    // one photo go in one transaction. The row routines below keep their own per-row transactions; called inside
+    // BeginTrans ... CommitTrans they nest in it (savepoints), so Rollback undoes everything since BeginTrans.
+    virtual bool BeginTrans() = 0;
+    virtual bool CommitTrans() = 0;
+    virtual void Rollback() = 0;
+
+    // ---- Photo rows ----------------------------------------------------------------------------------------
+    // DeletePhotoData: deletes every PHOTOT row whose PhotoFileName equals `photoFileName`; `photoNo` receives the
+    // PhotoNo of the (last) deleted row, 0 when no row matched, which is still success. False after the standard
+    // error box titled "DeletePhotoData".
+    virtual bool DeletePhotoData(const QString& photoFileName, qint32* photoNo) = 0;
+
+    // DeleteDigestData: deletes the DIGESTT row of that PhotoNo when there is one (none is success). False after the
+    // standard error box titled "DeleteDigestData".
+    virtual bool DeleteDigestData(qint32 photoNo) = 0;
+
+    // DeleteDraftFromPhoto, the row part: deletes every DRAFTT row whose PhotoNo is `photoNo` (the digits of the
+    // photo key after "P"); `draftFileNames` receives their DraftFileName values in the order deleted. The model then
+    // removes the Draft objects (and their files) and the blackboard image itself. False after the standard error
+    // box titled "DeleteDraftFromPhoto".
+    virtual bool DeleteDraftFromPhoto(qint32 photoNo, QStringList* draftFileNames) = 0;
+
+    // ---- Folder rows ---------------------------------------------------------------------------------------
+    // The greatest FolderNo of FOLDERT; 0 when the table is empty or on any error (no message).
+    virtual qint32 GetMaxFolderNo() = 0;
+
+    // The greatest POrder among the FOLDERT rows whose ParentNo is `parentNo`; 0 when there is none or on any error
+    // (no message).
+    virtual qint32 GetMaxFolderPOrder(qint32 parentNo) = 0;
+
+    // DBInsertData into FOLDERT: inserts one row (in a transaction of its own). False after the standard error box
+    // titled "DBInsertData"; nothing is left behind then.
+    virtual bool InsertFolderData(const FolderRow& row) = 0;
+
+    // MoveFolderData: the row of `folderNo` gets ParentNo = `newParentNo` and POrder = `newPosition`; the children
+    // left under its old parent are renumbered in their POrder order ("User" 2, 3, 4 ...; "Temp" 1; "INDEX_C" and
+    // "INDEX_D" 0; other types keep theirs). All of it or nothing: on an engine error the changes are undone and an
+    // AppError (common/Errors.h) with the engine's number and description is thrown to the caller, which reports it.
+    virtual void MoveFolderData(qint32 folderNo, qint32 newParentNo, qint32 newPosition) = 0;
+
+    // DeleteFolderData: deletes every FOLDERT row with that number, each in a transaction of its own. Photo rows are
+    // not touched. False after its own plain message box (description, colon, number).
+    virtual bool DeleteFolderData(qint32 folderNo) = 0;
+};

@@ -108,6 +108,7 @@ struct AppState {
     std::shared_ptr<EnvironmentList> Environments;
     QString EnvFileName;
     QStringList StandardList;
+    QStringList YStatusLines; // the lines of "Ystatus.ini" at indexes 1..n; index 0 is empty
     QString KensaModeFile;
     QString KensaKind;
     QString KensaName;

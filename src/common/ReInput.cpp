@@ -1,0 +1,137 @@
+#include "common/ReInput.h"
+
+#include "common/AppState.h"
+#include "common/Errors.h"
+#include "common/MessageSeam.h"
+#include "common/UserTextFile.h"
+
+#include <QFontMetrics>
+#include <QListWidget>
+
+namespace {
+
+const QString kDuplicateKeyText = QStringLiteral("このキーは既にこのコレクションの要素に割り当てられています。");
+constexpr int kErrFileAccess = 75;
+
+bool writeHistory(const QStringList& lines)
+{
+    QString error;
+    if (WriteUserTextLines(ReInputFilePath(), lines, &error))
+        return true;
+    MsgBox(QStringLiteral("usedData.dat更新エラー　") + error + QLatin1Char(' ') + QString::number(kErrFileAccess));
+    return false;
+}
+
+} // namespace
+
+QString ReInput::Add(const QString& text)
+{
+    insertAt(text, Count());
+    return text;
+}
+
+QString ReInput::Insert(const QString& text, int position)
+{
+    insertAt(text, std::clamp(position, 1, Count() + 1) - 1);
+    if (Count() > MaxEntries)
+        m_keys.remove(keyOf(m_items.takeLast()));
+    return text;
+}
+
+void ReInput::insertAt(const QString& text, int index)
+{
+    const QString key = keyOf(text);
+    if (m_keys.contains(key))
+        throw AppError(kErrDuplicateKey, kDuplicateKeyText, QStringLiteral("ReInput"));
+    m_items.insert(index, text);
+    m_keys.insert(key);
+}
+
+bool ReInput::Remove(const QString& text)
+{
+    const QString key = keyOf(text);
+    if (!m_keys.remove(key))
+        return false;
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (keyOf(m_items[i]) == key) {
+            m_items.removeAt(i);
+            break;
+        }
+    }
+    return true;
+}
+
+void ReInput::Clear()
+{
+    m_items.clear();
+    m_keys.clear();
+}
+
+void ReInput::Record(const QString& text)
+{
+    Remove(text);
+    Insert(text, 1);
+}
+
+QString ReInputFilePath()
+{
+    return Glob().DataFolder + QStringLiteral("/usedData.dat");
+}
+
+void LoadReInput()
+{
+    auto history = std::make_shared<ReInput>();
+    for (const QString& line : ReadUserTextLines(ReInputFilePath())) {
+        if (!history->Contains(line))
+            history->Add(line);
+    }
+    Glob().InputHistory = history;
+}
+
+bool SaveReInput()
+{
+    QStringList lines;
+    if (const auto& history = Glob().InputHistory) {
+        for (const QString& t : history->NewEnum())
+            if (!t.isEmpty())
+                lines << t;
+    }
+    return writeHistory(lines);
+}
+
+bool ClearReInputFile()
+{
+    return writeHistory({});
+}
+
+QStringList ReInputMatches(const ReInput& history, const QString& typed)
+{
+    QString t = typed;
+    while (t.endsWith(QLatin1Char(' ')))
+        t.chop(1);
+    QStringList out;
+    for (const QString& entry : history.NewEnum())
+        if (entry.startsWith(t, Qt::CaseSensitive))
+            out << entry;
+    return out;
+}
+
+int ReInputListLines(int count)
+{
+    return count < 13 ? count + 1 : 13;
+}
+
+void ShowReInputList(QListWidget* list, const QString& typed, const QFont& font)
+{
+    list->clear();
+    list->hide();
+    const auto& history = Glob().InputHistory;
+    if (!history)
+        return;
+    const QStringList matches = ReInputMatches(*history, typed);
+    if (matches.isEmpty())
+        return;
+    list->addItems(matches);
+    list->setFixedHeight(ReInputListLines(int(matches.size())) * QFontMetrics(font).height());
+    list->show();
+}

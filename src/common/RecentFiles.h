@@ -1,0 +1,18 @@
+#pragma once
+// The recent-album list "usedfile.ini" of the per-user data folder: five slots, newest first, each an album
+// path and the date it was recorded (one line per used slot: path, TAB, date). The program's copy is
+// RecentAlbums of the process-wide state.
+#include <QString>
+
+// The list file in the data folder.
+QString UsedFilePath();
+// Reloads RecentAlbums from the file: all five slots cleared, then one line per slot in order; a line with an
+// empty path uses its slot up and leaves it empty; lines after the fifth are ignored.
+void GetUsedFileInfo();
+// Records `albumPath` as the newest entry with today's date (an entry of the same path, compared exactly, moves
+// up; the oldest falls out) and rewrites the file. Called after an album was opened or created.
+void SetUsedFileInfo(const QString& albumPath);
+// Mode 1 empties the list; any other mode removes the first entry whose path, without surrounding blanks,
+// equals `albumPath`. The file is replaced whole and RecentAlbums reloaded from it. False after the message
+// "usedfile.ini更新エラー　..." when the file cannot be written; nothing changes then.
+bool RemoveUsedFile(int mode, const QString& albumPath);

@@ -1,0 +1,57 @@
+#include "common/UserTextFile.h"
+
+#include "platform/TextCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+}
+
+QStringList ReadUserTextLines(const QString& path, bool* ok)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (ok)
+            *ok = false;
+        return {};
+    }
+    if (ok)
+        *ok = true;
+    const QByteArray bytes = f.readAll();
+    QString text = bytes.startsWith(kUtf8Bom) ? QString::fromUtf8(bytes.mid(kUtf8Bom.size()))
+                                              : platform::fromCp932(bytes);
+    if (text.isEmpty())
+        return {};
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool WriteUserTextLines(const QString& path, const QStringList& lines, QString* errorText)
+{
+    const QString text = platform::joinCrLf(lines);
+    bool lossless = true;
+    QByteArray bytes = platform::toCp932(text, &lossless);
+    if (!lossless)
+        bytes = kUtf8Bom + text.toUtf8();
+
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile f(path);
+    bool done = f.open(QIODevice::WriteOnly);
+    if (done && f.write(bytes) != bytes.size()) {
+        done = false;
+        f.cancelWriting();
+    }
+    if (done)
+        done = f.commit();
+    if (!done && errorText)
+        *errorText = f.errorString();
+    return done;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The small per-user list files of the data folder (recent albums, input history): one entry per line, CR LF
+// line ends. They are written in code page 932 like the files of the Windows installations whenever every
+// character fits, and as UTF-8 with a byte-order mark otherwise, so that no text is ever turned into "?".
+// Reading accepts both forms. Files are replaced whole.
+#include <QString>
+#include <QStringList>
+
+// The lines of the file (no trailing empty line); `ok` is false when the file cannot be read.
+QStringList ReadUserTextLines(const QString& path, bool* ok = nullptr);
+// Replaces the file by `lines`, each followed by CR LF. False with `errorText` set when it cannot be written;
+// the old file is then left as it was.
+bool WriteUserTextLines(const QString& path, const QStringList& lines, QString* errorText = nullptr);

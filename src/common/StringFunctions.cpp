@@ -1,5 +1,32 @@
 #include "common/StringFunctions.h"
 
+#include "platform/TextCodec.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+bool isSeparator(QChar c)
+{
+    return c == QLatin1Char('\\') || c == QLatin1Char('/');
+}
+
+// 0-based position of the last separator in `path`, -1 when there is none.
+qsizetype lastSeparator(const QString& path)
+{
+    for (qsizetype i = path.size() - 1; i >= 0; --i)
+        if (isSeparator(path.at(i)))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+// ---- Fields -------------------------------------------------------------------------------------------------
+
 QString GetField(const QString& text, const QString& delimiter, int n)
 {
     const QString s = text + delimiter;
@@ -31,4 +58,301 @@ int CountFields(const QString& text, const QString& delimiter)
         from = found + 1;
     }
     return count;
+}
+
+QString SemicolonToTab(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1Char(';'), QLatin1Char('\t'));
+    return out;
+}
+
+QString GetKeyValue(const QString& text, const QString& key, const QString& delimiter)
+{
+    const QString entry = key + QLatin1Char('=');
+    qsizetype start = -1;
+    if (text.startsWith(entry)) {
+        start = entry.size();
+    } else {
+        const qsizetype found = text.indexOf(delimiter + entry);
+        if (found >= 0)
+            start = found + delimiter.size() + entry.size();
+    }
+    if (start < 0)
+        return QString();
+    const qsizetype end = delimiter.isEmpty() ? -1 : text.indexOf(delimiter, start);
+    return end < 0 ? text.mid(start) : text.mid(start, end - start);
+}
+
+// ---- Paths and file names -----------------------------------------------------------------------------------
+
+QString GetFileName(const QString& path)
+{
+    return path.mid(lastSeparator(path) + 1);
+}
+
+QString GetParentPath(const QString& path)
+{
+    return path.left(lastSeparator(path) + 1);
+}
+
+void SplitPath(const QString& path, QString& folder, QString& name)
+{
+    const qsizetype sep = lastSeparator(path);
+    folder = path.left(sep + 1);
+    name = path.mid(sep + 1);
+}
+
+QString StripExtension(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+QString GetFileExtension(const QString& path)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : path.mid(dot + 1);
+}
+
+QString GetLowerExtension(const QString& path)
+{
+    return GetFileExtension(path).toLower();
+}
+
+QString GetBaseName(const QString& path)
+{
+    QString p = path;
+    while (!p.isEmpty() && isSeparator(p.back()))
+        p.chop(1);
+    return StripExtension(GetFileName(p));
+}
+
+QString AddBackslash(const QString& path)
+{
+    if (!path.isEmpty() && isSeparator(path.back()))
+        return path;
+    const bool native = path.contains(QLatin1Char('/')) && !path.contains(QLatin1Char('\\'));
+    return path + (native ? QLatin1Char('/') : QLatin1Char('\\'));
+}
+
+QString RemoveBackslash(const QString& path)
+{
+    if (!path.isEmpty() && isSeparator(path.back()))
+        return path.left(path.size() - 1);
+    return path;
+}
+
+QString GetPathPart(const QString& path, const QString& partName)
+{
+    // Scan backwards from the second-to-last character: the first "." marks the extension, the first separator
+    // ends the file name.
+    qsizetype dot = -1;
+    qsizetype sep = -1;
+    for (qsizetype i = path.size() - 2; i >= 0; --i) {
+        const QChar c = path.at(i);
+        if (isSeparator(c)) {
+            sep = i;
+            break;
+        }
+        if (c == QLatin1Char('.') && dot < 0)
+            dot = i;
+    }
+    const QString folder = sep < 0 ? QString() : path.left(sep);
+    const QString file = path.mid(sep + 1);
+    if (partName == QLatin1String("cPath"))
+        return folder;
+    if (partName == QLatin1String("FName"))
+        return file;
+    if (partName == QLatin1String("Ext"))
+        return dot < 0 ? QString() : path.mid(path.lastIndexOf(QLatin1Char('.')) + 1).toLower();
+    if (partName == QLatin1String("TName"))
+        return dot < 0 ? file : path.mid(sep + 1, dot - sep - 1);
+    return QString();
+}
+
+FileInfoParts SplitFileInfo(const QString& path)
+{
+    FileInfoParts parts;
+    parts.folder = GetPathPart(path, QStringLiteral("cPath"));
+    parts.name = GetPathPart(path, QStringLiteral("FName"));
+    parts.extension = GetPathPart(path, QStringLiteral("Ext"));
+    parts.title = GetPathPart(path, QStringLiteral("TName"));
+    QString native = path;
+    native.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QFileInfo info(native);
+    // Rounded half to even, as the size has always been rounded.
+    const qint64 kb = info.isFile() ? qint64(std::nearbyint(double(info.size()) / 1024.0)) : 0;
+    parts.sizeKB = kb < 1 ? 1 : kb;
+    return parts;
+}
+
+QString ToSafeFileName(const QString& text)
+{
+    static const QString unsafe = QStringLiteral("\\/:,;*?\"<>|");
+    QString out = text;
+    for (QChar& c : out)
+        if (unsafe.contains(c))
+            c = QLatin1Char('@');
+    return out;
+}
+
+// ---- Replacing and cleaning ---------------------------------------------------------------------------------
+
+QString ReplaceAll(const QString& text, const QString& search, const QString& replacement)
+{
+    if (search.isEmpty())
+        return text;
+    QString out = text;
+    out.replace(search, replacement);
+    return out;
+}
+
+QString ReplaceText(const QVariant& value, const QString& search, const QString& replacement)
+{
+    if (value.isNull() || !value.isValid())
+        return QString();
+    const QString text = value.toString();
+    if (text.isEmpty())
+        return QString();
+    return ReplaceAll(text, search, replacement);
+}
+
+QString ClearLF(QString& text)
+{
+    text.remove(QStringLiteral("\r\n"));
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
+    return text;
+}
+
+QString ClearLF(const QString& text)
+{
+    QString copy = text;
+    return ClearLF(copy);
+}
+
+QString TrimNull(const QString& text)
+{
+    const qsizetype nul = text.indexOf(QChar(0));
+    QString out = nul < 0 ? text : text.left(nul);
+    qsizetype begin = 0;
+    qsizetype end = out.size();
+    while (begin < end && out.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && out.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return out.mid(begin, end - begin);
+}
+
+QString MidAnsi(const QString& text, int bytePosition)
+{
+    const QByteArray bytes = platform::toCp932(text);
+    const qsizetype from = bytePosition < 1 ? 0 : bytePosition - 1;
+    if (from >= bytes.size())
+        return QString();
+    return platform::fromCp932(bytes.mid(from));
+}
+
+namespace {
+
+// Blanks out: a run of blanks between two digits becomes one blank, any other run goes.
+QString squeezeBlanks(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text.at(i) != QLatin1Char(' ')) {
+            out += text.at(i++);
+            continue;
+        }
+        qsizetype j = i;
+        while (j < text.size() && text.at(j) == QLatin1Char(' '))
+            ++j;
+        if (!out.isEmpty() && out.back().isDigit() && j < text.size() && text.at(j).isDigit())
+            out += QLatin1Char(' ');
+        i = j;
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<QDateTime> ParseDateText(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral(
+        "^\\s*(\\d{4})\\s*(?:([/.\\-])\\s*(\\d{1,2})\\s*\\2|年\\s*(\\d{1,2})\\s*月)\\s*(\\d{1,2})\\s*(日)?"
+        "(?:(?:\\s+|(?<=日)|\\s*\\([月火水木金土日]\\)\\s*)"
+        "(\\d{1,2})\\s*(?::\\s*(\\d{1,2})(?:\\s*:\\s*(\\d{1,2}))?|時\\s*(\\d{1,2})\\s*分(?:\\s*(\\d{1,2})\\s*秒)?))?"
+        "\\s*$"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    // A "年月" date ends with "日"; a "/" date does not.
+    const bool kanji = m.capturedLength(4) > 0;
+    if (kanji != (m.capturedLength(6) > 0))
+        return std::nullopt;
+    const int year = m.captured(1).toInt();
+    const int month = (kanji ? m.captured(4) : m.captured(3)).toInt();
+    const int day = m.captured(5).toInt();
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return std::nullopt;
+    QTime time(0, 0, 0);
+    if (m.capturedLength(7) > 0) {
+        const bool colon = m.capturedLength(8) > 0;
+        const int h = m.captured(7).toInt();
+        const int mi = (colon ? m.captured(8) : m.captured(10)).toInt();
+        const int s = (colon ? m.captured(9) : m.captured(11)).toInt();
+        time = QTime(h, mi, s);
+        if (!time.isValid())
+            return std::nullopt;
+    }
+    return QDateTime(date, time);
+}
+
+QString GeneralDateText(const QDateTime& dateTime)
+{
+    return dateTime.toString(QStringLiteral("yyyy/MM/dd H:mm:ss"));
+}
+
+QString NormalizeDateText(const QString& text)
+{
+    // Full-width to half-width (letters, digits, signs, the ideographic blank).
+    QString s = text.normalized(QString::NormalizationForm_KC);
+    s.replace(QChar(0x3000), QLatin1Char(' '));
+    s = squeezeBlanks(s);
+    static const QString weekdays = QStringLiteral("月火水木金土日");
+    for (const QChar w : weekdays)
+        s.replace(QLatin1Char('(') + w + QLatin1Char(')'), QStringLiteral(" "));
+    const std::optional<QDateTime> dt = ParseDateText(s);
+    if (!dt)
+        return QString();
+    static const QRegularExpression hasTime(QStringLiteral("[:時]"));
+    if (s.contains(hasTime))
+        return GeneralDateText(*dt);
+    return dt->date().toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+QString NullToEmpty(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return QString();
+    return value.toString();
+}
+
+bool IsDriveLetter(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.at(0);
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+}
+
+// ---- Versions -----------------------------------------------------------------------------------------------
+
+QString GetAppVersionText()
+{
+    return QStringLiteral("%1.%2.%3").arg(PICTORUM_VERSION_MAJOR).arg(PICTORUM_VERSION_MINOR).arg(PICTORUM_VERSION_PATCH);
 }

@@ -1,0 +1,63 @@
+#include "common/Addition.h"
+
+#include "common/AppState.h"
+#include "common/Clock.h"
+#include "common/FileFunctions.h"
+#include "common/MessageSeam.h"
+#include "common/StringFunctions.h"
+#include "platform/TextCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+QString Path_No_En(QString& path)
+{
+    // Blanks only, as the stored paths were trimmed.
+    qsizetype begin = 0;
+    qsizetype end = path.size();
+    while (begin < end && path.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && path.at(end - 1) == QLatin1Char(' '))
+        --end;
+    path = path.mid(begin, end - begin);
+    if (path.isEmpty())
+        return path;
+    path = RemoveBackslash(path);
+    return path;
+}
+
+QString Path_No_En(const QString& path)
+{
+    QString copy = path;
+    return Path_No_En(copy);
+}
+
+QString SelectFolder(QWidget* owner, const QString& title)
+{
+    Q_UNUSED(owner);
+    QString chosen = messageSeam().chooseFolder(title, QString());
+    const qsizetype nul = chosen.indexOf(QChar(0));
+    if (nul >= 0)
+        chosen.truncate(nul);
+    if (chosen.isEmpty())
+        return QString();
+    return Path_No_En(chosen);
+}
+
+bool IsRunAsExe()
+{
+    return true;
+}
+
+void WriteZidoLog(const QString& text)
+{
+    const QString folder = Glob().DataFolder;
+    if (folder.trimmed().isEmpty())
+        return;
+    QFile log(NativePath(AddBackslash(folder)) + QStringLiteral("OVDOLOG.LOG"));
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    const QString line = GeneralDateText(Now()) + QLatin1Char(':') + text + QStringLiteral("\r\n");
+    log.write(platform::toCp932(line));
+}

@@ -1,0 +1,539 @@
+#include "common/FileFunctions.h"
+
+#include "common/MessageSeam.h"
+#include "common/StringFunctions.h"
+#include "platform/Paths.h"
+#include "platform/TextCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPixelFormat>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+#include <QStorageInfo>
+
+#include <cmath>
+#include <limits>
+
+// Exiv2 0.27 still declares std::auto_ptr in its headers.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+namespace {
+
+const QStringList kPhotoExts = {QStringLiteral("jpg"), QStringLiteral("jpeg")};
+const QStringList kDraftExts = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("tif"),
+                                QStringLiteral("tiff")};
+const QStringList kRasterExts = {
+    QStringLiteral("cmp"), QStringLiteral("jpg"), QStringLiteral("cal"), QStringLiteral("png"), QStringLiteral("fax"),
+    QStringLiteral("eps"), QStringLiteral("tif"), QStringLiteral("fpx"), QStringLiteral("img"), QStringLiteral("ica"),
+    QStringLiteral("pct"), QStringLiteral("mac"), QStringLiteral("awd"), QStringLiteral("msp"), QStringLiteral("bmp"),
+    QStringLiteral("pcx"), QStringLiteral("psd"), QStringLiteral("ras"), QStringLiteral("tga"), QStringLiteral("fxs"),
+    QStringLiteral("wmf"), QStringLiteral("emf"), QStringLiteral("wpg"), QStringLiteral("ico"), QStringLiteral("cur")};
+const QStringList kVectorExts = {QStringLiteral("dwg"), QStringLiteral("dxf"), QStringLiteral("dwf"),
+                                 QStringLiteral("pct"), QStringLiteral("plt"), QStringLiteral("drw"),
+                                 QStringLiteral("dgn"), QStringLiteral("wmf"), QStringLiteral("emf"),
+                                 QStringLiteral("cgm")};
+
+bool hasExt(const QStringList& list, const QString& extension)
+{
+    return !extension.isEmpty() && list.contains(extension, Qt::CaseInsensitive);
+}
+
+// The path with "/" in place of "\".
+QString withSlashes(const QString& path)
+{
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return p;
+}
+
+// Reads `in` into `out`; false on a read or write error.
+bool copyStream(QFile& in, QSaveFile& out)
+{
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    while (true) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        if (out.write(buffer.constData(), n) != n)
+            return false;
+    }
+}
+
+bool copyTree(const QString& source, const QString& target)
+{
+    const QDir dir(source);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo& e : entries) {
+        const QString to = target + QLatin1Char('/') + e.fileName();
+        if (e.isDir()) {
+            if (e.isSymLink())
+                continue; // a link to a folder could lead back into the tree
+            if (!QDir().mkpath(to) || !copyTree(e.filePath(), to))
+                return false;
+        } else if (!CopyFileSilent(nullptr, e.filePath(), to)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The extensions named in a filter text: its runs of letters and digits, in lower case.
+QSet<QString> filterExtensions(const QString& filter)
+{
+    static const QRegularExpression notWord(QStringLiteral("[^a-z0-9]+"));
+    const QStringList words = filter.toLower().split(notWord, Qt::SkipEmptyParts);
+    return QSet<QString>(words.begin(), words.end());
+}
+
+QStringList listFolder(const QString& path, const QString& name, const QSet<QString>& extensions)
+{
+    const QDir dir(path);
+    const QDir::SortFlags order = QDir::Name | QDir::IgnoreCase;
+    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, order);
+    const QFileInfoList folders = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks, order);
+    const QString prefix = name + QLatin1Char('\\');
+    QStringList out;
+    if (files.isEmpty() && folders.isEmpty())
+        out << prefix;
+    for (const QFileInfo& f : files) {
+        const QString fileName = f.fileName();
+        const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+        const QString ext = dot < 0 ? QString() : fileName.mid(dot + 1).toLower();
+        out << (!ext.isEmpty() && extensions.contains(ext) ? prefix + fileName : prefix);
+    }
+    for (const QFileInfo& d : folders)
+        for (const QString& entry : listFolder(d.filePath(), d.fileName(), extensions))
+            out << prefix + entry;
+    return out;
+}
+
+bool setOneFileTime(const QString& path, const QDateTime& localTime, QFileDevice::FileTime which)
+{
+    if (path.isEmpty() || !localTime.isValid())
+        return false;
+    QFile f(NativePath(path));
+    if (!f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        return false;
+    const QTime t = localTime.time();
+    const QDateTime whole(localTime.date(), QTime(t.hour(), t.minute(), t.second()), Qt::LocalTime);
+    return f.setFileTime(whole, which);
+}
+
+// "desc (*.a *.A)" from one description and its Windows pattern list.
+QString qtFilterEntry(QString description, const QString& pattern)
+{
+    QStringList patterns;
+    for (QString p : pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        p = p.trimmed();
+        if (p == QLatin1String("*.*"))
+            p = QStringLiteral("*");
+        if (!patterns.contains(p))
+            patterns << p;
+        const QString upper = p.toUpper();
+        if (upper != p && !patterns.contains(upper))
+            patterns << upper; // camera files are often named in capitals
+    }
+    if (patterns.isEmpty())
+        patterns << QStringLiteral("*");
+    // A description that already names its patterns ("jpgファイル(*.jpg)") shows them once.
+    static const QRegularExpression named(QStringLiteral("^(.*?)\\s*\\(([^()]*)\\)$"));
+    const QRegularExpressionMatch m = named.match(description);
+    if (m.hasMatch() && m.captured(2).trimmed() == pattern.trimmed() && !m.captured(1).isEmpty())
+        description = m.captured(1);
+    return description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+QString qtNameFilters(const QString& filter)
+{
+    QString f = filter.isEmpty() ? MakeFilterString({QStringLiteral("すべてのファイル")}) : filter;
+    f.replace(QLatin1Char('|'), QChar(0));
+    QStringList parts = f.split(QChar(0));
+    while (!parts.isEmpty() && parts.last().isEmpty())
+        parts.removeLast();
+    QStringList out;
+    for (qsizetype i = 0; i < parts.size(); i += 2)
+        out << qtFilterEntry(parts.at(i), i + 1 < parts.size() ? parts.at(i + 1) : QStringLiteral("*.*"));
+    return out.join(QStringLiteral(";;"));
+}
+
+qint16 formatCode(const QByteArray& name)
+{
+    if (name == "jpeg" || name == "jpg")
+        return ImageFormat::Jpeg;
+    if (name == "png")
+        return ImageFormat::Png;
+    if (name == "bmp")
+        return ImageFormat::Bmp;
+    if (name == "tiff" || name == "tif")
+        return ImageFormat::Tiff;
+    if (name == "gif")
+        return ImageFormat::Gif;
+    return name.isEmpty() ? ImageFormat::Unknown : ImageFormat::Other;
+}
+
+// Colour bits per pixel of a pixel format: all bits with an alpha channel, the colour channels' bits without one
+// (RGB32 is 24), the stored bits for grey and indexed formats.
+int colourBits(QImage::Format format)
+{
+    const QPixelFormat pf = QImage::toPixelFormat(format);
+    if (pf.alphaUsage() == QPixelFormat::UsesAlpha || pf.colorModel() == QPixelFormat::Alpha)
+        return pf.bitsPerPixel();
+    if (pf.colorModel() == QPixelFormat::RGB || pf.colorModel() == QPixelFormat::BGR)
+        return pf.redSize() + pf.greenSize() + pf.blueSize();
+    return pf.bitsPerPixel();
+}
+
+qint32 clamp32(qint64 v)
+{
+    return qint32(qMin<qint64>(v, std::numeric_limits<qint32>::max()));
+}
+
+// The Exif shooting time of a file, invalid when it has none.
+QDateTime exifDateTimeOriginal(const QString& path)
+{
+    try {
+        auto image = Exiv2::ImageFactory::open(std::string(QFile::encodeName(path).constData()));
+        if (!image.get())
+            return {};
+        image->readMetadata();
+        Exiv2::ExifData& exif = image->exifData();
+        const auto it = exif.findKey(Exiv2::ExifKey("Exif.Photo.DateTimeOriginal"));
+        if (it == exif.end())
+            return {};
+        const QString text = QString::fromStdString(it->toString()).trimmed();
+        // "YYYY:MM:DD HH:MM:SS"
+        const QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+        return dt.isValid() ? dt : QDateTime();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+} // namespace
+
+QString NativePath(const QString& path)
+{
+    const QString p = withSlashes(path);
+    if (p.isEmpty() || QFileInfo::exists(p))
+        return p;
+    const bool absolute = p.startsWith(QLatin1Char('/'));
+    const QStringList parts = p.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString out = absolute ? QStringLiteral("/") : QString();
+    for (const QString& part : parts) {
+        const QString dirPath = out.isEmpty() ? QStringLiteral(".") : out;
+        const QString joined = (out.isEmpty() || out.endsWith(QLatin1Char('/')) ? out : out + QLatin1Char('/')) + part;
+        QString found;
+        if (part == QLatin1String(".") || part == QLatin1String("..") || QFileInfo::exists(joined)) {
+            found = joined;
+        } else {
+            const QStringList names = QDir(dirPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            for (const QString& n : names) {
+                if (n.compare(part, Qt::CaseInsensitive) == 0) {
+                    found = joined.left(joined.size() - part.size()) + n;
+                    break;
+                }
+            }
+        }
+        if (found.isEmpty())
+            return p;
+        out = found;
+    }
+    if (p.endsWith(QLatin1Char('/')) && !out.endsWith(QLatin1Char('/')))
+        out += QLatin1Char('/');
+    return out;
+}
+
+bool FileExists(const QString& path)
+{
+    if (path.trimmed().isEmpty())
+        return false;
+    return QFileInfo(NativePath(path)).isFile();
+}
+
+bool FolderExists(const QString& path)
+{
+    if (path.trimmed().isEmpty())
+        return false;
+    return QFileInfo(NativePath(path)).isDir();
+}
+
+void DeleteFileForce(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    const QString p = NativePath(path);
+    if (!QFileInfo(p).isFile())
+        return;
+    QFile::setPermissions(p, QFile::permissions(p) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    QFile::remove(p);
+}
+
+bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target)
+{
+    Q_UNUSED(owner);
+    if (source.isEmpty() || target.isEmpty())
+        return false;
+    const QFileInfo from(NativePath(source));
+    if (!from.isFile())
+        return false;
+    const QString to = NativePath(target);
+    if (!QDir().mkpath(QFileInfo(to).absolutePath()))
+        return false;
+    QFile in(from.filePath());
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (!copyStream(in, out)) {
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit())
+        return false;
+    QFile done(to);
+    if (done.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        done.setFileTime(from.lastModified(), QFileDevice::FileModificationTime);
+    return true;
+}
+
+bool ShellCopyHere(const QString& sourceFolder, const QString& targetFolder)
+{
+    const QString source = NativePath(sourceFolder);
+    if (sourceFolder.isEmpty() || targetFolder.isEmpty() || !QFileInfo(source).isDir())
+        return false;
+    const QString target = NativePath(targetFolder);
+    if (!QDir().mkpath(target))
+        return false;
+    return copyTree(source, target);
+}
+
+QStringList ListFolderFiles(const QString& folder, const QString& filter)
+{
+    QStringList out{QString()};
+    const QString path = NativePath(folder);
+    if (folder.isEmpty() || !QFileInfo(path).isDir())
+        return out;
+    const QString name = GetFileName(RemoveBackslash(path));
+    out << listFolder(path, name, filterExtensions(filter));
+    return out;
+}
+
+int CheckAlbumFolder(const QString& albumPath)
+{
+    const QString native = NativePath(albumPath);
+    const qsizetype sep = native.lastIndexOf(QLatin1Char('/'));
+    const QString folder = sep < 0 ? QString() : (sep == 0 ? QStringLiteral("/") : native.left(sep));
+    const QFileInfo info(folder);
+    if (folder.isEmpty() || !info.isDir()) {
+        MsgBox(QStringLiteral("パスが見つかりません。"), MB::Exclamation, QStringLiteral("CheckAlbumFolder"));
+        return AlbumFolderCheck::Error;
+    }
+    const QStorageInfo storage(folder);
+    if (!storage.isValid() || !storage.isReady())
+        return AlbumFolderCheck::DriveNotReady;
+    const bool isRoot = QDir(folder).canonicalPath() == QDir(storage.rootPath()).canonicalPath();
+    if (storage.isReadOnly())
+        return AlbumFolderCheck::ReadOnlyDrive;
+    if (!info.isWritable())
+        return isRoot ? AlbumFolderCheck::ReadOnlyDrive : AlbumFolderCheck::ReadOnlyFolder;
+    if (storage.bytesAvailable() == 0)
+        return AlbumFolderCheck::NoFreeSpace;
+    return AlbumFolderCheck::Writable;
+}
+
+QString GetMyDocumentsPath(QWidget* owner)
+{
+    Q_UNUSED(owner);
+    return platform::documentsFolder();
+}
+
+bool SetFileCreateTime(const QString& path, const QDateTime& localTime)
+{
+    return setOneFileTime(path, localTime, QFileDevice::FileBirthTime);
+}
+
+bool SetFileWriteTime(const QString& path, const QDateTime& localTime)
+{
+    return setOneFileTime(path, localTime, QFileDevice::FileModificationTime);
+}
+
+bool SetFileAccessTime(const QString& path, const QDateTime& localTime)
+{
+    return setOneFileTime(path, localTime, QFileDevice::FileAccessTime);
+}
+
+qint64 GetFileSizeByUnit(const QString& path, int unit)
+{
+    if (path.isEmpty())
+        return 0;
+    const QFileInfo info(NativePath(path));
+    if (!info.isFile())
+        return 0;
+    const double bytes = double(info.size());
+    switch (unit) {
+    case 1: return info.size();
+    case 2: return qint64(std::nearbyint(bytes / 1024.0));
+    case 3: return qint64(std::nearbyint(bytes / 1024.0 / 1024.0));
+    default: return 0;
+    }
+}
+
+int FindInSecondLine(const QString& path, const QString& text)
+{
+    const QStringList lines = platform::readLinesCp932(NativePath(path));
+    return lines.size() >= 2 && lines.at(1).contains(text) ? 2 : 1;
+}
+
+QString ShowOpenDialog(const QString& initialFolder, const QString& title, const QString& filter, int mode,
+                       int* filterIndex)
+{
+    FileDialogRequest request;
+    request.title = title;
+    request.initialFolder = initialFolder.isEmpty() ? QString() : NativePath(initialFolder);
+    request.filter = qtNameFilters(filter);
+    request.multiple = mode == 1;
+    int chosen = 0;
+    const QStringList files = messageSeam().openFiles(request, &chosen);
+    if (filterIndex)
+        *filterIndex = chosen + 1;
+    if (files.isEmpty())
+        return QString();
+    QString folder = QFileInfo(files.first()).absolutePath();
+    if (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    QStringList fields{folder};
+    for (const QString& f : files)
+        fields << QFileInfo(f).fileName();
+    return fields.join(QLatin1Char('\t'));
+}
+
+QString MakeFilterString(const QStringList& items)
+{
+    if (items.isEmpty())
+        return QString();
+    const QChar nul(0);
+    QString out;
+    for (const QString& item : items)
+        out += item + nul;
+    if (items.size() % 2 == 1)
+        out += QStringLiteral("*.*") + nul;
+    out += nul;
+    return out;
+}
+
+bool IsPhotoExt(const QString& extension)
+{
+    return hasExt(kPhotoExts, extension);
+}
+
+bool IsDraftExt(const QString& extension)
+{
+    return hasExt(kDraftExts, extension);
+}
+
+bool IsImageExt(const QString& extension)
+{
+    return hasExt(kRasterExts, extension);
+}
+
+bool IsImageOrVectorExt(const QString& extension)
+{
+    return hasExt(kRasterExts, extension) || hasExt(kVectorExts, extension);
+}
+
+QString GetAllImageFilter()
+{
+    QString patterns;
+    for (const QString& ext : kRasterExts)
+        patterns += (patterns.isEmpty() ? QStringLiteral(".") : QStringLiteral(";*.")) + ext;
+    return QStringLiteral("すべてのイメージファイル|") + patterns + QLatin1Char('|');
+}
+
+ImageFileInfo ReadImageFileInfo(const QString& path)
+{
+    ImageFileInfo info;
+    if (path.isEmpty())
+        return info;
+    const QString native = NativePath(path);
+    const QFileInfo file(native);
+    if (!file.isFile())
+        return info;
+    QImageReader reader(native);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (!reader.canRead() || !size.isValid())
+        return info;
+    const QImage::Format pixelFormat = reader.imageFormat();
+    info.ok = true;
+    info.width = size.width();
+    info.height = size.height();
+    info.formatName = reader.format();
+    info.format = formatCode(info.formatName);
+    info.bitsPerPixel = qint16(pixelFormat == QImage::Format_Invalid ? 0 : colourBits(pixelFormat));
+    info.sizeOnDisk = clamp32(file.size());
+    const qint64 rowBytes = (qint64(info.width) * info.bitsPerPixel + 31) / 32 * 4;
+    info.sizeInMemory = clamp32(rowBytes * info.height);
+    return info;
+}
+
+int CompareShotDate(const QString& path, QString& shotDateText, QString& fileDateText)
+{
+    shotDateText.clear();
+    fileDateText.clear();
+    if (path.isEmpty())
+        return 3;
+    const QString native = NativePath(path);
+    const QFileInfo file(native);
+    if (!file.isFile())
+        return 3;
+    const QDateTime fileTime = file.lastModified();
+    fileDateText = GeneralDateText(fileTime);
+    static const QStringList exifTypes = {QStringLiteral("jpeg"), QStringLiteral("jpg"), QStringLiteral("tif"),
+                                          QStringLiteral("tiff")};
+    if (!exifTypes.contains(GetLowerExtension(file.fileName())))
+        return 3;
+    const QDateTime shot = exifDateTimeOriginal(native);
+    if (!shot.isValid())
+        return 3;
+    shotDateText = GeneralDateText(shot);
+    // Both are local times; compare them to the second.
+    const QDateTime fileWhole(fileTime.date(), QTime(fileTime.time().hour(), fileTime.time().minute(),
+                                                     fileTime.time().second()));
+    const qint64 diff = shot.secsTo(fileWhole);
+    return (diff >= -10 && diff <= 10) ? 1 : 2;
+}
+
+bool UpMasterRow(const QString& folder, const QString& entry, bool mode)
+{
+    const QString path = NativePath(AddBackslash(folder) + QStringLiteral("MasterRow.ini"));
+    if (!QFileInfo(path).isFile())
+        return true;
+    bool ok = false;
+    const QStringList lines = platform::readLinesCp932(path, &ok);
+    if (!ok) {
+        MsgBox(QStringLiteral("ファイルを読み込めません。 75 (UpMasterRow)"));
+        return false;
+    }
+    QStringList out;
+    if (mode)
+        out << entry;
+    for (const QString& line : lines)
+        if (line != entry)
+            out << line;
+    if (!platform::writeTextCp932(path, platform::joinCrLf(out))) {
+        MsgBox(QStringLiteral("ファイルに書き込めません。 75 (UpMasterRow)"));
+        return false;
+    }
+    return true;
+}

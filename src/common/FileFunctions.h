@@ -1,0 +1,131 @@
+#pragma once
+// The shared file-system layer: existence tests, deletes and copies, the recursive listing of folder imports,
+// the check that an album folder can be written, file times, the open-file dialog, the image types that may be
+// taken in as photos or drawings, image information and the shooting-date comparison of a photo file, and the
+// rewrite of a master folder's row file.
+//
+// Every path argument may be a stored path: "\" counts as a separator, and a path that does not exist as written
+// is looked up without regard to case (albums written on Windows), see NativePath.
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// A stored path as a native one: "\" becomes "/"; when the path does not exist as written, each component is
+// looked up without regard to case. The converted text when no such file or folder exists.
+QString NativePath(const QString& path);
+
+// True when a file (not a folder) of that path exists; false for "" and when the test fails.
+bool FileExists(const QString& path);
+// True when a folder of that path exists; false for "" and when the test fails.
+bool FolderExists(const QString& path);
+// Deletes the file, read-only or not; errors are swallowed.
+void DeleteFileForce(const QString& path);
+// Copies a file over any existing target, making the target's folder when missing; the target is replaced only by
+// a complete copy (never left half-written) and keeps the source's modification time. `owner` is unused (the copy
+// shows nothing). True on success.
+bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target);
+// Copies every file and folder of `sourceFolder` into `targetFolder` (created when missing), overwriting what is
+// there; false when the source is no folder or a copy fails.
+bool ShellCopyHere(const QString& sourceFolder, const QString& targetFolder);
+
+// The recursive listing of a folder import: entries at indexes 1 to n, index 0 empty. Entries are relative paths
+// with "\" that begin with the folder's own name: a file whose extension (after its last ".", compared without
+// regard to case) is one of the extensions named in `filter` (GetAllImageFilter, "jpg;jpeg") gives name\file;
+// another file gives name\ (the folder stands for it); the files of a folder come first (by name, case
+// ignored), then the listing of each sub-folder with name\ in front; an empty folder gives name\. A folder that
+// does not exist gives no entries.
+QStringList ListFolderFiles(const QString& folder, const QString& filter);
+
+// Answers of CheckAlbumFolder.
+namespace AlbumFolderCheck {
+constexpr int Error = -1;
+constexpr int Writable = 0;
+constexpr int ReadOnlyFolder = 1;
+constexpr int DriveNotReady = 2;
+constexpr int ReadOnlyDrive = 3;
+constexpr int NoFreeSpace = 4;
+} // namespace AlbumFolderCheck
+// Whether a new album can be written into the folder of `albumPath`: 0 writable, 1 folder not writable, 2 volume
+// not ready, 3 read-only volume (or a root folder that cannot be written), 4 no free space; -1 after a warning
+// titled "CheckAlbumFolder" when the folder does not exist.
+int CheckAlbumFolder(const QString& albumPath);
+
+// The user's documents folder without a trailing separator.
+QString GetMyDocumentsPath(QWidget* owner = nullptr);
+
+// Set one of the three times of a file to a local date-time (whole seconds); the other two stay unchanged.
+// Nothing happens (false) when the file cannot be opened for writing or the file system keeps no such time
+// (Linux keeps no settable creation time).
+bool SetFileCreateTime(const QString& path, const QDateTime& localTime);
+bool SetFileWriteTime(const QString& path, const QDateTime& localTime);
+bool SetFileAccessTime(const QString& path, const QDateTime& localTime);
+
+// The file's size: unit 1 bytes, 2 kilobytes, 3 megabytes (rounded half to even); 0 for another unit or when the
+// file cannot be found.
+qint64 GetFileSizeByUnit(const QString& path, int unit);
+// 2 when the second line of the (CP932) text file contains `text`, else 1.
+int FindInSecondLine(const QString& path, const QString& text);
+
+// The open-file dialog through the message seam. `filter` is a dialog filter of description and pattern pairs
+// separated by NUL (MakeFilterString) or "|"; "" offers "すべてのファイル". `mode` 0 single, 1 multiple
+// selection. Answers the folder (without trailing separator) and each chosen file name, TAB-separated (also for
+// one file); "" when cancelled. `filterIndex` receives the 1-based number of the filter chosen.
+QString ShowOpenDialog(const QString& initialFolder, const QString& title, const QString& filter, int mode,
+                       int* filterIndex = nullptr);
+// The dialog filter of description and pattern texts: every element followed by NUL, "*.*" and NUL for a last
+// description without pattern, and a final NUL; "" for no elements.
+QString MakeFilterString(const QStringList& items);
+
+// Image types, by extension without the dot, compared exactly and without regard to case.
+// jpg, jpeg.
+bool IsPhotoExt(const QString& extension);
+// jpg, jpeg, tif, tiff.
+bool IsDraftExt(const QString& extension);
+// The raster types: cmp, jpg, cal, png, fax, eps, tif, fpx, img, ica, pct, mac, awd, msp, bmp, pcx, psd, ras,
+// tga, fxs, wmf, emf, wpg, ico, cur.
+bool IsImageExt(const QString& extension);
+// The raster types and the vector types dwg, dxf, dwf, pct, plt, drw, dgn, wmf, emf, cgm.
+bool IsImageOrVectorExt(const QString& extension);
+// "すべてのイメージファイル|.cmp;*.jpg;...;*.cur|": the raster types as the folder imports' listing filter.
+QString GetAllImageFilter();
+
+// Codes of ImageFileInfo::format.
+namespace ImageFormat {
+constexpr qint16 Unknown = 0;
+constexpr qint16 Jpeg = 1;
+constexpr qint16 Png = 2;
+constexpr qint16 Bmp = 3;
+constexpr qint16 Tiff = 4;
+constexpr qint16 Gif = 5;
+constexpr qint16 Other = 99;
+} // namespace ImageFormat
+
+// What ReadImageFileInfo reads of an image file (its header only; nothing is decoded).
+struct ImageFileInfo {
+    bool ok = false;
+    qint16 bitsPerPixel = 0; // colour bits per pixel: 24 for a colour JPEG, 32 only with an alpha channel
+    qint32 width = 0;
+    qint32 height = 0;
+    qint16 format = ImageFormat::Unknown;
+    QByteArray formatName; // the reader's name of the format ("jpeg", "png" ...)
+    qint32 xResolution = 0; // not read from the header: 0
+    qint32 yResolution = 0;
+    qint32 sizeOnDisk = 0;   // the file's length
+    qint32 sizeInMemory = 0; // rows of 32-bit aligned pixels times the height
+};
+// The image information of a file; only `ok` (false) when it cannot be read.
+ImageFileInfo ReadImageFileInfo(const QString& path);
+
+// Compares a photo file's modification time with its Exif shooting time (DateTimeOriginal; JPEG and TIFF files
+// only): 1 when they lie at most 10 seconds apart, 2 when further, 3 when no shooting time can be read (any
+// other file, no or an unreadable Exif date, any error). Both times come back as GeneralDateText
+// ("yyyy/MM/dd H:mm:ss"); the shooting time "" when there is none.
+int CompareShotDate(const QString& path, QString& shotDateText, QString& fileDateText);
+
+// Rewrites the folder's "MasterRow.ini" with `entry` as its first line (`mode` true) or without it (false); the
+// other lines keep their order. No file: nothing is written, true. The file is replaced whole. On failure a
+// message "... (UpMasterRow)" and false.
+bool UpMasterRow(const QString& folder, const QString& entry, bool mode);

@@ -1,0 +1,322 @@
+#include "common/FileFunctions.h"
+#include "common/MessageSeam.h"
+#include "common/StringFunctions.h"
+#include "platform/Paths.h"
+#include "platform/TextCodec.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+namespace {
+
+class FileFunctionsTest : public ::testing::Test {
+protected:
+    testsupport::CleanState state;
+    ScriptedMessageSeam seam;
+    QString dir() const { return state.dir(); }
+    QString path(const QString& name) const { return state.dir() + QLatin1Char('/') + name; }
+};
+
+// A small JPEG with the Exif shooting time `exif` ("YYYY:MM:DD HH:MM:SS"; none when empty).
+void writeJpeg(const QString& file, const std::string& exif)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(file, "JPEG"));
+    if (exif.empty())
+        return;
+    auto img = Exiv2::ImageFactory::open(std::string(QFile::encodeName(file).constData()));
+    ASSERT_TRUE(img.get());
+    img->readMetadata();
+    img->exifData()["Exif.Photo.DateTimeOriginal"] = exif;
+    img->writeMetadata();
+}
+
+void setModified(const QString& file, const QDateTime& time)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly));
+    ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+} // namespace
+
+TEST_F(FileFunctionsTest, ExistsTestsAreFalseForEmptyTextAndTheOtherKind)
+{
+    testsupport::writeFile(path("Album/Photo/P0000001.JPG"), "x");
+    const QString file = path("Album/Photo/P0000001.JPG");
+    const QString folder = path("Album/Photo");
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_FALSE(FileExists(folder));
+    EXPECT_FALSE(FileExists(""));
+    EXPECT_FALSE(FileExists("   "));
+    EXPECT_FALSE(FileExists(path("Album/none.jpg")));
+    EXPECT_TRUE(FolderExists(folder));
+    EXPECT_FALSE(FolderExists(file));
+    EXPECT_FALSE(FolderExists(""));
+    // A path stored on Windows: "\" separators and another case.
+    QString stored = dir() + QStringLiteral("\\album\\PHOTO\\p0000001.jpg");
+    EXPECT_TRUE(FileExists(stored));
+    EXPECT_EQ(NativePath(stored), file);
+    EXPECT_TRUE(FolderExists(dir() + QStringLiteral("\\ALBUM\\photo\\")));
+}
+
+TEST_F(FileFunctionsTest, ImageTypesCompareWholeExtensions)
+{
+    const struct {
+        const char* ext;
+        bool photo, draft, image, imageOrVector;
+    } cases[] = {
+        {"jpg", true, true, true, true},
+        {"JPG", true, true, true, true},
+        {"jpeg", true, true, false, false},
+        {"tif", false, true, true, true},
+        {"TIFF", false, true, false, false},
+        {"png", false, false, true, true},
+        {"cal", false, false, true, true},
+        {"cur", false, false, true, true},
+        {"dxf", false, false, false, true},
+        {"cgm", false, false, false, true},
+        {"", false, false, false, false},
+        {"jp", false, false, false, false},
+        {"pg", false, false, false, false},
+        {".jpg", false, false, false, false},
+        {"jpg;", false, false, false, false},
+        {"cmp,jpg", false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsPhotoExt(c.ext), c.photo) << c.ext;
+        EXPECT_EQ(IsDraftExt(c.ext), c.draft) << c.ext;
+        EXPECT_EQ(IsImageExt(c.ext), c.image) << c.ext;
+        EXPECT_EQ(IsImageOrVectorExt(c.ext), c.imageOrVector) << c.ext;
+    }
+    const QString filter = GetAllImageFilter();
+    EXPECT_TRUE(filter.startsWith(QStringLiteral("すべてのイメージファイル|.cmp;*.jpg;*.cal;*.png;"))) << filter.toStdString();
+    EXPECT_TRUE(filter.endsWith(QStringLiteral(";*.ico;*.cur|")));
+}
+
+TEST_F(FileFunctionsTest, ListFolderFilesListsImagesFoldersAndEmptyFolders)
+{
+    testsupport::writeFile(path("A/x.jpg"), "x");
+    testsupport::writeFile(path("A/y.txt"), "y");
+    ASSERT_TRUE(QDir().mkpath(path("A/B")));
+    EXPECT_EQ(ListFolderFiles(path("A"), GetAllImageFilter()), QStringList({"", "A\\x.jpg", "A\\", "A\\B\\"}));
+
+    // Files before sub-folders, names in order whatever their case; extensions compared whole.
+    testsupport::writeFile(path("A/C/Z.JPG"), "z");
+    testsupport::writeFile(path("A/C/a.Png"), "a");
+    testsupport::writeFile(path("A/C/D/jp"), "no extension");
+    testsupport::writeFile(path("A/C/D/w.pg"), "not an image");
+    testsupport::writeFile(path("A/Early.jpeg"), "e");
+    EXPECT_EQ(ListFolderFiles(path("A") + "/", GetAllImageFilter()),
+              QStringList({"", "A\\", "A\\x.jpg", "A\\", "A\\B\\", "A\\C\\a.Png", "A\\C\\Z.JPG", "A\\C\\D\\",
+                           "A\\C\\D\\"}));
+    EXPECT_EQ(ListFolderFiles(path("A/C"), "jpg;jpeg"), QStringList({"", "C\\", "C\\Z.JPG", "C\\D\\", "C\\D\\"}));
+    EXPECT_EQ(ListFolderFiles(path("missing"), "jpg"), QStringList({""}));
+}
+
+TEST_F(FileFunctionsTest, UpMasterRowMovesOrRemovesTheEntry)
+{
+    const struct {
+        const char* name;
+        QByteArray before;
+        bool mode;
+        QByteArray after;
+    } cases[] = {
+        {"to the top", "a\r\nb\r\nc\r\n", true, "b\r\na\r\nc\r\n"},
+        {"removed", "a\r\nb\r\nc\r\n", false, "a\r\nc\r\n"},
+        {"every copy removed", "b\r\na\r\nb\r\n", false, "a\r\n"},
+        {"empty file, added", "", true, "b\r\n"},
+        {"empty file, removed", "", false, ""},
+        {"last line without line end", "a\r\nb", true, "b\r\na\r\n"},
+    };
+    for (const auto& c : cases) {
+        const QString file = path("M/MasterRow.ini");
+        testsupport::writeFile(file, c.before);
+        EXPECT_TRUE(UpMasterRow(path("M"), "b", c.mode)) << c.name;
+        EXPECT_EQ(testsupport::readFile(file), c.after) << c.name;
+    }
+
+    // Japanese lines survive in CP932; the folder may be a stored path with "\".
+    testsupport::writeCp932(path("M/MasterRow.ini"), QStringLiteral("工種\r\n種別\r\n"));
+    EXPECT_TRUE(UpMasterRow(dir() + QStringLiteral("\\M\\"), QStringLiteral("種別"), true));
+    EXPECT_EQ(platform::readTextCp932(path("M/MasterRow.ini")), QStringLiteral("種別\r\n工種\r\n"));
+
+    // No row file: nothing is written.
+    ASSERT_TRUE(QDir().mkpath(path("N")));
+    EXPECT_TRUE(UpMasterRow(path("N"), "b", true));
+    EXPECT_FALSE(QFileInfo::exists(path("N/MasterRow.ini")));
+    EXPECT_TRUE(seam.messages().isEmpty());
+}
+
+TEST_F(FileFunctionsTest, CompareShotDateComparesExifAndFileTimes)
+{
+    const QDateTime shot(QDate(2020, 4, 30), QTime(9, 6, 16));
+    const struct {
+        const char* name;
+        int offset;
+        int result;
+    } cases[] = {{"8 s later", 8, 1}, {"8 s earlier", -8, 1}, {"10 s", 10, 1}, {"11 s", 11, 2}, {"20 s", 20, 2},
+                 {"20 s earlier", -20, 2}, {"a day", 86400, 2}};
+    for (const auto& c : cases) {
+        const QString file = path(QStringLiteral("photo%1.JPG").arg(c.offset));
+        writeJpeg(file, "2020:04:30 09:06:16");
+        setModified(file, shot.addSecs(c.offset));
+        QString shotText, fileText;
+        EXPECT_EQ(CompareShotDate(file, shotText, fileText), c.result) << c.name;
+        EXPECT_EQ(shotText, "2020/04/30 9:06:16") << c.name;
+        EXPECT_EQ(fileText, GeneralDateText(shot.addSecs(c.offset))) << c.name;
+    }
+
+    QString shotText, fileText;
+    // A PNG is never compared.
+    QImage png(10, 10, QImage::Format_ARGB32);
+    png.fill(Qt::red);
+    ASSERT_TRUE(png.save(path("photo.png"), "PNG"));
+    setModified(path("photo.png"), shot);
+    EXPECT_EQ(CompareShotDate(path("photo.png"), shotText, fileText), 3);
+    EXPECT_EQ(shotText, "");
+    EXPECT_EQ(fileText, "2020/04/30 9:06:16");
+    // A JPEG without Exif date, a damaged file and a missing one.
+    writeJpeg(path("plain.jpg"), "");
+    EXPECT_EQ(CompareShotDate(path("plain.jpg"), shotText, fileText), 3);
+    testsupport::writeFile(path("broken.jpg"), "not a jpeg");
+    EXPECT_EQ(CompareShotDate(path("broken.jpg"), shotText, fileText), 3);
+    EXPECT_EQ(CompareShotDate(path("none.jpg"), shotText, fileText), 3);
+}
+
+TEST_F(FileFunctionsTest, ReadImageFileInfoReadsTheHeader)
+{
+    writeJpeg(path("a.jpg"), "");
+    const ImageFileInfo jpeg = ReadImageFileInfo(path("a.jpg"));
+    EXPECT_TRUE(jpeg.ok);
+    EXPECT_EQ(jpeg.width, 40);
+    EXPECT_EQ(jpeg.height, 30);
+    EXPECT_EQ(jpeg.bitsPerPixel, 24); // colour, no alpha
+    EXPECT_EQ(jpeg.format, ImageFormat::Jpeg);
+    EXPECT_EQ(jpeg.sizeOnDisk, QFileInfo(path("a.jpg")).size());
+    EXPECT_EQ(jpeg.sizeInMemory, 120 * 30);
+
+    QImage alpha(8, 4, QImage::Format_ARGB32);
+    alpha.fill(Qt::transparent);
+    ASSERT_TRUE(alpha.save(path("b.png"), "PNG"));
+    const ImageFileInfo png = ReadImageFileInfo(path("b.png"));
+    EXPECT_TRUE(png.ok);
+    EXPECT_EQ(png.bitsPerPixel, 32);
+    EXPECT_EQ(png.format, ImageFormat::Png);
+
+    testsupport::writeFile(path("c.jpg"), "text");
+    EXPECT_FALSE(ReadImageFileInfo(path("c.jpg")).ok);
+    const ImageFileInfo missing = ReadImageFileInfo(path("none.jpg"));
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.width, 0);
+}
+
+TEST_F(FileFunctionsTest, CopiesReplaceTheTargetWhole)
+{
+    testsupport::writeFile(path("src/a.jpg"), "new content");
+    const QDateTime old(QDate(2019, 1, 2), QTime(3, 4, 5));
+    setModified(path("src/a.jpg"), old);
+    EXPECT_TRUE(CopyFileSilent(nullptr, path("src/a.jpg"), path("dst/sub/a.jpg")));
+    EXPECT_EQ(testsupport::readFile(path("dst/sub/a.jpg")), "new content");
+    EXPECT_EQ(QFileInfo(path("dst/sub/a.jpg")).lastModified(), old);
+
+    testsupport::writeFile(path("dst/b.jpg"), "old");
+    EXPECT_TRUE(CopyFileSilent(nullptr, path("src/a.jpg"), path("dst/b.jpg")));
+    EXPECT_EQ(testsupport::readFile(path("dst/b.jpg")), "new content");
+
+    // A failed copy leaves the target as it was and no temporary file behind.
+    EXPECT_FALSE(CopyFileSilent(nullptr, path("src/none.jpg"), path("dst/b.jpg")));
+    EXPECT_FALSE(CopyFileSilent(nullptr, path("src"), path("dst/b.jpg")));
+    EXPECT_EQ(testsupport::readFile(path("dst/b.jpg")), "new content");
+    EXPECT_EQ(QDir(path("dst")).entryList(QDir::Files | QDir::Hidden), QStringList({"b.jpg"}));
+
+    testsupport::writeFile(path("tree/Photo/P1.JPG"), "1");
+    testsupport::writeFile(path("tree/Photo/Sub/P2.JPG"), "2");
+    testsupport::writeFile(path("copy/Photo/P1.JPG"), "old");
+    EXPECT_TRUE(ShellCopyHere(path("tree/Photo"), path("copy/Photo")));
+    EXPECT_EQ(testsupport::readFile(path("copy/Photo/P1.JPG")), "1");
+    EXPECT_EQ(testsupport::readFile(path("copy/Photo/Sub/P2.JPG")), "2");
+    EXPECT_TRUE(ShellCopyHere(path("tree/Photo"), path("fresh/Photo")));
+    EXPECT_TRUE(QFileInfo::exists(path("fresh/Photo/Sub/P2.JPG")));
+    EXPECT_FALSE(ShellCopyHere(path("tree/none"), path("fresh/x")));
+
+    testsupport::writeFile(path("ro.txt"), "x");
+    QFile::setPermissions(path("ro.txt"), QFileDevice::ReadOwner);
+    DeleteFileForce(path("ro.txt"));
+    EXPECT_FALSE(QFileInfo::exists(path("ro.txt")));
+    DeleteFileForce(path("ro.txt")); // nothing to delete: no error
+}
+
+TEST_F(FileFunctionsTest, FileTimesSizesAndSecondLine)
+{
+    testsupport::writeFile(path("f.txt"), QByteArray(3000, 'x'));
+    const QDateTime t(QDate(2021, 5, 6), QTime(7, 8, 9, 500));
+    EXPECT_TRUE(SetFileWriteTime(path("f.txt"), t));
+    EXPECT_EQ(QFileInfo(path("f.txt")).lastModified(), QDateTime(QDate(2021, 5, 6), QTime(7, 8, 9)));
+    EXPECT_TRUE(SetFileAccessTime(path("f.txt"), t.addDays(1)));
+    EXPECT_EQ(QFileInfo(path("f.txt")).lastModified(), QDateTime(QDate(2021, 5, 6), QTime(7, 8, 9)));
+    EXPECT_FALSE(SetFileWriteTime(path("none.txt"), t));
+    EXPECT_FALSE(QFileInfo::exists(path("none.txt")));
+
+    EXPECT_EQ(GetFileSizeByUnit(path("f.txt"), 1), 3000);
+    EXPECT_EQ(GetFileSizeByUnit(path("f.txt"), 2), 3);
+    EXPECT_EQ(GetFileSizeByUnit(path("f.txt"), 3), 0);
+    EXPECT_EQ(GetFileSizeByUnit(path("f.txt"), 4), 0);
+    EXPECT_EQ(GetFileSizeByUnit(path("none.txt"), 1), 0);
+
+    testsupport::writeCp932(path("s.txt"), QStringLiteral("一行目\r\n二行目 版\r\n"));
+    EXPECT_EQ(FindInSecondLine(path("s.txt"), QStringLiteral("版")), 2);
+    EXPECT_EQ(FindInSecondLine(path("s.txt"), QStringLiteral("一行目")), 1);
+    EXPECT_EQ(FindInSecondLine(path("none.txt"), QStringLiteral("版")), 1);
+}
+
+TEST_F(FileFunctionsTest, OpenDialogAnswersFolderAndNamesTabSeparated)
+{
+    const QChar nul(0);
+    EXPECT_EQ(MakeFilterString({"参考図"}), QStringLiteral("参考図") + nul + "*.*" + nul + nul);
+    EXPECT_EQ(MakeFilterString({}), "");
+    const QString filter =
+        MakeFilterString({QStringLiteral("jpgファイル(*.jpg)"), "*.jpg", QStringLiteral("すべてのファイル(*.*)"), "*.*"});
+
+    seam.answerOpen({"/data/site/a.jpg", "/data/site/b.JPG"});
+    int index = 0;
+    EXPECT_EQ(ShowOpenDialog(dir(), QStringLiteral("写真の取込み"), filter, 1, &index), "/data/site\ta.jpg\tb.JPG");
+    EXPECT_EQ(index, 1);
+    ASSERT_EQ(seam.fileDialogs().size(), 1);
+    const FileDialogRequest& r = seam.fileDialogs().first();
+    EXPECT_EQ(r.title, QStringLiteral("写真の取込み"));
+    EXPECT_EQ(r.initialFolder, dir());
+    EXPECT_TRUE(r.multiple);
+    EXPECT_EQ(r.filter, QStringLiteral("jpgファイル (*.jpg *.JPG);;すべてのファイル (*)"));
+
+    seam.answerOpen({"/data/site/a.jpg"});
+    EXPECT_EQ(ShowOpenDialog("", "t", QStringLiteral("参考図(JPEG,TIFF)|*.jpg;*.tif|"), 0), "/data/site\ta.jpg");
+    EXPECT_FALSE(seam.fileDialogs().last().multiple);
+    EXPECT_EQ(seam.fileDialogs().last().filter, QStringLiteral("参考図(JPEG,TIFF) (*.jpg *.JPG *.tif *.TIF)"));
+
+    EXPECT_EQ(ShowOpenDialog("", "t", "", 1), ""); // cancelled
+    EXPECT_EQ(seam.fileDialogs().last().filter, QStringLiteral("すべてのファイル (*)"));
+}
+
+TEST_F(FileFunctionsTest, CheckAlbumFolder)
+{
+    EXPECT_EQ(CheckAlbumFolder(path("album.qma")), AlbumFolderCheck::Writable);
+    EXPECT_EQ(CheckAlbumFolder(dir() + QStringLiteral("\\album.qma")), AlbumFolderCheck::Writable);
+    EXPECT_TRUE(seam.messages().isEmpty());
+    EXPECT_EQ(CheckAlbumFolder(path("missing/album.qma")), AlbumFolderCheck::Error);
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_EQ(seam.messages().first().title, "CheckAlbumFolder");
+    EXPECT_EQ(GetMyDocumentsPath(), platform::documentsFolder());
+}

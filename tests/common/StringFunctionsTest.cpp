@@ -1,0 +1,209 @@
+#include "common/StringFunctions.h"
+
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString joined(const QList<int>& idx)
+{
+    QStringList parts;
+    for (int i : idx)
+        parts << QString::number(i);
+    return parts.join(QLatin1Char(','));
+}
+
+QString splitPath(const QString& path)
+{
+    QString folder;
+    QString name;
+    SplitPath(path, folder, name);
+    return folder + QLatin1Char('|') + name;
+}
+
+struct EdgeCase {
+    const char* call;
+    QString actual;
+    QString expected;
+};
+
+} // namespace
+
+// The file formats built on these helpers depend on their edge behaviour, so it is pinned case by case.
+TEST(StringFunctions, FieldAndPathEdgeCases)
+{
+    const QString sc = QStringLiteral(";");
+    const EdgeCase cases[] = {
+        {"GetField a;b;c 1", GetField("a;b;c", sc, 1), "a"},
+        {"GetField a;b;c 3", GetField("a;b;c", sc, 3), "c"},
+        {"GetField a;b;c 4", GetField("a;b;c", sc, 4), ""},
+        {"GetField a;b;c 0", GetField("a;b;c", sc, 0), "a;b;c;"},
+        {"GetField a;;c 2", GetField("a;;c", sc, 2), ""},
+        {"GetField a;;c 3", GetField("a;;c", sc, 3), "c"},
+        {"GetField no delimiter 1", GetField("abc", sc, 1), "abc"},
+        {"GetField no delimiter 2", GetField("abc", sc, 2), ""},
+        {"GetField empty text 1", GetField("", sc, 1), ""},
+        {"GetField TAB 2", GetField("x\ty", "\t", 2), "y"},
+        {"CountFields empty", QString::number(CountFields("", sc)), "1"},
+        {"CountFields no delimiter", QString::number(CountFields("abc", sc)), "1"},
+        {"CountFields two fields", QString::number(CountFields("a;b", sc)), "2"},
+        {"CountFields trailing delimiter", QString::number(CountFields("a;b;", sc)), "3"},
+        {"SemicolonToTab", SemicolonToTab("a;b;;c"), "a\tb\t\tc"},
+        {"SemicolonToTab empty", SemicolonToTab(""), ""},
+        {"GetKeyValue at start", GetKeyValue("b=2;c=3", "b", sc), "2"},
+        {"GetKeyValue behind delimiter", GetKeyValue("a=1;b=2", "b", sc), "2"},
+        {"GetKeyValue not the end of a longer key", GetKeyValue("ab=1;b=2", "b", sc), "2"},
+        {"GetKeyValue longer key only", GetKeyValue("ab=1;c=2", "b", sc), ""},
+        {"GetKeyValue empty value", GetKeyValue("a=1;b=", "b", sc), ""},
+        {"GetFileName", GetFileName("C:\\dir\\file.JPG"), "file.JPG"},
+        {"GetFileName no separator", GetFileName("file"), "file"},
+        {"GetFileName native", GetFileName("/home/u/a.jpg"), "a.jpg"},
+        {"GetParentPath", GetParentPath("C:\\dir\\file"), "C:\\dir\\"},
+        {"GetParentPath no separator", GetParentPath("file"), ""},
+        {"SplitPath", splitPath("C:\\dir\\file"), "C:\\dir\\|file"},
+        {"SplitPath no separator", splitPath("file"), "|file"},
+        {"StripExtension across a dotted folder", StripExtension("C:\\a.b\\c"), "C:\\a"},
+        {"StripExtension last dot", StripExtension("a.tar.gz"), "a.tar"},
+        {"StripExtension none", StripExtension("abc"), "abc"},
+        {"GetFileExtension across a dotted folder", GetFileExtension("C:\\a.b\\c"), "b\\c"},
+        {"GetFileExtension none", GetFileExtension("abc"), ""},
+        {"GetLowerExtension", GetLowerExtension("x.JPG"), "jpg"},
+        {"GetBaseName", GetBaseName("C:\\dir\\file.JPG"), "file"},
+        {"GetBaseName trailing separator", GetBaseName("C:\\a\\b.c\\"), "b"},
+        {"AddBackslash empty", AddBackslash(""), "\\"},
+        {"AddBackslash", AddBackslash("C:"), "C:\\"},
+        {"AddBackslash present", AddBackslash("C:\\"), "C:\\"},
+        {"AddBackslash native", AddBackslash("/home/u"), "/home/u/"},
+        {"RemoveBackslash one only", RemoveBackslash("C:\\\\"), "C:\\"},
+        {"RemoveBackslash none", RemoveBackslash("C:"), "C:"},
+        {"GetPathPart cPath", GetPathPart("C:\\dir\\file.JPG", "cPath"), "C:\\dir"},
+        {"GetPathPart FName", GetPathPart("C:\\dir\\file.JPG", "FName"), "file.JPG"},
+        {"GetPathPart Ext", GetPathPart("C:\\dir\\file.JPG", "Ext"), "jpg"},
+        {"GetPathPart TName", GetPathPart("C:\\dir\\file.JPG", "TName"), "file"},
+        {"GetPathPart no extension Ext", GetPathPart("C:\\dir\\file", "Ext"), ""},
+        {"GetPathPart no extension TName", GetPathPart("C:\\dir\\file", "TName"), "file"},
+        {"GetPathPart trailing dot Ext", GetPathPart("C:\\dir\\file.", "Ext"), ""},
+        {"GetPathPart trailing dot TName", GetPathPart("C:\\dir\\file.", "TName"), "file."},
+        {"GetPathPart dotted folder Ext", GetPathPart("C:\\d.ir\\file", "Ext"), ""},
+        {"GetPathPart two dots TName", GetPathPart("C:\\dir\\a.b.C", "TName"), "a.b"},
+        {"GetPathPart two dots Ext", GetPathPart("C:\\dir\\a.b.C", "Ext"), "c"},
+        {"GetPathPart native cPath", GetPathPart("/home/u/a.jpg", "cPath"), "/home/u"},
+        {"GetPathPart other part", GetPathPart("C:\\dir\\file.JPG", "Name"), ""},
+        {"ToSafeFileName slash and colon", ToSafeFileName("a/b:c.jpg"), "a@b@c.jpg"},
+        {"ToSafeFileName all eleven", ToSafeFileName("\\/:,;*?\"<>|"), "@@@@@@@@@@@"},
+        {"ToSafeFileName keeps others", ToSafeFileName("工事 (1)-@.jpg"), "工事 (1)-@.jpg"},
+        {"SortIndex", joined(SortIndex(QList<int>{3, 1, 2, 1})), "1,3,2,0"},
+        {"SortIndex empty", joined(SortIndex(QList<int>{})), ""},
+        {"SortIndex one", joined(SortIndex(QList<int>{7})), "0"},
+        {"SortIndex timestamps",
+         joined(SortIndex(QStringList{"20200102_000000", "20191231_235959", "20200101_120000"})), "1,2,0"},
+        // Long enough for the wide gaps to run: equal values still keep their input order.
+        {"SortIndex stable",
+         joined(SortIndex(QList<int>{2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1})),
+         "1,3,5,7,9,11,13,15,0,2,4,6,8,10,12,14"},
+    };
+    for (const EdgeCase& c : cases)
+        EXPECT_EQ(c.actual, c.expected) << c.call;
+}
+
+TEST(StringFunctions, SplitFileInfoGivesPartsAndRoundedSize)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/Photo.JPG";
+    testsupport::writeFile(path, QByteArray(3000, 'x'));
+    const FileInfoParts p = SplitFileInfo(path);
+    EXPECT_EQ(p.folder, dir.path());
+    EXPECT_EQ(p.name, "Photo.JPG");
+    EXPECT_EQ(p.extension, "jpg");
+    EXPECT_EQ(p.title, "Photo");
+    EXPECT_EQ(p.sizeKB, 3);
+    testsupport::writeFile(dir.path() + "/small.txt", QByteArray(100, 'x'));
+    EXPECT_EQ(SplitFileInfo(dir.path() + "/small.txt").sizeKB, 1);
+}
+
+TEST(StringFunctions, ReplacingAndCleaning)
+{
+    // The search goes on behind the inserted text, so a replacement holding the search text does not loop.
+    EXPECT_EQ(ReplaceAll("aaa", "a", "aa"), "aaaaaa");
+    EXPECT_EQ(ReplaceAll("abc", "", "x"), "abc");
+    EXPECT_EQ(ReplaceText(QVariant(), ",", ";"), "");
+    EXPECT_EQ(ReplaceText(QString(""), ",", ";"), "");
+    EXPECT_EQ(ReplaceText(QString("a,b,,c"), ",", ";"), "a;b;;c");
+
+    QString text = QStringLiteral("a\r\nb\rc\nd\n\r");
+    EXPECT_EQ(ClearLF(text), "abcd");
+    EXPECT_EQ(text, "abcd"); // cleaned in place
+    EXPECT_EQ(ClearLF(QStringLiteral("x\r\n")), "x");
+
+    EXPECT_EQ(TrimNull(QString::fromUtf16(u"  abc \0xyz", 10)), "abc");
+    EXPECT_EQ(TrimNull("\tabc "), "\tabc"); // blanks only
+
+    EXPECT_EQ(NullToEmpty(QVariant()), "");
+    EXPECT_EQ(NullToEmpty(QVariant(5)), "5");
+    EXPECT_EQ(ZeroIfNegative(-3), 0);
+    EXPECT_EQ(ZeroIfNegative(4), 4);
+    EXPECT_EQ(ZeroIfNegative(-0.5), 0.0);
+}
+
+TEST(StringFunctions, MidAnsiCountsCp932Bytes)
+{
+    const QString text = QStringLiteral("日本abc");
+    EXPECT_EQ(MidAnsi(text, 1), text);
+    EXPECT_EQ(MidAnsi(text, 3), QStringLiteral("本abc"));
+    EXPECT_EQ(MidAnsi(text, 5), "abc");
+    EXPECT_EQ(MidAnsi(text, 0), text);
+    EXPECT_EQ(MidAnsi(text, 8), "");
+    EXPECT_EQ(MidAnsi(text, 100), "");
+}
+
+TEST(StringFunctions, NormalizeDateTextGivesReadableDates)
+{
+    const struct {
+        QString in;
+        QString out;
+    } cases[] = {
+        {QStringLiteral("２０２０／０４／３０（木）"), "2020/04/30"},
+        {QStringLiteral("2020/4/30(木)"), "2020/04/30"},
+        {QStringLiteral("2020/4/30(木) 9:06:16"), "2020/04/30 9:06:16"},
+        {QStringLiteral("2020/4/1 12:00"), "2020/04/01 12:00:00"},
+        {QStringLiteral("２０２０年　４月　３０日"), "2020/04/30"},
+        {QStringLiteral("2020-04-30"), "2020/04/30"},
+        {QStringLiteral("2020 / 04 / 30"), "2020/04/30"},
+        {QStringLiteral("令和二年"), ""},
+        {QStringLiteral("abc"), ""},
+        {QStringLiteral("2020/02/30"), ""},
+        {QStringLiteral("2020/04/30 25:00"), ""},
+        {QString(), ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NormalizeDateText(c.in), c.out) << c.in.toStdString();
+        if (!c.out.isEmpty())
+            EXPECT_TRUE(ParseDateText(c.out).has_value()) << c.out.toStdString(); // reads back
+    }
+    EXPECT_EQ(ParseDateText("2020/04/30 9:06:16").value(), QDateTime(QDate(2020, 4, 30), QTime(9, 6, 16)));
+    EXPECT_EQ(GeneralDateText(QDateTime(QDate(2020, 4, 30), QTime(9, 6, 16))), "2020/04/30 9:06:16");
+}
+
+TEST(StringFunctions, IsDriveLetterIsFalseForEmptyText)
+{
+    EXPECT_FALSE(IsDriveLetter(""));
+    EXPECT_TRUE(IsDriveLetter("C:\\"));
+    EXPECT_TRUE(IsDriveLetter("z"));
+    EXPECT_FALSE(IsDriveLetter("1:"));
+    EXPECT_FALSE(IsDriveLetter(QStringLiteral("Ｃ:")));
+    EXPECT_FALSE(IsDriveLetter("\\\\server"));
+}
+
+TEST(StringFunctions, ArraysAndVersion)
+{
+    EXPECT_FALSE(IsArrayDimensioned(QStringList()));
+    EXPECT_TRUE(IsArrayDimensioned(QStringList{""}));
+    const QString version = GetAppVersionText();
+    EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d+\\.\\d+$").match(version).hasMatch()) << version.toStdString();
+    EXPECT_EQ(GetField(version, ".", 1).toInt(), PICTORUM_VERSION_MAJOR);
+}

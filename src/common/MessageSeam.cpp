@@ -1,5 +1,8 @@
 #include "common/MessageSeam.h"
 
+#include "common/M000F.h"
+#include "common/MessageForm.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -133,6 +136,14 @@ QString QtMessageSeam::chooseFolder(const QString& title, const QString& initial
     return QFileDialog::getExistingDirectory(ownerWindow(), title, initialFolder);
 }
 
+MessageFormResult QtMessageSeam::messageForm(const MessageFormRequest& request)
+{
+    M000F form(ownerWindow());
+    form.build(request);
+    form.exec();
+    return form.answer();
+}
+
 // ---- scripted answers ---------------------------------------------------------------------------------------
 
 ScriptedMessageSeam::ScriptedMessageSeam()
@@ -178,6 +189,18 @@ QString ScriptedMessageSeam::chooseFolder(const QString& title, const QString& i
     return m_folderAnswers.isEmpty() ? QString() : m_folderAnswers.takeFirst();
 }
 
+MessageFormResult ScriptedMessageSeam::messageForm(const MessageFormRequest& request)
+{
+    m_forms << request;
+    const MessageFormLayout layout = layoutMessageForm(request);
+    MessageFormAnswer answer;
+    if (!m_formAnswers.isEmpty())
+        answer = m_formAnswers.takeFirst();
+    else
+        answer.button = layout.firstButton;
+    return messageFormResultFor(layout, answer);
+}
+
 QStringList ScriptedMessageSeam::texts() const
 {
     QStringList out;
@@ -192,6 +215,8 @@ void ScriptedMessageSeam::clear()
     m_openAnswers.clear();
     m_saveAnswers.clear();
     m_folderAnswers.clear();
+    m_formAnswers.clear();
     m_messages.clear();
     m_fileDialogs.clear();
+    m_forms.clear();
 }

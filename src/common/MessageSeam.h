@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QWidget;
 
 // Buttons and icon of a message box, combined with "|" the way the Windows message box styles are.
@@ -48,6 +50,40 @@ struct FileDialogRequest {
     bool multiple = false;
 };
 
+// The run-time message dialog as asked (see common/MessageForm.h): each list holds lines separated by a carriage
+// return alone; an empty list leaves its section out. Layout codes: units digit = arrangement, tens digit = mode.
+struct MessageFormRequest {
+    QString messages;
+    QString buttons;
+    int buttonCode = 0;
+    QString texts;
+    int textCode = 0;
+    QString options;
+    int optionCode = 0;
+    QString checks;
+    qint64 checkCode = 0;
+    QString caption;
+};
+
+// What the run-time message dialog returns: the pressed button (-1 when closed without one), the texts of all text
+// boxes joined by carriage returns, the selected option (-1 when none) and the bit mask of the ticked check boxes.
+// Closed without a button: -1, "", 0, 0.
+struct MessageFormResult {
+    int button = -1;
+    QString texts;
+    int option = 0;
+    qint64 checks = 0;
+};
+
+// A scripted answer to the run-time message dialog: the button pressed (-1 = the close box) and what the user
+// changed; values left unset keep the dialog's initial ones.
+struct MessageFormAnswer {
+    int button = 0;
+    std::optional<int> option;
+    std::optional<qint64> checks;
+    std::optional<QStringList> texts;
+};
+
 class MessageSeam {
 public:
     virtual ~MessageSeam() = default;
@@ -58,6 +94,9 @@ public:
     virtual QString saveFile(const FileDialogRequest& request) = 0;
     // The chosen folder; empty when cancelled.
     virtual QString chooseFolder(const QString& title, const QString& initialFolder) = 0;
+    // The run-time message dialog (ShowMessageForm): builds it from the request, shows it modally, returns the
+    // answer.
+    virtual MessageFormResult messageForm(const MessageFormRequest& request) = 0;
 };
 
 // The seam in force: the Qt one unless a test installed another.
@@ -79,10 +118,12 @@ public:
     QStringList openFiles(const FileDialogRequest& request, int* filterIndex = nullptr) override;
     QString saveFile(const FileDialogRequest& request) override;
     QString chooseFolder(const QString& title, const QString& initialFolder) override;
+    MessageFormResult messageForm(const MessageFormRequest& request) override;
 };
 
 // A seam for tests: answers from queues and records every request. A message without a queued answer gets its
-// default button; a dialog without a queued answer is cancelled.
+// default button; a dialog without a queued answer is cancelled; a run-time message dialog without a queued answer
+// gets its first-focus button (-1 when it has no buttons) with its initial values.
 class ScriptedMessageSeam : public MessageSeam {
 public:
     ScriptedMessageSeam();
@@ -92,11 +133,13 @@ public:
     void answerOpen(const QStringList& files) { m_openAnswers << files; }
     void answerSave(const QString& file) { m_saveAnswers << file; }
     void answerFolder(const QString& folder) { m_folderAnswers << folder; }
+    void answerForm(const MessageFormAnswer& answer) { m_formAnswers << answer; }
 
     MsgResult message(const MessageRequest& request) override;
     QStringList openFiles(const FileDialogRequest& request, int* filterIndex = nullptr) override;
     QString saveFile(const FileDialogRequest& request) override;
     QString chooseFolder(const QString& title, const QString& initialFolder) override;
+    MessageFormResult messageForm(const MessageFormRequest& request) override;
 
     // Every message asked, in order.
     const QList<MessageRequest>& messages() const { return m_messages; }
@@ -104,6 +147,8 @@ public:
     QStringList texts() const;
     // Every file dialog asked, in order.
     const QList<FileDialogRequest>& fileDialogs() const { return m_fileDialogs; }
+    // Every run-time message dialog asked, in order.
+    const QList<MessageFormRequest>& forms() const { return m_forms; }
     void clear();
 
 private:
@@ -113,5 +158,7 @@ private:
     QStringList m_folderAnswers;
     QList<MessageRequest> m_messages;
     QList<FileDialogRequest> m_fileDialogs;
+    QList<MessageFormAnswer> m_formAnswers;
+    QList<MessageFormRequest> m_forms;
     MessageSeam* m_previous = nullptr;
 };

@@ -1,0 +1,102 @@
+#include "album/AlbumFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString withSlashes(const QString& path)
+{
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return p;
+}
+
+} // namespace
+
+QString ResolvePathAnyCase(const QString& path)
+{
+    const QString p = withSlashes(path);
+    if (p.isEmpty() || QFileInfo::exists(p))
+        return p;
+    // Walk down from the deepest existing folder, matching each further name without regard to case.
+    const QStringList parts = p.split(QLatin1Char('/'));
+    QString current = p.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& name = parts.at(i);
+        if (name.isEmpty())
+            continue;
+        const QString exact = current.isEmpty() ? name
+            : (current.endsWith(QLatin1Char('/')) ? current + name : current + QLatin1Char('/') + name);
+        if (QFileInfo::exists(exact)) {
+            current = exact;
+            continue;
+        }
+        const QDir dir(current.isEmpty() ? QStringLiteral(".") : current);
+        QString found;
+        const QStringList entries = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        for (const QString& e : entries) {
+            if (e.compare(name, Qt::CaseInsensitive) == 0) {
+                found = e;
+                break;
+            }
+        }
+        if (found.isEmpty())
+            return p;
+        current = current.isEmpty() ? found
+            : (current.endsWith(QLatin1Char('/')) ? current + found : current + QLatin1Char('/') + found);
+    }
+    return current;
+}
+
+bool FileExistsAnyCase(const QString& path)
+{
+    return QFileInfo(ResolvePathAnyCase(path)).isFile();
+}
+
+bool RemoveFileAnyCase(const QString& path)
+{
+    const QString actual = ResolvePathAnyCase(path);
+    const QFileInfo info(actual);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    return QFile::remove(actual);
+}
+
+QString BoardImagePath(const QString& photoFolder, const QString& photoFileName)
+{
+    QString folder = withSlashes(photoFolder);
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    const int cut = folder.lastIndexOf(QLatin1Char('/'));
+    const QString parent = cut >= 0 ? folder.left(cut + 1) : QString();
+    return parent + QStringLiteral("Board/P") + photoFileName.mid(1, 7) + QStringLiteral(".BMP");
+}
+
+QString NextModelKey(const QString& header, qint32& counter, const QStringList& keys,
+                     const std::function<bool(const QString&)>& taken)
+{
+    if (counter != 0) {
+        ++counter;
+    } else {
+        QString greatest = header + QStringLiteral("0000000");
+        for (const QString& k : keys) {
+            if (k > greatest)
+                greatest = k;
+        }
+        // The number formed from the second character on, read as far as it is a number.
+        qint64 n = 0;
+        for (QChar c : QStringView(greatest).mid(1)) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9') || n > 9999999)
+                break;
+            n = n * 10 + (c.unicode() - '0');
+        }
+        counter = static_cast<qint32>(qMin<qint64>(n, 9999999)) + 1;
+    }
+    auto format = [&header](qint32 n) { return header + QStringLiteral("%1").arg(n, 7, 10, QLatin1Char('0')); };
+    QString key = format(counter);
+    while (taken && taken(key))
+        key = format(++counter);
+    return key;
+}

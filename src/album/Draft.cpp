@@ -1,0 +1,61 @@
+#include "album/Draft.h"
+
+#include "album/AlbumFiles.h"
+#include "common/Errors.h"
+
+#include <QFile>
+
+DraftList::~DraftList()
+{
+    for (const DraftPtr& d : m_items) {
+        if (d->Parent() == this)
+            d->setParent(nullptr);
+    }
+}
+
+DraftPtr DraftList::Add(DraftPtr draft)
+{
+    if (!draft) {
+        draft = std::make_shared<Draft>();
+        draft->setParent(this);
+        draft->setDraftFolder(m_draftFolder);
+    }
+    m_items.append(draft);
+    return draft;
+}
+
+QString DraftList::GetNewKey()
+{
+    QStringList keys;
+    if (m_counter == 0) {
+        for (const DraftPtr& d : m_items)
+            keys << d->key();
+    }
+    return NextModelKey(QStringLiteral("D"), m_counter, keys, [this](const QString& k) { return IsExists(k); });
+}
+
+void DraftList::Remove(const QString& key)
+{
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        const DraftPtr d = m_items.at(i);
+        if (d->key() != key)
+            continue;
+        const QString path = ResolvePathAnyCase(d->DraftFullPath());
+        if (!d->DraftFileName().isEmpty() && QFile::exists(path) && !QFile::remove(path)) {
+            throw AppError(75, QStringLiteral("パス/ファイル アクセス エラーです。"), QStringLiteral("DraftList.Remove"));
+        }
+        if (d->Parent() == this)
+            d->setParent(nullptr);
+        m_items.removeAt(i);
+        return;
+    }
+}
+
+DraftPtr DraftList::Item(const QString& key) const
+{
+    for (const DraftPtr& d : m_items) {
+        if (d->key() == key)
+            return d;
+    }
+    return nullptr;
+}

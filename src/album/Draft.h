@@ -1,0 +1,68 @@
+#pragma once
+// Reference drawings of photos: a Draft is one drawing file (key "D" and seven digits) in the album's drawing
+// folder; the DraftList of the photo list holds the drawings of all photos and hands out drawing keys.
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class DraftList;
+class Draft;
+using DraftPtr = std::shared_ptr<Draft>;
+
+class Draft {
+public:
+    Draft() = default;
+    Draft(const Draft&) = delete;
+    Draft& operator=(const Draft&) = delete;
+
+    // The album's drawing folder, ending with a separator.
+    const QString& DraftFolder() const { return m_draftFolder; }
+    void setDraftFolder(const QString& folder) { m_draftFolder = folder; }
+    // The list that made the drawing (non-owning).
+    DraftList* Parent() const { return m_parent; }
+    void setParent(DraftList* list) { m_parent = list; }
+    const QString& key() const { return m_key; }
+    void setKey(const QString& key) { m_key = key; }
+    // The key followed by the file's extension.
+    const QString& DraftFileName() const { return m_fileName; }
+    void setDraftFileName(const QString& name) { m_fileName = name; }
+    QString DraftFullPath() const { return m_draftFolder + m_fileName; }
+
+private:
+    QString m_draftFolder;
+    DraftList* m_parent = nullptr;
+    QString m_key;
+    QString m_fileName;
+};
+
+class DraftList {
+public:
+    DraftList() = default;
+    ~DraftList();
+    DraftList(const DraftList&) = delete;
+    DraftList& operator=(const DraftList&) = delete;
+
+    const QString& DraftFolder() const { return m_draftFolder; }
+    void setDraftFolder(const QString& folder) { m_draftFolder = folder; }
+
+    // Appends `draft`, or a new drawing (parent this list, the list's folder) when none is given.
+    DraftPtr Add(DraftPtr draft = {});
+    // The next drawing key "D" + seven digits; see PhotoList::GetNewKey.
+    QString GetNewKey();
+    // Removes the first drawing with that key: its file is deleted when it exists (an AppError when that fails,
+    // and the drawing stays), then it leaves the list. An unknown key does nothing.
+    void Remove(const QString& key);
+    bool IsExists(const QString& key) const { return Item(key) != nullptr; }
+    DraftPtr Item(const QString& key) const;
+    int count() const { return static_cast<int>(m_items.size()); }
+
+    const QList<DraftPtr>& items() const { return m_items; }
+    QList<DraftPtr>::const_iterator begin() const { return m_items.cbegin(); }
+    QList<DraftPtr>::const_iterator end() const { return m_items.cend(); }
+
+private:
+    QList<DraftPtr> m_items;
+    QString m_draftFolder;
+    qint32 m_counter = 0;
+};

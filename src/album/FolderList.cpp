@@ -1,0 +1,198 @@
+#include "album/FolderList.h"
+
+#include "album/AlbumStore.h"
+#include "common/AppState.h"
+
+FolderList::FolderList(AlbumStore* store) : m_store(store) {}
+
+FolderList::~FolderList()
+{
+    // Children that live on elsewhere must not point back at a node that is gone.
+    for (const FolderListPtr& c : m_children) {
+        if (c->m_parent == this)
+            c->m_parent = nullptr;
+        if (c->m_root == this)
+            c->m_root = nullptr;
+    }
+}
+
+void FolderList::setStore(AlbumStore* store)
+{
+    m_store = store;
+    for (const FolderListPtr& c : m_children)
+        c->setStore(store);
+}
+
+bool FolderList::writesRows() const
+{
+    return m_store && !Glob().NoFolderDbWrite;
+}
+
+FolderListPtr FolderList::newFolder(const QString& name, const QString& folderType) const
+{
+    auto node = std::make_shared<FolderList>(m_store);
+    node->m_key = name;
+    node->m_folderType = folderType;
+    return node;
+}
+
+FolderListPtr FolderList::Add(FolderList* relative, FolderListPtr node)
+{
+    if (!node) {
+        node = std::make_shared<FolderList>(m_store);
+        node->m_root = this;
+    }
+    if (!relative) {
+        m_children.append(node);
+        node->m_parent = nullptr;
+    } else {
+        relative->m_children.append(node);
+        node->m_parent = relative;
+    }
+    return node;
+}
+
+FolderListPtr FolderList::Copy(FolderList* relative, const FolderList& source, const QString& folderType)
+{
+    FolderList* target = relative ? relative : this;
+    FolderListPtr node = Add(target);
+    node->m_folderType = folderType.isEmpty() ? source.m_folderType : folderType;
+    node->m_key = source.m_key;
+    node->m_parent = relative;
+    const qint32 parentNo = target->m_folNumber == 0 ? -1 : target->m_folNumber;
+    qint32 greatest = 0;
+    if (writesRows()) {
+        greatest = m_store->GetMaxFolderNo();
+        const qint32 order = m_store->GetMaxFolderPOrder(parentNo);
+        FolderRow row;
+        row.FolderNo = greatest + 1;
+        row.FolderMei = node->m_key;
+        row.FolderType = node->m_folderType;
+        row.ParentNo = parentNo;
+        row.POrder = order + 1;
+        if (!m_store->InsertFolderData(row)) {
+            // A node without its row must not stay in the album's tree.
+            takeChild(*target, node.get());
+            node->m_parent = nullptr;
+            return nullptr;
+        }
+    }
+    node->m_folNumber = greatest + 1;
+    return node;
+}
+
+FolderListPtr FolderList::CopyTree(const FolderList& source)
+{
+    return CopyChildTree(this, source);
+}
+
+FolderListPtr FolderList::CopyChildTree(FolderList* relative, const FolderList& source)
+{
+    FolderListPtr copy = Copy(relative, source, FolderType::User);
+    if (!copy)
+        return nullptr;
+    // A snapshot: copying a node into its own subtree must not visit the copies.
+    const QList<FolderListPtr> children = source.m_children;
+    for (const FolderListPtr& child : children) {
+        if (!CopyChildTree(copy.get(), *child))
+            return nullptr;
+    }
+    return copy;
+}
+
+FolderListPtr FolderList::MoveTree(const FolderListPtr& node, FolderList* treeRoot)
+{
+    if (!node)
+        return nullptr;
+    for (const FolderList* n = this; n; n = n->m_parent) {
+        if (n == node.get())
+            return nullptr; // under itself or one of its descendants: the tree would become a cycle
+    }
+    FolderList* oldParent = node->m_parent ? node->m_parent : treeRoot;
+    const qint32 parentNo = m_folNumber == 0 ? -1 : m_folNumber;
+    const bool alreadyChild = oldParent == this;
+    const qint32 position = static_cast<qint32>(m_children.size()) + (alreadyChild ? 0 : 1);
+    if (writesRows())
+        m_store->MoveFolderData(node->m_folNumber, parentNo, position); // throws before anything moved
+    const FolderListPtr keep = node;
+    if (oldParent)
+        takeChild(*oldParent, node.get());
+    m_children.append(keep);
+    keep->m_parent = this;
+    return keep;
+}
+
+void FolderList::takeChild(FolderList& parent, const FolderList* child)
+{
+    for (qsizetype i = 0; i < parent.m_children.size(); ++i) {
+        if (parent.m_children.at(i).get() == child) {
+            parent.m_children.removeAt(i);
+            return;
+        }
+    }
+}
+
+void FolderList::removeSubtree(FolderList& node)
+{
+    while (!node.m_children.isEmpty()) {
+        const FolderListPtr child = node.m_children.first();
+        removeSubtree(*child);
+        node.m_children.removeFirst();
+        if (m_store)
+            m_store->DeleteFolderData(child->m_folNumber);
+    }
+}
+
+void FolderList::searchRemove(const QString& folderKey)
+{
+    const FolderListPtr node = SearchFolder(folderKey);
+    if (!node)
+        return;
+    removeSubtree(*node);
+    takeChild(node->m_parent ? *node->m_parent : *this, node.get());
+    if (m_store)
+        m_store->DeleteFolderData(node->m_folNumber);
+}
+
+void FolderList::RemoveAll()
+{
+    m_children.clear();
+}
+
+FolderListPtr FolderList::SearchFolder(const QString& folderKey) const
+{
+    if (folderKey.trimmed().isEmpty())
+        return nullptr;
+    const QStringList names = folderKey.split(QLatin1Char('\\'));
+    const FolderList* current = this;
+    FolderListPtr found;
+    for (const QString& name : names) {
+        found.reset();
+        for (const FolderListPtr& c : current->m_children) {
+            if (c->m_key == name) {
+                found = c;
+                break;
+            }
+        }
+        if (!found)
+            return nullptr;
+        current = found.get();
+    }
+    return found;
+}
+
+bool FolderList::IsExists(const QString& name) const
+{
+    for (const FolderListPtr& c : m_children) {
+        if (c->m_key == name)
+            return true;
+    }
+    return false;
+}
+
+QString FolderList::FullPath() const
+{
+    if (m_parent && !m_parent->m_key.isEmpty())
+        return m_parent->FullPath() + QLatin1Char('\\') + m_key;
+    return m_key;
+}

@@ -1,0 +1,104 @@
+#pragma once
+// One node of a tree of sorting folders: a name, a folder type, the number of its FOLDERT row, a parent and an
+// ordered list of children. The album holds the root of its tree; the master editors, the master browser and the
+// CSV folder tree build trees of their own in memory.
+//
+// A node writes folder rows through its AlbumStore: the album sets the store on its root, and every node that a
+// node makes (newFolder, Add, Copy) inherits the store of the node that made it. A tree whose root has no store
+// (every tree that is not the album's) writes and deletes no rows.
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class AlbumStore;
+class FolderList;
+using FolderListPtr = std::shared_ptr<FolderList>;
+
+// Folder types.
+namespace FolderType {
+inline const QString Temp = QStringLiteral("Temp");       // the unsorted box
+inline const QString User = QStringLiteral("User");       // a folder the user made or copied
+inline const QString IndexC = QStringLiteral("INDEX_C");  // the works management information box
+inline const QString IndexD = QStringLiteral("INDEX_D");  // the design management information box
+inline const QString Master = QStringLiteral("Master");   // a node of a master tree
+} // namespace FolderType
+
+class FolderList {
+public:
+    explicit FolderList(AlbumStore* store = nullptr);
+    ~FolderList();
+    FolderList(const FolderList&) = delete;
+    FolderList& operator=(const FolderList&) = delete;
+
+    AlbumStore* store() const { return m_store; }
+    // Sets the store of this node and of its whole subtree.
+    void setStore(AlbumStore* store);
+
+    // A new detached node with that name and type (no parent, no root, number 0).
+    FolderListPtr newFolder(const QString& name, const QString& folderType) const;
+    // Appends `node`, or a new node whose Root is this node when none is given: to this node's children with no
+    // Parent when `relative` is null, else to `relative`'s children with `relative` as Parent. No row is written.
+    FolderListPtr Add(FolderList* relative = nullptr, FolderListPtr node = {});
+    // A copy of `source` alone appended to `relative`'s children, with a new FOLDERT row (unless NoFolderDbWrite
+    // is set or the tree has no store): FolderNo greatest + 1, ParentNo `relative`'s number (-1 for 0), POrder one
+    // more than the greatest among those siblings. Type `folderType`, or the source's when empty. nullptr when
+    // the insert failed (the store has shown its message); the copy is not left in the tree then.
+    FolderListPtr Copy(FolderList* relative, const FolderList& source, const QString& folderType);
+    // Copies `source` with its whole subtree under this node, all as "User" with new rows, parents before
+    // children; the copy of `source`, or nullptr when a row insert failed (the copies made so far stay).
+    FolderListPtr CopyTree(const FolderList& source);
+    // The recursive step of CopyTree: `source` under `relative`, then its children under the copy.
+    FolderListPtr CopyChildTree(FolderList* relative, const FolderList& source);
+    // Moves `node` with its subtree under this node as the last child and updates its row (unless
+    // NoFolderDbWrite is set or the tree has no store). `treeRoot` is the root of the tree, the old parent of a
+    // top-level node. The row is written first: when that throws (AppError) the tree is left as it was. Returns
+    // the node; nullptr (nothing changed) when the node is this node or one of its ancestors.
+    FolderListPtr MoveTree(const FolderListPtr& node, FolderList* treeRoot);
+    // Removes the node with that key below this node, with its subtree; their rows are deleted children first
+    // (when the tree has a store). Photos are not touched. An unknown key does nothing.
+    void searchRemove(const QString& folderKey);
+    // Drops all children (no row changes).
+    void RemoveAll();
+    // The node with that key among this node's descendants (names compared exactly, level by level); nullptr for
+    // an empty or blank key or when a level is missing.
+    FolderListPtr SearchFolder(const QString& folderKey) const;
+    // Whether a direct child has that name.
+    bool IsExists(const QString& name) const;
+
+    // The node on which Add created this node (non-owning).
+    FolderList* Root() const { return m_root; }
+    void setRoot(FolderList* root) { m_root = root; }
+    // The parent node (non-owning); nullptr for top-level nodes and the root.
+    FolderList* Parent() const { return m_parent; }
+    void setParent(FolderList* parent) { m_parent = parent; }
+    // The folder's name (the root's is empty).
+    const QString& key() const { return m_key; }
+    void setKey(const QString& name) { m_key = name; }
+    // The folder key: the names from the top down joined by "\".
+    QString FullPath() const;
+    const QString& FolderType() const { return m_folderType; }
+    void setFolderType(const QString& type) { m_folderType = type; }
+    int ChildsCount() const { return static_cast<int>(m_children.size()); }
+    // FOLDERT FolderNo of the node's row (0 the root and the management box, 1 the unsorted box).
+    qint32 FolNumber() const { return m_folNumber; }
+    void setFolNumber(qint32 n) { m_folNumber = n; }
+
+    // The direct children in order.
+    const QList<FolderListPtr>& children() const { return m_children; }
+    QList<FolderListPtr>::const_iterator begin() const { return m_children.cbegin(); }
+    QList<FolderListPtr>::const_iterator end() const { return m_children.cend(); }
+
+private:
+    bool writesRows() const;
+    void removeSubtree(FolderList& node);
+    static void takeChild(FolderList& parent, const FolderList* child);
+
+    AlbumStore* m_store = nullptr;
+    QList<FolderListPtr> m_children;
+    QString m_key;
+    QString m_folderType;
+    FolderList* m_parent = nullptr;
+    FolderList* m_root = nullptr;
+    qint32 m_folNumber = 0;
+};

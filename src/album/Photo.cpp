@@ -1,0 +1,97 @@
+#include "album/Photo.h"
+
+#include "album/ModelErrors.h"
+#include "album/PhotoList.h"
+#include "common/AppState.h"
+
+Photo::Photo()
+{
+    setPropertyList(std::make_shared<PropertyList>());
+}
+
+Photo::~Photo()
+{
+    QObject::disconnect(m_listConnection);
+}
+
+int Photo::index() const
+{
+    return m_parent ? m_parent->GetIndex(this) : 0;
+}
+
+QString Photo::PhotoFileName() const
+{
+    const PropertyPtr p = m_propertyList ? m_propertyList->Item(kPhotoFileNameKey) : nullptr;
+    if (!p)
+        throw InvalidArgumentError(QStringLiteral("PhotoFileName"));
+    return p->text();
+}
+
+void Photo::setPhotoFileName(const QString& name)
+{
+    const PropertyPtr p = m_propertyList ? m_propertyList->Item(kPhotoFileNameKey) : nullptr;
+    if (!p)
+        throw InvalidArgumentError(QStringLiteral("PhotoFileName"));
+    p->setValue(name);
+}
+
+void Photo::setFolderKey(const QString& folderKey)
+{
+    const QString oldKey = m_folderKey;
+    m_folderKey = folderKey;
+    if (!m_parent)
+        return;
+    PhotoList* list = m_parent;
+    list->Update();
+    if (m_isRemake)
+        return;
+    list->changeFolderKey(oldKey);
+    list->changeFolderKey(folderKey);
+    AppState& g = Glob();
+    if (g.FolderRenameActive) {
+        // A renamed folder re-keys its photos: they stay where the panes show them.
+        if (!oldKey.isEmpty())
+            g.CurrentFolderPath = folderKey;
+    } else if (!oldKey.isEmpty()) {
+        emit list->RemovePhoto(m_key, oldKey);
+    }
+    emit list->AppendPhoto(m_key, folderKey);
+}
+
+void Photo::setPropertyList(PropertyListPtr list)
+{
+    QObject::disconnect(m_listConnection);
+    m_propertyList = std::move(list);
+    if (m_propertyList) {
+        m_listConnection = QObject::connect(m_propertyList.get(), &PropertyList::Update, [this]() {
+            if (m_parent)
+                m_parent->Update();
+        });
+    }
+}
+
+void Photo::RefrectPropertyList(const PropertyList& list)
+{
+    const PropertyListPtr old = m_propertyList ? m_propertyList->Clone() : std::make_shared<PropertyList>();
+    // The new list is completed before the photo takes it, so a failure leaves the photo as it was.
+    const PropertyListPtr fresh = list.Clone();
+    for (const PropertyPtr& o : *old) {
+        if (const PropertyPtr n = fresh->Item(o->key())) {
+            n->setValue(o->value());
+        } else if (o->MultiValue() && !o->Visible()) {
+            fresh->AddAfter(fresh->SearchMulti(o), o->Clone());
+        }
+    }
+    setPropertyList(fresh);
+    if (m_parent)
+        m_parent->Update();
+}
+
+QString Photo::PhotoTitleNameHalven() const
+{
+    auto valueOf = [this](const QString& key) {
+        const PropertyPtr p = m_propertyList ? m_propertyList->Item(key) : nullptr;
+        return p ? p->text() : QString();
+    };
+    return valueOf(QStringLiteral("鉄塔№（自）")) + QLatin1Char('-') + valueOf(QStringLiteral("撮影箇所"));
+}

@@ -1,0 +1,201 @@
+#include "album/PhotoList.h"
+
+#include "album/AlbumFiles.h"
+#include "album/AlbumStore.h"
+#include "album/ModelErrors.h"
+
+PhotoList::PhotoList(AlbumStore* store)
+    : m_store(store), m_photoPropertyList(std::make_shared<PropertyList>()), m_draftList(std::make_unique<DraftList>())
+{
+}
+
+PhotoList::~PhotoList()
+{
+    for (const PhotoPtr& p : m_items) {
+        if (p->Parent() == this)
+            p->setParent(nullptr);
+    }
+}
+
+PhotoPtr PhotoList::Add(PhotoPtr photo)
+{
+    if (!photo) {
+        photo = std::make_shared<Photo>();
+        photo->setParent(this);
+        photo->setPropertyList(m_photoPropertyList ? m_photoPropertyList->Clone() : std::make_shared<PropertyList>());
+        photo->setPhotoFolder(m_photoFolder);
+        photo->setStampFolder(m_stampFolder);
+    }
+    m_items.append(photo);
+    return photo;
+}
+
+QString PhotoList::GetNewKey()
+{
+    QStringList keys;
+    if (m_counter == 0) {
+        for (const PhotoPtr& p : m_items)
+            keys << p->key();
+    }
+    return NextModelKey(m_keyHeader, m_counter, keys, [this](const QString& k) { return Item(k) != nullptr; });
+}
+
+qsizetype PhotoList::indexOf(const Photo* photo) const
+{
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (m_items.at(i).get() == photo)
+            return i;
+    }
+    return -1;
+}
+
+int PhotoList::GetIndex(const Photo* photo) const
+{
+    return static_cast<int>(indexOf(photo)) + 1;
+}
+
+bool PhotoList::Remove(const PhotoPtr& photo)
+{
+    return removePhoto(photo, true);
+}
+
+bool PhotoList::HalRemove(const PhotoPtr& photo)
+{
+    return removePhoto(photo, false);
+}
+
+bool PhotoList::removePhoto(const PhotoPtr& photo, bool withFiles)
+{
+    if (!photo || indexOf(photo.get()) < 0)
+        return false;
+    const QString photoKey = photo->key();
+    const QString folderKey = photo->FolderKey();
+    const QString fileName = photo->PhotoFileName();
+
+    // 1. The rows, all in one transaction: nothing else changes unless they are gone.
+    QStringList draftFileNames;
+    if (m_store) {
+        if (!m_store->BeginTrans())
+            return false;
+        qint32 photoNo = 0;
+        bool ok = m_store->DeletePhotoData(fileName, &photoNo) && m_store->DeleteDigestData(photoNo);
+        if (ok && withFiles)
+            ok = m_store->DeleteDraftFromPhoto(photoKey.mid(1).toInt(), &draftFileNames);
+        if (ok)
+            ok = m_store->CommitTrans();
+        if (!ok) {
+            m_store->Rollback();
+            return false;
+        }
+    }
+
+    // 2. The list and the panes.
+    m_items.removeAt(indexOf(photo.get()));
+    if (photo->Parent() == this)
+        photo->setParent(nullptr);
+    emit RemovePhoto(photoKey, folderKey);
+
+    // 3. The files. They belong to rows that are gone, so a file that cannot be deleted is only left behind.
+    if (m_store && withFiles) {
+        RemoveFileAnyCase(photo->PhotoFolder() + fileName);
+        RemoveFileAnyCase(photo->StampFullPath());
+        for (const QString& name : draftFileNames) {
+            const int dot = name.lastIndexOf(QLatin1Char('.'));
+            try {
+                m_draftList->Remove(dot >= 0 ? name.left(dot) : name);
+            } catch (const AppError&) {
+            }
+        }
+        RemoveFileAnyCase(BoardImagePath(photo->PhotoFolder(), fileName));
+    }
+    return true;
+}
+
+int PhotoList::count(const QString& folderKey, bool searchChild) const
+{
+    if (folderKey.isEmpty())
+        return static_cast<int>(m_items.size());
+    const QString prefix = folderKey + QLatin1Char('\\');
+    int n = 0;
+    for (const PhotoPtr& p : m_items) {
+        const QString& k = p->FolderKey();
+        if (k == folderKey || (searchChild && k.startsWith(prefix)))
+            ++n;
+    }
+    return n;
+}
+
+void PhotoList::CheckSelectPhoto(const QString& folderKey)
+{
+    const QString prefix = folderKey + QLatin1Char('\\');
+    for (const PhotoPtr& p : m_items) {
+        const QString& k = p->FolderKey();
+        p->setIsSelected(k == folderKey || k.startsWith(prefix));
+    }
+}
+
+PhotoPtr PhotoList::Item(const QString& key) const
+{
+    for (const PhotoPtr& p : m_items) {
+        if (p->key() == key)
+            return p;
+    }
+    return nullptr;
+}
+
+PhotoPtr PhotoList::IndexItem(int position) const
+{
+    if (position < 1 || position > m_items.size())
+        throw InvalidArgumentError(QStringLiteral("IndexItem"));
+    return m_items.at(position - 1);
+}
+
+void PhotoList::Move(const QString& key, int position)
+{
+    qsizetype from = -1;
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (m_items.at(i)->key() == key) {
+            from = i;
+            break;
+        }
+    }
+    if (from < 0 || position < 1 || position > m_items.size())
+        throw InvalidArgumentError(QStringLiteral("Move"));
+    m_items.move(from, position - 1);
+}
+
+void PhotoList::place(const PhotoPtr& photo, const PhotoPtr& reference, bool after)
+{
+    if (photo == reference)
+        return;
+    const qsizetype from = photo ? indexOf(photo.get()) : -1;
+    if (from < 0 || !reference || indexOf(reference.get()) < 0)
+        throw InvalidArgumentError(after ? QStringLiteral("MoveAfter") : QStringLiteral("MoveBefore"));
+    m_items.removeAt(from);
+    const qsizetype ref = indexOf(reference.get());
+    m_items.insert(after ? ref + 1 : ref, photo);
+}
+
+void PhotoList::MoveAfter(const PhotoPtr& photo, const PhotoPtr& reference)
+{
+    place(photo, reference, true);
+}
+
+void PhotoList::MoveBefore(const PhotoPtr& photo, const PhotoPtr& reference)
+{
+    place(photo, reference, false);
+}
+
+void PhotoList::RefrectPhotoPropertyList()
+{
+    if (!m_photoPropertyList)
+        return;
+    for (const PhotoPtr& p : m_items)
+        p->RefrectPropertyList(*m_photoPropertyList);
+}
+
+void PhotoList::changeFolderKey(const QString& folderKey)
+{
+    if (m_enableEvent)
+        emit FolderKeyChanged(folderKey);
+}

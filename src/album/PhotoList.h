@@ -1,0 +1,107 @@
+#pragma once
+// All photos of an album in one ordered list, with the drawings (DraftList), the photo keys, the removal of photos
+// with their rows and files, and the four events through which the panes and the album follow changes.
+// A fresh PhotoList without a store also serves as a plain photo collection (selections, the photos of one
+// folder): it holds references only and does not re-parent the photos added to it.
+#include "album/Draft.h"
+#include "album/Photo.h"
+
+#include <QList>
+#include <QObject>
+
+#include <memory>
+
+class AlbumStore;
+
+class PhotoList : public QObject {
+    Q_OBJECT
+public:
+    // `store` is the album database for the album's list, nullptr for any other list (no rows are touched then).
+    explicit PhotoList(AlbumStore* store = nullptr);
+    ~PhotoList() override;
+
+    AlbumStore* store() const { return m_store; }
+    void setStore(AlbumStore* store) { m_store = store; }
+
+    // Gates FolderKeyChanged only (the panes switch it off around bulk moves and raise changeFolderKey themselves).
+    bool EnableEvent() const { return m_enableEvent; }
+    void setEnableEvent(bool on) { m_enableEvent = on; }
+
+    DraftList* draftList() const { return m_draftList.get(); }
+    // The album's photo attribute list: the model of every new photo.
+    const PropertyListPtr& PhotoPropertyList() const { return m_photoPropertyList; }
+    void setPhotoPropertyList(PropertyListPtr list) { m_photoPropertyList = std::move(list); }
+    const QString& PhotoFolder() const { return m_photoFolder; }
+    void setPhotoFolder(const QString& folder) { m_photoFolder = folder; }
+    QString DraftFolder() const { return m_draftList->DraftFolder(); }
+    void setDraftFolder(const QString& folder) { m_draftList->setDraftFolder(folder); }
+    const QString& StampFolder() const { return m_stampFolder; }
+    void setStampFolder(const QString& folder) { m_stampFolder = folder; }
+
+    // Appends `photo` itself (its parent and folders left alone), or, when none is given, a new photo whose parent
+    // is this list, whose attributes are a clone of PhotoPropertyList and whose folders are the list's. No event.
+    PhotoPtr Add(PhotoPtr photo = {});
+    // The next key "P" + seven digits: the first call continues after the greatest key in the list, later calls
+    // count on; a key is never handed out twice while the list lives, nor one that a photo of the list holds.
+    QString GetNewKey();
+
+    // Removes the photo from the album: its PHOTOT, DIGESTT and DRAFTT rows in one transaction; then it leaves the
+    // list and RemovePhoto(key, folder key) is raised; then its photo, thumbnail, drawing and blackboard files are
+    // deleted (a file that cannot be deleted is left). When a row delete fails (the store has shown its message)
+    // nothing changes and the result is false. Without a store no row is touched and no file deleted.
+    bool Remove(const PhotoPtr& photo);
+    // Like Remove for a photo replaced by one received by mail: its PHOTOT and DIGESTT rows go, it leaves the list
+    // with RemovePhoto; its files, drawings and drawing rows stay.
+    bool HalRemove(const PhotoPtr& photo);
+
+    // With an empty key the number of photos; otherwise the photos in that folder, with `searchChild` also those in
+    // the folders below it (key + "\" prefix; a sibling that merely begins with the same name does not count).
+    int count(const QString& folderKey = QString(), bool searchChild = false) const;
+    // Selects exactly the photos in that folder and the folders below it.
+    void CheckSelectPhoto(const QString& folderKey);
+
+    // The first photo with that key, nullptr when none.
+    PhotoPtr Item(const QString& key) const;
+    // The photo at a 1-based position; InvalidArgumentError outside 1..count.
+    PhotoPtr IndexItem(int position) const;
+    // 1-based position of that very object, 0 when absent.
+    int GetIndex(const Photo* photo) const;
+    // Puts the photo with that key at the 1-based position (1 first, count last); InvalidArgumentError otherwise.
+    void Move(const QString& key, int position);
+    // Puts `photo` directly after / before `reference`; nothing when both are the same object;
+    // InvalidArgumentError when either is not in the list.
+    void MoveAfter(const PhotoPtr& photo, const PhotoPtr& reference);
+    void MoveBefore(const PhotoPtr& photo, const PhotoPtr& reference);
+
+    // Gives every photo the current PhotoPropertyList (after the album's photo attribute definitions changed).
+    void RefrectPhotoPropertyList();
+
+    // Raises FolderKeyChanged with that key while EnableEvent is on.
+    void changeFolderKey(const QString& folderKey);
+
+    const QList<PhotoPtr>& items() const { return m_items; }
+    QList<PhotoPtr>::const_iterator begin() const { return m_items.cbegin(); }
+    QList<PhotoPtr>::const_iterator end() const { return m_items.cend(); }
+
+signals:
+    // An attribute value or the folder of a photo of this list changed (also raised by calling it).
+    void Update();
+    void FolderKeyChanged(const QString& folderKey);
+    void AppendPhoto(const QString& photoKey, const QString& folderKey);
+    void RemovePhoto(const QString& photoKey, const QString& folderKey);
+
+private:
+    bool removePhoto(const PhotoPtr& photo, bool withFiles);
+    qsizetype indexOf(const Photo* photo) const;
+    void place(const PhotoPtr& photo, const PhotoPtr& reference, bool after);
+
+    AlbumStore* m_store = nullptr;
+    QList<PhotoPtr> m_items;
+    PropertyListPtr m_photoPropertyList;
+    std::unique_ptr<DraftList> m_draftList;
+    QString m_keyHeader = QStringLiteral("P");
+    qint32 m_counter = 0;
+    QString m_photoFolder;
+    QString m_stampFolder;
+    bool m_enableEvent = true;
+};

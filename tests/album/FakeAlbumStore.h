@@ -1,0 +1,135 @@
+#pragma once
+// An album store for the model tests: rows in memory, a log of the calls, failure injection and transactions that
+// really roll back.
+#include "album/AlbumStore.h"
+#include "common/Errors.h"
+
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QStringList>
+
+#include <optional>
+
+class FakeAlbumStore : public AlbumStore {
+public:
+    struct Rows {
+        QMap<qint32, FolderRow> folders;          // by FolderNo
+        QMap<QString, qint32> photos;             // PhotoFileName -> PhotoNo
+        QList<qint32> digests;                    // PhotoNo of DIGESTT rows
+        QList<QPair<qint32, QString>> drafts;     // PhotoNo, DraftFileName
+    };
+    Rows rows;
+    QStringList log;
+
+    // Failure injection: the named routine fails (returns false, or throws for MoveFolderData).
+    QString failIn;
+
+    void addFolder(qint32 no, const QString& name, const QString& type, qint32 parent, qint32 order)
+    {
+        rows.folders.insert(no, FolderRow{no, name, type, parent, order});
+    }
+
+    bool BeginTrans() override
+    {
+        log << QStringLiteral("BeginTrans");
+        m_saved = rows;
+        return true;
+    }
+    bool CommitTrans() override
+    {
+        log << QStringLiteral("CommitTrans");
+        if (failIn == QLatin1String("CommitTrans"))
+            return false; // still open: the caller rolls back
+        m_saved.reset();
+        return true;
+    }
+    void Rollback() override
+    {
+        log << QStringLiteral("Rollback");
+        if (m_saved)
+            rows = *m_saved;
+        m_saved.reset();
+    }
+
+    bool DeletePhotoData(const QString& photoFileName, qint32* photoNo) override
+    {
+        log << QStringLiteral("DeletePhotoData ") + photoFileName;
+        *photoNo = rows.photos.value(photoFileName, 0);
+        rows.photos.remove(photoFileName);
+        return failIn != QLatin1String("DeletePhotoData");
+    }
+    bool DeleteDigestData(qint32 photoNo) override
+    {
+        log << QStringLiteral("DeleteDigestData %1").arg(photoNo);
+        rows.digests.removeAll(photoNo);
+        return failIn != QLatin1String("DeleteDigestData");
+    }
+    bool DeleteDraftFromPhoto(qint32 photoNo, QStringList* draftFileNames) override
+    {
+        log << QStringLiteral("DeleteDraftFromPhoto %1").arg(photoNo);
+        for (qsizetype i = rows.drafts.size() - 1; i >= 0; --i) {
+            if (rows.drafts.at(i).first == photoNo)
+                draftFileNames->prepend(rows.drafts.takeAt(i).second);
+        }
+        return failIn != QLatin1String("DeleteDraftFromPhoto");
+    }
+
+    qint32 GetMaxFolderNo() override
+    {
+        qint32 m = 0;
+        for (const FolderRow& r : rows.folders)
+            m = qMax(m, r.FolderNo);
+        return m;
+    }
+    qint32 GetMaxFolderPOrder(qint32 parentNo) override
+    {
+        qint32 m = 0;
+        for (const FolderRow& r : rows.folders) {
+            if (r.ParentNo == parentNo)
+                m = qMax(m, r.POrder);
+        }
+        return m;
+    }
+    bool InsertFolderData(const FolderRow& row) override
+    {
+        log << QStringLiteral("InsertFolderData %1 %2").arg(row.FolderNo).arg(row.FolderMei);
+        if (failIn == QLatin1String("InsertFolderData"))
+            return false;
+        rows.folders.insert(row.FolderNo, row);
+        return true;
+    }
+    void MoveFolderData(qint32 folderNo, qint32 newParentNo, qint32 newPosition) override
+    {
+        log << QStringLiteral("MoveFolderData %1 %2 %3").arg(folderNo).arg(newParentNo).arg(newPosition);
+        if (failIn == QLatin1String("MoveFolderData"))
+            throw AppError(3078, QStringLiteral("move failed"));
+        FolderRow& r = rows.folders[folderNo];
+        const qint32 oldParent = r.ParentNo;
+        r.ParentNo = newParentNo;
+        r.POrder = newPosition;
+        // Renumber the rows left under the old parent in their POrder order.
+        QList<FolderRow*> left;
+        for (FolderRow& s : rows.folders) {
+            if (s.ParentNo == oldParent && s.FolderNo != folderNo)
+                left << &s;
+        }
+        std::sort(left.begin(), left.end(), [](FolderRow* a, FolderRow* b) { return a->POrder < b->POrder; });
+        qint32 next = 2;
+        for (FolderRow* s : left) {
+            if (s->FolderType == QLatin1String("User"))
+                s->POrder = next++;
+            else if (s->FolderType == QLatin1String("Temp"))
+                s->POrder = 1;
+        }
+    }
+    bool DeleteFolderData(qint32 folderNo) override
+    {
+        log << QStringLiteral("DeleteFolderData %1").arg(folderNo);
+        rows.folders.remove(folderNo);
+        return failIn != QLatin1String("DeleteFolderData");
+    }
+
+private:
+    std::optional<Rows> m_saved;
+};

@@ -1,0 +1,365 @@
+#include "FakeAlbumStore.h"
+
+#include "album/ModelErrors.h"
+#include "album/PhotoList.h"
+#include "common/AppState.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records the four events of a list in the order raised.
+class EventLog {
+public:
+    explicit EventLog(PhotoList& list)
+    {
+        QObject::connect(&list, &PhotoList::Update, [this] { events << "Update"; });
+        QObject::connect(&list, &PhotoList::FolderKeyChanged,
+                         [this](const QString& k) { events << "FolderKeyChanged(" + k + ")"; });
+        QObject::connect(&list, &PhotoList::RemovePhoto,
+                         [this](const QString& p, const QString& k) { events << "RemovePhoto(" + p + "," + k + ")"; });
+        QObject::connect(&list, &PhotoList::AppendPhoto,
+                         [this](const QString& p, const QString& k) { events << "AppendPhoto(" + p + "," + k + ")"; });
+    }
+    QStringList events;
+};
+
+PropertyListPtr photoAttributes()
+{
+    auto list = std::make_shared<PropertyList>();
+    for (const char* k : {"写真ファイル名", "印刷対象", "写真タイトル"}) {
+        list->Add()->setKey(QString::fromUtf8(k));
+    }
+    return list;
+}
+
+class PhotoListTest : public ::testing::Test {
+protected:
+    testsupport::CleanState state;
+    FakeAlbumStore store;
+    PhotoList list{&store};
+
+    void SetUp() override { list.setPhotoPropertyList(photoAttributes()); }
+
+    PhotoPtr addPhoto(const QString& key, const QString& folder)
+    {
+        PhotoPtr p = list.Add();
+        p->setKey(key);
+        p->setIsRemake(true);
+        p->setFolderKey(folder);
+        p->setIsRemake(false);
+        return p;
+    }
+};
+
+TEST_F(PhotoListTest, MoveFromUnsortedBoxRaisesEventsInOrder)
+{
+    PhotoPtr p = addPhoto("P0000001", kUnsortedBoxKey);
+    EventLog log(list);
+    p->setFolderKey("A\\B");
+    EXPECT_EQ(log.events, QStringList({"Update", "FolderKeyChanged(未整理箱)", "FolderKeyChanged(A\\B)",
+                                       "RemovePhoto(P0000001,未整理箱)", "AppendPhoto(P0000001,A\\B)"}));
+}
+
+TEST_F(PhotoListTest, EnableEventOffDropsOnlyFolderKeyChanged)
+{
+    PhotoPtr p = addPhoto("P0000001", kUnsortedBoxKey);
+    list.setEnableEvent(false);
+    EventLog log(list);
+    p->setFolderKey("A\\B");
+    EXPECT_EQ(log.events,
+              QStringList({"Update", "RemovePhoto(P0000001,未整理箱)", "AppendPhoto(P0000001,A\\B)"}));
+}
+
+TEST_F(PhotoListTest, RebuiltPhotoRaisesOnlyUpdate)
+{
+    PhotoPtr p = addPhoto("P0000001", kUnsortedBoxKey);
+    EventLog log(list);
+    p->setIsRemake(true);
+    p->setFolderKey("A\\B");
+    EXPECT_EQ(log.events, QStringList({"Update"}));
+    EXPECT_EQ(p->FolderKey(), "A\\B");
+}
+
+TEST_F(PhotoListTest, FirstPlacementRaisesNoRemovePhoto)
+{
+    PhotoPtr p = list.Add();
+    p->setKey("P0000001");
+    EventLog log(list);
+    p->setFolderKey(kUnsortedBoxKey);
+    EXPECT_EQ(log.events, QStringList({"Update", "FolderKeyChanged()", "FolderKeyChanged(未整理箱)",
+                                       "AppendPhoto(P0000001,未整理箱)"}));
+}
+
+// While a renamed folder re-keys its photos they stay in the panes: no RemovePhoto, the current path follows.
+TEST_F(PhotoListTest, FolderRenameKeepsPhotosInPlace)
+{
+    PhotoPtr p = addPhoto("P0000001", "A");
+    Glob().FolderRenameActive = true;
+    EventLog log(list);
+    p->setFolderKey("A2");
+    EXPECT_EQ(log.events, QStringList({"Update", "FolderKeyChanged(A)", "FolderKeyChanged(A2)",
+                                       "AppendPhoto(P0000001,A2)"}));
+    EXPECT_EQ(Glob().CurrentFolderPath, "A2");
+}
+
+TEST_F(PhotoListTest, AttributeChangeOfAPhotoRaisesListUpdate)
+{
+    PhotoPtr p = addPhoto("P0000001", kUnsortedBoxKey);
+    QSignalSpy spy(&list, &PhotoList::Update);
+    p->propertyList()->Item("写真タイトル")->setValue("t");
+    p->setPhotoFileName("P0000001.JPG");
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_EQ(p->PhotoFileName(), "P0000001.JPG");
+
+    // A photo only referenced by a plain collection raises nothing there.
+    PhotoList selection;
+    selection.Add(p);
+    QSignalSpy selectionSpy(&selection, &PhotoList::Update);
+    p->propertyList()->Item("写真タイトル")->setValue("u");
+    EXPECT_EQ(selectionSpy.count(), 0);
+    EXPECT_EQ(p->Parent(), &list);
+}
+
+TEST_F(PhotoListTest, KeysContinueAfterTheGreatestAndAreNeverReused)
+{
+    EXPECT_EQ(PhotoList().GetNewKey(), "P0000001");
+    addPhoto("P0000003", kUnsortedBoxKey);
+    addPhoto("P0000010", kUnsortedBoxKey);
+    EXPECT_EQ(list.GetNewKey(), "P0000011");
+    const QString key = list.GetNewKey();
+    EXPECT_EQ(key, "P0000012"); // nothing added in between
+    PhotoPtr p = addPhoto(key, kUnsortedBoxKey);
+    p->setPhotoFileName(key + ".JPG");
+    ASSERT_TRUE(list.Remove(p));
+    EXPECT_EQ(list.GetNewKey(), "P0000013");
+    // A key that an import placed in the list meanwhile is not handed out again.
+    addPhoto("P0000014", kUnsortedBoxKey);
+    EXPECT_EQ(list.GetNewKey(), "P0000015");
+
+    DraftList drafts;
+    drafts.Add()->setKey("D0000042");
+    EXPECT_EQ(drafts.GetNewKey(), "D0000043");
+}
+
+TEST_F(PhotoListTest, CountsAndSelectsByFolderPrefixNotByName)
+{
+    addPhoto("P0000001", "A");
+    addPhoto("P0000002", "A\\B");
+    addPhoto("P0000003", "AB");
+    addPhoto("P0000004", "AB\\C");
+    addPhoto("P0000005", kUnsortedBoxKey);
+    EXPECT_EQ(list.count(), 5);
+    EXPECT_EQ(list.count("A"), 1);
+    EXPECT_EQ(list.count("A", true), 2);
+    list.CheckSelectPhoto("A");
+    QStringList selected;
+    for (const PhotoPtr& p : list) {
+        if (p->IsSelected())
+            selected << p->key();
+    }
+    EXPECT_EQ(selected, QStringList({"P0000001", "P0000002"}));
+}
+
+TEST_F(PhotoListTest, MovesKeepTheOthersInOrder)
+{
+    for (int i = 1; i <= 4; ++i)
+        addPhoto(QStringLiteral("P%1").arg(i, 7, 10, QLatin1Char('0')), kUnsortedBoxKey);
+    auto order = [this] {
+        QStringList k;
+        for (const PhotoPtr& p : list)
+            k << p->key().right(1);
+        return k.join("");
+    };
+    list.Move("P0000003", 1);
+    EXPECT_EQ(order(), "3124");
+    list.Move("P0000003", 4);
+    EXPECT_EQ(order(), "1243");
+    list.MoveBefore(list.Item("P0000003"), list.Item("P0000001"));
+    EXPECT_EQ(order(), "3124");
+    list.MoveAfter(list.Item("P0000003"), list.Item("P0000004"));
+    EXPECT_EQ(order(), "1243");
+    list.MoveAfter(list.Item("P0000002"), list.Item("P0000002"));
+    EXPECT_EQ(order(), "1243");
+    EXPECT_EQ(list.Item("P0000004")->index(), 3);
+
+    EXPECT_THROW(list.Move("P0000001", 5), InvalidArgumentError);
+    EXPECT_THROW(list.IndexItem(0), InvalidArgumentError);
+    PhotoPtr stranger = std::make_shared<Photo>();
+    EXPECT_THROW(list.MoveAfter(list.Item("P0000001"), stranger), InvalidArgumentError);
+    EXPECT_EQ(order(), "1243");
+}
+
+// Values of keys both lists have are kept, keys the new list lacks are dropped, and the hidden copies 002 and 003
+// of a repeatable item follow copy 001.
+TEST_F(PhotoListTest, RefrectPropertyListKeepsValuesAndHiddenCopies)
+{
+    PhotoPtr p = addPhoto("P0000001", kUnsortedBoxKey);
+    PropertyList& attrs = *p->propertyList();
+    attrs.Item("写真タイトル")->setValue("title");
+    attrs.Item("印刷対象")->setValue("する");
+    for (const char* k : {"記録形式001", "記録形式002", "記録形式003"}) {
+        PropertyPtr d = attrs.Add();
+        d->setKey(QString::fromUtf8(k));
+        d->setMultiValue(true);
+        d->setValue(QString::fromUtf8(k).right(3));
+    }
+    attrs.Item("記録形式002")->setVisible(false);
+    attrs.Item("記録形式003")->setVisible(false);
+
+    PropertyList fresh;
+    for (const char* k : {"写真ファイル名", "写真タイトル", "記録形式001", "撮影箇所"}) {
+        PropertyPtr n = fresh.Add();
+        n->setKey(QString::fromUtf8(k));
+        n->setMultiValue(QString::fromUtf8(k).startsWith("記録形式"));
+    }
+    fresh.Item("撮影箇所")->setValue("default");
+
+    QSignalSpy spy(&list, &PhotoList::Update);
+    p->RefrectPropertyList(fresh);
+    QStringList k;
+    for (const PropertyPtr& a : *p->propertyList())
+        k << a->key() + "=" + a->text();
+    EXPECT_EQ(k, QStringList({"写真ファイル名=", "写真タイトル=title", "記録形式001=001", "記録形式002=002",
+                              "記録形式003=003", "撮影箇所=default"}));
+    EXPECT_GE(spy.count(), 1);
+    // The photo listens to its new list, and the given list stays the photo list's model.
+    spy.clear();
+    p->propertyList()->Item("撮影箇所")->setValue("x");
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(fresh.Item("撮影箇所")->text(), "default");
+}
+
+// A hidden copy without a lower sibling in the new list fails and leaves the photo as it was.
+TEST_F(PhotoListTest, FailedRefrectLeavesThePhotoAlone)
+{
+    PhotoPtr p = addPhoto("P0000001", kUnsortedBoxKey);
+    PropertyPtr hidden = p->propertyList()->Add();
+    hidden->setKey("記録形式002");
+    hidden->setMultiValue(true);
+    hidden->setVisible(false);
+    const PropertyList* before = p->propertyList().get();
+    PropertyList fresh;
+    fresh.Add()->setKey("写真ファイル名");
+    EXPECT_THROW(p->RefrectPropertyList(fresh), AppError);
+    EXPECT_EQ(p->propertyList().get(), before);
+    EXPECT_TRUE(p->propertyList()->IsExists("記録形式002"));
+}
+
+// A photo with its files in an album folder, rows in the fake store.
+class PhotoRemoveTest : public PhotoListTest {
+protected:
+    QString album;
+    PhotoPtr photo;
+
+    void SetUp() override
+    {
+        PhotoListTest::SetUp();
+        album = state.dir() + "/B.Files/";
+        for (const char* f : {"Photo", "Stamp", "Draft", "Board"})
+            QDir().mkpath(album + f);
+        list.setPhotoFolder(album + "Photo/");
+        list.setStampFolder(album + "Stamp/");
+        list.setDraftFolder(album + "Draft/");
+        photo = addPhoto("P0000007", "A");
+        photo->setPhotoFileName("P0000007.JPG");
+        photo->setStampFileName("P0000007.bmp");
+        for (const char* f : {"Photo/P0000007.JPG", "Stamp/P0000007.BMP", "Draft/D0000003.jpg", "Board/P0000007.BMP"})
+            testsupport::writeFile(album + f, "x");
+        DraftPtr d = list.draftList()->Add();
+        d->setKey("D0000003");
+        d->setDraftFileName("D0000003.jpg");
+        store.rows.photos.insert("P0000007.JPG", 7);
+        store.rows.digests << 7;
+        store.rows.drafts << qMakePair(7, QStringLiteral("D0000003.jpg"));
+    }
+    bool exists(const QString& f) const { return QFile::exists(album + f); }
+};
+
+TEST_F(PhotoRemoveTest, RemoveDeletesRowsThenListThenFiles)
+{
+    EventLog log(list);
+    QStringList storeAtEvent;
+    QObject::connect(&list, &PhotoList::RemovePhoto, [&] {
+        storeAtEvent = store.log;
+        EXPECT_EQ(list.Item("P0000007"), nullptr);
+        EXPECT_TRUE(exists("Photo/P0000007.JPG")); // files go last
+    });
+    ASSERT_TRUE(list.Remove(photo));
+    EXPECT_EQ(storeAtEvent, QStringList({"BeginTrans", "DeletePhotoData P0000007.JPG", "DeleteDigestData 7",
+                                         "DeleteDraftFromPhoto 7", "CommitTrans"}));
+    EXPECT_EQ(log.events, QStringList({"RemovePhoto(P0000007,A)"}));
+    EXPECT_TRUE(store.rows.photos.isEmpty());
+    EXPECT_TRUE(store.rows.digests.isEmpty());
+    EXPECT_TRUE(store.rows.drafts.isEmpty());
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(photo->Parent(), nullptr);
+    EXPECT_FALSE(list.draftList()->IsExists("D0000003"));
+    // The thumbnail is found whatever the case of its name.
+    for (const char* f : {"Photo/P0000007.JPG", "Stamp/P0000007.BMP", "Draft/D0000003.jpg", "Board/P0000007.BMP"})
+        EXPECT_FALSE(exists(f)) << f;
+}
+
+class PhotoRemoveFailure : public PhotoRemoveTest, public ::testing::WithParamInterface<const char*> {};
+
+// A failed delete leaves the list, the rows and the files as they were, and raises nothing.
+TEST_P(PhotoRemoveFailure, LeavesEverythingAsItWas)
+{
+    store.failIn = GetParam();
+    const auto rowsBefore = store.rows;
+    EventLog log(list);
+    EXPECT_FALSE(list.Remove(photo));
+    EXPECT_TRUE(store.log.contains("Rollback"));
+    EXPECT_EQ(store.rows.photos, rowsBefore.photos);
+    EXPECT_EQ(store.rows.digests, rowsBefore.digests);
+    EXPECT_EQ(store.rows.drafts, rowsBefore.drafts);
+    EXPECT_TRUE(log.events.isEmpty());
+    EXPECT_EQ(list.Item("P0000007"), photo);
+    EXPECT_EQ(photo->Parent(), &list);
+    EXPECT_TRUE(list.draftList()->IsExists("D0000003"));
+    for (const char* f : {"Photo/P0000007.JPG", "Stamp/P0000007.BMP", "Draft/D0000003.jpg", "Board/P0000007.BMP"})
+        EXPECT_TRUE(exists(f)) << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(Routines, PhotoRemoveFailure,
+    ::testing::Values("DeletePhotoData", "DeleteDigestData", "DeleteDraftFromPhoto", "CommitTrans"));
+
+TEST_F(PhotoRemoveTest, PhotoWhoseFilesAreGoneIsStillRemoved)
+{
+    QDir(album).removeRecursively();
+    EXPECT_TRUE(list.Remove(photo));
+    EXPECT_EQ(list.count(), 0);
+}
+
+// The replaced photo of a mail import: rows of PHOTOT and DIGESTT go, files and drawings stay.
+TEST_F(PhotoRemoveTest, HalRemoveKeepsFilesAndDrawings)
+{
+    EventLog log(list);
+    EXPECT_TRUE(list.HalRemove(photo));
+    EXPECT_EQ(log.events, QStringList({"RemovePhoto(P0000007,A)"}));
+    EXPECT_FALSE(store.log.contains("DeleteDraftFromPhoto 7"));
+    EXPECT_EQ(store.rows.drafts.size(), 1);
+    EXPECT_TRUE(list.draftList()->IsExists("D0000003"));
+    for (const char* f : {"Photo/P0000007.JPG", "Stamp/P0000007.BMP", "Draft/D0000003.jpg", "Board/P0000007.BMP"})
+        EXPECT_TRUE(exists(f)) << f;
+}
+
+// A list that is not the album's touches no rows and no files.
+TEST_F(PhotoRemoveTest, ListWithoutStoreDeletesNothingOnDisk)
+{
+    PhotoList selection;
+    selection.Add(photo);
+    EXPECT_TRUE(selection.Remove(photo));
+    EXPECT_EQ(selection.count(), 0);
+    EXPECT_TRUE(exists("Photo/P0000007.JPG"));
+    EXPECT_EQ(photo->Parent(), &list);
+    EXPECT_TRUE(store.log.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+#include "album/ModelErrors.h"
+#include "album/PropertyList.h"
+
+#include "TestSupport.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PropertyPtr add(PropertyList& list, const QString& key, const QString& value = QString())
+{
+    PropertyPtr p = list.Add();
+    p->setKey(key);
+    p->setValue(value);
+    return p;
+}
+
+QStringList keys(const PropertyList& list)
+{
+    QStringList k;
+    for (const PropertyPtr& p : list)
+        k << p->key();
+    return k;
+}
+
+TEST(PropertyList, ValueAssignmentRaisesUpdateOncePerAssignment)
+{
+    PropertyList list;
+    PropertyPtr p = add(list, "A", "x");
+    QSignalSpy spy(&list, &PropertyList::Update);
+    p->setValue("x"); // unchanged value: still one Update
+    EXPECT_EQ(spy.count(), 1);
+
+    Property loose;
+    loose.setValue("y"); // no parent: nothing to raise, no crash
+    list.Remove("A");
+    p->setValue("z");
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(p->Parent(), nullptr);
+}
+
+// The clone is deep: same order and fields, other objects, and an Update only on the clone.
+TEST(PropertyList, CloneIsIndependent)
+{
+    PropertyList source;
+    add(source, "A", "1")->setCaption("caption A");
+    add(source, "B", "2")->setVisible(false);
+    add(source, "C", "3")->setLength(20);
+    const PropertyListPtr copy = source.Clone();
+    ASSERT_EQ(keys(*copy), keys(source));
+    for (int i = 0; i < source.count(); ++i) {
+        EXPECT_NE(copy->items().at(i).get(), source.items().at(i).get());
+        EXPECT_EQ(copy->items().at(i)->Parent(), copy.get());
+    }
+    EXPECT_EQ(copy->Item("A")->Caption(), "caption A");
+    EXPECT_FALSE(copy->Item("B")->Visible());
+    EXPECT_EQ(copy->Item("C")->length(), 20);
+
+    QSignalSpy sourceSpy(&source, &PropertyList::Update);
+    QSignalSpy copySpy(copy.get(), &PropertyList::Update);
+    copy->Item("A")->setValue("changed");
+    EXPECT_EQ(source.Item("A")->text(), "1");
+    EXPECT_EQ(sourceSpy.count(), 0);
+    EXPECT_EQ(copySpy.count(), 1);
+}
+
+TEST(PropertyList, DuplicateKeysFindTheFirst)
+{
+    PropertyList list;
+    add(list, "A", "first")->setCaption("same");
+    add(list, "B")->setCaption("same");
+    add(list, "A", "second");
+    EXPECT_EQ(list.IsExistsCaption("same"), "A");
+    EXPECT_EQ(list.IsExistsCaption("none"), "");
+    list.Remove("A");
+    EXPECT_EQ(list.Item("A")->text(), "second");
+    EXPECT_EQ(list.GetIndex(list.Item("A")), 2);
+    EXPECT_EQ(list.Item("missing"), nullptr);
+}
+
+TEST(PropertyList, AddAfterInsertsBehindTheReference)
+{
+    PropertyList list;
+    add(list, "A");
+    PropertyPtr last = add(list, "B");
+    list.AddAfter(list.Item("A"))->setKey("A2");
+    list.AddAfter(last)->setKey("B2");
+    EXPECT_EQ(keys(list), QStringList({"A", "A2", "B", "B2"}));
+
+    PropertyList other;
+    PropertyPtr stranger = add(other, "X");
+    EXPECT_THROW(list.AddAfter(stranger), InvalidArgumentError);
+    EXPECT_THROW(list.AddAfter(nullptr), InvalidArgumentError);
+    EXPECT_EQ(list.count(), 4);
+}
+
+struct MultiCase {
+    const char* key;
+    const char* found; // "" = none
+};
+
+class SearchMulti : public ::testing::TestWithParam<MultiCase> {};
+
+// With the copies 001 and 003 in the list.
+TEST_P(SearchMulti, FindsTheHighestLowerCopy)
+{
+    PropertyList list;
+    add(list, "写真タイトル001");
+    add(list, "写真タイトル003");
+    Property probe;
+    auto p = std::make_shared<Property>();
+    p->setKey(QString::fromUtf8(GetParam().key));
+    const PropertyPtr r = list.SearchMulti(p);
+    EXPECT_EQ(r ? r->key() : QString(), QString::fromUtf8(GetParam().found));
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, SearchMulti,
+    ::testing::Values(MultiCase{"写真タイトル004", "写真タイトル003"}, MultiCase{"写真タイトル003", "写真タイトル001"},
+                      MultiCase{"写真タイトル002", "写真タイトル001"}, MultiCase{"写真タイトル001", ""},
+                      MultiCase{"写真タイトル000", ""}));
+
+TEST(PropertyList, SearchMultiRejectsKeysWithoutThreeDigits)
+{
+    PropertyList list;
+    for (const char* k : {"ab", "abc", "ab1x"}) {
+        auto p = std::make_shared<Property>();
+        p->setKey(k);
+        EXPECT_THROW(list.SearchMulti(p), AppError) << k;
+    }
+}
+
+} // namespace

@@ -1,8 +1,5 @@
 #include "album/AlbumFiles.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -14,55 +11,6 @@ QString withSlashes(const QString& path)
 }
 
 } // namespace
-
-QString ResolvePathAnyCase(const QString& path)
-{
-    const QString p = withSlashes(path);
-    if (p.isEmpty() || QFileInfo::exists(p))
-        return p;
-    // Walk down from the deepest existing folder, matching each further name without regard to case.
-    const QStringList parts = p.split(QLatin1Char('/'));
-    QString current = p.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const QString& name = parts.at(i);
-        if (name.isEmpty())
-            continue;
-        const QString exact = current.isEmpty() ? name
-            : (current.endsWith(QLatin1Char('/')) ? current + name : current + QLatin1Char('/') + name);
-        if (QFileInfo::exists(exact)) {
-            current = exact;
-            continue;
-        }
-        const QDir dir(current.isEmpty() ? QStringLiteral(".") : current);
-        QString found;
-        const QStringList entries = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-        for (const QString& e : entries) {
-            if (e.compare(name, Qt::CaseInsensitive) == 0) {
-                found = e;
-                break;
-            }
-        }
-        if (found.isEmpty())
-            return p;
-        current = current.isEmpty() ? found
-            : (current.endsWith(QLatin1Char('/')) ? current + found : current + QLatin1Char('/') + found);
-    }
-    return current;
-}
-
-bool FileExistsAnyCase(const QString& path)
-{
-    return QFileInfo(ResolvePathAnyCase(path)).isFile();
-}
-
-bool RemoveFileAnyCase(const QString& path)
-{
-    const QString actual = ResolvePathAnyCase(path);
-    const QFileInfo info(actual);
-    if (!info.exists() && !info.isSymLink())
-        return true;
-    return QFile::remove(actual);
-}
 
 QString BoardImagePath(const QString& photoFolder, const QString& photoFileName)
 {

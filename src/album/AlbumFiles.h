@@ -1,18 +1,31 @@
 #pragma once
-// File names of an album's files as the model uses them. Albums written on Windows store paths with "\" and
-// file names whose case need not match the files on disk; these helpers find the files whatever their case.
+// Names the model gives to an album's files and keys, and short forms of the file-system layer for the album's
+// stored paths (Windows albums: "\" separators, names whose case need not match the files on disk).
+#include "common/FileFunctions.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
-// The path of an existing file or folder that matches `path` when names are compared without regard to case
-// ("\" read as a separator); `path` (with "/" separators) when nothing matches.
-QString ResolvePathAnyCase(const QString& path);
+// The existing file or folder that matches `path` whatever its case (NativePath).
+inline QString ResolvePathAnyCase(const QString& path)
+{
+    return NativePath(path);
+}
 // Whether a file matches `path` whatever its case.
-bool FileExistsAnyCase(const QString& path);
+inline bool FileExistsAnyCase(const QString& path)
+{
+    return FileExists(path);
+}
 // Deletes the file that matches `path` whatever its case; true when it is gone (also when there was none).
-bool RemoveFileAnyCase(const QString& path);
+inline bool RemoveFileAnyCase(const QString& path)
+{
+    const QString actual = NativePath(path);
+    return !QFileInfo(actual).isFile() || QFile::remove(actual);
+}
 
 // The blackboard image of a photo: the folder "Board" beside the photo folder, file "P" + the seven characters
 // after the first of the photo file name + ".BMP".

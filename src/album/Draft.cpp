@@ -1,6 +1,7 @@
 #include "album/Draft.h"
 
 #include "album/AlbumFiles.h"
+#include "common/FileFunctions.h"
 #include "common/Errors.h"
 
 #include <QFile>
@@ -40,7 +41,7 @@ void DraftList::Remove(const QString& key)
         const DraftPtr d = m_items.at(i);
         if (d->key() != key)
             continue;
-        const QString path = ResolvePathAnyCase(d->DraftFullPath());
+        const QString path = NativePath(d->DraftFullPath());
         if (!d->DraftFileName().isEmpty() && QFile::exists(path) && !QFile::remove(path)) {
             throw AppError(75, QStringLiteral("パス/ファイル アクセス エラーです。"), QStringLiteral("DraftList.Remove"));
         }

@@ -1,6 +1,7 @@
 #include "album/OrvaneMainHelpers.h"
 
 #include "album/AlbumFiles.h"
+#include "common/FileFunctions.h"
 #include "common/AppState.h"
 
 #include <QAbstractItemModel>
@@ -46,11 +47,11 @@ QString GetAlbumDbPath(const QString& albumFilePath)
     const QString base = suffix.isEmpty() ? path : path.left(path.size() - suffix.size() - 1);
     const QString folder = base + (Glob().IsGeneralAlbum ? QStringLiteral("I.Files") : QStringLiteral(".Files"));
     const QString stem = folder + QLatin1Char('/') + name;
-    const QString accdb = ResolvePathAnyCase(stem + QStringLiteral(".accdb"));
+    const QString accdb = NativePath(stem + QStringLiteral(".accdb"));
     if (QFileInfo(accdb).isFile())
         return accdb;
     // Only the extension changes: a ".accdb" elsewhere in the path stays as it is.
-    return ResolvePathAnyCase(stem + QStringLiteral(".mdb"));
+    return NativePath(stem + QStringLiteral(".mdb"));
 }
 
 bool IsDrawingColumnKey(const QString& key)

@@ -1,6 +1,7 @@
 #include "album/PhotoList.h"
 
 #include "album/AlbumFiles.h"
+#include "common/FileFunctions.h"
 #include "album/AlbumStore.h"
 #include "album/ModelErrors.h"
 
@@ -97,8 +98,8 @@ bool PhotoList::removePhoto(const PhotoPtr& photo, bool withFiles)
 
     // 3. The files. They belong to rows that are gone, so a file that cannot be deleted is only left behind.
     if (m_store && withFiles) {
-        RemoveFileAnyCase(photo->PhotoFolder() + fileName);
-        RemoveFileAnyCase(photo->StampFullPath());
+        DeleteFileForce(photo->PhotoFolder() + fileName);
+        DeleteFileForce(photo->StampFullPath());
         for (const QString& name : draftFileNames) {
             const int dot = name.lastIndexOf(QLatin1Char('.'));
             try {
@@ -106,7 +107,7 @@ bool PhotoList::removePhoto(const PhotoPtr& photo, bool withFiles)
             } catch (const AppError&) {
             }
         }
-        RemoveFileAnyCase(BoardImagePath(photo->PhotoFolder(), fileName));
+        DeleteFileForce(BoardImagePath(photo->PhotoFolder(), fileName));
     }
     return true;
 }

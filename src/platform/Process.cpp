@@ -12,9 +12,10 @@ OutsideProcess::OutsideProcess() = default;
 OutsideProcess::~OutsideProcess()
 {
     if (m_proc && m_proc->state() != QProcess::NotRunning) {
-        // The outside program goes on by itself; we only stop watching it.
-        m_proc->setParent(nullptr);
-        m_proc.release()->deleteLater();
+        // The outside program goes on by itself; we only stop watching it. Deleting a running QProcess would
+        // kill the program, so the object lives until the program has ended.
+        QProcess* proc = m_proc.release();
+        QObject::connect(proc, &QProcess::finished, proc, &QObject::deleteLater);
     }
 }
 

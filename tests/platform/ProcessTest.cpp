@@ -1,6 +1,9 @@
 #include "platform/Process.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -31,4 +34,17 @@ TEST(Process, MissingProgramAndStoppedWait)
     int polls = 0;
     EXPECT_EQ(platform::runAndWait("/bin/sh", {"-c", "sleep 5"}, 10, [&] { return ++polls < 3; }), -1);
     EXPECT_EQ(polls, 3);
+}
+
+// A wait that is stopped leaves the outside program running.
+TEST(Process, StoppedWaitLeavesTheProgramRunning)
+{
+    QTemporaryDir dir;
+    const QString marker = dir.path() + "/done";
+    EXPECT_EQ(platform::runAndWait("/bin/sh", {"-c", "sleep 0.3; touch '" + marker + "'"}, 10, [] { return false; }), -1);
+    QElapsedTimer t;
+    t.start();
+    while (!QFileInfo::exists(marker) && t.elapsed() < 5000)
+        QThread::msleep(20);
+    EXPECT_TRUE(QFileInfo::exists(marker));
 }

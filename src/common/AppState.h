@@ -2,6 +2,8 @@
 // The process-wide values many windows and modules share for the whole run: settings, branding, folders, the
 // edition and album-open mode, the chosen standard, clipboards, busy flags and the state of long operations.
 // One object, reached through Glob(). Every value starts empty, 0 or false.
+#include "common/XmlDocument.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -110,6 +112,7 @@ struct AppState {
     QStringList StandardList;
     QStringList YStatusLines; // the lines of "Ystatus.ini" at indexes 1..n; index 0 is empty
     QString KensaModeFile;
+    XmlNode KensaModeDoc; // root element of the chosen standard's definition
     QString KensaKind;
     QString KensaName;
     QString KensaCombination;
@@ -169,6 +172,13 @@ struct AppState {
     qint32 PreviewPageCount = 0;
     QList<CopiedCell> CopiedCells;
     BoardPhotoInfoRecord BoardPhotoInfo;
+
+    // XML elements kept for the run or for one album (each keeps its document alive)
+    XmlNode ExplanationNode;    // "explanation" of the standard's export settings
+    XmlNode ExplanationJSNode;  // "explanation_JS" of the same
+    XmlNode CheckDefDoc;        // the loaded check definition
+    XmlNode IndexDataDoc;       // the album's index data, kept whole between open and save
+    XmlNode PrintLabelDataNode; // the album's PrintLabelData element
 };
 
 // The one process-wide state object.

@@ -1,22 +1,448 @@
 #include "common/DataFolder.h"
 
 #include "common/AppState.h"
+#include "common/FileFunctions.h"
+#include "common/MessageSeam.h"
+#include "common/XmlHelpers.h"
 #include "platform/Paths.h"
+#include "platform/TextCodec.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
-// Minimal form until the deployment list is read: the folder is made, nothing is copied into it yet.
-QString GetQuillonFolderPath(const QString& defaultName)
+namespace {
+
+const QString kTrue = QStringLiteral("True");
+const QString kPath = QStringLiteral("path");
+const QString kVer = QStringLiteral("ver");
+
+QString listIn(const QString& folder)
 {
-    const QString name = Glob().DataFolderName.isEmpty() ? defaultName : Glob().DataFolderName;
-    const QString folder = platform::userDataLocation() + QStringLiteral("/Quillon/") + name + QLatin1Char('/')
-        + QString::number(PICTORUM_VERSION_MAJOR);
-    if (QDir().mkpath(folder))
-        return folder;
+    return folder + QLatin1Char('/') + kDeploymentListName;
+}
+
+// The entry's folder as a native relative path ("" for the folder itself); false for a path that would leave the
+// program or data folder.
+bool relativeFolder(const QString& path, QString& rel)
+{
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (p.endsWith(QLatin1Char('/')))
+        p.chop(1);
+    if (p.startsWith(QLatin1Char('/')) || (p.size() >= 2 && p.at(1) == QLatin1Char(':')))
+        return false;
+    for (const QString& part : p.split(QLatin1Char('/')))
+        if (part == QLatin1String(".."))
+            return false;
+    rel = p;
+    return true;
+}
+
+QString joinFolder(const QString& base, const QString& rel)
+{
+    return rel.isEmpty() ? base : base + QLatin1Char('/') + rel;
+}
+
+bool isPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+// The first entry whose "path" equals `path` exactly.
+XmlNode findEntry(const XmlNode& root, const QString& path)
+{
+    for (const XmlNode& e : root.childElements())
+        if (e.attribute(kPath) == path)
+            return e;
+    return {};
+}
+
+// The first file element of an entry whose text equals `name`.
+XmlNode findFile(const XmlNode& entry, const QString& name)
+{
+    for (const XmlNode& f : entry.childElements())
+        if (f.text() == name)
+            return f;
+    return {};
+}
+
+QString programFolder()
+{
     return platform::programFolder();
+}
+
+QString dataFolder()
+{
+    return Glob().DataFolder;
+}
+
+// The data folder's list is written as the installation writes its own.
+XmlWriteOptions listWriteOptions()
+{
+    XmlWriteOptions o;
+    o.encoding = QStringLiteral("shift_jis");
+    o.declaration = kXmlDeclShiftJisUpper;
+    o.indent = true;
+    o.crlf = true;
+    return o;
+}
+
+// An empty list with the installation's root name, standing for a recorded list that cannot be read.
+XmlDocument emptyList(const QString& rootName)
+{
+    XmlDocument d = XmlDocument::create();
+    d.setDocumentElement(d.createElement(rootName.isEmpty() ? QStringLiteral("QuillonFiles") : rootName));
+    return d;
+}
+
+QList<QByteArray> splitLines(const QByteArray& bytes)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes.at(i) == '\r' || bytes.at(i) == '\n') {
+            lines << bytes.mid(start, i - start);
+            if (bytes.at(i) == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < bytes.size())
+        lines << bytes.mid(start);
+    return lines;
+}
+
+void copyOrThrow(const QString& source, const QString& target)
+{
+    if (!CopyFileSilent(nullptr, source, target))
+        throw AppError(75, QStringLiteral("ファイルをコピーできません。(") + QDir::toNativeSeparators(source)
+                               + QStringLiteral(" → ") + QDir::toNativeSeparators(target) + QLatin1Char(')'));
+}
+
+} // namespace
+
+QString GetSpecialFolder(int csidl)
+{
+    QString path;
+    switch (csidl) {
+    case Csidl::Personal:
+        path = platform::documentsFolder();
+        break;
+    case Csidl::AppData:
+    case Csidl::LocalAppData:
+        path = platform::userDataLocation();
+        break;
+    case Csidl::CommonAppData:
+        path = platform::userLogLocation();
+        break;
+    default:
+        break;
+    }
+    if (path.isEmpty())
+        MsgBox(QStringLiteral("フォルダパス取得に失敗しました。"), MB::OKOnly | MB::Exclamation,
+               QStringLiteral("SHGetFolderPath"));
+    return path;
+}
+
+int CreateFolderChain(const QString& folder)
+{
+    QString native = folder;
+    native.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (QFileInfo(native).isDir())
+        return 0;
+    if (QDir().mkpath(native) && QFileInfo(native).isDir())
+        return 0;
+    MsgBox(QStringLiteral("フォルダを作成できません。(") + QDir::toNativeSeparators(native) + QLatin1Char(')'),
+           MB::OKOnly | MB::Exclamation, QStringLiteral("SHCreateDirectoryEx"));
+    return -1;
+}
+
+bool CreateFullPathFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    QString native = folder;
+    native.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (QFileInfo(native).isDir())
+        return true;
+    if (CreateFolderChain(native) == 0)
+        return true;
+    MsgBox(QStringLiteral("フォルダ作成に失敗しました。"), MB::OKOnly | MB::Exclamation,
+           QStringLiteral("CreateFullPathFolder"));
+    return false;
+}
+
+QString GetQuillonFolderPath(const QString& name)
+{
+    const QString fallback = programFolder();
+    if (name.isEmpty())
+        return fallback;
+    const QString base = GetSpecialFolder(Csidl::AppData);
+    if (base.isEmpty())
+        return fallback;
+    QString folderName = Glob().DataFolderName.isEmpty() ? name : Glob().DataFolderName;
+    // The branding's name is one folder name; anything that would lead elsewhere is not taken.
+    if (!isPlainFileName(folderName))
+        folderName = name;
+    const QString path = base + QStringLiteral("/Quillon/") + folderName + QLatin1Char('/')
+        + QString::number(PICTORUM_VERSION_MAJOR);
+    return CreateFullPathFolder(path) ? path : fallback;
+}
+
+bool CheckInstallQuillonFile()
+{
+    const QString prog = programFolder();
+    const QString list = listIn(prog);
+    QString failed;
+    if (!QFileInfo(list).isFile()) {
+        failed = QStringLiteral("ファイル:") + QDir::toNativeSeparators(list) + QStringLiteral("が");
+    } else if (const XmlNode root = LoadXML(list); !root) {
+        failed = QStringLiteral("ファイル:") + QDir::toNativeSeparators(list) + QStringLiteral("の内容が正しくありません。");
+    } else {
+        for (const XmlNode& entry : root.childElements()) {
+            QString rel;
+            const bool safe = relativeFolder(entry.attribute(kPath), rel);
+            const QString folder = joinFolder(prog, rel);
+            if (!safe || !QFileInfo(folder).isDir()) {
+                failed = QStringLiteral("フォルダ:") + QDir::toNativeSeparators(safe ? folder : entry.attribute(kPath))
+                    + QStringLiteral("が");
+                break;
+            }
+            for (const XmlNode& file : entry.childElements()) {
+                if (file.attribute(QStringLiteral("default")) != kTrue)
+                    continue;
+                const QString name = file.text();
+                const QString path = folder + QLatin1Char('/') + name;
+                if (!isPlainFileName(name) || !QFileInfo(path).isFile()) {
+                    failed = QStringLiteral("ファイル:") + QDir::toNativeSeparators(path) + QStringLiteral("が");
+                    break;
+                }
+            }
+            if (!failed.isEmpty())
+                break;
+        }
+    }
+    if (failed.isEmpty())
+        return true;
+    MsgBox(QStringLiteral("\r\n") + failed + QStringLiteral("\r\n")
+               + QStringLiteral("正常にインストールされていない可能性があります。再インストールして下さい。"),
+           MB::OKOnly | MB::Critical, QStringLiteral("CheckInstallQuillonFile"));
+    return false;
+}
+
+int CompareVersions(const QString& a, const QString& b, bool* ok)
+{
+    const QStringList pa = a.split(QLatin1Char('.'));
+    const QStringList pb = b.split(QLatin1Char('.'));
+    bool good = true;
+    int result = 0;
+    for (qsizetype i = 0; i < qMax(pa.size(), pb.size()); ++i) {
+        bool okA = true;
+        bool okB = true;
+        const qulonglong na = i < pa.size() ? pa.at(i).trimmed().toULongLong(&okA) : 0;
+        const qulonglong nb = i < pb.size() ? pb.at(i).trimmed().toULongLong(&okB) : 0;
+        if (!okA || !okB) {
+            good = false;
+            result = 0;
+            break;
+        }
+        if (result == 0 && na != nb)
+            result = na < nb ? -1 : 1;
+    }
+    if (ok)
+        *ok = good;
+    return result;
+}
+
+bool CheckIniCopy(const QString& path, const QString& version, const QString& fileName)
+{
+    if (version.isEmpty())
+        return false;
+    QString rel;
+    if (!relativeFolder(path, rel) || !isPlainFileName(fileName))
+        return false;
+    if (!QFileInfo(joinFolder(programFolder(), rel) + QLatin1Char('/') + fileName).isFile())
+        return false;
+    if (!QFileInfo::exists(joinFolder(dataFolder(), rel) + QLatin1Char('/') + fileName))
+        return true;
+    // A recorded list that cannot be read counts as empty: everything is deployed again.
+    const XmlDocument recorded = XmlDocument::load(listIn(dataFolder()));
+    if (!recorded)
+        return true;
+    const XmlNode entry = findEntry(recorded.documentElement(), path);
+    if (!entry)
+        return true;
+    const XmlNode file = findFile(entry, fileName);
+    if (!file)
+        return true;
+    const QString recordedVersion = file.attribute(kVer);
+    if (recordedVersion.isEmpty())
+        return true;
+    bool ok = false;
+    const int cmp = CompareVersions(version, recordedVersion, &ok);
+    if (!ok) {
+        MsgBox(QStringLiteral("バージョンの形式が正しくありません。(") + recordedVersion + QStringLiteral(" / ") + version
+                   + QLatin1Char(')'),
+               MB::OKOnly | MB::Exclamation, QStringLiteral("CheckIniCopy"));
+        return false;
+    }
+    // Deploy a newer installation, and an older one after a downgrade.
+    return cmp != 0;
+}
+
+void UpdIniCopy(const QString& path, const QString& version, const QString& fileName)
+{
+    try {
+        const XmlDocument installed = XmlDocument::load(listIn(programFolder()));
+        if (!installed)
+            return;
+        const XmlNode installedRoot = installed.documentElement();
+        const XmlNode entry = findEntry(installedRoot, path);
+        if (!entry)
+            return;
+        const XmlNode file = fileName.isEmpty() ? XmlNode() : findFile(entry, fileName);
+
+        const QString recordedPath = listIn(dataFolder());
+        XmlDocument recorded = XmlDocument::load(recordedPath);
+        bool changed = false;
+        if (!recorded) {
+            recorded = emptyList(installedRoot.name());
+            changed = true;
+        }
+        XmlNode root = recorded.documentElement();
+        XmlNode recordedEntry = findEntry(root, path);
+        if (!recordedEntry) {
+            // The entry as installed, holding only what has been deployed so far.
+            recordedEntry = root.appendChild(recorded.importNode(entry, false));
+            changed = true;
+        }
+        if (fileName.isEmpty()) {
+            if (recordedEntry.attribute(kVer) != version) {
+                recordedEntry.setAttribute(kVer, version);
+                changed = true;
+            }
+        } else {
+            XmlNode recordedFile = findFile(recordedEntry, fileName);
+            if (!recordedFile && file) {
+                recordedFile = recordedEntry.appendChild(file);
+                changed = true;
+            }
+            if (recordedFile && recordedFile.attribute(kVer) != version) {
+                recordedFile.setAttribute(kVer, version);
+                changed = true;
+            }
+        }
+        if (changed && !recorded.save(recordedPath, listWriteOptions()))
+            throw AppError(75, QStringLiteral("ファイルに書き込めません。(") + QDir::toNativeSeparators(recordedPath)
+                                   + QLatin1Char(')'));
+    } catch (const AppError& e) {
+        MsgBox(e.description(), MB::OKOnly | MB::Exclamation, QStringLiteral("UpdIniCopy"));
+    }
+}
+
+bool Update_IniFile(const QString& target, const QString& source)
+{
+    try {
+        QFile t(target);
+        QFile s(source);
+        if (!t.open(QIODevice::ReadOnly) || !s.open(QIODevice::ReadOnly))
+            throw AppError(53, QStringLiteral("ファイルが見つかりません。"));
+        QList<QByteArray> oldLines = splitLines(t.readAll());
+        const QList<QByteArray> newLines = splitLines(s.readAll());
+        t.close();
+        s.close();
+        QByteArray out;
+        for (const QByteArray& line : newLines) {
+            const qsizetype at = oldLines.indexOf(line);
+            if (at >= 0)
+                oldLines[at].clear();
+            if (!line.isEmpty())
+                out += line + "\r\n";
+        }
+        for (const QByteArray& line : oldLines)
+            if (!line.isEmpty())
+                out += line + "\r\n";
+        if (!platform::writeFileAtomic(target, out))
+            throw AppError(75, QStringLiteral("パス名が無効です。"));
+        return true;
+    } catch (const AppError& e) {
+        MsgBox(e.description() + QLatin1Char(' ') + QString::number(e.number()) + QStringLiteral(" (Update_IniFile)"),
+               MB::OKOnly);
+        return false;
+    }
 }
 
 bool SetQuillonFolder()
 {
+    const QString prog = programFolder();
+    const QString data = dataFolder();
+    if (data.isEmpty() || data == prog)
+        return true;
+    if (!CheckInstallQuillonFile())
+        return false;
+    try {
+        const QString installedList = listIn(prog);
+        const QString recordedList = listIn(data);
+        const XmlNode root = LoadXML(installedList);
+        if (!root)
+            return true;
+        if (!QFileInfo(recordedList).isFile()) {
+            copyOrThrow(installedList, recordedList);
+        } else if (!IsLoadableXML(recordedList)) {
+            // A damaged record: start again from an empty one, so that everything is deployed and recorded anew.
+            if (!emptyList(root.name()).save(recordedList, listWriteOptions()))
+                throw AppError(75, QStringLiteral("ファイルに書き込めません。(") + QDir::toNativeSeparators(recordedList)
+                                       + QLatin1Char(')'));
+        }
+
+        for (const XmlNode& entry : root.childElements()) {
+            const QString path = entry.attribute(kPath);
+            QString rel;
+            if (!relativeFolder(path, rel))
+                continue;
+            const QString source = joinFolder(prog, rel);
+            const QString target = joinFolder(data, rel);
+            if (!QFileInfo(target).isDir() && !QDir().mkpath(target))
+                throw AppError(75, QStringLiteral("フォルダを作成できません。(") + QDir::toNativeSeparators(target)
+                                       + QLatin1Char(')'));
+
+            if (!entry.hasChildNodes()) {
+                // A folder entry: every file of the folder.
+                const QString version = entry.attribute(kVer);
+                for (const QFileInfo& f : QDir(source).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+                    if (CheckIniCopy(path, version, f.fileName()))
+                        copyOrThrow(f.filePath(), target + QLatin1Char('/') + f.fileName());
+                UpdIniCopy(path, version, QString());
+                continue;
+            }
+
+            for (const XmlNode& file : entry.childElements()) {
+                const QString name = file.text();
+                const QString version = file.attribute(kVer);
+                if (!isPlainFileName(name) || !CheckIniCopy(path, version, name))
+                    continue;
+                const QString from = source + QLatin1Char('/') + name;
+                const QString to = target + QLatin1Char('/') + name;
+                bool deployed = true;
+                if (file.attribute(QStringLiteral("default")) == kTrue) {
+                    copyOrThrow(from, to);
+                } else if (file.attribute(QStringLiteral("Update")) == kTrue) {
+                    if (QFileInfo::exists(to))
+                        deployed = Update_IniFile(to, from);
+                    else
+                        copyOrThrow(from, to);
+                } else if (QFileInfo::exists(to)) {
+                    DeleteFileForce(to);
+                }
+                // A merge that failed is tried again at the next start.
+                if (deployed)
+                    UpdIniCopy(path, version, name);
+            }
+        }
+    } catch (const AppError& e) {
+        MsgBox(e.description(), MB::OKOnly | MB::Exclamation, QStringLiteral("SetQuillonFolder"));
+    }
     return true;
 }

@@ -1,0 +1,967 @@
+#include "common/XmlDocument.h"
+
+#include "platform/TextCodec.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <libxml/encoding.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlsave.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+
+#include <functional>
+#include <mutex>
+#include <unordered_set>
+
+namespace xmlimpl {
+
+// Owns one libxml2 document and every node of it that is not (or no longer) in its tree.
+struct DocHolder {
+    explicit DocHolder(xmlDocPtr d) : doc(d) {}
+    ~DocHolder()
+    {
+        // Detached nodes first: their names may live in the document's dictionary.
+        for (xmlNodePtr n : detached)
+            if (n->parent == nullptr)
+                xmlFreeNode(n);
+        xmlFreeDoc(doc);
+    }
+    DocHolder(const DocHolder&) = delete;
+    DocHolder& operator=(const DocHolder&) = delete;
+
+    void adopt(xmlNodePtr n) { detached.insert(n); }
+    void attach(xmlNodePtr n) { detached.erase(n); }
+
+    xmlDocPtr doc;
+    std::unordered_set<xmlNodePtr> detached;
+};
+
+} // namespace xmlimpl
+
+using xmlimpl::DocHolder;
+
+namespace {
+
+const xmlChar* X(const QByteArray& b)
+{
+    return reinterpret_cast<const xmlChar*>(b.constData());
+}
+
+QString fromXml(const xmlChar* s)
+{
+    return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
+}
+
+// Takes a string libxml2 allocated and frees it.
+QString takeXml(xmlChar* s)
+{
+    const QString out = fromXml(s);
+    if (s)
+        xmlFree(s);
+    return out;
+}
+
+// Drops what XML 1.0 cannot hold at all (control characters other than TAB, LF, CR; U+FFFE, U+FFFF; lone
+// surrogates), so that every text written can be read again.
+QByteArray xmlSafeUtf8(const QString& text)
+{
+    QString clean;
+    clean.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate()) {
+            if (i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                clean += c;
+                clean += text.at(++i);
+            }
+            continue;
+        }
+        if (c.isLowSurrogate())
+            continue;
+        if ((u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D) || u == 0xFFFE || u == 0xFFFF)
+            continue;
+        clean += c;
+    }
+    return clean.toUtf8();
+}
+
+// Splits "prefix:local"; prefix empty when there is none.
+void splitQName(const QString& name, QString& prefix, QString& local)
+{
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    if (colon > 0) {
+        prefix = name.left(colon);
+        local = name.mid(colon + 1);
+    } else {
+        prefix.clear();
+        local = name;
+    }
+}
+
+QString qualifiedName(const xmlChar* name, xmlNsPtr ns)
+{
+    if (ns && ns->prefix)
+        return fromXml(ns->prefix) + QLatin1Char(':') + fromXml(name);
+    return fromXml(name);
+}
+
+xmlAttrPtr findAttribute(xmlNodePtr node, const QString& name)
+{
+    if (!node || node->type != XML_ELEMENT_NODE)
+        return nullptr;
+    for (xmlAttrPtr a = node->properties; a; a = a->next)
+        if (qualifiedName(a->name, a->ns) == name)
+            return a;
+    return nullptr;
+}
+
+// The namespace declaration "xmlns" (prefix empty) or "xmlns:prefix" of an element.
+xmlNsPtr findNamespaceDeclaration(xmlNodePtr node, const QString& name)
+{
+    if (!node || node->type != XML_ELEMENT_NODE)
+        return nullptr;
+    QString prefix;
+    if (name == QLatin1String("xmlns"))
+        prefix.clear();
+    else if (name.startsWith(QLatin1String("xmlns:")))
+        prefix = name.mid(6);
+    else
+        return nullptr;
+    for (xmlNsPtr ns = node->nsDef; ns; ns = ns->next)
+        if (fromXml(ns->prefix) == prefix)
+            return ns;
+    return nullptr;
+}
+
+bool isAncestorOrSelf(xmlNodePtr candidate, xmlNodePtr node)
+{
+    for (xmlNodePtr n = node; n; n = n->parent)
+        if (n == candidate)
+            return true;
+    return false;
+}
+
+// Links `child` (unlinked, same document) under `parent`, before `before` or at the end. Unlike xmlAddChild this
+// never merges adjacent texts, so every handle stays valid.
+void linkChild(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr before)
+{
+    child->parent = parent;
+    if (!before) {
+        child->next = nullptr;
+        child->prev = parent->last;
+        if (parent->last)
+            parent->last->next = child;
+        else
+            parent->children = child;
+        parent->last = child;
+    } else {
+        child->next = before;
+        child->prev = before->prev;
+        if (before->prev)
+            before->prev->next = child;
+        else
+            parent->children = child;
+        before->prev = child;
+    }
+    if (child->type == XML_ELEMENT_NODE && parent->doc)
+        xmlReconciliateNs(parent->doc, child);
+}
+
+// Collects the first error libxml2 reports while it is alive (and keeps libxml2 from printing it).
+class ErrorCapture {
+public:
+    ErrorCapture()
+        : m_prevFunc(xmlStructuredError)
+        , m_prevCtx(xmlStructuredErrorContext)
+    {
+        xmlSetStructuredErrorFunc(this, &ErrorCapture::handler);
+    }
+    ~ErrorCapture() { xmlSetStructuredErrorFunc(m_prevCtx, m_prevFunc); }
+    ErrorCapture(const ErrorCapture&) = delete;
+    ErrorCapture& operator=(const ErrorCapture&) = delete;
+
+    bool has = false;
+    QString message;
+    int line = 0;
+    int column = 0;
+    int code = 0;
+
+private:
+    static void handler(void* ctx, xmlErrorPtr error)
+    {
+        auto* self = static_cast<ErrorCapture*>(ctx);
+        if (self->has || !error || error->level < XML_ERR_ERROR)
+            return;
+        self->has = true;
+        self->message = QString::fromUtf8(error->message ? error->message : "").trimmed();
+        self->line = error->line;
+        self->column = error->int2;
+        self->code = error->code;
+    }
+    xmlStructuredErrorFunc m_prevFunc;
+    void* m_prevCtx;
+};
+
+thread_local bool t_allowLocalDtd = false;
+xmlExternalEntityLoader g_defaultLoader = nullptr;
+
+// Outside entities and DTDs are read only while a caller validates against a local DTD of its own.
+xmlParserInputPtr guardedEntityLoader(const char* url, const char* id, xmlParserCtxtPtr ctxt)
+{
+    if (t_allowLocalDtd && url && g_defaultLoader) {
+        const QString u = QString::fromUtf8(url);
+        const bool remote = u.contains(QLatin1String("://")) && !u.startsWith(QLatin1String("file://"));
+        if (!remote)
+            return g_defaultLoader(url, id, ctxt);
+    }
+    return nullptr;
+}
+
+// Removes whitespace-only texts between elements, as the program's readers expect (they count child nodes).
+void stripBlankTexts(xmlNodePtr parent)
+{
+    xmlNodePtr n = parent->children;
+    while (n) {
+        xmlNodePtr next = n->next;
+        if (n->type == XML_TEXT_NODE) {
+            bool blank = true;
+            for (const xmlChar* p = n->content; p && *p; ++p)
+                if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') {
+                    blank = false;
+                    break;
+                }
+            if (blank && xmlNodeGetSpacePreserve(parent) != 1) {
+                xmlUnlinkNode(n);
+                xmlFreeNode(n);
+            }
+        } else if (n->type == XML_ELEMENT_NODE) {
+            stripBlankTexts(n);
+        }
+        n = next;
+    }
+}
+
+// The source line `line` (1-based) of the input, decoded as UTF-8 when it is valid UTF-8, otherwise as CP932.
+QString sourceLine(const QByteArray& bytes, int line, bool utf8Forced)
+{
+    if (line <= 0)
+        return {};
+    qsizetype start = 0;
+    for (int l = 1; l < line; ++l) {
+        const qsizetype nl = bytes.indexOf('\n', start);
+        if (nl < 0)
+            return {};
+        start = nl + 1;
+    }
+    qsizetype end = bytes.indexOf('\n', start);
+    if (end < 0)
+        end = bytes.size();
+    QByteArray raw = bytes.mid(start, end - start);
+    if (raw.endsWith('\r'))
+        raw.chop(1);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString asUtf8 = utf8.decode(raw);
+    if (utf8Forced || !utf8.hasError())
+        return asUtf8;
+    return platform::fromCp932(raw);
+}
+
+QList<XmlNode> runSelection(const std::shared_ptr<DocHolder>& holder, xmlNodePtr context, const QString& xpath,
+                            const XPathVariables& variables, const std::function<XmlNode(xmlNodePtr)>& wrap)
+{
+    InitXml();
+    QList<XmlNode> out;
+    if (!holder || !context)
+        return out;
+    xmlXPathContextPtr xp = xmlXPathNewContext(holder->doc);
+    if (!xp)
+        throw XmlError(QStringLiteral("XPath を準備できません。"));
+    xp->node = context;
+    xmlNodePtr scope = context->type == XML_ELEMENT_NODE ? context : xmlDocGetRootElement(holder->doc);
+    if (scope) {
+        if (xmlNsPtr* list = xmlGetNsList(holder->doc, scope)) {
+            for (xmlNsPtr* p = list; *p; ++p)
+                if ((*p)->prefix)
+                    xmlXPathRegisterNs(xp, (*p)->prefix, (*p)->href);
+            xmlFree(list);
+        }
+    }
+    for (const auto& v : variables)
+        xmlXPathRegisterVariable(xp, X(v.first.toUtf8()), xmlXPathNewString(X(v.second.toUtf8())));
+
+    ErrorCapture capture;
+    xmlXPathObjectPtr result = xmlXPathEvalExpression(X(xpath.toUtf8()), xp);
+    if (!result) {
+        xmlXPathFreeContext(xp);
+        throw XmlError(QStringLiteral("選択式が正しくありません。(") + xpath + QStringLiteral(") ") + capture.message);
+    }
+    if (result->type != XPATH_NODESET) {
+        xmlXPathFreeObject(result);
+        xmlXPathFreeContext(xp);
+        throw XmlError(QStringLiteral("選択式がノードを返しません。(") + xpath + QLatin1Char(')'));
+    }
+    if (result->nodesetval) {
+        for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
+            xmlNodePtr n = result->nodesetval->nodeTab[i];
+            if (n && n->type != XML_NAMESPACE_DECL)
+                out << wrap(n);
+        }
+    }
+    xmlXPathFreeObject(result);
+    xmlXPathFreeContext(xp);
+    return out;
+}
+
+bool isShiftJisName(const QString& encoding)
+{
+    static const QStringList names = {QStringLiteral("shift_jis"), QStringLiteral("shift-jis"), QStringLiteral("sjis"),
+                                      QStringLiteral("x-sjis"),    QStringLiteral("ms_kanji"),  QStringLiteral("csshiftjis"),
+                                      QStringLiteral("windows-31j"), QStringLiteral("cp932")};
+    return names.contains(encoding.toLower());
+}
+
+// Names and CDATA sections cannot fall back to character references: a text the output encoding cannot hold
+// there would make the output unreadable, so it is refused before anything is written.
+void checkEncodable(xmlNodePtr n)
+{
+    const auto fail = [](const QString& what) {
+        throw XmlError(QStringLiteral("出力の文字コードで表せない文字があります。(") + what + QLatin1Char(')'));
+    };
+    if (n->type == XML_ELEMENT_NODE) {
+        const QString name = qualifiedName(n->name, n->ns);
+        if (!platform::isCp932Encodable(name))
+            fail(name);
+        for (xmlAttrPtr a = n->properties; a; a = a->next) {
+            const QString an = qualifiedName(a->name, a->ns);
+            if (!platform::isCp932Encodable(an))
+                fail(an);
+        }
+    } else if (n->type == XML_CDATA_SECTION_NODE) {
+        if (!platform::isCp932Encodable(fromXml(n->content)))
+            fail(QStringLiteral("CDATA"));
+    }
+    if (n->type == XML_ELEMENT_NODE || n->type == XML_DOCUMENT_NODE)
+        for (xmlNodePtr c = n->children; c; c = c->next)
+            checkEncodable(c);
+}
+
+// Serialises a document (node == nullptr) or one node.
+QByteArray serialize(const std::shared_ptr<DocHolder>& holder, xmlNodePtr node, const XmlWriteOptions& options)
+{
+    InitXml();
+    if (!holder)
+        return {};
+    const QByteArray encoding = options.encoding.toUtf8();
+    if (isShiftJisName(options.encoding)) // UTF-8 holds every character
+        checkEncodable(node ? node : reinterpret_cast<xmlNodePtr>(holder->doc));
+    xmlBufferPtr buffer = xmlBufferCreate();
+    int saveOptions = XML_SAVE_NO_DECL | XML_SAVE_AS_XML;
+    if (options.indent)
+        saveOptions |= XML_SAVE_FORMAT;
+    ErrorCapture capture;
+    xmlTreeIndentString = "\t"; // indented output uses tabs, as the installation's files do
+    xmlSaveCtxtPtr ctxt = xmlSaveToBuffer(buffer, encoding.constData(), saveOptions);
+    if (!ctxt) {
+        xmlBufferFree(buffer);
+        throw XmlError(QStringLiteral("出力の文字コードを扱えません。(") + options.encoding + QLatin1Char(')'));
+    }
+    // With the document's own encoding unset, libxml2 writes every non-ASCII character of attribute values as a
+    // character reference; give it the output encoding while writing.
+    xmlDocPtr doc = holder->doc;
+    const xmlChar* savedEncoding = doc->encoding;
+    doc->encoding = xmlStrdup(X(encoding));
+    long rc = 0;
+    if (node)
+        rc = xmlSaveTree(ctxt, node);
+    else
+        rc = xmlSaveDoc(ctxt, doc);
+    xmlSaveClose(ctxt);
+    xmlFree(const_cast<xmlChar*>(doc->encoding));
+    doc->encoding = savedEncoding;
+    QByteArray body(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+    xmlBufferFree(buffer);
+    if (rc < 0)
+        throw XmlError(QStringLiteral("XML を書き出せません。") + capture.message);
+
+    QByteArray out;
+    if (!options.declaration.isEmpty())
+        out = options.declaration.toUtf8() + "\n"; // the declaration is ASCII
+    out += body;
+    if (!out.endsWith('\n'))
+        out += '\n';
+    if (options.crlf) {
+        QByteArray crlf;
+        crlf.reserve(out.size() + out.size() / 16);
+        for (qsizetype i = 0; i < out.size(); ++i) {
+            const char c = out.at(i);
+            if (c == '\n' && (i == 0 || out.at(i - 1) != '\r'))
+                crlf += '\r';
+            crlf += c;
+        }
+        out = crlf;
+    }
+    return out;
+}
+
+std::shared_ptr<DocHolder> holderOf(xmlDocPtr doc)
+{
+    return doc ? std::make_shared<DocHolder>(doc) : nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Initialisation
+
+void InitXml()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        xmlInitParser();
+        // Windows writes "Shift_JIS" as code page 932 (NEC and IBM extensions, U+FF5E for the wave dash).
+        for (const char* alias : {"SHIFT_JIS", "SHIFT-JIS", "SJIS", "X-SJIS", "MS_KANJI", "CSSHIFTJIS", "WINDOWS-31J"})
+            xmlAddEncodingAlias("CP932", alias);
+        g_defaultLoader = xmlGetExternalEntityLoader();
+        xmlSetExternalEntityLoader(guardedEntityLoader);
+    });
+}
+
+XmlLocalDtdScope::XmlLocalDtdScope()
+    : m_previous(t_allowLocalDtd)
+{
+    InitXml();
+    t_allowLocalDtd = true;
+}
+
+XmlLocalDtdScope::~XmlLocalDtdScope()
+{
+    t_allowLocalDtd = m_previous;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// XmlNode
+
+XmlNode::XmlNode(std::shared_ptr<DocHolder> doc, xmlNodePtr node)
+    : m_doc(std::move(doc))
+    , m_node(node)
+{
+}
+
+XmlNode XmlNode::wrap(xmlNodePtr node) const
+{
+    return node ? XmlNode(m_doc, node) : XmlNode();
+}
+
+XmlNodeKind XmlNode::kind() const
+{
+    if (!m_node)
+        return XmlNodeKind::None;
+    switch (m_node->type) {
+    case XML_ELEMENT_NODE:
+        return XmlNodeKind::Element;
+    case XML_ATTRIBUTE_NODE:
+        return XmlNodeKind::Attribute;
+    case XML_TEXT_NODE:
+        return XmlNodeKind::Text;
+    case XML_CDATA_SECTION_NODE:
+        return XmlNodeKind::CData;
+    case XML_COMMENT_NODE:
+        return XmlNodeKind::Comment;
+    case XML_PI_NODE:
+        return XmlNodeKind::ProcessingInstruction;
+    case XML_DOCUMENT_NODE:
+        return XmlNodeKind::Document;
+    case XML_DTD_NODE:
+    case XML_DOCUMENT_TYPE_NODE:
+        return XmlNodeKind::DocumentType;
+    default:
+        return XmlNodeKind::Other;
+    }
+}
+
+QString XmlNode::name() const
+{
+    if (!m_node)
+        return {};
+    switch (m_node->type) {
+    case XML_ELEMENT_NODE:
+        return qualifiedName(m_node->name, m_node->ns);
+    case XML_ATTRIBUTE_NODE:
+        return qualifiedName(m_node->name, reinterpret_cast<xmlAttrPtr>(m_node)->ns);
+    case XML_TEXT_NODE:
+        return QStringLiteral("#text");
+    case XML_CDATA_SECTION_NODE:
+        return QStringLiteral("#cdata-section");
+    case XML_COMMENT_NODE:
+        return QStringLiteral("#comment");
+    case XML_DOCUMENT_NODE:
+        return QStringLiteral("#document");
+    default:
+        return fromXml(m_node->name);
+    }
+}
+
+QString XmlNode::text() const
+{
+    if (!m_node)
+        return {};
+    return takeXml(xmlNodeGetContent(m_node));
+}
+
+void XmlNode::setText(const QString& text)
+{
+    if (!m_node)
+        return;
+    const QByteArray utf8 = xmlSafeUtf8(text);
+    switch (m_node->type) {
+    case XML_ELEMENT_NODE: {
+        // Keep the old children as detached nodes: handles to them stay valid.
+        while (xmlNodePtr c = m_node->children) {
+            xmlUnlinkNode(c);
+            m_doc->adopt(c);
+        }
+        if (!utf8.isEmpty()) {
+            xmlNodePtr t = xmlNewDocTextLen(m_doc->doc, X(utf8), utf8.size());
+            linkChild(m_node, t, nullptr);
+        }
+        break;
+    }
+    case XML_ATTRIBUTE_NODE: {
+        auto* a = reinterpret_cast<xmlAttrPtr>(m_node);
+        if (a->parent)
+            xmlSetNsProp(a->parent, a->ns, a->name, X(utf8));
+        break;
+    }
+    default:
+        xmlNodeSetContent(m_node, nullptr);
+        xmlNodeAddContentLen(m_node, X(utf8), utf8.size());
+        break;
+    }
+}
+
+QString XmlNode::attribute(const QString& name) const
+{
+    if (xmlAttrPtr a = findAttribute(m_node, name))
+        return takeXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a)));
+    if (xmlNsPtr ns = findNamespaceDeclaration(m_node, name))
+        return fromXml(ns->href);
+    return {};
+}
+
+bool XmlNode::hasAttribute(const QString& name) const
+{
+    return findAttribute(m_node, name) || findNamespaceDeclaration(m_node, name);
+}
+
+void XmlNode::setAttribute(const QString& name, const QString& value)
+{
+    if (!m_node || m_node->type != XML_ELEMENT_NODE)
+        return;
+    const QByteArray v = xmlSafeUtf8(value);
+    if (name == QLatin1String("xmlns") || name.startsWith(QLatin1String("xmlns:"))) {
+        if (xmlNsPtr ns = findNamespaceDeclaration(m_node, name)) {
+            xmlFree(const_cast<xmlChar*>(ns->href));
+            ns->href = xmlStrdup(X(v));
+        } else {
+            const QByteArray prefix = name == QLatin1String("xmlns") ? QByteArray() : name.mid(6).toUtf8();
+            xmlNewNs(m_node, X(v), prefix.isEmpty() ? nullptr : X(prefix));
+        }
+        return;
+    }
+    if (xmlValidateQName(X(name.toUtf8()), 0) != 0)
+        throw XmlError(QStringLiteral("属性名が正しくありません。(") + name + QLatin1Char(')'));
+    if (xmlAttrPtr a = findAttribute(m_node, name)) {
+        xmlSetNsProp(m_node, a->ns, a->name, X(v));
+        return;
+    }
+    QString prefix, local;
+    splitQName(name, prefix, local);
+    if (!prefix.isEmpty()) {
+        if (xmlNsPtr ns = xmlSearchNs(m_node->doc, m_node, X(prefix.toUtf8()))) {
+            xmlSetNsProp(m_node, ns, X(local.toUtf8()), X(v));
+            return;
+        }
+    }
+    xmlSetProp(m_node, X(name.toUtf8()), X(v));
+}
+
+void XmlNode::removeAttribute(const QString& name)
+{
+    if (xmlAttrPtr a = findAttribute(m_node, name)) {
+        xmlUnlinkNode(reinterpret_cast<xmlNodePtr>(a));
+        m_doc->adopt(reinterpret_cast<xmlNodePtr>(a));
+    }
+}
+
+QList<QPair<QString, QString>> XmlNode::attributes() const
+{
+    QList<QPair<QString, QString>> out;
+    if (!m_node || m_node->type != XML_ELEMENT_NODE)
+        return out;
+    for (xmlAttrPtr a = m_node->properties; a; a = a->next)
+        out << qMakePair(qualifiedName(a->name, a->ns), takeXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a))));
+    return out;
+}
+
+XmlNode XmlNode::parent() const
+{
+    return m_node ? wrap(m_node->parent) : XmlNode();
+}
+
+XmlNode XmlNode::firstChild() const
+{
+    return m_node && m_node->type != XML_ATTRIBUTE_NODE ? wrap(m_node->children) : XmlNode();
+}
+
+XmlNode XmlNode::lastChild() const
+{
+    return m_node && m_node->type != XML_ATTRIBUTE_NODE ? wrap(m_node->last) : XmlNode();
+}
+
+XmlNode XmlNode::nextSibling() const
+{
+    return m_node ? wrap(m_node->next) : XmlNode();
+}
+
+XmlNode XmlNode::previousSibling() const
+{
+    return m_node ? wrap(m_node->prev) : XmlNode();
+}
+
+QList<XmlNode> XmlNode::childNodes() const
+{
+    QList<XmlNode> out;
+    for (XmlNode c = firstChild(); c; c = c.nextSibling())
+        out << c;
+    return out;
+}
+
+int XmlNode::childNodeCount() const
+{
+    int n = 0;
+    for (XmlNode c = firstChild(); c; c = c.nextSibling())
+        ++n;
+    return n;
+}
+
+QList<XmlNode> XmlNode::childElements(const QString& name) const
+{
+    QList<XmlNode> out;
+    for (XmlNode c = firstChild(); c; c = c.nextSibling())
+        if (c.isElement() && (name.isEmpty() || c.name() == name))
+            out << c;
+    return out;
+}
+
+XmlNode XmlNode::firstChildElement(const QString& name) const
+{
+    for (XmlNode c = firstChild(); c; c = c.nextSibling())
+        if (c.isElement() && (name.isEmpty() || c.name() == name))
+            return c;
+    return {};
+}
+
+XmlNode XmlNode::insertBefore(const XmlNode& child, const XmlNode& before)
+{
+    if (!m_node || !child.m_node)
+        return {};
+    if (m_node->type != XML_ELEMENT_NODE && m_node->type != XML_DOCUMENT_NODE)
+        throw XmlError(QStringLiteral("このノードには子ノードを追加できません。"));
+    if (before.m_node && before.m_node->parent != m_node)
+        throw XmlError(QStringLiteral("挿入位置のノードが子ノードではありません。"));
+    xmlNodePtr c = child.m_node;
+    if (c->type == XML_ATTRIBUTE_NODE || c->type == XML_DOCUMENT_NODE)
+        throw XmlError(QStringLiteral("このノードは子ノードにできません。"));
+    if (child.m_doc != m_doc) {
+        c = xmlDocCopyNode(c, m_doc->doc, 1);
+        if (!c)
+            throw XmlError(QStringLiteral("ノードを複写できません。"));
+    } else {
+        if (isAncestorOrSelf(c, m_node))
+            throw XmlError(QStringLiteral("ノードを自分の下には移せません。"));
+        if (c == before.m_node)
+            return child;
+        xmlUnlinkNode(c);
+    }
+    if (m_node->type == XML_DOCUMENT_NODE && c->type == XML_ELEMENT_NODE
+        && xmlDocGetRootElement(m_doc->doc) != nullptr) {
+        m_doc->adopt(c);
+        throw XmlError(QStringLiteral("文書要素は一つしか置けません。"));
+    }
+    linkChild(m_node, c, before.m_node);
+    m_doc->attach(c);
+    return wrap(c);
+}
+
+XmlNode XmlNode::appendChild(const XmlNode& child)
+{
+    return insertBefore(child, XmlNode());
+}
+
+XmlNode XmlNode::replaceChild(const XmlNode& newChild, const XmlNode& oldChild)
+{
+    if (!m_node || !oldChild.m_node || oldChild.m_node->parent != m_node)
+        return {};
+    if (newChild.m_node == oldChild.m_node)
+        return oldChild;
+    if (m_node->type == XML_DOCUMENT_NODE && oldChild.isElement()) {
+        XmlDocument d(m_doc);
+        d.setDocumentElement(newChild);
+        return oldChild;
+    }
+    insertBefore(newChild, oldChild);
+    return removeChild(oldChild);
+}
+
+XmlNode XmlNode::removeChild(const XmlNode& child)
+{
+    if (!m_node || !child.m_node || child.m_node->parent != m_node || child.m_node->type == XML_ATTRIBUTE_NODE)
+        return {};
+    xmlUnlinkNode(child.m_node);
+    m_doc->adopt(child.m_node);
+    return child;
+}
+
+XmlNode XmlNode::appendElement(const QString& name, const QString& text)
+{
+    if (!m_node)
+        return {};
+    XmlNode e = XmlDocument(m_doc).createElement(name);
+    if (!text.isEmpty())
+        e.setText(text);
+    return appendChild(e);
+}
+
+XmlNode XmlNode::cloneNode(bool deep) const
+{
+    if (!m_node)
+        return {};
+    xmlNodePtr c = xmlDocCopyNode(m_node, m_doc->doc, deep ? 1 : 2);
+    if (!c)
+        return {};
+    m_doc->adopt(c);
+    return wrap(c);
+}
+
+XmlDocument XmlNode::ownerDocument() const
+{
+    return XmlDocument(m_doc);
+}
+
+QList<XmlNode> XmlNode::selectNodes(const QString& xpath, const XPathVariables& variables) const
+{
+    return runSelection(m_doc, m_node, xpath, variables, [this](xmlNodePtr n) { return wrap(n); });
+}
+
+XmlNode XmlNode::selectSingleNode(const QString& xpath, const XPathVariables& variables) const
+{
+    const QList<XmlNode> nodes = selectNodes(xpath, variables);
+    return nodes.isEmpty() ? XmlNode() : nodes.first();
+}
+
+QString XmlNode::xml() const
+{
+    if (!m_node)
+        return {};
+    XmlWriteOptions o;
+    o.encoding = QStringLiteral("UTF-8");
+    o.crlf = false;
+    QByteArray b = m_node->type == XML_DOCUMENT_NODE ? serialize(m_doc, nullptr, o) : serialize(m_doc, m_node, o);
+    if (b.endsWith('\n'))
+        b.chop(1);
+    return QString::fromUtf8(b);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// XmlDocument
+
+XmlDocument XmlDocument::create()
+{
+    InitXml();
+    return XmlDocument(holderOf(xmlNewDoc(BAD_CAST "1.0")));
+}
+
+namespace {
+xmlDocPtr parseBytes(const QByteArray& bytes, XmlParseError* error, const QString& baseName, const char* encoding)
+{
+    InitXml();
+    if (error)
+        *error = XmlParseError();
+    ErrorCapture capture;
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (!ctxt) {
+        if (error)
+            error->reason = QStringLiteral("XML パーサを準備できません。");
+        return {};
+    }
+    const QByteArray url = baseName.toUtf8();
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_BIG_LINES;
+    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.constData(), int(bytes.size()), url.isEmpty() ? nullptr : url.constData(),
+                                      encoding, options);
+    const bool wellFormed = ctxt->wellFormed != 0;
+    if (!capture.has) {
+        if (xmlErrorPtr last = xmlCtxtGetLastError(ctxt); last && last->code != XML_ERR_OK) {
+            capture.has = true;
+            capture.message = QString::fromUtf8(last->message ? last->message : "").trimmed();
+            capture.line = last->line;
+            capture.column = last->int2;
+            capture.code = last->code;
+        }
+    }
+    xmlFreeParserCtxt(ctxt);
+    if (!doc || !wellFormed || !xmlDocGetRootElement(doc)) {
+        if (doc)
+            xmlFreeDoc(doc);
+        if (error) {
+            error->reason = capture.has ? capture.message : QStringLiteral("文書要素がありません。");
+            error->line = capture.line;
+            error->column = capture.column;
+            error->code = capture.code;
+            error->srcText = sourceLine(bytes, capture.line, encoding != nullptr);
+        }
+        return {};
+    }
+    stripBlankTexts(reinterpret_cast<xmlNodePtr>(doc));
+    return doc;
+}
+} // namespace
+
+XmlDocument XmlDocument::parse(const QByteArray& bytes, XmlParseError* error, const QString& baseName)
+{
+    return XmlDocument(holderOf(parseBytes(bytes, error, baseName, nullptr)));
+}
+
+XmlDocument XmlDocument::parseText(const QString& text, XmlParseError* error)
+{
+    return XmlDocument(holderOf(parseBytes(text.toUtf8(), error, QString(), "UTF-8")));
+}
+
+XmlDocument XmlDocument::load(const QString& path, XmlParseError* error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) {
+            *error = XmlParseError();
+            error->reason = QFileInfo::exists(path) ? QStringLiteral("ファイルを開けません。")
+                                                    : QStringLiteral("指定されたファイルが見つかりません。");
+        }
+        return {};
+    }
+    return parse(f.readAll(), error, path);
+}
+
+XmlNode XmlDocument::node() const
+{
+    return m_doc ? XmlNode(m_doc, reinterpret_cast<xmlNodePtr>(m_doc->doc)) : XmlNode();
+}
+
+XmlNode XmlDocument::documentElement() const
+{
+    if (!m_doc)
+        return {};
+    xmlNodePtr root = xmlDocGetRootElement(m_doc->doc);
+    return root ? XmlNode(m_doc, root) : XmlNode();
+}
+
+XmlNode XmlDocument::setDocumentElement(const XmlNode& element)
+{
+    if (!m_doc || !element.m_node || element.m_node->type != XML_ELEMENT_NODE)
+        return {};
+    xmlNodePtr c = element.m_node;
+    if (element.m_doc != m_doc) {
+        c = xmlDocCopyNode(c, m_doc->doc, 1);
+        if (!c)
+            throw XmlError(QStringLiteral("ノードを複写できません。"));
+    } else if (c == xmlDocGetRootElement(m_doc->doc)) {
+        return element;
+    } else {
+        xmlUnlinkNode(c);
+    }
+    if (xmlNodePtr old = xmlDocSetRootElement(m_doc->doc, c))
+        m_doc->adopt(old);
+    m_doc->attach(c);
+    xmlReconciliateNs(m_doc->doc, c);
+    return XmlNode(m_doc, c);
+}
+
+XmlNode XmlDocument::createElement(const QString& name)
+{
+    if (!m_doc)
+        return {};
+    const QByteArray n = name.toUtf8();
+    if (name.isEmpty() || xmlValidateQName(X(n), 0) != 0)
+        throw XmlError(QStringLiteral("要素名が正しくありません。(") + name + QLatin1Char(')'));
+    xmlNodePtr e = xmlNewDocNode(m_doc->doc, nullptr, X(n), nullptr);
+    if (!e)
+        throw XmlError(QStringLiteral("要素を作成できません。(") + name + QLatin1Char(')'));
+    m_doc->adopt(e);
+    return XmlNode(m_doc, e);
+}
+
+XmlNode XmlDocument::createTextNode(const QString& text)
+{
+    if (!m_doc)
+        return {};
+    const QByteArray t = xmlSafeUtf8(text);
+    xmlNodePtr n = xmlNewDocTextLen(m_doc->doc, X(t), t.size());
+    m_doc->adopt(n);
+    return XmlNode(m_doc, n);
+}
+
+XmlNode XmlDocument::importNode(const XmlNode& node, bool deep)
+{
+    if (!m_doc || !node.m_node)
+        return {};
+    xmlNodePtr c = xmlDocCopyNode(node.m_node, m_doc->doc, deep ? 1 : 2);
+    if (!c)
+        return {};
+    m_doc->adopt(c);
+    return XmlNode(m_doc, c);
+}
+
+QByteArray XmlDocument::toBytes(const XmlWriteOptions& options) const
+{
+    return serialize(m_doc, nullptr, options);
+}
+
+QByteArray XmlDocument::nodeToBytes(const XmlNode& node, const XmlWriteOptions& options)
+{
+    if (!node.m_node)
+        return {};
+    if (node.m_node->type == XML_DOCUMENT_NODE)
+        return serialize(node.m_doc, nullptr, options);
+    return serialize(node.m_doc, node.m_node, options);
+}
+
+bool XmlDocument::save(const QString& path, const XmlWriteOptions& options) const
+{
+    if (!m_doc)
+        return false;
+    return platform::writeFileAtomic(path, toBytes(options));
+}
+
+QString XmlDocument::xml() const
+{
+    return node().xml();
+}
+
+QList<XmlNode> XmlDocument::selectNodes(const QString& xpath, const XPathVariables& variables) const
+{
+    return node().selectNodes(xpath, variables);
+}
+
+XmlNode XmlDocument::selectSingleNode(const QString& xpath, const XPathVariables& variables) const
+{
+    return node().selectSingleNode(xpath, variables);
+}
+
+_xmlDoc* XmlDocument::raw() const
+{
+    return m_doc ? m_doc->doc : nullptr;
+}

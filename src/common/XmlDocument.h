@@ -1,0 +1,195 @@
+#pragma once
+// A small DOM over libxml2: XmlDocument owns a document, XmlNode is a handle to one of its nodes (elements, texts,
+// attributes, ...). Handles keep their document alive, so an element taken from a document may be kept on its own
+// (as the process-wide definition elements are). Nodes removed from a tree stay valid until their document goes.
+//
+// Parsing never reaches the network, resolves no external entity and loads no DTD. Whitespace-only text between
+// elements is dropped at load (as the program's XML files are indented and their readers count child nodes).
+// Shift_JIS is read and written as code page 932 ("shift_jis", "Shift_JIS", "windows-31j", "sjis"); characters
+// an output encoding cannot hold are written as numeric character references.
+#include "common/Errors.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <memory>
+
+struct _xmlNode;
+struct _xmlDoc;
+
+namespace xmlimpl {
+struct DocHolder;
+}
+
+class XmlDocument;
+
+// An error of the XML layer (a faulty XPath selection, an element name that is not a name, an output that cannot
+// be encoded).
+class XmlError : public AppError {
+public:
+    explicit XmlError(const QString& description, int number = kNumber) : AppError(number, description) {}
+    static constexpr int kNumber = -2147467259; // the generic failure code XML errors carry
+};
+
+// Where and why a parse failed.
+struct XmlParseError {
+    QString reason;   // the parser's reason
+    QString srcText;  // the source line the error lies in
+    int line = 0;     // 1-based; 0 when unknown
+    int column = 0;   // 1-based; 0 when unknown
+    int code = 0;     // the parser's error code
+};
+
+// String values bound to XPath variables ($name) of a selection.
+using XPathVariables = QList<QPair<QString, QString>>;
+
+enum class XmlNodeKind { None, Element, Attribute, Text, CData, Comment, ProcessingInstruction, Document, DocumentType, Other };
+
+class XmlNode {
+public:
+    XmlNode() = default;
+
+    bool isNull() const { return m_node == nullptr; }
+    explicit operator bool() const { return m_node != nullptr; }
+    XmlNodeKind kind() const;
+    bool isElement() const { return kind() == XmlNodeKind::Element; }
+
+    // The node's name as the DOM gives it: the qualified name ("rdf:Seq") of an element or attribute, "#text",
+    // "#cdata-section", "#comment", the target of a processing instruction, "#document".
+    QString name() const;
+    // The text of the node and everything below it; the value of an attribute.
+    QString text() const;
+    // Replaces the content by one text (an element loses its children). Characters XML cannot hold are dropped.
+    void setText(const QString& text);
+
+    // Attributes of an element. "xmlns" and "xmlns:prefix" read the namespace declarations of the element.
+    QString attribute(const QString& name) const; // "" when missing
+    bool hasAttribute(const QString& name) const;
+    void setAttribute(const QString& name, const QString& value);
+    void removeAttribute(const QString& name);
+    // Every attribute in document order (namespace declarations not included).
+    QList<QPair<QString, QString>> attributes() const;
+
+    // Navigation.
+    XmlNode parent() const;
+    XmlNode firstChild() const;
+    XmlNode lastChild() const;
+    XmlNode nextSibling() const;
+    XmlNode previousSibling() const;
+    QList<XmlNode> childNodes() const;
+    int childNodeCount() const;
+    bool hasChildNodes() const { return !firstChild().isNull(); }
+    // Child elements, all or those of one (qualified) name.
+    QList<XmlNode> childElements(const QString& name = QString()) const;
+    XmlNode firstChildElement(const QString& name = QString()) const;
+
+    // Editing. A node of another document is copied (deeply) into this one; a node of this document is moved.
+    // Each returns the node as it now stands in the tree (null when the operation is not possible).
+    XmlNode appendChild(const XmlNode& child);
+    XmlNode insertBefore(const XmlNode& child, const XmlNode& before);
+    XmlNode replaceChild(const XmlNode& newChild, const XmlNode& oldChild);
+    XmlNode removeChild(const XmlNode& child);
+    // A new element (with an optional text) appended to this one; throws XmlError when `name` is not an XML name.
+    XmlNode appendElement(const QString& name, const QString& text = QString());
+    // A copy of the node in the same document, not yet in the tree.
+    XmlNode cloneNode(bool deep) const;
+
+    XmlDocument ownerDocument() const;
+
+    // XPath 1.0 selections relative to this node. The namespace prefixes declared in the document can be used.
+    // A faulty expression throws XmlError. Texts from outside go in as variables, never into the expression.
+    QList<XmlNode> selectNodes(const QString& xpath, const XPathVariables& variables = {}) const;
+    XmlNode selectSingleNode(const QString& xpath, const XPathVariables& variables = {}) const;
+
+    // The node as XML text (no declaration, no added line breaks).
+    QString xml() const;
+
+    bool operator==(const XmlNode& other) const { return m_node == other.m_node; }
+    bool operator!=(const XmlNode& other) const { return m_node != other.m_node; }
+
+    _xmlNode* raw() const { return m_node; }
+
+private:
+    friend class XmlDocument;
+    friend struct xmlimpl::DocHolder;
+    XmlNode(std::shared_ptr<xmlimpl::DocHolder> doc, _xmlNode* node);
+    XmlNode wrap(_xmlNode* node) const;
+
+    std::shared_ptr<xmlimpl::DocHolder> m_doc;
+    _xmlNode* m_node = nullptr;
+};
+
+// How a tree is written out.
+struct XmlWriteOptions {
+    QString encoding = QStringLiteral("shift_jis"); // output encoding; "UTF-8" for UTF-8
+    QString declaration;                            // written first, followed by CR LF; empty: none
+    bool indent = false;                            // one element per line, indented
+    bool crlf = true;                               // line ends CR LF
+};
+
+class XmlDocument {
+public:
+    XmlDocument() = default;
+
+    // A new empty document.
+    static XmlDocument create();
+    // Parses bytes; the encoding comes from the declaration (UTF-8 without one). `baseName` names the source in
+    // messages. A null document and `error` on failure.
+    static XmlDocument parse(const QByteArray& bytes, XmlParseError* error = nullptr,
+                             const QString& baseName = QString());
+    // Parses a text already decoded (the declared encoding is ignored).
+    static XmlDocument parseText(const QString& text, XmlParseError* error = nullptr);
+    // Reads and parses a file. A file that cannot be read gives a null document with the reason in `error`.
+    static XmlDocument load(const QString& path, XmlParseError* error = nullptr);
+
+    bool isNull() const { return m_doc == nullptr; }
+    explicit operator bool() const { return m_doc != nullptr; }
+
+    // The document node itself (for selections from the top and for writing the whole document).
+    XmlNode node() const;
+    XmlNode documentElement() const;
+    // Makes `element` the document element (copied when it belongs to another document).
+    XmlNode setDocumentElement(const XmlNode& element);
+    // New nodes of this document, not yet in the tree. createElement throws XmlError for a name that is no name.
+    XmlNode createElement(const QString& name);
+    XmlNode createTextNode(const QString& text);
+    // A copy of a node of any document, owned by this one and not yet in the tree.
+    XmlNode importNode(const XmlNode& node, bool deep = true);
+
+    // Writes the document (its doctype and processing instructions included) or one node.
+    QByteArray toBytes(const XmlWriteOptions& options) const;
+    static QByteArray nodeToBytes(const XmlNode& node, const XmlWriteOptions& options);
+    // Writes `toBytes(options)` to `path`, replacing the file whole; false when it cannot be written.
+    bool save(const QString& path, const XmlWriteOptions& options) const;
+
+    // The document's XML text (no declaration).
+    QString xml() const;
+
+    QList<XmlNode> selectNodes(const QString& xpath, const XPathVariables& variables = {}) const;
+    XmlNode selectSingleNode(const QString& xpath, const XPathVariables& variables = {}) const;
+
+    _xmlDoc* raw() const;
+
+private:
+    friend class XmlNode;
+    explicit XmlDocument(std::shared_ptr<xmlimpl::DocHolder> doc) : m_doc(std::move(doc)) {}
+    std::shared_ptr<xmlimpl::DocHolder> m_doc;
+};
+
+// Sets up libxml2 once for the process (code page 932 for Shift_JIS, no network, no outside entities). Every entry
+// point calls it; calling it again does nothing.
+void InitXml();
+
+// Allows the one caller that validates against a DTD of its own to let the parser read local files while it runs.
+class XmlLocalDtdScope {
+public:
+    XmlLocalDtdScope();
+    ~XmlLocalDtdScope();
+    XmlLocalDtdScope(const XmlLocalDtdScope&) = delete;
+    XmlLocalDtdScope& operator=(const XmlLocalDtdScope&) = delete;
+
+private:
+    bool m_previous;
+};

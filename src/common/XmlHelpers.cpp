@@ -1,0 +1,733 @@
+#include "common/XmlHelpers.h"
+
+#include "common/AppState.h"
+#include "common/Branding.h"
+#include "common/FileFunctions.h"
+#include "common/MessageSeam.h"
+#include "common/StringFunctions.h"
+#include "platform/FileCipher.h"
+#include "platform/Paths.h"
+#include "platform/SettingsStore.h"
+#include "platform/TextCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <utility>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+namespace {
+
+constexpr int kErrFileNotFound = 53;
+constexpr int kErrPathAccess = 75;
+
+// The maker's texts of the software-maker elements: build settings with the same defaults as the branding
+// file's company fields.
+const QString kSoftwareName = QStringLiteral("デジタル写真管理システム Orvane");
+const QString kMakerName = QStringLiteral("Orvane");
+const QString kMakerContact;
+const QString kMakerUrl;
+
+// The setting that holds the master-file password, and its default: the password the installed master files
+// are enciphered with. This is the only place the value stands.
+const QString kMasterPasswordValueName = QStringLiteral("MasterFilePassword");
+const QString kMasterPasswordDefault = QStringLiteral("Qv7rMn2k");
+
+QString errorLine(const AppError& e, const QString& routine)
+{
+    return e.description() + QLatin1Char(' ') + QString::number(e.number()) + QStringLiteral(" (") + routine
+        + QLatin1Char(')');
+}
+
+// Only the file name of a name read from a definition file: no folder part may steer where a file goes.
+QString plainFileName(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    n = QFileInfo(n).fileName();
+    return (n == QLatin1String(".") || n == QLatin1String("..")) ? QString() : n;
+}
+
+QString nativeFolder(const QString& folder)
+{
+    QString f = folder;
+    f.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (f.size() > 1 && f.endsWith(QLatin1Char('/')))
+        f.chop(1);
+    return f;
+}
+
+QString trimSpaces(const QString& text)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && text.at(b) == QLatin1Char(' '))
+        ++b;
+    while (e > b && text.at(e - 1) == QLatin1Char(' '))
+        --e;
+    return text.mid(b, e - b);
+}
+
+// Depth-first leaf search of FindLeafText. Returns true when the enclosing levels must stop (a non-empty text was
+// found); `found` tells whether any matching element was met.
+bool leafSearch(const XmlNode& node, const QString& name, QString& text, bool& found)
+{
+    for (XmlNode c = node.firstChild(); c; c = c.nextSibling()) {
+        if (!c.isElement())
+            continue;
+        const int n = c.childNodeCount();
+        if (n >= 2 || (n == 1 && c.firstChild().hasChildNodes())) {
+            if (leafSearch(c, name, text, found))
+                return true;
+        } else if (c.name() == name) {
+            found = true;
+            text = n == 0 ? QString() : c.text();
+            // The search ends at this level; enclosing levels go on while the text is empty.
+            return !text.isEmpty();
+        }
+    }
+    return false;
+}
+
+bool hasTextChild(const XmlNode& element, const QString& text)
+{
+    for (XmlNode c = element.firstChild(); c; c = c.nextSibling())
+        if ((c.kind() == XmlNodeKind::Text || c.kind() == XmlNodeKind::CData) && c.text() == text)
+            return true;
+    return false;
+}
+
+XmlNode firstElementWithText(const XmlNode& node, const QString& text)
+{
+    for (XmlNode c = node.firstChild(); c; c = c.nextSibling()) {
+        if (!c.isElement())
+            continue;
+        if (hasTextChild(c, text))
+            return c;
+        if (XmlNode hit = firstElementWithText(c, text))
+            return hit;
+    }
+    return {};
+}
+
+bool appendElement(XmlDocument document, XmlNode parent, XmlNode* out, const QString& name, const QString& text,
+                   const QString& routine)
+{
+    XmlNode element;
+    try {
+        if (!parent)
+            throw XmlError(QStringLiteral("親ノードがありません。"));
+        if (!document)
+            document = parent.ownerDocument();
+        element = document.createElement(name);
+        if (text != kEmptyElementText)
+            element.setText(text);
+        element = parent.appendChild(element);
+        if (out)
+            *out = element;
+        return true;
+    } catch (const AppError& e) {
+        MsgBox(QStringLiteral("XMLノード設定エラーです。\r\n    NodeName : ") + name + QStringLiteral("\r\n    NodeText : ")
+                   + (element ? element.text() : QString()) + QStringLiteral("\r\n\r\n") + errorLine(e, routine),
+               MB::OKOnly);
+        return false;
+    }
+}
+
+// The lines of the software-maker elements.
+struct SoftItem {
+    QString name;
+    QString text;
+};
+
+bool appendSoftItems(XmlDocument document, XmlNode parent, const QList<SoftItem>& items, const QString& routine)
+{
+    for (const SoftItem& item : items) {
+        if (!AppendNode(document, parent, item.name, item.text)) {
+            const XmlError e(QStringLiteral("ノードを追加できません。"));
+            MsgBox(QStringLiteral("XMLノード設定エラーです。\r\n    NodeName : ") + parent.name() + QStringLiteral("\r\n")
+                       + errorLine(e, routine),
+                   MB::OKOnly);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Copies a style sheet of the program's "DTDFiles" folder beside the output file.
+void copyStyleSheet(const QString& sourceName, const QString& outputFolder, const QString& targetName)
+{
+    const QString from = platform::programFolder() + QStringLiteral("/DTDFiles/") + plainFileName(sourceName);
+    const QString to = outputFolder + QLatin1Char('/') + plainFileName(targetName);
+    QFile in(from);
+    if (plainFileName(sourceName).isEmpty() || !in.open(QIODevice::ReadOnly))
+        throw AppError(kErrFileNotFound, QStringLiteral("ファイルが見つかりません。"));
+    if (!platform::writeFileAtomic(to, in.readAll()))
+        throw AppError(kErrPathAccess, QStringLiteral("パス名が無効です。"));
+}
+
+QString escapePseudoAttribute(QString value)
+{
+    value.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    value.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
+    value.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+    return value;
+}
+
+QByteArray toCrLf(const QByteArray& in)
+{
+    QByteArray out;
+    out.reserve(in.size() + in.size() / 16);
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in.at(i) == '\n' && (i == 0 || in.at(i - 1) != '\r'))
+            out += '\r';
+        out += in.at(i);
+    }
+    return out;
+}
+
+QStringList seqTexts(const XmlNode& seq)
+{
+    QStringList out;
+    for (const XmlNode& li : seq.childElements())
+        out << li.text();
+    return out;
+}
+
+// The texts of the rdf:Seq reached from a child element of the root through the names in `path`.
+bool readSeq(const XmlNode& root, const QStringList& path, QStringList& target)
+{
+    bool any = false;
+    for (const XmlNode& child : root.childElements()) {
+        XmlNode n = child;
+        for (const QString& name : path) {
+            n = FindElementByName(n, name);
+            if (!n)
+                break;
+        }
+        if (n) {
+            target = seqTexts(n);
+            any = true;
+        }
+    }
+    return any;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Loading
+
+void ShowParseError(const XmlParseError& error, const QString& path)
+{
+    MsgBox(path + QStringLiteral("の読み込みに失敗しました。\r\n正しいXMLファイルかどうか確認してください。\r\n\r\n")
+               + QStringLiteral("ソーステキスト：") + error.srcText + QStringLiteral("\r\n\r\n")
+               + QStringLiteral("エラー内容：") + error.reason,
+           MB::OKOnly | MB::Exclamation);
+}
+
+XmlDocument LoadXMLDocument(const QString& path)
+{
+    XmlParseError error;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        error.reason = QFileInfo::exists(path) ? QStringLiteral("ファイルを開けません。")
+                                               : QStringLiteral("指定されたファイルが見つかりません。");
+        ShowParseError(error, path);
+        return {};
+    }
+    const QByteArray bytes = f.readAll();
+    if (XmlDocument doc = XmlDocument::parse(bytes, &error, path))
+        return doc;
+    // A master file enciphered by the master-file cipher: deciphered in memory only.
+    if (platform::FileCipher::isEnciphered(bytes)) {
+        auto plain = platform::FileCipher::decipher(bytes, MasterFilePassword());
+        if (plain) {
+            XmlParseError inner;
+            XmlDocument doc = XmlDocument::parse(*plain, &inner, path);
+            plain->fill('\0');
+            if (doc)
+                return doc;
+            error = inner;
+        } else {
+            error = XmlParseError();
+            error.reason = QStringLiteral("暗号化されたファイルを復号できません。(パスワードが違うか、ファイルが壊れています)");
+        }
+    }
+    ShowParseError(error, path);
+    return {};
+}
+
+XmlNode LoadXML(const QString& path)
+{
+    return LoadXMLDocument(path).documentElement();
+}
+
+bool IsLoadableXML(const QString& path)
+{
+    return !XmlDocument::load(path).isNull();
+}
+
+QString MasterFilePasswordValueName()
+{
+    return kMasterPasswordValueName;
+}
+
+QString MasterFilePasswordDefault()
+{
+    return kMasterPasswordDefault;
+}
+
+QString MasterFilePassword()
+{
+    const QString value =
+        platform::SettingsStore(RegistryAppName()).read(kSystemSection, kMasterPasswordValueName, kMasterPasswordDefault);
+    return value.isEmpty() ? kMasterPasswordDefault : value;
+}
+
+QString ConvertMasterFile(const QString& source, const QString& targetFolder, int mode)
+{
+    try {
+        const QString from = NativePath(source);
+        const QString target = nativeFolder(targetFolder) + QLatin1Char('/') + GetFileName(from);
+        bool ok = false;
+        if (mode == 0)
+            ok = platform::FileCipher::encipherFile(from, target, MasterFilePassword());
+        else if (mode == 1)
+            ok = platform::FileCipher::decipherFile(from, target, MasterFilePassword());
+        return ok ? target : QString();
+    } catch (...) {
+        return {};
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Lookups
+
+QString GetNodeAttribute(const XmlNode& node, const QString& attributeName)
+{
+    return node ? node.attribute(attributeName) : QString();
+}
+
+QString GetNodeAttributeText(const XmlNode& node, const QString& attributeName)
+{
+    return GetNodeAttribute(node, attributeName);
+}
+
+QString GetNodeText(const XmlNode& node, const QString& selection)
+{
+    if (!node)
+        return {};
+    const XmlNode hit = node.selectSingleNode(selection);
+    return hit ? hit.text() : QString();
+}
+
+QString GetChildAttribute(const XmlNode& parent, const QString& keyAttribute, const QString& resultAttribute,
+                          const QString& value)
+{
+    for (const XmlNode& c : parent.childElements())
+        if (c.attribute(keyAttribute) == value)
+            return c.attribute(resultAttribute);
+    return {};
+}
+
+QString GetChildAttributeJS(const XmlNode& parent, const QString& keyAttribute, const QString& resultAttribute,
+                            const QString& value)
+{
+    for (const XmlNode& c : parent.childElements())
+        if (c.attribute(QStringLiteral("JS")) == QLatin1String("1") && c.attribute(keyAttribute) == value)
+            return c.attribute(resultAttribute);
+    return {};
+}
+
+XmlNode FindChildByAttribute(const XmlNode& parent, const QString& attributeName, const QString& value)
+{
+    for (const XmlNode& c : parent.childElements())
+        if (c.hasAttribute(attributeName) && trimSpaces(c.attribute(attributeName)) == value)
+            return c;
+    return {};
+}
+
+QString GetKomokuValue(const XmlNode& parent, const QString& itemName)
+{
+    QString value;
+    for (const XmlNode& c : parent.childElements())
+        if (c.hasAttribute(QStringLiteral("komoku")) && c.attribute(QStringLiteral("komoku")) == itemName)
+            value = c.attribute(QStringLiteral("Value"));
+    return value;
+}
+
+bool IsVisibleNode(const XmlNode& node)
+{
+    const QString visible = GetNodeAttribute(node, QStringLiteral("visible"));
+    if (visible.isEmpty())
+        return true;
+    const QString first = GetField(visible, QStringLiteral(";"), 1).trimmed();
+    bool ok = false;
+    const int n = first.toInt(&ok);
+    if (ok)
+        return n == 1;
+    const double d = first.toDouble(&ok);
+    if (ok)
+        return qRound(d) == 1;
+    return true; // not a number
+}
+
+bool HasChildElement(const XmlNode& node)
+{
+    const int n = node.childNodeCount();
+    return n > 1 || (n == 1 && node.firstChild().isElement());
+}
+
+XmlNode FindElementByName(const XmlNode& node, const QString& name)
+{
+    for (XmlNode c = node.firstChild(); c; c = c.nextSibling()) {
+        if (!c.isElement())
+            continue;
+        if (c.name() == name)
+            return c;
+        if (c.childNodeCount() >= 2)
+            if (XmlNode hit = FindElementByName(c, name))
+                return hit;
+    }
+    return {};
+}
+
+void FindLeafText(const XmlNode& node, const QString& name, QString& text)
+{
+    QString found;
+    bool any = false;
+    leafSearch(node, name, found, any);
+    if (any)
+        text = found;
+}
+
+QString NodeNameByText(const XmlNode& node, const QString& text)
+{
+    if (!node)
+        return {};
+    const XmlNode top = node.ownerDocument().node();
+    const XmlNode hit = firstElementWithText(top, text);
+    return hit ? hit.name() : QString();
+}
+
+QString GetLocalePath(const XmlNode& node, const QString& stopName)
+{
+    QStringList names;
+    if (node)
+        names << node.name();
+    for (XmlNode a = node.parent(); a && a.isElement(); a = a.parent()) {
+        if (a.name() == stopName)
+            return QStringLiteral("./") + names.join(QLatin1Char('/'));
+        names.prepend(a.name());
+    }
+    MsgBox(QStringLiteral("要素「") + stopName + QStringLiteral("」が見つかりません。"), MB::OKOnly | MB::Critical,
+           QStringLiteral("GetLocalePath"));
+    return QStringLiteral("./") + names.join(QLatin1Char('/'));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Editing
+
+void RemoveChildNodes(const XmlNode& element)
+{
+    if (!element)
+        return;
+    XmlNode e = element;
+    while (XmlNode c = e.firstChild())
+        e.removeChild(c);
+}
+
+void RelaceNode(const XmlNode& source, const XmlNode& target)
+{
+    try {
+        XmlNode parent = target.parent();
+        if (!source || !parent)
+            throw XmlError(QStringLiteral("置き換えるノードがありません。"));
+        XmlNode copy = parent.ownerDocument().importNode(source, source.hasChildNodes());
+        parent.replaceChild(copy, target);
+    } catch (const AppError& e) {
+        MsgBox(e.description(), MB::OKOnly | MB::Critical, QStringLiteral("RelaceNode"));
+    }
+}
+
+XmlNode SetEnvironEx(const QString& path)
+{
+    const XmlNode doc = LoadXML(path);
+    if (!doc)
+        return {};
+    try {
+        const XmlNode mode = Glob().KensaModeDoc;
+        if (!mode)
+            return doc;
+        const QString component =
+            NodeNameByText(mode.firstChildElement(QStringLiteral("Combination")), GetPathPart(path, QStringLiteral("FName")));
+        if (component.isEmpty())
+            return doc;
+        static const QStringList keys = {QStringLiteral("komoku"), QStringLiteral("Name"),   QStringLiteral("name"),
+                                         QStringLiteral("number"), QStringLiteral("spread"), QStringLiteral("col")};
+        for (const XmlNode& diff : mode.childElements(QStringLiteral("Diff"))) {
+            for (const XmlNode& part : diff.childElements(component)) {
+                for (const XmlNode& e : part.selectNodes(QStringLiteral(".//*"))) {
+                    if (HasChildElement(e))
+                        continue;
+                    const QString p = GetLocalePath(e, component);
+                    const QList<XmlNode> matches = doc.selectNodes(p);
+                    if (matches.size() == 1) {
+                        RelaceNode(e, matches.first());
+                    } else if (matches.size() > 1) {
+                        for (const QString& key : keys) {
+                            const QString v = e.attribute(key);
+                            if (v.isEmpty())
+                                continue;
+                            const QList<XmlNode> keyed =
+                                doc.selectNodes(p + QStringLiteral("[@") + key + QStringLiteral("=$v]"), {{QStringLiteral("v"), v}});
+                            if (!keyed.isEmpty())
+                                RelaceNode(e, keyed.first());
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+    } catch (const AppError& e) {
+        MsgBox(e.description(), MB::OKOnly | MB::Critical, QStringLiteral("SetEnvironEx"));
+    }
+    return doc;
+}
+
+bool AppendNode(XmlDocument document, XmlNode parent, const QString& name, QString& text)
+{
+    ClearLF(text);
+    return appendElement(document, parent, nullptr, name, text, QStringLiteral("AppendNode"));
+}
+
+bool AppendNode(XmlDocument document, XmlNode parent, const QString& name, const QString& text)
+{
+    QString copy = text;
+    return AppendNode(document, parent, name, copy);
+}
+
+bool AppendNode2(XmlDocument document, XmlNode parent, XmlNode& element, const QString& name, const QString& text)
+{
+    return appendElement(document, parent, &element, name, text, QStringLiteral("AppendNode2"));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Writing
+
+QByteArray SaveXML2Bytes(const XmlNode& node)
+{
+    XmlNode element = node.kind() == XmlNodeKind::Document ? node.ownerDocument().documentElement() : node;
+    if (!element)
+        throw XmlError(QStringLiteral("書き出すノードがありません。"));
+    XmlDocument doc = XmlDocument::create();
+    const XmlNode root = doc.setDocumentElement(element);
+    XmlWriteOptions o;
+    o.encoding = QStringLiteral("shift_jis");
+    o.crlf = false;
+    QByteArray body = XmlDocument::nodeToBytes(root, o);
+    while (body.endsWith('\n'))
+        body.chop(1);
+    body.replace("><", ">\r\n<");
+    return toCrLf(kXmlDeclShiftJis.toLatin1() + "\r\n" + body + "\r\n");
+}
+
+bool SaveXML2(const QString& path, const XmlNode& node)
+{
+    try {
+        const QByteArray bytes = SaveXML2Bytes(node);
+        if (!platform::writeFileAtomic(NativePath(path), bytes))
+            throw AppError(kErrPathAccess, QStringLiteral("パス名が無効です。"));
+        return true;
+    } catch (const AppError& e) {
+        MsgBox(errorLine(e, QStringLiteral("SaveXML2")), MB::OKOnly);
+        return false;
+    }
+}
+
+bool SaveNohinXML(const QString& path, const XmlDocument& document, const QString& rootName, const QString& dtdFile,
+                  const QString& styleSheetFile, bool indent)
+{
+    try {
+        const AppState& g = Glob();
+        const QString target = NativePath(path);
+        const QString outputFolder = QFileInfo(target).absolutePath();
+        const bool utf8 = g.NohinEncoding.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) == 0;
+        QString prologue = (utf8 ? QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") : kXmlDeclShiftJis)
+            + QStringLiteral("\r\n<!DOCTYPE ") + rootName + QStringLiteral(" SYSTEM \"") + escapePseudoAttribute(dtdFile)
+            + QStringLiteral("\">");
+        if (g.UseStyleSheet == 1) {
+            QString href;
+            if (rootName.toLower() != QLatin1String("photodata")) {
+                const QString xslName = GetNodeAttribute(g.ExplanationNode, QStringLiteral("XSLName"));
+                if (!xslName.isEmpty()) {
+                    copyStyleSheet(GetNodeAttribute(g.ExplanationNode, QStringLiteral("XSLBaseName")), outputFolder, xslName);
+                    href = plainFileName(xslName);
+                }
+            } else {
+                copyStyleSheet(styleSheetFile, outputFolder, styleSheetFile);
+                href = plainFileName(styleSheetFile);
+            }
+            if (!href.isEmpty())
+                prologue += QStringLiteral("\r\n<?xml-stylesheet type=\"text/xsl\" href=\"") + escapePseudoAttribute(href)
+                    + QStringLiteral("\"?>");
+        }
+
+        XmlWriteOptions o;
+        o.encoding = utf8 ? QStringLiteral("UTF-8") : QStringLiteral("shift_jis");
+        o.indent = indent;
+        o.crlf = true;
+        QByteArray body;
+        for (XmlNode c = document.node().firstChild(); c; c = c.nextSibling())
+            if (c.kind() != XmlNodeKind::DocumentType)
+                body += XmlDocument::nodeToBytes(c, o);
+        const QByteArray head = utf8 ? prologue.toUtf8() : platform::toCp932(prologue);
+        if (!platform::writeFileAtomic(target, toCrLf(head + "\r\n" + body)))
+            throw AppError(kErrPathAccess, QStringLiteral("パス名が無効です。"));
+        return true;
+    } catch (const AppError& e) {
+        MsgBox(errorLine(e, QStringLiteral("SaveNohinXML")), MB::OKOnly);
+        return false;
+    }
+}
+
+bool AddSoftNode(XmlDocument document, XmlNode parent, bool emptyTags)
+{
+    const QString tag = QStringLiteral("ソフトメーカ用TAG");
+    if (emptyTags)
+        return appendSoftItems(document, parent, {{tag, kEmptyElementText}}, QStringLiteral("AddSoftNode"));
+    return appendSoftItems(document, parent,
+                           {{tag, QStringLiteral("ソフトウェア名: ") + kSoftwareName},
+                            {tag, QStringLiteral("バージョン情報: ") + GetAppVersionText()},
+                            {tag, QStringLiteral("メーカ名: ") + kMakerName},
+                            {tag, QStringLiteral("メーカ連絡先: ") + kMakerContact},
+                            {tag, QStringLiteral("URL: ") + kMakerUrl}},
+                           QStringLiteral("AddSoftNode"));
+}
+
+bool AddSoftNodeIni(XmlDocument document, XmlNode parent, bool emptyTags)
+{
+    const QString tag = QStringLiteral("ソフトメーカ用TAG");
+    if (emptyTags)
+        return appendSoftItems(document, parent, {{tag, kEmptyElementText}}, QStringLiteral("AddSoftNode"));
+    const OemInfoRecord& o = Glob().OemInfo;
+    return appendSoftItems(document, parent,
+                           {{tag, QStringLiteral("ソフトウェア名: ") + o.TITLE_MAKE},
+                            {tag, QStringLiteral("バージョン情報: ") + GetAppVersionText()},
+                            {tag, QStringLiteral("メーカ名: ") + o.COMPNAME_MAKE},
+                            {tag, QStringLiteral("メーカ連絡先: ") + o.ADDRESS_MAKE},
+                            {tag, QStringLiteral("URL: ") + o.TAG_MAKE}},
+                           QStringLiteral("AddSoftNode"));
+}
+
+bool AddSoftNode2(XmlDocument document, XmlNode parent, bool emptyTags)
+{
+    const QString container = QStringLiteral("ソフトウェア情報");
+    if (emptyTags)
+        return appendSoftItems(document, parent, {{container, kEmptyElementText}}, QStringLiteral("AddSoftNode2"));
+    XmlNode info;
+    if (!AppendNode2(document, parent, info, container, kEmptyElementText)) {
+        const XmlError e(QStringLiteral("ノードを追加できません。"));
+        MsgBox(QStringLiteral("XMLノード設定エラーです。\r\n    NodeName : ") + parent.name() + QStringLiteral("\r\n")
+                   + errorLine(e, QStringLiteral("AddSoftNode2")),
+               MB::OKOnly);
+        return false;
+    }
+    const OemInfoRecord& o = Glob().OemInfo;
+    return appendSoftItems(document, info,
+                           {{QStringLiteral("ソフトウェア名"), o.TITLE_MAKE},
+                            {QStringLiteral("バージョン情報"), GetAppVersionText()},
+                            {QStringLiteral("メーカ名"), o.COMPNAME_MAKE},
+                            {QStringLiteral("メーカ連絡先"), o.ADDRESS_MAKE},
+                            {QStringLiteral("ソフトメーカ用TAG"), o.TAG_MAKE}},
+                           QStringLiteral("AddSoftNode2"));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Blackboard photo information
+
+QString ReadBoardPhotoInfo(const XmlDocument& document)
+{
+    const XmlNode root = document.documentElement();
+    if (!root)
+        return QStringLiteral("99");
+    const XmlNode description = FindElementByName(root.firstChildElement(), QStringLiteral("rdf:Description"));
+    QString ns = description.attribute(QStringLiteral("xmlns:photo"));
+    if (ns.endsWith(QLatin1Char('/'))) // the form XMP toolkits give namespace names
+        ns.chop(1);
+    if (!description || ns != kPhotoInfoNamespace)
+        return QStringLiteral("99");
+
+    BoardPhotoInfoRecord& r = Glob().BoardPhotoInfo;
+    const QString p = QStringLiteral("photo:");
+    // A field from its leaf element; a writer that puts simple values as attributes of the description (the
+    // compact form of the same data) is read as well. Missing fields keep their values.
+    const auto field = [&](const QString& name, QString& target) {
+        const QString none = QStringLiteral("\x01"); // stands for "not found": XML cannot hold it
+        QString value = none;
+        FindLeafText(root, p + name, value);
+        if (value == none && description.hasAttribute(p + name))
+            value = description.attribute(p + name);
+        if (value == none)
+            return false;
+        target = value;
+        return true;
+    };
+    field(QStringLiteral("ConstructionName"), r.ConstructionName);
+    field(QStringLiteral("Contructor"), r.Contructor);
+    field(QStringLiteral("LargeClassification"), r.LargeClassification);
+    field(QStringLiteral("PhotoClassification"), r.PhotoClassification);
+    field(QStringLiteral("ConstructionType"), r.ConstructionType);
+    field(QStringLiteral("MiddleClassification"), r.MiddleClassification);
+    field(QStringLiteral("SmallClassification"), r.SmallClassification);
+    field(QStringLiteral("Title"), r.Title);
+
+    readSeq(root, {p + QStringLiteral("ClassificationRemarks"), QStringLiteral("rdf:Seq")}, r.ClassificationRemarks);
+
+    field(QStringLiteral("ShootingSpot"), r.ShootingSpot);
+    for (auto [name, target] : {std::pair{QStringLiteral("IsRepresentative"), &r.IsRepresentative},
+                                std::pair{QStringLiteral("IsFrequencyOfSubmission"), &r.IsFrequencyOfSubmission}}) {
+        QString value;
+        if (field(name, value))
+            *target = value == QLatin1String("True") ? QStringLiteral("1") : QStringLiteral("0");
+    }
+    field(QStringLiteral("ContractorRemarks"), r.ContractorRemarks);
+
+    readSeq(root, {p + QStringLiteral("Measurements"), QStringLiteral("measurement:MeasurementItems"), QStringLiteral("rdf:Seq")},
+            r.Measurements);
+    return QStringLiteral("1");
+}
+
+QString ReadXmpPacket(const QString& imagePath)
+{
+    try {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        const std::string path = QFile::encodeName(NativePath(imagePath)).toStdString();
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
+        if (!image.get())
+            return {};
+        image->readMetadata();
+        // The packet as stored, not as Exiv2 would write it again.
+        image->writeXmpFromPacket(true);
+        return QString::fromStdString(image->xmpPacket());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QString ReadBoardPhotoInfoFromFile(const QString& imagePath)
+{
+    const QString packet = ReadXmpPacket(imagePath);
+    if (packet.isEmpty())
+        return QStringLiteral("99");
+    const XmlDocument doc = XmlDocument::parseText(packet);
+    if (!doc)
+        return QStringLiteral("99");
+    return ReadBoardPhotoInfo(doc);
+}

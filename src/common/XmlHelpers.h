@@ -1,0 +1,114 @@
+#pragma once
+// The shared XML routines: loading with the parse-error message and the enciphered master files, lookups,
+// editing, the overlay of a standard definition's differences onto export settings, the writers of the program's
+// XML files and of delivery files, the software-maker elements, and the reader of the blackboard photo
+// information embedded in JPEG files.
+//
+// Routines that find nothing give "" or a null node. Routines that write show a message and return false on failure.
+#include "common/XmlDocument.h"
+
+#include <QString>
+
+// The two declarations the program writes.
+inline const QString kXmlDeclShiftJis = QStringLiteral("<?xml version=\"1.0\" encoding=\"shift_jis\" ?>");
+inline const QString kXmlDeclShiftJisUpper = QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>");
+// The empty-element marker of the append routines.
+inline const QString kEmptyElementText = QStringLiteral("$$$");
+// The namespace of version 3.0 of the published photo-information schema of the digital blackboard standard.
+inline const QString kPhotoInfoNamespace = QStringLiteral("http://dcpadv.org/schema/3.0/photoinfo");
+
+// ---- Loading ---------------------------------------------------------------------------------------------------
+
+// The document element of the XML file at `path`, or null after the parse-error message. A file enciphered by the
+// master-file cipher is deciphered in memory with the master-file password (nothing is written to disk).
+XmlNode LoadXML(const QString& path);
+// The same, giving the whole document (null after the message).
+XmlDocument LoadXMLDocument(const QString& path);
+// True when the file loads as XML as it stands (no message).
+bool IsLoadableXML(const QString& path);
+// The parse-error message box for `path`.
+void ShowParseError(const XmlParseError& error, const QString& path);
+
+// The master-file password: the setting "MasterFilePassword" of the section "system" of the settings store.
+QString MasterFilePassword();
+// The setting's value name and its default (the password the installed master files are enciphered with).
+QString MasterFilePasswordValueName();
+QString MasterFilePasswordDefault();
+// Enciphers (mode 0) or deciphers (mode 1) `source` into `targetFolder` under its own file name with the
+// master-file password. The target path, or "" on failure.
+QString ConvertMasterFile(const QString& source, const QString& targetFolder, int mode);
+
+// ---- Lookups ---------------------------------------------------------------------------------------------------
+
+// The value of an attribute, "" when the node or the attribute is missing.
+QString GetNodeAttribute(const XmlNode& node, const QString& attributeName);
+QString GetNodeAttributeText(const XmlNode& node, const QString& attributeName);
+// The text of the first node the XPath selects from `node`; "" when none. A faulty selection throws XmlError.
+QString GetNodeText(const XmlNode& node, const QString& selection);
+// The result attribute of the first child element whose key attribute equals `value`; "" when none.
+QString GetChildAttribute(const XmlNode& parent, const QString& keyAttribute, const QString& resultAttribute,
+                          const QString& value);
+// The same, among the children whose attribute "JS" is "1".
+QString GetChildAttributeJS(const XmlNode& parent, const QString& keyAttribute, const QString& resultAttribute,
+                            const QString& value);
+// The first child element whose attribute, trimmed, equals `value`; null when none.
+XmlNode FindChildByAttribute(const XmlNode& parent, const QString& attributeName, const QString& value);
+// The attribute "Value" of the last child element whose attribute "komoku" equals `itemName`; "" when none.
+QString GetKomokuValue(const XmlNode& parent, const QString& itemName);
+// False only when the first ";"-field of the attribute "visible" is a number other than 1.
+bool IsVisibleNode(const XmlNode& node);
+// True when the node has more than one child node, or exactly one child that is an element.
+bool HasChildElement(const XmlNode& node);
+// An element found depth-first by name below `node`: a child with fewer than two child nodes matches by name and is
+// not searched further; a child with two or more matches by name or is searched. Null when not found.
+XmlNode FindElementByName(const XmlNode& node, const QString& name);
+// Sets `text` to the text of a leaf element found depth-first by name below `node` ("" for a matching empty
+// element); leaves it unchanged when nothing is found.
+void FindLeafText(const XmlNode& node, const QString& name, QString& text);
+// The name of the first element in the document of `node` that has a text child equal to `text`; "" when none.
+QString NodeNameByText(const XmlNode& node, const QString& text);
+// "./" and the element names from below the nearest ancestor named `stopName` down to `node`, joined by "/".
+QString GetLocalePath(const XmlNode& node, const QString& stopName);
+
+// ---- Editing ---------------------------------------------------------------------------------------------------
+
+// Removes every child node of `element`.
+void RemoveChildNodes(const XmlNode& element);
+// Replaces `target` in its parent by a copy of `source`.
+void RelaceNode(const XmlNode& source, const XmlNode& target);
+// The document element of the export settings file at `path` with the differences of the chosen standard's
+// definition (KensaModeDoc) applied; null when the file does not load.
+XmlNode SetEnvironEx(const QString& path);
+// Appends an element `name` with `text` to `parent` after removing CR and LF from the text (the caller's text is
+// cleaned as well); "$$$" makes an empty element. False after a message.
+bool AppendNode(XmlDocument document, XmlNode parent, const QString& name, QString& text);
+bool AppendNode(XmlDocument document, XmlNode parent, const QString& name, const QString& text);
+// The same without removing line breaks; hands back the new element.
+bool AppendNode2(XmlDocument document, XmlNode parent, XmlNode& element, const QString& name, const QString& text);
+
+// ---- Writing ---------------------------------------------------------------------------------------------------
+
+// Writes `node` as an XML file: the declaration '<?xml version="1.0" encoding="shift_jis" ?>', then the node with
+// each tag on a line of its own; CP932, CR LF. The file is replaced whole. False after a message.
+bool SaveXML2(const QString& path, const XmlNode& node);
+// The text SaveXML2 writes, as bytes.
+QByteArray SaveXML2Bytes(const XmlNode& node);
+// Writes a delivery XML file: declaration, document type (root name, DTD file), the style-sheet instruction when
+// UseStyleSheet is 1 (copying the style sheet beside the file), then the document; indented when `indent` (the
+// export option "管理ファイルを改行で整形"); UTF-8 when NohinEncoding is "utf-8". False after a message.
+bool SaveNohinXML(const QString& path, const XmlDocument& document, const QString& rootName, const QString& dtdFile,
+                  const QString& styleSheetFile, bool indent = false);
+// The software-maker elements of delivery files. `emptyTags` is the export option "ｿﾌﾄﾒｰｶTAG 空欄にする".
+bool AddSoftNode(XmlDocument document, XmlNode parent, bool emptyTags = false);
+bool AddSoftNodeIni(XmlDocument document, XmlNode parent, bool emptyTags = false);
+bool AddSoftNode2(XmlDocument document, XmlNode parent, bool emptyTags = false);
+
+// ---- Blackboard photo information -------------------------------------------------------------------------------
+
+// Fills BoardPhotoInfo from the photo-information XMP document and gives "1"; "99" when the document is not
+// photo information of the supported schema version.
+QString ReadBoardPhotoInfo(const XmlDocument& document);
+// The XMP packet embedded in an image file, as text; "" when it has none or cannot be read.
+QString ReadXmpPacket(const QString& imagePath);
+// ReadXmpPacket then ReadBoardPhotoInfo; "99" when the file carries no XMP.
+QString ReadBoardPhotoInfoFromFile(const QString& imagePath);

@@ -1,0 +1,546 @@
+#include "common/AppState.h"
+#include "common/Branding.h"
+#include "common/MessageSeam.h"
+#include "common/StringFunctions.h"
+#include "common/XmlHelpers.h"
+#include "platform/FileCipher.h"
+#include "platform/Paths.h"
+#include "platform/SettingsStore.h"
+#include "platform/TextCodec.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class XmlTest : public ::testing::Test {
+protected:
+    testsupport::CleanState state;
+    ScriptedMessageSeam seam;
+    QString dir() const { return state.dir(); }
+    XmlDocument parse(const QString& text)
+    {
+        XmlParseError e;
+        XmlDocument d = XmlDocument::parseText(text, &e);
+        EXPECT_FALSE(d.isNull()) << e.reason.toStdString();
+        return d;
+    }
+};
+
+// ---- Writing --------------------------------------------------------------------------------------------------
+
+TEST_F(XmlTest, SaveXML2PutsEveryTagOnItsOwnLine)
+{
+    XmlDocument d = parse("<root><a/><b/></root>");
+    const QString path = dir() + "/out.xml";
+    ASSERT_TRUE(SaveXML2(path, d.documentElement()));
+    EXPECT_EQ(testsupport::readFile(path),
+              QByteArray("<?xml version=\"1.0\" encoding=\"shift_jis\" ?>\r\n<root>\r\n<a/>\r\n<b/>\r\n</root>\r\n"));
+    EXPECT_TRUE(seam.texts().isEmpty());
+}
+
+TEST_F(XmlTest, SaveXML2OfANestedElementKeepsTextsAndAttributes)
+{
+    XmlDocument d = parse("<album><info Name=\"x &amp; y\"><t>one\ntwo</t></info></album>");
+    const QString path = dir() + "/nested.xml";
+    ASSERT_TRUE(SaveXML2(path, d.documentElement().firstChildElement()));
+    const QByteArray bytes = testsupport::readFile(path);
+    EXPECT_EQ(bytes, QByteArray("<?xml version=\"1.0\" encoding=\"shift_jis\" ?>\r\n<info Name=\"x &amp; y\">\r\n"
+                                "<t>one\r\ntwo</t>\r\n</info>\r\n"));
+    // Every line ends with CR LF, and the file reads back to the same content.
+    EXPECT_FALSE(bytes.contains("\n\n"));
+    const XmlNode back = LoadXML(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back.attribute("Name"), "x & y");
+    EXPECT_EQ(back.firstChildElement("t").text(), "one\ntwo");
+}
+
+// Characters of CP932's extensions survive; a character CP932 lacks is written as a character reference.
+TEST_F(XmlTest, Cp932RoundTripLosesNothing)
+{
+    const QString text = QStringLiteral("①～髙") + QString::fromUcs4(U"\U00020BB7") + QStringLiteral("邊");
+    XmlDocument d = XmlDocument::create();
+    XmlNode root = d.setDocumentElement(d.createElement(QStringLiteral("写真")));
+    root.setAttribute(QStringLiteral("名前"), text);
+    root.appendElement(QStringLiteral("題"), text);
+    const QString path = dir() + "/cp932.xml";
+    ASSERT_TRUE(SaveXML2(path, root));
+
+    const QByteArray bytes = testsupport::readFile(path);
+    EXPECT_TRUE(bytes.contains(platform::toCp932(QStringLiteral("①～髙"))));
+    EXPECT_TRUE(bytes.contains("&#134071;") || bytes.contains("&#x20BB7;"));
+    EXPECT_EQ(bytes.count('?'), 2); // only the declaration's "<?" and "?>"
+
+    const XmlNode back = LoadXML(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back.name(), QStringLiteral("写真"));
+    EXPECT_EQ(back.attribute(QStringLiteral("名前")), text);
+    EXPECT_EQ(back.firstChildElement(QStringLiteral("題")).text(), text);
+
+    // Both spellings of the declared encoding read as CP932.
+    testsupport::writeFile(dir() + "/upper.xml",
+                           "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<a>" + platform::toCp932("①～髙") + "</a>\r\n");
+    EXPECT_EQ(LoadXML(dir() + "/upper.xml").text(), QStringLiteral("①～髙"));
+}
+
+// A save that cannot be completed leaves the old file as it was.
+TEST_F(XmlTest, FailedSaveLeavesTheOldFile)
+{
+    const QString path = dir() + "/keep.xml";
+    testsupport::writeFile(path, "<old/>");
+    XmlDocument d = XmlDocument::create();
+    // An element name CP932 cannot hold cannot be written at all.
+    d.setDocumentElement(d.createElement(QStringLiteral("café")));
+    EXPECT_FALSE(SaveXML2(path, d.documentElement()));
+    ASSERT_EQ(seam.texts().size(), 1);
+    EXPECT_TRUE(seam.texts().first().endsWith(" (SaveXML2)"));
+    EXPECT_EQ(testsupport::readFile(path), QByteArray("<old/>"));
+
+    // A target that cannot be replaced (a folder stands there).
+    QDir().mkpath(dir() + "/taken.xml");
+    EXPECT_FALSE(SaveXML2(dir() + "/taken.xml", parse("<a/>").documentElement()));
+    EXPECT_TRUE(QFileInfo(dir() + "/taken.xml").isDir());
+}
+
+TEST_F(XmlTest, AppendNodeMarkerAndLineBreaks)
+{
+    XmlDocument d = parse("<root/>");
+    XmlNode root = d.documentElement();
+    EXPECT_TRUE(AppendNode(d, root, "empty", kEmptyElementText));
+    QString text = "line1\r\nline2\rline3\n";
+    EXPECT_TRUE(AppendNode(d, root, "note", text));
+    EXPECT_EQ(text, "line1line2line3"); // the caller's text is cleaned too
+    XmlNode added;
+    EXPECT_TRUE(AppendNode2(d, root, added, "raw", "a\r\nb"));
+    EXPECT_EQ(added.name(), "raw");
+
+    EXPECT_EQ(root.firstChildElement("empty").childNodeCount(), 0);
+    const QByteArray bytes = SaveXML2Bytes(root);
+    EXPECT_TRUE(bytes.contains("\r\n<empty/>\r\n"));
+    EXPECT_TRUE(bytes.contains("\r\n<note>line1line2line3</note>\r\n"));
+    EXPECT_EQ(root.firstChildElement("raw").text(), "a\r\nb");
+    EXPECT_TRUE(seam.texts().isEmpty());
+
+    // A name that is no XML name: the message, false, nothing appended.
+    EXPECT_FALSE(AppendNode(d, root, "1 bad", "x"));
+    ASSERT_EQ(seam.texts().size(), 1);
+    EXPECT_TRUE(seam.texts().first().startsWith(QStringLiteral("XMLノード設定エラーです。\r\n    NodeName : 1 bad\r\n")));
+    EXPECT_TRUE(seam.texts().first().endsWith(" (AppendNode)"));
+    EXPECT_EQ(root.childElements().size(), 3);
+}
+
+TEST_F(XmlTest, SoftwareMakerElements)
+{
+    Glob().OemInfo.TITLE_MAKE = "T";
+    Glob().OemInfo.COMPNAME_MAKE = "C";
+    Glob().OemInfo.ADDRESS_MAKE = "A";
+    Glob().OemInfo.TAG_MAKE = "G";
+    XmlDocument d = parse("<r/>");
+    XmlNode r = d.documentElement();
+    ASSERT_TRUE(AddSoftNode2(d, r));
+    const XmlNode info = r.firstChildElement(QStringLiteral("ソフトウェア情報"));
+    QStringList texts;
+    for (const XmlNode& c : info.childElements())
+        texts << c.name() + "=" + c.text();
+    EXPECT_EQ(texts, QStringList({QStringLiteral("ソフトウェア名=T"), QStringLiteral("バージョン情報=") + GetAppVersionText(),
+                                  QStringLiteral("メーカ名=C"), QStringLiteral("メーカ連絡先=A"),
+                                  QStringLiteral("ソフトメーカ用TAG=G")}));
+
+    XmlDocument e = parse("<r/>");
+    ASSERT_TRUE(AddSoftNodeIni(e, e.documentElement(), true));
+    EXPECT_EQ(e.documentElement().xml(), QStringLiteral("<r><ソフトメーカ用TAG/></r>"));
+}
+
+struct NohinCase {
+    const char* name;
+    const char* rootName;
+    int useStyleSheet;
+    const char* encoding;
+    QByteArray expectedHead;
+    const char* copiedStyleSheet; // "" when none
+};
+
+void PrintTo(const NohinCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SaveNohinXMLTest : public XmlTest, public ::testing::WithParamInterface<NohinCase> {};
+
+TEST_P(SaveNohinXMLTest, PrologueAndStyleSheet)
+{
+    const NohinCase& c = GetParam();
+    platform::setProgramFolder(dir() + "/prog");
+    testsupport::writeFile(dir() + "/prog/DTDFiles/base.xsl", "<xsl/>");
+    testsupport::writeFile(dir() + "/prog/DTDFiles/P.XSL", "<p/>");
+    Glob().UseStyleSheet = c.useStyleSheet;
+    Glob().NohinEncoding = c.encoding;
+    Glob().ExplanationNode = parse("<explanation XSLName=\"IND.XSL\" XSLBaseName=\"base.xsl\"/>").documentElement();
+
+    XmlDocument d = parse(QStringLiteral("<%1><名>①</名></%1>").arg(c.rootName));
+    const QString out = dir() + "/out/" + c.rootName + ".XML";
+    ASSERT_TRUE(SaveNohinXML(out, d, c.rootName, "X.DTD", "P.XSL"));
+    const QByteArray bytes = testsupport::readFile(out);
+    EXPECT_TRUE(bytes.startsWith(c.expectedHead)) << bytes.toStdString();
+    const QByteArray name = QByteArray(c.encoding).toLower() == "utf-8" ? QStringLiteral("①").toUtf8() : platform::toCp932("①");
+    EXPECT_TRUE(bytes.contains(name));
+    if (*c.copiedStyleSheet)
+        EXPECT_TRUE(QFileInfo::exists(dir() + "/out/" + c.copiedStyleSheet));
+    else
+        EXPECT_FALSE(QDir(dir() + "/out").entryList({"*.XSL", "*.xsl"}).size());
+    EXPECT_TRUE(seam.texts().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveNohinXMLTest,
+    ::testing::Values(
+        NohinCase{"Plain", "INDEX", 0, "",
+                  "<?xml version=\"1.0\" encoding=\"shift_jis\" ?>\r\n<!DOCTYPE INDEX SYSTEM \"X.DTD\">\r\n<INDEX>", ""},
+        NohinCase{"StyleSheetOfTheStandard", "INDEX", 1, "",
+                  "<?xml version=\"1.0\" encoding=\"shift_jis\" ?>\r\n<!DOCTYPE INDEX SYSTEM \"X.DTD\">\r\n"
+                  "<?xml-stylesheet type=\"text/xsl\" href=\"IND.XSL\"?>\r\n<INDEX>",
+                  "IND.XSL"},
+        NohinCase{"PhotoDataStyleSheet", "photodata", 1, "utf-8",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!DOCTYPE photodata SYSTEM \"X.DTD\">\r\n"
+                  "<?xml-stylesheet type=\"text/xsl\" href=\"P.XSL\"?>\r\n<photodata>",
+                  "P.XSL"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Lookups ---------------------------------------------------------------------------------------------------
+
+TEST_F(XmlTest, IsVisibleNode)
+{
+    struct Case {
+        const char* element;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"<i/>", true},
+        {"<i visible=\"\"/>", true},
+        {"<i visible=\"1\"/>", true},
+        {"<i visible=\"1;0\"/>", true},
+        {"<i visible=\"0\"/>", false},
+        {"<i visible=\"0;1\"/>", false},
+        {"<i visible=\"2\"/>", false},
+        {"<i visible=\"abc;0\"/>", true},
+        {"<i visible=\" 1 ;x\"/>", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsVisibleNode(parse(c.element).documentElement()), c.visible) << c.element;
+    EXPECT_TRUE(IsVisibleNode(XmlNode()));
+}
+
+TEST_F(XmlTest, AttributeLookups)
+{
+    const XmlNode r = parse("<r>"
+                            "<i komoku=\"工種\" Value=\"first\" Name=\" A \" JS=\"0\" R=\"a0\"/>"
+                            "<i komoku=\"種別\" Value=\"other\" Name=\"B\" JS=\"1\" R=\"b\"/>"
+                            "<i komoku=\"工種\" Value=\"later\" Name=\"A\" JS=\"1\" R=\"a1\"/>"
+                            "</r>")
+                          .documentElement();
+    EXPECT_EQ(GetKomokuValue(r, QStringLiteral("工種")), "later");
+    EXPECT_EQ(GetKomokuValue(r, QStringLiteral("無い")), "");
+    EXPECT_EQ(GetChildAttribute(r, "Name", "R", "A"), "a1"); // " A " is not "A"
+    EXPECT_EQ(GetChildAttributeJS(r, "komoku", "R", QStringLiteral("工種")), "a1");
+    EXPECT_EQ(FindChildByAttribute(r, "Name", "A").attribute("R"), "a0"); // trimmed
+    EXPECT_TRUE(FindChildByAttribute(r, "Name", "Z").isNull());
+    EXPECT_EQ(GetNodeAttribute(XmlNode(), "x"), "");
+    EXPECT_EQ(GetNodeText(r, "i[2]/@Value"), "other");
+    EXPECT_EQ(GetNodeText(r, "nothing"), "");
+    EXPECT_THROW(GetNodeText(r, "i[@"), XmlError);
+    EXPECT_TRUE(HasChildElement(r));
+    EXPECT_FALSE(HasChildElement(r.firstChildElement()));
+}
+
+// The text goes into no XPath expression: quotes and brackets are ordinary characters.
+TEST_F(XmlTest, NodeNameByTextTakesAnyText)
+{
+    const XmlDocument d = parse("<m><Kind>koji</Kind><Combination><photo>a'b\"c].xml</photo>"
+                                "<koji>K.xml</koji></Combination></m>");
+    const XmlNode combination = d.documentElement().firstChildElement("Combination");
+    EXPECT_EQ(NodeNameByText(combination, "a'b\"c].xml"), "photo");
+    EXPECT_EQ(NodeNameByText(combination, "K.xml"), "koji");
+    EXPECT_EQ(NodeNameByText(combination, "koji"), "Kind"); // the whole document is searched
+    EXPECT_EQ(NodeNameByText(combination, "' or '1'='1"), "");
+}
+
+TEST_F(XmlTest, FindLeafTextAndFindElementByName)
+{
+    const XmlNode r = parse("<r><g><x/><y>1</y></g><h><x>later</x><z>2</z></h></r>").documentElement();
+    QString text = "unchanged";
+    FindLeafText(r, "none", text);
+    EXPECT_EQ(text, "unchanged");
+    // An empty match ends only its own level; the search goes on and finds the later text.
+    FindLeafText(r, "x", text);
+    EXPECT_EQ(text, "later");
+    EXPECT_EQ(FindElementByName(r, "h").name(), "h");
+    EXPECT_EQ(FindElementByName(r, "z").text(), "2");
+    EXPECT_TRUE(FindElementByName(r, "q").isNull());
+    EXPECT_EQ(GetLocalePath(FindElementByName(r, "z"), "r"), "./h/z");
+}
+
+// ---- Overlay of a standard's differences ----------------------------------------------------------------------
+
+TEST_F(XmlTest, SetEnvironExAppliesTheDifferences)
+{
+    Glob().KensaModeDoc = parse("<OrvaneMode><Kind>koji</Kind><Combination><photo>EXP.xml</photo>"
+                                "<koji>K.xml</koji></Combination>"
+                                "<Diff><photo>"
+                                "<explanation XSLName=\"NEW.XSL\"/>"
+                                "<items><item Name=\"B\" Value=\"2\"/></items>"
+                                "<items><item komoku=\"k2\" Name=\"A\" Value=\"3\"/></items>"
+                                "</photo><koji><explanation XSLName=\"KOJI.XSL\"/></koji></Diff>"
+                                "</OrvaneMode>")
+                              .documentElement();
+    testsupport::writeCp932(dir() + "/EXP.xml",
+                            "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n"
+                            "<Export>\r\n\t<explanation XSLName=\"OLD.XSL\" genre=\"g\"/>\r\n"
+                            "\t<items>\r\n\t\t<item komoku=\"k1\" Name=\"A\" Value=\"0\"/>\r\n"
+                            "\t\t<item komoku=\"k2\" Name=\"B\" Value=\"1\"/>\r\n\t</items>\r\n</Export>\r\n");
+    const XmlNode doc = SetEnvironEx(dir() + "/EXP.xml");
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc.firstChildElement("explanation").attribute("XSLName"), "NEW.XSL");
+    EXPECT_FALSE(doc.firstChildElement("explanation").hasAttribute("genre")); // replaced whole
+    const QList<XmlNode> items = doc.firstChildElement("items").childElements();
+    ASSERT_EQ(items.size(), 2);
+    // Two targets: "Name" picks the one of name B.
+    EXPECT_EQ(items[1].attribute("Value"), "2");
+    // "komoku" is tried first and decides alone.
+    EXPECT_EQ(items[0].attribute("Value"), "0");
+    EXPECT_EQ(items[1].attribute("komoku"), "");
+    EXPECT_TRUE(seam.texts().isEmpty());
+
+    // A file the definition does not combine is returned as it is.
+    testsupport::writeCp932(dir() + "/OTHER.xml", "<Export><explanation XSLName=\"O.XSL\"/></Export>");
+    EXPECT_EQ(SetEnvironEx(dir() + "/OTHER.xml").firstChildElement("explanation").attribute("XSLName"), "O.XSL");
+}
+
+// ---- Loading ---------------------------------------------------------------------------------------------------
+
+TEST_F(XmlTest, ParseErrorMessage)
+{
+    const QString path = dir() + "/broken.xml";
+    testsupport::writeCp932(path, "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<a>\r\n<b>写真</c>\r\n</a>\r\n");
+    EXPECT_TRUE(LoadXML(path).isNull());
+    EXPECT_FALSE(IsLoadableXML(path));
+    ASSERT_EQ(seam.messages().size(), 1);
+    const QString text = seam.texts().first();
+    EXPECT_TRUE(text.startsWith(path + QStringLiteral("の読み込みに失敗しました。\r\n正しいXMLファイルかどうか確認してください。\r\n\r\nソーステキスト：<b>写真</c>\r\n\r\nエラー内容：")))
+        << text.toStdString();
+    EXPECT_EQ(seam.messages().first().style & MB::IconMask, MB::Exclamation);
+}
+
+// Outside entities are never read and the network is never asked.
+TEST_F(XmlTest, NoExternalEntities)
+{
+    testsupport::writeFile(dir() + "/secret.txt", "SECRET");
+    const QString path = dir() + "/ent.xml";
+    testsupport::writeFile(path, "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ENTITY ext SYSTEM \"file://" + dir().toUtf8()
+                                     + "/secret.txt\">]>\n<a>&ext;<b/></a>\n");
+    const XmlNode a = LoadXML(path);
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(a.text().contains("SECRET"));
+    EXPECT_FALSE(a.xml().contains("SECRET"));
+    testsupport::writeFile(path, "<?xml version=\"1.0\"?>\n<!DOCTYPE a SYSTEM \"http://192.0.2.1/a.dtd\">\n<a/>\n");
+    EXPECT_TRUE(LoadXML(path));
+}
+
+// ---- The master-file cipher ------------------------------------------------------------------------------------
+
+TEST_F(XmlTest, MasterFileCipherRoundTrip)
+{
+    const QByteArray plain =
+        "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<Master Name=\"" + platform::toCp932("写真区分") + "\"/>\r\n";
+    testsupport::writeFile(dir() + "/src/M.xml", plain);
+    const QString enciphered = ConvertMasterFile(dir() + "/src/M.xml", dir() + "/enc", 0);
+    ASSERT_EQ(enciphered, dir() + "/enc/M.xml");
+    const QByteArray stored = testsupport::readFile(enciphered);
+    EXPECT_TRUE(stored.startsWith(platform::FileCipher::magic()));
+    EXPECT_FALSE(stored.contains("Master"));
+
+    // LoadXML deciphers in memory: the root comes back and no plain copy appears anywhere.
+    Glob().DataFolder = dir() + "/data";
+    const XmlNode root = LoadXML(enciphered);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root.attribute("Name"), QStringLiteral("写真区分"));
+    EXPECT_FALSE(QFileInfo::exists(dir() + "/data"));
+    EXPECT_TRUE(seam.texts().isEmpty());
+
+    // The component's decipher operation gives the original bytes back.
+    EXPECT_EQ(ConvertMasterFile(enciphered, dir() + "/dec\\", 1), dir() + "/dec/M.xml");
+    EXPECT_EQ(testsupport::readFile(dir() + "/dec/M.xml"), plain);
+}
+
+TEST_F(XmlTest, MasterFileWithAnotherPasswordIsRefused)
+{
+    testsupport::writeFile(dir() + "/M.xml", "<Master/>");
+    const QString enciphered = ConvertMasterFile(dir() + "/M.xml", dir() + "/enc", 0);
+    ASSERT_FALSE(enciphered.isEmpty());
+
+    platform::SettingsStore(RegistryAppName()).write(kSystemSection, MasterFilePasswordValueName(), "Other123");
+    EXPECT_EQ(MasterFilePassword(), "Other123");
+    EXPECT_EQ(ConvertMasterFile(enciphered, dir() + "/dec", 1), "");
+    EXPECT_FALSE(QFileInfo::exists(dir() + "/dec/M.xml"));
+    EXPECT_TRUE(LoadXML(enciphered).isNull());
+    ASSERT_EQ(seam.texts().size(), 1);
+    EXPECT_TRUE(seam.texts().first().startsWith(enciphered + QStringLiteral("の読み込みに失敗しました。")));
+
+    // A changed byte or a cut-off file is refused even with the right password.
+    const QByteArray good = testsupport::readFile(enciphered);
+    QByteArray changed = good;
+    changed[changed.size() - 5] = char(changed.at(changed.size() - 5) ^ 1);
+    EXPECT_FALSE(platform::FileCipher::decipher(changed, MasterFilePasswordDefault()).has_value());
+    EXPECT_FALSE(platform::FileCipher::decipher(good.left(good.size() - 1), MasterFilePasswordDefault()).has_value());
+    EXPECT_EQ(platform::FileCipher::decipher(good, MasterFilePasswordDefault()).value(), QByteArray("<Master/>"));
+    EXPECT_FALSE(platform::FileCipher::decipher("<Master/>", MasterFilePasswordDefault()).has_value());
+}
+
+// ---- Blackboard photo information ------------------------------------------------------------------------------
+
+QString photoInfoPacket(const QString& ns)
+{
+    return QStringLiteral(
+               "<?xpacket begin=\"\uFEFF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+               "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+               " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+               "  <rdf:Description rdf:about=\"\" xmlns:photo=\"%1\"\n"
+               "    xmlns:measurement=\"http://dcpadv.org/schema/3.0/measurement\">\n"
+               "   <photo:ConstructionName>道路改良工事</photo:ConstructionName>\n"
+               "   <photo:Contructor>髙橋建設</photo:Contructor>\n"
+               "   <photo:LargeClassification>工事</photo:LargeClassification>\n"
+               "   <photo:PhotoClassification>施工状況写真</photo:PhotoClassification>\n"
+               "   <photo:ConstructionType>舗装工</photo:ConstructionType>\n"
+               "   <photo:MiddleClassification>舗装準備工</photo:MiddleClassification>\n"
+               "   <photo:SmallClassification/>\n"
+               "   <photo:Title>①路盤工～施工状況</photo:Title>\n"
+               "   <photo:ClassificationRemarks><rdf:Seq><rdf:li>備考1</rdf:li><rdf:li>備考2</rdf:li></rdf:Seq>"
+               "</photo:ClassificationRemarks>\n"
+               "   <photo:ShootingSpot>No.12+5</photo:ShootingSpot>\n"
+               "   <photo:IsRepresentative>True</photo:IsRepresentative>\n"
+               "   <photo:IsFrequencyOfSubmission>False</photo:IsFrequencyOfSubmission>\n"
+               "   <photo:ContractorRemarks>説明</photo:ContractorRemarks>\n"
+               "   <photo:Measurements rdf:parseType=\"Resource\"><measurement:MeasurementItems><rdf:Seq>"
+               "<rdf:li>幅 3.5</rdf:li><rdf:li>厚 0.15</rdf:li></rdf:Seq></measurement:MeasurementItems>"
+               "</photo:Measurements>\n"
+               "  </rdf:Description>\n"
+               " </rdf:RDF>\n"
+               "</x:xmpmeta>\n"
+               "<?xpacket end=\"w\"?>")
+        .arg(ns);
+}
+
+// A JPEG made here, with the XMP packet written by Exiv2 as given.
+void writeJpeg(const QString& path, const QString& xmpPacket)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    ASSERT_TRUE(image.save(path, "JPG"));
+    if (xmpPacket.isEmpty())
+        return;
+    auto jpeg = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    jpeg->readMetadata();
+    jpeg->setXmpPacket(xmpPacket.toStdString());
+    jpeg->writeXmpFromPacket(true);
+    jpeg->writeMetadata();
+}
+
+TEST_F(XmlTest, ReadBoardPhotoInfoFromAJpeg)
+{
+    const QString jpeg = dir() + "/board.jpg";
+    writeJpeg(jpeg, photoInfoPacket(kPhotoInfoNamespace));
+    EXPECT_TRUE(ReadXmpPacket(jpeg).contains("photo:Title")) << ReadXmpPacket(jpeg).toStdString();
+
+    Glob().BoardPhotoInfo.SmallClassification = "previous";
+    ASSERT_EQ(ReadBoardPhotoInfoFromFile(jpeg), "1");
+    const BoardPhotoInfoRecord& r = Glob().BoardPhotoInfo;
+    EXPECT_EQ(r.ConstructionName, QStringLiteral("道路改良工事"));
+    EXPECT_EQ(r.Contructor, QStringLiteral("髙橋建設"));
+    EXPECT_EQ(r.LargeClassification, QStringLiteral("工事"));
+    EXPECT_EQ(r.PhotoClassification, QStringLiteral("施工状況写真"));
+    EXPECT_EQ(r.ConstructionType, QStringLiteral("舗装工"));
+    EXPECT_EQ(r.MiddleClassification, QStringLiteral("舗装準備工"));
+    EXPECT_EQ(r.SmallClassification, ""); // present and empty
+    EXPECT_EQ(r.Title, QStringLiteral("①路盤工～施工状況"));
+    EXPECT_EQ(r.ClassificationRemarks, QStringList({QStringLiteral("備考1"), QStringLiteral("備考2")}));
+    EXPECT_EQ(r.ShootingSpot, "No.12+5");
+    EXPECT_EQ(r.IsRepresentative, "1");
+    EXPECT_EQ(r.IsFrequencyOfSubmission, "0");
+    EXPECT_EQ(r.ContractorRemarks, QStringLiteral("説明"));
+    EXPECT_EQ(r.Measurements, QStringList({QStringLiteral("幅 3.5"), QStringLiteral("厚 0.15")}));
+}
+
+// The same data as attributes of the description (the compact form XMP toolkits write), namespace with "/".
+TEST_F(XmlTest, ReadBoardPhotoInfoCompactForm)
+{
+    const XmlDocument d = parse(QStringLiteral(
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<rdf:Description rdf:about=\"\" xmlns:photo=\"%1/\" photo:Title=\"題\" photo:IsRepresentative=\"True\">"
+        "<photo:ClassificationRemarks><rdf:Seq><rdf:li>a</rdf:li></rdf:Seq></photo:ClassificationRemarks>"
+        "<photo:Measurements rdf:parseType=\"Resource\"><measurement:MeasurementItems "
+        "xmlns:measurement=\"http://dcpadv.org/schema/3.0/measurement/\"><rdf:Seq><rdf:li>m</rdf:li></rdf:Seq>"
+        "</measurement:MeasurementItems></photo:Measurements>"
+        "</rdf:Description></rdf:RDF></x:xmpmeta>").arg(kPhotoInfoNamespace));
+    ASSERT_EQ(ReadBoardPhotoInfo(d), "1");
+    EXPECT_EQ(Glob().BoardPhotoInfo.Title, QStringLiteral("題"));
+    EXPECT_EQ(Glob().BoardPhotoInfo.IsRepresentative, "1");
+    EXPECT_EQ(Glob().BoardPhotoInfo.IsFrequencyOfSubmission, ""); // missing: unchanged
+    EXPECT_EQ(Glob().BoardPhotoInfo.ClassificationRemarks, QStringList({"a"}));
+    EXPECT_EQ(Glob().BoardPhotoInfo.Measurements, QStringList({"m"}));
+}
+
+TEST_F(XmlTest, ReadBoardPhotoInfoRefusesOtherData)
+{
+    const QString older = dir() + "/older.jpg";
+    writeJpeg(older, photoInfoPacket("http://dcpadv.org/schema/2.0/photoinfo"));
+    const QString none = dir() + "/none.jpg";
+    writeJpeg(none, QString());
+
+    Glob().BoardPhotoInfo.Title = "kept";
+    EXPECT_EQ(ReadBoardPhotoInfoFromFile(older), "99");
+    EXPECT_EQ(ReadBoardPhotoInfoFromFile(none), "99");
+    EXPECT_EQ(ReadBoardPhotoInfoFromFile(dir() + "/missing.jpg"), "99");
+    EXPECT_EQ(ReadBoardPhotoInfo(parse("<a><b/></a>")), "99");
+    EXPECT_EQ(Glob().BoardPhotoInfo.Title, "kept");
+}
+
+// ---- The DOM wrapper -------------------------------------------------------------------------------------------
+
+// Handles stay valid after their nodes leave the tree and after the document handle is gone.
+TEST_F(XmlTest, HandlesOutliveTreeChanges)
+{
+    XmlNode kept;
+    XmlNode removed;
+    {
+        XmlDocument d = parse("<r><a>1</a><b>2</b></r>");
+        XmlNode r = d.documentElement();
+        removed = r.removeChild(r.firstChildElement("a"));
+        kept = r.firstChildElement("b");
+        r.appendChild(r.ownerDocument().createTextNode("x"));
+        r.appendChild(r.ownerDocument().createTextNode("y")); // two texts side by side stay two nodes
+        EXPECT_EQ(r.childNodeCount(), 3);
+        RemoveChildNodes(r);
+        EXPECT_EQ(r.childNodeCount(), 0);
+    }
+    EXPECT_EQ(kept.text(), "2");
+    EXPECT_EQ(removed.text(), "1");
+    EXPECT_TRUE(removed.parent().isNull());
+
+    // A node of another document is copied, the original stays where it is.
+    XmlDocument other = parse("<o/>");
+    other.documentElement().appendChild(kept);
+    EXPECT_EQ(other.documentElement().xml(), "<o><b>2</b></o>");
+    EXPECT_THROW(kept.appendChild(kept), XmlError);
+}
+
+} // namespace

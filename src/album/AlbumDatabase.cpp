@@ -1,0 +1,379 @@
+#include "album/AlbumDatabase.h"
+
+#include "album/AlbumDatabaseKey.h"
+#include "album/AlbumFiles.h"
+#include "common/AppState.h"
+#include "common/Branding.h"
+#include "common/MessageSeam.h"
+#include "platform/Paths.h"
+#include "platform/SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+DbHandle& albumHandle()
+{
+    static DbHandle handle;
+    return handle;
+}
+
+QString sameFile(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+QString opText(DbOp op)
+{
+    switch (op) {
+    case DbOp::Eq: return QStringLiteral("=");
+    case DbOp::Ne: return QStringLiteral("<>");
+    case DbOp::Lt: return QStringLiteral("<");
+    case DbOp::Le: return QStringLiteral("<=");
+    case DbOp::Gt: return QStringLiteral(">");
+    case DbOp::Ge: return QStringLiteral(">=");
+    }
+    return QStringLiteral("=");
+}
+
+SqlColumnType columnType(SqlDatabase& db, const QString& table, const QString& column, QString* realName)
+{
+    for (const SqlColumnInfo& c : db.columns(table)) {
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0) {
+            *realName = c.name;
+            return c.type;
+        }
+    }
+    throw DbError(DbErr::NoSuchColumn, table + QStringLiteral(" has no column named ") + column);
+}
+
+} // namespace
+
+// ---- Password and file locations -----------------------------------------------------------------------------
+
+QByteArray AlbumDatabasePassword()
+{
+    platform::SettingsStore store(RegistryAppName());
+    const QString value = store.read(kSystemSection, kAlbumDatabasePasswordValue);
+    if (value.isEmpty())
+        return QByteArray(kDefaultAlbumDatabasePassword);
+    return value.toUtf8();
+}
+
+QString AlbumFilesFolder(const QString& albumFilePath, bool isGeneralAlbum)
+{
+    const QFileInfo info(albumFilePath);
+    const QString base = info.dir().filePath(info.completeBaseName());
+    return base + (isGeneralAlbum ? QStringLiteral("I.Files") : QStringLiteral(".Files"));
+}
+
+QString AlbumDatabasePath(const QString& albumFilePath, bool isGeneralAlbum)
+{
+    const QString name = QFileInfo(albumFilePath).completeBaseName() + kAlbumDatabaseExtension;
+    return ResolvePathAnyCase(QDir(AlbumFilesFolder(albumFilePath, isGeneralAlbum)).filePath(name));
+}
+
+QString TemplateDatabasePath()
+{
+    return QDir(platform::programFolder()).filePath(QStringLiteral("DBT/") + kTemplateDatabaseName);
+}
+
+bool CreateAlbumDatabase(const QString& targetPath)
+{
+    const QString source = TemplateDatabasePath();
+    if (!QFileInfo(source).isFile()) {
+        MsgBox(QStringLiteral("アルバムのデータベースのひな形が見つかりません。") + QStringLiteral("\r\n") + source,
+               MB::OKOnly | MB::Critical, QStringLiteral("CreateAlbumDatabase"));
+        return false;
+    }
+    if (QFileInfo::exists(targetPath)) {
+        MsgBox(QStringLiteral("アルバムのデータベースが既に存在します。") + QStringLiteral("\r\n") + targetPath,
+               MB::OKOnly | MB::Critical, QStringLiteral("CreateAlbumDatabase"));
+        return false;
+    }
+    QDir().mkpath(QFileInfo(targetPath).absolutePath());
+    // Copy under a temporary name and rename when complete, so that a failed copy leaves no half database.
+    const QString partial = targetPath + QStringLiteral(".part");
+    QFile::remove(partial);
+    if (!QFile::copy(source, partial)) {
+        MsgBox(QStringLiteral("アルバムのデータベースを作成できません。") + QStringLiteral("\r\n") + targetPath,
+               MB::OKOnly | MB::Critical, QStringLiteral("CreateAlbumDatabase"));
+        return false;
+    }
+    QFile(partial).setPermissions(QFile(partial).permissions() | QFileDevice::WriteOwner);
+    const QByteArray password = AlbumDatabasePassword();
+    if (password != QByteArray(kDefaultAlbumDatabasePassword)) {
+        // The template ships under the default password; a site that set its own gets the copy under that one.
+        try {
+            auto db = SqlDatabase::open(partial, QByteArray(kDefaultAlbumDatabasePassword), SqlDatabase::Mode::Exclusive);
+            db->rekey(password);
+        } catch (const DbError& e) {
+            QFile::remove(partial);
+            ShowDbError(QStringLiteral("CreateAlbumDatabase"), e, true);
+            return false;
+        }
+    }
+    if (!QFile::rename(partial, targetPath)) {
+        QFile::remove(partial);
+        MsgBox(QStringLiteral("アルバムのデータベースを作成できません。") + QStringLiteral("\r\n") + targetPath,
+               MB::OKOnly | MB::Critical, QStringLiteral("CreateAlbumDatabase"));
+        return false;
+    }
+    return true;
+}
+
+// ---- The shared connection ------------------------------------------------------------------------------------
+
+DbHandle& AlbumDatabase()
+{
+    return albumHandle();
+}
+
+QString& AlbumFilePath()
+{
+    static QString path;
+    return path;
+}
+
+void CloseAlbumDatabase()
+{
+    albumHandle().reset();
+}
+
+QString InUseMessage(const QString& albumFilePath)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral("アルバム") + crlf + crlf + QStringLiteral("『") + albumFilePath + QStringLiteral("』") + crlf
+        + crlf + QStringLiteral("他のユーザーが使用中の為、開くことができません。");
+}
+
+bool ConnectDB(const QString& path, DbHandle& database)
+{
+    database.reset();
+    if (!QFileInfo(path).isFile())
+        return false;
+    try {
+        database = SqlDatabase::open(path, AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive);
+        return true;
+    } catch (const DbError& e) {
+        database.reset();
+        if (e.number() == DbErr::InUse || e.number() == DbErr::InUseByOther) {
+            MsgBox(InUseMessage(AlbumFilePath()), MB::OKOnly | MB::Critical, QStringLiteral("アルバムOPENエラー"));
+            Glob().AlbumOpenMode = OpenMode::Failed;
+        } else {
+            ShowDbError(QStringLiteral("ConnectDB"), e);
+        }
+        return false;
+    }
+}
+
+bool ConnectDBShared(const QString& path, DbHandle& database)
+{
+    database.reset();
+    if (!QFileInfo(path).isFile())
+        return false;
+    const DbHandle& album = albumHandle();
+    if (album && sameFile(album->path()) == sameFile(path)) {
+        database = album;
+        return true;
+    }
+    try {
+        database = SqlDatabase::open(path, AlbumDatabasePassword(), SqlDatabase::Mode::Shared);
+        return true;
+    } catch (const DbError&) {
+        database.reset();
+        return false;
+    }
+}
+
+// ---- Standard error box ---------------------------------------------------------------------------------------
+
+QString NetworkTroubleText()
+{
+    return QStringLiteral("ネットワーク環境が不安定な可能性があります｡") + QLatin1Char('\r')
+        + QStringLiteral("この状態はアルバムが破損する原因となります｡システム管理者に確認して下さい｡");
+}
+
+void ShowDbError(const QString& routine, const AppError& error, bool critical)
+{
+    if (error.number() == 0)
+        return;
+    if (error.number() == DbErr::TableMissing) {
+        MsgBox(NetworkTroubleText(), MB::OKOnly | MB::Critical, routine);
+        return;
+    }
+    MsgBox(error.description() + QLatin1Char(':') + QString::number(error.number()),
+           MB::OKOnly | (critical ? MB::Critical : MB::Exclamation), routine);
+}
+
+// ---- Row helpers ----------------------------------------------------------------------------------------------
+
+QString BuildWhere(SqlDatabase& db, const QString& table, const DbWhere& where, QVariantList& binds)
+{
+    if (where.isEmpty())
+        return QString();
+    QStringList parts;
+    for (const DbCondition& c : where) {
+        if (!c.value.isValid() || c.value.isNull()) {
+            parts << db.columnRef(table, c.column)
+                    + (c.op == DbOp::Ne ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" IS NULL"));
+            continue;
+        }
+        const QString column = c.column.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0
+            ? QStringLiteral("rowid")
+            : db.columnRef(table, c.column);
+        parts << column + opText(c.op) + QLatin1Char('?');
+        binds << c.value;
+    }
+    return QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+}
+
+QVariant ConvertForColumn(const QString& text, SqlColumnType type, const QString& column)
+{
+    if (type != SqlColumnType::Integer && type != SqlColumnType::Real)
+        return text;
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QVariant();
+    bool ok = false;
+    if (type == SqlColumnType::Integer) {
+        const qint64 n = t.toLongLong(&ok);
+        if (ok)
+            return n;
+        // "1.0", "-1.00": a whole number written with decimals.
+        const double d = t.toDouble(&ok);
+        if (ok && d == double(qint64(d)))
+            return qint64(d);
+    } else {
+        const double d = t.toDouble(&ok);
+        if (ok)
+            return d;
+    }
+    throw DbError(DbErr::TypeMismatch, QStringLiteral("データ型が一致しません。(") + column + QLatin1Char(')'));
+}
+
+void InsertRow(SqlDatabase& db, const QString& table, const FieldValuePairs& pairs)
+{
+    const QString ref = db.tableRef(table);
+    QStringList names;
+    QStringList marks;
+    QVariantList values;
+    for (const FieldValuePair& p : pairs) {
+        QString realName;
+        const SqlColumnType type = columnType(db, table, p.FieldName, &realName);
+        names << SqlDatabase::quoteIdentifier(realName);
+        marks << QStringLiteral("?");
+        values << ConvertForColumn(p.Value, type, realName);
+    }
+    const QString sql = names.isEmpty()
+        ? QStringLiteral("INSERT INTO ") + ref + QStringLiteral(" DEFAULT VALUES")
+        : QStringLiteral("INSERT INTO ") + ref + QStringLiteral(" (") + names.join(QLatin1Char(','))
+            + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    db.execute(sql, values);
+}
+
+QString BuildSet(SqlDatabase& db, const QString& table, const FieldValuePairs& pairs, QVariantList& binds)
+{
+    QStringList sets;
+    for (const FieldValuePair& p : pairs) {
+        QString realName;
+        const SqlColumnType type = columnType(db, table, p.FieldName, &realName);
+        sets << SqlDatabase::quoteIdentifier(realName) + QStringLiteral("=?");
+        binds << ConvertForColumn(p.Value, type, realName);
+    }
+    return QStringLiteral(" SET ") + sets.join(QLatin1Char(','));
+}
+
+int UpdateRows(SqlDatabase& db, const QString& table, const FieldValuePairs& pairs, const DbWhere& where)
+{
+    if (pairs.isEmpty())
+        return 0;
+    QVariantList values;
+    const QString ref = db.tableRef(table);
+    const QString set = BuildSet(db, table, pairs, values);
+    return db.execute(QStringLiteral("UPDATE ") + ref + set + BuildWhere(db, table, where, values), values);
+}
+
+bool DBInsertData(SqlDatabase& db, const QString& table, const FieldValuePairs& pairs)
+{
+    try {
+        SqlTransaction transaction(db);
+        InsertRow(db, table, pairs);
+        transaction.commit();
+        return true;
+    } catch (const DbError& e) {
+        ShowDbError(QStringLiteral("DBInsertData"), e);
+        return false;
+    }
+}
+
+qint32 GetRecordCount(SqlDatabase& db, const QString& table, const DbWhere& where)
+{
+    try {
+        QVariantList binds;
+        const QString sql = QStringLiteral("SELECT COUNT(*) AS MAXROW FROM ") + db.tableRef(table)
+            + BuildWhere(db, table, where, binds);
+        return qint32(db.scalar(sql, binds).toLongLong());
+    } catch (const DbError&) {
+        return 0;
+    }
+}
+
+qint32 GetMaxValue(SqlDatabase& db, const QString& table, const DbWhere& where, const QString& column)
+{
+    try {
+        QVariantList binds;
+        const QString sql = QStringLiteral("SELECT MAX(") + db.columnRef(table, column) + QStringLiteral(") AS MAXDATA FROM ")
+            + db.tableRef(table) + BuildWhere(db, table, where, binds);
+        const QVariant v = db.scalar(sql, binds);
+        if (!v.isValid())
+            return 0;
+        bool ok = false;
+        const qint64 n = v.toLongLong(&ok);
+        return ok ? qint32(n) : 0;
+    } catch (const DbError&) {
+        return 0;
+    }
+}
+
+qint32 GetMaxNum(const QString& table, const QString& column, const DbWhere& where)
+{
+    const DbHandle db = AlbumDatabase();
+    if (!db)
+        return 0;
+    return GetMaxValue(*db, table, where, column);
+}
+
+bool LinkTable(SqlDatabase& db, const QString& otherPath, const QString& sourceTable, const QString& localName)
+{
+    try {
+        db.attachTable(ResolvePathAnyCase(otherPath), AlbumDatabasePassword(), sourceTable, localName);
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+void DeleteTableDef(SqlDatabase& db, const QString& localName)
+{
+    try {
+        db.detachTable(localName);
+    } catch (const DbError&) {
+    }
+}
+
+// ---- Schema ---------------------------------------------------------------------------------------------------
+
+QString AttributeColumnName(int n)
+{
+    return QStringLiteral("PCol") + QString::number(n);
+}
+
+QString IndexName(const QString& table, const QString& name)
+{
+    return table + QLatin1Char('_') + name;
+}

@@ -1,0 +1,132 @@
+#pragma once
+// The album database (module mdl_MDB): where an album's database file lies, the one connection the whole program
+// shares while an album is open, the standard error box of the database routines and the shared row helpers
+// (insert a row from column/value pairs, count rows, take a maximum, link a table of another album).
+//
+// The database is an SQLCipher file "<album name>.db" in the album's files folder; a new album's database is a copy
+// of "DBT/Template.db" of the program folder. Conditions of the counting helpers are typed (column, comparison,
+// bound value): no caller passes query text.
+#include "album/SqlEngine.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// The extension of album database files (the new-album template has it too).
+inline const QString kAlbumDatabaseExtension = QStringLiteral(".db");
+// The template's file name in the folder "DBT" of the program folder.
+inline const QString kTemplateDatabaseName = QStringLiteral("Template") + kAlbumDatabaseExtension;
+// The settings value (section "system") that holds the database password.
+inline const QString kAlbumDatabasePasswordValue = QStringLiteral("AlbumDBKey");
+
+// ---- Password and file locations -----------------------------------------------------------------------------
+
+// The database password in force: the setting, or its default. Never log or show it.
+QByteArray AlbumDatabasePassword();
+// The files folder of an album file: the path without extension followed by ".Files", or "I.Files" for an album of
+// the second kind.
+QString AlbumFilesFolder(const QString& albumFilePath, bool isGeneralAlbum);
+// The album's database: "<files folder>/<album name>.db". An existing file whose name differs only in case (an album
+// copied from Windows) is found and returned.
+QString AlbumDatabasePath(const QString& albumFilePath, bool isGeneralAlbum);
+// The new-album template database of the program folder.
+QString TemplateDatabasePath();
+// Makes `targetPath` a new album database: a copy of the template under the password in force. False after a
+// message when the template is missing or the copy fails; an existing file is never overwritten.
+bool CreateAlbumDatabase(const QString& targetPath);
+
+// ---- The shared connection ------------------------------------------------------------------------------------
+
+// The open album database (AlbumDatabase): the connection every subsystem reads and writes through while the album
+// is open; null while no album is open.
+DbHandle& AlbumDatabase();
+// The path of the open or new album file (AlbumFilePath); shown in the in-use message.
+QString& AlbumFilePath();
+// Closes the album's connection (the workspace goes with it).
+void CloseAlbumDatabase();
+
+// ConnectDB: opens the database at `path` exclusively, read and write, into `database`. False without a message
+// when no file is there; False after a message when another connection holds it (the in-use message, and the album
+// open mode becomes -1) or the open fails (the standard box titled "ConnectDB").
+bool ConnectDB(const QString& path, DbHandle& database);
+// ConnectDBShared: opens another album database for reading without the exclusive lock. For the database of the
+// open album it hands out the album's own connection. False on any failure, without a message.
+bool ConnectDBShared(const QString& path, DbHandle& database);
+
+// The in-use message for the album file `albumFilePath`.
+QString InUseMessage(const QString& albumFilePath);
+
+// ---- Standard error box ---------------------------------------------------------------------------------------
+
+// Shows the standard error box of a database routine, titled with the routine's name: nothing for error 0; the
+// two lines about an unstable network for a missing table (3078); otherwise the description, a colon and the
+// number with the exclamation icon, or with the critical icon when `critical`.
+void ShowDbError(const QString& routine, const AppError& error, bool critical = false);
+// The two lines of the network text.
+QString NetworkTroubleText();
+
+// ---- Row helpers ----------------------------------------------------------------------------------------------
+
+// One column and its value for the row writers: flags as "-1"/"0", numbers in decimal, "" for an empty value.
+struct FieldValuePair {
+    QString FieldName;
+    QString Value;
+};
+using FieldValuePairs = QList<FieldValuePair>;
+
+// A typed condition: a column of the table (or "rowid"), a comparison and a bound value. A list of them must all
+// hold; an empty list is every row.
+enum class DbOp { Eq, Ne, Lt, Le, Gt, Ge };
+struct DbCondition {
+    QString column;
+    DbOp op = DbOp::Eq;
+    QVariant value;
+};
+using DbWhere = QList<DbCondition>;
+inline DbCondition DbEq(const QString& column, const QVariant& value) { return {column, DbOp::Eq, value}; }
+inline DbCondition DbGt(const QString& column, const QVariant& value) { return {column, DbOp::Gt, value}; }
+
+// Builds " WHERE ..." for the conditions with placeholders, appending the values to `binds`; "" for no condition.
+// Throws DbError when a column is not in the table.
+QString BuildWhere(SqlDatabase& db, const QString& table, const DbWhere& where, QVariantList& binds);
+
+// Writes one row from pairs into `table` (no transaction of its own). Each text is converted to the column's type:
+// "" becomes NULL in a number column; a text that is not a number there fails with DbErr::TypeMismatch; an unknown
+// column fails with DbErr::NoSuchColumn. Throws DbError.
+void InsertRow(SqlDatabase& db, const QString& table, const FieldValuePairs& pairs);
+// Builds " SET col=?,..." for the pairs (values converted as InsertRow does), appending the values to `binds`.
+QString BuildSet(SqlDatabase& db, const QString& table, const FieldValuePairs& pairs, QVariantList& binds);
+// Sets the pairs' columns on the rows that meet `where` (no transaction of its own); returns the rows changed.
+int UpdateRows(SqlDatabase& db, const QString& table, const FieldValuePairs& pairs, const DbWhere& where);
+// The bound value for a pair's text in a column of `type` (see InsertRow).
+QVariant ConvertForColumn(const QString& text, SqlColumnType type, const QString& column);
+
+// DBInsertData: inserts one row in a transaction of its own. False after the box titled "DBInsertData" (the
+// transaction rolled back, no partial row).
+bool DBInsertData(SqlDatabase& db, const QString& table, const FieldValuePairs& pairs);
+// GetRecordCount: the number of rows meeting the conditions; 0 on any error, without a message.
+qint32 GetRecordCount(SqlDatabase& db, const QString& table, const DbWhere& where = {});
+// GetMaxValue: the largest value of `column` among the rows meeting the conditions; 0 when no row qualifies and on
+// any error, without a message.
+qint32 GetMaxValue(SqlDatabase& db, const QString& table, const DbWhere& where, const QString& column);
+// GetMaxNum: GetMaxValue on the open album database ("SELECT MAX(column) FROM table" and the conditions).
+qint32 GetMaxNum(const QString& table, const QString& column, const DbWhere& where = {});
+// LinkTable: shows `sourceTable` of the database file `otherPath` as `localName` (such as "PHOTOT2"); the helpers
+// above and SqlDatabase::tableRef() accept the local name. False on any error, without a message.
+bool LinkTable(SqlDatabase& db, const QString& otherPath, const QString& sourceTable, const QString& localName);
+// DeleteTableDef: removes the link of that name; nothing happens when there is none or the engine refuses.
+void DeleteTableDef(SqlDatabase& db, const QString& localName);
+
+// ---- Schema ---------------------------------------------------------------------------------------------------
+
+// The schema version the program writes.
+constexpr int kAlbumSchemaVersion = 2;
+// Number of attribute columns PCol1 ... PCol40.
+constexpr int kPhotoAttributeColumns = 40;
+// Position of PCol1 in a PHOTOT row.
+constexpr int kFirstAttributePosition = 7;
+// "PCol" followed by n.
+QString AttributeColumnName(int n);
+// The engine's name of the index `name` of `table` (index names are per database in the engine, per table in the
+// album's layout): table, "_", name.
+QString IndexName(const QString& table, const QString& name);

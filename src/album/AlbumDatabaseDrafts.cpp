@@ -1,0 +1,245 @@
+#include "album/AlbumDatabaseDrafts.h"
+
+#include "album/AlbumDatabasePhotos.h"
+#include "album/AlbumFiles.h"
+
+namespace {
+
+const QString kDrafts = QStringLiteral("DRAFTT");
+const QString kDigest = QStringLiteral("DIGESTT");
+
+QString valueOf(const PropertyList& list, const QString& key)
+{
+    const PropertyPtr p = list.Item(key);
+    return p ? p->text() : QString();
+}
+
+} // namespace
+
+// ---- Drawing rows ----------------------------------------------------------------------------------------------
+
+QList<FieldValuePairs> DraftRowPairs(const Photo& photo)
+{
+    QList<FieldValuePairs> rows;
+    const PropertyListPtr list = photo.propertyList();
+    if (!list)
+        return rows;
+    const QString photoNo = QString::number(PhotoNumberOf(photo.key()));
+    for (const PropertyPtr& p : *list) {
+        if (!p->key().contains(QStringLiteral("記録形式")) || p->text().trimmed().isEmpty())
+            continue;
+        const QString n = p->key().right(3);
+        const QString fileName = valueOf(*list, QStringLiteral("参考図ファイル名") + n);
+        const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+        const QString base = dot >= 0 ? fileName.left(dot) : fileName;
+        rows.append({
+            {QStringLiteral("DraftNo"), QString::number(base.right(7).toInt())},
+            {QStringLiteral("PhotoNo"), photoNo},
+            {QStringLiteral("DraftFileName"), fileName},
+            {QStringLiteral("DCol1"), p->text()},
+            {QStringLiteral("DCol2"), fileName},
+            {QStringLiteral("DCol3"), valueOf(*list, QStringLiteral("参考図ファイル日本語名") + n)},
+            {QStringLiteral("DCol4"), valueOf(*list, QStringLiteral("参考図タイトル") + n)},
+            {QStringLiteral("DCol5"), valueOf(*list, QStringLiteral("付加情報予備") + n)},
+        });
+    }
+    return rows;
+}
+
+bool AddDraftData(SqlDatabase& db, const Photo& photo)
+{
+    try {
+        const QList<FieldValuePairs> rows = DraftRowPairs(photo);
+        if (rows.isEmpty())
+            return true;
+        SqlTransaction transaction(db);
+        for (const FieldValuePairs& row : rows) {
+            if (!DBInsertData(db, kDrafts, row))
+                return false; // the transaction rolls back: no drawing row of this photo is left
+        }
+        transaction.commit();
+        return true;
+    } catch (const AppError&) {
+        return false;
+    }
+}
+
+bool ChangeDraftData(SqlDatabase& db, const QString& draftFileName, const FieldValuePairs& pairs)
+{
+    try {
+        if (pairs.isEmpty())
+            return true;
+        SqlTransaction transaction(db);
+        QVariantList binds;
+        const QString set = BuildSet(db, kDrafts, pairs, binds);
+        binds << draftFileName;
+        db.execute(QStringLiteral("UPDATE main.DRAFTT") + set + QStringLiteral(" WHERE DraftFileName=? COLLATE NOCASE"),
+                   binds);
+        transaction.commit();
+        return true;
+    } catch (const AppError&) {
+        return false;
+    }
+}
+
+bool UpdateDraftData(SqlDatabase& db, const QList<QStringList>& grid, const DraftList& drafts,
+                     const QString& albumVersion)
+{
+    if (albumVersion.isEmpty())
+        return true;
+    for (const QStringList& row : grid) {
+        if (row.size() < 2)
+            return false;
+        const QString shown = row.at(1);
+        const int dot = shown.lastIndexOf(QLatin1Char('.'));
+        const QString key = dot >= 0 ? shown.left(dot) : shown;
+        const DraftPtr draft = drafts.Item(key);
+        if (!draft)
+            return false;
+        FieldValuePairs pairs;
+        for (int j = 0; j < row.size(); ++j)
+            pairs.append({QStringLiteral("DCol") + QString::number(j + 1), row.at(j)});
+        if (!ChangeDraftData(db, draft->DraftFileName(), pairs))
+            return false;
+    }
+    return true;
+}
+
+bool DeleteDraftData(SqlDatabase& db, const QString& draftFileName)
+{
+    try {
+        SqlTransaction transaction(db);
+        db.execute(QStringLiteral("DELETE FROM main.DRAFTT WHERE DraftFileName=? COLLATE NOCASE"), {draftFileName});
+        transaction.commit();
+        return true;
+    } catch (const DbError& e) {
+        ShowDbError(QStringLiteral("DeleteDraftData"), e);
+        return false;
+    }
+}
+
+void DeleteDraftRowsOfPhoto(SqlDatabase& db, qint32 photoNo, QStringList* names)
+{
+    SqlTransaction transaction(db);
+    QStringList found;
+    SqlStatement st = db.prepare(QStringLiteral("SELECT DraftFileName FROM main.DRAFTT WHERE PhotoNo=? ORDER BY rowid"));
+    st.bind(1, photoNo);
+    while (st.next())
+        found << st.text(0);
+    st = SqlStatement();
+    if (!found.isEmpty())
+        db.execute(QStringLiteral("DELETE FROM main.DRAFTT WHERE PhotoNo=?"), {photoNo});
+    transaction.commit();
+    if (names)
+        *names = found;
+}
+
+bool DeleteDraftFromPhoto(SqlDatabase& db, const Photo& photo, DraftList& drafts)
+{
+    QStringList names;
+    try {
+        DeleteDraftRowsOfPhoto(db, PhotoNumberOf(photo.key()), &names);
+    } catch (const DbError& e) {
+        ShowDbError(QStringLiteral("DeleteDraftFromPhoto"), e);
+        return false;
+    }
+    try {
+        for (const QString& name : std::as_const(names)) {
+            const int dot = name.lastIndexOf(QLatin1Char('.'));
+            drafts.Remove(dot >= 0 ? name.left(dot) : name);
+        }
+        RemoveFileAnyCase(BoardImagePath(photo.PhotoFolder(), photo.PhotoFileName()));
+    } catch (const AppError& e) {
+        ShowDbError(QStringLiteral("DeleteDraftFromPhoto"), e);
+        return false;
+    }
+    return true;
+}
+
+// ---- Digest rows -----------------------------------------------------------------------------------------------
+
+qint32 NextDigestPosition(SqlDatabase& db)
+{
+    return GetMaxValue(db, kDigest, {}, QStringLiteral("POrder")) + 1;
+}
+
+void InsertDigestRow(SqlDatabase& db, qint32 photoNo)
+{
+    const qint32 position = qint32(db.scalar(QStringLiteral("SELECT COALESCE(MAX(POrder), 0) + 1 FROM main.DIGESTT")).toLongLong());
+    db.execute(QStringLiteral("INSERT INTO main.DIGESTT (PhotoNo, POrder, NewPageFlg) VALUES (?, ?, 0)"),
+               {photoNo, position});
+}
+
+void DeleteDigestRow(SqlDatabase& db, qint32 photoNo)
+{
+    db.execute(QStringLiteral("DELETE FROM main.DIGESTT WHERE PhotoNo=?"), {photoNo});
+}
+
+bool AddDigestData(qint32 photoNo)
+{
+    const DbHandle db = AlbumDatabase();
+    if (!db)
+        return false;
+    const FieldValuePairs pairs = {
+        {QStringLiteral("PhotoNo"), QString::number(photoNo)},
+        {QStringLiteral("POrder"), QString::number(NextDigestPosition(*db))},
+        {QStringLiteral("NewPageFlg"), QStringLiteral("0")},
+    };
+    return DBInsertData(*db, kDigest, pairs);
+}
+
+bool ChangeDigestData(SqlDatabase& db, const QString& photoNoText, const FieldValuePairs& pairs)
+{
+    try {
+        const QVariant photoNo = ConvertForColumn(photoNoText, SqlColumnType::Integer, QStringLiteral("PhotoNo"));
+        const QVariant rowid = db.scalar(
+            QStringLiteral("SELECT rowid FROM main.DIGESTT WHERE PhotoNo=? ORDER BY rowid LIMIT 1"), {photoNo});
+        if (!rowid.isValid())
+            throw DbError(3021, QStringLiteral("カレント レコードがありません。"));
+        UpdateRows(db, kDigest, pairs, {DbEq(QStringLiteral("rowid"), rowid)});
+        return true;
+    } catch (const DbError& e) {
+        ShowDbError(QStringLiteral("ChangeDigestData"), e);
+        return false;
+    }
+}
+
+bool UpdateDigestData(const QString& photoNoText, qint32 position, const QString& contents, int newPageMark)
+{
+    const DbHandle db = AlbumDatabase();
+    if (!db)
+        return false;
+    const FieldValuePairs pairs = {
+        {QStringLiteral("PhotoNo"), photoNoText},
+        {QStringLiteral("POrder"), QString::number(position)},
+        {QStringLiteral("NewPageFlg"), newPageMark == 1 ? QStringLiteral("-1") : QStringLiteral("0")},
+        {QStringLiteral("Mokuji"), contents.isEmpty() ? QStringLiteral(" ") : contents},
+    };
+    return ChangeDigestData(*db, photoNoText, pairs);
+}
+
+bool DeleteDigestData(SqlDatabase& db, qint32 photoNo)
+{
+    try {
+        SqlTransaction transaction(db);
+        const QVariant rowid = db.scalar(
+            QStringLiteral("SELECT rowid FROM main.DIGESTT WHERE PhotoNo=? ORDER BY rowid LIMIT 1"), {photoNo});
+        if (rowid.isValid())
+            db.execute(QStringLiteral("DELETE FROM main.DIGESTT WHERE rowid=?"), {rowid});
+        transaction.commit();
+        return true;
+    } catch (const DbError& e) {
+        ShowDbError(QStringLiteral("DeleteDigestData"), e);
+        return false;
+    }
+}
+
+QList<DigestRow> DigestRows(SqlDatabase& db)
+{
+    QList<DigestRow> rows;
+    SqlStatement st = db.prepare(QStringLiteral(
+        "SELECT PhotoNo, POrder, Mokuji, NewPageFlg FROM main.DIGESTT ORDER BY POrder, rowid"));
+    while (st.next())
+        rows.append({qint32(st.integer(0)), qint32(st.integer(1)), st.text(2), qint32(st.integer(3))});
+    return rows;
+}

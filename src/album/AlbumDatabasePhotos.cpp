@@ -1,0 +1,413 @@
+#include "album/AlbumDatabasePhotos.h"
+
+#include "album/AlbumDatabaseDrafts.h"
+#include "album/AlbumDatabaseFolders.h"
+#include "common/AppState.h"
+#include "common/DiagnosticLog.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+const QString kPhotos = QStringLiteral("PHOTOT");
+
+QString flagOf(const QString& value)
+{
+    return value == kYes ? QStringLiteral("-1") : QStringLiteral("0");
+}
+
+// The stem of a drawing item of the DRAFTT family that `key` belongs to; "" for any other key.
+QString drawingStemOf(const QString& key)
+{
+    for (const QString& stem : DrawingItemStems() + QStringList{kDrawingMimeStem}) {
+        if (key.contains(stem))
+            return stem;
+    }
+    return QString();
+}
+
+void setItem(PropertyList& list, const QString& key, const QVariant& value)
+{
+    if (const PropertyPtr p = list.Item(key))
+        p->setValue(value);
+}
+
+QString copyKey(const QString& stem, int n)
+{
+    return stem + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+}
+
+// Photo rows in tree order: top-level folders by POrder, in each folder its photos by PListNo, then its
+// sub-folders depth first.
+void collectTreeOrder(SqlDatabase& db, qint32 parentNo, QStringList& names, QSet<qint32>& visited)
+{
+    QList<qint32> folders;
+    SqlStatement f = db.prepare(QStringLiteral("SELECT FolderNo FROM main.FOLDERT WHERE ParentNo=? ORDER BY POrder, rowid"),
+                                false);
+    f.bind(1, parentNo);
+    while (f.next())
+        folders << qint32(f.integer(0));
+    f = SqlStatement();
+    for (qint32 folder : folders) {
+        if (visited.contains(folder))
+            continue; // a damaged table whose parents form a loop
+        visited.insert(folder);
+        SqlStatement p = db.prepare(QStringLiteral(
+            "SELECT PhotoFileName FROM main.PHOTOT WHERE FolderNo=? ORDER BY PListNo, rowid"), false);
+        p.bind(1, folder);
+        while (p.next())
+            names << p.text(0);
+        p = SqlStatement();
+        collectTreeOrder(db, folder, names, visited);
+    }
+}
+
+} // namespace
+
+// ---- The attribute-to-column mapping ---------------------------------------------------------------------------
+
+bool IsDrawingItemKey(const QString& key)
+{
+    return key.contains(QStringLiteral("参考図")) || key.contains(QStringLiteral("記録形式"))
+        || key.contains(QStringLiteral("付加情報"));
+}
+
+QList<int> AttributeColumnNumbers(const PropertyList& list)
+{
+    QList<int> columns;
+    columns.reserve(list.count());
+    int k = 0;
+    for (const PropertyPtr& p : list)
+        columns << (IsDrawingItemKey(p->key()) ? 0 : ++k);
+    return columns;
+}
+
+FieldValuePairs AttributeColumnPairs(const PropertyList& list)
+{
+    FieldValuePairs pairs;
+    const QList<int> columns = AttributeColumnNumbers(list);
+    int i = 0;
+    for (const PropertyPtr& p : list) {
+        const int k = columns[i++];
+        if (k > 0)
+            pairs.append({AttributeColumnName(k), p->text()});
+    }
+    return pairs;
+}
+
+qint32 PhotoNumberOf(const QString& keyOrFileName)
+{
+    return keyOrFileName.mid(1, 7).toInt();
+}
+
+QString StampFileNameForKey(const QString& photoKey)
+{
+    return photoKey + QStringLiteral(".BMP");
+}
+
+// ---- Row writers -----------------------------------------------------------------------------------------------
+
+FieldValuePairs NewPhotoRowPairs(const Photo& photo, qint32 folderNo, qint32 listNo)
+{
+    FieldValuePairs pairs = {
+        {QStringLiteral("PhotoNo"), QString::number(PhotoNumberOf(photo.key()))},
+        {QStringLiteral("FolderNo"), QString::number(folderNo)},
+        {QStringLiteral("PrintFlg"), QStringLiteral("-1")},
+        {QStringLiteral("NohinFlg"), QStringLiteral("-1")},
+        {QStringLiteral("PListNo"), QString::number(listNo)},
+        {QStringLiteral("PhotoFileName"), photo.PhotoFileName()},
+        {QStringLiteral("DigestFlg"), QStringLiteral("0")},
+        {QStringLiteral("DaihyoFlg"), QStringLiteral("0")},
+    };
+    if (photo.propertyList())
+        pairs += AttributeColumnPairs(*photo.propertyList());
+    return pairs;
+}
+
+bool AddPhotoData(const Photo& photo)
+{
+    const DbHandle db = AlbumDatabase();
+    if (!db)
+        return false;
+    const qint32 listNo = GetRecordCount(*db, kPhotos, {DbEq(QStringLiteral("FolderNo"), 1)}) + 1;
+    return DBInsertData(*db, kPhotos, NewPhotoRowPairs(photo, 1, listNo));
+}
+
+bool AddPhotoDataToFolder(const Photo& photo, qint32 folderNo, qint32 listNo)
+{
+    const DbHandle db = AlbumDatabase();
+    if (!db)
+        return false;
+    return DBInsertData(*db, kPhotos, NewPhotoRowPairs(photo, folderNo, listNo));
+}
+
+bool ChangePhotoData(SqlDatabase& db, const QString& photoFileName, const FieldValuePairs& pairs)
+{
+    AppState& g = Glob();
+    const bool skipFolder = g.FolderNoSetByDrop;
+    g.FolderNoSetByDrop = false;
+    try {
+        QList<QPair<qint64, qint32>> rows; // rowid, PhotoNo
+        SqlStatement find = db.prepare(QStringLiteral(
+            "SELECT rowid, PhotoNo, PhotoFileName FROM main.PHOTOT WHERE PhotoFileName=? COLLATE NOCASE ORDER BY rowid"));
+        find.bind(1, photoFileName);
+        QStringList names;
+        while (find.next()) {
+            rows.append({find.integer(0), qint32(find.integer(1))});
+            names << find.text(2);
+        }
+        find = SqlStatement();
+        if (rows.isEmpty())
+            return false;
+
+        const bool firstKind = !g.IsGeneralAlbum;
+        SqlTransaction transaction(db);
+        for (int r = 0; r < rows.size(); ++r) {
+            WriteDiagnosticLog(QStringLiteral(",[フォルダ名変更]") + names[r]);
+            const auto [rowid, photoNo] = rows[r];
+            FieldValuePairs set;
+            for (const FieldValuePair& p : pairs) {
+                if (skipFolder && p.FieldName.compare(QStringLiteral("FolderNo"), Qt::CaseInsensitive) == 0)
+                    continue;
+                set.append(p);
+                const QString column = p.FieldName.toUpper();
+                if (column == QLatin1String("PCOL2")) {
+                    set.append({QStringLiteral("PrintFlg"), flagOf(p.Value)});
+                } else if (column == QLatin1String("PCOL4") && firstKind) {
+                    const bool hasEntry = GetRecordCount(db, QStringLiteral("DIGESTT"),
+                                                         {DbEq(QStringLiteral("PhotoNo"), photoNo)}) > 0;
+                    if (p.Value == kYes && !hasEntry) {
+                        InsertDigestRow(db, photoNo);
+                    } else if (p.Value == kNo && hasEntry) {
+                        DeleteDigestRow(db, photoNo);
+                    }
+                    set.append({QStringLiteral("DigestFlg"), flagOf(p.Value)});
+                } else if (column == QLatin1String("PCOL3") && firstKind) {
+                    set.append({QStringLiteral("NohinFlg"), flagOf(p.Value)});
+                }
+            }
+            UpdateRows(db, kPhotos, set, {DbEq(QStringLiteral("rowid"), rowid)});
+        }
+        transaction.commit();
+        return true;
+    } catch (const AppError&) {
+        return false;
+    }
+}
+
+bool UpdatePhotoData(const Photo& photo)
+{
+    const DbHandle db = AlbumDatabase();
+    if (!db || !photo.propertyList())
+        return false;
+    try {
+        return ChangePhotoData(*db, photo.PhotoFileName(), AttributeColumnPairs(*photo.propertyList()));
+    } catch (const AppError&) {
+        return false;
+    }
+}
+
+bool UpdatePhotoFolderData(const Photo& photo, qint32 folderNo)
+{
+    const DbHandle db = AlbumDatabase();
+    if (!db || !photo.propertyList())
+        return false;
+    try {
+        const qint32 listNo =
+            GetMaxValue(*db, kPhotos, {DbEq(QStringLiteral("FolderNo"), folderNo)}, QStringLiteral("PListNo")) + 1;
+        FieldValuePairs pairs = {
+            {QStringLiteral("FolderNo"), QString::number(folderNo)},
+            {QStringLiteral("PListNo"), QString::number(listNo)},
+        };
+        pairs += AttributeColumnPairs(*photo.propertyList());
+        return ChangePhotoData(*db, photo.PhotoFileName(), pairs);
+    } catch (const AppError&) {
+        return false;
+    }
+}
+
+void DeletePhotoData(SqlDatabase& db, const QString& photoFileName, qint32& photoNo, bool& succeeded)
+{
+    photoNo = 0;
+    succeeded = false;
+    try {
+        SqlTransaction transaction(db);
+        SqlStatement find = db.prepare(QStringLiteral(
+            "SELECT PhotoNo FROM main.PHOTOT WHERE PhotoFileName=? COLLATE NOCASE ORDER BY rowid"));
+        find.bind(1, photoFileName);
+        while (find.next())
+            photoNo = qint32(find.integer(0));
+        find = SqlStatement();
+        db.execute(QStringLiteral("DELETE FROM main.PHOTOT WHERE PhotoFileName=? COLLATE NOCASE"), {photoFileName});
+        transaction.commit();
+        succeeded = true;
+    } catch (const DbError& e) {
+        photoNo = 0;
+        ShowDbError(QStringLiteral("DeletePhotoData"), e);
+    }
+}
+
+void DeletePhotoDigest(SqlDatabase& db, qint32 photoNo, bool& succeeded)
+{
+    succeeded = false;
+    try {
+        SqlTransaction transaction(db);
+        db.execute(QStringLiteral("UPDATE main.PHOTOT SET DigestFlg=0, PCol4=? WHERE PhotoNo=?"), {kNo, photoNo});
+        transaction.commit();
+        succeeded = true;
+    } catch (const DbError& e) {
+        ShowDbError(QStringLiteral("DeletePhotoDigest"), e);
+    }
+}
+
+bool SetDaihyoFlg(SqlDatabase& db, const QString& photoFileName, const QString& value)
+{
+    qint64 number = 0;
+    if (!value.trimmed().isEmpty()) {
+        bool ok = false;
+        number = value.trimmed().toLongLong(&ok);
+        if (!ok)
+            return false;
+    }
+    try {
+        db.execute(QStringLiteral("UPDATE main.PHOTOT SET DaihyoFlg=? WHERE PhotoFileName=? COLLATE NOCASE"),
+                   {number, photoFileName});
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+// ---- Attribute helpers -----------------------------------------------------------------------------------------
+
+int GetPhotoPropertyIndex(const QString& key, const PropertyList& photoPropertyList)
+{
+    const PropertyPtr p = photoPropertyList.Item(key);
+    return p ? photoPropertyList.GetIndex(p) : 0;
+}
+
+bool AddMultiProperty(PropertyList& list, const QString& key, int n, const QString& value)
+{
+    const PropertyPtr previous = list.Item(copyKey(key, n - 1));
+    if (!previous)
+        return false;
+    try {
+        const PropertyPtr copy = previous->Clone();
+        list.AddAfter(previous, copy);
+        copy->setKey(copyKey(key, n));
+        copy->setCaption(key + QString::number(n));
+        copy->setValue(value);
+        return true;
+    } catch (const AppError&) {
+        return false;
+    }
+}
+
+// ---- Reading photos --------------------------------------------------------------------------------------------
+
+QStringList DrawingItemStems()
+{
+    return {QStringLiteral("記録形式"), QStringLiteral("参考図ファイル名"), QStringLiteral("参考図ファイル日本語名"),
+            QStringLiteral("参考図タイトル"), QStringLiteral("付加情報予備")};
+}
+
+void LoadPhotoAttributesFromRow(SqlDatabase& db, const SqlStatement& row, Photo& photo)
+{
+    const PropertyListPtr list = photo.propertyList();
+    if (!list)
+        return;
+    // Attribute values by the one mapping; drawing items are rebuilt from DRAFTT below.
+    const QList<PropertyPtr> items = list->items();
+    const QList<int> columns = AttributeColumnNumbers(*list);
+    for (int i = 0; i < items.size(); ++i) {
+        const PropertyPtr& p = items[i];
+        if (columns[i] > 0) {
+            const int c = row.columnIndex(AttributeColumnName(columns[i]));
+            p->setValue(c >= 0 ? row.value(c) : QVariant());
+        } else if (drawingStemOf(p->key()).isEmpty() || p->key().endsWith(QLatin1String("001"))) {
+            p->setValue(QString());
+        } else {
+            list->Remove(p->key()); // a copy of a drawing item; the rows below add it again
+        }
+    }
+
+    const qint32 photoNo = PhotoNumberOf(row.text(QStringLiteral("PhotoFileName")));
+    SqlStatement drafts = db.prepare(QStringLiteral(
+        "SELECT DCol1, DCol2, DCol3, DCol4, DCol5 FROM main.DRAFTT WHERE PhotoNo=? ORDER BY rowid"), false);
+    drafts.bind(1, photoNo);
+    const QStringList stems = DrawingItemStems();
+    int n = 0;
+    while (drafts.next()) {
+        ++n;
+        if (n == 1) {
+            for (int c = 0; c < stems.size(); ++c)
+                setItem(*list, copyKey(stems[c], 1), drafts.value(c));
+            continue;
+        }
+        bool ok = true;
+        for (int c = 0; c < stems.size() && ok; ++c) {
+            ok = AddMultiProperty(*list, stems[c], n, drafts.text(c));
+            if (ok && c == 3) // the MIME item stands between the title and the spare information
+                ok = AddMultiProperty(*list, kDrawingMimeStem, n, QString());
+        }
+        if (!ok)
+            break; // the drawing items of this photo stop here
+    }
+}
+
+void LoadPhotoFromRow(SqlDatabase& db, const SqlStatement& row, Photo& photo, const FolderList& root)
+{
+    const QString fileName = row.text(QStringLiteral("PhotoFileName"));
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString key = dot >= 0 ? fileName.left(dot) : QString();
+    photo.setKey(key);
+    photo.setStampFileName(StampFileNameForKey(key));
+    photo.setIsRemake(true);
+    photo.setFolderKey(GetFolPathFromFolNum(qint32(row.integer(QStringLiteral("FolderNo"))), root));
+    photo.setIsRemake(false);
+    LoadPhotoAttributesFromRow(db, row, photo);
+}
+
+bool& PhotoListDBSorted()
+{
+    static bool sorted = false;
+    return sorted;
+}
+
+QStringList PhotoFileNamesInTreeOrder(SqlDatabase& db)
+{
+    QStringList names;
+    QSet<qint32> visited;
+    collectTreeOrder(db, -1, names, visited);
+    return names;
+}
+
+void SortPhotoListByDB(SqlDatabase& db, PhotoList& photos)
+{
+    if (PhotoListDBSorted())
+        return;
+    PhotoListDBSorted() = true;
+    if (photos.count() <= 1)
+        return;
+    QStringList order;
+    try {
+        order = PhotoFileNamesInTreeOrder(db);
+    } catch (const DbError&) {
+        return;
+    }
+    QHash<QString, PhotoPtr> byFileName;
+    for (const PhotoPtr& p : photos) {
+        try {
+            byFileName.insert(p->PhotoFileName().toUpper(), p);
+        } catch (const AppError&) {
+        }
+    }
+    int position = 0;
+    for (const QString& name : std::as_const(order)) {
+        const PhotoPtr p = byFileName.take(name.toUpper());
+        if (!p)
+            continue;
+        photos.Move(p->key(), ++position);
+    }
+}

@@ -1,0 +1,98 @@
+#pragma once
+// Photo rows (PHOTOT) of the album database: the one mapping of a photo's attributes onto the attribute columns,
+// the row writers that keep the flag columns and the digest list in step with the attributes, the deletions, and
+// the reading of a photo from its row.
+#include "album/AlbumDatabase.h"
+#include "album/FolderList.h"
+#include "album/Photo.h"
+#include "album/PhotoList.h"
+#include "album/PropertyList.h"
+
+// Attribute values of the flag columns.
+inline const QString kYes = QStringLiteral("する");
+inline const QString kNo = QStringLiteral("しない");
+// The attribute that holds the representative-photo number (DaihyoFlg).
+inline const QString kRepresentativeKey = QStringLiteral("代表写真");
+
+// ---- The attribute-to-column mapping ---------------------------------------------------------------------------
+
+// Whether an attribute key names a reference-drawing item (its values live in DRAFTT, never in a PCol column): the
+// key contains "参考図", "記録形式" or "付加情報".
+bool IsDrawingItemKey(const QString& key);
+// The one mapping every reader and writer of PHOTOT uses: for each attribute of the list, in order, the number k of
+// its column "PCol" k (1, 2, ... counting the attributes that are not drawing items), or 0 for a drawing item.
+QList<int> AttributeColumnNumbers(const PropertyList& list);
+// The pairs "PCol" k = value of the photo's attributes by that mapping (an empty or null value gives ""). More than
+// 40 attributes give a pair for a column that does not exist, which makes the write fail.
+FieldValuePairs AttributeColumnPairs(const PropertyList& list);
+// The photo number of a photo key or file name: the value of the seven digits after its first character.
+qint32 PhotoNumberOf(const QString& keyOrFileName);
+// The thumbnail file name of a photo key, the same for the intake and the loaders: the key followed by ".BMP".
+// Existing thumbnails of either case are found with ResolvePathAnyCase (album/AlbumFiles.h).
+QString StampFileNameForKey(const QString& photoKey);
+
+// ---- Row writers -----------------------------------------------------------------------------------------------
+
+// AddPhotoData: the new photo's row in the unsorted box (FolderNo 1, PListNo the number of its rows + 1, PrintFlg
+// and NohinFlg -1, DigestFlg and DaihyoFlg 0) on the open album database. False after the box of DBInsertData.
+bool AddPhotoData(const Photo& photo);
+// AddPhotoDataToFolder: the same with the given folder and list number.
+bool AddPhotoDataToFolder(const Photo& photo, qint32 folderNo, qint32 listNo);
+// The row pairs of AddPhotoData / AddPhotoDataToFolder (exposed for imports that write rows in their own batch).
+FieldValuePairs NewPhotoRowPairs(const Photo& photo, qint32 folderNo, qint32 listNo);
+
+// ChangePhotoData: sets the pairs on every row whose PhotoFileName is the name (compared without regard to case).
+// FolderNo is skipped while FolderNoSetByDrop is set (and the flag is cleared afterwards). PCol2 drives PrintFlg;
+// in albums of the first kind PCol3 drives NohinFlg and PCol4 drives DigestFlg and the photo's digest entry (added
+// at the end for "する", removed for "しない"). All rows or none are changed. False when no row has the name or on
+// any error (no message of its own).
+bool ChangePhotoData(SqlDatabase& db, const QString& photoFileName, const FieldValuePairs& pairs);
+// UpdatePhotoData: ChangePhotoData with the photo's attribute columns, on the open album database.
+bool UpdatePhotoData(const Photo& photo);
+// UpdatePhotoFolderData: the photo goes to the end of the folder: FolderNo, PListNo the greatest of that folder + 1
+// (1 for an empty one), and its attribute columns.
+bool UpdatePhotoFolderData(const Photo& photo, qint32 folderNo);
+
+// DeletePhotoData: deletes the rows whose PhotoFileName is the name in one transaction; `photoNo` receives the
+// PhotoNo of the last row deleted (0 when none matched, which is success). `succeeded` false after the box titled
+// "DeletePhotoData" and a rollback.
+void DeletePhotoData(SqlDatabase& db, const QString& photoFileName, qint32& photoNo, bool& succeeded);
+// DeletePhotoDigest: the rows of that PhotoNo get DigestFlg 0 and PCol4 "しない". `succeeded` false after the box
+// titled "DeletePhotoDigest" and a rollback.
+void DeletePhotoDigest(SqlDatabase& db, qint32 photoNo, bool& succeeded);
+// SetDaihyoFlg: the rows of that file name get DaihyoFlg = the value as a whole number, 0 for an empty value. False
+// for a value that is not a number and on any error (no message).
+bool SetDaihyoFlg(SqlDatabase& db, const QString& photoFileName, const QString& value);
+
+// ---- Attribute helpers -----------------------------------------------------------------------------------------
+
+// GetPhotoPropertyIndex: the 1-based position of the attribute `key` in the album's photo attribute list; 0 when
+// absent.
+int GetPhotoPropertyIndex(const QString& key, const PropertyList& photoPropertyList);
+// AddMultiProperty: inserts copy n of the repeatable item `key` (key + n in three digits, caption key + n) with the
+// value right after copy n-1. False when copy n-1 is not in the list.
+bool AddMultiProperty(PropertyList& list, const QString& key, int n, const QString& value);
+
+// ---- Reading photos --------------------------------------------------------------------------------------------
+
+// The drawing items of a photo, DCol1 ... DCol5 in this order, and the item that has no column.
+QStringList DrawingItemStems();
+inline const QString kDrawingMimeStem = QStringLiteral("参考図-MIME");
+
+// LoadPhotoFromRow: fills `photo` from the current PHOTOT row of `row`: key (the file name up to its last "."),
+// thumbnail name, folder key (from `root`'s tree, as a loader: IsRemake around it), the attribute values by the
+// mapping (attribute columns read by name), and its drawing items from the DRAFTT rows of its number (the first row
+// fills the "001" items, each further row adds copy n). Throws DbError/AppError.
+void LoadPhotoFromRow(SqlDatabase& db, const SqlStatement& row, Photo& photo, const FolderList& root);
+// Only the attribute values and drawing items of LoadPhotoFromRow (the loader sets key and folder itself).
+void LoadPhotoAttributesFromRow(SqlDatabase& db, const SqlStatement& row, Photo& photo);
+
+// PhotoListDBSorted: true once SortPhotoListByDB has ordered the photo list; the print and export dialogs clear it.
+bool& PhotoListDBSorted();
+// SortPhotoListByDB: orders the album's photo list as the database does (top-level folders by POrder, in each
+// folder its photos by PListNo, then its sub-folders depth first). The photo objects are moved, not rewritten, so
+// every reference to a photo stays valid; photos without a row keep their order after the others. The selection
+// is kept. Does nothing when already sorted or with at most one photo.
+void SortPhotoListByDB(SqlDatabase& db, PhotoList& photos);
+// The file names of the photo rows in that order.
+QStringList PhotoFileNamesInTreeOrder(SqlDatabase& db);

@@ -1,0 +1,109 @@
+#include "album/AlbumDatabaseStore.h"
+
+#include "album/AlbumDatabase.h"
+#include "album/AlbumDatabaseDrafts.h"
+#include "album/AlbumDatabaseFolders.h"
+#include "album/AlbumDatabasePhotos.h"
+
+AlbumDatabaseStore::AlbumDatabaseStore(DbHandle database)
+    : m_db(std::move(database))
+{
+}
+
+AlbumDatabaseStore::~AlbumDatabaseStore()
+{
+    // Anything begun and not committed is undone, innermost first.
+    while (!m_transactions.empty())
+        m_transactions.pop_back();
+}
+
+bool AlbumDatabaseStore::BeginTrans()
+{
+    try {
+        m_transactions.push_back(std::make_unique<SqlTransaction>(*m_db));
+        return true;
+    } catch (const DbError& e) {
+        ShowDbError(QStringLiteral("BeginTrans"), e);
+        return false;
+    }
+}
+
+bool AlbumDatabaseStore::CommitTrans()
+{
+    if (m_transactions.empty())
+        return false;
+    try {
+        m_transactions.back()->commit();
+        m_transactions.pop_back();
+        return true;
+    } catch (const DbError& e) {
+        m_transactions.pop_back(); // rolls back what could not be committed
+        ShowDbError(QStringLiteral("CommitTrans"), e);
+        return false;
+    }
+}
+
+void AlbumDatabaseStore::Rollback()
+{
+    if (!m_transactions.empty())
+        m_transactions.pop_back();
+}
+
+bool AlbumDatabaseStore::DeletePhotoData(const QString& photoFileName, qint32* photoNo)
+{
+    qint32 number = 0;
+    bool succeeded = false;
+    ::DeletePhotoData(*m_db, photoFileName, number, succeeded);
+    if (photoNo)
+        *photoNo = number;
+    return succeeded;
+}
+
+bool AlbumDatabaseStore::DeleteDigestData(qint32 photoNo)
+{
+    return ::DeleteDigestData(*m_db, photoNo);
+}
+
+bool AlbumDatabaseStore::DeleteDraftFromPhoto(qint32 photoNo, QStringList* draftFileNames)
+{
+    try {
+        DeleteDraftRowsOfPhoto(*m_db, photoNo, draftFileNames);
+        return true;
+    } catch (const DbError& e) {
+        ShowDbError(QStringLiteral("DeleteDraftFromPhoto"), e);
+        return false;
+    }
+}
+
+qint32 AlbumDatabaseStore::GetMaxFolderNo()
+{
+    return GetMaxValue(*m_db, QStringLiteral("FOLDERT"), {}, QStringLiteral("FolderNo"));
+}
+
+qint32 AlbumDatabaseStore::GetMaxFolderPOrder(qint32 parentNo)
+{
+    return GetMaxValue(*m_db, QStringLiteral("FOLDERT"), {DbEq(QStringLiteral("ParentNo"), parentNo)},
+                       QStringLiteral("POrder"));
+}
+
+bool AlbumDatabaseStore::InsertFolderData(const FolderRow& row)
+{
+    const FieldValuePairs pairs = {
+        {QStringLiteral("FolderNo"), QString::number(row.FolderNo)},
+        {QStringLiteral("FolderMei"), row.FolderMei},
+        {QStringLiteral("FolderType"), row.FolderType},
+        {QStringLiteral("ParentNo"), QString::number(row.ParentNo)},
+        {QStringLiteral("POrder"), QString::number(row.POrder)},
+    };
+    return DBInsertData(*m_db, QStringLiteral("FOLDERT"), pairs);
+}
+
+void AlbumDatabaseStore::MoveFolderData(qint32 folderNo, qint32 newParentNo, qint32 newPosition)
+{
+    ::MoveFolderData(*m_db, folderNo, newParentNo, newPosition);
+}
+
+bool AlbumDatabaseStore::DeleteFolderData(qint32 folderNo)
+{
+    return ::DeleteFolderData(*m_db, folderNo);
+}

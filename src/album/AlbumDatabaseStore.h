@@ -1,0 +1,34 @@
+#pragma once
+// The album database behind the model's storage contract: the album's PhotoList and FolderList tree write their
+// rows through it while the album is open.
+#include "album/AlbumStore.h"
+#include "album/SqlEngine.h"
+
+#include <vector>
+
+class AlbumDatabaseStore : public AlbumStore {
+public:
+    // `database` is the album's open connection (as a rule AlbumDatabase()).
+    explicit AlbumDatabaseStore(DbHandle database);
+    ~AlbumDatabaseStore() override;
+
+    const DbHandle& database() const { return m_db; }
+
+    bool BeginTrans() override;
+    bool CommitTrans() override;
+    void Rollback() override;
+
+    bool DeletePhotoData(const QString& photoFileName, qint32* photoNo) override;
+    bool DeleteDigestData(qint32 photoNo) override;
+    bool DeleteDraftFromPhoto(qint32 photoNo, QStringList* draftFileNames) override;
+
+    qint32 GetMaxFolderNo() override;
+    qint32 GetMaxFolderPOrder(qint32 parentNo) override;
+    bool InsertFolderData(const FolderRow& row) override;
+    void MoveFolderData(qint32 folderNo, qint32 newParentNo, qint32 newPosition) override;
+    bool DeleteFolderData(qint32 folderNo) override;
+
+private:
+    DbHandle m_db;
+    std::vector<std::unique_ptr<SqlTransaction>> m_transactions;
+};

@@ -1,0 +1,356 @@
+#include "album/AlbumDatabaseUpgrade.h"
+
+#include "album/AlbumDatabase.h"
+#include "album/AlbumDatabasePhotos.h"
+#include "album/AlbumFiles.h"
+#include "common/MessageSeam.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xpath.h>
+
+#include <memory>
+
+namespace {
+
+struct IndexDef {
+    const char* table;
+    const char* name;
+    const char* column; // with its collation where the lookups ignore case
+};
+
+// The named indexes of the version-2 layout, in the order the upgrade makes them.
+const IndexDef kIndexes[] = {
+    {"PHOTOT", "PhotoFileName", "PhotoFileName COLLATE NOCASE"},
+    {"PHOTOT", "FolderNo", "FolderNo"},
+    {"FOLDERT", "ParentNo", "ParentNo"},
+    {"FOLDERT", "FolderNo", "FolderNo"},
+    {"FOLDERT", "FolderMei", "FolderMei"},
+    {"DRAFTT", "DraftNo", "DraftNo"},
+    {"DRAFTT", "DraftFileName", "DraftFileName COLLATE NOCASE"},
+};
+
+// The columns of version 2 up to position 46, with their types.
+QList<QPair<QString, QString>> fixedPhotoColumns()
+{
+    QList<QPair<QString, QString>> columns = {
+        {QStringLiteral("PhotoNo"), QStringLiteral("INTEGER")},   {QStringLiteral("FolderNo"), QStringLiteral("INTEGER")},
+        {QStringLiteral("PrintFlg"), QStringLiteral("INTEGER")},  {QStringLiteral("NohinFlg"), QStringLiteral("INTEGER")},
+        {QStringLiteral("PListNo"), QStringLiteral("INTEGER")},   {QStringLiteral("DigestFlg"), QStringLiteral("INTEGER")},
+        {QStringLiteral("PhotoFileName"), QStringLiteral("TEXT")},
+    };
+    for (int k = 1; k <= kPhotoAttributeColumns; ++k)
+        columns.append({AttributeColumnName(k), QStringLiteral("TEXT")});
+    return columns;
+}
+
+struct ColumnDecl {
+    QString name;
+    QString type;
+};
+
+QList<ColumnDecl> declaredColumns(SqlDatabase& db, const QString& table)
+{
+    QList<ColumnDecl> list;
+    SqlStatement st = db.prepare(QStringLiteral("PRAGMA main.table_info(") + SqlDatabase::quoteIdentifier(table)
+                                     + QLatin1Char(')'),
+                                 false);
+    while (st.next())
+        list.append({st.text(1), st.text(2)});
+    return list;
+}
+
+bool contains(const QList<ColumnDecl>& columns, const QString& name)
+{
+    for (const ColumnDecl& c : columns) {
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QString q(const QString& name)
+{
+    return SqlDatabase::quoteIdentifier(name);
+}
+
+// Rebuilds PHOTOT in the version-2 layout: DigestFlg at position 5, the attribute columns moved up by one from
+// PCol4, DaihyoFlg after the other columns; every other column of the old table is kept under its name.
+void movePhotoColumns(SqlDatabase& db, const QList<ColumnDecl>& old, int representativeColumn)
+{
+    // The engine cannot insert a column at a position: build the new table and copy the rows.
+    bool keepOld40 = false;
+    if (contains(old, AttributeColumnName(kPhotoAttributeColumns))
+        && !contains(old, AttributeColumnName(kPhotoAttributeColumns + 1))) {
+        keepOld40 = db.scalar(QStringLiteral("SELECT count(*) FROM main.PHOTOT WHERE COALESCE(PCol40, '')<>''"))
+                        .toLongLong()
+            > 0;
+    }
+
+    QStringList newColumns;
+    QStringList sources;
+    for (const auto& [name, type] : fixedPhotoColumns()) {
+        newColumns << q(name) + QLatin1Char(' ') + type;
+        QString source = QStringLiteral("NULL");
+        if (name.startsWith(QLatin1String("PCol"))) {
+            const int k = name.mid(4).toInt();
+            if (k == 4)
+                source = QStringLiteral("'") + kNo + QStringLiteral("'");
+            else {
+                const QString from = AttributeColumnName(k >= 5 ? k - 1 : k);
+                if (contains(old, from))
+                    source = q(from);
+            }
+        } else if (contains(old, name)) {
+            source = q(name);
+        }
+        sources << source;
+    }
+    // The rest of the old table in its order (NewPageFlg, sort columns ...), then what version 2 adds.
+    QStringList fixedNames;
+    for (const auto& c : fixedPhotoColumns())
+        fixedNames << c.first.toUpper();
+    for (const ColumnDecl& c : old) {
+        if (fixedNames.contains(c.name.toUpper()))
+            continue;
+        newColumns << q(c.name) + (c.type.isEmpty() ? QString() : QLatin1Char(' ') + c.type);
+        sources << q(c.name);
+    }
+    if (!contains(old, QStringLiteral("NewPageFlg"))) {
+        newColumns << QStringLiteral("NewPageFlg INTEGER");
+        sources << QStringLiteral("NULL");
+    }
+    if (!contains(old, QStringLiteral("DaihyoFlg"))) {
+        newColumns << QStringLiteral("DaihyoFlg INTEGER");
+        sources << QStringLiteral("NULL");
+    }
+    if (keepOld40) {
+        newColumns << q(AttributeColumnName(kPhotoAttributeColumns + 1)) + QStringLiteral(" TEXT");
+        sources << q(AttributeColumnName(kPhotoAttributeColumns));
+    }
+
+    QStringList indexSql;
+    {
+        SqlStatement st = db.prepare(QStringLiteral(
+            "SELECT sql FROM main.sqlite_master WHERE type='index' AND tbl_name='PHOTOT' AND sql IS NOT NULL"), false);
+        while (st.next())
+            indexSql << st.text(0);
+    }
+    QStringList names;
+    for (const QString& decl : std::as_const(newColumns))
+        names << decl.section(QLatin1Char(' '), 0, 0);
+    db.exec(QStringLiteral("CREATE TABLE main.PHOTOT_v2 (") + newColumns.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    db.exec(QStringLiteral("INSERT INTO main.PHOTOT_v2 (") + names.join(QLatin1Char(',')) + QStringLiteral(") SELECT ")
+            + sources.join(QLatin1Char(',')) + QStringLiteral(" FROM main.PHOTOT ORDER BY rowid"));
+    db.exec(QStringLiteral("DROP TABLE main.PHOTOT"));
+    db.exec(QStringLiteral("ALTER TABLE main.PHOTOT_v2 RENAME TO PHOTOT"));
+    db.invalidateSchema();
+    for (const QString& sql : std::as_const(indexSql))
+        db.exec(sql);
+
+    // The representative-photo number from its attribute column; 0 when the template has none.
+    if (representativeColumn > 0 && db.hasColumn(QStringLiteral("PHOTOT"), AttributeColumnName(representativeColumn))) {
+        db.exec(QStringLiteral("UPDATE main.PHOTOT SET DaihyoFlg=COALESCE(CAST(")
+                + q(AttributeColumnName(representativeColumn)) + QStringLiteral(" AS INTEGER), 0)"));
+    } else {
+        db.exec(QStringLiteral("UPDATE main.PHOTOT SET DaihyoFlg=0"));
+    }
+    db.exec(QStringLiteral("DELETE FROM main.DIGESTT"));
+}
+
+using XmlDoc = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
+
+XmlDoc loadXml(const QString& path, QString* error)
+{
+    QFile file(ResolvePathAnyCase(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("ファイルを開けません。") + path;
+        return XmlDoc(nullptr, xmlFreeDoc);
+    }
+    const QByteArray bytes = file.readAll();
+    XmlDoc doc(xmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, nullptr,
+                             XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+               xmlFreeDoc);
+    if (!doc)
+        *error = QStringLiteral("XMLファイルを読み込めません。") + path;
+    return doc;
+}
+
+QString attribute(xmlNode* node, const char* name)
+{
+    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+    if (!value)
+        return QString();
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(value));
+    xmlFree(value);
+    return text;
+}
+
+void closeQuietly(DbHandle& db)
+{
+    db.reset();
+}
+
+} // namespace
+
+int AlbumSchemaVersion(SqlDatabase& db)
+{
+    if (!db.hasTable(QStringLiteral("Data")))
+        return 0;
+    return int(db.scalar(QStringLiteral("SELECT Ver FROM main.Data ORDER BY rowid LIMIT 1")).toLongLong());
+}
+
+void CreateAlbumIndexes(SqlDatabase& db)
+{
+    for (const IndexDef& index : kIndexes) {
+        const QString table = QString::fromLatin1(index.table);
+        try {
+            db.exec(QStringLiteral("CREATE INDEX ") + q(IndexName(table, QString::fromLatin1(index.name)))
+                    + QStringLiteral(" ON ") + q(table) + QStringLiteral(" (") + QString::fromLatin1(index.column)
+                    + QLatin1Char(')'));
+        } catch (const DbError& e) {
+            if (e.number() != DbErr::IndexExists)
+                throw;
+        }
+    }
+}
+
+bool RepresentativeColumnOfAlbum(const QString& templateFolder, const QString& albumFilePath, int* column,
+                                 QString* error)
+{
+    *column = 0;
+    const XmlDoc album = loadXml(albumFilePath, error);
+    if (!album)
+        return false;
+    xmlNode* root = xmlDocGetRootElement(album.get());
+    const QString templateName = root ? attribute(root, "TemplateName") : QString();
+    if (templateName.isEmpty()) {
+        *error = QStringLiteral("テンプレート名がありません。") + albumFilePath;
+        return false;
+    }
+    const XmlDoc templ = loadXml(QDir(templateFolder).filePath(templateName), error);
+    if (!templ)
+        return false;
+    std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> context(xmlXPathNewContext(templ.get()),
+                                                                             xmlXPathFreeContext);
+    std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> result(
+        xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>("//PhotoPropertyList/Property"), context.get()),
+        xmlXPathFreeObject);
+    if (!result || !result->nodesetval)
+        return true;
+    int n = 0;
+    for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
+        const QString key = attribute(result->nodesetval->nodeTab[i], "Key");
+        if (IsDrawingItemKey(key))
+            continue;
+        ++n;
+        if (key == kRepresentativeKey) {
+            *column = n;
+            return true;
+        }
+    }
+    return true; // no representative-photo attribute: the column stays 0
+}
+
+bool ConvForData(const QString& templateFolder, const QString& albumFilePath, const QString& databasePath)
+{
+    Q_UNUSED(templateFolder);
+    Q_UNUSED(albumFilePath);
+    DbHandle db;
+    if (!ConnectDB(databasePath, db))
+        return false;
+    try {
+        if (!db->hasTable(QStringLiteral("Data"))) {
+            SqlTransaction transaction(*db);
+            db->exec(QStringLiteral("CREATE TABLE main.Data (Ver INTEGER, Memo TEXT)"));
+            db->execute(QStringLiteral("INSERT INTO main.Data (Ver) VALUES (1)"));
+            transaction.commit();
+        }
+        closeQuietly(db);
+        return true;
+    } catch (const DbError& e) {
+        closeQuietly(db);
+        MsgBox(e.description(), MB::OKOnly | MB::Critical, QStringLiteral("ConvForData"));
+        return false;
+    }
+}
+
+bool ConvData12(const QString& templateFolder, const QString& albumFilePath, const QString& databasePath)
+{
+    DbHandle db;
+    if (!ConnectDB(databasePath, db))
+        return false;
+    try {
+        if (AlbumSchemaVersion(*db) != 1) {
+            closeQuietly(db);
+            return true;
+        }
+        const QList<ColumnDecl> old = declaredColumns(*db, QStringLiteral("PHOTOT"));
+        if (old.isEmpty())
+            throw DbError(DbErr::TableMissing, QStringLiteral("no such table: PHOTOT"));
+        const bool move = !(contains(old, QStringLiteral("DigestFlg")) && contains(old, QStringLiteral("DaihyoFlg")));
+        int representative = 0;
+        if (move) {
+            QString error;
+            if (!RepresentativeColumnOfAlbum(templateFolder, albumFilePath, &representative, &error))
+                throw AppError(0, error);
+        }
+        // One transaction: an interrupted upgrade leaves version 1 as it was, and the next open runs it again.
+        SqlTransaction transaction(*db);
+        if (move)
+            movePhotoColumns(*db, old, representative);
+        CreateAlbumIndexes(*db);
+        db->execute(QStringLiteral("UPDATE main.Data SET Ver=?"), {kAlbumSchemaVersion});
+        transaction.commit();
+        closeQuietly(db);
+        return true;
+    } catch (const AppError& e) {
+        closeQuietly(db);
+        MsgBox(e.description(), MB::OKOnly | MB::Critical, QStringLiteral("ConvData12"));
+        return false;
+    }
+}
+
+bool DeleteDumpData(const QString& databasePath)
+{
+    DbHandle db;
+    if (!ConnectDB(databasePath, db))
+        return false;
+    try {
+        SqlTransaction transaction(*db);
+        // Photos whose folder is gone go to the end of the unsorted box, in their old order.
+        QList<qint64> orphans;
+        {
+            SqlStatement st = db->prepare(QStringLiteral(
+                "SELECT rowid FROM main.PHOTOT WHERE FolderNo IS NOT 1 AND NOT EXISTS "
+                "(SELECT * FROM main.FOLDERT WHERE PHOTOT.FolderNo = FOLDERT.FolderNo) ORDER BY FolderNo, PListNo, rowid"),
+                false);
+            while (st.next())
+                orphans << st.integer(0);
+        }
+        if (!orphans.isEmpty()) {
+            qint64 listNo =
+                db->scalar(QStringLiteral("SELECT COALESCE(MAX(PListNo), 0) FROM main.PHOTOT WHERE FolderNo=1")).toLongLong();
+            for (qint64 id : std::as_const(orphans))
+                db->execute(QStringLiteral("UPDATE main.PHOTOT SET FolderNo=1, PListNo=? WHERE rowid=?"), {++listNo, id});
+        }
+        db->exec(QStringLiteral("DELETE FROM main.DRAFTT WHERE NOT EXISTS "
+                                "(SELECT * FROM main.PHOTOT WHERE DRAFTT.PhotoNo = PHOTOT.PhotoNo)"));
+        transaction.commit();
+        closeQuietly(db);
+        return true;
+    } catch (const DbError& e) {
+        closeQuietly(db);
+        ShowDbError(QStringLiteral("DeleteDumpData"), e);
+        return false;
+    }
+}
+
+bool UpgradeAlbumDatabase(const QString& templateFolder, const QString& albumFilePath, const QString& databasePath)
+{
+    return ConvForData(templateFolder, albumFilePath, databasePath)
+        && ConvData12(templateFolder, albumFilePath, databasePath) && DeleteDumpData(databasePath);
+}

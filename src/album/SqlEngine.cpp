@@ -1,0 +1,602 @@
+#include "album/SqlEngine.h"
+
+#include <QFileInfo>
+
+#include <sqlcipher/sqlite3.h>
+
+namespace {
+
+QString fromUtf8(const char* text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+// The engine's number for a SQLite failure: the numbers the program tests where they apply, else SQLite's code.
+int mapError(int rc, const QString& message)
+{
+    const int primary = rc & 0xFF;
+    if (primary == SQLITE_BUSY)
+        return DbErr::InUse;
+    if (primary == SQLITE_LOCKED)
+        return DbErr::InUseByOther;
+    if (message.startsWith(QLatin1String("no such table")))
+        return DbErr::TableMissing;
+    if (message.startsWith(QLatin1String("no such column")) || message.contains(QLatin1String("has no column named")))
+        return DbErr::NoSuchColumn;
+    if (message.startsWith(QLatin1String("index ")) && message.endsWith(QLatin1String("already exists")))
+        return DbErr::IndexExists;
+    return primary == 0 ? SQLITE_ERROR : primary;
+}
+
+QString describe(int number, const QString& message)
+{
+    switch (number) {
+    case DbErr::InUse:
+    case DbErr::InUseByOther:
+        return QStringLiteral("ファイルは既に使用されています。");
+    default:
+        return message;
+    }
+}
+
+SqlColumnType typeOf(const QString& declared)
+{
+    // SQLite's affinity rules (the order matters).
+    const QString t = declared.toUpper();
+    if (t.contains(QLatin1String("INT")))
+        return SqlColumnType::Integer;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT")))
+        return SqlColumnType::Text;
+    if (t.isEmpty() || t.contains(QLatin1String("BLOB")))
+        return SqlColumnType::Blob;
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB")))
+        return SqlColumnType::Real;
+    return SqlColumnType::Other;
+}
+
+} // namespace
+
+// ---- SqlStatement ---------------------------------------------------------------------------------------------
+
+SqlStatement::SqlStatement(SqlDatabase* db, sqlite3_stmt* stmt, QString cacheKey)
+    : m_db(db)
+    , m_stmt(stmt)
+    , m_cacheKey(std::move(cacheKey))
+{
+}
+
+SqlStatement::SqlStatement(SqlStatement&& other) noexcept
+    : m_db(other.m_db)
+    , m_stmt(other.m_stmt)
+    , m_cacheKey(std::move(other.m_cacheKey))
+    , m_columnIndex(std::move(other.m_columnIndex))
+{
+    other.m_db = nullptr;
+    other.m_stmt = nullptr;
+}
+
+SqlStatement& SqlStatement::operator=(SqlStatement&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_db = other.m_db;
+        m_stmt = other.m_stmt;
+        m_cacheKey = std::move(other.m_cacheKey);
+        m_columnIndex = std::move(other.m_columnIndex);
+        other.m_db = nullptr;
+        other.m_stmt = nullptr;
+    }
+    return *this;
+}
+
+SqlStatement::~SqlStatement()
+{
+    release();
+}
+
+void SqlStatement::release()
+{
+    if (!m_stmt)
+        return;
+    if (m_db && !m_cacheKey.isEmpty()) {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        m_db->returnToCache(m_cacheKey, m_stmt);
+    } else {
+        sqlite3_finalize(m_stmt);
+    }
+    m_stmt = nullptr;
+    m_db = nullptr;
+}
+
+SqlStatement& SqlStatement::bind(int index, const QVariant& value)
+{
+    int rc;
+    if (!value.isValid() || value.isNull()) {
+        rc = sqlite3_bind_null(m_stmt, index);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob(m_stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray text = value.toString().toUtf8();
+            rc = sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        throw m_db->lastError(rc);
+    return *this;
+}
+
+SqlStatement& SqlStatement::bindAll(const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        bind(i + 1, values[i]);
+    return *this;
+}
+
+bool SqlStatement::next()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    const DbError error = m_db->lastError(rc);
+    sqlite3_reset(m_stmt);
+    throw error;
+}
+
+void SqlStatement::run()
+{
+    while (next()) {
+    }
+}
+
+void SqlStatement::reset()
+{
+    sqlite3_reset(m_stmt);
+}
+
+void SqlStatement::clearBindings()
+{
+    sqlite3_clear_bindings(m_stmt);
+}
+
+int SqlStatement::columnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+QString SqlStatement::columnName(int column) const
+{
+    return fromUtf8(sqlite3_column_name(m_stmt, column));
+}
+
+int SqlStatement::columnIndex(const QString& name) const
+{
+    if (m_columnIndex.isEmpty()) {
+        const int n = columnCount();
+        for (int i = 0; i < n; ++i) {
+            const QString key = columnName(i).toUpper();
+            if (!m_columnIndex.contains(key))
+                m_columnIndex.insert(key, i);
+        }
+    }
+    return m_columnIndex.value(name.toUpper(), -1);
+}
+
+int SqlStatement::checkedColumn(const QString& name) const
+{
+    const int i = columnIndex(name);
+    if (i < 0)
+        throw DbError(DbErr::NoSuchColumn, QStringLiteral("no such column: ") + name);
+    return i;
+}
+
+bool SqlStatement::isNull(int column) const
+{
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+QVariant SqlStatement::value(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(m_stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt, column));
+    case SQLITE_BLOB: {
+        const void* data = sqlite3_column_blob(m_stmt, column);
+        return QVariant(QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(m_stmt, column)));
+    }
+    default: {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return QVariant(QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column)));
+    }
+    }
+}
+
+QVariant SqlStatement::value(const QString& name) const
+{
+    return value(checkedColumn(name));
+}
+
+QString SqlStatement::text(int column) const
+{
+    if (isNull(column))
+        return QString();
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column));
+}
+
+QString SqlStatement::text(const QString& name) const
+{
+    return text(checkedColumn(name));
+}
+
+qint64 SqlStatement::integer(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_NULL:
+        return 0;
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(m_stmt, column);
+    case SQLITE_FLOAT:
+        return qint64(sqlite3_column_double(m_stmt, column));
+    default: {
+        bool ok = false;
+        const qint64 n = text(column).trimmed().toLongLong(&ok);
+        return ok ? n : 0;
+    }
+    }
+}
+
+qint64 SqlStatement::integer(const QString& name) const
+{
+    return integer(checkedColumn(name));
+}
+
+// ---- SqlDatabase ----------------------------------------------------------------------------------------------
+
+std::unique_ptr<SqlDatabase> SqlDatabase::open(const QString& path, const QByteArray& key, Mode mode)
+{
+    if (mode != Mode::Create && !QFileInfo(path).isFile())
+        throw DbError(SQLITE_CANTOPEN, QStringLiteral("unable to open database file"));
+
+    std::unique_ptr<SqlDatabase> db(new SqlDatabase);
+    db->m_path = path;
+    db->m_mode = mode;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    if (mode == Mode::Create)
+        flags |= SQLITE_OPEN_CREATE;
+    const QByteArray nativePath = QFileInfo(path).absoluteFilePath().toUtf8();
+    int rc = sqlite3_open_v2(nativePath.constData(), &db->m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const DbError error = db->m_db ? db->lastError(rc) : DbError(mapError(rc, QString()), QString());
+        throw error; // the destructor closes the handle
+    }
+    sqlite3_extended_result_codes(db->m_db, 1);
+    // No busy wait: a file held by someone else is refused at once.
+    sqlite3_busy_timeout(db->m_db, 0);
+    rc = sqlite3_key(db->m_db, key.constData(), int(key.size()));
+    if (rc != SQLITE_OK)
+        throw db->lastError(rc);
+    // Newer SQLCipher releases read our files with the settings they were written with; older ones ignore this.
+    db->exec(QStringLiteral("PRAGMA cipher_compatibility = 3"));
+    if (mode != Mode::Shared) {
+        // Take the write lock now and keep it until the connection closes: a second opener, in this process or in
+        // another one, fails at once instead of sharing the file.
+        db->exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    }
+    // Reading the schema proves the key (a wrong key or a damaged file fails here).
+    db->exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    if (mode != Mode::Shared)
+        db->exec(QStringLiteral("BEGIN EXCLUSIVE; COMMIT"));
+    return db;
+}
+
+SqlDatabase::~SqlDatabase()
+{
+    clearCache();
+    if (m_db)
+        sqlite3_close_v2(m_db);
+}
+
+void SqlDatabase::clearCache()
+{
+    for (sqlite3_stmt* stmt : std::as_const(m_cache))
+        sqlite3_finalize(stmt);
+    m_cache.clear();
+}
+
+void SqlDatabase::returnToCache(const QString& key, sqlite3_stmt* stmt)
+{
+    if (m_cache.contains(key))
+        sqlite3_finalize(stmt);
+    else
+        m_cache.insert(key, stmt);
+}
+
+DbError SqlDatabase::lastError(int rc) const
+{
+    const QString message = m_db ? fromUtf8(sqlite3_errmsg(m_db)) : fromUtf8(sqlite3_errstr(rc));
+    const int number = mapError(rc, message);
+    return DbError(number, describe(number, message));
+}
+
+namespace {
+// Statement text that changes the schema: the cached column lists must be read again afterwards.
+bool changesSchema(const QString& sql)
+{
+    const QString head = sql.trimmed().left(8).toUpper();
+    return head.startsWith(QLatin1String("CREATE")) || head.startsWith(QLatin1String("ALTER"))
+        || head.startsWith(QLatin1String("DROP"));
+}
+} // namespace
+
+void SqlDatabase::exec(const QString& sql)
+{
+    if (changesSchema(sql))
+        m_columns.clear();
+    char* error = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (error)
+        sqlite3_free(error);
+    if (rc != SQLITE_OK)
+        throw lastError(rc);
+}
+
+SqlStatement SqlDatabase::prepare(const QString& sql, bool cached)
+{
+    if (cached) {
+        auto it = m_cache.find(sql);
+        if (it != m_cache.end()) {
+            sqlite3_stmt* stmt = it.value();
+            m_cache.erase(it);
+            return SqlStatement(this, stmt, sql);
+        }
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        if (stmt)
+            sqlite3_finalize(stmt);
+        throw lastError(rc);
+    }
+    return SqlStatement(this, stmt, cached ? sql : QString());
+}
+
+int SqlDatabase::execute(const QString& sql, const QVariantList& values)
+{
+    if (changesSchema(sql))
+        m_columns.clear();
+    SqlStatement st = prepare(sql);
+    st.bindAll(values);
+    st.run();
+    return changes();
+}
+
+QVariant SqlDatabase::scalar(const QString& sql, const QVariantList& values)
+{
+    SqlStatement st = prepare(sql);
+    st.bindAll(values);
+    if (!st.next())
+        return QVariant();
+    return st.value(0);
+}
+
+int SqlDatabase::changes() const
+{
+    return sqlite3_changes(m_db);
+}
+
+qint64 SqlDatabase::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+bool SqlDatabase::inTransaction() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
+QStringList SqlDatabase::tables()
+{
+    QStringList names;
+    SqlStatement st = prepare(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
+    while (st.next())
+        names << st.text(0);
+    return names;
+}
+
+bool SqlDatabase::hasTable(const QString& name)
+{
+    for (const QString& t : tables()) {
+        if (t.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QList<SqlColumnInfo> SqlDatabase::columns(const QString& table)
+{
+    const QString upper = table.toUpper();
+    auto it = m_columns.constFind(upper);
+    if (it != m_columns.constEnd())
+        return it.value();
+    QString pragma;
+    if (const auto link = m_links.constFind(upper); link != m_links.constEnd())
+        pragma = QStringLiteral("PRAGMA ") + quoteIdentifier(link->schema) + QStringLiteral(".table_info(")
+            + quoteIdentifier(link->sourceTable) + QLatin1Char(')');
+    else if (hasTable(table))
+        pragma = QStringLiteral("PRAGMA main.table_info(") + quoteIdentifier(table) + QLatin1Char(')');
+    else
+        return {};
+    QList<SqlColumnInfo> list;
+    SqlStatement st = prepare(pragma, false);
+    while (st.next())
+        list.append({st.text(1), typeOf(st.text(2))});
+    if (!list.isEmpty())
+        m_columns.insert(upper, list);
+    return list;
+}
+
+bool SqlDatabase::hasColumn(const QString& table, const QString& column)
+{
+    for (const SqlColumnInfo& c : columns(table)) {
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void SqlDatabase::invalidateSchema()
+{
+    m_columns.clear();
+    // Compiled statements may refer to the old layout; SQLite recompiles them, but drop them to free memory.
+    clearCache();
+}
+
+QString SqlDatabase::quoteIdentifier(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString SqlDatabase::tableRef(const QString& table)
+{
+    const auto link = m_links.constFind(table.toUpper());
+    if (link != m_links.constEnd())
+        return quoteIdentifier(link->schema) + QLatin1Char('.') + quoteIdentifier(link->sourceTable);
+    if (!hasTable(table))
+        throw DbError(DbErr::TableMissing, QStringLiteral("no such table: ") + table);
+    return QStringLiteral("main.") + quoteIdentifier(table);
+}
+
+QString SqlDatabase::columnRef(const QString& table, const QString& column)
+{
+    for (const SqlColumnInfo& c : columns(table)) {
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+            return quoteIdentifier(c.name);
+    }
+    throw DbError(DbErr::NoSuchColumn, table + QStringLiteral(" has no column named ") + column);
+}
+
+void SqlDatabase::attachTable(const QString& path, const QByteArray& key, const QString& sourceTable,
+                              const QString& localName)
+{
+    const QString upper = localName.toUpper();
+    if (m_links.contains(upper) || hasTable(localName))
+        throw DbError(SQLITE_ERROR, QStringLiteral("table ") + localName + QStringLiteral(" already exists"));
+    if (!QFileInfo(path).isFile())
+        throw DbError(SQLITE_CANTOPEN, QStringLiteral("unable to open database file"));
+    const QString schema = QStringLiteral("link%1").arg(++m_linkSerial);
+    // The path and the key are bound; the schema name is ours.
+    SqlStatement st = prepare(QStringLiteral("ATTACH DATABASE ? AS ") + quoteIdentifier(schema) + QStringLiteral(" KEY ?"),
+                              false);
+    st.bind(1, QFileInfo(path).absoluteFilePath());
+    st.bind(2, key);
+    st.run();
+    st = SqlStatement();
+    m_links.insert(upper, {schema, sourceTable});
+    bool found = false;
+    try {
+        SqlStatement check = prepare(QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(schema)
+                                         + QStringLiteral(".sqlite_master WHERE type='table' AND name=?"),
+                                     false);
+        check.bind(1, sourceTable);
+        found = check.next() && check.integer(0) > 0;
+    } catch (const DbError&) {
+        m_links.remove(upper);
+        exec(QStringLiteral("DETACH DATABASE ") + quoteIdentifier(schema));
+        throw;
+    }
+    if (!found) {
+        m_links.remove(upper);
+        exec(QStringLiteral("DETACH DATABASE ") + quoteIdentifier(schema));
+        throw DbError(DbErr::TableMissing, QStringLiteral("no such table: ") + sourceTable);
+    }
+}
+
+void SqlDatabase::detachTable(const QString& localName)
+{
+    const QString upper = localName.toUpper();
+    const auto it = m_links.constFind(upper);
+    if (it == m_links.constEnd())
+        return;
+    const QString schema = it->schema;
+    clearCache();
+    exec(QStringLiteral("DETACH DATABASE ") + quoteIdentifier(schema));
+    m_links.remove(upper);
+    m_columns.remove(upper);
+}
+
+void SqlDatabase::rekey(const QByteArray& key)
+{
+    const int rc = sqlite3_rekey(m_db, key.constData(), int(key.size()));
+    if (rc != SQLITE_OK)
+        throw lastError(rc);
+}
+
+// ---- SqlTransaction -------------------------------------------------------------------------------------------
+
+SqlTransaction::SqlTransaction(SqlDatabase& db)
+    : m_db(db)
+{
+    m_name = QStringLiteral("tr%1").arg(m_db.m_savepointDepth + 1);
+    m_db.exec(QStringLiteral("SAVEPOINT ") + m_name);
+    ++m_db.m_savepointDepth;
+    m_active = true;
+}
+
+SqlTransaction::~SqlTransaction()
+{
+    if (m_active)
+        rollback();
+}
+
+void SqlTransaction::commit()
+{
+    if (!m_active)
+        return;
+    m_db.exec(QStringLiteral("RELEASE ") + m_name);
+    m_active = false;
+    --m_db.m_savepointDepth;
+}
+
+void SqlTransaction::rollback()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    --m_db.m_savepointDepth;
+    // The engine may already have rolled the whole transaction back after a failure; nothing is left to undo then.
+    try {
+        m_db.exec(QStringLiteral("ROLLBACK TO ") + m_name + QStringLiteral("; RELEASE ") + m_name);
+    } catch (const DbError&) {
+    }
+}

@@ -1,0 +1,211 @@
+#pragma once
+// A small RAII layer over SQLCipher (the SQLite C API with page encryption) for the album databases: a connection
+// opened exclusively or shared with the database password, prepared statements with bound parameters, nested
+// transactions (savepoints) and linked tables of another database file (ATTACH under the link's name).
+//
+// Engine failures are thrown as DbError, carrying the error numbers the database routines test (in use, table
+// missing, index exists) mapped from SQLite's result codes; other failures carry SQLite's own code and text.
+// Text values never enter statement text: they are bound. Table and column names are checked against the schema
+// before they are quoted into statement text.
+#include "common/Errors.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// Error numbers of the album database engine that the program tests.
+namespace DbErr {
+constexpr int InUse = 3045;          // the file is held by another connection or process
+constexpr int InUseByOther = 3704;   // a table is locked by another connection of this process
+constexpr int TableMissing = 3078;   // a table or query of that name cannot be found
+constexpr int IndexExists = 3375;    // an index of that name already exists
+constexpr int TypeMismatch = 3421;   // a value cannot be converted to the column's type
+constexpr int NoSuchColumn = 3265;   // a column of that name is not in the table
+} // namespace DbErr
+
+class DbError : public AppError {
+public:
+    DbError(int number, const QString& description)
+        : AppError(number, description)
+    {
+    }
+};
+
+// Declared type class of a column: what a text value is converted to when a row is written.
+enum class SqlColumnType { Integer, Text, Real, Blob, Other };
+
+struct SqlColumnInfo {
+    QString name;
+    SqlColumnType type = SqlColumnType::Other;
+};
+
+class SqlDatabase;
+
+// A prepared statement. Parameters are 1-based; columns 0-based. Move-only.
+class SqlStatement {
+public:
+    SqlStatement() = default;
+    SqlStatement(SqlStatement&& other) noexcept;
+    SqlStatement& operator=(SqlStatement&& other) noexcept;
+    SqlStatement(const SqlStatement&) = delete;
+    SqlStatement& operator=(const SqlStatement&) = delete;
+    ~SqlStatement();
+
+    // Binds one parameter: a null QVariant binds NULL; integral and boolean values bind integers; doubles bind
+    // reals; everything else binds its text.
+    SqlStatement& bind(int index, const QVariant& value);
+    // Binds the values to parameters 1, 2, ... in order.
+    SqlStatement& bindAll(const QVariantList& values);
+
+    // Steps to the next row: true while there is one, false at the end.
+    bool next();
+    // Runs a statement that yields no rows (or ignores them) to its end.
+    void run();
+    // Back to the start with the bindings kept (clearBindings() drops them).
+    void reset();
+    void clearBindings();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    // The position of a column of the result by name (case-insensitive, as the engine's names are); -1 when absent.
+    int columnIndex(const QString& name) const;
+    bool isNull(int column) const;
+    // The value of the current row: an invalid QVariant for NULL, qint64, double, QString or QByteArray.
+    QVariant value(int column) const;
+    QVariant value(const QString& name) const;
+    // The value as text ("" for NULL) and as a number (0 for NULL or text that is not a number).
+    QString text(int column) const;
+    QString text(const QString& name) const;
+    qint64 integer(int column) const;
+    qint64 integer(const QString& name) const;
+
+    bool isValid() const { return m_stmt != nullptr; }
+
+private:
+    friend class SqlDatabase;
+    SqlStatement(SqlDatabase* db, sqlite3_stmt* stmt, QString cacheKey);
+    void release();
+    int checkedColumn(const QString& name) const;
+
+    SqlDatabase* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+    QString m_cacheKey; // non-empty: the statement goes back to the database's cache when done
+    mutable QHash<QString, int> m_columnIndex;
+};
+
+// One open database file. Not copyable; handed around as a shared handle (DbHandle) so that a second reader of the
+// open album reuses the album's own connection.
+class SqlDatabase {
+public:
+    enum class Mode {
+        Exclusive, // read and write; no other connection of any process can open the file while this one is open
+        Shared,    // read and write; normal locking, waits for nobody (another holder makes statements fail)
+        Create,    // makes a new file (or opens an existing one) exclusively; the build's template tool
+    };
+
+    // Opens the file with the key (the database password). Throws DbError: InUse when another connection holds the
+    // file, TableMissing when there is no such file (except in Create mode), SQLite's code for a wrong key or a
+    // damaged file.
+    static std::unique_ptr<SqlDatabase> open(const QString& path, const QByteArray& key, Mode mode);
+    ~SqlDatabase();
+    SqlDatabase(const SqlDatabase&) = delete;
+    SqlDatabase& operator=(const SqlDatabase&) = delete;
+
+    QString path() const { return m_path; }
+    Mode mode() const { return m_mode; }
+
+    // Runs statement text without parameters (several statements separated by ";" are allowed).
+    void exec(const QString& sql);
+    // Prepares one statement; with `cached` the compiled statement is kept for the next prepare of the same text.
+    SqlStatement prepare(const QString& sql, bool cached = true);
+    // Prepares, binds the values in order and runs the statement; returns the number of rows changed.
+    int execute(const QString& sql, const QVariantList& values = {});
+    // The first column of the first row, an invalid QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& values = {});
+
+    // Rows changed by the last statement.
+    int changes() const;
+    qint64 lastInsertRowId() const;
+    bool inTransaction() const;
+
+    // The tables of the main database (views and links excluded).
+    QStringList tables();
+    bool hasTable(const QString& name);
+    // The columns of a table of the main database or of a link, in table order; empty when there is none.
+    QList<SqlColumnInfo> columns(const QString& table);
+    bool hasColumn(const QString& table, const QString& column);
+    // Forget the cached column lists (after DDL).
+    void invalidateSchema();
+
+    // The quoted reference to a table for statement text: the main database's table, or a link's source table
+    // qualified by the link. Throws DbError(TableMissing) for a name that is neither.
+    QString tableRef(const QString& table);
+    // The quoted name of a column of `table`; throws DbError(NoSuchColumn) when the table has no such column.
+    QString columnRef(const QString& table, const QString& column);
+
+    // Links `sourceTable` of the database file `path` (opened with `key`) under the name `localName`. Throws on
+    // any failure, also when a link or table of that name exists already.
+    void attachTable(const QString& path, const QByteArray& key, const QString& sourceTable, const QString& localName);
+    // Removes the link of that name; a name that is not a link is left alone. Throws when the engine refuses.
+    void detachTable(const QString& localName);
+    bool isLink(const QString& name) const { return m_links.contains(name.toUpper()); }
+
+    // Changes the key of the open database (PRAGMA rekey).
+    void rekey(const QByteArray& key);
+
+    // The DbError for the connection's last failure.
+    DbError lastError(int rc) const;
+
+    // Quotes an identifier ("a""b").
+    static QString quoteIdentifier(const QString& name);
+
+private:
+    friend class SqlStatement;
+    friend class SqlTransaction;
+    SqlDatabase() = default;
+    void returnToCache(const QString& key, sqlite3_stmt* stmt);
+    void clearCache();
+
+    struct Link {
+        QString schema;      // the attached database's schema name
+        QString sourceTable; // the table shown under the link's name
+    };
+
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    Mode m_mode = Mode::Shared;
+    QHash<QString, sqlite3_stmt*> m_cache;
+    QHash<QString, QList<SqlColumnInfo>> m_columns; // upper-case table name -> columns
+    QHash<QString, Link> m_links;                  // upper-case local name -> link
+    int m_savepointDepth = 0;
+    int m_linkSerial = 0;
+};
+
+// A shared handle of an open database.
+using DbHandle = std::shared_ptr<SqlDatabase>;
+
+// A transaction that rolls back unless committed. Nested transactions on one connection become savepoints, so an
+// inner rollback undoes only its own part and an outer rollback undoes everything.
+class SqlTransaction {
+public:
+    explicit SqlTransaction(SqlDatabase& db);
+    ~SqlTransaction();
+    SqlTransaction(const SqlTransaction&) = delete;
+    SqlTransaction& operator=(const SqlTransaction&) = delete;
+
+    void commit();
+    void rollback();
+    bool isActive() const { return m_active; }
+
+private:
+    SqlDatabase& m_db;
+    QString m_name;
+    bool m_active = false;
+};

@@ -1,0 +1,282 @@
+// The SQLCipher layer and the album's connection: exclusive open (also against another process), the password,
+// bound values, nested transactions, the engine's error numbers, linked tables and the template.
+#include "AlbumDatabaseFixture.h"
+
+#include "album/AlbumDatabaseFolders.h"
+#include "album/AlbumDatabaseKey.h"
+#include "album/AlbumDatabaseUpgrade.h"
+#include "common/Branding.h"
+#include "platform/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+
+namespace {
+
+const char* kTryOpenVariable = "PICTORUM_TEST_DB_TRY_OPEN";
+const char* kResultVariable = "PICTORUM_TEST_DB_RESULT";
+
+// Runs this test program again as a second process that tries to open `path` with ConnectDB; returns what it
+// reported ("opened", or "refused" with the message title and text).
+QString openInOtherProcess(const QString& path, const QString& resultFile)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kTryOpenVariable), path);
+    env.insert(QString::fromLatin1(kResultVariable), resultFile);
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SecondProcess.TriesToOpen")});
+    if (!p.waitForFinished(60000))
+        return QStringLiteral("timeout");
+    return QString::fromUtf8(testsupport::readFile(resultFile));
+}
+
+} // namespace
+
+// The other side of the two-process tests: only does something when started by openInOtherProcess.
+TEST(SecondProcess, TriesToOpen)
+{
+    const QString path = qEnvironmentVariable(kTryOpenVariable);
+    if (path.isEmpty())
+        GTEST_SKIP() << "run by the two-process tests only";
+    testsupport::CleanState state;
+    ScriptedMessageSeam seam;
+    AlbumFilePath() = QStringLiteral("/albums/Site.qma");
+    DbHandle db;
+    QString result;
+    if (ConnectDB(path, db))
+        result = QStringLiteral("opened");
+    else if (!seam.messages().isEmpty())
+        result = QStringLiteral("refused|") + seam.messages().first().title + QLatin1Char('|') + seam.messages().first().text
+            + QLatin1Char('|') + QString::number(Glob().AlbumOpenMode);
+    else
+        result = QStringLiteral("failed");
+    testsupport::writeFile(qEnvironmentVariable(kResultVariable), result.toUtf8());
+}
+
+TEST_F(AlbumDatabaseTest, AnotherProcessIsRefusedUntilTheAlbumCloses)
+{
+    const QString resultFile = state.dir() + QStringLiteral("/result.txt");
+    const QStringList refused = openInOtherProcess(dbPath, resultFile).split(QLatin1Char('|'));
+    ASSERT_EQ(refused.size(), 4) << refused.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(refused[0], "refused");
+    EXPECT_EQ(refused[1], "アルバムOPENエラー");
+    EXPECT_EQ(refused[2], InUseMessage("/albums/Site.qma"));
+    EXPECT_TRUE(refused[2].contains("『/albums/Site.qma』"));
+    EXPECT_EQ(refused[3], QString::number(OpenMode::Failed));
+
+    CloseAlbumDatabase();
+    EXPECT_EQ(openInOtherProcess(dbPath, resultFile), "opened");
+}
+
+TEST_F(AlbumDatabaseTest, SecondConnectionInThisProcessIsRefusedAtOnce)
+{
+    DbHandle second;
+    EXPECT_FALSE(ConnectDB(dbPath, second));
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_EQ(seam.messages()[0].title, "アルバムOPENエラー");
+    EXPECT_EQ(seam.messages()[0].style, MB::OKOnly | MB::Critical);
+    EXPECT_EQ(seam.messages()[0].text,
+              "アルバム\r\n\r\n『" + albumFile + "』\r\n\r\n他のユーザーが使用中の為、開くことができません。");
+    EXPECT_EQ(Glob().AlbumOpenMode, OpenMode::Failed);
+
+    // A reader of the open album's own database shares the album's connection.
+    DbHandle reader;
+    EXPECT_TRUE(ConnectDBShared(dbPath, reader));
+    EXPECT_EQ(reader.get(), AlbumDatabase().get());
+
+    CloseAlbumDatabase();
+    reader.reset();
+    EXPECT_TRUE(ConnectDB(dbPath, second));
+}
+
+TEST_F(AlbumDatabaseTest, MissingFileAndWrongPassword)
+{
+    DbHandle other;
+    EXPECT_FALSE(ConnectDB(state.dir() + "/none.db", other));
+    EXPECT_FALSE(ConnectDBShared(state.dir() + "/none.db", other));
+    EXPECT_TRUE(seam.messages().isEmpty());
+
+    CloseAlbumDatabase();
+    EXPECT_THROW(SqlDatabase::open(dbPath, "not the key", SqlDatabase::Mode::Exclusive), DbError);
+    // The file is not readable without the key: nothing of the schema is in clear.
+    EXPECT_FALSE(testsupport::readFile(dbPath).contains("FOLDERT"));
+}
+
+TEST_F(AlbumDatabaseTest, TemplateHoldsVersionTwoLayout)
+{
+    EXPECT_EQ(db().tables(), QStringList({"FOLDERT", "PHOTOT", "DRAFTT", "DIGESTT", "Data"}));
+    EXPECT_EQ(AlbumSchemaVersion(db()), 2);
+    const QList<SqlColumnInfo> photo = db().columns("PHOTOT");
+    ASSERT_EQ(photo.size(), 49);
+    const QStringList first = {"PhotoNo", "FolderNo", "PrintFlg", "NohinFlg", "PListNo", "DigestFlg", "PhotoFileName"};
+    for (int i = 0; i < first.size(); ++i)
+        EXPECT_EQ(photo[i].name, first[i]);
+    EXPECT_EQ(photo[7].name, "PCol1");
+    EXPECT_EQ(photo[46].name, "PCol40");
+    EXPECT_EQ(photo[47].name, "NewPageFlg");
+    EXPECT_EQ(photo[48].name, "DaihyoFlg");
+    EXPECT_EQ(column("SELECT name FROM sqlite_master WHERE type='index' ORDER BY name"),
+              QStringList({"DRAFTT_DraftFileName", "DRAFTT_DraftNo", "FOLDERT_FolderMei", "FOLDERT_FolderNo",
+                           "FOLDERT_ParentNo", "PHOTOT_FolderNo", "PHOTOT_PhotoFileName", "PHOTOT_PhotoNo"}));
+    EXPECT_EQ(GetRecordCount(db(), "FOLDERT"), 0);
+}
+
+TEST_F(AlbumDatabaseTest, NewDatabaseTakesTheConfiguredPassword)
+{
+    platform::SettingsStore store(RegistryAppName());
+    ASSERT_TRUE(store.write(kSystemSection, kAlbumDatabasePasswordValue, "Site1234"));
+    EXPECT_EQ(AlbumDatabasePassword(), QByteArray("Site1234"));
+    const QString other = state.dir() + "/Other.Files/Other.db";
+    ASSERT_TRUE(CreateAlbumDatabase(other));
+    EXPECT_NO_THROW(SqlDatabase::open(other, "Site1234", SqlDatabase::Mode::Exclusive));
+    EXPECT_THROW(SqlDatabase::open(other, kDefaultAlbumDatabasePassword, SqlDatabase::Mode::Exclusive), DbError);
+    // An existing database is never overwritten by a new one.
+    EXPECT_FALSE(CreateAlbumDatabase(other));
+    EXPECT_EQ(seam.messages().size(), 1);
+}
+
+TEST_F(AlbumDatabaseTest, TextValuesAreBoundNeverSpliced)
+{
+    const QString hostile = "x'); DROP TABLE PHOTOT; --\"";
+    ASSERT_TRUE(DBInsertData(db(), "FOLDERT",
+                             {{"FolderNo", "5"}, {"FolderMei", hostile}, {"FolderType", "User"}, {"ParentNo", "-1"},
+                              {"POrder", "2"}}));
+    EXPECT_EQ(GetRecordCount(db(), "FOLDERT", {DbEq("FolderMei", hostile)}), 1);
+    EXPECT_TRUE(db().hasTable("PHOTOT"));
+    // Table and column names are checked against the schema, not quoted blindly.
+    EXPECT_EQ(GetRecordCount(db(), "FOLDERT; DROP TABLE PHOTOT"), 0);
+    EXPECT_EQ(GetMaxValue(db(), "FOLDERT", {}, "FolderNo) FROM PHOTOT; --"), 0);
+    EXPECT_TRUE(db().hasTable("PHOTOT"));
+}
+
+TEST_F(AlbumDatabaseTest, NestedTransactionsUndoTheirOwnPart)
+{
+    auto count = [&] { return GetRecordCount(db(), "DIGESTT"); };
+    {
+        SqlTransaction outer(db());
+        db().execute("INSERT INTO DIGESTT (PhotoNo, POrder) VALUES (1, 1)");
+        {
+            SqlTransaction inner(db());
+            db().execute("INSERT INTO DIGESTT (PhotoNo, POrder) VALUES (2, 2)");
+        } // not committed: only the inner row goes
+        EXPECT_EQ(count(), 1);
+        {
+            SqlTransaction inner(db());
+            db().execute("INSERT INTO DIGESTT (PhotoNo, POrder) VALUES (3, 3)");
+            inner.commit();
+        }
+        EXPECT_EQ(count(), 2);
+    } // the outer one rolls everything back
+    EXPECT_EQ(count(), 0);
+    EXPECT_FALSE(db().inTransaction());
+}
+
+TEST_F(AlbumDatabaseTest, EngineErrorNumbers)
+{
+    struct Case {
+        const char* sql;
+        int number;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM NOSUCHT", DbErr::TableMissing},
+        {"CREATE INDEX PHOTOT_FolderNo ON PHOTOT (FolderNo)", DbErr::IndexExists},
+        {"SELECT NoSuchColumn FROM PHOTOT", DbErr::NoSuchColumn},
+    };
+    for (const Case& c : cases) {
+        try {
+            db().exec(QString::fromUtf8(c.sql));
+            ADD_FAILURE() << c.sql;
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.number(), c.number) << c.sql;
+        }
+    }
+    try {
+        SqlDatabase::open(dbPath, AlbumDatabasePassword(), SqlDatabase::Mode::Shared);
+        ADD_FAILURE() << "a shared open of an exclusively held file";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.number(), DbErr::InUse);
+    }
+}
+
+TEST_F(AlbumDatabaseTest, StandardErrorBox)
+{
+    ShowDbError("DeleteDigestData", DbError(0, "none"));
+    ShowDbError("DeleteDigestData", DbError(DbErr::TableMissing, "no such table"));
+    ShowDbError("DeletePhotoData", DbError(19, "constraint failed"));
+    ShowDbError("MiseiriFolAddDB", DbError(19, "constraint failed"), true);
+    ASSERT_EQ(seam.messages().size(), 3);
+    EXPECT_EQ(seam.messages()[0].title, "DeleteDigestData");
+    EXPECT_EQ(seam.messages()[0].text, NetworkTroubleText());
+    EXPECT_EQ(seam.messages()[0].style, MB::OKOnly | MB::Critical);
+    EXPECT_EQ(seam.messages()[1].text, "constraint failed:19");
+    EXPECT_EQ(seam.messages()[1].style, MB::OKOnly | MB::Exclamation);
+    EXPECT_EQ(seam.messages()[2].style, MB::OKOnly | MB::Critical);
+}
+
+TEST_F(AlbumDatabaseTest, FailingInsertRollsBackAndShowsOneMessage)
+{
+    // A value that is no number for a number column, and a forty-first attribute column.
+    const QList<FieldValuePairs> bad = {
+        {{"PhotoNo", "1"}, {"FolderNo", "abc"}},
+        {{"PhotoNo", "1"}, {"PhotoFileName", "P0000001.JPG"}, {"PCol41", "x"}},
+    };
+    for (const FieldValuePairs& pairs : bad) {
+        seam.clear();
+        EXPECT_FALSE(DBInsertData(db(), "PHOTOT", pairs));
+        ASSERT_EQ(seam.messages().size(), 1);
+        EXPECT_EQ(seam.messages()[0].title, "DBInsertData");
+        EXPECT_EQ(GetRecordCount(db(), "PHOTOT"), 0);
+        EXPECT_FALSE(db().inTransaction());
+    }
+    // Values are converted to the column's type; an empty value is NULL in a number column.
+    ASSERT_TRUE(DBInsertData(db(), "PHOTOT", {{"PhotoNo", "7"}, {"FolderNo", ""}, {"PCol1", "007"}}));
+    EXPECT_EQ(column("SELECT typeof(PhotoNo) || typeof(FolderNo) || PCol1 FROM PHOTOT"), QStringList({"integernull007"}));
+}
+
+TEST_F(AlbumDatabaseTest, CountsAndMaxima)
+{
+    EXPECT_EQ(GetMaxValue(db(), "FOLDERT", {}, "FolderNo"), 0);
+    EXPECT_EQ(GetMaxNum("FOLDERT", "FolderNo"), 0);
+    MiseiriFolAddDB(db(), "koji");
+    EXPECT_EQ(GetMaxNum("FOLDERT", "FolderNo"), 1);
+    EXPECT_EQ(GetRecordCount(db(), "FOLDERT"), 2);
+    EXPECT_EQ(GetRecordCount(db(), "FOLDERT", {DbGt("POrder", 0)}), 1);
+    EXPECT_EQ(GetMaxValue(db(), "FOLDERT", {DbEq("ParentNo", 99)}, "POrder"), 0);
+    EXPECT_EQ(GetMaxValue(db(), "NOSUCHT", {}, "POrder"), 0);
+    EXPECT_TRUE(seam.messages().isEmpty());
+}
+
+TEST_F(AlbumDatabaseTest, LinkedTableOfAnotherAlbum)
+{
+    const QString other = state.dir() + "/Other.Files/Other.db";
+    ASSERT_TRUE(CreateAlbumDatabase(other));
+    {
+        auto o = SqlDatabase::open(other, AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive);
+        o->execute("INSERT INTO FOLDERT (FolderNo, FolderMei, ParentNo, POrder) VALUES (4, ?, -1, 2)", {"他"});
+    }
+    DeleteTableDef(db(), "FOLDERT2"); // no such link: nothing happens
+    ASSERT_TRUE(LinkTable(db(), other, "FOLDERT", "FOLDERT2"));
+    EXPECT_FALSE(LinkTable(db(), other, "FOLDERT", "FOLDERT2")); // a link of that name exists
+    EXPECT_EQ(GetRecordCount(db(), "FOLDERT2"), 1);
+    EXPECT_EQ(GetMaxValue(db(), "FOLDERT2", {}, "FolderNo"), 4);
+    EXPECT_TRUE(DBInsertData(db(), "FOLDERT2", {{"FolderNo", "5"}, {"FolderMei", "追加"}}));
+    DeleteTableDef(db(), "FOLDERT2");
+    EXPECT_EQ(GetRecordCount(db(), "FOLDERT2"), 0);
+    EXPECT_FALSE(LinkTable(db(), state.dir() + "/none.db", "FOLDERT", "FOLDERT2"));
+    EXPECT_FALSE(LinkTable(db(), other, "NOSUCHT", "FOLDERT2"));
+    EXPECT_EQ(GetRecordCount(db(), "FOLDERT"), 0);
+
+    auto o = SqlDatabase::open(other, AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive);
+    EXPECT_EQ(o->scalar("SELECT count(*) FROM FOLDERT").toInt(), 2);
+}
+
+TEST_F(AlbumDatabaseTest, DatabasePathOfBothAlbumKinds)
+{
+    EXPECT_EQ(AlbumDatabasePath("/a/Site.qma", false), "/a/Site.Files/Site.db");
+    EXPECT_EQ(AlbumDatabasePath("/a/Site.qmb", true), "/a/SiteI.Files/Site.db");
+    // An album copied from Windows whose names differ in case.
+    testsupport::writeFile(state.dir() + "/win/SITE.FILES/site.DB", "x");
+    EXPECT_EQ(AlbumDatabasePath(state.dir() + "/win/Site.qma", false), state.dir() + "/win/SITE.FILES/site.DB");
+}

@@ -8,6 +8,7 @@
 
 #include <libxml/encoding.h>
 #include <libxml/parser.h>
+#include <libxml/valid.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
@@ -545,6 +546,20 @@ void XmlNode::setText(const QString& text)
     }
 }
 
+QString XmlNode::systemId() const
+{
+    if (!m_node || m_node->type != XML_DTD_NODE)
+        return {};
+    return fromXml(reinterpret_cast<xmlDtdPtr>(m_node)->SystemID);
+}
+
+QString XmlNode::publicId() const
+{
+    if (!m_node || m_node->type != XML_DTD_NODE)
+        return {};
+    return fromXml(reinterpret_cast<xmlDtdPtr>(m_node)->ExternalID);
+}
+
 QString XmlNode::attribute(const QString& name) const
 {
     if (xmlAttrPtr a = findAttribute(m_node, name))
@@ -959,6 +974,32 @@ QList<XmlNode> XmlDocument::selectNodes(const QString& xpath, const XPathVariabl
 XmlNode XmlDocument::selectSingleNode(const QString& xpath, const XPathVariables& variables) const
 {
     return node().selectSingleNode(xpath, variables);
+}
+
+bool XmlDocument::validateAgainstDtd(const QString& dtdPath, QString* error) const
+{
+    InitXml();
+    const auto fail = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (!m_doc)
+        return fail(QStringLiteral("文書がありません。"));
+    XmlLocalDtdScope local;
+    ErrorCapture capture;
+    xmlDtdPtr dtd = xmlParseDTD(nullptr, X(QFile::encodeName(dtdPath)));
+    if (!dtd)
+        return fail(capture.has ? capture.message : QStringLiteral("DTD を読み込めません。(") + dtdPath + QLatin1Char(')'));
+    xmlValidCtxtPtr ctxt = xmlNewValidCtxt();
+    ctxt->error = nullptr;
+    ctxt->warning = nullptr;
+    const int valid = xmlValidateDtd(ctxt, m_doc->doc, dtd);
+    xmlFreeValidCtxt(ctxt);
+    xmlFreeDtd(dtd);
+    if (valid == 1)
+        return true;
+    return fail(capture.has ? capture.message : QStringLiteral("DTD に合っていません。"));
 }
 
 _xmlDoc* XmlDocument::raw() const

@@ -64,6 +64,10 @@ public:
     // Replaces the content by one text (an element loses its children). Characters XML cannot hold are dropped.
     void setText(const QString& text);
 
+    // The system and public identifiers of a document type ("" for any other node).
+    QString systemId() const;
+    QString publicId() const;
+
     // Attributes of an element. "xmlns" and "xmlns:prefix" read the namespace declarations of the element.
     QString attribute(const QString& name) const; // "" when missing
     bool hasAttribute(const QString& name) const;
@@ -169,6 +173,10 @@ public:
 
     QList<XmlNode> selectNodes(const QString& xpath, const XPathVariables& variables = {}) const;
     XmlNode selectSingleNode(const QString& xpath, const XPathVariables& variables = {}) const;
+
+    // Validates the document against the DTD in the local file `dtdPath` (only that file and what it includes
+    // from local files are read). False with the first reason in `error` when the document is not valid.
+    bool validateAgainstDtd(const QString& dtdPath, QString* error = nullptr) const;
 
     _xmlDoc* raw() const;
 

@@ -353,7 +353,22 @@ TEST_F(XmlTest, NoExternalEntities)
     EXPECT_FALSE(a.text().contains("SECRET"));
     EXPECT_FALSE(a.xml().contains("SECRET"));
     testsupport::writeFile(path, "<?xml version=\"1.0\"?>\n<!DOCTYPE a SYSTEM \"http://192.0.2.1/a.dtd\">\n<a/>\n");
-    EXPECT_TRUE(LoadXML(path));
+    const XmlNode root = LoadXML(path);
+    ASSERT_TRUE(root);
+    const XmlNode doctype = root.ownerDocument().node().firstChild();
+    EXPECT_EQ(doctype.kind(), XmlNodeKind::DocumentType);
+    EXPECT_EQ(doctype.name(), "a");
+    EXPECT_EQ(doctype.systemId(), "http://192.0.2.1/a.dtd");
+}
+
+TEST_F(XmlTest, ValidatesAgainstALocalDtd)
+{
+    testsupport::writeFile(dir() + "/p.dtd", "<!ELEMENT p (t+)>\n<!ELEMENT t (#PCDATA)>\n");
+    QString reason;
+    EXPECT_TRUE(parse("<p><t>x</t></p>").validateAgainstDtd(dir() + "/p.dtd", &reason)) << reason.toStdString();
+    EXPECT_FALSE(parse("<p><u/></p>").validateAgainstDtd(dir() + "/p.dtd", &reason));
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_FALSE(parse("<p/>").validateAgainstDtd(dir() + "/missing.dtd", &reason));
 }
 
 // ---- The master-file cipher ------------------------------------------------------------------------------------

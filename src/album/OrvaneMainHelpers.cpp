@@ -3,6 +3,7 @@
 #include "album/AlbumFiles.h"
 #include "common/FileFunctions.h"
 #include "common/AppState.h"
+#include "common/XmlHelpers.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractScrollArea>
@@ -52,6 +53,21 @@ QString GetAlbumDbPath(const QString& albumFilePath)
         return accdb;
     // Only the extension changes: a ".accdb" elsewhere in the path stays as it is.
     return NativePath(stem + QStringLiteral(".mdb"));
+}
+
+XmlNode LoadDocType(const QString& path)
+{
+    XmlParseError error;
+    const XmlDocument doc = XmlDocument::load(NativePath(path), &error);
+    if (!doc) {
+        ShowParseError(error, path);
+        return {};
+    }
+    for (const XmlNode& n : doc.node().childNodes()) {
+        if (n.kind() == XmlNodeKind::DocumentType)
+            return n;
+    }
+    return {};
 }
 
 bool IsDrawingColumnKey(const QString& key)

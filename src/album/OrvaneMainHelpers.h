@@ -4,6 +4,7 @@
 // state and the automatic scrolling of a list while something is dragged over its edge.
 #include "album/Photo.h"
 #include "album/PropertyList.h"
+#include "common/XmlDocument.h"
 
 #include <QString>
 
@@ -20,6 +21,9 @@ QString ToCrLf(const QString& text);
 // or "I.Files" for an album of the second kind), named like the album file with ".accdb"; when no such file
 // exists, the same file with the extension ".mdb". The file is looked for whatever its case. "" on error.
 QString GetAlbumDbPath(const QString& albumFilePath);
+// The document type node of an XML file, loaded without validation and without outside references; null when the
+// file has none, and null after the parse-error message when it does not load.
+XmlNode LoadDocType(const QString& path);
 // Whether the attribute key names a reference-drawing item that has no PHOTOT column.
 bool IsDrawingColumnKey(const QString& key);
 // The PHOTOT column of an attribute: "PCol" and its position among the attributes that are not drawing items;

@@ -1,5 +1,6 @@
 #include "album/OrvaneMainHelpers.h"
 #include "common/AppState.h"
+#include "common/MessageSeam.h"
 
 #include "TestSupport.h"
 
@@ -79,6 +80,19 @@ TEST(OrvaneMainHelpers, ReadDraftPropertiesCopiesOneGridRow)
     EXPECT_EQ(list.Item("記録形式002")->text(), "PDF");
     grid.item(5, 1)->setText("copy 003");
     EXPECT_FALSE(OrvaneMain::ReadDraftProperties(grid, list, "記録形式", 2));
+}
+
+TEST_F(AlbumDbPath, LoadDocTypeGivesTheDocumentType)
+{
+    ScriptedMessageSeam seam;
+    const QString path = state.dir() + "/d.xml";
+    testsupport::writeFile(path, "<?xml version=\"1.0\"?>\n<!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\">\n<photodata/>");
+    const XmlNode type = OrvaneMain::LoadDocType(path); // the DTD file is not looked for
+    ASSERT_FALSE(type.isNull());
+    EXPECT_EQ(type.name(), "photodata");
+    testsupport::writeFile(path, "<photodata>");
+    EXPECT_TRUE(OrvaneMain::LoadDocType(path).isNull());
+    EXPECT_EQ(seam.messages().size(), 1);
 }
 
 TEST(OrvaneMainHelpers, AutoScrollNearTheEdges)

@@ -1,0 +1,110 @@
+#include "album/AlbumTemplate.h"
+
+#include "album/ValueConversion.h"
+#include "common/AppState.h"
+#include "common/FileFunctions.h"
+#include "common/MessageSeam.h"
+#include "common/XmlDocument.h"
+
+#include <cmath>
+
+namespace {
+
+// Sets one field of `p` from the template attribute `name`; false when the text does not convert.
+bool setField(Property& p, const QString& name, const QString& text)
+{
+    bool ok = true;
+    if (name == QLatin1String("Key"))
+        p.setKey(text);
+    else if (name == QLatin1String("Caption"))
+        p.setCaption(text);
+    else if (name == QLatin1String("Description"))
+        p.setDescription(text);
+    else if (name == QLatin1String("Value"))
+        p.setValue(text);
+    else if (name == QLatin1String("Visible"))
+        p.setVisible(ToBooleanValue(text, &ok));
+    else if (name == QLatin1String("PropertyType"))
+        p.setPropertyType(text);
+    else if (name == QLatin1String("SelectItems"))
+        p.setSelectItems(text);
+    else if (name == QLatin1String("Locked"))
+        p.setLocked(ToBooleanValue(text, &ok));
+    else if (name == QLatin1String("ExportXML"))
+        p.setExportXML(ToBooleanValue(text, &ok));
+    else if (name == QLatin1String("Essential"))
+        p.setEssential(ToBooleanValue(text, &ok));
+    else if (name == QLatin1String("Length")) {
+        const double v = std::nearbyint(LeadingNumber(text));
+        ok = v >= -32768.0 && v <= 32767.0;
+        p.setLength(ok ? static_cast<qint16>(v) : 0);
+    } else if (name == QLatin1String("DataType"))
+        p.setDataType(text);
+    else if (name == QLatin1String("Sample"))
+        p.setSample(text);
+    else if (name == QLatin1String("AllowCustomize"))
+        p.setAllowCustomize(ToBooleanValue(text, &ok));
+    else if (name == QLatin1String("MultiValue"))
+        p.setMultiValue(ToBooleanValue(text, &ok));
+    return ok;
+}
+
+} // namespace
+
+bool AlbumTemplate::readList(const XmlNode& element, PropertyListPtr& list)
+{
+    list = std::make_shared<PropertyList>();
+    for (XmlNode item = element.firstChild(); item; item = item.nextSibling()) {
+        if (!item.isElement())
+            return false; // a comment or text among the items
+        PropertyPtr p = list->Add();
+        for (const auto& [name, value] : item.attributes()) {
+            if (value == QStringLiteral("参考図ファイル名001"))
+                Glob().HasDraftColumns = true;
+            if (!setField(*p, name, value))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool AlbumTemplate::OpenTemplate(const QString& path)
+{
+    const XmlDocument doc = XmlDocument::load(NativePath(path));
+    const XmlNode root = doc ? doc.documentElement() : XmlNode();
+    if (!root) {
+        AppState& g = Glob();
+        if (g.IsGeneralAlbum && !g.EditionCode.startsWith(QLatin1Char('1'))) {
+            // A general album may do without a template.
+            m_base = std::make_shared<PropertyList>();
+            m_album = std::make_shared<PropertyList>();
+            m_photo = std::make_shared<PropertyList>();
+            return true;
+        }
+    } else {
+        bool ok = true;
+        for (XmlNode child = root.firstChild(); child && ok; child = child.nextSibling()) {
+            if (!child.isElement())
+                continue;
+            const QString name = child.name();
+            if (name == QLatin1String("Master"))
+                Glob().MasterListFile = child.attribute(QStringLiteral("File"));
+            else if (name == QLatin1String("Tree"))
+                Glob().TreeMasterFile = child.attribute(QStringLiteral("File"));
+            else if (name == QLatin1String("BasePropertyList"))
+                ok = readList(child, m_base);
+            else if (name == QLatin1String("AlbumPropertyList"))
+                ok = readList(child, m_album);
+            else if (name == QLatin1String("PhotoPropertyList"))
+                ok = readList(child, m_photo);
+            else if (name == QLatin1String("Nohin"))
+                Glob().NohinEncoding = child.attribute(QStringLiteral("encoding"));
+        }
+        if (ok) {
+            m_path = path;
+            return true;
+        }
+    }
+    MsgBox(QStringLiteral("テンプレート読込みエラー（") + path + QLatin1Char(')'), MB::OKOnly | MB::Exclamation);
+    return false;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// A template file: which album attributes and which photo attributes an album of a standard has (with captions,
+// types, input kinds, choices, flags and initial values), the names of the standard's master files and the
+// encoding of its delivery data.
+#include "album/PropertyList.h"
+
+#include <QString>
+
+class XmlNode;
+
+class AlbumTemplate {
+public:
+    // The lists of the file read last; nullptr while the file lacked the element.
+    const PropertyListPtr& BasePropertyList() const { return m_base; }
+    const PropertyListPtr& AlbumPropertyList() const { return m_album; }
+    const PropertyListPtr& PhotoPropertyList() const { return m_photo; }
+    // The file read last.
+    const QString& path() const { return m_path; }
+
+    // Reads the template at `path` (children of the root in order: "Master" and "Tree" name the master files,
+    // "Nohin" the delivery encoding, the three list elements give one Property per child element; a list element
+    // met twice is read again). A file that does not load gives three empty lists and true for a general album of
+    // the normal edition; otherwise, and on any item that does not convert, the warning
+    // "テンプレート読込みエラー（<path>)" and false.
+    bool OpenTemplate(const QString& path);
+
+private:
+    bool readList(const XmlNode& element, PropertyListPtr& list);
+
+    QString m_path;
+    PropertyListPtr m_base;
+    PropertyListPtr m_album;
+    PropertyListPtr m_photo;
+};

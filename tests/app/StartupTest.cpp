@@ -72,6 +72,8 @@ protected:
         platform::setProgramFolder(prog);
         testsupport::writeCp932(prog + "/oem.ini", QStringLiteral("[OEM]\r\nTITLE=現場写真\r\n"));
         testsupport::writeCp932(prog + "/Env/Ystatus.ini", "x\r\n");
+        testsupport::writeCp932(prog + "/QuillonFiles.xml",
+                                "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<QuillonFiles/>\r\n");
     }
     void TearDown() override { CloseDiagnosticLog(); }
 };

@@ -115,7 +115,7 @@ struct AppState {
     XmlNode KensaModeDoc; // root element of the chosen standard's definition
     QString KensaKind;
     QString KensaName;
-    QString KensaCombination;
+    XmlNode KensaCombination; // its element "Combination"
     QString KensaPhotoStandard;
     QString KensaWorkStandard;
     QString RelationFile;

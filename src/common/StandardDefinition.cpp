@@ -1,0 +1,260 @@
+#include "common/StandardDefinition.h"
+
+#include "common/AppState.h"
+#include "common/FileFunctions.h"
+#include "common/MessageSeam.h"
+#include "common/XmlHelpers.h"
+#include "platform/Paths.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString definitionPath(const QString& fileName)
+{
+    return NativePath(platform::programFolder() + QStringLiteral("/Def/") + fileName);
+}
+
+// The root element of an XML file loaded as it stands, without any message; null when it does not load.
+XmlNode loadQuietly(const QString& path)
+{
+    if (path.trimmed().isEmpty())
+        return {};
+    const XmlDocument doc = XmlDocument::load(NativePath(path));
+    return doc ? doc.documentElement() : XmlNode();
+}
+
+void warn(const QString& text)
+{
+    MsgBox(text, MB::OKOnly | MB::Exclamation);
+}
+
+} // namespace
+
+bool IsBareFileName(const QString& name)
+{
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char(':'))
+        && !name.contains(QStringLiteral(".."));
+}
+
+bool CheckBareFileName(const QString& name, const QString& attribute)
+{
+    if (IsBareFileName(name))
+        return true;
+    warn(QStringLiteral("アルバムファイルの ") + attribute + QStringLiteral(" に使用できないファイル名が指定されています。\r\n")
+         + name);
+    return false;
+}
+
+std::optional<StandardDefinition> LoadStandardDefinition(const QString& fileName)
+{
+    if (fileName.isEmpty() || !IsBareFileName(fileName))
+        return std::nullopt;
+    const QString path = definitionPath(fileName);
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    const XmlNode root = LoadXML(path);
+    if (!root)
+        return std::nullopt;
+    StandardDefinition d;
+    d.file = fileName;
+    d.root = root;
+    d.kind = root.firstChildElement(QStringLiteral("Kind")).text();
+    d.name = root.firstChildElement(QStringLiteral("Name")).text();
+    d.combination = root.firstChildElement(QStringLiteral("Combination"));
+    if (d.combination) {
+        for (const XmlNode& child : d.combination.childElements()) {
+            const QString tag = child.name().toLower();
+            if (tag == QLatin1String("photo"))
+                d.photoStandard = child.text();
+            else if (tag == QLatin1String("koji") || tag == QLatin1String("doboku"))
+                d.workStandard = child.text();
+        }
+    }
+    return d;
+}
+
+QString GetDefinitionName(const QString& fileName)
+{
+    if (fileName.isEmpty() || !IsBareFileName(fileName) || !QFileInfo(definitionPath(fileName)).isFile())
+        return QString();
+    const XmlNode root = LoadXML(definitionPath(fileName));
+    return root ? root.firstChildElement(QStringLiteral("Name")).text() : QString();
+}
+
+AlbumProbe CheckAlbumTemplate(const QString& albumPath)
+{
+    AlbumProbe probe;
+    const XmlNode root = loadQuietly(albumPath);
+    if (!root)
+        return probe;
+    const QString kensaMode = QStringLiteral("KENSAMODE");
+    const QString templateName = QStringLiteral("TemplateName");
+    if (!CheckBareFileName(root.attribute(templateName), templateName))
+        return probe;
+    if (root.hasAttribute(kensaMode)) {
+        const QString file = root.attribute(kensaMode);
+        if (!CheckBareFileName(file, kensaMode))
+            return probe;
+        probe.hasKensaMode = true;
+        probe.kensaModeFile = file;
+        if (!file.isEmpty() && FileExists(definitionPath(file))) {
+            probe.definition = LoadStandardDefinition(file);
+            if (!probe.definition)
+                return probe; // the definition does not load: the reader has said why
+        }
+    }
+    probe.format = root.hasAttribute(QStringLiteral("Version")) ? AlbumFormat::Current : AlbumFormat::Old;
+    return probe;
+}
+
+bool CheckOpenAlbumFile(const QString& path, AlbumProbe* probe)
+{
+    const QString trimmed = path.trimmed();
+    if (trimmed.isEmpty()) {
+        warn(QStringLiteral("ファイル名を指定してください。"));
+        return false;
+    }
+    // Trailing blanks of a file name do not count when the file is looked for (as on Windows).
+    if (!FileExists(trimmed)) {
+        warn(QStringLiteral("該当ファイルが存在しません。"));
+        return false;
+    }
+    switch (CheckAlbumFolder(trimmed)) {
+    case AlbumFolderCheck::Writable: break;
+    case AlbumFolderCheck::ReadOnlyFolder: warn(QStringLiteral("指定フォルダが読み取り専用になっています")); return false;
+    case AlbumFolderCheck::DriveNotReady: warn(QStringLiteral("指定ドライブの準備が出来ていません")); return false;
+    case AlbumFolderCheck::ReadOnlyDrive: warn(QStringLiteral("指定ドライブが読み取り専用になっています")); return false;
+    case AlbumFolderCheck::NoFreeSpace: warn(QStringLiteral("指定ドライブの空き容量がありません")); return false;
+    default: return false; // the check has shown its error
+    }
+    const QString dot = QStringLiteral(".");
+    const bool general = trimmed.section(dot, -1) == QLatin1String("qmb");
+    const QString extension = path.contains(dot) ? path.section(dot, -1) : QString();
+    const bool usable = general ? extension == QLatin1String("qmb")
+                                : (extension == QLatin1String("qma") || extension == QLatin1String("qmt"));
+    if (!usable) {
+        warn(QStringLiteral("指定したファイルは使用できません。"));
+        return false;
+    }
+    AlbumProbe found = CheckAlbumTemplate(trimmed);
+    found.isGeneralAlbum = general;
+    switch (found.format) {
+    case AlbumFormat::Current:
+        found.envFileName = kEnvCurrentFormat;
+        if (probe)
+            *probe = found;
+        return true;
+    case AlbumFormat::Old:
+        warn(kOldFormatText);
+        return false;
+    default:
+        return false;
+    }
+}
+
+void ClearStandardDefinition()
+{
+    AppState& g = Glob();
+    g.KensaKind.clear();
+    g.KensaModeFile.clear();
+    g.KensaName.clear();
+    g.KensaPhotoStandard.clear();
+    g.KensaWorkStandard.clear();
+    g.KensaModeDoc = XmlNode();
+    g.KensaCombination = XmlNode();
+}
+
+void ApplyStandardDefinition(const StandardDefinition& d)
+{
+    AppState& g = Glob();
+    g.KensaModeFile = d.file;
+    g.KensaModeDoc = d.root;
+    g.KensaKind = d.kind;
+    g.KensaName = d.name;
+    g.KensaCombination = d.combination;
+    g.KensaPhotoStandard = d.photoStandard;
+    g.KensaWorkStandard = d.workStandard;
+    g.EnvFileName.clear();
+}
+
+bool ApplyAlbumProbe(const AlbumProbe& probe)
+{
+    AppState& g = Glob();
+    if (probe.hasKensaMode) {
+        g.KensaModeFile = probe.kensaModeFile;
+        if (probe.definition)
+            ApplyStandardDefinition(*probe.definition);
+    }
+    if (probe.envFileName)
+        g.EnvFileName = *probe.envFileName;
+    if (probe.isGeneralAlbum)
+        g.IsGeneralAlbum = *probe.isGeneralAlbum;
+    return probe.definition.has_value();
+}
+
+XmlNode KensaModeDoc()
+{
+    return Glob().KensaModeDoc;
+}
+
+XmlNode KensaCombinationNode()
+{
+    return Glob().KensaCombination;
+}
+
+bool IsCustomerTemplateAlbum(const QString& path)
+{
+    const XmlNode root = loadQuietly(path);
+    return root && root.attribute(QStringLiteral("TemplateName")) == kCustomerTemplateName;
+}
+
+AlbumHeader ReadAlbumHeader(const QString& path)
+{
+    AlbumHeader h;
+    const XmlNode root = loadQuietly(path);
+    if (!root)
+        return h;
+    h.version = root.attribute(QStringLiteral("Version"));
+    h.templateName = root.attribute(QStringLiteral("TemplateName"));
+    h.albumName = GetChildAttribute(root.firstChildElement(QStringLiteral("AlbumPropertyList")), QStringLiteral("Key"),
+                                    QStringLiteral("Value"), QStringLiteral("アルバム名"));
+    return h;
+}
+
+bool ReadEnvDefaults(const QString& path, const QString& envFileName, QString& templateName, QString& edition)
+{
+    const XmlNode root = loadQuietly(path);
+    if (!root)
+        return false;
+    for (const XmlNode& child : root.childNodes()) {
+        if (child.name() != QLatin1String("OrvaneEnv"))
+            continue;
+        const QString name = child.attribute(QStringLiteral("Name"));
+        if (name == QLatin1String("DefaultTemplateName"))
+            templateName = child.attribute(QStringLiteral("Value"));
+        else if (name == QLatin1String("Edition") && envFileName == kEnvPublicWorks)
+            edition = child.attribute(QStringLiteral("Value"));
+    }
+    return true;
+}
+
+void ShowTemplateMessage(const QString& templateFolder, const QString& templateName, const QString& event)
+{
+    if (templateName.isEmpty() || !IsBareFileName(templateName))
+        return;
+    const QString path = NativePath(templateFolder + QLatin1Char('/') + templateName);
+    if (!QFileInfo(path).isFile())
+        return;
+    try {
+        const XmlNode root = LoadXML(path);
+        if (!root)
+            return;
+        const XmlNode message = root.selectSingleNode(
+            QStringLiteral("Message/*[name()=$event][@Flag='True' and @Data!='']"), {{QStringLiteral("event"), event}});
+        if (message)
+            warn(message.attribute(QStringLiteral("Data")));
+    } catch (const AppError&) {
+        // A template whose messages cannot be read shows none.
+    }
+}

@@ -1,0 +1,197 @@
+#include "common/StandardDefinition.h"
+
+#include "StartMenuFixture.h"
+
+namespace {
+
+using startmenu_test::StartMenuFixture;
+
+class ProbeTest : public StartMenuFixture {};
+
+TEST_F(ProbeTest, CheckAlbumTemplateResults)
+{
+    struct Case {
+        QString file;
+        int format;
+        bool hasKensaMode;
+        QString kensaModeFile;
+        bool definition;
+        int messages;
+    };
+    const Case cases[] = {
+        {currentAlbum("current.qma"), 42, true, "MLIT_A.xml", true, 0},
+        // The definition is found whatever the letter case of its name in the album.
+        {currentAlbum("lower.qma", "mlit_a.xml"), 42, true, "mlit_a.xml", true, 0},
+        {album("old.qma", "TemplateName=\"国交 H22\" KENSAMODE=\"MLIT_A.xml\""), 41, true, "MLIT_A.xml", true, 0},
+        {album("nomode.qma", "Version=\"16.0.1\""), 42, false, "", false, 0},
+        // A definition that is not installed: only the file name is taken, and the album still opens.
+        {currentAlbum("missing.qma", "NOT_HERE.xml"), 42, true, "NOT_HERE.xml", false, 0},
+        {currentAlbum("empty.qma", ""), 42, true, "", false, 0},
+        // Names that reach out of their folder are refused with a message.
+        {currentAlbum("escape.qma", "../../etc/x.xml"), -1, false, "", false, 1},
+        {currentAlbum("backslash.qma", "Def\\MLIT_A.xml"), -1, false, "", false, 1},
+        {album("tmpl.qma", "Version=\"1\" TemplateName=\"..\\..\\x\""), -1, false, "", false, 1},
+    };
+    for (const Case& c : cases) {
+        seam.clear();
+        const AlbumProbe p = CheckAlbumTemplate(c.file);
+        EXPECT_EQ(p.format, c.format) << c.file.toStdString();
+        EXPECT_EQ(p.hasKensaMode, c.hasKensaMode) << c.file.toStdString();
+        EXPECT_EQ(p.kensaModeFile, c.kensaModeFile) << c.file.toStdString();
+        EXPECT_EQ(p.definition.has_value(), c.definition) << c.file.toStdString();
+        EXPECT_EQ(seam.texts().size(), c.messages) << c.file.toStdString();
+    }
+
+    testsupport::writeFile(albums + "/broken.qma", "<OrvaneAlbum Version=");
+    EXPECT_EQ(CheckAlbumTemplate(albums + "/broken.qma").format, -1);
+    EXPECT_EQ(CheckAlbumTemplate(albums + "/absent.qma").format, -1);
+    EXPECT_EQ(CheckAlbumTemplate("").format, -1);
+}
+
+// The probe fills its record only; the values change when the record is applied.
+TEST_F(ProbeTest, DefinitionIsAppliedOnlyWhenAsked)
+{
+    Glob().KensaName = "open album";
+    Glob().EnvFileName = "OrvaneA.env";
+    const AlbumProbe p = CheckAlbumTemplate(currentAlbum("a.qma"));
+    ASSERT_TRUE(p.definition);
+    EXPECT_EQ(p.definition->kind, "koji");
+    EXPECT_EQ(p.definition->name, QStringLiteral("国交 工事 H22"));
+    EXPECT_EQ(p.definition->photoStandard, "YORYO_PHOTO_A.xml"); // tag "PHOTO" in any case
+    EXPECT_EQ(p.definition->workStandard, "D_A.xml");            // the last of koji and doboku
+    EXPECT_EQ(Glob().KensaName, "open album");
+    EXPECT_TRUE(Glob().KensaModeDoc.isNull());
+
+    EXPECT_TRUE(ApplyAlbumProbe(p));
+    EXPECT_EQ(Glob().KensaModeFile, "MLIT_A.xml");
+    EXPECT_EQ(Glob().KensaName, QStringLiteral("国交 工事 H22"));
+    EXPECT_EQ(Glob().KensaKind, "koji");
+    EXPECT_EQ(Glob().KensaModeDoc.name(), "OrvaneMode");
+    EXPECT_EQ(Glob().KensaCombination.name(), "Combination");
+    EXPECT_EQ(Glob().EnvFileName, "");
+
+    // A missing definition changes only the file name and leaves the rest.
+    ApplyAlbumProbe(CheckAlbumTemplate(currentAlbum("m.qma", "NOT_HERE.xml")));
+    EXPECT_EQ(Glob().KensaModeFile, "NOT_HERE.xml");
+    EXPECT_EQ(Glob().KensaKind, "koji");
+
+    ClearStandardDefinition();
+    EXPECT_EQ(Glob().KensaModeFile, "");
+    EXPECT_TRUE(Glob().KensaModeDoc.isNull());
+    EXPECT_TRUE(Glob().KensaCombination.isNull());
+}
+
+TEST_F(ProbeTest, CheckOpenAlbumFileCases)
+{
+    const QString current = currentAlbum("site.qma");
+    const QString general = album("general.qmb", "Version=\"16.0.1\" TemplateName=\"一般写真アルバム\"");
+    const QString upper = album("upper.QMB", "Version=\"16.0.1\"");
+    const QString templ = album("user.qmt", "Version=\"16.0.1\" TemplateName=\"国交 H22\"");
+    const QString old = album("old.qma", "TemplateName=\"国交 H22\"");
+    const QString other = album("notes.txt", "Version=\"16.0.1\"");
+    testsupport::writeFile(albums + "/broken.qma", "not xml");
+    const QString unusable = QStringLiteral("指定したファイルは使用できません。");
+    struct Case {
+        QString path;
+        bool ok;
+        QString message;
+        bool general;
+    };
+    const Case cases[] = {
+        {"   ", false, QStringLiteral("ファイル名を指定してください。"), false},
+        {albums + "/absent.qma", false, QStringLiteral("該当ファイルが存在しません。"), false},
+        {current, true, "", false},
+        {general, true, "", true},
+        {templ, true, "", false},
+        // Upper-case "QMB" is no general album, and then no usable extension either.
+        {upper, false, unusable, false},
+        // Trailing blanks: found and taken as the trimmed file, refused by the extension of the text as typed.
+        {current + "  ", false, unusable, false},
+        {other, false, unusable, false},
+        {old, false, kOldFormatText, false},
+        {albums + "/broken.qma", false, "", false},
+    };
+    for (const Case& c : cases) {
+        seam.clear();
+        AlbumProbe probe;
+        EXPECT_EQ(CheckOpenAlbumFile(c.path, &probe), c.ok) << c.path.toStdString();
+        EXPECT_EQ(seam.texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message}) << c.path.toStdString();
+        if (!c.message.isEmpty())
+            EXPECT_EQ(seam.messages()[0].style, MB::OKOnly | MB::Exclamation);
+        if (c.ok) {
+            EXPECT_EQ(probe.envFileName.value_or(""), "Orvane2.env");
+            EXPECT_EQ(probe.isGeneralAlbum.value_or(!c.general), c.general) << c.path.toStdString();
+        }
+    }
+    // Nothing was applied by any of the checks.
+    EXPECT_EQ(Glob().EnvFileName, "");
+    EXPECT_FALSE(Glob().IsGeneralAlbum);
+
+    AlbumProbe probe;
+    ASSERT_TRUE(CheckOpenAlbumFile(general, &probe));
+    ApplyAlbumProbe(probe);
+    EXPECT_EQ(Glob().EnvFileName, "Orvane2.env");
+    EXPECT_TRUE(Glob().IsGeneralAlbum);
+}
+
+TEST_F(ProbeTest, CustomerAlbumHeaderAndEnvironmentDefaults)
+{
+    const QString customer =
+        album("c.qma", QStringLiteral("Version=\"1\" TemplateName=\"Halven（株）Dunmerel鉄塔建替工事標準 Ｈ１６年２月版\""),
+              QStringLiteral("<AlbumPropertyList><Property Key=\"工事名\" Value=\"x\"/>"
+                             "<Property Key=\"アルバム名\" Value=\"鉄塔A\"/></AlbumPropertyList>"));
+    EXPECT_TRUE(IsCustomerTemplateAlbum(customer));
+    EXPECT_FALSE(IsCustomerTemplateAlbum(currentAlbum("n.qma")));
+    EXPECT_FALSE(IsCustomerTemplateAlbum(albums + "/absent.qma"));
+
+    const AlbumHeader h = ReadAlbumHeader(customer);
+    EXPECT_EQ(h.version, "1");
+    EXPECT_EQ(h.albumName, QStringLiteral("鉄塔A"));
+    EXPECT_EQ(h.templateName, kCustomerTemplateName);
+    const AlbumHeader none = ReadAlbumHeader(albums + "/absent.qma");
+    EXPECT_TRUE(none.version.isEmpty() && none.albumName.isEmpty() && none.templateName.isEmpty());
+
+    QString templ = "keep";
+    QString edition = "keep";
+    EXPECT_TRUE(ReadEnvDefaults(prog + "/Env/OrvaneA.env", "OrvaneA.env", templ, edition));
+    EXPECT_EQ(templ, QStringLiteral("国交 H22"));
+    EXPECT_EQ(edition, "keep"); // the edition is read for "Orvane1.env" only
+    EXPECT_TRUE(ReadEnvDefaults(prog + "/Env/Orvane1.env", "Orvane1.env", templ, edition));
+    EXPECT_EQ(edition, QStringLiteral("工事"));
+
+    testsupport::writeCp932(prog + "/Env/bare.env", startmenu_test::xml("<E><OrvaneEnv Name=\"X\" Value=\"1\"/></E>"));
+    templ = "keep";
+    EXPECT_TRUE(ReadEnvDefaults(prog + "/Env/bare.env", "bare.env", templ, edition));
+    EXPECT_EQ(templ, "keep");
+    EXPECT_FALSE(ReadEnvDefaults(prog + "/Env/none.env", "none.env", templ, edition));
+}
+
+TEST_F(ProbeTest, TemplateMessages)
+{
+    const QString folder = prog + "/Template";
+    testsupport::writeCp932(folder + QStringLiteral("/国交 H22"),
+                            startmenu_test::xml(QStringLiteral("<T><Message><Open Flag=\"True\" Data=\"開く注意\"/>"
+                                                               "<New Flag=\"False\" Data=\"新規注意\"/>"
+                                                               "<Check Flag=\"True\" Data=\"\"/></Message></T>")));
+    ShowTemplateMessage(folder, QStringLiteral("国交 H22"), "Open");
+    EXPECT_EQ(seam.texts(), QStringList({QStringLiteral("開く注意")}));
+    EXPECT_EQ(seam.messages()[0].style, MB::OKOnly | MB::Exclamation);
+    for (const char* event : {"New", "Check", "Make", "Open']|//*[@Data"}) {
+        seam.clear();
+        ShowTemplateMessage(folder, QStringLiteral("国交 H22"), event);
+        EXPECT_TRUE(seam.texts().isEmpty()) << event;
+    }
+    ShowTemplateMessage(folder, QStringLiteral("absent"), "Open");
+    ShowTemplateMessage(folder + "/sub", QStringLiteral("../国交 H22"), "Open");
+    EXPECT_TRUE(seam.texts().isEmpty());
+}
+
+TEST(BareFileName, Cases)
+{
+    for (const char* ok : {"MLIT_A.xml", "", "a.b.xml", "国交 H22"})
+        EXPECT_TRUE(IsBareFileName(QString::fromUtf8(ok))) << ok;
+    for (const char* bad : {"../x.xml", "..", "a/b.xml", "a\\b.xml", "C:x.xml", "x/.."})
+        EXPECT_FALSE(IsBareFileName(QString::fromUtf8(bad))) << bad;
+}
+
+} // namespace

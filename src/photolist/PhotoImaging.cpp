@@ -1,0 +1,332 @@
+#include "photolist/PhotoImaging.h"
+
+#include "common/Errors.h"
+
+#include <QBuffer>
+#include <QDate>
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+#include <QSaveFile>
+
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+// Exiv2 0.27 still declares std::auto_ptr in its headers.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+namespace PhotoImaging {
+
+namespace {
+
+// ---- The decoder's damage reports ------------------------------------------------------------------------------
+// Qt's JPEG reader hands libjpeg's warnings to the message handler under its own logging category and still
+// answers with an image (the missing part grey). While a thread decodes for a thumbnail, the handler below keeps
+// those warnings for it instead of printing them.
+
+const char* const kJpegCategory = "qt.gui.imageio.jpeg";
+thread_local QStringList* t_capture = nullptr;
+QtMessageHandler g_previousHandler = nullptr;
+
+void captureHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (t_capture && context.category && std::strcmp(context.category, kJpegCategory) == 0) {
+        t_capture->append(message);
+        return;
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+void installCaptureHandler()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { g_previousHandler = qInstallMessageHandler(captureHandler); });
+}
+
+// The warnings that mean lost picture data. Others ("extraneous bytes before marker", unusual scan parameters)
+// are common in sound camera files and decode completely.
+bool isDamageWarning(const QString& message)
+{
+    return message.contains(QLatin1String("premature end"), Qt::CaseInsensitive)
+        || message.contains(QLatin1String("instead of RST"), Qt::CaseInsensitive)
+        || message.contains(QLatin1String("Huffman"), Qt::CaseInsensitive);
+}
+
+class WarningCapture {
+public:
+    WarningCapture()
+    {
+        installCaptureHandler();
+        m_previous = t_capture;
+        t_capture = &m_messages;
+    }
+    ~WarningCapture() { t_capture = m_previous; }
+    const QStringList& messages() const { return m_messages; }
+
+private:
+    QStringList m_messages;
+    QStringList* m_previous = nullptr;
+};
+
+// ---- Exiv2 ------------------------------------------------------------------------------------------------------
+
+std::mutex g_xmpMutex;
+
+void xmpLock(void* data, bool lockUnlock)
+{
+    auto* m = static_cast<std::mutex*>(data);
+    if (lockUnlock)
+        m->lock();
+    else
+        m->unlock();
+}
+
+// Exiv2 parses the XMP packet of a file while it reads the Exif data; its XMP toolkit needs a lock when several
+// threads read at once, and its log would print every oddity of a camera file.
+void prepareExiv2()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize(xmpLock, &g_xmpMutex);
+    });
+}
+
+QString exifDateText(Exiv2::Image& image)
+{
+    image.readMetadata();
+    Exiv2::ExifData& exif = image.exifData();
+    for (const char* key : {"Exif.Photo.DateTimeOriginal", "Exif.Image.DateTime"}) {
+        const auto it = exif.findKey(Exiv2::ExifKey(key));
+        if (it == exif.end())
+            continue;
+        const QString text = QString::fromStdString(it->toString());
+        if (!text.isEmpty())
+            return text;
+    }
+    return {};
+}
+
+// ---- Reading ---------------------------------------------------------------------------------------------------
+
+// The reduced size for the decoder: the placement's drawn size, in the stored orientation of the data (the reader
+// applies the orientation after it has reduced the image).
+QSize decodeSize(const QSize& drawn, QImageIOHandler::Transformations transform)
+{
+    return (transform & QImageIOHandler::TransformationRotate90) ? drawn.transposed() : drawn;
+}
+
+} // namespace
+
+int RoundHalfEven(double value)
+{
+    return static_cast<int>(std::nearbyint(value));
+}
+
+StampPlacement PlaceInStamp(const QSize& imageSize, int side)
+{
+    const double w = imageSize.width();
+    const double h = imageSize.height();
+    StampPlacement p;
+    if (w <= 0 || h <= 0) {
+        p.drawn = QSize(side, side);
+        return p;
+    }
+    if (h > w)
+        p.drawn = QSize(qMax(1, RoundHalfEven(w / h * side)), side);
+    else
+        p.drawn = QSize(side, qMax(1, RoundHalfEven(h / w * side)));
+    p.offset = QPoint(RoundHalfEven((side - p.drawn.width()) / 2.0), RoundHalfEven((side - p.drawn.height()) / 2.0));
+    return p;
+}
+
+QImage ComposeStamp(const QImage& drawn, int side)
+{
+    QImage canvas(side, side, QImage::Format_RGB888);
+    canvas.fill(Qt::white);
+    if (!drawn.isNull()) {
+        const StampPlacement p = PlaceInStamp(drawn.size(), side);
+        QPainter painter(&canvas);
+        painter.drawImage(p.offset, drawn);
+    }
+    return canvas;
+}
+
+QImage MakeStamp(const QImage& image, int side)
+{
+    if (image.isNull())
+        return {};
+    const StampPlacement p = PlaceInStamp(image.size(), side);
+    return ComposeStamp(image.scaled(p.drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), side);
+}
+
+void SaveStampFile(const QImage& stamp, const QString& path)
+{
+    QSaveFile file(path);
+    const QImage rgb = stamp.format() == QImage::Format_RGB888 ? stamp : stamp.convertToFormat(QImage::Format_RGB888);
+    if (rgb.isNull() || !file.open(QIODevice::WriteOnly) || !rgb.save(&file, "BMP") || !file.commit())
+        throw AppError(75, QStringLiteral("パス名が無効です。"), path);
+}
+
+StampRead ReadStamp(QIODevice* device, int side)
+{
+    StampRead result;
+    QImageReader reader(device);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    if (!reader.canRead()) {
+        result.error = reader.errorString();
+        return result;
+    }
+    result.format = reader.format();
+    const QSize stored = reader.size();
+    const QImageIOHandler::Transformations transform = reader.transformation();
+    const QSize shown = (transform & QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored;
+    if (stored.isValid())
+        reader.setScaledSize(decodeSize(PlaceInStamp(shown, side).drawn, transform));
+
+    QImage image;
+    {
+        WarningCapture capture;
+        image = reader.read();
+        for (const QString& m : capture.messages()) {
+            if (isDamageWarning(m))
+                result.damage << m;
+        }
+    }
+    if (image.isNull()) {
+        result.error = reader.errorString();
+        return result;
+    }
+    result.size = stored.isValid() ? shown : image.size();
+    // A reader that cannot reduce while decoding gives the whole image: reduce it here.
+    const StampPlacement p = PlaceInStamp(result.size, side);
+    if (image.size() != p.drawn)
+        image = image.scaled(p.drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    result.stamp = ComposeStamp(image, side);
+    result.ok = true;
+    return result;
+}
+
+bool IsJpegComplete(const char* data, qsizetype size)
+{
+    const auto* d = reinterpret_cast<const unsigned char*>(data);
+    if (size < 4 || d[0] != 0xFF || d[1] != 0xD8)
+        return false;
+    qsizetype i = 2;
+    bool inScan = false;
+    while (i < size) {
+        if (inScan) {
+            // Entropy-coded data: FF 00 is a stuffed byte, FF D0..D7 a restart marker, FF FF fill; any other FF xx
+            // ends the scan.
+            const void* hit = std::memchr(d + i, 0xFF, static_cast<size_t>(size - i));
+            if (!hit)
+                return false;
+            i = static_cast<const unsigned char*>(hit) - d;
+            if (i + 1 >= size)
+                return false;
+            const unsigned char b = d[i + 1];
+            if (b == 0x00 || (b >= 0xD0 && b <= 0xD7)) {
+                i += 2;
+                continue;
+            }
+            if (b == 0xFF) {
+                ++i;
+                continue;
+            }
+            inScan = false;
+            continue;
+        }
+        if (d[i] != 0xFF)
+            return false;
+        while (i < size && d[i] == 0xFF)
+            ++i;
+        if (i >= size)
+            return false;
+        const unsigned char marker = d[i++];
+        if (marker == 0xD9)
+            return true;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue;
+        if (i + 2 > size)
+            return false;
+        const int length = (d[i] << 8) | d[i + 1];
+        if (length < 2 || i + length > size)
+            return false;
+        i += length;
+        if (marker == 0xDA)
+            inScan = true;
+    }
+    return false;
+}
+
+bool ContentMatchesExtension(const QByteArray& format, const QString& extension)
+{
+    const QString ext = extension.toLower();
+    const QString f = QString::fromLatin1(format).toLower();
+    if (ext.isEmpty() || f.isEmpty())
+        return false;
+    if (f == QLatin1String("jpeg") || f == QLatin1String("jpg"))
+        return ext == QLatin1String("jpg") || ext == QLatin1String("jpeg");
+    if (f == QLatin1String("tiff") || f == QLatin1String("tif"))
+        return ext == QLatin1String("tif") || ext == QLatin1String("tiff");
+    if (f == QLatin1String("ico") || f == QLatin1String("cur"))
+        return ext == QLatin1String("ico") || ext == QLatin1String("cur");
+    return f == ext;
+}
+
+QString ReadExifDateText(const char* data, qsizetype size)
+{
+    if (!data || size <= 0)
+        return {};
+    prepareExiv2();
+    try {
+        auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(data), static_cast<long>(size));
+        if (!image.get())
+            return {};
+        return exifDateText(*image);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QString ReadExifDateText(const QString& path)
+{
+    prepareExiv2();
+    try {
+        auto image = Exiv2::ImageFactory::open(std::string(QFile::encodeName(path).constData()));
+        if (!image.get())
+            return {};
+        return exifDateText(*image);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QString ShootingDateFromExif(const QString& exifText)
+{
+    if (exifText.size() < 10)
+        return {};
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (!exifText.at(i).isDigit() || exifText.at(i).unicode() > 0x7F)
+            return {};
+    }
+    const QString year = exifText.mid(0, 4);
+    const QString month = exifText.mid(5, 2);
+    const QString day = exifText.mid(8, 2);
+    if (!QDate(year.toInt(), month.toInt(), day.toInt()).isValid())
+        return {};
+    return year + QLatin1Char('-') + month + QLatin1Char('-') + day;
+}
+
+QString ShootingDateFromFileTime(const QDateTime& modified, bool dashed)
+{
+    return modified.toLocalTime().date().toString(dashed ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyyMMdd"));
+}
+
+} // namespace PhotoImaging

@@ -1,0 +1,85 @@
+#pragma once
+// The image work of the photo intake: thumbnails (a white square canvas with the photo fitted and centred, saved
+// as a 24-bit BMP), the scaled decoding that makes them without decoding the full photo, the damage and content
+// tests a photo must pass before it is taken in, and the Exif shooting date.
+//
+// Everything here is reentrant: the intake runs it on a thread pool, one photo per task.
+#include <QByteArray>
+#include <QDateTime>
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class QIODevice;
+
+namespace PhotoImaging {
+
+// Sides of the thumbnail square: a photo taken in from a file, an imaging canvas or a scanner.
+constexpr int kIntakeStampSide = 128;
+// A thumbnail remade later (MakeStampFile): after an edit, on open when missing, received and imported photos.
+constexpr int kRemadeStampSide = 85;
+// A photo saved by the point-pair joined-photo editor.
+constexpr int kJoinedStampSide = 88;
+// Quality of the JPEG files the intake writes itself (the best lossy setting of the old imaging library).
+constexpr int kPhotoJpegQuality = 95;
+
+// Rounds to the nearest integer, halves to the even neighbour (10.5 gives 10, 11.5 gives 12).
+int RoundHalfEven(double value);
+
+// Where a photo of `imageSize` lies on a thumbnail of `side`: the longer side fills the square, the other follows
+// in proportion (at least 1 pixel), and the photo is centred; all rounding halves to even.
+struct StampPlacement {
+    QSize drawn;
+    QPoint offset;
+};
+StampPlacement PlaceInStamp(const QSize& imageSize, int side);
+
+// The thumbnail of an image already reduced to PlaceInStamp(...).drawn: a white side x side canvas of 24 bits per
+// pixel with the image drawn at the placement's offset.
+QImage ComposeStamp(const QImage& drawn, int side);
+// The thumbnail of any image: reduced with smoothing to its placement, then composed. A null image gives a null
+// result.
+QImage MakeStamp(const QImage& image, int side);
+// Writes a thumbnail as a Windows bitmap of 24 bits per pixel; an existing file is replaced only by a complete
+// new one. Throws AppError (number 75, the path/file access error) when it cannot be written.
+void SaveStampFile(const QImage& stamp, const QString& path);
+
+// What ReadStamp found.
+struct StampRead {
+    bool ok = false;        // the image could be decoded; `stamp` is set
+    QByteArray format;      // the format the content has ("jpeg", "png" ...), "" when no reader knows it
+    QSize size;             // the pixel size as shown (Exif orientation applied)
+    QImage stamp;           // the thumbnail
+    QStringList damage;     // the decoder's reports of damaged data met while decoding (truncated, corrupt)
+    QString error;          // why the image could not be read, when not ok
+};
+// Reads the image on `device` (its first page) for a thumbnail of `side`: the format is taken from the content,
+// the Exif orientation is applied, and the decoder is asked for the reduced size directly, so a JPEG is decoded
+// at a fraction of its size and never as a whole.
+StampRead ReadStamp(QIODevice* device, int side);
+
+// Whether JPEG data is whole: a start-of-image marker, well-formed segments, and an end-of-image marker after the
+// entropy-coded data of the last scan. A file cut short (a broken copy or download) fails; data after the end
+// marker is allowed.
+bool IsJpegComplete(const char* data, qsizetype size);
+
+// Whether image content of format `format` (a reader's format name) may carry the file extension `extension`
+// (without the dot, any case): jpeg content as jpg or jpeg, tiff as tif or tiff, ico and cur as either, and any
+// other format only under its own name.
+bool ContentMatchesExtension(const QByteArray& format, const QString& extension);
+
+// The Exif date text of an image: DateTimeOriginal, or when that is missing or empty DateTime; "" when the image
+// has neither or its metadata cannot be read.
+QString ReadExifDateText(const char* data, qsizetype size);
+QString ReadExifDateText(const QString& path);
+
+// The shooting date of an Exif date text ("YYYY:MM:DD HH:MM:SS"): "YYYY-MM-DD" from characters 1-4, 6-7 and 9-10.
+// "" when the text is shorter than 10 characters or those characters give no real date (blank or zero dates
+// that cameras write when their clock was not set).
+QString ShootingDateFromExif(const QString& exifText);
+// The shooting date taken from a file's modification time: "YYYY-MM-DD" when `dashed`, else "YYYYMMDD".
+QString ShootingDateFromFileTime(const QDateTime& modified, bool dashed);
+
+} // namespace PhotoImaging

@@ -1,0 +1,436 @@
+#include "photolist/PhotoListManager.h"
+
+#include "album/AlbumDatabase.h"
+#include "album/AlbumDatabasePhotos.h"
+#include "album/ModelErrors.h"
+#include "album/PhotoList.h"
+#include "common/AppState.h"
+#include "common/DiagnosticLog.h"
+#include "common/FileFunctions.h"
+#include "common/MessageSeam.h"
+#include "common/StringFunctions.h"
+#include "photolist/PhotoImaging.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QThread>
+#include <QThreadPool>
+
+namespace {
+
+const QString kShootingDateKey = QStringLiteral("撮影年月日");
+const QString kTitleKey = QStringLiteral("写真タイトル");
+
+// The 25 raster types in the order of the open dialog's filter.
+const QStringList kGeneralPatterns = {
+    QStringLiteral("cmp"), QStringLiteral("jpg"), QStringLiteral("cal"), QStringLiteral("png"), QStringLiteral("fax"),
+    QStringLiteral("eps"), QStringLiteral("tif"), QStringLiteral("fpx"), QStringLiteral("img"), QStringLiteral("ica"),
+    QStringLiteral("pct"), QStringLiteral("mac"), QStringLiteral("awd"), QStringLiteral("msp"), QStringLiteral("bmp"),
+    QStringLiteral("pcx"), QStringLiteral("psd"), QStringLiteral("ras"), QStringLiteral("tga"), QStringLiteral("fxs"),
+    QStringLiteral("wmf"), QStringLiteral("emf"), QStringLiteral("wpg"), QStringLiteral("ico"), QStringLiteral("cur")};
+
+// A dialog filter entry: the description as the program words it, then the patterns in both cases (file names
+// on this platform are case-sensitive, and camera files are often named in upper case).
+QString filterEntry(const QString& description, const QStringList& extensions)
+{
+    QStringList patterns;
+    for (const QString& e : extensions)
+        patterns << QStringLiteral("*.") + e << QStringLiteral("*.") + e.toUpper();
+    return description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+// The attribute of a new photo that the intake writes; a template without it makes the intake fail.
+PropertyPtr requiredAttribute(const Photo& photo, const QString& key)
+{
+    const PropertyPtr p = photo.propertyList() ? photo.propertyList()->Item(key) : nullptr;
+    if (!p)
+        throw InvalidArgumentError(key);
+    return p;
+}
+
+void setAttribute(const Photo& photo, const QString& key, const QString& value)
+{
+    requiredAttribute(photo, key)->setValue(value);
+}
+
+// A path inside one of the album's folders (which end with a separator and may be stored with "\").
+QString albumFile(const QString& folder, const QString& name)
+{
+    return QDir(NativePath(folder)).filePath(name);
+}
+
+// Moves the temporary copy to its name; an older file of that name (left behind by an earlier failure) is
+// replaced.
+bool placeCopy(const QString& staged, const QString& target)
+{
+    if (QFileInfo::exists(target) && !QFile::remove(target))
+        return false;
+    return QFile::rename(staged, target);
+}
+
+// Deletes the files made for a photo that is not taken in.
+void removeFiles(const QStringList& files)
+{
+    for (const QString& f : files)
+        QFile::remove(f);
+}
+
+void showError(const AppError& e)
+{
+    MsgBox(e.description(), MB::OKOnly | MB::Exclamation);
+}
+
+} // namespace
+
+PhotoListManager::PhotoListManager(QObject* parent)
+    : QObject(parent), m_pool(std::make_unique<QThreadPool>())
+{
+    const int threads = qMax(1, QThread::idealThreadCount());
+    m_pool->setMaxThreadCount(threads);
+    m_lookahead = qMax(2, 2 * threads);
+}
+
+PhotoListManager::~PhotoListManager()
+{
+    DiscardPrepared();
+    m_pool->waitForDone();
+}
+
+void PhotoListManager::setPhotoList(PhotoList* list)
+{
+    if (list != m_photoList)
+        DiscardPrepared();
+    m_photoList = list;
+}
+
+// ---- Types ------------------------------------------------------------------------------------------------------
+
+bool PhotoListManager::IsSupportedExtention(const QString& ExtentionName)
+{
+    return IsImageExt(ExtentionName);
+}
+
+bool PhotoListManager::IsSupportedExtentionJPG(const QString& ExtentionName)
+{
+    return IsPhotoExt(ExtentionName);
+}
+
+bool PhotoListManager::IsSupportedFile(const QString& path)
+{
+    const QString ext = GetFileExtension(GetFileName(path));
+    return Glob().IsGeneralAlbum ? IsSupportedExtention(ext) : IsSupportedExtentionJPG(ext);
+}
+
+bool PhotoListManager::AdmitPhotoFile(const QString& path)
+{
+    if (IsSupportedFile(path))
+        return true;
+    const QString name = GetFileName(path);
+    if (Glob().IsGeneralAlbum)
+        MsgBox(name + QStringLiteral(" はファイル形式が対応していないため、取り込めませんでした"), MB::OKOnly | MB::Exclamation);
+    else
+        MsgBox(QStringLiteral("管理基準で定められているファイル形式は「JPEG」形式の為、取り込めませんでした。")
+                   + QStringLiteral("\r\n\r\n･") + name,
+               MB::OKOnly | MB::Exclamation);
+    return false;
+}
+
+QString PhotoListManager::PhotoOpenFilter()
+{
+    QString general = QStringLiteral("イメージファイル(");
+    QStringList listed;
+    for (const QString& e : kGeneralPatterns)
+        listed << QStringLiteral("*.") + e;
+    general += listed.join(QLatin1Char(';')) + QLatin1Char(')');
+    const QString images = filterEntry(general, kGeneralPatterns);
+    if (Glob().IsGeneralAlbum)
+        return images;
+    return filterEntry(QStringLiteral("jpgファイル(*.jpg)"), {QStringLiteral("jpg")}) + QStringLiteral(";;") + images;
+}
+
+// ---- Files prepared ahead ---------------------------------------------------------------------------------------
+
+void PhotoListManager::PrepareFiles(const QStringList& paths)
+{
+    DiscardPrepared();
+    if (!m_photoList)
+        return;
+    m_preparedFolder = m_photoList->PhotoFolder();
+    for (const QString& p : paths)
+        m_pending.append({p, {}});
+    startPending();
+}
+
+void PhotoListManager::startPending()
+{
+    const QString folder = NativePath(m_preparedFolder);
+    int ahead = 0;
+    for (Pending& p : m_pending) {
+        if (ahead++ >= m_lookahead)
+            break;
+        if (p.result.valid())
+            continue;
+        auto task = std::make_shared<std::packaged_task<PreparedPhoto()>>(
+            [path = p.path, folder] { return PreparePhotoFile(path, folder, PhotoImaging::kIntakeStampSide); });
+        p.result = task->get_future().share();
+        m_pool->start([task] { (*task)(); });
+    }
+}
+
+void PhotoListManager::discard(Pending& pending)
+{
+    if (!pending.result.valid())
+        return;
+    PreparedPhoto p = pending.result.get();
+    DiscardPreparedPhoto(p);
+}
+
+void PhotoListManager::DiscardPrepared()
+{
+    for (Pending& p : m_pending)
+        discard(p);
+    m_pending.clear();
+    m_preparedFolder.clear();
+}
+
+PreparedPhoto PhotoListManager::takePrepared(const QString& path)
+{
+    if (m_photoList && m_photoList->PhotoFolder() == m_preparedFolder) {
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < m_pending.size(); ++i) {
+            if (m_pending.at(i).path == path) {
+                at = i;
+                break;
+            }
+        }
+        if (at >= 0) {
+            // Files passed over are not taken in.
+            for (qsizetype i = 0; i < at; ++i)
+                discard(m_pending[i]);
+            m_pending.remove(0, at);
+            Pending mine = m_pending.takeFirst();
+            startPending();
+            if (mine.result.valid())
+                return mine.result.get();
+        }
+    } else if (!m_pending.isEmpty()) {
+        DiscardPrepared();
+    }
+    return PreparePhotoFile(path, NativePath(m_photoList->PhotoFolder()), PhotoImaging::kIntakeStampSide);
+}
+
+// ---- Ways in ----------------------------------------------------------------------------------------------------
+
+PhotoPtr PhotoListManager::newPhoto() const
+{
+    // A new photo as PhotoList::Add makes it, kept out of the list until its files and row exist.
+    auto photo = std::make_shared<Photo>();
+    photo->setParent(m_photoList);
+    const PropertyListPtr& model = m_photoList->PhotoPropertyList();
+    photo->setPropertyList(model ? model->Clone() : std::make_shared<PropertyList>());
+    photo->setPhotoFolder(m_photoList->PhotoFolder());
+    photo->setStampFolder(m_photoList->StampFolder());
+    return photo;
+}
+
+PhotoPtr PhotoListManager::AddPhotoFromFile(const QString& strPhotoPath)
+{
+    WriteDiagnosticLog(QStringLiteral(",[AddPhotoFromFile]"));
+    if (!m_photoList || !AlbumDatabase()) {
+        DiscardPrepared();
+        MsgBox(kTextNotOpen, MB::OKOnly | MB::Exclamation);
+        return {};
+    }
+    if (!AdmitPhotoFile(strPhotoPath)) {
+        // Drop its prepared copy, if any, without taking it in.
+        for (qsizetype i = 0; i < m_pending.size(); ++i) {
+            if (m_pending.at(i).path == strPhotoPath) {
+                discard(m_pending[i]);
+                m_pending.removeAt(i);
+                startPending();
+                break;
+            }
+        }
+        return {};
+    }
+    PreparedPhoto prepared = takePrepared(strPhotoPath);
+    if (!prepared.ok) {
+        MsgBox(prepared.refusal, MB::OKOnly | (prepared.refusalTitle.isEmpty() ? MB::Exclamation : MB::Critical),
+               prepared.refusalTitle);
+        return {};
+    }
+    return commitFile(prepared);
+}
+
+PhotoPtr PhotoListManager::commitFile(PreparedPhoto& prepared)
+{
+    PhotoPtr photo = newPhoto();
+    QStringList made;
+    try {
+        if (Glob().EditionCode.startsWith(QLatin1Char('1'))) {
+            setAttribute(*photo, QStringLiteral("工種"), QString());
+            setAttribute(*photo, QStringLiteral("作業内容"), QString());
+        }
+        photo->setKey(m_photoList->GetNewKey());
+        photo->setPhotoFileName(photo->key() + QLatin1Char('.') + prepared.extension.toUpper());
+        photo->setStampFileName(StampFileNameForKey(photo->key()));
+        if (m_getDate && photo->propertyList()->IsExists(kShootingDateKey)) {
+            applyShootingDate(*photo, prepared.exifDateText, prepared.sourceModified, true);
+            applyBoardDefaults(*photo);
+        }
+
+        const QString target = albumFile(photo->PhotoFolder(), photo->PhotoFileName());
+        if (!placeCopy(prepared.stagedPhoto, target))
+            throw AppError(75, QStringLiteral("パス名が無効です。"), target);
+        prepared.stagedPhoto.clear();
+        made << target;
+        const QString stamp = albumFile(photo->StampFolder(), photo->StampFileName());
+        PhotoImaging::SaveStampFile(prepared.stamp, stamp);
+        made << stamp;
+    } catch (const AppError& e) {
+        DiscardPreparedPhoto(prepared);
+        removeFiles(made);
+        showError(e);
+        return {};
+    }
+    return commitRecord(photo, made);
+}
+
+PhotoPtr PhotoListManager::commitRecord(const PhotoPtr& photo, const QStringList& madeFiles)
+{
+    // The row is the last step that can fail; the database routine has shown its message then.
+    if (!AddPhotoData(*photo)) {
+        removeFiles(madeFiles);
+        return {};
+    }
+    m_photoList->Add(photo);
+    return photo;
+}
+
+void PhotoListManager::applyShootingDate(Photo& photo, const QString& exifText, const QDateTime& fileTime,
+                                         bool fallBackToFile) const
+{
+    const PropertyPtr date = photo.propertyList()->Item(kShootingDateKey);
+    if (!date)
+        return;
+    QString value = PhotoImaging::ShootingDateFromExif(exifText);
+    if (value.isEmpty()) {
+        if (!fallBackToFile)
+            return;
+        const bool dashed = !albumVersion().isEmpty() && date->length() == 10;
+        value = PhotoImaging::ShootingDateFromFileTime(fileTime, dashed);
+    }
+    date->setValue(value);
+}
+
+void PhotoListManager::applyBoardDefaults(Photo& photo) const
+{
+    const BoardPhotoInfoRecord& b = Glob().BoardPhotoInfo;
+    setAttribute(photo, kTitleKey, b.Title.isEmpty() ? photo.key() : b.Title);
+    const std::pair<QString, const QString*> texts[] = {
+        {QStringLiteral("写真-大分類"), &b.LargeClassification},
+        {QStringLiteral("撮影箇所"), &b.ShootingSpot},
+        {QStringLiteral("代表写真"), &b.IsRepresentative},
+        {QStringLiteral("提出頻度写真"), &b.IsFrequencyOfSubmission},
+        {QStringLiteral("請負者説明文"), &b.ContractorRemarks},
+    };
+    for (const auto& [key, value] : texts) {
+        if (!value->isEmpty())
+            setAttribute(photo, key, *value);
+    }
+    if (!b.ClassificationRemarks.isEmpty())
+        setAttribute(photo, QStringLiteral("工種区分予備001"), b.ClassificationRemarks.join(QLatin1Char(' ')));
+    if (!b.Measurements.isEmpty())
+        setAttribute(photo, QStringLiteral("施工管理値"), b.Measurements.join(QLatin1Char(' ')));
+}
+
+PhotoPtr PhotoListManager::AddPhotoFromLead(const QImage& image, const QString& exifDateTime)
+{
+    if (!m_photoList || !AlbumDatabase()) {
+        MsgBox(kTextNotOpen, MB::OKOnly | MB::Exclamation);
+        return {};
+    }
+    PhotoPtr photo = newPhoto();
+    QStringList made;
+    try {
+        if (image.isNull())
+            throw AppError(481, QStringLiteral("ピクチャが不正です。"), QStringLiteral("AddPhotoFromLead"));
+        photo->setKey(m_photoList->GetNewKey());
+        photo->setPhotoFileName(photo->key() + QStringLiteral(".JPG"));
+        photo->setStampFileName(StampFileNameForKey(photo->key()));
+        applyShootingDate(*photo, exifDateTime, {}, false);
+
+        const QString target = albumFile(photo->PhotoFolder(), photo->PhotoFileName());
+        QSaveFile file(target);
+        bool written = file.open(QIODevice::WriteOnly);
+        if (written) {
+            QImageWriter writer(&file, "jpeg");
+            writer.setQuality(PhotoImaging::kPhotoJpegQuality);
+            written = writer.write(image.convertToFormat(QImage::Format_RGB888)) && file.commit();
+        }
+        if (!written)
+            throw AppError(75, QStringLiteral("パス名が無効です。"), target);
+        made << target;
+        const QString stamp = albumFile(photo->StampFolder(), photo->StampFileName());
+        PhotoImaging::SaveStampFile(PhotoImaging::MakeStamp(image, PhotoImaging::kIntakeStampSide), stamp);
+        made << stamp;
+    } catch (const AppError& e) {
+        removeFiles(made);
+        showError(e);
+        return {};
+    }
+    return commitRecord(photo, made);
+}
+
+PhotoPtr PhotoListManager::AddPhotoFromImageKit()
+{
+    if (!m_photoList || !AlbumDatabase()) {
+        MsgBox(kTextNotOpen, MB::OKOnly | MB::Exclamation);
+        return {};
+    }
+    PhotoPtr photo = newPhoto();
+    try {
+        photo->setKey(m_photoList->GetNewKey());
+        photo->setPhotoFileName(photo->key() + QStringLiteral(".JPG"));
+        photo->setStampFileName(StampFileNameForKey(photo->key()));
+    } catch (const AppError& e) {
+        showError(e);
+        return {};
+    }
+    return commitRecord(photo, {});
+}
+
+PhotoPtr PhotoListManager::AddPhotoFromMail(const QString& strPhotoPath, const QString& strFolderKey)
+{
+    Q_UNUSED(strPhotoPath);
+    Q_UNUSED(strFolderKey);
+    return {};
+}
+
+std::shared_ptr<PhotoList> PhotoListManager::AddPhotoFromTwain(const QString& folderKey)
+{
+    Q_UNUSED(folderKey);
+    return {};
+}
+
+void PhotoListManager::SetTwain() {}
+
+// ---- Thumbnails -------------------------------------------------------------------------------------------------
+
+void PhotoListManager::MakeStampFile(const QString& PhotoFullPath, const QString& StampFullPath)
+{
+    MakeStampFile(PhotoFullPath, StampFullPath, PhotoImaging::kRemadeStampSide);
+}
+
+void PhotoListManager::MakeStampFile(const QString& PhotoFullPath, const QString& StampFullPath, int side)
+{
+    QFile file(NativePath(PhotoFullPath));
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(53, QStringLiteral("ファイルが見つかりません。"), PhotoFullPath);
+    const PhotoImaging::StampRead read = PhotoImaging::ReadStamp(&file, side);
+    if (!read.ok)
+        throw AppError(481, QStringLiteral("ピクチャが不正です。"), PhotoFullPath);
+    PhotoImaging::SaveStampFile(read.stamp, NativePath(StampFullPath));
+}

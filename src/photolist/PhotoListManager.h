@@ -1,0 +1,143 @@
+#pragma once
+// The photo intake service: every photo that enters the open album passes through it. The main window holds one
+// instance and hands it to the panes, the folder tree, the photo information window and the joined-photo editors.
+// It also keeps the four intake settings that the start-up loads and saves, and remakes thumbnails on request.
+//
+// A photo taken in is whole or absent: its copy, thumbnail and database row are made first and the photo joins
+// the album's PhotoList last; when any step fails everything made for it is removed again and nothing is
+// returned. The intake gives the photo no folder: the caller places it (which raises the list's events).
+//
+// Several files in a row: PrepareFiles starts the image work (tests, copy, thumbnail) of the files ahead on a
+// thread pool; AddPhotoFromFile then takes them in one by one on the calling (main) thread in the caller's order,
+// so keys, rows and events follow that order.
+#include "album/Photo.h"
+#include "photolist/IntakePreparation.h"
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <future>
+#include <memory>
+
+class PhotoList;
+class QThreadPool;
+class RecMail;
+
+class PhotoListManager : public QObject {
+    Q_OBJECT
+public:
+    explicit PhotoListManager(QObject* parent = nullptr);
+    ~PhotoListManager() override;
+
+    // ---- State -----------------------------------------------------------------------------------------------
+    // The open album's photo list that new photos join; nullptr while no album is open. Setting it drops any
+    // prepared files of the previous album.
+    PhotoList* photoList() const { return m_photoList; }
+    void setPhotoList(PhotoList* list);
+    // The open album's Version ("" for an album of the old format), asked at each intake: it decides the form of a
+    // shooting date taken from the file's time. Set by the main window with the album.
+    void setAlbumVersionSource(std::function<QString()> source) { m_albumVersion = std::move(source); }
+    // The received mail whose album AddPhotoFromMail copies from (set while a drag of its photos runs).
+    RecMail* recMail() const { return m_recMail; }
+    void setRecMail(RecMail* mail) { m_recMail = mail; }
+
+    // The four settings ("Twain"/"Device", "Twain"/"GetDate", "Twain"/"GetBoard", "Path"/"ReadPath").
+    // TWAIN source chosen by the user; "" for none.
+    QString TwainSourceName() const { return m_twainSourceName; }
+    void setTwainSourceName(const QString& name) { m_twainSourceName = name; }
+    // Take the shooting date (and the blackboard defaults) when a photo is taken from a file.
+    bool GetDate() const { return m_getDate; }
+    void setGetDate(bool on) { m_getDate = on; }
+    // Search the blackboard image of each new photo (the main window mirrors it into the blackboard search; the
+    // intake itself does not read it).
+    bool GetBoard() const { return m_getBoard; }
+    void setGetBoard(bool on) { m_getBoard = on; }
+    // Folder from which photos were last taken: the initial folder of the photo open dialogs.
+    QString ReadPath() const { return m_readPath; }
+    void setReadPath(const QString& path) { m_readPath = path; }
+
+    // ---- Types that may be taken in --------------------------------------------------------------------------
+    // The general album's test: the extension (without the dot, any case) is one of the 25 raster types.
+    static bool IsSupportedExtention(const QString& ExtentionName);
+    // The public-works album's test: jpg or jpeg.
+    static bool IsSupportedExtentionJPG(const QString& ExtentionName);
+    // The open album's test for a file path (the general test in a general album, else the JPEG test).
+    static bool IsSupportedFile(const QString& path);
+    // The admission check every caller runs before AddPhotoFromFile: the album's test; a file that fails gets the
+    // warning box and false. AddPhotoFromFile runs it too, so a caller that skipped it still cannot add a type the
+    // album does not take.
+    static bool AdmitPhotoFile(const QString& path);
+    // The filter of the photo open dialogs for the open album's kind (Qt filter syntax).
+    static QString PhotoOpenFilter();
+
+    // ---- Ways in ---------------------------------------------------------------------------------------------
+    // Starts the image work of files that will be taken in by AddPhotoFromFile in this order. Files that are
+    // passed over or never taken in are dropped with their temporary copies (also by DiscardPrepared, a new
+    // PrepareFiles, a new photo list and the destructor).
+    void PrepareFiles(const QStringList& paths);
+    void DiscardPrepared();
+
+    // Takes an image file in: a new photo with the next key, the file copied into the photo folder as the key, a
+    // point and the extension in upper case, the shooting date and blackboard defaults when GetDate is on, its row
+    // in the unsorted box, and the 128-pixel thumbnail (the key followed by ".BMP"). The file must be of a type the
+    // album takes, readable, whole, not 32-bit and what its extension says. On any failure: a message, nothing
+    // left behind, nullptr.
+    PhotoPtr AddPhotoFromFile(const QString& strPhotoPath);
+    // Takes a finished image in (the move-and-rotate joined-photo editor): the key followed by ".JPG", written as
+    // JPEG; the shooting date from `exifDateTime` (the image's date-and-time comment, "" when it has none) by the
+    // same rule as a file; the 128-pixel thumbnail; its row. The caller's image is not changed. nullptr after a
+    // message on failure.
+    PhotoPtr AddPhotoFromLead(const QImage& image, const QString& exifDateTime = QString());
+    // A new photo record only (the point-pair joined-photo editor): key, file names (the key followed by ".JPG"
+    // and by ".BMP") and its row; the caller writes the photo at PhotoFullPath and the 88-pixel thumbnail at
+    // StampFullPath. nullptr after a message when the row cannot be written.
+    PhotoPtr AddPhotoFromImageKit();
+    // A photo of the received mail dropped on a sorting folder. Built with the received-mail window; until then
+    // it takes nothing in and answers nullptr.
+    PhotoPtr AddPhotoFromMail(const QString& strPhotoPath, const QString& strFolderKey);
+    // TWAIN acquisition and source choice. No scanner interface is built on this platform yet: the acquisition
+    // answers nullptr and the source choice does nothing.
+    std::shared_ptr<PhotoList> AddPhotoFromTwain(const QString& folderKey);
+    void SetTwain();
+
+    // ---- Thumbnails ------------------------------------------------------------------------------------------
+    // Writes the 85-pixel thumbnail of the image file at PhotoFullPath to StampFullPath, replacing that file only
+    // by a complete new one. Throws AppError when the photo cannot be loaded or the thumbnail not written; an
+    // existing thumbnail is then left as it was.
+    static void MakeStampFile(const QString& PhotoFullPath, const QString& StampFullPath);
+    // The same with another side (the joined-photo editor's 88 pixels).
+    static void MakeStampFile(const QString& PhotoFullPath, const QString& StampFullPath, int side);
+
+private:
+    struct Pending {
+        QString path;
+        std::shared_future<PreparedPhoto> result; // invalid until started
+    };
+
+    PreparedPhoto takePrepared(const QString& path);
+    void startPending();
+    static void discard(Pending& pending);
+    PhotoPtr newPhoto() const;
+    PhotoPtr commitFile(PreparedPhoto& prepared);
+    PhotoPtr commitRecord(const PhotoPtr& photo, const QStringList& madeFiles);
+    void applyShootingDate(Photo& photo, const QString& exifText, const QDateTime& fileTime, bool fallBackToFile) const;
+    void applyBoardDefaults(Photo& photo) const;
+    QString albumVersion() const { return m_albumVersion ? m_albumVersion() : QString(); }
+
+    PhotoList* m_photoList = nullptr;
+    std::function<QString()> m_albumVersion;
+    RecMail* m_recMail = nullptr;
+    QString m_twainSourceName;
+    bool m_getDate = false;
+    bool m_getBoard = false;
+    QString m_readPath;
+
+    std::unique_ptr<QThreadPool> m_pool;
+    QList<Pending> m_pending;
+    QString m_preparedFolder;
+    int m_lookahead = 8;
+};

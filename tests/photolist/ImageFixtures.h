@@ -1,0 +1,97 @@
+#pragma once
+// Small image files made in the tests: JPEGs with a chosen Exif date or orientation (written with Exiv2), PNGs
+// with and without alpha, and damaged copies.
+#include <QByteArray>
+#include <QBuffer>
+#include <QColor>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QString>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+#include <gtest/gtest.h>
+
+namespace fixtures {
+
+// An image whose upper half is red and lower half blue, each with a fine texture of its own hue so that the JPEG
+// has real data.
+inline QImage twoColourImage(int width, int height, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage image(width, height, format);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int shade = ((x * 7 + y * 13) % 5) * 8;
+            image.setPixel(x, y, y < height / 2 ? qRgb(220 - shade, 20, 20) : qRgb(20, 20, 220 - shade));
+        }
+    }
+    return image;
+}
+
+inline QByteArray encode(const QImage& image, const char* format, int quality = 90)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, quality);
+    return bytes;
+}
+
+inline void write(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+inline void writeImage(const QString& path, const QImage& image, const char* format)
+{
+    write(path, encode(image, format));
+}
+
+// Writes Exif tags into an existing image file.
+inline void setExif(const QString& path, const char* key, const std::string& value)
+{
+    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    image->readMetadata();
+    image->exifData()[key] = value;
+    image->writeMetadata();
+}
+
+inline void setOrientation(const QString& path, uint16_t orientation)
+{
+    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    image->readMetadata();
+    image->exifData()["Exif.Image.Orientation"] = orientation;
+    image->writeMetadata();
+}
+
+inline void setModified(const QString& path, const QDateTime& time)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+// The colour of a thumbnail pixel, for rough comparisons.
+inline bool isReddish(QRgb c)
+{
+    return qRed(c) > 150 && qBlue(c) < 110;
+}
+inline bool isBluish(QRgb c)
+{
+    return qBlue(c) > 150 && qRed(c) < 110;
+}
+inline bool isWhite(QRgb c)
+{
+    return qRed(c) == 255 && qGreen(c) == 255 && qBlue(c) == 255;
+}
+
+} // namespace fixtures

@@ -1,0 +1,434 @@
+// The photo intake service on a real album database: the ways in, the shooting date and blackboard defaults, the
+// types each album kind takes, the refusals, and that a photo that is not taken in leaves nothing behind.
+#include "photolist/PhotoListManager.h"
+
+#include "ImageFixtures.h"
+#include "TestSupport.h"
+
+#include "album/AlbumDatabase.h"
+#include "album/AlbumDatabasePhotos.h"
+#include "album/PhotoList.h"
+#include "common/AppState.h"
+#include "common/MessageSeam.h"
+#include "photolist/PhotoImaging.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QSignalSpy>
+
+namespace {
+
+const QDateTime kJuly4(QDate(2019, 7, 4), QTime(12, 0));
+
+// The photo attributes of a public-works template (the shooting date 10 long unless a test says otherwise).
+const QStringList kKeys = {"写真ファイル名", "印刷対象", "電子納品対象", "ダイジェスト対象", "写真-大分類", "工種",
+                           "写真タイトル", "工種区分予備001", "撮影箇所", "撮影年月日", "代表写真", "提出頻度写真",
+                           "施工管理値", "請負者説明文", "作業内容"};
+
+class IntakeTest : public ::testing::Test {
+protected:
+    testsupport::CleanState state;
+    ScriptedMessageSeam seam;
+    PhotoList photos;
+    PhotoListManager manager;
+    QString files;  // the album's files folder
+    QString source; // where the photos to take in lie
+    QString version = QStringLiteral("16.0.1");
+
+    void SetUp() override
+    {
+        platform::setProgramFolder(testsupport::builtProgramFolder());
+        const QString albumFile = state.dir() + QStringLiteral("/Album.qma");
+        files = AlbumFilesFolder(albumFile, false);
+        QDir().mkpath(files + "/Photo");
+        QDir().mkpath(files + "/Stamp");
+        source = state.dir() + QStringLiteral("/source");
+        QDir().mkpath(source);
+        ASSERT_TRUE(CreateAlbumDatabase(AlbumDatabasePath(albumFile, false)));
+        AlbumFilePath() = albumFile;
+        ASSERT_TRUE(ConnectDB(AlbumDatabasePath(albumFile, false), AlbumDatabase()));
+
+        setAttributes(kKeys, 10);
+        photos.setPhotoFolder(files + "/Photo/");
+        photos.setStampFolder(files + "/Stamp/");
+        manager.setPhotoList(&photos);
+        manager.setAlbumVersionSource([this] { return version; });
+        manager.setGetDate(true);
+    }
+
+    void TearDown() override
+    {
+        manager.setPhotoList(nullptr);
+        CloseAlbumDatabase();
+        AlbumFilePath().clear();
+    }
+
+    void setAttributes(const QStringList& keys, int dateLength)
+    {
+        auto list = std::make_shared<PropertyList>();
+        for (const QString& k : keys) {
+            PropertyPtr p = list->Add();
+            p->setKey(k);
+            if (k == "撮影年月日")
+                p->setLength(qint16(dateLength));
+        }
+        photos.setPhotoPropertyList(list);
+    }
+
+    void useGeneralAlbum(bool general) { Glob().IsGeneralAlbum = general; }
+
+    QString jpeg(const QString& name, const QSize& size = {400, 300})
+    {
+        const QString path = source + "/" + name;
+        fixtures::writeImage(path, fixtures::twoColourImage(size.width(), size.height()), "JPG");
+        return path;
+    }
+
+    QString file(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = source + "/" + name;
+        fixtures::write(path, bytes);
+        return path;
+    }
+
+    QString value(const PhotoPtr& p, const QString& key) { return p->propertyList()->Item(key)->text(); }
+
+    QStringList rows()
+    {
+        QStringList names;
+        SqlStatement st = AlbumDatabase()->prepare("SELECT PhotoFileName, FolderNo, PListNo FROM PHOTOT ORDER BY PhotoNo", false);
+        while (st.next())
+            names << st.text(0) + "|" + st.text(1) + "|" + st.text(2);
+        return names;
+    }
+
+    // Every file in the photo and thumbnail folders, hidden ones included.
+    QStringList albumFiles()
+    {
+        QStringList all;
+        for (const char* sub : {"/Photo", "/Stamp"}) {
+            for (const QString& n : QDir(files + sub).entryList(QDir::Files | QDir::Hidden | QDir::System))
+                all << QString::fromLatin1(sub).mid(1) + "/" + n;
+        }
+        return all;
+    }
+
+    // Nothing of a refused photo remains: no row, no file, no list entry.
+    void expectNothingRemains()
+    {
+        EXPECT_EQ(rows(), QStringList());
+        EXPECT_EQ(albumFiles(), QStringList());
+        EXPECT_EQ(photos.count(), 0);
+    }
+};
+
+} // namespace
+
+TEST_F(IntakeTest, JpegWithExifDateIsTakenInWhole)
+{
+    setAttributes(kKeys, 8); // the Exif date is dashed whatever the attribute's length
+    const QString path = jpeg("IMG_0001.jpg");
+    fixtures::setExif(path, "Exif.Photo.DateTimeOriginal", "2019:07:04 10:11:12");
+    fixtures::setModified(path, QDateTime(QDate(2020, 1, 1), QTime(8, 0)));
+    QSignalSpy appended(&photos, &PhotoList::AppendPhoto);
+
+    const PhotoPtr p = manager.AddPhotoFromFile(path);
+    ASSERT_TRUE(p) << seam.texts().join(" / ").toStdString();
+    EXPECT_EQ(seam.messages().size(), 0);
+    EXPECT_EQ(p->key(), "P0000001");
+    EXPECT_EQ(p->PhotoFileName(), "P0000001.JPG");
+    EXPECT_EQ(p->StampFileName(), "P0000001.BMP");
+    EXPECT_EQ(p->FolderKey(), ""); // the caller places it
+    EXPECT_EQ(value(p, "撮影年月日"), "2019-07-04");
+    EXPECT_EQ(value(p, "写真タイトル"), "P0000001"); // no blackboard title: the key
+    EXPECT_EQ(photos.count(), 1);
+    EXPECT_EQ(photos.IndexItem(1), p);
+    EXPECT_EQ(appended.count(), 0);
+
+    // The copy is the source byte for byte with its modification time; the thumbnail is 128 pixels.
+    EXPECT_EQ(testsupport::readFile(p->PhotoFullPath()), testsupport::readFile(path));
+    EXPECT_EQ(QFileInfo(p->PhotoFullPath()).lastModified(), QFileInfo(path).lastModified());
+    EXPECT_EQ(QImage(p->StampFullPath()).size(), QSize(128, 128));
+    EXPECT_EQ(albumFiles(), QStringList({"Photo/P0000001.JPG", "Stamp/P0000001.BMP"}));
+    EXPECT_EQ(rows(), QStringList({"P0000001.JPG|1|1"}));
+
+    // The caller places it, which raises the list's events.
+    p->setFolderKey(kUnsortedBoxKey);
+    EXPECT_EQ(appended.count(), 1);
+}
+
+TEST_F(IntakeTest, WithoutExifTheFileDateIsTakenInTheAlbumsForm)
+{
+    struct Case {
+        QString version;
+        int length;
+        QString date;
+    } cases[] = {
+        {"16.0.1", 10, "2019-07-04"},
+        {"16.0.1", 8, "20190704"},
+        {"", 10, "20190704"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        version = c.version;
+        setAttributes(kKeys, c.length);
+        const QString path = jpeg(QString("plain%1.jpg").arg(++n));
+        fixtures::setModified(path, kJuly4);
+        const PhotoPtr p = manager.AddPhotoFromFile(path);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(value(p, "撮影年月日"), c.date) << c.version.toStdString() << " " << c.length;
+    }
+}
+
+TEST_F(IntakeTest, GetDateOffSetsNeitherDateNorBlackboardDefaults)
+{
+    manager.setGetDate(false);
+    Glob().BoardPhotoInfo.Title = "橋脚";
+    const PhotoPtr p = manager.AddPhotoFromFile(jpeg("a.jpg"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(value(p, "撮影年月日"), "");
+    EXPECT_EQ(value(p, "写真タイトル"), "");
+}
+
+TEST_F(IntakeTest, BlackboardDefaultsFillOnlyWhatTheRecordHolds)
+{
+    BoardPhotoInfoRecord& b = Glob().BoardPhotoInfo;
+    b.Title = "床版配筋";
+    b.ShootingSpot = "A1橋台";
+    b.IsRepresentative = "1";
+    b.ClassificationRemarks = QStringList({"鉄筋", "D13"});
+    b.Measurements = QStringList({"設計 200", "実測 201"});
+    const PhotoPtr p = manager.AddPhotoFromFile(jpeg("a.jpg"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(value(p, "写真タイトル"), "床版配筋");
+    EXPECT_EQ(value(p, "撮影箇所"), "A1橋台");
+    EXPECT_EQ(value(p, "代表写真"), "1");
+    EXPECT_EQ(value(p, "提出頻度写真"), "");
+    EXPECT_EQ(value(p, "写真-大分類"), "");
+    EXPECT_EQ(value(p, "工種区分予備001"), "鉄筋 D13");
+    EXPECT_EQ(value(p, "施工管理値"), "設計 200 実測 201");
+    EXPECT_EQ(b.Title, "床版配筋"); // the record is left as it is
+}
+
+// Each album kind takes exactly its own extensions; the stored name carries the source's extension in upper case.
+TEST_F(IntakeTest, AlbumKindDecidesTheTypes)
+{
+    const QByteArray png = fixtures::encode(fixtures::twoColourImage(64, 48), "PNG");
+    const QByteArray tif = fixtures::encode(fixtures::twoColourImage(64, 48), "TIFF");
+    const QByteArray jpg = fixtures::encode(fixtures::twoColourImage(64, 48), "JPG");
+    struct Case {
+        bool general;
+        QString name;
+        QByteArray bytes;
+        QString stored; // "" when refused
+        QString message;
+    } cases[] = {
+        {false, "a.jpeg", jpg, ".JPEG", ""},
+        {false, "b.JPG", jpg, ".JPG", ""},
+        {false, "c.png", png, "", "管理基準で定められているファイル形式は「JPEG」形式の為、取り込めませんでした。\r\n\r\n･c.png"},
+        {true, "d.png", png, ".PNG", ""},
+        {true, "e.tif", tif, ".TIF", ""},
+        {true, "f.jpeg", jpg, "", "f.jpeg はファイル形式が対応していないため、取り込めませんでした"},
+        {true, "g.tiff", tif, "", "g.tiff はファイル形式が対応していないため、取り込めませんでした"},
+    };
+    for (const Case& c : cases) {
+        useGeneralAlbum(c.general);
+        seam.clear();
+        const int before = photos.count();
+        const PhotoPtr p = manager.AddPhotoFromFile(file(c.name, c.bytes));
+        if (c.stored.isEmpty()) {
+            EXPECT_FALSE(p) << c.name.toStdString();
+            EXPECT_EQ(seam.texts(), QStringList({c.message}));
+            EXPECT_EQ(photos.count(), before);
+        } else {
+            ASSERT_TRUE(p) << c.name.toStdString() << " " << seam.texts().join(" / ").toStdString();
+            EXPECT_EQ(p->PhotoFileName(), p->key() + c.stored);
+            EXPECT_TRUE(QFileInfo::exists(p->PhotoFullPath()));
+        }
+    }
+    EXPECT_EQ(rows().size(), 4);
+}
+
+// Files that are refused after the type test: each gets its message and leaves no row, no file, no list entry;
+// and no key is used up, so the next photo is still the first.
+TEST_F(IntakeTest, RefusedFilesLeaveNothing)
+{
+    useGeneralAlbum(true);
+    const QByteArray jpg = fixtures::encode(fixtures::twoColourImage(400, 300), "JPG");
+    const QByteArray png = fixtures::encode(fixtures::twoColourImage(64, 48), "PNG");
+    QImage alpha = fixtures::twoColourImage(64, 48, QImage::Format_ARGB32);
+    alpha.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    QByteArray earlyEnd = jpg;
+    earlyEnd[earlyEnd.size() / 2] = char(0xFF);
+    earlyEnd[earlyEnd.size() / 2 + 1] = char(0xD9);
+    struct Case {
+        QString name;
+        QByteArray bytes;
+        QString message;
+        QString title;
+    } cases[] = {
+        {"cut.jpg", jpg.left(jpg.size() / 2), "cut.jpg は壊れているため取り込めません", kIntakeTitle},
+        {"early.jpg", earlyEnd, "early.jpg は壊れているため取り込めません", kIntakeTitle},
+        {"png.jpg", png, "png.jpg はファイルの内容が拡張子の形式と異なるため取り込めません", kIntakeTitle},
+        {"text.jpg", "this is no picture", "text.jpg は画像ファイルとして読み込めないため取り込めません", kIntakeTitle},
+        {"empty.jpg", "", "empty.jpg は空のファイルのため取り込めません", kIntakeTitle},
+        {"alpha.png", fixtures::encode(alpha, "PNG"), "alpha.png は32bit画像のため取り込めません", kIntakeTitle},
+        {"cut.png", png.left(png.size() / 2), "cut.png は壊れているため取り込めません", kIntakeTitle},
+    };
+    for (const Case& c : cases) {
+        seam.clear();
+        EXPECT_FALSE(manager.AddPhotoFromFile(file(c.name, c.bytes))) << c.name.toStdString();
+        ASSERT_EQ(seam.messages().size(), 1) << c.name.toStdString();
+        EXPECT_EQ(seam.messages()[0].text, c.message);
+        EXPECT_EQ(seam.messages()[0].title, c.title);
+        expectNothingRemains();
+    }
+    seam.clear();
+    EXPECT_FALSE(manager.AddPhotoFromFile(source + "/missing.jpg"));
+    EXPECT_EQ(seam.texts(), QStringList({"missing.jpg が見つかりません。"}));
+    expectNothingRemains();
+
+    const PhotoPtr p = manager.AddPhotoFromFile(file("good.jpg", jpg));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->key(), "P0000001");
+}
+
+// Failures after the photo's files exist: the row cannot be written, the thumbnail cannot be written, the
+// template lacks an attribute the intake writes. Each is undone completely.
+TEST_F(IntakeTest, FailureAfterTheCopyIsRolledBack)
+{
+    // More than 40 attribute columns: the row insert fails (the database routine shows its box).
+    QStringList tooMany = kKeys;
+    for (int i = 0; i < 30; ++i)
+        tooMany << QString("追加%1").arg(i);
+    setAttributes(tooMany, 10);
+    EXPECT_FALSE(manager.AddPhotoFromFile(jpeg("a.jpg")));
+    EXPECT_EQ(seam.messages().size(), 1);
+    expectNothingRemains();
+
+    // The thumbnail folder is gone.
+    setAttributes(kKeys, 10);
+    seam.clear();
+    QDir(files + "/Stamp").removeRecursively();
+    EXPECT_FALSE(manager.AddPhotoFromFile(jpeg("b.jpg")));
+    EXPECT_EQ(seam.messages().size(), 1);
+    QDir().mkpath(files + "/Stamp");
+    expectNothingRemains();
+
+    // The customer edition empties "工種" and "作業内容"; a template without them cannot take photos in.
+    Glob().EditionCode = "11";
+    setAttributes({"写真ファイル名", "写真タイトル", "撮影年月日"}, 10);
+    seam.clear();
+    EXPECT_FALSE(manager.AddPhotoFromFile(jpeg("c.jpg")));
+    EXPECT_EQ(seam.texts(), QStringList({"プロシージャの呼び出し、または引数が不正です。"}));
+    expectNothingRemains();
+
+    setAttributes(kKeys, 10);
+    const PhotoPtr p = manager.AddPhotoFromFile(jpeg("d.jpg"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(value(p, "工種"), "");
+}
+
+// Files prepared ahead on the thread pool are taken in in the caller's order; refused files and files the caller
+// passes over or never takes in leave nothing.
+TEST_F(IntakeTest, PreparedFilesKeepTheCallersOrder)
+{
+    QStringList paths;
+    for (int i = 1; i <= 12; ++i) {
+        paths << jpeg(QString("IMG_%1.jpg").arg(i), {320 + i, 240});
+        fixtures::setExif(paths.last(), "Exif.Photo.DateTimeOriginal",
+                          QString("2019:07:%1 10:00:00").arg(i, 2, 10, QLatin1Char('0')).toStdString());
+    }
+    paths.insert(3, file("broken.jpg", testsupport::readFile(paths[0]).left(2000)));
+    manager.PrepareFiles(paths);
+
+    QList<PhotoPtr> taken;
+    for (int i = 0; i < paths.size(); ++i) {
+        if (i == 5) // the caller passes over this one
+            continue;
+        if (i == 10) // and stops here
+            break;
+        seam.clear();
+        const PhotoPtr p = manager.AddPhotoFromFile(paths[i]);
+        if (i == 3) {
+            EXPECT_FALSE(p);
+            EXPECT_EQ(seam.texts(), QStringList({"broken.jpg は壊れているため取り込めません"}));
+            continue;
+        }
+        ASSERT_TRUE(p) << i;
+        taken << p;
+    }
+    manager.DiscardPrepared();
+
+    ASSERT_EQ(taken.size(), 8);
+    const int sourceIndex[] = {1, 2, 3, 4, 6, 7, 8, 9}; // IMG_n of each photo taken
+    for (int i = 0; i < taken.size(); ++i) {
+        EXPECT_EQ(taken[i]->key(), QString("P%1").arg(i + 1, 7, 10, QLatin1Char('0')));
+        EXPECT_EQ(value(taken[i], "撮影年月日"), QString("2019-07-%1").arg(sourceIndex[i], 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(photos.IndexItem(i + 1), taken[i]);
+        EXPECT_EQ(QImage(taken[i]->PhotoFullPath()).width(), 320 + sourceIndex[i]);
+    }
+    EXPECT_EQ(rows().size(), 8);
+    EXPECT_EQ(albumFiles().size(), 16); // no temporary copies left
+}
+
+TEST_F(IntakeTest, FinishedImageIsWrittenAsJpegWithTheFileDateRule)
+{
+    const PhotoPtr p = manager.AddPhotoFromLead(fixtures::twoColourImage(800, 600), "2021:03:04 05:06:07");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->PhotoFileName(), "P0000001.JPG");
+    EXPECT_EQ(value(p, "撮影年月日"), "2021-03-04");
+    QImageReader reader(p->PhotoFullPath());
+    EXPECT_EQ(reader.format(), QByteArray("jpeg"));
+    EXPECT_EQ(reader.size(), QSize(800, 600));
+    EXPECT_EQ(QImage(p->StampFullPath()).size(), QSize(128, 128));
+    EXPECT_EQ(rows(), QStringList({"P0000001.JPG|1|1"}));
+
+    // A canvas without a date comment gets none (GetDate plays no part).
+    const PhotoPtr q = manager.AddPhotoFromLead(fixtures::twoColourImage(80, 60));
+    ASSERT_TRUE(q);
+    EXPECT_EQ(value(q, "撮影年月日"), "");
+    EXPECT_EQ(photos.count(), 2);
+}
+
+TEST_F(IntakeTest, BareRecordWritesOnlyTheRow)
+{
+    const PhotoPtr p = manager.AddPhotoFromImageKit();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->PhotoFileName(), "P0000001.JPG");
+    EXPECT_EQ(p->StampFileName(), "P0000001.BMP");
+    EXPECT_EQ(albumFiles(), QStringList());
+    EXPECT_EQ(rows(), QStringList({"P0000001.JPG|1|1"}));
+    EXPECT_EQ(photos.count(), 1);
+
+    // The row fails: no list entry either.
+    QStringList tooMany = kKeys;
+    for (int i = 0; i < 30; ++i)
+        tooMany << QString("追加%1").arg(i);
+    setAttributes(tooMany, 10);
+    EXPECT_FALSE(manager.AddPhotoFromImageKit());
+    EXPECT_EQ(photos.count(), 1);
+    EXPECT_EQ(rows().size(), 1);
+}
+
+TEST_F(IntakeTest, MakeStampFileWritesEightyFivePixelsOrLeavesTheOldOne)
+{
+    const QString photo = jpeg("portrait.jpg", {300, 400});
+    const QString stamp = files + "/Stamp/P0000009.BMP";
+    PhotoListManager::MakeStampFile(photo, stamp);
+    const QImage s(stamp);
+    ASSERT_EQ(s.size(), QSize(85, 85));
+    // Drawn 64 x 85 from column 10.
+    EXPECT_TRUE(fixtures::isWhite(s.pixel(9, 40)));
+    EXPECT_FALSE(fixtures::isWhite(s.pixel(11, 40)));
+    EXPECT_TRUE(fixtures::isWhite(s.pixel(75, 40)));
+
+    const QByteArray before = testsupport::readFile(stamp);
+    EXPECT_THROW(PhotoListManager::MakeStampFile(source + "/missing.jpg", stamp), AppError);
+    EXPECT_THROW(PhotoListManager::MakeStampFile(file("text.jpg", "no picture"), stamp), AppError);
+    EXPECT_EQ(testsupport::readFile(stamp), before);
+
+    PhotoListManager::MakeStampFile(photo, stamp, PhotoImaging::kJoinedStampSide);
+    EXPECT_EQ(QImage(stamp).size(), QSize(88, 88));
+}

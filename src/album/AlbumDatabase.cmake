@@ -9,7 +9,7 @@ target_sources(pictorum_album PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AlbumDatabaseStore.cpp ${CMAKE_CURRENT_LIST_DIR}/AlbumDatabaseStore.h
   ${CMAKE_CURRENT_LIST_DIR}/AlbumDatabaseUpgrade.cpp ${CMAKE_CURRENT_LIST_DIR}/AlbumDatabaseUpgrade.h
   ${CMAKE_CURRENT_LIST_DIR}/SqlEngine.cpp ${CMAKE_CURRENT_LIST_DIR}/SqlEngine.h)
-target_link_libraries(pictorum_album PUBLIC PkgConfig::SQLCIPHER PkgConfig::LIBXML2)
+target_link_libraries(pictorum_album PUBLIC PkgConfig::SQLCIPHER)
 
 # The template: a small tool writes it enciphered with the default database password into DBT/ of the program folder;
 # it is installed with the other data. Everything that links the album library builds it first.

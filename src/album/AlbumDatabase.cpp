@@ -42,13 +42,11 @@ QString opText(DbOp op)
 
 SqlColumnType columnType(SqlDatabase& db, const QString& table, const QString& column, QString* realName)
 {
-    for (const SqlColumnInfo& c : db.columns(table)) {
-        if (c.name.compare(column, Qt::CaseInsensitive) == 0) {
-            *realName = c.name;
-            return c.type;
-        }
-    }
-    throw DbError(DbErr::NoSuchColumn, table + QStringLiteral(" has no column named ") + column);
+    const SqlColumnInfo* c = db.findColumn(table, column);
+    if (!c)
+        throw DbError(DbErr::NoSuchColumn, table + QStringLiteral(" has no column named ") + column);
+    *realName = c->name;
+    return c->type;
 }
 
 } // namespace
@@ -258,22 +256,33 @@ QVariant ConvertForColumn(const QString& text, SqlColumnType type, const QString
 
 void InsertRow(SqlDatabase& db, const QString& table, const FieldValuePairs& pairs)
 {
-    const QString ref = db.tableRef(table);
-    QStringList names;
-    QStringList marks;
-    QVariantList values;
-    for (const FieldValuePair& p : pairs) {
-        QString realName;
-        const SqlColumnType type = columnType(db, table, p.FieldName, &realName);
-        names << SqlDatabase::quoteIdentifier(realName);
-        marks << QStringLiteral("?");
-        values << ConvertForColumn(p.Value, type, realName);
+    // The statement text depends only on the table and the columns named: build it once per shape.
+    QString key = QStringLiteral("INSERT:") + table;
+    for (const FieldValuePair& p : pairs)
+        key += QLatin1Char(':') + p.FieldName;
+    const SqlShape* shape = db.shape(key);
+    if (!shape) {
+        SqlShape built;
+        QStringList names;
+        QStringList marks;
+        for (const FieldValuePair& p : pairs) {
+            QString realName;
+            built.types << columnType(db, table, p.FieldName, &realName);
+            built.columns << realName;
+            names << SqlDatabase::quoteIdentifier(realName);
+            marks << QStringLiteral("?");
+        }
+        const QString ref = db.tableRef(table);
+        built.sql = names.isEmpty()
+            ? QStringLiteral("INSERT INTO ") + ref + QStringLiteral(" DEFAULT VALUES")
+            : QStringLiteral("INSERT INTO ") + ref + QStringLiteral(" (") + names.join(QLatin1Char(','))
+                + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        shape = &db.keepShape(key, std::move(built));
     }
-    const QString sql = names.isEmpty()
-        ? QStringLiteral("INSERT INTO ") + ref + QStringLiteral(" DEFAULT VALUES")
-        : QStringLiteral("INSERT INTO ") + ref + QStringLiteral(" (") + names.join(QLatin1Char(','))
-            + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-    db.execute(sql, values);
+    SqlStatement st = db.prepare(shape->sql);
+    for (int i = 0; i < pairs.size(); ++i)
+        st.bind(i + 1, ConvertForColumn(pairs[i].Value, shape->types[i], shape->columns[i]));
+    st.run();
 }
 
 QString BuildSet(SqlDatabase& db, const QString& table, const FieldValuePairs& pairs, QVariantList& binds)
@@ -301,9 +310,9 @@ int UpdateRows(SqlDatabase& db, const QString& table, const FieldValuePairs& pai
 bool DBInsertData(SqlDatabase& db, const QString& table, const FieldValuePairs& pairs)
 {
     try {
-        SqlTransaction transaction(db);
+        // One statement: the engine writes the row whole or not at all, on its own or inside a caller's
+        // transaction, so no savepoint of its own is needed.
         InsertRow(db, table, pairs);
-        transaction.commit();
         return true;
     } catch (const DbError& e) {
         ShowDbError(QStringLiteral("DBInsertData"), e);

@@ -101,8 +101,8 @@ int UpdateRows(SqlDatabase& db, const QString& table, const FieldValuePairs& pai
 // The bound value for a pair's text in a column of `type` (see InsertRow).
 QVariant ConvertForColumn(const QString& text, SqlColumnType type, const QString& column);
 
-// DBInsertData: inserts one row in a transaction of its own. False after the box titled "DBInsertData" (the
-// transaction rolled back, no partial row).
+// DBInsertData: inserts one row as one atomic statement. False after the box titled "DBInsertData" (no partial
+// row; a caller's transaction stays open for the caller to roll back or go on).
 bool DBInsertData(SqlDatabase& db, const QString& table, const FieldValuePairs& pairs);
 // GetRecordCount: the number of rows meeting the conditions; 0 on any error, without a message.
 qint32 GetRecordCount(SqlDatabase& db, const QString& table, const DbWhere& where = {});

@@ -4,13 +4,9 @@
 #include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumFiles.h"
 #include "common/MessageSeam.h"
+#include "common/XmlHelpers.h"
 
 #include <QDir>
-#include <QFile>
-
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <libxml/xpath.h>
 
 #include <memory>
 
@@ -161,34 +157,6 @@ void movePhotoColumns(SqlDatabase& db, const QList<ColumnDecl>& old, int represe
     db.exec(QStringLiteral("DELETE FROM main.DIGESTT"));
 }
 
-using XmlDoc = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
-
-XmlDoc loadXml(const QString& path, QString* error)
-{
-    QFile file(ResolvePathAnyCase(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("ファイルを開けません。") + path;
-        return XmlDoc(nullptr, xmlFreeDoc);
-    }
-    const QByteArray bytes = file.readAll();
-    XmlDoc doc(xmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, nullptr,
-                             XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
-               xmlFreeDoc);
-    if (!doc)
-        *error = QStringLiteral("XMLファイルを読み込めません。") + path;
-    return doc;
-}
-
-QString attribute(xmlNode* node, const char* name)
-{
-    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
-    if (!value)
-        return QString();
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(value));
-    xmlFree(value);
-    return text;
-}
-
 void closeQuietly(DbHandle& db)
 {
     db.reset();
@@ -222,28 +190,22 @@ bool RepresentativeColumnOfAlbum(const QString& templateFolder, const QString& a
                                  QString* error)
 {
     *column = 0;
-    const XmlDoc album = loadXml(albumFilePath, error);
-    if (!album)
-        return false;
-    xmlNode* root = xmlDocGetRootElement(album.get());
-    const QString templateName = root ? attribute(root, "TemplateName") : QString();
-    if (templateName.isEmpty()) {
-        *error = QStringLiteral("テンプレート名がありません。") + albumFilePath;
+    // The XML loader shows its own message for a file that cannot be read.
+    const XmlNode album = LoadXML(ResolvePathAnyCase(albumFilePath));
+    if (!album) {
+        *error = QStringLiteral("アルバムファイルを読み込めません。") + albumFilePath;
         return false;
     }
-    const XmlDoc templ = loadXml(QDir(templateFolder).filePath(templateName), error);
-    if (!templ)
+    const QString templateName = album.attribute(QStringLiteral("TemplateName"));
+    const QString templatePath = ResolvePathAnyCase(QDir(templateFolder).filePath(templateName));
+    const XmlNode templ = templateName.isEmpty() ? XmlNode() : LoadXML(templatePath);
+    if (!templ) {
+        *error = QStringLiteral("テンプレートファイルを読み込めません。") + templatePath;
         return false;
-    std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> context(xmlXPathNewContext(templ.get()),
-                                                                             xmlXPathFreeContext);
-    std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> result(
-        xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>("//PhotoPropertyList/Property"), context.get()),
-        xmlXPathFreeObject);
-    if (!result || !result->nodesetval)
-        return true;
+    }
     int n = 0;
-    for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
-        const QString key = attribute(result->nodesetval->nodeTab[i], "Key");
+    for (const XmlNode& property : templ.selectNodes(QStringLiteral("//PhotoPropertyList/Property"))) {
+        const QString key = property.attribute(QStringLiteral("Key"));
         if (IsDrawingItemKey(key))
             continue;
         ++n;

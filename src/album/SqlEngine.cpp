@@ -309,6 +309,8 @@ std::unique_ptr<SqlDatabase> SqlDatabase::open(const QString& path, const QByteA
         // another one, fails at once instead of sharing the file.
         db->exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
     }
+    // Room for the pages of a large transaction (an import of many photos) without spilling them to the journal.
+    db->exec(QStringLiteral("PRAGMA cache_size = -32768"));
     // Reading the schema proves the key (a wrong key or a damaged file fails here).
     db->exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     if (mode != Mode::Shared)
@@ -357,8 +359,11 @@ bool changesSchema(const QString& sql)
 
 void SqlDatabase::exec(const QString& sql)
 {
-    if (changesSchema(sql))
+    if (changesSchema(sql)) {
         m_columns.clear();
+        m_tables.clear();
+        m_shapes.clear();
+    }
     char* error = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
     if (error)
@@ -390,8 +395,11 @@ SqlStatement SqlDatabase::prepare(const QString& sql, bool cached)
 
 int SqlDatabase::execute(const QString& sql, const QVariantList& values)
 {
-    if (changesSchema(sql))
+    if (changesSchema(sql)) {
         m_columns.clear();
+        m_tables.clear();
+        m_shapes.clear();
+    }
     SqlStatement st = prepare(sql);
     st.bindAll(values);
     st.run();
@@ -424,29 +432,27 @@ bool SqlDatabase::inTransaction() const
 
 QStringList SqlDatabase::tables()
 {
-    QStringList names;
-    SqlStatement st = prepare(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
-    while (st.next())
-        names << st.text(0);
-    return names;
+    if (m_tables.isEmpty()) {
+        SqlStatement st = prepare(QStringLiteral("SELECT name FROM main.sqlite_master WHERE type='table' AND name NOT LIKE "
+                                                 "'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"),
+                                  false);
+        while (st.next())
+            m_tables << st.text(0);
+    }
+    return m_tables;
 }
 
 bool SqlDatabase::hasTable(const QString& name)
 {
-    for (const QString& t : tables()) {
-        if (t.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return tables().contains(name, Qt::CaseInsensitive);
 }
 
-QList<SqlColumnInfo> SqlDatabase::columns(const QString& table)
+const SqlDatabase::TableInfo* SqlDatabase::tableInfo(const QString& table)
 {
     const QString upper = table.toUpper();
     auto it = m_columns.constFind(upper);
     if (it != m_columns.constEnd())
-        return it.value();
+        return &it.value();
     QString pragma;
     if (const auto link = m_links.constFind(upper); link != m_links.constEnd())
         pragma = QStringLiteral("PRAGMA ") + quoteIdentifier(link->schema) + QStringLiteral(".table_info(")
@@ -454,28 +460,54 @@ QList<SqlColumnInfo> SqlDatabase::columns(const QString& table)
     else if (hasTable(table))
         pragma = QStringLiteral("PRAGMA main.table_info(") + quoteIdentifier(table) + QLatin1Char(')');
     else
-        return {};
-    QList<SqlColumnInfo> list;
+        return nullptr;
+    TableInfo info;
     SqlStatement st = prepare(pragma, false);
-    while (st.next())
-        list.append({st.text(1), typeOf(st.text(2))});
-    if (!list.isEmpty())
-        m_columns.insert(upper, list);
-    return list;
+    while (st.next()) {
+        info.byName.insert(st.text(1).toUpper(), int(info.columns.size()));
+        info.columns.append({st.text(1), typeOf(st.text(2))});
+    }
+    if (info.columns.isEmpty())
+        return nullptr;
+    return &m_columns.insert(upper, info).value();
+}
+
+QList<SqlColumnInfo> SqlDatabase::columns(const QString& table)
+{
+    const TableInfo* info = tableInfo(table);
+    return info ? info->columns : QList<SqlColumnInfo>();
+}
+
+const SqlColumnInfo* SqlDatabase::findColumn(const QString& table, const QString& column)
+{
+    const TableInfo* info = tableInfo(table);
+    if (!info)
+        return nullptr;
+    const auto it = info->byName.constFind(column.toUpper());
+    return it == info->byName.constEnd() ? nullptr : &info->columns.at(it.value());
 }
 
 bool SqlDatabase::hasColumn(const QString& table, const QString& column)
 {
-    for (const SqlColumnInfo& c : columns(table)) {
-        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return findColumn(table, column) != nullptr;
+}
+
+const SqlShape* SqlDatabase::shape(const QString& key) const
+{
+    const auto it = m_shapes.constFind(key);
+    return it == m_shapes.constEnd() ? nullptr : &it.value();
+}
+
+const SqlShape& SqlDatabase::keepShape(const QString& key, SqlShape shape)
+{
+    return m_shapes.insert(key, std::move(shape)).value();
 }
 
 void SqlDatabase::invalidateSchema()
 {
     m_columns.clear();
+    m_tables.clear();
+    m_shapes.clear();
     // Compiled statements may refer to the old layout; SQLite recompiles them, but drop them to free memory.
     clearCache();
 }
@@ -499,10 +531,8 @@ QString SqlDatabase::tableRef(const QString& table)
 
 QString SqlDatabase::columnRef(const QString& table, const QString& column)
 {
-    for (const SqlColumnInfo& c : columns(table)) {
-        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
-            return quoteIdentifier(c.name);
-    }
+    if (const SqlColumnInfo* c = findColumn(table, column))
+        return quoteIdentifier(c->name);
     throw DbError(DbErr::NoSuchColumn, table + QStringLiteral(" has no column named ") + column);
 }
 
@@ -553,6 +583,7 @@ void SqlDatabase::detachTable(const QString& localName)
     exec(QStringLiteral("DETACH DATABASE ") + quoteIdentifier(schema));
     m_links.remove(upper);
     m_columns.remove(upper);
+    m_shapes.clear();
 }
 
 void SqlDatabase::rekey(const QByteArray& key)
@@ -568,7 +599,7 @@ SqlTransaction::SqlTransaction(SqlDatabase& db)
     : m_db(db)
 {
     m_name = QStringLiteral("tr%1").arg(m_db.m_savepointDepth + 1);
-    m_db.exec(QStringLiteral("SAVEPOINT ") + m_name);
+    m_db.execute(QStringLiteral("SAVEPOINT ") + m_name);
     ++m_db.m_savepointDepth;
     m_active = true;
 }
@@ -583,7 +614,7 @@ void SqlTransaction::commit()
 {
     if (!m_active)
         return;
-    m_db.exec(QStringLiteral("RELEASE ") + m_name);
+    m_db.execute(QStringLiteral("RELEASE ") + m_name);
     m_active = false;
     --m_db.m_savepointDepth;
 }

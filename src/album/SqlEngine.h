@@ -48,6 +48,14 @@ struct SqlColumnInfo {
 
 class SqlDatabase;
 
+// A statement text built from the schema (such as an insert of certain columns) with the types of its parameters,
+// kept by the database under a key of the caller's until the schema changes.
+struct SqlShape {
+    QString sql;
+    QList<SqlColumnType> types;
+    QStringList columns;
+};
+
 // A prepared statement. Parameters are 1-based; columns 0-based. Move-only.
 class SqlStatement {
 public:
@@ -141,6 +149,12 @@ public:
     // The columns of a table of the main database or of a link, in table order; empty when there is none.
     QList<SqlColumnInfo> columns(const QString& table);
     bool hasColumn(const QString& table, const QString& column);
+    // The column of that name (case-insensitive) of a table or link; nullptr when there is none. The pointer is valid
+    // until the schema changes.
+    const SqlColumnInfo* findColumn(const QString& table, const QString& column);
+    // A shape kept under `key`, nullptr when none (or the schema changed since).
+    const SqlShape* shape(const QString& key) const;
+    const SqlShape& keepShape(const QString& key, SqlShape shape);
     // Forget the cached column lists (after DDL).
     void invalidateSchema();
 
@@ -182,7 +196,15 @@ private:
     QString m_path;
     Mode m_mode = Mode::Shared;
     QHash<QString, sqlite3_stmt*> m_cache;
-    QHash<QString, QList<SqlColumnInfo>> m_columns; // upper-case table name -> columns
+    struct TableInfo {
+        QList<SqlColumnInfo> columns;
+        QHash<QString, int> byName; // upper-case column name -> position
+    };
+    const TableInfo* tableInfo(const QString& table);
+
+    QHash<QString, TableInfo> m_columns;           // upper-case table name -> columns
+    QStringList m_tables;                          // the main database's tables, read once per schema
+    QHash<QString, SqlShape> m_shapes;
     QHash<QString, Link> m_links;                  // upper-case local name -> link
     int m_savepointDepth = 0;
     int m_linkSerial = 0;

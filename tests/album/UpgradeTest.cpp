@@ -154,8 +154,9 @@ TEST_F(UpgradeTest, MissingTemplateStopsBeforeAnyChange)
     makeVersion1(true).reset();
     QFile::remove(templateFolder + "/基準");
     EXPECT_FALSE(UpgradeAlbumDatabase(templateFolder, albumFile, dbPath));
-    ASSERT_EQ(seam.messages().size(), 1);
-    EXPECT_EQ(seam.messages()[0].title, "ConvData12");
+    // The XML loader reports the file it cannot read, then the step its failure.
+    ASSERT_EQ(seam.messages().size(), 2);
+    EXPECT_EQ(seam.messages()[1].title, "ConvData12");
     auto db = reopen();
     EXPECT_EQ(AlbumSchemaVersion(*db), 1);
     EXPECT_FALSE(db->hasColumn("PHOTOT", "DigestFlg"));

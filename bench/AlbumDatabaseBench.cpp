@@ -1,0 +1,98 @@
+// The album database under load: 10,000 photo rows with 40 attribute columns each, written through the row writer
+// DBInsertData inside one transaction, then read back column by column.
+#include "album/AlbumDatabase.h"
+#include "album/AlbumDatabaseKey.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kRows = 10000;
+
+std::unique_ptr<SqlDatabase> freshDatabase(const QString& path)
+{
+    QFile::remove(path);
+    auto db = SqlDatabase::open(path, kDefaultAlbumDatabasePassword, SqlDatabase::Mode::Create);
+    QFile sql(QStringLiteral(PICTORUM_TEMPLATE_SQL));
+    if (!sql.open(QIODevice::ReadOnly))
+        throw DbError(1, QStringLiteral("template SQL not found"));
+    db->exec(QString::fromUtf8(sql.readAll()));
+    return db;
+}
+
+FieldValuePairs photoRow(int n)
+{
+    const QString key = QStringLiteral("P%1").arg(n, 7, 10, QLatin1Char('0'));
+    FieldValuePairs pairs = {
+        {QStringLiteral("PhotoNo"), QString::number(n)},  {QStringLiteral("FolderNo"), QStringLiteral("1")},
+        {QStringLiteral("PrintFlg"), QStringLiteral("-1")}, {QStringLiteral("NohinFlg"), QStringLiteral("-1")},
+        {QStringLiteral("PListNo"), QString::number(n)},  {QStringLiteral("PhotoFileName"), key + QStringLiteral(".JPG")},
+        {QStringLiteral("DigestFlg"), QStringLiteral("0")}, {QStringLiteral("DaihyoFlg"), QStringLiteral("0")},
+    };
+    for (int k = 1; k <= kPhotoAttributeColumns; ++k)
+        pairs.append({AttributeColumnName(k), QStringLiteral("写真%1の属性%2").arg(n).arg(k)});
+    return pairs;
+}
+
+void insertAll(SqlDatabase& db, const QList<FieldValuePairs>& rows)
+{
+    SqlTransaction transaction(db);
+    for (const FieldValuePairs& row : rows) {
+        if (!DBInsertData(db, QStringLiteral("PHOTOT"), row))
+            throw DbError(1, QStringLiteral("insert failed"));
+    }
+    transaction.commit();
+}
+
+QList<FieldValuePairs> allRows()
+{
+    QList<FieldValuePairs> rows;
+    rows.reserve(kRows);
+    for (int n = 1; n <= kRows; ++n)
+        rows.append(photoRow(n));
+    return rows;
+}
+
+void BM_InsertPhotoRows(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QList<FieldValuePairs> rows = allRows();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = freshDatabase(dir.filePath(QStringLiteral("Bench.db")));
+        state.ResumeTiming();
+        insertAll(*db, rows);
+    }
+    state.counters["rows"] = kRows;
+}
+BENCHMARK(BM_InsertPhotoRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ReadPhotoRows(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    auto db = freshDatabase(dir.filePath(QStringLiteral("Bench.db")));
+    insertAll(*db, allRows());
+    for (auto _ : state) {
+        qsizetype chars = 0;
+        int count = 0;
+        SqlStatement st = db->prepare(QStringLiteral("SELECT * FROM PHOTOT ORDER BY PListNo, FolderNo"));
+        while (st.next()) {
+            ++count;
+            chars += st.text(QStringLiteral("PhotoFileName")).size();
+            for (int k = 1; k <= kPhotoAttributeColumns; ++k)
+                chars += st.text(kFirstAttributePosition + k - 1).size();
+        }
+        if (count != kRows)
+            state.SkipWithError("rows missing");
+        benchmark::DoNotOptimize(chars);
+    }
+    state.counters["rows"] = kRows;
+}
+BENCHMARK(BM_ReadPhotoRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+BENCHMARK_MAIN();

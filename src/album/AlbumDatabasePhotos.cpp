@@ -131,7 +131,7 @@ bool AddPhotoData(const Photo& photo)
     if (!db)
         return false;
     const qint32 listNo = GetRecordCount(*db, kPhotos, {DbEq(QStringLiteral("FolderNo"), 1)}) + 1;
-    return DBInsertData(*db, kPhotos, NewPhotoRowPairs(photo, 1, listNo));
+    return AddPhotoDataToFolder(photo, 1, listNo);
 }
 
 bool AddPhotoDataToFolder(const Photo& photo, qint32 folderNo, qint32 listNo)
@@ -139,7 +139,13 @@ bool AddPhotoDataToFolder(const Photo& photo, qint32 folderNo, qint32 listNo)
     const DbHandle db = AlbumDatabase();
     if (!db)
         return false;
-    return DBInsertData(*db, kPhotos, NewPhotoRowPairs(photo, folderNo, listNo));
+    FieldValuePairs pairs;
+    try {
+        pairs = NewPhotoRowPairs(photo, folderNo, listNo);
+    } catch (const AppError&) {
+        return false; // a photo without its file-name attribute
+    }
+    return DBInsertData(*db, kPhotos, pairs);
 }
 
 bool ChangePhotoData(SqlDatabase& db, const QString& photoFileName, const FieldValuePairs& pairs)

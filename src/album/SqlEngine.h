@@ -119,8 +119,7 @@ public:
     };
 
     // Opens the file with the key (the database password). Throws DbError: InUse when another connection holds the
-    // file, TableMissing when there is no such file (except in Create mode), SQLite's code for a wrong key or a
-    // damaged file.
+    // file; SQLite's code for a missing file (except in Create mode), a wrong key or a damaged file.
     static std::unique_ptr<SqlDatabase> open(const QString& path, const QByteArray& key, Mode mode);
     ~SqlDatabase();
     SqlDatabase(const SqlDatabase&) = delete;

@@ -1,0 +1,379 @@
+#include "album/Album.h"
+
+#include "album/AlbumConnectionStore.h"
+#include "album/AlbumDatabase.h"
+#include "album/AlbumPersister.h"
+#include "album/AlbumTemplate.h"
+#include "common/AppState.h"
+#include "common/StringFunctions.h"
+
+#include <exception>
+
+namespace {
+
+// Sets a flag for the lifetime of a scope.
+class LoadingScope {
+public:
+    explicit LoadingScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~LoadingScope() { m_flag = false; }
+    LoadingScope(const LoadingScope&) = delete;
+    LoadingScope& operator=(const LoadingScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+PropertyPtr levelProperty(const Property& attribute, const QString& level)
+{
+    auto p = std::make_shared<Property>();
+    p->setKey(attribute.key());
+    p->setCaption(attribute.Caption());
+    p->setValue(level);
+    return p;
+}
+
+} // namespace
+
+void ClearAlbumXmlData()
+{
+    AppState& g = Glob();
+    g.IndexDataDoc = XmlNode();
+    g.PrintLabelDataNode = XmlNode();
+}
+
+const PropertyListPtr& SetFolder::PhotoPropertyList()
+{
+    if (!m_photoPropertyList)
+        m_photoPropertyList = std::make_shared<PropertyList>();
+    return m_photoPropertyList;
+}
+
+Album::Album() = default;
+
+Album::~Album()
+{
+    QObject::disconnect(m_propertyConnection);
+    QObject::disconnect(m_photoConnection);
+    // The lists may outlive the album (a pane still holds them): they must not write through a store that is gone.
+    if (m_photoList && m_photoList->store() == m_store.get())
+        m_photoList->setStore(nullptr);
+    if (m_folderList && m_folderList->store() == m_store.get())
+        m_folderList->setStore(nullptr);
+}
+
+AlbumStore* Album::store() const
+{
+    return m_store.get();
+}
+
+void Album::checkOpen() const
+{
+    if (!m_enabled)
+        throw InvalidStateError(kTextNotOpen, QStringLiteral("Album"));
+}
+
+bool Album::IsDirty() const
+{
+    checkOpen();
+    return m_dirty;
+}
+
+void Album::Dirty(bool dirty)
+{
+    if (m_loading)
+        return;
+    checkOpen();
+    m_dirty = dirty;
+}
+
+void Album::markDirtyFromUpdate()
+{
+    // An Update of a list that is no longer an open album's is not an error of whoever changed the value.
+    if (!m_loading && m_enabled)
+        m_dirty = true;
+}
+
+void Album::listenTo(const PropertyListPtr& list)
+{
+    QObject::disconnect(m_propertyConnection);
+    if (list)
+        m_propertyConnection = connect(list.get(), &PropertyList::Update, this, &Album::markDirtyFromUpdate);
+}
+
+void Album::setPropertyList(PropertyListPtr list)
+{
+    m_propertyList = std::move(list);
+    listenTo(m_propertyList);
+}
+
+void Album::freshStructures()
+{
+    setPropertyList(std::make_shared<PropertyList>());
+    m_folderList = std::make_shared<::FolderList>(m_store.get());
+    QObject::disconnect(m_photoConnection);
+    m_photoList = std::make_shared<::PhotoList>(m_store.get());
+    m_photoConnection = connect(m_photoList.get(), &PhotoList::Update, this, &Album::markDirtyFromUpdate);
+    m_reportStyle = std::make_shared<::ReportStyle>();
+    m_setFolder = std::make_shared<::SetFolder>();
+    m_exportXML = std::make_shared<::ExportXML>();
+}
+
+void Album::releaseStructures()
+{
+    QObject::disconnect(m_propertyConnection);
+    QObject::disconnect(m_photoConnection);
+    m_propertyList.reset();
+    if (m_folderList) {
+        m_folderList->RemoveAll();
+        if (m_folderList->store() == m_store.get())
+            m_folderList->setStore(nullptr);
+    }
+    m_folderList.reset();
+    if (m_photoList && m_photoList->store() == m_store.get())
+        m_photoList->setStore(nullptr);
+    m_photoList.reset();
+    m_reportStyle.reset();
+    m_setFolder.reset();
+    m_exportXML.reset();
+}
+
+bool Album::CreateAlbum(const QString& templateName)
+{
+    if (m_enabled)
+        throw InvalidStateError(kTextAlreadyOpen, QStringLiteral("Album.CreateAlbum"));
+    LoadingScope loading(m_loading);
+    m_templateName = templateName;
+    try {
+        ClearAlbumXmlData();
+        if (!m_store)
+            m_store = std::make_unique<AlbumConnectionStore>();
+
+        AlbumTemplate albumTemplate;
+        albumTemplate.OpenTemplate(m_templateFolder + templateName); // a failure shows up in the lists below
+        if (!albumTemplate.AlbumPropertyList() || !albumTemplate.PhotoPropertyList())
+            return false;
+
+        setPropertyList(albumTemplate.AlbumPropertyList()->Clone());
+        const PropertyPtr name = m_propertyList->Item(kAlbumNameKey);
+        if (!name)
+            return false;
+        name->setValue(kNewAlbumName);
+
+        // Every album carries the version of the program that made it: the album probe refuses a file without one.
+        m_version = GetAppVersionText();
+
+        m_folderList = std::make_shared<::FolderList>(m_store.get());
+        auto addBox = [this](const QString& boxName, const QString& type, qint32 number) {
+            FolderListPtr node = m_folderList->Add();
+            node->setKey(boxName);
+            node->setFolderType(type);
+            node->setFolNumber(number);
+        };
+        const QString& kind = Glob().KensaKind;
+        if (kind.startsWith(QLatin1String("koji")))
+            addBox(QStringLiteral("工事管理情報"), FolderType::IndexC, 0);
+        else if (kind.startsWith(QLatin1String("sekkei")))
+            addBox(QStringLiteral("業務管理情報"), FolderType::IndexD, 0);
+        addBox(kUnsortedBoxKey, FolderType::Temp, 1);
+
+        QObject::disconnect(m_photoConnection);
+        m_photoList = std::make_shared<::PhotoList>(m_store.get());
+        m_photoConnection = connect(m_photoList.get(), &PhotoList::Update, this, &Album::markDirtyFromUpdate);
+        m_photoList->setPhotoPropertyList(albumTemplate.PhotoPropertyList()->Clone());
+
+        m_reportStyle = std::make_shared<::ReportStyle>();
+        m_setFolder = std::make_shared<::SetFolder>();
+        fillSortingLevels();
+        m_exportXML = std::make_shared<::ExportXML>();
+    } catch (const std::exception&) {
+        return false;
+    }
+    m_new = true;
+    m_dirty = false;
+    m_enabled = true;
+    return true;
+}
+
+void Album::fillSortingLevels()
+{
+    PropertyList& target = *m_setFolder->PhotoPropertyList();
+    const bool general = Glob().IsGeneralAlbum;
+    for (const PropertyPtr& a : *m_photoList->PhotoPropertyList()) {
+        if (!a->Visible())
+            continue;
+        const QString& k = a->key();
+        if (general) {
+            if (k == QStringLiteral("印刷対象") || k == kPhotoFileNameKey || k == QStringLiteral("写真タイトル"))
+                continue;
+            target.Add(levelProperty(*a, QStringLiteral("0")));
+            continue;
+        }
+        if (k == QStringLiteral("印刷対象") || k == QStringLiteral("電子納品対象") || k == kPhotoFileNameKey
+            || k == QStringLiteral("写真ファイル日本語名"))
+            continue;
+        QString level = QStringLiteral("0");
+        if (k == QStringLiteral("写真区分"))
+            level = QStringLiteral("1");
+        else if (k == QStringLiteral("工種"))
+            level = QStringLiteral("2");
+        else if (k == QStringLiteral("種別"))
+            level = QStringLiteral("3");
+        else if (k == QStringLiteral("細別"))
+            level = QStringLiteral("4");
+        else if (k == QStringLiteral("写真タイトル"))
+            level = QStringLiteral("5");
+        target.Add(levelProperty(*a, level));
+    }
+}
+
+void Album::CloseAlbum()
+{
+    checkOpen();
+    releaseStructures();
+    m_new = true;
+    m_dirty = false;
+    m_enabled = false;
+    // Only the album of the database (made by CreateAlbum or openAlbum) owns the shared connection and the index
+    // and label data; an album filled from a delivery listing leaves them to the open album.
+    if (m_store) {
+        m_store.reset();
+        CloseAlbumDatabase();
+        ClearAlbumXmlData();
+    }
+}
+
+bool Album::openAlbum(AlbumPersister& persister)
+{
+    LoadingScope loading(m_loading);
+    bool connected = false;
+    try {
+        ClearAlbumXmlData();
+        if (!m_store)
+            m_store = std::make_unique<AlbumConnectionStore>();
+        freshStructures();
+
+        const QString albumFile = persister.getConnectionString();
+        const QString databasePath = AlbumDatabasePath(albumFile, Glob().IsGeneralAlbum);
+        if (!ConnectDB(databasePath, AlbumDatabase()))
+            return false;
+        connected = true;
+
+        if (persister.openAlbum(*this)) {
+            m_new = false;
+            m_dirty = false;
+            m_enabled = true;
+            return true;
+        }
+    } catch (const std::exception&) {
+    }
+    // Our own exclusive connection must not refuse the next attempt as "in use".
+    if (connected || AlbumDatabase())
+        CloseAlbumDatabase();
+    return false;
+}
+
+void Album::afterSave()
+{
+    m_new = false;
+    if (!m_loading)
+        m_dirty = false;
+}
+
+bool Album::saveAlbum(AlbumPersister& persister)
+{
+    checkOpen();
+    bool ok = false;
+    try {
+        ok = persister.saveAlbum(*this);
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (ok)
+        afterSave();
+    return ok;
+}
+
+bool Album::InitSave(AlbumPersister& persister)
+{
+    checkOpen();
+    bool ok = false;
+    try {
+        ok = persister.InitSave(*this);
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (ok)
+        afterSave();
+    return ok;
+}
+
+bool Album::SavePro(AlbumPersister& persister, qint16 saveType)
+{
+    if (saveType != 0)
+        m_enabled = true;
+    checkOpen();
+    bool ok = false;
+    try {
+        ok = persister.SavePro(*this, saveType != 0 ? 1 : 0);
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (ok)
+        afterSave();
+    return ok;
+}
+
+bool Album::HTMLOpen(AlbumListingReader& reader)
+{
+    LoadingScope loading(m_loading);
+    try {
+        // No database: this album's lists write no rows (it is not the album of the database).
+        m_store.reset();
+        freshStructures();
+        if (!reader.HTMLOpen(*this))
+            return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    m_new = false;
+    m_dirty = false;
+    m_enabled = true;
+    return true;
+}
+
+QString Album::Name() const
+{
+    const PropertyPtr p = m_propertyList ? m_propertyList->Item(kAlbumNameKey) : nullptr;
+    return p ? p->text() : QString();
+}
+
+QString Album::HalFilename() const
+{
+    auto valueOf = [this](const char* key) {
+        const PropertyPtr p = m_propertyList ? m_propertyList->Item(QString::fromUtf8(key)) : nullptr;
+        return p ? p->text() : QString();
+    };
+    return valueOf("工事件名org") + valueOf("請負者名org");
+}
+
+bool Album::HalFilenameCheck() const
+{
+    auto filled = [this](const char* key) {
+        const PropertyPtr p = m_propertyList ? m_propertyList->Item(QString::fromUtf8(key)) : nullptr;
+        return p && !p->text().isEmpty();
+    };
+    return filled("工事件名org") && filled("請負者名org");
+}
+
+QString Album::getName() const
+{
+    checkOpen();
+    return m_keyText;
+}
+
+PropertyListPtr Album::GetPropertyList() const
+{
+    if (!m_enabled && !m_loading)
+        throw InvalidStateError(kTextNotOpen, QStringLiteral("Album.GetPropertyList"));
+    return m_propertyList;
+}

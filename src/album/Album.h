@@ -1,0 +1,185 @@
+#pragma once
+// The open album in memory: its attributes, its sorting-folder tree, its photo list with the drawings, its print
+// layout, its automatic-sorting settings and its export options, with the flags enabled, dirty and new.
+// The album builds empty structures, opens the album database, calls a persister (album/AlbumPersister.h) and keeps
+// the flags; it never reads or writes storage itself. The main window holds one Album and hands it on.
+//
+// States: empty (just made: not enabled, new), building (loading, inside CreateAlbum / openAlbum / HTMLOpen), open
+// (enabled) and closed (as empty; it can be opened again). Calls in the wrong state raise InvalidStateError (445).
+//
+// Getters whose names are those of the model's classes start in lower case (propertyList(), folderList(),
+// photoList(), reportStyle(), setFolder(), exportXML()), as Photo::propertyList() does.
+#include "album/FolderList.h"
+#include "album/PhotoList.h"
+#include "album/PropertyList.h"
+#include "album/ReportStyle.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class AlbumPersister;
+class AlbumStore;
+
+// Keys of album attributes the album reads.
+inline const QString kAlbumNameKey = QStringLiteral("アルバム名");
+// The name a new album starts with.
+inline const QString kNewAlbumName = QStringLiteral("新しいアルバム");
+
+// The automatic-sorting settings: which photo attributes give the levels of automatic folder names, and whether
+// photos move into the folders their levels name.
+class SetFolder {
+public:
+    // One property per photo attribute that may serve as a level: its key and caption, and as value the level as
+    // text ("0" = not used). Made on first use.
+    const PropertyListPtr& PhotoPropertyList();
+    bool SetFolderMoveEnabled() const { return m_moveEnabled; }
+    void setSetFolderMoveEnabled(bool on) { m_moveEnabled = on; }
+
+private:
+    PropertyListPtr m_photoPropertyList;
+    bool m_moveEnabled = false;
+};
+
+// The delivery export options.
+class ExportXML {
+public:
+    // Run the delivery data check before an export.
+    bool DataCheckEnabled() const { return m_dataCheck; }
+    void setDataCheckEnabled(bool on) { m_dataCheck = on; }
+    // Write the style sheet with the delivery data.
+    bool StyleSheetEnabled() const { return m_styleSheet; }
+    void setStyleSheetEnabled(bool on) { m_styleSheet = on; }
+
+private:
+    bool m_dataCheck = true;
+    bool m_styleSheet = false;
+};
+
+class Album;
+
+// The reader of a delivery listing (the listing persister of the export subsystem): fills a fresh album.
+class AlbumListingReader {
+public:
+    virtual ~AlbumListingReader() = default;
+    virtual bool HTMLOpen(Album& album) = 0;
+};
+
+class Album : public QObject {
+    Q_OBJECT
+public:
+    Album();
+    ~Album() override;
+
+    // Folder of the album file, ending with a separator.
+    const QString& AlbumFolder() const { return m_albumFolder; }
+    void setAlbumFolder(const QString& folder) { m_albumFolder = folder; }
+    // Folder of the template files, ending with a separator (set from the environment by the main window).
+    const QString& TemplateFolder() const { return m_templateFolder; }
+    void setTemplateFolder(const QString& folder) { m_templateFolder = folder; }
+    // File name of the template the album was made from.
+    const QString& TemplateName() const { return m_templateName; }
+    void setTemplateName(const QString& name) { m_templateName = name; }
+    // An album is open in this object.
+    bool Enabled() const { return m_enabled; }
+    // True while CreateAlbum, openAlbum or HTMLOpen build the album.
+    bool isLoading() const { return m_loading; }
+
+    // The album attributes; the album marks itself dirty from their Update. The setter replaces the list (the
+    // album-information window hands back its edited copy) and listens to the new one.
+    const PropertyListPtr& propertyList() const { return m_propertyList; }
+    void setPropertyList(PropertyListPtr list);
+    // The root of the sorting-folder tree.
+    const FolderListPtr& folderList() const { return m_folderList; }
+    // All photos and drawings; the album marks itself dirty from its Update.
+    const std::shared_ptr<::PhotoList>& photoList() const { return m_photoList; }
+    // The print layout; replaced whole by the print dialog.
+    const std::shared_ptr<::ReportStyle>& reportStyle() const { return m_reportStyle; }
+    void setReportStyle(std::shared_ptr<::ReportStyle> style) { m_reportStyle = std::move(style); }
+    // The automatic-sorting settings; replaced whole by the folder-key dialog.
+    const std::shared_ptr<::SetFolder>& setFolder() const { return m_setFolder; }
+    void setSetFolder(std::shared_ptr<::SetFolder> settings) { m_setFolder = std::move(settings); }
+    // The delivery export options.
+    const std::shared_ptr<::ExportXML>& exportXML() const { return m_exportXML; }
+
+    // Something changed since the last save. InvalidStateError when no album is open.
+    bool IsDirty() const;
+    // The album has never been saved or opened.
+    bool IsNew() const { return m_new; }
+    void SetNew(bool isNew) { m_new = isNew; }
+    // Marks the album dirty or clean: nothing while loading, InvalidStateError when no album is open.
+    void Dirty(bool dirty);
+
+    // A new album from the template TemplateFolder() + `templateName`, in memory only: the files folder, the
+    // database and the settings file are made afterwards by the lifecycle and InitSave. InvalidStateError
+    // ("already open") when an album is open; false on any other failure (the album stays disabled).
+    bool CreateAlbum(const QString& templateName);
+    // Releases everything and closes the album database. InvalidStateError when no album is open.
+    void CloseAlbum();
+    // Opens the album named by the persister's connection string (the album file): opens its database
+    // exclusively, then lets the persister fill the album. False (with the database closed again) when the
+    // database is missing or in use, when the persister fails, and on any error.
+    bool openAlbum(AlbumPersister& persister);
+    // The full save through the persister; on success the album is no longer new and is clean.
+    bool saveAlbum(AlbumPersister& persister);
+    // The first save of a new album; on success no longer new and clean.
+    bool InitSave(AlbumPersister& persister);
+    // The silent save. A save type other than 0 enables the album first (a persister saves during its own open);
+    // with 0 the album must be open. On success no longer new and clean.
+    bool SavePro(AlbumPersister& persister, qint16 saveType);
+    // Fills a fresh album from a delivery listing (no database is opened).
+    bool HTMLOpen(AlbumListingReader& reader);
+
+    // Program version written into the settings file ("major.minor.revision"), or empty.
+    const QString& Version() const { return m_version; }
+    void setVersion(const QString& version) { m_version = version; }
+    // The value of the album attribute "アルバム名".
+    QString Name() const;
+    // The customer edition's proposed file name: "工事件名org" followed by "請負者名org"; HalFilenameCheck tells
+    // whether both are filled.
+    QString HalFilename() const;
+    bool HalFilenameCheck() const;
+    // The album key text: empty in every album (the settings file writes it as its key). InvalidStateError when no
+    // album is open.
+    QString getName() const;
+    // The album attributes for the settings reader while the album is being built. InvalidStateError when no
+    // album is open and none is being built.
+    PropertyListPtr GetPropertyList() const;
+
+    // The storage the album's lists write their rows through: the album database open at the moment.
+    AlbumStore* store() const;
+
+private:
+    void freshStructures();
+    void releaseStructures();
+    void listenTo(const PropertyListPtr& list);
+    void markDirtyFromUpdate();
+    void fillSortingLevels();
+    void checkOpen() const;
+    void afterSave();
+
+    bool m_loading = false;
+    bool m_enabled = false;
+    bool m_dirty = false;
+    bool m_new = true;
+    QString m_templateFolder;
+    QString m_albumFolder;
+    QString m_keyText;
+    QString m_templateName;
+    QString m_version;
+    PropertyListPtr m_propertyList;
+    FolderListPtr m_folderList;
+    std::shared_ptr<::PhotoList> m_photoList;
+    std::shared_ptr<::ReportStyle> m_reportStyle;
+    std::shared_ptr<::SetFolder> m_setFolder;
+    std::shared_ptr<::ExportXML> m_exportXML;
+    std::unique_ptr<AlbumStore> m_store;
+    QMetaObject::Connection m_propertyConnection;
+    QMetaObject::Connection m_photoConnection;
+};
+
+// Glob().IndexDataDoc and Glob().PrintLabelDataNode belong to one album: cleared whenever an album is closed,
+// opened or created.
+void ClearAlbumXmlData();

@@ -1,0 +1,357 @@
+// The loaders of the album settings file's persister: the sorting-folder tree, the photos with their attribute
+// values and drawing items, and the album's drawing list, read from the album database while an album opens.
+#include "album/AlbumPersisterQma.h"
+
+#include "album/Album.h"
+#include "album/AlbumDatabase.h"
+#include "album/AlbumDatabaseFolders.h"
+#include "album/AlbumDatabasePhotos.h"
+#include "album/ModelErrors.h"
+#include "common/AppState.h"
+#include "common/MessageSeam.h"
+#include "common/ProgressState.h"
+#include "common/StringFunctions.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <array>
+
+namespace {
+
+const QString kFolderOperation = QStringLiteral("フォルダー情報を取得中です");
+const QString kPhotoOperation = QStringLiteral("写真情報を取得中です");
+
+// The characters a folder name may not hold; each becomes "@".
+const QString kForbiddenCharacters = QStringLiteral("\\/:,;*?\"<>|");
+
+SqlDatabase& albumDatabase()
+{
+    const DbHandle& db = AlbumDatabase();
+    if (!db)
+        throw AppError(91, QStringLiteral("オブジェクト変数または With ブロック変数が設定されていません。"),
+                       QStringLiteral("AlbumPersisterQma"));
+    return *db;
+}
+
+bool hasForbiddenCharacter(const QString& name)
+{
+    for (QChar c : name) {
+        if (kForbiddenCharacters.contains(c))
+            return true;
+    }
+    return false;
+}
+
+// The message shown before a folder name with forbidden characters is changed.
+void warnForbiddenName()
+{
+    QStringList shown;
+    for (QChar c : kForbiddenCharacters)
+        shown << QString(c);
+    MsgBox(QStringLiteral("フォルダ名に使用禁止の文字(") + shown.join(QLatin1Char(' ')) + QStringLiteral(")が") + QLatin1Char('\r')
+               + QStringLiteral("使用されていた為、'@' に変換して続けます。"),
+           MB::OKOnly | MB::Critical, QStringLiteral("フォルダ名の変更のエラー"));
+}
+
+// A stored folder name made fit for the tree: forbidden characters become "@" (after the message), a name that a
+// sibling already bears gets a number. True when the name changed (the caller writes it back to FOLDERT).
+bool repairFolderName(const FolderList& siblings, QString& name)
+{
+    bool changed = false;
+    if (hasForbiddenCharacter(name)) {
+        warnForbiddenName();
+        name = ToSafeFileName(name);
+        changed = true;
+    }
+    if (AlbumPersisterQma::CheckFolderKeyHenkan(siblings, name))
+        changed = true;
+    return changed;
+}
+
+void yieldTo(ProgressState* progress)
+{
+    if (progress)
+        progress->keepGoing(); // the load cannot be stopped: only lets the window repaint
+}
+
+int percentOf(int count, int total)
+{
+    return total > 0 ? int(qint64(count) * 50 / total) : 0;
+}
+
+// The paths of the tree's folder numbers; the first node found depth first wins, as GetFolPathFromFolNum finds it.
+void collectFolderPaths(const FolderList& node, QHash<qint32, QString>& paths)
+{
+    for (const FolderListPtr& child : node) {
+        if (!paths.contains(child->FolNumber()))
+            paths.insert(child->FolNumber(), child->FullPath());
+        collectFolderPaths(*child, paths);
+    }
+}
+
+QString copyKey(const QString& stem, int n)
+{
+    return stem + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+bool AlbumPersisterQma::CheckFolderKey(const FolderList& parent, const QString& name)
+{
+    return parent.IsExists(name);
+}
+
+bool AlbumPersisterQma::CheckFolderKeyHenkan(const FolderList& parent, QString& name)
+{
+    if (!CheckFolderKey(parent, name))
+        return false;
+    for (int n = 2;; ++n) {
+        const QString candidate = name + QLatin1Char('(') + QString::number(n) + QLatin1Char(')');
+        if (!CheckFolderKey(parent, candidate)) {
+            name = candidate;
+            return true;
+        }
+    }
+}
+
+void AlbumPersisterQma::openFolderList(const XmlNode& node, FolderList& root)
+{
+    Q_UNUSED(node);
+    const bool ownProgress = !m_path.isEmpty() && !m_progress;
+    ProgressState* progress = m_progress ? m_progress : (ownProgress ? beginProgress() : nullptr);
+    struct End {
+        AlbumPersisterQma* p;
+        ~End()
+        {
+            if (p)
+                p->endProgress();
+        }
+    } end{ownProgress ? this : nullptr};
+    loadFolderRows(root, progress);
+}
+
+void AlbumPersisterQma::loadFolderRows(FolderList& root, ProgressState* progress)
+{
+    SqlDatabase& db = albumDatabase();
+    if (progress) {
+        progress->setOperation(kFolderOperation);
+        progress->setItem(QString());
+    }
+    MiseiriFolAddDB(db, Glob().KensaKind);
+    m_folderTotal = GetRecordCount(db, QStringLiteral("FOLDERT")) + 1;
+    m_folderCount = 0;
+    yieldTo(progress);
+
+    QSet<qint32> ancestors; // a damaged table whose parents loop must not recurse for ever
+    std::function<void(qint32, FolderList*)> loadUnder = [&](qint32 parentNo, FolderList* parent) {
+        const QList<FolderRow> rows = FolderRowsUnder(db, parentNo);
+        for (const FolderRow& row : rows) {
+            QString name = row.FolderMei;
+            const bool changed = repairFolderName(parent ? *parent : root, name);
+            FolderListPtr node = root.newFolder(name, row.FolderType);
+            node->setFolNumber(row.FolderNo);
+            node->setRoot(&root);
+            root.Add(parent, node);
+            if (changed)
+                FolHenkanDB(row.FolderNo, name);
+            ++m_folderCount;
+            if (progress && m_folderCount <= m_folderTotal) {
+                progress->setValue(percentOf(m_folderCount, m_folderTotal));
+                yieldTo(progress);
+            }
+            if (ancestors.contains(row.FolderNo))
+                continue;
+            ancestors.insert(row.FolderNo);
+            loadUnder(row.FolderNo, node.get());
+            ancestors.remove(row.FolderNo);
+        }
+    };
+    loadUnder(-1, nullptr);
+
+    if (progress) {
+        progress->setValue(50);
+        yieldTo(progress);
+    }
+}
+
+void AlbumPersisterQma::loadFileTree(const XmlNode& element, FolderList& root, ProgressState* progress)
+{
+    SqlDatabase& db = albumDatabase();
+    if (progress) {
+        progress->setOperation(kFolderOperation);
+        progress->setItem(QString());
+    }
+    m_folderTotal = GetRecordCount(db, QStringLiteral("FOLDERT")) + 1;
+    m_folderCount = 0;
+    yieldTo(progress);
+    MiseiriFolAddDB(db, Glob().KensaKind);
+
+    std::function<void(const XmlNode&, FolderList*)> loadUnder = [&](const XmlNode& parentElement, FolderList* parent) {
+        for (const XmlNode& e : parentElement.childElements(QStringLiteral("Folder"))) {
+            QString name = e.attribute(QStringLiteral("Key"));
+            const QString type = e.attribute(QStringLiteral("FolderType"));
+            bool ok = false;
+            const qint32 number = e.attribute(QStringLiteral("FolderNo")).trimmed().toInt(&ok);
+            if (!ok)
+                throw TypeMismatchError(QStringLiteral("AlbumPersisterQma"));
+            FolderListPtr node;
+            if (type != FolderType::Master) {
+                const bool changed = repairFolderName(parent ? *parent : root, name);
+                node = root.newFolder(name, type);
+                node->setFolNumber(number);
+                node->setRoot(&root);
+                root.Add(parent, node);
+                if (changed)
+                    FolHenkanDB(number, name);
+            } else {
+                if (hasForbiddenCharacter(name)) {
+                    warnForbiddenName();
+                    name = ToSafeFileName(name);
+                }
+                // The master's own tree comes from its master file; the element's children are not taken.
+                if (m_masterLoader)
+                    m_masterLoader(root, name);
+            }
+            ++m_folderCount;
+            if (progress && m_folderCount <= m_folderTotal) {
+                progress->setValue(percentOf(m_folderCount, m_folderTotal));
+                yieldTo(progress);
+            }
+            if (node)
+                loadUnder(e, node.get());
+        }
+    };
+    loadUnder(element, nullptr);
+
+    if (progress) {
+        progress->setValue(50);
+        yieldTo(progress);
+    }
+}
+
+void AlbumPersisterQma::loadPhotos(PhotoList& photos, const Album& album, ProgressState* progress)
+{
+    Q_UNUSED(album);
+    SqlDatabase& db = albumDatabase();
+    if (progress)
+        progress->setOperation(kPhotoOperation);
+    const int total = GetRecordCount(db, QStringLiteral("PHOTOT")) + 1;
+    int count = 0;
+    yieldTo(progress);
+
+    // Folder keys by folder number, from the tree loaded before.
+    QHash<qint32, QString> folderPaths;
+    if (const FolderListPtr& root = album.folderList())
+        collectFolderPaths(*root, folderPaths);
+
+    // The drawing rows of every photo in one pass, each photo's rows in the order of the table.
+    using DrawingRow = std::array<QVariant, 5>;
+    QHash<qint32, QList<DrawingRow>> drawings;
+    {
+        SqlStatement st = db.prepare(QStringLiteral(
+            "SELECT PhotoNo, DCol1, DCol2, DCol3, DCol4, DCol5 FROM main.DRAFTT ORDER BY rowid"), false);
+        while (st.next()) {
+            DrawingRow row;
+            for (int c = 0; c < 5; ++c)
+                row[c] = st.value(c + 1);
+            drawings[qint32(st.integer(0))].append(row);
+        }
+    }
+    const QStringList stems = DrawingItemStems();
+
+    const PropertyListPtr model = photos.PhotoPropertyList() ? photos.PhotoPropertyList() : std::make_shared<PropertyList>();
+    // The one attribute-to-column mapping of the album database; drawing items have no column.
+    const QList<int> columnNumbers = AttributeColumnNumbers(*model);
+
+    SqlStatement st = db.prepare(QStringLiteral("SELECT * FROM PHOTOT ORDER BY PListNo ASC,FolderNo ASC"), false);
+    const int fileNameColumn = st.columnIndex(QStringLiteral("PhotoFileName"));
+    const int folderColumn = st.columnIndex(QStringLiteral("FolderNo"));
+    const int titleColumn = st.columnIndex(QStringLiteral("PCol5"));
+    QList<int> valueColumns;
+    valueColumns.reserve(columnNumbers.size());
+    for (int k : columnNumbers)
+        valueColumns << (k > 0 ? st.columnIndex(AttributeColumnName(k)) : -2);
+
+    while (st.next()) {
+        auto photo = std::make_shared<Photo>();
+        photo->setParent(&photos);
+        photo->setPhotoFolder(photos.PhotoFolder());
+        photo->setStampFolder(photos.StampFolder());
+
+        const QString fileName = st.text(fileNameColumn);
+        const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+        const QString key = dot >= 0 ? fileName.left(dot) : QString();
+        photo->setKey(key);
+        photo->setStampFileName(StampFileNameForKey(key));
+
+        // Values are filled before the list is the photo's, so that no event is raised per value.
+        PropertyListPtr list = model->Clone();
+        const QList<PropertyPtr>& items = list->items();
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const int c = valueColumns.at(i);
+            if (c == -2)
+                continue; // a drawing item: from DRAFTT below
+            if (c < 0 || st.isNull(c))
+                items.at(i)->setValue(QVariant());
+            else
+                items.at(i)->setValue(st.text(c));
+        }
+
+        const auto found = drawings.constFind(key.right(7).toInt());
+        if (found != drawings.constEnd()) {
+            int n = 0;
+            for (const DrawingRow& row : *found) {
+                ++n;
+                if (n == 1) {
+                    for (int c = 0; c < stems.size(); ++c) {
+                        if (const PropertyPtr p = list->Item(copyKey(stems.at(c), 1)))
+                            p->setValue(row[c]);
+                    }
+                    continue;
+                }
+                bool ok = true;
+                for (int c = 0; c < stems.size() && ok; ++c) {
+                    ok = AddMultiProperty(*list, stems.at(c), n, row[c].toString());
+                    if (ok && c == 3) // the MIME item stands between the title and the spare information
+                        ok = AddMultiProperty(*list, kDrawingMimeStem, n, QString());
+                }
+                if (!ok)
+                    break; // the remaining drawing rows of this photo are not read
+            }
+        }
+        photo->setPropertyList(list);
+        photos.Add(photo);
+
+        photo->setIsRemake(true);
+        photo->setFolderKey(folderPaths.value(qint32(st.integer(folderColumn))));
+        photo->setIsRemake(false);
+
+        ++count;
+        if (progress) {
+            progress->setItem((titleColumn >= 0 ? st.text(titleColumn) : QString()) + QStringLiteral("を処理しています。"));
+            progress->setOperation(QStringLiteral("(") + QString::number(count) + QLatin1Char('/') + QString::number(total)
+                                   + QLatin1Char(')'));
+            if (count <= total)
+                progress->setValue(percentOf(count, total) + 50);
+            yieldTo(progress);
+        }
+    }
+
+    if (progress) {
+        progress->setValue(100);
+        yieldTo(progress);
+    }
+}
+
+void AlbumPersisterQma::openDraftList(const XmlNode& node, DraftList& drafts)
+{
+    Q_UNUSED(node);
+    SqlDatabase& db = albumDatabase();
+    SqlStatement st = db.prepare(QStringLiteral("SELECT DraftNo, DraftFileName FROM main.DRAFTT ORDER BY rowid"), false);
+    while (st.next()) {
+        DraftPtr d = drafts.Add();
+        d->setKey(QStringLiteral("D") + QStringLiteral("%1").arg(st.integer(0), 7, 10, QLatin1Char('0')));
+        d->setDraftFileName(st.text(1));
+    }
+}

@@ -1,0 +1,871 @@
+#include "album/AlbumPersisterQma.h"
+
+#include "album/Album.h"
+#include "album/AlbumDatabase.h"
+#include "album/AlbumTemplate.h"
+#include "album/ModelErrors.h"
+#include "album/ValueConversion.h"
+#include "common/AppState.h"
+#include "common/FileFunctions.h"
+#include "common/MessageSeam.h"
+#include "common/XmlHelpers.h"
+#include "common/frm_Progress.h"
+#include "platform/Paths.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSet>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+const QString kTrue = QStringLiteral("True");
+const QString kFalse = QStringLiteral("False");
+const QString kSaveError = QStringLiteral("アルバムSAVEエラー");
+
+// Template names of earlier versions and their successors.
+const QList<QPair<QString, QString>> kTemplateSuccessors = {
+    {QStringLiteral("高知県 デジタル写真管理情報基準 H16年7月版"), QStringLiteral("高知県 デジタル写真管理情報基準 H16年4月版")},
+    {QStringLiteral("高知県 デジタル写真管理情報基準 H16年7月版（設計）"),
+     QStringLiteral("高知県 デジタル写真管理情報基準 H16年4月版（設計）")},
+    {QStringLiteral("国土交通省 デジタル写真管理情報基準 H18年1月版（平成18年3月以前用）"),
+     QStringLiteral("国土交通省 デジタル写真管理情報基準 H18年1月版（PHOTO03.DTD）")},
+};
+
+QString boolText(bool v)
+{
+    return v ? kTrue : kFalse;
+}
+
+// A single-precision number as the settings file holds it: seven significant digits, a point whatever the locale.
+QString singleText(float v)
+{
+    return QString::number(double(v), 'G', 7);
+}
+
+QString intText(qint64 v)
+{
+    return QString::number(v);
+}
+
+// Folder for a stored path: an existing folder whatever its case, with a trailing "/".
+QString folderWithSeparator(const QString& path)
+{
+    QString p = NativePath(path);
+    if (!p.endsWith(QLatin1Char('/')))
+        p += QLatin1Char('/');
+    return p;
+}
+
+bool isTrueText(const QString& text)
+{
+    return text == kTrue;
+}
+
+qint16 int16Of(const QString& text)
+{
+    bool ok = false;
+    const qint16 v = ToInt16Value(text, &ok);
+    if (!ok)
+        throw TypeMismatchError(QStringLiteral("AlbumPersisterQma"));
+    return v;
+}
+
+float singleOf(const QString& text)
+{
+    bool ok = false;
+    const float v = ToSingleValue(text, &ok);
+    if (!ok)
+        throw TypeMismatchError(QStringLiteral("AlbumPersisterQma"));
+    return v;
+}
+
+bool booleanOf(const QString& text)
+{
+    bool ok = false;
+    const bool v = ToBooleanValue(text, &ok);
+    if (!ok)
+        throw TypeMismatchError(QStringLiteral("AlbumPersisterQma"));
+    return v;
+}
+
+// One attribute element ("Property"): key and value, and the whole definition for a customisable attribute, in a
+// general album, and for the second and later copies of a repeatable item.
+void writeProperty(XmlNode& parent, const Property& p, bool general)
+{
+    XmlNode e = parent.appendElement(QStringLiteral("Property"));
+    e.setAttribute(QStringLiteral("Key"), p.key());
+    e.setAttribute(QStringLiteral("Value"), p.text());
+    const bool full = p.AllowCustomize() || general || (p.MultiValue() && !p.key().endsWith(QLatin1String("001")));
+    if (!full)
+        return;
+    e.setAttribute(QStringLiteral("AllowCustomize"), boolText(p.AllowCustomize()));
+    e.setAttribute(QStringLiteral("Caption"), p.Caption());
+    e.setAttribute(QStringLiteral("Description"), p.Description());
+    e.setAttribute(QStringLiteral("Essential"), boolText(p.Essential()));
+    e.setAttribute(QStringLiteral("ExportXML"), boolText(p.ExportXML()));
+    e.setAttribute(QStringLiteral("Length"), intText(p.length()));
+    e.setAttribute(QStringLiteral("Locked"), boolText(p.Locked()));
+    e.setAttribute(QStringLiteral("PropertyType"), p.PropertyType());
+    e.setAttribute(QStringLiteral("SelectItems"), p.SelectItems());
+    e.setAttribute(QStringLiteral("Visible"), boolText(p.Visible()));
+    e.setAttribute(QStringLiteral("DataType"), p.DataType());
+    e.setAttribute(QStringLiteral("Sample"), p.Sample());
+    e.setAttribute(QStringLiteral("MultiValue"), boolText(p.MultiValue()));
+}
+
+// Key, caption and value of every entry of a list (print selections, sorting levels, photo field names).
+void writeShortProperties(XmlNode& parent, const PropertyList* list)
+{
+    if (!list)
+        return;
+    for (const PropertyPtr& p : *list) {
+        XmlNode e = parent.appendElement(QStringLiteral("Property"));
+        e.setAttribute(QStringLiteral("Key"), p->key());
+        e.setAttribute(QStringLiteral("Caption"), p->Caption());
+        e.setAttribute(QStringLiteral("Value"), p->text());
+    }
+}
+
+void writeFolders(XmlNode& parent, const FolderList& node)
+{
+    for (const FolderListPtr& child : node) {
+        XmlNode e = parent.appendElement(QStringLiteral("Folder"));
+        e.setAttribute(QStringLiteral("Key"), child->key());
+        e.setAttribute(QStringLiteral("FolderType"), child->FolderType());
+        e.setAttribute(QStringLiteral("FolderNo"), intText(child->FolNumber()));
+        writeFolders(e, *child);
+    }
+}
+
+void writeMargins(XmlNode& e, float top, float left, float bottom, float right)
+{
+    e.setAttribute(QStringLiteral("MarginTwipsTop"), singleText(top));
+    e.setAttribute(QStringLiteral("MarginTwipsLeft"), singleText(left));
+    e.setAttribute(QStringLiteral("MarginTwipsBottom"), singleText(bottom));
+    e.setAttribute(QStringLiteral("MarginTwipsRight"), singleText(right));
+}
+
+void writeReportStyle(XmlNode& parent, ReportStyle& r)
+{
+    XmlNode e = parent.appendElement(QStringLiteral("ReportStyle"));
+    e.setAttribute(QStringLiteral("FormatName"), r.FormatName);
+    e.setAttribute(QStringLiteral("PhotoCountHorizontal"), intText(r.PhotoCountHorizontal));
+    e.setAttribute(QStringLiteral("PhotoCountVertical"), intText(r.PhotoCountVertical));
+    e.setAttribute(QStringLiteral("SeparatorTwips"), singleText(r.SeparatorTwips));
+    writeMargins(e, r.MarginTwipsTop, r.MarginTwipsLeft, r.MarginTwipsBottom, r.MarginTwipsRight);
+    e.setAttribute(QStringLiteral("PageNumberEnabled"), boolText(r.PageNumberEnabled));
+    e.setAttribute(QStringLiteral("PageNumberStart"), intText(r.PageNumberStart));
+    e.setAttribute(QStringLiteral("DraftEnabled"), boolText(r.DraftEnabled));
+    e.setAttribute(QStringLiteral("DraftLarge"), boolText(r.DraftLarge));
+    e.setAttribute(QStringLiteral("DigeastEnabled"), boolText(r.DigeastEnabled));
+    e.setAttribute(QStringLiteral("BoardEnabled"), boolText(r.BoardEnabled));
+    e.setAttribute(QStringLiteral("PhotoPropertyListEnabled"), boolText(r.PhotoPropertyListEnabled));
+    e.setAttribute(QStringLiteral("PhotoPropertyNameEnabled"), boolText(r.PhotoPropertyNameEnabled));
+    e.setAttribute(QStringLiteral("PreviewQuality"), singleText(r.PreviewQuality));
+    e.setAttribute(QStringLiteral("PhotoFontName"), r.PhotoFontName);
+    e.setAttribute(QStringLiteral("PhotoFontSize"), intText(r.PhotoFontSize));
+    e.setAttribute(QStringLiteral("PhotoFontBold"), boolText(r.PhotoFontBold));
+    e.setAttribute(QStringLiteral("PhotoFontItalic"), boolText(r.PhotoFontItalic));
+    e.setAttribute(QStringLiteral("PageNFontName"), r.PageNFontName);
+    e.setAttribute(QStringLiteral("PageNFontSize"), intText(r.PageNFontSize));
+    e.setAttribute(QStringLiteral("PageNFontBold"), boolText(r.PageNFontBold));
+    e.setAttribute(QStringLiteral("PageNFontItalic"), boolText(r.PageNFontItalic));
+    e.setAttribute(QStringLiteral("PageNPrefixStr"), r.PageNPrefixStr);
+    e.setAttribute(QStringLiteral("StartPage"), intText(r.StartPage));
+    e.setAttribute(QStringLiteral("EndPage"), intText(r.EndPage));
+    e.setAttribute(QStringLiteral("PageNPosition"), r.PageNPosition);
+    e.setAttribute(QStringLiteral("PageNPosition1"), singleText(r.PageNPosition1));
+    e.setAttribute(QStringLiteral("NextPageFolder"), boolText(r.NextPageFolder));
+    e.setAttribute(QStringLiteral("NextPageNumberFolder"), boolText(r.NextPageNumberFolder));
+    e.setAttribute(QStringLiteral("PrintQuality"), boolText(r.PrintQuality));
+    e.setAttribute(QStringLiteral("PrintOnePageSpool"), boolText(r.PrintOnePageSpool));
+    e.setAttribute(QStringLiteral("PrintJobPage"), intText(r.PrintJobPage));
+
+    XmlNode list = e.appendElement(QStringLiteral("PhotoPropertyList"));
+    writeShortProperties(list, r.PhotoPropertyList().get());
+    XmlNode albumInfo = e.appendElement(QStringLiteral("ReportStyleAlbumInfo"));
+    writeMargins(albumInfo, r.AMarginTwipsTop, r.AMarginTwipsLeft, r.AMarginTwipsBottom, r.AMarginTwipsRight);
+    XmlNode photoInfo = e.appendElement(QStringLiteral("ReportStylePhotoInfo"));
+    writeMargins(photoInfo, r.PMarginTwipsTop, r.PMarginTwipsLeft, r.PMarginTwipsBottom, r.PMarginTwipsRight);
+    XmlNode photoInfoList = photoInfo.appendElement(QStringLiteral("PhotoPropertyList"));
+    writeShortProperties(photoInfoList, r.PPhotoPropertyList().get());
+}
+
+// Copies `source` (attributes and all child nodes, in order) into the empty element `target`.
+void copyElementContent(XmlNode& target, const XmlNode& source)
+{
+    for (const auto& [name, value] : source.attributes())
+        target.setAttribute(name, value);
+    for (XmlNode c = source.firstChild(); c; c = c.nextSibling())
+        target.appendChild(c);
+}
+
+// The folder numbers of a folder section (master folders aside: their trees come from master files).
+void collectFileFolderNumbers(const XmlNode& element, QSet<qint32>& numbers)
+{
+    for (const XmlNode& f : element.childElements(QStringLiteral("Folder"))) {
+        if (f.attribute(QStringLiteral("FolderType")) == FolderType::Master)
+            continue;
+        numbers.insert(f.attribute(QStringLiteral("FolderNo")).trimmed().toInt());
+        collectFileFolderNumbers(f, numbers);
+    }
+}
+
+// A folder section that lacks folders of the database was written before they were made (a full save, then more
+// folders and no silent save before the program ended): the database's tree is the album's then.
+bool fileTreeIsStale(const XmlNode& folderSection)
+{
+    const DbHandle& db = AlbumDatabase();
+    if (!db)
+        return false;
+    QSet<qint32> inFile;
+    collectFileFolderNumbers(folderSection, inFile);
+    SqlStatement st = db->prepare(QStringLiteral("SELECT DISTINCT FolderNo FROM main.FOLDERT"), false);
+    while (st.next()) {
+        if (!inFile.contains(qint32(st.integer(0))))
+            return true;
+    }
+    return false;
+}
+
+bool hasChildElements(const XmlNode& node)
+{
+    return !node.firstChildElement().isNull();
+}
+
+// Fills a fresh "Index" element from the works definition of the chosen standard ("Yoryo" of the program folder):
+// the attribute width, the caption and frame flag of its explanation, one Property per visible item and one
+// s-category per visible group. False (the element keeps only width) when there is no definition to read.
+bool fillIndexFromDefinition(XmlNode& index)
+{
+    index.setAttribute(QStringLiteral("width"), QString());
+    const QString standard = Glob().KensaWorkStandard;
+    if (standard.isEmpty())
+        return false;
+    const QString path = NativePath(QDir(platform::programFolder()).filePath(QStringLiteral("Yoryo/") + standard));
+    if (!FileExists(path))
+        return false;
+    const XmlNode definition = LoadXML(path);
+    if (!definition)
+        return false;
+    const XmlNode explanation = definition.selectSingleNode(QStringLiteral("descendant-or-self::explanation"));
+    index.setAttribute(QStringLiteral("Caption"), GetNodeAttribute(explanation, QStringLiteral("Caption")));
+    index.setAttribute(QStringLiteral("UseFrame"), GetNodeAttribute(explanation, QStringLiteral("UseFrame")));
+
+    XmlNode frame = definition.selectSingleNode(QStringLiteral("Detail/Frame"));
+    if (!frame)
+        frame = definition.selectSingleNode(QStringLiteral("//Detail/Frame"));
+    auto item = [](XmlNode& parent, const XmlNode& from) {
+        XmlNode p = parent.appendElement(QStringLiteral("Property"));
+        p.setAttribute(QStringLiteral("komoku"), from.attribute(QStringLiteral("komoku")));
+        p.setAttribute(QStringLiteral("Value"), QString());
+    };
+    for (const XmlNode& a : frame.childElements()) {
+        if (!IsVisibleNode(a))
+            continue;
+        for (const XmlNode& b : a.childElements()) {
+            if (!IsVisibleNode(b))
+                continue;
+            if (HasChildElement(b)) {
+                XmlNode category = index.appendElement(QStringLiteral("s-category"));
+                category.setAttribute(QStringLiteral("name"), b.attribute(QStringLiteral("name")));
+                for (const XmlNode& c : b.childElements()) {
+                    if (IsVisibleNode(c))
+                        item(category, c);
+                }
+            } else {
+                item(index, b);
+            }
+        }
+    }
+    return true;
+}
+
+// Replaces the file by `bytes` only once all of them are on disk. The buffer is flushed and checked before the
+// commit: a write that fails only when the buffer is flushed (a full disk) must not commit a shortened file.
+bool replaceFileWhole(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        file.commit(); // removes the partial file; the previous one stays
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace
+
+AlbumPersisterQma::AlbumPersisterQma() = default;
+
+AlbumPersisterQma::~AlbumPersisterQma()
+{
+    endProgress();
+}
+
+QString AlbumPersisterQma::BrokenAlbumMessage(int number, const QString& description)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral("アルバムの仕分け箱情報が壊れています｡") + crlf
+        + QStringLiteral("バックアップから復旧するか､サポートに連絡してください。") + crlf + QStringLiteral("（")
+        + QString::number(number) + QStringLiteral("：") + description + QLatin1Char(')');
+}
+
+// ---- Writers ---------------------------------------------------------------------------------------------------
+
+bool AlbumPersisterQma::InitSave(Album& album)
+{
+    return write(album, Writer::Init);
+}
+
+bool AlbumPersisterQma::SavePro(Album& album, qint16 saveType)
+{
+    Q_UNUSED(saveType);
+    return write(album, Writer::Pro);
+}
+
+bool AlbumPersisterQma::saveAlbum(Album& album)
+{
+    // In place only: the target's files folder must be the one that holds the album's photos. Writing the file
+    // elsewhere would leave a settings file without its database and photos, or overwrite another album's.
+    const QString target = NativePath(m_path);
+    const QString targetFiles = NativePath(AlbumFilesFolder(target, Glob().IsGeneralAlbum));
+    const QString photoFolder = album.photoList() ? album.photoList()->PhotoFolder() : QString();
+    const QString filesCanonical = QFileInfo(targetFiles).canonicalFilePath();
+    const QString photoCanonical = photoFolder.isEmpty() ? QString() : QFileInfo(NativePath(photoFolder)).canonicalFilePath();
+    if (m_path.trimmed().isEmpty() || filesCanonical.isEmpty() || photoCanonical.isEmpty()
+        || !photoCanonical.startsWith(filesCanonical + QLatin1Char('/'))) {
+        MsgBox(kSaveError, MB::OKOnly | MB::Exclamation);
+        return false;
+    }
+    return write(album, Writer::Full);
+}
+
+bool AlbumPersisterQma::write(Album& album, Writer writer)
+{
+    try {
+        const QByteArray bytes = buildText(album, writer);
+        if (!replaceFileWhole(NativePath(m_path), bytes))
+            throw AppError(75, QStringLiteral("パス/ファイル アクセス エラーです。"), QStringLiteral("AlbumPersisterQma"));
+        return true;
+    } catch (const std::exception&) {
+        const QString text = writer == Writer::Pro
+            ? kSaveError + QLatin1Char('\r') + QStringLiteral("(AlbumPersister_SavePro)")
+            : kSaveError;
+        MsgBox(text, MB::OKOnly | MB::Exclamation);
+        return false;
+    }
+}
+
+QByteArray AlbumPersisterQma::buildText(Album& album, Writer writer)
+{
+    const AppState& g = Glob();
+    const bool general = g.IsGeneralAlbum;
+    const PropertyListPtr attributes = album.propertyList();
+    const FolderListPtr folders = album.folderList();
+    const std::shared_ptr<PhotoList> photos = album.photoList();
+    const std::shared_ptr<ReportStyle> layout = album.reportStyle();
+    const std::shared_ptr<SetFolder> sorting = album.setFolder();
+    const std::shared_ptr<ExportXML> exportOptions = album.exportXML();
+    if (!attributes || !folders || !photos || !layout || !sorting || !exportOptions)
+        throw InvalidStateError(kTextNotOpen, QStringLiteral("AlbumPersisterQma"));
+
+    XmlDocument doc = XmlDocument::create();
+    XmlNode root = doc.setDocumentElement(doc.createElement(QStringLiteral("OrvaneAlbum")));
+    if (!album.Version().isEmpty())
+        root.setAttribute(QStringLiteral("Version"), album.Version());
+    root.setAttribute(QStringLiteral("Key"), album.getName());
+    root.setAttribute(QStringLiteral("TemplateName"), album.TemplateName());
+    root.setAttribute(QStringLiteral("KENSAMODE"), g.KensaModeFile);
+    root.setAttribute(QStringLiteral("QTMode"), g.KensaKind);
+
+    XmlNode albumList = root.appendElement(QStringLiteral("AlbumPropertyList"));
+    for (const PropertyPtr& p : *attributes)
+        writeProperty(albumList, *p, general);
+
+    XmlNode folderList = root.appendElement(QStringLiteral("FolderList"));
+    XmlNode photoList = root.appendElement(QStringLiteral("PhotoList"));
+    XmlNode draftList = root.appendElement(QStringLiteral("DraftList"));
+    if (writer != Writer::Pro) {
+        writeFolders(folderList, *folders);
+        for (const PhotoPtr& photo : *photos) {
+            XmlNode e = photoList.appendElement(QStringLiteral("Photo"));
+            e.setAttribute(QStringLiteral("Key"), photo->key());
+            e.setAttribute(QStringLiteral("FolderKey"), photo->FolderKey());
+            e.setAttribute(QStringLiteral("PhotoFileName"), photo->PhotoFileName());
+            e.setAttribute(QStringLiteral("StampFileName"), photo->StampFileName());
+            XmlNode list = e.appendElement(QStringLiteral("PropertyList"));
+            if (photo->propertyList()) {
+                for (const PropertyPtr& p : *photo->propertyList())
+                    writeProperty(list, *p, general);
+            }
+        }
+        for (const DraftPtr& d : *photos->draftList()) {
+            XmlNode e = draftList.appendElement(QStringLiteral("Draft"));
+            e.setAttribute(QStringLiteral("Key"), d->key());
+            e.setAttribute(QStringLiteral("DraftFileName"), d->DraftFileName());
+        }
+    }
+
+    writeReportStyle(root, *layout);
+
+    XmlNode setFolder = root.appendElement(QStringLiteral("SetFolder"));
+    setFolder.setAttribute(QStringLiteral("SetFolderMoveEnabled"), boolText(sorting->SetFolderMoveEnabled()));
+    writeShortProperties(setFolder, sorting->PhotoPropertyList().get());
+
+    XmlNode exportXml = root.appendElement(QStringLiteral("ExportXML"));
+    exportXml.setAttribute(QStringLiteral("DataCheckEnabled"), boolText(exportOptions->DataCheckEnabled()));
+    exportXml.setAttribute(QStringLiteral("StyleSheetEnabled"), boolText(exportOptions->StyleSheetEnabled()));
+
+    if (writer == Writer::Pro) {
+        XmlNode fieldNames = root.appendElement(QStringLiteral("PhotoFieldName"));
+        writeShortProperties(fieldNames, photos->PhotoPropertyList().get());
+    }
+
+    writeIndex(root, writer);
+    writeLabelData(root, writer);
+    return SaveXML2Bytes(root);
+}
+
+void AlbumPersisterQma::writeIndex(XmlNode& root, Writer writer)
+{
+    AppState& g = Glob();
+    const bool loaded = !g.IndexDataDoc.isNull() && writer != Writer::Init;
+    // The silent save writes index data for a standard with a works definition, and always keeps what was loaded.
+    if (writer == Writer::Pro && g.KensaWorkStandard.isEmpty() && !loaded)
+        return;
+    XmlNode index = root.appendElement(QStringLiteral("Index"));
+    if (loaded && hasChildElements(g.IndexDataDoc)) {
+        // Carried over unchanged, whether or not the works definition is installed here.
+        copyElementContent(index, g.IndexDataDoc);
+        g.IndexDataDoc = index;
+        return;
+    }
+    if (fillIndexFromDefinition(index)) {
+        g.IndexDataDoc = index;
+        return;
+    }
+    if (loaded) {
+        // No definition to build from: keep what the album had.
+        index.removeAttribute(QStringLiteral("width"));
+        copyElementContent(index, g.IndexDataDoc);
+        g.IndexDataDoc = index;
+    }
+}
+
+void AlbumPersisterQma::writeLabelData(XmlNode& root, Writer writer)
+{
+    AppState& g = Glob();
+    if (writer == Writer::Init || (writer == Writer::Pro && g.PrintLabelDataNode.isNull()))
+        return;
+    XmlNode labels = root.appendElement(QStringLiteral("PrintLabelData"));
+    if (!g.PrintLabelDataNode.isNull()) {
+        copyElementContent(labels, g.PrintLabelDataNode);
+        g.PrintLabelDataNode = labels;
+    }
+}
+
+// ---- Reader ----------------------------------------------------------------------------------------------------
+
+bool AlbumPersisterQma::openAlbum(Album& album)
+{
+    struct ProgressGuard {
+        AlbumPersisterQma& p;
+        ~ProgressGuard() { p.endProgress(); }
+    } guard{*this};
+    try {
+        if (!readFile(album))
+            return false;
+    } catch (const AppError& e) {
+        endProgress();
+        MsgBox(BrokenAlbumMessage(e.number(), e.description()), MB::OKOnly | MB::Exclamation);
+        return false;
+    } catch (const std::exception& e) {
+        endProgress();
+        MsgBox(BrokenAlbumMessage(0, QString::fromLocal8Bit(e.what())), MB::OKOnly | MB::Exclamation);
+        return false;
+    }
+    endProgress();
+
+    // The file is rewritten at once in the current form (through the album, which is enabled for it).
+    AlbumPersisterQma rewrite;
+    rewrite.setConnectionString(m_path);
+    album.SavePro(rewrite, 1);
+    return true;
+}
+
+bool AlbumPersisterQma::readFile(Album& album)
+{
+    AppState& g = Glob();
+    const QString file = NativePath(m_path);
+    XmlParseError parseError;
+    const XmlDocument doc = XmlDocument::load(file, &parseError);
+    const XmlNode root = doc ? doc.documentElement() : XmlNode();
+    if (!root) {
+        MsgBox(BrokenAlbumMessage(0, QString()), MB::OKOnly | MB::Exclamation);
+        return false;
+    }
+
+    album.setVersion(root.attribute(QStringLiteral("Version")));
+    if (!root.hasAttribute(QStringLiteral("TemplateName")))
+        throw AppError(94, QStringLiteral("Null の使い方が不正です。"), QStringLiteral("AlbumPersisterQma"));
+    QString templateName = root.attribute(QStringLiteral("TemplateName"));
+    for (const auto& [old, successor] : kTemplateSuccessors) {
+        if (templateName == old)
+            templateName = successor;
+    }
+    album.setTemplateName(templateName);
+
+    // The template: a general album may carry its own copy in its files folder.
+    const bool general = g.IsGeneralAlbum;
+    const QString filesFolder = folderWithSeparator(AlbumFilesFolder(file, general));
+    QString templatePath = album.TemplateFolder() + templateName;
+    if (general && FileExists(filesFolder + templateName))
+        templatePath = filesFolder + templateName;
+    AlbumTemplate albumTemplate;
+    if (!albumTemplate.OpenTemplate(templatePath))
+        return false;
+    if (!albumTemplate.AlbumPropertyList() || !albumTemplate.PhotoPropertyList())
+        throw AppError(91, QStringLiteral("オブジェクト変数または With ブロック変数が設定されていません。"),
+                       QStringLiteral("AlbumPersisterQma"));
+    album.setPropertyList(albumTemplate.AlbumPropertyList()->Clone());
+    PhotoList& photos = *album.photoList();
+    photos.setPhotoPropertyList(albumTemplate.PhotoPropertyList()->Clone());
+
+    album.setAlbumFolder(folderWithSeparator(QFileInfo(file).absolutePath()));
+    photos.setPhotoFolder(folderWithSeparator(filesFolder + QStringLiteral("Photo")));
+    photos.setStampFolder(folderWithSeparator(filesFolder + QStringLiteral("Stamp")));
+    photos.setDraftFolder(folderWithSeparator(filesFolder + QStringLiteral("Draft")));
+
+    for (const XmlNode& child : root.childElements()) {
+        const QString name = child.name().toLower();
+        if (name == QLatin1String("albumpropertylist")) {
+            mergeAlbumProperties(album, child);
+        } else if (name == QLatin1String("folderlist")) {
+            ProgressState* progress = beginProgress();
+            const QList<XmlNode> folders = child.childElements();
+            bool hasUnsortedBox = false;
+            for (const XmlNode& f : folders)
+                hasUnsortedBox = hasUnsortedBox || f.attribute(QStringLiteral("Key")) == kUnsortedBoxKey;
+            if (folders.size() >= 2 && hasUnsortedBox && !fileTreeIsStale(child))
+                loadFileTree(child, *album.folderList(), progress);
+            else
+                loadFolderRows(*album.folderList(), progress);
+        } else if (name == QLatin1String("photolist")) {
+            loadPhotos(photos, album, beginProgress());
+        } else if (name == QLatin1String("draftlist")) {
+            openDraftList(child, *photos.draftList());
+        } else if (name == QLatin1String("reportstyle")) {
+            readReportStyle(album, child);
+        } else if (name == QLatin1String("setfolder")) {
+            readSetFolder(album, child);
+        } else if (name == QLatin1String("exportxml")) {
+            ExportXML& options = *album.exportXML();
+            for (const auto& [attribute, value] : child.attributes()) {
+                if (attribute == QLatin1String("DataCheckEnabled"))
+                    options.setDataCheckEnabled(isTrueText(value));
+                else if (attribute == QLatin1String("StyleSheetEnabled"))
+                    options.setStyleSheetEnabled(isTrueText(value));
+            }
+        } else if (name == QLatin1String("index")) {
+            g.IndexDataDoc = child;
+        } else if (name == QLatin1String("printlabeldata")) {
+            g.PrintLabelDataNode = child;
+        }
+    }
+    return true;
+}
+
+void AlbumPersisterQma::mergeAlbumProperties(Album& album, const XmlNode& element)
+{
+    PropertyList& list = *album.GetPropertyList();
+    QString printedAlbumFlag; // the old "写真整理フラグ(工事写真帳)"
+    for (const XmlNode& child : element.childElements()) {
+        const QString key = child.attribute(QStringLiteral("Key"));
+        PropertyPtr p = list.Item(key);
+        bool added = false;
+        if (!p) {
+            if (key == QStringLiteral("写真整理フラグ(工事写真帳)")) {
+                printedAlbumFlag = child.attribute(QStringLiteral("Value"));
+                continue;
+            }
+            if (key == QStringLiteral("写真整理フラグ(原本)")) {
+                const QString original = child.attribute(QStringLiteral("Value"));
+                QString arrangement = QStringLiteral("工事写真帳として提出");
+                QString delivery = QStringLiteral("しない");
+                if (printedAlbumFlag == QStringLiteral("する")) {
+                    delivery = QStringLiteral("する");
+                } else if (original == QStringLiteral("する")) {
+                    arrangement = QStringLiteral("原本としてのみ提出");
+                    delivery = QStringLiteral("する");
+                }
+                if (const PropertyPtr a = list.Item(QStringLiteral("写真整理フラグ")))
+                    a->setValue(arrangement);
+                if (const PropertyPtr d = list.Item(QStringLiteral("電子納品対象")))
+                    d->setValue(delivery);
+                continue;
+            }
+            p = std::make_shared<Property>();
+            p->setKey(key);
+            added = true;
+        }
+        for (const auto& [name, value] : child.attributes()) {
+            if (name == QLatin1String("Value"))
+                p->setValue(value);
+            else if (name == QLatin1String("Caption"))
+                p->setCaption(value);
+            else if (name == QLatin1String("Description"))
+                p->setDescription(value);
+            else if (name == QLatin1String("PropertyType"))
+                p->setPropertyType(value);
+            else if (name == QLatin1String("SelectItems"))
+                p->setSelectItems(value);
+            else if (name == QLatin1String("DataType"))
+                p->setDataType(value);
+            else if (name == QLatin1String("Sample"))
+                p->setSample(value);
+            else if (name == QLatin1String("Length"))
+                p->setLength(int16Of(value));
+            else if (name == QLatin1String("AllowCustomize"))
+                p->setAllowCustomize(isTrueText(value));
+            else if (name == QLatin1String("Essential"))
+                p->setEssential(isTrueText(value));
+            else if (name == QLatin1String("ExportXML"))
+                p->setExportXML(isTrueText(value));
+            else if (name == QLatin1String("Locked"))
+                p->setLocked(isTrueText(value));
+            else if (name == QLatin1String("Visible"))
+                p->setVisible(isTrueText(value));
+            else if (name == QLatin1String("MultiValue"))
+                p->setMultiValue(isTrueText(value));
+        }
+        if (!added)
+            continue;
+        PropertyPtr previous;
+        if (p->MultiValue()) {
+            try {
+                previous = list.SearchMulti(p);
+            } catch (const AppError&) {
+                previous.reset(); // a key without a copy number: kept at the end
+            }
+        }
+        if (previous)
+            list.AddAfter(previous, p);
+        else
+            list.Add(p);
+    }
+}
+
+void AlbumPersisterQma::readSetFolder(Album& album, const XmlNode& element)
+{
+    SetFolder& settings = *album.setFolder();
+    settings.setSetFolderMoveEnabled(isTrueText(element.attribute(QStringLiteral("SetFolderMoveEnabled"))));
+
+    struct Entry {
+        QString key;
+        QString caption;
+        QString value;
+    };
+    QList<Entry> entries;
+    bool hasTitle = false;
+    for (const XmlNode& c : element.childElements()) {
+        entries.append({c.attribute(QStringLiteral("Key")), c.attribute(QStringLiteral("Caption")),
+                        c.attribute(QStringLiteral("Value"))});
+        hasTitle = hasTitle || entries.last().key == QStringLiteral("写真タイトル");
+    }
+    if (!entries.isEmpty() && !hasTitle) {
+        // Files of earlier versions had no title level: it follows "細別".
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (entries.at(i).key == QStringLiteral("細別")) {
+                entries.insert(i + 1, {QStringLiteral("写真タイトル"), QStringLiteral("写真タイトル"), QStringLiteral("0")});
+                break;
+            }
+        }
+    }
+
+    PropertyList& levels = *settings.PhotoPropertyList();
+    auto add = [&levels](const QString& key, const QString& caption, const QString& value) {
+        PropertyPtr p = levels.Add();
+        p->setKey(key);
+        p->setCaption(caption);
+        p->setValue(value);
+    };
+    if (!Glob().IsGeneralAlbum) {
+        for (const Entry& e : entries)
+            add(e.key, e.caption, e.value);
+        return;
+    }
+    for (const PropertyPtr& a : *album.photoList()->PhotoPropertyList()) {
+        const QString& k = a->key();
+        if (!a->Visible() || k == QStringLiteral("印刷対象") || k == kPhotoFileNameKey || k == QStringLiteral("写真タイトル"))
+            continue;
+        const XmlNode stored = FindChildByAttribute(element, QStringLiteral("Key"), k);
+        add(k, a->Caption(), stored ? stored.attribute(QStringLiteral("Value")) : QStringLiteral("0"));
+    }
+}
+
+void AlbumPersisterQma::readReportStyle(Album& album, const XmlNode& element)
+{
+    ReportStyle& r = *album.reportStyle();
+    const QHash<QString, QString*> texts = {
+        {QStringLiteral("FormatName"), &r.FormatName},       {QStringLiteral("PhotoFontName"), &r.PhotoFontName},
+        {QStringLiteral("PageNFontName"), &r.PageNFontName}, {QStringLiteral("PageNPrefixStr"), &r.PageNPrefixStr},
+        {QStringLiteral("PageNPosition"), &r.PageNPosition},
+    };
+    const QHash<QString, qint16*> integers = {
+        {QStringLiteral("PhotoCountHorizontal"), &r.PhotoCountHorizontal},
+        {QStringLiteral("PhotoCountVertical"), &r.PhotoCountVertical},
+        {QStringLiteral("PageNumberStart"), &r.PageNumberStart},
+        {QStringLiteral("PhotoFontSize"), &r.PhotoFontSize},
+        {QStringLiteral("PageNFontSize"), &r.PageNFontSize},
+        {QStringLiteral("StartPage"), &r.StartPage},
+        {QStringLiteral("EndPage"), &r.EndPage},
+        {QStringLiteral("PrintJobPage"), &r.PrintJobPage},
+    };
+    const QHash<QString, float*> singles = {
+        {QStringLiteral("SeparatorTwips"), &r.SeparatorTwips},
+        {QStringLiteral("MarginTwipsTop"), &r.MarginTwipsTop},
+        {QStringLiteral("MarginTwipsLeft"), &r.MarginTwipsLeft},
+        {QStringLiteral("MarginTwipsBottom"), &r.MarginTwipsBottom},
+        {QStringLiteral("MarginTwipsRight"), &r.MarginTwipsRight},
+        {QStringLiteral("PreviewQuality"), &r.PreviewQuality},
+        {QStringLiteral("PageNPosition1"), &r.PageNPosition1},
+    };
+    // Flags that are set exactly by the text "True".
+    const QHash<QString, bool*> exactFlags = {
+        {QStringLiteral("PageNumberEnabled"), &r.PageNumberEnabled},
+        {QStringLiteral("DraftEnabled"), &r.DraftEnabled},
+        {QStringLiteral("DraftLarge"), &r.DraftLarge},
+        {QStringLiteral("BoardEnabled"), &r.BoardEnabled},
+        {QStringLiteral("DigeastEnabled"), &r.DigeastEnabled},
+        {QStringLiteral("PhotoPropertyListEnabled"), &r.PhotoPropertyListEnabled},
+        {QStringLiteral("NextPageFolder"), &r.NextPageFolder},
+        {QStringLiteral("NextPageNumberFolder"), &r.NextPageNumberFolder},
+        {QStringLiteral("DaihyoEnabled"), &r.DaihyoEnabled},
+        {QStringLiteral("FilterPrint"), &r.FilterPrint},
+    };
+    // Flags read by the general conversion ("True", "False" or a number); anything else fails the open.
+    const QHash<QString, bool*> convertedFlags = {
+        {QStringLiteral("PhotoPropertyNameEnabled"), &r.PhotoPropertyNameEnabled},
+        {QStringLiteral("PhotoFontBold"), &r.PhotoFontBold},
+        {QStringLiteral("PhotoFontItalic"), &r.PhotoFontItalic},
+        {QStringLiteral("PageNFontBold"), &r.PageNFontBold},
+        {QStringLiteral("PageNFontItalic"), &r.PageNFontItalic},
+        {QStringLiteral("PrintQuality"), &r.PrintQuality},
+        {QStringLiteral("PrintOnePageSpool"), &r.PrintOnePageSpool},
+    };
+    for (const auto& [name, value] : element.attributes()) {
+        if (QString* t = texts.value(name))
+            *t = value;
+        else if (qint16* i = integers.value(name))
+            *i = int16Of(value);
+        else if (float* s = singles.value(name))
+            *s = singleOf(value);
+        else if (bool* b = exactFlags.value(name))
+            *b = isTrueText(value);
+        else if (bool* c = convertedFlags.value(name))
+            *c = booleanOf(value);
+    }
+
+    for (int i = 0; i < ReportStyle::kSlotCount; ++i) {
+        if (r.PrintStyleName[i] == r.FormatName) {
+            r.PrintStyleMarginTop[i] = qint32(std::nearbyint(r.MarginTwipsTop));
+            r.PrintStyleMarginLeft[i] = qint32(std::nearbyint(r.MarginTwipsLeft));
+            r.PrintStyleMarginBottom[i] = qint32(std::nearbyint(r.MarginTwipsBottom));
+            r.PrintStyleMarginRight[i] = qint32(std::nearbyint(r.MarginTwipsRight));
+            break;
+        }
+    }
+
+    // A selection of printed attributes: entries with values, or (older files) the keys of the printed ones.
+    auto readSelection = [&album](const XmlNode& list, PropertyList& target) {
+        const QList<XmlNode> children = list.childElements();
+        if (children.isEmpty())
+            return;
+        auto add = [&target](const QString& key, const QString& caption, const QString& value) {
+            PropertyPtr p = target.Add();
+            p->setKey(key);
+            p->setCaption(caption);
+            p->setValue(value);
+        };
+        if (children.first().hasAttribute(QStringLiteral("Value"))) {
+            for (const XmlNode& c : children)
+                add(c.attribute(QStringLiteral("Key")), c.attribute(QStringLiteral("Caption")),
+                    c.attribute(QStringLiteral("Value")));
+            return;
+        }
+        for (const PropertyPtr& a : *album.photoList()->PhotoPropertyList()) {
+            const QString& caption = a->Caption();
+            if (!a->Visible() || caption == QStringLiteral("印刷") || caption == QStringLiteral("電子納品")
+                || caption == QStringLiteral("写真ファイル名"))
+                continue;
+            const bool printed = !FindChildByAttribute(list, QStringLiteral("Key"), a->key()).isNull();
+            add(a->key(), caption, printed ? QStringLiteral("1") : QStringLiteral("0"));
+        }
+    };
+    auto readMargins = [](const XmlNode& e, float& top, float& left, float& bottom, float& right) {
+        const QList<QPair<QString, float*>> margins = {{QStringLiteral("MarginTwipsTop"), &top},
+                                                       {QStringLiteral("MarginTwipsLeft"), &left},
+                                                       {QStringLiteral("MarginTwipsBottom"), &bottom},
+                                                       {QStringLiteral("MarginTwipsRight"), &right}};
+        for (const auto& [name, field] : margins) {
+            if (e.hasAttribute(name))
+                *field = singleOf(e.attribute(name));
+        }
+    };
+    for (const XmlNode& child : element.childElements()) {
+        const QString name = child.name();
+        if (name == QLatin1String("PhotoPropertyList")) {
+            readSelection(child, *r.PhotoPropertyList());
+        } else if (name == QLatin1String("ReportStyleAlbumInfo")) {
+            readMargins(child, r.AMarginTwipsTop, r.AMarginTwipsLeft, r.AMarginTwipsBottom, r.AMarginTwipsRight);
+        } else if (name == QLatin1String("ReportStylePhotoInfo")) {
+            readMargins(child, r.PMarginTwipsTop, r.PMarginTwipsLeft, r.PMarginTwipsBottom, r.PMarginTwipsRight);
+            const XmlNode list = child.firstChildElement(QStringLiteral("PhotoPropertyList"));
+            if (list)
+                readSelection(list, *r.PPhotoPropertyList());
+        }
+    }
+}
+
+// ---- Progress --------------------------------------------------------------------------------------------------
+
+ProgressState* AlbumPersisterQma::beginProgress()
+{
+    if (m_progress)
+        return m_progress;
+    if (m_externalProgress) {
+        m_progress = m_externalProgress;
+    } else if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        m_window = std::make_unique<frm_Progress>(m_progressOwner);
+        m_window->Cmd_Cancel->hide(); // a load cannot be interrupted
+        m_window->begin(QString(), 100);
+        m_progress = &m_window->state();
+    } else {
+        m_plainState = std::make_unique<ProgressState>();
+        m_progress = m_plainState.get();
+    }
+    m_progress->setMaximum(100);
+    m_progress->setValue(0);
+    return m_progress;
+}
+
+void AlbumPersisterQma::endProgress()
+{
+    if (!m_progress)
+        return;
+    m_progress = nullptr;
+    if (m_window) {
+        m_window->close();
+        m_window.reset();
+    }
+    m_plainState.reset();
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The album settings file (".qma" for public-works albums, ".qmb" for general albums) together with the album
+// database: the persister the main window keeps for the open album. Its connection string is the album file's path.
+//
+// The file is Shift_JIS (code page 932) XML with root "OrvaneAlbum": the declaration line and CR LF, the document
+// with a CR LF between adjacent tags, and a final CR LF. It holds what the database does not: version, template
+// name, standard, album attributes, print layout, automatic-sorting settings, export options, index data and label
+// data. Folders, photos and drawings live in the database; the loaders below read them from there.
+//
+// Three writers: InitSave (first save of a new album), SavePro (the silent save: no folders, photos or drawings in
+// the file) and saveAlbum (the full save, in place). Each builds the whole text first and replaces the file whole;
+// a failure leaves the previous file as it was.
+#include "album/AlbumPersister.h"
+#include "common/XmlDocument.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class Album;
+class DraftList;
+class FolderList;
+class PhotoList;
+class ProgressState;
+class Property;
+class QWidget;
+class frm_Progress;
+
+class AlbumPersisterQma : public AlbumPersister {
+public:
+    AlbumPersisterQma();
+    ~AlbumPersisterQma() override;
+
+    // The album file's full path.
+    QString getConnectionString() const override { return m_path; }
+    void setConnectionString(const QString& path) override { m_path = path; }
+
+    // The reader: fills `album` (fresh lists, loading; its database is open) from the file and the database, then
+    // rewrites the file silently through the album (SavePro with save type 1). False after the message
+    // "アルバムの仕分け箱情報が壊れています｡..." on a file that does not parse, a missing template name or any error;
+    // false without a message of its own when the template cannot be opened.
+    bool openAlbum(Album& album) override;
+    // The full save of "FileSave": the whole file with folders, photos, drawings, index and label data, written in
+    // place. A target that is not the album's own file (its files folder is not the one holding the album's photos)
+    // is refused with the save error: copying an album's files elsewhere belongs to "save as".
+    bool saveAlbum(Album& album) override;
+    // The first save of a new album: folders, photos, drawings and index data built from the works definition.
+    bool InitSave(Album& album) override;
+    // The silent save (after open, at close, after settings changes); `saveType` is not used here.
+    bool SavePro(Album& album, qint16 saveType) override;
+
+    // ---- Loaders (also used by the folder-order window) ---------------------------------------------------------
+
+    // Loads the sorting-folder tree from FOLDERT into `root` (depth first, POrder at every level), repairing
+    // forbidden characters and duplicate sibling names (the new names are written back to FOLDERT). With a
+    // connection string it shows the progress window; without one none. `node` is not used.
+    void openFolderList(const XmlNode& node, FolderList& root);
+    // Loads every DRAFTT row as a drawing of `drafts`. `node` is not used.
+    void openDraftList(const XmlNode& node, DraftList& drafts);
+    // Whether a child of `parent` is named `name`.
+    static bool CheckFolderKey(const FolderList& parent, const QString& name);
+    // The duplicate-name repair: when a child of `parent` is named `name`, `name` becomes the first of
+    // name(2), name(3), ... that no child bears, and the result is true; otherwise false and `name` stays.
+    static bool CheckFolderKeyHenkan(const FolderList& parent, QString& name);
+
+    // ---- Collaborators -------------------------------------------------------------------------------------------
+
+    // The window the progress window is shown over (the main window).
+    void setProgressOwner(QWidget* owner) { m_progressOwner = owner; }
+    // Report the loading to this state instead of a progress window of the persister's own (nullptr: the window).
+    void setProgressState(ProgressState* state) { m_externalProgress = state; }
+    // Adds the tree of a master file under the root (the folder tree's master-file reader); used for "Master"
+    // folders of files that still hold their folder tree. Without one such folders are left out.
+    using MasterFolderLoader = std::function<void(FolderList& root, const QString& masterName)>;
+    void setMasterFolderLoader(MasterFolderLoader loader) { m_masterLoader = std::move(loader); }
+
+    // The message the reader shows for a file it cannot read (number and description of the error).
+    static QString BrokenAlbumMessage(int number, const QString& description);
+
+private:
+    enum class Writer { Init, Pro, Full };
+
+    bool write(Album& album, Writer writer);
+    QByteArray buildText(Album& album, Writer writer);
+    void writeIndex(XmlNode& root, Writer writer);
+    void writeLabelData(XmlNode& root, Writer writer);
+
+    // Reader steps.
+    bool readFile(Album& album);
+    void mergeAlbumProperties(Album& album, const XmlNode& element);
+    void readSetFolder(Album& album, const XmlNode& element);
+    void readReportStyle(Album& album, const XmlNode& element);
+
+    // Loader steps.
+    void loadFolderRows(FolderList& root, ProgressState* progress);
+    void loadFileTree(const XmlNode& element, FolderList& root, ProgressState* progress);
+    void loadPhotos(PhotoList& photos, const Album& album, ProgressState* progress);
+
+    // The progress of one open: the external state, a window over the owner, or a state without window.
+    ProgressState* beginProgress();
+    void endProgress();
+
+    QString m_path;
+    QWidget* m_progressOwner = nullptr;
+    ProgressState* m_externalProgress = nullptr;
+    ProgressState* m_progress = nullptr; // while an open (or a tree reload with a path) runs
+    std::unique_ptr<frm_Progress> m_window;
+    std::unique_ptr<ProgressState> m_plainState;
+    MasterFolderLoader m_masterLoader;
+    int m_folderCount = 0;
+    int m_folderTotal = 0;
+};

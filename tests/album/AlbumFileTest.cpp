@@ -1,0 +1,573 @@
+// The album settings file: an album made through the public API is saved, closed and opened again with everything
+// it held; the file's exact form; a file as another installation wrote it.
+#include "AlbumFileFixture.h"
+
+#include "album/AlbumTemplate.h"
+#include "common/StringFunctions.h"
+#include "common/XmlHelpers.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <clocale>
+
+using namespace albumfile;
+
+namespace {
+
+const QString kIndexXml = QStringLiteral(
+    "<Index width=\"\" Caption=\"工事管理\" UseFrame=\"1\"><Property komoku=\"発注者\" Value=\"国土交通省\"/>"
+    "<s-category name=\"場所\"><Property komoku=\"住所\" Value=\"高知市\"/></s-category></Index>");
+const QString kLabelXml = QStringLiteral("<PrintLabelData><Label No=\"1\" Text=\"第1巻\"/></PrintLabelData>");
+
+XmlNode elementOf(const QString& xml)
+{
+    const XmlDocument doc = XmlDocument::parseText(xml);
+    return doc.documentElement();
+}
+
+// The attribute names of the first element `name` in the text, in order.
+QStringList attributeOrder(const QString& text, const QString& name)
+{
+    const int start = text.indexOf(QLatin1Char('<') + name + QLatin1Char(' '));
+    const int end = text.indexOf(QLatin1Char('>'), start);
+    const QString tag = text.mid(start, end - start);
+    QStringList names;
+    const QRegularExpression re(QStringLiteral(" ([A-Za-z0-9_-]+)=\""));
+    for (auto it = re.globalMatch(tag); it.hasNext();)
+        names << it.next().captured(1);
+    return names;
+}
+
+QStringList childNames(const XmlNode& root)
+{
+    QStringList names;
+    for (const XmlNode& c : root.childElements())
+        names << c.name();
+    return names;
+}
+
+class AlbumRoundTrip : public AlbumFileTest {
+protected:
+    // The fixture album: two folders (one below the other), three photos (one in each folder, one unsorted), one
+    // drawing, changed attributes, layout, sorting levels, export options, index and label data.
+    void buildFixture(Album& album)
+    {
+        createOnDisk(album, albumFile);
+        ASSERT_FALSE(HasFatalFailure());
+        PropertyList& attrs = *album.propertyList();
+        attrs.Item(QStringLiteral("アルバム名"))->setValue(QStringLiteral("第1工区 写真帳"));
+        attrs.Item(QStringLiteral("工事名称"))->setValue(QStringLiteral("𠮷野川 護岸工事 & \"補修\" <その1>"));
+        const PropertyPtr note = attrs.Item(QStringLiteral("備考"));
+        note->setCaption(QStringLiteral("現場メモ"));
+        note->setValue(QStringLiteral("一行目\r\n二行目"));
+
+        FolderListPtr top;
+        ASSERT_TRUE(AddRootFolder(*album.folderList(), *AlbumDatabase(), QStringLiteral("基礎工"), &top));
+        const FolderListPtr sub = album.folderList()->Copy(
+            top.get(), *album.folderList()->newFolder(QStringLiteral("配筋"), FolderType::User), QString());
+        ASSERT_TRUE(sub);
+
+        addPhoto(album, top, {{QStringLiteral("写真区分"), QStringLiteral("施工状況写真")},
+                              {QStringLiteral("工種"), QStringLiteral("基礎工")},
+                              {QStringLiteral("写真タイトル"), QStringLiteral("掘削状況")},
+                              {QStringLiteral("撮影年月日"), QStringLiteral("2024-05-01")}});
+        const PhotoPtr withDrawing = addPhoto(
+            album, sub,
+            {{QStringLiteral("写真タイトル"), QStringLiteral("配筋検査")},
+             {QStringLiteral("記録形式001"), QStringLiteral("JPG")},
+             {QStringLiteral("参考図ファイル名001"), QStringLiteral("D0000001.JPG")},
+             {QStringLiteral("参考図ファイル日本語名001"), QStringLiteral("配筋図.jpg")},
+             {QStringLiteral("参考図タイトル001"), QStringLiteral("配筋図")}});
+        ASSERT_TRUE(AddDraftData(*AlbumDatabase(), *withDrawing));
+        DraftPtr drawing = album.photoList()->draftList()->Add();
+        drawing->setKey(album.photoList()->draftList()->GetNewKey());
+        drawing->setDraftFileName(drawing->key() + QStringLiteral(".JPG"));
+        addPhoto(album, nullptr, {{QStringLiteral("写真タイトル"), QStringLiteral("未整理の写真")},
+                                  {QStringLiteral("印刷対象"), QStringLiteral("しない")}});
+
+        ReportStyle& r = *album.reportStyle();
+        r.FormatName = LayoutFormat::TwoPhotos;
+        r.PhotoCountVertical = 2;
+        r.SeparatorTwips = 141.75f;
+        r.MarginTwipsTop = 1000.25f;
+        r.AMarginTwipsLeft = 800.5f;
+        r.PMarginTwipsBottom = 700.75f;
+        r.PageNumberEnabled = false;
+        r.DigeastEnabled = true;
+        r.PhotoFontName = QStringLiteral("ＭＳ 明朝");
+        r.PhotoFontSize = 11;
+        r.PageNFontItalic = true;
+        r.PageNPrefixStr = QStringLiteral("No.");
+        r.PageNPosition = QStringLiteral("右下");
+        r.PageNPosition1 = 12.5f;
+        r.PreviewQuality = 0.5f;
+        r.PrintOnePageSpool = true;
+        r.PrintJobPage = 20;
+        r.PrintStyleMarginTop[1] = 1000; // the slot of the format follows the page margins, as the reader sets it
+        for (const char* key : {"写真タイトル", "工種"}) {
+            PropertyPtr p = r.PhotoPropertyList()->Add();
+            p->setKey(QString::fromUtf8(key));
+            p->setCaption(QString::fromUtf8(key));
+            p->setValue(QStringLiteral("1"));
+        }
+        PropertyPtr listed = r.PPhotoPropertyList()->Add();
+        listed->setKey(QStringLiteral("撮影年月日"));
+        listed->setCaption(QStringLiteral("撮影年月日"));
+        listed->setValue(QStringLiteral("1"));
+
+        album.setFolder()->setSetFolderMoveEnabled(true);
+        album.setFolder()->PhotoPropertyList()->Item(QStringLiteral("撮影年月日"))->setValue(QStringLiteral("6"));
+        album.exportXML()->setDataCheckEnabled(false);
+        album.exportXML()->setStyleSheetEnabled(true);
+
+        Glob().IndexDataDoc = elementOf(kIndexXml);
+        Glob().PrintLabelDataNode = elementOf(kLabelXml);
+    }
+};
+
+TEST_F(AlbumRoundTrip, SavedClosedAndReopenedAlbumHoldsEverything)
+{
+    Album album;
+    buildFixture(album);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(album.photoList()->count(), 3);
+    ASSERT_TRUE(album.IsDirty());
+    ASSERT_TRUE(saveFull(album, albumFile));
+    EXPECT_FALSE(album.IsNew());
+    EXPECT_FALSE(album.IsDirty());
+    const QStringList before = dumpAlbum(album);
+    album.CloseAlbum();
+    EXPECT_FALSE(AlbumDatabase());
+    EXPECT_TRUE(Glob().IndexDataDoc.isNull());
+
+    Album reopened;
+    ASSERT_TRUE(reopen(reopened, albumFile)) << seam.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reopened.Enabled());
+    EXPECT_FALSE(reopened.IsNew());
+    EXPECT_FALSE(reopened.IsDirty());
+    EXPECT_EQ(dumpAlbum(reopened), before);
+    EXPECT_EQ(Glob().IndexDataDoc.xml(), kIndexXml);
+    EXPECT_EQ(Glob().PrintLabelDataNode.xml(), kLabelXml);
+    EXPECT_EQ(reopened.propertyList()->Item(QStringLiteral("工事名称"))->text(),
+              QStringLiteral("𠮷野川 護岸工事 & \"補修\" <その1>"));
+    EXPECT_EQ(reopened.propertyList()->Item(QStringLiteral("備考"))->text(), QStringLiteral("一行目\r\n二行目"));
+
+    // The open rewrote the file silently (no folders or photos in it); the next open takes them from the database.
+    const XmlNode rewritten = fileRoot(albumFile);
+    EXPECT_FALSE(rewritten.firstChildElement(QStringLiteral("PhotoList")).hasChildNodes());
+    EXPECT_FALSE(rewritten.firstChildElement(QStringLiteral("FolderList")).hasChildNodes());
+    reopened.CloseAlbum();
+    Album third;
+    ASSERT_TRUE(reopen(third, albumFile));
+    EXPECT_EQ(dumpAlbum(third), before);
+    EXPECT_EQ(Glob().IndexDataDoc.xml(), kIndexXml);
+    EXPECT_EQ(Glob().PrintLabelDataNode.xml(), kLabelXml);
+    EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// Photos load in PListNo then FolderNo order with their folder keys. The file still holds the tree of the new album
+// (written before the folders were made, and never saved silently since): the database's tree is taken.
+TEST_F(AlbumRoundTrip, ReopenedPhotosComeInDatabaseOrder)
+{
+    Album album;
+    buildFixture(album);
+    ASSERT_FALSE(HasFatalFailure());
+    album.CloseAlbum();
+    Album reopened;
+    ASSERT_TRUE(reopen(reopened, albumFile));
+    QStringList order;
+    for (const PhotoPtr& p : *reopened.photoList())
+        order << p->key() + QLatin1Char(' ') + p->FolderKey();
+    QStringList expected;
+    {
+        SqlStatement st = AlbumDatabase()->prepare(
+            QStringLiteral("SELECT PhotoFileName FROM PHOTOT ORDER BY PListNo, FolderNo"), false);
+        while (st.next())
+            expected << st.text(0).left(8);
+    }
+    ASSERT_EQ(order.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(order[i].startsWith(expected[i])) << order.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(reopened.folderList()->SearchFolder(QStringLiteral("基礎工\\配筋")));
+    EXPECT_TRUE(order.contains(QStringLiteral("P0000002 基礎工\\配筋"))) << order.join(QLatin1Char(',')).toStdString();
+}
+
+// ---- The file's form --------------------------------------------------------------------------------------------
+
+class AlbumFileForm : public AlbumRoundTrip {
+protected:
+    void TearDown() override
+    {
+        QLocale::setDefault(QLocale::c());
+        std::setlocale(LC_ALL, "C");
+        AlbumRoundTrip::TearDown();
+    }
+};
+
+TEST_F(AlbumFileForm, BytesFollowTheFileForm)
+{
+    // Numbers are written with a point whatever the locale.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    Album album;
+    buildFixture(album);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(saveFull(album, albumFile));
+    const QByteArray bytes = testsupport::readFile(albumFile);
+
+    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"shift_jis\" ?>\r\n<OrvaneAlbum "));
+    EXPECT_TRUE(bytes.endsWith("</OrvaneAlbum>\r\n"));
+    EXPECT_FALSE(bytes.contains("><"));
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n')
+            ASSERT_EQ(bytes[i - 1], '\r') << "LF without CR at " << i;
+        if (bytes[i] == '<' && i > 0)
+            ASSERT_TRUE(i >= 2 && bytes[i - 1] == '\n' && bytes[i - 2] == '\r') << "tag not at a line start at " << i;
+    }
+    // Code page 932, and the character it lacks kept as a character reference.
+    EXPECT_TRUE(bytes.contains(platform::toCp932(QStringLiteral("第1工区 写真帳"))));
+    EXPECT_FALSE(platform::fromCp932(bytes).contains(QChar(0xFFFD)));
+    EXPECT_FALSE(bytes.contains("?野川"));
+    EXPECT_TRUE(bytes.contains("&#x20BB7;") || bytes.contains("&#134071;"));
+    // Line breaks inside a value stay in the value.
+    EXPECT_TRUE(bytes.contains("&#13;&#10;") || bytes.contains("&#xD;&#xA;"));
+
+    const QString text = platform::fromCp932(bytes);
+    EXPECT_EQ(attributeOrder(text, QStringLiteral("OrvaneAlbum")),
+              (QStringList{"Version", "Key", "TemplateName", "KENSAMODE", "QTMode"}));
+    EXPECT_TRUE(text.contains(QStringLiteral("<OrvaneAlbum Version=\"") + GetAppVersionText() + QStringLiteral("\" Key=\"\" TemplateName=\"")
+                              + kTemplateName + QStringLiteral("\" KENSAMODE=\"MLIT_KOJI_H2803.xml\" QTMode=\"koji\">")));
+    EXPECT_EQ(attributeOrder(text, QStringLiteral("ReportStyle")),
+              (QStringList{"FormatName", "PhotoCountHorizontal", "PhotoCountVertical", "SeparatorTwips", "MarginTwipsTop",
+                           "MarginTwipsLeft", "MarginTwipsBottom", "MarginTwipsRight", "PageNumberEnabled",
+                           "PageNumberStart", "DraftEnabled", "DraftLarge", "DigeastEnabled", "BoardEnabled",
+                           "PhotoPropertyListEnabled", "PhotoPropertyNameEnabled", "PreviewQuality", "PhotoFontName",
+                           "PhotoFontSize", "PhotoFontBold", "PhotoFontItalic", "PageNFontName", "PageNFontSize",
+                           "PageNFontBold", "PageNFontItalic", "PageNPrefixStr", "StartPage", "EndPage",
+                           "PageNPosition", "PageNPosition1", "NextPageFolder", "NextPageNumberFolder",
+                           "PrintQuality", "PrintOnePageSpool", "PrintJobPage"}));
+    EXPECT_TRUE(text.contains(QStringLiteral("SeparatorTwips=\"141.75\" MarginTwipsTop=\"1000.25\" MarginTwipsLeft=\"1417.5\"")));
+    EXPECT_TRUE(text.contains(QStringLiteral("PageNumberEnabled=\"False\" PageNumberStart=\"1\" DraftEnabled=\"True\"")));
+    EXPECT_TRUE(text.contains(QStringLiteral("PreviewQuality=\"0.5\"")));
+    EXPECT_TRUE(text.contains(QStringLiteral("PageNPosition1=\"12.5\"")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<ReportStyleAlbumInfo MarginTwipsTop=\"1417.5\" MarginTwipsLeft=\"800.5\"")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<ExportXML DataCheckEnabled=\"False\" StyleSheetEnabled=\"True\"/>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<SetFolder SetFolderMoveEnabled=\"True\">")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<Folder Key=\"基礎工\" FolderType=\"User\" FolderNo=\"2\">\r\n<Folder Key=\"配筋\" FolderType=\"User\" FolderNo=\"3\"/>\r\n</Folder>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<Photo Key=\"P0000001\" FolderKey=\"基礎工\" PhotoFileName=\"P0000001.JPG\" StampFileName=\"P0000001.BMP\">")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<Draft Key=\"D0000001\" DraftFileName=\"D0000001.JPG\"/>")));
+
+    // Template-defined attributes: key and value; customisable ones: the whole definition in its order.
+    EXPECT_TRUE(text.contains(QStringLiteral("<Property Key=\"アルバム名\" Value=\"第1工区 写真帳\"/>")));
+    const int note = text.indexOf(QStringLiteral("<Property Key=\"備考\""));
+    const QString noteTag = text.mid(note, text.indexOf(QLatin1Char('>'), note) - note);
+    QStringList noteAttributes;
+    const QRegularExpression re(QStringLiteral(" ([A-Za-z]+)=\""));
+    for (auto it = re.globalMatch(noteTag); it.hasNext();)
+        noteAttributes << it.next().captured(1);
+    EXPECT_EQ(noteAttributes, (QStringList{"Key", "Value", "AllowCustomize", "Caption", "Description", "Essential",
+                                           "ExportXML", "Length", "Locked", "PropertyType", "SelectItems", "Visible",
+                                           "DataType", "Sample", "MultiValue"}));
+    EXPECT_TRUE(noteTag.contains(QStringLiteral("Caption=\"現場メモ\"")));
+    EXPECT_TRUE(noteTag.contains(QStringLiteral("Length=\"127\"")));
+}
+
+// Which sections each writer fills, in the order of the file.
+TEST_F(AlbumFileForm, EachWriterWritesItsSections)
+{
+    Album album;
+    buildFixture(album);
+    ASSERT_FALSE(HasFatalFailure());
+    AlbumPersisterQma persister;
+    persister.setConnectionString(albumFile);
+
+    ASSERT_TRUE(album.InitSave(persister));
+    XmlNode root = fileRoot(albumFile);
+    EXPECT_EQ(childNames(root), (QStringList{"AlbumPropertyList", "FolderList", "PhotoList", "DraftList", "ReportStyle",
+                                             "SetFolder", "ExportXML", "Index"}));
+    EXPECT_EQ(root.firstChildElement(QStringLiteral("PhotoList")).childElements().size(), 3);
+    // A new album's index data is built afresh (no works definition installed: only its width).
+    EXPECT_EQ(root.firstChildElement(QStringLiteral("Index")).xml(), QStringLiteral("<Index width=\"\"/>"));
+
+    Glob().IndexDataDoc = elementOf(kIndexXml);
+    ASSERT_TRUE(album.SavePro(persister, 0));
+    root = fileRoot(albumFile);
+    EXPECT_EQ(childNames(root), (QStringList{"AlbumPropertyList", "FolderList", "PhotoList", "DraftList", "ReportStyle",
+                                             "SetFolder", "ExportXML", "PhotoFieldName", "Index", "PrintLabelData"}));
+    for (const char* empty : {"FolderList", "PhotoList", "DraftList"})
+        EXPECT_FALSE(root.firstChildElement(QString::fromLatin1(empty)).hasChildNodes()) << empty;
+    const QList<XmlNode> fields = root.firstChildElement(QStringLiteral("PhotoFieldName")).childElements();
+    ASSERT_EQ(fields.size(), album.photoList()->PhotoPropertyList()->count());
+    EXPECT_EQ(fields.first().xml(), QStringLiteral("<Property Key=\"写真ファイル名\" Caption=\"写真ファイル名\" Value=\"\"/>"));
+
+    ASSERT_TRUE(album.saveAlbum(persister));
+    root = fileRoot(albumFile);
+    EXPECT_EQ(childNames(root), (QStringList{"AlbumPropertyList", "FolderList", "PhotoList", "DraftList", "ReportStyle",
+                                             "SetFolder", "ExportXML", "Index", "PrintLabelData"}));
+    EXPECT_EQ(root.firstChildElement(QStringLiteral("FolderList")).childElements().size(), 3);
+
+    // The silent save without works standard, index data or label data writes neither section.
+    Glob().IndexDataDoc = XmlNode();
+    Glob().PrintLabelDataNode = XmlNode();
+    Glob().KensaWorkStandard.clear();
+    ASSERT_TRUE(album.SavePro(persister, 0));
+    EXPECT_EQ(childNames(fileRoot(albumFile)).last(), QStringLiteral("PhotoFieldName"));
+}
+
+// Property elements: short for template-defined attributes and a first copy, whole for the second copy of a
+// repeatable item and for every attribute of a general album.
+TEST_F(AlbumFileForm, PropertyElementsAreShortOrWhole)
+{
+    Album album;
+    buildFixture(album);
+    ASSERT_FALSE(HasFatalFailure());
+    const PhotoPtr photo = album.photoList()->Item(QStringLiteral("P0000002"));
+    ASSERT_TRUE(AddMultiProperty(*photo->propertyList(), QStringLiteral("記録形式"), 2, QStringLiteral("PDF")));
+    ASSERT_TRUE(saveFull(album, albumFile));
+    XmlNode list = fileRoot(albumFile).selectSingleNode(QStringLiteral("PhotoList/Photo[@Key='P0000002']/PropertyList"));
+    ASSERT_FALSE(list.isNull());
+    EXPECT_EQ(FindChildByAttribute(list, QStringLiteral("Key"), QStringLiteral("記録形式001")).attributes().size(), 2);
+    EXPECT_EQ(FindChildByAttribute(list, QStringLiteral("Key"), QStringLiteral("記録形式002")).attributes().size(), 15);
+    EXPECT_EQ(FindChildByAttribute(list, QStringLiteral("Key"), QStringLiteral("工種")).attributes().size(), 2);
+
+    Glob().IsGeneralAlbum = true;
+    ASSERT_TRUE(savePro(album, albumFile));
+    for (const XmlNode& p : fileRoot(albumFile).firstChildElement(QStringLiteral("AlbumPropertyList")).childElements())
+        EXPECT_EQ(p.attributes().size(), 15) << p.attribute(QStringLiteral("Key")).toStdString();
+}
+
+TEST_F(AlbumFileForm, EmptyVersionIsLeftOutAndReadsBackEmpty)
+{
+    Album album;
+    buildFixture(album);
+    ASSERT_FALSE(HasFatalFailure());
+    album.setVersion(QString());
+    ASSERT_TRUE(savePro(album, albumFile));
+    EXPECT_FALSE(fileRoot(albumFile).hasAttribute(QStringLiteral("Version")));
+    album.CloseAlbum();
+    Album reopened;
+    ASSERT_TRUE(reopen(reopened, albumFile));
+    EXPECT_EQ(reopened.Version(), QString());
+}
+
+// ---- A file as another installation wrote it -------------------------------------------------------------------
+
+class LegacyAlbumFile : public AlbumFileTest {
+protected:
+    QString legacyFile;
+    QString legacyFiles; // the files folder as Windows named it
+
+    void SetUp() override
+    {
+        AlbumFileTest::SetUp();
+        // The template under the successor's name of the name the file carries.
+        writeTemplate(templateFolder + QStringLiteral("国土交通省 デジタル写真管理情報基準 H18年1月版（PHOTO03.DTD）"),
+                      fixtureAlbumItems(), fixturePhotoItems());
+        legacyFile = state.dir() + QStringLiteral("/旧現場/Legacy.qma");
+        legacyFiles = state.dir() + QStringLiteral("/旧現場/LEGACY.FILES/");
+        for (const char* sub : {"PHOTO", "STAMP", "DRAFT"})
+            QDir().mkpath(legacyFiles + QLatin1String(sub));
+        const QString db = legacyFiles + QStringLiteral("LEGACY.DB");
+        ASSERT_TRUE(CreateAlbumDatabase(db));
+        auto conn = SqlDatabase::open(db, AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive);
+        const QString folder = QStringLiteral("INSERT INTO FOLDERT (FolderNo,FolderMei,FolderType,ParentNo,POrder) VALUES (?,?,?,?,?)");
+        conn->execute(folder, {0, QStringLiteral("工事管理情報"), QStringLiteral("INDEX_C"), -1, 0});
+        conn->execute(folder, {1, QStringLiteral("未整理箱"), QStringLiteral("Temp"), -1, 1});
+        conn->execute(folder, {2, QStringLiteral("基礎工:掘削"), QStringLiteral("User"), -1, 2});
+        conn->execute(folder, {3, QStringLiteral("配筋"), QStringLiteral("User"), 2, 1});
+        const QString photo = QStringLiteral(
+            "INSERT INTO PHOTOT (PhotoNo,FolderNo,PrintFlg,NohinFlg,PListNo,DigestFlg,PhotoFileName,PCol1,PCol2,PCol3,"
+            "PCol4,PCol5,PCol6,PCol7,PCol8,PCol9,PCol10,PCol11,NewPageFlg,DaihyoFlg) VALUES "
+            "(?,?,-1,-1,?,0,?,?,'する','する','しない',NULL,?,?,'','',?,'2003-03-01',0,0)");
+        conn->execute(photo, {1, 3, 1, QStringLiteral("P0000001.JPG"), QStringLiteral("P0000001.JPG"),
+                              QStringLiteral("施工状況写真"), QStringLiteral("基礎工"), QStringLiteral("鉄筋")});
+        conn->execute(photo, {2, 1, 2, QStringLiteral("P0000002.JPG"), QStringLiteral("P0000002.JPG"),
+                              QStringLiteral("着手前及び完成写真"), QStringLiteral(""), QStringLiteral("着手前")});
+        conn->execute(QStringLiteral("INSERT INTO DRAFTT (DraftNo,PhotoNo,DraftFileName,DCol1,DCol2,DCol3,DCol4,DCol5) "
+                                     "VALUES (5,2,'D0000005.TIF','TIF','D0000005.TIF','位置図.tif','位置図',NULL)"));
+        conn.reset();
+
+        const QString crlf = QStringLiteral("\r\n");
+        const QStringList lines = {
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"shift_jis\" ?>"),
+            QStringLiteral("<OrvaneAlbum Version=\"16.0.1\" Key=\"\" TemplateName=\"国土交通省 デジタル写真管理情報基準 H18年1月版（平成18年3月以前用）\" KENSAMODE=\"MLIT_KOJI_H2803.xml\" QTMode=\"koji\">"),
+            QStringLiteral("<AlbumPropertyList>"),
+            QStringLiteral("<Property Key=\"アルバム名\" Value=\"旧アルバム\"/>"),
+            QStringLiteral("<Property Key=\"写真整理フラグ(工事写真帳)\" Value=\"する\"/>"),
+            QStringLiteral("<Property Key=\"写真整理フラグ(原本)\" Value=\"しない\"/>"),
+            QStringLiteral("<Property Key=\"追加項目\" Value=\"追加値\" AllowCustomize=\"True\" Caption=\"追加\" Description=\"\" Essential=\"False\" ExportXML=\"False\" Length=\"20\" Locked=\"False\" PropertyType=\"Text\" SelectItems=\"\" Visible=\"True\" DataType=\"3\" Sample=\"\" MultiValue=\"False\"/>"),
+            QStringLiteral("</AlbumPropertyList>"),
+            QStringLiteral("<FolderList>"),
+            QStringLiteral("<Folder Key=\"工事管理情報\" FolderType=\"INDEX_C\" FolderNo=\"0\"/>"),
+            QStringLiteral("<Folder Key=\"未整理箱\" FolderType=\"Temp\" FolderNo=\"1\"/>"),
+            QStringLiteral("<Folder Key=\"基礎工:掘削\" FolderType=\"User\" FolderNo=\"2\">"),
+            QStringLiteral("<Folder Key=\"配筋\" FolderType=\"User\" FolderNo=\"3\"/>"),
+            QStringLiteral("</Folder>"),
+            QStringLiteral("</FolderList>"),
+            QStringLiteral("<photolist>"),
+            QStringLiteral("<Photo Key=\"P0000001\" FolderKey=\"古いキー\" PhotoFileName=\"P0000001.JPG\" StampFileName=\"P0000001.bmp\">"),
+            QStringLiteral("<PropertyList>"),
+            QStringLiteral("<Property Key=\"写真タイトル\" Value=\"ファイルの値は読まない\"/>"),
+            QStringLiteral("</PropertyList>"),
+            QStringLiteral("</Photo>"),
+            QStringLiteral("</photolist>"),
+            QStringLiteral("<DraftList>"),
+            QStringLiteral("</DraftList>"),
+            QStringLiteral("<ReportStyle FormatName=\"2Photos\" PhotoCountHorizontal=\"1\" PhotoCountVertical=\"2\" SeparatorTwips=\"283.5\" MarginTwipsTop=\"1134\" MarginTwipsLeft=\"1417.5\" MarginTwipsBottom=\"1134\" MarginTwipsRight=\"850.5\" PageNumberEnabled=\"True\" PhotoFontBold=\"0\" PrintQuality=\"-1\" DaihyoEnabled=\"True\" UnknownSetting=\"x\">"),
+            QStringLiteral("<PhotoPropertyList>"),
+            QStringLiteral("<Property Key=\"写真タイトル\"/>"),
+            QStringLiteral("<Property Key=\"工種\"/>"),
+            QStringLiteral("</PhotoPropertyList>"),
+            QStringLiteral("<ReportStyleAlbumInfo MarginTwipsTop=\"500\" MarginTwipsLeft=\"600\" MarginTwipsBottom=\"700\" MarginTwipsRight=\"800\"/>"),
+            QStringLiteral("</ReportStyle>"),
+            QStringLiteral("<SetFolder SetFolderMoveEnabled=\"True\">"),
+            QStringLiteral("<Property Key=\"写真区分\" Caption=\"写真区分\" Value=\"1\"/>"),
+            QStringLiteral("<Property Key=\"工種\" Caption=\"工種\" Value=\"2\"/>"),
+            QStringLiteral("<Property Key=\"種別\" Caption=\"種別\" Value=\"3\"/>"),
+            QStringLiteral("<Property Key=\"細別\" Caption=\"細別\" Value=\"4\"/>"),
+            QStringLiteral("<Property Key=\"撮影年月日\" Caption=\"撮影年月日\" Value=\"0\"/>"),
+            QStringLiteral("</SetFolder>"),
+            QStringLiteral("<ExportXML DataCheckEnabled=\"False\" StyleSheetEnabled=\"True\"/>"),
+            QStringLiteral("<Index Caption=\"旧様式\">"),
+            QStringLiteral("<Property komoku=\"発注者\" Value=\"高知県\"/>"),
+            QStringLiteral("</Index>"),
+            QStringLiteral("<PrintLabelData>"),
+            QStringLiteral("<Label No=\"1\"/>"),
+            QStringLiteral("</PrintLabelData>"),
+            QStringLiteral("</OrvaneAlbum>"),
+        };
+        testsupport::writeCp932(legacyFile, lines.join(crlf) + crlf);
+    }
+};
+
+TEST_F(LegacyAlbumFile, OpensWithItsLegacyFormsMapped)
+{
+    seam.answer(MsgResult::Ok);
+    Album album;
+    ASSERT_TRUE(reopen(album, legacyFile)) << seam.texts().join(QLatin1Char('\n')).toStdString();
+
+    EXPECT_EQ(album.Version(), QStringLiteral("16.0.1"));
+    EXPECT_EQ(album.TemplateName(), QStringLiteral("国土交通省 デジタル写真管理情報基準 H18年1月版（PHOTO03.DTD）"));
+    const PropertyList& attrs = *album.propertyList();
+    EXPECT_EQ(attrs.Item(QStringLiteral("アルバム名"))->text(), QStringLiteral("旧アルバム"));
+    EXPECT_EQ(attrs.Item(QStringLiteral("写真整理フラグ"))->text(), QStringLiteral("工事写真帳として提出"));
+    EXPECT_EQ(attrs.Item(QStringLiteral("電子納品対象"))->text(), QStringLiteral("する"));
+    EXPECT_FALSE(attrs.IsExists(QStringLiteral("写真整理フラグ(工事写真帳)")));
+    EXPECT_FALSE(attrs.IsExists(QStringLiteral("写真整理フラグ(原本)")));
+    const PropertyPtr added = attrs.items().last();
+    EXPECT_EQ(added->key(), QStringLiteral("追加項目"));
+    EXPECT_EQ(added->Caption(), QStringLiteral("追加"));
+    EXPECT_EQ(added->length(), 20);
+    EXPECT_TRUE(added->AllowCustomize());
+    EXPECT_FALSE(added->ExportXML());
+
+    // The tree of the file, with the forbidden colon replaced after the message, and written back to the database.
+    QStringList tree;
+    dumpFolders(*album.folderList(), tree);
+    EXPECT_EQ(tree, (QStringList{"folder 工事管理情報|INDEX_C|0|1", "folder 未整理箱|Temp|1|1", "folder 基礎工@掘削|User|2|1",
+                                 "folder 基礎工@掘削\\配筋|User|3|1"}));
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_EQ(seam.messages().first().title, QStringLiteral("フォルダ名の変更のエラー"));
+    EXPECT_EQ(seam.messages().first().text,
+              QStringLiteral("フォルダ名に使用禁止の文字(\\ / : , ; * ? \" < > |)が\r使用されていた為、'@' に変換して続けます。"));
+    EXPECT_EQ(AlbumDatabase()->scalar(QStringLiteral("SELECT FolderMei FROM FOLDERT WHERE FolderNo=2")).toString(),
+              QStringLiteral("基礎工@掘削"));
+
+    // Photos and drawings come from the database, found in the files folder whatever its case.
+    const PhotoList& photos = *album.photoList();
+    EXPECT_EQ(photos.PhotoFolder(), legacyFiles + QStringLiteral("PHOTO/"));
+    EXPECT_EQ(photos.DraftFolder(), legacyFiles + QStringLiteral("DRAFT/"));
+    ASSERT_EQ(photos.count(), 2);
+    const PhotoPtr first = photos.IndexItem(1);
+    EXPECT_EQ(first->key(), QStringLiteral("P0000001"));
+    EXPECT_EQ(first->FolderKey(), QStringLiteral("基礎工@掘削\\配筋"));
+    EXPECT_EQ(first->propertyList()->Item(QStringLiteral("写真タイトル"))->text(), QStringLiteral("鉄筋"));
+    EXPECT_TRUE(first->propertyList()->Item(QStringLiteral("シリアル番号"))->value().isNull());
+    const PhotoPtr second = photos.IndexItem(2);
+    EXPECT_EQ(second->FolderKey(), kUnsortedBoxKey);
+    EXPECT_EQ(second->propertyList()->Item(QStringLiteral("参考図タイトル001"))->text(), QStringLiteral("位置図"));
+    ASSERT_EQ(photos.draftList()->count(), 1);
+    EXPECT_EQ(photos.draftList()->items().first()->key(), QStringLiteral("D0000005"));
+    EXPECT_EQ(photos.draftList()->items().first()->DraftFileName(), QStringLiteral("D0000005.TIF"));
+
+    // Old layout forms: printed attributes listed by key, numeric Booleans.
+    ReportStyle& r = *album.reportStyle();
+    EXPECT_EQ(r.FormatName, LayoutFormat::TwoPhotos);
+    EXPECT_FLOAT_EQ(r.MarginTwipsRight, 850.5f);
+    EXPECT_FALSE(r.PhotoFontBold);
+    EXPECT_TRUE(r.PrintQuality);
+    EXPECT_TRUE(r.DaihyoEnabled);
+    EXPECT_EQ(r.PrintStyleMarginTop[1], 1134);
+    EXPECT_EQ(r.PrintStyleMarginRight[1], 850); // half to even
+    EXPECT_EQ(r.PrintStyleMarginTop[0], 1418);
+    EXPECT_FLOAT_EQ(r.AMarginTwipsRight, 800.0f);
+    QStringList printed;
+    for (const PropertyPtr& p : *r.PhotoPropertyList())
+        printed << p->key() + QLatin1Char('=') + p->text();
+    EXPECT_EQ(printed, (QStringList{"ダイジェスト対象=0", "写真区分=0", "工種=1", "種別=0", "細別=0", "写真タイトル=1", "撮影年月日=0"}));
+
+    // Sorting levels of an earlier version gain the title level after "細別".
+    QStringList levels;
+    for (const PropertyPtr& p : *album.setFolder()->PhotoPropertyList())
+        levels << p->key() + QLatin1Char('=') + p->text();
+    EXPECT_EQ(levels, (QStringList{"写真区分=1", "工種=2", "種別=3", "細別=4", "写真タイトル=0", "撮影年月日=0"}));
+    EXPECT_TRUE(album.setFolder()->SetFolderMoveEnabled());
+    EXPECT_FALSE(album.exportXML()->DataCheckEnabled());
+    EXPECT_TRUE(album.exportXML()->StyleSheetEnabled());
+
+    // Rewritten at once: the old entries are gone, index and label data carried over unchanged.
+    const XmlNode root = fileRoot(legacyFile);
+    const QString text = fileText(legacyFile);
+    EXPECT_FALSE(text.contains(QStringLiteral("写真整理フラグ(")));
+    EXPECT_EQ(root.firstChildElement(QStringLiteral("Index")).xml(),
+              QStringLiteral("<Index Caption=\"旧様式\"><Property komoku=\"発注者\" Value=\"高知県\"/></Index>"));
+    EXPECT_EQ(root.firstChildElement(QStringLiteral("PrintLabelData")).xml(),
+              QStringLiteral("<PrintLabelData><Label No=\"1\"/></PrintLabelData>"));
+    EXPECT_EQ(root.attribute(QStringLiteral("TemplateName")), album.TemplateName());
+}
+
+// The file tree is used only when it holds the unsorted box among two or more folders; otherwise the database.
+TEST_F(LegacyAlbumFile, FolderSectionWithoutUnsortedBoxFallsBackToTheDatabase)
+{
+    QString text = fileText(legacyFile);
+    text.replace(QStringLiteral("<Folder Key=\"未整理箱\" FolderType=\"Temp\" FolderNo=\"1\"/>\r\n"), QString());
+    text.replace(QStringLiteral("<Folder Key=\"配筋\" FolderType=\"User\" FolderNo=\"3\"/>"),
+                 QStringLiteral("<Folder Key=\"ファイルだけの子\" FolderType=\"User\" FolderNo=\"9\"/>"));
+    testsupport::writeCp932(legacyFile, text);
+    Album album;
+    ASSERT_TRUE(reopen(album, legacyFile));
+    QStringList tree;
+    dumpFolders(*album.folderList(), tree);
+    EXPECT_EQ(tree, (QStringList{"folder 工事管理情報|INDEX_C|0|1", "folder 未整理箱|Temp|1|1", "folder 基礎工@掘削|User|2|1",
+                                 "folder 基礎工@掘削\\配筋|User|3|1"}));
+}
+
+// A "Master" folder of a file tree is replaced by the tree of its master file; its own children are not taken.
+TEST_F(LegacyAlbumFile, MasterFoldersOfTheFileTreeComeFromTheirMasterFile)
+{
+    QString text = fileText(legacyFile);
+    text.replace(QStringLiteral("<Folder Key=\"配筋\" FolderType=\"User\" FolderNo=\"3\"/>\r\n</Folder>"),
+                 QStringLiteral("<Folder Key=\"配筋\" FolderType=\"User\" FolderNo=\"3\"/>\r\n</Folder>\r\n"
+                                "<Folder Key=\"標準\" FolderType=\"Master\" FolderNo=\"7\">\r\n"
+                                "<Folder Key=\"無視\" FolderType=\"Master\" FolderNo=\"8\"/>\r\n</Folder>"));
+    testsupport::writeCp932(legacyFile, text);
+    QStringList asked;
+    AlbumPersisterQma persister;
+    persister.setConnectionString(legacyFile);
+    persister.setMasterFolderLoader([&asked](FolderList& root, const QString& master) {
+        asked << master;
+        FolderListPtr n = root.Add();
+        n->setKey(QStringLiteral("マスタから"));
+    });
+    Album album;
+    album.setTemplateFolder(templateFolder);
+    ASSERT_TRUE(album.openAlbum(persister));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("標準")});
+    QStringList tree;
+    dumpFolders(*album.folderList(), tree);
+    EXPECT_EQ(tree.last(), QStringLiteral("folder マスタから||0|1"));
+    EXPECT_FALSE(tree.join(QLatin1Char(',')).contains(QStringLiteral("無視")));
+}
+
+} // namespace

@@ -1,0 +1,316 @@
+// Loading an album's folders, photos and drawings from its database while it opens.
+#include "AlbumFileFixture.h"
+
+#include "common/ProgressState.h"
+
+using namespace albumfile;
+
+namespace {
+
+class AlbumLoader : public AlbumFileTest {
+protected:
+    // An album on disk whose settings file holds no folders (the silent save's form): the tree, the photos and the
+    // drawings come from the rows the test writes.
+    void SetUp() override
+    {
+        AlbumFileTest::SetUp();
+        Album album;
+        createOnDisk(album, albumFile);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(savePro(album, albumFile));
+        album.CloseAlbum();
+        db = SqlDatabase::open(AlbumDatabasePath(albumFile, false), AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive);
+    }
+
+    void TearDown() override
+    {
+        db.reset();
+        AlbumFileTest::TearDown();
+    }
+
+    void folder(qint32 no, const QString& name, qint32 parent, qint32 order)
+    {
+        db->execute(QStringLiteral("INSERT INTO FOLDERT (FolderNo,FolderMei,FolderType,ParentNo,POrder) VALUES (?,?,'User',?,?)"),
+                    {no, name, parent, order});
+    }
+
+    // A photo row: number, folder, list number, and the attribute columns PCol1.. in order.
+    void photo(qint32 no, qint32 folderNo, qint32 listNo, const QStringList& columns = {})
+    {
+        const QString file = QStringLiteral("P%1.JPG").arg(no, 7, 10, QLatin1Char('0'));
+        QStringList names = {"PhotoNo", "FolderNo", "PListNo", "PhotoFileName"};
+        QVariantList values = {no, folderNo, listNo, file};
+        for (int i = 0; i < columns.size(); ++i) {
+            names << QStringLiteral("PCol%1").arg(i + 1);
+            values << columns[i];
+        }
+        QStringList marks;
+        for (int i = 0; i < names.size(); ++i)
+            marks << QStringLiteral("?");
+        db->execute(QStringLiteral("INSERT INTO PHOTOT (") + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
+                        + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                    values);
+    }
+
+    void drawing(qint32 draftNo, qint32 photoNo, const QStringList& columns)
+    {
+        db->execute(QStringLiteral("INSERT INTO DRAFTT (DraftNo,PhotoNo,DraftFileName,DCol1,DCol2,DCol3,DCol4,DCol5) "
+                                   "VALUES (?,?,?,?,?,?,?,?)"),
+                    {draftNo, photoNo, columns.value(1), columns.value(0), columns.value(1), columns.value(2),
+                     columns.value(3), columns.value(4)});
+    }
+
+    // Opens the album (the test's own connection closed first).
+    bool open(Album& album, ProgressState* progress = nullptr)
+    {
+        db.reset();
+        album.setTemplateFolder(templateFolder);
+        album.setAlbumFolder(QFileInfo(albumFile).absolutePath() + QLatin1Char('/'));
+        AlbumFilePath() = albumFile;
+        AlbumPersisterQma persister;
+        persister.setConnectionString(albumFile);
+        persister.setProgressState(progress);
+        return album.openAlbum(persister);
+    }
+
+    QStringList tree(const Album& album)
+    {
+        QStringList out;
+        std::function<void(const FolderList&)> walk = [&](const FolderList& n) {
+            for (const FolderListPtr& c : n) {
+                out << c->FullPath();
+                walk(*c);
+            }
+        };
+        walk(*album.folderList());
+        return out;
+    }
+
+    std::unique_ptr<SqlDatabase> db;
+};
+
+TEST_F(AlbumLoader, FoldersLoadDepthFirstInTheirOrder)
+{
+    folder(2, QStringLiteral("B"), -1, 3);
+    folder(3, QStringLiteral("A"), -1, 2);
+    folder(4, QStringLiteral("A2"), 3, 2);
+    folder(5, QStringLiteral("A1"), 3, 1);
+    folder(6, QStringLiteral("A1a"), 5, 1);
+    folder(7, QStringLiteral("B1"), 2, 1);
+    Album album;
+    ASSERT_TRUE(open(album));
+    EXPECT_EQ(tree(album), (QStringList{"工事管理情報", "未整理箱", "A", "A\\A1", "A\\A1\\A1a", "A\\A2", "B", "B\\B1"}));
+    const FolderListPtr a1a = album.folderList()->SearchFolder(QStringLiteral("A\\A1\\A1a"));
+    ASSERT_TRUE(a1a);
+    EXPECT_EQ(a1a->FolNumber(), 6);
+    EXPECT_EQ(a1a->FolderType(), FolderType::User);
+    EXPECT_EQ(a1a->Root(), album.folderList().get());
+    EXPECT_EQ(a1a->Parent()->key(), QStringLiteral("A1"));
+    EXPECT_TRUE(seam.messages().isEmpty());
+}
+
+// The reserved boxes are made when their rows are missing.
+TEST_F(AlbumLoader, MissingReservedBoxesAreMade)
+{
+    db->execute(QStringLiteral("DELETE FROM FOLDERT"));
+    Album album;
+    ASSERT_TRUE(open(album));
+    EXPECT_EQ(tree(album), (QStringList{"工事管理情報", "未整理箱"}));
+    EXPECT_EQ(GetRecordCount(*AlbumDatabase(), QStringLiteral("FOLDERT")), 2);
+}
+
+// Folder names that the tree cannot hold are repaired, in memory and in FOLDERT: forbidden characters become "@"
+// after a message, a name a sibling already bears gets a number.
+TEST_F(AlbumLoader, FolderNamesAreRepairedAndWrittenBack)
+{
+    folder(2, QStringLiteral("基礎:工"), -1, 2);
+    folder(3, QStringLiteral("同名"), 2, 1);
+    folder(4, QStringLiteral("同名"), 2, 2);
+    folder(5, QStringLiteral("同名"), 2, 3);
+    folder(6, QStringLiteral("同名(2)"), 2, 4);
+    photo(1, 4, 1);
+    photo(2, 6, 2);
+    Album album;
+    ASSERT_TRUE(open(album));
+    EXPECT_EQ(tree(album), (QStringList{"工事管理情報", "未整理箱", "基礎@工", "基礎@工\\同名", "基礎@工\\同名(2)",
+                                        "基礎@工\\同名(3)", "基礎@工\\同名(2)(2)"}));
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_EQ(seam.messages().first().title, QStringLiteral("フォルダ名の変更のエラー"));
+    EXPECT_EQ(seam.messages().first().style, MB::OKOnly | MB::Critical);
+    QStringList names;
+    {
+        SqlStatement st = AlbumDatabase()->prepare(
+            QStringLiteral("SELECT FolderMei FROM FOLDERT WHERE FolderNo>=2 ORDER BY FolderNo"), false);
+        while (st.next())
+            names << st.text(0);
+    }
+    EXPECT_EQ(names, (QStringList{"基礎@工", "同名", "同名(2)", "同名(3)", "同名(2)(2)"}));
+    // Photos of the renamed folders keep apart.
+    EXPECT_EQ(album.photoList()->Item(QStringLiteral("P0000001"))->FolderKey(), QStringLiteral("基礎@工\\同名(2)"));
+    EXPECT_EQ(album.photoList()->Item(QStringLiteral("P0000002"))->FolderKey(), QStringLiteral("基礎@工\\同名(2)(2)"));
+
+    // The repaired names are what the next open finds.
+    const QStringList repaired = tree(album);
+    album.CloseAlbum();
+    seam.clear();
+    Album again;
+    ASSERT_TRUE(open(again)) << seam.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(tree(again), repaired);
+    EXPECT_TRUE(seam.messages().isEmpty());
+}
+
+TEST_F(AlbumLoader, PhotosLoadInListOrderWithTheirKeysAndValues)
+{
+    folder(2, QStringLiteral("A"), -1, 2);
+    photo(12, 2, 2, {"P0000012.JPG", "する", "しない", "しない", "", "施工状況写真", "基礎工"});
+    photo(3, 1, 1, {"P0000003.JPG"});
+    photo(7, 2, 1, {"P0000007.JPG"});
+    photo(9, 99, 3); // a folder that does not exist
+    Album album;
+    ASSERT_TRUE(open(album));
+    QStringList order;
+    for (const PhotoPtr& p : *album.photoList())
+        order << p->key() + QLatin1Char(' ') + p->FolderKey();
+    EXPECT_EQ(order, (QStringList{"P0000003 未整理箱", "P0000007 A", "P0000012 A", "P0000009 "}));
+    const PhotoPtr p12 = album.photoList()->Item(QStringLiteral("P0000012"));
+    EXPECT_EQ(p12->StampFileName(), QStringLiteral("P0000012.BMP"));
+    EXPECT_EQ(p12->PhotoFileName(), QStringLiteral("P0000012.JPG"));
+    EXPECT_EQ(p12->PhotoFullPath(), filesFolder(albumFile) + QStringLiteral("Photo/P0000012.JPG"));
+    EXPECT_EQ(p12->Parent(), album.photoList().get());
+    const PropertyList& values = *p12->propertyList();
+    EXPECT_EQ(values.Item(QStringLiteral("印刷対象"))->text(), QStringLiteral("する"));
+    EXPECT_EQ(values.Item(QStringLiteral("電子納品対象"))->text(), QStringLiteral("しない"));
+    EXPECT_EQ(values.Item(QStringLiteral("写真区分"))->text(), QStringLiteral("施工状況写真"));
+    EXPECT_EQ(values.Item(QStringLiteral("工種"))->text(), QStringLiteral("基礎工"));
+    EXPECT_TRUE(values.Item(QStringLiteral("写真タイトル"))->value().isNull()); // NULL as stored
+    EXPECT_TRUE(album.photoList()->draftList()->items().isEmpty());
+    EXPECT_FALSE(album.IsDirty());
+}
+
+// With drawing items first in the template, the first other attribute still takes the first attribute column.
+TEST_F(AlbumLoader, DrawingItemsTakeNoAttributeColumn)
+{
+    QList<Item> items = fixturePhotoItems();
+    QList<Item> reordered = items.mid(10, 6) + items.mid(0, 10) + items.mid(16);
+    writeTemplate(templateFolder + kTemplateName, fixtureAlbumItems(), reordered);
+    photo(1, 1, 1, {"P0000001.JPG", "する"});
+    Album album;
+    ASSERT_TRUE(open(album));
+    const PropertyList& values = *album.photoList()->Item(QStringLiteral("P0000001"))->propertyList();
+    EXPECT_EQ(values.items().first()->key(), QStringLiteral("記録形式001"));
+    EXPECT_EQ(values.Item(QStringLiteral("写真ファイル名"))->text(), QStringLiteral("P0000001.JPG"));
+    EXPECT_EQ(values.Item(QStringLiteral("印刷対象"))->text(), QStringLiteral("する"));
+}
+
+TEST_F(AlbumLoader, EachDrawingRowGivesACopyOfTheDrawingItems)
+{
+    photo(4, 1, 1, {"P0000004.JPG"});
+    photo(5, 1, 2, {"P0000005.JPG"});
+    drawing(1, 4, {"JPG", "D0000001.JPG", "平面図.jpg", "平面図", ""});
+    drawing(2, 5, {"TIF", "D0000002.TIF", "他の写真.tif", "他", ""});
+    drawing(3, 4, {"PDF", "D0000003.PDF", "断面図.pdf", "断面図", "予備"});
+    drawing(4, 4, {"JPG", "D0000004.JPG", "詳細図.jpg", "詳細図", ""});
+    Album album;
+    ASSERT_TRUE(open(album));
+    const PropertyList& values = *album.photoList()->Item(QStringLiteral("P0000004"))->propertyList();
+    QStringList drawingItems;
+    for (const PropertyPtr& p : values) {
+        if (IsDrawingItemKey(p->key()))
+            drawingItems << p->key() + QLatin1Char('=') + p->text() + QLatin1Char('|') + p->Caption();
+    }
+    EXPECT_EQ(drawingItems,
+              (QStringList{"記録形式001=JPG|記録形式1", "記録形式002=PDF|記録形式2", "記録形式003=JPG|記録形式3",
+                           "参考図ファイル名001=D0000001.JPG|参考図ファイル名1", "参考図ファイル名002=D0000003.PDF|参考図ファイル名2",
+                           "参考図ファイル名003=D0000004.JPG|参考図ファイル名3",
+                           "参考図ファイル日本語名001=平面図.jpg|参考図ファイル日本語名1",
+                           "参考図ファイル日本語名002=断面図.pdf|参考図ファイル日本語名2",
+                           "参考図ファイル日本語名003=詳細図.jpg|参考図ファイル日本語名3", "参考図タイトル001=平面図|参考図タイトル1",
+                           "参考図タイトル002=断面図|参考図タイトル2", "参考図タイトル003=詳細図|参考図タイトル3",
+                           "参考図-MIME001=|参考図-MIME1", "参考図-MIME002=|参考図-MIME2", "参考図-MIME003=|参考図-MIME3",
+                           "付加情報予備001=|付加情報予備1", "付加情報予備002=予備|付加情報予備2", "付加情報予備003=|付加情報予備3"}));
+    const PropertyList& other = *album.photoList()->Item(QStringLiteral("P0000005"))->propertyList();
+    EXPECT_EQ(other.Item(QStringLiteral("参考図ファイル名001"))->text(), QStringLiteral("D0000002.TIF"));
+    EXPECT_FALSE(other.IsExists(QStringLiteral("参考図ファイル名002")));
+
+    QStringList drafts;
+    for (const DraftPtr& d : *album.photoList()->draftList())
+        drafts << d->key() + QLatin1Char(' ') + d->DraftFileName();
+    EXPECT_EQ(drafts, (QStringList{"D0000001 D0000001.JPG", "D0000002 D0000002.TIF", "D0000003 D0000003.PDF",
+                                   "D0000004 D0000004.JPG"}));
+    EXPECT_EQ(album.photoList()->draftList()->items().first()->DraftFullPath(),
+              filesFolder(albumFile) + QStringLiteral("Draft/D0000001.JPG"));
+}
+
+// The progress: folders, then photos with their titles and the count over the total (rows plus one).
+TEST_F(AlbumLoader, ProgressShowsFoldersThenEachPhoto)
+{
+    for (int i = 1; i <= 30; ++i)
+        photo(i, 1, i, {QStringLiteral("P%1.JPG").arg(i, 7, 10, QLatin1Char('0')), "", "", "", QStringLiteral("題%1").arg(i)});
+    ProgressState progress;
+    QStringList operations;
+    QStringList items;
+    QList<int> values;
+    QObject::connect(&progress, &ProgressState::changed, [&] {
+        if (operations.isEmpty() || operations.last() != progress.operation())
+            operations << progress.operation();
+        if (items.isEmpty() || items.last() != progress.item())
+            items << progress.item();
+        if (values.isEmpty() || values.last() != progress.value())
+            values << progress.value();
+    });
+    Album album;
+    ASSERT_TRUE(open(album, &progress));
+    ASSERT_GE(operations.size(), 31);
+    EXPECT_EQ(operations.first(), QStringLiteral("フォルダー情報を取得中です"));
+    EXPECT_TRUE(operations.contains(QStringLiteral("写真情報を取得中です")));
+    EXPECT_TRUE(operations.contains(QStringLiteral("(12/31)")));
+    EXPECT_EQ(operations.last(), QStringLiteral("(30/31)"));
+    EXPECT_TRUE(items.contains(QStringLiteral("題12を処理しています。")));
+    EXPECT_TRUE(values.contains(50));
+    EXPECT_EQ(values.last(), 100);
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+}
+
+// The folder-order window reloads the tree through the loader without a path: no progress, same tree.
+TEST_F(AlbumLoader, ReloadingTheTreeWithoutAPathShowsNoProgress)
+{
+    folder(2, QStringLiteral("A"), -1, 2);
+    folder(3, QStringLiteral("A1"), 2, 1);
+    Album album;
+    ASSERT_TRUE(open(album));
+    ProgressState progress;
+    int changes = 0;
+    QObject::connect(&progress, &ProgressState::changed, [&] { ++changes; });
+    AlbumPersisterQma reloader;
+    reloader.setProgressState(&progress);
+    auto root = std::make_shared<FolderList>();
+    reloader.openFolderList(XmlNode(), *root);
+    QStringList paths;
+    for (const FolderListPtr& c : *root)
+        paths << c->key();
+    EXPECT_EQ(paths, (QStringList{"工事管理情報", "未整理箱", "A"}));
+    EXPECT_EQ(root->SearchFolder(QStringLiteral("A\\A1"))->FolNumber(), 3);
+    EXPECT_EQ(changes, 0);
+}
+
+// The reader rewrites the file at once: the tree and the photos are in the database, not in the file.
+TEST_F(AlbumLoader, TheOpenRewritesTheFileWithoutFoldersOrPhotos)
+{
+    folder(2, QStringLiteral("A"), -1, 2);
+    photo(1, 2, 1, {"P0000001.JPG"});
+    Album first;
+    ASSERT_TRUE(open(first));
+    ASSERT_TRUE(saveFull(first, albumFile));
+    EXPECT_EQ(fileRoot(albumFile).firstChildElement(QStringLiteral("PhotoList")).childElements().size(), 1);
+    first.CloseAlbum();
+    Album album;
+    ASSERT_TRUE(open(album));
+    const XmlNode root = fileRoot(albumFile);
+    EXPECT_TRUE(root.firstChildElement(QStringLiteral("FolderList")).childElements().isEmpty());
+    EXPECT_TRUE(root.firstChildElement(QStringLiteral("PhotoList")).childElements().isEmpty());
+    EXPECT_EQ(root.firstChildElement(QStringLiteral("PhotoFieldName")).childElements().size(),
+              album.photoList()->PhotoPropertyList()->count());
+    EXPECT_EQ(album.photoList()->count(), 1);
+}
+
+} // namespace

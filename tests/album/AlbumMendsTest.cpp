@@ -1,0 +1,276 @@
+// What the album file does more safely than a plain reading of its description would: whole-file replacement,
+// index and label data that belong to one album, a database closed after a failed open, no foreign folder deleted,
+// an honest full save.
+#include "AlbumFileFixture.h"
+
+#include <QDirIterator>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace albumfile;
+
+namespace {
+
+const QString kSaveProError = QStringLiteral("アルバムSAVEエラー\r(AlbumPersister_SavePro)");
+
+// Files larger than `bytes` cannot be written while it lives (as on a full disk); the signal is ignored so that the
+// write fails with an error instead.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_previous{};
+    void (*m_handler)(int) = nullptr;
+};
+
+class AlbumMends : public AlbumFileTest {
+protected:
+    XmlNode element(const QString& xml) { return XmlDocument::parseText(xml).documentElement(); }
+
+    QStringList filesIn(const QString& folder)
+    {
+        QStringList names;
+        for (QDirIterator it(folder, QDir::Files | QDir::Hidden); it.hasNext();)
+            names << QFileInfo(it.next()).fileName();
+        return names;
+    }
+};
+
+// A save that cannot be completed (the disk is full) leaves the previous file byte for byte and says so.
+TEST_F(AlbumMends, AFailedWriteLeavesThePreviousFile)
+{
+    Album album;
+    createOnDisk(album, albumFile);
+    ASSERT_FALSE(HasFatalFailure());
+    const QByteArray before = testsupport::readFile(albumFile);
+    ASSERT_GT(before.size(), 512);
+    album.propertyList()->Item(QStringLiteral("工事名称"))->setValue(QString(2000, QChar(u'工')));
+    {
+        FileSizeLimit limit(512);
+        EXPECT_FALSE(savePro(album, albumFile));
+        EXPECT_FALSE(saveFull(album, albumFile));
+    }
+    EXPECT_EQ(testsupport::readFile(albumFile), before);
+    EXPECT_EQ(seam.texts(), (QStringList{kSaveProError, QStringLiteral("アルバムSAVEエラー")}));
+    EXPECT_EQ(filesIn(QFileInfo(albumFile).absolutePath()), QStringList{QStringLiteral("Album.qma")});
+    EXPECT_TRUE(album.IsDirty());
+    EXPECT_TRUE(savePro(album, albumFile));
+    EXPECT_NE(testsupport::readFile(albumFile), before);
+}
+
+// A failure while the text is built leaves the file untouched as well.
+TEST_F(AlbumMends, AFailureBeforeTheTextIsCompleteLeavesTheFile)
+{
+    Album album;
+    createOnDisk(album, albumFile);
+    ASSERT_FALSE(HasFatalFailure());
+    const QByteArray before = testsupport::readFile(albumFile);
+    album.setReportStyle(nullptr);
+    EXPECT_FALSE(savePro(album, albumFile));
+    EXPECT_EQ(testsupport::readFile(albumFile), before);
+    EXPECT_EQ(seam.texts(), QStringList{kSaveProError});
+}
+
+// Index and label data belong to one album: a close, an open and a new album each start without the last album's.
+TEST_F(AlbumMends, IndexAndLabelDataBelongToOneAlbum)
+{
+    auto setBoth = [this] {
+        Glob().IndexDataDoc = element(QStringLiteral("<Index><Property komoku=\"前の\" Value=\"値\"/></Index>"));
+        Glob().PrintLabelDataNode = element(QStringLiteral("<PrintLabelData><Label/></PrintLabelData>"));
+    };
+    setBoth();
+    Album album;
+    createOnDisk(album, albumFile);
+    ASSERT_FALSE(HasFatalFailure());
+    // A new album's index data is built afresh; without a works definition there is none to keep.
+    EXPECT_TRUE(Glob().PrintLabelDataNode.isNull());
+    EXPECT_TRUE(Glob().IndexDataDoc.isNull());
+    ASSERT_TRUE(savePro(album, albumFile));
+
+    setBoth();
+    album.CloseAlbum();
+    EXPECT_TRUE(Glob().IndexDataDoc.isNull());
+    EXPECT_TRUE(Glob().PrintLabelDataNode.isNull());
+
+    // The album's file has no index or label data; an open must not keep another album's.
+    EXPECT_TRUE(fileRoot(albumFile).firstChildElement(QStringLiteral("Index")).isNull());
+    setBoth();
+    Album reopened;
+    ASSERT_TRUE(reopen(reopened, albumFile));
+    EXPECT_TRUE(Glob().IndexDataDoc.isNull());
+    EXPECT_TRUE(Glob().PrintLabelDataNode.isNull());
+    const XmlNode root = fileRoot(albumFile);
+    EXPECT_TRUE(root.firstChildElement(QStringLiteral("Index")).isNull());
+    EXPECT_TRUE(root.firstChildElement(QStringLiteral("PrintLabelData")).isNull());
+    EXPECT_FALSE(fileText(albumFile).contains(QStringLiteral("前の")));
+}
+
+// Index data read from the file is written back as it was, whether or not its works definition is installed here.
+TEST_F(AlbumMends, LoadedIndexDataIsCarriedOverUnchanged)
+{
+    const QString index = QStringLiteral("<Index width=\"120\" Caption=\"工事\" UseFrame=\"0\"><Property komoku=\"発注者\" Value=\"高知県\"/>"
+                                         "<s-category name=\"場所\"><Property komoku=\"住所\" Value=\"\"/></s-category></Index>");
+    const struct {
+        const char* workStandard;
+    } cases[] = {{""}, {"YORYO_KOJI_MLIT_H2803.xml"}};
+    for (const auto& c : cases) {
+        Album album;
+        createOnDisk(album, albumFile);
+        ASSERT_FALSE(HasFatalFailure());
+        Glob().IndexDataDoc = element(index);
+        ASSERT_TRUE(savePro(album, albumFile));
+        album.CloseAlbum();
+
+        Glob().KensaWorkStandard = QString::fromLatin1(c.workStandard);
+        Album reopened;
+        ASSERT_TRUE(reopen(reopened, albumFile));
+        EXPECT_EQ(Glob().IndexDataDoc.xml(), index) << c.workStandard;
+        EXPECT_EQ(fileRoot(albumFile).firstChildElement(QStringLiteral("Index")).xml(), index) << c.workStandard;
+        ASSERT_TRUE(saveFull(reopened, albumFile));
+        EXPECT_EQ(fileRoot(albumFile).firstChildElement(QStringLiteral("Index")).xml(), index) << c.workStandard;
+        reopened.CloseAlbum();
+        Glob().KensaWorkStandard.clear();
+        QDir(filesFolder(albumFile)).removeRecursively();
+    }
+}
+
+// A new album's index data comes from the works definition: visible items and groups, comments left out.
+TEST_F(AlbumMends, ANewAlbumsIndexDataIsBuiltFromTheWorksDefinition)
+{
+    const QString program = state.dir() + QStringLiteral("/program");
+    QDir().mkpath(program + QStringLiteral("/DBT"));
+    ASSERT_TRUE(QFile::copy(TemplateDatabasePath(), program + QStringLiteral("/DBT/") + kTemplateDatabaseName));
+    testsupport::writeCp932(
+        program + QStringLiteral("/Yoryo/YORYO_TEST.xml"),
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<Yoryo>\r\n"
+                       "<explanation Caption=\"工事管理ファイル\" UseFrame=\"1\"/>\r\n<Detail>\r\n<Frame>\r\n"
+                       "<Kihon>\r\n<Item komoku=\"発注者\"/>\r\n<!-- 注 -->\r\n<Item komoku=\"非表示\" visible=\"0;理由\"/>\r\n"
+                       "<Group name=\"場所\">\r\n<Item komoku=\"住所\"/>\r\n<Item komoku=\"隠す\" visible=\"0\"/>\r\n</Group>\r\n"
+                       "</Kihon>\r\n<Hidden visible=\"0\">\r\n<Item komoku=\"見えない\"/>\r\n</Hidden>\r\n"
+                       "</Frame>\r\n</Detail>\r\n</Yoryo>\r\n"));
+    platform::setProgramFolder(program);
+    Glob().KensaWorkStandard = QStringLiteral("YORYO_TEST.xml");
+    Album album;
+    createOnDisk(album, albumFile);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString expected = QStringLiteral(
+        "<Index width=\"\" Caption=\"工事管理ファイル\" UseFrame=\"1\"><Property komoku=\"発注者\" Value=\"\"/>"
+        "<s-category name=\"場所\"><Property komoku=\"住所\" Value=\"\"/></s-category></Index>");
+    EXPECT_EQ(fileRoot(albumFile).firstChildElement(QStringLiteral("Index")).xml(), expected);
+    EXPECT_EQ(Glob().IndexDataDoc.xml(), expected);
+}
+
+// A failed open closes the database again, so that the next attempt is not refused as "in use" by our own lock.
+TEST_F(AlbumMends, AFailedOpenClosesTheDatabase)
+{
+    Album made;
+    createOnDisk(made, albumFile);
+    ASSERT_FALSE(HasFatalFailure());
+    made.CloseAlbum();
+    const QByteArray good = testsupport::readFile(albumFile);
+
+    testsupport::writeFile(albumFile, QByteArray("<?xml version=\"1.0\"?>\r\n<OrvaneAlbum><Broken"));
+    Album broken;
+    EXPECT_FALSE(reopen(broken, albumFile));
+    EXPECT_FALSE(AlbumDatabase());
+    EXPECT_EQ(seam.texts(), QStringList{AlbumPersisterQma::BrokenAlbumMessage(0, QString())});
+    EXPECT_EQ(seam.messages().first().style, MB::OKOnly | MB::Exclamation);
+
+    // A template that cannot be opened: false, no message of the reader's own (the template reader shows its own).
+    seam.clear();
+    testsupport::writeFile(albumFile, good);
+    QFile::rename(templateFolder + kTemplateName, templateFolder + QStringLiteral("moved"));
+    Album noTemplate;
+    EXPECT_FALSE(reopen(noTemplate, albumFile));
+    EXPECT_FALSE(AlbumDatabase());
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_TRUE(seam.messages().first().text.startsWith(QStringLiteral("テンプレート読込みエラー")));
+
+    // A file without template name fails with the reader's message.
+    seam.clear();
+    QFile::rename(templateFolder + QStringLiteral("moved"), templateFolder + kTemplateName);
+    QString withoutName = fileText(albumFile);
+    withoutName.replace(QStringLiteral("TemplateName="), QStringLiteral("Template="));
+    testsupport::writeCp932(albumFile, withoutName);
+    Album nameless;
+    EXPECT_FALSE(reopen(nameless, albumFile));
+    EXPECT_FALSE(AlbumDatabase());
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_TRUE(seam.messages().first().text.startsWith(QStringLiteral("アルバムの仕分け箱情報が壊れています｡\r\n")));
+    EXPECT_TRUE(seam.messages().first().text.endsWith(QStringLiteral("（94：Null の使い方が不正です。)")));
+
+    // Repaired, the album opens at once.
+    seam.clear();
+    testsupport::writeFile(albumFile, good);
+    Album repaired;
+    EXPECT_TRUE(reopen(repaired, albumFile)) << seam.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(seam.messages().isEmpty());
+}
+
+// Closing deletes no folder: "<album folder>.Files" is nothing the program makes and may be the user's.
+TEST_F(AlbumMends, CloseDeletesNoFolderItDidNotMake)
+{
+    Album album;
+    createOnDisk(album, albumFile);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString foreign = album.AlbumFolder() + QStringLiteral(".Files");
+    testsupport::writeFile(foreign + QStringLiteral("/大事な.txt"), QByteArray("keep"));
+    album.CloseAlbum();
+    EXPECT_TRUE(QFileInfo::exists(foreign + QStringLiteral("/大事な.txt")));
+    EXPECT_TRUE(QFileInfo::exists(albumFile));
+    EXPECT_TRUE(QFileInfo::exists(AlbumDatabasePath(albumFile, false)));
+}
+
+// The full save writes the whole file in place; a target that is not the album's own file is refused honestly
+// instead of leaving a settings file without its database and photos.
+TEST_F(AlbumMends, TheFullSaveWritesInPlaceOnly)
+{
+    Album album;
+    createOnDisk(album, albumFile);
+    ASSERT_FALSE(HasFatalFailure());
+    FolderListPtr folder;
+    ASSERT_TRUE(AddRootFolder(*album.folderList(), *AlbumDatabase(), QStringLiteral("基礎工"), &folder));
+    addPhoto(album, folder, {});
+    ASSERT_TRUE(saveFull(album, albumFile));
+    const XmlNode root = fileRoot(albumFile);
+    EXPECT_EQ(root.firstChildElement(QStringLiteral("PhotoList")).childElements().size(), 1);
+    EXPECT_EQ(root.firstChildElement(QStringLiteral("FolderList")).childElements().size(), 3);
+
+    album.Dirty(true);
+    const QString elsewhere = state.dir() + QStringLiteral("/別の場所/Copy.qma");
+    QDir().mkpath(QFileInfo(elsewhere).absolutePath());
+    EXPECT_FALSE(saveFull(album, elsewhere));
+    EXPECT_FALSE(QFileInfo::exists(elsewhere));
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("アルバムSAVEエラー")});
+    EXPECT_TRUE(album.IsDirty());
+
+    // Another album's file (with its own files folder) is not overwritten either.
+    Album other;
+    const QString otherFile = state.dir() + QStringLiteral("/別の場所/Other.qma");
+    const QByteArray albumBytes = testsupport::readFile(albumFile);
+    album.CloseAlbum();
+    createOnDisk(other, otherFile);
+    ASSERT_FALSE(HasFatalFailure());
+    const QByteArray otherBytes = testsupport::readFile(otherFile);
+    Album first;
+    ASSERT_TRUE(reopen(first, albumFile));
+    EXPECT_FALSE(saveFull(first, otherFile));
+    EXPECT_EQ(testsupport::readFile(otherFile), otherBytes);
+    Q_UNUSED(albumBytes);
+}
+
+} // namespace

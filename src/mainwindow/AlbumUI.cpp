@@ -1,26 +1,769 @@
 #include "mainwindow/AlbumUI.h"
 
+#include "common/AppState.h"
+#include "common/Branding.h"
+#include "common/DiagnosticLog.h"
+#include "common/FormHelpers.h"
+#include "common/MessageSeam.h"
+#include "common/Twips.h"
+#include "mainwindow/CommandKeys.h"
+#include "mainwindow/MainWindowRules.h"
+#include "mainwindow/SortPhotoFolderCtl.h"
+#include "photolist/ListPhotoFolderCtl.h"
+#include "photolist/TempPhotoFolderCtl.h"
+#include "platform/Paths.h"
+
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPrinterInfo>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+const char* const kRoute = "pictorumRoute";         // MenuRoute of a menu item
+const char* const kKey = "pictorumKey";             // command key of an item, button or entry
+const char* const kRequested = "pictorumRequested"; // the enabled state last asked for
+const char* const kToolItem = "pictorumToolItem";   // a toolbar button or drop-down entry
+
+QString versionText()
+{
+    return QStringLiteral("%1.%2.%3").arg(PICTORUM_VERSION_MAJOR).arg(PICTORUM_VERSION_MINOR).arg(PICTORUM_VERSION_PATCH);
+}
+
+// A standard picture for the toolbar images that have a natural one.
+QIcon toolIcon(const QStyle* style, const QString& image)
+{
+    static const QHash<QString, QStyle::StandardPixmap> pictures = {
+        {QStringLiteral("FileNew"), QStyle::SP_FileIcon},
+        {QStringLiteral("FileOpen"), QStyle::SP_DialogOpenButton},
+        {QStringLiteral("FileSave"), QStyle::SP_DialogSaveButton},
+        {QStringLiteral("EditPhotoInportFile"), QStyle::SP_ArrowDown},
+        {QStringLiteral("FileInportAlbum"), QStyle::SP_DirOpenIcon},
+        {QStringLiteral("EditPhotoDelete"), QStyle::SP_TrashIcon},
+        {QStringLiteral("FilePropEdit"), QStyle::SP_FileDialogDetailedView},
+        {QStringLiteral("PhotoFolderKeySettei"), QStyle::SP_DirIcon},
+        {QStringLiteral("ToolCheck"), QStyle::SP_DialogApplyButton},
+        {QStringLiteral("Nohin"), QStyle::SP_DriveCDIcon},
+        {QStringLiteral("FilePrint"), QStyle::SP_FileDialogContentsView},
+        {QStringLiteral("EditSort"), QStyle::SP_FileDialogListView},
+        {QStringLiteral("TmpVisible"), QStyle::SP_TitleBarShadeButton},
+        {QStringLiteral("OpenExplorer"), QStyle::SP_DirHomeIcon},
+        {QStringLiteral("PhotoWindow"), QStyle::SP_DesktopIcon},
+    };
+    const auto it = pictures.constFind(image);
+    return it == pictures.constEnd() ? QIcon() : style->standardIcon(*it);
+}
+
+} // namespace
 
 AlbumUI::AlbumUI(QWidget* parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("AlbumUI"));
-    QToolBar* bar = addToolBar(QStringLiteral("Toolbar"));
-    bar->setObjectName(QStringLiteral("Toolbar"));
-    m_photoWindow = bar->addAction(QStringLiteral("写真ウィンドウ"));
-    m_photoWindow->setObjectName(QStringLiteral("PhotoWindow"));
-    m_photoWindow->setCheckable(true);
+    setWindowState(Qt::WindowMaximized);
+    buildPanes();
+    buildMenus();
+    buildToolbar();
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("ocxStatusBar"));
+    m_statusBar->setMinimumHeight(twips::toPixels(MainWindowMeasure::StatusBarHeight));
+    setStatusBar(m_statusBar);
+    installCommands();
+
+    // The tree's photo search steps (the window sees the keys before its controls).
+    auto* next = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(next, &QShortcut::activated, this, [this] {
+        if (m_sortPane->isEnabled())
+            m_sortPane->SearchPhotoNext();
+    });
+    auto* previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this);
+    connect(previous, &QShortcut::activated, this, [this] {
+        if (m_sortPane->isEnabled())
+            m_sortPane->SearchPhotoPrevious();
+    });
+
+    // The active pane is the one that last had the focus.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { onFocusChanged(now); });
     resize(1024, 720);
 }
 
+AlbumUI::~AlbumUI()
+{
+    // The panes lose the focus and report command states while they are destroyed; the window no longer
+    // listens by then.
+    disconnect(qApp, nullptr, this, nullptr);
+    for (QObject* pane : {static_cast<QObject*>(m_tempPane), static_cast<QObject*>(m_sortPane), static_cast<QObject*>(m_listPane)})
+        disconnect(pane, nullptr, this, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Building the window
+
+void AlbumUI::buildPanes()
+{
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(QStringLiteral("ocxSpliter"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setHandleWidth(twips::toPixels(MainWindowMeasure::SplitterWidth));
+    m_tempPane = new TempPhotoFolderCtl(m_splitter);
+    m_sortPane = new SortPhotoFolderCtl(m_splitter);
+    m_listPane = new ListPhotoFolderCtl(m_splitter);
+    const int minimum = twips::toPixels(MainWindowMeasure::MinPaneWidth);
+    for (QWidget* pane : {static_cast<QWidget*>(m_tempPane), static_cast<QWidget*>(m_sortPane), static_cast<QWidget*>(m_listPane)}) {
+        pane->setMinimumWidth(minimum);
+        m_splitter->addWidget(pane);
+    }
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 0);
+    m_splitter->setStretchFactor(2, 1);
+    m_unsortedBoxWidth = twips::toPixels(MainWindowMeasure::UnsortedBoxWidth);
+    m_splitter->setSizes({m_unsortedBoxWidth, twips::toPixels(MainWindowMeasure::TreeWidth), 1000});
+    setCentralWidget(m_splitter);
+
+    connect(m_tempPane, &TempPhotoFolderCtl::changeCommandEnabled, this, &AlbumUI::SetCommandEnabled);
+    connect(m_sortPane, &SortPhotoFolderCtl::changeCommandEnabled, this, &AlbumUI::SetCommandEnabled);
+    connect(m_listPane, &ListPhotoFolderCtl::changeCommandEnabled, this, &AlbumUI::SetCommandEnabled);
+    m_dispatcher.setPaneCommand(Pane::TempPhotoFolder, [this](const QString& key) { m_tempPane->doCommand(key); });
+    m_dispatcher.setPaneCommand(Pane::SortPhotoFolder, [this](const QString& key) { m_sortPane->doCommand(key); });
+    m_dispatcher.setPaneCommand(Pane::ListPhotoFolder, [this](const QString& key) { m_listPane->doCommand(key); });
+}
+
+void AlbumUI::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    for (const MenuItemSpec& spec : MainMenuSpec()) {
+        QMenu* parentMenu = spec.parent.isEmpty() ? nullptr : m_menus.value(spec.parent);
+        QAction* action = nullptr;
+        if (spec.route == MenuRoute::Submenu) {
+            QMenu* m = new QMenu(spec.caption, this);
+            m->setObjectName(spec.name);
+            m_menus.insert(spec.name, m);
+            action = m->menuAction();
+            if (parentMenu)
+                parentMenu->addMenu(m);
+            else
+                bar->addMenu(m);
+        } else {
+            action = new QAction(spec.caption, this);
+            if (!spec.shortcut.isEmpty())
+                action->setShortcut(spec.shortcut);
+            action->setCheckable(spec.checkable);
+            action->setChecked(spec.checked);
+            if (parentMenu)
+                parentMenu->addAction(action);
+            const MenuItemSpec* s = &spec; // the table lives for the whole run
+            connect(action, &QAction::triggered, this, [this, s] { onMenuItem(*s); });
+        }
+        action->setObjectName(spec.name);
+        action->setProperty(kRoute, int(spec.route));
+        action->setProperty(kKey, spec.key);
+        action->setProperty(kRequested, spec.enabled);
+        action->setVisible(!spec.hidden);
+        m_menuItems.insert(spec.name, action);
+        if (spec.separatorAfter != Separator::None && parentMenu) {
+            QAction* sep = parentMenu->addSeparator();
+            sep->setObjectName(SeparatorName(spec.name));
+            sep->setVisible(spec.separatorAfter == Separator::Shown);
+            m_menuItems.insert(sep->objectName(), sep);
+        }
+    }
+    connect(m_menus.value(QStringLiteral("mnuFileInport")), &QMenu::aboutToShow, this, &AlbumUI::onInportMenuShown);
+    connect(m_menus.value(QStringLiteral("mnuFileExport")), &QMenu::aboutToShow, this, &AlbumUI::onExportMenuShown);
+}
+
+void AlbumUI::buildToolbar()
+{
+    m_toolbar = new QToolBar(QStringLiteral("ocxCoolBar"), this);
+    m_toolbar->setObjectName(QStringLiteral("ocxToolbarWizard"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolbar->setMinimumHeight(twips::toPixels(MainWindowMeasure::ToolBandMinHeight));
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+
+    for (const ToolButtonSpec& spec : MainToolbarSpec()) {
+        if (spec.separatorBefore)
+            m_toolbar->addSeparator();
+        auto* button = new QAction(toolIcon(style(), spec.image), spec.caption, this);
+        button->setObjectName(spec.key);
+        button->setToolTip(spec.tooltip);
+        button->setWhatsThis(spec.description);
+        button->setCheckable(spec.checkButton);
+        button->setProperty(kKey, spec.key);
+        button->setProperty(kRequested, true);
+        button->setProperty(kToolItem, true);
+        const QString key = spec.key;
+        connect(button, &QAction::triggered, this, [this, key] { DispatchCommand(key); });
+        m_toolbar->addAction(button);
+        m_buttons << button;
+
+        QList<QAction*> entries;
+        if (!spec.entries.isEmpty()) {
+            auto* dropDown = new QMenu(this);
+            dropDown->setObjectName(spec.key + QStringLiteral("Menu"));
+            for (const ToolEntrySpec& e : spec.entries) {
+                QAction* entry = dropDown->addAction(e.caption);
+                entry->setObjectName(spec.key + QLatin1Char('/') + e.key);
+                entry->setProperty(kKey, e.key);
+                entry->setProperty(kRequested, true);
+                entry->setProperty(kToolItem, true);
+                const QString entryKey = e.key;
+                connect(entry, &QAction::triggered, this, [this, entryKey] { DispatchCommand(entryKey); });
+                entries << entry;
+            }
+            if (auto* tb = qobject_cast<QToolButton*>(m_toolbar->widgetForAction(button))) {
+                tb->setMenu(dropDown);
+                tb->setPopupMode(QToolButton::MenuButtonPopup);
+            }
+        }
+        m_entries << entries;
+    }
+}
+
+// The key table: what each command key does. An empty action means the command's part of the program is not
+// there yet; its items and buttons stay disabled until it gets one.
+void AlbumUI::installCommands()
+{
+    using Action = CommandDispatcher::Action;
+    const std::pair<const char*, Action> table[] = {
+        // Album lifecycle (the album object): Command_FileNewMenu, Command_FileOpen(""), Command_FileSave,
+        // Command_FileSaveAs.
+        {"FileNew", {}},
+        {"FileOpen", {}},
+        {"FileSave", {}},
+        {"FileSaveAs", {}},
+        // Album or works information entry: Command_FilePropEdit("").
+        {"FilePropEdit", {}},
+        {"FileExit", [this] { Command_FileExit(); }},
+        // Imports of another album and of delivery data.
+        {"FileInportAlbum", {}},
+        {"FileInportXml", {}},
+        // Delivery export, data check and printing: Command_FileXMLExport(True, ""), Command_ToolCheck(""),
+        // Command_FilePrintAlbum, Command_FilePrintPhoto, Command_FilePrintDirect, and the print data of the
+        // whole album followed by Command_FilePrintSetting(True, "").
+        {"FileExportXML", {}},
+        {"FilePrintAlbum", {}},
+        {"FilePrintPhoto", {}},
+        {"FileBatchPrint", {}},
+        {"FilePrintDirect", {}},
+        {"FilePrintSetting", {}},
+        // CSV import and export of photo attributes.
+        {"FileInportCsv", {}},
+        {"FileExportCsv", {}},
+        {"FileExportCsvPlusJpg", {}},
+        // Photo sorting.
+        {"EditSort", {}},
+        {"ToolCheck", {}},
+        {"TmpVisible", [this] { Command_TmpVisible(); }},
+        // Tool windows and settings.
+        {"ToolReceiveMail", {}},
+        {"ToolPrintDigest", {}},
+        {"ToolExplorer", {}},
+        {"FileInportMail", {}},
+        {"PhotoFolderKeySettei", {}},
+        {"ToolIchiranCSVAll", {}},
+        {"ToolIchiranCSVDen", {}},
+        // The photo-window switch: "PhotoZoom", then the photo list's doCommand("PhotoWindow").
+        {"PhotoWindow", {}},
+        // The XMP drop window frm_XMP, modeless.
+        {"JpegXMP_Inport", {}},
+    };
+    for (const auto& [key, action] : table)
+        m_dispatcher.setAction(QLatin1String(key), action);
+    // The edit keys go to the pane that last had the focus.
+    m_dispatcher.installForwarding();
+    m_dispatcher.setBeforeEachCommand([this] { closeFloatingWindows(MenuPreStep::CloseBoth); });
+
+    // Menu items with an action of their own. Empty: not there yet.
+    const std::pair<const char*, std::function<void()>> items[] = {
+        {"mnuFileSaveAs", {}},           // SaveAlbumCopyAs
+        {"mnuFileTemplate", {}},         // SaveAsTemplate
+        {"mnuFileInportMail", {}},       // import of mail data
+        {"mnuFileExportXml", {}},        // Command_FileXMLExport(True, "")
+        {"mnuCSVFolder", {}},            // CSV folder import
+        {"mnuFileBackUp", {}},           // the backup dialog, modeless
+        {"mnuFileBatchPrint", {}},       // batch printing
+        {"mnuJpegXMP_Inport", {}},       // the XMP drop window
+        {"mnuEditSort", {}},             // photo sorting
+        {"mnuImage", {}},                // Command_FileXMLExport(True, "")
+        {"mnuLabel", {}},                // media label printing
+        {"mnuPhotoAuto", {}},            // the settings and tool windows
+        {"mnuFileTwainDate", {}},
+        {"mnuFileTwainDevice", {}},
+        {"mnuFileBoard", {}},
+        {"mnuAutoCompONOFF_0", {}},
+        {"mnuAutoCompONOFF_1", {}},
+        {"mnuAutoCompClear", {}},
+        {"mnuSettei", {}},
+        {"mnuFontSize", [this] { SelectScreenFont(this); }},
+        {"mnuFileCount", {}},
+        {"mnuUpdate", {}},
+        {"mnuToolCheck", {}},            // Command_ToolCheck("")
+        {"mnuToolFolderEdit", {}},
+        {"mnuToolPropertyEdit", {}},
+        {"mnuKijunSettei", {}},
+        {"mnuPhotoFolderKeySettei", {}},
+        {"mnuMisousin", {}},
+        {"mnuToolPropertyMail", {}},
+        {"mnuRemoteSupport", {}},        // the help menu
+        {"mnuMokuji", {}},
+        {"mnuAbout", {}},
+        {"mnuRevision", {}},
+        {"mnuWebSeminar", {}},
+    };
+    for (const auto& [name, action] : items) {
+        if (action)
+            m_menuActions.insert(QLatin1String(name), action);
+    }
+    refreshCommandAvailability();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Loading and closing
+
+void AlbumUI::showEvent(QShowEvent* event)
+{
+    if (!m_loaded) {
+        m_loaded = true;
+        loadWindow();
+    }
+    QMainWindow::showEvent(event);
+}
+
+void AlbumUI::loadWindow()
+{
+    ApplyScreenFont(this);
+    // The unsorted box as the user left it; any stored value but "1" shows it and is stored back as "0".
+    auto& settings = Glob().SystemSettings;
+    const bool visible = !UnsortedBoxHiddenBySetting(settings[Setting::UnsortedBoxHidden]);
+    showUnsortedBox(visible);
+    settings[Setting::UnsortedBoxHidden] = UnsortedBoxSetting(visible);
+
+    const QString program = platform::programFolder();
+    const bool remoteSupport = QFileInfo(program + QStringLiteral("/TeamViewerQS_ja.exe")).isFile()
+        && QFileInfo(program + QStringLiteral("/Remote_Support_Consent.htm")).isFile();
+    menuItem(QStringLiteral("mnuRemoteSupport"))->setVisible(remoteSupport);
+    if (!QFileInfo(program + QStringLiteral("/ovshusei16.txt")).isFile())
+        menuItem(QStringLiteral("mnuRevision"))->setVisible(false);
+    QAction* board = menuItem(QStringLiteral("mnuFileBoard"));
+    board->setVisible(true);
+    setRequestedEnabled(board, true);
+}
+
+void AlbumUI::closeEvent(QCloseEvent* event)
+{
+    UnloadToolWindows();
+    if (!m_unloadFromProgram) {
+        // The user closes the window: an open album is closed only after the question (Command_FileClose asks
+        // it and saves the album). No album, no question.
+        if (isAlbumOpen() && !Command_FileClose()) {
+            event->ignore();
+            return;
+        }
+    }
+    m_unloadFromProgram = false;
+    unloadWindow();
+    event->accept();
+}
+
+void AlbumUI::unloadWindow()
+{
+    SetAlbumCommandsEnabled(false);
+    UnloadAllForms(this);
+    CloseDiagnosticLog();
+}
+
+void AlbumUI::Command_FileExit()
+{
+    UnloadToolWindows();
+    m_unloadFromProgram = true;
+    close();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Commands
+
+void AlbumUI::DispatchCommand(const QString& key)
+{
+    m_dispatcher.dispatch(key);
+}
+
+void AlbumUI::onMenuItem(const MenuItemSpec& spec)
+{
+    switch (spec.route) {
+    case MenuRoute::Dispatch:
+        closeFloatingWindows(spec.preStep);
+        DispatchCommand(spec.key);
+        break;
+    case MenuRoute::Forward:
+        closeFloatingWindows(spec.preStep);
+        m_dispatcher.forwardToActivePane(spec.key, MenuForwardPanes(spec.key));
+        break;
+    case MenuRoute::Direct: {
+        const auto action = m_menuActions.value(spec.name);
+        if (!action)
+            break;
+        closeFloatingWindows(spec.preStep);
+        action();
+        break;
+    }
+    case MenuRoute::Submenu:
+    case MenuRoute::None:
+        break;
+    }
+}
+
+void AlbumUI::closeFloatingWindows(MenuPreStep step)
+{
+    if (step == MenuPreStep::Nothing)
+        return;
+    // The floating photo window (ClosePhotoWindow) closes here once it is part of the program.
+    if (step == MenuPreStep::CloseBoth)
+        UnloadFormByName(QStringLiteral("frm_XMP"));
+}
+
+void AlbumUI::SetCommandEnabled(const QString& key, bool newEnabled)
+{
+    SetMenuEnabled(key, newEnabled);
+    SetButtonEnabled(key, newEnabled);
+}
+
+void AlbumUI::SetMenuEnabled(const QString& key, bool newEnabled)
+{
+    const QString name = MenuItemForKey(key);
+    if (!name.isEmpty())
+        setRequestedEnabled(menuItem(name), newEnabled);
+}
+
+void AlbumUI::SetButtonEnabled(const QString& key, bool newEnabled)
+{
+    for (const ButtonTarget& t : ButtonTargetsForKey(MainToolbarSpec(), key))
+        setRequestedEnabled(t.entry < 0 ? m_buttons.value(t.button) : m_entries.value(t.button).value(t.entry), newEnabled);
+}
+
+void AlbumUI::SetAlbumCommandsEnabled(bool albumOpen)
+{
+    const bool printer = albumOpen && !QPrinterInfo::defaultPrinterName().isEmpty();
+    for (const auto& [key, enabled] : AlbumCommandStates(albumOpen, printer))
+        SetCommandEnabled(key, enabled);
+}
+
+void AlbumUI::UnloadToolWindows()
+{
+    const QStringList names = {QStringLiteral("Check"), QStringLiteral("MasterFolderTree"), QStringLiteral("FolderEdit"),
+                               QStringLiteral("ReceiveMail")};
+    QList<QPointer<QWidget>> tools;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != this && names.contains(w->objectName()))
+            tools << w;
+    }
+    for (const QPointer<QWidget>& w : std::as_const(tools)) {
+        if (w)
+            w->close();
+    }
+}
+
+QString AlbumUI::ActivePane() const
+{
+    const auto pane = m_dispatcher.activePane();
+    return pane ? PaneName(*pane) : QString();
+}
+
+void AlbumUI::onFocusChanged(QWidget* now)
+{
+    if (!now)
+        return;
+    const std::pair<QWidget*, Pane> panes[] = {
+        {m_tempPane, Pane::TempPhotoFolder},
+        {m_sortPane, Pane::SortPhotoFolder},
+        {m_listPane, Pane::ListPhotoFolder},
+    };
+    for (const auto& [widget, pane] : panes) {
+        if (widget == now || widget->isAncestorOf(now)) {
+            m_dispatcher.setActivePane(pane);
+            return;
+        }
+    }
+}
+
+void AlbumUI::setMenuAction(const QString& itemName, std::function<void()> action)
+{
+    if (action)
+        m_menuActions.insert(itemName, std::move(action));
+    else
+        m_menuActions.remove(itemName);
+    if (QAction* a = menuItem(itemName))
+        applyEnabled(a);
+}
+
+void AlbumUI::refreshCommandAvailability()
+{
+    for (QAction* a : std::as_const(m_menuItems))
+        applyEnabled(a);
+    for (QAction* a : std::as_const(m_buttons))
+        applyEnabled(a);
+    for (const auto& entries : std::as_const(m_entries)) {
+        for (QAction* a : entries)
+            applyEnabled(a);
+    }
+}
+
+bool AlbumUI::isCommandAvailable(const QAction* action) const
+{
+    const QString key = action->property(kKey).toString();
+    if (action->property(kToolItem).toBool())
+        return m_dispatcher.isAvailable(key);
+    switch (MenuRoute(action->property(kRoute).toInt())) {
+    case MenuRoute::Dispatch:
+        return m_dispatcher.isAvailable(key);
+    case MenuRoute::Direct:
+        return m_menuActions.contains(action->objectName());
+    case MenuRoute::Forward:
+    case MenuRoute::Submenu:
+    case MenuRoute::None:
+        return true;
+    }
+    return true;
+}
+
+void AlbumUI::setRequestedEnabled(QAction* action, bool enabled)
+{
+    if (!action)
+        return;
+    action->setProperty(kRequested, enabled);
+    applyEnabled(action);
+}
+
+void AlbumUI::applyEnabled(QAction* action)
+{
+    if (action->isSeparator())
+        return;
+    action->setEnabled(action->property(kRequested).toBool() && isCommandAvailable(action));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Menus opened
+
+void AlbumUI::onInportMenuShown()
+{
+    QAction* csv = menuItem(QStringLiteral("mnuFileInportCsv"));
+    setRequestedEnabled(csv, false);
+    csv->setData(QVariant());
+    if (const auto folder = CsvTargetFolder(m_sortPane->CurrentFolder())) {
+        setRequestedEnabled(csv, true);
+        csv->setData(*folder);
+    }
+}
+
+void AlbumUI::onExportMenuShown()
+{
+    QAction* csv = menuItem(QStringLiteral("mnuFileExportCsv"));
+    QAction* csvPlusJpg = menuItem(QStringLiteral("mnuFileExportCsvPlusJpg"));
+    setRequestedEnabled(csv, true);
+    setRequestedEnabled(csvPlusJpg, true);
+    const auto folder = CsvTargetFolder(m_sortPane->CurrentFolder());
+    if (albumHasPhotos() && folder) {
+        csv->setData(*folder);
+        csvPlusJpg->setData(*folder);
+    }
+}
+
+bool AlbumUI::albumHasPhotos() const
+{
+    // The album's photo list answers this once the album object is part of the program.
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Unsorted box
+
+bool AlbumUI::unsortedBoxVisible() const
+{
+    return !m_tempPane->isHidden();
+}
+
+void AlbumUI::showUnsortedBox(bool visible)
+{
+    QList<int> sizes = m_splitter->sizes();
+    const int handle = m_splitter->handleWidth();
+    if (visible) {
+        if (m_tempPane->isHidden()) {
+            m_tempPane->show();
+            // The tree keeps its width; the box takes its place again from the photo list.
+            sizes[2] = std::max(0, sizes[2] - m_unsortedBoxWidth - handle);
+            sizes[0] = m_unsortedBoxWidth;
+            m_splitter->setSizes(sizes);
+        }
+    } else if (!m_tempPane->isHidden()) {
+        if (sizes[0] > 0)
+            m_unsortedBoxWidth = sizes[0];
+        m_tempPane->hide();
+        // The tree moves to the left edge with its width; the photo list gets the room.
+        sizes[2] += sizes[0] + handle;
+        sizes[0] = 0;
+        m_splitter->setSizes(sizes);
+    }
+    toolButton(QStringLiteral("TmpVisible"))->setToolTip(TmpVisibleTooltip(visible));
+}
+
+void AlbumUI::Command_TmpVisible()
+{
+    const bool visible = !unsortedBoxVisible();
+    showUnsortedBox(visible);
+    Glob().SystemSettings[Setting::UnsortedBoxHidden] = UnsortedBoxSetting(visible);
+    if (LoadSaveSettings(1, kSystemSection, -1))
+        MsgBox(kRegistryFaultText, MB::OKOnly | MB::Exclamation, QStringLiteral("確認"));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Form of the window
+
+void AlbumUI::ApplyEditionForm(const QString& edition)
+{
+    const auto form = EditionFormFor(edition, Glob().EditionCode);
+    if (!form)
+        return;
+    auto item = [this](const char* name) { return menuItem(QLatin1String(name)); };
+    item("mnuFilePropEdit")->setText(form->propEditCaption);
+    toolButton(QStringLiteral("FilePropEdit"))->setToolTip(form->propEditTooltip);
+    item("mnuFileInport")->setVisible(form->inportVisible);
+    item("mnuFileInportXml")->setVisible(form->inportXmlVisible);
+    item("mnuFileInportCsv")->setVisible(form->inportCsvVisible);
+    item("mnuFileExport")->setVisible(form->exportVisible);
+    if (form->exportXmlVisible)
+        item("mnuFileExportXml")->setVisible(*form->exportXmlVisible);
+    for (const char* name : {"mnuFileExportCsv", "mnuFileExportCsvPlusJpg"}) {
+        if (form->exportCsvVisible)
+            item(name)->setVisible(*form->exportCsvVisible);
+        if (form->exportCsvEnabled)
+            setRequestedEnabled(item(name), *form->exportCsvEnabled);
+    }
+    if (form->makeVisible)
+        item("mnuMake")->setVisible(*form->makeVisible);
+    item("mnuToolCheck")->setVisible(form->toolCheckVisible);
+    menuItem(SeparatorName(QStringLiteral("mnuToolCheck")))->setVisible(form->toolCheckVisible);
+    item("mnuToolPropertyEdit")->setVisible(form->toolPropertyEditVisible);
+    item("mnuToolReceiveMail")->setVisible(form->receiveMailVisible);
+    item("mnuMisousin")->setVisible(form->receiveMailVisible);
+    toolButton(QStringLiteral("ToolCheck"))->setVisible(form->checkExportButtonsVisible);
+    toolButton(QStringLiteral("FileExportXML"))->setVisible(form->checkExportButtonsVisible);
+    toolEntry(QStringLiteral("FileInportAlbum"), QStringLiteral("FileInportXml"))->setVisible(form->inportXmlEntryVisible);
+}
+
+void AlbumUI::SetCaption()
+{
+    const AppState& g = Glob();
+    CaptionParts parts;
+    parts.title = g.OemInfo.TITLE;
+    parts.version = versionText();
+    parts.albumOpen = isAlbumOpen();
+    parts.editionCode = g.EditionCode;
+    parts.albumOpenMode = g.AlbumOpenMode;
+    parts.albumTitleName = g.AlbumTitleName;
+    parts.standardName = g.KensaName;
+    // The album's "工事件名org" and template name come from the album object once it is part of the program.
+    WriteDiagnosticLog(QStringLiteral(",[SetCaption]") + parts.title + QStringLiteral(" V") + parts.version);
+    const QString caption = MainWindowCaption(parts);
+    setWindowTitle(caption);
+    WriteDiagnosticLog(QStringLiteral(",[SetCaption]") + caption);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Album lifecycle entry points
+
+void AlbumUI::FormRedraw()
+{
+    m_dispatcher.setActivePane(Pane::TempPhotoFolder);
+}
+
+void AlbumUI::Command_FileNewMenu()
+{
+}
+
+void AlbumUI::Command_FileNew()
+{
+}
+
+void AlbumUI::Command_FileOpen(const QString&)
+{
+}
+
+void AlbumUI::Command_FileSave()
+{
+}
+
+void AlbumUI::Command_FileSaveAs()
+{
+}
+
+bool AlbumUI::Command_FileClose()
+{
+    return !isAlbumOpen();
+}
+
+void AlbumUI::SaveAlbumCopyAs()
+{
+}
+
+void AlbumUI::SaveAsTemplate()
+{
+}
+
+bool AlbumUI::isAlbumOpen() const
+{
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Start-up and controls
+
 void AlbumUI::setPhotoWindowButton(bool pressed)
 {
-    m_photoWindow->setChecked(pressed);
+    toolButton(QStringLiteral("PhotoWindow"))->setChecked(pressed);
 }
 
 bool AlbumUI::photoWindowButton() const
 {
-    return m_photoWindow->isChecked();
+    return toolButton(QStringLiteral("PhotoWindow"))->isChecked();
+}
+
+QAction* AlbumUI::menuItem(const QString& name) const
+{
+    return m_menuItems.value(name);
+}
+
+QMenu* AlbumUI::menu(const QString& name) const
+{
+    return m_menus.value(name);
+}
+
+QAction* AlbumUI::toolButton(const QString& key) const
+{
+    for (QAction* a : m_buttons) {
+        if (a->objectName() == key)
+            return a;
+    }
+    return nullptr;
+}
+
+QAction* AlbumUI::toolEntry(const QString& buttonKey, const QString& entryKey) const
+{
+    const QString name = buttonKey + QLatin1Char('/') + entryKey;
+    for (const auto& entries : m_entries) {
+        for (QAction* a : entries) {
+            if (a->objectName() == name)
+                return a;
+        }
+    }
+    return nullptr;
 }

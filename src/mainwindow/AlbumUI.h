@@ -1,18 +1,151 @@
 #pragma once
-// The main window. It holds the one open album and hosts the panes.
-#include <QMainWindow>
+// The main window: menus, toolbar, status bar and the three panes (unsorted box, folder tree, photo list) side
+// by side with splitters between them. It holds the one open album and runs every command by its key through
+// the dispatcher; edit commands go to the pane that last had the focus, and the panes' changeCommandEnabled keep
+// the menu items and toolbar buttons of their keys in step.
+//
+// Commands whose parts of the program are not there yet are present and disabled: their key has no action in
+// the dispatcher (or their menu item none of its own). Giving the key an action enables them.
+#include "mainwindow/CommandDispatcher.h"
 
+#include <QHash>
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+
+class ListPhotoFolderCtl;
 class QAction;
+class QMenu;
+class QSplitter;
+class QStatusBar;
+class QToolBar;
+class SortPhotoFolderCtl;
+class TempPhotoFolderCtl;
+struct MenuItemSpec;
+struct ToolButtonSpec;
+enum class MenuPreStep;
 
 class AlbumUI : public QMainWindow {
     Q_OBJECT
 public:
     explicit AlbumUI(QWidget* parent = nullptr);
+    ~AlbumUI() override;
 
-    // The toolbar button "PhotoWindow" (the floating photo window follows the selected photo).
+    // ----- Start-up
+    // The toolbar check button "PhotoWindow" (the floating photo window follows the selected photo).
     void setPhotoWindowButton(bool pressed);
     bool photoWindowButton() const;
 
+    // ----- Commands
+    // Runs the command of a key: first closes the floating photo window and the XMP drop window, then runs the
+    // key's action or forwards it to the active pane. Unknown keys do nothing more.
+    void DispatchCommand(const QString& key);
+    // SetMenuEnabled then SetButtonEnabled. The panes' changeCommandEnabled and the album lifecycle call it.
+    void SetCommandEnabled(const QString& key, bool newEnabled);
+    // The menu item bound to the key; keys without one change nothing.
+    void SetMenuEnabled(const QString& key, bool newEnabled);
+    // The toolbar button of the key, or the drop-down entries of that key of the buttons before it.
+    void SetButtonEnabled(const QString& key, bool newEnabled);
+    // Enables the album commands for an open album (the print keys only with a printer), or disables them.
+    void SetAlbumCommandsEnabled(bool albumOpen);
+    // Closes the tool windows "Check", "MasterFolderTree", "FolderEdit" and "ReceiveMail" when they are open.
+    void UnloadToolWindows();
+    // The pane that last had the focus: "TempPhotoFolder", "SortPhotoFolder", "ListPhotoFolder", or empty.
+    QString ActivePane() const;
+    // The key table. Other parts of the program give their keys actions here.
+    CommandDispatcher& dispatcher() { return m_dispatcher; }
+    // Gives a menu item of its own action an action (an empty one disables the item again).
+    void setMenuAction(const QString& itemName, std::function<void()> action);
+    // Re-reads which commands have an action and enables or disables their items and buttons.
+    void refreshCommandAvailability();
+
+    // ----- Form of the window
+    // Applies the form of the environment's "Edition" value ("工事", "設計", "一般") to menus and toolbar;
+    // other values leave them as they are.
+    void ApplyEditionForm(const QString& edition);
+    // Rebuilds the caption from the branding title, the version, the album and the standard.
+    void SetCaption();
+    bool unsortedBoxVisible() const;
+
+    // ----- Album lifecycle. The album object comes with the album model; until then no album is ever open and
+    // these entry points do nothing beyond what is said. Their keys ("FileNew", "FileOpen", "FileSave",
+    // "FileSaveAs") and menu items ("mnuFileSaveAs", "mnuFileTemplate") have no action yet, so they are disabled.
+    // Sets the window up for the start menu's choice and opens or creates the album. Now: the unsorted box
+    // becomes the active pane.
+    void FormRedraw();
+    // Closes the album, shows the start menu again and opens or creates what it returns ("FileNew").
+    void Command_FileNewMenu();
+    // Creates a new album at the album file path.
+    void Command_FileNew();
+    // Opens an album file; an empty name asks for one ("FileOpen").
+    void Command_FileOpen(const QString& fileName);
+    void Command_FileSave();
+    void Command_FileSaveAs();
+    // Closes the album after the question; true when no album is open any more.
+    bool Command_FileClose();
+    // Copies the album under another name ("mnuFileSaveAs") / saves it as a user template ("mnuFileTemplate").
+    void SaveAlbumCopyAs();
+    void SaveAsTemplate();
+    // Whether an album is open.
+    bool isAlbumOpen() const;
+
+    // ----- Controls other parts of the program use
+    QStatusBar* ocxStatusBar() const { return m_statusBar; }
+    QToolBar* ocxToolbarWizard() const { return m_toolbar; }
+    TempPhotoFolderCtl* ocxTempPhotoFolder() const { return m_tempPane; }
+    SortPhotoFolderCtl* ocxSortPhotoFolder() const { return m_sortPane; }
+    ListPhotoFolderCtl* ocxListPhotoFolder() const { return m_listPane; }
+    QSplitter* paneSplitter() const { return m_splitter; }
+    // A menu item or menu's action by its name ("mnuFileNew"); nullptr when there is none.
+    QAction* menuItem(const QString& name) const;
+    // A menu by its name ("mnuFileInport"); nullptr for items that are not menus.
+    QMenu* menu(const QString& name) const;
+    // A toolbar button by its key, or one of its drop-down entries.
+    QAction* toolButton(const QString& key) const;
+    QAction* toolEntry(const QString& buttonKey, const QString& entryKey) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
-    QAction* m_photoWindow = nullptr;
+    void buildMenus();
+    void buildToolbar();
+    void buildPanes();
+    void installCommands();
+    void loadWindow();
+    void onMenuItem(const MenuItemSpec& spec);
+    void closeFloatingWindows(MenuPreStep step);
+    void onFocusChanged(QWidget* now);
+    void onInportMenuShown();
+    void onExportMenuShown();
+    bool albumHasPhotos() const;
+    void Command_FileExit();
+    void Command_TmpVisible();
+    void showUnsortedBox(bool visible);
+    void unloadWindow();
+
+    // The enabled state of an item or button: what was last asked for, and only when its command is there.
+    void setRequestedEnabled(QAction* action, bool enabled);
+    void applyEnabled(QAction* action);
+    bool isCommandAvailable(const QAction* action) const;
+
+    CommandDispatcher m_dispatcher;
+    QHash<QString, std::function<void()>> m_menuActions;
+    QHash<QString, QAction*> m_menuItems;
+    QHash<QString, QMenu*> m_menus;
+    QList<QAction*> m_buttons;
+    QList<QList<QAction*>> m_entries;
+
+    QToolBar* m_toolbar = nullptr;
+    QStatusBar* m_statusBar = nullptr;
+    QSplitter* m_splitter = nullptr;
+    TempPhotoFolderCtl* m_tempPane = nullptr;
+    SortPhotoFolderCtl* m_sortPane = nullptr;
+    ListPhotoFolderCtl* m_listPane = nullptr;
+
+    int m_unsortedBoxWidth = 0; // pixels, kept while the box is hidden
+    bool m_loaded = false;
+    bool m_unloadFromProgram = false;
 };

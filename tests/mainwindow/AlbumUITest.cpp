@@ -1,0 +1,509 @@
+// The real main window, offscreen: its layout per edition, the dispatcher's routing through menus and toolbar,
+// enabling in step with the panes, commands not there yet, the unsorted-box switch and closing.
+#include "common/AppState.h"
+#include "common/Branding.h"
+#include "common/MessageSeam.h"
+#include "common/Twips.h"
+#include "mainwindow/AlbumUI.h"
+#include "mainwindow/CommandKeys.h"
+#include "mainwindow/SortPhotoFolderCtl.h"
+#include "photolist/ListPhotoFolderCtl.h"
+#include "photolist/TempPhotoFolderCtl.h"
+#include "platform/Paths.h"
+#include "platform/SettingsStore.h"
+
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    testsupport::CleanState state;
+    ScriptedMessageSeam seam;
+    std::unique_ptr<AlbumUI> w;
+    QStringList received; // "pane:key" reaching the panes' doCommand
+
+    void SetUp() override
+    {
+        platform::setProgramFolder(state.dir() + "/prog");
+        Glob().EditionCode = "0";
+    }
+
+    void open()
+    {
+        w = std::make_unique<AlbumUI>();
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        for (Pane p : {Pane::TempPhotoFolder, Pane::SortPhotoFolder, Pane::ListPhotoFolder})
+            w->dispatcher().setPaneCommand(p, [this, p](const QString& key) { received << PaneName(p) + ":" + key; });
+    }
+
+    QAction* item(const char* name) const
+    {
+        QAction* a = w->menuItem(QLatin1String(name));
+        EXPECT_NE(a, nullptr) << name;
+        return a;
+    }
+    QAction* button(const char* key) const
+    {
+        QAction* a = w->toolButton(QLatin1String(key));
+        EXPECT_NE(a, nullptr) << key;
+        return a;
+    }
+
+    // Gives a pane's inner view the focus, as a click would.
+    void focusPane(QWidget* pane)
+    {
+        QApplication::setActiveWindow(w.get());
+        QWidget* view = nullptr;
+        for (QWidget* c : pane->findChildren<QWidget*>()) {
+            if ((c->focusPolicy() & Qt::ClickFocus) && c->isVisible()) {
+                view = c;
+                break;
+            }
+        }
+        ASSERT_NE(view, nullptr);
+        view->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(MainWindow, MenusToolbarAndPanes)
+{
+    open();
+    QStringList menus;
+    for (QAction* a : w->menuBar()->actions())
+        menus << a->objectName();
+    EXPECT_EQ(menus, (QStringList{"mnuFile", "mnuEdit", "mnuMake", "mnuSetting", "mnuTool", "mnuHelp"}));
+    EXPECT_EQ(item("mnuFile")->text(), QStringLiteral("ﾌｧｲﾙ(&F)"));
+    EXPECT_EQ(item("mnuFileNew")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_EQ(item("mnuFileExit")->text(), QStringLiteral("Orvane の終了(&X)"));
+
+    // The file menu in order, separators included.
+    QStringList file;
+    for (QAction* a : w->menu("mnuFile")->actions())
+        file << (a->isSeparator() ? (a->isVisible() ? "-" : "(-)") : a->objectName());
+    EXPECT_EQ(file, (QStringList{"mnuFileNew", "mnuFileOpen", "-", "mnuFileSave", "mnuFileSaveAs", "mnuFileTemplate", "-",
+                                 "mnuFileInport", "mnuFileExport", "mnuCSVFolder", "-", "mnuFilePropEdit", "(-)",
+                                 "mnuFileBackUp", "(-)", "mnuFilePrintSetting", "mnuFilePrintD", "mnuFileBatchPrint",
+                                 "-", "mnuFileExit"}));
+    // Hidden at design time.
+    for (const char* hidden : {"mnuFileSave", "mnuFilePropEdit", "mnuFileInportMdb", "mnuFileExportMdb", "mnuLabel",
+                               "mnuMisousin"})
+        EXPECT_FALSE(item(hidden)->isVisible()) << hidden;
+    EXPECT_FALSE(item("mnuFileInportMdb")->isEnabled());
+    // Shown at load; the help items need their files in the program folder.
+    EXPECT_TRUE(item("mnuFileBoard")->isVisible());
+    EXPECT_FALSE(item("mnuRemoteSupport")->isVisible());
+    EXPECT_FALSE(item("mnuRevision")->isVisible());
+    EXPECT_TRUE(item("mnuFileTwainDate")->isChecked());
+    EXPECT_TRUE(item("mnuAutoCompONOFF_0")->isChecked());
+    EXPECT_FALSE(item("mnuAutoCompONOFF_1")->isChecked());
+
+    QStringList keys;
+    for (QAction* a : w->ocxToolbarWizard()->actions()) {
+        if (!a->isSeparator())
+            keys << a->objectName();
+    }
+    EXPECT_EQ(keys, (QStringList{"FileNew", "FileOpen", "FileSave", "EditPhotoInportFile", "FileInportAlbum",
+                                 "EditPhotoJoinPhoto", "EditPhotoExportClipboard", "EditDelete", "EditPhotoCopy",
+                                 "EditPhotoPaste", "FilePropEdit", "PhotoFolderKeySettei", "ToolCheck", "FileExportXML",
+                                 "FilePrintSetting", "EditSort", "TmpVisible", "ToolExplorer", "PhotoWindow",
+                                 "JpegXMP_Inport"}));
+    EXPECT_EQ(button("FileNew")->toolTip(), QStringLiteral("ｱﾙﾊﾞﾑを新規作成します"));
+    EXPECT_TRUE(button("PhotoWindow")->isCheckable());
+    // Drop-down buttons: the face sends the button's key, the entries their own.
+    auto* print = qobject_cast<QToolButton*>(w->ocxToolbarWizard()->widgetForAction(button("FilePrintSetting")));
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print->popupMode(), QToolButton::MenuButtonPopup);
+    QStringList entries;
+    for (QAction* a : print->menu()->actions())
+        entries << a->text();
+    EXPECT_EQ(entries, (QStringList{"ｱﾙﾊﾞﾑ(ﾌﾟﾚﾋﾞｭｰ)", "ｱﾙﾊﾞﾑ", "ｱﾙﾊﾞﾑ情報", "写真一覧表"}));
+
+    // Three panes side by side: unsorted box, tree, photo list; the photo list takes the room.
+    QSplitter* s = w->paneSplitter();
+    ASSERT_EQ(s->count(), 3);
+    EXPECT_EQ(s->widget(0), w->ocxTempPhotoFolder());
+    EXPECT_EQ(s->widget(1), w->ocxSortPhotoFolder());
+    EXPECT_EQ(s->widget(2), w->ocxListPhotoFolder());
+    EXPECT_TRUE(w->unsortedBoxVisible());
+    EXPECT_EQ(s->sizes()[0], twips::toPixels(2625));
+    EXPECT_EQ(s->sizes()[1], twips::toPixels(3975));
+    EXPECT_GT(s->sizes()[2], s->sizes()[1]);
+    // A splitter stops 1000 twips from the next one and the window's edges.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(s->widget(i)->minimumWidth(), twips::toPixels(1000));
+    EXPECT_FALSE(s->childrenCollapsible());
+    EXPECT_TRUE(w->ocxStatusBar()->isVisible());
+    EXPECT_EQ(Glob().SystemSettings[Setting::UnsortedBoxHidden], "0");
+}
+
+TEST_F(MainWindow, StoredSettingHidesTheUnsortedBox)
+{
+    const std::pair<const char*, bool> cases[] = {{"1", false}, {"0", true}, {"", true}, {"x", true}};
+    for (const auto& [stored, visible] : cases) {
+        Glob().SystemSettings[Setting::UnsortedBoxHidden] = QLatin1String(stored);
+        open();
+        EXPECT_EQ(w->unsortedBoxVisible(), visible) << stored;
+        EXPECT_EQ(Glob().SystemSettings[Setting::UnsortedBoxHidden], visible ? "0" : "1") << stored;
+        EXPECT_EQ(button("TmpVisible")->toolTip(),
+                  visible ? QStringLiteral("未整理箱を非表示にします") : QStringLiteral("未整理箱を表示します"));
+        if (!visible) // the tree begins at the left edge
+            EXPECT_EQ(w->ocxSortPhotoFolder()->geometry().left(), 0);
+    }
+}
+
+TEST_F(MainWindow, UnsortedBoxSwitchKeepsTheTreeAndStoresTheSetting)
+{
+    open();
+    QSplitter* s = w->paneSplitter();
+    s->setSizes({200, 300, s->sizes()[2]});
+    const int treeWidth = s->sizes()[1];
+    button("TmpVisible")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->unsortedBoxVisible());
+    EXPECT_EQ(w->ocxSortPhotoFolder()->geometry().left(), 0);
+    EXPECT_EQ(s->sizes()[1], treeWidth);
+    EXPECT_EQ(button("TmpVisible")->toolTip(), QStringLiteral("未整理箱を表示します"));
+    platform::SettingsStore store(RegistryAppName());
+    EXPECT_EQ(store.read(kSystemSection, "miseiri"), "1");
+
+    w->DispatchCommand("TmpVisible");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->unsortedBoxVisible());
+    EXPECT_EQ(s->sizes()[0], 200);
+    EXPECT_EQ(s->sizes()[1], treeWidth);
+    EXPECT_EQ(store.read(kSystemSection, "miseiri"), "0");
+    EXPECT_TRUE(seam.texts().isEmpty());
+}
+
+TEST_F(MainWindow, EditionForms)
+{
+    struct Case {
+        const char* edition;
+        const char* code;
+        bool works;
+        bool customer;
+    };
+    const Case cases[] = {
+        {"工事", "0", true, false},
+        {"設計", "0", true, false},
+        {"一般", "11", false, true},
+        {"一般", "0", false, false},
+    };
+    for (const Case& c : cases) {
+        Glob().EditionCode = QLatin1String(c.code);
+        open();
+        w->ApplyEditionForm(QString::fromUtf8(c.edition));
+        const std::string at = std::string(c.edition) + " " + c.code;
+        EXPECT_EQ(item("mnuFilePropEdit")->text(),
+                  c.works ? QStringLiteral("工事情報入力...") : QStringLiteral("ｱﾙﾊﾞﾑ情報入力..."))
+            << at;
+        EXPECT_EQ(button("FilePropEdit")->toolTip(),
+                  c.works ? QStringLiteral("工事情報の入力をします") : QStringLiteral("ｱﾙﾊﾞﾑ情報の入力をします"))
+            << at;
+        EXPECT_TRUE(item("mnuFileInport")->isVisible()) << at;
+        EXPECT_EQ(item("mnuFileInportXml")->isVisible(), c.works) << at;
+        EXPECT_EQ(item("mnuFileInportCsv")->isVisible(), c.works || c.customer) << at;
+        EXPECT_EQ(item("mnuFileExport")->isVisible(), c.works || c.customer) << at;
+        if (c.works || c.customer) {
+            EXPECT_EQ(item("mnuFileExportXml")->isVisible(), c.works) << at;
+            EXPECT_TRUE(item("mnuFileExportCsv")->isVisible()) << at;
+        }
+        EXPECT_EQ(item("mnuMake")->isVisible(), c.works) << at;
+        EXPECT_EQ(item("mnuToolCheck")->isVisible(), c.works) << at;
+        EXPECT_EQ(w->menuItem(SeparatorName("mnuToolCheck"))->isVisible(), c.works) << at;
+        EXPECT_FALSE(item("mnuToolPropertyEdit")->isVisible()) << at;
+        EXPECT_EQ(item("mnuToolReceiveMail")->isVisible(), c.customer) << at;
+        EXPECT_EQ(item("mnuMisousin")->isVisible(), c.customer) << at;
+        EXPECT_EQ(button("ToolCheck")->isVisible(), c.works) << at;
+        EXPECT_EQ(button("FileExportXML")->isVisible(), c.works) << at;
+        EXPECT_EQ(w->toolEntry("FileInportAlbum", "FileInportXml")->isVisible(), c.works) << at;
+        EXPECT_TRUE(w->toolEntry("FileInportAlbum", "FileInportMail")->isVisible()) << at;
+    }
+}
+
+TEST_F(MainWindow, OtherEditionValuesLeaveTheWindowAsItIs)
+{
+    open();
+    w->ApplyEditionForm(QStringLiteral("一般"));
+    w->ApplyEditionForm(QStringLiteral("その他"));
+    EXPECT_FALSE(item("mnuMake")->isVisible());
+    EXPECT_EQ(item("mnuFilePropEdit")->text(), QStringLiteral("ｱﾙﾊﾞﾑ情報入力..."));
+    // From the general form to a works form, the make menu shows again only because it was hidden by the first.
+    w->ApplyEditionForm(QStringLiteral("工事"));
+    EXPECT_FALSE(item("mnuMake")->isVisible());
+    EXPECT_TRUE(item("mnuToolCheck")->isVisible());
+}
+
+TEST_F(MainWindow, FocusMakesAPaneActive)
+{
+    open();
+    focusPane(w->ocxListPhotoFolder());
+    EXPECT_EQ(w->ActivePane(), "ListPhotoFolder");
+    focusPane(w->ocxSortPhotoFolder());
+    EXPECT_EQ(w->ActivePane(), "SortPhotoFolder");
+    focusPane(w->ocxTempPhotoFolder());
+    EXPECT_EQ(w->ActivePane(), "TempPhotoFolder");
+    w->FormRedraw();
+    EXPECT_EQ(w->ActivePane(), "TempPhotoFolder");
+}
+
+TEST_F(MainWindow, EditCommandsReachTheActivePaneOnly)
+{
+    open();
+    // The panes report their commands possible (the real panes do so as their selection changes).
+    auto allPossible = [this] {
+        for (const char* key : {"EditCopy", "EditFolderNew", "EditDelete", "EditRename", "EditPhotoInportFile",
+                                "ToolPostwick", "EditPhotoJoinPhoto", "EditPhotoExportClipboard"})
+            w->SetCommandEnabled(QLatin1String(key), true);
+    };
+    focusPane(w->ocxSortPhotoFolder());
+    allPossible();
+    item("mnuEditCopy")->trigger(); // the photo list only
+    EXPECT_TRUE(received.isEmpty());
+    item("mnuEditFolderNew")->trigger();
+    button("EditDelete")->trigger();
+    item("mnuEditRename")->trigger();
+    EXPECT_EQ(received, (QStringList{"SortPhotoFolder:EditFolderNew", "SortPhotoFolder:EditDelete",
+                                     "SortPhotoFolder:EditRename"}));
+
+    received.clear();
+    focusPane(w->ocxListPhotoFolder());
+    allPossible();
+    item("mnuEditCopy")->trigger();
+    item("mnuEditRename")->trigger();
+    item("mnuEditFolderNew")->trigger(); // the tree only
+    button("EditPhotoJoinPhoto")->trigger(); // the unsorted box only
+    w->toolEntry("EditPhotoInportFile", "EditPhotoInportFile")->trigger();
+    item("mnuToolPostwick")->trigger();
+    EXPECT_EQ(received, (QStringList{"ListPhotoFolder:EditCopy", "ListPhotoFolder:EditRename",
+                                     "ListPhotoFolder:EditPhotoInportFile", "ListPhotoFolder:ToolPostwick"}));
+
+    received.clear();
+    focusPane(w->ocxTempPhotoFolder());
+    allPossible();
+    button("EditPhotoJoinPhoto")->trigger();
+    item("mnuEditPhotoExportClipboard")->trigger();
+    item("mnuToolPostwick")->trigger(); // tree or photo list only
+    EXPECT_EQ(received, (QStringList{"TempPhotoFolder:EditPhotoJoinPhoto", "TempPhotoFolder:EditPhotoExportClipboard"}));
+}
+
+TEST_F(MainWindow, UnknownKeysAreHarmlessAndEveryKeyClosesTheXmpWindow)
+{
+    open();
+    focusPane(w->ocxListPhotoFolder());
+    QWidget xmp;
+    xmp.setObjectName("frm_XMP");
+    for (const char* key : {"FilePrint", "NoSuchKey", "", "FileNew"}) {
+        xmp.show();
+        w->DispatchCommand(QLatin1String(key));
+        EXPECT_FALSE(xmp.isVisible()) << key;
+    }
+    EXPECT_TRUE(received.isEmpty());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(seam.texts().isEmpty());
+
+    // Menu items that act at once leave it open; the forwarded import closes only the photo window.
+    for (const char* key : {"EditCopy", "EditFolderInportFile", "EditDelete"})
+        w->SetCommandEnabled(QLatin1String(key), true);
+    xmp.show();
+    item("mnuEditCopy")->trigger();
+    item("mnuEditFolderInport")->trigger();
+    EXPECT_TRUE(xmp.isVisible());
+    item("mnuEditDelete")->trigger();
+    EXPECT_FALSE(xmp.isVisible());
+    EXPECT_EQ(received, (QStringList{"ListPhotoFolder:EditCopy", "ListPhotoFolder:EditDelete"}));
+}
+
+TEST_F(MainWindow, PanesKeepItemsAndButtonsInStep)
+{
+    open();
+    QAction* importItem = item("mnuEditPhotoInportFile");
+    QAction* importButton = button("EditPhotoInportFile");
+    QAction* importEntry = w->toolEntry("EditPhotoInportFile", "EditPhotoInportFile");
+    ASSERT_TRUE(importItem->isEnabled() && importButton->isEnabled() && importEntry->isEnabled());
+
+    emit w->ocxListPhotoFolder()->changeCommandEnabled("EditPhotoInportFile", false);
+    EXPECT_FALSE(importItem->isEnabled());
+    EXPECT_FALSE(importButton->isEnabled());
+    EXPECT_TRUE(importEntry->isEnabled()); // the button's own entry of the same key keeps its state
+    emit w->ocxTempPhotoFolder()->changeCommandEnabled("EditPhotoInportFile", true);
+    EXPECT_TRUE(importItem->isEnabled());
+    EXPECT_TRUE(importButton->isEnabled());
+
+    // Keys that reach drop-down entries of other buttons.
+    w->dispatcher().setAction("FilePrintPhoto", [] {});
+    w->dispatcher().setAction("FilePrintSetting", [] {});
+    w->refreshCommandAvailability();
+    emit w->ocxSortPhotoFolder()->changeCommandEnabled("FilePrintPhoto", false);
+    EXPECT_FALSE(item("mnuFilePrintPhoto")->isEnabled());
+    EXPECT_FALSE(w->toolEntry("FilePrintSetting", "FilePrintPhoto")->isEnabled());
+    EXPECT_TRUE(button("FilePrintSetting")->isEnabled());
+
+    // A key with neither menu item nor button changes nothing.
+    auto states = [this] {
+        QList<bool> s;
+        for (QAction* a : w->findChildren<QAction*>())
+            s << a->isEnabled();
+        return s;
+    };
+    const QList<bool> before = states();
+    emit w->ocxListPhotoFolder()->changeCommandEnabled("NoSuchKey", false);
+    emit w->ocxListPhotoFolder()->changeCommandEnabled("FilePrint", false);
+    EXPECT_EQ(states(), before);
+}
+
+TEST_F(MainWindow, AlbumCommands)
+{
+    open();
+    for (const QString& key : AlbumCommandKeys())
+        w->dispatcher().setAction(key, [] {});
+    w->refreshCommandAvailability();
+    w->SetAlbumCommandsEnabled(false);
+    for (const char* name : {"mnuFileSaveAs", "mnuFileInport", "mnuFileExport", "mnuFileExportXml", "mnuFilePrintPhoto",
+                             "mnuFilePrintAlbum", "mnuEditSort", "mnuToolCheck"})
+        EXPECT_FALSE(item(name)->isEnabled()) << name;
+    for (const char* key : {"FileSave", "FilePropEdit", "FileExportXML", "EditSort", "ToolCheck"})
+        EXPECT_FALSE(button(key)->isEnabled()) << key;
+    w->SetAlbumCommandsEnabled(true);
+    EXPECT_TRUE(button("FileSave")->isEnabled());
+    EXPECT_TRUE(item("mnuFileInport")->isEnabled());
+    EXPECT_TRUE(item("mnuFileExport")->isEnabled());
+}
+
+TEST_F(MainWindow, CommandsNotThereYetArePresentAndDisabled)
+{
+    open();
+    // Items of later parts of the program: present, disabled, and enabling their keys does not change that.
+    for (const char* name : {"mnuFileNew", "mnuFileOpen", "mnuFileSaveAs", "mnuFileTemplate", "mnuFileInportAlbum",
+                             "mnuFileExportXml", "mnuFilePrintSetting", "mnuFileBackUp", "mnuEditSort", "mnuImage",
+                             "mnuToolCheck", "mnuToolReceiveMail", "mnuAbout", "mnuFileBoard"})
+        EXPECT_FALSE(item(name)->isEnabled()) << name;
+    for (const char* key : {"FileNew", "FileOpen", "FileSave", "FileInportAlbum", "FilePropEdit", "ToolCheck",
+                            "FileExportXML", "FilePrintSetting", "EditSort", "ToolExplorer", "PhotoWindow",
+                            "PhotoFolderKeySettei", "JpegXMP_Inport"})
+        EXPECT_FALSE(button(key)->isEnabled()) << key;
+    w->SetCommandEnabled("FileNew", true);
+    w->SetCommandEnabled("FileInportAlbum", true);
+    EXPECT_FALSE(item("mnuFileNew")->isEnabled());
+    EXPECT_FALSE(button("FileInportAlbum")->isEnabled());
+
+    // What is there now: exit, the unsorted-box switch, the screen font, the forwarded edit commands.
+    for (const char* name : {"mnuFileExit", "mnuFontSize", "mnuEditCopy", "mnuEditDelete", "mnuEditRename",
+                             "mnuFile", "mnuEditPhotoInport"})
+        EXPECT_TRUE(item(name)->isEnabled()) << name;
+    for (const char* key : {"TmpVisible", "EditDelete", "EditPhotoCopy", "EditPhotoJoinPhoto"})
+        EXPECT_TRUE(button(key)->isEnabled()) << key;
+
+    // Giving a key its action enables its item and button; the state last asked for is kept meanwhile.
+    int opened = 0;
+    w->SetCommandEnabled("FileOpen", false);
+    w->dispatcher().setAction("FileOpen", [&opened] { ++opened; });
+    w->refreshCommandAvailability();
+    EXPECT_FALSE(item("mnuFileOpen")->isEnabled());
+    w->SetCommandEnabled("FileOpen", true);
+    EXPECT_TRUE(item("mnuFileOpen")->isEnabled());
+    EXPECT_TRUE(button("FileOpen")->isEnabled());
+    item("mnuFileOpen")->trigger();
+    button("FileOpen")->trigger();
+    EXPECT_EQ(opened, 2);
+
+    int copies = 0;
+    w->setMenuAction("mnuFileSaveAs", [&copies] { ++copies; });
+    EXPECT_TRUE(item("mnuFileSaveAs")->isEnabled());
+    item("mnuFileSaveAs")->trigger();
+    EXPECT_EQ(copies, 1);
+}
+
+TEST_F(MainWindow, ExitAndCloseWithoutAnAlbumAskNothing)
+{
+    open();
+    QWidget tool;
+    tool.setObjectName("Check");
+    tool.show();
+    QWidget other;
+    other.show();
+    w->DispatchCommand("FileExit");
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(tool.isVisible());
+    EXPECT_FALSE(other.isVisible()); // every other window closes with the main window
+    EXPECT_TRUE(seam.texts().isEmpty());
+
+    open();
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(seam.texts().isEmpty());
+}
+
+TEST_F(MainWindow, ToolWindowsCloseByName)
+{
+    open();
+    QList<std::shared_ptr<QWidget>> windows;
+    for (const char* name : {"Check", "MasterFolderTree", "FolderEdit", "ReceiveMail", "PhotoInfo", "Check"}) {
+        auto win = std::make_shared<QWidget>();
+        win->setObjectName(QLatin1String(name));
+        win->show();
+        windows << win;
+    }
+    w->UnloadToolWindows();
+    for (const auto& win : windows)
+        EXPECT_EQ(win->isVisible(), win->objectName() == "PhotoInfo") << win->objectName().toStdString();
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(MainWindow, Caption)
+{
+    Glob().OemInfo.TITLE = QStringLiteral("現場写真");
+    Glob().EditionCode = "12";
+    Glob().AlbumTitleName = QStringLiteral("橋梁");
+    Glob().KensaName = QStringLiteral("国交省");
+    open();
+    w->SetCaption();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("現場写真 V%1.%2.%3 【アルバム名】橋梁 -  国交省（請負者側）")
+                                    .arg(PICTORUM_VERSION_MAJOR)
+                                    .arg(PICTORUM_VERSION_MINOR)
+                                    .arg(PICTORUM_VERSION_PATCH));
+}
+
+TEST_F(MainWindow, StartUpButtonAndScreenFont)
+{
+    Glob().SystemSettings[Setting::FontName] = QStringLiteral("Serif");
+    Glob().SystemSettings[Setting::FontSize] = "14";
+    Glob().SystemSettings[Setting::FontBold] = "True";
+    open();
+    w->setPhotoWindowButton(true);
+    EXPECT_TRUE(w->photoWindowButton());
+    w->setPhotoWindowButton(false);
+    EXPECT_FALSE(w->photoWindowButton());
+    // The panes' views get the screen font, the toolbar and the menu bar keep the application's.
+    auto* tree = w->ocxSortPhotoFolder()->findChild<QTreeView*>();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->font().pointSize(), 14);
+    EXPECT_TRUE(tree->font().bold());
+    EXPECT_EQ(w->ocxToolbarWizard()->font(), QApplication::font(w->ocxToolbarWizard()));
+    EXPECT_EQ(w->menuBar()->font(), QApplication::font(w->menuBar()));
+    auto* grid = w->ocxListPhotoFolder()->findChild<QTableView*>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->verticalHeader()->defaultSectionSize(), 24);
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QSaveFile>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -30,7 +31,7 @@ namespace {
 
 const char* const kJpegCategory = "qt.gui.imageio.jpeg";
 thread_local QStringList* t_capture = nullptr;
-QtMessageHandler g_previousHandler = nullptr;
+std::atomic<QtMessageHandler> g_previousHandler{nullptr};
 
 void captureHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
@@ -38,8 +39,8 @@ void captureHandler(QtMsgType type, const QMessageLogContext& context, const QSt
         t_capture->append(message);
         return;
     }
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
+    if (const QtMessageHandler previous = g_previousHandler.load())
+        previous(type, context, message);
 }
 
 void installCaptureHandler()
@@ -86,9 +87,12 @@ void xmpLock(void* data, bool lockUnlock)
         m->unlock();
 }
 
+} // namespace
+
 // Exiv2 parses the XMP packet of a file while it reads the Exif data; its XMP toolkit needs a lock when several
-// threads read at once, and its log would print every oddity of a camera file.
-void prepareExiv2()
+// threads read at once (registered only by the first initialisation), and its log would print every oddity of a
+// camera file.
+void PrepareMetadataReading()
 {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -96,6 +100,8 @@ void prepareExiv2()
         Exiv2::XmpParser::initialize(xmpLock, &g_xmpMutex);
     });
 }
+
+namespace {
 
 QString exifDateText(Exiv2::Image& image)
 {
@@ -284,7 +290,7 @@ QString ReadExifDateText(const char* data, qsizetype size)
 {
     if (!data || size <= 0)
         return {};
-    prepareExiv2();
+    PrepareMetadataReading();
     try {
         auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(data), static_cast<long>(size));
         if (!image.get())
@@ -297,7 +303,7 @@ QString ReadExifDateText(const char* data, qsizetype size)
 
 QString ReadExifDateText(const QString& path)
 {
-    prepareExiv2();
+    PrepareMetadataReading();
     try {
         auto image = Exiv2::ImageFactory::open(std::string(QFile::encodeName(path).constData()));
         if (!image.get())

@@ -70,6 +70,10 @@ bool IsJpegComplete(const char* data, qsizetype size);
 // other format only under its own name.
 bool ContentMatchesExtension(const QByteArray& format, const QString& extension);
 
+// Readies the metadata library for reading on several threads at once. Call it on the main thread before any
+// other metadata read of the run (the intake service does so when it is made); the readers below call it too.
+void PrepareMetadataReading();
+
 // The Exif date text of an image: DateTimeOriginal, or when that is missing or empty DateTime; "" when the image
 // has neither or its metadata cannot be read.
 QString ReadExifDateText(const char* data, qsizetype size);

@@ -90,6 +90,7 @@ PhotoListManager::PhotoListManager(QObject* parent)
     const int threads = qMax(1, QThread::idealThreadCount());
     m_pool->setMaxThreadCount(threads);
     m_lookahead = qMax(2, 2 * threads);
+    PhotoImaging::PrepareMetadataReading();
 }
 
 PhotoListManager::~PhotoListManager()
@@ -158,6 +159,10 @@ void PhotoListManager::PrepareFiles(const QStringList& paths)
     if (!m_photoList)
         return;
     m_preparedFolder = m_photoList->PhotoFolder();
+    // Temporary copies of an earlier run that ended without cleaning up (the program was stopped) go first.
+    QDir folder(NativePath(m_preparedFolder));
+    for (const QString& stale : folder.entryList({QStringLiteral(".intake-*.tmp")}, QDir::Files | QDir::Hidden))
+        QFile::remove(folder.filePath(stale));
     for (const QString& p : paths)
         m_pending.append({p, {}});
     startPending();

@@ -248,6 +248,13 @@ TEST_F(IntakeTest, AlbumKindDecidesTheTypes)
         }
     }
     EXPECT_EQ(rows().size(), 4);
+
+    // The open dialogs offer the same types.
+    useGeneralAlbum(false);
+    EXPECT_TRUE(PhotoListManager::PhotoOpenFilter().startsWith("jpgファイル(*.jpg) (*.jpg *.JPG);;イメージファイル(*.cmp;*.jpg;"));
+    useGeneralAlbum(true);
+    EXPECT_TRUE(PhotoListManager::PhotoOpenFilter().startsWith("イメージファイル(*.cmp;*.jpg;"));
+    EXPECT_TRUE(PhotoListManager::PhotoOpenFilter().endsWith("*.cur *.CUR)"));
 }
 
 // Files that are refused after the type test: each gets its message and leaves no row, no file, no list entry;
@@ -341,6 +348,7 @@ TEST_F(IntakeTest, PreparedFilesKeepTheCallersOrder)
                           QString("2019:07:%1 10:00:00").arg(i, 2, 10, QLatin1Char('0')).toStdString());
     }
     paths.insert(3, file("broken.jpg", testsupport::readFile(paths[0]).left(2000)));
+    fixtures::write(files + "/Photo/.intake-abc123.tmp", "left by a stopped run");
     manager.PrepareFiles(paths);
 
     QList<PhotoPtr> taken;
@@ -370,7 +378,7 @@ TEST_F(IntakeTest, PreparedFilesKeepTheCallersOrder)
         EXPECT_EQ(QImage(taken[i]->PhotoFullPath()).width(), 320 + sourceIndex[i]);
     }
     EXPECT_EQ(rows().size(), 8);
-    EXPECT_EQ(albumFiles().size(), 16); // no temporary copies left
+    EXPECT_EQ(albumFiles().size(), 16); // no temporary copies left, nor the stale one
 }
 
 TEST_F(IntakeTest, FinishedImageIsWrittenAsJpegWithTheFileDateRule)

@@ -1,49 +1,836 @@
 #include "mainwindow/SortPhotoFolderCtl.h"
 
+#include "album/FolderList.h"
+#include "album/PhotoList.h"
+#include "common/AppState.h"
+#include "common/DiagnosticLog.h"
+#include "common/FormHelpers.h"
+#include "common/MessageSeam.h"
 #include "common/PanelWidgets.h"
+#include "common/frm_Progress.h"
+#include "mainwindow/FolderTreeModel.h"
+#include "mainwindow/FolderTreeRules.h"
+#include "mainwindow/FolderTreeView.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QHBoxLayout>
-#include <QTreeWidget>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QStandardItem>
+#include <QStyle>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
-SortPhotoFolderCtl::SortPhotoFolderCtl(QWidget* parent)
-    : QWidget(parent)
+namespace {
+
+const QString kNoMaster = QStringLiteral("(マスタなし)");
+
+// The hourglass for the length of a block.
+class Hourglass {
+public:
+    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass() { QApplication::restoreOverrideCursor(); }
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+};
+
+struct ButtonSpec {
+    const char* key;
+    const char* tooltip;
+    QStyle::StandardPixmap picture;
+};
+
+const ButtonSpec kButtons[] = {
+    {"MasterFolder", "既存マスタフォルダ画面を表示します", QStyle::SP_DriveNetIcon},
+    {"EditFolderNew", "新しいフォルダを作成します", QStyle::SP_FileDialogNewFolder},
+    {"EditDelete", "フォルダを削除します", QStyle::SP_TrashIcon},
+    {"EditRename", "フォルダ名を変更します", QStyle::SP_FileDialogDetailedView},
+    {"EditFolderOrder", "フォルダの並び順を変更します", QStyle::SP_ArrowDown},
+    {"EditFolderSearch", "写真を検索します", QStyle::SP_FileDialogContentsView},
+    {"ReadXQ", "内訳表読込(土木ﾏｽﾀｰ)", QStyle::SP_DialogOpenButton},
+};
+
+} // namespace
+
+SortPhotoFolderCtl::SortPhotoFolderCtl(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ocxSortPhotoFolder"));
-    ocxPanelHeader = new Border(this);
+    m_model = new FolderTreeModel(this);
+    buildControls();
+    buildContextMenu();
+}
+
+SortPhotoFolderCtl::~SortPhotoFolderCtl()
+{
+    // The tree goes first, while the pane is whole: its last focus and selection changes reach nobody.
+    ocxTreeView->detachPane();
+    ocxTreeView->selectionModel()->disconnect(this);
+    ocxTreeView->disconnect(this);
+    delete ocxBorder;
+    for (const auto& c : std::as_const(m_photoConnections))
+        disconnect(c);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Controls
+
+void SortPhotoFolderCtl::buildControls()
+{
+    ocxBorder = new Border(this);
+    ocxBorder->setObjectName(QStringLiteral("ocxBorder"));
+
+    ocxPanelHeader = new Border(ocxBorder);
     ocxPanelHeader->setObjectName(QStringLiteral("ocxPanelHeader"));
     ocxImageLabel = new ImageLabel(ocxPanelHeader);
     ocxImageLabel->setObjectName(QStringLiteral("ocxImageLabel"));
     ocxImageLabel->setCaption(QStringLiteral("仕分け箱"));
+    ocxToolbar = new QToolBar(ocxPanelHeader);
+    ocxToolbar->setObjectName(QStringLiteral("ocxToolbar"));
+    ocxToolbar->setIconSize(QSize(16, 16));
+    for (const ButtonSpec& spec : kButtons) {
+        const QString key = QLatin1String(spec.key);
+        QAction* button = ocxToolbar->addAction(style()->standardIcon(spec.picture), QString());
+        button->setObjectName(key);
+        button->setToolTip(QString::fromUtf8(spec.tooltip));
+        connect(button, &QAction::triggered, this, [this, key] { ExecuteCommand(key); });
+        m_buttons << button;
+    }
     auto* header = new QHBoxLayout(ocxPanelHeader);
-    header->setContentsMargins(3, 3, 3, 3);
+    header->setContentsMargins(3, 1, 3, 1);
     header->addWidget(ocxImageLabel);
     header->addStretch();
+    header->addWidget(ocxToolbar);
 
-    ocxTreeView = new QTreeWidget(this);
+    // The master selector is filled and kept but never shown.
+    ocxMasterBorder = new QWidget(ocxBorder);
+    ocxMasterBorder->setObjectName(QStringLiteral("ocxMasterBorder"));
+    auto* masterLabel = new QLabel(QStringLiteral("マスタ"), ocxMasterBorder);
+    ocxMasterCombo = new FlatComboBox(ocxMasterBorder);
+    ocxMasterCombo->setObjectName(QStringLiteral("ocxMasterCombo"));
+    ocxMasterCombo->list()->setFocusPolicy(Qt::NoFocus);
+    auto* master = new QHBoxLayout(ocxMasterBorder);
+    master->addWidget(masterLabel);
+    master->addWidget(ocxMasterCombo, 1);
+    ocxMasterBorder->hide();
+
+    ocxTreeViewBorder = new Border(ocxBorder);
+    ocxTreeViewBorder->setObjectName(QStringLiteral("ocxTreeViewBorder"));
+    ocxTreeView = new FolderTreeView(this, ocxTreeViewBorder);
     ocxTreeView->setObjectName(QStringLiteral("ocxTreeView"));
     ocxTreeView->setHeaderHidden(true);
+    ocxTreeView->header()->setStretchLastSection(true);
+    ocxTreeView->setSelectionMode(QAbstractItemView::SingleSelection);
+    ocxTreeView->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    ocxTreeView->setUniformRowHeights(true);
+    ocxTreeView->setModel(m_model);
+    ocxTreeView->setItemDelegate(new FolderTreeDelegate(
+        [this](const QModelIndex& index, const QString& text) {
+            if (QStandardItem* node = m_model->itemFromIndex(index))
+                RenameFolder(node, text);
+        },
+        ocxTreeView));
+    auto* treeLayout = new QVBoxLayout(ocxTreeViewBorder);
+    treeLayout->setContentsMargins(1, 1, 1, 1);
+    treeLayout->addWidget(ocxTreeView);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(ocxPanelHeader);
-    layout->addWidget(ocxTreeView, 1);
+    connect(ocxTreeView, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        if (QStandardItem* node = m_model->itemFromIndex(index))
+            expandWithHourglass(node);
+    });
+    connect(ocxTreeView, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+        if (QStandardItem* node = m_model->itemFromIndex(index))
+            nodeClick(node);
+    });
+    connect(ocxTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { onCurrentChanged(current); });
+
+    auto* inner = new QVBoxLayout(ocxBorder);
+    inner->setContentsMargins(1, 1, 1, 1);
+    inner->setSpacing(0);
+    inner->addWidget(ocxPanelHeader);
+    inner->addWidget(ocxMasterBorder);
+    inner->addWidget(ocxTreeViewBorder, 1);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(ocxBorder);
+    setFocusProxy(ocxTreeView);
+
+    ocxMasterCombo->Clear();
+    ocxMasterCombo->AddItem(kNoMaster);
 }
 
-void SortPhotoFolderCtl::doCommand(const QString&)
+void SortPhotoFolderCtl::buildContextMenu()
 {
+    mnuEdit = new QMenu(QStringLiteral("編集(&E)"), this);
+    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
+    auto add = [this](QMenu* menu, const char* name, const char* caption, bool enabled,
+                      std::function<void()> action) {
+        QAction* a = menu->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QLatin1String(name));
+        a->setEnabled(enabled);
+        connect(a, &QAction::triggered, this, std::move(action));
+        m_menuItems.insert(QLatin1String(name), a);
+        return a;
+    };
+    auto run = [this](const char* key) { return [this, key] { ExecuteCommand(QLatin1String(key)); }; };
+
+    QMenu* inport = mnuEdit->addMenu(QStringLiteral("写真の取込み(&I)"));
+    inport->setObjectName(QStringLiteral("mnuEditPhotoInport"));
+    m_menuItems.insert(QStringLiteral("mnuEditPhotoInport"), inport->menuAction());
+    add(inport, "mnuEditPhotoInportFile", "ファイルから(&F)...", false, run("EditPhotoInportFile"));
+    add(inport, "mnuEditFolderInportFile", "選択フォルダごと取込み(&A)...", false, run("EditFolderInportFile"));
+    add(inport, "mnuJpegXMP_InportFile", "小黒板情報連携機能 取込み", false, [this] {
+        if (const auto h = m_handlers.value(QStringLiteral("JpegXMP_Inport")))
+            h();
+    });
+    add(mnuEdit, "mnuEditPhotoPaste", "写真の貼り付け", true, run("EditPhotoPaste"));
+    mnuEdit->addSeparator();
+    add(mnuEdit, "mnuExPand", "全て展開", true, run("ExPand"));
+    mnuEdit->addSeparator();
+    add(mnuEdit, "mnuEditFolderSearch", "検索(&F)...", true, run("EditFolderSearch"));
+    add(mnuEdit, "mnuEditFolderNew", "フォルダの作成(&F)", false, run("EditFolderNew"));
+    add(mnuEdit, "mnuEditFolderCopy", "コピー", false, run("EditFolderCopy"));
+    add(mnuEdit, "mnuEditFolderPaste", "貼り付け", false, run("EditFolderPaste"));
+    add(mnuEdit, "mnuEditDelete", "削除(&D)", false, run("EditDelete"));
+    add(mnuEdit, "mnuEditRename", "名前の変更(&R)", false, run("EditRename"));
+    mnuEdit->addSeparator();
+    add(mnuEdit, "mnuCheck", "チェック(&C)", true, run("Check"));
+    add(mnuEdit, "mnuPopupPrint", "印刷(&P)", true, [this] { m_pendingPopupCommand = QStringLiteral("OpenPreview"); });
+    add(mnuEdit, "mnuPopupExportXml", "電子納品出力(&O)", true, run("PopupExportXML"));
+}
+
+QAction* SortPhotoFolderCtl::menuItem(const QString& name) const
+{
+    return m_menuItems.value(name);
+}
+
+QAction* SortPhotoFolderCtl::toolButton(const QString& key) const
+{
+    for (QAction* a : m_buttons) {
+        if (a->objectName() == key)
+            return a;
+    }
+    return nullptr;
+}
+
+QFont SortPhotoFolderCtl::SPFC_TreeVFont() const
+{
+    return ocxTreeView->font();
+}
+
+void SortPhotoFolderCtl::setSPFC_TreeVFont(const QFont& font)
+{
+    ocxTreeView->setFont(font);
+}
+
+QStringList SortPhotoFolderCtl::masterNames() const
+{
+    QStringList names;
+    for (int i = 0; i < ocxMasterCombo->ListCount(); ++i)
+        names << ocxMasterCombo->list()->itemText(i);
+    return names;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Album attachment
+
+FolderList* SortPhotoFolderCtl::getFolderList(const QString& folderKey) const
+{
+    return m_root ? m_root->SearchFolder(folderKey).get() : nullptr;
+}
+
+void SortPhotoFolderCtl::setFolderList(FolderList* root)
+{
+    m_root = root;
+    m_currentTreeNode = nullptr;
+    // A new tree (or none): the folder that was current belongs to the tree that is gone.
+    Glob().CurrentFolderPath.clear();
+    m_selecting = true;
+    ocxTreeView->collapseAll();
+    m_model->build(root);
+    m_selecting = false;
+    if (!root)
+        return;
+    setMasterName(QString());
+    ocxMasterCombo->setText(kNoMaster);
+    for (const FolderListPtr& folder : *root) {
+        if (folder->FolderType().compare(QLatin1String("master"), Qt::CaseInsensitive) == 0) {
+            setMasterName(folder->key());
+            ocxMasterCombo->setText(folder->key());
+        }
+    }
+}
+
+void SortPhotoFolderCtl::setPhotoList(PhotoList* photos)
+{
+    for (const auto& c : std::as_const(m_photoConnections))
+        disconnect(c);
+    m_photoConnections.clear();
+    m_photoList = photos;
+    if (photos) {
+        m_photoConnections << connect(photos, &PhotoList::AppendPhoto, this, &SortPhotoFolderCtl::objPhotoList_AppendPhoto);
+        m_photoConnections << connect(photos, &PhotoList::RemovePhoto, this, &SortPhotoFolderCtl::objPhotoList_RemovePhoto);
+    }
+    m_searchResult.reset();
+    RefreshView();
+}
+
+void SortPhotoFolderCtl::setPaneEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    ocxImageLabel->setEnabled(enabled);
+    ocxMasterCombo->setEnabled(enabled);
+    ocxTreeView->setEnabled(enabled);
+    TreeCommandInputs in;
+    in.enabled = enabled;
+    in.focused = m_hasFocus;
+    in.userFolder = m_isUserFolder;
+    in.hasPhotos = m_hasPhotos;
+    in.photoClipboard = !Glob().PhotoClipboard.isEmpty();
+    sendStates(TreeEnabledStates(in));
+}
+
+void SortPhotoFolderCtl::setMasterFolder(const QString& folder)
+{
+    m_masterFolder = folder;
+    ExtractMasterName();
+}
+
+void SortPhotoFolderCtl::ExtractMasterName()
+{
+    ocxMasterCombo->Clear();
+    ocxMasterCombo->AddItem(kNoMaster);
+    if (m_masterFolder.isEmpty())
+        return;
+    const QDir dir(m_masterFolder);
+    for (const QString& name : dir.entryList(QDir::Files, QDir::Unsorted))
+        ocxMasterCombo->AddItem(name);
+}
+
+void SortPhotoFolderCtl::setMasterName(const QString& name)
+{
+    m_masterName = name;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Counts
+
+void SortPhotoFolderCtl::RefreshView()
+{
+    if (m_skipRecount) {
+        ocxTreeView->viewport()->update();
+        return;
+    }
+    m_model->clearCounts();
+    if (!m_photoList)
+        return;
+    if (m_getFileCount) {
+        Hourglass wait;
+        for (const PhotoPtr& photo : m_photoList->items()) {
+            if (QStandardItem* node = m_model->FindFolderNode(photo->FolderKey()))
+                m_model->AddPhotoCount(node, 1);
+        }
+    }
+    ocxTreeView->viewport()->update();
+}
+
+void SortPhotoFolderCtl::objPhotoList_AppendPhoto(const QString&, const QString& folderKey)
+{
+    if (!m_getFileCount)
+        return;
+    if (QStandardItem* node = m_model->node(folderKey))
+        m_model->AddPhotoCount(node, 1);
+}
+
+void SortPhotoFolderCtl::objPhotoList_RemovePhoto(const QString&, const QString& folderKey)
+{
+    if (QStandardItem* node = m_model->node(folderKey))
+        m_model->SubtractPhotoCount(node, 1);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Command states
+
+void SortPhotoFolderCtl::SetCommandEnabled(const QString& key, bool enabled)
+{
+    for (const QString& name : TreeMenuItemsForKey(key)) {
+        QAction* item = m_menuItems.value(name);
+        if (!item)
+            continue;
+        if (key == QLatin1String("PopupExportXML") && Glob().IsGeneralAlbum)
+            item->setVisible(false);
+        else
+            item->setEnabled(enabled);
+    }
+    for (QAction* button : std::as_const(m_buttons)) {
+        if (button->objectName() == key)
+            button->setEnabled(enabled);
+    }
+    emit changeCommandEnabled(key, enabled);
+}
+
+void SortPhotoFolderCtl::sendStates(const QList<std::pair<QString, bool>>& states)
+{
+    for (const auto& [key, enabled] : states)
+        SetCommandEnabled(key, enabled);
+}
+
+bool SortPhotoFolderCtl::focusInPane() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == this || isAncestorOf(focus));
+}
+
+void SortPhotoFolderCtl::SetCommandState(bool focused)
+{
+    m_hasPhotos = false;
+    bool unsorted = false;
+    if (QStandardItem* node = selectedNode()) {
+        const QString path = FolderTreeModel::key(node);
+        if (FolderList* folder = m_model->folderOf(node))
+            m_isUserFolder = folder->FolderType() == FolderType::User;
+        m_hasPhotos = m_photoList && m_photoList->count(path, true) > 0;
+        unsorted = path == FolderTreeModel::kUnsortedKey;
+    }
+    m_hasFocus = focused;
+    TreeCommandInputs in;
+    in.enabled = m_enabled;
+    in.focused = focused;
+    in.userFolder = m_isUserFolder;
+    in.hasPhotos = m_hasPhotos;
+    in.unsortedBox = unsorted;
+    in.focusInPane = focusInPane();
+    in.currentNode = m_currentTreeNode != nullptr;
+    in.photoClipboard = !Glob().PhotoClipboard.isEmpty();
+    in.folderClipboard = !Glob().FolderClipboard.isEmpty();
+    sendStates(TreeCommandStates(in));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Selection and clicks
+
+QStandardItem* SortPhotoFolderCtl::selectedNode() const
+{
+    const QModelIndexList selected = ocxTreeView->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? nullptr : m_model->itemFromIndex(selected.first());
 }
 
 QString SortPhotoFolderCtl::CurrentFolder() const
 {
-    return QString();
+    return FolderTreeModel::key(selectedNode());
+}
+
+void SortPhotoFolderCtl::selectNode(QStandardItem* node)
+{
+    m_selecting = true;
+    if (node) {
+        const QModelIndex index = m_model->indexFromItem(node);
+        ocxTreeView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        ocxTreeView->scrollTo(index);
+    } else {
+        ocxTreeView->selectionModel()->clear();
+    }
+    m_selecting = false;
+}
+
+void SortPhotoFolderCtl::onCurrentChanged(const QModelIndex& current)
+{
+    // The keyboard moves the selection: handled as a click on the new node. A current node that is not selected
+    // (the view's own choice when it gets the focus) is no click.
+    if (m_selecting || !current.isValid() || !ocxTreeView->selectionModel()->isSelected(current))
+        return;
+    if (QStandardItem* node = m_model->itemFromIndex(current))
+        nodeClick(node);
+}
+
+void SortPhotoFolderCtl::expandWithHourglass(QStandardItem* node)
+{
+    Hourglass wait;
+    m_model->expandNode(node);
+}
+
+void SortPhotoFolderCtl::raiseCurrentNode(QStandardItem* node, FolderList* folder)
+{
+    // The folder reported is the current one from now on, so that a click on the folder shown before is reported
+    // again.
+    Glob().CurrentFolderPath = FolderTreeModel::key(node);
+    emit changeCurrentNode(FolderTreeModel::key(node), folder);
+}
+
+void SortPhotoFolderCtl::nodeClick(QStandardItem* node)
+{
+    if (!node)
+        return;
+    emit changeStatusBar(QString::number(m_model->nodeIndex(node)) + QLatin1Char(':') + node->text());
+    if (m_model->nodeIndex(node) == 1 && node->text().contains(QStringLiteral("管理情報"))) {
+        if (m_services.editIndexData)
+            m_services.editIndexData();
+        return;
+    }
+    AppState& g = Glob();
+    const QString path = FolderTreeModel::key(node);
+    expandWithHourglass(node);
+    if (path != g.CurrentFolderPath) {
+        FolderList* folder = m_model->folderOf(node);
+        if (folder)
+            m_isUserFolder = folder->FolderType() == FolderType::User;
+        // The node is current before the states are sent, so the photo paste is offered on it at once.
+        m_currentTreeNode = node;
+        SetCommandState(true);
+        g.ListCurrentColumn = 1;
+        if (folder)
+            emit changeCurrentNode(path, folder);
+    } else {
+        SetCommandState(true);
+    }
+    g.CurrentFolderPath = path;
+}
+
+bool SortPhotoFolderCtl::treeMouseDown(Qt::MouseButton button, const QPoint& pos)
+{
+    QStandardItem* node = m_model->itemFromIndex(ocxTreeView->indexAt(pos));
+    bool handled = false;
+    if (!node) {
+        selectNode(nullptr);
+        m_currentTreeNode = nullptr;
+        SetCommandState(false);
+        handled = true;
+    } else if (node->data(FolderTreeModel::ImageRole).toString() == QLatin1String("INDEX")) {
+        // The management box opens its editor and hands the selection to the unsorted box; no drag starts there.
+        selectNode(node);
+        nodeClick(node);
+        selectNode(m_model->node(FolderTreeModel::kUnsortedKey));
+        node = nullptr;
+        handled = true;
+    }
+    if (button == Qt::RightButton) {
+        if (node) {
+            selectNode(node);
+            nodeClick(node);
+        }
+        m_pendingPopupCommand.clear();
+        mnuEdit->exec(ocxTreeView->viewport()->mapToGlobal(pos));
+        if (m_pendingPopupCommand == QLatin1String("OpenPreview"))
+            ExecuteCommand(QStringLiteral("PopupPrint"));
+        handled = true;
+    }
+    return handled;
+}
+
+void SortPhotoFolderCtl::changeCurrentFolder(const QString& key)
+{
+    QStandardItem* node = m_model->node(key);
+    if (!node)
+        return;
+    selectNode(node);
+    nodeClick(node);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Commands
+
+void SortPhotoFolderCtl::setCommandHandler(const QString& key, std::function<void()> handler)
+{
+    if (handler)
+        m_handlers.insert(key, std::move(handler));
+    else
+        m_handlers.remove(key);
+}
+
+void SortPhotoFolderCtl::doCommand(const QString& key)
+{
+    ExecuteCommand(key);
+}
+
+void SortPhotoFolderCtl::ExecuteCommand(const QString& key)
+{
+    UnloadFormByName(QStringLiteral("frm_XMP"));
+    if (key == QLatin1String("MasterFolder"))
+        emit ShowFolderEditTree();
+    else if (key == QLatin1String("EditFolderNew"))
+        CreateNewFolder();
+    else if (key == QLatin1String("EditDelete"))
+        DeleteFolder();
+    else if (key == QLatin1String("EditRename"))
+        startLabelEdit(selectedNode());
+    else if (key == QLatin1String("EditFolderSearch")) {
+        m_searchResult.reset();
+        if (m_services.searchPhotos)
+            m_searchResult = m_services.searchPhotos(CurrentFolder(), m_photoList);
+    } else if (key == QLatin1String("PopupPrint"))
+        popupPrintOrCheck(false);
+    else if (key == QLatin1String("Check"))
+        popupPrintOrCheck(true);
+    else if (key == QLatin1String("PopupExportXML"))
+        popupExportXML();
+    else if (key == QLatin1String("EditFolderOrder"))
+        folderOrder();
+    else if (key == QLatin1String("StartFolderNew"))
+        StartFolderNew();
+    else if (key == QLatin1String("ExPand"))
+        expandAll();
+    else if (const auto handler = m_handlers.value(key))
+        handler();
+}
+
+void SortPhotoFolderCtl::startLabelEdit(QStandardItem* node)
+{
+    if (!node)
+        return;
+    ocxTreeView->edit(m_model->indexFromItem(node));
+}
+
+bool SortPhotoFolderCtl::beforeLabelEdit(QStandardItem* node)
+{
+    Glob().TreeLabelEditing = true;
+    const FolderList* folder = m_model->folderOf(node);
+    return folder && folder->FolderType() == FolderType::User;
+}
+
+TreeRowWriter* SortPhotoFolderCtl::rowWriter()
+{
+    if (!m_root || !m_root->store())
+        return nullptr;
+    return m_rows ? m_rows : &m_databaseRows;
+}
+
+TreeLevelSettings SortPhotoFolderCtl::levelSettings() const
+{
+    return m_levelSettings ? m_levelSettings() : TreeLevelSettings::FromGlob(nullptr, false);
+}
+
+void SortPhotoFolderCtl::CreateNewFolder()
+{
+    if (!m_root)
+        return;
+    QStandardItem* selected = selectedNode();
+    SetCommandState(selected != nullptr);
+    FolderListPtr folder;
+    QStandardItem* node = nullptr;
+    if (selected) {
+        FolderList* parent = m_model->folderOf(selected);
+        if (!parent || parent->FolderType() != FolderType::User)
+            return;
+        const QString parentPath = parent->FullPath();
+        const QString name = DefaultFolderName(
+            [&](const QString& c) { return m_root->SearchFolder(parentPath + QLatin1Char('\\') + c) != nullptr; });
+        folder = AddFolder(*m_root, name, FolderType::User, parent);
+        if (!folder)
+            return;
+        node = m_model->appendFolderNode(selected, *folder);
+    } else {
+        const QString name = DefaultFolderName([&](const QString& c) { return m_root->SearchFolder(c) != nullptr; });
+        folder = AddFolder(*m_root, name);
+        if (!folder)
+            return;
+        node = m_model->appendFolderNode(nullptr, *folder);
+    }
+    selectNode(node);
+    startLabelEdit(node);
+    m_currentTreeNode = node;
+    raiseCurrentNode(node, folder.get());
+}
+
+void SortPhotoFolderCtl::StartFolderNew()
+{
+    if (!m_root)
+        return;
+    for (const QString& name : std::as_const(Glob().StartFolderNames)) {
+        SetCommandState(selectedNode() != nullptr);
+        // A name given twice would give two nodes the same key: the folder is made once.
+        if (m_root->SearchFolder(name))
+            continue;
+        const FolderListPtr folder = AddFolder(*m_root, name);
+        if (!folder)
+            continue;
+        QStandardItem* node = m_model->appendFolderNode(nullptr, *folder);
+        selectNode(node);
+        m_currentTreeNode = node;
+        raiseCurrentNode(node, folder.get());
+        ocxTreeView->setFocus();
+    }
+    QStandardItem* unsorted = m_model->node(FolderTreeModel::kUnsortedKey);
+    selectNode(unsorted);
+    if (unsorted) {
+        m_currentTreeNode = unsorted;
+        raiseCurrentNode(unsorted, m_model->folderOf(unsorted));
+    }
+}
+
+void SortPhotoFolderCtl::DeleteFolder()
+{
+    AppState& g = Glob();
+    if (g.PhotoBusy)
+        return;
+    QStandardItem* node = selectedNode();
+    SetCommandState(node != nullptr);
+    if (!node || !m_root)
+        return;
+    FolderList* folder = m_model->folderOf(node);
+    if (!folder || folder->FolderType() != FolderType::User)
+        return;
+    const QString path = FolderTreeModel::key(node);
+    const bool hasPhotos = m_photoList && m_photoList->count(path, true) > 0;
+    if (MsgBox(DeleteFolderQuestion(node->text(), hasPhotos), MB::Question | MB::YesNo | MB::DefaultButton2,
+               DeleteFolderTitle())
+        != MsgResult::Yes) {
+        ocxMasterCombo->setText(m_masterName);
+        return;
+    }
+    if (hasPhotos) {
+        g.PhotoBusy = true;
+        PhotoMoveOutcome outcome;
+        {
+            frm_Progress progress(this);
+            progress.begin(QString(), 100);
+            outcome = MoveFolderPhotosToUnsorted(*m_photoList, path, rowWriter(), progress.state());
+            progress.close();
+        }
+        g.PhotoBusy = false;
+        if (outcome == PhotoMoveOutcome::Failed)
+            MsgBox(QStringLiteral("写真を未整理箱へ移動できませんでした。フォルダは削除されません。"), MB::Exclamation,
+                   DeleteFolderTitle());
+        // Stopped or failed: the folder stays with the photos that were not moved.
+        if (outcome != PhotoMoveOutcome::Completed)
+            return;
+    }
+    m_selecting = true;
+    if (m_currentTreeNode && (m_currentTreeNode == node || FolderTreeModel::key(m_currentTreeNode).startsWith(path + QLatin1Char('\\'))))
+        m_currentTreeNode = nullptr;
+    m_root->searchRemove(path);
+    m_model->removeNode(node);
+    m_selecting = false;
+    ocxTreeView->viewport()->update();
+    raiseCurrentNode(nullptr, nullptr);
+}
+
+bool SortPhotoFolderCtl::RenameFolder(QStandardItem* node, const QString& newText)
+{
+    // A message box of the rename lets the editor lose its focus, which commits the same text again.
+    if (m_renaming)
+        return false;
+    m_renaming = true;
+    const auto done = qScopeGuard([this] { m_renaming = false; });
+    AppState& g = Glob();
+    FolderList* folder = m_model->folderOf(node);
+    if (!folder || !m_root) {
+        g.TreeLabelEditing = false;
+        return false;
+    }
+    WriteDiagnosticLog(QStringLiteral(",[フォルダ名変更]開始"));
+    const QString parentPath = node->parent() ? FolderTreeModel::key(node->parent()) : QString();
+    const RenameCheck check = CheckFolderRename(node->text(), newText, [&] {
+        return m_root->SearchFolder(RenamedPath(parentPath, newText)) != nullptr;
+    });
+    if (check == RenameCheck::Unchanged) {
+        g.TreeLabelEditing = false;
+        return false;
+    }
+    if (check != RenameCheck::Ok) {
+        MsgBox(RenameCheckMessage(check), MB::Critical, RenameErrorTitle());
+        if (check == RenameCheck::Exists || check == RenameCheck::Empty)
+            g.TreeLabelEditing = false;
+        // The edit opens again on the same node.
+        QTimer::singleShot(0, this, [this, node] {
+            if (m_model->nodes().contains(node))
+                startLabelEdit(node);
+        });
+        return false;
+    }
+
+    RenameContext context;
+    context.root = m_root;
+    context.photos = m_photoList;
+    context.rows = rowWriter();
+    context.model = m_model;
+    context.levels = levelSettings();
+    const RenameOutcome outcome = RenameFolderTo(*folder, newText, context);
+    if (!outcome.error.isEmpty())
+        MsgBox(outcome.error, MB::Critical, RenameErrorTitle());
+    if (outcome.photoRowFailures > 0)
+        MsgBox(QStringLiteral("写真データの更新に失敗しました（") + QString::number(outcome.photoRowFailures)
+                   + QStringLiteral("件）"),
+               MB::Exclamation, RenameErrorTitle());
+    if (outcome.renamed) {
+        WriteDiagnosticLog(QStringLiteral(",[フォルダ名変更]RefreshView"));
+        m_skipRecount = true;
+        RefreshView();
+        m_skipRecount = false;
+        emit ListPhotoFolderRefreshView();
+    }
+    g.TreeLabelEditing = false;
+    WriteDiagnosticLog(QStringLiteral(",[フォルダ名変更]終了"));
+    return outcome.renamed;
+}
+
+void SortPhotoFolderCtl::popupPrintOrCheck(bool check)
+{
+    QStandardItem* node = selectedNode();
+    FolderList* folder = m_model->folderOf(node);
+    if (!folder)
+        return;
+    const auto& service = check ? m_services.checkFolder : m_services.printFolder;
+    if (service)
+        service(*folder, FolderTreeModel::key(node));
+}
+
+void SortPhotoFolderCtl::popupExportXML()
+{
+    const QString path = CurrentFolder();
+    if (!m_photoList || !m_services.exportFolder)
+        return;
+    // The scope of the export travels as the photos' selection.
+    m_photoList->CheckSelectPhoto(path);
+    m_services.exportFolder(path);
+}
+
+void SortPhotoFolderCtl::folderOrder()
+{
+    if (!m_services.showFolderOrder)
+        return;
+    const QString remembered = CurrentFolder();
+    m_services.showFolderOrder();
+    changeCurrentFolder(remembered);
+}
+
+void SortPhotoFolderCtl::expandAll()
+{
+    QStandardItem* node = selectedNode();
+    if (!node)
+        return;
+    Hourglass wait;
+    // The nodes below master roots are made first, level by level.
+    QList<QStandardItem*> pending{node};
+    while (!pending.isEmpty()) {
+        QStandardItem* n = pending.takeFirst();
+        m_model->expandNode(n);
+        for (int r = 0; r < n->rowCount(); ++r)
+            pending << n->child(r);
+    }
+    ocxTreeView->expandRecursively(m_model->indexFromItem(node));
 }
 
 void SortPhotoFolderCtl::SearchPhotoNext()
 {
+    searchStep(true);
 }
 
 void SortPhotoFolderCtl::SearchPhotoPrevious()
 {
+    searchStep(false);
+}
+
+void SortPhotoFolderCtl::searchStep(bool next)
+{
+    if (!m_searchResult || !m_services.searchStep)
+        return;
+    const auto [photo, property] = m_services.searchStep(*m_searchResult, next);
+    if (photo && property)
+        emit searchPhotoFound(photo, property);
 }

@@ -1,32 +1,239 @@
 #pragma once
-// The folder-tree pane ("仕分け箱"): the album's tree of sorting folders. This is the pane's frame: its title and
-// an empty tree; the folders and their commands come with the folder tree.
+// The folder-tree pane ("仕分け箱"): the album's tree of sorting folders with the unsorted box, the
+// management-information box and master roots. It keeps the current folder, runs the folder commands (new,
+// rename, delete, order, search, expand, print, check and export of one folder), shows every folder's photo count
+// " (n)" in blue beside its name while counts are on, and tells the main window which commands it can carry out
+// and which folder became current.
+//
+// The nodes live in a FolderTreeModel shown by a tree view; the rules are in FolderTreeRules, FolderCommands and
+// TreeLevelCtl. Commands whose parts of the program live elsewhere (photo and folder imports, paste, folder copy,
+// the estimation link, folder mail, the XMP import) are handed in with setCommandHandler; the entry points of
+// other windows (print, check, export, search, folder order, the index-data editor) with setServices.
+#include "mainwindow/FolderCommands.h"
+#include "mainwindow/TreeLevelCtl.h"
+
+#include "album/PhotoList.h"
+
+#include <QHash>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
 class Border;
+class FlatComboBox;
+class FolderList;
+class FolderTreeModel;
+class FolderTreeView;
 class ImageLabel;
-class QTreeWidget;
+class PhotoList;
+class QAction;
+class QLabel;
+class QMenu;
+class QModelIndex;
+class QStandardItem;
+class QToolBar;
+
+// Entry points of other windows the tree calls. An empty one makes its command do nothing.
+struct FolderTreeServices {
+    // "PopupPrint": prepare the print data of the folder (GetAlbumPrintData with its number) and, when that
+    // succeeds, open the print preview of that folder (Command_FilePrintSetting(False, path)).
+    std::function<void(FolderList& folder, const QString& fullPath)> printFolder;
+    // "Check": the same preparation, then the data check of that folder (Command_ToolCheck(path)).
+    std::function<void(FolderList& folder, const QString& fullPath)> checkFolder;
+    // "PopupExportXML": the delivery export of the selected photos (Command_FileXMLExport(False, path)).
+    std::function<void(const QString& fullPath)> exportFolder;
+    // "EditFolderSearch": shows the search window on the folder (empty: all) and the album's photos; answers the
+    // result list the search steps go through.
+    std::function<std::shared_ptr<PhotoList>(const QString& searchFolder, PhotoList* photos)> searchPhotos;
+    // F3 / Shift+F3: the next (or previous) match in the result list: a photo and its attribute, or nulls.
+    std::function<std::pair<PhotoPtr, PropertyPtr>(PhotoList& result, bool next)> searchStep;
+    // "EditFolderOrder": the folder order window, modal; it rebuilds the tree through setFolderList and Refresh.
+    std::function<void()> showFolderOrder;
+    // A click on the management-information box: the grid editor on the index data.
+    std::function<void()> editIndexData;
+};
 
 class SortPhotoFolderCtl : public QWidget {
     Q_OBJECT
 public:
     explicit SortPhotoFolderCtl(QWidget* parent = nullptr);
+    ~SortPhotoFolderCtl() override;
 
-    // Runs a command key of the tree; keys it does not know do nothing.
-    void doCommand(const QString& key);
-    // Full path of the selected folder; empty when none is selected.
+    // ---- Properties
+    // Whether photo counts are counted and drawn; setting it does not recount (RefreshView does).
+    bool GetFileCount() const { return m_getFileCount; }
+    void setGetFileCount(bool on) { m_getFileCount = on; }
+    // Font of the tree.
+    QFont SPFC_TreeVFont() const;
+    void setSPFC_TreeVFont(const QFont& font);
+    // The edition code ("0", "11", "12"; one beginning with "1" is the customer edition).
+    QString ActionMode() const { return m_actionMode; }
+    void setActionMode(const QString& code) { m_actionMode = code; }
+    // Mail subject of the customer edition, read by the folder mail.
+    QString Subject() const { return m_subject; }
+    void setSubject(const QString& subject) { m_subject = subject; }
+    // The folder of a full path; nullptr when absent.
+    FolderList* getFolderList(const QString& folderKey) const;
+    // Full path of the selected node; empty when none is selected.
     QString CurrentFolder() const;
+    // Whether the pane works (an album is open). Setting it sends the states of the pane's commands.
+    bool Enabled() const { return m_enabled; }
+    void setPaneEnabled(bool enabled);
+    // The root of the album's tree: setting it builds the tree (nullptr empties it). Either way the current folder
+    // is forgotten, so the first folder clicked afterwards is reported.
+    FolderList* folderList() const { return m_root; }
+    void setFolderList(FolderList* root);
+    // The album's photos: setting it follows their AppendPhoto and RemovePhoto, forgets the last search and
+    // recounts.
+    PhotoList* photoList() const { return m_photoList; }
+    void setPhotoList(PhotoList* photos);
+    // Recounts (unless a rename asked only for a repaint) and repaints.
+    void RefreshView();
+    void Refresh() { RefreshView(); }
+    // The folder of the master files; fills the (hidden) master selector.
+    QString MasterFolder() const { return m_masterFolder; }
+    void setMasterFolder(const QString& folder);
+    void ExtractMasterName();
+    QString MasterName() const { return m_masterName; }
+    void setMasterName(const QString& name);
+
+    // ---- Commands
+    // Runs a command key of the tree (ExecuteCommand); keys it does not know do nothing.
+    void doCommand(const QString& key);
+    void ExecuteCommand(const QString& key);
+    // Selects the node with that key and handles it as a click; nothing when no node has that key.
+    void changeCurrentFolder(const QString& key);
     // Step through the hits of the last photo search (F3 and Shift+F3 in the main window).
     void SearchPhotoNext();
     void SearchPhotoPrevious();
+    // The start folders of a new album (StartFolderNames), then the unsorted box becomes current.
+    void StartFolderNew();
+
+    // ---- Wiring
+    // A command of another part of the program run by key ("EditPhotoInportFile", "EditFolderInportFile",
+    // "EditPhotoPaste", "EditFolderCopy", "EditFolderPaste", "ReadXQ", "JpegXMP_InportFile", "ToolPostwick",
+    // "JpegXMP_Inport" for the context menu's XMP item). An empty handler removes it.
+    void setCommandHandler(const QString& key, std::function<void()> handler);
+    void setServices(FolderTreeServices services) { m_services = std::move(services); }
+    // The photo and folder row writes of the folder commands; by default the album database. Not owned.
+    void setRowWriter(TreeRowWriter* rows) { m_rows = rows; }
+    // The folder-level fill of photos re-keyed by a rename: the album's automatic-sorting settings. By default
+    // nothing is bound (the edition code and customer list of the process-wide state still apply).
+    void setLevelSettingsProvider(std::function<TreeLevelSettings()> provider) { m_levelSettings = std::move(provider); }
+
+    // ---- Parts of the tree other code and tests use
+    FolderTreeModel* model() const { return m_model; }
+    FolderTreeView* treeView() const { return ocxTreeView; }
+    QMenu* contextMenu() const { return mnuEdit; }
+    // A context-menu item by name ("mnuEditFolderNew"); nullptr when there is none.
+    QAction* menuItem(const QString& name) const;
+    // A toolbar button by key.
+    QAction* toolButton(const QString& key) const;
+    // The node of the current folder (the target of a photo paste); nullptr after a click on empty space.
+    QStandardItem* CurrentTreeNode() const { return m_currentTreeNode; }
+    // The selected node; nullptr when none.
+    QStandardItem* selectedNode() const;
+    // The results of the last search; nullptr before any.
+    PhotoList* SearchResult() const { return m_searchResult.get(); }
+    // The master selector's entries.
+    QStringList masterNames() const;
+
+    // ---- The pane's reactions, called by the tree view and by tests
+    // A click on a node: status text, the management box's grid editor, or the node becomes current.
+    void nodeClick(QStandardItem* node);
+    // A mouse button went down on the tree at `pos` (viewport coordinates). True when the view must not handle
+    // the press itself (the management box).
+    bool treeMouseDown(Qt::MouseButton button, const QPoint& pos);
+    // Recomputes and sends the command states; `focused`: the tree has the focus with a node selected.
+    void SetCommandState(bool focused);
+    // The commands of Part "new folder", "delete" and the end of a label edit (a rename). RenameFolder answers
+    // whether the folder has the new name.
+    void CreateNewFolder();
+    void DeleteFolder();
+    bool RenameFolder(QStandardItem* node, const QString& newText);
+    // Whether a label edit of the node may start (its folder is a "User" folder); marks the label edit.
+    bool beforeLabelEdit(QStandardItem* node);
+    // The sinks of the photo list's events: count up or down.
+    void objPhotoList_AppendPhoto(const QString& photoKey, const QString& folderKey);
+    void objPhotoList_RemovePhoto(const QString& photoKey, const QString& folderKey);
 
 signals:
+    // Another folder became current (its node's key and its folder); an empty key and nullptr after a delete.
+    void changeCurrentNode(const QString& nodeKey, FolderList* folder);
+    // Declared for the panes' common interface; never raised.
+    void changeCurrentPhoto(const PhotoPtr& photo);
     // One of the tree's commands became possible or impossible.
     void changeCommandEnabled(const QString& key, bool newEnabled);
+    // The master browser is asked for.
+    void ShowFolderEditTree();
+    // Before and after the folder mail.
+    void SetSubject();
+    void ListPhotoFolderRefreshView();
+    // The status bar's text after a click on a node: its index, ":" and its text.
+    void changeStatusBar(const QString& text);
+    // A search step found a photo and an attribute (the main window's SearchActivePhotoProperty).
+    void searchPhotoFound(const PhotoPtr& photo, const PropertyPtr& property);
 
 private:
+    friend class FolderTreeView;
+    void buildControls();
+    void buildContextMenu();
+    void SetCommandEnabled(const QString& key, bool enabled);
+    void sendStates(const QList<std::pair<QString, bool>>& states);
+    bool focusInPane() const;
+    void selectNode(QStandardItem* node);
+    void startLabelEdit(QStandardItem* node);
+    void raiseCurrentNode(QStandardItem* node, FolderList* folder);
+    void expandWithHourglass(QStandardItem* node);
+    void onCurrentChanged(const QModelIndex& current);
+    void searchStep(bool next);
+    void popupPrintOrCheck(bool check);
+    void popupExportXML();
+    void folderOrder();
+    void expandAll();
+    TreeRowWriter* rowWriter();
+    TreeLevelSettings levelSettings() const;
+
+    Border* ocxBorder = nullptr;
     Border* ocxPanelHeader = nullptr;
     ImageLabel* ocxImageLabel = nullptr;
-    QTreeWidget* ocxTreeView = nullptr;
+    QToolBar* ocxToolbar = nullptr;
+    Border* ocxTreeViewBorder = nullptr;
+    FolderTreeView* ocxTreeView = nullptr;
+    QWidget* ocxMasterBorder = nullptr;
+    FlatComboBox* ocxMasterCombo = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QHash<QString, QAction*> m_menuItems;
+    QList<QAction*> m_buttons;
+
+    FolderTreeModel* m_model = nullptr;
+    FolderList* m_root = nullptr;
+    QPointer<PhotoList> m_photoList;
+    QList<QMetaObject::Connection> m_photoConnections;
+    std::shared_ptr<PhotoList> m_searchResult;
+    QStandardItem* m_currentTreeNode = nullptr;
+
+    bool m_getFileCount = true;
+    bool m_enabled = false;
+    bool m_hasFocus = false;
+    bool m_isUserFolder = false;
+    bool m_hasPhotos = false;
+    bool m_skipRecount = false;
+    bool m_selecting = false;
+    bool m_renaming = false;
+    QString m_pendingPopupCommand;
+    QString m_actionMode;
+    QString m_subject;
+    QString m_masterFolder;
+    QString m_masterName;
+
+    QHash<QString, std::function<void()>> m_handlers;
+    FolderTreeServices m_services;
+    TreeRowWriter* m_rows = nullptr;
+    AlbumDatabaseTreeRows m_databaseRows;
+    std::function<TreeLevelSettings()> m_levelSettings;
 };

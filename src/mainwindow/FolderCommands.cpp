@@ -1,0 +1,225 @@
+#include "mainwindow/FolderCommands.h"
+
+#include "album/AlbumDatabase.h"
+#include "album/AlbumDatabaseFolders.h"
+#include "album/AlbumDatabasePhotos.h"
+#include "album/AlbumStore.h"
+#include "album/Photo.h"
+#include "album/PhotoList.h"
+#include "common/AppState.h"
+#include "common/DiagnosticLog.h"
+#include "common/Errors.h"
+#include "common/MessageSeam.h"
+#include "common/ProgressState.h"
+#include "mainwindow/FolderTreeModel.h"
+
+#include <QStandardItem>
+
+#include <functional>
+
+// ---------------------------------------------------------------------------------------------------------------
+// Rows on the album database
+
+bool AlbumDatabaseTreeRows::MovePhotoRowToUnsorted(const Photo& photo)
+{
+    if (!AlbumDatabase())
+        return false;
+    try {
+        return ChangePhotoData(*AlbumDatabase(), photo.PhotoFileName(), {{QStringLiteral("FolderNo"), QStringLiteral("1")}});
+    } catch (const AppError&) {
+        return false;
+    }
+}
+
+bool AlbumDatabaseTreeRows::UpdatePhotoFolderRow(const Photo& photo, qint32 folderNo)
+{
+    try {
+        return UpdatePhotoFolderData(photo, folderNo);
+    } catch (const AppError&) {
+        return false;
+    }
+}
+
+void AlbumDatabaseTreeRows::RenameFolderRow(const FolderList& folder, const QString& oldName, const QString& newName)
+{
+    if (!AlbumDatabase())
+        throw AppError(0, QStringLiteral("album database not open"));
+    RenameFolderData(*AlbumDatabase(), folder, oldName, newName);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// AddFolder
+
+namespace {
+
+qint32 greatestNumberIn(const FolderList& node)
+{
+    qint32 m = node.FolNumber();
+    for (const FolderListPtr& c : node)
+        m = std::max(m, greatestNumberIn(*c));
+    return m;
+}
+
+} // namespace
+
+FolderListPtr AddFolder(FolderList& root, const QString& name, const QString& folderType, FolderList* parent)
+{
+    const QString type = folderType.isEmpty() ? FolderType::User : folderType;
+    const qint32 parentNo = parent ? parent->FolNumber() : -1;
+    AlbumStore* store = root.store();
+    qint32 number = 0;
+    if (store && !Glob().NoFolderDbWrite) {
+        number = store->GetMaxFolderNo() + 1;
+        FolderRow row;
+        row.FolderNo = number;
+        row.FolderMei = name;
+        row.FolderType = type;
+        row.ParentNo = parentNo;
+        row.POrder = store->GetMaxFolderPOrder(parentNo) + 1;
+        if (!store->InsertFolderData(row))
+            return nullptr; // the store has shown its message; no node without its row
+    } else {
+        // A tree without rows: a number no other node of the tree carries.
+        number = greatestNumberIn(root) + 1;
+    }
+    FolderListPtr node = root.Add(parent);
+    node->setKey(name);
+    node->setFolderType(type);
+    node->setFolNumber(number);
+    return node;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Delete
+
+namespace {
+
+// Clears the stop request and keeps what the progress window shows.
+void clearStop(ProgressState& progress)
+{
+    const QString operation = progress.operation();
+    const QString item = progress.item();
+    const int maximum = progress.maximum();
+    const int value = progress.value();
+    progress.reset();
+    progress.setOperation(operation);
+    progress.setItem(item);
+    progress.setMaximum(maximum);
+    progress.setValue(value);
+}
+
+bool inFolder(const QString& key, const QString& folderPath)
+{
+    return key == folderPath || key.startsWith(folderPath + QLatin1Char('\\'));
+}
+
+} // namespace
+
+PhotoMoveOutcome MoveFolderPhotosToUnsorted(PhotoList& photos, const QString& folderPath, TreeRowWriter* rows,
+                                            ProgressState& progress)
+{
+    const int total = photos.count(folderPath, true);
+    progress.setMaximum(100);
+    int moved = 0;
+    // A snapshot: the events of a move may reach code that changes the list.
+    const QList<PhotoPtr> all = photos.items();
+    for (const PhotoPtr& photo : all) {
+        if (progress.stopRequested()) {
+            if (MsgBox(QStringLiteral("中止してもよろしいですか？"), MB::Information | MB::YesNo, QStringLiteral("確認"))
+                == MsgResult::Yes)
+                return PhotoMoveOutcome::Stopped;
+            clearStop(progress);
+        }
+        progress.setOperation(QStringLiteral("写真ファイル削除中") + QStringLiteral("   ") + QString::number(moved)
+                              + QLatin1Char('/') + QString::number(total));
+        if (inFolder(photo->FolderKey(), folderPath)) {
+            // The row first: a photo whose row cannot be written stays where it is, in memory as in the database.
+            if (rows && !rows->MovePhotoRowToUnsorted(*photo))
+                return PhotoMoveOutcome::Failed;
+            photo->setFolderKey(kUnsortedBoxKey);
+            ++moved;
+            if (total > 0 && moved <= total)
+                progress.setValue(moved * 100 / total);
+        }
+        progress.keepGoing();
+    }
+    return PhotoMoveOutcome::Completed;
+}
+
+QString DeleteFolderQuestion(const QString& folderName, bool hasPhotos)
+{
+    QString text = QStringLiteral("フォルダ '") + folderName + QStringLiteral("' を削除してもよろしいですか？");
+    if (hasPhotos)
+        text += QStringLiteral("\r\n(※フォルダ内の写真は未整理箱へ移動されます)");
+    return text;
+}
+
+QString DeleteFolderTitle()
+{
+    return QStringLiteral("フォルダの削除確認");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Rename
+
+RenameOutcome RenameFolderTo(FolderList& folder, const QString& newName, const RenameContext& context)
+{
+    RenameOutcome outcome;
+    const QString oldName = folder.key();
+    const QString oldPath = folder.FullPath();
+    const QString parentPath = folder.Parent() ? folder.Parent()->FullPath() : QString();
+    const QString newPath = parentPath.isEmpty() ? newName : parentPath + QLatin1Char('\\') + newName;
+
+    // 1. The folder's row. When the engine refuses it, nothing has changed yet.
+    if (context.rows && context.root && context.root->store()) {
+        try {
+            context.rows->RenameFolderRow(folder, oldName, newName);
+        } catch (const AppError& e) {
+            outcome.error = e.description();
+            return outcome;
+        }
+    }
+
+    // 2. The photos of the folder and of the folders below it take the new key.
+    AppState& g = Glob();
+    const QString current = g.CurrentFolderPath;
+    g.FolderRenameActive = true;
+    WriteDiagnosticLog(QStringLiteral(",[フォルダ名変更]"));
+    if (context.photos) {
+        const QString prefix = oldPath + QLatin1Char('\\');
+        const QList<PhotoPtr> all = context.photos->items();
+        for (const PhotoPtr& photo : all) {
+            const QString oldKey = photo->FolderKey();
+            if (oldKey != oldPath && !oldKey.startsWith(prefix))
+                continue;
+            const FolderListPtr held = context.root ? context.root->SearchFolder(oldKey) : nullptr;
+            const QString newKey = newPath + oldKey.mid(oldPath.size());
+            SetTreeLevelProperty(*photo, newKey, &folder, context.levels);
+            if (context.rows && context.root && context.root->store()
+                && !context.rows->UpdatePhotoFolderRow(*photo, held ? held->FolNumber() : folder.FolNumber()))
+                ++outcome.photoRowFailures;
+        }
+    }
+
+    // Re-keying moved CurrentFolderPath along with each photo; the current folder follows the rename instead.
+    if (current == oldPath || current.startsWith(oldPath + QLatin1Char('\\')))
+        g.CurrentFolderPath = newPath + current.mid(oldPath.size());
+    else
+        g.CurrentFolderPath = current;
+
+    // 3. The nodes below the folder.
+    WriteDiagnosticLog(QStringLiteral(",[フォルダ名変更]ツリービューを走査して、該当フォルダ以下のフォルダのkeyを再設定"));
+    if (context.model)
+        context.model->rekey(oldPath, newPath);
+
+    // 4. The folder and its node get the new name.
+    g.FolderRenameActive = false;
+    WriteDiagnosticLog(QStringLiteral(",[フォルダ名変更]フォルダ名と親フォルダ番号からデータを抽出、データを更新する"));
+    folder.setKey(newName);
+    if (context.model) {
+        if (QStandardItem* node = context.model->node(newPath))
+            node->setText(newName);
+    }
+    outcome.renamed = true;
+    return outcome;
+}

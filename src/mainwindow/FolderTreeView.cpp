@@ -1,0 +1,112 @@
+#include "mainwindow/FolderTreeView.h"
+
+#include "mainwindow/FolderTreeModel.h"
+#include "mainwindow/SortPhotoFolderCtl.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStandardItemModel>
+
+FolderTreeView::FolderTreeView(SortPhotoFolderCtl* pane, QWidget* parent) : QTreeView(parent), m_pane(pane) {}
+
+bool FolderTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    // A click on the selected node only schedules the edit; the edit itself comes back here.
+    const bool starts = trigger != SelectedClicked && (trigger == AllEditTriggers || (editTriggers() & trigger))
+        && state() != EditingState && index.isValid();
+    if (starts && m_pane) {
+        auto* model = qobject_cast<QStandardItemModel*>(this->model());
+        if (!m_pane->beforeLabelEdit(model ? model->itemFromIndex(index) : nullptr))
+            return false;
+    }
+    return QTreeView::edit(index, trigger, event);
+}
+
+void FolderTreeView::mousePressEvent(QMouseEvent* event)
+{
+    if (m_pane && m_pane->treeMouseDown(event->button(), event->position().toPoint())) {
+        event->accept();
+        return;
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void FolderTreeView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (m_pane && event->key() == Qt::Key_Delete && state() != EditingState && m_pane->m_hasFocus && m_pane->m_isUserFolder)
+        m_pane->DeleteFolder();
+    QTreeView::keyReleaseEvent(event);
+}
+
+void FolderTreeView::focusInEvent(QFocusEvent* event)
+{
+    QTreeView::focusInEvent(event);
+    if (m_pane && event->reason() != Qt::PopupFocusReason)
+        m_pane->SetCommandState(m_pane->selectedNode() != nullptr);
+}
+
+void FolderTreeView::focusOutEvent(QFocusEvent* event)
+{
+    QTreeView::focusOutEvent(event);
+    // The context menu and the label editor keep the tree "focused".
+    if (m_pane && event->reason() != Qt::PopupFocusReason && state() != EditingState)
+        m_pane->SetCommandState(false);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+FolderTreeDelegate::FolderTreeDelegate(std::function<void(const QModelIndex&, const QString&)> rename, QObject* parent)
+    : QStyledItemDelegate(parent), m_rename(std::move(rename))
+{
+}
+
+QString FolderTreeDelegate::CountText(const QModelIndex& index)
+{
+    const QVariant tag = index.data(FolderTreeModel::CountRole);
+    if (tag.isNull())
+        return QString();
+    return QStringLiteral(" (") + QString::number(tag.toInt()) + QLatin1Char(')');
+}
+
+void FolderTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    const QString count = CountText(index);
+    if (count.isEmpty())
+        return;
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget* widget = opt.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const int nameWidth = std::min(opt.fontMetrics.horizontalAdvance(opt.text), std::max(0, textRect.width() - 2 * margin));
+    const int left = textRect.left() + margin + nameWidth;
+    const int right = widget ? std::max(option.rect.right(), widget->rect().right()) : option.rect.right();
+    if (left >= right)
+        return;
+    painter->save();
+    painter->setClipRect(option.rect.united(QRect(left, option.rect.top(), right - left + 1, option.rect.height())));
+    painter->setFont(opt.font);
+    painter->setPen(QColor(0, 0, 255));
+    painter->drawText(QRect(left, option.rect.top(), right - left + 1, option.rect.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, count);
+    painter->restore();
+}
+
+QSize FolderTreeDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    // Four pixels more than the style's row, which leaves room for the count.
+    return QStyledItemDelegate::sizeHint(option, index) + QSize(0, 4);
+}
+
+void FolderTreeDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const
+{
+    // The rename sets the node's text itself when the new name is taken.
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line && m_rename)
+        m_rename(index, line->text());
+}

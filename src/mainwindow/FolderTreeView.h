@@ -1,0 +1,49 @@
+#pragma once
+// The tree view of the folder tree pane and the delegate that draws the photo counts. The view hands mouse
+// presses, label edits, the Delete key and focus changes to its pane; the delegate draws " (n)" in blue right of a
+// node's name when the node has a count, makes the rows 4 pixels higher than the style's, and turns the end of a
+// label edit into the pane's rename.
+#include <QStyledItemDelegate>
+#include <QTreeView>
+
+#include <functional>
+
+class SortPhotoFolderCtl;
+
+class FolderTreeView : public QTreeView {
+    Q_OBJECT
+public:
+    FolderTreeView(SortPhotoFolderCtl* pane, QWidget* parent);
+    using QTreeView::edit;
+    // The pane is going away: the view hands it nothing any more.
+    void detachPane() { m_pane = nullptr; }
+    // A label edit is open.
+    bool isEditing() const { return state() == EditingState; }
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    SortPhotoFolderCtl* m_pane;
+};
+
+class FolderTreeDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    // `rename` is called with the node and the edited text when a label edit ends.
+    FolderTreeDelegate(std::function<void(const QModelIndex&, const QString&)> rename, QObject* parent);
+
+    // The count text drawn beside a node's name: a blank, "(", the count and ")"; empty for no count.
+    static QString CountText(const QModelIndex& index);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+private:
+    std::function<void(const QModelIndex&, const QString&)> m_rename;
+};

@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPrinterInfo>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
@@ -338,6 +339,14 @@ void AlbumUI::showEvent(QShowEvent* event)
         loadWindow();
     }
     QMainWindow::showEvent(event);
+}
+
+void AlbumUI::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    // The splitter lays the panes out; nothing to do while minimised.
+    if (!event->size().isEmpty())
+        WriteDiagnosticLog(QStringLiteral(",[AlbumUI] Form Resize"));
 }
 
 void AlbumUI::loadWindow()

@@ -196,6 +196,19 @@ TEST_F(MainWindow, UnsortedBoxSwitchKeepsTheTreeAndStoresTheSetting)
     EXPECT_TRUE(seam.texts().isEmpty());
 }
 
+TEST_F(MainWindow, FailedSettingsSaveKeepsTheNewLayout)
+{
+    open();
+    // A store below a plain file cannot be written.
+    testsupport::writeFile(state.dir() + "/blocker", "x");
+    platform::SettingsStore::setBaseFolder(state.dir() + "/blocker/settings");
+    button("TmpVisible")->trigger();
+    EXPECT_FALSE(w->unsortedBoxVisible());
+    EXPECT_EQ(Glob().SystemSettings[Setting::UnsortedBoxHidden], "1");
+    ASSERT_EQ(seam.texts(), QStringList{QStringLiteral(" ﾚｼﾞｽﾄﾘの異常です。(system)")});
+    EXPECT_EQ(seam.messages()[0].title, QStringLiteral("確認"));
+}
+
 TEST_F(MainWindow, EditionForms)
 {
     struct Case {

@@ -191,6 +191,17 @@ TEST_F(FontDialog, StoresAppliesAndSaves)
     EXPECT_EQ(store.read(kSystemSection, "FontSize"), "15");
 }
 
+TEST_F(FontDialog, FailedSaveIsReportedAndTheFontStays)
+{
+    testsupport::writeFile(state.dir() + "/blocker", "x");
+    platform::SettingsStore::setBaseFolder(state.dir() + "/blocker/settings");
+    QLabel window("x");
+    SelectScreenFont(&window, [](const QFont&, QWidget*) { return std::optional<QFont>(QFont("Serif", 13)); });
+    EXPECT_EQ(seam.texts(), (QStringList{QStringLiteral("子ウインドウの文字は、再表示後に反映されます。"),
+                                         QStringLiteral(" ﾚｼﾞｽﾄﾘの異常です。(system)")}));
+    EXPECT_EQ(Glob().SystemSettings[Setting::FontSize], "13");
+}
+
 TEST(FormPlacement, PositionCentreAndMinimumSize)
 {
     QWidget form;

@@ -245,6 +245,25 @@ void AlbumPersisterQma::loadPhotos(PhotoList& photos, const Album& album, Progre
     if (const FolderListPtr& root = album.folderList())
         collectFolderPaths(*root, folderPaths);
 
+    // The rows stream past once: a small page cache while they do, so that the cache does not grow to the size of the
+    // table beside the photos in memory. The connection's own size is restored afterwards.
+    struct StreamingCache {
+        SqlDatabase& db;
+        qint64 previous;
+        explicit StreamingCache(SqlDatabase& d) : db(d), previous(d.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong())
+        {
+            db.exec(QStringLiteral("PRAGMA cache_size = -2048"));
+        }
+        ~StreamingCache()
+        {
+            try {
+                db.exec(QStringLiteral("PRAGMA cache_size = ") + QString::number(previous));
+                db.exec(QStringLiteral("PRAGMA shrink_memory"));
+            } catch (const DbError&) {
+            }
+        }
+    } streamingCache(db);
+
     // The drawing rows of every photo in one pass, each photo's rows in the order of the table.
     using DrawingRow = std::array<QVariant, 5>;
     QHash<qint32, QList<DrawingRow>> drawings;
@@ -272,6 +291,23 @@ void AlbumPersisterQma::loadPhotos(PhotoList& photos, const Album& album, Progre
     valueColumns.reserve(columnNumbers.size());
     for (int k : columnNumbers)
         valueColumns << (k > 0 ? st.columnIndex(AttributeColumnName(k)) : -2);
+    // Most attribute columns repeat a few values (flags, work types, dates): equal values share one string. A column
+    // with many different values (file names, titles) stops being pooled.
+    constexpr int kPoolLimit = 512;
+    QList<QHash<QString, QString>> pools(valueColumns.size());
+    auto pooled = [&pools](qsizetype column, QString text) {
+        QHash<QString, QString>& pool = pools[column];
+        if (text.isEmpty() || pool.size() > kPoolLimit)
+            return text;
+        const auto found = pool.constFind(text);
+        if (found != pool.constEnd())
+            return found.value();
+        if (pool.size() == kPoolLimit)
+            pool.insert(QString(), QString()); // full: from now on this column's values stand alone
+        else
+            pool.insert(text, text);
+        return text;
+    };
 
     while (st.next()) {
         auto photo = std::make_shared<Photo>();
@@ -295,7 +331,7 @@ void AlbumPersisterQma::loadPhotos(PhotoList& photos, const Album& album, Progre
             if (c < 0 || st.isNull(c))
                 items.at(i)->setValue(QVariant());
             else
-                items.at(i)->setValue(st.text(c));
+                items.at(i)->setValue(pooled(i, st.text(c)));
         }
 
         const auto found = drawings.constFind(key.right(7).toInt());

@@ -187,6 +187,32 @@ TEST_F(AlbumLoader, PhotosLoadInListOrderWithTheirKeysAndValues)
     EXPECT_FALSE(album.IsDirty());
 }
 
+// Equal values of many photos are shared in memory and still each photo's own; a column of many different values
+// (more than the loader keeps alike) loads as well.
+TEST_F(AlbumLoader, RepeatedAndDistinctValuesLoadAlike)
+{
+    {
+        SqlTransaction transaction(*db);
+        for (int i = 1; i <= 700; ++i)
+            photo(i, 1, i, {QStringLiteral("P%1.JPG").arg(i, 7, 10, QLatin1Char('0')), "する", "する", "しない", "",
+                            "施工状況写真", i % 2 ? "基礎工" : "護岸工", "", "", QStringLiteral("題%1").arg(i)});
+        transaction.commit();
+    }
+    Album album;
+    ASSERT_TRUE(open(album));
+    ASSERT_EQ(album.photoList()->count(), 700);
+    for (const PhotoPtr& p : *album.photoList()) {
+        const int n = p->key().mid(1).toInt();
+        ASSERT_EQ(p->propertyList()->Item(QStringLiteral("写真タイトル"))->text(), QStringLiteral("題%1").arg(n));
+        ASSERT_EQ(p->propertyList()->Item(QStringLiteral("工種"))->text(),
+                  n % 2 ? QStringLiteral("基礎工") : QStringLiteral("護岸工"));
+    }
+    const PhotoPtr first = album.photoList()->Item(QStringLiteral("P0000001"));
+    first->propertyList()->Item(QStringLiteral("工種"))->setValue(QStringLiteral("変更"));
+    EXPECT_EQ(album.photoList()->Item(QStringLiteral("P0000003"))->propertyList()->Item(QStringLiteral("工種"))->text(),
+              QStringLiteral("基礎工"));
+}
+
 // With drawing items first in the template, the first other attribute still takes the first attribute column.
 TEST_F(AlbumLoader, DrawingItemsTakeNoAttributeColumn)
 {

@@ -5,6 +5,7 @@
 #include "album/AlbumPersister.h"
 #include "album/AlbumTemplate.h"
 #include "common/AppState.h"
+#include "common/FileFunctions.h"
 #include "common/StringFunctions.h"
 
 #include <exception>
@@ -252,7 +253,7 @@ bool Album::openAlbum(AlbumPersister& persister)
             m_store = std::make_unique<AlbumConnectionStore>();
         freshStructures();
 
-        const QString albumFile = persister.getConnectionString();
+        const QString albumFile = NativePath(persister.getConnectionString());
         const QString databasePath = AlbumDatabasePath(albumFile, Glob().IsGeneralAlbum);
         if (!ConnectDB(databasePath, AlbumDatabase()))
             return false;

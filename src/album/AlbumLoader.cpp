@@ -232,7 +232,6 @@ void AlbumPersisterQma::loadFileTree(const XmlNode& element, FolderList& root, P
 
 void AlbumPersisterQma::loadPhotos(PhotoList& photos, const Album& album, ProgressState* progress)
 {
-    Q_UNUSED(album);
     SqlDatabase& db = albumDatabase();
     if (progress)
         progress->setOperation(kPhotoOperation);

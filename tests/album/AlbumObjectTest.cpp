@@ -1,6 +1,7 @@
 // The album object: states and flags, a new album from a template, dirty marking, and how it calls its persister.
 #include "AlbumFileFixture.h"
 
+#include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
 
 using namespace albumfile;
@@ -100,6 +101,13 @@ TEST_F(AlbumObject, EveryNewAlbumCarriesTheProgramVersion)
         EXPECT_EQ(album.Version(), GetAppVersionText()) << env;
         EXPECT_FALSE(album.Version().isEmpty());
     }
+    // Written and probed as an album file chosen for opening: of the current format.
+    Glob().EnvFileName = QStringLiteral("Orvane1.env");
+    Album album;
+    createOnDisk(album, albumFile);
+    ASSERT_FALSE(HasFatalFailure());
+    album.CloseAlbum();
+    EXPECT_EQ(CheckAlbumTemplate(albumFile).format, AlbumFormat::Current);
 }
 
 TEST_F(AlbumObject, TopLevelFoldersFollowTheStandardsKind)

@@ -1,5 +1,6 @@
 #include "mainwindow/TreeLevelCtl.h"
 
+#include "album/Album.h"
 #include "album/FolderList.h"
 #include "album/Photo.h"
 #include "album/PropertyList.h"
@@ -98,6 +99,14 @@ TreeLevelSettings TreeLevelSettings::FromGlob(const PropertyList* levels, bool m
     s.editionCode = Glob().EditionCode;
     s.customerComboList = Glob().CustomerComboList;
     return s;
+}
+
+TreeLevelSettings TreeLevelSettings::FromAlbum(const Album* album)
+{
+    if (!album || !album->setFolder())
+        return FromGlob(nullptr, false);
+    SetFolder& settings = *album->setFolder();
+    return FromGlob(settings.PhotoPropertyList().get(), settings.SetFolderMoveEnabled());
 }
 
 int FolderDepth(const QString& folderKey)

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 
+class Album;
 class FolderList;
 class Photo;
 class PropertyList;
@@ -32,6 +33,8 @@ struct TreeLevelSettings {
 
     // The edition code and the customer list of the process-wide state, with the album's levels and switch.
     static TreeLevelSettings FromGlob(const PropertyList* levels, bool moveEnabled);
+    // The same with the album's automatic-sorting settings (its SetFolder); nothing bound without an album.
+    static TreeLevelSettings FromAlbum(const Album* album);
 };
 
 // The depth of a folder key: the number of "\" in it (a top-level folder has depth 0).

@@ -1,5 +1,6 @@
 // The folder-level attribute fill: which attributes a photo takes from the folder it goes to, in the ordinary
 // editions (levels bound by the automatic-sorting settings) and in the customer edition.
+#include "album/Album.h"
 #include "album/PhotoList.h"
 #include "album/PropertyList.h"
 #include "mainwindow/TreeLevelCtl.h"
@@ -204,6 +205,25 @@ TEST_F(TreeLevelTest, SettingsFromTheProcessWideState)
     // Customer rules, not the bound level: 工種 comes from the second level.
     EXPECT_EQ(value(p, "工種"), "T");
     EXPECT_EQ(value(p, "中間検査"), "要");
+}
+
+TEST_F(TreeLevelTest, SettingsFromTheAlbum)
+{
+    Album album;
+    EXPECT_EQ(TreeLevelSettings::FromAlbum(&album).levels, nullptr); // no settings before an album is made
+    album.setSetFolder(std::make_shared<SetFolder>());
+    PropertyPtr level = album.setFolder()->PhotoPropertyList()->Add();
+    level->setKey("種別");
+    level->setValue("2");
+    album.setFolder()->setSetFolderMoveEnabled(true);
+    const TreeLevelSettings s = TreeLevelSettings::FromAlbum(&album);
+    EXPECT_EQ(s.levels, album.setFolder()->PhotoPropertyList().get());
+    EXPECT_TRUE(s.moveEnabled);
+    PhotoPtr p = newPhoto();
+    p->propertyList()->Item("種別")->setValue("既存");
+    SetTreeLevelProperty(*p, "A\\B", nullptr, s);
+    EXPECT_EQ(value(p, "種別"), "B");
+    EXPECT_EQ(TreeLevelSettings::FromAlbum(nullptr).levels, nullptr);
 }
 
 } // namespace

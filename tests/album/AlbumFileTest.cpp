@@ -351,6 +351,38 @@ TEST_F(AlbumFileForm, EmptyVersionIsLeftOutAndReadsBackEmpty)
     EXPECT_EQ(reopened.Version(), QString());
 }
 
+// A general album reads the copy of its template in its files folder, and its sorting levels follow the photo
+// attributes of that template, taking the levels the file stores.
+TEST_F(AlbumFileForm, AGeneralAlbumUsesItsOwnTemplateCopy)
+{
+    Glob().IsGeneralAlbum = true;
+    Glob().KensaKind.clear();
+    const QString file = state.dir() + QStringLiteral("/一般/写真帳.qmb");
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    Album album;
+    createOnDisk(album, file);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(QDir(state.dir() + QStringLiteral("/一般/写真帳I.Files")).exists());
+    album.setFolder()->PhotoPropertyList()->Item(QStringLiteral("工種"))->setValue(QStringLiteral("3"));
+    ASSERT_TRUE(savePro(album, file));
+    album.CloseAlbum();
+
+    QList<Item> ownItems = fixtureAlbumItems();
+    ownItems << item(QStringLiteral("発注者"), QStringLiteral("発注者"), QStringLiteral("市役所"));
+    QList<Item> ownPhotoItems = fixturePhotoItems();
+    ownPhotoItems << item(QStringLiteral("天候"), QStringLiteral("天候"));
+    writeTemplate(state.dir() + QStringLiteral("/一般/写真帳I.Files/") + kTemplateName, ownItems, ownPhotoItems);
+
+    Album reopened;
+    ASSERT_TRUE(reopen(reopened, file));
+    EXPECT_EQ(reopened.propertyList()->Item(QStringLiteral("発注者"))->text(), QStringLiteral("市役所"));
+    QStringList levels;
+    for (const PropertyPtr& p : *reopened.setFolder()->PhotoPropertyList())
+        levels << p->key() + QLatin1Char('=') + p->text();
+    EXPECT_EQ(levels, (QStringList{"電子納品対象=0", "ダイジェスト対象=0", "写真区分=0", "工種=3", "種別=0", "細別=0",
+                                   "撮影年月日=0", "天候=0"}));
+}
+
 // ---- A file as another installation wrote it -------------------------------------------------------------------
 
 class LegacyAlbumFile : public AlbumFileTest {

@@ -8,6 +8,7 @@
 #include "common/Twips.h"
 #include "mainwindow/CommandKeys.h"
 #include "mainwindow/MainWindowRules.h"
+#include "mainwindow/PaneRelays.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "photolist/ListPhotoFolderCtl.h"
 #include "photolist/TempPhotoFolderCtl.h"
@@ -137,6 +138,32 @@ void AlbumUI::buildPanes()
     m_dispatcher.setPaneCommand(Pane::TempPhotoFolder, [this](const QString& key) { m_tempPane->doCommand(key); });
     m_dispatcher.setPaneCommand(Pane::SortPhotoFolder, [this](const QString& key) { m_sortPane->doCommand(key); });
     m_dispatcher.setPaneCommand(Pane::ListPhotoFolder, [this](const QString& key) { m_listPane->doCommand(key); });
+
+    // What one pane reports reaches the others through the relays.
+    m_relays = std::make_unique<PaneRelays>();
+    PaneRelayTargets& targets = m_relays->targets();
+    targets.treeChangeCurrentFolder = [this](const QString& key) { m_sortPane->changeCurrentFolder(key); };
+    targets.treeSetSubject = [this](const QString& subject) { m_sortPane->setSubject(subject); };
+    targets.statusText = [this](const QString& text) { WriteSbBar(m_statusBar, text); };
+    targets.albumPhotos = [this] { return m_sortPane->photoList(); };
+    PaneRelays* relays = m_relays.get();
+    connect(m_sortPane, &SortPhotoFolderCtl::changeCurrentNode, this,
+            [relays](const QString& key, FolderList* folder) { relays->treeChangeCurrentNode(key, folder); });
+    connect(m_sortPane, &SortPhotoFolderCtl::SetSubject, this, [relays] { relays->treeSetSubject(); });
+    connect(m_sortPane, &SortPhotoFolderCtl::ListPhotoFolderRefreshView, this, [relays] { relays->treeListPhotoFolderRefreshView(); });
+    connect(m_sortPane, &SortPhotoFolderCtl::ShowFolderEditTree, this, [relays] { relays->treeShowFolderEditTree(); });
+    connect(m_sortPane, &SortPhotoFolderCtl::changeStatusBar, this, [relays](const QString& text) { relays->changeStatusBar(text); });
+    connect(m_sortPane, &SortPhotoFolderCtl::searchPhotoFound, this, &AlbumUI::SearchActivePhotoProperty);
+}
+
+void AlbumUI::ActivePhotoProperty(const QString& photoKey, const QString& attributeKey)
+{
+    m_relays->ActivePhotoProperty(photoKey, attributeKey);
+}
+
+void AlbumUI::SearchActivePhotoProperty(const std::shared_ptr<Photo>& photo, const std::shared_ptr<Property>& property)
+{
+    m_relays->SearchActivePhotoProperty(photo, property);
 }
 
 void AlbumUI::buildMenus()
@@ -307,7 +334,11 @@ void AlbumUI::installCommands()
         {"mnuAutoCompClear", {}},
         {"mnuSettei", {}},
         {"mnuFontSize", [this] { SelectScreenFont(this); }},
-        {"mnuFileCount", {}},
+        {"mnuFileCount", [this] {
+             // The check mark has toggled: the tree counts (or not) from its next recount on, which is now.
+             m_sortPane->setGetFileCount(menuItem(QStringLiteral("mnuFileCount"))->isChecked());
+             m_sortPane->RefreshView();
+         }},
         {"mnuUpdate", {}},
         {"mnuToolCheck", {}},            // Command_ToolCheck("")
         {"mnuToolFolderEdit", {}},

@@ -13,8 +13,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class ListPhotoFolderCtl;
+class PaneRelays;
+class Photo;
+class Property;
 class QAction;
 class QMenu;
 class QSplitter;
@@ -59,6 +63,16 @@ public:
     void setMenuAction(const QString& itemName, std::function<void()> action);
     // Re-reads which commands have an action and enables or disables their items and buttons.
     void refreshCommandAvailability();
+
+    // ----- Photo navigation (the check results, the search windows and the tree's search steps)
+    // Selects the folder of the photo with that key in the tree, the photo and the attribute in the photo list;
+    // a key that is not in the album does nothing.
+    void ActivePhotoProperty(const QString& photoKey, const QString& attributeKey);
+    // The same for a photo and one of its attributes; nothing for a null photo.
+    void SearchActivePhotoProperty(const std::shared_ptr<Photo>& photo, const std::shared_ptr<Property>& property);
+    // The relays between the panes; the parts that attach the photo list and the master browser fill in their
+    // targets.
+    PaneRelays& relays() { return *m_relays; }
 
     // ----- Form of the window
     // Applies the form of the environment's "Edition" value ("工事", "設計", "一般") to menus and toolbar;
@@ -133,6 +147,7 @@ private:
     bool isCommandAvailable(const QAction* action) const;
 
     CommandDispatcher m_dispatcher;
+    std::unique_ptr<PaneRelays> m_relays;
     QHash<QString, std::function<void()>> m_menuActions;
     QHash<QString, QAction*> m_menuItems;
     QHash<QString, QMenu*> m_menus;

@@ -70,7 +70,9 @@ bool writeFileAtomic(const QString& path, const QByteArray& bytes)
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    if (f.write(bytes) != bytes.size()) {
+    // A full disk may only show when the buffer is flushed, and commit() does not always report it: flush first
+    // and give up the new file unless every byte reached it.
+    if (f.write(bytes) != bytes.size() || !f.flush() || f.error() != QFileDevice::NoError) {
         f.cancelWriting();
         return false;
     }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 TEST(TextCodec, MachineDependentCharactersSurvive)
 {
     const QString text = QStringLiteral("①～髙ｱ㈱");
@@ -36,4 +39,23 @@ TEST(TextCodec, LinesAndAtomicWrite)
     EXPECT_TRUE(ok);
     platform::readLinesCp932(dir.path() + "/missing", &ok);
     EXPECT_FALSE(ok);
+}
+
+// A write that fails part-way (a full disk, here a file-size limit) leaves the previous file as it was.
+TEST(TextCodec, FailedWriteKeepsThePreviousFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/keep.txt";
+    ASSERT_TRUE(platform::writeFileAtomic(path, QByteArray(100, 'a')));
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = previous;
+    limit.rlim_cur = 512;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const bool written = platform::writeFileAtomic(path, QByteArray(5000, 'b'));
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(testsupport::readFile(path), QByteArray(100, 'a'));
 }

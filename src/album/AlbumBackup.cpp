@@ -1,0 +1,747 @@
+#include "album/AlbumBackup.h"
+
+#include "album/AlbumDatabase.h"
+#include "common/AppState.h"
+#include "common/Branding.h"
+#include "common/Clock.h"
+#include "common/FileFunctions.h"
+#include "common/MessageSeam.h"
+#include "common/StringFunctions.h"
+#include "common/XmlDocument.h"
+#include "common/frm_Copy.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStorageInfo>
+
+namespace {
+
+BackupFileCopier& installedCopier()
+{
+    static BackupFileCopier copier;
+    return copier;
+}
+
+bool copyFile(const QString& source, const QString& target)
+{
+    if (installedCopier())
+        return installedCopier()(source, target);
+    return CopyFileSilent(nullptr, source, target);
+}
+
+// A path as the file system knows it: the canonical path of what exists, else the cleaned absolute path.
+QString comparablePath(const QString& path)
+{
+    const QFileInfo info(NativePath(path));
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+bool samePath(const QString& a, const QString& b)
+{
+    return comparablePath(a).compare(comparablePath(b), Qt::CaseInsensitive) == 0;
+}
+
+// Whether `inner` is `outer` or lies somewhere below it.
+bool isSameOrInside(const QString& inner, const QString& outer)
+{
+    const QString i = comparablePath(inner);
+    const QString o = comparablePath(outer);
+    return i.compare(o, Qt::CaseInsensitive) == 0
+        || i.startsWith(o.endsWith(QLatin1Char('/')) ? o : o + QLatin1Char('/'), Qt::CaseInsensitive);
+}
+
+QString randomTag()
+{
+    return QString::number(QRandomGenerator::global()->generate(), 36);
+}
+
+// A name beside `place` that nothing has yet: "<place>.<what>-<random>".
+QString freeSiblingName(const QString& place, const QString& what)
+{
+    const QFileInfo info(place);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const QString path = info.absoluteFilePath() + QLatin1Char('.') + what + QLatin1Char('-') + randomTag();
+        if (!QFileInfo::exists(path))
+            return path;
+    }
+    return QString();
+}
+
+// A fresh folder beside `place`; empty when none can be made.
+QString makeSiblingFolder(const QString& place, const QString& what)
+{
+    const QString parent = QFileInfo(place).absolutePath();
+    if (!QFileInfo(parent).isDir() && !QDir().mkpath(parent))
+        return QString();
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const QString path = freeSiblingName(place, what);
+        if (!path.isEmpty() && QDir().mkdir(path))
+            return path;
+    }
+    return QString();
+}
+
+// The folder a copy is built in, beside the place it will take; removed with everything in it unless kept.
+class StagingFolder {
+public:
+    explicit StagingFolder(const QString& place)
+        : m_path(makeSiblingFolder(place, QStringLiteral("part")))
+    {
+    }
+    ~StagingFolder()
+    {
+        if (!m_kept && !m_path.isEmpty())
+            QDir(m_path).removeRecursively();
+    }
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+
+    bool ok() const { return !m_path.isEmpty(); }
+    QString path() const { return m_path; }
+    QString filePath(const QString& name) const { return m_path + QLatin1Char('/') + name; }
+    // Moves the folder to `place` (which must not exist); kept from then on.
+    bool moveTo(const QString& place)
+    {
+        if (QFileInfo::exists(place) || !QDir().rename(m_path, place))
+            return false;
+        m_kept = true;
+        return true;
+    }
+
+private:
+    QString m_path;
+    bool m_kept = false;
+};
+
+// Closes the album's connection for the copy of its database file and opens it again. Nothing is closed when the
+// connection is open on another file or none is open; when anyone besides the album holds the connection, the
+// file cannot be closed and the copy must not be made (busy()).
+class DatabaseRelease {
+public:
+    explicit DatabaseRelease(const QString& databasePath)
+    {
+        DbHandle& album = AlbumDatabase();
+        if (!album || !samePath(album->path(), databasePath))
+            return;
+        if (album.use_count() > 1) {
+            m_busy = true;
+            return;
+        }
+        m_path = album->path();
+        CloseAlbumDatabase();
+    }
+    ~DatabaseRelease() { reopen(); }
+    DatabaseRelease(const DatabaseRelease&) = delete;
+    DatabaseRelease& operator=(const DatabaseRelease&) = delete;
+
+    bool busy() const { return m_busy; }
+    // Opens the album's connection again when this closed it; true when it is open again (or was never closed).
+    bool reopen()
+    {
+        if (m_path.isEmpty())
+            return m_ok;
+        const QString path = m_path;
+        m_path.clear();
+        m_ok = ConnectDB(path, AlbumDatabase());
+        return m_ok;
+    }
+
+private:
+    QString m_path;
+    bool m_busy = false;
+    bool m_ok = true;
+};
+
+void showAction(frm_Copy* window, const QString& text)
+{
+    if (window)
+        window->setAction(text);
+}
+
+CopyOutcome failedAt(CopyStep step)
+{
+    return {false, step};
+}
+
+// Whether the album database at `path` is held open by another connection (another program or user).
+bool databaseInUse(const QString& path)
+{
+    if (!FileExists(path))
+        return false;
+    try {
+        SqlDatabase::open(NativePath(path), AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive);
+        return false;
+    } catch (const DbError& e) {
+        return e.number() == DbErr::InUse || e.number() == DbErr::InUseByOther;
+    }
+}
+
+// Deletes the photo, drawing and digest rows of a template's database and compacts it, so that nothing of the
+// album's photos stays in the file.
+bool emptyTemplateRows(const QString& databasePath)
+{
+    DbHandle db;
+    if (!ConnectDB(databasePath, db))
+        return false;
+    try {
+        {
+            SqlTransaction tx(*db);
+            for (const char* table : {"DIGESTT", "DRAFTT", "PHOTOT"})
+                db->exec(QStringLiteral("DELETE FROM ") + db->tableRef(QLatin1String(table)));
+            tx.commit();
+        }
+        db->exec(QStringLiteral("VACUUM"));
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+const QString kSubFolders[] = {QStringLiteral("Photo"), QStringLiteral("Stamp"), QStringLiteral("Draft"),
+                               QStringLiteral("Board")};
+
+} // namespace
+
+void setBackupFileCopier(BackupFileCopier copier)
+{
+    installedCopier() = std::move(copier);
+}
+
+// ---- Path and size helpers -------------------------------------------------------------------------------------
+
+QString CutExtension(const QString& path)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : path.left(dot);
+}
+
+QString GetFileNamePart(const QString& path)
+{
+    return GetFileName(path);
+}
+
+qint64 GetFolderSize(const QString& folder)
+{
+    if (folder.isEmpty())
+        return 0;
+    const QString path = NativePath(folder);
+    if (!QFileInfo(path).isDir())
+        return 0;
+    qint64 total = 0;
+    QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (!info.isSymLink())
+            total += info.size();
+    }
+    return total;
+}
+
+bool IsGeneralAlbumFile(const QString& albumFilePath)
+{
+    return GetLowerExtension(albumFilePath) != QLatin1String("qma");
+}
+
+QString AlbumFilesFolderOf(const QString& albumFilePath)
+{
+    if (albumFilePath.isEmpty())
+        return QString();
+    return NativePath(AlbumFilesFolder(NativePath(albumFilePath), IsGeneralAlbumFile(albumFilePath)));
+}
+
+qint64 GetAlbumSize(const QString& albumFilePath)
+{
+    return GetFolderSize(AlbumFilesFolderOf(albumFilePath));
+}
+
+bool AlbumFilesFolderExists(const QString& albumFilePath)
+{
+    return FolderExists(AlbumFilesFolderOf(albumFilePath));
+}
+
+qint64 GetDriveFreeSpace(const QString& path)
+{
+    if (path.isEmpty())
+        return 0;
+    QFileInfo info(NativePath(path));
+    QString existing = info.absoluteFilePath();
+    while (!QFileInfo::exists(existing)) {
+        const QString parent = QFileInfo(existing).absolutePath();
+        if (parent == existing)
+            return 0;
+        existing = parent;
+    }
+    const QStorageInfo storage(existing);
+    if (!storage.isValid() || !storage.isReady())
+        return 0;
+    return qMax<qint64>(0, storage.bytesAvailable());
+}
+
+bool DeleteFolderIfExists(const QString& path)
+{
+    if (path.isEmpty())
+        return true;
+    const QString native = NativePath(path);
+    const QFileInfo info(native);
+    if (!info.isDir() || info.isSymLink())
+        return !info.isDir();
+    // Read-only files are made writable and deleted by removeRecursively itself.
+    return QDir(native).removeRecursively();
+}
+
+// ---- Generation backups ----------------------------------------------------------------------------------------
+
+QString GenerationName(const QDateTime& moment)
+{
+    return moment.toString(QStringLiteral("yyyyMMdd_HHmmss"));
+}
+
+namespace {
+
+const QRegularExpression& generationPattern()
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d{8})_(\\d{6})(?:_([2-9]|[1-9]\\d{1,3}))?$"));
+    return re;
+}
+
+// The sort key of a generation name: the time, then the number of the same second (1 for none), zero-padded.
+QString generationSortKey(const QString& name)
+{
+    const QRegularExpressionMatch m = generationPattern().match(name);
+    const int number = m.captured(3).isEmpty() ? 1 : m.captured(3).toInt();
+    return m.captured(1) + m.captured(2) + QStringLiteral("_%1").arg(number, 4, 10, QLatin1Char('0'));
+}
+
+// Makes the folder of a new generation in `backupFolder`: the moment's name, or that name followed by "_2", "_3"
+// ... when a generation of the same second exists. Empty when none can be made.
+QString makeGenerationFolder(const QString& backupFolder, const QDateTime& moment)
+{
+    const QDir dir(backupFolder);
+    const QString base = GenerationName(moment);
+    for (int number = 1; number <= 9999; ++number) {
+        const QString name = number == 1 ? base : base + QLatin1Char('_') + QString::number(number);
+        if (dir.exists(name))
+            continue;
+        if (dir.mkdir(name))
+            return dir.absoluteFilePath(name);
+        if (!dir.exists(name))
+            return QString();
+    }
+    return QString();
+}
+
+void stampTimes(const QString& path, const QDateTime& moment)
+{
+    // Not every file system keeps a creation time that can be set; the write time is what counts.
+    SetFileCreateTime(path, moment);
+    SetFileWriteTime(path, moment);
+    SetFileAccessTime(path, moment);
+}
+
+// Deletes the oldest generations of `backupFolder` but never `newest`, so that `keep` generations remain.
+void pruneGenerations(const QString& backupFolder, const QString& newest, int keep)
+{
+    const QDir dir(backupFolder);
+    QStringList others;
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (IsGenerationName(name) && name != newest)
+            others << name;
+    }
+    const int total = int(others.size()) + 1;
+    if (total <= keep)
+        return;
+    const QStringList oldestFirst = SortedGenerations(others);
+    for (int i = 0; i < total - keep && i < oldestFirst.size(); ++i)
+        DeleteFolderIfExists(dir.absoluteFilePath(oldestFirst[i]));
+}
+
+} // namespace
+
+bool IsGenerationName(const QString& name)
+{
+    const QRegularExpressionMatch m = generationPattern().match(name);
+    if (!m.hasMatch())
+        return false;
+    const QDateTime t =
+        QDateTime::fromString(m.captured(1) + m.captured(2), QStringLiteral("yyyyMMddHHmmss"));
+    return t.isValid();
+}
+
+QStringList SortedGenerations(const QStringList& names)
+{
+    QStringList generations;
+    QStringList keys;
+    for (const QString& name : names) {
+        if (!IsGenerationName(name))
+            continue;
+        generations << name;
+        keys << generationSortKey(name);
+    }
+    QStringList sorted;
+    for (int i : SortIndex(keys))
+        sorted << generations[i];
+    return sorted;
+}
+
+int BackupGenerationsToKeep()
+{
+    bool ok = false;
+    int keep = Glob().SystemSettings[Setting::BackUpCount].trimmed().toInt(&ok);
+    if (!ok)
+        keep = SettingDefault(Setting::BackUpCount).toInt(&ok);
+    if (!ok)
+        keep = 20;
+    return qMax(1, keep);
+}
+
+qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension)
+{
+    QDateTime moment = Now();
+    moment.setTime(QTime(moment.time().hour(), moment.time().minute(), moment.time().second()));
+
+    const QString album = NativePath(albumPath);
+    const bool general = IsGeneralAlbumFile(albumPath);
+    const QString name = QFileInfo(album).completeBaseName();
+    const QString filesFolder = AlbumFilesFolderOf(albumPath);
+
+    const QString backupFolder = NativePath(filesFolder + QLatin1Char('/') + kBackupFolderName);
+    if (!FolderExists(backupFolder) && !QDir().mkpath(backupFolder))
+        return BackupResult::FolderFailed;
+    DeleteFileForce(backupFolder + QLatin1Char('/') + kBackupCountFileName);
+
+    const QString generation = makeGenerationFolder(backupFolder, moment);
+    if (generation.isEmpty())
+        return BackupResult::FolderFailed;
+    // A generation that is not complete is removed again: it must neither count nor push out a good one.
+    bool keepGeneration = false;
+    const auto removeUnlessKept = qScopeGuard([&] {
+        if (!keepGeneration)
+            QDir(generation).removeRecursively();
+    });
+
+    const QString albumCopy = generation + QLatin1Char('/') + name + QLatin1Char('.') + extension;
+    if (!copyFile(album, albumCopy))
+        return BackupResult::CopyFailed;
+    stampTimes(albumCopy, moment);
+
+    const QString database = AlbumDatabasePath(album, general);
+    const QString databaseCopy = generation + QLatin1Char('/') + name + QStringLiteral(".m00");
+    {
+        DatabaseRelease release(database);
+        if (release.busy())
+            return DbErr::InUse;
+        const bool copied = copyFile(database, databaseCopy);
+        if (copied)
+            stampTimes(databaseCopy, moment);
+        if (!release.reopen()) {
+            keepGeneration = copied; // the generation itself is good; only the album lost its connection
+            return BackupResult::ReopenFailed;
+        }
+        if (!copied)
+            return BackupResult::CopyFailed;
+    }
+    keepGeneration = true;
+
+    pruneGenerations(backupFolder, QFileInfo(generation).fileName(), BackupGenerationsToKeep());
+    return BackupResult::Done;
+}
+
+// ---- Album copies and user templates ----------------------------------------------------------------------------
+
+QString CopyStepName(CopyStep step)
+{
+    switch (step) {
+    case CopyStep::FilesFolder: return QStringLiteral("ファイルフォルダの作成");
+    case CopyStep::PhotoFiles: return QStringLiteral("写真ファイルのコピー");
+    case CopyStep::StampFiles: return QStringLiteral("サムネイルファイルのコピー");
+    case CopyStep::DraftFiles: return QStringLiteral("参考図ファイルのコピー");
+    case CopyStep::BoardFiles: return QStringLiteral("黒板ファイルのコピー");
+    case CopyStep::UserTemplates: return QStringLiteral("ユーザーテンプレートのコピー");
+    case CopyStep::DatabaseFile: return QStringLiteral("データベースファイルのコピー");
+    case CopyStep::EmptyRows: return QStringLiteral("テンプレートのデータベースの作成");
+    case CopyStep::DatabaseReopen: return QStringLiteral("アルバムのデータベースの再接続");
+    case CopyStep::PutInPlace: return QStringLiteral("コピー先への配置");
+    case CopyStep::AlbumFile: return QStringLiteral("アルバムファイルのコピー");
+    case CopyStep::TemplateFile: return QStringLiteral("テンプレートファイルのコピー");
+    case CopyStep::Done: return QString();
+    }
+    return QString();
+}
+
+namespace {
+
+struct SubFolderStep {
+    QString name;
+    CopyStep step;
+    QString action;
+};
+
+const QList<SubFolderStep>& subFolderSteps()
+{
+    static const QList<SubFolderStep> steps = {
+        {kSubFolders[0], CopyStep::PhotoFiles, QStringLiteral("写真ファイルをコピー中･･･")},
+        {kSubFolders[1], CopyStep::StampFiles, QStringLiteral("サムネイルファイルをコピー中･･･")},
+        {kSubFolders[2], CopyStep::DraftFiles, QStringLiteral("参考図ファイルをコピー中･･･")},
+        {kSubFolders[3], CopyStep::BoardFiles, QStringLiteral("黒板ファイルをコピー中･･･")},
+    };
+    return steps;
+}
+
+// The user templates a general album keeps directly in its files folder: XML files whose root element is
+// "OrvaneTemplateUserCreate" (case ignored).
+QStringList userTemplateFiles(const QString& filesFolder, const QString& databasePath)
+{
+    QStringList files;
+    const QDir dir(filesFolder);
+    for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (samePath(f.absoluteFilePath(), databasePath))
+            continue;
+        const XmlDocument doc = XmlDocument::load(f.absoluteFilePath());
+        if (doc && doc.documentElement().name().compare(QLatin1String("OrvaneTemplateUserCreate"), Qt::CaseInsensitive) == 0)
+            files << f.absoluteFilePath();
+    }
+    return files;
+}
+
+// Puts the finished files folder `staging` in the place `place` of an album's files folder, setting an existing
+// one aside first. The replaced album's "BackUp" folder goes into the new folder. `aside` receives the folder set
+// aside (empty when there was none), for the caller to delete when all is done or to restore.
+bool putFilesFolderInPlace(StagingFolder& staging, const QString& place, const QString& existing, QString& aside)
+{
+    aside.clear();
+    if (QFileInfo::exists(existing)) {
+        if (!QFileInfo(existing).isDir())
+            return false;
+        aside = freeSiblingName(place, QStringLiteral("old"));
+        if (aside.isEmpty() || !QDir().rename(existing, aside)) {
+            aside.clear();
+            return false;
+        }
+    }
+    if (!staging.moveTo(place)) {
+        if (!aside.isEmpty())
+            QDir().rename(aside, existing);
+        aside.clear();
+        return false;
+    }
+    if (!aside.isEmpty()) {
+        const QString oldBackup = NativePath(aside + QLatin1Char('/') + kBackupFolderName);
+        if (QFileInfo(oldBackup).isDir())
+            QDir().rename(oldBackup, place + QLatin1Char('/') + kBackupFolderName);
+    }
+    return true;
+}
+
+// Undoes putFilesFolderInPlace: the new folder goes, the one set aside comes back with its "BackUp" folder.
+void restoreFilesFolder(const QString& place, const QString& existing, const QString& aside)
+{
+    if (!aside.isEmpty()) {
+        const QString movedBackup = place + QLatin1Char('/') + kBackupFolderName;
+        if (QFileInfo(movedBackup).isDir() && !QFileInfo::exists(aside + QLatin1Char('/') + kBackupFolderName))
+            QDir().rename(movedBackup, aside + QLatin1Char('/') + kBackupFolderName);
+    }
+    QDir(place).removeRecursively();
+    if (!aside.isEmpty())
+        QDir().rename(aside, existing);
+}
+
+// Deletes the folder set aside once the copy is complete; it is kept when its "BackUp" folder could not be moved
+// into the new files folder.
+void dropAside(const QString& aside)
+{
+    if (aside.isEmpty())
+        return;
+    if (QFileInfo::exists(NativePath(aside + QLatin1Char('/') + kBackupFolderName)))
+        return;
+    QDir(aside).removeRecursively();
+}
+
+QString failureText(const QString& head, const CopyOutcome& outcome)
+{
+    return head + QLatin1Char('\r') + QStringLiteral("（") + CopyStepName(outcome.step) + QStringLiteral("に失敗しました。）");
+}
+
+} // namespace
+
+CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, frm_Copy* window)
+{
+    const bool general = Glob().IsGeneralAlbum;
+    const QString album = NativePath(source);
+    const QString targetAlbum = NativePath(target);
+    const QString sourceFiles = NativePath(AlbumFilesFolder(album, general));
+    const QString place = AlbumFilesFolder(QFileInfo(targetAlbum).absoluteFilePath(), general);
+    const QString existing = NativePath(place);
+    const QString sourceDatabase = AlbumDatabasePath(album, general);
+    const QString databaseName = QFileInfo(targetAlbum).completeBaseName() + kAlbumDatabaseExtension;
+
+    // An album whose database another program holds open is not replaced under it.
+    if (databaseInUse(AlbumDatabasePath(targetAlbum, general)))
+        return failedAt(CopyStep::PutInPlace);
+
+    StagingFolder staging(place);
+    if (!staging.ok())
+        return failedAt(CopyStep::FilesFolder);
+
+    for (const SubFolderStep& s : subFolderSteps()) {
+        const QString from = NativePath(sourceFiles + QLatin1Char('/') + s.name);
+        if (!QFileInfo(from).isDir())
+            continue;
+        showAction(window, s.action);
+        if (!ShellCopyHere(from, staging.filePath(s.name)))
+            return failedAt(s.step);
+    }
+
+    if (general) {
+        showAction(window, QStringLiteral("テンプレートファイルをコピー中･･･"));
+        for (const QString& file : userTemplateFiles(sourceFiles, sourceDatabase)) {
+            if (!copyFile(file, staging.filePath(QFileInfo(file).fileName())))
+                return failedAt(CopyStep::UserTemplates);
+        }
+    }
+
+    showAction(window, QStringLiteral("データベースファイルをコピー中･･･"));
+    {
+        DatabaseRelease release(sourceDatabase);
+        if (release.busy())
+            return failedAt(CopyStep::DatabaseFile);
+        const bool copied = copyFile(sourceDatabase, staging.filePath(databaseName));
+        if (!release.reopen())
+            return failedAt(CopyStep::DatabaseReopen);
+        if (!copied)
+            return failedAt(CopyStep::DatabaseFile);
+    }
+
+    QString aside;
+    if (!putFilesFolderInPlace(staging, place, existing, aside))
+        return failedAt(CopyStep::PutInPlace);
+
+    showAction(window, QStringLiteral("アルバムファイルをコピー中･･･"));
+    if (!copyFile(album, targetAlbum)) {
+        restoreFilesFolder(place, existing, aside);
+        return failedAt(CopyStep::AlbumFile);
+    }
+    dropAside(aside);
+    return {true, CopyStep::Done};
+}
+
+qint32 CopyAlbumTo(const QString& source, const QString& target)
+{
+    const QString title = QStringLiteral("保存エラー");
+    const bool general = Glob().IsGeneralAlbum;
+    const QString targetFiles = AlbumFilesFolder(QFileInfo(NativePath(target)).absoluteFilePath(), general);
+    const QString sourceFiles = AlbumFilesFolder(NativePath(source), general);
+    if (samePath(source, target)) {
+        MsgBox(QStringLiteral("コピー元と同じアルバムには保存できません。"), MB::OKOnly | MB::Exclamation, title);
+        return AlbumCopyResult::Declined;
+    }
+    if (isSameOrInside(targetFiles, sourceFiles) || isSameOrInside(sourceFiles, targetFiles)) {
+        MsgBox(QStringLiteral("コピー元のアルバムのファイルフォルダと重なる場所には保存できません。"),
+               MB::OKOnly | MB::Exclamation, title);
+        return AlbumCopyResult::Declined;
+    }
+
+    if (FileExists(target) || FolderExists(targetFiles)) {
+        const QString question = QStringLiteral("指定したフォルダにアルバム") + GetFileNamePart(NativePath(target))
+            + QStringLiteral("が既に存在します。") + QLatin1Char('\r') + QStringLiteral("バックアップを継続しますか?");
+        if (MsgBox(question, MB::YesNo | MB::Question, QStringLiteral("バックアップ処理の継続")) != MsgResult::Yes) {
+            MsgBox(QStringLiteral("処理を中断します。"), MB::OKOnly | MB::Information, QStringLiteral("バックアップ処理の中断"));
+            return AlbumCopyResult::Declined;
+        }
+    }
+
+    CopyOutcome outcome;
+    {
+        frm_Copy window;
+        window.begin(QStringLiteral("アルバム　バックアップ"), QStringLiteral("アルバム　バックアップ中･･･"));
+        outcome = CopyAlbumFiles(source, target, &window);
+        window.end();
+    }
+
+    if (!outcome.ok) {
+        MsgBox(failureText(QStringLiteral("アルバムを保存できませんでした。"), outcome), MB::OKOnly | MB::Critical, title);
+        return AlbumCopyResult::Failed;
+    }
+    if (Glob().AlbumOpenMode != OpenMode::TemplateAsAlbum)
+        MsgBox(QStringLiteral("保存しました。"), MB::OKOnly | MB::Information, QStringLiteral("保存完了"));
+    return AlbumCopyResult::Copied;
+}
+
+CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templatePath, frm_Copy* window)
+{
+    const QString album = NativePath(albumPath);
+    const QString templateFile = NativePath(templatePath);
+    const QString templateName = QFileInfo(templateFile).completeBaseName();
+    const QString place = AlbumFilesFolder(QFileInfo(templateFile).absoluteFilePath(), false);
+
+    showAction(window, QStringLiteral("構成を作成中･･･"));
+    if (QFileInfo::exists(NativePath(place)))
+        return failedAt(CopyStep::FilesFolder);
+    StagingFolder staging(place);
+    if (!staging.ok())
+        return failedAt(CopyStep::FilesFolder);
+    for (const QString& sub : kSubFolders) {
+        if (!QDir(staging.path()).mkdir(sub))
+            return failedAt(CopyStep::FilesFolder);
+    }
+
+    showAction(window, QStringLiteral("データベースファイルをコピー中･･･"));
+    const QString databaseCopy = staging.filePath(templateName + kAlbumDatabaseExtension);
+    {
+        DatabaseRelease release(AlbumDatabasePath(album, Glob().IsGeneralAlbum));
+        if (release.busy())
+            return failedAt(CopyStep::DatabaseFile);
+        const bool copied = copyFile(AlbumDatabasePath(album, Glob().IsGeneralAlbum), databaseCopy);
+        if (!release.reopen())
+            return failedAt(CopyStep::DatabaseReopen);
+        if (!copied)
+            return failedAt(CopyStep::DatabaseFile);
+    }
+    if (!emptyTemplateRows(databaseCopy))
+        return failedAt(CopyStep::EmptyRows);
+
+    if (!staging.moveTo(place))
+        return failedAt(CopyStep::PutInPlace);
+
+    showAction(window, QStringLiteral("テンプレートファイルをコピー中･･･"));
+    if (!copyFile(album, templateFile)) {
+        QDir(place).removeRecursively();
+        return failedAt(CopyStep::TemplateFile);
+    }
+    return {true, CopyStep::Done};
+}
+
+qint32 CreateUserTemplate(const QString& albumPath, const QString& templatePath)
+{
+    const QFileInfo info(NativePath(templatePath));
+    const QString templateName = info.completeBaseName();
+    const QString sameNameAlbum = info.absolutePath() + QLatin1Char('/') + templateName + QStringLiteral(".qma");
+    if (FileExists(sameNameAlbum) || FolderExists(AlbumFilesFolder(info.absoluteFilePath(), false))) {
+        MsgBox(QStringLiteral("指定したフォルダに同じ名称のアルバム[") + templateName + QStringLiteral("] が既に存在します。")
+                   + QLatin1Char('\r') + QStringLiteral("別のテンプレート名に変更してください。"),
+               MB::OKOnly | MB::Exclamation, QStringLiteral("テンプレート作成中止"));
+        return AlbumCopyResult::Declined;
+    }
+
+    CopyOutcome outcome;
+    {
+        frm_Copy window;
+        window.begin(QStringLiteral("テンプレート作成"), QStringLiteral("テンプレート作成中･･･"));
+        outcome = MakeUserTemplateFiles(albumPath, templatePath, &window);
+        window.end();
+    }
+    if (!outcome.ok) {
+        MsgBox(failureText(QStringLiteral("テンプレートを作成できませんでした。"), outcome), MB::OKOnly | MB::Critical,
+               QStringLiteral("テンプレート作成エラー"));
+        return AlbumCopyResult::Failed;
+    }
+    MsgBox(QStringLiteral("テンプレート保存しました。"), MB::OKOnly | MB::Information, QStringLiteral("保存完了"));
+    return AlbumCopyResult::TemplateMade;
+}

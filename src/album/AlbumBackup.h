@@ -1,0 +1,142 @@
+#pragma once
+// Copies of an album on disk as a whole (module mdl_Backup): the generation backup made at every open of an album
+// file, the copy of the open album to another album path (save under another name, a template turned into an
+// album), the user template made from the open album, and the small path and size helpers many windows use.
+//
+// The album stays open throughout: the album's database connection is closed only while its file is copied and
+// is opened again at once, whatever the copy's outcome. A copy is built in a temporary folder beside its place and
+// put in place only when every step succeeded; a failed copy leaves nothing behind and names the step that failed.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class frm_Copy;
+
+// ---- Path and size helpers (never raise; "" or 0 on error) ---------------------------------------------------
+
+// The text before the last "." of a path or file name; "" when it has none.
+QString CutExtension(const QString& path);
+// The part after the last separator ("\" or "/"); the whole text when there is none, "" for a trailing separator.
+QString GetFileNamePart(const QString& path);
+// The total size in bytes of the files in the folder and all its sub-folders; 0 when it is no folder.
+qint64 GetFolderSize(const QString& folder);
+// Whether an album file is of the second kind (general album): its extension is not "qma" (case ignored).
+bool IsGeneralAlbumFile(const QString& albumFilePath);
+// The files folder of an album file by its own kind: "<path without extension>.Files" for ".qma",
+// "<...>I.Files" otherwise; the existing folder is found whatever its case.
+QString AlbumFilesFolderOf(const QString& albumFilePath);
+// GetFolderSize of the album's files folder (by the album file's own kind); 0 on error.
+qint64 GetAlbumSize(const QString& albumFilePath);
+// True when the album's files folder (by the album file's own kind) exists.
+bool AlbumFilesFolderExists(const QString& albumFilePath);
+// The bytes free to the user on the volume the path lies on (the nearest existing folder above a path that does
+// not exist yet); 0 when it cannot be read.
+qint64 GetDriveFreeSpace(const QString& path);
+// Deletes the folder with everything in it, read-only files included, when it exists. True when it is gone.
+bool DeleteFolderIfExists(const QString& path);
+
+// ---- Generation backups ----------------------------------------------------------------------------------------
+
+// Results of AutoBackupAlbum besides the error numbers of the database (such as 3045, the database held elsewhere).
+namespace BackupResult {
+constexpr qint32 Done = 1;            // the generation is complete (older generations pruned)
+constexpr qint32 ReopenFailed = 0;    // the album's database could not be opened again (ConnectDB showed why)
+constexpr qint32 CopyFailed = 75;     // a file of the generation could not be copied; nothing was pruned
+constexpr qint32 FolderFailed = 76;   // the "BackUp" folder or the generation folder could not be made
+} // namespace BackupResult
+
+// The name of the folder "BackUp" in an album's files folder.
+inline const QString kBackupFolderName = QStringLiteral("BackUp");
+// The stray counter file of older versions, removed at every backup.
+inline const QString kBackupCountFileName = QStringLiteral("BackUpCount.txt");
+
+// The generation folder name for a moment: "yyyymmdd_hhmmss".
+QString GenerationName(const QDateTime& moment);
+// Whether a folder name is a generation's: "yyyymmdd_hhmmss" with a real date and time, optionally followed by
+// "_" and a number of 2 or more (a second generation of the same second). Other folders in "BackUp" are the user's
+// and are neither counted nor deleted.
+bool IsGenerationName(const QString& name);
+// The generation folder names among `names`, oldest first (by time, then by the number after the time).
+QStringList SortedGenerations(const QStringList& names);
+// The generations to keep: the "BackUp" setting as a number; a setting that is not a number gives its default
+// (20), and fewer than 1 gives 1, so the generation just made is never deleted.
+int BackupGenerationsToKeep();
+
+// AutoBackupAlbum: makes a generation of the album file `albumPath` in "<files folder>/BackUp/<generation>": the
+// album file as "<name>.<extension>" and the album database as "<name>.m00", both stamped with the moment the backup
+// began (Now()). Two backups within one second never share a folder: the second gets the name followed by "_2"
+// (then "_3" ...). Only when both copies succeeded are the oldest generations deleted down to
+// BackupGenerationsToKeep(); a failed generation folder is removed again and the older ones stay. The album's
+// connection, when it is open on this database, is closed only for the copy of the database and opened again at
+// once. Returns a BackupResult or a database error number; the caller shows "バックアップファイルの生成に失敗しました。"
+// for anything but 1.
+qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension);
+
+// ---- Album copies and user templates ----------------------------------------------------------------------------
+
+// The steps of a copy, in order; a failed copy reports the step it stopped at.
+enum class CopyStep {
+    FilesFolder,    // make the files folder (in its temporary place)
+    PhotoFiles,     // "Photo"
+    StampFiles,     // "Stamp"
+    DraftFiles,     // "Draft"
+    BoardFiles,     // "Board"
+    UserTemplates,  // the user templates a general album keeps in its files folder
+    DatabaseFile,   // the copy of the album database
+    EmptyRows,      // a template's database: photo, drawing and digest rows deleted
+    DatabaseReopen, // the album's own database opened again
+    PutInPlace,     // the finished files folder moved to its place
+    AlbumFile,      // the album settings file
+    TemplateFile,   // the template file (a copy of the album settings file)
+    Done,
+};
+// The name of a step for the failure message, such as "写真ファイルのコピー".
+QString CopyStepName(CopyStep step);
+
+struct CopyOutcome {
+    bool ok = false;
+    CopyStep step = CopyStep::FilesFolder; // Done when ok; otherwise the step that failed
+};
+
+// Results of CopyAlbumTo and CreateUserTemplate.
+namespace AlbumCopyResult {
+constexpr qint32 Declined = 0;  // the user declined to overwrite, or the target was refused: nothing changed
+constexpr qint32 Copied = 1;    // CopyAlbumTo: the copy is complete
+constexpr qint32 Failed = -1;   // a step failed: the failure message named it; nothing of the copy is left
+constexpr qint32 TemplateMade = 16; // CreateUserTemplate: the template is complete
+} // namespace AlbumCopyResult
+
+// CopyAlbumFiles: copies the album `source` (the open album; files folder by Glob().IsGeneralAlbum) to the album
+// path `target`: the folders "Photo", "Stamp", "Draft" and "Board", for a general album its user templates, the
+// database (closed for the copy and reopened) and the album file. The files folder is built beside its place and
+// replaces an existing one only when complete (the replaced album's "BackUp" folder is kept in the new one); the
+// album file comes last. On failure nothing of the copy is left and an existing target is as it was. `window`
+// (may be null) shows each step.
+CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, frm_Copy* window = nullptr);
+
+// CopyAlbumTo: the save of the open album under another album path. Asks before replacing an existing album (or
+// files folder) of that name; shows the copy window while copying; then "保存しました。" (not while a template is
+// being turned into an album, open mode 2), or the failure message naming the step. An AlbumCopyResult. A target
+// that is the source album itself, or whose files folder lies inside the source's (or the other way round), is
+// refused with a message.
+qint32 CopyAlbumTo(const QString& source, const QString& target);
+
+// MakeUserTemplateFiles: builds the template `templatePath` from the open album `albumPath`: the files folder
+// "<template name>.Files" with empty "Photo", "Stamp", "Draft" and "Board" and a copy of the album database without
+// photo, drawing and digest rows (folder rows kept), then the template file, a copy of the album file. Built
+// beside its place, put in place when complete; nothing left on failure.
+CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templatePath, frm_Copy* window = nullptr);
+
+// CreateUserTemplate: refuses a template name for which an album "<name>.qma" or a folder "<name>.Files" already
+// exists in the chosen folder; otherwise builds the template with the copy window shown and reports
+// "テンプレート保存しました。" or the failing step. An AlbumCopyResult (16 when made).
+qint32 CreateUserTemplate(const QString& albumPath, const QString& templatePath);
+
+// ---- Test seam ------------------------------------------------------------------------------------------------
+
+// Copies one file (source, target); true on success. The module copies its single files through this (by default
+// CopyFileSilent), so that a test can make a chosen copy fail. An empty function restores the default.
+using BackupFileCopier = std::function<bool(const QString& source, const QString& target)>;
+void setBackupFileCopier(BackupFileCopier copier);

@@ -1,0 +1,650 @@
+// Copies of an album on disk: generation backups at every open, the copy of the open album to another path, the
+// user template, and the path and size helpers. Every operation leaves the album's database open, and a copy that
+// fails leaves nothing behind.
+#include "AlbumFileFixture.h"
+
+#include "album/AlbumBackup.h"
+#include "common/Branding.h"
+#include "common/Clock.h"
+#include "common/FileFunctions.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace albumfile;
+
+namespace {
+
+QStringList entries(const QString& folder, QDir::Filters filters = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+{
+    return QDir(folder).entryList(filters, QDir::Name);
+}
+
+QDateTime at(const QString& text)
+{
+    return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+class AlbumBackupTest : public AlbumFileTest {
+protected:
+    QDateTime clock = at(QStringLiteral("2024-06-01 09:00:00"));
+    Album album;
+
+    void SetUp() override
+    {
+        AlbumFileTest::SetUp();
+        setClock([this] { return clock; });
+        createOnDisk(album, albumFile);
+    }
+
+    void TearDown() override
+    {
+        setClock({});
+        setBackupFileCopier({});
+        AlbumFileTest::TearDown();
+    }
+
+    QString files() const { return filesFolder(albumFile); }
+    QString backupFolder() const { return files() + kBackupFolderName; }
+    QStringList generations() const { return SortedGenerations(entries(backupFolder(), QDir::Dirs | QDir::NoDotAndDotDot)); }
+
+    // The album's own connection is open and answers.
+    void expectDatabaseOpen() const
+    {
+        ASSERT_TRUE(AlbumDatabase());
+        EXPECT_EQ(AlbumDatabase()->path(), AlbumDatabasePath(albumFile, Glob().IsGeneralAlbum));
+        EXPECT_GE(GetRecordCount(*AlbumDatabase(), QStringLiteral("FOLDERT")), 1);
+    }
+
+    // A generation folder with both files, as an earlier open left it.
+    void oldGeneration(const QString& name)
+    {
+        testsupport::writeFile(backupFolder() + QLatin1Char('/') + name + QStringLiteral("/Album.b00"), "old");
+        testsupport::writeFile(backupFolder() + QLatin1Char('/') + name + QStringLiteral("/Album.m00"), "old");
+    }
+
+    // A failing copy for every target whose name ends with `suffix`.
+    void failCopiesTo(const QString& suffix)
+    {
+        setBackupFileCopier([suffix](const QString& source, const QString& target) {
+            if (target.endsWith(suffix, Qt::CaseInsensitive))
+                return false;
+            return CopyFileSilent(nullptr, source, target);
+        });
+    }
+};
+
+} // namespace
+
+// ---- Helpers ---------------------------------------------------------------------------------------------------
+
+TEST(AlbumBackupHelpers, PathPartsFollowTheirTable)
+{
+    struct Case {
+        const char* path;
+        const char* cut;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"C:\\現場\\Album.qma", "C:\\現場\\Album", "Album.qma"},
+        {"/data/a.b/Album.v2.qmb", "/data/a.b/Album.v2", "Album.v2.qmb"},
+        {"NoDot", "", "NoDot"},
+        {"C:\\folder\\", "", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(CutExtension(QString::fromUtf8(c.path)), QString::fromUtf8(c.cut));
+        EXPECT_EQ(GetFileNamePart(QString::fromUtf8(c.path)), QString::fromUtf8(c.name));
+    }
+}
+
+TEST(AlbumBackupHelpers, GenerationNamesAreRecognisedAndSortedByTime)
+{
+    EXPECT_EQ(GenerationName(at(QStringLiteral("2024-06-01 09:05:07"))), QStringLiteral("20240601_090507"));
+    for (const char* yes : {"20240601_090507", "20240601_090507_2", "20240601_090507_17", "19991231_235959"})
+        EXPECT_TRUE(IsGenerationName(QLatin1String(yes))) << yes;
+    for (const char* no : {"20240601_0905", "20240601-090507", "20240230_120000", "20240601_250000", "20240601_090507_1",
+                           "20240601_090507_02", "20240601_090507_x", "backup_20240601_090507", "MyNotes", ""})
+        EXPECT_FALSE(IsGenerationName(QLatin1String(no))) << no;
+
+    const QStringList names = {QStringLiteral("20240601_090507_10"), QStringLiteral("keep me"),
+                               QStringLiteral("20240601_090507_2"), QStringLiteral("20240601_090508"),
+                               QStringLiteral("20240601_090507"), QStringLiteral("20231231_235959")};
+    EXPECT_EQ(SortedGenerations(names),
+              (QStringList{QStringLiteral("20231231_235959"), QStringLiteral("20240601_090507"),
+                           QStringLiteral("20240601_090507_2"), QStringLiteral("20240601_090507_10"),
+                           QStringLiteral("20240601_090508")}));
+}
+
+TEST(AlbumBackupHelpers, GenerationsToKeepFollowTheSettingButNeverDropTheNewest)
+{
+    testsupport::CleanState state;
+    const struct {
+        const char* setting;
+        int keep;
+    } cases[] = {{"3", 3}, {" 30 ", 30}, {"", 20}, {"abc", 20}, {"0", 1}, {"-4", 1}};
+    for (const auto& c : cases) {
+        Glob().SystemSettings[Setting::BackUpCount] = QLatin1String(c.setting);
+        EXPECT_EQ(BackupGenerationsToKeep(), c.keep) << c.setting;
+    }
+}
+
+TEST(AlbumBackupHelpers, SizesAndFilesFoldersByTheAlbumFilesOwnKind)
+{
+    testsupport::CleanState state;
+    const QString dir = state.dir();
+    testsupport::writeFile(dir + QStringLiteral("/A.Files/A.db"), QByteArray(100, 'x'));
+    testsupport::writeFile(dir + QStringLiteral("/A.Files/Photo/P0000001.JPG"), QByteArray(1000, 'x'));
+    testsupport::writeFile(dir + QStringLiteral("/A.Files/Photo/sub/deep.bin"), QByteArray(24, 'x'));
+    testsupport::writeFile(dir + QStringLiteral("/BI.Files/B.db"), QByteArray(7, 'x'));
+
+    EXPECT_EQ(GetFolderSize(dir + QStringLiteral("/A.Files")), 1124);
+    EXPECT_EQ(GetFolderSize(dir + QStringLiteral("/missing")), 0);
+    EXPECT_EQ(GetFolderSize(QString()), 0);
+    EXPECT_EQ(GetAlbumSize(dir + QStringLiteral("/A.qma")), 1124);
+    EXPECT_EQ(GetAlbumSize(dir + QStringLiteral("/B.qmb")), 7);
+    EXPECT_EQ(GetAlbumSize(dir + QStringLiteral("/B.qma")), 0);
+    // A stored Windows path whose case differs from the disk.
+    EXPECT_EQ(GetAlbumSize(dir + QStringLiteral("\\a.QMA")), 1124);
+    EXPECT_TRUE(AlbumFilesFolderExists(dir + QStringLiteral("/A.qma")));
+    EXPECT_TRUE(AlbumFilesFolderExists(dir + QStringLiteral("/B.qmb")));
+    EXPECT_FALSE(AlbumFilesFolderExists(dir + QStringLiteral("/A.qmb")));
+
+    EXPECT_GT(GetDriveFreeSpace(dir), 0);
+    // A path not made yet is measured on the volume of its nearest existing folder.
+    EXPECT_GT(GetDriveFreeSpace(dir + QStringLiteral("/not/yet/there.qma")), 0);
+    EXPECT_EQ(GetDriveFreeSpace(QString()), 0);
+}
+
+TEST(AlbumBackupHelpers, DeleteFolderIfExistsTakesReadOnlyFilesToo)
+{
+    testsupport::CleanState state;
+    const QString folder = state.dir() + QStringLiteral("/gone");
+    testsupport::writeFile(folder + QStringLiteral("/sub/locked.txt"), "x");
+    QFile::setPermissions(folder + QStringLiteral("/sub/locked.txt"), QFileDevice::ReadOwner);
+    EXPECT_TRUE(DeleteFolderIfExists(folder));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(DeleteFolderIfExists(folder)); // nothing there: nothing to do
+}
+
+// ---- Generation backups ----------------------------------------------------------------------------------------
+
+TEST_F(AlbumBackupTest, FiveOpensKeepTheThreeNewestGenerations)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    Glob().SystemSettings[Setting::BackUpCount] = QStringLiteral("3");
+    album.CloseAlbum();
+    QStringList made;
+    for (int open = 0; open < 5; ++open) {
+        clock = clock.addSecs(3600);
+        Album opened;
+        ASSERT_TRUE(reopen(opened, albumFile));
+        ASSERT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00")), BackupResult::Done);
+        expectDatabaseOpen();
+        made << GenerationName(clock);
+        opened.CloseAlbum();
+    }
+    EXPECT_EQ(generations(), made.mid(2));
+    for (const QString& g : generations()) {
+        SCOPED_TRACE(g.toStdString());
+        const QString folder = backupFolder() + QLatin1Char('/') + g;
+        EXPECT_EQ(entries(folder), (QStringList{QStringLiteral("Album.b00"), QStringLiteral("Album.m00")}));
+        EXPECT_EQ(QFileInfo(folder + QStringLiteral("/Album.m00")).lastModified(),
+                  QDateTime::fromString(g, QStringLiteral("yyyyMMdd_HHmmss")));
+        EXPECT_EQ(QFileInfo(folder + QStringLiteral("/Album.b00")).lastModified(),
+                  QDateTime::fromString(g, QStringLiteral("yyyyMMdd_HHmmss")));
+    }
+    // The generation's database is a real copy of the album's.
+    DbHandle copy;
+    ASSERT_TRUE(ConnectDB(backupFolder() + QLatin1Char('/') + made.last() + QStringLiteral("/Album.m00"), copy));
+    EXPECT_GE(GetRecordCount(*copy, QStringLiteral("FOLDERT")), 1);
+    EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// Two opens within one second each keep their own generation; the second is the newer one when pruning.
+TEST_F(AlbumBackupTest, TwoOpensWithinOneSecondKeepBothGenerations)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    Glob().SystemSettings[Setting::BackUpCount] = QStringLiteral("2");
+    oldGeneration(QStringLiteral("20240501_120000"));
+
+    ASSERT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00")), BackupResult::Done);
+    const QString first = backupFolder() + QStringLiteral("/20240601_090000/Album.b00");
+    const QByteArray firstBytes = testsupport::readFile(first);
+    clock = clock.addMSecs(400);
+    testsupport::writeFile(albumFile, "changed between the two opens");
+    ASSERT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00")), BackupResult::Done);
+
+    EXPECT_EQ(generations(), (QStringList{QStringLiteral("20240601_090000"), QStringLiteral("20240601_090000_2")}));
+    EXPECT_EQ(testsupport::readFile(first), firstBytes);
+    EXPECT_EQ(testsupport::readFile(backupFolder() + QStringLiteral("/20240601_090000_2/Album.b00")),
+              QByteArray("changed between the two opens"));
+    EXPECT_TRUE(QFileInfo::exists(backupFolder() + QStringLiteral("/20240601_090000_2/Album.m00")));
+    expectDatabaseOpen();
+}
+
+TEST_F(AlbumBackupTest, OldCounterFileIsRemovedEvenReadOnly)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString counter = backupFolder() + QLatin1Char('/') + kBackupCountFileName;
+    testsupport::writeFile(counter, "5");
+    QFile::setPermissions(counter, QFileDevice::ReadOwner);
+    ASSERT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00")), BackupResult::Done);
+    EXPECT_FALSE(QFileInfo::exists(counter));
+}
+
+// Folders of the user's in "BackUp" neither count towards the generations nor are deleted.
+TEST_F(AlbumBackupTest, OnlyGenerationFoldersAreCountedOrPruned)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    Glob().SystemSettings[Setting::BackUpCount] = QStringLiteral("3");
+    const QStringList foreign = {QStringLiteral("MyNotes"), QStringLiteral("20240230_120000"),
+                                 QStringLiteral("20240101_120000_old"), QStringLiteral("2024")};
+    for (const QString& f : foreign)
+        testsupport::writeFile(backupFolder() + QLatin1Char('/') + f + QStringLiteral("/keep.txt"), "mine");
+    testsupport::writeFile(backupFolder() + QStringLiteral("/20240101_000000"), "a file, not a folder");
+    oldGeneration(QStringLiteral("20240510_080000"));
+    oldGeneration(QStringLiteral("20240520_080000"));
+
+    // Two generations and four other folders: with the new one, three generations, none pruned.
+    ASSERT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00")), BackupResult::Done);
+    EXPECT_EQ(generations(), (QStringList{QStringLiteral("20240510_080000"), QStringLiteral("20240520_080000"),
+                                          QStringLiteral("20240601_090000")}));
+    clock = clock.addDays(1);
+    ASSERT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00")), BackupResult::Done);
+    EXPECT_EQ(generations(), (QStringList{QStringLiteral("20240520_080000"), QStringLiteral("20240601_090000"),
+                                          QStringLiteral("20240602_090000")}));
+    for (const QString& f : foreign)
+        EXPECT_TRUE(QFileInfo::exists(backupFolder() + QLatin1Char('/') + f + QStringLiteral("/keep.txt"))) << f.toStdString();
+    EXPECT_TRUE(QFileInfo(backupFolder() + QStringLiteral("/20240101_000000")).isFile());
+}
+
+// A copy that fails is reported, its half generation is removed and no older generation is pruned.
+TEST_F(AlbumBackupTest, FailedCopyKeepsOlderGenerationsAndReports)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    Glob().SystemSettings[Setting::BackUpCount] = QStringLiteral("2");
+    const QStringList old = {QStringLiteral("20240501_120000"), QStringLiteral("20240502_120000"),
+                             QStringLiteral("20240503_120000")};
+    for (const QString& g : old)
+        oldGeneration(g);
+
+    for (const char* failing : {".b00", ".m00"}) {
+        SCOPED_TRACE(failing);
+        failCopiesTo(QLatin1String(failing));
+        EXPECT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00")), BackupResult::CopyFailed);
+        EXPECT_EQ(generations(), old);
+        expectDatabaseOpen();
+    }
+
+    // The album file itself missing.
+    setBackupFileCopier({});
+    const QString aside = albumFile + QStringLiteral(".aside");
+    ASSERT_TRUE(QFile::rename(albumFile, aside));
+    EXPECT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00")), BackupResult::CopyFailed);
+    EXPECT_EQ(generations(), old);
+    ASSERT_TRUE(QFile::rename(aside, albumFile));
+
+    // The next good open prunes as usual.
+    EXPECT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00")), BackupResult::Done);
+    EXPECT_EQ(generations(), (QStringList{old.last(), GenerationName(clock)}));
+}
+
+TEST_F(AlbumBackupTest, BackupFolderThatCannotBeMadeIsReported)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    testsupport::writeFile(backupFolder(), "a file where the folder belongs");
+    EXPECT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00")), BackupResult::FolderFailed);
+    expectDatabaseOpen();
+}
+
+// The database cannot be opened again (its file went away during the copy): 0, the generation is kept, nothing
+// pruned.
+TEST_F(AlbumBackupTest, ReopenFailureGivesZeroAndPrunesNothing)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    Glob().SystemSettings[Setting::BackUpCount] = QStringLiteral("1");
+    oldGeneration(QStringLiteral("20240501_120000"));
+    const QString database = AlbumDatabasePath(albumFile, false);
+    setBackupFileCopier([database](const QString& source, const QString& target) {
+        const bool ok = CopyFileSilent(nullptr, source, target);
+        if (source == database)
+            QFile::rename(database, database + QStringLiteral(".away"));
+        return ok;
+    });
+    EXPECT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00")), BackupResult::ReopenFailed);
+    EXPECT_FALSE(AlbumDatabase());
+    EXPECT_EQ(generations(), (QStringList{QStringLiteral("20240501_120000"), QStringLiteral("20240601_090000")}));
+    ASSERT_TRUE(QFile::rename(database + QStringLiteral(".away"), database));
+}
+
+// While anyone else holds the album's connection, its file is not copied under it.
+TEST_F(AlbumBackupTest, ConnectionHeldElsewhereIsNotClosed)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const DbHandle held = AlbumDatabase();
+    EXPECT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00")), DbErr::InUse);
+    EXPECT_EQ(AlbumDatabase(), held);
+    EXPECT_TRUE(generations().isEmpty());
+}
+
+TEST_F(AlbumBackupTest, GeneralAlbumKeepsGenerationsInItsIFilesFolder)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    album.CloseAlbum();
+    Glob().IsGeneralAlbum = true;
+    const QString general = state.dir() + QStringLiteral("/現場/一般.qmb");
+    Album other;
+    createOnDisk(other, general);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(AutoBackupAlbum(general, QStringLiteral("b00")), BackupResult::Done);
+    const QString generation = state.dir() + QStringLiteral("/現場/一般I.Files/BackUp/20240601_090000/");
+    EXPECT_TRUE(QFileInfo::exists(generation + QStringLiteral("一般.b00")));
+    EXPECT_TRUE(QFileInfo::exists(generation + QStringLiteral("一般.m00")));
+    EXPECT_TRUE(AlbumDatabase());
+    other.CloseAlbum();
+}
+
+// ---- Album copies ------------------------------------------------------------------------------------------------
+
+namespace {
+
+class AlbumCopyTest : public AlbumBackupTest {
+protected:
+    QString target;
+
+    void SetUp() override
+    {
+        AlbumBackupTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        target = state.dir() + QStringLiteral("/控え/Copy.qma");
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        // Two folders, two photos (one with a drawing), a digest entry and a file in each sub-folder.
+        FolderListPtr top;
+        ASSERT_TRUE(AddRootFolder(*album.folderList(), *AlbumDatabase(), QStringLiteral("基礎工"), &top));
+        const PhotoPtr p1 = addPhoto(album, top, {{QStringLiteral("写真タイトル"), QStringLiteral("掘削状況")}});
+        const PhotoPtr p2 = addPhoto(album, nullptr, {{QStringLiteral("写真タイトル"), QStringLiteral("配筋検査")}});
+        AlbumDatabase()->execute(QStringLiteral("INSERT INTO DRAFTT (DraftNo, PhotoNo, DraftFileName) VALUES (1, 2, 'D0000001.JPG')"));
+        AlbumDatabase()->execute(QStringLiteral("INSERT INTO DIGESTT (PhotoNo, POrder, Mokuji, NewPageFlg) VALUES (1, 1, ' ', 0)"));
+        for (const PhotoPtr& p : {p1, p2}) {
+            testsupport::writeFile(files() + QStringLiteral("Photo/") + p->PhotoFileName(), p->key().toUtf8());
+            testsupport::writeFile(files() + QStringLiteral("Stamp/") + p->StampFileName(), "stamp");
+        }
+        testsupport::writeFile(files() + QStringLiteral("Draft/D0000001.JPG"), "drawing");
+        testsupport::writeFile(files() + QStringLiteral("Board/P0000001.BMP"), "board");
+        testsupport::writeFile(files() + QStringLiteral("BackUp/20240501_120000/Album.b00"), "source generation");
+        ASSERT_TRUE(savePro(album, albumFile));
+        seam.clear();
+    }
+
+    QString targetFiles() const { return filesFolder(target); }
+
+    // Everything in the folder of the target album, as relative paths.
+    QStringList tree(const QString& folder) const
+    {
+        QStringList out;
+        QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << QDir(folder).relativeFilePath(it.next());
+        out.sort();
+        return out;
+    }
+
+    QStringList column(SqlDatabase& db, const QString& sql)
+    {
+        QStringList values;
+        SqlStatement st = db.prepare(sql, false);
+        while (st.next())
+            values << st.text(0);
+        return values;
+    }
+};
+
+} // namespace
+
+TEST_F(AlbumCopyTest, CopyHoldsTheWholeAlbumAndOpensAsAnAlbum)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(CopyAlbumTo(albumFile, target), AlbumCopyResult::Copied);
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("保存しました。")});
+    EXPECT_EQ(seam.messages().first().title, QStringLiteral("保存完了"));
+    expectDatabaseOpen();
+
+    EXPECT_EQ(testsupport::readFile(target), testsupport::readFile(albumFile));
+    EXPECT_EQ(tree(QFileInfo(target).absolutePath()),
+              (QStringList{QStringLiteral("Copy.Files"), QStringLiteral("Copy.Files/Board"),
+                           QStringLiteral("Copy.Files/Board/P0000001.BMP"), QStringLiteral("Copy.Files/Copy.db"),
+                           QStringLiteral("Copy.Files/Draft"), QStringLiteral("Copy.Files/Draft/D0000001.JPG"),
+                           QStringLiteral("Copy.Files/Photo"), QStringLiteral("Copy.Files/Photo/P0000001.JPG"),
+                           QStringLiteral("Copy.Files/Photo/P0000002.JPG"), QStringLiteral("Copy.Files/Stamp"),
+                           QStringLiteral("Copy.Files/Stamp/P0000001.BMP"), QStringLiteral("Copy.Files/Stamp/P0000002.BMP"),
+                           QStringLiteral("Copy.qma")}));
+
+    // The copy's database opens with the album's connection routine and holds every row.
+    {
+        DbHandle copy;
+        ASSERT_TRUE(ConnectDB(targetFiles() + QStringLiteral("Copy.db"), copy));
+        EXPECT_EQ(GetRecordCount(*copy, QStringLiteral("PHOTOT")), 2);
+        EXPECT_EQ(GetRecordCount(*copy, QStringLiteral("DRAFTT")), 1);
+        EXPECT_EQ(GetRecordCount(*copy, QStringLiteral("DIGESTT")), 1);
+    }
+
+    // And the copy opens as an album with the same folders and photos.
+    QStringList folders;
+    dumpFolders(*album.folderList(), folders);
+    album.CloseAlbum();
+    Album copied;
+    ASSERT_TRUE(reopen(copied, target)) << seam.texts().join(QLatin1Char('\n')).toStdString();
+    QStringList copiedFolders;
+    dumpFolders(*copied.folderList(), copiedFolders);
+    EXPECT_EQ(copiedFolders, folders);
+    ASSERT_EQ(copied.photoList()->count(), 2);
+    QStringList titles;
+    for (const PhotoPtr& p : copied.photoList()->items())
+        titles << p->propertyList()->Item(QStringLiteral("写真タイトル"))->text();
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("掘削状況"), QStringLiteral("配筋検査")}));
+    copied.CloseAlbum();
+}
+
+TEST_F(AlbumCopyTest, TemplateTurnedIntoAnAlbumIsCopiedWithoutTheCompletionMessage)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    Glob().AlbumOpenMode = OpenMode::TemplateAsAlbum;
+    ASSERT_EQ(CopyAlbumTo(albumFile, target), AlbumCopyResult::Copied);
+    EXPECT_TRUE(seam.messages().isEmpty());
+    EXPECT_TRUE(FileExists(target));
+}
+
+TEST_F(AlbumCopyTest, ExistingAlbumIsReplacedOnlyWhenTheUserAgrees)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    testsupport::writeFile(target, "the old album");
+    testsupport::writeFile(targetFiles() + QStringLiteral("Photo/P0000099.JPG"), "old photo");
+    testsupport::writeFile(targetFiles() + QStringLiteral("BackUp/20240401_100000/Copy.b00"), "old generation");
+
+    seam.answer(MsgResult::No);
+    EXPECT_EQ(CopyAlbumTo(albumFile, target), AlbumCopyResult::Declined);
+    ASSERT_EQ(seam.messages().size(), 2);
+    EXPECT_EQ(seam.messages()[0].text, QStringLiteral("指定したフォルダにアルバムCopy.qmaが既に存在します。\rバックアップを継続しますか?"));
+    EXPECT_EQ(seam.messages()[0].title, QStringLiteral("バックアップ処理の継続"));
+    EXPECT_EQ(seam.messages()[0].style, MB::YesNo | MB::Question);
+    EXPECT_EQ(seam.messages()[1].text, QStringLiteral("処理を中断します。"));
+    EXPECT_EQ(seam.messages()[1].title, QStringLiteral("バックアップ処理の中断"));
+    EXPECT_EQ(testsupport::readFile(target), QByteArray("the old album"));
+    EXPECT_TRUE(QFileInfo::exists(targetFiles() + QStringLiteral("Photo/P0000099.JPG")));
+
+    seam.clear();
+    seam.answer(MsgResult::Yes);
+    ASSERT_EQ(CopyAlbumTo(albumFile, target), AlbumCopyResult::Copied);
+    EXPECT_EQ(testsupport::readFile(target), testsupport::readFile(albumFile));
+    // The replaced album's photos are gone, its generations stay with the new album.
+    EXPECT_FALSE(QFileInfo::exists(targetFiles() + QStringLiteral("Photo/P0000099.JPG")));
+    EXPECT_TRUE(QFileInfo::exists(targetFiles() + QStringLiteral("Photo/P0000001.JPG")));
+    EXPECT_EQ(testsupport::readFile(targetFiles() + QStringLiteral("BackUp/20240401_100000/Copy.b00")),
+              QByteArray("old generation"));
+    EXPECT_EQ(entries(QFileInfo(target).absolutePath()), (QStringList{QStringLiteral("Copy.Files"), QStringLiteral("Copy.qma")}));
+    expectDatabaseOpen();
+}
+
+// A copy that stops at any step names the step, leaves no trace of itself and leaves an existing target whole.
+TEST_F(AlbumCopyTest, FailedStepIsNamedAndLeavesNothingBehind)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    struct Case {
+        const char* failingTarget; // a copy to a name ending so fails; "" = a photo that cannot be read
+        const char* step;
+        bool targetExists;
+    };
+    const Case cases[] = {
+        {"", "写真ファイルのコピー", false},
+        {".db", "データベースファイルのコピー", false},
+        {".qma", "アルバムファイルのコピー", false},
+        {".db", "データベースファイルのコピー", true},
+        {".qma", "アルバムファイルのコピー", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + (c.targetExists ? " over an existing album" : ""));
+        QDir(QFileInfo(target).absolutePath()).removeRecursively();
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        const QString broken = files() + QStringLiteral("Photo/P0000003.JPG");
+        QFile::remove(broken);
+        if (c.targetExists) {
+            testsupport::writeFile(target, "the old album");
+            testsupport::writeFile(targetFiles() + QStringLiteral("Photo/P0000099.JPG"), "old photo");
+            testsupport::writeFile(targetFiles() + QStringLiteral("BackUp/20240401_100000/Copy.b00"), "old generation");
+        }
+        const QStringList before = tree(QFileInfo(target).absolutePath());
+        if (*c.failingTarget)
+            failCopiesTo(QLatin1String(c.failingTarget));
+        else
+            ASSERT_TRUE(QFile::link(files() + QStringLiteral("Photo/nowhere.JPG"), broken));
+
+        seam.clear();
+        seam.answer(MsgResult::Yes);
+        EXPECT_EQ(CopyAlbumTo(albumFile, target), AlbumCopyResult::Failed);
+        const QString failure = seam.texts().last();
+        EXPECT_EQ(failure, QStringLiteral("アルバムを保存できませんでした。\r（") + QString::fromUtf8(c.step)
+                      + QStringLiteral("に失敗しました。）"));
+        EXPECT_FALSE(seam.texts().contains(QStringLiteral("保存しました。")));
+        EXPECT_EQ(tree(QFileInfo(target).absolutePath()), before);
+        expectDatabaseOpen();
+        setBackupFileCopier({});
+        QFile::remove(broken);
+    }
+}
+
+TEST_F(AlbumCopyTest, CopyOntoItselfOrIntoItsOwnFilesFolderIsRefused)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QStringList refused = {albumFile, files() + QStringLiteral("Photo/Inside.qma"),
+                                 QFileInfo(albumFile).absolutePath() + QStringLiteral("/Album.qmt")};
+    for (const QString& t : refused) {
+        SCOPED_TRACE(t.toStdString());
+        seam.clear();
+        const QStringList before = tree(QFileInfo(albumFile).absolutePath());
+        EXPECT_EQ(CopyAlbumTo(albumFile, t), AlbumCopyResult::Declined);
+        EXPECT_EQ(seam.messages().size(), 1);
+        EXPECT_EQ(tree(QFileInfo(albumFile).absolutePath()), before);
+        expectDatabaseOpen();
+    }
+}
+
+// A general album takes the user templates kept in its files folder along, and nothing else of its loose files.
+TEST_F(AlbumCopyTest, GeneralAlbumCopiesItsUserTemplates)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    album.CloseAlbum();
+    Glob().IsGeneralAlbum = true;
+    const QString general = state.dir() + QStringLiteral("/現場/一般.qmb");
+    Album other;
+    createOnDisk(other, general);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString source = filesFolder(general);
+    testsupport::writeFile(source + QStringLiteral("mine.xml"), "<orvaneTemplateUserCreate Name=\"a\"/>");
+    testsupport::writeFile(source + QStringLiteral("other.xml"), "<OrvaneTemplate/>");
+    testsupport::writeFile(source + QStringLiteral("notes.txt"), "not xml");
+    seam.clear();
+    const QString copy = state.dir() + QStringLiteral("/控え/写し.qmb");
+    ASSERT_EQ(CopyAlbumTo(general, copy), AlbumCopyResult::Copied);
+    EXPECT_EQ(entries(state.dir() + QStringLiteral("/控え/写しI.Files"), QDir::Files),
+              (QStringList{QStringLiteral("mine.xml"), QStringLiteral("写し.db")}));
+    EXPECT_TRUE(AlbumDatabase());
+    other.CloseAlbum();
+}
+
+// ---- User templates ----------------------------------------------------------------------------------------------
+
+TEST_F(AlbumCopyTest, UserTemplateKeepsFoldersButNoPhotosDrawingsOrDigest)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString templateFile = state.dir() + QStringLiteral("/控え/基礎工事.qmt");
+    ASSERT_EQ(CreateUserTemplate(albumFile, templateFile), AlbumCopyResult::TemplateMade);
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("テンプレート保存しました。")});
+    EXPECT_EQ(seam.messages().first().title, QStringLiteral("保存完了"));
+    expectDatabaseOpen();
+    // The album keeps its rows.
+    EXPECT_EQ(GetRecordCount(*AlbumDatabase(), QStringLiteral("PHOTOT")), 2);
+
+    EXPECT_EQ(testsupport::readFile(templateFile), testsupport::readFile(albumFile));
+    EXPECT_EQ(tree(QFileInfo(templateFile).absolutePath()),
+              (QStringList{QStringLiteral("基礎工事.Files"), QStringLiteral("基礎工事.Files/Board"),
+                           QStringLiteral("基礎工事.Files/Draft"), QStringLiteral("基礎工事.Files/Photo"),
+                           QStringLiteral("基礎工事.Files/Stamp"), QStringLiteral("基礎工事.Files/基礎工事.db"),
+                           QStringLiteral("基礎工事.qmt")}));
+    DbHandle db;
+    ASSERT_TRUE(ConnectDB(QFileInfo(templateFile).absolutePath() + QStringLiteral("/基礎工事.Files/基礎工事.db"), db));
+    EXPECT_EQ(GetRecordCount(*db, QStringLiteral("PHOTOT")), 0);
+    EXPECT_EQ(GetRecordCount(*db, QStringLiteral("DRAFTT")), 0);
+    EXPECT_EQ(GetRecordCount(*db, QStringLiteral("DIGESTT")), 0);
+    EXPECT_EQ(column(*db, QStringLiteral("SELECT FolderMei FROM FOLDERT ORDER BY FolderNo")),
+              column(*AlbumDatabase(), QStringLiteral("SELECT FolderMei FROM FOLDERT ORDER BY FolderNo")));
+    EXPECT_TRUE(column(*db, QStringLiteral("SELECT FolderMei FROM FOLDERT")).contains(QStringLiteral("基礎工")));
+}
+
+TEST_F(AlbumCopyTest, UserTemplateNameOfAnExistingAlbumIsRefused)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString folder = QFileInfo(target).absolutePath();
+    for (const char* existing : {"/基礎.qma", "/基礎.Files/"}) {
+        SCOPED_TRACE(existing);
+        QDir(folder).removeRecursively();
+        if (QString::fromUtf8(existing).endsWith(QLatin1Char('/')))
+            QDir().mkpath(folder + QString::fromUtf8(existing));
+        else
+            testsupport::writeFile(folder + QString::fromUtf8(existing), "album");
+        const QStringList before = tree(folder);
+        seam.clear();
+        EXPECT_EQ(CreateUserTemplate(albumFile, folder + QStringLiteral("/基礎.qmt")), AlbumCopyResult::Declined);
+        ASSERT_EQ(seam.messages().size(), 1);
+        EXPECT_EQ(seam.messages()[0].text,
+                  QStringLiteral("指定したフォルダに同じ名称のアルバム[基礎] が既に存在します。\r別のテンプレート名に変更してください。"));
+        EXPECT_EQ(seam.messages()[0].title, QStringLiteral("テンプレート作成中止"));
+        EXPECT_EQ(tree(folder), before);
+        expectDatabaseOpen();
+    }
+}
+
+TEST_F(AlbumCopyTest, FailedUserTemplateIsNamedAndLeavesNothingBehind)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString folder = QFileInfo(target).absolutePath();
+    const QString templateFile = folder + QStringLiteral("/基礎.qmt");
+    const struct {
+        const char* failingTarget;
+        const char* step;
+    } cases[] = {{".db", "データベースファイルのコピー"}, {".qmt", "テンプレートファイルのコピー"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        failCopiesTo(QLatin1String(c.failingTarget));
+        seam.clear();
+        EXPECT_EQ(CreateUserTemplate(albumFile, templateFile), AlbumCopyResult::Failed);
+        EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("テンプレートを作成できませんでした。\r（") + QString::fromUtf8(c.step)
+                                            + QStringLiteral("に失敗しました。）")});
+        EXPECT_TRUE(entries(folder).isEmpty()) << entries(folder).join(QLatin1Char(' ')).toStdString();
+        expectDatabaseOpen();
+    }
+}

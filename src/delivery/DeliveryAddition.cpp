@@ -24,7 +24,7 @@ bool IsExportPhoto(const Photo& photo, bool wholeAlbum, bool allPhotosOfScope)
     if (!wholeAlbum && !photo.IsSelected())
         return false;
     const PropertyListPtr& list = photo.propertyList();
-    if (list && list->IsExists(kDeliveryFlag) && list->Item(kDeliveryFlag)->text() != QLatin1String("する"))
+    if (list && list->IsExists(kDeliveryFlag) && list->Item(kDeliveryFlag)->text() != QStringLiteral("する"))
         return allPhotosOfScope;
     return true;
 }

@@ -7,9 +7,16 @@
 #include "common/DiagnosticLog.h"
 #include "common/Errors.h"
 #include "common/MessageSeam.h"
+#include "common/NewAlbumLocation.h"
+#include "common/ReInput.h"
+#include "common/RecentFiles.h"
+#include "common/StandardDefinition.h"
+#include "common/StartMenu.h"
 #include "common/StandardsCatalogue.h"
 #include "common/StringFunctions.h"
 #include "exchange/BlackboardSearch.h"
+#include "album/AlbumDatabase.h"
+#include "mainwindow/AlbumLifecycle.h"
 #include "mainwindow/AlbumUI.h"
 #include "platform/OutsidePrograms.h"
 #include "platform/Paths.h"
@@ -172,6 +179,7 @@ StartResult Main(AlbumUI& mainWindow, const QString& commandLine)
 
         g.TempFolder = platform::tempFolderFromEnvironment(g.AppFolder + QStringLiteral("/Temp"));
         g.BoardClusterLoaded = B_Init_Cluster();
+        LoadReInput();
 
         // The main window.
         g.IsGeneralAlbum = false;
@@ -179,7 +187,90 @@ StartResult Main(AlbumUI& mainWindow, const QString& commandLine)
         mainWindow.show();
         mainWindow.setWindowTitle(g.OemInfo.TITLE + versionCaption());
         mainWindow.setPhotoWindowButton(g.SystemSettings[Setting::PhotoZoom] == QLatin1String("1"));
-        return StartResult::MainLoop;
+        mainWindow.setCommandLine(commandLine);
+
+        // The album named on the command line: refused when it belongs to the other edition's standard, otherwise
+        // checked and put into the start menu's file box as "その他のファイルを開く".
+        const bool customer = g.EditionCode.startsWith(QLatin1Char('1'));
+        if (!g.RelationFile.isEmpty()) {
+            const bool customerStandard = IsCustomerTemplateAlbum(g.RelationFile.trimmed());
+            if (customer && !customerStandard) {
+                g.EditionCode = QStringLiteral("0");
+            } else if (!customer && customerStandard) {
+                MsgBox(kCustomerFileText, MB::OKOnly | MB::Exclamation);
+                g.RelationFile.clear();
+            }
+        }
+        if (!g.RelationFile.isEmpty()) {
+            AlbumProbe probe;
+            if (CheckOpenAlbumFile(g.RelationFile, &probe)) {
+                StartMenuResult answer;
+                answer.choice = StartChoice::OtherFile;
+                answer.albumOpenMode = OpenMode::OpenAlbum;
+                answer.envFileName = probe.envFileName.value_or(QString());
+                answer.isGeneralAlbum = probe.isGeneralAlbum.value_or(g.IsGeneralAlbum);
+                answer.editionCode = g.EditionCode;
+                answer.albumFilePath = g.RelationFile.trimmed();
+                answer.probe = probe;
+                mainWindow.setStartMenuAnswer(answer);
+            } else {
+                g.RelationFile.clear();
+            }
+        }
+
+        // The environment of the edition, of the start menu's choice or of the album named.
+        if (g.EditionCode.startsWith(QLatin1Char('1'))) {
+            g.IsGeneralAlbum = true;
+            if (!LoadChosenEnvironment())
+                return StartResult::MainLoop;
+            if (!g.RelationFile.isEmpty()) {
+                AlbumFilePath() = g.RelationFile;
+            } else {
+                // The customer edition has no start menu: it asks for the album until it has one.
+                for (;;) {
+                    const auto place = SelectNewAlbumPath(g.IsGeneralAlbum, QStringLiteral("ZudoveZuzevu"));
+                    if (place) {
+                        ApplyNewAlbumPath(*place);
+                        AlbumFilePath() = place->albumFilePath;
+                        break;
+                    }
+                }
+            }
+        } else if (g.EditionCode == QLatin1String("2")) {
+            // The command-line CSV import (its control-file check and conversion) comes with the mail and link
+            // subsystem; until then such a start ends the program.
+            mainWindow.DispatchCommand(QStringLiteral("FileExit"));
+            return StartResult::Quit;
+        } else {
+            if (g.RelationFile.isEmpty() && !mainWindow.ShowStartMenu()) {
+                // "終了" in the start menu ends the program.
+                mainWindow.DispatchCommand(QStringLiteral("FileExit"));
+                return StartResult::Quit;
+            }
+            if (!LoadChosenEnvironment())
+                return StartResult::MainLoop;
+        }
+
+        if (!TemplateFolderExists()) {
+            MsgBox(kTemplateFolderMissingText, MB::OKOnly | MB::Exclamation);
+            return StartResult::MainLoop;
+        }
+
+        // The album: opened or created by the main window.
+        mainWindow.FormRedraw();
+        if (g.AlbumOpenMode == OpenMode::Failed) {
+            g.AlbumOpenMode = OpenMode::Reenter;
+            mainWindow.Command_FileNewMenu();
+            return mainWindow.isVisible() ? StartResult::MainLoop : StartResult::Quit;
+        }
+        WriteDiagnosticLog(QStringLiteral(",PhotoFolAutoMake 開始"));
+        PhotoFolAutoMake(*mainWindow.ocxSortPhotoFolder());
+        WriteDiagnosticLog(QStringLiteral(",最近使ったファイルのデータを保存 開始"));
+        if (mainWindow.isAlbumOpen())
+            SetUsedFileInfo(AlbumFilePath());
+        WriteDiagnosticLog(QStringLiteral(",Main 完了"));
+        g.RelationFile.clear();
+        return mainWindow.isVisible() ? StartResult::MainLoop : StartResult::Quit;
     } catch (const AppError& e) {
         MsgBox(StartupErrorText(e.description(), e.number()), MB::OKOnly);
         return mainWindow.isVisible() ? StartResult::MainLoop : StartResult::Quit;

@@ -1,5 +1,7 @@
 #include "mainwindow/AlbumUI.h"
 
+#include "album/Album.h"
+#include "album/AlbumPersisterQma.h"
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/DiagnosticLog.h"
@@ -11,6 +13,7 @@
 #include "mainwindow/PaneRelays.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "photolist/ListPhotoFolderCtl.h"
+#include "photolist/PhotoListManager.h"
 #include "photolist/TempPhotoFolderCtl.h"
 #include "platform/Paths.h"
 
@@ -73,6 +76,7 @@ AlbumUI::AlbumUI(QWidget* parent)
 {
     setObjectName(QStringLiteral("AlbumUI"));
     setWindowState(Qt::WindowMaximized);
+    m_intake = std::make_unique<PhotoListManager>();
     buildPanes();
     buildMenus();
     buildToolbar();
@@ -81,6 +85,8 @@ AlbumUI::AlbumUI(QWidget* parent)
     m_statusBar->setMinimumHeight(twips::toPixels(MainWindowMeasure::StatusBarHeight));
     setStatusBar(m_statusBar);
     installCommands();
+    // No album is open yet: its commands wait for one.
+    SetAlbumCommandsEnabled(false);
 
     // The tree's photo search steps (the window sees the keys before its controls).
     auto* next = new QShortcut(QKeySequence(Qt::Key_F3), this);
@@ -101,6 +107,9 @@ AlbumUI::AlbumUI(QWidget* parent)
 
 AlbumUI::~AlbumUI()
 {
+    // A window destroyed without its close (a test) still saves and closes its album.
+    if (isAlbumOpen())
+        closeAlbumNow();
     // The panes lose the focus and report command states while they are destroyed; the window no longer
     // listens by then.
     disconnect(qApp, nullptr, this, nullptr);
@@ -264,12 +273,11 @@ void AlbumUI::installCommands()
 {
     using Action = CommandDispatcher::Action;
     const std::pair<const char*, Action> table[] = {
-        // Album lifecycle (the album object): Command_FileNewMenu, Command_FileOpen(""), Command_FileSave,
-        // Command_FileSaveAs.
-        {"FileNew", {}},
-        {"FileOpen", {}},
-        {"FileSave", {}},
-        {"FileSaveAs", {}},
+        // Album lifecycle.
+        {"FileNew", [this] { Command_FileNewMenu(); }},
+        {"FileOpen", [this] { Command_FileOpen(QString()); }},
+        {"FileSave", [this] { Command_FileSave(); }},
+        {"FileSaveAs", [this] { Command_FileSaveAs(); }},
         // Album or works information entry: Command_FilePropEdit("").
         {"FilePropEdit", {}},
         {"FileExit", [this] { Command_FileExit(); }},
@@ -314,8 +322,8 @@ void AlbumUI::installCommands()
 
     // Menu items with an action of their own. Empty: not there yet.
     const std::pair<const char*, std::function<void()>> items[] = {
-        {"mnuFileSaveAs", {}},           // SaveAlbumCopyAs
-        {"mnuFileTemplate", {}},         // SaveAsTemplate
+        {"mnuFileSaveAs", [this] { SaveAlbumCopyAs(); }},
+        {"mnuFileTemplate", [this] { SaveAsTemplate(); }},
         {"mnuFileInportMail", {}},       // import of mail data
         {"mnuFileExportXml", {}},        // Command_FileXMLExport(True, "")
         {"mnuCSVFolder", {}},            // CSV folder import
@@ -418,6 +426,9 @@ void AlbumUI::closeEvent(QCloseEvent* event)
 
 void AlbumUI::unloadWindow()
 {
+    // "FileExit" closes the album without the question and still saves it.
+    if (isAlbumOpen())
+        closeAlbumNow();
     SetAlbumCommandsEnabled(false);
     UnloadAllForms(this);
     CloseDiagnosticLog();
@@ -620,8 +631,7 @@ void AlbumUI::onExportMenuShown()
 
 bool AlbumUI::albumHasPhotos() const
 {
-    // The album's photo list answers this once the album object is part of the program.
-    return false;
+    return isAlbumOpen() && m_album->photoList() && m_album->photoList()->count() > 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -711,57 +721,15 @@ void AlbumUI::SetCaption()
     parts.albumOpenMode = g.AlbumOpenMode;
     parts.albumTitleName = g.AlbumTitleName;
     parts.standardName = g.KensaName;
-    // The album's "工事件名org" and template name come from the album object once it is part of the program.
+    if (parts.albumOpen) {
+        if (const PropertyPtr work = m_album->propertyList() ? m_album->propertyList()->Item(QStringLiteral("工事件名org")) : nullptr)
+            parts.workNameOrg = work->text();
+        parts.templateName = m_album->TemplateName();
+    }
     WriteDiagnosticLog(QStringLiteral(",[SetCaption]") + parts.title + QStringLiteral(" V") + parts.version);
     const QString caption = MainWindowCaption(parts);
     setWindowTitle(caption);
     WriteDiagnosticLog(QStringLiteral(",[SetCaption]") + caption);
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// Album lifecycle entry points
-
-void AlbumUI::FormRedraw()
-{
-    m_dispatcher.setActivePane(Pane::TempPhotoFolder);
-}
-
-void AlbumUI::Command_FileNewMenu()
-{
-}
-
-void AlbumUI::Command_FileNew()
-{
-}
-
-void AlbumUI::Command_FileOpen(const QString&)
-{
-}
-
-void AlbumUI::Command_FileSave()
-{
-}
-
-void AlbumUI::Command_FileSaveAs()
-{
-}
-
-bool AlbumUI::Command_FileClose()
-{
-    return !isAlbumOpen();
-}
-
-void AlbumUI::SaveAlbumCopyAs()
-{
-}
-
-void AlbumUI::SaveAsTemplate()
-{
-}
-
-bool AlbumUI::isAlbumOpen() const
-{
-    return false;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

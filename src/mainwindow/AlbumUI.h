@@ -6,6 +6,7 @@
 //
 // Commands whose parts of the program are not there yet are present and disabled: their key has no action in
 // the dispatcher (or their menu item none of its own). Giving the key an action enables them.
+#include "common/StartMenu.h"
 #include "mainwindow/CommandDispatcher.h"
 
 #include <QHash>
@@ -15,7 +16,10 @@
 #include <functional>
 #include <memory>
 
+class Album;
+class AlbumPersisterQma;
 class ListPhotoFolderCtl;
+class PhotoListManager;
 class PaneRelays;
 class Photo;
 class Property;
@@ -82,25 +86,56 @@ public:
     void SetCaption();
     bool unsortedBoxVisible() const;
 
-    // ----- Album lifecycle. The album object comes with the album model; until then no album is ever open and
-    // these entry points do nothing beyond what is said. Their keys ("FileNew", "FileOpen", "FileSave",
-    // "FileSaveAs") and menu items ("mnuFileSaveAs", "mnuFileTemplate") have no action yet, so they are disabled.
-    // Sets the window up for the start menu's choice and opens or creates the album. Now: the unsorted box
-    // becomes the active pane.
+    // ----- Album lifecycle (AlbumUILifecycle.cpp). The window owns the one open album and hands its photo list
+    // and folder tree to the panes while it is open; at most one album is open, and every close saves it.
+    // The open album: the window's Album property through which other parts of the program reach it. Null before
+    // the first FormRedraw; closed (not Enabled) while no album is open.
+    Album* album() const { return m_album.get(); }
+    // The intake service the panes share; its photo list is the open album's.
+    PhotoListManager* photoListManager() const { return m_intake.get(); }
+    // The program's command line: the customer-edition switches the start menu and "FileNew" read.
+    void setCommandLine(const QString& commandLine) { m_commandLine = commandLine; }
+    // Shows the start menu modally and gives its answer. The default runs frm_Menu; tests hand in their own.
+    using StartMenuRunner = std::function<StartMenuResult(const QString& commandLine)>;
+    void setStartMenuRunner(StartMenuRunner runner) { m_startMenuRunner = std::move(runner); }
+    // Shows the start menu and applies its answer (the process-wide values and AlbumFilePath), which FormRedraw
+    // then carries out; false when the user chose "終了".
+    bool ShowStartMenu();
+    // The answer FormRedraw carries out: the start menu's, or one the start-up makes for an album named on the
+    // command line (its file in the file-name box, choice "その他のファイルを開く"). Setting it applies it as the
+    // start menu's answer is applied.
+    const StartMenuResult& startMenuAnswer() const { return m_menuAnswer; }
+    void setStartMenuAnswer(const StartMenuResult& answer);
+    // Sets the window up for the start menu's answer and opens or creates the album. A failed open or creation
+    // leaves the open mode -1.
     void FormRedraw();
-    // Closes the album, shows the start menu again and opens or creates what it returns ("FileNew").
+    // Closes the album, shows the start menu again and opens or creates what it returns ("FileNew"); again and
+    // again while the open fails. "終了" in the menu ends the program.
     void Command_FileNewMenu();
-    // Creates a new album at the album file path.
+    // Creates a new album at the album file path: files folder, database, first folder rows, settings file.
     void Command_FileNew();
-    // Opens an album file; an empty name asks for one ("FileOpen").
+    // Opens an album file; an empty name asks for one ("FileOpen"). With an album open, the file is probed first and
+    // its standard applied only after the open album was closed.
     void Command_FileOpen(const QString& fileName);
+    // Writes the settings file in full, in place ("FileSave").
     void Command_FileSave();
+    // Saves, copies the whole album to another album file and goes on with the copy ("FileSaveAs").
     void Command_FileSaveAs();
-    // Closes the album after the question; true when no album is open any more.
+    // Closes the album after the question (none in open mode 9), saving it silently; true when no album is open
+    // any more, false when the user answered No.
     bool Command_FileClose();
-    // Copies the album under another name ("mnuFileSaveAs") / saves it as a user template ("mnuFileTemplate").
+    // Copies the album under another name ("mnuFileSaveAs"); the open album stays the open one.
     void SaveAlbumCopyAs();
+    // Saves the album as a user template ("mnuFileTemplate"); nothing for a general album.
     void SaveAsTemplate();
+    // Copies the template opened as an album to an album file the user chooses (TemplateCopyPath); false when
+    // cancelled or when the copy was not made.
+    bool SaveTemplateAsAlbum(const QString& templatePath);
+    // Asks whether to go on saving when a photo or thumbnail file is missing; false for Cancel.
+    bool CheckPhotoFilesBeforeSave();
+    // The received-mail list is part of the mail subsystem; nothing to prune or clear without it.
+    void PruneReceivedMails();
+    void ClearRecMailList();
     // Whether an album is open.
     bool isAlbumOpen() const;
 
@@ -136,6 +171,14 @@ private:
     void onInportMenuShown();
     void onExportMenuShown();
     bool albumHasPhotos() const;
+    // Lifecycle steps (AlbumUILifecycle.cpp).
+    void attachPanes();
+    void detachPanes();
+    void closeAlbumNow();
+    void abandonFailedAlbum();
+    bool openAlbumFile(const QString& file);
+    bool createAlbumFiles();
+    void fatalStop();
     void Command_FileExit();
     void Command_TmpVisible();
     void showUnsortedBox(bool visible);
@@ -160,6 +203,13 @@ private:
     TempPhotoFolderCtl* m_tempPane = nullptr;
     SortPhotoFolderCtl* m_sortPane = nullptr;
     ListPhotoFolderCtl* m_listPane = nullptr;
+
+    std::unique_ptr<Album> m_album;
+    std::unique_ptr<AlbumPersisterQma> m_persister; // bound to the open album's file
+    std::unique_ptr<PhotoListManager> m_intake;
+    StartMenuRunner m_startMenuRunner;
+    StartMenuResult m_menuAnswer;
+    QString m_commandLine;
 
     int m_unsortedBoxWidth = 0; // pixels, kept while the box is hidden
     bool m_loaded = false;

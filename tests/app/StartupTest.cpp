@@ -76,16 +76,38 @@ protected:
                                 "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<QuillonFiles/>\r\n");
     }
     void TearDown() override { CloseDiagnosticLog(); }
+
+    // The start menu answers "終了" at once; what the window looked like then is kept.
+    bool visibleAtMenu = false;
+    QString titleAtMenu;
+    QString logAtMenu;
+    int menuShown = 0;
+    void quitAtStartMenu(AlbumUI& w)
+    {
+        w.setStartMenuRunner([this, &w](const QString&) {
+            ++menuShown;
+            visibleAtMenu = w.isVisible();
+            titleAtMenu = w.windowTitle();
+            logAtMenu = DiagnosticLogPath();
+            StartMenuResult quit;
+            quit.quit = true;
+            return quit;
+        });
+    }
 };
 
 TEST_F(StartupRun, ShowsTheMainWindowWithItsCaption)
 {
     ScriptedMessageSeam seam;
     AlbumUI w;
-    EXPECT_EQ(OrvaneMain::Main(w, ",,,"), OrvaneMain::StartResult::MainLoop);
-    EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("現場写真 V%1.%2.%3")
-                                   .arg(PICTORUM_VERSION_MAJOR).arg(PICTORUM_VERSION_MINOR).arg(PICTORUM_VERSION_PATCH));
+    quitAtStartMenu(w);
+    // No album named: the start menu comes up over the shown window; its "終了" ends the program.
+    EXPECT_EQ(OrvaneMain::Main(w, ",,,"), OrvaneMain::StartResult::Quit);
+    EXPECT_EQ(menuShown, 1);
+    EXPECT_TRUE(visibleAtMenu);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(titleAtMenu, QStringLiteral("現場写真 V%1.%2.%3")
+                               .arg(PICTORUM_VERSION_MAJOR).arg(PICTORUM_VERSION_MINOR).arg(PICTORUM_VERSION_PATCH));
     EXPECT_TRUE(w.photoWindowButton()); // setting 13 defaults to "1"
     EXPECT_EQ(Glob().EditionCode, "0");
     EXPECT_FALSE(Glob().DataFolder.isEmpty());
@@ -114,11 +136,13 @@ TEST_F(StartupRun, TestFileTurnsTheDiagnosticLogOn)
     seam.answer(MsgResult::Ok);
     seam.answer(MsgResult::No); // do not open the folder
     AlbumUI w;
-    ASSERT_EQ(OrvaneMain::Main(w, ""), OrvaneMain::StartResult::MainLoop);
+    quitAtStartMenu(w);
+    ASSERT_EQ(OrvaneMain::Main(w, ""), OrvaneMain::StartResult::Quit);
     ASSERT_GE(seam.texts().size(), 2);
     EXPECT_TRUE(seam.texts()[0].endsWith(QStringLiteral("フォルダにLOGファイルを作成します。(Main_yymmdd-hhmmss.log)")));
     EXPECT_EQ(seam.texts()[1], QStringLiteral("フォルダを開きますか？"));
-    const QString log = DiagnosticLogPath();
+    // The window's unload closed the log; its path is the one written while the start menu was up.
+    const QString log = logAtMenu;
     ASSERT_FALSE(log.isEmpty());
     EXPECT_TRUE(log.startsWith(testsupport::userRoot()));
     CloseDiagnosticLog();

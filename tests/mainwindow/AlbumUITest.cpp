@@ -327,7 +327,7 @@ TEST_F(MainWindow, UnknownKeysAreHarmlessAndEveryKeyClosesTheXmpWindow)
     focusPane(w->ocxListPhotoFolder());
     QWidget xmp;
     xmp.setObjectName("frm_XMP");
-    for (const char* key : {"FilePrint", "NoSuchKey", "", "FileNew"}) {
+    for (const char* key : {"FilePrint", "NoSuchKey", "", "FileSave"}) {
         xmp.show();
         w->DispatchCommand(QLatin1String(key));
         EXPECT_FALSE(xmp.isVisible()) << key;
@@ -408,18 +408,20 @@ TEST_F(MainWindow, CommandsNotThereYetArePresentAndDisabled)
 {
     open();
     // Items of later parts of the program: present, disabled, and enabling their keys does not change that.
-    for (const char* name : {"mnuFileNew", "mnuFileOpen", "mnuFileSaveAs", "mnuFileTemplate", "mnuFileInportAlbum",
-                             "mnuFileExportXml", "mnuFilePrintSetting", "mnuFileBackUp", "mnuEditSort", "mnuImage",
-                             "mnuToolCheck", "mnuToolReceiveMail", "mnuAbout", "mnuFileBoard"})
+    for (const char* name : {"mnuFileInportAlbum", "mnuFileExportXml", "mnuFilePrintSetting", "mnuFileBackUp",
+                             "mnuEditSort", "mnuImage", "mnuToolCheck", "mnuToolReceiveMail", "mnuAbout", "mnuFileBoard"})
         EXPECT_FALSE(item(name)->isEnabled()) << name;
-    for (const char* key : {"FileNew", "FileOpen", "FileSave", "FileInportAlbum", "FilePropEdit", "ToolCheck",
-                            "FileExportXML", "FilePrintSetting", "EditSort", "ToolExplorer", "PhotoWindow",
-                            "PhotoFolderKeySettei", "JpegXMP_Inport"})
+    for (const char* key : {"FileInportAlbum", "FilePropEdit", "ToolCheck", "FileExportXML", "FilePrintSetting",
+                            "EditSort", "ToolExplorer", "PhotoWindow", "PhotoFolderKeySettei", "JpegXMP_Inport"})
         EXPECT_FALSE(button(key)->isEnabled()) << key;
-    w->SetCommandEnabled("FileNew", true);
+    w->SetCommandEnabled("FilePrintSetting", true);
     w->SetCommandEnabled("FileInportAlbum", true);
-    EXPECT_FALSE(item("mnuFileNew")->isEnabled());
+    EXPECT_FALSE(item("mnuFilePrintSetting")->isEnabled());
     EXPECT_FALSE(button("FileInportAlbum")->isEnabled());
+    // The album lifecycle is there: new and open always, save only with an album open.
+    for (const char* key : {"FileNew", "FileOpen"})
+        EXPECT_TRUE(button(key)->isEnabled()) << key;
+    EXPECT_FALSE(button("FileSave")->isEnabled());
 
     // What is there now: exit, the unsorted-box switch, the screen font, the forwarded edit commands.
     for (const char* name : {"mnuFileExit", "mnuFontSize", "mnuEditCopy", "mnuEditDelete", "mnuEditRename",
@@ -430,21 +432,21 @@ TEST_F(MainWindow, CommandsNotThereYetArePresentAndDisabled)
 
     // Giving a key its action enables its item and button; the state last asked for is kept meanwhile.
     int opened = 0;
-    w->SetCommandEnabled("FileOpen", false);
-    w->dispatcher().setAction("FileOpen", [&opened] { ++opened; });
+    w->SetCommandEnabled("FileInportAlbum", false);
+    w->dispatcher().setAction("FileInportAlbum", [&opened] { ++opened; });
     w->refreshCommandAvailability();
-    EXPECT_FALSE(item("mnuFileOpen")->isEnabled());
-    w->SetCommandEnabled("FileOpen", true);
-    EXPECT_TRUE(item("mnuFileOpen")->isEnabled());
-    EXPECT_TRUE(button("FileOpen")->isEnabled());
-    item("mnuFileOpen")->trigger();
-    button("FileOpen")->trigger();
+    EXPECT_FALSE(item("mnuFileInportAlbum")->isEnabled());
+    w->SetCommandEnabled("FileInportAlbum", true);
+    EXPECT_TRUE(item("mnuFileInportAlbum")->isEnabled());
+    EXPECT_TRUE(button("FileInportAlbum")->isEnabled());
+    item("mnuFileInportAlbum")->trigger();
+    button("FileInportAlbum")->trigger();
     EXPECT_EQ(opened, 2);
 
     int copies = 0;
-    w->setMenuAction("mnuFileSaveAs", [&copies] { ++copies; });
-    EXPECT_TRUE(item("mnuFileSaveAs")->isEnabled());
-    item("mnuFileSaveAs")->trigger();
+    w->setMenuAction("mnuFileBackUp", [&copies] { ++copies; });
+    EXPECT_TRUE(item("mnuFileBackUp")->isEnabled());
+    item("mnuFileBackUp")->trigger();
     EXPECT_EQ(copies, 1);
 }
 

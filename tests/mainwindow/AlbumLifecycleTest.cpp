@@ -1,0 +1,588 @@
+// The album lifecycle end to end: the real start-up and main window, offscreen, with the installed data of the
+// build, through new, close, open, save, save as, user template, template to album and quit; the album named on
+// the command line; a failed open; and the rules the lifecycle uses.
+#include "album/Album.h"
+#include "album/AlbumBackup.h"
+#include "album/AlbumDatabase.h"
+#include "album/PhotoList.h"
+#include "album/SqlEngine.h"
+#include "app/OrvaneMain.h"
+#include "common/AppState.h"
+#include "common/Branding.h"
+#include "common/MessageSeam.h"
+#include "common/RecentFiles.h"
+#include "common/frm_Menu.h"
+#include "mainwindow/AlbumLifecycle.h"
+#include "mainwindow/AlbumUI.h"
+#include "mainwindow/SortPhotoFolderCtl.h"
+#include "platform/Paths.h"
+#include "platform/TextCodec.h"
+
+#include "FolderTreeFixture.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QString kStandard = QStringLiteral("国土交通省 デジタル写真管理情報基準 H28年3月版");
+
+// One answer of the start menu: what the user does in it. False when the menu refused the choice.
+using MenuStep = std::function<bool(frm_Menu&)>;
+
+class AlbumLifecycle : public ::testing::Test {
+protected:
+    testsupport::CleanState state;
+    ScriptedMessageSeam seam;
+    std::unique_ptr<AlbumUI> window;
+    QList<MenuStep> menuSteps; // the answers of the start menu, in order; none left: "終了"
+    int menuShown = 0;
+    QString dir;
+
+    void SetUp() override
+    {
+        platform::setProgramFolder(testsupport::builtProgramFolder());
+        dir = state.dir();
+        window = makeWindow();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        CloseAlbumDatabase();
+        AlbumFilePath().clear();
+    }
+
+    std::unique_ptr<AlbumUI> makeWindow()
+    {
+        auto w = std::make_unique<AlbumUI>();
+        // The real start menu, driven offscreen: each step sets its controls and presses OK.
+        w->setStartMenuRunner([this](const QString& commandLine) {
+            ++menuShown;
+            frm_Menu menu(commandLine);
+            if (menuSteps.isEmpty() || !menuSteps.takeFirst()(menu)) {
+                StartMenuResult quit;
+                quit.quit = true;
+                return quit;
+            }
+            return menu.result();
+        });
+        return w;
+    }
+
+    // "写真アルバム作成" with the standard and the new album's file.
+    MenuStep newAlbum(const QString& file)
+    {
+        return [this, file](frm_Menu& menu) {
+            menu.setChoice(StartChoice::NewAlbum);
+            for (int tab = 0; tab < 5; ++tab) {
+                const auto found = menu.lstYoryo[tab]->findItems(kStandard, Qt::MatchExactly);
+                if (found.isEmpty())
+                    continue;
+                menu.VSTab->setCurrentIndex(tab);
+                menu.lstYoryo[tab]->setCurrentItem(found.first());
+                found.first()->setSelected(true);
+                seam.answerSave(file);
+                return menu.acceptChoice();
+            }
+            ADD_FAILURE() << "standard not offered";
+            return false;
+        };
+    }
+
+    // "最近開いたファイルを開く" with the entry of that file.
+    MenuStep recentAlbum(const QString& file)
+    {
+        return [file](frm_Menu& menu) {
+            menu.setChoice(StartChoice::RecentAlbum);
+            const auto found = menu.lst_Saved0->findItems(file, Qt::MatchExactly);
+            if (found.isEmpty()) {
+                ADD_FAILURE() << "not in the recent list: " << file.toStdString();
+                return false;
+            }
+            menu.lst_Saved0->setCurrentItem(found.first());
+            found.first()->setSelected(true);
+            return menu.acceptChoice();
+        };
+    }
+
+    // "その他のファイルを開く" or "テンプレートファイルを使用して開く" with the file in the file box.
+    static MenuStep fileChoice(int choice, const QString& file)
+    {
+        return [choice, file](frm_Menu& menu) {
+            menu.setChoice(choice);
+            menu.txt_FileName->setText(file);
+            return menu.acceptChoice();
+        };
+    }
+
+    OrvaneMain::StartResult start(const QString& commandLine = QString())
+    {
+        return OrvaneMain::Main(*window, commandLine);
+    }
+
+    // A new album made through the start-up and closed again; its file.
+    QString makeAlbum(const QString& file)
+    {
+        menuSteps << newAlbum(file);
+        EXPECT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+        EXPECT_TRUE(window->isAlbumOpen());
+        seam.answer(MsgResult::Yes);
+        EXPECT_TRUE(window->Command_FileClose());
+        seam.clear();
+        return file;
+    }
+
+    static QString filesFolder(const QString& file) { return file.left(file.size() - 4) + QStringLiteral(".Files"); }
+    static QString database(const QString& file)
+    {
+        return filesFolder(file) + QLatin1Char('/') + QFileInfo(file).completeBaseName() + kAlbumDatabaseExtension;
+    }
+    static QString fileText(const QString& file) { return platform::fromCp932(testsupport::readFile(file)); }
+
+    // The folder rows of the open album, "FolderNo:FolderMei:FolderType:ParentNo:POrder", by number.
+    static QStringList folderRows()
+    {
+        QStringList rows;
+        SqlStatement st = AlbumDatabase()->prepare(QStringLiteral(
+            "SELECT FolderNo || ':' || FolderMei || ':' || FolderType || ':' || ParentNo || ':' || POrder FROM FOLDERT ORDER BY FolderNo"));
+        while (st.next())
+            rows << st.text(0);
+        return rows;
+    }
+
+    // The generations in the album's "BackUp" folder.
+    static QStringList generations(const QString& file)
+    {
+        return SortedGenerations(QDir(filesFolder(file) + QStringLiteral("/BackUp")).entryList(QDir::Dirs | QDir::NoDotAndDotDot));
+    }
+
+    void setAlbumName(const QString& name) { window->album()->propertyList()->Item(QStringLiteral("アルバム名"))->setValue(name); }
+    QString albumName() const { return window->album()->propertyList()->Item(QStringLiteral("アルバム名"))->text(); }
+
+    bool commandEnabled(const QString& key) const { return window->toolButton(key)->isEnabled(); }
+
+    int questionsAsked(const QString& text) const { return seam.texts().count(text); }
+};
+
+// The main road: start, new album, close (No keeps it, Yes saves and closes), the recent list, save, save as (the
+// window goes on with the copy), open another album from the dialog, user template, template to album, quit.
+TEST_F(AlbumLifecycle, NewCloseOpenSaveSaveAsTemplateAndQuit)
+{
+    const QString siteA = dir + QStringLiteral("/現場/現場A.qma");
+    QDir().mkpath(dir + QStringLiteral("/現場"));
+    menuSteps << newAlbum(siteA);
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    ASSERT_TRUE(window->isAlbumOpen());
+    EXPECT_EQ(menuShown, 1);
+
+    // The new album on disk: settings file, files folder with its four folders, database with the unsorted box.
+    EXPECT_TRUE(QFileInfo(siteA).isFile());
+    for (const char* sub : {"Photo", "Stamp", "Draft", "Board"})
+        EXPECT_TRUE(QFileInfo(filesFolder(siteA) + QLatin1Char('/') + QLatin1String(sub)).isDir()) << sub;
+    EXPECT_TRUE(QFileInfo(database(siteA)).isFile());
+    const QStringList rows = folderRows();
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows.first(), QStringLiteral("1:未整理箱:Temp:-1:1"));
+    // The automatic first folders (the setting is on by default): the top folders of the standard's tree master.
+    QStringList autoFolders;
+    for (const QString& row : rows.mid(1))
+        autoFolders << row.section(QLatin1Char(':'), 1, 1);
+    EXPECT_FALSE(autoFolders.isEmpty());
+    EXPECT_EQ(autoFolders, Glob().StartFolderNames);
+    EXPECT_TRUE(window->album()->folderList()->SearchFolder(autoFolders.value(0)));
+    EXPECT_TRUE(fileText(siteA).contains(QStringLiteral("TemplateName=\"") + kStandard + QLatin1Char('"')));
+    EXPECT_EQ(AlbumFilePath(), siteA);
+    EXPECT_EQ(Glob().CurrentTemplateName, kStandard);
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("現場A")));
+    EXPECT_TRUE(commandEnabled(QStringLiteral("FileSave")));
+    // The tree shows the album's folders; the start-up recorded the album in the recent list.
+    EXPECT_EQ(window->ocxSortPhotoFolder()->folderList(), window->album()->folderList().get());
+    EXPECT_TRUE(window->ocxSortPhotoFolder()->Enabled());
+    EXPECT_EQ(Glob().RecentAlbums[0].path, siteA);
+
+    // Close: No keeps the album open and changes nothing; Yes saves it silently and closes it.
+    setAlbumName(QStringLiteral("橋梁下部工"));
+    seam.clear();
+    seam.answer(MsgResult::No);
+    EXPECT_FALSE(window->Command_FileClose());
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_EQ(seam.messages()[0].text, QStringLiteral("現在編集中の[ 現場A.qma ] を閉じてもいいですか？"));
+    EXPECT_EQ(seam.messages()[0].title, QStringLiteral("編集完了確認"));
+    EXPECT_EQ(seam.messages()[0].style, MB::YesNo | MB::Question);
+    EXPECT_TRUE(window->isAlbumOpen());
+    EXPECT_TRUE(AlbumDatabase());
+    EXPECT_FALSE(fileText(siteA).contains(QStringLiteral("橋梁下部工")));
+
+    seam.answer(MsgResult::Yes);
+    EXPECT_TRUE(window->Command_FileClose());
+    EXPECT_FALSE(window->isAlbumOpen());
+    EXPECT_FALSE(AlbumDatabase());
+    EXPECT_TRUE(fileText(siteA).contains(QStringLiteral("橋梁下部工")));
+    EXPECT_FALSE(commandEnabled(QStringLiteral("FileSave")));
+    EXPECT_EQ(window->ocxSortPhotoFolder()->folderList(), nullptr);
+    EXPECT_FALSE(window->ocxSortPhotoFolder()->Enabled());
+    EXPECT_TRUE(generations(siteA).isEmpty()); // a new album is no open of a file
+
+    // "FileNew" with no album open shows the start menu at once; the recent list opens the album again, with a
+    // generation backup of the file and its database.
+    menuSteps << recentAlbum(siteA);
+    seam.clear();
+    window->DispatchCommand(QStringLiteral("FileNew"));
+    ASSERT_TRUE(window->isAlbumOpen());
+    EXPECT_EQ(menuShown, 2);
+    EXPECT_EQ(albumName(), QStringLiteral("橋梁下部工"));
+    EXPECT_EQ(AlbumFilePath(), siteA);
+    EXPECT_EQ(Glob().AlbumTitleName, QStringLiteral("現場A"));
+    ASSERT_EQ(generations(siteA).size(), 1);
+    const QString generation = filesFolder(siteA) + QStringLiteral("/BackUp/") + generations(siteA).first();
+    EXPECT_TRUE(QFileInfo(generation + QStringLiteral("/現場A.b00")).isFile());
+    EXPECT_TRUE(QFileInfo(generation + QStringLiteral("/現場A.m00")).isFile());
+    EXPECT_EQ(seam.texts(), QStringList{}) << seam.texts().join('|').toStdString();
+
+    // "FileSave": the full settings file, in place, without a word.
+    setAlbumName(QStringLiteral("橋梁上部工"));
+    window->DispatchCommand(QStringLiteral("FileSave"));
+    EXPECT_TRUE(fileText(siteA).contains(QStringLiteral("橋梁上部工")));
+    EXPECT_EQ(seam.texts(), QStringList{}) << seam.texts().join('|').toStdString();
+    EXPECT_FALSE(window->album()->IsDirty());
+
+    // "FileSaveAs": saved first, then the whole album copied; the window goes on with the copy.
+    setAlbumName(QStringLiteral("護岸工"));
+    const QString siteB = dir + QStringLiteral("/別の現場/現場B"); // the extension is added
+    QDir().mkpath(dir + QStringLiteral("/別の現場"));
+    seam.answerSave(siteB);
+    window->DispatchCommand(QStringLiteral("FileSaveAs"));
+    const QString siteBFile = siteB + QStringLiteral(".qma");
+    ASSERT_TRUE(window->isAlbumOpen());
+    EXPECT_EQ(AlbumFilePath(), siteBFile);
+    EXPECT_TRUE(fileText(siteA).contains(QStringLiteral("護岸工")));
+    EXPECT_TRUE(fileText(siteBFile).contains(QStringLiteral("護岸工")));
+    EXPECT_TRUE(QFileInfo(database(siteBFile)).isFile());
+    EXPECT_TRUE(QFileInfo(filesFolder(siteBFile) + QStringLiteral("/Photo")).isDir());
+    EXPECT_EQ(folderRows(), rows);
+    EXPECT_EQ(Glob().AlbumTitleName, QStringLiteral("現場B"));
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("現場B")));
+    EXPECT_EQ(seam.fileDialogs().last().title, QStringLiteral("名前を付けてアルバムの保存"));
+    EXPECT_TRUE(seam.texts().contains(QStringLiteral("保存しました。")));
+    // Changes now go to the copy only.
+    setAlbumName(QStringLiteral("copy only"));
+    window->DispatchCommand(QStringLiteral("FileSave"));
+    EXPECT_TRUE(fileText(siteBFile).contains(QStringLiteral("copy only")));
+    EXPECT_FALSE(fileText(siteA).contains(QStringLiteral("copy only")));
+
+    // "FileOpen" from the dialog while an album is open: No to the close question opens nothing and keeps the
+    // open album's standard; Yes opens the other album.
+    seam.clear();
+    seam.answerOpen({siteA});
+    seam.answer(MsgResult::No);
+    window->DispatchCommand(QStringLiteral("FileOpen"));
+    EXPECT_EQ(AlbumFilePath(), siteBFile);
+    EXPECT_TRUE(window->isAlbumOpen());
+    EXPECT_EQ(seam.texts(), QStringList{CloseQuestionText(QStringLiteral("現場B.qma"))});
+    seam.answerOpen({siteA});
+    seam.answer(MsgResult::Yes);
+    window->DispatchCommand(QStringLiteral("FileOpen"));
+    EXPECT_EQ(AlbumFilePath(), siteA);
+    EXPECT_EQ(albumName(), QStringLiteral("護岸工"));
+    EXPECT_EQ(seam.fileDialogs().last().title, QStringLiteral("アルバムを開く"));
+    EXPECT_EQ(Glob().RecentAlbums[0].path, siteBFile); // the album closed with Yes moves up
+
+    // A user template of the album, then a new album from that template through the start menu.
+    const QString templateFile = dir + QStringLiteral("/雛形/橋梁.qmt");
+    QDir().mkpath(dir + QStringLiteral("/雛形"));
+    seam.clear();
+    seam.answerSave(templateFile);
+    window->menuItem(QStringLiteral("mnuFileTemplate"))->trigger();
+    EXPECT_TRUE(QFileInfo(templateFile).isFile());
+    EXPECT_TRUE(QFileInfo(filesFolder(templateFile) + QStringLiteral("/橋梁") + kAlbumDatabaseExtension).isFile());
+    EXPECT_EQ(seam.fileDialogs().last().defaultName, QStringLiteral("現場A.qmt"));
+    EXPECT_TRUE(seam.texts().contains(QStringLiteral("テンプレート保存しました。")));
+
+    const QString siteC = dir + QStringLiteral("/現場/現場C.qma");
+    menuSteps << fileChoice(StartChoice::Template, templateFile);
+    seam.clear();
+    seam.answer(MsgResult::Yes); // close 現場A
+    seam.answerSave(siteC);      // the album the template becomes
+    window->DispatchCommand(QStringLiteral("FileNew"));
+    ASSERT_TRUE(window->isAlbumOpen());
+    EXPECT_EQ(AlbumFilePath(), siteC);
+    EXPECT_EQ(Glob().AlbumOpenMode, OpenMode::OpenAlbum);
+    EXPECT_EQ(Glob().TemplateCopyPath, siteC);
+    EXPECT_EQ(albumName(), QStringLiteral("護岸工"));
+    EXPECT_TRUE(QFileInfo(database(siteC)).isFile());
+    EXPECT_EQ(seam.fileDialogs().last().title, QStringLiteral("アルバム:名前を付けて保存"));
+    EXPECT_EQ(seam.fileDialogs().last().defaultName, QStringLiteral("橋梁.qma"));
+    EXPECT_EQ(generations(siteC).size(), 1);   // the album's open is backed up
+    EXPECT_TRUE(generations(templateFile).isEmpty()); // the template's is not
+    // Only the close of 現場A asked; the template closed without the question.
+    EXPECT_EQ(questionsAsked(CloseQuestionText(QStringLiteral("現場A.qma"))), 1);
+    EXPECT_EQ(questionsAsked(CloseQuestionText(QStringLiteral("橋梁.qmt"))), 0);
+
+    // "FileExit": no question, the album saved and closed, the window gone.
+    setAlbumName(QStringLiteral("最終"));
+    seam.clear();
+    window->DispatchCommand(QStringLiteral("FileExit"));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->isAlbumOpen());
+    EXPECT_FALSE(AlbumDatabase());
+    EXPECT_TRUE(fileText(siteC).contains(QStringLiteral("最終")));
+    EXPECT_EQ(seam.texts(), QStringList{});
+}
+
+// An album named on the command line opens without the start menu and is backed up; "終了" in the start menu ends
+// the program.
+TEST_F(AlbumLifecycle, CommandLineAlbumOpensWithoutTheStartMenu)
+{
+    const QString site = makeAlbum(dir + QStringLiteral("/現場D.qma"));
+    window = makeWindow();
+    menuShown = 0;
+    ASSERT_EQ(start(QStringLiteral(",,RELATION,") + site), OrvaneMain::StartResult::MainLoop);
+    EXPECT_EQ(menuShown, 0);
+    ASSERT_TRUE(window->isAlbumOpen());
+    EXPECT_EQ(AlbumFilePath(), site);
+    EXPECT_EQ(Glob().RelationFile, QString());
+    EXPECT_EQ(Glob().EnvFileName, QStringLiteral("Orvane2.env"));
+    EXPECT_EQ(generations(site).size(), 1);
+    EXPECT_EQ(Glob().RecentAlbums[0].path, site);
+
+    // A second window without an album and with no answer: "終了" ends the start-up and closes the window.
+    window = makeWindow();
+    ASSERT_EQ(start(), OrvaneMain::StartResult::Quit);
+    EXPECT_FALSE(window->isVisible());
+}
+
+// An album whose database another connection holds: the open fails with the in-use message, leaves no lock and no
+// album values, and the start menu comes back; from there the album opens once it is free.
+TEST_F(AlbumLifecycle, FailedOpenLeavesNoLockAndShowsTheStartMenuAgain)
+{
+    const QString site = makeAlbum(dir + QStringLiteral("/現場E.qma"));
+    window = makeWindow();
+    menuShown = 0;
+    auto holder = SqlDatabase::open(database(site), AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive);
+    ASSERT_TRUE(holder);
+
+    bool stateChecked = false;
+    menuSteps << [&](frm_Menu& menu) {
+        // The state the failed open left behind, seen from the start menu shown again.
+        EXPECT_FALSE(window->isAlbumOpen());
+        EXPECT_FALSE(AlbumDatabase());
+        EXPECT_EQ(AlbumFilePath(), QString());
+        EXPECT_EQ(Glob().AlbumTitleName, QString());
+        EXPECT_EQ(Glob().AlbumOpenMode, OpenMode::Reenter);
+        EXPECT_FALSE(commandEnabled(QStringLiteral("FileSave")));
+        EXPECT_FALSE(window->windowTitle().contains(QStringLiteral("現場E")));
+        stateChecked = true;
+        holder.reset();
+        return fileChoice(StartChoice::OtherFile, site)(menu);
+    };
+    ASSERT_EQ(start(QStringLiteral(",,RELATION,") + site), OrvaneMain::StartResult::MainLoop);
+    EXPECT_TRUE(stateChecked);
+    EXPECT_EQ(menuShown, 1);
+    ASSERT_TRUE(window->isAlbumOpen());
+    EXPECT_EQ(AlbumFilePath(), site);
+    // The refusal was said by the database layer.
+    bool refused = false;
+    for (const MessageRequest& m : seam.messages())
+        refused = refused || m.title == QStringLiteral("アルバムOPENエラー") || m.text == InUseMessage(site);
+    EXPECT_TRUE(refused) << seam.texts().join('|').toStdString();
+    // Only the successful open made a generation.
+    EXPECT_EQ(generations(site).size(), 1);
+}
+
+// The close question's No keeps the album through "FileNew" and through the window's close box.
+TEST_F(AlbumLifecycle, NoToTheCloseQuestionKeepsTheAlbum)
+{
+    const QString site = dir + QStringLiteral("/現場F.qma");
+    menuSteps << newAlbum(site);
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    ASSERT_TRUE(window->isAlbumOpen());
+    const int shown = menuShown;
+
+    seam.answer(MsgResult::No);
+    window->DispatchCommand(QStringLiteral("FileNew"));
+    EXPECT_EQ(menuShown, shown);
+    EXPECT_TRUE(window->isAlbumOpen());
+
+    seam.answer(MsgResult::No);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isAlbumOpen());
+    EXPECT_EQ(seam.texts().count(CloseQuestionText(QStringLiteral("現場F.qma"))), 2);
+
+    seam.answer(MsgResult::Yes);
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isAlbumOpen());
+    EXPECT_FALSE(AlbumDatabase());
+}
+
+// "FileSaveAs" refuses a name whose files folder exists without its album file, and leaves everything as it was.
+TEST_F(AlbumLifecycle, SaveAsRefusesATakenFilesFolder)
+{
+    const QString site = dir + QStringLiteral("/現場G.qma");
+    menuSteps << newAlbum(site);
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    QDir().mkpath(dir + QStringLiteral("/占有.Files"));
+    seam.clear();
+    seam.answerSave(dir + QStringLiteral("/占有.qma"));
+    window->DispatchCommand(QStringLiteral("FileSaveAs"));
+    EXPECT_EQ(seam.texts(), QStringList{kSaveAsInUseText});
+    EXPECT_EQ(AlbumFilePath(), site);
+    EXPECT_FALSE(QFileInfo(dir + QStringLiteral("/占有.qma")).exists());
+}
+
+// ---- Rules -------------------------------------------------------------------------------------------------------
+
+TEST(AlbumLifecycleRules, RedrawChoice)
+{
+    StartMenuResult menu;
+    menu.albumFilePath = QStringLiteral("/a/x.qma");
+    struct Case {
+        QString code;
+        bool exists;
+        QString relation;
+        int choice;
+        RedrawAction action;
+        QString file;
+    };
+    const Case cases[] = {
+        {"11", true, "", StartChoice::NewAlbum, RedrawAction::OpenFile, "/path.qma"},
+        {"12", false, "", StartChoice::OtherFile, RedrawAction::NewAlbum, ""},
+        {"2", true, "", StartChoice::None, RedrawAction::CsvImport, "/a/x.qma"},
+        {"0", true, "/a/x.qma", StartChoice::OtherFile, RedrawAction::OpenFile, "/a/x.qma"},
+        {"0", false, "", StartChoice::NewAlbum, RedrawAction::NewAlbum, ""},
+        {"0", false, "", StartChoice::Catalogue, RedrawAction::NewAlbum, ""},
+        {"0", false, "", StartChoice::RecentAlbum, RedrawAction::OpenFile, "/a/x.qma"},
+        {"0", false, "", StartChoice::OtherFile, RedrawAction::OpenFile, "/a/x.qma"},
+        {"0", false, "", StartChoice::Template, RedrawAction::OpenTemplate, "/a/x.qma"},
+        {"0", false, "", StartChoice::None, RedrawAction::Nothing, ""},
+    };
+    for (const Case& c : cases) {
+        menu.choice = c.choice;
+        const RedrawChoice r = RedrawChoiceFor(c.code, QStringLiteral("/path.qma"), c.exists, c.relation, menu);
+        EXPECT_EQ(r.action, c.action) << c.code.toStdString() << " " << c.choice;
+        EXPECT_EQ(r.file, c.file) << c.code.toStdString() << " " << c.choice;
+    }
+}
+
+TEST(AlbumLifecycleRules, Names)
+{
+    EXPECT_EQ(AlbumTitleFromPath(QStringLiteral("C:\\現場\\橋.qma")), QStringLiteral("橋"));
+    EXPECT_EQ(AlbumTitleFromPath(QStringLiteral("/x/一般.qmb")), QStringLiteral("一般"));
+    EXPECT_EQ(AlbumTitleFromPath(QStringLiteral("/x/雛形.qmt")), QStringLiteral("雛形"));
+    EXPECT_EQ(AlbumTitleFromPath(QStringLiteral("/x/a.qma.bak")), QStringLiteral("a"));
+    EXPECT_EQ(WithAlbumExtension(QStringLiteral("/x/a"), QStringLiteral(".qma")), QStringLiteral("/x/a.qma"));
+    EXPECT_EQ(WithAlbumExtension(QStringLiteral("/x/a.QMA"), QStringLiteral(".qma")), QStringLiteral("/x/a.QMA"));
+    EXPECT_EQ(WithAlbumExtension(QStringLiteral("/x/a.qma"), QStringLiteral(".qmt")), QStringLiteral("/x/a.qma.qmt"));
+    EXPECT_EQ(UserTemplateName(QStringLiteral("橋.qma")), QStringLiteral("橋.qmt"));
+    EXPECT_EQ(AlbumNameForTemplate(QStringLiteral("橋.v2.qmt")), QStringLiteral("橋.qma"));
+    EXPECT_EQ(CloseQuestionText(QStringLiteral("a.qma")), QStringLiteral("現在編集中の[ a.qma ] を閉じてもいいですか？"));
+}
+
+TEST(AlbumLifecycleRules, SaveAsTargetTaken)
+{
+    QTemporaryDir dir;
+    const QString p = dir.path();
+    QDir().mkpath(p + "/taken.Files");
+    QDir().mkpath(p + "/.hidden.Files");
+    QDir().mkpath(p + "/generalI.Files");
+    testsupport::writeFile(p + "/owned.qma", "x");
+    QDir().mkpath(p + "/owned.Files");
+    EXPECT_TRUE(SaveAsTargetTaken(p + "/taken.qma", false));
+    EXPECT_TRUE(SaveAsTargetTaken(p + "/.hidden.qma", false));
+    EXPECT_TRUE(SaveAsTargetTaken(p + "/general.qmb", true));
+    EXPECT_FALSE(SaveAsTargetTaken(p + "/general.qmb", false));
+    EXPECT_FALSE(SaveAsTargetTaken(p + "/owned.qma", false)); // its own album file is there
+    EXPECT_FALSE(SaveAsTargetTaken(p + "/free.qma", false));
+}
+
+TEST(AlbumLifecycleRules, MissingPhotosText)
+{
+    EXPECT_EQ(MissingPhotosText(3, {}, false),
+              QStringLiteral("写真ファイルが存在しないデータがあります。\r\n納品データチェックを行ってください。"));
+    QStringList lines;
+    for (int i = 1; i <= 12; ++i)
+        lines << QStringLiteral("L%1\r\n").arg(i);
+    const QString text = MissingPhotosText(12, lines, true);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("写真ファイルが存在しないデータがあります（データ数：12）\r\n写真ファイルを再登録してください\r\n\r\nL1\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("L10\r\n")));
+    EXPECT_FALSE(text.contains(QStringLiteral("L11")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("　　.....（11件以上は表示を省略しています）")));
+    EXPECT_FALSE(MissingPhotosText(10, lines.mid(0, 10), true).contains(QStringLiteral("11件以上")));
+}
+
+TEST(AlbumLifecycleRules, CustomerComboList)
+{
+    testsupport::CleanState state;
+    platform::setProgramFolder(testsupport::builtProgramFolder());
+    ASSERT_TRUE(OrvaneMain::LoadCustomerComboList());
+    const auto& list = Glob().CustomerComboList;
+    ASSERT_FALSE(list.isEmpty());
+    EXPECT_EQ(list.first().Name, QStringLiteral("準備工"));
+    ASSERT_GE(list.first().items.size(), 2);
+    EXPECT_EQ(list.first().items[0].Name, QStringLiteral("測量"));
+    EXPECT_EQ(list.first().items[0].Check, QString());
+
+    // A file that does not load: false without a message. An entry without a name: an error to the caller.
+    const QString prog = state.dir() + "/prog";
+    platform::setProgramFolder(prog);
+    ScriptedMessageSeam seam;
+    EXPECT_FALSE(OrvaneMain::LoadCustomerComboList());
+    testsupport::writeCp932(prog + "/halven/hal_cmblist.xml",
+                            "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<L><WorkType/></L>\r\n");
+    EXPECT_THROW(OrvaneMain::LoadCustomerComboList(), AppError);
+    EXPECT_TRUE(seam.texts().isEmpty());
+}
+
+// The automatic first folders: only for a new album with the setting on, from the top elements of the template's
+// tree master in the program folder's "Masters".
+class AutoFolders : public FolderTreeTest {};
+
+TEST_F(AutoFolders, MadeFromTheTreeMaster)
+{
+    const QString prog = state.dir() + "/prog";
+    platform::setProgramFolder(prog);
+    testsupport::writeCp932(prog + "/Masters/Tree.xml",
+                            "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<Master>\r\n\t<Folder Name=\"準備工\"/>\r\n"
+                            "\t<Folder Name=\"本体工\"><Folder Name=\"下層\"/></Folder>\r\n</Master>\r\n");
+    attach();
+    AppState& g = Glob();
+    g.TreeMasterFile = "Tree.xml";
+
+    struct Case {
+        int mode;
+        QString setting;
+        QString master;
+        bool made;
+    };
+    const Case cases[] = {
+        {OpenMode::OpenAlbum, "1", "Tree.xml", false},
+        {OpenMode::NewAlbum, "0", "Tree.xml", false},
+        {OpenMode::NewAlbum, "1", "Missing.xml", false},
+        {OpenMode::NewAlbum, "1", "../Masters/Tree.xml", false},
+        {OpenMode::NewAlbum, "1", "Tree.xml", true},
+    };
+    for (const Case& c : cases) {
+        g.AlbumOpenMode = c.mode;
+        g.SystemSettings[Setting::AutoFolders] = c.setting;
+        g.TreeMasterFile = c.master;
+        g.StartFolderNames.clear();
+        OrvaneMain::PhotoFolAutoMake(*pane);
+        EXPECT_EQ(root.SearchFolder("準備工") != nullptr, c.made) << c.mode << c.setting.toStdString() << c.master.toStdString();
+        EXPECT_EQ(g.StartFolderNames.isEmpty(), !c.made);
+    }
+    EXPECT_EQ(g.StartFolderNames, QStringList({"準備工", "本体工"}));
+    EXPECT_TRUE(root.SearchFolder("本体工"));
+}
+
+} // namespace

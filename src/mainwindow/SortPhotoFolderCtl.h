@@ -30,6 +30,7 @@ class FolderTreeModel;
 class FolderTreeView;
 class ImageLabel;
 class PhotoList;
+class PhotoListManager;
 class QAction;
 class QLabel;
 class QMenu;
@@ -100,6 +101,10 @@ public:
     void ExtractMasterName();
     QString MasterName() const { return m_masterName; }
     void setMasterName(const QString& name);
+
+    // The shared photo intake service, for the imports into a folder. Not owned.
+    void setPhotoListManager(PhotoListManager* service) { m_photoListManager = service; }
+    PhotoListManager* photoListManager() const { return m_photoListManager; }
 
     // ---- Commands
     // Runs a command key of the tree (ExecuteCommand); keys it does not know do nothing.
@@ -213,6 +218,7 @@ private:
     FolderTreeModel* m_model = nullptr;
     FolderList* m_root = nullptr;
     QPointer<PhotoList> m_photoList;
+    PhotoListManager* m_photoListManager = nullptr;
     QList<QMetaObject::Connection> m_photoConnections;
     std::shared_ptr<PhotoList> m_searchResult;
     QStandardItem* m_currentTreeNode = nullptr;

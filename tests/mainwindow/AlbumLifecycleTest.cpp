@@ -11,11 +11,14 @@
 #include "common/Branding.h"
 #include "common/MessageSeam.h"
 #include "common/RecentFiles.h"
+#include "common/StandardDefinition.h"
+#include "common/StringFunctions.h"
 #include "common/frm_Menu.h"
 #include "mainwindow/AlbumLifecycle.h"
 #include "mainwindow/AlbumUI.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "platform/Paths.h"
+#include "photolist/PhotoListManager.h"
 #include "platform/TextCodec.h"
 
 #include "FolderTreeFixture.h"
@@ -24,6 +27,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QListWidget>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -439,6 +443,121 @@ TEST_F(AlbumLifecycle, SaveAsRefusesATakenFilesFolder)
     EXPECT_EQ(seam.texts(), QStringList{kSaveAsInUseText});
     EXPECT_EQ(AlbumFilePath(), site);
     EXPECT_FALSE(QFileInfo(dir + QStringLiteral("/占有.qma")).exists());
+}
+
+// A photo whose thumbnail is gone gets it back at the open without a word; a photo whose file is gone is counted in
+// a warning, and "FileSave" asks before saving (Cancel saves nothing). An album of another program version is saved
+// at once with this one's.
+TEST_F(AlbumLifecycle, MissingFilesAndVersionAtOpen)
+{
+    const QString site = dir + QStringLiteral("/現場H.qma");
+    menuSteps << newAlbum(site);
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    const QString jpeg = dir + QStringLiteral("/in/shot.jpg");
+    QDir().mkpath(dir + QStringLiteral("/in"));
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(jpeg, "JPG"));
+    const PhotoPtr first = window->photoListManager()->AddPhotoFromFile(jpeg);
+    const PhotoPtr second = window->photoListManager()->AddPhotoFromFile(jpeg);
+    ASSERT_TRUE(first && second);
+    const QString firstStamp = first->StampFullPath();
+    const QString secondPhoto = second->PhotoFullPath();
+    seam.answer(MsgResult::Yes);
+    ASSERT_TRUE(window->Command_FileClose());
+
+    // The thumbnail of the first photo and the file of the second are lost; the file says an older version.
+    ASSERT_TRUE(QFile::remove(firstStamp));
+    ASSERT_TRUE(QFile::remove(secondPhoto));
+    QString text = fileText(site);
+    const QString version = QStringLiteral("Version=\"%1.%2.%3\"").arg(PICTORUM_VERSION_MAJOR).arg(PICTORUM_VERSION_MINOR).arg(PICTORUM_VERSION_PATCH);
+    ASSERT_TRUE(text.contains(version));
+    text.replace(version, QStringLiteral("Version=\"1.0.0\""));
+    testsupport::writeCp932(site, text);
+
+    seam.clear();
+    window->Command_FileOpen(site);
+    ASSERT_TRUE(window->isAlbumOpen());
+    EXPECT_TRUE(QFileInfo(firstStamp).isFile());
+    EXPECT_TRUE(fileText(site).contains(version));
+    EXPECT_EQ(window->album()->Version(), GetAppVersionText());
+    EXPECT_EQ(seam.texts(), QStringList{MissingPhotosText(1, {}, false)});
+    EXPECT_EQ(seam.messages().value(0).style, MB::OKOnly | MB::Exclamation);
+
+    setAlbumName(QStringLiteral("保存しない"));
+    seam.clear();
+    seam.answer(MsgResult::Cancel);
+    window->DispatchCommand(QStringLiteral("FileSave"));
+    EXPECT_EQ(seam.texts(), QStringList{kMissingFilesQuestion});
+    EXPECT_FALSE(fileText(site).contains(QStringLiteral("保存しない")));
+    seam.answer(MsgResult::Ok);
+    window->DispatchCommand(QStringLiteral("FileSave"));
+    EXPECT_TRUE(fileText(site).contains(QStringLiteral("保存しない")));
+}
+
+// A generation backup that cannot be made is reported; the album stays open.
+TEST_F(AlbumLifecycle, FailedBackupIsReported)
+{
+    const QString site = makeAlbum(dir + QStringLiteral("/現場I.qma"));
+    setBackupFileCopier([](const QString&, const QString&) { return false; });
+    window->Command_FileOpen(site);
+    setBackupFileCopier({});
+    EXPECT_TRUE(window->isAlbumOpen());
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_EQ(seam.messages()[0].text, kBackupFailedText);
+    EXPECT_EQ(seam.messages()[0].title, QStringLiteral("確認"));
+    EXPECT_EQ(seam.messages()[0].style, MB::OKOnly | MB::Critical);
+    EXPECT_TRUE(generations(site).isEmpty());
+}
+
+// A template whose album name is not given sends the user back to the start menu; the template is closed then
+// without the question.
+TEST_F(AlbumLifecycle, CancelledTemplateGoesBackToTheStartMenu)
+{
+    const QString site = dir + QStringLiteral("/現場J.qma");
+    menuSteps << newAlbum(site);
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    const QString templateFile = dir + QStringLiteral("/雛形J.qmt");
+    seam.answerSave(templateFile);
+    window->menuItem(QStringLiteral("mnuFileTemplate"))->trigger();
+    ASSERT_TRUE(QFileInfo(templateFile).isFile());
+
+    menuSteps << fileChoice(StartChoice::Template, templateFile) << fileChoice(StartChoice::OtherFile, site);
+    seam.clear();
+    seam.answer(MsgResult::Yes); // close 現場J; then the album-name dialog is cancelled (no answer)
+    const int shown = menuShown;
+    window->DispatchCommand(QStringLiteral("FileNew"));
+    EXPECT_EQ(menuShown, shown + 2);
+    ASSERT_TRUE(window->isAlbumOpen());
+    EXPECT_EQ(AlbumFilePath(), site);
+    EXPECT_EQ(seam.texts().count(CloseQuestionText(QStringLiteral("雛形J.qmt"))), 0);
+    EXPECT_EQ(seam.fileDialogs().size(), 1); // the album name asked for the template, cancelled
+}
+
+// A new album of a works standard (the catalogue's choice) gets the management box before the unsorted box.
+TEST_F(AlbumLifecycle, WorksStandardGetsTheManagementBox)
+{
+    const QString site = dir + QStringLiteral("/現場K.qma");
+    window->setStartMenuRunner([&](const QString&) {
+        StartMenuResult r;
+        r.choice = StartChoice::Catalogue;
+        r.albumOpenMode = OpenMode::NewAlbum;
+        r.envFileName = QStringLiteral("Orvane2.env");
+        r.editionCode = QStringLiteral("0");
+        r.albumFilePath = site;
+        r.albumTitleName = QStringLiteral("現場K");
+        r.probe.hasKensaMode = true;
+        r.probe.kensaModeFile = QStringLiteral("MLIT_KOJI_H2803.xml");
+        r.probe.definition = LoadStandardDefinition(r.probe.kensaModeFile);
+        return r;
+    });
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    ASSERT_TRUE(window->isAlbumOpen());
+    EXPECT_TRUE(Glob().KensaKind.startsWith(QStringLiteral("koji")));
+    const QStringList rows = folderRows();
+    ASSERT_GE(rows.size(), 2);
+    EXPECT_EQ(rows[0], QStringLiteral("0:工事管理情報:INDEX_C:-1:0"));
+    EXPECT_EQ(rows[1], QStringLiteral("1:未整理箱:Temp:-1:1"));
 }
 
 // ---- Rules -------------------------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "mainwindow/MainWindowRules.h"
 #include "mainwindow/PaneRelays.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
+#include "mainwindow/TreeLevelCtl.h"
 #include "photolist/ListPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
 #include "photolist/TempPhotoFolderCtl.h"
@@ -155,6 +156,12 @@ void AlbumUI::buildPanes()
     targets.treeSetSubject = [this](const QString& subject) { m_sortPane->setSubject(subject); };
     targets.statusText = [this](const QString& text) { WriteSbBar(m_statusBar, text); };
     targets.albumPhotos = [this] { return m_sortPane->photoList(); };
+    targets.albumHalFilename = [this] {
+        return isAlbumOpen() ? std::pair{m_album->HalFilenameCheck(), m_album->HalFilename()} : std::pair{false, QString()};
+    };
+    // The tree's folder-level fill reads the open album's automatic-sorting settings; its imports use the intake.
+    m_sortPane->setLevelSettingsProvider([this] { return TreeLevelSettings::FromAlbum(isAlbumOpen() ? m_album.get() : nullptr); });
+    m_sortPane->setPhotoListManager(m_intake.get());
     PaneRelays* relays = m_relays.get();
     connect(m_sortPane, &SortPhotoFolderCtl::changeCurrentNode, this,
             [relays](const QString& key, FolderList* folder) { relays->treeChangeCurrentNode(key, folder); });

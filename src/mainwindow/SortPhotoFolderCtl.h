@@ -155,7 +155,7 @@ public:
     bool treeMouseDown(Qt::MouseButton button, const QPoint& pos);
     // Recomputes and sends the command states; `focused`: the tree has the focus with a node selected.
     void SetCommandState(bool focused);
-    // The commands of Part "new folder", "delete" and the end of a label edit (a rename). RenameFolder answers
+    // The commands "new folder" and "delete", and the end of a label edit (a rename). RenameFolder answers
     // whether the folder has the new name.
     void CreateNewFolder();
     void DeleteFolder();

@@ -445,6 +445,39 @@ TEST_F(AlbumLifecycle, SaveAsRefusesATakenFilesFolder)
     EXPECT_FALSE(QFileInfo(dir + QStringLiteral("/占有.qma")).exists());
 }
 
+// Another album is probed before the open one closes: its standard is applied only after a Yes, and a file that is
+// not of the current format is refused before anything closes.
+TEST_F(AlbumLifecycle, OpenWhileOpenProbesFirst)
+{
+    const QString site = dir + QStringLiteral("/現場L.qma");
+    menuSteps << newAlbum(site);
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    ASSERT_TRUE(Glob().KensaModeFile.isEmpty());
+
+    QString text = fileText(site);
+    ASSERT_TRUE(text.contains(QStringLiteral("<OrvaneAlbum ")));
+    const QString works = dir + QStringLiteral("/工事.qma");
+    testsupport::writeCp932(works, QString(text).replace(QStringLiteral("<OrvaneAlbum "),
+                                                         QStringLiteral("<OrvaneAlbum KENSAMODE=\"MLIT_KOJI_H2803.xml\" ")));
+    seam.clear();
+    seam.answerOpen({works});
+    seam.answer(MsgResult::No);
+    window->DispatchCommand(QStringLiteral("FileOpen"));
+    EXPECT_TRUE(window->isAlbumOpen());
+    EXPECT_EQ(AlbumFilePath(), site);
+    EXPECT_TRUE(Glob().KensaModeFile.isEmpty());
+    EXPECT_TRUE(Glob().KensaKind.isEmpty());
+
+    const QString old = dir + QStringLiteral("/旧形式.qma");
+    testsupport::writeCp932(old, QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<OrvaneAlbum/>\r\n"));
+    seam.clear();
+    seam.answerOpen({old});
+    window->DispatchCommand(QStringLiteral("FileOpen"));
+    EXPECT_EQ(seam.texts(), QStringList{kOldFormatRefusal});
+    EXPECT_TRUE(window->isAlbumOpen());
+    EXPECT_EQ(AlbumFilePath(), site);
+}
+
 // A photo whose thumbnail is gone gets it back at the open without a word; a photo whose file is gone is counted in
 // a warning, and "FileSave" asks before saving (Cancel saves nothing). An album of another program version is saved
 // at once with this one's.

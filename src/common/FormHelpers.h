@@ -2,6 +2,7 @@
 // Helpers every window calls: the user's screen font, placement on the screen, minimum sizes, closing windows by
 // name, the status-bar text and the small control-array helpers. Measures given to these functions are in twips
 // (common/Twips.h), as the window layouts are.
+#include <QApplication>
 #include <QFont>
 #include <QString>
 
@@ -81,3 +82,12 @@ void SetCheckMask(QButtonGroup& group, int mask);
 int GetOptionIndex(const QButtonGroup& group);
 // Selects the button of that id (nothing when the group has none).
 void SetOptionIndex(QButtonGroup& group, int index);
+
+// The hourglass pointer for the length of a scope: long commands restore the default pointer on every exit path.
+class Hourglass {
+public:
+    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass() { QApplication::restoreOverrideCursor(); }
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+};

@@ -133,6 +133,8 @@ public:
     bool SaveTemplateAsAlbum(const QString& templatePath);
     // Asks whether to go on saving when a photo or thumbnail file is missing; false for Cancel.
     bool CheckPhotoFilesBeforeSave();
+    // Writes the album settings file in full, in place; says so and answers false when it could not.
+    bool saveAlbumInPlace();
     // The received-mail list is part of the mail subsystem; nothing to prune or clear without it.
     void PruneReceivedMails();
     void ClearRecMailList();

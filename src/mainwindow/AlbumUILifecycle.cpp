@@ -4,6 +4,7 @@
 // At most one album is open. Every close saves it silently; the close question is asked unless the open mode is 9.
 // An open or a creation that fails leaves no album, no database connection and no album values behind, and the
 // open mode -1 makes the start-up and "FileNew" show the start menu again.
+#include "common/FormHelpers.h"
 #include "mainwindow/AlbumUI.h"
 
 #include "album/Album.h"
@@ -35,14 +36,6 @@
 
 namespace {
 
-// The hourglass for the length of a scope.
-class Hourglass {
-public:
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
 
 // The folder of a file, ending with "/".
 QString folderOf(const QString& file)
@@ -625,6 +618,12 @@ void AlbumUI::Command_FileSave()
         Command_FileSaveAs();
         return;
     }
+    if (saveAlbumInPlace())
+        PruneReceivedMails();
+}
+
+bool AlbumUI::saveAlbumInPlace()
+{
     Hourglass hourglass;
     QCoreApplication::processEvents();
     if (!m_persister) {
@@ -637,12 +636,11 @@ void AlbumUI::Command_FileSave()
     try {
         saved = m_album->saveAlbum(*m_persister);
     } catch (const std::exception&) {
-        return;
+        saved = false;
     }
-    if (saved)
-        PruneReceivedMails();
-    else
+    if (!saved)
         MsgBox(kSaveFailedText, MB::OKOnly | MB::Exclamation);
+    return saved;
 }
 
 void AlbumUI::Command_FileSaveAs()
@@ -666,25 +664,8 @@ void AlbumUI::Command_FileSaveAs()
     }
 
     // First the album as it is, in place.
-    {
-        Hourglass hourglass;
-        QCoreApplication::processEvents();
-        if (!m_persister) {
-            m_persister = std::make_unique<AlbumPersisterQma>();
-            m_persister->setProgressOwner(this);
-        }
-        m_persister->setConnectionString(AlbumFilePath());
-        bool saved = false;
-        try {
-            saved = m_album->saveAlbum(*m_persister);
-        } catch (const std::exception&) {
-            saved = false;
-        }
-        if (!saved) {
-            MsgBox(kSaveFailedText, MB::OKOnly | MB::Exclamation);
-            return;
-        }
-    }
+    if (!saveAlbumInPlace())
+        return;
     PruneReceivedMails();
     if (samePath(target, AlbumFilePath()))
         return;

@@ -31,14 +31,6 @@ namespace {
 
 const QString kNoMaster = QStringLiteral("(マスタなし)");
 
-// The hourglass for the length of a block.
-class Hourglass {
-public:
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
 
 struct ButtonSpec {
     const char* key;

@@ -43,6 +43,16 @@ const SettingDef kSettings[15] = {
 
 } // namespace
 
+OemInfoRecord DefaultOemInfo()
+{
+    OemInfoRecord o;
+    o.TITLE = o.TITLE_MAKE = kDefaultTitle;
+    o.COMPNAME = o.COMPNAME_MAKE = kDefaultCompany;
+    o.ADDRESS = o.ADDRESS_MAKE = kDefaultAddress;
+    o.TAG = o.TAG_MAKE = kDefaultTag;
+    return o;
+}
+
 QString ReadIniString(const QString& section, const QString& key, const QString& defaultValue, const QString& path)
 {
     return platform::ReadProfileString(section, key, defaultValue, path, 255);

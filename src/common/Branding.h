@@ -1,5 +1,7 @@
 #pragma once
 // The branding file "oem.ini" and the fifteen per-user settings of the section "system".
+#include "common/AppState.h"
+
 #include <QString>
 
 class QWidget;
@@ -31,6 +33,10 @@ inline const QString kSystemSection = QStringLiteral("system");
 inline const QString kProgramNoValue = QStringLiteral("ﾌﾟﾛｸﾞﾗﾑNo");
 // The warning shown when the settings store fails.
 inline const QString kRegistryFaultText = QStringLiteral(" ﾚｼﾞｽﾄﾘの異常です。(system)");
+
+// The maker's own texts: what the branding file's fields hold when it names none (the defaults of TITLE, COMPNAME,
+// ADDRESS, TAG and their _MAKE partners).
+OemInfoRecord DefaultOemInfo();
 
 // Fills OemInfo, DataFolderName and RegistrySuffix from "oem.ini" of the program folder and makes TITLE the
 // application title. Never fails visibly.

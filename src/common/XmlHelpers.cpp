@@ -26,12 +26,7 @@ namespace {
 constexpr int kErrFileNotFound = 53;
 constexpr int kErrPathAccess = 75;
 
-// The maker's texts of the software-maker elements: build settings with the same defaults as the branding
-// file's company fields.
-const QString kSoftwareName = QStringLiteral("デジタル写真管理システム Orvane");
-const QString kMakerName = QStringLiteral("Orvane");
-const QString kMakerContact;
-const QString kMakerUrl;
+
 
 // The setting that holds the master-file password, and its default: the password the installed master files
 // are enciphered with. This is the only place the value stands.
@@ -603,11 +598,11 @@ bool AddSoftNode(XmlDocument document, XmlNode parent, bool emptyTags)
     if (emptyTags)
         return appendSoftItems(document, parent, {{tag, kEmptyElementText}}, QStringLiteral("AddSoftNode"));
     return appendSoftItems(document, parent,
-                           {{tag, QStringLiteral("ソフトウェア名: ") + kSoftwareName},
+                           {{tag, QStringLiteral("ソフトウェア名: ") + DefaultOemInfo().TITLE},
                             {tag, QStringLiteral("バージョン情報: ") + GetAppVersionText()},
-                            {tag, QStringLiteral("メーカ名: ") + kMakerName},
-                            {tag, QStringLiteral("メーカ連絡先: ") + kMakerContact},
-                            {tag, QStringLiteral("URL: ") + kMakerUrl}},
+                            {tag, QStringLiteral("メーカ名: ") + DefaultOemInfo().COMPNAME},
+                            {tag, QStringLiteral("メーカ連絡先: ") + DefaultOemInfo().ADDRESS},
+                            {tag, QStringLiteral("URL: ") + DefaultOemInfo().TAG}},
                            QStringLiteral("AddSoftNode"));
 }
 

@@ -72,7 +72,7 @@ QString AlbumFilesFolder(const QString& albumFilePath, bool isGeneralAlbum)
 QString AlbumDatabasePath(const QString& albumFilePath, bool isGeneralAlbum)
 {
     const QString name = QFileInfo(albumFilePath).completeBaseName() + kAlbumDatabaseExtension;
-    return ResolvePathAnyCase(QDir(AlbumFilesFolder(albumFilePath, isGeneralAlbum)).filePath(name));
+    return NativePath(QDir(AlbumFilesFolder(albumFilePath, isGeneralAlbum)).filePath(name));
 }
 
 QString TemplateDatabasePath()
@@ -360,7 +360,7 @@ qint32 GetMaxNum(const QString& table, const QString& column, const DbWhere& whe
 bool LinkTable(SqlDatabase& db, const QString& otherPath, const QString& sourceTable, const QString& localName)
 {
     try {
-        db.attachTable(ResolvePathAnyCase(otherPath), AlbumDatabasePassword(), sourceTable, localName);
+        db.attachTable(NativePath(otherPath), AlbumDatabasePassword(), sourceTable, localName);
         return true;
     } catch (const DbError&) {
         return false;

@@ -28,7 +28,7 @@ FieldValuePairs AttributeColumnPairs(const PropertyList& list);
 // The photo number of a photo key or file name: the value of the seven digits after its first character.
 qint32 PhotoNumberOf(const QString& keyOrFileName);
 // The thumbnail file name of a photo key, the same for the intake and the loaders: the key followed by ".BMP".
-// Existing thumbnails of either case are found with ResolvePathAnyCase (album/AlbumFiles.h).
+// Existing thumbnails of either case are found with NativePath (common/FileFunctions.h).
 QString StampFileNameForKey(const QString& photoKey);
 
 // ---- Row writers -----------------------------------------------------------------------------------------------

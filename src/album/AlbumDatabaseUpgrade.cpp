@@ -191,13 +191,13 @@ bool RepresentativeColumnOfAlbum(const QString& templateFolder, const QString& a
 {
     *column = 0;
     // The XML loader shows its own message for a file that cannot be read.
-    const XmlNode album = LoadXML(ResolvePathAnyCase(albumFilePath));
+    const XmlNode album = LoadXML(NativePath(albumFilePath));
     if (!album) {
         *error = QStringLiteral("アルバムファイルを読み込めません。") + albumFilePath;
         return false;
     }
     const QString templateName = album.attribute(QStringLiteral("TemplateName"));
-    const QString templatePath = ResolvePathAnyCase(QDir(templateFolder).filePath(templateName));
+    const QString templatePath = NativePath(QDir(templateFolder).filePath(templateName));
     const XmlNode templ = templateName.isEmpty() ? XmlNode() : LoadXML(templatePath);
     if (!templ) {
         *error = QStringLiteral("テンプレートファイルを読み込めません。") + templatePath;

@@ -10,16 +10,6 @@
 
 #include <functional>
 
-// The existing file or folder that matches `path` whatever its case (NativePath).
-inline QString ResolvePathAnyCase(const QString& path)
-{
-    return NativePath(path);
-}
-// Whether a file matches `path` whatever its case.
-inline bool FileExistsAnyCase(const QString& path)
-{
-    return FileExists(path);
-}
 // Deletes the file that matches `path` whatever its case; true when it is gone (also when there was none).
 inline bool RemoveFileAnyCase(const QString& path)
 {

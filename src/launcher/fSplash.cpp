@@ -20,8 +20,9 @@ QFont labelFont()
 }
 } // namespace
 
+// A tool window: a caption without buttons, and no entry in the task bar.
 fSplash::fSplash(const QString& title, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("fSplash"));
     setWindowTitle(QStringLiteral("起動中・・・"));

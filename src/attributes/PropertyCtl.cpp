@@ -6,9 +6,9 @@
 #include "attributes/MultiLineTextBox.h"
 #include "common/AppState.h"
 #include "common/Branding.h"
-#include "common/FormHelpers.h"
 #include "common/ReInput.h"
 #include "common/Twips.h"
+#include "ui/FormHelpers.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -7,6 +7,7 @@
 #include "common/AppState.h"
 #include "common/ReInput.h"
 #include "common/Twips.h"
+#include "ui/ReInputList.h"
 
 #include <QKeyEvent>
 #include <QListWidget>

@@ -1,7 +1,7 @@
 #include "photolist/ListPhotoFolderCtl.h"
 
 #include "attributes/CellGrid.h"
-#include "common/PanelWidgets.h"
+#include "ui/PanelWidgets.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #include "photolist/TempPhotoFolderCtl.h"
 
 #include "attributes/ItemDragStarter.h"
-#include "common/PanelWidgets.h"
+#include "ui/PanelWidgets.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

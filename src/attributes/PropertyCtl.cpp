@@ -1,12 +1,12 @@
 #include "attributes/PropertyCtl.h"
 
-#include "album/OrvaneMainHelpers.h"
 #include "attributes/AttributeEditorRules.h"
 #include "attributes/GridPictures.h"
 #include "attributes/MultiLineTextBox.h"
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/ReInput.h"
+#include "common/StringFunctions.h"
 #include "common/Twips.h"
 #include "ui/FormHelpers.h"
 
@@ -212,7 +212,7 @@ void PropertyCtl::SetProperty(const PropertyPtr& item)
     case EditorKind::Text: {
         ocxValueText->setMaxLength(TextLimit(*item));
         ocxValueText->setText(value);
-        const int height = TextBoxHeight(OrvaneMain::CountCR(value));
+        const int height = TextBoxHeight(CountCR(value));
         if (height != m_textHeight)
             setTextBoxHeight(height);
         ocxValueText->setReadOnly(item->Locked());
@@ -326,7 +326,7 @@ void PropertyCtl::textChanged()
     }
     m_enterFlag = false;
     if (multiLine) {
-        const int height = TextBoxHeight(OrvaneMain::CountCR(text));
+        const int height = TextBoxHeight(CountCR(text));
         if (height != m_textHeight) {
             setTextBoxHeight(height);
             emit NewLine();

@@ -45,6 +45,13 @@ struct ShownGrid {
         grid.show();
         QApplication::processEvents();
     }
+    // An empty sheet of the benchmark's width, laid out.
+    void empty()
+    {
+        grid.setMaxRows(0);
+        grid.setMaxCols(kCols);
+        QApplication::processEvents();
+    }
     void fill()
     {
         grid.setReDraw(false);
@@ -67,8 +74,7 @@ void BM_FillGrid(benchmark::State& state)
     ShownGrid shown;
     for (auto _ : state) {
         state.PauseTiming();
-        shown.grid.setMaxRows(0);
-        QApplication::processEvents();
+        shown.empty();
         state.ResumeTiming();
         shown.fill();
     }
@@ -83,8 +89,7 @@ void BM_FillGridCellByCellRedrawOn(benchmark::State& state)
     ShownGrid shown;
     for (auto _ : state) {
         state.PauseTiming();
-        shown.grid.setMaxRows(0);
-        shown.grid.setMaxCols(kCols);
+        shown.empty();
         shown.grid.setMaxRows(kRows);
         QApplication::processEvents();
         state.ResumeTiming();

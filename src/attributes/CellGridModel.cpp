@@ -292,21 +292,22 @@ QPixmap CellGridModel::picture(int col, int row) const
     return m_rows[row - 1].extras.value(col).picture;
 }
 
+void CellGridModel::changeExtra(int col, int row, const std::function<void(Extra&)>& change)
+{
+    auto& extras = m_rows[row - 1].extras;
+    Extra extra = extras.value(col);
+    change(extra);
+    if (extra.picture.isNull() && extra.note.isEmpty())
+        extras.remove(col);
+    else
+        extras.insert(col, extra);
+}
+
 void CellGridModel::setPicture(int col, int row, const QPixmap& picture)
 {
     if (!inSheet(col, row))
         return;
-    auto& extras = m_rows[row - 1].extras;
-    if (picture.isNull()) {
-        auto it = extras.find(col);
-        if (it != extras.end()) {
-            it->picture = QPixmap();
-            if (it->note.isEmpty())
-                extras.erase(it);
-        }
-    } else {
-        extras[col].picture = picture;
-    }
+    changeExtra(col, row, [&picture](Extra& e) { e.picture = picture; });
     announce(col, row, col, row);
 }
 
@@ -321,17 +322,7 @@ void CellGridModel::setNote(int col, int row, const QString& note)
 {
     if (!inSheet(col, row))
         return;
-    auto& extras = m_rows[row - 1].extras;
-    if (note.isEmpty()) {
-        auto it = extras.find(col);
-        if (it != extras.end()) {
-            it->note.clear();
-            if (it->picture.isNull())
-                extras.erase(it);
-        }
-    } else {
-        extras[col].note = note;
-    }
+    changeExtra(col, row, [&note](Extra& e) { e.note = note; });
 }
 
 void CellGridModel::setProtect(bool protect)

@@ -172,6 +172,8 @@ private:
     // Resolves -1 bounds and clips to the sheet; false when nothing is left.
     bool resolve(CellBlock& block) const;
     void setCellText(Cell& cell, const QString& text) const;
+    // Changes the picture or note of a cell in the sheet, keeping only cells that have one.
+    void changeExtra(int col, int row, const std::function<void(Extra&)>& change);
 
     int m_cols = 0;
     QList<Row> m_rows;

@@ -13,8 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -152,15 +150,8 @@ TEST_F(SprWidthTest, AFailedSaveKeepsThePreviousFile)
     for (int i = 0; i < 200; ++i)
         headers << QStringLiteral("項目%1").arg(i);
     auto large = grid(headers);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    auto handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved;
-    limit.rlim_cur = 512;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    const int result = store.SaveWidth(*large, path());
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, handler);
+    int result = 0;
+    testsupport::withFileSizeLimit(512, [&] { result = store.SaveWidth(*large, path()); });
 
     EXPECT_EQ(result, clsSprWidth::kErrFileAccess);
     EXPECT_TRUE(store.ErrDesc().startsWith("パス/ファイル アクセス エラーです。"));

@@ -6,6 +6,17 @@
 
 using namespace AttributeEditor;
 
+namespace {
+
+// `base` in the families of `font`: the template's fonts take only the name of a font given them.
+QFont withFamilies(QFont base, const QFont& font)
+{
+    base.setFamilies(font.families());
+    return base;
+}
+
+} // namespace
+
 PropertyListCtl::PropertyListCtl(QWidget* parent)
     : QWidget(parent)
 {
@@ -24,9 +35,7 @@ QFont PropertyListCtl::PLC_CmbProperty() const
 
 void PropertyListCtl::setPLC_CmbProperty(const QFont& font)
 {
-    QFont f = m_editors[0]->PC_CmbBFont();
-    f.setFamilies(font.families());
-    m_editors[0]->setPC_CmbBFont(f);
+    m_editors[0]->setPC_CmbBFont(withFamilies(m_editors[0]->PC_CmbBFont(), font));
 }
 
 QFont PropertyListCtl::PLC_LblProperty() const
@@ -36,9 +45,7 @@ QFont PropertyListCtl::PLC_LblProperty() const
 
 void PropertyListCtl::setPLC_LblProperty(const QFont& font)
 {
-    QFont f = m_editors[0]->PC_LblFont();
-    f.setFamilies(font.families());
-    m_editors[0]->setPC_LblFont(f);
+    m_editors[0]->setPC_LblFont(withFamilies(m_editors[0]->PC_LblFont(), font));
 }
 
 QFont PropertyListCtl::PLC_TxtProperty() const
@@ -48,9 +55,7 @@ QFont PropertyListCtl::PLC_TxtProperty() const
 
 void PropertyListCtl::setPLC_TxtProperty(const QFont& font)
 {
-    QFont f = m_editors[0]->PC_TxtBFont();
-    f.setFamilies(font.families());
-    m_editors[0]->setPC_TxtBFont(f);
+    m_editors[0]->setPC_TxtBFont(withFamilies(m_editors[0]->PC_TxtBFont(), font));
 }
 
 void PropertyListCtl::setCurrentListBox(QListWidget* list)

@@ -1,0 +1,47 @@
+#include "imaging/RotateImageDialog.h"
+
+#include "common/FormHelpers.h"
+
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+RotateImageDialog::RotateImageDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("RotateImageDialog"));
+    setWindowTitle(QStringLiteral("回転"));
+    txtAngle = new QDoubleSpinBox(this);
+    txtAngle->setRange(-360.0, 360.0);
+    txtAngle->setDecimals(2);
+    txtAngle->setSuffix(QStringLiteral(" 度"));
+    txtAngle->setValue(90.0);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("角度(&A)"), txtAngle);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("ｷｬﾝｾﾙ"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(new QLabel(QStringLiteral("正の角度で時計回り、負の角度で反時計回りに回転します。"
+                                                "広がった部分は白になります。"),
+                                 this));
+    layout->addWidget(buttons);
+    ApplyScreenFont(this);
+}
+
+double RotateImageDialog::angle() const
+{
+    return txtAngle->value();
+}
+
+std::optional<double> RotateImageDialog::ask(QWidget* parent)
+{
+    RotateImageDialog dialog(parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.angle();
+}

@@ -25,19 +25,22 @@ AppError unwritableFormat(const QByteArray& format)
     return AppError(321, QStringLiteral("ファイル形式が無効です。"), QString::fromLatin1(format));
 }
 
-QByteArray writeWithQt(const QImage& image, const QByteArray& format, int quality, int compression)
+AppError writeFailed(const QString& path)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
+    return AppError(57, QStringLiteral("デバイス I/O エラーです。"), path);
+}
+
+void writeWithQt(QIODevice* device, const QImage& image, const QByteArray& format, int quality, int compression)
+{
+    QImageWriter writer(device, format);
     if (quality >= 0)
         writer.setQuality(quality);
     if (compression >= 0)
         writer.setCompression(compression);
-    if (!writer.canWrite() || !writer.write(image))
+    if (!writer.canWrite())
         throw unwritableFormat(format);
-    return bytes;
+    if (!writer.write(image))
+        throw writeFailed(writer.errorString());
 }
 
 } // namespace
@@ -67,40 +70,56 @@ Loaded Load(const QString& path)
     return loaded;
 }
 
-QByteArray Encode(const QImage& image, const QByteArray& format, const QByteArray& original)
+void EncodeTo(QIODevice* device, const QImage& image, const QByteArray& format, const QByteArray& original)
 {
     if (image.isNull())
         throw AppError(481, QStringLiteral("ピクチャが不正です。"));
     if (format == "jpeg") {
-        const QByteArray encoded = writeWithQt(image, format, PhotoImaging::kPhotoJpegQuality, -1);
-        return JpegMetadataCopy::Apply(original, encoded, image.size());
+        const QByteArray metadata = JpegMetadataCopy::Segments(original, image.size());
+        if (metadata.isEmpty()) {
+            writeWithQt(device, image, format, PhotoImaging::kPhotoJpegQuality, -1);
+            return;
+        }
+        JpegMetadataSplicer splicer(device, metadata);
+        writeWithQt(&splicer, image, format, PhotoImaging::kPhotoJpegQuality, -1);
+        if (!splicer.headerWritten())
+            throw writeFailed(QString());
+        return;
     }
-    if (format == "tiff") {
-        if (isMono(image))
-            return TiffG4::Encode(image);
-        return writeWithQt(image, format, -1, 1); // Qt's TIFF writer: 1 = LZW
+    if (format == "tiff" && isMono(image)) {
+        const QByteArray bytes = TiffG4::Encode(image);
+        if (device->write(bytes) != bytes.size())
+            throw writeFailed(device->errorString());
+        return;
     }
-    return writeWithQt(image, format, -1, -1);
+    // Qt's TIFF writer: compression 1 is LZW.
+    writeWithQt(device, image, format, -1, format == "tiff" ? 1 : -1);
 }
 
-void WriteWhole(const QString& path, const QByteArray& bytes, const SaveFileFactory& factory)
+QByteArray Encode(const QImage& image, const QByteArray& format, const QByteArray& original)
 {
-    std::unique_ptr<QSaveFile> file = factory ? factory(path) : std::make_unique<QSaveFile>(path);
-    if (!file || !file->open(QIODevice::WriteOnly))
-        throw AppError(70, QStringLiteral("書き込みできません。"), path);
-    if (file->write(bytes) != bytes.size()) {
-        file->cancelWriting();
-        file->commit();
-        throw AppError(57, QStringLiteral("デバイス I/O エラーです。"), path);
-    }
-    if (!file->commit())
-        throw AppError(57, QStringLiteral("デバイス I/O エラーです。"), path);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EncodeTo(&buffer, image, format, original);
+    return bytes;
 }
 
 void Save(const QString& path, const QImage& image, const QByteArray& format, const QByteArray& original,
           const SaveFileFactory& factory)
 {
-    WriteWhole(path, Encode(image, format, original), factory);
+    std::unique_ptr<QSaveFile> file = factory ? factory(path) : std::make_unique<QSaveFile>(path);
+    if (!file || !file->open(QIODevice::WriteOnly))
+        throw AppError(70, QStringLiteral("書き込みできません。"), path);
+    try {
+        EncodeTo(file.get(), image, format, original);
+    } catch (const AppError&) {
+        file->cancelWriting();
+        file->commit();
+        throw;
+    }
+    if (!file->commit())
+        throw writeFailed(path);
 }
 
 } // namespace EditedImageFile

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QIODevice;
 class QSaveFile;
 
 namespace EditedImageFile {
@@ -27,19 +28,20 @@ struct Loaded {
 // content is no picture that can be decoded.
 Loaded Load(const QString& path);
 
-// The picture encoded in `format` at its current depth: JPEG at the photo quality with the metadata of
-// `original`; a one-bit TIFF with CCITT Group 4, another TIFF with LZW; any other format by Qt's writer. Throws
-// AppError (321) when the format cannot be written.
+// Writes the picture to `device` encoded in `format` at its current depth: JPEG at the photo quality with the
+// metadata of `original`; a one-bit TIFF with CCITT Group 4, another TIFF with LZW; any other format by Qt's
+// writer. Throws AppError: 321 when the format cannot be written, 57 when the device fails.
+void EncodeTo(QIODevice* device, const QImage& image, const QByteArray& format,
+              const QByteArray& original = QByteArray());
+// The same into memory.
 QByteArray Encode(const QImage& image, const QByteArray& format, const QByteArray& original = QByteArray());
 
 // Makes the file that takes the new content of `path` (tests put a failing one in its place).
 using SaveFileFactory = std::function<std::unique_ptr<QSaveFile>(const QString& path)>;
 
-// Replaces the file at `path` by `bytes`, whole or not at all. Throws AppError: 70 when it cannot be created,
-// 57 when it cannot be written completely; the old file is then left as it was.
-void WriteWhole(const QString& path, const QByteArray& bytes, const SaveFileFactory& factory = {});
-
-// Encode, then WriteWhole.
+// Writes the picture over the file at `path` (EncodeTo), whole or not at all: the new content goes to a file
+// beside it that replaces it only once complete. Throws AppError: 70 when that file cannot be created, 321 or 57
+// as EncodeTo; the old file is then left as it was.
 void Save(const QString& path, const QImage& image, const QByteArray& format, const QByteArray& original = QByteArray(),
           const SaveFileFactory& factory = {});
 

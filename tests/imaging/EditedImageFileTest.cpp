@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "imaging/EditedImageFile.h"
 #include "imaging/TiffG4.h"
+#include "photolist/PhotoImaging.h"
 
 #include "EditorFixtures.h"
 
@@ -44,9 +45,9 @@ std::string exifText(const Exiv2::ExifData& exif, const char* key)
 
 // A camera JPEG of 64 x 48 stored pixels, shown turned a quarter clockwise (Orientation 6), with a shooting date,
 // stale pixel dimensions, an embedded thumbnail and the blackboard XMP packet.
-void writeCameraJpeg(const QString& file)
+void writeCameraJpeg(const QString& file, QSize stored = QSize(64, 48))
 {
-    fixtures::writeImage(file, fixtures::twoColourImage(64, 48), "jpeg");
+    fixtures::writeImage(file, fixtures::twoColourImage(stored.width(), stored.height()), "jpeg");
     auto image = Exiv2::ImageFactory::open(QFile::encodeName(file).toStdString());
     image->readMetadata();
     Exiv2::ExifData& exif = image->exifData();
@@ -58,6 +59,8 @@ void writeCameraJpeg(const QString& file)
     Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(thumb.constData()), thumb.size());
     image->setXmpPacket(kXmpPacket);
     image->writeXmpFromPacket(true);
+    image->iptcData()["Iptc.Application2.Caption"] = std::string("before the works");
+    image->setComment("site photo 12");
     image->writeMetadata();
 }
 
@@ -171,6 +174,14 @@ TEST_F(EditorTest, JpegKeepsItsMetadataUprightWithTheNewSize)
     EXPECT_EQ(exifText(exif, "Exif.Photo.PixelYDimension"), "48");
     EXPECT_EQ(Exiv2::ExifThumbC(exif).copy().size_, 0);
     EXPECT_EQ(xmpPacketOf(file), packet);
+    auto reread = Exiv2::ImageFactory::open(QFile::encodeName(file).toStdString());
+    reread->readMetadata();
+    EXPECT_EQ(reread->iptcData()["Iptc.Application2.Caption"].toString(), "before the works");
+    EXPECT_EQ(reread->comment(), "site photo 12");
+    // One comment segment only (Qt's writer copies the image's text into one of its own), and a whole stream.
+    const QByteArray bytes = testsupport::readFile(file);
+    EXPECT_EQ(bytes.count(QByteArray("site photo 12")), 1);
+    EXPECT_TRUE(PhotoImaging::IsJpegComplete(bytes.constData(), bytes.size()));
     // Shown upright: the red upper half of the stored picture, turned by its orientation and then a quarter more,
     // is now at the bottom.
     const QImage saved(file);
@@ -231,7 +242,8 @@ protected:
     {
         QDir().mkpath(path("album/PIC"));
         file = path("album/PIC/P0000003.JPG");
-        writeCameraJpeg(file);
+        // Large enough for its encoded data to go to the file in several writes.
+        writeCameraJpeg(file, QSize(640, 480));
         before = testsupport::readFile(file);
         editor.setViewSize({200, 200});
         editor.setPhotoFullPath(file);
@@ -245,7 +257,7 @@ protected:
         EXPECT_FALSE(editor.isEnded());
         EXPECT_TRUE(editor.Canceled());
         EXPECT_TRUE(editor.EditedFlag());
-        EXPECT_EQ(editor.image().size(), QSize(64, 48));
+        EXPECT_EQ(editor.image().size(), QSize(640, 480));
         EXPECT_EQ(testsupport::readFile(file), before);
         EXPECT_EQ(QDir(path("album/PIC")).entryList(QDir::Files), QStringList{"P0000003.JPG"});
         ASSERT_FALSE(seam.messages().isEmpty());
@@ -274,31 +286,22 @@ TEST_F(FailedSave, UnwritableFolder)
     seam.answer(MsgResult::Yes);
     editor.FileSave();
     EXPECT_TRUE(editor.isEnded());
-    EXPECT_EQ(QImage(file).size(), QSize(64, 48));
+    EXPECT_EQ(QImage(file).size(), QSize(640, 480));
 }
 
+// The header goes to the file in one write once complete, the picture's data in the writer's chunks after it.
 TEST_F(FailedSave, DeviceFailsOnWrite)
 {
-    editor.setSaveFileFactory([](const QString& name) { return std::make_unique<FailingSaveFile>(name, 0); });
-    seam.answer(MsgResult::Yes);
-    editor.FileSave();
-    expectKept();
-    seam.answer(MsgResult::Yes);
-    EXPECT_FALSE(editor.CloseCommand());
-    expectKept();
-}
-
-TEST_F(EditorTest, WriteWholeReplacesOrKeeps)
-{
-    const QString file = path("f.bin");
-    testsupport::writeFile(file, "old");
-    EditedImageFile::WriteWhole(file, "new content");
-    EXPECT_EQ(testsupport::readFile(file), QByteArray("new content"));
-    EXPECT_THROW(EditedImageFile::WriteWhole(file, "x", [](const QString& n) {
-        return std::make_unique<FailingSaveFile>(n, 0);
-    }),
-                 AppError);
-    EXPECT_EQ(testsupport::readFile(file), QByteArray("new content"));
+    for (int failAt : {0, 1}) {
+        editor.setSaveFileFactory(
+            [failAt](const QString& name) { return std::make_unique<FailingSaveFile>(name, failAt); });
+        seam.answer(MsgResult::Yes);
+        editor.FileSave();
+        expectKept();
+        seam.answer(MsgResult::Yes);
+        EXPECT_FALSE(editor.CloseCommand());
+        expectKept();
+    }
 }
 
 TEST(TiffG4Test, RoundTripKeepsEveryPixel)

@@ -1,12 +1,11 @@
 #include "imaging/BrightnessContrastDialog.h"
 
 #include "common/FormHelpers.h"
+#include "imaging/DialogButtons.h"
 #include "imaging/ImageOperations.h"
 
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -44,10 +43,7 @@ BrightnessContrastDialog::BrightnessContrastDialog(const QImage& image, QWidget*
     pair(0, QStringLiteral("明るさ(&B)"), sldBrightness, txtBrightness);
     pair(1, QStringLiteral("コントラスト(&C)"), sldContrast, txtContrast);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("ｷｬﾝｾﾙ"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = OkCancelButtons(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(picPreview, 1);
     layout->addLayout(grid);

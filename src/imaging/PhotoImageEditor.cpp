@@ -245,7 +245,7 @@ void PhotoImageEditor::runDialogOperation(const QString& procedure,
         return;
     }
     const QImage before = m_image;
-    try {
+    runTool(procedure, [&] {
         const std::optional<QImage> result = op(before);
         if (!result)
             return;
@@ -254,13 +254,7 @@ void PhotoImageEditor::runDialogOperation(const QString& procedure,
             return;
         }
         setImage(required(*result));
-    } catch (const AppError& e) {
-        errorBox(procedure, e, kStop);
-        CloseCommand();
-    } catch (const std::bad_alloc&) {
-        errorBox(procedure, outOfMemory(), kStop);
-        CloseCommand();
-    }
+    });
 }
 
 void PhotoImageEditor::ImageRotate()

@@ -1,12 +1,11 @@
 #include "imaging/ResizeImageDialog.h"
 
 #include "common/FormHelpers.h"
+#include "imaging/DialogButtons.h"
 #include "photolist/PhotoImaging.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -33,10 +32,7 @@ ResizeImageDialog::ResizeImageDialog(const QSize& current, QWidget* parent) : QD
     form->addRow(QStringLiteral("幅(&W)"), txtWidth);
     form->addRow(QStringLiteral("高さ(&H)"), txtHeight);
     form->addRow(chkKeepAspect);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("ｷｬﾝｾﾙ"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = OkCancelButtons(this);
     connect(txtWidth, &QSpinBox::valueChanged, this, [this] { follow(txtWidth); });
     connect(txtHeight, &QSpinBox::valueChanged, this, [this] { follow(txtHeight); });
     auto* layout = new QVBoxLayout(this);

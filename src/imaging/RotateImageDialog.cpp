@@ -1,12 +1,11 @@
 #include "imaging/RotateImageDialog.h"
 
 #include "common/FormHelpers.h"
+#include "imaging/DialogButtons.h"
 
-#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 RotateImageDialog::RotateImageDialog(QWidget* parent) : QDialog(parent)
@@ -20,10 +19,7 @@ RotateImageDialog::RotateImageDialog(QWidget* parent) : QDialog(parent)
     txtAngle->setValue(90.0);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("角度(&A)"), txtAngle);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("ｷｬﾝｾﾙ"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = OkCancelButtons(this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(new QLabel(QStringLiteral("正の角度で時計回り、負の角度で反時計回りに回転します。"

@@ -1,11 +1,11 @@
 #include "imaging/ShapeSettingsDialog.h"
 
 #include "common/FormHelpers.h"
+#include "imaging/DialogButtons.h"
 #include "common/MessageSeam.h"
 #include "imaging/ColourButton.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -40,12 +40,8 @@ ShapeSettingsDialog::ShapeSettingsDialog(const ShapeSettings& current, QWidget* 
     form->addRow(QStringLiteral("ボーダー色(&B)"), cmdBorderColor);
     form->addRow(QStringLiteral("塗りつぶし(&F)"), cboFillStyle);
     form->addRow(QStringLiteral("塗りつぶし色(&C)"), cmdFillColor);
-    auto* buttons =
-        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("ｷｬﾝｾﾙ"));
+    auto* buttons = OkCancelButtons(this, QDialogButtonBox::Help);
     buttons->button(QDialogButtonBox::Help)->setText(QStringLiteral("ヘルプ(&H)"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this, [] { showHelp(); });
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

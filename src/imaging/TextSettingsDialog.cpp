@@ -1,16 +1,15 @@
 #include "imaging/TextSettingsDialog.h"
 
 #include "common/FormHelpers.h"
+#include "imaging/DialogButtons.h"
 #include "imaging/ColourButton.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -54,10 +53,7 @@ TextSettingsDialog::TextSettingsDialog(const TextSettings& preset, QWidget* pare
     form->addRow(QStringLiteral("色(&C)"), cmdColor);
     form->addRow(QStringLiteral("スタイル"), styles);
     form->addRow(QStringLiteral("配置(&A)"), cboAlignment);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("ｷｬﾝｾﾙ"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = OkCancelButtons(this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);

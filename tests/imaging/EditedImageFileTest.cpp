@@ -266,6 +266,17 @@ protected:
         EXPECT_TRUE(box.text.startsWith(QStringLiteral("ｼｽﾃﾑｴﾗｰ!!  [GI_SavePict]\r")));
         EXPECT_TRUE(box.text.endsWith(QStringLiteral("\r\r「上書き保存できません、処理を中断します。」")));
     }
+
+    // Save and close, then close answered Yes: both fail and keep everything.
+    void saveFailsBothWays()
+    {
+        seam.answer(MsgResult::Yes);
+        editor.FileSave();
+        expectKept();
+        seam.answer(MsgResult::Yes);
+        EXPECT_FALSE(editor.CloseCommand());
+        expectKept();
+    }
 };
 
 TEST_F(FailedSave, UnwritableFolder)
@@ -274,12 +285,7 @@ TEST_F(FailedSave, UnwritableFolder)
     ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     {
         WithoutFileOverrides lowered;
-        seam.answer(MsgResult::Yes);
-        editor.FileSave();
-        expectKept();
-        seam.answer(MsgResult::Yes);
-        EXPECT_FALSE(editor.CloseCommand());
-        expectKept();
+        saveFailsBothWays();
     }
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // Once the folder can be written again the same edits are saved.
@@ -295,12 +301,7 @@ TEST_F(FailedSave, DeviceFailsOnWrite)
     for (int failAt : {0, 1}) {
         editor.setSaveFileFactory(
             [failAt](const QString& name) { return std::make_unique<FailingSaveFile>(name, failAt); });
-        seam.answer(MsgResult::Yes);
-        editor.FileSave();
-        expectKept();
-        seam.answer(MsgResult::Yes);
-        EXPECT_FALSE(editor.CloseCommand());
-        expectKept();
+        saveFailsBothWays();
     }
 }
 

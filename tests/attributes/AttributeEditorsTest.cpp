@@ -29,7 +29,7 @@ namespace {
 
 using namespace AttributeEditor;
 
-struct ItemSpec {
+struct ItemDef {
     QString key;
     QString type = QStringLiteral("Text");
     QString dataType = QStringLiteral("3;全角文字");
@@ -39,10 +39,10 @@ struct ItemSpec {
     bool visible = true;
 };
 
-PropertyListPtr makeList(const QList<ItemSpec>& specs)
+PropertyListPtr makeList(const QList<ItemDef>& defs)
 {
     auto list = std::make_shared<PropertyList>();
-    for (const ItemSpec& s : specs) {
+    for (const ItemDef& s : defs) {
         PropertyPtr p = list->Add();
         p->setKey(s.key);
         p->setCaption(s.caption.isEmpty() ? s.key : s.caption);

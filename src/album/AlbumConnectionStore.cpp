@@ -64,6 +64,14 @@ void AlbumConnectionStore::Rollback()
         m_transactionStore.reset();
 }
 
+bool AlbumConnectionStore::UpdatePhotoData(const Photo& photo)
+{
+    AlbumDatabaseStore* store = current();
+    const bool ok = store && store->UpdatePhotoData(photo);
+    m_callStore.reset();
+    return ok;
+}
+
 bool AlbumConnectionStore::DeletePhotoData(const QString& photoFileName, qint32* photoNo)
 {
     AlbumDatabaseStore* store = current();

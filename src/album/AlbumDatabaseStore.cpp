@@ -49,6 +49,17 @@ void AlbumDatabaseStore::Rollback()
         m_transactions.pop_back();
 }
 
+bool AlbumDatabaseStore::UpdatePhotoData(const Photo& photo)
+{
+    if (!m_db || !photo.propertyList())
+        return false;
+    try {
+        return ChangePhotoData(*m_db, photo.PhotoFileName(), AttributeColumnPairs(*photo.propertyList()));
+    } catch (const AppError&) {
+        return false; // a photo without its file-name attribute has no row
+    }
+}
+
 bool AlbumDatabaseStore::DeletePhotoData(const QString& photoFileName, qint32* photoNo)
 {
     qint32 number = 0;

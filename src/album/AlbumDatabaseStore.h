@@ -18,6 +18,7 @@ public:
     bool CommitTrans() override;
     void Rollback() override;
 
+    bool UpdatePhotoData(const Photo& photo) override;
     bool DeletePhotoData(const QString& photoFileName, qint32* photoNo) override;
     bool DeleteDigestData(qint32 photoNo) override;
     bool DeleteDraftFromPhoto(qint32 photoNo, QStringList* draftFileNames) override;

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+class Photo;
+
 // One row of FOLDERT.
 struct FolderRow {
     qint32 FolderNo = 0;
@@ -31,6 +33,11 @@ public:
     virtual void Rollback() = 0;
 
     // ---- Photo rows ----------------------------------------------------------------------------------------
+    // UpdatePhotoData: writes the photo's attribute values to its PHOTOT row ("PCol" k by the one attribute-to-column
+    // mapping; the flag columns follow as ChangePhotoData keeps them). False when the row could not be written (no
+    // message of its own); nothing is changed then.
+    virtual bool UpdatePhotoData(const Photo& photo) = 0;
+
     // DeletePhotoData: deletes every PHOTOT row whose PhotoFileName equals `photoFileName`; `photoNo` receives the
     // PhotoNo of the (last) deleted row, 0 when no row matched, which is still success. False after the standard
     // error box titled "DeletePhotoData".

@@ -21,6 +21,7 @@
 #include "common/StringFunctions.h"
 #include "mainwindow/AlbumLifecycle.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
+#include "photolist/ListPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
 #include "startmenu/RecentFiles.h"
 #include "startmenu/frm_Menu.h"
@@ -231,15 +232,21 @@ void AlbumUI::Command_FileNewMenu()
 void AlbumUI::attachPanes()
 {
     PhotoList* photos = m_album->photoList().get();
-    // The unsorted box and the photo list take `photos` with the photo list subsystem.
+    // The unsorted box takes `photos` with the photo list subsystem.
     m_sortPane->setFolderList(m_album->folderList().get());
     m_sortPane->setPhotoList(photos);
     m_sortPane->setPaneEnabled(true);
     m_intake->setPhotoList(photos);
+    m_listPane->setActionMode(Glob().EditionCode);
+    m_listPane->setPhotoList(photos);
+    m_listPane->setPaneEnabled(true);
 }
 
 void AlbumUI::detachPanes()
 {
+    m_listPane->setCurrentNode(std::nullopt);
+    m_listPane->setPhotoList(nullptr);
+    m_listPane->setPaneEnabled(false);
     m_sortPane->setFolderList(nullptr);
     m_sortPane->setPhotoList(nullptr);
     m_sortPane->setPaneEnabled(false);

@@ -2,6 +2,7 @@
 // An album store for the model tests: rows in memory, a log of the calls, failure injection and transactions that
 // really roll back.
 #include "album/AlbumStore.h"
+#include "album/Photo.h"
 #include "common/Errors.h"
 
 #include <QList>
@@ -52,6 +53,11 @@ public:
         m_saved.reset();
     }
 
+    bool UpdatePhotoData(const Photo& photo) override
+    {
+        log << QStringLiteral("UpdatePhotoData ") + photo.key();
+        return failIn != QLatin1String("UpdatePhotoData");
+    }
     bool DeletePhotoData(const QString& photoFileName, qint32* photoNo) override
     {
         log << QStringLiteral("DeletePhotoData ") + photoFileName;

@@ -208,3 +208,20 @@ TEST_F(PhotoRowsTest, ListIsOrderedAsTheDatabase)
     SortPhotoListByDB(db(), photos);
     EXPECT_EQ(photos.IndexItem(1)->key(), "P0000001");
 }
+
+// The store writes a photo's attribute row for the panes (a caption edit, a grid commit): the values by the one
+// mapping, the flag columns in step; a photo without a row is refused so that the pane can undo its change.
+TEST_F(PhotoRowsTest, StoreRewritesAPhotosAttributeRow)
+{
+    AlbumDatabaseStore store(AlbumDatabase());
+    PhotoPtr p = newPhoto(1, {"する", "する", "しない", "", "", "橋脚"});
+    ASSERT_TRUE(AddPhotoData(*p));
+    p->propertyList()->Item("写真タイトル")->setValue("橋台");
+    p->propertyList()->Item("印刷対象")->setValue("しない");
+    EXPECT_TRUE(store.UpdatePhotoData(*p));
+    EXPECT_EQ(row("PCol5 || '|' || PCol2 || '|' || PrintFlg", "P0000001.JPG"), "橋台|しない|0");
+
+    PhotoPtr stray = newPhoto(2, {"する"});
+    EXPECT_FALSE(store.UpdatePhotoData(*stray));
+    EXPECT_TRUE(seam.messages().isEmpty());
+}

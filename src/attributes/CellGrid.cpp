@@ -312,7 +312,8 @@ void CellGrid::setColHidden(int col, bool hidden)
 
 double CellGrid::rowHeightPoints(int row) const
 {
-    const int px = row == -1 ? verticalHeader()->defaultSectionSize() : (row >= 1 && row <= MaxRows() ? rowHeight(row - 1) : 0);
+    const int px =
+        row == -1 ? verticalHeader()->defaultSectionSize() : (row >= 1 && row <= MaxRows() ? rowHeight(row - 1) : 0);
     return twips::toPoints(twips::fromPixels(px));
 }
 

@@ -175,7 +175,9 @@ void AlbumUI::buildPanes()
     };
     targets.listRefreshView = [this](bool isResize) { m_listPane->RefreshView(isResize); };
     targets.listChangeCurrentPhoto = [this](const PhotoPtr& photo) { m_listPane->changeCurrentPhoto(photo); };
-    targets.listActivePhotoAttr = [this](const PhotoPtr& photo, const QString& key) { m_listPane->ActivePhotoAttr(photo, key); };
+    targets.listActivePhotoAttr = [this](const PhotoPtr& photo, const QString& key) {
+        m_listPane->ActivePhotoAttr(photo, key);
+    };
     targets.listSearchActivePhotoAttr = [this](const PhotoPtr& photo, const PropertyPtr& property) {
         m_listPane->SearchActivePhotoAttr(photo, property);
     };
@@ -194,8 +196,10 @@ void AlbumUI::buildPanes()
     connect(m_sortPane, &SortPhotoFolderCtl::ShowFolderEditTree, this, [relays] { relays->treeShowFolderEditTree(); });
     connect(m_sortPane, &SortPhotoFolderCtl::changeStatusBar, this, [relays](const QString& text) { relays->changeStatusBar(text); });
     connect(m_sortPane, &SortPhotoFolderCtl::searchPhotoFound, this, &AlbumUI::SearchActivePhotoProperty);
-    connect(m_listPane, &ListPhotoFolderCtl::changeCurrentNode, this, [relays](const QString& key) { relays->listChangeCurrentFolder(key); });
-    connect(m_listPane, &ListPhotoFolderCtl::changeStatusBar, this, [relays](const QString& text) { relays->changeStatusBar(text); });
+    connect(m_listPane, &ListPhotoFolderCtl::changeCurrentNode, this,
+            [relays](const QString& key) { relays->listChangeCurrentFolder(key); });
+    connect(m_listPane, &ListPhotoFolderCtl::changeStatusBar, this,
+            [relays](const QString& text) { relays->changeStatusBar(text); });
     connect(m_listPane, &ListPhotoFolderCtl::SetSubject, this, [relays] { relays->listSetSubject(); });
 }
 

@@ -103,8 +103,7 @@ double headerWidth(const CellGrid& grid, const QString& text)
 
 } // namespace
 
-ListPhotoFolderCtl::ListPhotoFolderCtl(QWidget* parent)
-    : QWidget(parent)
+ListPhotoFolderCtl::ListPhotoFolderCtl(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ocxListPhotoFolder"));
     m_sampleHeightTwips = kSampleHeight;
@@ -169,9 +168,8 @@ void ListPhotoFolderCtl::buildControls()
     ocxListView->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     // The list never starts a drag of its own; the pane starts it from the pointer (listViewDragStart).
     m_dragStarter = new ItemDragStarter(ocxListView, &ItemDragStarter::anyItem);
-    connect(m_dragStarter, &ItemDragStarter::dragStarted, this, [this] {
-        listViewDragStart(QGuiApplication::keyboardModifiers() != Qt::NoModifier);
-    });
+    connect(m_dragStarter, &ItemDragStarter::dragStarted, this,
+            [this] { listViewDragStart(QGuiApplication::keyboardModifiers() != Qt::NoModifier); });
     ocxListView->viewport()->installEventFilter(this);
     ocxListView->installEventFilter(this);
     connect(ocxListView, &QListView::clicked, this, &ListPhotoFolderCtl::listViewItemClick);
@@ -223,11 +221,16 @@ void ListPhotoFolderCtl::buildToolbar()
         const QString k = QLatin1String(key);
         connect(m_buttons.value(k), &QAction::triggered, this, [this, k] { ExecuteCommand(k); });
     }
-    connect(m_buttons.value(QStringLiteral("StampView")), &QAction::triggered, this, &ListPhotoFolderCtl::Command_StampView);
-    connect(m_buttons.value(QStringLiteral("ReportView")), &QAction::triggered, this, &ListPhotoFolderCtl::Command_ReportView);
-    connect(m_buttons.value(QStringLiteral("ViewSmallIcon")), &QAction::triggered, this, [this] { setPictureView(PictureView::SmallIcon); });
-    connect(m_buttons.value(QStringLiteral("ViewThumb")), &QAction::triggered, this, [this] { setPictureView(PictureView::Thumbnail); });
-    connect(m_buttons.value(QStringLiteral("ViewBoard")), &QAction::triggered, this, [this] { setPictureView(PictureView::Board); });
+    connect(m_buttons.value(QStringLiteral("StampView")), &QAction::triggered, this,
+            &ListPhotoFolderCtl::Command_StampView);
+    connect(m_buttons.value(QStringLiteral("ReportView")), &QAction::triggered, this,
+            &ListPhotoFolderCtl::Command_ReportView);
+    connect(m_buttons.value(QStringLiteral("ViewSmallIcon")), &QAction::triggered, this,
+            [this] { setPictureView(PictureView::SmallIcon); });
+    connect(m_buttons.value(QStringLiteral("ViewThumb")), &QAction::triggered, this,
+            [this] { setPictureView(PictureView::Thumbnail); });
+    connect(m_buttons.value(QStringLiteral("ViewBoard")), &QAction::triggered, this,
+            [this] { setPictureView(PictureView::Board); });
 
     ocxImageLabel2 = new QLabel(QStringLiteral("移動量："), ocxToolbar);
     ocxImageLabel2->setObjectName(QStringLiteral("ocxImageLabel2"));
@@ -260,6 +263,12 @@ void ListPhotoFolderCtl::resizeEvent(QResizeEvent* event)
     layoutPane();
 }
 
+int ListPhotoFolderCtl::viewTop() const
+{
+    // One pixel below the frame, which starts under the header.
+    return 1 + ocxPanelHeader->sizeHint().height() + 1;
+}
+
 void ListPhotoFolderCtl::layoutPane()
 {
     const int w = width();
@@ -271,7 +280,7 @@ void ListPhotoFolderCtl::layoutPane()
     ocxPanelHeader->setGeometry(px, py, std::max(0, w - 2 * px), headerHeight);
     const int frameTop = py + headerHeight;
     ocxListViewBorder->setGeometry(px, frameTop, std::max(0, w - 2 * px), std::max(0, h - py - frameTop));
-    const int top = frameTop + 1;
+    const int top = viewTop();
     const int left = 2 * px;
     const int viewWidth = std::max(0, w - 4 * px);
     ocxListView->setGeometry(left, top, viewWidth, std::max(0, h - 2 * py - top));
@@ -285,7 +294,7 @@ void ListPhotoFolderCtl::layoutPane()
 
 int ListPhotoFolderCtl::gridTopTwips() const
 {
-    return twips::fromPixels(ocxSpread->y());
+    return twips::fromPixels(viewTop());
 }
 
 int ListPhotoFolderCtl::splitterTopTwips() const
@@ -618,7 +627,8 @@ QPixmap ListPhotoFolderCtl::cellPicture(int col, int row)
     }
     if (col == PhotoListColumns::kDraftCol && kind == kPhotoRowKind) {
         const PhotoPtr photo = m_photoList ? m_photoList->Item(m_rows->PhotoKey(row)) : nullptr;
-        const PropertyPtr drawing = photo && photo->propertyList() ? photo->propertyList()->Item(kFirstDrawingKey) : nullptr;
+        const PropertyPtr drawing =
+            photo && photo->propertyList() ? photo->propertyList()->Item(kFirstDrawingKey) : nullptr;
         const bool hasDrawing = drawing && !drawing->text().isEmpty();
         return LoadGridPicture(hasDrawing ? GridPicture::DraftMark : GridPicture::NoDraft, kSmallPicture);
     }
@@ -630,7 +640,9 @@ QPixmap ListPhotoFolderCtl::cellPicture(int col, int row)
 
 void ListPhotoFolderCtl::setPictureView(PictureView view)
 {
-    const char* key = view == PictureView::SmallIcon ? "ViewSmallIcon" : view == PictureView::Board ? "ViewBoard" : "ViewThumb";
+    const char* key = view == PictureView::SmallIcon ? "ViewSmallIcon"
+        : view == PictureView::Board                 ? "ViewBoard"
+                                                     : "ViewThumb";
     m_buttons.value(QLatin1String(key))->setChecked(true);
     RefreshView(true);
 }
@@ -869,17 +881,14 @@ bool ListPhotoFolderCtl::eventFilter(QObject* watched, QEvent* event)
             listViewMouseDown(e->button(), e->position().toPoint());
             break;
         }
-        case QEvent::MouseButtonRelease:
-            listViewMouseUp(static_cast<QMouseEvent*>(event)->button());
-            break;
+        case QEvent::MouseButtonRelease: listViewMouseUp(static_cast<QMouseEvent*>(event)->button()); break;
         case QEvent::MouseButtonDblClick: {
             auto* e = static_cast<QMouseEvent*>(event);
             m_lastListButton = e->button();
             listViewDblClick(ocxListView->indexAt(e->position().toPoint()));
             break;
         }
-        default:
-            break;
+        default: break;
         }
         return false;
     }
@@ -909,11 +918,8 @@ bool ListPhotoFolderCtl::eventFilter(QObject* watched, QEvent* event)
                 moveSplitterTo(twips::fromPixels(y));
             }
             return true;
-        case QEvent::MouseButtonRelease:
-            m_splitterDragging = false;
-            return true;
-        default:
-            break;
+        case QEvent::MouseButtonRelease: m_splitterDragging = false; return true;
+        default: break;
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -958,7 +964,8 @@ void ListPhotoFolderCtl::SetCommandEnabled(const QString& key, bool state)
     const bool enabled = state && isCommandAvailable(key);
     m_reported.insert(key, enabled);
     m_requested.insert(key, state);
-    if (QAction* button = m_buttons.value(key); button && key != QLatin1String("MoveUp") && key != QLatin1String("MoveDown"))
+    if (QAction* button = m_buttons.value(key);
+        button && key != QLatin1String("MoveUp") && key != QLatin1String("MoveDown"))
         button->setEnabled(enabled);
     emit changeCommandEnabled(key, enabled);
 }

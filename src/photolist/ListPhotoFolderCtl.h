@@ -227,6 +227,7 @@ private:
     void buildControls();
     void buildToolbar();
     void layoutPane();
+    int viewTop() const;
     void SetCommandEnabled(const QString& key, bool state);
     void reportStates(const PhotoCommandStates& states);
     bool isCommandAvailable(const QString& key) const;

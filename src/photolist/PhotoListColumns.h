@@ -29,7 +29,7 @@ struct PhotoListColumn {
     QString caption;     // the header text
     bool hidden = false; // the file-name column
     ColumnInfoRecord info;
-    PropertyPtr item;    // a clone of the template's item (its input kind, choices and flags)
+    PropertyPtr item; // a clone of the template's item (its input kind, choices and flags)
 };
 
 class PhotoListColumns {

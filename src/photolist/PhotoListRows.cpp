@@ -54,9 +54,7 @@ QString CellTextOfValue(const CellFormat& format, const QVariant& value)
     return text;
 }
 
-PhotoListRows::PhotoListRows(CellGridModel& cells, const PhotoListColumns& columns)
-    : m_cells(cells)
-    , m_columns(columns)
+PhotoListRows::PhotoListRows(CellGridModel& cells, const PhotoListColumns& columns) : m_cells(cells), m_columns(columns)
 {
 }
 
@@ -104,7 +102,8 @@ void PhotoListRows::FillFolderRows(const PhotoListNode& node)
     if (node.Children.isEmpty())
         return;
     const PhotoListNode::Child& first = node.Children.first();
-    m_childKeyPrefix = first.Key.endsWith(first.Text) ? first.Key.left(first.Key.size() - first.Text.size()) : first.Key;
+    m_childKeyPrefix =
+        first.Key.endsWith(first.Text) ? first.Key.left(first.Key.size() - first.Text.size()) : first.Key;
     int row = m_cells.MaxRows();
     m_cells.InsertRows(row + 1, int(node.Children.size()));
     for (const PhotoListNode::Child& child : node.Children) {

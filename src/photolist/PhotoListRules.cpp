@@ -6,9 +6,9 @@ PhotoCommandStates PhotoNodeCommandStates(const PhotoCommandInputs& in)
 {
     const bool n = in.nodeSet;
     PhotoCommandStates s = {{QStringLiteral("EditPhotoInportFile"), n}};
-    for (const char* key : {"EditPhotoExportClipboard", "EditPhotoProperty", "EditPhotoImage", "EditCopy", "EditPaste",
-                            "EditAddValue", "EditDeleteValue", "PopupPrint", "PopupExportXML", "ToolPostwick",
-                            "EditPhotoCopy", "EditPhotoCut"})
+    for (const char* key :
+         {"EditPhotoExportClipboard", "EditPhotoProperty", "EditPhotoImage", "EditCopy", "EditPaste", "EditAddValue",
+          "EditDeleteValue", "PopupPrint", "PopupExportXML", "ToolPostwick", "EditPhotoCopy", "EditPhotoCut"})
         s.append({QLatin1String(key), false});
     s.append({QStringLiteral("EditPhotoPaste"), n && in.clipboard});
     s.append({QStringLiteral("EditPhotoCutIns"), n && in.clipboard});
@@ -20,6 +20,8 @@ PhotoCommandStates PhotoEnabledCommandStates(const PhotoCommandInputs& in)
     const bool e = in.enabled;
     const bool es = e && in.selectionHasPhoto;
     const bool paste = e && in.clipboard;
+    // One key a line, in the order reported.
+    // clang-format off
     return {
         {QStringLiteral("EditPhotoInportFile"), e},
         {QStringLiteral("EditPhotoExportClipboard"), es},
@@ -41,6 +43,7 @@ PhotoCommandStates PhotoEnabledCommandStates(const PhotoCommandInputs& in)
         {QStringLiteral("PopupExportXML"), es},
         {QStringLiteral("ToolPostwick"), es},
     };
+    // clang-format on
 }
 
 PhotoCommandStates PhotoSelectionCommandStates(const PhotoCommandInputs& in)

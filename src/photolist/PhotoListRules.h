@@ -52,12 +52,12 @@ int SplitterTopTwips(int wantedTwips, int gridTopTwips, int paneHeightTwips);
 // What column 1 of the grid shows of a photo: the small photo icon, its thumbnail or its blackboard picture.
 enum class PictureView { SmallIcon, Thumbnail, Board };
 // Measures of the grid (column widths in characters, row heights in points).
-constexpr double kSmallPictureWidth = 2.0;     // column 1 with the small icons, and beside sub-folders only
-constexpr double kLargePictureWidth = 20.0;    // column 1 with thumbnails or blackboard pictures
-constexpr double kPictureRowHeight = 100.0;    // photo rows with thumbnails or blackboard pictures
-constexpr double kFolderRowHeight = 10.0;      // sub-folder rows (taller when the name needs it)
-constexpr double kDraftColumnWidth = 2.1;      // column 2
-constexpr double kRowHeaderMinWidth = 4.0;     // column 0
+constexpr double kSmallPictureWidth = 2.0;  // column 1 with the small icons, and beside sub-folders only
+constexpr double kLargePictureWidth = 20.0; // column 1 with thumbnails or blackboard pictures
+constexpr double kPictureRowHeight = 100.0; // photo rows with thumbnails or blackboard pictures
+constexpr double kFolderRowHeight = 10.0;   // sub-folder rows (taller when the name needs it)
+constexpr double kDraftColumnWidth = 2.1;   // column 2
+constexpr double kRowHeaderMinWidth = 4.0;  // column 0
 // The width of column 1 after a fill: wide when a photo row shows a thumbnail or blackboard picture, else narrow.
 double PictureColumnWidth(PictureView view, bool hasPhotoRows);
 

@@ -3,8 +3,7 @@
 #include "attributes/GridPictures.h"
 #include "photolist/PhotoListRows.h"
 
-PhotoThumbnailModel::PhotoThumbnailModel(QObject* parent)
-    : QAbstractListModel(parent)
+PhotoThumbnailModel::PhotoThumbnailModel(QObject* parent) : QAbstractListModel(parent)
 {
     setIconSize(m_iconSize);
 }
@@ -118,8 +117,7 @@ QVariant PhotoThumbnailModel::data(const QModelIndex& index, int role) const
     const Item& item = m_items[index.row()];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
-        return item.text;
+    case Qt::EditRole: return item.text;
     case Qt::DecorationRole: {
         if (!item.photo)
             return m_folderPicture;
@@ -130,14 +128,10 @@ QVariant PhotoThumbnailModel::data(const QModelIndex& index, int role) const
             picture = picture.scaled(m_iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         return picture;
     }
-    case Qt::ToolTipRole:
-        return item.text;
-    case KeyRole:
-        return item.key;
-    case KindRole:
-        return item.photo ? kPhotoRowKind : kFolderRowKind;
-    default:
-        return {};
+    case Qt::ToolTipRole: return item.text;
+    case KeyRole: return item.key;
+    case KindRole: return item.photo ? kPhotoRowKind : kFolderRowKind;
+    default: return {};
     }
 }
 

@@ -25,7 +25,10 @@ public:
     QSize iconSize() const { return m_iconSize; }
     void setIconSize(const QSize& size);
     // The picture of a photo item, asked for when the item is drawn (null: not there yet).
-    void setPhotoPicture(std::function<QPixmap(const QString& photoKey)> picture) { m_photoPicture = std::move(picture); }
+    void setPhotoPicture(std::function<QPixmap(const QString& photoKey)> picture)
+    {
+        m_photoPicture = std::move(picture);
+    }
     // The picture of a photo changed (it has been loaded).
     void pictureChanged(const QString& photoKey);
 

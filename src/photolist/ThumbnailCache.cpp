@@ -18,9 +18,7 @@ struct ThumbnailCache::Queue {
     QList<Job> jobs;
 };
 
-ThumbnailCache::ThumbnailCache(QObject* parent)
-    : QObject(parent)
-    , m_queue(std::make_shared<Queue>())
+ThumbnailCache::ThumbnailCache(QObject* parent) : QObject(parent), m_queue(std::make_shared<Queue>())
 {
     // Reading a thumbnail takes well under a millisecond; making one from a photo takes longer. A few threads keep
     // the screen filling without taking the machine.
@@ -72,7 +70,8 @@ QPixmap ThumbnailCache::picture(Kind kind, const QString& photoKey, const Source
             job = queue->jobs.takeLast();
         }
         const QImage image = load(job, noData);
-        QMetaObject::invokeMethod(this, [this, job, image] { deliver(job, image); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, job, image] { deliver(job, image); }, Qt::QueuedConnection);
     });
     return {};
 }

@@ -342,7 +342,9 @@ TEST(CellGridModel, PictureCellsWithoutTheirOwnPictureAskTheSource)
         asked << row;
         return col == 1 && row == 2 ? drawn : QPixmap();
     });
-    const auto decoration = [&m](int col, int row) { return m.data(m.cellIndex(col, row), Qt::DecorationRole).value<QPixmap>(); };
+    const auto decoration = [&m](int col, int row) {
+        return m.data(m.cellIndex(col, row), Qt::DecorationRole).value<QPixmap>();
+    };
     EXPECT_FALSE(decoration(1, 2).isNull());
     EXPECT_TRUE(decoration(1, 1).isNull());
     EXPECT_TRUE(decoration(2, 2).isNull()); // not a picture cell: the source is not asked

@@ -2,9 +2,9 @@
 // count switch of the settings menu switches its counts, and its command states reach the menus.
 #include "FolderTreeFixture.h"
 
+#include "attributes/CellGrid.h"
 #include "mainwindow/AlbumUI.h"
 #include "mainwindow/PaneRelays.h"
-#include "attributes/CellGrid.h"
 #include "photolist/ListPhotoFolderCtl.h"
 #include "platform/Paths.h"
 

@@ -160,7 +160,8 @@ TEST_F(PhotoListPaneTest, RowsFollowTheFolderAndTheListsEvents)
 
     // A photo leaving loses its row and its thumbnail.
     pane->Command_StampView();
-    EXPECT_EQ(itemKeys(), QStringList({kFolder + "\\X", kFolder + "\\Y", "P0000001", "P0000002", "P0000003", "P0000004"}));
+    EXPECT_EQ(itemKeys(),
+              QStringList({kFolder + "\\X", kFolder + "\\Y", "P0000001", "P0000002", "P0000003", "P0000004"}));
     photos.Item("P0000003")->setFolderKey("工事\\B");
     EXPECT_EQ(itemKeys(), QStringList({kFolder + "\\X", kFolder + "\\Y", "P0000001", "P0000002", "P0000004"}));
     EXPECT_EQ(gridKeys(), QStringList({"F:X", "F:Y", "P0000001", "P0000004", "P0000002"}));
@@ -367,7 +368,8 @@ TEST_F(PhotoListPaneTest, ThumbnailsAreMadeFromThePhotoOrFromThePlaceholder)
     EXPECT_GT(qRed(fromPhoto.pixel(42, 30)), 150); // the photo's red half on top
     const QImage placeholder = QImageReader(stampFolder + "P0000003.BMP").read();
     ASSERT_FALSE(placeholder.isNull());
-    const QImage fromNoData = PhotoImaging::MakeStamp(QImageReader(testsupport::builtProgramFolder() + "/NoData.jpg").read(), 85);
+    const QImage fromNoData =
+        PhotoImaging::MakeStamp(QImageReader(testsupport::builtProgramFolder() + "/NoData.jpg").read(), 85);
     EXPECT_EQ(placeholder.pixel(42, 42), fromNoData.convertToFormat(placeholder.format()).pixel(42, 42));
     EXPECT_EQ(QImage(itemPicture("P0000004").toImage()).pixel(5, 5), QColor(Qt::green).rgb());
     EXPECT_FALSE(itemPicture("P0000001").isNull());

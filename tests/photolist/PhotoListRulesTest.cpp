@@ -35,7 +35,8 @@ TEST(PhotoListColumns, TitleThenTheVisibleItemsWithTheFileNameHidden)
 {
     PhotoListColumns columns;
     columns.Build(*fixtures::photoTemplate());
-    EXPECT_EQ(columns.Headers(), QStringList({"  ", "付", "写真タイトル", "写真ファイル名", "印刷対象", "工種名", "撮影年月日"}));
+    EXPECT_EQ(columns.Headers(),
+              QStringList({"  ", "付", "写真タイトル", "写真ファイル名", "印刷対象", "工種名", "撮影年月日"}));
     EXPECT_EQ(columns.LastCol(), 7);
     EXPECT_EQ(columns.FileNameCol(), 4);
     EXPECT_TRUE(columns.column(4)->hidden);
@@ -190,8 +191,8 @@ TEST(PhotoListCommands, NoFolderTurnsImportAndPastesOff)
 
 struct SelectionCase {
     const char* name;
-    bool photo;      // A and P
-    bool grid;       // G
+    bool photo; // A and P
+    bool grid;  // G
     bool unsorted;
     QList<std::pair<const char*, const char*>> expected;
 };
@@ -216,13 +217,29 @@ TEST_P(PhotoSelectionStates, FollowTheSelection)
 INSTANTIATE_TEST_SUITE_P(
     Table, PhotoSelectionStates,
     ::testing::Values(
-        SelectionCase{"FoldersOnly", false, true, false,
-                      {{"EditDelete", "off"}, {"EditPhotoProperty", "off"}, {"EditPhotoCopy", "off"},
-                       {"EditPhotoInportFile", "on"}, {"EditPhotoJoinPhoto", "off"}}},
-        SelectionCase{"PhotosInTheGrid", true, true, false,
-                      {{"EditDelete", "on"}, {"EditPhotoProperty", "on"}, {"EditCopy", "on"}, {"EditPaste", "on"},
-                       {"PopupExportXML", "on"}, {"EditPhotoJoinPhoto", "off"}}},
-        SelectionCase{"PhotosAmongThumbnails", true, false, false,
+        SelectionCase{"FoldersOnly",
+                      false,
+                      true,
+                      false,
+                      {{"EditDelete", "off"},
+                       {"EditPhotoProperty", "off"},
+                       {"EditPhotoCopy", "off"},
+                       {"EditPhotoInportFile", "on"},
+                       {"EditPhotoJoinPhoto", "off"}}},
+        SelectionCase{"PhotosInTheGrid",
+                      true,
+                      true,
+                      false,
+                      {{"EditDelete", "on"},
+                       {"EditPhotoProperty", "on"},
+                       {"EditCopy", "on"},
+                       {"EditPaste", "on"},
+                       {"PopupExportXML", "on"},
+                       {"EditPhotoJoinPhoto", "off"}}},
+        SelectionCase{"PhotosAmongThumbnails",
+                      true,
+                      false,
+                      false,
                       {{"EditPhotoProperty", "on"}, {"EditCopy", "off"}, {"EditPaste", "off"}}},
         SelectionCase{"PhotosOfTheUnsortedBox", true, true, true, {{"PopupExportXML", "off"}, {"PopupPrint", "on"}}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -259,7 +276,8 @@ TEST_P(NextKeys, WalkThePhotosShown)
         {false, ""}, {false, ""}, {true, "P1"}, {true, "P2"}, {false, ""}, {true, "P3"},
     };
     const NextCase& c = GetParam();
-    EXPECT_EQ(NextPhotoKey(entries, QString::fromUtf8(c.cur), QString::fromUtf8(c.mode)), QString::fromUtf8(c.expected));
+    EXPECT_EQ(NextPhotoKey(entries, QString::fromUtf8(c.cur), QString::fromUtf8(c.mode)),
+              QString::fromUtf8(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NextKeys,
@@ -272,8 +290,8 @@ INSTANTIATE_TEST_SUITE_P(Table, NextKeys,
 TEST(PhotoListBox, MoveAmountKeepsWholeNumbersFromOneTo999)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"0", false}, {"1000", false}, {"1.5", false}, {"a", false}, {"", false}, {"-3", false},
-        {"1", true},  {"999", true},   {"25", true},
+        {"0", false},  {"1000", false}, {"1.5", false}, {"a", false}, {"", false},
+        {"-3", false}, {"1", true},     {"999", true},  {"25", true},
     };
     for (const auto& [text, kept] : cases)
         EXPECT_EQ(MoveAmountAccepted(QString::fromUtf8(text)), kept) << text;

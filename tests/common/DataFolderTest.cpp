@@ -82,6 +82,11 @@ TEST_P(Deployment, Deploys)
     if (c.recordedList) {
         if (*c.recordedList == "!")
             testsupport::writeFile(data + "/" + kDeploymentListName, "<QuillonFiles><broken");
+        else if (*c.recordedList == "&")
+            testsupport::writeFile(data + "/" + kDeploymentListName,
+                                   "<?xml version=\"1.0\"?>\r\n<!DOCTYPE QuillonFiles [<!ENTITY v \"9.9\">]>\r\n"
+                                   "<QuillonFiles><Folder path=\"Env\" ver=\"1.0\">"
+                                   "<File ver=\"&v;\" default=\"True\">Ystatus.ini</File></Folder></QuillonFiles>\r\n");
         else
             testsupport::writeCp932(data + "/" + kDeploymentListName, list(*c.recordedList));
     }
@@ -174,6 +179,10 @@ INSTANTIATE_TEST_SUITE_P(
         DeployCase{"UnreadableRecord", kEnvEntry.arg("1.0"), QString("!"), {{"Env/Ystatus.ini", "new"}},
                    {{"Env/Ystatus.ini", "old"}}, {{"Env/Ystatus.ini", QByteArray("new")}}, "Env", "Ystatus.ini",
                    "1.0"},
+        // So does a record that declares entities: the program's lists never do.
+        DeployCase{"RecordDeclaringEntities", kEnvEntry.arg("1.0"), QString("&"), {{"Env/Ystatus.ini", "new"}},
+                   {{"Env/Ystatus.ini", "old"}}, {{"Env/Ystatus.ini", QByteArray("new")}}, "Env", "Ystatus.ini",
+                   "1.0"},
         // An entry new in this installation is recorded with what was deployed.
         DeployCase{"NewEntry",
                    "<Folder path=\"Def\"><File ver=\"1\" default=\"True\">A.xml</File>"
@@ -214,6 +223,8 @@ TEST_F(DataFolderTest, IncompleteInstallationsAreFatal)
          QStringLiteral("フォルダ:") + prog + QStringLiteral("/Masters") + QStringLiteral("が")},
         {"OutsideFolder", "<QuillonFiles><Folder path=\"..\\..\"/></QuillonFiles>",
          QStringLiteral("フォルダ:..\\..が")},
+        {"ListDeclaringEntities", "<!DOCTYPE QuillonFiles [<!ENTITY p \"Env\">]><QuillonFiles><Folder path=\"&p;\"/></QuillonFiles>",
+         QStringLiteral("ファイル:") + prog + "/" + kDeploymentListName + QStringLiteral("の内容が正しくありません。")},
     };
     for (const Case& c : cases) {
         QFile::remove(prog + "/" + kDeploymentListName);

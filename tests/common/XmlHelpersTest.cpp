@@ -235,6 +235,11 @@ TEST_F(XmlTest, IsVisibleNode)
         {"<i visible=\"2\"/>", false},
         {"<i visible=\"abc;0\"/>", true},
         {"<i visible=\" 1 ;x\"/>", true},
+        {"<i visible=\"1.4\"/>", true},
+        {"<i visible=\"1.5\"/>", false},
+        {"<i visible=\"0.5;0\"/>", true},
+        {"<i visible=\"1e10\"/>", false}, // too large to round into an integer
+        {"<i visible=\"-1e300\"/>", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsVisibleNode(parse(c.element).documentElement()), c.visible) << c.element;

@@ -53,8 +53,9 @@ public:
     // ---- Loaders (also used by the folder-order window) ---------------------------------------------------------
 
     // Loads the sorting-folder tree from FOLDERT into `root` (depth first, POrder at every level), repairing
-    // forbidden characters and duplicate sibling names (the new names are written back to FOLDERT). With a
-    // connection string it shows the progress window; without one none. `node` is not used.
+    // forbidden characters and duplicate sibling names (the new names are written back to FOLDERT; the folders whose
+    // names held forbidden characters are named in one message at the end). With a connection string it shows the
+    // progress window; without one none. `node` is not used.
     void openFolderList(const XmlNode& node, FolderList& root);
     // Loads every DRAFTT row as a drawing of `drafts`. `node` is not used.
     void openDraftList(const XmlNode& node, DraftList& drafts);

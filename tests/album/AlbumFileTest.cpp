@@ -502,7 +502,8 @@ TEST_F(LegacyAlbumFile, OpensWithItsLegacyFormsMapped)
     ASSERT_EQ(seam.messages().size(), 1);
     EXPECT_EQ(seam.messages().first().title, QStringLiteral("フォルダ名の変更のエラー"));
     EXPECT_EQ(seam.messages().first().text,
-              QStringLiteral("フォルダ名に使用禁止の文字(\\ / : , ; * ? \" < > |)が\r使用されていた為、'@' に変換して続けます。"));
+              QStringLiteral("フォルダ名に使用禁止の文字(\\ / : , ; * ? \" < > |)が\r使用されていた為、'@' に変換して続けます。\r\r"
+                             "基礎工:掘削 → 基礎工@掘削"));
     EXPECT_EQ(AlbumDatabase()->scalar(QStringLiteral("SELECT FolderMei FROM FOLDERT WHERE FolderNo=2")).toString(),
               QStringLiteral("基礎工@掘削"));
 

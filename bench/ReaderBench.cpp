@@ -5,14 +5,10 @@
 // - the merge of a user-extended line file of the data folder with its newer installed version;
 // - the deployment of a data folder from a list of many files.
 // Each case runs once per size: the slow forms took minutes before they were mended.
-#include "album/Album.h"
-#include "album/AlbumDatabase.h"
-#include "album/AlbumPersisterQma.h"
-#include "common/AppState.h"
+#include "BenchAlbum.h"
+
 #include "common/DataFolder.h"
 #include "common/MessageSeam.h"
-#include "platform/Paths.h"
-#include "platform/SettingsStore.h"
 #include "platform/TextCodec.h"
 
 #include <QApplication>
@@ -24,67 +20,16 @@
 
 namespace {
 
-const QString kTemplate = QStringLiteral("国土交通省 デジタル写真管理情報基準 H28年3月版");
-
 ScriptedMessageSeam* g_seam = nullptr;
-
-void useInstallation(const QString& folder)
-{
-    platform::setProgramFolder(QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR));
-    platform::SettingsStore::setBaseFolder(folder + QStringLiteral("/settings"));
-    AppState& g = Glob();
-    g.KensaKind = QStringLiteral("koji");
-    g.KensaModeFile = QStringLiteral("MLIT_KOJI_H2803.xml");
-}
-
-QString templateFolder()
-{
-    return platform::programFolder() + QStringLiteral("/Template/");
-}
-
-// A new album with the installation's public-works template, closed again; false when it could not be made.
-bool makeAlbum(const QString& file)
-{
-    Album album;
-    album.setTemplateFolder(templateFolder());
-    album.setAlbumFolder(QFileInfo(file).absolutePath() + QLatin1Char('/'));
-    if (!album.CreateAlbum(kTemplate))
-        return false;
-    const QString files = AlbumFilesFolder(file, false) + QLatin1Char('/');
-    for (const char* sub : {"Photo", "Stamp", "Draft", "Board"})
-        QDir().mkpath(files + QLatin1String(sub));
-    album.photoList()->setPhotoFolder(files + QStringLiteral("Photo/"));
-    album.photoList()->setStampFolder(files + QStringLiteral("Stamp/"));
-    album.photoList()->setDraftFolder(files + QStringLiteral("Draft/"));
-    const QString dbPath = AlbumDatabasePath(file, false);
-    if (!CreateAlbumDatabase(dbPath) || !ConnectDB(dbPath, AlbumDatabase()))
-        return false;
-    AlbumPersisterQma persister;
-    persister.setConnectionString(file);
-    const bool saved = album.InitSave(persister) && album.SavePro(persister, 0);
-    album.CloseAlbum();
-    return saved;
-}
-
-bool openAlbum(Album& album, const QString& file)
-{
-    album.setTemplateFolder(templateFolder());
-    album.setAlbumFolder(QFileInfo(file).absolutePath() + QLatin1Char('/'));
-    AlbumFilePath() = file;
-    AlbumPersisterQma persister;
-    persister.setConnectionString(file);
-    return album.openAlbum(persister);
-}
 
 // The album file with a DOCTYPE declaring a 100-character entity and one of 100 references to it, and the photo
 // attributes' print selection (read once per photo attribute) keyed by `references` references to the latter.
 void addRepeatedEntity(const QString& file, int references)
 {
-    QString text = platform::fromCp932([&] {
-        QFile f(file);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }());
+    QFile in(file);
+    in.open(QIODevice::ReadOnly);
+    QString text = platform::fromCp932(in.readAll());
+    in.close();
     QString hundred;
     for (int i = 0; i < 100; ++i)
         hundred += QStringLiteral("&e;");
@@ -104,17 +49,15 @@ void addRepeatedEntity(const QString& file, int references)
     const bool empty = text.at(end - 1) == QLatin1Char('/');
     const qsizetype close = empty ? end + 1 : text.indexOf(QStringLiteral("</PhotoPropertyList>"), end) + 20;
     text.replace(list, close - list, selection);
-    QFile out(file);
-    out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    out.write(platform::toCp932(text));
+    platform::writeFileAtomic(file, platform::toCp932(text));
 }
 
 void BM_OpenAlbumWithRepeatedEntity(benchmark::State& state)
 {
     QTemporaryDir root;
-    useInstallation(root.path());
+    bench::useInstallation(root.path());
     const QString file = root.path() + QStringLiteral("/Entity.qma");
-    if (!makeAlbum(file)) {
+    if (!bench::makeAlbum(file)) {
         state.SkipWithError("album not made");
         return;
     }
@@ -124,7 +67,7 @@ void BM_OpenAlbumWithRepeatedEntity(benchmark::State& state)
     for (auto _ : state) {
         g_seam->clear();
         Album album;
-        opened = openAlbum(album, file);
+        opened = bench::openAlbum(album, file);
         state.PauseTiming();
         if (opened)
             album.CloseAlbum(); // a refused open has closed the database itself
@@ -141,9 +84,9 @@ void BM_OpenAlbumWithSiblingFolders(benchmark::State& state)
     const int count = int(state.range(0));
     const bool alike = state.range(1) != 0;
     QTemporaryDir root;
-    useInstallation(root.path());
+    bench::useInstallation(root.path());
     const QString file = root.path() + QStringLiteral("/Folders.qma");
-    if (!makeAlbum(file)) {
+    if (!bench::makeAlbum(file)) {
         state.SkipWithError("album not made");
         return;
     }
@@ -158,7 +101,7 @@ void BM_OpenAlbumWithSiblingFolders(benchmark::State& state)
     int loaded = 0;
     for (auto _ : state) {
         Album album;
-        if (!openAlbum(album, file)) {
+        if (!bench::openAlbum(album, file)) {
             state.SkipWithError("open failed");
             break;
         }
@@ -194,18 +137,10 @@ void BM_MergeUserLineFile(benchmark::State& state)
     for (int i = lines - 1; i >= 0; --i)
         reversed += "項目" + QByteArray::number(i) + "\r\n";
     const QByteArray userCopy = reversed + numberedLines(0, lines, "利用者");
-    {
-        QFile f(source);
-        f.open(QIODevice::WriteOnly);
-        f.write(numberedLines(0, lines, "項目"));
-    }
+    platform::writeFileAtomic(source, numberedLines(0, lines, "項目"));
     for (auto _ : state) {
         state.PauseTiming();
-        {
-            QFile f(target);
-            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-            f.write(userCopy);
-        }
+        platform::writeFileAtomic(target, userCopy);
         state.ResumeTiming();
         if (!Update_IniFile(target, source))
             state.SkipWithError("merge failed");
@@ -221,21 +156,16 @@ void BM_DeployDataFolder(benchmark::State& state)
     QTemporaryDir root;
     const QString program = root.path() + QStringLiteral("/program");
     QDir().mkpath(program + QStringLiteral("/IniFiles"));
-    QString list = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<QuillonFiles>\r\n<Folder path=\"IniFiles\" ver=\"1.0\">\r\n");
+    QString list = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<QuillonFiles>\r\n<Folder path=\"IniFiles\" ver=\"1.0\">\r\n");
     for (int i = 0; i < files; ++i) {
         const QString name = QStringLiteral("f%1.ini").arg(i);
-        QFile f(program + QStringLiteral("/IniFiles/") + name);
-        f.open(QIODevice::WriteOnly);
-        f.write("a=1\r\n");
-        list += QStringLiteral("<File ver=\"1.%1\"%2>").arg(i % 7).arg(i % 2 ? QStringLiteral(" default=\"True\"") : QStringLiteral(" Update=\"True\""))
-            + name + QStringLiteral("</File>\r\n");
+        platform::writeFileAtomic(program + QStringLiteral("/IniFiles/") + name, "a=1\r\n");
+        const QString kind = i % 2 ? QStringLiteral(" default=\"True\"") : QStringLiteral(" Update=\"True\"");
+        list += QStringLiteral("<File ver=\"1.%1\"%2>").arg(i % 7).arg(kind) + name + QStringLiteral("</File>\r\n");
     }
     list += QStringLiteral("</Folder>\r\n</QuillonFiles>\r\n");
-    {
-        QFile f(program + QLatin1Char('/') + kDeploymentListName);
-        f.open(QIODevice::WriteOnly);
-        f.write(list.toUtf8());
-    }
+    platform::writeFileAtomic(program + QLatin1Char('/') + kDeploymentListName, list.toUtf8());
     platform::setProgramFolder(program);
     int deployed = 0;
     for (auto _ : state) {

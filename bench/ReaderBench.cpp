@@ -52,15 +52,23 @@ void addRepeatedEntity(const QString& file, int references)
     platform::writeFileAtomic(file, platform::toCp932(text));
 }
 
+// A new album `name` in `root`; "" after telling the benchmark when it could not be made.
+QString newAlbum(const QTemporaryDir& root, const QString& name, benchmark::State& state)
+{
+    bench::useInstallation(root.path());
+    const QString file = root.path() + QLatin1Char('/') + name;
+    if (bench::makeAlbum(file))
+        return file;
+    state.SkipWithError("album not made");
+    return {};
+}
+
 void BM_OpenAlbumWithRepeatedEntity(benchmark::State& state)
 {
     QTemporaryDir root;
-    bench::useInstallation(root.path());
-    const QString file = root.path() + QStringLiteral("/Entity.qma");
-    if (!bench::makeAlbum(file)) {
-        state.SkipWithError("album not made");
+    const QString file = newAlbum(root, QStringLiteral("Entity.qma"), state);
+    if (file.isEmpty())
         return;
-    }
     addRepeatedEntity(file, int(state.range(0)));
     const qint64 bytes = QFileInfo(file).size();
     bool opened = false;
@@ -84,12 +92,9 @@ void BM_OpenAlbumWithSiblingFolders(benchmark::State& state)
     const int count = int(state.range(0));
     const bool alike = state.range(1) != 0;
     QTemporaryDir root;
-    bench::useInstallation(root.path());
-    const QString file = root.path() + QStringLiteral("/Folders.qma");
-    if (!bench::makeAlbum(file)) {
-        state.SkipWithError("album not made");
+    const QString file = newAlbum(root, QStringLiteral("Folders.qma"), state);
+    if (file.isEmpty())
         return;
-    }
     {
         auto db = SqlDatabase::open(AlbumDatabasePath(file, false), AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive);
         SqlTransaction transaction(*db);

@@ -154,10 +154,12 @@ void BM_MergeUserLineFile(benchmark::State& state)
 }
 BENCHMARK(BM_MergeUserLineFile)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// A first start: `files` listed files of one folder deployed into an empty data folder.
+// A data folder deployed from a list of `files` files of one folder: a first start into an empty data folder, or
+// (second argument 1) a later start with everything deployed already, which reads the lists and copies nothing.
 void BM_DeployDataFolder(benchmark::State& state)
 {
     const int files = int(state.range(0));
+    const bool later = state.range(1) != 0;
     QTemporaryDir root;
     const QString program = root.path() + QStringLiteral("/program");
     QDir().mkpath(program + QStringLiteral("/IniFiles"));
@@ -172,20 +174,26 @@ void BM_DeployDataFolder(benchmark::State& state)
     list += QStringLiteral("</Folder>\r\n</QuillonFiles>\r\n");
     platform::writeFileAtomic(program + QLatin1Char('/') + kDeploymentListName, list.toUtf8());
     platform::setProgramFolder(program);
+    const QString data = root.path() + QStringLiteral("/data");
+    Glob().DataFolder = data;
     int deployed = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const QString data = root.path() + QStringLiteral("/data");
         QDir(data).removeRecursively();
         QDir().mkpath(data);
-        Glob().DataFolder = data;
+        if (later)
+            SetQuillonFolder();
         state.ResumeTiming();
         SetQuillonFolder();
         deployed = int(QDir(data + QStringLiteral("/IniFiles")).entryList(QDir::Files).size());
     }
     state.counters["files"] = deployed;
 }
-BENCHMARK(BM_DeployDataFolder)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DeployDataFolder)
+    ->ArgsProduct({{200, 800, 3200}, {0, 1}})
+    ->ArgNames({"files", "later"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

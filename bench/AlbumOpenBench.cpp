@@ -7,11 +7,13 @@
 
 #include "album/AlbumDatabasePhotos.h"
 #include "common/MessageSeam.h"
+#include "ui/frm_Progress.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -143,9 +145,12 @@ void BM_OpenAlbum(benchmark::State& state)
     }
     bench::useInstallation(root.path());
     const QString file = albumFileIn(root.path());
+    frm_Progress progressWindow;
+    progressWindow.Cmd_Cancel->hide();
     for (auto _ : state) {
         Album album;
-        if (!bench::openAlbum(album, file) || album.photoList()->count() != kPhotos) {
+        // The load shows its progress window, as the main window's open does.
+        if (!bench::openAlbum(album, file, &progressWindow) || album.photoList()->count() != kPhotos) {
             state.SkipWithError("open failed");
             break;
         }

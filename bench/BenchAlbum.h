@@ -5,6 +5,7 @@
 #include "album/AlbumDatabase.h"
 #include "album/AlbumPersisterQma.h"
 #include "common/AppState.h"
+#include "common/ProgressSink.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 
@@ -59,14 +60,15 @@ inline bool makeAlbum(const QString& file, const std::function<void(SqlDatabase&
     return saved;
 }
 
-// Opens the album at `file` into `album`.
-inline bool openAlbum(Album& album, const QString& file)
+// Opens the album at `file` into `album`, its loading shown on `progress` when one is given.
+inline bool openAlbum(Album& album, const QString& file, ProgressSink* progress = nullptr)
 {
     album.setTemplateFolder(templateFolder());
     album.setAlbumFolder(QFileInfo(file).absolutePath() + QLatin1Char('/'));
     AlbumFilePath() = file;
     AlbumPersisterQma persister;
     persister.setConnectionString(file);
+    persister.setProgressSink(progress);
     return album.openAlbum(persister);
 }
 

@@ -11,7 +11,7 @@
 #include "common/MessageSeam.h"
 #include "platform/TextCodec.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -199,9 +199,7 @@ BENCHMARK(BM_DeployDataFolder)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     ScriptedMessageSeam seam; // messages are recorded, never shown
     g_seam = &seam;
     benchmark::Initialize(&argc, argv);

@@ -5,7 +5,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 namespace {
@@ -144,6 +148,33 @@ MessageFormResult QtMessageSeam::messageForm(const MessageFormRequest& request)
     return form.answer();
 }
 
+std::optional<QFont> QtMessageSeam::chooseFont(const FontDialogRequest& request)
+{
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, request.initial, ownerWindow(), request.title);
+    if (!ok)
+        return std::nullopt;
+    return font;
+}
+
+bool QtMessageSeam::printerDialog(const PrinterDialogRequest& request, QPrinter& printer)
+{
+    if (request.kind == PrinterDialogKind::PageSetup) {
+        QPageSetupDialog dialog(&printer, ownerWindow());
+        if (!request.title.isEmpty())
+            dialog.setWindowTitle(request.title);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    QPrintDialog dialog(&printer, ownerWindow());
+    if (!request.title.isEmpty())
+        dialog.setWindowTitle(request.title);
+    if (request.maxPage > 0) {
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+        dialog.setMinMax(request.minPage, request.maxPage);
+    }
+    return dialog.exec() == QDialog::Accepted;
+}
+
 // ---- scripted answers ---------------------------------------------------------------------------------------
 
 ScriptedMessageSeam::ScriptedMessageSeam()
@@ -201,6 +232,21 @@ MessageFormResult ScriptedMessageSeam::messageForm(const MessageFormRequest& req
     return messageFormResultFor(layout, answer);
 }
 
+std::optional<QFont> ScriptedMessageSeam::chooseFont(const FontDialogRequest& request)
+{
+    m_fontDialogs << request;
+    return m_fontAnswers.isEmpty() ? std::nullopt : m_fontAnswers.takeFirst();
+}
+
+bool ScriptedMessageSeam::printerDialog(const PrinterDialogRequest& request, QPrinter& printer)
+{
+    m_printerDialogs << request;
+    if (m_printerAnswers.isEmpty())
+        return false;
+    const PrinterDialogAnswer answer = m_printerAnswers.takeFirst();
+    return answer && answer(printer);
+}
+
 QStringList ScriptedMessageSeam::texts() const
 {
     QStringList out;
@@ -219,4 +265,8 @@ void ScriptedMessageSeam::clear()
     m_messages.clear();
     m_fileDialogs.clear();
     m_forms.clear();
+    m_fontAnswers.clear();
+    m_fontDialogs.clear();
+    m_printerAnswers.clear();
+    m_printerDialogs.clear();
 }

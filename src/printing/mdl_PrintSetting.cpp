@@ -7,6 +7,7 @@
 #include "common/MessageSeam.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -135,19 +136,25 @@ private:
     qint32 m_lastFolder = 0;
 };
 
-// The file names (upper case) in the blackboard folder of the album: one listing for the whole pagination.
+// The file names (upper case) in the blackboard folder of the album: one listing, in no particular order, for the
+// whole pagination.
 QSet<QString> boardImageNames(const QString& photoFolder)
 {
     // BoardImagePath gives "/" separators, so the folder is the part before the file name.
     const QString folder = NativePath(QFileInfo(BoardImagePath(photoFolder, QStringLiteral("P"))).path());
     QSet<QString> names;
-    if (!QFileInfo(folder).isDir())
-        return names;
-    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    names.reserve(files.size());
-    for (const QString& f : files)
-        names.insert(f.toUpper());
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        names.insert(it.fileName().toUpper());
+    }
     return names;
+}
+
+// The file name of a path with "/" separators.
+QString fileNameOf(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 void paginateBoard(PrintData& data, const ReportStyle& style, const QString& photoFolder, int cellsPerPage)
@@ -158,7 +165,7 @@ void paginateBoard(PrintData& data, const ReportStyle& style, const QString& pho
         const bool full = pager.full();
         if (e.IsDraft)
             continue;
-        const QString image = QFileInfo(BoardImagePath(photoFolder, e.PhotoFileName)).fileName();
+        const QString image = fileNameOf(BoardImagePath(photoFolder, e.PhotoFileName));
         if (!images.contains(image.toUpper()))
             continue;
         const bool otherFolder = e.FolderNo != pager.lastFolder();

@@ -9,6 +9,8 @@
 #include "printing/mdl_PrintSetting.h"
 
 #include <QDir>
+#include "PhotoRowsReadBack.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -114,20 +116,13 @@ ReportStyle layout(const QString& format)
     return style;
 }
 
-// The album database's read-back of the same rows, as AlbumDatabaseBench measures it.
+// The album database's read-back of the same rows, as AlbumDatabaseBench measures it (PhotoRowsReadBack.h).
 void BM_ReadPhotoRows(benchmark::State& state)
 {
     SqlDatabase& db = fixture().db();
     for (auto _ : state) {
         qsizetype chars = 0;
-        int count = 0;
-        SqlStatement st = db.prepare(QStringLiteral("SELECT * FROM PHOTOT ORDER BY PListNo, FolderNo"));
-        while (st.next()) {
-            ++count;
-            chars += st.text(QStringLiteral("PhotoFileName")).size();
-            for (int k = 1; k <= kPhotoAttributeColumns; ++k)
-                chars += st.text(kFirstAttributePosition + k - 1).size();
-        }
+        const int count = ReadBackPhotoRows(db, chars);
         if (count != kPhotos)
             state.SkipWithError("rows missing");
         benchmark::DoNotOptimize(chars);

@@ -53,6 +53,26 @@ int duplexCode(QPrinter::DuplexMode mode)
     }
 }
 
+// The fields of slot `i` that the first capture reads: everything but paper size, orientation and margins.
+void captureJobSettings(ReportStyle& s, int i, const PrinterControl& control)
+{
+    const QPrinter* p = control.printer;
+    const QRectF paper = p->pageLayout().fullRect(QPageLayout::Point);
+    s.PrintStyleCollate[i] = p->collateCopies() ? 1 : 0;
+    s.PrintStyleColorMode[i] = p->colorMode() == QPrinter::Color ? 2 : 1;
+    s.PrintStyleCopies[i] = static_cast<qint16>(p->copyCount());
+    s.PrintStyleCurrentX[i] = control.CurrentX;
+    s.PrintStyleCurrentY[i] = control.CurrentY;
+    s.PrintStyleDevice[i] = p->printerName();
+    s.PrintStyleDuplex[i] = static_cast<qint16>(duplexCode(p->duplex()));
+    s.PrintStylePaperBin[i] = static_cast<qint16>(BinOfPaperSource(p->paperSource()));
+    s.PrintStylePaperHeight[i] = static_cast<float>(paper.height() * kTwipsPerPoint);
+    s.PrintStylePaperWidth[i] = static_cast<float>(paper.width() * kTwipsPerPoint);
+    s.PrintStylePort[i] = control.Port;
+    s.PrintStyleScaleOutput[i] = control.ScaleOutput;
+    s.PrintStyleTrueType[i] = control.TrueType;
+}
+
 } // namespace
 
 int PaperSourceOfBin(int bin)
@@ -121,25 +141,10 @@ void ApplyPrintStyleSlot(const ReportStyle& s, int i, PrinterControl& control, b
 
 void CapturePrinterDefaults(ReportStyle& s, const PrinterControl& control)
 {
-    const QPrinter* p = control.printer;
-    if (!p)
+    if (!control.printer)
         return;
-    const QRectF paper = p->pageLayout().fullRect(QPageLayout::Point);
-    for (int i = 0; i < ReportStyle::kSlotCount; ++i) {
-        s.PrintStyleCollate[i] = p->collateCopies() ? 1 : 0;
-        s.PrintStyleColorMode[i] = p->colorMode() == QPrinter::Color ? 2 : 1;
-        s.PrintStyleCopies[i] = static_cast<qint16>(p->copyCount());
-        s.PrintStyleCurrentX[i] = control.CurrentX;
-        s.PrintStyleCurrentY[i] = control.CurrentY;
-        s.PrintStyleDevice[i] = p->printerName();
-        s.PrintStyleDuplex[i] = static_cast<qint16>(duplexCode(p->duplex()));
-        s.PrintStylePaperBin[i] = static_cast<qint16>(BinOfPaperSource(p->paperSource()));
-        s.PrintStylePaperHeight[i] = static_cast<float>(paper.height() * kTwipsPerPoint);
-        s.PrintStylePaperWidth[i] = static_cast<float>(paper.width() * kTwipsPerPoint);
-        s.PrintStylePort[i] = control.Port;
-        s.PrintStyleScaleOutput[i] = control.ScaleOutput;
-        s.PrintStyleTrueType[i] = control.TrueType;
-    }
+    for (int i = 0; i < ReportStyle::kSlotCount; ++i)
+        captureJobSettings(s, i, control);
 }
 
 void CapturePrintStyleSlot(ReportStyle& s, int i, const PrinterControl& control)
@@ -152,21 +157,8 @@ void CapturePrintStyleSlot(ReportStyle& s, int i, const PrinterControl& control)
     if (paper > 0)
         s.PrintStylePaperSize[i] = static_cast<qint16>(paper);
     s.PrintStyleOrientation[i] = layout.orientation() == QPageLayout::Landscape ? 1 : 0;
-    const QRectF full = layout.fullRect(QPageLayout::Point);
+    captureJobSettings(s, i, control);
     const QMarginsF margins = layout.margins(QPageLayout::Point);
-    s.PrintStyleCollate[i] = p->collateCopies() ? 1 : 0;
-    s.PrintStyleColorMode[i] = p->colorMode() == QPrinter::Color ? 2 : 1;
-    s.PrintStyleCopies[i] = static_cast<qint16>(p->copyCount());
-    s.PrintStyleCurrentX[i] = control.CurrentX;
-    s.PrintStyleCurrentY[i] = control.CurrentY;
-    s.PrintStyleDevice[i] = p->printerName();
-    s.PrintStyleDuplex[i] = static_cast<qint16>(duplexCode(p->duplex()));
-    s.PrintStylePaperBin[i] = static_cast<qint16>(BinOfPaperSource(p->paperSource()));
-    s.PrintStylePaperHeight[i] = static_cast<float>(full.height() * kTwipsPerPoint);
-    s.PrintStylePaperWidth[i] = static_cast<float>(full.width() * kTwipsPerPoint);
-    s.PrintStylePort[i] = control.Port;
-    s.PrintStyleScaleOutput[i] = control.ScaleOutput;
-    s.PrintStyleTrueType[i] = control.TrueType;
     s.PrintStyleMarginTop[i] = wholeTwips(margins.top());
     s.PrintStyleMarginLeft[i] = wholeTwips(margins.left());
     s.PrintStyleMarginBottom[i] = wholeTwips(margins.bottom());

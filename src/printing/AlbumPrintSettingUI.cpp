@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPageLayout>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -832,7 +833,9 @@ void AlbumPrintSettingUI::StoreReportStyle()
     r.PhotoPropertyNameEnabled = ocxPhotoPropertyNameEnabled->isChecked();
     r.PhotoPropertyLine = ocxPhotoPropertyLine->isChecked();
     r.PhotoPropertyFrame = ocxPhotoPropertyFrame->isChecked();
-    r.setPhotoPropertyList(ocxPhotoPropertyList->SelectedPropertyList());
+    // A chooser that was offered no attributes (the direct print offers none) leaves the layout's choice alone.
+    if (ocxPhotoPropertyList->list()->count() > 0)
+        r.setPhotoPropertyList(ocxPhotoPropertyList->SelectedPropertyList());
     r.PhotoFontName = m_photoFont.name;
     r.PhotoFontSize = m_photoFont.size;
     r.PhotoFontBold = m_photoFont.bold;

@@ -544,6 +544,18 @@ TEST_F(PrintDialogTest, RoundTripWithDrawingsAndDigest)
     EXPECT_EQ(style->PageNPosition, QStringLiteral("右下"));
 }
 
+// The direct print offers the chooser no attributes: storing keeps the layout's choice instead of emptying it.
+TEST_F(PrintDialogTest, ChooserWithoutAttributesKeepsTheChoice)
+{
+    style->setPhotoPropertyList(choice({{QStringLiteral("写真タイトル"), QStringLiteral("1")}}));
+    dialog = std::make_unique<AlbumPrintSettingUI>(context);
+    dialog->setIsAllAlbum(true);
+    dialog->setVsPrinter(dialog->printer());
+    dialog->setReportStyle(style);
+    dialog->StoreReportStyle();
+    EXPECT_EQ(listText(style->PhotoPropertyList()), QStringLiteral("写真タイトル=1"));
+}
+
 // ---- Rules, refresh, fonts, page set-up ---------------------------------------------------------------------
 
 TEST_F(PrintDialogTest, EnablingRules)

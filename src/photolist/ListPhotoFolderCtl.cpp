@@ -1,6 +1,6 @@
 #include "photolist/ListPhotoFolderCtl.h"
 
-#include "common/PanelWidgets.h"
+#include "ui/PanelWidgets.h"
 
 #include <QHBoxLayout>
 #include <QTableView>

@@ -1,6 +1,6 @@
 #include "photolist/TempPhotoFolderCtl.h"
 
-#include "common/PanelWidgets.h"
+#include "ui/PanelWidgets.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

@@ -7,7 +7,7 @@
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/DiagnosticLog.h"
-#include "common/FormHelpers.h"
+#include "ui/FormHelpers.h"
 #include "common/MessageSeam.h"
 #include "common/Twips.h"
 #include "platform/SettingsStore.h"

@@ -326,6 +326,11 @@ struct ValidationCase {
     const char* title;
 };
 
+void PrintTo(const ValidationCase& c, std::ostream* os)
+{
+    *os << c.columns << " x " << c.rows << ", " << c.pages;
+}
+
 class PrintDialogValidation : public PrintDialogTest, public ::testing::WithParamInterface<ValidationCase> {};
 
 TEST_P(PrintDialogValidation, ChecksBeforeEveryRefresh)

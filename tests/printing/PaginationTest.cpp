@@ -65,6 +65,11 @@ struct PaginationCase {
     QString expected;
 };
 
+void PrintTo(const PaginationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 void format(ReportStyle& s, const QString& name, qint16 rows, qint16 columns)
 {
     s.FormatName = name;

@@ -719,3 +719,16 @@ TEST(InstallData, PlaceholderPicturesAreSmallJpegs)
         EXPECT_LT(QFileInfo(path).size(), 64 * 1024);
     }
 }
+
+TEST(InstallData, ThumbnailSizesFileGivesTheTwoSidesOfTheThumbnails)
+{
+    const Doc env = loadDataXml(inProgram("IniFiles/DispEnv.xml"));
+    expectOnlyElements(root(env), "DispEnv.xml", 1);
+    for (const auto& [name, side] : {std::pair{"thumbnailLarge", "128"}, std::pair{"thumbnailSmall", "85"}}) {
+        SCOPED_TRACE(name);
+        xmlNode* size = firstElement(root(env), QLatin1String(name));
+        ASSERT_NE(size, nullptr);
+        EXPECT_EQ(text(firstElement(size, "Width")), side);
+        EXPECT_EQ(text(firstElement(size, "Height")), side);
+    }
+}

@@ -118,6 +118,8 @@ ListPhotoFolderCtl::~ListPhotoFolderCtl()
     for (const auto& c : std::as_const(m_listConnections))
         disconnect(c);
     // Nothing reaches the pane while its parts go.
+    ocxSpread->cells()->setPictureSource({});
+    m_thumbnails->setPhotoPicture({});
     m_pictures->disconnect(this);
     ocxSpread->disconnect(this);
     ocxListView->disconnect(this);

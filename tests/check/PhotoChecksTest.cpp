@@ -139,6 +139,22 @@ TEST_F(ReplacementTest, ReplacedCharactersAreReportedAndTheValueSavedAtOnce)
     EXPECT_EQ(saved, (QStringList{QStringLiteral("P0000001"), QStringLiteral("P0000001"), QStringLiteral("P0000001")}));
 }
 
+TEST_F(ReplacementTest, TheShippedTablesReportAndReplaceACircledNumber)
+{
+    const QString shipped = QStringLiteral(PICTORUM_TEST_PROGRAM_DIR);
+    for (const QString& file : {QStringLiteral("xml.cod"), QStringLiteral("cod.xml")}) {
+        QFile::remove(programFolder + QLatin1Char('/') + file);
+        ASSERT_TRUE(QFile::copy(shipped + QLatin1Char('/') + file, programFolder + QLatin1Char('/') + file));
+    }
+    QFile::remove(dataFolder + QStringLiteral("/IniFiles/SConvert.ini"));
+    ASSERT_TRUE(QFile::copy(shipped + QStringLiteral("/IniFiles/SConvert.ini"), dataFolder + QStringLiteral("/IniFiles/SConvert.ini")));
+    const PhotoPtr photo = photoWith(QStringLiteral("①漢Ａ〜"));
+    EXPECT_TRUE(check->CheckPhoto());
+    EXPECT_EQ(value(photo), QStringLiteral("(1)漢A〜"));
+    EXPECT_EQ(rowMessages(), (QStringList{QStringLiteral("利用禁止文字 '①'が使用されています。自動的に文字を置換しました。"),
+                                          QStringLiteral("利用禁止文字 'Ａ'が使用されています。自動的に文字を置換しました。")}));
+}
+
 TEST_F(ReplacementTest, WithoutReplacementNothingChanges)
 {
     const PhotoPtr photo = photoWith(QStringLiteral("A、B①"));

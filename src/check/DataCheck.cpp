@@ -1,6 +1,7 @@
 #include "check/DataCheck.h"
 
 #include "album/Album.h"
+#include "album/AlbumDatabasePhotos.h"
 #include "album/Photo.h"
 #include "album/PhotoList.h"
 #include "album/Property.h"
@@ -21,9 +22,6 @@
 namespace {
 
 const QString kEndTitle = QStringLiteral("電子納品データチェック");
-const QString kDeliveryKey = QStringLiteral("電子納品対象");
-const QString kYes = QStringLiteral("する");
-const QString kTitleKey = QStringLiteral("写真タイトル");
 const QString kDateFormatMessage = QStringLiteral("入力されている日付が'CCYY-MM-DD'形式になっていません");
 const QString kReplacedNote = QStringLiteral("自動的に文字を置換しました。");
 
@@ -247,7 +245,7 @@ bool DataCheck::IsCheckTarget(const Photo& photo) const
         return false;
     if (!m_isAllAlbum && !m_isCheckXML)
         return true;
-    const PropertyPtr delivery = photo.propertyList() ? photo.propertyList()->Item(kDeliveryKey) : nullptr;
+    const PropertyPtr delivery = photo.propertyList() ? photo.propertyList()->Item(kDeliveryTargetKey) : nullptr;
     return !delivery || delivery->text() == kYes;
 }
 
@@ -276,7 +274,7 @@ bool DataCheck::CheckPhoto()
             if (IsCheckTarget(*photo)) {
                 ++running;
                 const QString fileName = valueOf(*photo, kPhotoFileNameKey);
-                const QString title = valueOf(*photo, kTitleKey);
+                const QString title = valueOf(*photo, kPhotoTitleKey);
                 WriteMainStatus(QStringLiteral("写真チェック中...(") + QString::number(running).rightJustified(2, QLatin1Char('0'))
                                 + QLatin1Char('/') + total + QStringLiteral(") 写真タイトル:【") + title
                                 + QStringLiteral("】"));

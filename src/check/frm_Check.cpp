@@ -104,7 +104,10 @@ void frm_Check::buildControls()
     for (int c = 1; c <= CheckResultRow::kColumns; ++c)
         spr_Check->setText(c, 0, CheckResults::Headers().at(c - 1));
     spr_Check->cells()->setMultiLine(-1, -1, true);
-    spr_Check->setColWidth(kMessageCol, 60);
+    // Widths in characters: kind, title, file name, item, the two numbers of index rows, message.
+    const double widths[CheckResultRow::kColumns] = {10, 24, 16, 16, 5, 5, 60};
+    for (int c = 1; c <= CheckResultRow::kColumns; ++c)
+        spr_Check->setColWidth(c, widths[c - 1]);
     spr_Check->setRowMarkFollows(true);
     LockSpread(*spr_Check);
 
@@ -212,6 +215,8 @@ void frm_Check::setRunning(bool running)
     cmd_Close->setEnabled(!running);
     cmd_OutFile->setEnabled(!running);
     cmd_Print->setEnabled(!running && m_print);
+    // The table the run replaces by is not edited while it runs.
+    cmdReplace->setEnabled(!running);
     if (running) {
         Animation1->start();
         setCursor(Qt::BusyCursor);

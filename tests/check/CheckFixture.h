@@ -100,6 +100,18 @@ protected:
         testsupport::writeCp932(programFolder + QStringLiteral("/xml.cod"), prohibitCodes);
         testsupport::writeCp932(programFolder + QStringLiteral("/cod.xml"), charTypes);
     }
+    // The installation's "xml.cod", "cod.xml" and "SConvert.ini" in place of the fixture's.
+    void useShippedTables()
+    {
+        const QString shipped = QStringLiteral(PICTORUM_TEST_PROGRAM_DIR);
+        const auto copy = [](const QString& from, const QString& to) {
+            QFile::remove(to);
+            ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString();
+        };
+        copy(shipped + QStringLiteral("/xml.cod"), programFolder + QStringLiteral("/xml.cod"));
+        copy(shipped + QStringLiteral("/cod.xml"), programFolder + QStringLiteral("/cod.xml"));
+        copy(shipped + QStringLiteral("/IniFiles/SConvert.ini"), dataFolder + QStringLiteral("/IniFiles/SConvert.ini"));
+    }
     void writeReplacementTable(const QString& text)
     {
         testsupport::writeCp932(dataFolder + QStringLiteral("/IniFiles/SConvert.ini"), text);

@@ -141,13 +141,7 @@ TEST_F(ReplacementTest, ReplacedCharactersAreReportedAndTheValueSavedAtOnce)
 
 TEST_F(ReplacementTest, TheShippedTablesReportAndReplaceACircledNumber)
 {
-    const QString shipped = QStringLiteral(PICTORUM_TEST_PROGRAM_DIR);
-    for (const QString& file : {QStringLiteral("xml.cod"), QStringLiteral("cod.xml")}) {
-        QFile::remove(programFolder + QLatin1Char('/') + file);
-        ASSERT_TRUE(QFile::copy(shipped + QLatin1Char('/') + file, programFolder + QLatin1Char('/') + file));
-    }
-    QFile::remove(dataFolder + QStringLiteral("/IniFiles/SConvert.ini"));
-    ASSERT_TRUE(QFile::copy(shipped + QStringLiteral("/IniFiles/SConvert.ini"), dataFolder + QStringLiteral("/IniFiles/SConvert.ini")));
+    useShippedTables();
     const PhotoPtr photo = photoWith(QStringLiteral("①漢Ａ〜"));
     EXPECT_TRUE(check->CheckPhoto());
     EXPECT_EQ(value(photo), QStringLiteral("(1)漢A〜"));

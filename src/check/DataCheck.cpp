@@ -18,6 +18,7 @@
 #include "platform/Paths.h"
 
 #include <QDate>
+#include <QFileInfo>
 
 namespace {
 
@@ -146,14 +147,18 @@ bool DataCheck::Prepare()
     m_options.indexData = hasWorksStandard();
     if (hasWorksStandard()) {
         const QString& name = m_environment.workStandard;
-        // The definition is looked for in "Yoryo" only.
+        const QString path = programFile(QStringLiteral("Yoryo/") + name);
+        // The definition is looked for in "Yoryo" only. One the installation lacks leaves the index check without
+        // definitions (it says so itself); one that does not load is reported here.
         if (!IsBareFileName(name)) {
             MsgBox(QStringLiteral("使用できないファイル名が指定されています。\r\n") + name, MB::OKOnly | MB::Exclamation,
                    QStringLiteral("frm_Check Load"));
-        } else if (const XmlNode definition = LoadXML(programFile(QStringLiteral("Yoryo/") + name))) {
-            m_state.CheckDefDoc = definition;
-            if (const XmlNode listSetting = definition.firstChildElement(QStringLiteral("ListSetting")))
-                m_state.CheckListSetting = listSetting;
+        } else {
+            m_state.CheckDefDoc = QFileInfo::exists(path) ? LoadXML(path) : XmlNode();
+            if (m_state.CheckDefDoc) {
+                if (const XmlNode listSetting = m_state.CheckDefDoc.firstChildElement(QStringLiteral("ListSetting")))
+                    m_state.CheckListSetting = listSetting;
+            }
         }
     }
     m_prepared = true;

@@ -250,6 +250,38 @@ TEST_F(CheckRunFixture, AFaultyProhibitCodeFileStopsThePreparation)
     EXPECT_TRUE(seam.messages()[0].text.endsWith(QStringLiteral(" 13 (frm_Check Load )")));
 }
 
+struct DefinitionCase {
+    const char* name;
+    QString workStandard;
+    bool loaded;
+    bool message;
+};
+
+class WorksDefinitionTest : public CheckRunFixture, public ::testing::WithParamInterface<DefinitionCase> {};
+
+TEST_P(WorksDefinitionTest, IsTakenFromYoryoOnly)
+{
+    testsupport::writeCp932(programFolder + QStringLiteral("/Yoryo/W.xml"),
+                            QStringLiteral("<Def><Tab/><ListSetting Kind=\"1\"/></Def>"));
+    testsupport::writeCp932(programFolder + QStringLiteral("/W.xml"), QStringLiteral("<Other/>"));
+    workStandard = GetParam().workStandard;
+    check = std::make_unique<DataCheck>(environment(), hooks());
+    check->setAlbum(album.get());
+    ASSERT_TRUE(check->Prepare());
+    EXPECT_EQ(bool(check->state().CheckDefDoc), GetParam().loaded);
+    EXPECT_EQ(bool(check->state().CheckListSetting), GetParam().loaded);
+    if (GetParam().loaded)
+        EXPECT_EQ(check->state().CheckListSetting.attribute(QStringLiteral("Kind")), QStringLiteral("1"));
+    EXPECT_EQ(seam.messages().size(), GetParam().message ? 1 : 0);
+    EXPECT_TRUE(check->options().indexData);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, WorksDefinitionTest,
+                         ::testing::Values(DefinitionCase{"Shipped", QStringLiteral("W.xml"), true, false},
+                                           DefinitionCase{"NotShipped", QStringLiteral("None.xml"), false, false},
+                                           DefinitionCase{"OutsideYoryo", QStringLiteral("../W.xml"), false, true}),
+                         [](const ::testing::TestParamInfo<DefinitionCase>& info) { return std::string(info.param.name); });
+
 TEST_F(CheckRunFixture, TheTemplatesPixelBoundIsTheDefaultLowerBound)
 {
     writeTemplate(checkfixture::standardPhotoItems(), QStringLiteral("\t<Check><Pixel Value=\"100\"/></Check>\r\n"));

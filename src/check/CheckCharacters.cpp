@@ -130,10 +130,10 @@ qint32 ReadSjisCode(QStringView hex, bool* ok)
     bool good = !digits.isEmpty() && digits.size() <= 8;
     uint value = 0;
     for (const QChar c : digits) {
-        const int d = c.isDigit() && c.unicode() < 0x80 ? c.unicode() - '0'
+        const int d = c.isDigit() && c.unicode() < 0x80  ? c.unicode() - '0'
             : (c.unicode() >= 'A' && c.unicode() <= 'F') ? c.unicode() - 'A' + 10
             : (c.unicode() >= 'a' && c.unicode() <= 'f') ? c.unicode() - 'a' + 10
-                                                           : -1;
+                                                         : -1;
         if (d < 0) {
             good = false;
             break;
@@ -228,16 +228,11 @@ CharVerdict CheckCharacter(const CheckState& state, QStringView character, QChar
         return CharVerdict::Allowed;
     QString typeName;
     switch (charType.unicode()) {
-    case '1':
-        typeName = QStringLiteral("半角数字");
-        break;
+    case '1': typeName = QStringLiteral("半角数字"); break;
     case '2':
     case '3':
-    case '4':
-        typeName = QStringLiteral("半角英数字");
-        break;
-    default:
-        break;
+    case '4': typeName = QStringLiteral("半角英数字"); break;
+    default: break;
     }
     return CheckProhibitEx(state, character, typeName) ? CharVerdict::Allowed : CharVerdict::Forbidden;
 }

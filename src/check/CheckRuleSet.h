@@ -29,8 +29,10 @@ public:
     virtual bool providesPhotoFileTests() const = 0;
     // CheckPixel, CheckExif, CheckJACICCheck: the window's options, run for the current photo
     // (check.CurrentPhotoPath()) when ticked.
-    virtual void CheckPixel(DataCheck& check, int checkType, const QString& photoFileName, const QString& photoTitle) = 0;
-    virtual void CheckExif(DataCheck& check, int checkType, const QString& photoFileName, const QString& photoTitle) = 0;
+    virtual void CheckPixel(DataCheck& check, int checkType, const QString& photoFileName,
+                            const QString& photoTitle) = 0;
+    virtual void CheckExif(DataCheck& check, int checkType, const QString& photoFileName,
+                           const QString& photoTitle) = 0;
     virtual void CheckJACICCheck(DataCheck& check, int checkType, const QString& photoFileName,
                                  const QString& photoTitle) = 0;
 };

@@ -21,8 +21,9 @@ qint32 codeOrThrow(QStringView text, const QString& where)
     bool ok = false;
     const qint32 code = ReadSjisCode(text, &ok);
     if (!ok)
-        throw AppError(kErrTypeMismatch, where + QStringLiteral(": コード '") + text.toString()
-                                             + QStringLiteral("' が16進数ではありません"));
+        throw AppError(kErrTypeMismatch,
+                       where + QStringLiteral(": コード '") + text.toString()
+                           + QStringLiteral("' が16進数ではありません"));
     return code;
 }
 
@@ -34,8 +35,9 @@ void LoadProhibitCodes(CheckState& state, const QString& path)
     bool ok = false;
     const QStringList lines = platform::readLinesCp932(path, &ok);
     if (!ok)
-        throw AppError(kErrFileNotFound, QStringLiteral("ファイルが見つかりません。(") + QDir::toNativeSeparators(path)
-                                             + QLatin1Char(')'));
+        throw AppError(kErrFileNotFound,
+                       QStringLiteral("ファイルが見つかりません。(") + QDir::toNativeSeparators(path)
+                           + QLatin1Char(')'));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
         if (line.startsWith(QLatin1Char('#')) || TrimSpaces(line).isEmpty())

@@ -139,8 +139,8 @@ bool DataCheck::Prepare()
     m_state.AutoReplaceEnabled = false;
     if (!m_rules->GetTemplatesCheckNode(*this))
         return false;
-    m_options.pixelLower = GetNodeAttribute(m_state.TemplateCheckNode.firstChildElement(QStringLiteral("Pixel")),
-                                            QStringLiteral("Value"));
+    m_options.pixelLower =
+        GetNodeAttribute(m_state.TemplateCheckNode.firstChildElement(QStringLiteral("Pixel")), QStringLiteral("Value"));
     m_options.pixel = false;
     WriteMainStatus(QString());
 
@@ -151,8 +151,8 @@ bool DataCheck::Prepare()
         // The definition is looked for in "Yoryo" only. One the installation lacks leaves the index check without
         // definitions (it says so itself); one that does not load is reported here.
         if (!IsBareFileName(name)) {
-            MsgBox(QStringLiteral("使用できないファイル名が指定されています。\r\n") + name, MB::OKOnly | MB::Exclamation,
-                   QStringLiteral("frm_Check Load"));
+            MsgBox(QStringLiteral("使用できないファイル名が指定されています。\r\n") + name,
+                   MB::OKOnly | MB::Exclamation, QStringLiteral("frm_Check Load"));
         } else {
             m_state.CheckDefDoc = QFileInfo::exists(path) ? LoadXML(path) : XmlNode();
             if (m_state.CheckDefDoc) {
@@ -198,8 +198,10 @@ CheckRunResult DataCheck::CheckAction()
             result = m_rules->CheckIndexData(*this);
         if (!stopRequested()) {
             if (!pixelBoundsValid()) {
-                MsgBox(QStringLiteral("画素数チェックの範囲が正しく設定できていません。設定を見直して再度チェックをしてください。"),
-                       MB::OKOnly | MB::Critical, QStringLiteral("確認"));
+                MsgBox(
+                    QStringLiteral(
+                        "画素数チェックの範囲が正しく設定できていません。設定を見直して再度チェックをしてください。"),
+                    MB::OKOnly | MB::Critical, QStringLiteral("確認"));
                 return {CheckRunStatus::SettingsRefused, m_results.count()};
             }
             if (result && m_options.photoData)
@@ -211,7 +213,8 @@ CheckRunResult DataCheck::CheckAction()
             return {CheckRunStatus::Stopped, m_results.count()};
         }
         m_checkFlag = true;
-        MsgBox(result ? QStringLiteral("納品データチェックが終了しました。") : QStringLiteral("納品データチェックを中断しました。"),
+        MsgBox(result ? QStringLiteral("納品データチェックが終了しました。")
+                      : QStringLiteral("納品データチェックを中断しました。"),
                MB::OKOnly | MB::Information, kEndTitle);
         return {result ? CheckRunStatus::Completed : CheckRunStatus::Interrupted, m_results.count()};
     } catch (const AppError& e) {
@@ -241,7 +244,8 @@ bool DataCheck::IsInFolderScope(const Photo& photo) const
         return true;
     const QString& key = photo.FolderKey();
     return key == m_folderKey
-        || (key.size() > m_folderKey.size() && key.startsWith(m_folderKey) && key.at(m_folderKey.size()) == QLatin1Char('\\'));
+        || (key.size() > m_folderKey.size() && key.startsWith(m_folderKey)
+            && key.at(m_folderKey.size()) == QLatin1Char('\\'));
 }
 
 bool DataCheck::IsCheckTarget(const Photo& photo) const
@@ -280,9 +284,9 @@ bool DataCheck::CheckPhoto()
                 ++running;
                 const QString fileName = valueOf(*photo, kPhotoFileNameKey);
                 const QString title = valueOf(*photo, kPhotoTitleKey);
-                WriteMainStatus(QStringLiteral("写真チェック中...(") + QString::number(running).rightJustified(2, QLatin1Char('0'))
-                                + QLatin1Char('/') + total + QStringLiteral(") 写真タイトル:【") + title
-                                + QStringLiteral("】"));
+                WriteMainStatus(QStringLiteral("写真チェック中...(")
+                                + QString::number(running).rightJustified(2, QLatin1Char('0')) + QLatin1Char('/')
+                                + total + QStringLiteral(") 写真タイトル:【") + title + QStringLiteral("】"));
                 const PropertyListPtr attributes = photo->propertyList();
                 if (attributes) {
                     const QList<PropertyPtr> items = attributes->items();
@@ -336,8 +340,8 @@ bool DataCheck::CheckProperty(int checkType, Property& property, const QString& 
     if (checkType == kPhotoCheckType && property.Caption() == kPhotoFileNameKey && !FileExists(m_currentPhotoPath))
         return finding(QStringLiteral("写真ファイルが存在しません"));
     if (const int length = property.length(); length > 0 && !property.value().isNull()) {
-        const bool tooLong = charTypeOf(property) == QLatin1Char('3') ? GetSjisLength(value) > 2 * length
-                                                                       : value.size() > length;
+        const bool tooLong =
+            charTypeOf(property) == QLatin1Char('3') ? GetSjisLength(value) > 2 * length : value.size() > length;
         if (tooLong)
             return finding(QStringLiteral("最大長を超えています"));
     }
@@ -395,8 +399,7 @@ PhotoPtr DataCheck::photoToSave(const QString& photoFileName) const
     return photos ? photos->Item(key) : nullptr;
 }
 
-bool DataCheck::CheckFormat(int checkType, Property& property, const QString& photoFileName,
-                            const QString& photoTitle)
+bool DataCheck::CheckFormat(int checkType, Property& property, const QString& photoFileName, const QString& photoTitle)
 {
     QString value = property.text();
     if (value.isEmpty())
@@ -425,7 +428,8 @@ bool DataCheck::CheckFormat(int checkType, Property& property, const QString& ph
         switch (m_currentCharType.unicode()) {
         case '1':
             if (!IsDigitText(character))
-                row(QStringLiteral("半角数字以外の文字 '") + character.toString() + QStringLiteral("'が使用されています"));
+                row(QStringLiteral("半角数字以外の文字 '") + character.toString()
+                    + QStringLiteral("'が使用されています"));
             break;
         case '4':
             if (!IsSingleByteText(character))
@@ -435,8 +439,7 @@ bool DataCheck::CheckFormat(int checkType, Property& property, const QString& ph
             if (!HasNoAlnum(character))
                 row(QStringLiteral("英数字 '") + character.toString() + QStringLiteral("'が使用されています"));
             break;
-        default:
-            break;
+        default: break;
         }
 
         if (CheckCharacter(m_state, character, m_currentCharType) == CharVerdict::Allowed) {

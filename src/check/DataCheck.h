@@ -53,21 +53,21 @@ struct CheckHooks {
 
 // The choices of the window.
 struct CheckOptions {
-    bool indexData = false;   // chkXML(0): the index data (ticked whenever a works standard is named)
-    bool photoData = true;    // chkXML(1): "写真情報"
-    bool pixel = false;       // chkPixel and its bounds in units of 10,000 pixels ("" or "0": none)
+    bool indexData = false; // chkXML(0): the index data (ticked whenever a works standard is named)
+    bool photoData = true;  // chkXML(1): "写真情報"
+    bool pixel = false;     // chkPixel and its bounds in units of 10,000 pixels ("" or "0": none)
     QString pixelLower;
     QString pixelUpper;
-    bool exif = false;        // chkExif
-    bool jacic = false;       // chkJacic
+    bool exif = false;  // chkExif
+    bool jacic = false; // chkJacic
 };
 
 // How a run ended.
 enum class CheckRunStatus {
-    NotPrepared,     // the tables are not ready: nothing ran
-    Completed,       // "納品データチェックが終了しました。"
-    Interrupted,     // "納品データチェックを中断しました。": a rule or a save after a replacement failed
-    Stopped,         // "納品データチェックを中止しました。": the user stopped it
+    NotPrepared, // the tables are not ready: nothing ran
+    Completed,   // "納品データチェックが終了しました。"
+    Interrupted, // "納品データチェックを中断しました。": a rule or a save after a replacement failed
+    Stopped,     // "納品データチェックを中止しました。": the user stopped it
     SettingsRefused, // the pixel bounds are not numbers: the photo checks did not run
     Failed,          // an error ended it (reported with "CheckAction")
 };

@@ -41,7 +41,8 @@ const QString& frm_Check::EndedSuffix()
 
 frm_Check::frm_Check(CheckEnvironment environment, CheckHooks hooks, std::unique_ptr<CheckRuleSet> rules,
                      QWidget* parent)
-    : QWidget(parent, Qt::Window), m_check(new DataCheck(std::move(environment), std::move(hooks), std::move(rules), this))
+    : QWidget(parent, Qt::Window),
+      m_check(new DataCheck(std::move(environment), std::move(hooks), std::move(rules), this))
 {
     setObjectName(QStringLiteral("frm_Check"));
     setWindowTitle(kCaption);

@@ -59,7 +59,8 @@ bool frm_StrConv::cmdSet_Click()
     int col = 0;
     int row = 0;
     if (!Fn_InputCheck(*sprStrConv->cells(), &col, &row)) {
-        MsgBox(QStringLiteral("未入力の箇所があります。\r\n入力してください。"), MB::OKOnly, QStringLiteral("入力ﾁｪｯｸ"));
+        MsgBox(QStringLiteral("未入力の箇所があります。\r\n入力してください。"), MB::OKOnly,
+               QStringLiteral("入力ﾁｪｯｸ"));
         sprStrConv->setActiveCell(col, row);
         sprStrConv->setFocus();
         return false;
@@ -74,16 +75,14 @@ bool frm_StrConv::cmdSet_Click()
 void frm_StrConv::cmdBack_Click()
 {
     if (m_changed) {
-        switch (MsgBox(QStringLiteral("変更を保存しますか？"), MB::YesNoCancel | MB::Question, QStringLiteral("保存確認"))) {
+        switch (MsgBox(QStringLiteral("変更を保存しますか？"), MB::YesNoCancel | MB::Question,
+                       QStringLiteral("保存確認"))) {
         case MsgResult::Yes:
             // The window closes also when the input check refused the rows.
             cmdSet_Click();
             break;
-        case MsgResult::No:
-            break;
-        default:
-            sprStrConv->setFocus();
-            return;
+        case MsgResult::No: break;
+        default: sprStrConv->setFocus(); return;
         }
     }
     m_closing = true;

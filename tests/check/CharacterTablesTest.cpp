@@ -47,8 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, SjisCodeTest,
                                            CodeCase{u"\u00A2", 0x8191}, CodeCase{u"\uFFE0", 0x8191},
                                            CodeCase{u"\u00A3", 0x8192}, CodeCase{u"\uFFE1", 0x8192},
                                            CodeCase{u"\u00AC", 0x81CA}, CodeCase{u"\uFFE2", 0x81CA},
-                                           CodeCase{u"\U00020BB7", -1}, CodeCase{u"\u00A5", -1},
-                                           CodeCase{u"", -1}));
+                                           CodeCase{u"\U00020BB7", -1}, CodeCase{u"\u00A5", -1}, CodeCase{u"", -1}));
 
 TEST(CheckCharacters, TableCodesReadAsSixteenBitNumbers)
 {
@@ -90,7 +89,8 @@ TEST(CheckTables, ProhibitCodeFileReadsRangesAndRefusesAFaultyCode)
 {
     testsupport::CleanState clean;
     const QString path = clean.dir() + QStringLiteral("/xml.cod");
-    testsupport::writeCp932(path, QStringLiteral("# comment,1,2\r\n8740,879C,NEC特殊文字\r\n\r\nA1,DF,半角カナ,余り\r\n"));
+    testsupport::writeCp932(path,
+                            QStringLiteral("# comment,1,2\r\n8740,879C,NEC特殊文字\r\n\r\nA1,DF,半角カナ,余り\r\n"));
     CheckState state;
     state.ProhibitCodeRanges.append({1, 2, QStringLiteral("stale")});
     LoadProhibitCodes(state, path);
@@ -111,8 +111,9 @@ TEST(CheckTables, CharTypeFileReadsTypesInOrderAndReportsAFailure)
     testsupport::CleanState clean;
     ScriptedMessageSeam seam;
     const QString path = clean.dir() + QStringLiteral("/cod.xml");
-    testsupport::writeCp932(path, QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<r>"
-                                                 "<半角数字>30-39;2E;</半角数字><B>20-7E</B></r>\r\n"));
+    testsupport::writeCp932(path,
+                            QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<r>"
+                                           "<半角数字>30-39;2E;</半角数字><B>20-7E</B></r>\r\n"));
     CheckState state;
     ASSERT_TRUE(LoadProhibitEx(state, path));
     ASSERT_EQ(state.CharTypeRanges.size(), 2);
@@ -145,27 +146,26 @@ TEST_P(ShippedTablesTest, JudgeTheCharacter)
     static const CheckState state = shippedTables();
     const VerdictCase& c = GetParam();
     const QString character = QString::fromUtf16(c.character);
-    EXPECT_EQ(CheckCharacter(state, character, c.type), c.verdict) << character.toStdString() << " type "
-                                                                  << QString(c.type).toStdString();
+    EXPECT_EQ(CheckCharacter(state, character, c.type), c.verdict)
+        << character.toStdString() << " type " << QString(c.type).toStdString();
 }
 
 // The public rule for delivery data: JIS X 0208 without its full-width digits and letters, JIS X 0201 Latin, no
 // machine-dependent characters, no half-width katakana.
 INSTANTIATE_TEST_SUITE_P(
     Shipped, ShippedTablesTest,
-    ::testing::Values(VerdictCase{u"髙", u'3', CharVerdict::Forbidden}, VerdictCase{u"①", u'3', CharVerdict::Forbidden},
-                      VerdictCase{u"ｱ", u'3', CharVerdict::Forbidden}, VerdictCase{u"Ａ", u'3', CharVerdict::Forbidden},
-                      VerdictCase{u"１", u'3', CharVerdict::Forbidden}, VerdictCase{u"㈱", u'3', CharVerdict::Forbidden},
-                      VerdictCase{u"\uE000", u'3', CharVerdict::Forbidden}, // user-defined area (F040)
-                      VerdictCase{u"\t", u'3', CharVerdict::Forbidden},
-                      VerdictCase{u"\U00020BB7", u'3', CharVerdict::Forbidden},
-                      VerdictCase{u"漢", u'3', CharVerdict::Allowed}, VerdictCase{u"A", u'3', CharVerdict::Allowed},
-                      VerdictCase{u"1", u'3', CharVerdict::Allowed}, VerdictCase{u"\u301C", u'3', CharVerdict::Allowed},
-                      VerdictCase{u"\u2212", u'3', CharVerdict::Allowed}, VerdictCase{u"\r", u'3', CharVerdict::Allowed},
-                      VerdictCase{u"、", u'3', CharVerdict::Punctuation},
-                      VerdictCase{u"A", u'1', CharVerdict::Forbidden}, VerdictCase{u".", u'1', CharVerdict::Allowed},
-                      VerdictCase{u"a", u'1', CharVerdict::Forbidden}, VerdictCase{u"~", u'2', CharVerdict::Allowed},
-                      VerdictCase{u"ｶﾞ", u'3', CharVerdict::Forbidden}));
+    ::testing::Values(
+        VerdictCase{u"髙", u'3', CharVerdict::Forbidden}, VerdictCase{u"①", u'3', CharVerdict::Forbidden},
+        VerdictCase{u"ｱ", u'3', CharVerdict::Forbidden}, VerdictCase{u"Ａ", u'3', CharVerdict::Forbidden},
+        VerdictCase{u"１", u'3', CharVerdict::Forbidden}, VerdictCase{u"㈱", u'3', CharVerdict::Forbidden},
+        VerdictCase{u"\uE000", u'3', CharVerdict::Forbidden}, // user-defined area (F040)
+        VerdictCase{u"\t", u'3', CharVerdict::Forbidden}, VerdictCase{u"\U00020BB7", u'3', CharVerdict::Forbidden},
+        VerdictCase{u"漢", u'3', CharVerdict::Allowed}, VerdictCase{u"A", u'3', CharVerdict::Allowed},
+        VerdictCase{u"1", u'3', CharVerdict::Allowed}, VerdictCase{u"\u301C", u'3', CharVerdict::Allowed},
+        VerdictCase{u"\u2212", u'3', CharVerdict::Allowed}, VerdictCase{u"\r", u'3', CharVerdict::Allowed},
+        VerdictCase{u"、", u'3', CharVerdict::Punctuation}, VerdictCase{u"A", u'1', CharVerdict::Forbidden},
+        VerdictCase{u".", u'1', CharVerdict::Allowed}, VerdictCase{u"a", u'1', CharVerdict::Forbidden},
+        VerdictCase{u"~", u'2', CharVerdict::Allowed}, VerdictCase{u"ｶﾞ", u'3', CharVerdict::Forbidden}));
 
 TEST(ShippedTables, TheTypesTheChecksAskForAreAllThere)
 {

@@ -24,16 +24,15 @@ namespace checkfixture {
 inline const QString kTemplateName = QStringLiteral("試験用 写真管理基準");
 
 // The fixture "xml.cod": NEC special characters, half-width katakana and full-width digits are forbidden.
-inline const QString kFixtureProhibitCodes = QStringLiteral(
-    "# fixture\r\n"
-    "8740,879C,NEC特殊文字\r\n"
-    "A1,DF,半角カタカナ\r\n"
-    "\r\n"
-    "824F,8258,全角数字\r\n");
+inline const QString kFixtureProhibitCodes = QStringLiteral("# fixture\r\n"
+                                                            "8740,879C,NEC特殊文字\r\n"
+                                                            "A1,DF,半角カタカナ\r\n"
+                                                            "\r\n"
+                                                            "824F,8258,全角数字\r\n");
 // The fixture "cod.xml": digits and the point for type 1, the printable JIS X 0201 Latin for the others.
-inline const QString kFixtureCharTypes = QStringLiteral(
-    "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<CharTypeRanges>\r\n"
-    "\t<半角数字>30-39;2E-2E</半角数字>\r\n\t<半角英数字>20-7E</半角英数字>\r\n</CharTypeRanges>\r\n");
+inline const QString kFixtureCharTypes =
+    QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<CharTypeRanges>\r\n"
+                   "\t<半角数字>30-39;2E-2E</半角数字>\r\n\t<半角英数字>20-7E</半角英数字>\r\n</CharTypeRanges>\r\n");
 
 // A photo attribute of the fixture template: Key, Caption and the attributes that matter to the check.
 struct Item {
@@ -68,12 +67,15 @@ inline QString itemXml(const Item& i)
 inline QList<Item> standardPhotoItems()
 {
     return {
-        Item{QStringLiteral("写真ファイル名"), QStringLiteral("写真ファイル名"), QStringLiteral("Text"), QStringLiteral("4;"), 12, true},
-        Item{QStringLiteral("電子納品対象"), QStringLiteral("電子納品"), QStringLiteral("ComboList"), QString(), 0, false, false,
-             QStringLiteral("する")},
-        Item{QStringLiteral("写真タイトル"), QStringLiteral("写真タイトル"), QStringLiteral("Text"), QStringLiteral("3;"), 127},
+        Item{QStringLiteral("写真ファイル名"), QStringLiteral("写真ファイル名"), QStringLiteral("Text"),
+             QStringLiteral("4;"), 12, true},
+        Item{QStringLiteral("電子納品対象"), QStringLiteral("電子納品"), QStringLiteral("ComboList"), QString(), 0,
+             false, false, QStringLiteral("する")},
+        Item{QStringLiteral("写真タイトル"), QStringLiteral("写真タイトル"), QStringLiteral("Text"),
+             QStringLiteral("3;"), 127},
         Item{QStringLiteral("工種"), QStringLiteral("工種"), QStringLiteral("Text"), QStringLiteral("3;"), 127},
-        Item{QStringLiteral("撮影年月日"), QStringLiteral("撮影年月日"), QStringLiteral("Date"), QStringLiteral("3;"), 10},
+        Item{QStringLiteral("撮影年月日"), QStringLiteral("撮影年月日"), QStringLiteral("Date"), QStringLiteral("3;"),
+             10},
     };
 }
 

@@ -87,17 +87,17 @@ TEST_P(ScopeTest, DecidesWhichPhotosAreChecked)
     EXPECT_EQ(result.findings, c.checked ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Flags, ScopeTest,
-    ::testing::Values(ScopeCase{true, true, false, QStringLiteral("する"), true},
-                      ScopeCase{true, true, false, QStringLiteral("しない"), false},
-                      ScopeCase{true, true, false, QString(), true},
-                      ScopeCase{true, false, false, QStringLiteral("しない"), false}, // whole album: only delivery photos
-                      ScopeCase{false, true, true, QStringLiteral("しない"), false},
-                      ScopeCase{false, true, true, QStringLiteral("する"), true},
-                      ScopeCase{false, true, false, QStringLiteral("する"), false},
-                      ScopeCase{false, false, true, QStringLiteral("しない"), true},
-                      ScopeCase{false, false, false, QStringLiteral("する"), false}));
+INSTANTIATE_TEST_SUITE_P(Flags, ScopeTest,
+                         ::testing::Values(ScopeCase{true, true, false, QStringLiteral("する"), true},
+                                           ScopeCase{true, true, false, QStringLiteral("しない"), false},
+                                           ScopeCase{true, true, false, QString(), true},
+                                           ScopeCase{true, false, false, QStringLiteral("しない"),
+                                                     false}, // whole album: only delivery photos
+                                           ScopeCase{false, true, true, QStringLiteral("しない"), false},
+                                           ScopeCase{false, true, true, QStringLiteral("する"), true},
+                                           ScopeCase{false, true, false, QStringLiteral("する"), false},
+                                           ScopeCase{false, false, true, QStringLiteral("しない"), true},
+                                           ScopeCase{false, false, false, QStringLiteral("する"), false}));
 
 TEST_F(CheckRunFixture, IsAllAlbumAlsoSetsTheDeliveryScope)
 {
@@ -134,14 +134,16 @@ TEST_F(CheckRunFixture, TheProgressNamesEachPhotoChecked)
     check->setFolderKey(QStringLiteral("A"));
     statusTexts.clear();
     check->CheckAction();
-    EXPECT_EQ(statusTexts, (QStringList{QStringLiteral("写真チェック開始...(00/1)"),
-                                        QStringLiteral("写真チェック中...(01/1) 写真タイトル:【題P0000001】"), QString()}));
+    EXPECT_EQ(statusTexts,
+              (QStringList{QStringLiteral("写真チェック開始...(00/1)"),
+                           QStringLiteral("写真チェック中...(01/1) 写真タイトル:【題P0000001】"), QString()}));
 }
 
 TEST_F(CheckRunFixture, AnExistingPhotoFileIsNoFinding)
 {
     addPhoto(QStringLiteral("P0000001"), QStringLiteral("A"), {{QStringLiteral("工種"), QStringLiteral("土工")}});
-    addPhoto(QStringLiteral("P0000002"), QStringLiteral("A"), {{QStringLiteral("工種"), QStringLiteral("土工")}}, false);
+    addPhoto(QStringLiteral("P0000002"), QStringLiteral("A"), {{QStringLiteral("工種"), QStringLiteral("土工")}},
+             false);
     makeCheck();
     check->CheckAction();
     EXPECT_EQ(rowMessages(), QStringList{QStringLiteral("写真ファイルが存在しません")});
@@ -191,8 +193,9 @@ TEST_F(CheckRunFixture, PixelBoundsThatAreNoNumbersStopTheRunWithoutEndMessage)
     EXPECT_EQ(result.status, CheckRunStatus::SettingsRefused);
     EXPECT_FALSE(check->intCheckFlg());
     ASSERT_EQ(seam.messages().size(), 1);
-    EXPECT_EQ(seam.messages()[0].text,
-              QStringLiteral("画素数チェックの範囲が正しく設定できていません。設定を見直して再度チェックをしてください。"));
+    EXPECT_EQ(
+        seam.messages()[0].text,
+        QStringLiteral("画素数チェックの範囲が正しく設定できていません。設定を見直して再度チェックをしてください。"));
     EXPECT_EQ(seam.messages()[0].title, QStringLiteral("確認"));
     EXPECT_EQ(result.findings, 0);
 
@@ -280,7 +283,9 @@ INSTANTIATE_TEST_SUITE_P(Names, WorksDefinitionTest,
                          ::testing::Values(DefinitionCase{"Shipped", QStringLiteral("W.xml"), true, false},
                                            DefinitionCase{"NotShipped", QStringLiteral("None.xml"), false, false},
                                            DefinitionCase{"OutsideYoryo", QStringLiteral("../W.xml"), false, true}),
-                         [](const ::testing::TestParamInfo<DefinitionCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<DefinitionCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(CheckRunFixture, TheTemplatesPixelBoundIsTheDefaultLowerBound)
 {
@@ -333,10 +338,12 @@ TEST(CheckResultsCsv, AMessageWithCommaQuoteAndLineBreakComesBackWhole)
 {
     testsupport::CleanState clean;
     CheckResults results;
-    const QString message = QStringLiteral("[写真の撮影日]と、管理項目「撮影年月日」が違います。\r\n(2020/1/1, 12:00) \"x\"");
-    results.PutError2(QStringLiteral("2"), QStringLiteral("P0000001.JPG"), QStringLiteral(" 題 "), QStringLiteral("Exifチェック"),
-                      message);
-    results.FillCheckSpr(QStringLiteral("工事管理"), QString(), QStringLiteral("工事名称"), 7, 4, QStringLiteral("必須項目です"));
+    const QString message =
+        QStringLiteral("[写真の撮影日]と、管理項目「撮影年月日」が違います。\r\n(2020/1/1, 12:00) \"x\"");
+    results.PutError2(QStringLiteral("2"), QStringLiteral("P0000001.JPG"), QStringLiteral(" 題 "),
+                      QStringLiteral("Exifチェック"), message);
+    results.FillCheckSpr(QStringLiteral("工事管理"), QString(), QStringLiteral("工事名称"), 7, 4,
+                         QStringLiteral("必須項目です"));
     const QString path = clean.dir() + QStringLiteral("/out.csv");
     QString error;
     ASSERT_TRUE(Spr2CSV(path, QStringLiteral("アルバム,1"), results, &error)) << error.toStdString();
@@ -345,17 +352,20 @@ TEST(CheckResultsCsv, AMessageWithCommaQuoteAndLineBreakComesBackWhole)
     EXPECT_EQ(records[0], QStringList{QStringLiteral("データチェック結果")});
     EXPECT_EQ(records[1], QStringList{QStringLiteral("アルバム,1")});
     EXPECT_EQ(records[2], CheckResults::Headers());
-    EXPECT_EQ(records[3], (QStringList{kPhotoRowKind, QStringLiteral("題"), QStringLiteral("P0000001.JPG"),
-                                       QStringLiteral("Exifチェック"), QString(), QString(), message}));
-    EXPECT_EQ(records[4], (QStringList{QStringLiteral("工事管理"), QString(), QStringLiteral("工事名称"), QStringLiteral("7"),
-                                       QStringLiteral("4"), QStringLiteral("必須項目です"), QString()}));
+    EXPECT_EQ(records[3],
+              (QStringList{kPhotoRowKind, QStringLiteral("題"), QStringLiteral("P0000001.JPG"),
+                           QStringLiteral("Exifチェック"), QString(), QString(), message}));
+    EXPECT_EQ(records[4],
+              (QStringList{QStringLiteral("工事管理"), QString(), QStringLiteral("工事名称"), QStringLiteral("7"),
+                           QStringLiteral("4"), QStringLiteral("必須項目です"), QString()}));
 }
 
 TEST(CheckResultsCsv, AFileThatCannotBeWrittenKeepsTheOldOne)
 {
     testsupport::CleanState clean;
     CheckResults results;
-    results.PutError2(QStringLiteral("2"), QStringLiteral("P.JPG"), QString(), QStringLiteral("画素数"), QString(5000, QChar(u'x')));
+    results.PutError2(QStringLiteral("2"), QStringLiteral("P.JPG"), QString(), QStringLiteral("画素数"),
+                      QString(5000, QChar(u'x')));
     const QString path = clean.dir() + QStringLiteral("/out.csv");
     testsupport::writeFile(path, "old");
     QString error;
@@ -447,8 +457,10 @@ TEST_F(CheckWindowTest, OutputAndPrintRefuseUntilARunHasEnded)
     EXPECT_TRUE(window->cmd_Print->isEnabled());
     window->cmd_OutFile_Click();
     window->cmd_Print_Click();
-    EXPECT_EQ(seam.texts(), (QStringList{QStringLiteral("チェックを実行していません。チェックをしてからファイル書き出しをして下さい。"),
-                                         QStringLiteral("チェックを実行していません。チェックをしてから印刷をして下さい。")}));
+    EXPECT_EQ(
+        seam.texts(),
+        (QStringList{QStringLiteral("チェックを実行していません。チェックをしてからファイル書き出しをして下さい。"),
+                     QStringLiteral("チェックを実行していません。チェックをしてから印刷をして下さい。")}));
     EXPECT_EQ(printed, 0);
     EXPECT_TRUE(seam.fileDialogs().isEmpty());
 

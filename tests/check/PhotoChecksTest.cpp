@@ -28,13 +28,30 @@ const QString kCcyy = QStringLiteral(" <- 入力されている日付が'CCYY-MM
 
 PropertyCase text(const char* name, const QString& dataType, int length, const QString& value, QStringList messages)
 {
-    return {name, QStringLiteral("工種"), QStringLiteral("工種"), QStringLiteral("Text"), dataType, length, false, true,
-            value, messages};
+    return {name,
+            QStringLiteral("工種"),
+            QStringLiteral("工種"),
+            QStringLiteral("Text"),
+            dataType,
+            length,
+            false,
+            true,
+            value,
+            messages};
 }
 PropertyCase date(const char* name, int length, const QString& value, QStringList messages, bool versioned = true)
 {
-    return {name, QStringLiteral("撮影年月日"), QStringLiteral("撮影年月日"), QStringLiteral("Date"), QStringLiteral("3;"),
-            length, false, true, value, messages, versioned};
+    return {name,
+            QStringLiteral("撮影年月日"),
+            QStringLiteral("撮影年月日"),
+            QStringLiteral("Date"),
+            QStringLiteral("3;"),
+            length,
+            false,
+            true,
+            value,
+            messages,
+            versioned};
 }
 
 class CheckPropertyTest : public CheckFixture, public ::testing::WithParamInterface<PropertyCase> {};
@@ -73,31 +90,76 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CheckPropertyTest,
     ::testing::Values(
         // Attributes that are not delivered are not checked, even when required and empty.
-        PropertyCase{"NotDelivered", QStringLiteral("工種"), QStringLiteral("工種"), QStringLiteral("Text"), QStringLiteral("3;"),
-                     0, true, false, QString(), {}},
-        PropertyCase{"EmptyDrawing", QStringLiteral("参考図ファイル名001"), QStringLiteral("参考図ファイル名1"),
-                     QStringLiteral("Text"), QStringLiteral("3;"), 0, true, true, QString(), {}},
-        PropertyCase{"FilledDrawing", QStringLiteral("参考図ファイル名001"), QStringLiteral("参考図ファイル名1"),
-                     QStringLiteral("Text"), QStringLiteral("3;"), 0, false, true, QStringLiteral("①"),
+        PropertyCase{"NotDelivered",
+                     QStringLiteral("工種"),
+                     QStringLiteral("工種"),
+                     QStringLiteral("Text"),
+                     QStringLiteral("3;"),
+                     0,
+                     true,
+                     false,
+                     QString(),
+                     {}},
+        PropertyCase{"EmptyDrawing",
+                     QStringLiteral("参考図ファイル名001"),
+                     QStringLiteral("参考図ファイル名1"),
+                     QStringLiteral("Text"),
+                     QStringLiteral("3;"),
+                     0,
+                     true,
+                     true,
+                     QString(),
+                     {}},
+        PropertyCase{"FilledDrawing",
+                     QStringLiteral("参考図ファイル名001"),
+                     QStringLiteral("参考図ファイル名1"),
+                     QStringLiteral("Text"),
+                     QStringLiteral("3;"),
+                     0,
+                     false,
+                     true,
+                     QStringLiteral("①"),
                      {QStringLiteral("利用禁止文字 '①'が使用されています。")}},
-        PropertyCase{"RequiredEmptyFileName", kFileName, kFileName, QStringLiteral("Text"), QStringLiteral("4;"), 12, true, true,
-                     QStringLiteral("  "), {QStringLiteral("必須項目です")}},
-        PropertyCase{"MissingFile", kFileName, kFileName, QStringLiteral("Text"), QStringLiteral("4;"), 12, true, true,
-                     QStringLiteral("P0000001.JPG"), {QStringLiteral("写真ファイルが存在しません")}},
+        PropertyCase{"RequiredEmptyFileName",
+                     kFileName,
+                     kFileName,
+                     QStringLiteral("Text"),
+                     QStringLiteral("4;"),
+                     12,
+                     true,
+                     true,
+                     QStringLiteral("  "),
+                     {QStringLiteral("必須項目です")}},
+        PropertyCase{"MissingFile",
+                     kFileName,
+                     kFileName,
+                     QStringLiteral("Text"),
+                     QStringLiteral("4;"),
+                     12,
+                     true,
+                     true,
+                     QStringLiteral("P0000001.JPG"),
+                     {QStringLiteral("写真ファイルが存在しません")}},
         text("EmptyOptional", QStringLiteral("3;"), 10, QString(), {}),
         text("Type3TenFullWidth", QStringLiteral("3;"), 10, kTen, {}),
-        text("Type3ElevenFullWidth", QStringLiteral("3;"), 10, kTen + QStringLiteral("字"), {QStringLiteral("最大長を超えています")}),
+        text("Type3ElevenFullWidth", QStringLiteral("3;"), 10, kTen + QStringLiteral("字"),
+             {QStringLiteral("最大長を超えています")}),
         text("Type3TwentyHalfWidth", QStringLiteral("3;"), 10, QStringLiteral("abcdefghijabcdefghij"), {}),
         text("Type2TenHalfWidth", QStringLiteral("2;"), 10, QStringLiteral("abcdefghij"), {}),
-        text("Type2ElevenHalfWidth", QStringLiteral("2;"), 10, QStringLiteral("abcdefghijk"), {QStringLiteral("最大長を超えています")}),
+        text("Type2ElevenHalfWidth", QStringLiteral("2;"), 10, QStringLiteral("abcdefghijk"),
+             {QStringLiteral("最大長を超えています")}),
         text("Type1NumberSign", QStringLiteral("1;"), 0, QStringLiteral("12#3"),
-             {QStringLiteral("半角数字以外の文字 '#'が使用されています"), QStringLiteral("利用禁止文字 '#'が使用されています。")}),
+             {QStringLiteral("半角数字以外の文字 '#'が使用されています"),
+              QStringLiteral("利用禁止文字 '#'が使用されています。")}),
         text("Type1Decimal", QStringLiteral("1;"), 0, QStringLiteral("12.5"), {}),
-        text("Type4DoubleByte", QStringLiteral("4;"), 0, QStringLiteral("a漢"), {QStringLiteral("全角文字 '漢'が使用されています")}),
-        text("Type5Letter", QStringLiteral("5;"), 0, QStringLiteral("漢x"), {QStringLiteral("英数字 'x'が使用されています")}),
+        text("Type4DoubleByte", QStringLiteral("4;"), 0, QStringLiteral("a漢"),
+             {QStringLiteral("全角文字 '漢'が使用されています")}),
+        text("Type5Letter", QStringLiteral("5;"), 0, QStringLiteral("漢x"),
+             {QStringLiteral("英数字 'x'が使用されています")}),
         // A half-width kana with its voiced mark is tested as one character, and the mark again on its own.
         text("VoicedKana", QStringLiteral("3;"), 0, QStringLiteral("aｶﾞb"),
-             {QStringLiteral("利用禁止文字 'ｶﾞ'が使用されています。"), QStringLiteral("利用禁止文字 'ﾞ'が使用されています。")}),
+             {QStringLiteral("利用禁止文字 'ｶﾞ'が使用されています。"),
+              QStringLiteral("利用禁止文字 'ﾞ'が使用されています。")}),
         // A punctuation mark is no finding unless it was replaced.
         text("PunctuationNotReplaced", QStringLiteral("3;"), 0, QStringLiteral("あ、い"), {}),
         text("OutsideCodePage", QStringLiteral("3;"), 0, QStringLiteral("\U00020BB7野家"),
@@ -109,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
         date("DateEightDigitsValid", 8, QStringLiteral("20050228"), {}),
         date("DateOtherLength", 10, QStringLiteral("2005-2-28"), {QStringLiteral("2005-2-28") + kCcyy}),
         date("DateWithoutLength", 0, QStringLiteral("2005-02-28"), {QStringLiteral("2005-02-28") + kCcyy}),
-        date("DateOldAlbumNeedsEightDigits", 10, QStringLiteral("2005-02-28"), {QStringLiteral("2005-02-28") + kCcyy}, false),
+        date("DateOldAlbumNeedsEightDigits", 10, QStringLiteral("2005-02-28"), {QStringLiteral("2005-02-28") + kCcyy},
+             false),
         date("DateBlank", 10, QStringLiteral("  "), {})),
     [](const ::testing::TestParamInfo<PropertyCase>& info) { return std::string(info.param.name); });
 
@@ -119,7 +182,8 @@ protected:
     PhotoPtr photoWith(const QString& value)
     {
         makeAlbum();
-        const PhotoPtr photo = addPhoto(QStringLiteral("P0000001"), QStringLiteral("A"), {{QStringLiteral("工種"), value}});
+        const PhotoPtr photo =
+            addPhoto(QStringLiteral("P0000001"), QStringLiteral("A"), {{QStringLiteral("工種"), value}});
         makeCheck();
         check->state().AutoReplaceEnabled = true;
         return photo;
@@ -133,9 +197,10 @@ TEST_F(ReplacementTest, ReplacedCharactersAreReportedAndTheValueSavedAtOnce)
     EXPECT_TRUE(check->CheckPhoto());
     // "①" grows into three characters: the second one is found all the same.
     EXPECT_EQ(value(photo), QStringLiteral("A,B(1)C(1)"));
-    EXPECT_EQ(rowMessages(), (QStringList{QStringLiteral("文字 '、'が使用されています。自動的に文字を置換しました。"),
-                                          QStringLiteral("利用禁止文字 '①'が使用されています。自動的に文字を置換しました。"),
-                                          QStringLiteral("利用禁止文字 '①'が使用されています。自動的に文字を置換しました。")}));
+    EXPECT_EQ(rowMessages(),
+              (QStringList{QStringLiteral("文字 '、'が使用されています。自動的に文字を置換しました。"),
+                           QStringLiteral("利用禁止文字 '①'が使用されています。自動的に文字を置換しました。"),
+                           QStringLiteral("利用禁止文字 '①'が使用されています。自動的に文字を置換しました。")}));
     EXPECT_EQ(saved, (QStringList{QStringLiteral("P0000001"), QStringLiteral("P0000001"), QStringLiteral("P0000001")}));
 }
 
@@ -145,8 +210,9 @@ TEST_F(ReplacementTest, TheShippedTablesReportAndReplaceACircledNumber)
     const PhotoPtr photo = photoWith(QStringLiteral("①漢Ａ〜"));
     EXPECT_TRUE(check->CheckPhoto());
     EXPECT_EQ(value(photo), QStringLiteral("(1)漢A〜"));
-    EXPECT_EQ(rowMessages(), (QStringList{QStringLiteral("利用禁止文字 '①'が使用されています。自動的に文字を置換しました。"),
-                                          QStringLiteral("利用禁止文字 'Ａ'が使用されています。自動的に文字を置換しました。")}));
+    EXPECT_EQ(rowMessages(),
+              (QStringList{QStringLiteral("利用禁止文字 '①'が使用されています。自動的に文字を置換しました。"),
+                           QStringLiteral("利用禁止文字 'Ａ'が使用されています。自動的に文字を置換しました。")}));
 }
 
 TEST_F(ReplacementTest, WithoutReplacementNothingChanges)
@@ -165,8 +231,9 @@ TEST_F(ReplacementTest, AnEmptyTargetRemovesTheCharacterAndTheNextIsStillTested)
     const PhotoPtr photo = photoWith(QStringLiteral("①ｱ"));
     EXPECT_TRUE(check->CheckPhoto());
     EXPECT_EQ(value(photo), QStringLiteral("ｱ"));
-    EXPECT_EQ(rowMessages(), (QStringList{QStringLiteral("利用禁止文字 '①'が使用されています。自動的に文字を置換しました。"),
-                                          QStringLiteral("利用禁止文字 'ｱ'が使用されています。")}));
+    EXPECT_EQ(rowMessages(),
+              (QStringList{QStringLiteral("利用禁止文字 '①'が使用されています。自動的に文字を置換しました。"),
+                           QStringLiteral("利用禁止文字 'ｱ'が使用されています。")}));
 }
 
 TEST_F(ReplacementTest, AFailedSaveInterruptsTheRun)
@@ -217,9 +284,11 @@ INSTANTIATE_TEST_SUITE_P(
     Standards, ShootingDateNoticeTest,
     ::testing::Values(
         std::pair{QStringLiteral("土木200601-01"), QString()},
-        std::pair{QStringLiteral("農村振興土木200504-01"),
-                  QStringLiteral("平成18年4月以降に納品された電子成果品については、撮影年月日を必ず記入してください。")},
-        std::pair{QStringLiteral("土木200406-01"),
-                  QStringLiteral("平成18年1月以降に納品された電子成果品については、撮影年月日を必ず記入してください。")}));
+        std::pair{
+            QStringLiteral("農村振興土木200504-01"),
+            QStringLiteral("平成18年4月以降に納品された電子成果品については、撮影年月日を必ず記入してください。")},
+        std::pair{
+            QStringLiteral("土木200406-01"),
+            QStringLiteral("平成18年1月以降に納品された電子成果品については、撮影年月日を必ず記入してください。")}));
 
 } // namespace

@@ -47,12 +47,14 @@ TEST_P(ReadReplacementTableTest, GivesThePairs)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ReadReplacementTableTest,
-    ::testing::Values(ReadCase{"Pair", QStringLiteral("～;~\r\n"), {{QStringLiteral("～"), QStringLiteral("~")}}},
-                      ReadCase{"NoSeparator", QStringLiteral("①\r\n"), {{QStringLiteral("①"), QString()}}},
-                      ReadCase{"EmptyLine", QStringLiteral("a;b\r\n\r\nc;d"),
-                               {{QStringLiteral("a"), QStringLiteral("b")}, {}, {QStringLiteral("c"), QStringLiteral("d")}}},
-                      ReadCase{"FurtherFields", QStringLiteral("a;b;c\r\n"), {{QStringLiteral("a"), QStringLiteral("b")}}},
-                      ReadCase{"EmptyFile", QString(), {}}),
+    ::testing::Values(
+        ReadCase{"Pair", QStringLiteral("～;~\r\n"), {{QStringLiteral("～"), QStringLiteral("~")}}},
+        ReadCase{"NoSeparator", QStringLiteral("①\r\n"), {{QStringLiteral("①"), QString()}}},
+        ReadCase{"EmptyLine",
+                 QStringLiteral("a;b\r\n\r\nc;d"),
+                 {{QStringLiteral("a"), QStringLiteral("b")}, {}, {QStringLiteral("c"), QStringLiteral("d")}}},
+        ReadCase{"FurtherFields", QStringLiteral("a;b;c\r\n"), {{QStringLiteral("a"), QStringLiteral("b")}}},
+        ReadCase{"EmptyFile", QString(), {}}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ReplacementTableFixture, AShorterFileReadAfterALongerOneLeavesNoStalePair)
@@ -75,7 +77,8 @@ TEST_F(ReplacementTableFixture, AMissingFileIsReportedAndTheTableKept)
 
 TEST_F(ReplacementTableFixture, WrittenTablesReadBackAndCharactersOutsideTheCodePageSurvive)
 {
-    const QList<StrConvPair> table{{QStringLiteral("①"), QStringLiteral("(1)")}, {}, {QStringLiteral("\U00020BB7"), QStringLiteral("吉")}};
+    const QList<StrConvPair> table{
+        {QStringLiteral("①"), QStringLiteral("(1)")}, {}, {QStringLiteral("\U00020BB7"), QStringLiteral("吉")}};
     ASSERT_TRUE(Fn_WriteStrConvData(table, clean.dir()));
     EXPECT_EQ(read(), table);
     const QList<StrConvPair> plain{{QStringLiteral("①"), QStringLiteral("(1)")}, {}};
@@ -130,7 +133,8 @@ TEST_F(ReplacementGridTest, RowsOneAndThreeGiveThreePairsWithAnEmptyMiddle)
     type(2, 3, QStringLiteral("(1)"));
     EXPECT_TRUE(window->ChangeFlg());
     EXPECT_TRUE(window->cmdSet_Click());
-    const QList<StrConvPair> expected{{QStringLiteral("～"), QStringLiteral("~")}, {}, {QStringLiteral("①"), QStringLiteral("(1)")}};
+    const QList<StrConvPair> expected{
+        {QStringLiteral("～"), QStringLiteral("~")}, {}, {QStringLiteral("①"), QStringLiteral("(1)")}};
     EXPECT_EQ(table, expected);
     EXPECT_EQ(testsupport::readFile(path), platform::toCp932(QStringLiteral("～;~\r\n;\r\n①;(1)\r\n")));
     EXPECT_FALSE(window->ChangeFlg());
@@ -170,8 +174,11 @@ TEST_P(ReplacementRefusalTest, PutsTheCursorOnTheEmptyCell)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ReplacementRefusalTest,
-                         ::testing::Values(RefusalCase{"TargetWithoutSource", 2, 1}, RefusalCase{"SourceWithoutTarget", 1, 2}),
-                         [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+                         ::testing::Values(RefusalCase{"TargetWithoutSource", 2, 1},
+                                           RefusalCase{"SourceWithoutTarget", 1, 2}),
+                         [](const ::testing::TestParamInfo<RefusalCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(ReplacementGridTest, BlanksAloneCountAsEmpty)
 {

@@ -191,50 +191,75 @@ protected:
     QString value(const PhotoPtr& photo) const { return photo->propertyList()->Item(QStringLiteral("工種"))->text(); }
 };
 
-TEST_F(ReplacementTest, ReplacedCharactersAreReportedAndTheValueSavedAtOnce)
+// One value through the photo loop with a replacement table: the value left, the rows, the saves.
+struct ReplacementCase {
+    const char* name;
+    QString table; // "SConvert.ini"; "" for the fixture's ("、" and "①"); "shipped" for the installation's tables
+    bool replace;
+    QString value;
+    QString result;
+    QStringList messages;
+};
+
+const QString kReplacedNote = QStringLiteral("自動的に文字を置換しました。");
+QString forbidden(const QString& c, bool replaced)
 {
-    const PhotoPtr photo = photoWith(QStringLiteral("A、B①C①"));
-    EXPECT_TRUE(check->CheckPhoto());
-    // "①" grows into three characters: the second one is found all the same.
-    EXPECT_EQ(value(photo), QStringLiteral("A,B(1)C(1)"));
-    EXPECT_EQ(rowMessages(),
-              (QStringList{QStringLiteral("文字 '、'が使用されています。自動的に文字を置換しました。"),
-                           QStringLiteral("利用禁止文字 '①'が使用されています。自動的に文字を置換しました。"),
-                           QStringLiteral("利用禁止文字 '①'が使用されています。自動的に文字を置換しました。")}));
-    EXPECT_EQ(saved, (QStringList{QStringLiteral("P0000001"), QStringLiteral("P0000001"), QStringLiteral("P0000001")}));
+    return QStringLiteral("利用禁止文字 '") + c + QStringLiteral("'が使用されています。")
+        + (replaced ? kReplacedNote : QString());
 }
 
-TEST_F(ReplacementTest, TheShippedTablesReportAndReplaceACircledNumber)
+class ReplacementTableCaseTest : public ReplacementTest, public ::testing::WithParamInterface<ReplacementCase> {};
+
+TEST_P(ReplacementTableCaseTest, ReportsAndSavesAtOnce)
 {
-    useShippedTables();
-    const PhotoPtr photo = photoWith(QStringLiteral("①漢Ａ〜"));
+    const ReplacementCase& c = GetParam();
+    if (c.table == QLatin1String("shipped"))
+        useShippedTables();
+    else if (!c.table.isEmpty())
+        writeReplacementTable(c.table);
+    const PhotoPtr photo = photoWith(c.value);
+    check->state().AutoReplaceEnabled = c.replace;
     EXPECT_TRUE(check->CheckPhoto());
-    EXPECT_EQ(value(photo), QStringLiteral("(1)漢A〜"));
-    EXPECT_EQ(rowMessages(),
-              (QStringList{QStringLiteral("利用禁止文字 '①'が使用されています。自動的に文字を置換しました。"),
-                           QStringLiteral("利用禁止文字 'Ａ'が使用されています。自動的に文字を置換しました。")}));
+    EXPECT_EQ(value(photo), c.result);
+    EXPECT_EQ(rowMessages(), c.messages);
+    // Every replacement is saved at once.
+    int replacements = 0;
+    for (const QString& m : c.messages)
+        replacements += m.endsWith(kReplacedNote) ? 1 : 0;
+    EXPECT_EQ(saved, QStringList(replacements, QStringLiteral("P0000001")));
 }
 
-TEST_F(ReplacementTest, WithoutReplacementNothingChanges)
-{
-    const PhotoPtr photo = photoWith(QStringLiteral("A、B①"));
-    check->state().AutoReplaceEnabled = false;
-    EXPECT_TRUE(check->CheckPhoto());
-    EXPECT_EQ(value(photo), QStringLiteral("A、B①"));
-    EXPECT_EQ(rowMessages(), QStringList{QStringLiteral("利用禁止文字 '①'が使用されています。")});
-    EXPECT_TRUE(saved.isEmpty());
-}
-
-TEST_F(ReplacementTest, AnEmptyTargetRemovesTheCharacterAndTheNextIsStillTested)
-{
-    writeReplacementTable(QStringLiteral("①\r\n"));
-    const PhotoPtr photo = photoWith(QStringLiteral("①ｱ"));
-    EXPECT_TRUE(check->CheckPhoto());
-    EXPECT_EQ(value(photo), QStringLiteral("ｱ"));
-    EXPECT_EQ(rowMessages(),
-              (QStringList{QStringLiteral("利用禁止文字 '①'が使用されています。自動的に文字を置換しました。"),
-                           QStringLiteral("利用禁止文字 'ｱ'が使用されています。")}));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplacementTableCaseTest,
+    ::testing::Values(
+        // "①" grows into three characters: the second one is found all the same.
+        ReplacementCase{"Growing",
+                        QString(),
+                        true,
+                        QStringLiteral("A、B①C①"),
+                        QStringLiteral("A,B(1)C(1)"),
+                        {QStringLiteral("文字 '、'が使用されています。") + kReplacedNote,
+                         forbidden(QStringLiteral("①"), true), forbidden(QStringLiteral("①"), true)}},
+        ReplacementCase{"Off",
+                        QString(),
+                        false,
+                        QStringLiteral("A、B①"),
+                        QStringLiteral("A、B①"),
+                        {forbidden(QStringLiteral("①"), false)}},
+        // An empty target removes the character, and the one moving into its place is tested.
+        ReplacementCase{"EmptyTarget",
+                        QStringLiteral("①\r\n"),
+                        true,
+                        QStringLiteral("①ｱ"),
+                        QStringLiteral("ｱ"),
+                        {forbidden(QStringLiteral("①"), true), forbidden(QStringLiteral("ｱ"), false)}},
+        ReplacementCase{"ShippedTables",
+                        QStringLiteral("shipped"),
+                        true,
+                        QStringLiteral("①漢Ａ〜"),
+                        QStringLiteral("(1)漢A〜"),
+                        {forbidden(QStringLiteral("①"), true), forbidden(QStringLiteral("Ａ"), true)}}),
+    [](const ::testing::TestParamInfo<ReplacementCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ReplacementTest, AFailedSaveInterruptsTheRun)
 {

@@ -14,8 +14,10 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QStorageInfo>
+#include <QTemporaryFile>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 // Exiv2 0.27 still declares std::auto_ptr in its headers.
@@ -54,7 +56,7 @@ QString withSlashes(const QString& path)
 }
 
 // Reads `in` into `out`; false on a read or write error.
-bool copyStream(QFile& in, QSaveFile& out)
+bool copyStream(QFile& in, QFileDevice& out)
 {
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     while (true) {
@@ -278,7 +280,7 @@ void DeleteFileForce(const QString& path)
     QFile::remove(p);
 }
 
-bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target)
+bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target, CopyDurability durability)
 {
     Q_UNUSED(owner);
     if (source.isEmpty() || target.isEmpty())
@@ -292,6 +294,16 @@ bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target
     QFile in(from.filePath());
     if (!in.open(QIODevice::ReadOnly))
         return false;
+    if (durability == CopyDurability::Cached) {
+        return ReplaceFileWith(to, [&](const QString& newFile) {
+            QFile out(newFile);
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || !copyStream(in, out) || !out.flush())
+                return false;
+            out.setFileTime(from.lastModified(), QFileDevice::FileModificationTime);
+            out.close();
+            return out.error() == QFileDevice::NoError;
+        });
+    }
     QSaveFile out(to);
     if (!out.open(QIODevice::WriteOnly))
         return false;
@@ -305,6 +317,38 @@ bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target
     if (done.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
         done.setFileTime(from.lastModified(), QFileDevice::FileModificationTime);
     return true;
+}
+
+bool ReplaceFileWith(const QString& target, const std::function<bool(const QString& newFile)>& write)
+{
+    const QFileInfo info(target);
+    if (target.isEmpty() || !QDir().mkpath(info.absolutePath()))
+        return false;
+    // A hidden name beside the target, so that the last step is a rename within one file system.
+    QString newFile;
+    {
+        QTemporaryFile reserve(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+        reserve.setAutoRemove(false);
+        if (!reserve.open())
+            return false;
+        newFile = reserve.fileName();
+    }
+    bool ok = false;
+    try {
+        ok = write(newFile);
+    } catch (...) {
+        QFile::remove(newFile);
+        throw;
+    }
+    if (ok) {
+        std::error_code error;
+        std::filesystem::rename(std::filesystem::path(QFile::encodeName(newFile).toStdString()),
+                                std::filesystem::path(QFile::encodeName(info.absoluteFilePath()).toStdString()), error);
+        ok = !error;
+    }
+    if (!ok)
+        QFile::remove(newFile);
+    return ok;
 }
 
 bool ShellCopyHere(const QString& sourceFolder, const QString& targetFolder)

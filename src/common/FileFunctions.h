@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 // A stored path as a native one: "\" becomes "/"; when the path does not exist as written, each component is
@@ -23,10 +25,20 @@ bool FileExists(const QString& path);
 bool FolderExists(const QString& path);
 // Deletes the file, read-only or not; errors are swallowed.
 void DeleteFileForce(const QString& path);
+// How a new file reaches the disk before it replaces its target: Durable waits until its bytes are on the disk
+// (album files, backups); Cached leaves the writing-back to the system (bulk output that can be made again, such
+// as the delivery data, where waiting for every file would cost more than the copy itself).
+enum class CopyDurability { Durable, Cached };
 // Copies a file over any existing target, making the target's folder when missing; the target is replaced only by
 // a complete copy (never left half-written) and keeps the source's modification time. `owner` is unused (the copy
 // shows nothing). True on success.
-bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target);
+bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target,
+                    CopyDurability durability = CopyDurability::Durable);
+// Makes the file `target` in one step: `write` fills a new file at the path it is handed (beside the target),
+// which then takes the target's place; the target's folder is made when missing. When `write` fails or the new
+// file cannot be put in place, the new file is removed and the target stays as it was. The new file is not
+// forced to the disk (CopyDurability::Cached). False on failure.
+bool ReplaceFileWith(const QString& target, const std::function<bool(const QString& newFile)>& write);
 // Copies every file and folder of `sourceFolder` into `targetFolder` (created when missing), overwriting what is
 // there; false when the source is no folder or a copy fails.
 bool ShellCopyHere(const QString& sourceFolder, const QString& targetFolder);

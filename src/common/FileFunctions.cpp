@@ -288,7 +288,9 @@ bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target
     const QFileInfo from(NativePath(source));
     if (!from.isFile())
         return false;
-    const QString to = NativePath(target);
+    // Bulk output goes into folders of the caller's own making: its target is taken as it is given (looking for
+    // another letter case would list the target's folder for every file).
+    const QString to = durability == CopyDurability::Cached ? withSlashes(target) : NativePath(target);
     if (!QDir().mkpath(QFileInfo(to).absolutePath()))
         return false;
     QFile in(from.filePath());

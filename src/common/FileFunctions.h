@@ -27,7 +27,8 @@ bool FolderExists(const QString& path);
 void DeleteFileForce(const QString& path);
 // How a new file reaches the disk before it replaces its target: Durable waits until its bytes are on the disk
 // (album files, backups); Cached leaves the writing-back to the system (bulk output that can be made again, such
-// as the delivery data, where waiting for every file would cost more than the copy itself).
+// as the delivery data, where waiting for every file would cost more than the copy itself). A Cached target is
+// taken as the path given, not looked up without regard to case.
 enum class CopyDurability { Durable, Cached };
 // Copies a file over any existing target, making the target's folder when missing; the target is replaced only by
 // a complete copy (never left half-written) and keeps the source's modification time. `owner` is unused (the copy

@@ -49,7 +49,7 @@ bool saveAsJpeg(const QString& source, const QString& target, QString* reason)
     } else {
         rgb = image.convertToFormat(QImage::Format_RGB888);
     }
-    const bool written = ReplaceFileWith(NativePath(target), [&rgb](const QString& newFile) {
+    const bool written = ReplaceFileWith(target, [&rgb](const QString& newFile) {
         QImageWriter writer(newFile, "jpeg");
         writer.setQuality(kFinestJpegQuality);
         return writer.write(rgb);
@@ -86,7 +86,7 @@ QString CopyXMLDraftFile(const QString& source, const QString& target, bool* ok,
         } else if (info.bitsPerPixel == 1) {
             written = written.left(written.size() - 3) + QStringLiteral("TIF");
             done = info.isGroup4() ? copyUnchanged(source, written, reason)
-                                   : WriteTiffGroup4(NativePath(source), NativePath(written), reason);
+                                   : WriteTiffGroup4(NativePath(source), written, reason);
         } else {
             done = saveAsJpeg(source, written, reason);
         }

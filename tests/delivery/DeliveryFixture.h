@@ -434,7 +434,34 @@ protected:
         const bool ok = album->saveAlbum(persister);
         if (stateOut)
             *stateOut = s;
+        if (validateEveryPhotoXml)
+            expectEveryPhotoXmlValid();
         return ok;
+    }
+
+    // Whether exportAlbum validates every PHOTO.XML it leaves against the DTD beside it.
+    bool validateEveryPhotoXml = true;
+
+    // Every PHOTO.XML below the output folder is valid against the DTD its document type names, as copied beside it.
+    void expectEveryPhotoXmlValid()
+    {
+        for (const QString& file : filesBelow(out)) {
+            if (!file.endsWith(QStringLiteral("/PHOTO.XML")))
+                continue;
+            SCOPED_TRACE(file.toStdString());
+            const QString path = out + QLatin1Char('/') + file;
+            XmlParseError error;
+            const XmlDocument doc = XmlDocument::parse(testsupport::readFile(path), &error);
+            ASSERT_FALSE(doc.isNull()) << error.reason.toStdString();
+            QString dtd;
+            for (XmlNode n = doc.node().firstChild(); n; n = n.nextSibling())
+                if (n.kind() == XmlNodeKind::DocumentType)
+                    dtd = n.systemId();
+            ASSERT_FALSE(dtd.isEmpty());
+            QString why;
+            EXPECT_TRUE(doc.validateAgainstDtd(QFileInfo(path).absolutePath() + QLatin1Char('/') + dtd, &why))
+                << dtd.toStdString() << ": " << why.toStdString();
+        }
     }
     bool exportAlbum() { return exportAlbum(Run()); }
 

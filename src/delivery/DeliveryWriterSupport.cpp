@@ -37,30 +37,23 @@ QString StartStatusText(int total)
         + QLatin1Char(')');
 }
 
-QString PhotoStatusText(int count, int total, const QString& title)
+QString PhotoStatusText(int count, int total, const Photo& photo)
 {
+    const PropertyPtr item = photo.propertyList() ? photo.propertyList()->Item(kItemTitle) : nullptr;
+    const QString title = item ? item->text() : QString();
     return QStringLiteral("電子納品データ作成中...(") + twoDigits(count) + QLatin1Char('/') + QString::number(total)
         + QStringLiteral(") 写真タイトル:【") + title + QStringLiteral("】");
 }
 
-void SortPhotosForDelivery(Album& album)
+QList<PhotoPtr> DeliveryPhotos(Album& album, bool wholeAlbum, bool allPhotosOfScope)
 {
     if (DbHandle& db = AlbumDatabase())
         SortPhotoListByDB(*db, *album.photoList());
-}
-
-int CountExportPhotos(const Album& album, bool wholeAlbum, bool allPhotosOfScope)
-{
-    int n = 0;
+    QList<PhotoPtr> photos;
     for (const PhotoPtr& p : *album.photoList())
         if (IsExportPhoto(*p, wholeAlbum, allPhotosOfScope))
-            ++n;
-    return n;
-}
-
-QString DeliveryFileName(QChar letter, int counter, const QString& extension)
-{
-    return letter + QStringLiteral("%1").arg(counter, 7, 10, QLatin1Char('0')) + QLatin1Char('.') + extension;
+            photos << p;
+    return photos;
 }
 
 QString DeliveryShootingDate(const QString& value, const Album& album)
@@ -71,26 +64,6 @@ QString DeliveryShootingDate(const QString& value, const Album& album)
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return value;
     return value.left(4) + QLatin1Char('-') + value.mid(4, 2) + QLatin1Char('-') + value.mid(6, 2);
-}
-
-DraftPtr FindDraftOfValue(const Album& album, const QString& value)
-{
-    const DraftList* drafts = album.photoList()->draftList();
-    return drafts ? drafts->Item(StripExtension(value)) : nullptr;
-}
-
-qint64 FileLength(const QString& path)
-{
-    const QFileInfo info(NativePath(path));
-    return info.isFile() ? info.size() : 0;
-}
-
-QString CopyFailures::text() const
-{
-    QString out = QStringLiteral("次のファイルを電子納品データに書き出せませんでした。");
-    for (const auto& [file, reason] : m_items)
-        out += QStringLiteral("\r\n") + file + QStringLiteral(" : ") + reason;
-    return out;
 }
 
 void CopyDtdAndStyleSheet(const QString& folder, const QString& dtdSource, const QString& dtdName,

@@ -1,11 +1,11 @@
 #pragma once
-// What the PHOTO.XML writers of both kinds (documents and text) share: their messages and status texts, the
-// order and scope of the photos, the delivery file names, the list of files that could not be copied, and the
-// DTD and style-sheet copies of every disk.
+// What the PHOTO.XML writers of both kinds (documents and text) share: the item names they replace, their
+// messages and status texts, the order and scope of the photos, the delivery file names, and the DTD and
+// style-sheet copies of every disk.
 #include "album/Draft.h"
+#include "album/Photo.h"
 
 #include <QList>
-#include <QPair>
 #include <QString>
 #include <QtGlobal>
 
@@ -17,6 +17,14 @@ namespace delivery {
 constexpr int kErrFileNotFound = 53;
 constexpr int kErrPathAccess = 75;
 
+// The photo items the writers replace or look at.
+inline const QString kItemSerialNumber = QStringLiteral("シリアル番号");
+inline const QString kItemPhotoFileName = QStringLiteral("写真ファイル名");
+inline const QString kItemShootingDate = QStringLiteral("撮影年月日");
+inline const QString kItemDrawingFile = QStringLiteral("参考図ファイル名");
+inline const QString kItemMediaReserve = QStringLiteral("媒体情報予備");
+inline const QString kItemTitle = QStringLiteral("写真タイトル");
+
 // "XML作成エラー[" writer "] (" text ")".
 QString WriterErrorText(const QString& writer, const QString& text);
 // That text in a message box with the exclamation icon, titled with the program's title.
@@ -24,36 +32,17 @@ void ShowWriterError(const QString& writer, const QString& text);
 
 // The texts of the main window's status bar during a writer run.
 QString StartStatusText(int total);
-QString PhotoStatusText(int count, int total, const QString& title);
+// For the count-th of `total` photos, with the photo's 写真タイトル.
+QString PhotoStatusText(int count, int total, const Photo& photo);
 
-// The album's photo list in the order of the album database (folders in tree order, photos by list number),
-// once per opening of the export dialog; unchanged when no album database is open.
-void SortPhotosForDelivery(Album& album);
-// The number of photos in scope.
-int CountExportPhotos(const Album& album, bool wholeAlbum, bool allPhotosOfScope);
+// The photos in scope, in the order of the album database (folders in tree order, photos by list number): the
+// album's photo list is sorted so once per opening of the export dialog, and kept as it is when no album database
+// is open.
+QList<PhotoPtr> DeliveryPhotos(Album& album, bool wholeAlbum, bool allPhotosOfScope);
 
-// A delivery file name: the letter, the counter as seven digits, "." and the extension ("P0000001.JPG").
-QString DeliveryFileName(QChar letter, int counter, const QString& extension = QStringLiteral("JPG"));
 // The shooting date as delivered: eight digits yyyymmdd become yyyy-mm-dd when the album records a version;
 // anything else stays as it is.
 QString DeliveryShootingDate(const QString& value, const Album& album);
-// The drawing of the album named by a drawing item's value (the drawing key with an extension); nullptr when
-// there is none.
-DraftPtr FindDraftOfValue(const Album& album, const QString& value);
-// The file's length in bytes; 0 when it cannot be found.
-qint64 FileLength(const QString& path);
-
-// The photos and drawings that could not be read, converted or copied, named together at the end of a run.
-class CopyFailures {
-public:
-    void add(const QString& file, const QString& reason) { m_items.append({file, reason}); }
-    bool isEmpty() const { return m_items.isEmpty(); }
-    // One line, then every file with its reason on a line of its own.
-    QString text() const;
-
-private:
-    QList<QPair<QString, QString>> m_items;
-};
 
 // Copies the DTD `dtdSource` into `folder` as `dtdName` upper-cased, and, when `withStyleSheet` and the style sheet
 // exists in the folder "DTDFiles", the style sheet `styleSheet` as its name upper-cased. An AppError when the DTD

@@ -9,7 +9,7 @@
 #include "common/XmlHelpers.h"
 #include "delivery/DeliveryAddition.h"
 #include "delivery/DeliveryExportState.h"
-#include "delivery/DeliveryFileCopy.h"
+#include "delivery/DeliveryFiles.h"
 #include "delivery/DeliverySettings.h"
 #include "delivery/DeliveryStandards.h"
 #include "delivery/DeliveryWriterSupport.h"
@@ -21,13 +21,7 @@ namespace {
 
 enum class Family { Photo05, Photo0304, Highway };
 
-const QString kPhotoFileName = QStringLiteral("写真ファイル名");
-const QString kSerialNumber = QStringLiteral("シリアル番号");
-const QString kShootingDate = QStringLiteral("撮影年月日");
 const QString kRepresentative = QStringLiteral("代表写真");
-const QString kDrawingFile = QStringLiteral("参考図ファイル名");
-const QString kMediaReserve = QStringLiteral("媒体情報予備");
-const QString kTitle = QStringLiteral("写真タイトル");
 
 // Ends a build whose step has shown its own message (or needs none): false, status 0, empty text.
 struct BuildAborted {};
@@ -49,8 +43,8 @@ public:
     DocumentBuild(Family family, Album& album, const PhotoXmlBuildFiles& files, bool wholeAlbum,
                   DeliverySettings& settings, DeliveryExportState& state, const DeliveryWriterOptions& options,
                   DeliveryStatusSink& status, PhotoXmlBuildResult& result)
-        : m_family(family), m_album(album), m_files(files), m_whole(wholeAlbum), m_settings(settings), m_state(state),
-          m_options(options), m_status(status), m_result(result)
+        : m_family(family), m_album(album), m_buildFiles(files), m_whole(wholeAlbum), m_settings(settings), m_state(state),
+          m_options(options), m_status(status), m_result(result), m_files(album, state, settings.genre)
     {
     }
 
@@ -69,7 +63,7 @@ private:
 
     Family m_family;
     Album& m_album;
-    const PhotoXmlBuildFiles& m_files;
+    const PhotoXmlBuildFiles& m_buildFiles;
     bool m_whole;
     DeliverySettings& m_settings;
     DeliveryExportState& m_state;
@@ -80,10 +74,7 @@ private:
     XmlDocument m_doc;
     QString m_version;
     PhotoItemArray m_items;
-    int m_serial = 1;
-    int m_photoCounter = 1;
-    int m_drawingCounter = 1;
-    CopyFailures m_failures;
+    DeliveryFiles m_files;
 };
 
 XmlNode DocumentBuild::group(const XmlNode& parent, const QString& name)
@@ -104,7 +95,7 @@ bool DocumentBuild::albumHasDrawings() const
 {
     for (const PhotoPtr& photo : *m_album.photoList())
         for (const PropertyPtr& p : *photo->propertyList())
-            if (p->key().startsWith(kDrawingFile) && !p->text().isEmpty())
+            if (p->key().startsWith(kItemDrawingFile) && !p->text().isEmpty())
                 return true;
     return false;
 }
@@ -119,7 +110,7 @@ void DocumentBuild::appendBase(const XmlNode& root)
     const PropertyListPtr& list = albumTemplate.BasePropertyList();
     if (!list)
         return;
-    const PropertyPtr albumReserve = m_album.propertyList()->Item(kMediaReserve);
+    const PropertyPtr albumReserve = m_album.propertyList()->Item(kItemMediaReserve);
     bool fromReserve = false;
     for (const PropertyPtr& p : *list) {
         const QString& key = p->key();
@@ -130,9 +121,9 @@ void DocumentBuild::appendBase(const XmlNode& root)
             continue;
         }
         if (key != QStringLiteral("写真フォルダ名") && key != QStringLiteral("参考図フォルダ名")
-            && key != QStringLiteral("適用要領基準") && key != kMediaReserve)
+            && key != QStringLiteral("適用要領基準") && key != kItemMediaReserve)
             continue;
-        if (key == kMediaReserve)
+        if (key == kItemMediaReserve)
             fromReserve = true;
         if (fromReserve) {
             // From the reserve item on, the album's own reserve value stands under each key.
@@ -150,30 +141,14 @@ bool DocumentBuild::prepareItems(const Photo& photo)
 {
     bool drawing = false;
     for (PhotoItem& i : m_items.items()) {
-        if (i.name == kSerialNumber) {
-            i.value = QString::number(m_serial++);
-        } else if (i.name == kPhotoFileName) {
-            const QString name = DeliveryFileName(QLatin1Char('P'), m_photoCounter++);
-            const QString source = photo.PhotoFullPath();
-            const QString folder = m_state.GetDiskFolder(m_settings.genre, QStringLiteral("PIC"), FileLength(source));
-            QString reason;
-            if (!CopyXMLPhotoFile(source, folder + QLatin1Char('/') + name, &reason))
-                m_failures.add(source, reason);
-            i.value = name;
-        } else if (i.name == kShootingDate) {
+        if (i.name == kItemSerialNumber) {
+            i.value = m_files.nextSerialNumber();
+        } else if (i.name == kItemPhotoFileName) {
+            i.value = m_files.copyPhoto(photo);
+        } else if (i.name == kItemShootingDate) {
             i.value = DeliveryShootingDate(i.value, m_album);
-        } else if (i.multiValue && i.name.startsWith(kDrawingFile) && !i.value.isEmpty()) {
-            const DraftPtr draft = FindDraftOfValue(m_album, i.value);
-            if (!draft)
-                throw BuildAborted{};
-            const QString name = DeliveryFileName(QLatin1Char('D'), m_drawingCounter++);
-            const QString source = draft->DraftFullPath();
-            const QString folder = m_state.GetDiskFolder(m_settings.genre, QStringLiteral("DRA"), FileLength(source));
-            bool ok = false;
-            QString reason;
-            i.value = CopyXMLDraftFile(source, folder + QLatin1Char('/') + name, &ok, &reason);
-            if (!ok)
-                m_failures.add(source, reason);
+        } else if (i.multiValue && i.name.startsWith(kItemDrawingFile) && !i.value.isEmpty()) {
+            i.value = m_files.copyDrawing(i.value, DeliveryFiles::DrawingForm::AsDrawing);
             drawing = true;
         } else if (i.name == kRepresentative) {
             const bool set = i.value.trimmed() == QLatin1String("1");
@@ -189,8 +164,8 @@ void DocumentBuild::appendPhoto(const XmlNode& root, bool withDrawings)
     const XmlNode info = group(root, QStringLiteral("写真情報"));
 
     const XmlNode file = group(info, QStringLiteral("写真ファイル情報"));
-    add(file, kSerialNumber, item(kSerialNumber));
-    add(file, kPhotoFileName, item(kPhotoFileName));
+    add(file, kItemSerialNumber, item(kItemSerialNumber));
+    add(file, kItemPhotoFileName, item(kItemPhotoFileName));
     if (!highway)
         add(file, QStringLiteral("写真ファイル日本語名"), item(QStringLiteral("写真ファイル日本語名")));
     add(file, QStringLiteral("メディア番号"), item(QStringLiteral("メディア番号")));
@@ -205,11 +180,11 @@ void DocumentBuild::appendPhoto(const XmlNode& root, bool withDrawings)
 
     if (withDrawings) {
         const QString reserve = QStringLiteral("付加情報予備");
-        const int drawings = m_items.CountPhotoItems(kDrawingFile);
+        const int drawings = m_items.CountPhotoItems(kItemDrawingFile);
         const int reserves = m_items.CountPhotoItems(reserve);
         for (int k = 1; k <= drawings; ++k) {
             const XmlNode extra = group(info, QStringLiteral("付加情報"));
-            add(extra, kDrawingFile, item(kDrawingFile + threeDigits(k)));
+            add(extra, kItemDrawingFile, item(kItemDrawingFile + threeDigits(k)));
             if (!highway)
                 add(extra, QStringLiteral("参考図ファイル日本語名"), item(QStringLiteral("参考図ファイル日本語名") + threeDigits(k)));
             add(extra, QStringLiteral("参考図タイトル"), item(QStringLiteral("参考図タイトル") + threeDigits(k)));
@@ -223,7 +198,7 @@ void DocumentBuild::appendPhoto(const XmlNode& root, bool withDrawings)
 
     const XmlNode shot = group(info, QStringLiteral("撮影情報"));
     add(shot, QStringLiteral("撮影箇所"), item(QStringLiteral("撮影箇所")));
-    add(shot, kShootingDate, item(kShootingDate));
+    add(shot, kItemShootingDate, item(kItemShootingDate));
 
     if (highway) {
         const XmlNode control = group(info, QStringLiteral("施工管理値情報"));
@@ -250,12 +225,12 @@ void DocumentBuild::writeDisks()
     for (qint32 disk = 1; disk <= m_state.CurrentDiskNo(); ++disk) {
         const QString folder = m_state.GenreFolder(disk, m_settings.genre);
         try {
-            CopyDtdAndStyleSheet(folder, m_files.dtdSource, m_files.dtdName, m_files.styleSheet, styleSheet);
+            CopyDtdAndStyleSheet(folder, m_buildFiles.dtdSource, m_buildFiles.dtdName, m_buildFiles.styleSheet, styleSheet);
         } catch (const AppError&) {
             throw BuildAborted{};
         }
-        if (!SaveNohinXML(folder + QStringLiteral("/PHOTO.XML"), m_doc, QStringLiteral("photodata"), m_files.dtdName,
-                          m_files.styleSheet, save))
+        if (!SaveNohinXML(folder + QStringLiteral("/PHOTO.XML"), m_doc, QStringLiteral("photodata"), m_buildFiles.dtdName,
+                          m_buildFiles.styleSheet, save))
             throw BuildAborted{};
     }
 }
@@ -264,44 +239,39 @@ bool DocumentBuild::run()
 {
     m_result = PhotoXmlBuildResult();
     try {
-        SortPhotosForDelivery(m_album);
-        const int total = CountExportPhotos(m_album, m_whole, m_options.allPhotosOfScope);
-        if (total == 0) {
+        const QList<PhotoPtr> photos = DeliveryPhotos(m_album, m_whole, m_options.allPhotosOfScope);
+        if (photos.isEmpty()) {
             m_result.status = PhotoXmlBuildResult::NoPhotos;
             m_result.failureText = kNoDeliveryPhotosText;
             return false;
         }
-        m_status.show(StartStatusText(total));
+        m_status.show(StartStatusText(int(photos.size())));
 
         m_doc = XmlDocument::create();
         XmlNode root = m_doc.setDocumentElement(m_doc.createElement(QStringLiteral("photodata")));
-        m_version = dtdVersionOf(m_files.dtdName);
+        m_version = dtdVersionOf(m_buildFiles.dtdName);
         root.setAttribute(QStringLiteral("DTD_version"), m_version);
         appendBase(root);
         if (m_family == Family::Highway && !AddSoftNode2(m_doc, root, m_options.emptySoftwareTags))
             return false;
 
-        int count = 0;
-        for (const PhotoPtr& photo : *m_album.photoList()) {
-            if (!IsExportPhoto(*photo, m_whole, m_options.allPhotosOfScope))
-                continue;
-            ++count;
-            const PropertyPtr title = photo->propertyList()->Item(kTitle);
-            m_status.progress(PhotoStatusText(count, total, title ? title->text() : QString()));
-            if (!photo->propertyList()->IsExists(kSerialNumber)) {
+        for (qsizetype c = 0; c < photos.size(); ++c) {
+            const Photo& photo = *photos[c];
+            m_status.progress(PhotoStatusText(int(c + 1), int(photos.size()), photo));
+            if (!photo.propertyList()->IsExists(kItemSerialNumber)) {
                 m_result.status = PhotoXmlBuildResult::NoSerialNumber;
                 m_result.failureText = kNoSerialNumberText;
                 return false;
             }
-            m_items.fill(*photo);
-            const bool drawings = prepareItems(*photo);
+            m_items.fill(photo);
+            const bool drawings = prepareItems(photo);
             appendPhoto(root, drawings);
         }
         if (m_family != Family::Highway && !AddSoftNode(m_doc, root, m_options.emptySoftwareTags))
             return false;
         writeDisks();
-        if (!m_failures.isEmpty()) {
-            m_result.failureText = m_failures.text();
+        if (m_files.hasFailures()) {
+            m_result.failureText = m_files.failureText();
             return false;
         }
         return true;

@@ -9,6 +9,7 @@
 #include "delivery/DeliveryAddition.h"
 #include "delivery/DeliveryExportState.h"
 #include "delivery/DeliveryFileCopy.h"
+#include "delivery/DeliveryFiles.h"
 #include "delivery/DeliverySettings.h"
 #include "delivery/DeliveryStandards.h"
 #include "delivery/DeliveryWriterSupport.h"
@@ -25,13 +26,7 @@ namespace {
 // The three text formats.
 enum class Format { V01, V02, V02N };
 
-const QString kSerialNumber = QStringLiteral("シリアル番号");
-const QString kPhotoFileName = QStringLiteral("写真ファイル名");
-const QString kShootingDate = QStringLiteral("撮影年月日");
-const QString kDrawingFile = QStringLiteral("参考図ファイル名");
 const QString kDrawingMime = QStringLiteral("参考図-MIME");
-const QString kMediaReserve = QStringLiteral("媒体情報予備");
-const QString kTitle = QStringLiteral("写真タイトル");
 // The two templates whose empty 工種, 種別 and 細別 produce no line.
 const QStringList kOptionalKindTemplates = {QStringLiteral("日本道路公団 工事記録写真等撮影要領 Ｈ１４年１２月版"),
                                             QStringLiteral("日本道路公団 工事記録写真等撮影要領（施設編）H16年4月版")};
@@ -57,7 +52,7 @@ public:
     TextWrite(Format format, Album& album, bool wholeAlbum, DeliverySettings& settings, DeliveryExportState& state,
               const DeliveryWriterOptions& options, const DeliveryStatusCallback& status)
         : m_format(format), m_album(album), m_whole(wholeAlbum), m_settings(settings), m_state(state),
-          m_options(options), m_status(status)
+          m_options(options), m_status(status), m_files(album, state, settings.genre)
     {
     }
 
@@ -78,8 +73,10 @@ private:
     void writeSoftware(const PropertyList& base);
     void writeWorks();
     void writeAlbumItems(int tabs, const QStringList& names, const QHash<QString, QString>& renamed = {});
+    // A group element holding the element lines of the album's or the photo's items named `names`.
+    void albumGroup(int tabs, const QString& group, const QStringList& names);
+    void itemGroup(int tabs, const QString& group, const QStringList& names);
     void prepareItems(const Photo& photo);
-    QString copyDrawing(const QString& value, bool asPhoto);
     void writePhoto();
     void writePhoto01();
     void writeDrawingBlocks();
@@ -93,13 +90,10 @@ private:
     const DeliveryWriterOptions& m_options;
     DeliveryStatusSink m_status;
 
+    DeliveryFiles m_files;
     QStringList m_lines;
     PhotoItemArray m_items;
     QStringList m_mimes;
-    int m_serial = 1;
-    int m_photoCounter = 1;
-    int m_drawingCounter = 1;
-    CopyFailures m_failures;
 };
 
 QString TextWrite::writerName() const
@@ -117,28 +111,28 @@ QString TextWrite::writerName() const
 
 void TextWrite::writeBase(const PropertyList& base)
 {
-    const PropertyPtr albumReserve = m_album.propertyList()->Item(kMediaReserve);
+    const PropertyPtr albumReserve = m_album.propertyList()->Item(kItemMediaReserve);
     open(1, QStringLiteral("基礎情報"));
     if (m_format == Format::V01) {
         // Every base item with the template's value; the reserve item takes the album's own value when it has one.
         for (const PropertyPtr& p : base)
-            element(2, p->key(), p->key() == kMediaReserve && albumReserve ? albumReserve->text() : p->text());
+            element(2, p->key(), p->key() == kItemMediaReserve && albumReserve ? albumReserve->text() : p->text());
     } else {
         const QStringList four = keys({u"写真フォルダ名", u"参考図フォルダ名", u"適用基準", u"媒体情報予備"});
         bool fromReserve = false;
         for (const PropertyPtr& p : base) {
             if (!four.contains(p->key()))
                 continue;
-            if (p->key() == kMediaReserve)
+            if (p->key() == kItemMediaReserve)
                 fromReserve = true;
             if (m_format == Format::V02) {
                 if (!fromReserve)
                     element(2, p->key(), p->text());
                 else if (albumReserve)
-                    element(2, kMediaReserve, albumReserve->text());
+                    element(2, kItemMediaReserve, albumReserve->text());
             } else {
                 if (fromReserve && albumReserve)
-                    element(2, kMediaReserve, albumReserve->text());
+                    element(2, kItemMediaReserve, albumReserve->text());
                 element(2, p->key(), p->text());
             }
         }
@@ -165,12 +159,26 @@ void TextWrite::writeAlbumItems(int tabs, const QStringList& names, const QHash<
             element(tabs, renamed.value(p->key(), p->key()), p->text());
 }
 
+void TextWrite::albumGroup(int tabs, const QString& group, const QStringList& names)
+{
+    open(tabs, group);
+    writeAlbumItems(tabs + 1, names);
+    close(tabs, group);
+}
+
+void TextWrite::itemGroup(int tabs, const QString& group, const QStringList& names)
+{
+    open(tabs, group);
+    writeItems(tabs + 1, names);
+    close(tabs, group);
+}
+
 void TextWrite::writeWorks()
 {
     if (m_format == Format::V01) {
         open(1, QStringLiteral("工事情報"));
         for (const PropertyPtr& p : *m_album.propertyList())
-            if (p->ExportXML() && p->key() != kMediaReserve)
+            if (p->ExportXML() && p->key() != kItemMediaReserve)
                 element(2, p->key(), p->text());
         close(1, QStringLiteral("工事情報"));
         return;
@@ -185,60 +193,29 @@ void TextWrite::writeWorks()
     else
         writeAlbumItems(3, keys({u"発注年度", u"案件番号", u"工事名称", u"工事箇所", u"工期開始日", u"工期終了日", u"路線水系名等"}));
     close(2, QStringLiteral("工事件名等"));
-    open(2, QStringLiteral("発注者情報"));
-    writeAlbumItems(3, keys({u"発注者-大分類", u"発注者-中分類", u"発注者-小分類", u"発注者コード"}));
-    close(2, QStringLiteral("発注者情報"));
-    open(2, QStringLiteral("請負者情報"));
-    writeAlbumItems(3, keys({u"請負者名", u"請負者コード"}));
-    close(2, QStringLiteral("請負者情報"));
+    albumGroup(2, QStringLiteral("発注者情報"), keys({u"発注者-大分類", u"発注者-中分類", u"発注者-小分類", u"発注者コード"}));
+    albumGroup(2, QStringLiteral("請負者情報"), keys({u"請負者名", u"請負者コード"}));
     writeAlbumItems(2, keys({u"請負者備考"}));
     close(1, QStringLiteral("工事情報"));
-}
-
-QString TextWrite::copyDrawing(const QString& value, bool asPhoto)
-{
-    const DraftPtr draft = FindDraftOfValue(m_album, value);
-    if (!draft)
-        throw AppError(kErrFileNotFound, QStringLiteral("参考図がアルバムにありません。(") + value + QLatin1Char(')'));
-    const QString name = DeliveryFileName(QLatin1Char('D'), m_drawingCounter++);
-    const QString source = draft->DraftFullPath();
-    const QString target =
-        m_state.GetDiskFolder(m_settings.genre, QStringLiteral("DRA"), FileLength(source)) + QLatin1Char('/') + name;
-    QString reason;
-    if (asPhoto) {
-        if (!CopyXMLPhotoFile(source, target, &reason))
-            m_failures.add(source, reason);
-        return name;
-    }
-    bool ok = false;
-    const QString written = CopyXMLDraftFile(source, target, &ok, &reason);
-    if (!ok)
-        m_failures.add(source, reason);
-    return written;
 }
 
 void TextWrite::prepareItems(const Photo& photo)
 {
     const bool text02 = m_format != Format::V01;
+    const DeliveryFiles::DrawingForm form = text02 ? DeliveryFiles::DrawingForm::AsDrawing : DeliveryFiles::DrawingForm::AsPhoto;
     const QStringList oldDrawings = keys({u"参考図1", u"参考図2", u"参考図3"});
     QList<PhotoItem>& items = m_items.items();
     for (PhotoItem& i : items) {
-        if (i.name == kSerialNumber) {
-            i.value = QString::number(m_serial++);
+        if (i.name == kItemSerialNumber) {
+            i.value = m_files.nextSerialNumber();
         } else if (i.name == QStringLiteral("写真整理フラグ")) {
             i.value = i.value == QStringLiteral("工事写真帳として提出") ? QStringLiteral("1") : QStringLiteral("0");
-        } else if (i.name == kPhotoFileName) {
-            const QString name = DeliveryFileName(QLatin1Char('P'), m_photoCounter++);
-            const QString source = photo.PhotoFullPath();
-            const QString folder = m_state.GetDiskFolder(m_settings.genre, QStringLiteral("PIC"), FileLength(source));
-            QString reason;
-            if (!CopyXMLPhotoFile(source, folder + QLatin1Char('/') + name, &reason))
-                m_failures.add(source, reason);
-            i.value = name;
-        } else if (i.name == kShootingDate) {
+        } else if (i.name == kItemPhotoFileName) {
+            i.value = m_files.copyPhoto(photo);
+        } else if (i.name == kItemShootingDate) {
             i.value = DeliveryShootingDate(i.value, m_album);
-        } else if (i.multiValue && i.name.startsWith(kDrawingFile) && !i.value.isEmpty()) {
-            i.value = copyDrawing(i.value, !text02);
+        } else if (i.multiValue && i.name.startsWith(kItemDrawingFile) && !i.value.isEmpty()) {
+            i.value = m_files.copyDrawing(i.value, form);
             if (text02)
                 m_mimes << SetDraftMime(i.value);
         } else if (text02 && i.multiValue && i.name.chopped(3) == kDrawingMime) {
@@ -250,11 +227,12 @@ void TextWrite::prepareItems(const Photo& photo)
                 i.value = m_mimes[n - 1];
             }
         } else if (oldDrawings.contains(i.name)) {
+            // The drawing items of older templates, each with its MIME item.
             for (PhotoItem& mime : items)
                 if (mime.name == i.name + QStringLiteral("-MIME"))
                     mime.value = i.value.isEmpty() ? QString() : QStringLiteral("image/jpeg");
             if (!i.value.isEmpty())
-                i.value = copyDrawing(i.value, true);
+                i.value = m_files.copyDrawing(i.value, DeliveryFiles::DrawingForm::AsPhoto);
         }
     }
 }
@@ -273,7 +251,7 @@ void TextWrite::writeDrawingBlocks()
     qsizetype first = -1;
     for (qsizetype k = 0; k < items.size(); ++k) {
         const PhotoItem& i = items[k];
-        if (!i.multiValue || !i.name.startsWith(kDrawingFile))
+        if (!i.multiValue || !i.name.startsWith(kItemDrawingFile))
             continue;
         if (first < 0)
             first = k;
@@ -289,7 +267,7 @@ void TextWrite::writeDrawingBlocks()
     for (int k = 1; k <= m; ++k) {
         const qsizetype f = first + k - 1;
         open(2, QStringLiteral("付加情報"));
-        element(3, kDrawingFile, at(f));
+        element(3, kItemDrawingFile, at(f));
         element(3, QStringLiteral("参考図ファイル日本語名"), at(f + m));
         element(3, QStringLiteral("参考図タイトル"), at(f + 2 * m));
         element(3, QStringLiteral("参考図MIME"), at(f + 3 * m));
@@ -301,9 +279,8 @@ void TextWrite::writeDrawingBlocks()
 void TextWrite::writePhoto()
 {
     open(1, QStringLiteral("写真情報"));
-    open(2, QStringLiteral("写真ファイル情報"));
-    writeItems(3, keys({u"シリアル番号", u"写真ファイル名", u"写真ファイル日本語名", u"メディア番号", u"写真MIME", u"写真情報予備"}));
-    close(2, QStringLiteral("写真ファイル情報"));
+    itemGroup(2, QStringLiteral("写真ファイル情報"),
+              keys({u"シリアル番号", u"写真ファイル名", u"写真ファイル日本語名", u"メディア番号", u"写真MIME", u"写真情報予備"}));
 
     open(2, QStringLiteral("撮影工種区分"));
     const bool optionalKinds = m_format == Format::V02 && kOptionalKindTemplates.contains(m_album.TemplateName());
@@ -319,12 +296,8 @@ void TextWrite::writePhoto()
 
     writeDrawingBlocks();
 
-    open(2, QStringLiteral("撮影情報"));
-    writeItems(3, keys({u"撮影箇所", u"撮影年月日", u"撮影情報予備"}));
-    close(2, QStringLiteral("撮影情報"));
-    open(2, QStringLiteral("施工管理値情報"));
-    writeItems(3, keys({u"施工管理値", u"施工管理値予備"}));
-    close(2, QStringLiteral("施工管理値情報"));
+    itemGroup(2, QStringLiteral("撮影情報"), keys({u"撮影箇所", u"撮影年月日", u"撮影情報予備"}));
+    itemGroup(2, QStringLiteral("施工管理値情報"), keys({u"施工管理値", u"施工管理値予備"}));
     writeItems(2, keys({u"状況説明予備"}));
     open(2, QStringLiteral("その他"));
     for (const PhotoItem& i : m_items.items()) {
@@ -351,7 +324,7 @@ void TextWrite::writePhoto01()
             continue;
         }
         const bool first = i.name.endsWith(QLatin1String("001"));
-        if (i.name.startsWith(kDrawingFile) && first && !i.value.isEmpty())
+        if (i.name.startsWith(kItemDrawingFile) && first && !i.value.isEmpty())
             drawingSet = true;
         if ((i.name.startsWith(title) || i.name.startsWith(mime)) && first && !drawingSet)
             i.value.clear();
@@ -382,28 +355,23 @@ bool TextWrite::run()
             writeSoftware(base);
         writeWorks();
 
-        SortPhotosForDelivery(m_album);
-        const int total = CountExportPhotos(m_album, m_whole, m_options.allPhotosOfScope);
-        if (total == 0) {
+        const QList<PhotoPtr> photos = DeliveryPhotos(m_album, m_whole, m_options.allPhotosOfScope);
+        if (photos.isEmpty()) {
             ShowWriterError(writer, kNoDeliveryPhotosText);
             m_status.clear();
             return false;
         }
-        m_status.show(StartStatusText(total));
-        int count = 0;
-        for (const PhotoPtr& photo : *m_album.photoList()) {
-            if (!IsExportPhoto(*photo, m_whole, m_options.allPhotosOfScope))
-                continue;
-            ++count;
-            const PropertyPtr title = photo->propertyList()->Item(kTitle);
-            m_status.progress(PhotoStatusText(count, total, title ? title->text() : QString()));
-            if (!photo->propertyList()->IsExists(kSerialNumber)) {
+        m_status.show(StartStatusText(int(photos.size())));
+        for (qsizetype c = 0; c < photos.size(); ++c) {
+            const Photo& photo = *photos[c];
+            m_status.progress(PhotoStatusText(int(c + 1), int(photos.size()), photo));
+            if (!photo.propertyList()->IsExists(kItemSerialNumber)) {
                 MsgBox(kNoSerialNumberText, MB::OKOnly | MB::Exclamation);
                 return false;
             }
-            m_items.fill(*photo);
+            m_items.fill(photo);
             m_mimes.clear();
-            prepareItems(*photo);
+            prepareItems(photo);
             if (m_format == Format::V01)
                 writePhoto01();
             else
@@ -423,8 +391,8 @@ bool TextWrite::run()
                 throw AppError(kErrPathAccess, QStringLiteral("PHOTO.XMLを書き込めません。(") + folder + QLatin1Char(')'));
             CopyDtdAndStyleSheet(folder, dtdSource, m_settings.DTDFile, m_settings.XSLName, styleSheet);
         }
-        if (!m_failures.isEmpty()) {
-            ShowWriterError(writer, m_failures.text());
+        if (m_files.hasFailures()) {
+            ShowWriterError(writer, m_files.failureText());
             return false;
         }
         return true;

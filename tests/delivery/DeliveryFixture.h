@@ -15,6 +15,7 @@
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 
+#include "AlbumFileFixture.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -56,22 +57,14 @@ struct Item {
 inline Item local(const QString& key, const QString& value = QString()) { return {key, value, false, false}; }
 inline Item drawing(const QString& key, bool exported = true) { return {key, QString(), exported, true}; }
 
-inline QString escaped(QString v)
-{
-    v.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
-    v.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
-    v.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
-    return v;
-}
-
 inline QString listXml(const QString& name, const QList<Item>& items)
 {
-    QString s = QStringLiteral("\t<") + name + QStringLiteral(">\r\n");
+    QList<albumfile::Item> attributes;
     for (const Item& i : items)
-        s += QStringLiteral("\t\t<Property Key=\"%1\" Caption=\"%1\" Value=\"%2\" ExportXML=\"%3\" MultiValue=\"%4\"/>\r\n")
-                 .arg(escaped(i.key), escaped(i.value), i.exported ? QStringLiteral("True") : QStringLiteral("False"),
-                      i.multi ? QStringLiteral("True") : QStringLiteral("False"));
-    return s + QStringLiteral("\t</") + name + QStringLiteral(">\r\n");
+        attributes << albumfile::item(i.key, i.key, i.value,
+                                      {{QStringLiteral("ExportXML"), i.exported ? QStringLiteral("True") : QStringLiteral("False")},
+                                       {QStringLiteral("MultiValue"), i.multi ? QStringLiteral("True") : QStringLiteral("False")}});
+    return albumfile::listXml(name, attributes);
 }
 
 // A template file in the installation's form.

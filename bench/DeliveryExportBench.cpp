@@ -3,7 +3,8 @@
 // (the one that goes first changes every round), three runs each; every run starts after the previous output was
 // removed and the disk caught up. The JPEGs are
 // made once and kept in the build folder. Counters: copy_s and export_s (medians), ratio (export / copy; the aim
-// is at most 1.1), photo_xml_bytes, status_texts (texts the status bar received) and MB.
+// is at most 1.1), cpu_ratio (the same for the processor time), photo_xml_bytes, status_texts (texts the status
+// bar received) and MB.
 #include "album/Album.h"
 #include "common/AppState.h"
 #include "common/MessageSeam.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <random>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -31,6 +33,7 @@ namespace {
 
 constexpr int kPhotos = 2000;
 constexpr int kDistinctImages = 8;
+const QSize kImageSize(1824, 1368);
 const QString kTemplate = QStringLiteral("国土交通省 デジタル写真管理情報基準 H28年3月版");
 
 QString cacheFolder()
@@ -46,7 +49,7 @@ QString photoName(int n)
 // A noisy picture whose JPEG comes to about 1 MB.
 QByteArray megabyteJpeg(int seed)
 {
-    QImage image(1600, 1200, QImage::Format_RGB32);
+    QImage image(kImageSize, QImage::Format_RGB32);
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> noise(-24, 24);
     for (int y = 0; y < image.height(); ++y) {
@@ -68,7 +71,7 @@ QByteArray megabyteJpeg(int seed)
 qint64 ensurePhotos()
 {
     const QString folder = cacheFolder();
-    const QString done = folder + QStringLiteral("/complete");
+    const QString done = folder + QStringLiteral("/complete-%1x%2").arg(kImageSize.width()).arg(kImageSize.height());
     if (!QFile::exists(done)) {
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
@@ -180,6 +183,15 @@ std::unique_ptr<Album> makeAlbum()
     return album;
 }
 
+// Processor time of the process (user and system), in seconds: less disturbed by other work on the machine than
+// the elapsed time, which the aim is about.
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -199,19 +211,24 @@ void BM_Export2000Jpegs(benchmark::State& state)
 
     std::vector<double> copies;
     std::vector<double> exports;
+    std::vector<double> copyCpu;
+    std::vector<double> exportCpu;
     ExportRun last;
     for (auto _ : state) {
         for (int round = 0; round < 3; ++round) {
             // Which of the two goes first alternates from round to round.
             for (int turn = 0; turn < 2; ++turn) {
                 ::sync();
+                const double cpu = cpuSeconds();
                 if ((round + turn) % 2 == 0) {
                     const QString target = work.filePath(QStringLiteral("copy"));
                     copies.push_back(copySeconds(target));
+                    copyCpu.push_back(cpuSeconds() - cpu);
                     QDir(target).removeRecursively();
                 } else {
                     const QString target = work.filePath(QStringLiteral("export"));
                     last = exportSeconds(*album, target);
+                    exportCpu.push_back(cpuSeconds() - cpu);
                     exports.push_back(last.seconds);
                     QDir(target).removeRecursively();
                     QFile::remove(Glob().DataFolder + QStringLiteral("/OVDOLOG.LOG"));
@@ -227,6 +244,7 @@ void BM_Export2000Jpegs(benchmark::State& state)
     state.counters["copy_s"] = median(copies);
     state.counters["export_s"] = median(exports);
     state.counters["ratio"] = median(exports) / median(copies);
+    state.counters["cpu_ratio"] = median(exportCpu) / median(copyCpu);
     state.counters["photo_xml_bytes"] = double(last.photoXmlBytes);
     state.counters["status_texts"] = last.statusTexts;
     state.counters["MB"] = bytes / 1e6;

@@ -52,12 +52,20 @@ bool IsRunAsExe()
 
 void WriteZidoLog(const QString& text)
 {
+    WriteZidoLog(QStringList{text});
+}
+
+void WriteZidoLog(const QStringList& lines)
+{
     const QString folder = Glob().DataFolder;
     if (folder.trimmed().isEmpty())
         return;
     QFile log(NativePath(AddBackslash(folder)) + QStringLiteral("OVDOLOG.LOG"));
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
-    const QString line = GeneralDateText(Now()) + QLatin1Char(':') + text + QStringLiteral("\r\n");
-    log.write(platform::toCp932(line));
+    const QString time = GeneralDateText(Now());
+    QString text;
+    for (const QString& line : lines)
+        text += time + QLatin1Char(':') + line + QStringLiteral("\r\n");
+    log.write(platform::toCp932(text));
 }

@@ -2,6 +2,7 @@
 // Small helpers of the delivery module that other parts of the program call too: the path normaliser, the
 // folder chooser, the development-environment test and the trace-log writer.
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -21,3 +22,5 @@ bool IsRunAsExe();
 // "yyyy/MM/dd H:mm:ss", ":", the text, CR LF, in CP932. Every error is ignored; without a data folder nothing is
 // written.
 void WriteZidoLog(const QString& text);
+// The same for several lines at once (one opening of the file), each with the time.
+void WriteZidoLog(const QStringList& lines);

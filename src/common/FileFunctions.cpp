@@ -14,7 +14,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QStorageInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include <cmath>
 #include <filesystem>
@@ -288,24 +288,22 @@ bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target
     const QFileInfo from(NativePath(source));
     if (!from.isFile())
         return false;
-    // Bulk output goes into folders of the caller's own making: its target is taken as it is given (looking for
-    // another letter case would list the target's folder for every file).
-    const QString to = durability == CopyDurability::Cached ? withSlashes(target) : NativePath(target);
+    QFile in(from.filePath());
+    if (durability == CopyDurability::Cached) {
+        // Bulk output goes into folders of the caller's own making: its target is taken as it is given (looking
+        // for another letter case would list the target's folder for every file).
+        return in.open(QIODevice::ReadOnly) && ReplaceFileWith(withSlashes(target), [&](QFile& out) {
+                   if (!copyStream(in, out) || !out.flush())
+                       return false;
+                   out.setFileTime(from.lastModified(), QFileDevice::FileModificationTime);
+                   return true;
+               });
+    }
+    const QString to = NativePath(target);
     if (!QDir().mkpath(QFileInfo(to).absolutePath()))
         return false;
-    QFile in(from.filePath());
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    if (durability == CopyDurability::Cached) {
-        return ReplaceFileWith(to, [&](const QString& newFile) {
-            QFile out(newFile);
-            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || !copyStream(in, out) || !out.flush())
-                return false;
-            out.setFileTime(from.lastModified(), QFileDevice::FileModificationTime);
-            out.close();
-            return out.error() == QFileDevice::NoError;
-        });
-    }
     QSaveFile out(to);
     if (!out.open(QIODevice::WriteOnly))
         return false;
@@ -321,35 +319,40 @@ bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target
     return true;
 }
 
-bool ReplaceFileWith(const QString& target, const std::function<bool(const QString& newFile)>& write)
+bool ReplaceFileWith(const QString& target, const std::function<bool(QFile& newFile)>& write)
 {
-    const QFileInfo info(target);
-    if (target.isEmpty() || !QDir().mkpath(info.absolutePath()))
+    if (target.isEmpty())
         return false;
-    // A hidden name beside the target, so that the last step is a rename within one file system.
-    QString newFile;
-    {
-        QTemporaryFile reserve(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-        reserve.setAutoRemove(false);
-        if (!reserve.open())
+    const QFileInfo info(target);
+    // A new hidden file beside the target, so that the last step is a rename within one file system; the folder
+    // is made only when the first try finds it missing.
+    QFile out;
+    for (int attempt = 0; attempt < 8 && !out.isOpen(); ++attempt) {
+        out.setFileName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.')
+                        + QString::number(QRandomGenerator::global()->generate(), 36));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) && attempt == 0 && !QDir().mkpath(info.absolutePath()))
             return false;
-        newFile = reserve.fileName();
     }
+    if (!out.isOpen())
+        return false;
     bool ok = false;
     try {
-        ok = write(newFile);
+        ok = write(out);
+        out.close();
+        ok = ok && out.error() == QFileDevice::NoError;
     } catch (...) {
-        QFile::remove(newFile);
+        out.close();
+        out.remove();
         throw;
     }
     if (ok) {
         std::error_code error;
-        std::filesystem::rename(std::filesystem::path(QFile::encodeName(newFile).toStdString()),
+        std::filesystem::rename(std::filesystem::path(QFile::encodeName(out.fileName()).toStdString()),
                                 std::filesystem::path(QFile::encodeName(info.absoluteFilePath()).toStdString()), error);
         ok = !error;
     }
     if (!ok)
-        QFile::remove(newFile);
+        out.remove();
     return ok;
 }
 

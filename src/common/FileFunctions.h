@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class QFile;
 class QWidget;
 
 // A stored path as a native one: "\" becomes "/"; when the path does not exist as written, each component is
@@ -35,11 +36,11 @@ enum class CopyDurability { Durable, Cached };
 // shows nothing). True on success.
 bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target,
                     CopyDurability durability = CopyDurability::Durable);
-// Makes the file `target` in one step: `write` fills a new file at the path it is handed (beside the target),
-// which then takes the target's place; the target's folder is made when missing. When `write` fails or the new
-// file cannot be put in place, the new file is removed and the target stays as it was. The new file is not
-// forced to the disk (CopyDurability::Cached). False on failure.
-bool ReplaceFileWith(const QString& target, const std::function<bool(const QString& newFile)>& write);
+// Makes the file `target` (a native path) in one step: `write` fills a new file beside the target, open for
+// writing, which then takes the target's place; the target's folder is made when missing. When `write` fails or
+// the new file cannot be put in place, the new file is removed and the target stays as it was. The new file is
+// not forced to the disk (CopyDurability::Cached). False on failure.
+bool ReplaceFileWith(const QString& target, const std::function<bool(QFile& newFile)>& write);
 // Copies every file and folder of `sourceFolder` into `targetFolder` (created when missing), overwriting what is
 // there; false when the source is no folder or a copy fails.
 bool ShellCopyHere(const QString& sourceFolder, const QString& targetFolder);

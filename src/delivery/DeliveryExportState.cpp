@@ -54,6 +54,7 @@ void DeliveryExportState::resetDisks()
 {
     m_currentDisk = 1;
     m_used.clear();
+    m_folders.clear();
 }
 
 QString DeliveryExportState::diskFolder(qint32 disk) const
@@ -71,11 +72,13 @@ QString DeliveryExportState::GenreFolder(qint32 disk, const QString& genre) cons
 
 bool DeliveryExportState::makeFolder(const QString& folder)
 {
-    if (QFileInfo(folder).isDir())
+    if (m_folders.contains(folder))
         return false;
-    if (!QDir().mkpath(folder))
+    const bool made = !QFileInfo(folder).isDir();
+    if (made && !QDir().mkpath(folder))
         throw AppError(kErrPathAccess, QStringLiteral("フォルダを作成できません。(") + folder + QLatin1Char(')'));
-    return true;
+    m_folders.insert(folder);
+    return made;
 }
 
 void DeliveryExportState::charge(qint64 bytes)
@@ -104,9 +107,10 @@ QString DeliveryExportState::GetDiskFolder(const QString& genre, const QString& 
         }
         break;
     }
-    WriteZidoLog(d + QStringLiteral(" , ファイルサイズ : ") + QString::number(size));
-    WriteZidoLog(QStringLiteral("ディスク番号: ") + QString::number(m_currentDisk) + QStringLiteral(" , ディスク合計: ")
-                 + QString::number(DiskUsedBytes(m_currentDisk)) + QStringLiteral(" , 上限値: ") + PlainNumber(m_capacity));
+    WriteZidoLog(QStringList{d + QStringLiteral(" , ファイルサイズ : ") + QString::number(size),
+                             QStringLiteral("ディスク番号: ") + QString::number(m_currentDisk) + QStringLiteral(" , ディスク合計: ")
+                                 + QString::number(DiskUsedBytes(m_currentDisk)) + QStringLiteral(" , 上限値: ")
+                                 + PlainNumber(m_capacity)});
     charge(size + reserve);
 
     QString g = d;

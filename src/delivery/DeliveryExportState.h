@@ -6,6 +6,7 @@
 #include "common/XmlDocument.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 
@@ -65,7 +66,7 @@ public:
 private:
     QString diskFolder(qint32 disk) const;
     // Makes `folder` when it is missing; true when it was made. An AppError when it cannot be made.
-    static bool makeFolder(const QString& folder);
+    bool makeFolder(const QString& folder);
     void charge(qint64 bytes);
 
     QString m_baseFolder;
@@ -75,6 +76,7 @@ private:
     QString m_workStandard;
     qint32 m_currentDisk = 1;
     QList<qint64> m_used; // index 0 is disk 1
+    QSet<QString> m_folders; // folders known to exist: asked for once per export, not for every file
 };
 
 // A real number in plain decimal form, as short as it reads back exactly (4823449.6, 1000000).

@@ -4,6 +4,7 @@
 #include "common/StringFunctions.h"
 #include "delivery/TiffFiles.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -23,11 +24,10 @@ bool failWith(QString* reason, const QString& text)
 
 bool copyUnchanged(const QString& source, const QString& target, QString* reason)
 {
-    if (!FileExists(source))
-        return failWith(reason, QStringLiteral("ファイルが見つかりません。"));
-    if (!CopyFileSilent(nullptr, source, target, CopyDurability::Cached))
-        return failWith(reason, QStringLiteral("ファイルをコピーできません。"));
-    return true;
+    if (CopyFileSilent(nullptr, source, target, CopyDurability::Cached))
+        return true;
+    return failWith(reason, FileExists(source) ? QStringLiteral("ファイルをコピーできません。")
+                                               : QStringLiteral("ファイルが見つかりません。"));
 }
 
 // Any image Qt reads, written as a 24-bit JPEG (transparent parts on white).
@@ -49,8 +49,8 @@ bool saveAsJpeg(const QString& source, const QString& target, QString* reason)
     } else {
         rgb = image.convertToFormat(QImage::Format_RGB888);
     }
-    const bool written = ReplaceFileWith(target, [&rgb](const QString& newFile) {
-        QImageWriter writer(newFile, "jpeg");
+    const bool written = ReplaceFileWith(target, [&rgb](QFile& newFile) {
+        QImageWriter writer(&newFile, "jpeg");
         writer.setQuality(kFinestJpegQuality);
         return writer.write(rgb);
     });

@@ -12,12 +12,17 @@
 
 namespace {
 
-// The file's length in bytes; 0 when it cannot be found (its copy fails and is reported then).
-qint64 fileLength(const QString& path)
-{
-    const QFileInfo info(NativePath(path));
-    return info.isFile() ? info.size() : 0;
-}
+// A source file found as stored (see NativePath) and its length; 0 when it cannot be found (its copy then fails
+// and is reported).
+struct Source {
+    explicit Source(const QString& stored) : path(NativePath(stored))
+    {
+        const QFileInfo info(path);
+        length = info.isFile() ? info.size() : 0;
+    }
+    QString path;
+    qint64 length = 0;
+};
 
 } // namespace
 
@@ -39,11 +44,11 @@ QString DeliveryFiles::nextSerialNumber()
 QString DeliveryFiles::copyPhoto(const Photo& photo)
 {
     const QString name = fileName(QLatin1Char('P'), m_photoCounter++);
-    const QString source = photo.PhotoFullPath();
-    const QString folder = m_state.GetDiskFolder(m_genre, QStringLiteral("PIC"), fileLength(source));
+    const Source source(photo.PhotoFullPath());
+    const QString folder = m_state.GetDiskFolder(m_genre, QStringLiteral("PIC"), source.length);
     QString reason;
-    if (!CopyXMLPhotoFile(source, folder + QLatin1Char('/') + name, &reason))
-        m_failures.append({source, reason});
+    if (!CopyXMLPhotoFile(source.path, folder + QLatin1Char('/') + name, &reason))
+        m_failures.append({source.path, reason});
     return name;
 }
 
@@ -54,17 +59,17 @@ QString DeliveryFiles::copyDrawing(const QString& value, DrawingForm form)
     if (!draft)
         throw AppError(delivery::kErrFileNotFound, QStringLiteral("参考図がアルバムにありません。(") + value + QLatin1Char(')'));
     const QString name = fileName(QLatin1Char('D'), m_drawingCounter++);
-    const QString source = draft->DraftFullPath();
-    const QString target = m_state.GetDiskFolder(m_genre, QStringLiteral("DRA"), fileLength(source)) + QLatin1Char('/') + name;
+    const Source source(draft->DraftFullPath());
+    const QString target = m_state.GetDiskFolder(m_genre, QStringLiteral("DRA"), source.length) + QLatin1Char('/') + name;
     QString reason;
     bool ok = false;
     QString written = name;
     if (form == DrawingForm::AsPhoto)
-        ok = CopyXMLPhotoFile(source, target, &reason);
+        ok = CopyXMLPhotoFile(source.path, target, &reason);
     else
-        written = CopyXMLDraftFile(source, target, &ok, &reason);
+        written = CopyXMLDraftFile(source.path, target, &ok, &reason);
     if (!ok)
-        m_failures.append({source, reason});
+        m_failures.append({source.path, reason});
     return written;
 }
 

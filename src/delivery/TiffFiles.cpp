@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <tiffio.h>
+#include <unistd.h>
 
 namespace {
 
@@ -137,10 +138,17 @@ bool WriteTiffGroup4(const QString& source, const QString& target, QString* reas
         if (!ok)
             return fail(QStringLiteral("TIFFファイルを読み込めません。"));
     }
-    const bool written = ReplaceFileWith(target, [&page](const QString& newFile) {
-        const TiffPtr out = openTiff(newFile, "w");
-        if (!out)
+    const bool written = ReplaceFileWith(target, [&page](QFile& newFile) {
+        // libtiff closes the descriptor it is given: it gets a duplicate of the new file's.
+        quietLibtiff();
+        const int fd = ::dup(newFile.handle());
+        if (fd < 0)
             return false;
+        const TiffPtr out(TIFFFdOpen(fd, QFile::encodeName(newFile.fileName()).constData(), "w"));
+        if (!out) {
+            ::close(fd);
+            return false;
+        }
         TIFF* t = out.get();
         TIFFSetField(t, TIFFTAG_IMAGEWIDTH, page.width);
         TIFFSetField(t, TIFFTAG_IMAGELENGTH, page.height);

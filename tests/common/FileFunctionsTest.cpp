@@ -235,18 +235,12 @@ TEST_F(FileFunctionsTest, CachedCopiesAndReplacementsAreWholeToo)
     EXPECT_EQ(QFileInfo(path("out/b.jpg")).lastModified(), old);
     EXPECT_FALSE(CopyFileSilent(nullptr, path("src/none.jpg"), path("out/b.jpg"), CopyDurability::Cached));
 
-    const auto halfThenFail = [](const QString& newFile) {
-        QFile f(newFile);
-        return f.open(QIODevice::WriteOnly) && f.write("half") == 4 && false;
-    };
+    const auto halfThenFail = [](QFile& newFile) { return newFile.write("half") == 4 && false; };
     EXPECT_FALSE(ReplaceFileWith(path("out/b.jpg"), halfThenFail));
     EXPECT_EQ(testsupport::readFile(path("out/b.jpg")), "new content");
     EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList({"b.jpg"}));
 
-    EXPECT_TRUE(ReplaceFileWith(path("out/new/c.txt"), [](const QString& newFile) {
-        QFile f(newFile);
-        return f.open(QIODevice::WriteOnly) && f.write("c") == 1;
-    }));
+    EXPECT_TRUE(ReplaceFileWith(path("out/new/c.txt"), [](QFile& newFile) { return newFile.write("c") == 1; }));
     EXPECT_EQ(testsupport::readFile(path("out/new/c.txt")), "c");
     EXPECT_EQ(QDir(path("out/new")).entryList(QDir::Files | QDir::Hidden), QStringList({"c.txt"}));
 }

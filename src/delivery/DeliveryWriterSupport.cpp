@@ -10,8 +10,6 @@
 #include "delivery/DeliveryAddition.h"
 #include "delivery/DeliverySettings.h"
 
-#include <QFileInfo>
-
 namespace delivery {
 
 QString WriterErrorText(const QString& writer, const QString& text)

@@ -1,8 +1,7 @@
 #pragma once
 // What the PHOTO.XML writers of both kinds (documents and text) share: the item names they replace, their
-// messages and status texts, the order and scope of the photos, the delivery file names, and the DTD and
+// messages and status texts, the order and scope of the photos, the delivered shooting date, and the DTD and
 // style-sheet copies of every disk.
-#include "album/Draft.h"
 #include "album/Photo.h"
 
 #include <QList>

@@ -93,10 +93,13 @@ void DocumentBuild::add(const XmlNode& parent, const QString& name, const QStrin
 
 bool DocumentBuild::albumHasDrawings() const
 {
-    for (const PhotoPtr& photo : *m_album.photoList())
+    for (const PhotoPtr& photo : *m_album.photoList()) {
+        if (!photo->propertyList())
+            continue;
         for (const PropertyPtr& p : *photo->propertyList())
             if (p->key().startsWith(kItemDrawingFile) && !p->text().isEmpty())
                 return true;
+    }
     return false;
 }
 
@@ -258,7 +261,7 @@ bool DocumentBuild::run()
         for (qsizetype c = 0; c < photos.size(); ++c) {
             const Photo& photo = *photos[c];
             m_status.progress(PhotoStatusText(int(c + 1), int(photos.size()), photo));
-            if (!photo.propertyList()->IsExists(kItemSerialNumber)) {
+            if (!photo.propertyList() || !photo.propertyList()->IsExists(kItemSerialNumber)) {
                 m_result.status = PhotoXmlBuildResult::NoSerialNumber;
                 m_result.failureText = kNoSerialNumberText;
                 return false;

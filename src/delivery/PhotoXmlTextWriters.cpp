@@ -17,7 +17,7 @@
 #include "delivery/PhotoXmlBuilders.h"
 #include "platform/TextCodec.h"
 
-#include <QSet>
+#include <QHash>
 
 using namespace delivery;
 
@@ -365,7 +365,7 @@ bool TextWrite::run()
         for (qsizetype c = 0; c < photos.size(); ++c) {
             const Photo& photo = *photos[c];
             m_status.progress(PhotoStatusText(int(c + 1), int(photos.size()), photo));
-            if (!photo.propertyList()->IsExists(kItemSerialNumber)) {
+            if (!photo.propertyList() || !photo.propertyList()->IsExists(kItemSerialNumber)) {
                 MsgBox(kNoSerialNumberText, MB::OKOnly | MB::Exclamation);
                 return false;
             }

@@ -11,11 +11,13 @@
 #include "common/MessageSeam.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
+#include "ui/frm_Progress.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -183,6 +185,8 @@ void BM_OpenAlbum(benchmark::State& state)
     }
     setUpProcess(root.path());
     const QString file = albumFileIn(root.path());
+    frm_Progress progressWindow;
+    progressWindow.Cmd_Cancel->hide();
     for (auto _ : state) {
         Album album;
         album.setTemplateFolder(templateFolder());
@@ -190,6 +194,8 @@ void BM_OpenAlbum(benchmark::State& state)
         AlbumFilePath() = file;
         AlbumPersisterQma persister;
         persister.setConnectionString(file);
+        // The load shows its progress window, as the main window's open does.
+        persister.setProgressSink(&progressWindow);
         if (!album.openAlbum(persister) || album.photoList()->count() != kPhotos) {
             state.SkipWithError("open failed");
             break;

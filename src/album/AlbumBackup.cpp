@@ -6,9 +6,9 @@
 #include "common/Clock.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/ProgressSink.h"
 #include "common/StringFunctions.h"
 #include "common/XmlDocument.h"
-#include "common/frm_Copy.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -158,7 +158,7 @@ private:
     bool m_ok = true;
 };
 
-void showAction(frm_Copy* window, const QString& text)
+void showAction(CopySink* window, const QString& text)
 {
     if (window)
         window->setAction(text);
@@ -571,7 +571,7 @@ QString failureText(const QString& head, const CopyOutcome& outcome)
 
 } // namespace
 
-CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, frm_Copy* window)
+CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, CopySink* window)
 {
     const bool general = Glob().IsGeneralAlbum;
     const QString album = NativePath(source);
@@ -632,7 +632,7 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, frm_Cop
     return {true, CopyStep::Done};
 }
 
-qint32 CopyAlbumTo(const QString& source, const QString& target)
+qint32 CopyAlbumTo(const QString& source, const QString& target, CopySink* window)
 {
     const QString title = QStringLiteral("保存エラー");
     const bool general = Glob().IsGeneralAlbum;
@@ -657,13 +657,11 @@ qint32 CopyAlbumTo(const QString& source, const QString& target)
         }
     }
 
-    CopyOutcome outcome;
-    {
-        frm_Copy window;
-        window.begin(QStringLiteral("アルバム　バックアップ"), QStringLiteral("アルバム　バックアップ中･･･"));
-        outcome = CopyAlbumFiles(source, target, &window);
-        window.end();
-    }
+    if (window)
+        window->begin(QStringLiteral("アルバム　バックアップ"), QStringLiteral("アルバム　バックアップ中･･･"));
+    const CopyOutcome outcome = CopyAlbumFiles(source, target, window);
+    if (window)
+        window->end();
 
     if (!outcome.ok) {
         MsgBox(failureText(QStringLiteral("アルバムを保存できませんでした。"), outcome), MB::OKOnly | MB::Critical, title);
@@ -674,7 +672,7 @@ qint32 CopyAlbumTo(const QString& source, const QString& target)
     return AlbumCopyResult::Copied;
 }
 
-CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templatePath, frm_Copy* window)
+CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templatePath, CopySink* window)
 {
     const QString album = NativePath(albumPath);
     const QString templateFile = NativePath(templatePath);
@@ -718,7 +716,7 @@ CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templ
     return {true, CopyStep::Done};
 }
 
-qint32 CreateUserTemplate(const QString& albumPath, const QString& templatePath)
+qint32 CreateUserTemplate(const QString& albumPath, const QString& templatePath, CopySink* window)
 {
     const QFileInfo info(NativePath(templatePath));
     const QString templateName = info.completeBaseName();
@@ -730,13 +728,11 @@ qint32 CreateUserTemplate(const QString& albumPath, const QString& templatePath)
         return AlbumCopyResult::Declined;
     }
 
-    CopyOutcome outcome;
-    {
-        frm_Copy window;
-        window.begin(QStringLiteral("テンプレート作成"), QStringLiteral("テンプレート作成中･･･"));
-        outcome = MakeUserTemplateFiles(albumPath, templatePath, &window);
-        window.end();
-    }
+    if (window)
+        window->begin(QStringLiteral("テンプレート作成"), QStringLiteral("テンプレート作成中･･･"));
+    const CopyOutcome outcome = MakeUserTemplateFiles(albumPath, templatePath, window);
+    if (window)
+        window->end();
     if (!outcome.ok) {
         MsgBox(failureText(QStringLiteral("テンプレートを作成できませんでした。"), outcome), MB::OKOnly | MB::Critical,
                QStringLiteral("テンプレート作成エラー"));

@@ -12,7 +12,7 @@
 
 #include <functional>
 
-class frm_Copy;
+class CopySink;
 
 // ---- Path and size helpers (never raise; "" or 0 on error) ---------------------------------------------------
 
@@ -114,25 +114,25 @@ constexpr qint32 TemplateMade = 16; // CreateUserTemplate: the template is compl
 // replaces an existing one only when complete (the replaced album's "BackUp" folder is kept in the new one); the
 // album file comes last. On failure nothing of the copy is left and an existing target is as it was. `window`
 // (may be null) shows each step.
-CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, frm_Copy* window = nullptr);
+CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, CopySink* window = nullptr);
 
 // CopyAlbumTo: the save of the open album under another album path. Asks before replacing an existing album (or
-// files folder) of that name; shows the copy window while copying; then "保存しました。" (not while a template is
-// being turned into an album, open mode 2), or the failure message naming the step. An AlbumCopyResult. A target
-// that is the source album itself, or whose files folder lies inside the source's (or the other way round), is
-// refused with a message.
-qint32 CopyAlbumTo(const QString& source, const QString& target);
+// files folder) of that name; shows the copy on `window` (the caller's copy window; may be null) while copying;
+// then "保存しました。" (not while a template is being turned into an album, open mode 2), or the failure message
+// naming the step. An AlbumCopyResult. A target that is the source album itself, or whose files folder lies inside
+// the source's (or the other way round), is refused with a message.
+qint32 CopyAlbumTo(const QString& source, const QString& target, CopySink* window = nullptr);
 
 // MakeUserTemplateFiles: builds the template `templatePath` from the open album `albumPath`: the files folder
 // "<template name>.Files" with empty "Photo", "Stamp", "Draft" and "Board" and a copy of the album database without
 // photo, drawing and digest rows (folder rows kept), then the template file, a copy of the album file. Built
 // beside its place, put in place when complete; nothing left on failure.
-CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templatePath, frm_Copy* window = nullptr);
+CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templatePath, CopySink* window = nullptr);
 
 // CreateUserTemplate: refuses a template name for which an album "<name>.qma" or a folder "<name>.Files" already
-// exists in the chosen folder; otherwise builds the template with the copy window shown and reports
+// exists in the chosen folder; otherwise builds the template, shown on `window` (may be null), and reports
 // "テンプレート保存しました。" or the failing step. An AlbumCopyResult (16 when made).
-qint32 CreateUserTemplate(const QString& albumPath, const QString& templatePath);
+qint32 CreateUserTemplate(const QString& albumPath, const QString& templatePath, CopySink* window = nullptr);
 
 // ---- Test seam ------------------------------------------------------------------------------------------------
 

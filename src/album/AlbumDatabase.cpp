@@ -71,8 +71,17 @@ QString AlbumFilesFolder(const QString& albumFilePath, bool isGeneralAlbum)
 
 QString AlbumDatabasePath(const QString& albumFilePath, bool isGeneralAlbum)
 {
-    const QString name = QFileInfo(albumFilePath).completeBaseName() + kAlbumDatabaseExtension;
-    return NativePath(QDir(AlbumFilesFolder(albumFilePath, isGeneralAlbum)).filePath(name));
+    // A stored path may use "\" (an album written on Windows).
+    const QString album = QString(albumFilePath).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString name = QFileInfo(album).completeBaseName() + kAlbumDatabaseExtension;
+    return NativePath(QDir(AlbumFilesFolder(album, isGeneralAlbum)).filePath(name));
+}
+
+QString GetAlbumDbPath(const QString& albumFilePath, bool isGeneralAlbum)
+{
+    if (albumFilePath.trimmed().isEmpty())
+        return QString();
+    return AlbumDatabasePath(albumFilePath, isGeneralAlbum);
 }
 
 QString TemplateDatabasePath()

@@ -26,9 +26,11 @@ QByteArray AlbumDatabasePassword();
 // The files folder of an album file: the path without extension followed by ".Files", or "I.Files" for an album of
 // the second kind.
 QString AlbumFilesFolder(const QString& albumFilePath, bool isGeneralAlbum);
-// The album's database: "<files folder>/<album name>.db". An existing file whose name differs only in case (an album
-// copied from Windows) is found and returned.
+// The album's database: "<files folder>/<album name>.db". A stored path with "\" separators is accepted, and an
+// existing file whose name differs only in case (an album copied from Windows) is found and returned.
 QString AlbumDatabasePath(const QString& albumFilePath, bool isGeneralAlbum);
+// GetAlbumDbPath: AlbumDatabasePath for an album file path; "" for a blank path.
+QString GetAlbumDbPath(const QString& albumFilePath, bool isGeneralAlbum);
 // The new-album template database of the program folder.
 QString TemplateDatabasePath();
 // Makes `targetPath` a new album database: a copy of the template under the password in force. False after a

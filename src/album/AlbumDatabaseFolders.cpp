@@ -145,10 +145,14 @@ void RenameFolderData(SqlDatabase& db, qint32 parentNo, const QString& oldName, 
 void FolHenkanDB(qint32 folderNo, const QString& newName)
 {
     const DbHandle db = AlbumDatabase();
-    if (!db)
-        return;
+    if (db)
+        FolHenkanDB(*db, folderNo, newName);
+}
+
+void FolHenkanDB(SqlDatabase& db, qint32 folderNo, const QString& newName)
+{
     try {
-        db->execute(QStringLiteral("UPDATE main.FOLDERT SET FolderMei=? WHERE FolderNo=?"), {newName, folderNo});
+        db.execute(QStringLiteral("UPDATE main.FOLDERT SET FolderMei=? WHERE FolderNo=?"), {newName, folderNo});
     } catch (const DbError& e) {
         ShowDbError(QStringLiteral("FolHenkanDB"), e);
     }

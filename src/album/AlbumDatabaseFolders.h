@@ -33,9 +33,10 @@ bool DeleteFolderData(SqlDatabase& db, qint32 folderNo);
 void RenameFolderData(SqlDatabase& db, const FolderList& node, const QString& oldName, const QString& newName);
 void RenameFolderData(SqlDatabase& db, qint32 parentNo, const QString& oldName, const QString& newName);
 
-// FolHenkanDB: every row of that number on the open album database gets the name; the box titled "FolHenkanDB" on
-// an error.
+// FolHenkanDB: every row of that number gets the name; the box titled "FolHenkanDB" on an error. The first form
+// runs on the open album database.
 void FolHenkanDB(qint32 folderNo, const QString& newName);
+void FolHenkanDB(SqlDatabase& db, qint32 folderNo, const QString& newName);
 
 // MoveFolderData: the folder's row gets ParentNo `newParentNo` and POrder `newPosition`; the rows left under its
 // old parent are renumbered in their order ("User" 2, 3, 4 ...; "Temp" 1; "INDEX_C"/"INDEX_D" 0; other types keep

@@ -83,6 +83,18 @@ QList<int> AttributeColumnNumbers(const PropertyList& list)
     return columns;
 }
 
+QString GetPropertyColumnKey(const PropertyList& list, const QString& key)
+{
+    const QList<int> columns = AttributeColumnNumbers(list);
+    int i = 0;
+    for (const PropertyPtr& p : list) {
+        const int k = columns[i++];
+        if (k > 0 && p->key() == key)
+            return AttributeColumnName(k);
+    }
+    return QString();
+}
+
 FieldValuePairs AttributeColumnPairs(const PropertyList& list)
 {
     FieldValuePairs pairs;

@@ -22,6 +22,9 @@ bool IsDrawingItemKey(const QString& key);
 // The one mapping every reader and writer of PHOTOT uses: for each attribute of the list, in order, the number k of
 // its column "PCol" k (1, 2, ... counting the attributes that are not drawing items), or 0 for a drawing item.
 QList<int> AttributeColumnNumbers(const PropertyList& list);
+// The PHOTOT column of the attribute `key` by that mapping ("PCol" k); "" when no attribute has that key or it is a
+// drawing item.
+QString GetPropertyColumnKey(const PropertyList& list, const QString& key);
 // The pairs "PCol" k = value of the photo's attributes by that mapping (an empty or null value gives ""). More than
 // 40 attributes give a pair for a column that does not exist, which makes the write fail.
 FieldValuePairs AttributeColumnPairs(const PropertyList& list);

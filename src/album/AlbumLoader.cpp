@@ -1,13 +1,9 @@
-// The loaders of the album settings file's persister: the sorting-folder tree, the photos with their attribute
-// values and drawing items, and the album's drawing list, read from the album database while an album opens.
-#include "album/AlbumPersisterQma.h"
+#include "album/AlbumLoader.h"
 
-#include "album/Album.h"
 #include "album/AlbumDatabase.h"
 #include "album/AlbumDatabaseFolders.h"
 #include "album/AlbumDatabasePhotos.h"
 #include "album/ModelErrors.h"
-#include "common/AppState.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressState.h"
 #include "common/StringFunctions.h"
@@ -24,15 +20,6 @@ const QString kPhotoOperation = QStringLiteral("写真情報を取得中です")
 
 // The characters a folder name may not hold; each becomes "@".
 const QString kForbiddenCharacters = QStringLiteral("\\/:,;*?\"<>|");
-
-SqlDatabase& albumDatabase()
-{
-    const DbHandle& db = AlbumDatabase();
-    if (!db)
-        throw AppError(91, QStringLiteral("オブジェクト変数または With ブロック変数が設定されていません。"),
-                       QStringLiteral("AlbumPersisterQma"));
-    return *db;
-}
 
 bool hasForbiddenCharacter(const QString& name)
 {
@@ -64,7 +51,7 @@ bool repairFolderName(const FolderList& siblings, QString& name)
         name = ToSafeFileName(name);
         changed = true;
     }
-    if (AlbumPersisterQma::CheckFolderKeyHenkan(siblings, name))
+    if (AlbumLoader::CheckFolderKeyHenkan(siblings, name))
         changed = true;
     return changed;
 }
@@ -97,12 +84,12 @@ QString copyKey(const QString& stem, int n)
 
 } // namespace
 
-bool AlbumPersisterQma::CheckFolderKey(const FolderList& parent, const QString& name)
+bool AlbumLoader::CheckFolderKey(const FolderList& parent, const QString& name)
 {
     return parent.IsExists(name);
 }
 
-bool AlbumPersisterQma::CheckFolderKeyHenkan(const FolderList& parent, QString& name)
+bool AlbumLoader::CheckFolderKeyHenkan(const FolderList& parent, QString& name)
 {
     if (!CheckFolderKey(parent, name))
         return false;
@@ -115,30 +102,19 @@ bool AlbumPersisterQma::CheckFolderKeyHenkan(const FolderList& parent, QString& 
     }
 }
 
-void AlbumPersisterQma::openFolderList(const XmlNode& node, FolderList& root)
+AlbumLoader::AlbumLoader(SqlDatabase& db, const QString& kensaKind)
+    : m_db(db), m_kensaKind(kensaKind)
 {
-    Q_UNUSED(node);
-    const bool ownProgress = !m_path.isEmpty() && !m_progress;
-    ProgressState* progress = m_progress ? m_progress : (ownProgress ? beginProgress() : nullptr);
-    struct End {
-        AlbumPersisterQma* p;
-        ~End()
-        {
-            if (p)
-                p->endProgress();
-        }
-    } end{ownProgress ? this : nullptr};
-    loadFolderRows(root, progress);
 }
 
-void AlbumPersisterQma::loadFolderRows(FolderList& root, ProgressState* progress)
+void AlbumLoader::loadFolderRows(FolderList& root, ProgressState* progress)
 {
-    SqlDatabase& db = albumDatabase();
+    SqlDatabase& db = m_db;
     if (progress) {
         progress->setOperation(kFolderOperation);
         progress->setItem(QString());
     }
-    MiseiriFolAddDB(db, Glob().KensaKind);
+    MiseiriFolAddDB(db, m_kensaKind);
     m_folderTotal = GetRecordCount(db, QStringLiteral("FOLDERT")) + 1;
     m_folderCount = 0;
     yieldTo(progress);
@@ -154,7 +130,7 @@ void AlbumPersisterQma::loadFolderRows(FolderList& root, ProgressState* progress
             node->setRoot(&root);
             root.Add(parent, node);
             if (changed)
-                FolHenkanDB(row.FolderNo, name);
+                FolHenkanDB(db, row.FolderNo, name);
             ++m_folderCount;
             if (progress && m_folderCount <= m_folderTotal) {
                 progress->setValue(percentOf(m_folderCount, m_folderTotal));
@@ -175,9 +151,9 @@ void AlbumPersisterQma::loadFolderRows(FolderList& root, ProgressState* progress
     }
 }
 
-void AlbumPersisterQma::loadFileTree(const XmlNode& element, FolderList& root, ProgressState* progress)
+void AlbumLoader::loadFileTree(const XmlNode& element, FolderList& root, ProgressState* progress)
 {
-    SqlDatabase& db = albumDatabase();
+    SqlDatabase& db = m_db;
     if (progress) {
         progress->setOperation(kFolderOperation);
         progress->setItem(QString());
@@ -185,7 +161,7 @@ void AlbumPersisterQma::loadFileTree(const XmlNode& element, FolderList& root, P
     m_folderTotal = GetRecordCount(db, QStringLiteral("FOLDERT")) + 1;
     m_folderCount = 0;
     yieldTo(progress);
-    MiseiriFolAddDB(db, Glob().KensaKind);
+    MiseiriFolAddDB(db, m_kensaKind);
 
     std::function<void(const XmlNode&, FolderList*)> loadUnder = [&](const XmlNode& parentElement, FolderList* parent) {
         for (const XmlNode& e : parentElement.childElements(QStringLiteral("Folder"))) {
@@ -203,7 +179,7 @@ void AlbumPersisterQma::loadFileTree(const XmlNode& element, FolderList& root, P
                 node->setRoot(&root);
                 root.Add(parent, node);
                 if (changed)
-                    FolHenkanDB(number, name);
+                    FolHenkanDB(db, number, name);
             } else {
                 if (hasForbiddenCharacter(name)) {
                     warnForbiddenName();
@@ -230,9 +206,9 @@ void AlbumPersisterQma::loadFileTree(const XmlNode& element, FolderList& root, P
     }
 }
 
-void AlbumPersisterQma::loadPhotos(PhotoList& photos, const Album& album, ProgressState* progress)
+void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, ProgressState* progress)
 {
-    SqlDatabase& db = albumDatabase();
+    SqlDatabase& db = m_db;
     if (progress)
         progress->setOperation(kPhotoOperation);
     const int total = GetRecordCount(db, QStringLiteral("PHOTOT")) + 1;
@@ -241,8 +217,8 @@ void AlbumPersisterQma::loadPhotos(PhotoList& photos, const Album& album, Progre
 
     // Folder keys by folder number, from the tree loaded before.
     QHash<qint32, QString> folderPaths;
-    if (const FolderListPtr& root = album.folderList())
-        collectFolderPaths(*root, folderPaths);
+    if (tree)
+        collectFolderPaths(*tree, folderPaths);
 
     // The rows stream past once: a small page cache while they do, so that the cache does not grow to the size of the
     // table beside the photos in memory. The connection's own size is restored afterwards.
@@ -379,10 +355,9 @@ void AlbumPersisterQma::loadPhotos(PhotoList& photos, const Album& album, Progre
     }
 }
 
-void AlbumPersisterQma::openDraftList(const XmlNode& node, DraftList& drafts)
+void AlbumLoader::loadDrafts(DraftList& drafts)
 {
-    Q_UNUSED(node);
-    SqlDatabase& db = albumDatabase();
+    SqlDatabase& db = m_db;
     SqlStatement st = db.prepare(QStringLiteral("SELECT DraftNo, DraftFileName FROM main.DRAFTT ORDER BY rowid"), false);
     while (st.next()) {
         DraftPtr d = drafts.Add();

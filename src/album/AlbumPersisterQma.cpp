@@ -2,20 +2,20 @@
 
 #include "album/Album.h"
 #include "album/AlbumDatabase.h"
+#include "album/AlbumLoader.h"
 #include "album/AlbumTemplate.h"
 #include "album/ModelErrors.h"
 #include "album/ValueConversion.h"
 #include "common/AppState.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/ProgressSink.h"
+#include "common/ProgressState.h"
 #include "common/XmlHelpers.h"
-#include "common/frm_Progress.h"
 #include "platform/Paths.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QPushButton>
 #include <QSaveFile>
 #include <QSet>
 
@@ -232,6 +232,16 @@ bool fileTreeIsStale(const XmlNode& folderSection)
             return true;
     }
     return false;
+}
+
+// The open album database the loaders read; error 91 when none is open.
+SqlDatabase& albumDatabase()
+{
+    const DbHandle& db = AlbumDatabase();
+    if (!db)
+        throw AppError(91, QStringLiteral("オブジェクト変数または With ブロック変数が設定されていません。"),
+                       QStringLiteral("AlbumPersisterQma"));
+    return *db;
 }
 
 bool hasChildElements(const XmlNode& node)
@@ -545,6 +555,8 @@ bool AlbumPersisterQma::readFile(Album& album)
     photos.setStampFolder(folderWithSeparator(filesFolder + QStringLiteral("Stamp")));
     photos.setDraftFolder(folderWithSeparator(filesFolder + QStringLiteral("Draft")));
 
+    AlbumLoader loader(albumDatabase(), g.KensaKind);
+    loader.setMasterFolderLoader(m_masterLoader);
     for (const XmlNode& child : root.childElements()) {
         const QString name = child.name().toLower();
         if (name == QLatin1String("albumpropertylist")) {
@@ -556,13 +568,13 @@ bool AlbumPersisterQma::readFile(Album& album)
             for (const XmlNode& f : folders)
                 hasUnsortedBox = hasUnsortedBox || f.attribute(QStringLiteral("Key")) == kUnsortedBoxKey;
             if (folders.size() >= 2 && hasUnsortedBox && !fileTreeIsStale(child))
-                loadFileTree(child, *album.folderList(), progress);
+                loader.loadFileTree(child, *album.folderList(), progress);
             else
-                loadFolderRows(*album.folderList(), progress);
+                loader.loadFolderRows(*album.folderList(), progress);
         } else if (name == QLatin1String("photolist")) {
-            loadPhotos(photos, album, beginProgress());
+            loader.loadPhotos(photos, album.folderList().get(), beginProgress());
         } else if (name == QLatin1String("draftlist")) {
-            openDraftList(child, *photos.draftList());
+            loader.loadDrafts(*photos.draftList());
         } else if (name == QLatin1String("reportstyle")) {
             readReportStyle(album, child);
         } else if (name == QLatin1String("setfolder")) {
@@ -836,6 +848,41 @@ void AlbumPersisterQma::readReportStyle(Album& album, const XmlNode& element)
     }
 }
 
+// ---- Loaders ---------------------------------------------------------------------------------------------------
+
+void AlbumPersisterQma::openFolderList(const XmlNode& node, FolderList& root)
+{
+    Q_UNUSED(node);
+    const bool ownProgress = !m_path.isEmpty() && !m_progress;
+    ProgressState* progress = m_progress ? m_progress : (ownProgress ? beginProgress() : nullptr);
+    struct End {
+        AlbumPersisterQma* p;
+        ~End()
+        {
+            if (p)
+                p->endProgress();
+        }
+    } end{ownProgress ? this : nullptr};
+    AlbumLoader loader(albumDatabase(), Glob().KensaKind);
+    loader.loadFolderRows(root, progress);
+}
+
+void AlbumPersisterQma::openDraftList(const XmlNode& node, DraftList& drafts)
+{
+    Q_UNUSED(node);
+    AlbumLoader(albumDatabase(), Glob().KensaKind).loadDrafts(drafts);
+}
+
+bool AlbumPersisterQma::CheckFolderKey(const FolderList& parent, const QString& name)
+{
+    return AlbumLoader::CheckFolderKey(parent, name);
+}
+
+bool AlbumPersisterQma::CheckFolderKeyHenkan(const FolderList& parent, QString& name)
+{
+    return AlbumLoader::CheckFolderKeyHenkan(parent, name);
+}
+
 // ---- Progress --------------------------------------------------------------------------------------------------
 
 ProgressState* AlbumPersisterQma::beginProgress()
@@ -844,11 +891,9 @@ ProgressState* AlbumPersisterQma::beginProgress()
         return m_progress;
     if (m_externalProgress) {
         m_progress = m_externalProgress;
-    } else if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        m_window = std::make_unique<frm_Progress>(m_progressOwner);
-        m_window->Cmd_Cancel->hide(); // a load cannot be interrupted
-        m_window->begin(QString(), 100);
-        m_progress = &m_window->state();
+    } else if (m_progressSink) {
+        m_progress = &m_progressSink->begin();
+        m_sinkBegun = true;
     } else {
         m_plainState = std::make_unique<ProgressState>();
         m_progress = m_plainState.get();
@@ -863,9 +908,9 @@ void AlbumPersisterQma::endProgress()
     if (!m_progress)
         return;
     m_progress = nullptr;
-    if (m_window) {
-        m_window->close();
-        m_window.reset();
+    if (m_sinkBegun) {
+        m_sinkBegun = false;
+        m_progressSink->end();
     }
     m_plainState.reset();
 }

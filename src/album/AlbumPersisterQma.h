@@ -22,10 +22,9 @@ class Album;
 class DraftList;
 class FolderList;
 class PhotoList;
+class ProgressSink;
 class ProgressState;
 class Property;
-class QWidget;
-class frm_Progress;
 
 class AlbumPersisterQma : public AlbumPersister {
 public:
@@ -50,11 +49,12 @@ public:
     // The silent save (after open, at close, after settings changes); `saveType` is not used here.
     bool SavePro(Album& album, qint16 saveType) override;
 
-    // ---- Loaders (also used by the folder-order window) ---------------------------------------------------------
+    // ---- Loaders (also used by the folder-order window; album/AlbumLoader.h does the work) ----------------------
 
-    // Loads the sorting-folder tree from FOLDERT into `root` (depth first, POrder at every level), repairing
-    // forbidden characters and duplicate sibling names (the new names are written back to FOLDERT). With a
-    // connection string it shows the progress window; without one none. `node` is not used.
+    // Loads the sorting-folder tree from FOLDERT of the open album database into `root` (depth first, POrder at
+    // every level), repairing forbidden characters and duplicate sibling names (the new names are written back to
+    // FOLDERT). With a connection string it reports to the progress sink (or state); without one to none. `node`
+    // is not used.
     void openFolderList(const XmlNode& node, FolderList& root);
     // Loads every DRAFTT row as a drawing of `drafts`. `node` is not used.
     void openDraftList(const XmlNode& node, DraftList& drafts);
@@ -66,9 +66,9 @@ public:
 
     // ---- Collaborators -------------------------------------------------------------------------------------------
 
-    // The window the progress window is shown over (the main window).
-    void setProgressOwner(QWidget* owner) { m_progressOwner = owner; }
-    // Report the loading to this state instead of a progress window of the persister's own (nullptr: the window).
+    // Where the loading of an open is shown: the progress window the caller hands in (begun at the first step and
+    // ended when the load is done), or a state the caller watches itself. Neither: nothing is shown.
+    void setProgressSink(ProgressSink* sink) { m_progressSink = sink; }
     void setProgressState(ProgressState* state) { m_externalProgress = state; }
     // Adds the tree of a master file under the root (the folder tree's master-file reader); used for "Master"
     // folders of files that still hold their folder tree. Without one such folders are left out.
@@ -92,22 +92,15 @@ private:
     void readSetFolder(Album& album, const XmlNode& element);
     void readReportStyle(Album& album, const XmlNode& element);
 
-    // Loader steps.
-    void loadFolderRows(FolderList& root, ProgressState* progress);
-    void loadFileTree(const XmlNode& element, FolderList& root, ProgressState* progress);
-    void loadPhotos(PhotoList& photos, const Album& album, ProgressState* progress);
-
-    // The progress of one open: the external state, a window over the owner, or a state without window.
+    // The progress of one open: the external state, the sink's state, or a state without window.
     ProgressState* beginProgress();
     void endProgress();
 
     QString m_path;
-    QWidget* m_progressOwner = nullptr;
+    ProgressSink* m_progressSink = nullptr;
     ProgressState* m_externalProgress = nullptr;
     ProgressState* m_progress = nullptr; // while an open (or a tree reload with a path) runs
-    std::unique_ptr<frm_Progress> m_window;
+    bool m_sinkBegun = false;
     std::unique_ptr<ProgressState> m_plainState;
     MasterFolderLoader m_masterLoader;
-    int m_folderCount = 0;
-    int m_folderTotal = 0;
 };

@@ -1,9 +1,11 @@
 #include "album/Draft.h"
 
 #include "album/AlbumFiles.h"
-#include "common/FileFunctions.h"
+#include "album/PropertyList.h"
 #include "common/Errors.h"
+#include "common/FileFunctions.h"
 
+#include <QAbstractItemModel>
 #include <QFile>
 
 DraftList::~DraftList()
@@ -59,4 +61,19 @@ DraftPtr DraftList::Item(const QString& key) const
             return d;
     }
     return nullptr;
+}
+
+bool ReadDraftProperties(const QAbstractItemModel& grid, PropertyList& list, const QString& keyPrefix, int row)
+{
+    auto cell = [&grid](int r, int c) { return grid.data(grid.index(r - 1, c - 1)).toString(); };
+    const int columns = grid.columnCount();
+    for (int col = 1; col <= columns; ++col) {
+        const QString text = cell(row, col);
+        const QString header = cell(6, col);
+        const PropertyPtr p = list.Item(keyPrefix + header.right(3));
+        if (!p)
+            return false;
+        p->setValue(text);
+    }
+    return true;
 }

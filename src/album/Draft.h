@@ -7,6 +7,8 @@
 #include <memory>
 
 class DraftList;
+class PropertyList;
+class QAbstractItemModel;
 class Draft;
 using DraftPtr = std::shared_ptr<Draft>;
 
@@ -66,3 +68,8 @@ private:
     QString m_draftFolder;
     qint32 m_counter = 0;
 };
+
+// Copies row `row` (1-based) of the reference-drawing grid into the attribute list: for every column the key is
+// `keyPrefix` followed by the last three characters of that column's text in row 6. False on the first column
+// whose attribute is missing. Rows and columns of `grid` are 1-based here (model row r is grid row r + 1).
+bool ReadDraftProperties(const QAbstractItemModel& grid, PropertyList& list, const QString& keyPrefix, int row);

@@ -95,3 +95,24 @@ QString Photo::PhotoTitleNameHalven() const
     };
     return valueOf(QStringLiteral("鉄塔№（自）")) + QLatin1Char('-') + valueOf(QStringLiteral("撮影箇所"));
 }
+
+void SetTransmitState(Photo& photo)
+{
+    const PropertyListPtr& list = photo.propertyList();
+    if (!list)
+        return;
+    auto set = [&list](const QString& key, const QString& value) {
+        if (const PropertyPtr p = list->Item(key))
+            p->setValue(value);
+    };
+    const PropertyPtr interim = list->Item(QStringLiteral("中間検査"));
+    if (interim && interim->text().isEmpty()) {
+        set(QStringLiteral("伝送状態"), QString());
+        set(QStringLiteral("伝送処理"), QStringLiteral("しない"));
+    }
+    const PropertyPtr result = list->Item(QStringLiteral("検査結果"));
+    if (result && result->text() == QStringLiteral("○：合格")) {
+        set(QStringLiteral("伝送状態"), QStringLiteral("検査済"));
+        set(QStringLiteral("伝送処理"), QStringLiteral("しない"));
+    }
+}

@@ -90,3 +90,6 @@ private:
     QMetaObject::Connection m_listConnection;
     PhotoList* m_parent = nullptr;
 };
+
+// The customer edition's transmission attributes of a received photo ("伝送状態", "伝送処理").
+void SetTransmitState(Photo& photo);

@@ -1,5 +1,6 @@
 #include "app/OrvaneMain.h"
 
+#include "album/AlbumDatabase.h"
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/Clock.h"
@@ -7,20 +8,19 @@
 #include "common/DiagnosticLog.h"
 #include "common/Errors.h"
 #include "common/MessageSeam.h"
-#include "common/NewAlbumLocation.h"
 #include "common/ReInput.h"
-#include "common/RecentFiles.h"
 #include "common/StandardDefinition.h"
-#include "common/StartMenu.h"
-#include "common/StandardsCatalogue.h"
 #include "common/StringFunctions.h"
 #include "exchange/BlackboardSearch.h"
-#include "album/AlbumDatabase.h"
 #include "mainwindow/AlbumLifecycle.h"
 #include "mainwindow/AlbumUI.h"
 #include "platform/OutsidePrograms.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "startmenu/NewAlbumLocation.h"
+#include "startmenu/RecentFiles.h"
+#include "startmenu/StandardsCatalogue.h"
+#include "startmenu/StartMenu.h"
 
 #include <QDir>
 #include <QFile>

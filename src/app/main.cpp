@@ -1,5 +1,6 @@
 #include "app/OrvaneMain.h"
 #include "mainwindow/AlbumUI.h"
+#include "ui/QtMessageSeam.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -15,6 +16,9 @@ int main(int argc, char* argv[])
         return 0;
     }
     QApplication app(argc, argv);
+    // Every message box and file dialog of the program is a Qt dialog over the active window.
+    QtMessageSeam dialogs;
+    setMessageSeam(&dialogs);
     // The command line is the text after the program path; the launcher passes comma-separated fields.
     const QString commandLine = QCoreApplication::arguments().mid(1).join(QLatin1Char(' '));
     AlbumUI mainWindow;

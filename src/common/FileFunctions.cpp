@@ -1,5 +1,6 @@
 #include "common/FileFunctions.h"
 
+#include "common/ImageMetadata.h"
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
 #include "platform/Paths.h"
@@ -19,12 +20,6 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
-
-// Exiv2 0.27 still declares std::auto_ptr in its headers.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <exiv2/exiv2.hpp>
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -198,27 +193,6 @@ int colourBits(QImage::Format format)
 qint32 clamp32(qint64 v)
 {
     return qint32(qMin<qint64>(v, std::numeric_limits<qint32>::max()));
-}
-
-// The Exif shooting time of a file, invalid when it has none.
-QDateTime exifDateTimeOriginal(const QString& path)
-{
-    try {
-        auto image = Exiv2::ImageFactory::open(std::string(QFile::encodeName(path).constData()));
-        if (!image.get())
-            return {};
-        image->readMetadata();
-        Exiv2::ExifData& exif = image->exifData();
-        const auto it = exif.findKey(Exiv2::ExifKey("Exif.Photo.DateTimeOriginal"));
-        if (it == exif.end())
-            return {};
-        const QString text = QString::fromStdString(it->toString()).trimmed();
-        // "YYYY:MM:DD HH:MM:SS"
-        const QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy:MM:dd HH:mm:ss"));
-        return dt.isValid() ? dt : QDateTime();
-    } catch (const std::exception&) {
-        return {};
-    }
 }
 
 } // namespace
@@ -552,7 +526,7 @@ int CompareShotDate(const QString& path, QString& shotDateText, QString& fileDat
                                           QStringLiteral("tiff")};
     if (!exifTypes.contains(GetLowerExtension(file.fileName())))
         return 3;
-    const QDateTime shot = exifDateTimeOriginal(native);
+    const QDateTime shot = ReadExifShootingTime(native);
     if (!shot.isValid())
         return 3;
     shotDateText = GeneralDateText(shot);

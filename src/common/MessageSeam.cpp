@@ -1,12 +1,8 @@
 #include "common/MessageSeam.h"
 
-#include "common/M000F.h"
 #include "common/MessageForm.h"
 
-#include <QApplication>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QDebug>
 
 namespace {
 MessageSeam*& installedSeam()
@@ -36,16 +32,37 @@ MsgResult defaultAnswer(int style)
     return row.value(def, row.first());
 }
 
-QWidget* ownerWindow()
-{
-    return QApplication::activeWindow();
-}
+// The answers when no seam is installed (a program without windows): every message goes to the log and gets its
+// default button, every dialog is cancelled, a run-time message dialog gets its first-focus button.
+class DefaultAnswerSeam : public MessageSeam {
+public:
+    MsgResult message(const MessageRequest& request) override
+    {
+        qWarning().noquote() << request.title << ":" << request.text;
+        return defaultAnswer(request.style);
+    }
+    QStringList openFiles(const FileDialogRequest&, int* filterIndex) override
+    {
+        if (filterIndex)
+            *filterIndex = 0;
+        return {};
+    }
+    QString saveFile(const FileDialogRequest&) override { return {}; }
+    QString chooseFolder(const QString&, const QString&) override { return {}; }
+    MessageFormResult messageForm(const MessageFormRequest& request) override
+    {
+        const MessageFormLayout layout = layoutMessageForm(request);
+        MessageFormAnswer answer;
+        answer.button = layout.firstButton;
+        return messageFormResultFor(layout, answer);
+    }
+};
 } // namespace
 
 MessageSeam& messageSeam()
 {
-    static QtMessageSeam qtSeam;
-    return installedSeam() ? *installedSeam() : qtSeam;
+    static DefaultAnswerSeam fallback;
+    return installedSeam() ? *installedSeam() : fallback;
 }
 
 void setMessageSeam(MessageSeam* seam)
@@ -66,82 +83,6 @@ void setApplicationTitle(const QString& title)
 MsgResult MsgBox(const QString& text, int style, const QString& title)
 {
     return messageSeam().message({text, title.isEmpty() ? applicationTitle() : title, style});
-}
-
-// ---- Qt dialogs ---------------------------------------------------------------------------------------------
-
-MsgResult QtMessageSeam::message(const MessageRequest& request)
-{
-    QMessageBox box(ownerWindow());
-    box.setWindowTitle(request.title);
-    box.setText(request.text);
-    switch (request.style & MB::IconMask) {
-    case MB::Critical: box.setIcon(QMessageBox::Critical); break;
-    case MB::Question: box.setIcon(QMessageBox::Question); break;
-    case MB::Exclamation: box.setIcon(QMessageBox::Warning); break;
-    case MB::Information: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
-    }
-    struct B { QMessageBox::StandardButton qt; MsgResult r; };
-    static const QList<QList<B>> table = {
-        {{QMessageBox::Ok, MsgResult::Ok}},
-        {{QMessageBox::Ok, MsgResult::Ok}, {QMessageBox::Cancel, MsgResult::Cancel}},
-        {{QMessageBox::Abort, MsgResult::Abort}, {QMessageBox::Retry, MsgResult::Retry}, {QMessageBox::Ignore, MsgResult::Ignore}},
-        {{QMessageBox::Yes, MsgResult::Yes}, {QMessageBox::No, MsgResult::No}, {QMessageBox::Cancel, MsgResult::Cancel}},
-        {{QMessageBox::Yes, MsgResult::Yes}, {QMessageBox::No, MsgResult::No}},
-        {{QMessageBox::Retry, MsgResult::Retry}, {QMessageBox::Cancel, MsgResult::Cancel}},
-    };
-    const auto& row = table.value(request.style & MB::ButtonMask, table[0]);
-    for (const B& b : row)
-        box.addButton(b.qt);
-    const int def = (request.style & MB::DefaultMask) / 256;
-    box.setDefaultButton(row.value(def, row.first()).qt);
-    const int pressed = box.exec();
-    for (const B& b : row)
-        if (pressed == b.qt)
-            return b.r;
-    // Closed by the window's close box: the box's escape answer.
-    for (const B& b : row)
-        if (b.r == MsgResult::Cancel || b.r == MsgResult::No)
-            return b.r;
-    return row.first().r;
-}
-
-QStringList QtMessageSeam::openFiles(const FileDialogRequest& request, int* filterIndex)
-{
-    QString selected;
-    QStringList files;
-    if (request.multiple)
-        files = QFileDialog::getOpenFileNames(ownerWindow(), request.title, request.initialFolder, request.filter, &selected);
-    else {
-        const QString f = QFileDialog::getOpenFileName(ownerWindow(), request.title, request.initialFolder, request.filter, &selected);
-        if (!f.isEmpty())
-            files << f;
-    }
-    if (filterIndex)
-        *filterIndex = qMax(0, request.filter.split(QStringLiteral(";;")).indexOf(selected));
-    return files;
-}
-
-QString QtMessageSeam::saveFile(const FileDialogRequest& request)
-{
-    QString start = request.initialFolder;
-    if (!request.defaultName.isEmpty())
-        start = start.isEmpty() ? request.defaultName : start + QLatin1Char('/') + request.defaultName;
-    return QFileDialog::getSaveFileName(ownerWindow(), request.title, start, request.filter);
-}
-
-QString QtMessageSeam::chooseFolder(const QString& title, const QString& initialFolder)
-{
-    return QFileDialog::getExistingDirectory(ownerWindow(), title, initialFolder);
-}
-
-MessageFormResult QtMessageSeam::messageForm(const MessageFormRequest& request)
-{
-    M000F form(ownerWindow());
-    form.build(request);
-    form.exec();
-    return form.answer();
 }
 
 // ---- scripted answers ---------------------------------------------------------------------------------------

@@ -1,14 +1,14 @@
 #pragma once
 // The one way the program asks the user anything: message boxes, questions and file or folder dialogs.
-// The real seam shows Qt dialogs; tests install a ScriptedMessageSeam that answers from a script and records
-// what was asked.
+// The real seam shows Qt dialogs (QtMessageSeam of the windows library, installed by the program at start);
+// tests install a ScriptedMessageSeam that answers from a script and records what was asked. Without an installed
+// seam every question gets its default answer.
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
-class QWidget;
 
 // Buttons and icon of a message box, combined with "|" the way the Windows message box styles are.
 namespace MB {
@@ -99,9 +99,9 @@ public:
     virtual MessageFormResult messageForm(const MessageFormRequest& request) = 0;
 };
 
-// The seam in force: the Qt one unless a test installed another.
+// The seam in force: the one installed last, else the default answers.
 MessageSeam& messageSeam();
-// Installs `seam` (not owned); nullptr restores the Qt seam.
+// Installs `seam` (not owned); nullptr restores the default answers.
 void setMessageSeam(MessageSeam* seam);
 
 // The default title of message boxes: the application title of the branding file.
@@ -110,16 +110,6 @@ void setApplicationTitle(const QString& title);
 
 // A message box as the Windows program showed it; the title defaults to the application title.
 MsgResult MsgBox(const QString& text, int style = MB::OKOnly, const QString& title = QString());
-
-// The seam that shows Qt dialogs, owned by the active window.
-class QtMessageSeam : public MessageSeam {
-public:
-    MsgResult message(const MessageRequest& request) override;
-    QStringList openFiles(const FileDialogRequest& request, int* filterIndex = nullptr) override;
-    QString saveFile(const FileDialogRequest& request) override;
-    QString chooseFolder(const QString& title, const QString& initialFolder) override;
-    MessageFormResult messageForm(const MessageFormRequest& request) override;
-};
 
 // A seam for tests: answers from queues and records every request. A message without a queued answer gets its
 // default button; a dialog without a queued answer is cancelled; a run-time message dialog without a queued answer

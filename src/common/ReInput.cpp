@@ -5,9 +5,6 @@
 #include "common/MessageSeam.h"
 #include "common/UserTextFile.h"
 
-#include <QFontMetrics>
-#include <QListWidget>
-
 namespace {
 
 const QString kDuplicateKeyText = QStringLiteral("このキーは既にこのコレクションの要素に割り当てられています。");
@@ -119,19 +116,4 @@ QStringList ReInputMatches(const ReInput& history, const QString& typed)
 int ReInputListLines(int count)
 {
     return count < 13 ? count + 1 : 13;
-}
-
-void ShowReInputList(QListWidget* list, const QString& typed, const QFont& font)
-{
-    list->clear();
-    list->hide();
-    const auto& history = Glob().InputHistory;
-    if (!history)
-        return;
-    const QStringList matches = ReInputMatches(*history, typed);
-    if (matches.isEmpty())
-        return;
-    list->addItems(matches);
-    list->setFixedHeight(ReInputListLines(int(matches.size())) * QFontMetrics(font).height());
-    list->show();
 }

@@ -5,9 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-class QFont;
-class QListWidget;
-
 // An ordered list of texts, each text its own key. Keys compare without regard to letter case, so a text that
 // differs from an entry only in case cannot be added.
 class ReInput {
@@ -58,6 +55,3 @@ bool ClearReInputFile();
 QStringList ReInputMatches(const ReInput& history, const QString& typed);
 // Lines of height the completion list gets for `count` entries: one more than the entries, at most 13.
 int ReInputListLines(int count);
-// Fills `list` with the matches of InputHistory for `typed`, shows it when there is one and sizes it to
-// ReInputListLines rows of the height of "A" in `font` (the attribute window's font); hides it otherwise.
-void ShowReInputList(QListWidget* list, const QString& typed, const QFont& font);

@@ -232,6 +232,27 @@ QString ClearLF(const QString& text)
     return ClearLF(copy);
 }
 
+int CountCR(const QString& text)
+{
+    return static_cast<int>(text.count(QChar(13)));
+}
+
+QString ToCrLf(const QString& text)
+{
+    if (!text.contains(QChar(10)))
+        return text;
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QChar(10) && (i == 0 || text.at(i - 1) != QChar(13)))
+            out += QStringLiteral("\r\n");
+        else
+            out += c;
+    }
+    return out;
+}
+
 QString TrimNull(const QString& text)
 {
     const qsizetype nul = text.indexOf(QChar(0));

@@ -79,6 +79,10 @@ QString ReplaceText(const QVariant& value, const QString& search, const QString&
 // caller's variable.
 QString ClearLF(QString& text);
 QString ClearLF(const QString& text);
+// The number of carriage returns (character 13) in the text.
+int CountCR(const QString& text);
+// Every line feed that does not follow a carriage return becomes CR LF.
+QString ToCrLf(const QString& text);
 // The text up to its first NUL, without leading and trailing blanks.
 QString TrimNull(const QString& text);
 // The rest of `text` from the 1-based byte position `bytePosition` of its CP932 form, decoded again (fixed-width

@@ -3,6 +3,7 @@
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/FileFunctions.h"
+#include "common/ImageMetadata.h"
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
 #include "platform/FileCipher.h"
@@ -15,11 +16,6 @@
 #include <QFileInfo>
 
 #include <utility>
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <exiv2/exiv2.hpp>
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -261,6 +257,21 @@ XmlDocument LoadXMLDocument(const QString& path)
 XmlNode LoadXML(const QString& path)
 {
     return LoadXMLDocument(path).documentElement();
+}
+
+XmlNode LoadDocType(const QString& path)
+{
+    XmlParseError error;
+    const XmlDocument doc = XmlDocument::load(NativePath(path), &error);
+    if (!doc) {
+        ShowParseError(error, path);
+        return {};
+    }
+    for (const XmlNode& n : doc.node().childNodes()) {
+        if (n.kind() == XmlNodeKind::DocumentType)
+            return n;
+    }
+    return {};
 }
 
 bool IsLoadableXML(const QString& path)
@@ -708,23 +719,6 @@ QString ReadBoardPhotoInfo(const XmlDocument& document)
     readSeq(root, {p + QStringLiteral("Measurements"), QStringLiteral("measurement:MeasurementItems"), QStringLiteral("rdf:Seq")},
             r.Measurements);
     return QStringLiteral("1");
-}
-
-QString ReadXmpPacket(const QString& imagePath)
-{
-    try {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        const std::string path = QFile::encodeName(NativePath(imagePath)).toStdString();
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
-        if (!image.get())
-            return {};
-        image->readMetadata();
-        // The packet as stored, not as Exiv2 would write it again.
-        image->writeXmpFromPacket(true);
-        return QString::fromStdString(image->xmpPacket());
-    } catch (const std::exception&) {
-        return {};
-    }
 }
 
 QString ReadBoardPhotoInfoFromFile(const QString& imagePath)

@@ -24,6 +24,9 @@ inline const QString kPhotoInfoNamespace = QStringLiteral("http://dcpadv.org/sch
 XmlNode LoadXML(const QString& path);
 // The same, giving the whole document (null after the message).
 XmlDocument LoadXMLDocument(const QString& path);
+// The document type node of an XML file, loaded without validation and without outside references; null when the
+// file has none, and null after the parse-error message when it does not load.
+XmlNode LoadDocType(const QString& path);
 // True when the file loads as XML as it stands (no message).
 bool IsLoadableXML(const QString& path);
 // The parse-error message box for `path`.
@@ -117,7 +120,5 @@ bool AddSoftNode2(XmlDocument document, XmlNode parent, bool emptyTags = false);
 // Fills BoardPhotoInfo from the photo-information XMP document and gives "1"; "99" when the document is not
 // photo information of the supported schema version.
 QString ReadBoardPhotoInfo(const XmlDocument& document);
-// The XMP packet embedded in an image file, as text; "" when it has none or cannot be read.
-QString ReadXmpPacket(const QString& imagePath);
-// ReadXmpPacket then ReadBoardPhotoInfo; "99" when the file carries no XMP.
+// ReadXmpPacket (common/ImageMetadata.h) then ReadBoardPhotoInfo; "99" when the file carries no XMP.
 QString ReadBoardPhotoInfoFromFile(const QString& imagePath);

@@ -23,20 +23,13 @@ using WriterFunction = bool (*)(Album&, const QString&, bool, DeliverySettings&,
 WriterFunction writerFunction(PhotoXmlWriter writer)
 {
     switch (writer) {
-    case PhotoXmlWriter::CreatePXml:
-        return &CreatePXml;
-    case PhotoXmlWriter::CreatePXml2:
-        return &CreatePXml2;
-    case PhotoXmlWriter::CreatePXml3:
-        return &CreatePXml3;
-    case PhotoXmlWriter::CreatePXml4:
-        return &CreatePXml4;
-    case PhotoXmlWriter::CreatePXml5:
-        return &CreatePXml5;
-    case PhotoXmlWriter::CreatePXml6:
-        return &CreatePXml6;
-    case PhotoXmlWriter::None:
-        break;
+    case PhotoXmlWriter::CreatePXml: return &CreatePXml;
+    case PhotoXmlWriter::CreatePXml2: return &CreatePXml2;
+    case PhotoXmlWriter::CreatePXml3: return &CreatePXml3;
+    case PhotoXmlWriter::CreatePXml4: return &CreatePXml4;
+    case PhotoXmlWriter::CreatePXml5: return &CreatePXml5;
+    case PhotoXmlWriter::CreatePXml6: return &CreatePXml6;
+    case PhotoXmlWriter::None: break;
     }
     return nullptr;
 }
@@ -94,8 +87,8 @@ bool AlbumPersisterXml::saveAlbum(Album& album)
         m_state.resetDisks();
         Glob().NohinEncoding.clear(); // the writers read it again from the album's template
         if (hasPhotoFolder(m_state.DeliveryBaseFolder())) {
-            MsgBox(QStringLiteral("作成先にPhotoフォルダが存在します。\r別のフォルダを指定してください。"), MB::OKOnly | MB::Critical,
-                   QStringLiteral("XML作成エラー"));
+            MsgBox(QStringLiteral("作成先にPhotoフォルダが存在します。\r別のフォルダを指定してください。"),
+                   MB::OKOnly | MB::Critical, QStringLiteral("XML作成エラー"));
             return false;
         }
         const QString diskFolder = m_state.GetDiskFolder(QString(), QString(), 0);

@@ -108,9 +108,9 @@ QString DeliveryExportState::GetDiskFolder(const QString& genre, const QString& 
         break;
     }
     WriteZidoLog(QStringList{d + QStringLiteral(" , ファイルサイズ : ") + QString::number(size),
-                             QStringLiteral("ディスク番号: ") + QString::number(m_currentDisk) + QStringLiteral(" , ディスク合計: ")
-                                 + QString::number(DiskUsedBytes(m_currentDisk)) + QStringLiteral(" , 上限値: ")
-                                 + PlainNumber(m_capacity)});
+                             QStringLiteral("ディスク番号: ") + QString::number(m_currentDisk)
+                                 + QStringLiteral(" , ディスク合計: ") + QString::number(DiskUsedBytes(m_currentDisk))
+                                 + QStringLiteral(" , 上限値: ") + PlainNumber(m_capacity)});
     charge(size + reserve);
 
     QString g = d;

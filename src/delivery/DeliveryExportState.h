@@ -75,7 +75,7 @@ private:
     QString m_photoStandard;
     QString m_workStandard;
     qint32 m_currentDisk = 1;
-    QList<qint64> m_used; // index 0 is disk 1
+    QList<qint64> m_used;    // index 0 is disk 1
     QSet<QString> m_folders; // folders known to exist: asked for once per export, not for every file
 };
 

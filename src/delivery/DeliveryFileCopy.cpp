@@ -26,8 +26,9 @@ bool copyUnchanged(const QString& source, const QString& target, QString* reason
 {
     if (CopyFileSilent(nullptr, source, target, CopyDurability::Cached))
         return true;
-    return failWith(reason, FileExists(source) ? QStringLiteral("ファイルをコピーできません。")
-                                               : QStringLiteral("ファイルが見つかりません。"));
+    return failWith(reason,
+                    FileExists(source) ? QStringLiteral("ファイルをコピーできません。")
+                                       : QStringLiteral("ファイルが見つかりません。"));
 }
 
 // Any image Qt reads, written as a 24-bit JPEG (transparent parts on white).

@@ -57,10 +57,12 @@ QString DeliveryFiles::copyDrawing(const QString& value, DrawingForm form)
     const DraftList* drafts = m_album.photoList()->draftList();
     const DraftPtr draft = drafts ? drafts->Item(StripExtension(value)) : nullptr;
     if (!draft)
-        throw AppError(delivery::kErrFileNotFound, QStringLiteral("参考図がアルバムにありません。(") + value + QLatin1Char(')'));
+        throw AppError(delivery::kErrFileNotFound,
+                       QStringLiteral("参考図がアルバムにありません。(") + value + QLatin1Char(')'));
     const QString name = fileName(QLatin1Char('D'), m_drawingCounter++);
     const Source source(draft->DraftFullPath());
-    const QString target = m_state.GetDiskFolder(m_genre, QStringLiteral("DRA"), source.length) + QLatin1Char('/') + name;
+    const QString target =
+        m_state.GetDiskFolder(m_genre, QStringLiteral("DRA"), source.length) + QLatin1Char('/') + name;
     QString reason;
     bool ok = false;
     QString written = name;

@@ -17,9 +17,9 @@ struct Group {
     const char16_t* styleSheet;
 };
 const Group kGroups[] = {
-    {u"01", u"PHOTO.DTD", u"PHOTO05.XSL"},        {u"02", u"PHOTO02.DTD", u"PHOTO02.XSL"},
+    {u"01", u"PHOTO.DTD", u"PHOTO05.XSL"},           {u"02", u"PHOTO02.DTD", u"PHOTO02.XSL"},
     {u"02_200304", u"PHOTO02N.DTD", u"PHOTO02.XSL"}, {u"03", u"PHOTO03.DTD", u"PHOTO03.XSL"},
-    {u"04", u"PHOTO04.DTD", u"PHOTO04.XSL"},      {u"05", u"PHOTO05.DTD", u"PHOTO05.XSL"},
+    {u"04", u"PHOTO04.DTD", u"PHOTO04.XSL"},         {u"05", u"PHOTO05.DTD", u"PHOTO05.XSL"},
 };
 
 // The number of characters before the first digit 1 to 9; 0 when there is none.
@@ -61,8 +61,8 @@ XmlNode GetMakeImageSetting(const QString& yoryoFile, DeliverySettings& photo, T
     state.MergedYoryoStandard.clear();
     const XmlNode root = LoadXML(NativePath(YoryoFolder() + QLatin1Char('/') + yoryoFile));
     if (!root) {
-        MsgBox(QStringLiteral("出力設定ファイル(") + yoryoFile + QStringLiteral(")を読み込めませんでした。"), MB::Exclamation,
-               QStringLiteral("GetMakeImageSetting"));
+        MsgBox(QStringLiteral("出力設定ファイル(") + yoryoFile + QStringLiteral(")を読み込めませんでした。"),
+               MB::Exclamation, QStringLiteral("GetMakeImageSetting"));
         return {};
     }
     state.ExplanationNode = root.firstChildElement(QStringLiteral("explanation"));

@@ -15,6 +15,8 @@ struct Row {
 };
 
 // The names are stored exactly as the standards' templates carry them; nos. 85 and 86 are cut short as stored.
+// One row a line, as the table reads.
+// clang-format off
 const Row kRows[] = {
     {1, u"国土交通省 デジタル写真管理情報基準 Ｈ１４年７月版", true, PhotoXmlWriter::CreatePXml2, u"02", u"", u""},
     {2, u"国土交通省 デジタル写真管理情報基準 H16年6月版", true, PhotoXmlWriter::CreatePXml4, u"03", u"PHOTO03.XSL", u""},
@@ -110,6 +112,7 @@ const Row kRows[] = {
     {92, u"田村市　『田村市除染実施計画（第2版）』（国土交通省 デジタル写真管理情報基準 H22年9月版）", true, PhotoXmlWriter::CreatePXml6, u"05", u"PHOTO05.XSL", u""},
     {93, u"福島市　『福島市除染マニュアル(第2版)』（国土交通省 デジタル写真管理情報基準 H22年9月版）", true, PhotoXmlWriter::CreatePXml6, u"05", u"PHOTO05.XSL", u""},
 };
+// clang-format on
 
 QString text(const char16_t* s)
 {
@@ -123,7 +126,8 @@ const QList<DeliveryStandard>& DeliveryStandards()
     static const QList<DeliveryStandard> table = [] {
         QList<DeliveryStandard> out;
         for (const Row& r : kRows)
-            out.append({r.no, text(r.name), r.searched, r.writer, text(r.group), text(r.styleSheet), text(r.dtdSubFolder)});
+            out.append(
+                {r.no, text(r.name), r.searched, r.writer, text(r.group), text(r.styleSheet), text(r.dtdSubFolder)});
         return out;
     }();
     return table;

@@ -13,13 +13,13 @@ enum class PhotoXmlWriter { None, CreatePXml, CreatePXml2, CreatePXml3, CreatePX
 
 // One row of the table.
 struct DeliveryStandard {
-    int no = 0;                // position in the search order of GetBaseYoryoName
-    QString name;              // the template name, exactly as stored (full-width digits, ideographic spaces ...)
-    bool searched = true;      // GetBaseYoryoName looks for it (all but one)
+    int no = 0;           // position in the search order of GetBaseYoryoName
+    QString name;         // the template name, exactly as stored (full-width digits, ideographic spaces ...)
+    bool searched = true; // GetBaseYoryoName looks for it (all but one)
     PhotoXmlWriter writer = PhotoXmlWriter::None;
-    QString group;             // the built-in settings group (DTD version); "" for none
-    QString styleSheet;        // what GetXslFileName answers for the exact name; "" for none
-    QString dtdSubFolder;      // sub-folder of "DTDFiles" of the DTD ("003201207JH" for the expressway builder)
+    QString group;        // the built-in settings group (DTD version); "" for none
+    QString styleSheet;   // what GetXslFileName answers for the exact name; "" for none
+    QString dtdSubFolder; // sub-folder of "DTDFiles" of the DTD ("003201207JH" for the expressway builder)
 
     // The expressway standards of 平成24年 and later, written by the expressway builder.
     bool isExpressway() const { return !dtdSubFolder.isEmpty(); }

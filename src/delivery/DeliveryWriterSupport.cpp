@@ -70,14 +70,16 @@ void CopyDtdAndStyleSheet(const QString& folder, const QString& dtdSource, const
     const QString dtdTarget = folder + QLatin1Char('/') + GetFileName(dtdName).toUpper();
     if (dtdName.isEmpty() || !FileExists(dtdSource)
         || !CopyFileSilent(nullptr, dtdSource, dtdTarget, CopyDurability::Cached))
-        throw AppError(kErrFileNotFound, QStringLiteral("DTDファイルをコピーできません。(") + dtdSource + QLatin1Char(')'));
+        throw AppError(kErrFileNotFound,
+                       QStringLiteral("DTDファイルをコピーできません。(") + dtdSource + QLatin1Char(')'));
     if (!withStyleSheet || styleSheet.isEmpty())
         return;
     const QString xslSource = NativePath(DtdFilesFolder() + QLatin1Char('/') + styleSheet);
     if (FileExists(xslSource)
         && !CopyFileSilent(nullptr, xslSource, folder + QLatin1Char('/') + GetFileName(styleSheet).toUpper(),
                            CopyDurability::Cached))
-        throw AppError(kErrPathAccess, QStringLiteral("スタイルシートをコピーできません。(") + xslSource + QLatin1Char(')'));
+        throw AppError(kErrPathAccess,
+                       QStringLiteral("スタイルシートをコピーできません。(") + xslSource + QLatin1Char(')'));
 }
 
 } // namespace delivery

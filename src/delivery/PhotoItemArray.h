@@ -8,8 +8,8 @@
 class Photo;
 
 struct PhotoItem {
-    QString name;           // the attribute's key
-    QString value;          // its value as text ("" when empty)
+    QString name;            // the attribute's key
+    QString value;           // its value as text ("" when empty)
     bool multiValue = false; // a repeatable item (key ending in three digits)
 };
 

@@ -43,8 +43,16 @@ public:
     DocumentBuild(Family family, Album& album, const PhotoXmlBuildFiles& files, bool wholeAlbum,
                   DeliverySettings& settings, DeliveryExportState& state, const DeliveryWriterOptions& options,
                   DeliveryStatusSink& status, PhotoXmlBuildResult& result)
-        : m_family(family), m_album(album), m_buildFiles(files), m_whole(wholeAlbum), m_settings(settings), m_state(state),
-          m_options(options), m_status(status), m_result(result), m_files(album, state, settings.genre)
+        : m_family(family),
+          m_album(album),
+          m_buildFiles(files),
+          m_whole(wholeAlbum),
+          m_settings(settings),
+          m_state(state),
+          m_options(options),
+          m_status(status),
+          m_result(result),
+          m_files(album, state, settings.genre)
     {
     }
 
@@ -189,7 +197,8 @@ void DocumentBuild::appendPhoto(const XmlNode& root, bool withDrawings)
             const XmlNode extra = group(info, QStringLiteral("付加情報"));
             add(extra, kItemDrawingFile, item(kItemDrawingFile + threeDigits(k)));
             if (!highway)
-                add(extra, QStringLiteral("参考図ファイル日本語名"), item(QStringLiteral("参考図ファイル日本語名") + threeDigits(k)));
+                add(extra, QStringLiteral("参考図ファイル日本語名"),
+                    item(QStringLiteral("参考図ファイル日本語名") + threeDigits(k)));
             add(extra, QStringLiteral("参考図タイトル"), item(QStringLiteral("参考図タイトル") + threeDigits(k)));
             for (int l = 1; l <= reserves; ++l) {
                 const QString value = item(reserve + threeDigits(l));
@@ -228,12 +237,13 @@ void DocumentBuild::writeDisks()
     for (qint32 disk = 1; disk <= m_state.CurrentDiskNo(); ++disk) {
         const QString folder = m_state.GenreFolder(disk, m_settings.genre);
         try {
-            CopyDtdAndStyleSheet(folder, m_buildFiles.dtdSource, m_buildFiles.dtdName, m_buildFiles.styleSheet, styleSheet);
+            CopyDtdAndStyleSheet(folder, m_buildFiles.dtdSource, m_buildFiles.dtdName, m_buildFiles.styleSheet,
+                                 styleSheet);
         } catch (const AppError&) {
             throw BuildAborted{};
         }
-        if (!SaveNohinXML(folder + QStringLiteral("/PHOTO.XML"), m_doc, QStringLiteral("photodata"), m_buildFiles.dtdName,
-                          m_buildFiles.styleSheet, save))
+        if (!SaveNohinXML(folder + QStringLiteral("/PHOTO.XML"), m_doc, QStringLiteral("photodata"),
+                          m_buildFiles.dtdName, m_buildFiles.styleSheet, save))
             throw BuildAborted{};
     }
 }

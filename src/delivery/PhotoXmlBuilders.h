@@ -48,8 +48,11 @@ bool BuildPhotoXmlHighway(Album& album, const PhotoXmlBuildFiles& files, bool wh
 // its sub-folder "003201207JH" for the expressway standards, or "sub-folder;source;name"), then the builder; a
 // failure is shown as "XML作成エラー[CreatePXml6] (" + the failure text + ")". `diskFolder` is not read.
 bool CreatePXml4(Album& album, const QString& diskFolder, bool wholeAlbum, DeliverySettings& settings,
-                 DeliveryExportState& state, const DeliveryWriterOptions& options, const DeliveryStatusCallback& status);
+                 DeliveryExportState& state, const DeliveryWriterOptions& options,
+                 const DeliveryStatusCallback& status);
 bool CreatePXml5(Album& album, const QString& diskFolder, bool wholeAlbum, DeliverySettings& settings,
-                 DeliveryExportState& state, const DeliveryWriterOptions& options, const DeliveryStatusCallback& status);
+                 DeliveryExportState& state, const DeliveryWriterOptions& options,
+                 const DeliveryStatusCallback& status);
 bool CreatePXml6(Album& album, const QString& diskFolder, bool wholeAlbum, DeliverySettings& settings,
-                 DeliveryExportState& state, const DeliveryWriterOptions& options, const DeliveryStatusCallback& status);
+                 DeliveryExportState& state, const DeliveryWriterOptions& options,
+                 const DeliveryStatusCallback& status);

@@ -51,8 +51,14 @@ class TextWrite {
 public:
     TextWrite(Format format, Album& album, bool wholeAlbum, DeliverySettings& settings, DeliveryExportState& state,
               const DeliveryWriterOptions& options, const DeliveryStatusCallback& status)
-        : m_format(format), m_album(album), m_whole(wholeAlbum), m_settings(settings), m_state(state),
-          m_options(options), m_status(status), m_files(album, state, settings.genre)
+        : m_format(format),
+          m_album(album),
+          m_whole(wholeAlbum),
+          m_settings(settings),
+          m_state(state),
+          m_options(options),
+          m_status(status),
+          m_files(album, state, settings.genre)
     {
     }
 
@@ -63,7 +69,8 @@ private:
     void line(int tabs, const QString& text) { m_lines << QString(tabs, QLatin1Char('\t')) + text; }
     void element(int tabs, const QString& name, const QString& value)
     {
-        line(tabs, QLatin1Char('<') + name + QLatin1Char('>') + EscapeDeliveryText(value) + QStringLiteral("</") + name
+        line(tabs,
+             QLatin1Char('<') + name + QLatin1Char('>') + EscapeDeliveryText(value) + QStringLiteral("</") + name
                  + QLatin1Char('>'));
     }
     void open(int tabs, const QString& name) { line(tabs, QLatin1Char('<') + name + QLatin1Char('>')); }
@@ -99,12 +106,9 @@ private:
 QString TextWrite::writerName() const
 {
     switch (m_format) {
-    case Format::V01:
-        return QStringLiteral("CreatePXml");
-    case Format::V02:
-        return QStringLiteral("CreatePXml2");
-    case Format::V02N:
-        return QStringLiteral("CreatePXml3");
+    case Format::V01: return QStringLiteral("CreatePXml");
+    case Format::V02: return QStringLiteral("CreatePXml2");
+    case Format::V02N: return QStringLiteral("CreatePXml3");
     }
     return QString();
 }
@@ -142,7 +146,8 @@ void TextWrite::writeBase(const PropertyList& base)
 
 void TextWrite::writeSoftware(const PropertyList& base)
 {
-    const QStringList names = keys({u"ソフトウェア名", u"バージョン情報", u"メーカ名", u"メーカ連絡先", u"ソフトメーカ用TAG"});
+    const QStringList names =
+        keys({u"ソフトウェア名", u"バージョン情報", u"メーカ名", u"メーカ連絡先", u"ソフトメーカ用TAG"});
     open(1, QStringLiteral("ソフトウェア情報"));
     for (const PropertyPtr& p : base) {
         if (!names.contains(p->key()))
@@ -188,12 +193,17 @@ void TextWrite::writeWorks()
     open(1, QStringLiteral("工事情報"));
     open(2, QStringLiteral("工事件名等"));
     if (m_format == Format::V02)
-        writeAlbumItems(3, keys({u"発注年度", u"工事番号", u"工事名称", u"工事箇所", u"工期開始日", u"工期終了日", u"河川路線名等"}),
-                        {{QStringLiteral("河川路線名等"), QStringLiteral("河川-路線名等")}});
+        writeAlbumItems(
+            3,
+            keys({u"発注年度", u"工事番号", u"工事名称", u"工事箇所", u"工期開始日", u"工期終了日", u"河川路線名等"}),
+            {{QStringLiteral("河川路線名等"), QStringLiteral("河川-路線名等")}});
     else
-        writeAlbumItems(3, keys({u"発注年度", u"案件番号", u"工事名称", u"工事箇所", u"工期開始日", u"工期終了日", u"路線水系名等"}));
+        writeAlbumItems(
+            3,
+            keys({u"発注年度", u"案件番号", u"工事名称", u"工事箇所", u"工期開始日", u"工期終了日", u"路線水系名等"}));
     close(2, QStringLiteral("工事件名等"));
-    albumGroup(2, QStringLiteral("発注者情報"), keys({u"発注者-大分類", u"発注者-中分類", u"発注者-小分類", u"発注者コード"}));
+    albumGroup(2, QStringLiteral("発注者情報"),
+               keys({u"発注者-大分類", u"発注者-中分類", u"発注者-小分類", u"発注者コード"}));
     albumGroup(2, QStringLiteral("請負者情報"), keys({u"請負者名", u"請負者コード"}));
     writeAlbumItems(2, keys({u"請負者備考"}));
     close(1, QStringLiteral("工事情報"));
@@ -202,7 +212,8 @@ void TextWrite::writeWorks()
 void TextWrite::prepareItems(const Photo& photo)
 {
     const bool text02 = m_format != Format::V01;
-    const DeliveryFiles::DrawingForm form = text02 ? DeliveryFiles::DrawingForm::AsDrawing : DeliveryFiles::DrawingForm::AsPhoto;
+    const DeliveryFiles::DrawingForm form =
+        text02 ? DeliveryFiles::DrawingForm::AsDrawing : DeliveryFiles::DrawingForm::AsPhoto;
     const QStringList oldDrawings = keys({u"参考図1", u"参考図2", u"参考図3"});
     QList<PhotoItem>& items = m_items.items();
     for (PhotoItem& i : items) {
@@ -222,8 +233,9 @@ void TextWrite::prepareItems(const Photo& photo)
             if (!m_mimes.isEmpty()) {
                 const int n = i.name.right(3).toInt();
                 if (n < 1 || n > m_mimes.size())
-                    throw AppError(kErrPathAccess, QStringLiteral("参考図MIMEの番号が参考図の数を超えています。(") + i.name
-                                                       + QLatin1Char(')'));
+                    throw AppError(kErrPathAccess,
+                                   QStringLiteral("参考図MIMEの番号が参考図の数を超えています。(") + i.name
+                                       + QLatin1Char(')'));
                 i.value = m_mimes[n - 1];
             }
         } else if (oldDrawings.contains(i.name)) {
@@ -280,7 +292,8 @@ void TextWrite::writePhoto()
 {
     open(1, QStringLiteral("写真情報"));
     itemGroup(2, QStringLiteral("写真ファイル情報"),
-              keys({u"シリアル番号", u"写真ファイル名", u"写真ファイル日本語名", u"メディア番号", u"写真MIME", u"写真情報予備"}));
+              keys({u"シリアル番号", u"写真ファイル名", u"写真ファイル日本語名", u"メディア番号", u"写真MIME",
+                    u"写真情報予備"}));
 
     open(2, QStringLiteral("撮影工種区分"));
     const bool optionalKinds = m_format == Format::V02 && kOptionalKindTemplates.contains(m_album.TemplateName());
@@ -388,7 +401,8 @@ bool TextWrite::run()
         for (qint32 disk = 1; disk <= m_state.CurrentDiskNo(); ++disk) {
             const QString folder = m_state.GenreFolder(disk, m_settings.genre);
             if (disk > 1 && !platform::writeFileAtomic(folder + QStringLiteral("/PHOTO.XML"), bytes))
-                throw AppError(kErrPathAccess, QStringLiteral("PHOTO.XMLを書き込めません。(") + folder + QLatin1Char(')'));
+                throw AppError(kErrPathAccess,
+                               QStringLiteral("PHOTO.XMLを書き込めません。(") + folder + QLatin1Char(')'));
             CopyDtdAndStyleSheet(folder, dtdSource, m_settings.DTDFile, m_settings.XSLName, styleSheet);
         }
         if (m_files.hasFailures()) {
@@ -420,20 +434,11 @@ QString EscapeDeliveryText(const QString& value)
     const QList<uint> codePoints = value.toUcs4();
     for (const uint c : codePoints) {
         switch (c) {
-        case '&':
-            out += QStringLiteral("&amp;");
-            continue;
-        case '<':
-            out += QStringLiteral("&lt;");
-            continue;
-        case '>':
-            out += QStringLiteral("&gt;");
-            continue;
-        case '"':
-            out += QStringLiteral("&quot;");
-            continue;
-        default:
-            break;
+        case '&': out += QStringLiteral("&amp;"); continue;
+        case '<': out += QStringLiteral("&lt;"); continue;
+        case '>': out += QStringLiteral("&gt;"); continue;
+        case '"': out += QStringLiteral("&quot;"); continue;
+        default: break;
         }
         if (!isXmlChar(char32_t(c)))
             continue;

@@ -20,9 +20,11 @@ struct DeliverySettings;
 bool CreatePXml(Album& album, const QString& diskFolder, bool wholeAlbum, DeliverySettings& settings,
                 DeliveryExportState& state, const DeliveryWriterOptions& options, const DeliveryStatusCallback& status);
 bool CreatePXml2(Album& album, const QString& diskFolder, bool wholeAlbum, DeliverySettings& settings,
-                 DeliveryExportState& state, const DeliveryWriterOptions& options, const DeliveryStatusCallback& status);
+                 DeliveryExportState& state, const DeliveryWriterOptions& options,
+                 const DeliveryStatusCallback& status);
 bool CreatePXml3(Album& album, const QString& diskFolder, bool wholeAlbum, DeliverySettings& settings,
-                 DeliveryExportState& state, const DeliveryWriterOptions& options, const DeliveryStatusCallback& status);
+                 DeliveryExportState& state, const DeliveryWriterOptions& options,
+                 const DeliveryStatusCallback& status);
 
 // A value as the text writers put it between tags: &, <, > and " as entity references, characters code page 932
 // cannot hold as numeric character references, characters XML cannot hold left out.

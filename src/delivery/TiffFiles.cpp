@@ -125,8 +125,8 @@ bool WriteTiffGroup4(const QString& source, const QString& target, QString* reas
         TIFFGetField(in.get(), TIFFTAG_PHOTOMETRIC, &photometric);
         if (bits * samples != 1)
             return fail(QStringLiteral("1ビットのTIFFファイルではありません。"));
-        if (!TIFFGetField(in.get(), TIFFTAG_IMAGEWIDTH, &page.width) || !TIFFGetField(in.get(), TIFFTAG_IMAGELENGTH, &page.height)
-            || page.width == 0 || page.height == 0)
+        if (!TIFFGetField(in.get(), TIFFTAG_IMAGEWIDTH, &page.width)
+            || !TIFFGetField(in.get(), TIFFTAG_IMAGELENGTH, &page.height) || page.width == 0 || page.height == 0)
             return fail(QStringLiteral("TIFFファイルの大きさを読み取れません。"));
         page.rowBytes = (qsizetype(page.width) + 7) / 8;
         page.bits.assign(size_t(page.rowBytes) * page.height, 0);

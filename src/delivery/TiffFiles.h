@@ -6,8 +6,8 @@
 #include <QtGlobal>
 
 struct TiffFileInfo {
-    bool ok = false;        // the file reads as TIFF
-    int bitsPerPixel = 0;   // bits per sample times samples per pixel of the first page
+    bool ok = false;         // the file reads as TIFF
+    int bitsPerPixel = 0;    // bits per sample times samples per pixel of the first page
     quint16 compression = 0; // libtiff's compression code (COMPRESSION_CCITTFAX4 = 4)
 
     bool isGroup4() const;

@@ -1,8 +1,8 @@
 #include "launcher/fSplash.h"
 
-#include "common/FormHelpers.h"
+#include "ui/FormHelpers.h"
 #include "common/Twips.h"
-#include "common/frm_Copy.h"
+#include "ui/frm_Copy.h"
 #include "launcher/UC_Download.h"
 
 #include <QCloseEvent>

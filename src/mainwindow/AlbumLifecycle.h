@@ -3,7 +3,7 @@
 // answer, the texts of the lifecycle's questions and messages, the names an album's files get, the environment
 // a choice loads, and two start-up services the "new album" command calls again (the automatic first folders and
 // the customer edition's list data).
-#include "common/StartMenu.h"
+#include "startmenu/StartMenu.h"
 
 #include <QString>
 #include <QStringList>

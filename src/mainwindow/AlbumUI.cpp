@@ -5,7 +5,6 @@
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/DiagnosticLog.h"
-#include "common/FormHelpers.h"
 #include "common/MessageSeam.h"
 #include "common/Twips.h"
 #include "mainwindow/CommandKeys.h"
@@ -17,6 +16,8 @@
 #include "photolist/PhotoListManager.h"
 #include "photolist/TempPhotoFolderCtl.h"
 #include "platform/Paths.h"
+#include "ui/FormHelpers.h"
+#include "ui/frm_Progress.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,8 +6,8 @@
 //
 // Commands whose parts of the program are not there yet are present and disabled: their key has no action in
 // the dispatcher (or their menu item none of its own). Giving the key an action enables them.
-#include "common/StartMenu.h"
 #include "mainwindow/CommandDispatcher.h"
+#include "startmenu/StartMenu.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -22,6 +22,7 @@ class ListPhotoFolderCtl;
 class PhotoListManager;
 class PaneRelays;
 class Photo;
+class ProgressSink;
 class Property;
 class QAction;
 class QMenu;
@@ -30,6 +31,7 @@ class QStatusBar;
 class QToolBar;
 class SortPhotoFolderCtl;
 class TempPhotoFolderCtl;
+class frm_Progress;
 struct MenuItemSpec;
 struct ToolButtonSpec;
 enum class MenuPreStep;
@@ -181,6 +183,8 @@ private:
     bool openAlbumFile(const QString& file);
     bool createAlbumFiles();
     void fatalStop();
+    // The progress window of an album's load (made once, kept hidden between loads).
+    ProgressSink* loadProgressWindow();
     void Command_FileExit();
     void Command_TmpVisible();
     void showUnsortedBox(bool visible);
@@ -209,6 +213,7 @@ private:
     std::unique_ptr<Album> m_album;
     std::unique_ptr<AlbumPersisterQma> m_persister; // bound to the open album's file
     std::unique_ptr<PhotoListManager> m_intake;
+    std::unique_ptr<frm_Progress> m_loadProgress;
     StartMenuRunner m_startMenuRunner;
     StartMenuResult m_menuAnswer;
     QString m_commandLine;

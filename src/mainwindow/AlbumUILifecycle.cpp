@@ -4,7 +4,6 @@
 // At most one album is open. Every close saves it silently; the close question is asked unless the open mode is 9.
 // An open or a creation that fails leaves no album, no database connection and no album values behind, and the
 // open mode -1 makes the start-up and "FileNew" show the start menu again.
-#include "common/FormHelpers.h"
 #include "mainwindow/AlbumUI.h"
 
 #include "album/Album.h"
@@ -18,19 +17,23 @@
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
-#include "common/RecentFiles.h"
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
-#include "common/frm_Menu.h"
 #include "mainwindow/AlbumLifecycle.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
+#include "startmenu/RecentFiles.h"
+#include "startmenu/frm_Menu.h"
+#include "ui/FormHelpers.h"
+#include "ui/frm_Copy.h"
+#include "ui/frm_Progress.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 
 #include <optional>
 
@@ -274,7 +277,6 @@ void AlbumUI::closeAlbumNow()
         Hourglass hourglass;
         AlbumPersisterQma persister;
         persister.setConnectionString(AlbumFilePath());
-        persister.setProgressOwner(this);
         // The silent save: the settings file is rewritten whether or not anything changed (the persister shows its
         // own message when it cannot write).
         try {
@@ -399,7 +401,7 @@ bool AlbumUI::createAlbumFiles()
 
         m_persister = std::make_unique<AlbumPersisterQma>();
         m_persister->setConnectionString(file);
-        m_persister->setProgressOwner(this);
+        m_persister->setProgressSink(loadProgressWindow());
         if (!m_album->InitSave(*m_persister))
             throw StepFailure{QStringLiteral("アルバムファイル") + file + QStringLiteral("を作成出来ませんでした")};
 
@@ -518,7 +520,7 @@ bool AlbumUI::openAlbumFile(const QString& fileName)
     try {
         m_persister = std::make_unique<AlbumPersisterQma>();
         m_persister->setConnectionString(file);
-        m_persister->setProgressOwner(this);
+        m_persister->setProgressSink(loadProgressWindow());
         // The album and database code show why an open fails (a database in use included).
         if (!m_album->openAlbum(*m_persister))
             return false;
@@ -628,7 +630,7 @@ bool AlbumUI::saveAlbumInPlace()
     QCoreApplication::processEvents();
     if (!m_persister) {
         m_persister = std::make_unique<AlbumPersisterQma>();
-        m_persister->setProgressOwner(this);
+        m_persister->setProgressSink(loadProgressWindow());
     }
     // In place: the album file of the open, whatever an earlier "save as" asked for.
     m_persister->setConnectionString(AlbumFilePath());
@@ -672,7 +674,8 @@ void AlbumUI::Command_FileSaveAs()
 
     // Then the whole album (settings file, files folder, database) under the new name; the window goes on with the
     // copy. A copy that was declined or failed leaves the open album as it is.
-    if (CopyAlbumTo(AlbumFilePath(), target) != AlbumCopyResult::Copied)
+    frm_Copy copyWindow;
+    if (CopyAlbumTo(AlbumFilePath(), target, &copyWindow) != AlbumCopyResult::Copied)
         return;
     const QString original = AlbumFilePath();
     const int mode = g.AlbumOpenMode;
@@ -709,7 +712,8 @@ void AlbumUI::SaveAlbumCopyAs()
     persister.setConnectionString(AlbumFilePath());
     if (!m_album->SavePro(persister, 0))
         return;
-    CopyAlbumTo(AlbumFilePath(), target);
+    frm_Copy copyWindow;
+    CopyAlbumTo(AlbumFilePath(), target, &copyWindow);
 }
 
 void AlbumUI::SaveAsTemplate()
@@ -730,7 +734,8 @@ void AlbumUI::SaveAsTemplate()
     persister.setConnectionString(AlbumFilePath());
     if (!m_album->SavePro(persister, 0))
         return;
-    CreateUserTemplate(AlbumFilePath(), target);
+    frm_Copy copyWindow;
+    CreateUserTemplate(AlbumFilePath(), target, &copyWindow);
 }
 
 bool AlbumUI::SaveTemplateAsAlbum(const QString& templatePath)
@@ -746,10 +751,20 @@ bool AlbumUI::SaveTemplateAsAlbum(const QString& templatePath)
         return false;
     target = WithAlbumExtension(target, QStringLiteral(".qma"));
     // Only a finished copy can be opened as the new album.
-    if (CopyAlbumTo(AlbumFilePath(), target) != AlbumCopyResult::Copied)
+    frm_Copy copyWindow;
+    if (CopyAlbumTo(AlbumFilePath(), target, &copyWindow) != AlbumCopyResult::Copied)
         return false;
     Glob().TemplateCopyPath = target;
     return true;
+}
+
+ProgressSink* AlbumUI::loadProgressWindow()
+{
+    if (!m_loadProgress) {
+        m_loadProgress = std::make_unique<frm_Progress>(this);
+        m_loadProgress->Cmd_Cancel->hide(); // a load cannot be interrupted
+    }
+    return m_loadProgress.get();
 }
 
 void AlbumUI::PruneReceivedMails()

@@ -4,13 +4,13 @@
 #include "album/PhotoList.h"
 #include "common/AppState.h"
 #include "common/DiagnosticLog.h"
-#include "common/FormHelpers.h"
 #include "common/MessageSeam.h"
-#include "common/PanelWidgets.h"
-#include "common/frm_Progress.h"
 #include "mainwindow/FolderTreeModel.h"
 #include "mainwindow/FolderTreeRules.h"
 #include "mainwindow/FolderTreeView.h"
+#include "ui/FormHelpers.h"
+#include "ui/PanelWidgets.h"
+#include "ui/frm_Progress.h"
 
 #include <QAction>
 #include <QApplication>

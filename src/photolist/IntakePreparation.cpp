@@ -1,6 +1,7 @@
 #include "photolist/IntakePreparation.h"
 
 #include "common/FileFunctions.h"
+#include "common/ImageMetadata.h"
 #include "common/StringFunctions.h"
 #include "photolist/PhotoImaging.h"
 
@@ -96,7 +97,7 @@ PreparedPhoto PreparePhotoFile(const QString& path, const QString& photoFolder, 
     if (!read.ok || !read.damage.isEmpty() || (isJpeg && !PhotoImaging::IsJpegComplete(data, size)))
         return refuse(p, fileName + QStringLiteral(" は壊れているため取り込めません"));
 
-    p.exifDateText = PhotoImaging::ReadExifDateText(data, size);
+    p.exifDateText = ReadExifDateText(data, size);
     p.stagedPhoto = stageCopy(data, size, photoFolder, p.sourceModified);
     if (p.stagedPhoto.isEmpty())
         return refuse(p, fileName + QStringLiteral(" をアルバムにコピーできませんでした"), QString());

@@ -14,12 +14,6 @@
 #include <cstring>
 #include <mutex>
 
-// Exiv2 0.27 still declares std::auto_ptr in its headers.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <exiv2/exiv2.hpp>
-#pragma GCC diagnostic pop
-
 namespace PhotoImaging {
 
 namespace {
@@ -73,50 +67,6 @@ private:
     QStringList m_messages;
     QStringList* m_previous = nullptr;
 };
-
-// ---- Exiv2 ------------------------------------------------------------------------------------------------------
-
-std::mutex g_xmpMutex;
-
-void xmpLock(void* data, bool lockUnlock)
-{
-    auto* m = static_cast<std::mutex*>(data);
-    if (lockUnlock)
-        m->lock();
-    else
-        m->unlock();
-}
-
-} // namespace
-
-// Exiv2 parses the XMP packet of a file while it reads the Exif data; its XMP toolkit needs a lock when several
-// threads read at once (registered only by the first initialisation), and its log would print every oddity of a
-// camera file.
-void PrepareMetadataReading()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize(xmpLock, &g_xmpMutex);
-    });
-}
-
-namespace {
-
-QString exifDateText(Exiv2::Image& image)
-{
-    image.readMetadata();
-    Exiv2::ExifData& exif = image.exifData();
-    for (const char* key : {"Exif.Photo.DateTimeOriginal", "Exif.Image.DateTime"}) {
-        const auto it = exif.findKey(Exiv2::ExifKey(key));
-        if (it == exif.end())
-            continue;
-        const QString text = QString::fromStdString(it->toString());
-        if (!text.isEmpty())
-            return text;
-    }
-    return {};
-}
 
 // ---- Reading ---------------------------------------------------------------------------------------------------
 
@@ -284,34 +234,6 @@ bool ContentMatchesExtension(const QByteArray& format, const QString& extension)
     if (f == QLatin1String("ico") || f == QLatin1String("cur"))
         return ext == QLatin1String("ico") || ext == QLatin1String("cur");
     return f == ext;
-}
-
-QString ReadExifDateText(const char* data, qsizetype size)
-{
-    if (!data || size <= 0)
-        return {};
-    PrepareMetadataReading();
-    try {
-        auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(data), static_cast<long>(size));
-        if (!image.get())
-            return {};
-        return exifDateText(*image);
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
-QString ReadExifDateText(const QString& path)
-{
-    PrepareMetadataReading();
-    try {
-        auto image = Exiv2::ImageFactory::open(std::string(QFile::encodeName(path).constData()));
-        if (!image.get())
-            return {};
-        return exifDateText(*image);
-    } catch (const std::exception&) {
-        return {};
-    }
 }
 
 QString ShootingDateFromExif(const QString& exifText)

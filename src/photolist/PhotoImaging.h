@@ -1,7 +1,8 @@
 #pragma once
 // The image work of the photo intake: thumbnails (a white square canvas with the photo fitted and centred, saved
 // as a 24-bit BMP), the scaled decoding that makes them without decoding the full photo, the damage and content
-// tests a photo must pass before it is taken in, and the Exif shooting date.
+// tests a photo must pass before it is taken in, and the shooting date of an Exif date text (read by
+// common/ImageMetadata.h).
 //
 // Everything here is reentrant: the intake runs it on a thread pool, one photo per task.
 #include <QByteArray>
@@ -69,15 +70,6 @@ bool IsJpegComplete(const char* data, qsizetype size);
 // (without the dot, any case): jpeg content as jpg or jpeg, tiff as tif or tiff, ico and cur as either, and any
 // other format only under its own name.
 bool ContentMatchesExtension(const QByteArray& format, const QString& extension);
-
-// Readies the metadata library for reading on several threads at once. Call it on the main thread before any
-// other metadata read of the run (the intake service does so when it is made); the readers below call it too.
-void PrepareMetadataReading();
-
-// The Exif date text of an image: DateTimeOriginal, or when that is missing or empty DateTime; "" when the image
-// has neither or its metadata cannot be read.
-QString ReadExifDateText(const char* data, qsizetype size);
-QString ReadExifDateText(const QString& path);
 
 // The shooting date of an Exif date text ("YYYY:MM:DD HH:MM:SS"): "YYYY-MM-DD" from characters 1-4, 6-7 and 9-10.
 // "" when the text is shorter than 10 characters or those characters give no real date (blank or zero dates

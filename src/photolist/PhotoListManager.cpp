@@ -7,6 +7,7 @@
 #include "common/AppState.h"
 #include "common/DiagnosticLog.h"
 #include "common/FileFunctions.h"
+#include "common/ImageMetadata.h"
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
 #include "photolist/PhotoImaging.h"
@@ -90,7 +91,7 @@ PhotoListManager::PhotoListManager(QObject* parent)
     const int threads = qMax(1, QThread::idealThreadCount());
     m_pool->setMaxThreadCount(threads);
     m_lookahead = qMax(2, 2 * threads);
-    PhotoImaging::PrepareMetadataReading();
+    PrepareMetadataReading();
 }
 
 PhotoListManager::~PhotoListManager()

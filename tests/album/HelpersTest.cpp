@@ -1,6 +1,9 @@
-#include "album/OrvaneMainHelpers.h"
-#include "common/AppState.h"
-#include "common/MessageSeam.h"
+// Small album helpers: the attribute column of a key, the drawing grid copied into attributes, and the database
+// path of an album file.
+#include "album/AlbumDatabase.h"
+#include "album/AlbumDatabasePhotos.h"
+#include "album/Draft.h"
+#include "album/PropertyList.h"
 
 #include "TestSupport.h"
 
@@ -10,26 +13,17 @@
 
 namespace {
 
-TEST(OrvaneMainHelpers, ToCrLfAndCountCR)
-{
-    EXPECT_EQ(OrvaneMain::ToCrLf("a\nb\r\nc"), "a\r\nb\r\nc");
-    EXPECT_EQ(OrvaneMain::ToCrLf("\n"), "\r\n");
-    EXPECT_EQ(OrvaneMain::ToCrLf("a\rb"), "a\rb");
-    EXPECT_EQ(OrvaneMain::ToCrLf("\n\n"), "\r\n\r\n");
-    EXPECT_EQ(OrvaneMain::CountCR("a\r\nb\rc"), 2);
-}
-
 // Drawing items have no column of their own.
-TEST(OrvaneMainHelpers, GetPropertyColumnKeySkipsDrawingItems)
+TEST(AlbumHelpers, GetPropertyColumnKeySkipsDrawingItems)
 {
     PropertyList list;
     for (const char* k : {"写真ファイル名", "参考図ファイル名001", "写真タイトル", "記録形式001", "付加情報予備001", "工種"})
         list.Add()->setKey(QString::fromUtf8(k));
-    EXPECT_EQ(OrvaneMain::GetPropertyColumnKey(list, "写真ファイル名"), "PCol1");
-    EXPECT_EQ(OrvaneMain::GetPropertyColumnKey(list, "写真タイトル"), "PCol2");
-    EXPECT_EQ(OrvaneMain::GetPropertyColumnKey(list, "工種"), "PCol3");
-    EXPECT_EQ(OrvaneMain::GetPropertyColumnKey(list, "参考図ファイル名001"), "");
-    EXPECT_EQ(OrvaneMain::GetPropertyColumnKey(list, "missing"), "");
+    EXPECT_EQ(GetPropertyColumnKey(list, "写真ファイル名"), "PCol1");
+    EXPECT_EQ(GetPropertyColumnKey(list, "写真タイトル"), "PCol2");
+    EXPECT_EQ(GetPropertyColumnKey(list, "工種"), "PCol3");
+    EXPECT_EQ(GetPropertyColumnKey(list, "参考図ファイル名001"), "");
+    EXPECT_EQ(GetPropertyColumnKey(list, "missing"), "");
 }
 
 class AlbumDbPath : public ::testing::Test {
@@ -37,35 +31,33 @@ protected:
     testsupport::CleanState state;
 };
 
-TEST_F(AlbumDbPath, AccdbThenMdbReplacingTheExtensionOnly)
+// The one rule: "<name>.db" in the files folder of the album's kind; only the album's own extension is replaced.
+TEST_F(AlbumDbPath, TheDatabaseIsNamedAfterTheAlbumInItsFilesFolder)
 {
     // The album lies in a folder whose own name contains ".accdb".
     const QString folder = state.dir() + "/old.accdb";
     const QString album = folder + "/B.qma";
-    EXPECT_EQ(OrvaneMain::GetAlbumDbPath(album), folder + "/B.Files/B.mdb");
+    EXPECT_EQ(GetAlbumDbPath(album, false), folder + "/B.Files/B.db");
 
-    testsupport::writeFile(folder + "/B.Files/B.mdb", "x");
-    EXPECT_EQ(OrvaneMain::GetAlbumDbPath(album), folder + "/B.Files/B.mdb");
+    testsupport::writeFile(folder + "/B.Files/B.db", "x");
+    EXPECT_EQ(GetAlbumDbPath(album, false), folder + "/B.Files/B.db");
 
-    testsupport::writeFile(folder + "/B.Files/B.accdb", "x");
-    EXPECT_EQ(OrvaneMain::GetAlbumDbPath(album), folder + "/B.Files/B.accdb");
-
-    Glob().IsGeneralAlbum = true;
-    testsupport::writeFile(folder + "/BI.Files/B.accdb", "x");
-    EXPECT_EQ(OrvaneMain::GetAlbumDbPath(folder + "/B.qmb"), folder + "/BI.Files/B.accdb");
-    EXPECT_EQ(OrvaneMain::GetAlbumDbPath(""), "");
+    testsupport::writeFile(folder + "/BI.Files/B.db", "x");
+    EXPECT_EQ(GetAlbumDbPath(folder + "/B.qmb", true), folder + "/BI.Files/B.db");
+    EXPECT_EQ(GetAlbumDbPath("", false), "");
+    EXPECT_EQ(GetAlbumDbPath("  ", true), "");
 }
 
 // An album written on Windows: a stored path with "\" and a database whose name differs in case.
 TEST_F(AlbumDbPath, FindsTheFileWhateverItsCase)
 {
-    testsupport::writeFile(state.dir() + "/B.Files/b.ACCDB", "x");
+    testsupport::writeFile(state.dir() + "/B.Files/b.DB", "x");
     QString stored = state.dir() + "\\B.qma";
-    EXPECT_EQ(OrvaneMain::GetAlbumDbPath(stored), state.dir() + "/B.Files/b.ACCDB");
+    EXPECT_EQ(GetAlbumDbPath(stored, false), state.dir() + "/B.Files/b.DB");
 }
 
 // Each column goes to the attribute named by the prefix and the last three characters of its row-6 text.
-TEST(OrvaneMainHelpers, ReadDraftPropertiesCopiesOneGridRow)
+TEST(AlbumHelpers, ReadDraftPropertiesCopiesOneGridRow)
 {
     QStandardItemModel grid(6, 2);
     grid.setItem(5, 0, new QStandardItem("copy 001"));
@@ -75,35 +67,11 @@ TEST(OrvaneMainHelpers, ReadDraftPropertiesCopiesOneGridRow)
     PropertyList list;
     list.Add()->setKey("記録形式001");
     list.Add()->setKey("記録形式002");
-    EXPECT_TRUE(OrvaneMain::ReadDraftProperties(grid, list, "記録形式", 2));
+    EXPECT_TRUE(ReadDraftProperties(grid, list, "記録形式", 2));
     EXPECT_EQ(list.Item("記録形式001")->text(), "JPG");
     EXPECT_EQ(list.Item("記録形式002")->text(), "PDF");
     grid.item(5, 1)->setText("copy 003");
-    EXPECT_FALSE(OrvaneMain::ReadDraftProperties(grid, list, "記録形式", 2));
-}
-
-TEST_F(AlbumDbPath, LoadDocTypeGivesTheDocumentType)
-{
-    ScriptedMessageSeam seam;
-    const QString path = state.dir() + "/d.xml";
-    testsupport::writeFile(path, "<?xml version=\"1.0\"?>\n<!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\">\n<photodata/>");
-    const XmlNode type = OrvaneMain::LoadDocType(path); // the DTD file is not looked for
-    ASSERT_FALSE(type.isNull());
-    EXPECT_EQ(type.name(), "photodata");
-    testsupport::writeFile(path, "<photodata>");
-    EXPECT_TRUE(OrvaneMain::LoadDocType(path).isNull());
-    EXPECT_EQ(seam.messages().size(), 1);
-}
-
-TEST(OrvaneMainHelpers, AutoScrollNearTheEdges)
-{
-    struct Case { int y, height, lines, pause; };
-    for (const Case& c : {Case{0, 200, 0, 0}, Case{10, 200, -1, 5}, Case{100, 200, 0, 0}, Case{196, 200, 1, 2},
-                          Case{200, 200, 0, 0}, Case{3, 4, 0, 0}}) {
-        const auto step = OrvaneMain::AutoScrollDecision(c.y, c.height);
-        EXPECT_EQ(step.lines, c.lines) << c.y << "/" << c.height;
-        EXPECT_EQ(step.pauseMs, c.pause) << c.y << "/" << c.height;
-    }
+    EXPECT_FALSE(ReadDraftProperties(grid, list, "記録形式", 2));
 }
 
 } // namespace

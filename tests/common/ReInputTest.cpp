@@ -6,8 +6,6 @@
 #include "TestSupport.h"
 
 #include <QDir>
-#include <QFontMetrics>
-#include <QListWidget>
 
 #include <gtest/gtest.h>
 
@@ -117,21 +115,6 @@ TEST(ReInputList, PrefixMatchesAndListHeight)
     EXPECT_EQ(ReInputListLines(2), 3);
     EXPECT_EQ(ReInputListLines(12), 13);
     EXPECT_EQ(ReInputListLines(20), 13);
-
-    testsupport::CleanState state;
-    Glob().InputHistory = std::make_shared<ReInput>();
-    for (int i = 0; i < 20; ++i)
-        Glob().InputHistory->Add("item" + QString::number(i));
-    Glob().InputHistory->Add("other");
-    QListWidget list;
-    const QFont font = list.font();
-    ShowReInputList(&list, "item", font);
-    EXPECT_EQ(list.count(), 20);
-    EXPECT_FALSE(list.isHidden());
-    EXPECT_EQ(list.height(), 13 * QFontMetrics(font).height());
-    ShowReInputList(&list, "zzz", font);
-    EXPECT_EQ(list.count(), 0);
-    EXPECT_TRUE(list.isHidden());
 }
 
 } // namespace

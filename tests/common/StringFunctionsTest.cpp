@@ -207,3 +207,12 @@ TEST(StringFunctions, ArraysAndVersion)
     EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d+\\.\\d+$").match(version).hasMatch()) << version.toStdString();
     EXPECT_EQ(GetField(version, ".", 1).toInt(), PICTORUM_VERSION_MAJOR);
 }
+
+TEST(StringFunctions, ToCrLfAndCountCR)
+{
+    EXPECT_EQ(ToCrLf("a\nb\r\nc"), "a\r\nb\r\nc");
+    EXPECT_EQ(ToCrLf("\n"), "\r\n");
+    EXPECT_EQ(ToCrLf("a\rb"), "a\rb");
+    EXPECT_EQ(ToCrLf("\n\n"), "\r\n\r\n");
+    EXPECT_EQ(CountCR("a\r\nb\rc"), 2);
+}

@@ -1,5 +1,6 @@
 #include "common/AppState.h"
 #include "common/Branding.h"
+#include "common/ImageMetadata.h"
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
 #include "common/XmlHelpers.h"
@@ -556,6 +557,18 @@ TEST_F(XmlTest, HandlesOutliveTreeChanges)
     other.documentElement().appendChild(kept);
     EXPECT_EQ(other.documentElement().xml(), "<o><b>2</b></o>");
     EXPECT_THROW(kept.appendChild(kept), XmlError);
+}
+
+TEST_F(XmlTest, LoadDocTypeGivesTheDocumentType)
+{
+    const QString path = dir() + "/d.xml";
+    testsupport::writeFile(path, "<?xml version=\"1.0\"?>\n<!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\">\n<photodata/>");
+    const XmlNode type = LoadDocType(path); // the DTD file is not looked for
+    ASSERT_FALSE(type.isNull());
+    EXPECT_EQ(type.name(), "photodata");
+    testsupport::writeFile(path, "<photodata>");
+    EXPECT_TRUE(LoadDocType(path).isNull());
+    EXPECT_EQ(seam.messages().size(), 1);
 }
 
 } // namespace

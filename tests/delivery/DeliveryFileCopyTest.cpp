@@ -52,7 +52,8 @@ TEST_F(FileCopy, PhotosOtherThanJpgBecomeJpegAndJpgIsCopiedUnchanged)
 {
     const QByteArray jpg = encodeImage(colourImage(20, 10, qRgb(10, 200, 10)), "JPG");
     testsupport::writeFile(root + QStringLiteral("/src/a.JPG"), jpg);
-    testsupport::writeFile(root + QStringLiteral("/src/b.bmp"), encodeImage(colourImage(20, 10, qRgb(200, 10, 10)), "BMP"));
+    testsupport::writeFile(root + QStringLiteral("/src/b.bmp"),
+                           encodeImage(colourImage(20, 10, qRgb(200, 10, 10)), "BMP"));
     testsupport::writeFile(root + QStringLiteral("/src/c.jpeg"), jpg);
     ASSERT_TRUE(CopyXMLPhotoFile(root + QStringLiteral("/src/a.JPG"), out + QStringLiteral("/P1.JPG")));
     EXPECT_EQ(testsupport::readFile(out + QStringLiteral("/P1.JPG")), jpg);
@@ -81,7 +82,8 @@ TEST_F(FileCopy, DrawingsOfOtherKinds)
     QDir().mkpath(root + QStringLiteral("/src"));
     ASSERT_TRUE(colour.save(root + QStringLiteral("/src/colour.tif"), "TIFF"));
     bool ok = false;
-    EXPECT_EQ(CopyXMLDraftFile(root + QStringLiteral("/src/colour.tif"), out + QStringLiteral("/D1.JPG"), &ok), "D1.JPG");
+    EXPECT_EQ(CopyXMLDraftFile(root + QStringLiteral("/src/colour.tif"), out + QStringLiteral("/D1.JPG"), &ok),
+              "D1.JPG");
     EXPECT_TRUE(ok);
     EXPECT_EQ(QImageReader(out + QStringLiteral("/D1.JPG")).format(), "jpeg");
     testsupport::writeFile(root + QStringLiteral("/src/plan.pdf"), "%PDF-1.4");

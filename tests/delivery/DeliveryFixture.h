@@ -54,46 +54,59 @@ struct Item {
     bool exported = true;
     bool multi = false;
 };
-inline Item local(const QString& key, const QString& value = QString()) { return {key, value, false, false}; }
-inline Item drawing(const QString& key, bool exported = true) { return {key, QString(), exported, true}; }
+inline Item local(const QString& key, const QString& value = QString())
+{
+    return {key, value, false, false};
+}
+inline Item drawing(const QString& key, bool exported = true)
+{
+    return {key, QString(), exported, true};
+}
 
 inline QString listXml(const QString& name, const QList<Item>& items)
 {
     QList<albumfile::Item> attributes;
     for (const Item& i : items)
-        attributes << albumfile::item(i.key, i.key, i.value,
-                                      {{QStringLiteral("ExportXML"), i.exported ? QStringLiteral("True") : QStringLiteral("False")},
-                                       {QStringLiteral("MultiValue"), i.multi ? QStringLiteral("True") : QStringLiteral("False")}});
+        attributes << albumfile::item(
+            i.key, i.key, i.value,
+            {{QStringLiteral("ExportXML"), i.exported ? QStringLiteral("True") : QStringLiteral("False")},
+             {QStringLiteral("MultiValue"), i.multi ? QStringLiteral("True") : QStringLiteral("False")}});
     return albumfile::listXml(name, attributes);
 }
 
 // A template file in the installation's form.
-inline void writeTemplate(const QString& path, const QList<Item>& base, const QList<Item>& album, const QList<Item>& photo)
+inline void writeTemplate(const QString& path, const QList<Item>& base, const QList<Item>& album,
+                          const QList<Item>& photo)
 {
-    testsupport::writeCp932(path, QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<OrvaneTemplate>\r\n")
-                                      + QStringLiteral("\t<Nohin encoding=\"shift_jis\"/>\r\n")
-                                      + listXml(QStringLiteral("BasePropertyList"), base)
-                                      + listXml(QStringLiteral("AlbumPropertyList"), album)
-                                      + listXml(QStringLiteral("PhotoPropertyList"), photo)
-                                      + QStringLiteral("</OrvaneTemplate>\r\n"));
+    testsupport::writeCp932(
+        path,
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<OrvaneTemplate>\r\n")
+            + QStringLiteral("\t<Nohin encoding=\"shift_jis\"/>\r\n")
+            + listXml(QStringLiteral("BasePropertyList"), base) + listXml(QStringLiteral("AlbumPropertyList"), album)
+            + listXml(QStringLiteral("PhotoPropertyList"), photo) + QStringLiteral("</OrvaneTemplate>\r\n"));
 }
 
 // The photo items every generated template starts with (not delivered) and the drawing group.
 inline QList<Item> flagItems()
 {
-    return {local(QStringLiteral("印刷対象"), QStringLiteral("する")), local(QStringLiteral("電子納品対象"), QStringLiteral("する")),
+    return {local(QStringLiteral("印刷対象"), QStringLiteral("する")),
+            local(QStringLiteral("電子納品対象"), QStringLiteral("する")),
             local(QStringLiteral("ダイジェスト対象"), QStringLiteral("しない"))};
 }
 inline QList<Item> drawingItems(bool mime)
 {
-    return {drawing(QStringLiteral("記録形式001"), false), drawing(QStringLiteral("参考図ファイル名001")),
+    return {drawing(QStringLiteral("記録形式001"), false),        drawing(QStringLiteral("参考図ファイル名001")),
             drawing(QStringLiteral("参考図ファイル日本語名001")), drawing(QStringLiteral("参考図タイトル001")),
-            drawing(QStringLiteral("参考図-MIME001"), mime), drawing(QStringLiteral("付加情報予備001"))};
+            drawing(QStringLiteral("参考図-MIME001"), mime),      drawing(QStringLiteral("付加情報予備001"))};
 }
 inline QList<Item> kindItems()
 {
-    return {{QStringLiteral("写真-大分類"), QStringLiteral("工事")}, {QStringLiteral("写真区分")}, {QStringLiteral("工種")},
-            {QStringLiteral("種別")}, {QStringLiteral("細別")}, {QStringLiteral("写真タイトル")},
+    return {{QStringLiteral("写真-大分類"), QStringLiteral("工事")},
+            {QStringLiteral("写真区分")},
+            {QStringLiteral("工種")},
+            {QStringLiteral("種別")},
+            {QStringLiteral("細別")},
+            {QStringLiteral("写真タイトル")},
             {QStringLiteral("工種区分予備001"), QString(), true, true}};
 }
 
@@ -105,9 +118,13 @@ inline void writeExpresswayTemplate(const QString& path)
     photo += {{QStringLiteral("シリアル番号")}, {QStringLiteral("メディア番号"), QStringLiteral("1")}};
     photo += kindItems();
     photo += drawingItems(false);
-    photo += {{QStringLiteral("撮影箇所")}, {QStringLiteral("撮影年月日")}, {QStringLiteral("施工管理値")}, {QStringLiteral("受注者説明文")}};
+    photo += {{QStringLiteral("撮影箇所")},
+              {QStringLiteral("撮影年月日")},
+              {QStringLiteral("施工管理値")},
+              {QStringLiteral("受注者説明文")}};
     writeTemplate(path,
-                  {{QStringLiteral("写真フォルダ名"), QStringLiteral("PHOTO/PIC")}, {QStringLiteral("参考図フォルダ名"), QStringLiteral("PHOTO/DRA")},
+                  {{QStringLiteral("写真フォルダ名"), QStringLiteral("PHOTO/PIC")},
+                   {QStringLiteral("参考図フォルダ名"), QStringLiteral("PHOTO/DRA")},
                    {QStringLiteral("適用要領"), QStringLiteral("工事記録写真等撮影要領 H24.7")}},
                   {local(QStringLiteral("アルバム名")), {QStringLiteral("工事名称")}}, photo);
 }
@@ -117,16 +134,25 @@ inline void writeWaterTemplate(const QString& path)
 {
     QList<Item> photo = {{QStringLiteral("シリアル番号")}};
     photo += flagItems();
-    photo += {{QStringLiteral("写真ファイル名")}, {QStringLiteral("写真ファイル日本語名")}, {QStringLiteral("メディア番号"), QStringLiteral("1")}};
+    photo += {{QStringLiteral("写真ファイル名")},
+              {QStringLiteral("写真ファイル日本語名")},
+              {QStringLiteral("メディア番号"), QStringLiteral("1")}};
     photo += kindItems();
     photo += drawingItems(false);
-    photo += {{QStringLiteral("撮影箇所")}, {QStringLiteral("撮影年月日")},
-              {QStringLiteral("写真整理フラグ"), QStringLiteral("工事写真帳として提出")}, {QStringLiteral("施工管理値")},
+    photo += {{QStringLiteral("撮影箇所")},
+              {QStringLiteral("撮影年月日")},
+              {QStringLiteral("写真整理フラグ"), QStringLiteral("工事写真帳として提出")},
+              {QStringLiteral("施工管理値")},
               {QStringLiteral("請負者説明文")}};
     writeTemplate(path,
-                  {{QStringLiteral("写真フォルダ名"), QStringLiteral("PHOTO/PIC")}, {QStringLiteral("参考図フォルダ名"), QStringLiteral("PHOTO/DRA")}},
-                  {local(QStringLiteral("アルバム名")), {QStringLiteral("工事番号")}, {QStringLiteral("工事名称")},
-                   {QStringLiteral("工事箇所")}, {QStringLiteral("工期開始日")}, {QStringLiteral("工期終了日")},
+                  {{QStringLiteral("写真フォルダ名"), QStringLiteral("PHOTO/PIC")},
+                   {QStringLiteral("参考図フォルダ名"), QStringLiteral("PHOTO/DRA")}},
+                  {local(QStringLiteral("アルバム名")),
+                   {QStringLiteral("工事番号")},
+                   {QStringLiteral("工事名称")},
+                   {QStringLiteral("工事箇所")},
+                   {QStringLiteral("工期開始日")},
+                   {QStringLiteral("工期終了日")},
                    {QStringLiteral("請負者名")}},
                   photo);
 }
@@ -136,18 +162,28 @@ inline void writeMaffTemplate(const QString& path)
 {
     QList<Item> photo = {{QStringLiteral("シリアル番号")}};
     photo += flagItems();
-    photo += {{QStringLiteral("写真ファイル名")}, {QStringLiteral("写真ファイル日本語名")}, {QStringLiteral("メディア番号"), QStringLiteral("1")}};
+    photo += {{QStringLiteral("写真ファイル名")},
+              {QStringLiteral("写真ファイル日本語名")},
+              {QStringLiteral("メディア番号"), QStringLiteral("1")}};
     photo += kindItems();
     photo += drawingItems(true);
-    photo += {{QStringLiteral("撮影箇所")}, {QStringLiteral("撮影年月日")}, {QStringLiteral("施工管理値")}, {QStringLiteral("請負者説明文")}};
+    photo += {{QStringLiteral("撮影箇所")},
+              {QStringLiteral("撮影年月日")},
+              {QStringLiteral("施工管理値")},
+              {QStringLiteral("請負者説明文")}};
     QList<Item> album = {local(QStringLiteral("アルバム名"))};
-    for (const char16_t* k : {u"発注年度", u"案件番号", u"工事名称", u"工事箇所", u"工期開始日", u"工期終了日", u"路線水系名等",
-                              u"発注者-大分類", u"発注者-中分類", u"発注者-小分類", u"発注者コード", u"請負者名", u"請負者コード", u"請負者備考"})
+    for (const char16_t* k : {u"発注年度", u"案件番号", u"工事名称", u"工事箇所", u"工期開始日", u"工期終了日",
+                              u"路線水系名等", u"発注者-大分類", u"発注者-中分類", u"発注者-小分類", u"発注者コード",
+                              u"請負者名", u"請負者コード", u"請負者備考"})
         album += Item{QString::fromUtf16(k)};
     writeTemplate(path,
-                  {{QStringLiteral("写真フォルダ名"), QStringLiteral("PHOTO/PIC")}, {QStringLiteral("参考図フォルダ名"), QStringLiteral("PHOTO/DRA")},
-                   {QStringLiteral("ソフトウェア名"), QStringLiteral("写真管理")}, {QStringLiteral("バージョン情報")},
-                   {QStringLiteral("メーカ名"), QStringLiteral("製作者")}, {QStringLiteral("メーカ連絡先")}, {QStringLiteral("ソフトメーカ用TAG")}},
+                  {{QStringLiteral("写真フォルダ名"), QStringLiteral("PHOTO/PIC")},
+                   {QStringLiteral("参考図フォルダ名"), QStringLiteral("PHOTO/DRA")},
+                   {QStringLiteral("ソフトウェア名"), QStringLiteral("写真管理")},
+                   {QStringLiteral("バージョン情報")},
+                   {QStringLiteral("メーカ名"), QStringLiteral("製作者")},
+                   {QStringLiteral("メーカ連絡先")},
+                   {QStringLiteral("ソフトメーカ用TAG")}},
                   album, photo);
 }
 
@@ -246,10 +282,10 @@ class DeliveryTest : public ::testing::Test {
 protected:
     testsupport::CleanState state;
     ScriptedMessageSeam seam;
-    QString root;        // the test's folder
-    QString program;     // the program folder of the test
-    QString templates;   // the test's template folder, ending with "/"
-    QString out;         // the export's output folder
+    QString root;      // the test's folder
+    QString program;   // the program folder of the test
+    QString templates; // the test's template folder, ending with "/"
+    QString out;       // the export's output folder
     QStringList statusTexts;
     std::unique_ptr<Album> album;
 
@@ -263,7 +299,8 @@ protected:
         QDir().mkpath(templates);
         const QString built = testsupport::builtProgramFolder();
         for (const char* folder : {"DTDFiles", "Yoryo", "IniFiles"})
-            copyTree(built + QLatin1Char('/') + QLatin1String(folder), program + QLatin1Char('/') + QLatin1String(folder));
+            copyTree(built + QLatin1Char('/') + QLatin1String(folder),
+                     program + QLatin1Char('/') + QLatin1String(folder));
         platform::setProgramFolder(program);
         Glob().DataFolder = root + QStringLiteral("/data");
         QDir().mkpath(Glob().DataFolder);
@@ -285,7 +322,8 @@ protected:
     // A template of the installation copied into the test's template folder under `name`.
     void installTemplate(const QString& shipped, const QString& name)
     {
-        ASSERT_TRUE(QFile::copy(testsupport::builtProgramFolder() + QStringLiteral("/Template/") + shipped, templates + name));
+        ASSERT_TRUE(
+            QFile::copy(testsupport::builtProgramFolder() + QStringLiteral("/Template/") + shipped, templates + name));
     }
 
     // A new album of the template `name` in the test's template folder, with its files folders.
@@ -367,7 +405,8 @@ protected:
     void addFixturePhotos()
     {
         const QString folder = QStringLiteral("施工状況写真");
-        addPhoto(QStringLiteral("未整理箱"), QStringLiteral("JPG"), encodeImage(colourImage(32, 24, qRgb(90, 90, 90)), "JPG"),
+        addPhoto(QStringLiteral("未整理箱"), QStringLiteral("JPG"),
+                 encodeImage(colourImage(32, 24, qRgb(90, 90, 90)), "JPG"),
                  {{QStringLiteral("写真タイトル"), QStringLiteral("未整理の写真")}});
         addPhoto(folder, QStringLiteral("bmp"), encodeImage(colourImage(40, 30, qRgb(200, 30, 30)), "BMP"),
                  {{QStringLiteral("写真ファイル日本語名"), QStringLiteral("IMG_0002")},
@@ -396,7 +435,8 @@ protected:
                       {QStringLiteral("撮影年月日"), QStringLiteral("2020/5/1")},
                       {QStringLiteral("請負者説明文"), QStringLiteral("主筋 D19")}});
         const QString drafts = album->photoList()->DraftFolder();
-        testsupport::writeFile(drafts + QStringLiteral("D0000001.jpg"), encodeImage(colourImage(30, 20, qRgb(0, 0, 0)), "JPG"));
+        testsupport::writeFile(drafts + QStringLiteral("D0000001.jpg"),
+                               encodeImage(colourImage(30, 20, qRgb(0, 0, 0)), "JPG"));
         writeBitTiff(drafts + QStringLiteral("D0000002.tif"), COMPRESSION_NONE);
         addDrawing(withDrawings, 1, QStringLiteral("D0000001.jpg"), QStringLiteral("平面図"));
         addDrawing(withDrawings, 2, QStringLiteral("D0000002.tif"), QStringLiteral("断面図"));
@@ -421,7 +461,8 @@ protected:
         s.setPhotoStandardFile(run.photoStandard);
         s.setWorkStandardFile(run.workStandard);
         s.setXslFileName(run.xsl);
-        AlbumPersisterXml persister(s, run.options, [this](const QString& t) { statusTexts << t; }, run.indexWriters);
+        AlbumPersisterXml persister(
+            s, run.options, [this](const QString& t) { statusTexts << t; }, run.indexWriters);
         persister.setConnectionString(out + QLatin1Char('/'));
         persister.setIsAllAlbum(true);
         const bool ok = album->saveAlbum(persister);

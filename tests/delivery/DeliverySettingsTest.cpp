@@ -10,10 +10,16 @@ namespace {
 using deliverytest::DeliveryTest;
 
 struct MergeCase {
+    const char* name;
     const char* works;
     const char* photo;
     const char* merged;
 };
+
+void PrintTo(const MergeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MergeYoryo : public ::testing::TestWithParam<MergeCase> {};
 
@@ -23,23 +29,24 @@ TEST_P(MergeYoryo, Code)
     EXPECT_EQ(MergeYoryoStandard(QString::fromUtf8(c.works), QString::fromUtf8(c.photo)), QString::fromUtf8(c.merged));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MergeYoryo,
-                         ::testing::Values(MergeCase{"電気201003-01", "土木201103-01", "電気201103-01"},
-                                           // Only as many characters as the photo code has before its digits.
-                                           MergeCase{"電気通信201003-01", "土木201103-01", "電気201103-01"},
-                                           MergeCase{"", "土木201103-01", "土木201103-01"},
-                                           MergeCase{"土木201603-01", "土木201603-01", ""},
-                                           MergeCase{"電気201003-01", "土木", "土木"},
-                                           MergeCase{"201003-01", "土木201103-01", "土木201103-01"},
-                                           MergeCase{"", "", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MergeYoryo,
+    ::testing::Values(MergeCase{"TwoCharacters", "電気201003-01", "土木201103-01", "電気201103-01"},
+                      // Only as many characters as the photo code has before its digits.
+                      MergeCase{"OnlyAsManyAsThePhotoCodeHas", "電気通信201003-01", "土木201103-01", "電気201103-01"},
+                      MergeCase{"NoWorksCode", "", "土木201103-01", "土木201103-01"},
+                      MergeCase{"EqualCodes", "土木201603-01", "土木201603-01", ""},
+                      MergeCase{"PhotoCodeWithoutDigits", "電気201003-01", "土木", "土木"},
+                      MergeCase{"WorksCodeWithoutLead", "201003-01", "土木201103-01", "土木201103-01"},
+                      MergeCase{"BothEmpty", "", "", ""}));
 
 class SettingsFiles : public DeliveryTest {
 protected:
     void writeYoryo(const QString& name, const QString& explanation, const QString& code)
     {
         testsupport::writeCp932(program + QStringLiteral("/Yoryo/") + name,
-                                QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<Yoryo>\r\n\t") + explanation
-                                    + QStringLiteral("\r\n\t<基礎情報>\r\n\t\t<適用要領基準>") + code
+                                QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<Yoryo>\r\n\t")
+                                    + explanation + QStringLiteral("\r\n\t<基礎情報>\r\n\t\t<適用要領基準>") + code
                                     + QStringLiteral("</適用要領基準>\r\n\t</基礎情報>\r\n</Yoryo>\r\n"));
     }
 };
@@ -47,9 +54,10 @@ protected:
 TEST_F(SettingsFiles, APhotoFileTakesTheWorksFilesCode)
 {
     writeYoryo(QStringLiteral("YORYO_KOJI_TEST.xml"),
-               QStringLiteral("<explanation genre=\"INDEX\" XMLName=\"INDEX_C.XML\" XMLVersion=\"4.0\" DTDFile=\"INDE_C04.DTD\" "
-                              "XMLRoot=\"constdata\" UseFrame=\"Type0B\" XSLName=\"INDE_C04.XSL\"/>\r\n\t<explanation_JS "
-                              "XMLName=\"SEND.XML\" XMLVersion=\"1.0\" DTDFile=\"SEND.DTD\" XMLRoot=\"senddata\"/>"),
+               QStringLiteral(
+                   "<explanation genre=\"INDEX\" XMLName=\"INDEX_C.XML\" XMLVersion=\"4.0\" DTDFile=\"INDE_C04.DTD\" "
+                   "XMLRoot=\"constdata\" UseFrame=\"Type0B\" XSLName=\"INDE_C04.XSL\"/>\r\n\t<explanation_JS "
+                   "XMLName=\"SEND.XML\" XMLVersion=\"1.0\" DTDFile=\"SEND.DTD\" XMLRoot=\"senddata\"/>"),
                QStringLiteral("電気201003-01"));
     DeliveryExportState s;
     s.setWorkStandardFile(QStringLiteral("YORYO_KOJI_TEST.xml"));
@@ -93,7 +101,8 @@ TEST_F(SettingsFiles, WithoutAWorksFileThePhotoCodeStandsAndAFileWithoutPhotoInI
     EXPECT_EQ(s.MergedYoryoStandard, QStringLiteral("農村振興土木201903-01"));
     EXPECT_TRUE(seam.messages().isEmpty()) << messages();
 
-    QFile::copy(program + QStringLiteral("/Yoryo/YORYO_PHOTO_MAFF_H3103.xml"), program + QStringLiteral("/Yoryo/Y_MAFF.xml"));
+    QFile::copy(program + QStringLiteral("/Yoryo/YORYO_PHOTO_MAFF_H3103.xml"),
+                program + QStringLiteral("/Yoryo/Y_MAFF.xml"));
     ASSERT_TRUE(GetMakeImageSetting(QStringLiteral("Y_MAFF.xml"), photo, transmittal, s));
     EXPECT_EQ(s.MergedYoryoStandard, "");
 }

@@ -1,7 +1,7 @@
 // The standards table: its 93 names, the reduction of a template name to its base standard, the writer and group
 // of a base, and the style sheet of an exact name.
-#include "delivery/DeliverySettings.h"
 #include "delivery/DeliveryStandards.h"
+#include "delivery/DeliverySettings.h"
 #include "platform/TextCodec.h"
 
 #include "TestSupport.h"
@@ -72,12 +72,18 @@ TEST(DeliveryStandards, GroupsAndWritersOfTheWholeTable)
 }
 
 struct BaseCase {
+    const char* name;
     const char* templateName;
     int baseNo; // 0: no base
     PhotoXmlWriter writer;
     const char* group;
     const char* styleSheet; // of the template name itself
 };
+
+void PrintTo(const BaseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BaseOfTemplate : public ::testing::TestWithParam<BaseCase> {};
 
@@ -102,36 +108,54 @@ TEST_P(BaseOfTemplate, WriterGroupAndStyleSheet)
 INSTANTIATE_TEST_SUITE_P(
     Cases, BaseOfTemplate,
     ::testing::Values(
-        BaseCase{"国土交通省 デジタル写真管理情報基準 H22年9月版", 6, PhotoXmlWriter::CreatePXml6, "05", "PHOTO05.XSL"},
+        BaseCase{"H22Exact", "国土交通省 デジタル写真管理情報基準 H22年9月版", 6, PhotoXmlWriter::CreatePXml6, "05",
+                 "PHOTO05.XSL"},
         // Inside a longer name (a user's copy, a decontamination standard) the base is still no. 6, but the style
         // sheet follows the exact name only.
-        BaseCase{"国土交通省 デジタル写真管理情報基準 H22年9月版（当社用）", 6, PhotoXmlWriter::CreatePXml6, "05", ""},
-        BaseCase{"環境省　『除染等の処置に係るガイドライン　平成23年12月　第1版』（国土交通省 デジタル写真管理情報基準 H22年9月版）", 6,
-                 PhotoXmlWriter::CreatePXml6, "05", "PHOTO05.XSL"},
-        BaseCase{"郡山市　『郡山市ふるさと再生除染実施計画（第3版）』（国土交通省 デジタル写真管理情報基準 H22年9月版） を取", 6,
-                 PhotoXmlWriter::CreatePXml6, "05", "PHOTO05.XSL"},
-        BaseCase{"三郷市　『生活空間における放射線量低減化対策に係る手引き(第2版）』（国土交通省 デジタル写真管理情報基準 H2", 86,
-                 PhotoXmlWriter::CreatePXml6, "05", "PHOTO05.XSL"},
+        BaseCase{"H22InALongerName", "国土交通省 デジタル写真管理情報基準 H22年9月版（当社用）", 6,
+                 PhotoXmlWriter::CreatePXml6, "05", ""},
+        BaseCase{"DecontaminationName",
+                 "環境省　『除染等の処置に係るガイドライン　平成23年12月　第1版』（国土交通省 デジタル写真管理情報基準 "
+                 "H22年9月版）",
+                 6, PhotoXmlWriter::CreatePXml6, "05", "PHOTO05.XSL"},
+        BaseCase{"NameCutWithAnEnding",
+                 "郡山市　『郡山市ふるさと再生除染実施計画（第3版）』（国土交通省 デジタル写真管理情報基準 "
+                 "H22年9月版） を取",
+                 6, PhotoXmlWriter::CreatePXml6, "05", "PHOTO05.XSL"},
+        BaseCase{"NameCutShort",
+                 "三郷市　『生活空間における放射線量低減化対策に係る手引き(第2版）』（国土交通省 "
+                 "デジタル写真管理情報基準 H2",
+                 86, PhotoXmlWriter::CreatePXml6, "05", "PHOTO05.XSL"},
         // The shorter name is searched first.
-        BaseCase{"高知県 デジタル写真管理情報基準 H16年4月版（設計）", 28, PhotoXmlWriter::CreatePXml2, "02", ""},
-        BaseCase{"農林水産省 電子化写真データの作成要領 H17年4月版(平成19年正誤表対応版)", 15, PhotoXmlWriter::CreatePXml4, "03",
-                 "PHOTO03.XSL"},
-        BaseCase{"日本下水道事業団　工事記録写真電子納品要領 H24年4月版(補足・追記版)", 70, PhotoXmlWriter::CreatePXml6, "05",
-                 "PHOTO05.XSL"},
+        BaseCase{"KochiDesign", "高知県 デジタル写真管理情報基準 H16年4月版（設計）", 28, PhotoXmlWriter::CreatePXml2,
+                 "02", ""},
+        BaseCase{"MaffErrata", "農林水産省 電子化写真データの作成要領 H17年4月版(平成19年正誤表対応版)", 15,
+                 PhotoXmlWriter::CreatePXml4, "03", "PHOTO03.XSL"},
+        BaseCase{"SewerageSupplement", "日本下水道事業団　工事記録写真電子納品要領 H24年4月版(補足・追記版)", 70,
+                 PhotoXmlWriter::CreatePXml6, "05", "PHOTO05.XSL"},
         // The government-building standards of 平成14年 share the writer of the document family but no group.
-        BaseCase{"国土交通省 官庁営繕工事電子納品要領(機械設備工事) 平成14年11月改訂版", 8, PhotoXmlWriter::CreatePXml6, "", ""},
-        BaseCase{"国土交通省 官庁営繕工事電子納品要領(建築工事) 平成14年11月改訂版", 9, PhotoXmlWriter::CreatePXml6, "", ""},
-        BaseCase{"国土交通省 官庁営繕工事電子納品要領(電気設備工事) 平成14年11月改訂版", 10, PhotoXmlWriter::CreatePXml6, "", ""},
-        BaseCase{"日本高速道路 工事記録写真等撮影要領 H18年7月版", 22, PhotoXmlWriter::CreatePXml2, "03", ""},
-        BaseCase{"NEXCO東日本 工事記録写真等撮影要領 H27年10月版", 25, PhotoXmlWriter::CreatePXml5, "04", ""},
-        BaseCase{"水資源開発公団 デジタル写真管理情報基準 Ｈ１２年１２月版", 20, PhotoXmlWriter::CreatePXml, "01", ""},
-        BaseCase{"農林水産省 電子化写真データの作成要領 Ｈ１５年４月版", 14, PhotoXmlWriter::CreatePXml3, "02_200304", ""},
-        BaseCase{"岐阜県 デジタル写真管理情報基準 H21年4月版", 45, PhotoXmlWriter::CreatePXml5, "04", "PHOTO05.XSL"},
-        BaseCase{"高知県 電子納品に関する運用ガイドライン 第4版　H21年6月版", 34, PhotoXmlWriter::CreatePXml6, "05", "PHOTO04.XSL"},
+        BaseCase{"BuildingMachinery", "国土交通省 官庁営繕工事電子納品要領(機械設備工事) 平成14年11月改訂版", 8,
+                 PhotoXmlWriter::CreatePXml6, "", ""},
+        BaseCase{"BuildingArchitecture", "国土交通省 官庁営繕工事電子納品要領(建築工事) 平成14年11月改訂版", 9,
+                 PhotoXmlWriter::CreatePXml6, "", ""},
+        BaseCase{"BuildingElectric", "国土交通省 官庁営繕工事電子納品要領(電気設備工事) 平成14年11月改訂版", 10,
+                 PhotoXmlWriter::CreatePXml6, "", ""},
+        BaseCase{"ExpresswayH18", "日本高速道路 工事記録写真等撮影要領 H18年7月版", 22, PhotoXmlWriter::CreatePXml2,
+                 "03", ""},
+        BaseCase{"ExpresswayH27", "NEXCO東日本 工事記録写真等撮影要領 H27年10月版", 25, PhotoXmlWriter::CreatePXml5,
+                 "04", ""},
+        BaseCase{"WaterAgency", "水資源開発公団 デジタル写真管理情報基準 Ｈ１２年１２月版", 20,
+                 PhotoXmlWriter::CreatePXml, "01", ""},
+        BaseCase{"MaffH15", "農林水産省 電子化写真データの作成要領 Ｈ１５年４月版", 14, PhotoXmlWriter::CreatePXml3,
+                 "02_200304", ""},
+        BaseCase{"GifuH21", "岐阜県 デジタル写真管理情報基準 H21年4月版", 45, PhotoXmlWriter::CreatePXml5, "04",
+                 "PHOTO05.XSL"},
+        BaseCase{"KochiH21", "高知県 電子納品に関する運用ガイドライン 第4版　H21年6月版", 34,
+                 PhotoXmlWriter::CreatePXml6, "05", "PHOTO04.XSL"},
         // Half-width digits where the table has full-width ones, and names outside the table: no base.
-        BaseCase{"国土交通省 デジタル写真管理情報基準 H14年7月版", 0, PhotoXmlWriter::None, "", ""},
-        BaseCase{"一般写真アルバム", 0, PhotoXmlWriter::None, "", ""},
-        BaseCase{"", 0, PhotoXmlWriter::None, "", ""}));
+        BaseCase{"HalfWidthDigits", "国土交通省 デジタル写真管理情報基準 H14年7月版", 0, PhotoXmlWriter::None, "", ""},
+        BaseCase{"GeneralAlbum", "一般写真アルバム", 0, PhotoXmlWriter::None, "", ""},
+        BaseCase{"Empty", "", 0, PhotoXmlWriter::None, "", ""}));
 
 // Every public-works template of the installation reaches a row of the table with a writer and a group.
 TEST(DeliveryStandards, TheShippedTemplatesReachTheirRows)
@@ -147,7 +171,8 @@ TEST(DeliveryStandards, TheShippedTemplatesReachTheirRows)
         EXPECT_FALSE(s->group.isEmpty());
         DeliverySettings settings;
         GetMakeImageSettingOR(s->name, settings);
-        EXPECT_TRUE(QFileInfo::exists(testsupport::builtProgramFolder() + QStringLiteral("/DTDFiles/") + settings.DTDFile))
+        EXPECT_TRUE(
+            QFileInfo::exists(testsupport::builtProgramFolder() + QStringLiteral("/DTDFiles/") + settings.DTDFile))
             << settings.DTDFile.toStdString();
     }
 }

@@ -35,14 +35,16 @@ TEST_F(DiskAllocator, AFileThatDoesNotFitOpensTheNextDisk)
     EXPECT_EQ(s.DiskUsedBytes(1), 500000);
     EXPECT_EQ(s.GetDiskFolder(QStringLiteral("PHOTO"), QString(), 0), out + QStringLiteral("/disk1/PHOTO"));
     EXPECT_EQ(s.DiskUsedBytes(1), 1000000);
-    EXPECT_EQ(s.GetDiskFolder(QStringLiteral("PHOTO"), QStringLiteral("PIC"), 10), out + QStringLiteral("/disk2/PHOTO/PIC"));
+    EXPECT_EQ(s.GetDiskFolder(QStringLiteral("PHOTO"), QStringLiteral("PIC"), 10),
+              out + QStringLiteral("/disk2/PHOTO/PIC"));
     EXPECT_EQ(s.CurrentDiskNo(), 2);
     EXPECT_EQ(s.DiskUsedBytes(2), 1500010);
     EXPECT_EQ(s.DiskUsedBytes(1), 1000000);
     EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/disk1/PHOTO/PIC")));
     // Never back to an earlier disk, even for an empty file that would fit there; disk 2 is beyond the capacity
     // already, so it moves on.
-    EXPECT_EQ(s.GetDiskFolder(QStringLiteral("PHOTO"), QStringLiteral("PIC"), 0), out + QStringLiteral("/disk3/PHOTO/PIC"));
+    EXPECT_EQ(s.GetDiskFolder(QStringLiteral("PHOTO"), QStringLiteral("PIC"), 0),
+              out + QStringLiteral("/disk3/PHOTO/PIC"));
 
     const QStringList lines = traceLines();
     ASSERT_EQ(lines.size(), 8);
@@ -72,22 +74,27 @@ TEST_F(DiskAllocator, EqualityFitsAndALargeFileSitsAlone)
     s.GetDiskFolder(QString(), QString(), 0);                           // disk1: 500,000
     s.GetDiskFolder(QStringLiteral("PHOTO"), QStringLiteral("PIC"), 0); // PHOTO and PIC: 1,500,000
     // Used bytes plus size equal to the capacity stay on the disk.
-    EXPECT_EQ(s.GetDiskFolder(QStringLiteral("PHOTO"), QStringLiteral("PIC"), 1500000), out + QStringLiteral("/disk1/PHOTO/PIC"));
+    EXPECT_EQ(s.GetDiskFolder(QStringLiteral("PHOTO"), QStringLiteral("PIC"), 1500000),
+              out + QStringLiteral("/disk1/PHOTO/PIC"));
     EXPECT_EQ(s.DiskUsedBytes(1), 3000000);
     // A file above the capacity goes alone onto a new disk; the next one moves on.
-    EXPECT_EQ(s.GetDiskFolder(QStringLiteral("PHOTO"), QStringLiteral("PIC"), 5000000), out + QStringLiteral("/disk2/PHOTO/PIC"));
-    EXPECT_EQ(s.GetDiskFolder(QStringLiteral("PHOTO"), QStringLiteral("PIC"), 1), out + QStringLiteral("/disk3/PHOTO/PIC"));
+    EXPECT_EQ(s.GetDiskFolder(QStringLiteral("PHOTO"), QStringLiteral("PIC"), 5000000),
+              out + QStringLiteral("/disk2/PHOTO/PIC"));
+    EXPECT_EQ(s.GetDiskFolder(QStringLiteral("PHOTO"), QStringLiteral("PIC"), 1),
+              out + QStringLiteral("/disk3/PHOTO/PIC"));
     EXPECT_EQ(s.CurrentDiskNo(), 3);
 }
 
 TEST_F(DiskAllocator, HighwayGenresLieBelowJhAndSubPathsAreMadeAndCharged)
 {
     s.GetDiskFolder(QString(), QString(), 0);
-    EXPECT_EQ(s.GetDiskFolder(QStringLiteral("JHREF"), QStringLiteral("a\\b\\c"), 7), out + QStringLiteral("/disk1/JH/JHREF/a/b/c"));
+    EXPECT_EQ(s.GetDiskFolder(QStringLiteral("JHREF"), QStringLiteral("a\\b\\c"), 7),
+              out + QStringLiteral("/disk1/JH/JHREF/a/b/c"));
     EXPECT_TRUE(QFileInfo(out + QStringLiteral("/disk1/JH/JHREF/a/b/c")).isDir());
     // The disk, then JHREF, a, b and c; the JH folder costs nothing.
     EXPECT_EQ(s.DiskUsedBytes(1), 500000 + 7 + 4 * 500000);
-    EXPECT_EQ(s.GetDiskFolder(QStringLiteral("JHREF"), QStringLiteral("a/b/d"), 0), out + QStringLiteral("/disk1/JH/JHREF/a/b/d"));
+    EXPECT_EQ(s.GetDiskFolder(QStringLiteral("JHREF"), QStringLiteral("a/b/d"), 0),
+              out + QStringLiteral("/disk1/JH/JHREF/a/b/d"));
     EXPECT_EQ(s.DiskUsedBytes(1), 500000 + 7 + 5 * 500000);
 }
 

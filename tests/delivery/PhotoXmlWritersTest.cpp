@@ -48,10 +48,10 @@ TEST_F(PhotoXmlWriters, Photo05)
     EXPECT_EQ(styleSheetRows(QStringLiteral("PHOTO05.XSL")), 3);
 
     // Only the target names are upper case; the P names follow the photos in scope, the D names their drawings.
-    EXPECT_EQ(filesBelow(out), QStringList({"disk1/PHOTO/DRA/D0000001.JPG", "disk1/PHOTO/DRA/D0000002.TIF",
-                                            "disk1/PHOTO/PHOTO.XML", "disk1/PHOTO/PHOTO05.DTD",
-                                            "disk1/PHOTO/PIC/P0000001.JPG", "disk1/PHOTO/PIC/P0000002.JPG",
-                                            "disk1/PHOTO/PIC/P0000003.JPG"}));
+    EXPECT_EQ(filesBelow(out),
+              QStringList({"disk1/PHOTO/DRA/D0000001.JPG", "disk1/PHOTO/DRA/D0000002.TIF", "disk1/PHOTO/PHOTO.XML",
+                           "disk1/PHOTO/PHOTO05.DTD", "disk1/PHOTO/PIC/P0000001.JPG", "disk1/PHOTO/PIC/P0000002.JPG",
+                           "disk1/PHOTO/PIC/P0000003.JPG"}));
     // The JPG is copied as it is; the BMP and the ".jpeg" are written anew as JPEG; the TIFF drawing as Group 4.
     EXPECT_EQ(testsupport::readFile(out + QStringLiteral("/disk1/PHOTO/PIC/P0000003.JPG")),
               testsupport::readFile(sourcePhoto(3)));
@@ -237,6 +237,11 @@ struct SplitCase {
     int disks;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* os)
+{
+    *os << (QString::fromUtf8(c.templateName) == kH14 ? "Text02_" : "Document05_") << qint64(c.capacity);
+}
+
 class DiskSplit : public PhotoXmlWriters, public ::testing::WithParamInterface<SplitCase> {};
 
 // Every disk holds the same complete PHOTO.XML and the DTD; the files are numbered over the whole export.
@@ -259,7 +264,8 @@ TEST_P(DiskSplit, EveryDiskHoldsTheSamePhotoXmlAndDtd)
         EXPECT_EQ(testsupport::readFile(photoXmlPath(d)), first);
         const QStringList dtds = QDir(folder).entryList({QStringLiteral("*.DTD")}, QDir::Files);
         ASSERT_EQ(dtds.size(), 1);
-        EXPECT_EQ(testsupport::readFile(folder + dtds.first()), testsupport::readFile(program + QStringLiteral("/DTDFiles/") + dtds.first()));
+        EXPECT_EQ(testsupport::readFile(folder + dtds.first()),
+                  testsupport::readFile(program + QStringLiteral("/DTDFiles/") + dtds.first()));
         pictures += QDir(folder + QStringLiteral("PIC")).entryList(QDir::Files);
         pictures += QDir(folder + QStringLiteral("DRA")).entryList(QDir::Files);
     }
@@ -272,7 +278,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DiskSplit,
                                            SplitCase{"国土交通省 デジタル写真管理情報基準 Ｈ１４年７月版", 1600000, 2},
                                            // Every file opens a disk of its own; disk 1 keeps only PHOTO.XML.
                                            SplitCase{"国土交通省 デジタル写真管理情報基準 H28年3月版", 1000000, 6},
-                                           SplitCase{"国土交通省 デジタル写真管理情報基準 Ｈ１４年７月版", 1000000, 6}));
+                                           SplitCase{"国土交通省 デジタル写真管理情報基準 Ｈ１４年７月版", 1000000,
+                                                     6}));
 
 // ---- Failures ---------------------------------------------------------------------------------------------------
 
@@ -283,6 +290,11 @@ struct FailureCase {
     bool photoXmlLeft; // a PHOTO.XML remains in disk1
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << (QString::fromUtf8(c.templateName) == kH14 ? "Text02_" : "Document05_") << c.what;
+}
+
 class WriterFailure : public PhotoXmlWriters, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(WriterFailure, IsReportedAndTheExportFails)
@@ -292,7 +304,10 @@ TEST_P(WriterFailure, IsReportedAndTheExportFails)
     const QString what = QString::fromUtf8(c.what);
     const QList<PhotoPtr>& photos = album->photoList()->items();
     if (what == QLatin1String("drawing")) {
-        photos.at(3)->propertyList()->Item(QStringLiteral("参考図ファイル名002"))->setValue(QStringLiteral("D0000009.jpg"));
+        photos.at(3)
+            ->propertyList()
+            ->Item(QStringLiteral("参考図ファイル名002"))
+            ->setValue(QStringLiteral("D0000009.jpg"));
     } else if (what == QLatin1String("unsorted")) {
         for (const PhotoPtr& p : photos)
             p->setFolderKey(QStringLiteral("未整理箱"));
@@ -307,24 +322,36 @@ TEST_P(WriterFailure, IsReportedAndTheExportFails)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriterFailure,
-    ::testing::Values(FailureCase{"国土交通省 デジタル写真管理情報基準 H28年3月版", "drawing", "XML作成エラー[CreatePXml6] ()", false},
-                      FailureCase{"国土交通省 デジタル写真管理情報基準 Ｈ１４年７月版", "drawing",
-                                  "XML作成エラー[CreatePXml2] (参考図がアルバムにありません。(D0000009.jpg))", false},
-                      FailureCase{"国土交通省 デジタル写真管理情報基準 H28年3月版", "unsorted",
-                                  "XML作成エラー[CreatePXml6] (電子納品対象のファイルがありません)", false},
-                      FailureCase{"国土交通省 デジタル写真管理情報基準 Ｈ１４年７月版", "unsorted",
-                                  "XML作成エラー[CreatePXml2] (電子納品対象のファイルがありません)", false},
-                      FailureCase{"国土交通省 デジタル写真管理情報基準 H28年3月版", "serial",
-                                  "XML作成エラー[CreatePXml6] (シリアル番号がないため電子納品ファイルが作成できません。)", false},
-                      FailureCase{"国土交通省 デジタル写真管理情報基準 Ｈ１４年７月版", "serial",
-                                  "シリアル番号がないため電子納品ファイルが作成できません。", false}));
+    ::testing::Values(
+        FailureCase{"国土交通省 デジタル写真管理情報基準 H28年3月版", "drawing", "XML作成エラー[CreatePXml6] ()",
+                    false},
+        FailureCase{"国土交通省 デジタル写真管理情報基準 Ｈ１４年７月版", "drawing",
+                    "XML作成エラー[CreatePXml2] (参考図がアルバムにありません。(D0000009.jpg))", false},
+        FailureCase{"国土交通省 デジタル写真管理情報基準 H28年3月版", "unsorted",
+                    "XML作成エラー[CreatePXml6] (電子納品対象のファイルがありません)", false},
+        FailureCase{"国土交通省 デジタル写真管理情報基準 Ｈ１４年７月版", "unsorted",
+                    "XML作成エラー[CreatePXml2] (電子納品対象のファイルがありません)", false},
+        FailureCase{"国土交通省 デジタル写真管理情報基準 H28年3月版", "serial",
+                    "XML作成エラー[CreatePXml6] (シリアル番号がないため電子納品ファイルが作成できません。)", false},
+        FailureCase{"国土交通省 デジタル写真管理情報基準 Ｈ１４年７月版", "serial",
+                    "シリアル番号がないため電子納品ファイルが作成できません。", false}));
 
-class CopyFailure : public PhotoXmlWriters, public ::testing::WithParamInterface<const char*> {};
+struct CopyFailureCase {
+    const char* name;
+    const char* templateName;
+};
+
+void PrintTo(const CopyFailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CopyFailure : public PhotoXmlWriters, public ::testing::WithParamInterface<CopyFailureCase> {};
 
 // A photo that cannot be read does not pass silently: the rest is written, the file is named, the export fails.
 TEST_P(CopyFailure, IsNamedAtTheEndAndTheRestIsWritten)
 {
-    prepare(QString::fromUtf8(GetParam()));
+    prepare(QString::fromUtf8(GetParam().templateName));
     const QString missing = sourcePhoto(2);
     ASSERT_TRUE(QFile::remove(missing));
     testsupport::writeFile(album->photoList()->DraftFolder() + QStringLiteral("D0000002.tif"), "no tiff");
@@ -332,16 +359,18 @@ TEST_P(CopyFailure, IsNamedAtTheEndAndTheRestIsWritten)
     ASSERT_EQ(seam.messages().size(), 1) << messages();
     const QString text = seam.texts().first();
     EXPECT_TRUE(text.contains(missing)) << text.toStdString();
-    EXPECT_TRUE(text.contains(album->photoList()->DraftFolder() + QStringLiteral("D0000002.tif"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(album->photoList()->DraftFolder() + QStringLiteral("D0000002.tif")))
+        << text.toStdString();
     EXPECT_TRUE(QFileInfo::exists(photoXmlPath()));
     EXPECT_TRUE(photoXmlText().contains(QStringLiteral("P0000002.JPG")));
     EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/disk1/PHOTO/PIC/P0000003.JPG")));
     EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/disk1/PHOTO/PIC/P0000002.JPG")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CopyFailure,
-                         ::testing::Values("国土交通省 デジタル写真管理情報基準 H28年3月版",
-                                           "国土交通省 デジタル写真管理情報基準 Ｈ１４年７月版"));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyFailure,
+    ::testing::Values(CopyFailureCase{"Document05", "国土交通省 デジタル写真管理情報基準 H28年3月版"},
+                      CopyFailureCase{"Text02", "国土交通省 デジタル写真管理情報基準 Ｈ１４年７月版"}));
 
 // ---- The driver -------------------------------------------------------------------------------------------------
 
@@ -351,7 +380,8 @@ TEST_F(PhotoXmlWriters, AFolderNamedPhotoInTheTargetIsRefused)
     QDir().mkpath(out + QStringLiteral("/photo"));
     EXPECT_FALSE(exportAlbum());
     ASSERT_EQ(seam.messages().size(), 1);
-    EXPECT_EQ(seam.messages().first().text, QStringLiteral("作成先にPhotoフォルダが存在します。\r別のフォルダを指定してください。"));
+    EXPECT_EQ(seam.messages().first().text,
+              QStringLiteral("作成先にPhotoフォルダが存在します。\r別のフォルダを指定してください。"));
     EXPECT_EQ(seam.messages().first().title, QStringLiteral("XML作成エラー"));
     EXPECT_EQ(seam.messages().first().style & MB::IconMask, MB::Critical);
     EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/disk1")));
@@ -375,10 +405,11 @@ TEST_F(PhotoXmlWriters, AStandardOfNoGroupFailsAtItsDtd)
 
 TEST_F(PhotoXmlWriters, ThePhotoSettingsFileGivesTheMergedCode)
 {
-    testsupport::writeCp932(program + QStringLiteral("/Yoryo/YORYO_KOJI_TEST.xml"),
-                            QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<Yoryo>\r\n\t<explanation genre=\"INDEX\" "
-                                           "UseFrame=\"Type0Z\"/>\r\n\t<基礎情報>\r\n\t\t<適用要領基準>電気201003-01</適用要領基準>\r\n"
-                                           "\t</基礎情報>\r\n</Yoryo>\r\n"));
+    testsupport::writeCp932(
+        program + QStringLiteral("/Yoryo/YORYO_KOJI_TEST.xml"),
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<Yoryo>\r\n\t<explanation genre=\"INDEX\" "
+                       "UseFrame=\"Type0Z\"/>\r\n\t<基礎情報>\r\n\t\t<適用要領基準>電気201003-01</適用要領基準>\r\n"
+                       "\t</基礎情報>\r\n</Yoryo>\r\n"));
     prepare(kH28);
     Run run;
     run.photoStandard = QStringLiteral("YORYO_PHOTO_MLIT_H2209.xml");
@@ -394,16 +425,22 @@ struct IndexCase {
     const char* send; // "" when none
 };
 
+void PrintTo(const IndexCase& c, std::ostream* os)
+{
+    *os << c.frame << (c.transmittal ? "_WithTransmittal" : "_WithoutTransmittal");
+}
+
 class IndexFiles : public PhotoXmlWriters, public ::testing::WithParamInterface<IndexCase> {};
 
 // The index writer, and the transmittal writer when the works file has a transmittal template, once per disk.
 TEST_P(IndexFiles, RunOncePerDiskByTheWorksLayout)
 {
     const IndexCase& c = GetParam();
-    testsupport::writeCp932(program + QStringLiteral("/Yoryo/YORYO_KOJI_TEST.xml"),
-                            QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<Yoryo>\r\n\t<explanation genre=\"INDEX\" "
-                                           "XMLName=\"INDEX_C.XML\" UseFrame=\"%1\"/>\r\n\t<Nohin/>\r\n%2</Yoryo>\r\n")
-                                .arg(QString::fromUtf8(c.frame), c.transmittal ? QStringLiteral("\t<Nohin_JS/>\r\n") : QString()));
+    testsupport::writeCp932(
+        program + QStringLiteral("/Yoryo/YORYO_KOJI_TEST.xml"),
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<Yoryo>\r\n\t<explanation genre=\"INDEX\" "
+                       "XMLName=\"INDEX_C.XML\" UseFrame=\"%1\"/>\r\n\t<Nohin/>\r\n%2</Yoryo>\r\n")
+            .arg(QString::fromUtf8(c.frame), c.transmittal ? QStringLiteral("\t<Nohin_JS/>\r\n") : QString()));
     prepare(kH28);
     RecordingIndexWriters writers;
     Run run;
@@ -430,9 +467,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, IndexFiles,
 
 TEST_F(PhotoXmlWriters, IndexFilesAreWrittenAfterAFailedWriterButNotWithoutTheWorksFile)
 {
-    testsupport::writeCp932(program + QStringLiteral("/Yoryo/YORYO_KOJI_TEST.xml"),
-                            QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<Yoryo>\r\n\t<explanation "
-                                           "UseFrame=\"Type0A\"/>\r\n\t<Nohin/>\r\n</Yoryo>\r\n"));
+    testsupport::writeCp932(
+        program + QStringLiteral("/Yoryo/YORYO_KOJI_TEST.xml"),
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<Yoryo>\r\n\t<explanation "
+                       "UseFrame=\"Type0A\"/>\r\n\t<Nohin/>\r\n</Yoryo>\r\n"));
     prepare(kH28);
     for (const PhotoPtr& p : album->photoList()->items())
         p->setFolderKey(QStringLiteral("未整理箱"));
@@ -457,11 +495,14 @@ TEST_F(PhotoXmlWriters, IndexFilesAreWrittenAfterAFailedWriterButNotWithoutTheWo
 
 TEST(EscapeDeliveryText, MarkupAndCharactersOutsideTheCodePage)
 {
-    EXPECT_EQ(EscapeDeliveryText(QStringLiteral("A&B <C> \"D\" 'E'")), QStringLiteral("A&amp;B &lt;C&gt; &quot;D&quot; 'E'"));
+    EXPECT_EQ(EscapeDeliveryText(QStringLiteral("A&B <C> \"D\" 'E'")),
+              QStringLiteral("A&amp;B &lt;C&gt; &quot;D&quot; 'E'"));
     EXPECT_EQ(EscapeDeliveryText(QStringLiteral("鉄塔№１")), QStringLiteral("鉄塔№１"));
     EXPECT_EQ(EscapeDeliveryText(QStringLiteral("雪☃")), QStringLiteral("雪&#9731;"));
     EXPECT_EQ(EscapeDeliveryText(QString::fromUcs4(U"𠮷")), QStringLiteral("&#134071;"));
-    EXPECT_EQ(EscapeDeliveryText(QStringLiteral("a\x01" "b\tc")), QStringLiteral("ab\tc"));
+    EXPECT_EQ(EscapeDeliveryText(QStringLiteral("a\x01"
+                                                "b\tc")),
+              QStringLiteral("ab\tc"));
 }
 
 } // namespace

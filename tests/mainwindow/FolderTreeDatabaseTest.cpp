@@ -7,9 +7,9 @@
 #include "album/AlbumDatabaseStore.h"
 #include "album/FolderList.h"
 #include "album/PhotoList.h"
-#include "common/frm_Progress.h"
 #include "mainwindow/FolderTreeModel.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
+#include "ui/frm_Progress.h"
 
 #include <QApplication>
 

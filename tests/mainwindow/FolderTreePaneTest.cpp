@@ -2,8 +2,8 @@
 // folder commands (new, rename, delete) and the photo counts.
 #include "FolderTreeFixture.h"
 
-#include "common/frm_Progress.h"
 #include "mainwindow/FolderTreeView.h"
+#include "ui/frm_Progress.h"
 
 #include <QAction>
 #include <QApplication>

@@ -164,17 +164,3 @@ TEST(PhotoImagingTest, ShootingDateRule)
     EXPECT_EQ(ShootingDateFromFileTime(t, true), "2019-07-04");
 }
 
-TEST(PhotoImagingTest, ExifDateIsTheOriginalElseTheFileDateTime)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("a.jpg");
-    fixtures::writeImage(path, fixtures::twoColourImage(64, 48), "JPG");
-    EXPECT_EQ(ReadExifDateText(path), "");
-    fixtures::setExif(path, "Exif.Image.DateTime", "2020:01:02 03:04:05");
-    EXPECT_EQ(ReadExifDateText(path), "2020:01:02 03:04:05");
-    fixtures::setExif(path, "Exif.Photo.DateTimeOriginal", "2019:07:04 10:11:12");
-    EXPECT_EQ(ReadExifDateText(path), "2019:07:04 10:11:12");
-    const QByteArray bytes = testsupport::readFile(path);
-    EXPECT_EQ(ReadExifDateText(bytes.constData(), bytes.size()), "2019:07:04 10:11:12");
-    EXPECT_EQ(ReadExifDateText("not an image", 12), "");
-}

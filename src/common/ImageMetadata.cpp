@@ -1,0 +1,131 @@
+#include "common/ImageMetadata.h"
+
+#include "common/FileFunctions.h"
+
+#include <QFile>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+// Exiv2 0.27 still declares std::auto_ptr in its headers; the readers below hold images in std::unique_ptr.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+namespace {
+
+using ImagePtr = std::unique_ptr<Exiv2::Image>;
+
+std::mutex g_xmpMutex;
+
+// Exiv2 parses the XMP packet of a file while it reads the Exif data; its XMP toolkit needs a lock when several
+// threads read at once (registered only by the first initialisation).
+void xmpLock(void* data, bool lockUnlock)
+{
+    auto* m = static_cast<std::mutex*>(data);
+    if (lockUnlock)
+        m->lock();
+    else
+        m->unlock();
+}
+
+// The image of a file or of data in memory, its metadata read; nullptr when it cannot be opened. Exceptions of the
+// library go to the caller.
+ImagePtr openFile(const QString& path)
+{
+    PrepareMetadataReading();
+    ImagePtr image(Exiv2::ImageFactory::open(std::string(QFile::encodeName(path).constData())).release());
+    if (image)
+        image->readMetadata();
+    return image;
+}
+
+ImagePtr openData(const char* data, qsizetype size)
+{
+    PrepareMetadataReading();
+    ImagePtr image(Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(data), static_cast<long>(size)).release());
+    if (image)
+        image->readMetadata();
+    return image;
+}
+
+QString exifText(Exiv2::Image& image, const char* key)
+{
+    Exiv2::ExifData& exif = image.exifData();
+    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    return it == exif.end() ? QString() : QString::fromStdString(it->toString());
+}
+
+QString exifDateText(Exiv2::Image& image)
+{
+    for (const char* key : {"Exif.Photo.DateTimeOriginal", "Exif.Image.DateTime"}) {
+        const QString text = exifText(image, key);
+        if (!text.isEmpty())
+            return text;
+    }
+    return {};
+}
+
+} // namespace
+
+void PrepareMetadataReading()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize(xmpLock, &g_xmpMutex);
+    });
+}
+
+QString ReadExifDateText(const char* data, qsizetype size)
+{
+    if (!data || size <= 0)
+        return {};
+    try {
+        const ImagePtr image = openData(data, size);
+        return image ? exifDateText(*image) : QString();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QString ReadExifDateText(const QString& path)
+{
+    try {
+        const ImagePtr image = openFile(path);
+        return image ? exifDateText(*image) : QString();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QDateTime ReadExifShootingTime(const QString& path)
+{
+    try {
+        const ImagePtr image = openFile(path);
+        if (!image)
+            return {};
+        const QString text = exifText(*image, "Exif.Photo.DateTimeOriginal").trimmed();
+        // "YYYY:MM:DD HH:MM:SS"
+        const QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+        return dt.isValid() ? dt : QDateTime();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QString ReadXmpPacket(const QString& imagePath)
+{
+    try {
+        const ImagePtr image = openFile(NativePath(imagePath));
+        if (!image)
+            return {};
+        // The packet as stored, not as Exiv2 would write it again.
+        image->writeXmpFromPacket(true);
+        return QString::fromStdString(image->xmpPacket());
+    } catch (const std::exception&) {
+        return {};
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The one reader of the metadata embedded in image files: Exif dates and the XMP packet, over Exiv2. The library is
+// readied once for reading on several threads at once (the photo intake reads on a thread pool), so every reader
+// here may run on any thread. Readers never raise: what cannot be read comes back empty.
+#include <QDateTime>
+#include <QString>
+
+// Readies the metadata library for reading on several threads at once and mutes its log (which would print every
+// oddity of a camera file). Runs once per process; every reader calls it, and the intake service calls it on the
+// main thread before its pool starts.
+void PrepareMetadataReading();
+
+// The Exif date text of an image ("YYYY:MM:DD HH:MM:SS" as stored): DateTimeOriginal, or when that is missing or
+// empty DateTime; "" when the image has neither or its metadata cannot be read.
+QString ReadExifDateText(const char* data, qsizetype size);
+QString ReadExifDateText(const QString& path);
+
+// The Exif shooting time (DateTimeOriginal only) of an image file as a local date-time; invalid when the file has
+// none, an unreadable one or cannot be read.
+QDateTime ReadExifShootingTime(const QString& path);
+
+// The XMP packet embedded in an image file, as stored (not as the library would write it again); "" when it has
+// none or cannot be read. A stored path ("\" separators, any case) is accepted.
+QString ReadXmpPacket(const QString& imagePath);

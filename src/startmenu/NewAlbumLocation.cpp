@@ -1,0 +1,65 @@
+#include "startmenu/NewAlbumLocation.h"
+
+#include "common/AppState.h"
+#include "common/Branding.h"
+#include "common/DiagnosticLog.h"
+#include "common/MessageSeam.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QString NewAlbumInitialFolder()
+{
+    const QString saved = Glob().SystemSettings[Setting::SavePath];
+    if (!saved.isEmpty() && QFileInfo(saved).isDir())
+        return saved;
+    const QString documents = platform::documentsFolder();
+    if (QFileInfo(documents).isDir())
+        return documents;
+    return QDir::rootPath();
+}
+
+QString ShowNewAlbumDialog(bool generalAlbum, const QString& request)
+{
+    FileDialogRequest dialog;
+    dialog.title = request.isEmpty() ? kNewAlbumTitle : kNewAlbumRequestTitle;
+    dialog.initialFolder = NewAlbumInitialFolder();
+    dialog.filter = generalAlbum ? QStringLiteral("アルバム(qmb) (*.qmb)") : QStringLiteral("アルバム(qma) (*.qma)");
+    const QString path = messageSeam().saveFile(dialog);
+    if (path.isEmpty())
+        return QString();
+
+    const QFileInfo chosen(path);
+    Glob().SystemSettings[Setting::SavePath] = chosen.absolutePath() + QLatin1Char('/');
+    if (LoadSaveSettings(1, kSystemSection, -1))
+        MsgBox(kRegistryFaultText, MB::OKOnly | MB::Exclamation, QStringLiteral("確認"));
+    return path;
+}
+
+std::optional<NewAlbumPathChoice> SelectNewAlbumPath(bool generalAlbum, const QString& request)
+{
+    NewAlbumPathChoice choice;
+    choice.request = ShowNewAlbumDialog(generalAlbum, request);
+    WriteDiagnosticLog(QStringLiteral(", アルバム作成場所：") + choice.request);
+
+    QString path = choice.request;
+    if (path.trimmed().isEmpty())
+        return std::nullopt;
+    choice.titleName = QFileInfo(path).completeBaseName();
+    const QString extension = generalAlbum ? QStringLiteral(".qmb") : QStringLiteral(".qma");
+    if (path.right(4).toLower() != extension)
+        path += extension;
+    if (request.isEmpty() && QFileInfo::exists(path)) {
+        MsgBox(kAlbumExistsText, MB::OKOnly | MB::Critical, QStringLiteral("アルバム新規作成エラー"));
+        return std::nullopt;
+    }
+    choice.albumFilePath = path;
+    return choice;
+}
+
+void ApplyNewAlbumPath(const NewAlbumPathChoice& choice)
+{
+    Glob().NewAlbumRequest = choice.request;
+    Glob().AlbumTitleName = choice.titleName;
+}

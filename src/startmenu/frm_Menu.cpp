@@ -1,0 +1,345 @@
+#include "startmenu/frm_Menu.h"
+
+#include "common/AppState.h"
+#include "common/Branding.h"
+#include "common/FileFunctions.h"
+#include "common/MessageSeam.h"
+#include "startmenu/RecentFiles.h"
+#include "startmenu/frm_Choice.h"
+#include "ui/FormHelpers.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringDecoder>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// The most of a news page that is shown.
+constexpr qint64 kNewsPageLimit = 1024 * 1024;
+
+QString menuCaption()
+{
+    return applicationTitle()
+        + QStringLiteral(" V%1.%2.%3").arg(PICTORUM_VERSION_MAJOR).arg(PICTORUM_VERSION_MINOR).arg(PICTORUM_VERSION_PATCH)
+        + QStringLiteral(" メニュー");
+}
+
+} // namespace
+
+// ---- news panel ---------------------------------------------------------------------------------------------
+
+NewsBrowser::NewsBrowser(QWidget* parent)
+    : QTextBrowser(parent)
+{
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
+        if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+            QDesktopServices::openUrl(url);
+    });
+}
+
+QVariant NewsBrowser::loadResource(int, const QUrl&)
+{
+    return {};
+}
+
+// ---- the menu -----------------------------------------------------------------------------------------------
+
+frm_Menu::frm_Menu(const QString& commandLine, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("frm_Menu"));
+    const AppState& g = Glob();
+    m_context.commandLine = commandLine;
+    m_context.editionCode = g.EditionCode.isEmpty() ? QStringLiteral("0") : g.EditionCode;
+    m_context.isGeneralAlbum = g.IsGeneralAlbum;
+    m_context.runCatalogue = [this](const XmlNode& root) {
+        return frm_Choice::run(root, m_context.standardList, m_context.commandLine, m_context.isGeneralAlbum,
+                               m_context.editionCode, this);
+    };
+
+    // New-album choices.
+    fra_New = new QGroupBox(QStringLiteral("【新規作成】"), this);
+    opt_Choice[0] = new QRadioButton(QStringLiteral("写真アルバム作成"), fra_New);
+    VSTab = new QTabWidget(fra_New);
+    for (int i = 0; i < 5; ++i) {
+        lstYoryo[i] = new QListWidget(VSTab);
+        lstYoryo[i]->setObjectName(QStringLiteral("lstYoryo%1").arg(i));
+        VSTab->addTab(lstYoryo[i], kStandardTabCaptions[i]);
+        connect(lstYoryo[i], &QListWidget::itemDoubleClicked, this, [this] { acceptChoice(); });
+    }
+    opt_Choice[3] = new QRadioButton(QStringLiteral("工事管理情報付き 写真アルバム作成"), fra_New);
+    lst_Mode = new QListWidget(fra_New);
+    lst_Mode->hide();
+    connect(lst_Mode, &QListWidget::itemDoubleClicked, this, [this] { acceptChoice(); });
+    auto* newLayout = new QVBoxLayout(fra_New);
+    newLayout->addWidget(opt_Choice[0]);
+    newLayout->addWidget(VSTab);
+    newLayout->addWidget(opt_Choice[3]);
+    newLayout->addWidget(lst_Mode);
+
+    // Recent albums.
+    opt_Choice[1] = new QRadioButton(QStringLiteral("最近開いたファイルを開く"), this);
+    lst_Saved0 = new QListWidget(this);
+    lst_Saved0->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    lbl_Clear0 = new QLabel(QStringLiteral("<a href=\"clear\">履歴をクリアする</a>"), this);
+    lbl_Clear0->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(lst_Saved0, &QListWidget::itemClicked, this, [this] { recentClicked(); });
+    connect(lst_Saved0, &QListWidget::itemDoubleClicked, this, [this] { acceptChoice(); });
+    connect(lbl_Clear0, &QLabel::linkActivated, this, [this] { clearHistory(); });
+
+    // Files.
+    opt_Choice[4] = new QRadioButton(QStringLiteral("テンプレートファイルを使用して開く"), this);
+    opt_Choice[2] = new QRadioButton(QStringLiteral("その他のファイルを開く"), this);
+    txt_FileName = new QLineEdit(this);
+    cmd_Ref = new QPushButton(QStringLiteral("参照"), this);
+    connect(cmd_Ref, &QPushButton::clicked, this, [this] { browse(); });
+
+    // News panel.
+    chk = new QCheckBox(QStringLiteral("[Online] 表示しない"), this);
+    Frame4 = new QFrame(this);
+    WebBrowser = new NewsBrowser(Frame4);
+    auto* newsLayout = new QVBoxLayout(Frame4);
+    newsLayout->setContentsMargins(0, 0, 0, 0);
+    newsLayout->addWidget(WebBrowser);
+    Frame4->setMinimumHeight(160);
+
+    cmd_OK = new QPushButton(QStringLiteral("OK"), this);
+    cmdEnd = new QPushButton(QStringLiteral("終了"), this);
+    cmd_OK->setDefault(true);
+    connect(cmd_OK, &QPushButton::clicked, this, [this] { acceptChoice(); });
+    connect(cmdEnd, &QPushButton::clicked, this, [this] { end(); });
+
+    m_options = new QButtonGroup(this);
+    for (int k = 0; k < 5; ++k) {
+        m_options->addButton(opt_Choice[k], k);
+        connect(opt_Choice[k], &QRadioButton::clicked, this, [this, k] { optionClicked(k); });
+    }
+
+    auto* recentRow = new QHBoxLayout;
+    recentRow->addWidget(opt_Choice[1]);
+    recentRow->addStretch();
+    recentRow->addWidget(lbl_Clear0);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(txt_FileName, 1);
+    fileRow->addWidget(cmd_Ref);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(chk);
+    buttonRow->addStretch();
+    buttonRow->addWidget(cmd_OK);
+    buttonRow->addWidget(cmdEnd);
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(fra_New);
+    layout->addLayout(recentRow);
+    layout->addWidget(lst_Saved0);
+    layout->addWidget(opt_Choice[4]);
+    layout->addWidget(opt_Choice[2]);
+    layout->addLayout(fileRow);
+    layout->addWidget(Frame4);
+    layout->addLayout(buttonRow);
+
+    // Loading.
+    ApplyScreenFont(this);
+    QFont small = chk->font();
+    small.setPointSize(9);
+    chk->setFont(small);
+    const bool newsHidden = g.SystemSettings[Setting::NewsPanelHidden] == QLatin1String("1");
+    chk->setChecked(newsHidden);
+    showNewsPanel(!newsHidden);
+    connect(chk, &QCheckBox::clicked, this, [this](bool checked) { newsPanelToggled(checked); });
+
+    envFileList = SetYoryo();
+    const StandardLists lists = BuildStandardLists(envFileList, m_context.editionCode);
+    Glob().StandardList = lists.standardList;
+    m_context.standardList = lists.standardList;
+    for (int i = 0; i < 5; ++i)
+        lstYoryo[i]->addItems(lists.tabs[i]);
+    setChoice(StartChoice::NewAlbum);
+    const int tab = FirstFilledTab(lists);
+    if (tab >= 0) {
+        VSTab->setCurrentIndex(tab);
+        lstYoryo[tab]->setCurrentRow(0);
+    } else {
+        VSTab->setCurrentIndex(-1);
+    }
+    GetUsedFileList();
+    setWindowTitle(menuCaption());
+}
+
+StartMenuResult frm_Menu::Show(const QString& commandLine, QWidget* parent)
+{
+    frm_Menu menu(commandLine, parent);
+    CenterForm(&menu);
+    menu.exec();
+    return menu.result();
+}
+
+int frm_Menu::currentChoice() const
+{
+    return m_options->checkedId();
+}
+
+void frm_Menu::setChoice(int k)
+{
+    if (k < 0 || k > 4)
+        return;
+    opt_Choice[k]->setChecked(true);
+    const OptionState s = OptionRule(k);
+    VSTab->setEnabled(s.standardLists);
+    for (QListWidget* list : lstYoryo)
+        list->setEnabled(s.standardLists);
+    lst_Mode->setEnabled(s.modeList);
+    lst_Saved0->setEnabled(s.recentList);
+    txt_FileName->setEnabled(s.fileBox);
+    cmd_Ref->setEnabled(s.fileBox);
+}
+
+void frm_Menu::optionClicked(int k)
+{
+    setChoice(k);
+    if (k == StartChoice::Catalogue)
+        acceptChoice();
+}
+
+bool frm_Menu::acceptChoice()
+{
+    StartMenuInput input;
+    input.choice = currentChoice();
+    const int tab = VSTab->currentIndex();
+    if (tab >= 0 && tab < 5) {
+        if (QListWidgetItem* item = lstYoryo[tab]->currentItem(); item && item->isSelected())
+            input.selectedTemplate = item->text();
+    }
+    if (QListWidgetItem* item = lst_Saved0->currentItem(); item && item->isSelected())
+        input.recentPath = item->text();
+    input.fileName = txt_FileName->text();
+    const auto result = AcceptMenuChoice(input, m_context);
+    if (!result)
+        return false;
+    m_result = *result;
+    accept();
+    return true;
+}
+
+void frm_Menu::GetUsedFileList()
+{
+    lst_Saved0->clear();
+    GetUsedFileInfo();
+    for (const RecentAlbum& r : Glob().RecentAlbums)
+        if (!r.path.trimmed().isEmpty())
+            lst_Saved0->addItem(r.path);
+}
+
+void frm_Menu::recentClicked()
+{
+    QListWidgetItem* item = lst_Saved0->currentItem();
+    if (!item || FileExists(item->text()))
+        return;
+    if (MsgBox(kRemoveRecentQuestion, MB::YesNo | MB::Information, QStringLiteral("確認")) != MsgResult::Yes)
+        return;
+    RemoveUsedFile(0, item->text());
+    GetUsedFileList();
+}
+
+void frm_Menu::clearHistory()
+{
+    if (MsgBox(kClearRecentQuestion, MB::YesNo | MB::Information, QStringLiteral("確認")) != MsgResult::Yes)
+        return;
+    RemoveUsedFile(1, QString());
+    GetUsedFileList();
+}
+
+void frm_Menu::browse()
+{
+    FileDialogRequest request;
+    if (currentChoice() == StartChoice::OtherFile) {
+        request.title = QStringLiteral("アルバムを開く");
+        request.filter = QStringLiteral("Orvaneｱﾙﾊﾞﾑ(*.qma,*.qmb) (*.qma *.qmb)");
+    } else if (currentChoice() == StartChoice::Template) {
+        request.title = QStringLiteral("テンプレートを開く");
+        request.filter = QStringLiteral("Orvaneテンプレート(*.qmt) (*.qmt)");
+    } else {
+        return;
+    }
+    const QStringList files = messageSeam().openFiles(request);
+    if (!files.isEmpty() && !files.first().trimmed().isEmpty())
+        txt_FileName->setText(files.first());
+}
+
+void frm_Menu::showNewsPanel(bool show)
+{
+    Frame4->setVisible(show);
+    if (show)
+        navigateNews();
+    adjustSize();
+    if (isVisible())
+        CenterForm(this);
+}
+
+void frm_Menu::newsPanelToggled(bool hidden)
+{
+    showNewsPanel(!hidden);
+    Glob().SystemSettings[Setting::NewsPanelHidden] = hidden ? QStringLiteral("1") : QStringLiteral("0");
+    if (LoadSaveSettings(1, kSystemSection, -1))
+        MsgBox(kRegistryFaultText, MB::OKOnly | MB::Exclamation, QStringLiteral("確認"));
+}
+
+void frm_Menu::navigateNews()
+{
+    WebBrowser->clear();
+    const QUrl url(NewsPageUrl());
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        return;
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(15000);
+    QNetworkReply* reply = m_network->get(request);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError)
+            return; // offline: the panel stays empty
+        const QByteArray body = reply->read(kNewsPageLimit);
+        QStringDecoder decoder = QStringDecoder::decoderForHtml(body);
+        const QString html = decoder.isValid() ? decoder.decode(body) : QString::fromUtf8(body);
+        WebBrowser->setHtml(html);
+    });
+}
+
+void frm_Menu::end()
+{
+    m_result = StartMenuResult{};
+    m_result.quit = true;
+    QDialog::reject();
+}
+
+void frm_Menu::reject()
+{
+    // The menu has no close box: it closes through OK or "終了" only.
+}
+
+void frm_Menu::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        ShowHelp(this);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,359 @@
+#include "ui/FormHelpers.h"
+
+#include "common/AppState.h"
+#include "common/Branding.h"
+#include "common/MessageSeam.h"
+#include "common/Twips.h"
+#include "ui/PanelWidgets.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QFontDialog>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTableView>
+#include <QThread>
+#include <QToolBar>
+
+#include <algorithm>
+#include <cmath>
+
+bool SettingAsBool(const QString& value)
+{
+    const QString v = value.trimmed();
+    if (v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (v.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const double n = v.toDouble(&ok);
+    return ok && n != 0.0;
+}
+
+QFont ScreenFont(const QString& bold, const QString& italic, const QString& name, const QString& size,
+                 const QFont& base)
+{
+    QFont f = base;
+    f.setBold(SettingAsBool(bold));
+    f.setItalic(SettingAsBool(italic));
+    if (!name.trimmed().isEmpty())
+        f.setFamilies({name.trimmed()});
+    bool ok = false;
+    const double points = size.trimmed().toDouble(&ok);
+    if (ok && std::isfinite(points)) {
+        const int whole = int(std::lround(points));
+        if (whole > 0)
+            f.setPointSize(whole);
+    }
+    return f;
+}
+
+QFont ScreenFont()
+{
+    const auto& s = Glob().SystemSettings;
+    return ScreenFont(s[Setting::FontBold], s[Setting::FontItalic], s[Setting::FontName], s[Setting::FontSize],
+                      QApplication::font());
+}
+
+namespace {
+
+// Controls that keep the application's font, with everything inside them.
+bool keepsApplicationFont(const QWidget* w)
+{
+    return qobject_cast<const QMenuBar*>(w) || qobject_cast<const QMenu*>(w) || qobject_cast<const QToolBar*>(w)
+        || qobject_cast<const QProgressBar*>(w) || qobject_cast<const QAbstractSlider*>(w)
+        || qobject_cast<const QTabBar*>(w) || qobject_cast<const ImageLabel*>(w)
+        || qobject_cast<const FlatComboBox*>(w) || w->inherits("QPrintPreviewWidget");
+}
+
+void applyToChildren(QWidget* parent, const QFont& font)
+{
+    const auto children = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* w : children) {
+        if (w->isWindow())
+            continue;
+        if (keepsApplicationFont(w)) {
+            // Every property set, so nothing is taken over from the parent's screen font.
+            QFont own = QApplication::font(w);
+            own.setResolveMask(QFont::AllPropertiesResolved);
+            w->setFont(own);
+            continue;
+        }
+        w->setFont(font);
+        if (auto* grid = qobject_cast<QTableView*>(w)) {
+            const int rowHeight = font.pointSize() + 10;
+            // Qt keeps sections from getting smaller than the minimum its style gives the font.
+            grid->verticalHeader()->setMinimumSectionSize(rowHeight);
+            grid->verticalHeader()->setDefaultSectionSize(rowHeight);
+            grid->horizontalHeader()->setFixedHeight(rowHeight);
+        }
+        applyToChildren(w, font);
+    }
+}
+
+} // namespace
+
+void ApplyScreenFont(QWidget* form)
+{
+    if (!form)
+        return;
+    applyToChildren(form, ScreenFont());
+}
+
+void SelectScreenFont(QWidget* form, const ScreenFontChooser& chooser)
+{
+    const QFont initial = ScreenFont();
+    std::optional<QFont> chosen;
+    if (chooser) {
+        chosen = chooser(initial, form);
+    } else {
+        bool ok = false;
+        const QFont f = QFontDialog::getFont(&ok, initial, form, QStringLiteral("画面のフォント選択"));
+        if (ok)
+            chosen = f;
+    }
+    if (!chosen)
+        return;
+
+    MsgBox(QStringLiteral("子ウインドウの文字は、再表示後に反映されます。"), MB::OKOnly | MB::Information,
+           QStringLiteral("確認"));
+    auto& s = Glob().SystemSettings;
+    s[Setting::FontBold] = chosen->bold() ? QStringLiteral("True") : QStringLiteral("False");
+    s[Setting::FontItalic] = chosen->italic() ? QStringLiteral("True") : QStringLiteral("False");
+    s[Setting::FontName] = chosen->family();
+    const double points = chosen->pointSizeF() > 0 ? chosen->pointSizeF() : chosen->pointSize();
+    s[Setting::FontSize] = QString::number(std::max(1L, std::lround(points)));
+
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        if (!keepsApplicationFont(w))
+            ApplyScreenFont(w);
+    }
+    if (LoadSaveSettings(1, kSystemSection, -1))
+        MsgBox(kRegistryFaultText, MB::OKOnly | MB::Exclamation, QStringLiteral("確認"));
+}
+
+void ShowHelp(QWidget*)
+{
+}
+
+void ShowErrorMessage(const QString& procedure, const QString& description, int number)
+{
+    MsgBox(description + QLatin1Char(' ') + QString::number(number) + QStringLiteral(" (") + procedure
+               + QStringLiteral(" )"),
+           MB::OKOnly);
+}
+
+namespace {
+
+// Top-level windows that count as forms: not menus, tool tips or other pop-ups.
+bool isForm(const QWidget* w)
+{
+    if (!w->isWindow())
+        return false;
+    const Qt::WindowType type = w->windowType();
+    return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen && !qobject_cast<const QMenu*>(w);
+}
+
+} // namespace
+
+bool UnloadFormByName(const QString& name)
+{
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        if (isForm(w) && w->objectName() == name) {
+            w->close();
+            return true;
+        }
+    }
+    return false;
+}
+
+void UnloadAllForms(QWidget* except)
+{
+    const auto windows = QApplication::topLevelWidgets();
+    QList<QPointer<QWidget>> forms;
+    for (QWidget* w : windows) {
+        if (w != except && isForm(w))
+            forms << w;
+    }
+    for (const QPointer<QWidget>& w : forms) {
+        if (w)
+            w->close();
+    }
+}
+
+namespace {
+
+QRect screenRect(const QWidget* form)
+{
+    const QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
+}
+
+} // namespace
+
+void CenterForm(QWidget* form)
+{
+    const QRect screen = screenRect(form);
+    const QSize size = form->frameGeometry().size();
+    form->move(screen.left() + (screen.width() - size.width()) / 2, screen.top() + (screen.height() - size.height()) / 2);
+}
+
+void PositionForm(QWidget* form, int horizontal, int vertical)
+{
+    if (form->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    const QRect screen = screenRect(form);
+    const QSize size = form->frameGeometry().size();
+    int left = screen.left() + (screen.width() - size.width()) / 2;
+    if (horizontal == 0)
+        left = screen.left() + twips::toPixels(100);
+    else if (horizontal == 2)
+        left = screen.left() + screen.width() - size.width() - twips::toPixels(100);
+    int top = screen.top() + (screen.height() - size.height()) / 2;
+    if (vertical == 0)
+        top = screen.top() + twips::toPixels(100);
+    else if (vertical == 2)
+        top = screen.top() + screen.height() - size.height() - twips::toPixels(600);
+    form->move(left, top);
+}
+
+void EnsureMinFormSize(QWidget* form, int minHeightTwips, int minWidthTwips)
+{
+    // The measures are of the outer window; Qt's minimum is of the inside, so the frame comes off.
+    const QSize frame = form->isVisible() ? form->frameGeometry().size() - form->geometry().size() : QSize(0, 0);
+    const QSize minimum(std::max(0, twips::toPixels(minWidthTwips) - frame.width()),
+                        std::max(0, twips::toPixels(minHeightTwips) - frame.height()));
+    form->setMinimumSize(minimum);
+    if (!(form->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        form->resize(form->size().expandedTo(minimum));
+}
+
+void SetFormTopMost(QWidget* form, bool topMost)
+{
+    const bool visible = form->isVisible();
+    const QRect geometry = form->geometry();
+    form->setWindowFlag(Qt::WindowStaysOnTopHint, topMost);
+    if (visible) {
+        form->setGeometry(geometry);
+        form->show();
+    }
+}
+
+void WriteSbBar(QStatusBar* bar, const QString& text, int panel)
+{
+    if (!bar || panel != 0)
+        return;
+    if (text.isEmpty())
+        bar->clearMessage();
+    else
+        bar->showMessage(text);
+}
+
+int FindSpreadRow(QTableView* grid, const QString& text)
+{
+    QAbstractItemModel* model = grid ? grid->model() : nullptr;
+    if (!model)
+        return 0;
+    const QString wanted = text.trimmed();
+    const int rows = model->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (model->data(index).toString().trimmed() == wanted) {
+            grid->setCurrentIndex(index);
+            if (grid->selectionModel())
+                grid->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            return row + 1;
+        }
+    }
+    if (rows > 0)
+        grid->setCurrentIndex(model->index(rows - 1, 0));
+    return 0;
+}
+
+namespace {
+
+// The group's buttons by id, lowest id first.
+QList<std::pair<int, QAbstractButton*>> buttonsById(const QButtonGroup& group)
+{
+    QList<std::pair<int, QAbstractButton*>> list;
+    const auto buttons = group.buttons();
+    for (QAbstractButton* b : buttons)
+        list.append({group.id(b), b});
+    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return list;
+}
+
+} // namespace
+
+int GetCheckMask(const QButtonGroup& group)
+{
+    int mask = 0;
+    for (const auto& [id, button] : buttonsById(group)) {
+        if (id >= 0 && id < 31 && button->isChecked())
+            mask += 1 << id;
+    }
+    return mask;
+}
+
+void SetCheckMask(QButtonGroup& group, int mask)
+{
+    for (const auto& [id, button] : buttonsById(group)) {
+        if (id >= 0 && id < 31)
+            button->setChecked((mask & (1 << id)) != 0);
+    }
+}
+
+int GetOptionIndex(const QButtonGroup& group)
+{
+    for (const auto& [id, button] : buttonsById(group)) {
+        if (button->isChecked())
+            return id;
+    }
+    return -1;
+}
+
+void SetOptionIndex(QButtonGroup& group, int index)
+{
+    if (QAbstractButton* b = group.button(index))
+        b->setChecked(true);
+}
+
+AutoScrollStep AutoScrollDecision(int y, int height)
+{
+    const int edge = static_cast<int>(std::lrint(height / 10.0));
+    if (edge <= 0)
+        return {};
+    if (y > 0 && y < edge)
+        return {-1, y / 2};
+    if (y > height - edge && y < height)
+        return {1, (height - y) / 2};
+    return {};
+}
+
+int AutoScrollList(int y, QAbstractScrollArea* control)
+{
+    if (!control)
+        return 0;
+    const AutoScrollStep step = AutoScrollDecision(y, control->viewport()->height());
+    if (step.lines == 0)
+        return 0;
+    QScrollBar* bar = control->verticalScrollBar();
+    bar->triggerAction(step.lines < 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd);
+    if (step.pauseMs > 0)
+        QThread::msleep(static_cast<unsigned long>(step.pauseMs));
+    return step.lines;
+}

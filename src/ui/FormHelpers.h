@@ -1,0 +1,106 @@
+#pragma once
+// Helpers every window calls: the user's screen font, placement on the screen, minimum sizes, closing windows by
+// name, the status-bar text and the small control-array helpers. Measures given to these functions are in twips
+// (common/Twips.h), as the window layouts are.
+#include <QApplication>
+#include <QFont>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QAbstractScrollArea;
+class QButtonGroup;
+class QStatusBar;
+class QTableView;
+class QWidget;
+
+// The screen font of settings 0 to 3 (bold, italic, name, size) laid over `base`: bold and italic read as
+// Booleans ("True"/"False" or a number, 0 being False), the size as a whole number of points. An empty name or a
+// size that is not a positive number keeps the base's.
+QFont ScreenFont(const QString& bold, const QString& italic, const QString& name, const QString& size,
+                 const QFont& base);
+// The screen font of the settings in force, over the application font.
+QFont ScreenFont();
+// A setting read as a Boolean the way the settings store's texts are: "True"/"False" in any case, or a number
+// that is not 0. Anything else is False.
+bool SettingAsBool(const QString& value);
+
+// Gives every control of `form` the screen font. Menus, toolbars, progress bars, scroll bars, sliders, tab bars,
+// print previews and the panel widgets ImageLabel and FlatComboBox keep the application's font; grids
+// (QTableView) get header and row heights of the font size + 10 pixels. Windows inside `form` are not touched:
+// each window applies the font itself when it loads.
+void ApplyScreenFont(QWidget* form);
+
+// The font dialog behind SelectScreenFont: the chosen font, or nothing when cancelled.
+using ScreenFontChooser = std::function<std::optional<QFont>(const QFont& initial, QWidget* parent)>;
+// The screen-font dialog ("文字設定"): asks for a font (the Qt font dialog unless `chooser` is given), tells the
+// user that child windows follow when shown again, stores the choice in settings 0 to 3, applies it to every open
+// window and saves the settings (the registry message when that fails). A cancelled dialog changes nothing.
+void SelectScreenFont(QWidget* form, const ScreenFontChooser& chooser = {});
+
+// The F1 hook every window's key handler calls; there is no help file, so it does nothing.
+void ShowHelp(QWidget* form);
+// The uniform error box: description, blank, number, " (", procedure, " )".
+void ShowErrorMessage(const QString& procedure, const QString& description, int number);
+
+// Closes the first top-level window whose object name equals `name` (case-sensitive); windows made with
+// Qt::WA_DeleteOnClose are destroyed with it. False when there is none.
+bool UnloadFormByName(const QString& name);
+// Closes every top-level window but `except` (menus and other pop-ups are left alone).
+void UnloadAllForms(QWidget* except = nullptr);
+
+// Centres the window on its screen, whatever its state.
+void CenterForm(QWidget* form);
+// Places a window in the normal state: horizontal 0 left edge at 100 twips, 2 right edge 100 twips from the
+// screen's right, others centred; vertical 0 top at 100 twips, 2 bottom 600 twips above the screen's bottom,
+// others centred. Minimised and maximised windows are left alone.
+void PositionForm(QWidget* form, int horizontal, int vertical);
+// Gives the window a minimum size (twips, outer size): Qt keeps it from being made smaller, and a window in the
+// normal state that is smaller now is enlarged.
+void EnsureMinFormSize(QWidget* form, int minHeightTwips, int minWidthTwips);
+// Keeps the window above all others, or ends that, without moving or resizing it.
+void SetFormTopMost(QWidget* form, bool topMost = true);
+inline void SetFormNotTopMost(QWidget* form)
+{
+    SetFormTopMost(form, false);
+}
+
+// The status bar's text: panel 0 is the bar's simple text; the program's status bars show no panels, so other
+// panel numbers change nothing.
+void WriteSbBar(QStatusBar* bar, const QString& text, int panel = 0);
+
+// The first row (1-based) whose text in column 0, trimmed, equals `text` trimmed; that row becomes current and
+// selected. 0 when none (the current cell is then left on the last row).
+int FindSpreadRow(QTableView* grid, const QString& text);
+
+// Control arrays of check boxes and option buttons are button groups whose ids are the indexes.
+// The sum of 2 to the power of the id of every ticked button.
+int GetCheckMask(const QButtonGroup& group);
+// Ticks every button whose bit is set in `mask` and clears the others.
+void SetCheckMask(QButtonGroup& group, int mask);
+// The lowest id of a selected button; -1 when none.
+int GetOptionIndex(const QButtonGroup& group);
+// Selects the button of that id (nothing when the group has none).
+void SetOptionIndex(QButtonGroup& group, int index);
+
+// One step of the automatic scrolling of a list while something is dragged over its edge: -1 one line up, +1 one
+// line down, 0 none, with the pause in milliseconds that follows it (shorter nearer the edge). `y` and `height`
+// are in the same unit.
+struct AutoScrollStep {
+    int lines = 0;
+    int pauseMs = 0;
+};
+AutoScrollStep AutoScrollDecision(int y, int height);
+// Scrolls `control` one line when `y` (pixels within it) is near its top or bottom edge, then pauses; returns the
+// lines scrolled (-1, 0, 1).
+int AutoScrollList(int y, QAbstractScrollArea* control);
+
+// The hourglass pointer for the length of a scope: long commands restore the default pointer on every exit path.
+class Hourglass {
+public:
+    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass() { QApplication::restoreOverrideCursor(); }
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+};

@@ -1,0 +1,13 @@
+#pragma once
+// The message seam of the running program: message boxes, file and folder dialogs and the run-time message dialog
+// (M000F) as Qt dialogs, owned by the active window. The program installs it at start (setMessageSeam).
+#include "common/MessageSeam.h"
+
+class QtMessageSeam : public MessageSeam {
+public:
+    MsgResult message(const MessageRequest& request) override;
+    QStringList openFiles(const FileDialogRequest& request, int* filterIndex = nullptr) override;
+    QString saveFile(const FileDialogRequest& request) override;
+    QString chooseFolder(const QString& title, const QString& initialFolder) override;
+    MessageFormResult messageForm(const MessageFormRequest& request) override;
+};

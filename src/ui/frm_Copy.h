@@ -1,0 +1,67 @@
+#pragma once
+// The small window that stays on top of everything while a long copy runs (album imports, album copies and
+// backups): an animation of flying files, a title line and one line of progress. It has no buttons and the user
+// cannot close it; the code that shows it closes it.
+//
+//     frm_Copy copy;
+//     copy.begin(QStringLiteral("アルバム　バックアップ"), QStringLiteral("アルバム　バックアップ中･･･"));
+//     ... copy.setAction(...) while working ...
+//     copy.end();
+// Code below the windows takes the window as its CopySink; code that has no handle on it writes its progress
+// through frm_Copy::setCurrentAction().
+#include "common/ProgressSink.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class QLabel;
+class QTimer;
+
+// The animation of flying files: two folders and a sheet going from one to the other.
+class FileCopyAnimation : public QWidget {
+    Q_OBJECT
+public:
+    explicit FileCopyAnimation(QWidget* parent = nullptr);
+    void play();
+    void stop();
+    bool isPlaying() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QTimer* m_timer = nullptr;
+    int m_frame = 0;
+};
+
+class frm_Copy : public QDialog, public CopySink {
+    Q_OBJECT
+public:
+    explicit frm_Copy(QWidget* parent = nullptr);
+    ~frm_Copy() override;
+
+    // The caller's start: sets the caption, the title line and the progress line, starts the animation, shows the
+    // window modeless and lets it paint once.
+    void begin(const QString& caption, const QString& title, const QString& action);
+    void begin(const QString& caption, const QString& title) override { begin(caption, title, QString()); }
+    // Sets the progress line and paints it at once, also inside a copy that does not yield.
+    void setAction(const QString& text) override;
+    // The caller's end (also on failure): stops the animation and closes the window.
+    void end() override;
+
+    // The copy window made last and not yet destroyed; nullptr when none.
+    static frm_Copy* current();
+    // Sets the progress line of current(); nothing when there is none.
+    static void setCurrentAction(const QString& text);
+
+    FileCopyAnimation* Animation1 = nullptr;
+    QLabel* Label1 = nullptr;     // what is being done
+    QLabel* lbl_Action = nullptr; // the progress line
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    QPointer<frm_Copy> m_previous;
+};

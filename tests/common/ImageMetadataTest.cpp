@@ -1,0 +1,81 @@
+// The metadata reader: Exif dates from a file or from data in memory, the shooting time, and readers on several
+// threads at once.
+#include "common/ImageMetadata.h"
+
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+namespace {
+
+void writeJpeg(const QString& path)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    ASSERT_TRUE(image.save(path, "JPEG"));
+}
+
+void setExif(const QString& path, const char* key, const std::string& value)
+{
+    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    image->readMetadata();
+    image->exifData()[key] = value;
+    image->writeMetadata();
+}
+
+TEST(ImageMetadata, ExifDateIsTheOriginalElseTheFileDateTime)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.jpg");
+    writeJpeg(path);
+    EXPECT_EQ(ReadExifDateText(path), "");
+    EXPECT_FALSE(ReadExifShootingTime(path).isValid());
+    setExif(path, "Exif.Image.DateTime", "2020:01:02 03:04:05");
+    EXPECT_EQ(ReadExifDateText(path), "2020:01:02 03:04:05");
+    // The shooting time is the original's only.
+    EXPECT_FALSE(ReadExifShootingTime(path).isValid());
+    setExif(path, "Exif.Photo.DateTimeOriginal", "2019:07:04 10:11:12");
+    EXPECT_EQ(ReadExifDateText(path), "2019:07:04 10:11:12");
+    EXPECT_EQ(ReadExifShootingTime(path), QDateTime(QDate(2019, 7, 4), QTime(10, 11, 12)));
+    const QByteArray bytes = testsupport::readFile(path);
+    EXPECT_EQ(ReadExifDateText(bytes.constData(), bytes.size()), "2019:07:04 10:11:12");
+    EXPECT_EQ(ReadExifDateText("not an image", 12), "");
+    EXPECT_EQ(ReadExifDateText(nullptr, 0), "");
+    EXPECT_EQ(ReadExifDateText(dir.filePath("missing.jpg")), "");
+    EXPECT_EQ(ReadXmpPacket(dir.filePath("missing.jpg")), "");
+}
+
+// The intake reads on a thread pool: readers on many threads at once all get their file's date.
+TEST(ImageMetadata, ReadsOnSeveralThreadsAtOnce)
+{
+    QTemporaryDir dir;
+    QStringList files;
+    for (int i = 0; i < 8; ++i) {
+        const QString path = dir.filePath(QStringLiteral("p%1.jpg").arg(i));
+        writeJpeg(path);
+        setExif(path, "Exif.Photo.DateTimeOriginal", QStringLiteral("2021:03:%1 08:00:00").arg(i + 10).toStdString());
+        files << path;
+    }
+    PrepareMetadataReading();
+    std::vector<std::future<QString>> readers;
+    for (int round = 0; round < 4; ++round) {
+        for (const QString& f : files)
+            readers.push_back(std::async(std::launch::async, [f] { return ReadExifDateText(f); }));
+    }
+    for (size_t i = 0; i < readers.size(); ++i)
+        EXPECT_EQ(readers[i].get(), QStringLiteral("2021:03:%1 08:00:00").arg(int(i % files.size()) + 10));
+}
+
+} // namespace

@@ -1,0 +1,326 @@
+// The form helpers: the screen font, its dialog, placement, minimum size, closing windows by name, control arrays.
+#include "common/AppState.h"
+#include "common/Branding.h"
+#include "common/MessageSeam.h"
+#include "common/Twips.h"
+#include "platform/SettingsStore.h"
+#include "ui/FormHelpers.h"
+#include "ui/PanelWidgets.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTest>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ScreenFont, FromTheFourSettings)
+{
+    QFont base(QStringLiteral("Sans"), 9);
+    struct Case {
+        const char* bold;
+        const char* italic;
+        const char* name;
+        const char* size;
+        bool wantBold;
+        bool wantItalic;
+        const char* wantFamily;
+        int wantSize;
+    };
+    const Case cases[] = {
+        {"0", "0", "Serif", "11", false, false, "Serif", 11},
+        {"True", "False", "Serif", "12", true, false, "Serif", 12},
+        {"true", "TRUE", "", "12", true, true, "Sans", 12},
+        {"1", "-1", "Serif", "10.6", true, true, "Serif", 11},
+        {"abc", "", " Mono ", "x", false, false, "Mono", 9},
+        {"False", "0", "Serif", "0", false, false, "Serif", 9},
+        {"", "", "", "-3", false, false, "Sans", 9},
+    };
+    for (const Case& c : cases) {
+        const QFont f = ScreenFont(QLatin1String(c.bold), QLatin1String(c.italic), QString::fromUtf8(c.name),
+                                   QLatin1String(c.size), base);
+        EXPECT_EQ(f.bold(), c.wantBold) << c.bold;
+        EXPECT_EQ(f.italic(), c.wantItalic) << c.italic;
+        EXPECT_EQ(f.family(), QLatin1String(c.wantFamily)) << c.name;
+        EXPECT_EQ(f.pointSize(), c.wantSize) << c.size;
+    }
+}
+
+// A window with one control of each kind the screen font treats differently.
+struct SampleForm {
+    QWidget form;
+    QPushButton* button;
+    QLabel* label;
+    QLineEdit* edit;
+    QTableView* grid;
+    QStatusBar* status;
+    QToolBar* toolbar;
+    QMenuBar* menuBar;
+    QProgressBar* progress;
+    ImageLabel* caption;
+    FlatComboBox* combo;
+    Border* border;
+    QLineEdit* inBorder;
+    QWidget* child;
+
+    SampleForm()
+    {
+        auto* layout = new QVBoxLayout(&form);
+        menuBar = new QMenuBar(&form);
+        layout->setMenuBar(menuBar);
+        toolbar = new QToolBar(&form);
+        toolbar->addAction("x");
+        auto* group = new QGroupBox("g", &form);
+        auto* inner = new QVBoxLayout(group);
+        button = new QPushButton("b", group);
+        edit = new QLineEdit(group);
+        progress = new QProgressBar(group);
+        inner->addWidget(button);
+        inner->addWidget(edit);
+        inner->addWidget(progress);
+        label = new QLabel("l", &form);
+        grid = new QTableView(&form);
+        status = new QStatusBar(&form);
+        caption = new ImageLabel(&form);
+        combo = new FlatComboBox(&form);
+        border = new Border(&form);
+        inBorder = new QLineEdit(border);
+        child = new QWidget(&form, Qt::Window); // another window: applies the font itself
+        for (QWidget* w : std::initializer_list<QWidget*>{toolbar, group, label, grid, status, caption, combo, border})
+            layout->addWidget(w);
+    }
+};
+
+TEST(ScreenFont, AppliedByKindOfControl)
+{
+    testsupport::CleanState state;
+    auto& s = Glob().SystemSettings;
+    s[Setting::FontBold] = "True";
+    s[Setting::FontItalic] = "False";
+    s[Setting::FontName] = "Serif";
+    s[Setting::FontSize] = "11";
+    SampleForm f;
+    ApplyScreenFont(&f.form);
+    const QFont screen = ScreenFont();
+    for (QWidget* w : std::initializer_list<QWidget*>{f.button, f.label, f.edit, f.grid, f.status, f.inBorder}) {
+        EXPECT_EQ(w->font().pointSize(), 11) << w->metaObject()->className();
+        EXPECT_TRUE(w->font().bold()) << w->metaObject()->className();
+        EXPECT_EQ(w->font().family(), screen.family()) << w->metaObject()->className();
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{f.toolbar, f.menuBar, f.progress, f.caption, f.combo})
+        EXPECT_EQ(w->font(), QApplication::font(w)) << w->metaObject()->className();
+    // The combo box inside the flat combo box follows its host, not the screen font.
+    EXPECT_FALSE(f.combo->list()->font().bold());
+    EXPECT_NE(f.child->font(), screen);
+    // A grid's header and rows are the font size + 10 pixels high.
+    EXPECT_EQ(f.grid->verticalHeader()->defaultSectionSize(), 21);
+    EXPECT_EQ(f.grid->horizontalHeader()->height(), 21);
+}
+
+class FontDialog : public ::testing::Test {
+protected:
+    testsupport::CleanState state;
+    ScriptedMessageSeam seam;
+    void SetUp() override
+    {
+        auto& s = Glob().SystemSettings;
+        s[Setting::FontBold] = "0";
+        s[Setting::FontItalic] = "0";
+        s[Setting::FontName] = "Sans";
+        s[Setting::FontSize] = "11";
+    }
+};
+
+TEST_F(FontDialog, CancelChangesNothing)
+{
+    QLabel window("x");
+    const auto before = Glob().SystemSettings;
+    bool asked = false;
+    QFont initial;
+    SelectScreenFont(&window, [&](const QFont& f, QWidget*) {
+        asked = true;
+        initial = f;
+        return std::optional<QFont>();
+    });
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(initial.pointSize(), 11);
+    EXPECT_EQ(Glob().SystemSettings, before);
+    EXPECT_TRUE(seam.texts().isEmpty());
+    platform::SettingsStore store(RegistryAppName());
+    EXPECT_EQ(store.read(kSystemSection, "FontSize"), "");
+}
+
+TEST_F(FontDialog, StoresAppliesAndSaves)
+{
+    QWidget window;
+    auto* label = new QLabel("x", &window);
+    window.show();
+    QFont chosen(QStringLiteral("Serif"), 15);
+    chosen.setItalic(true);
+    SelectScreenFont(&window, [&](const QFont&, QWidget*) { return std::optional<QFont>(chosen); });
+    ASSERT_EQ(seam.texts(), QStringList{QStringLiteral("子ウインドウの文字は、再表示後に反映されます。")});
+    EXPECT_EQ(seam.messages()[0].title, QStringLiteral("確認"));
+    const auto& s = Glob().SystemSettings;
+    EXPECT_EQ(s[Setting::FontBold], "False");
+    EXPECT_EQ(s[Setting::FontItalic], "True");
+    EXPECT_EQ(s[Setting::FontName], chosen.family());
+    EXPECT_EQ(s[Setting::FontSize], "15");
+    EXPECT_EQ(label->font().pointSize(), 15); // every open window follows
+    EXPECT_TRUE(label->font().italic());
+    platform::SettingsStore store(RegistryAppName());
+    EXPECT_EQ(store.read(kSystemSection, "FontItalic"), "True");
+    EXPECT_EQ(store.read(kSystemSection, "FontSize"), "15");
+}
+
+TEST_F(FontDialog, FailedSaveIsReportedAndTheFontStays)
+{
+    testsupport::writeFile(state.dir() + "/blocker", "x");
+    platform::SettingsStore::setBaseFolder(state.dir() + "/blocker/settings");
+    QLabel window("x");
+    SelectScreenFont(&window, [](const QFont&, QWidget*) { return std::optional<QFont>(QFont("Serif", 13)); });
+    EXPECT_EQ(seam.texts(), (QStringList{QStringLiteral("子ウインドウの文字は、再表示後に反映されます。"),
+                                         QStringLiteral(" ﾚｼﾞｽﾄﾘの異常です。(system)")}));
+    EXPECT_EQ(Glob().SystemSettings[Setting::FontSize], "13");
+}
+
+TEST(FormPlacement, PositionCentreAndMinimumSize)
+{
+    QWidget form;
+    form.resize(300, 200);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QRect screen = form.screen()->geometry();
+    const QSize outer = form.frameGeometry().size();
+
+    PositionForm(&form, 2, 2);
+    EXPECT_EQ(form.frameGeometry().left(), screen.left() + screen.width() - outer.width() - twips::toPixels(100));
+    EXPECT_EQ(form.frameGeometry().top(), screen.top() + screen.height() - outer.height() - twips::toPixels(600));
+    PositionForm(&form, 0, 0);
+    EXPECT_EQ(form.frameGeometry().topLeft(), screen.topLeft() + QPoint(twips::toPixels(100), twips::toPixels(100)));
+    CenterForm(&form);
+    EXPECT_EQ(form.frameGeometry().left(), screen.left() + (screen.width() - outer.width()) / 2);
+    EXPECT_EQ(form.frameGeometry().top(), screen.top() + (screen.height() - outer.height()) / 2);
+
+    // Minimum 7000 x 6000 twips: the window grows, and Qt keeps it from getting smaller.
+    EnsureMinFormSize(&form, 7000, 6000);
+    EXPECT_GE(form.frameGeometry().height(), twips::toPixels(7000) - 1);
+    EXPECT_GE(form.frameGeometry().width(), twips::toPixels(6000) - 1);
+    form.resize(10, 10);
+    EXPECT_EQ(form.size(), form.minimumSize());
+}
+
+TEST(FormPlacement, MaximisedFormsStayPut)
+{
+    QWidget form;
+    form.resize(300, 200);
+    form.move(40, 50);
+    form.showMaximized();
+    const QPoint before = form.pos();
+    PositionForm(&form, 0, 0);
+    EXPECT_EQ(form.pos(), before);
+}
+
+TEST(Forms, UnloadByNameAndAll)
+{
+    QWidget a, b, c;
+    a.setObjectName("frm_XMP");
+    b.setObjectName("frm_xmp");
+    c.setObjectName("Other");
+    for (QWidget* w : {&a, &b, &c})
+        w->show();
+    EXPECT_TRUE(UnloadFormByName("frm_XMP"));
+    EXPECT_FALSE(a.isVisible());
+    EXPECT_TRUE(b.isVisible());
+    EXPECT_FALSE(UnloadFormByName("NoSuchForm"));
+    UnloadAllForms(&c);
+    EXPECT_FALSE(b.isVisible());
+    EXPECT_TRUE(c.isVisible());
+}
+
+TEST(Forms, StatusBarText)
+{
+    QStatusBar bar;
+    WriteSbBar(&bar, "ready", 0);
+    EXPECT_EQ(bar.currentMessage(), "ready");
+    WriteSbBar(&bar, "panel", 2);
+    EXPECT_EQ(bar.currentMessage(), "ready");
+    WriteSbBar(&bar, "", 0);
+    EXPECT_EQ(bar.currentMessage(), "");
+}
+
+TEST(ControlArrays, CheckMasksAndOptions)
+{
+    QWidget host;
+    QButtonGroup checks;
+    checks.setExclusive(false);
+    for (int i = 0; i < 3; ++i)
+        checks.addButton(new QCheckBox(&host), i);
+    checks.button(1)->setChecked(true);
+    SetCheckMask(checks, 5);
+    EXPECT_TRUE(checks.button(0)->isChecked());
+    EXPECT_FALSE(checks.button(1)->isChecked());
+    EXPECT_TRUE(checks.button(2)->isChecked());
+    EXPECT_EQ(GetCheckMask(checks), 5);
+    SetCheckMask(checks, 0);
+    EXPECT_EQ(GetCheckMask(checks), 0);
+
+    // Elements 0 and 2 exist, 1 is missing.
+    QButtonGroup options;
+    options.addButton(new QRadioButton(&host), 0);
+    options.addButton(new QRadioButton(&host), 2);
+    EXPECT_EQ(GetOptionIndex(options), -1);
+    SetOptionIndex(options, 2);
+    EXPECT_EQ(GetOptionIndex(options), 2);
+    SetOptionIndex(options, 1); // no such element
+    EXPECT_EQ(GetOptionIndex(options), 2);
+    SetOptionIndex(options, 0);
+    EXPECT_EQ(GetOptionIndex(options), 0);
+}
+
+TEST(Grids, FindRowByFirstColumn)
+{
+    QStandardItemModel model(3, 2);
+    model.setItem(0, 0, new QStandardItem(" a "));
+    model.setItem(1, 0, new QStandardItem("b"));
+    model.setItem(2, 0, new QStandardItem("b"));
+    QTableView grid;
+    grid.setModel(&model);
+    EXPECT_EQ(FindSpreadRow(&grid, "b "), 2);
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+    EXPECT_TRUE(grid.selectionModel()->isRowSelected(1, {}));
+    EXPECT_EQ(FindSpreadRow(&grid, "a"), 1);
+    EXPECT_EQ(FindSpreadRow(&grid, "c"), 0);
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+}
+
+TEST(FormHelpers, AutoScrollNearTheEdges)
+{
+    struct Case { int y, height, lines, pause; };
+    for (const Case& c : {Case{0, 200, 0, 0}, Case{10, 200, -1, 5}, Case{100, 200, 0, 0}, Case{196, 200, 1, 2},
+                          Case{200, 200, 0, 0}, Case{3, 4, 0, 0}}) {
+        const auto step = AutoScrollDecision(c.y, c.height);
+        EXPECT_EQ(step.lines, c.lines) << c.y << "/" << c.height;
+        EXPECT_EQ(step.pauseMs, c.pause) << c.y << "/" << c.height;
+    }
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+#include "common/ProgressState.h"
+#include "ui/frm_Copy.h"
+#include "ui/frm_Progress.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+TEST(ProgressState, ShowsWhatTheLoopSetsAndStopsOnRequest)
+{
+    ProgressState s;
+    QSignalSpy changed(&s, &ProgressState::changed);
+    s.setOperation(QStringLiteral("フォルダー情報を取得中です"));
+    s.setMaximum(10);
+    s.step(QStringLiteral("A"), 3);
+    EXPECT_EQ(changed.count(), 3);
+    s.setValue(42);  // beyond the maximum
+    EXPECT_EQ(s.value(), 10);
+    s.setMaximum(4);
+    EXPECT_EQ(s.value(), 4);
+
+    EXPECT_TRUE(s.keepGoing());
+    s.requestStop();
+    EXPECT_TRUE(s.stopRequested());
+    EXPECT_FALSE(s.keepGoing());
+    EXPECT_FALSE(s.keepGoing());
+    s.reset();
+    EXPECT_FALSE(s.stopRequested());
+    EXPECT_TRUE(s.item().isEmpty());
+    EXPECT_TRUE(s.keepGoing());
+}
+
+// "中止" pressed while a loop runs: the loop, which only yields to the event loop, stops at its next check;
+// the window stays until the caller closes it.
+TEST(frm_Progress, StopButtonEndsTheRunningLoop)
+{
+    frm_Progress progress;
+    EXPECT_FALSE(progress.Cyushi());
+    EXPECT_EQ(progress.windowTitle(), QStringLiteral("処理状況表示"));
+    EXPECT_EQ(progress.Cmd_Cancel->text(), QStringLiteral("中止"));
+    EXPECT_FALSE(progress.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(progress.isModal());
+
+    constexpr int total = 5000;
+    progress.begin(QStringLiteral("写真を取り込み中です"), total);
+    EXPECT_TRUE(progress.isVisible());
+    QTimer::singleShot(30, progress.Cmd_Cancel, [&] { QTest::mouseClick(progress.Cmd_Cancel, Qt::LeftButton); });
+    int done = 0;
+    for (int i = 0; i < total; ++i) {
+        progress.state().step(QStringLiteral("IMG_%1.JPG").arg(i), i + 1);
+        if (!progress.state().keepGoing())
+            break;
+        QThread::usleep(200);
+        ++done;
+    }
+    EXPECT_TRUE(progress.Cyushi());
+    EXPECT_LT(done, total);
+    EXPECT_TRUE(progress.isVisible());
+    EXPECT_EQ(progress.Label2->text(), QStringLiteral("写真を取り込み中です"));
+    EXPECT_EQ(progress.Label1->text(), QStringLiteral("IMG_%1.JPG").arg(done));
+    EXPECT_EQ(progress.ProgressBar1->maximum(), total);
+    EXPECT_EQ(progress.ProgressBar1->value(), done + 1);
+
+    // Escape does not close it; the program does.
+    QTest::keyClick(&progress, Qt::Key_Escape);
+    EXPECT_TRUE(progress.isVisible());
+    progress.close();
+    EXPECT_FALSE(progress.isVisible());
+
+    // A new window starts without a stop request.
+    frm_Progress next;
+    EXPECT_FALSE(next.Cyushi());
+}
+
+TEST(frm_Copy, ShowsOnTopAndClosesWhenTheCallerSays)
+{
+    EXPECT_EQ(frm_Copy::current(), nullptr);
+    frm_Copy::setCurrentAction(QStringLiteral("nobody listens"));  // harmless without a window
+    {
+        frm_Copy copy;
+        EXPECT_EQ(copy.windowTitle(), QStringLiteral("アルバム　バックアップ"));
+        EXPECT_EQ(copy.Label1->text(), QStringLiteral("アルバム　バックアップ中･･･"));
+        EXPECT_EQ(copy.size(), QSize(312, 110));
+        EXPECT_EQ(copy.Animation1->geometry(), QRect(8, 4, 293, 41));
+        EXPECT_EQ(copy.lbl_Action->geometry(), QRect(12, 72, 289, 29));
+        EXPECT_TRUE(copy.windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_FALSE(copy.windowFlags() & Qt::WindowCloseButtonHint);
+
+        copy.begin(QStringLiteral("アルバムのインポート"), QStringLiteral("アルバムをインポート中･･･"));
+        EXPECT_TRUE(copy.isVisible());
+        EXPECT_FALSE(copy.isModal());
+        EXPECT_TRUE(copy.Animation1->isPlaying());
+        EXPECT_EQ(copy.windowTitle(), QStringLiteral("アルバムのインポート"));
+        EXPECT_TRUE(copy.lbl_Action->text().isEmpty());
+
+        EXPECT_EQ(frm_Copy::current(), &copy);
+        frm_Copy::setCurrentAction(QStringLiteral("仕分け箱の情報をインポート中･･･"));
+        EXPECT_EQ(copy.lbl_Action->text(), QStringLiteral("仕分け箱の情報をインポート中･･･"));
+
+        QTest::keyClick(&copy, Qt::Key_Escape);
+        EXPECT_TRUE(copy.isVisible());
+
+        copy.end();
+        EXPECT_FALSE(copy.isVisible());
+        EXPECT_FALSE(copy.Animation1->isPlaying());
+    }
+    EXPECT_EQ(frm_Copy::current(), nullptr);
+}

@@ -110,6 +110,13 @@ inline QList<Item> kindItems()
             {QStringLiteral("工種区分予備001"), QString(), true, true}};
 }
 
+// The two base folder items.
+inline QList<Item> folderItems()
+{
+    return {{QStringLiteral("写真フォルダ名"), QStringLiteral("PHOTO/PIC")},
+            {QStringLiteral("参考図フォルダ名"), QStringLiteral("PHOTO/DRA")}};
+}
+
 // The expressway standards' template (H24年7月 on).
 inline void writeExpresswayTemplate(const QString& path)
 {
@@ -122,69 +129,54 @@ inline void writeExpresswayTemplate(const QString& path)
               {QStringLiteral("撮影年月日")},
               {QStringLiteral("施工管理値")},
               {QStringLiteral("受注者説明文")}};
-    writeTemplate(path,
-                  {{QStringLiteral("写真フォルダ名"), QStringLiteral("PHOTO/PIC")},
-                   {QStringLiteral("参考図フォルダ名"), QStringLiteral("PHOTO/DRA")},
-                   {QStringLiteral("適用要領"), QStringLiteral("工事記録写真等撮影要領 H24.7")}},
-                  {local(QStringLiteral("アルバム名")), {QStringLiteral("工事名称")}}, photo);
+    writeTemplate(
+        path, folderItems() + QList<Item>{{QStringLiteral("適用要領"), QStringLiteral("工事記録写真等撮影要領 H24.7")}},
+        {local(QStringLiteral("アルバム名")), {QStringLiteral("工事名称")}}, photo);
+}
+
+// The photo items of the text formats' templates, シリアル番号 first, then `more` after the shooting date.
+inline QList<Item> textPhotoItems(bool deliveredMime, const QList<Item>& more)
+{
+    QList<Item> photo = {{QStringLiteral("シリアル番号")}};
+    photo += flagItems();
+    photo += {{QStringLiteral("写真ファイル名")},
+              {QStringLiteral("写真ファイル日本語名")},
+              {QStringLiteral("メディア番号"), QStringLiteral("1")}};
+    photo += kindItems();
+    photo += drawingItems(deliveredMime);
+    photo += QList<Item>{{QStringLiteral("撮影箇所")}, {QStringLiteral("撮影年月日")}};
+    return photo + more;
 }
 
 // The DTD version 01 template.
 inline void writeWaterTemplate(const QString& path)
 {
-    QList<Item> photo = {{QStringLiteral("シリアル番号")}};
-    photo += flagItems();
-    photo += {{QStringLiteral("写真ファイル名")},
-              {QStringLiteral("写真ファイル日本語名")},
-              {QStringLiteral("メディア番号"), QStringLiteral("1")}};
-    photo += kindItems();
-    photo += drawingItems(false);
-    photo += {{QStringLiteral("撮影箇所")},
-              {QStringLiteral("撮影年月日")},
-              {QStringLiteral("写真整理フラグ"), QStringLiteral("工事写真帳として提出")},
-              {QStringLiteral("施工管理値")},
-              {QStringLiteral("請負者説明文")}};
-    writeTemplate(path,
-                  {{QStringLiteral("写真フォルダ名"), QStringLiteral("PHOTO/PIC")},
-                   {QStringLiteral("参考図フォルダ名"), QStringLiteral("PHOTO/DRA")}},
-                  {local(QStringLiteral("アルバム名")),
-                   {QStringLiteral("工事番号")},
-                   {QStringLiteral("工事名称")},
-                   {QStringLiteral("工事箇所")},
-                   {QStringLiteral("工期開始日")},
-                   {QStringLiteral("工期終了日")},
-                   {QStringLiteral("請負者名")}},
-                  photo);
+    QList<Item> album = {local(QStringLiteral("アルバム名"))};
+    for (const char16_t* k : {u"工事番号", u"工事名称", u"工事箇所", u"工期開始日", u"工期終了日", u"請負者名"})
+        album += Item{QString::fromUtf16(k)};
+    writeTemplate(path, folderItems(), album,
+                  textPhotoItems(false,
+                                 {{QStringLiteral("写真整理フラグ"), QStringLiteral("工事写真帳として提出")},
+                                  {QStringLiteral("施工管理値")},
+                                  {QStringLiteral("請負者説明文")}}));
 }
 
 // The DTD version 02_200304 template.
 inline void writeMaffTemplate(const QString& path)
 {
-    QList<Item> photo = {{QStringLiteral("シリアル番号")}};
-    photo += flagItems();
-    photo += {{QStringLiteral("写真ファイル名")},
-              {QStringLiteral("写真ファイル日本語名")},
-              {QStringLiteral("メディア番号"), QStringLiteral("1")}};
-    photo += kindItems();
-    photo += drawingItems(true);
-    photo += {{QStringLiteral("撮影箇所")},
-              {QStringLiteral("撮影年月日")},
-              {QStringLiteral("施工管理値")},
-              {QStringLiteral("請負者説明文")}};
     QList<Item> album = {local(QStringLiteral("アルバム名"))};
     for (const char16_t* k : {u"発注年度", u"案件番号", u"工事名称", u"工事箇所", u"工期開始日", u"工期終了日",
                               u"路線水系名等", u"発注者-大分類", u"発注者-中分類", u"発注者-小分類", u"発注者コード",
                               u"請負者名", u"請負者コード", u"請負者備考"})
         album += Item{QString::fromUtf16(k)};
-    writeTemplate(path,
-                  {{QStringLiteral("写真フォルダ名"), QStringLiteral("PHOTO/PIC")},
-                   {QStringLiteral("参考図フォルダ名"), QStringLiteral("PHOTO/DRA")},
-                   {QStringLiteral("ソフトウェア名"), QStringLiteral("写真管理")},
-                   {QStringLiteral("バージョン情報")},
-                   {QStringLiteral("メーカ名"), QStringLiteral("製作者")},
-                   {QStringLiteral("メーカ連絡先")},
-                   {QStringLiteral("ソフトメーカ用TAG")}},
-                  album, photo);
+    QList<Item> base = folderItems();
+    base += {{QStringLiteral("ソフトウェア名"), QStringLiteral("写真管理")},
+             {QStringLiteral("バージョン情報")},
+             {QStringLiteral("メーカ名"), QStringLiteral("製作者")},
+             {QStringLiteral("メーカ連絡先")},
+             {QStringLiteral("ソフトメーカ用TAG")}};
+    writeTemplate(path, base, album,
+                  textPhotoItems(true, {{QStringLiteral("施工管理値")}, {QStringLiteral("請負者説明文")}}));
 }
 
 // ---- Files -------------------------------------------------------------------------------------------------------

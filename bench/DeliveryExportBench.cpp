@@ -209,13 +209,15 @@ void BM_Export2000Jpegs(benchmark::State& state)
     std::unique_ptr<Album> album = makeAlbum();
     readAll();
 
+    // Three rounds; a busy machine may ask for more (PICTORUM_BENCH_ROUNDS) to steady the medians.
+    const int rounds = std::max(3, qEnvironmentVariableIntValue("PICTORUM_BENCH_ROUNDS"));
     std::vector<double> copies;
     std::vector<double> exports;
     std::vector<double> copyCpu;
     std::vector<double> exportCpu;
     ExportRun last;
     for (auto _ : state) {
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             // Which of the two goes first alternates from round to round.
             for (int turn = 0; turn < 2; ++turn) {
                 ::sync();

@@ -52,20 +52,28 @@ bool IsRunAsExe()
 
 void WriteZidoLog(const QString& text)
 {
-    WriteZidoLog(QStringList{text});
+    ZidoLogWriter().write({text});
 }
 
-void WriteZidoLog(const QStringList& lines)
+ZidoLogWriter::ZidoLogWriter() = default;
+ZidoLogWriter::~ZidoLogWriter() = default;
+
+void ZidoLogWriter::write(const QStringList& lines)
 {
-    const QString folder = Glob().DataFolder;
-    if (folder.trimmed().isEmpty())
-        return;
-    QFile log(NativePath(AddBackslash(folder)) + QStringLiteral("OVDOLOG.LOG"));
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!m_opened) {
+        m_opened = true;
+        const QString folder = Glob().DataFolder;
+        if (folder.trimmed().isEmpty())
+            return;
+        m_file = std::make_unique<QFile>(NativePath(AddBackslash(folder)) + QStringLiteral("OVDOLOG.LOG"));
+        if (!m_file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            m_file.reset();
+    }
+    if (!m_file)
         return;
     const QString time = GeneralDateText(Now());
     QString text;
     for (const QString& line : lines)
         text += time + QLatin1Char(':') + line + QStringLiteral("\r\n");
-    log.write(platform::toCp932(text));
+    m_file->write(platform::toCp932(text));
 }

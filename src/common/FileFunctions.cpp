@@ -259,13 +259,14 @@ bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target
     Q_UNUSED(owner);
     if (source.isEmpty() || target.isEmpty())
         return false;
-    const QFileInfo from(NativePath(source));
+    // Bulk output names its files itself: source and target are taken as given (looking for another letter case
+    // would list the target's folder for every file).
+    const bool bulk = durability == CopyDurability::Cached;
+    const QFileInfo from(bulk ? withSlashes(source) : NativePath(source));
     if (!from.isFile())
         return false;
     QFile in(from.filePath());
-    if (durability == CopyDurability::Cached) {
-        // Bulk output goes into folders of the caller's own making: its target is taken as it is given (looking
-        // for another letter case would list the target's folder for every file).
+    if (bulk) {
         return in.open(QIODevice::ReadOnly) && ReplaceFileWith(withSlashes(target), [&](QFile& out) {
                    if (!copyStream(in, out) || !out.flush())
                        return false;
@@ -293,41 +294,58 @@ bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target
     return true;
 }
 
-bool ReplaceFileWith(const QString& target, const std::function<bool(QFile& newFile)>& write)
+namespace {
+
+// Runs `write` on the open file `out`; true when it and the closing succeeded. A failed file is removed.
+bool writeAndClose(QFile& out, const std::function<bool(QFile&)>& write)
 {
-    if (target.isEmpty())
-        return false;
-    const QFileInfo info(target);
-    // A new hidden file beside the target, so that the last step is a rename within one file system; the folder
-    // is made only when the first try finds it missing.
-    QFile out;
-    for (int attempt = 0; attempt < 8 && !out.isOpen(); ++attempt) {
-        out.setFileName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.')
-                        + QString::number(QRandomGenerator::global()->generate(), 36));
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) && attempt == 0 && !QDir().mkpath(info.absolutePath()))
-            return false;
-    }
-    if (!out.isOpen())
-        return false;
     bool ok = false;
     try {
         ok = write(out);
-        out.close();
-        ok = ok && out.error() == QFileDevice::NoError;
     } catch (...) {
         out.close();
         out.remove();
         throw;
     }
-    if (ok) {
-        std::error_code error;
-        std::filesystem::rename(std::filesystem::path(QFile::encodeName(out.fileName()).toStdString()),
-                                std::filesystem::path(QFile::encodeName(info.absoluteFilePath()).toStdString()), error);
-        ok = !error;
-    }
+    out.close();
+    ok = ok && out.error() == QFileDevice::NoError;
     if (!ok)
         out.remove();
     return ok;
+}
+
+} // namespace
+
+bool ReplaceFileWith(const QString& target, const std::function<bool(QFile& newFile)>& write)
+{
+    if (target.isEmpty())
+        return false;
+    const QFileInfo info(target);
+    // A target that does not exist yet is written where it belongs (and removed again when the writing fails);
+    // the folder is made only when the first try finds it missing.
+    QFile direct(info.absoluteFilePath());
+    if (direct.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return writeAndClose(direct, write);
+    if (!info.exists()) {
+        if (!QDir().mkpath(info.absolutePath()) || !direct.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return false;
+        return writeAndClose(direct, write);
+    }
+    // An existing target is replaced by a new hidden file beside it, renamed over it once complete.
+    QFile out;
+    for (int attempt = 0; attempt < 8 && !out.isOpen(); ++attempt) {
+        out.setFileName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.')
+                        + QString::number(QRandomGenerator::global()->generate(), 36));
+        out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    }
+    if (!out.isOpen() || !writeAndClose(out, write))
+        return false;
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(out.fileName()).toStdString()),
+                            std::filesystem::path(QFile::encodeName(info.absoluteFilePath()).toStdString()), error);
+    if (error)
+        out.remove();
+    return !error;
 }
 
 bool ShellCopyHere(const QString& sourceFolder, const QString& targetFolder)

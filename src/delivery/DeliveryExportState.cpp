@@ -55,6 +55,7 @@ void DeliveryExportState::resetDisks()
     m_currentDisk = 1;
     m_used.clear();
     m_folders.clear();
+    m_trace = std::make_shared<ZidoLogWriter>();
 }
 
 QString DeliveryExportState::diskFolder(qint32 disk) const
@@ -107,10 +108,12 @@ QString DeliveryExportState::GetDiskFolder(const QString& genre, const QString& 
         }
         break;
     }
-    WriteZidoLog(QStringList{d + QStringLiteral(" , ファイルサイズ : ") + QString::number(size),
-                             QStringLiteral("ディスク番号: ") + QString::number(m_currentDisk)
-                                 + QStringLiteral(" , ディスク合計: ") + QString::number(DiskUsedBytes(m_currentDisk))
-                                 + QStringLiteral(" , 上限値: ") + PlainNumber(m_capacity)});
+    if (!m_trace)
+        m_trace = std::make_shared<ZidoLogWriter>();
+    m_trace->write(QStringList{d + QStringLiteral(" , ファイルサイズ : ") + QString::number(size),
+                               QStringLiteral("ディスク番号: ") + QString::number(m_currentDisk)
+                                   + QStringLiteral(" , ディスク合計: ") + QString::number(DiskUsedBytes(m_currentDisk))
+                                   + QStringLiteral(" , 上限値: ") + PlainNumber(m_capacity)});
     charge(size + reserve);
 
     QString g = d;

@@ -10,6 +10,10 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
+
+class ZidoLogWriter;
+
 class DeliveryExportState {
 public:
     // Bytes charged for every folder the allocator creates (a disk folder, a genre folder, a sub-folder).
@@ -75,8 +79,9 @@ private:
     QString m_photoStandard;
     QString m_workStandard;
     qint32 m_currentDisk = 1;
-    QList<qint64> m_used;    // index 0 is disk 1
-    QSet<QString> m_folders; // folders known to exist: asked for once per export, not for every file
+    QList<qint64> m_used;                   // index 0 is disk 1
+    QSet<QString> m_folders;                // folders known to exist: asked for once per export, not for every file
+    std::shared_ptr<ZidoLogWriter> m_trace; // the trace log, open while the export runs
 };
 
 // A real number in plain decimal form, as short as it reads back exactly (4823449.6, 1000000).

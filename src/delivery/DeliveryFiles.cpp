@@ -15,9 +15,14 @@ namespace {
 // A source file found as stored (see NativePath) and its length; 0 when it cannot be found (its copy then fails
 // and is reported).
 struct Source {
-    explicit Source(const QString& stored) : path(NativePath(stored))
+    explicit Source(const QString& stored) : path(stored)
     {
-        const QFileInfo info(path);
+        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        QFileInfo info(path);
+        if (!info.isFile()) { // stored in another letter case (an album from Windows), or missing
+            path = NativePath(stored);
+            info = QFileInfo(path);
+        }
         length = info.isFile() ? info.size() : 0;
     }
     QString path;

@@ -238,6 +238,7 @@ TEST_F(FileFunctionsTest, CachedCopiesAndReplacementsAreWholeToo)
     const auto halfThenFail = [](QFile& newFile) { return newFile.write("half") == 4 && false; };
     EXPECT_FALSE(ReplaceFileWith(path("out/b.jpg"), halfThenFail));
     EXPECT_EQ(testsupport::readFile(path("out/b.jpg")), "new content");
+    EXPECT_FALSE(ReplaceFileWith(path("out/d.jpg"), halfThenFail)); // a new target is not left half-written either
     EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList({"b.jpg"}));
 
     EXPECT_TRUE(ReplaceFileWith(path("out/new/c.txt"), [](QFile& newFile) { return newFile.write("c") == 1; }));

@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
 #include <random>
 #include <time.h>
@@ -243,6 +244,10 @@ void BM_Export2000Jpegs(benchmark::State& state)
             return;
         }
     }
+    // Every run, for a look at the spread.
+    for (size_t i = 0; i < copies.size(); ++i)
+        std::fprintf(stderr, "round %zu: copy %.3f s (cpu %.3f), export %.3f s (cpu %.3f)\n", i + 1, copies[i],
+                     copyCpu[i], exports[i], exportCpu[i]);
     state.counters["copy_s"] = median(copies);
     state.counters["export_s"] = median(exports);
     state.counters["ratio"] = median(exports) / median(copies);

@@ -4,15 +4,13 @@
 // in the template's order. The column of 写真ファイル名 is hidden; it carries every photo row's file name, by which
 // the row's photo is known. The column map (the attribute of every column from 3 on, with the help texts of its
 // item) is what the grid, the help strip, the navigation and the commands look attributes up by. No widget here.
+#include "album/Photo.h"
 #include "album/PropertyList.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-// The attribute of the photo title.
-inline const QString kPhotoTitleKey = QStringLiteral("写真タイトル");
 
 // The help texts of a column's item, shown in the help strip while a cell of the column is active.
 struct ColumnInfoRecord {

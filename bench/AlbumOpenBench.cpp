@@ -69,9 +69,9 @@ struct AlbumMaker {
         album.photoList()->setStampFolder(files + QStringLiteral("Stamp/"));
         album.photoList()->setDraftFolder(files + QStringLiteral("Draft/"));
         const QString dbPath = AlbumDatabasePath(file, false);
-        if (!CreateAlbumDatabase(dbPath) || !ConnectDB(dbPath, AlbumDatabase()))
+        if (!CreateAlbumDatabase(dbPath) || !album.connectDatabase(file))
             return false;
-        fill(*AlbumDatabase(), *album.photoList()->PhotoPropertyList());
+        fill(*album.database(), *album.photoList()->PhotoPropertyList());
         AlbumPersisterQma persister;
         persister.setConnectionString(file);
         const bool saved = album.InitSave(persister) && album.SavePro(persister, 0);
@@ -191,7 +191,6 @@ void BM_OpenAlbum(benchmark::State& state)
         Album album;
         album.setTemplateFolder(templateFolder());
         album.setAlbumFolder(root.path() + QLatin1Char('/'));
-        AlbumFilePath() = file;
         AlbumPersisterQma persister;
         persister.setConnectionString(file);
         // The load shows its progress window, as the main window's open does.

@@ -1,6 +1,5 @@
 #include "album/AlbumDatabaseFolders.h"
 
-#include "common/AppState.h"
 #include "common/MessageSeam.h"
 
 #include <QSet>
@@ -87,13 +86,6 @@ void MiseiriFolAddDB(SqlDatabase& db, const QString& kensaKind)
     }
 }
 
-void MiseiriFolAddDB()
-{
-    const DbHandle db = AlbumDatabase();
-    if (db)
-        MiseiriFolAddDB(*db, Glob().KensaKind);
-}
-
 bool AddRootFolder(FolderList& root, SqlDatabase& db, const QString& name, FolderListPtr* node)
 {
     const qint32 folderNo = GetMaxValue(db, kFolders, {}, QStringLiteral("FolderNo")) + 1;
@@ -140,13 +132,6 @@ void RenameFolderData(SqlDatabase& db, qint32 parentNo, const QString& oldName, 
     db.execute(QStringLiteral("UPDATE main.FOLDERT SET FolderMei=? WHERE rowid=(SELECT rowid FROM main.FOLDERT "
                               "WHERE ParentNo=? AND FolderMei=? ORDER BY rowid LIMIT 1)"),
                {newName, parentNo, oldName});
-}
-
-void FolHenkanDB(qint32 folderNo, const QString& newName)
-{
-    const DbHandle db = AlbumDatabase();
-    if (db)
-        FolHenkanDB(*db, folderNo, newName);
 }
 
 void FolHenkanDB(SqlDatabase& db, qint32 folderNo, const QString& newName)
@@ -239,14 +224,6 @@ qint32 GetFolderNoFromPath(SqlDatabase& db, const QString& path, const CreateFol
     if (folder == 0)
         return 1;
     return folder;
-}
-
-QString GetFolPathFromFolNumDB(const QString& table, qint32 folderNo)
-{
-    const DbHandle db = AlbumDatabase();
-    if (!db)
-        return QString();
-    return GetFolPathFromFolNumDB(*db, table, folderNo);
 }
 
 QString GetFolPathFromFolNumDB(SqlDatabase& db, const QString& table, qint32 folderNo)

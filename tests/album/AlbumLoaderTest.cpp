@@ -66,7 +66,6 @@ protected:
         db.reset();
         album.setTemplateFolder(templateFolder);
         album.setAlbumFolder(QFileInfo(albumFile).absolutePath() + QLatin1Char('/'));
-        AlbumFilePath() = albumFile;
         AlbumPersisterQma persister;
         persister.setConnectionString(albumFile);
         persister.setProgressState(progress);
@@ -116,7 +115,7 @@ TEST_F(AlbumLoader, MissingReservedBoxesAreMade)
     Album album;
     ASSERT_TRUE(open(album));
     EXPECT_EQ(tree(album), (QStringList{"工事管理情報", "未整理箱"}));
-    EXPECT_EQ(GetRecordCount(*AlbumDatabase(), QStringLiteral("FOLDERT")), 2);
+    EXPECT_EQ(GetRecordCount(*album.database(), QStringLiteral("FOLDERT")), 2);
 }
 
 // Folder names that the tree cannot hold are repaired, in memory and in FOLDERT: forbidden characters become "@"
@@ -139,7 +138,7 @@ TEST_F(AlbumLoader, FolderNamesAreRepairedAndWrittenBack)
     EXPECT_EQ(seam.messages().first().style, MB::OKOnly | MB::Critical);
     QStringList names;
     {
-        SqlStatement st = AlbumDatabase()->prepare(
+        SqlStatement st = album.database()->prepare(
             QStringLiteral("SELECT FolderMei FROM FOLDERT WHERE FolderNo>=2 ORDER BY FolderNo"), false);
         while (st.next())
             names << st.text(0);
@@ -308,6 +307,7 @@ TEST_F(AlbumLoader, ReloadingTheTreeWithoutAPathShowsNoProgress)
     int changes = 0;
     QObject::connect(&progress, &ProgressState::changed, [&] { ++changes; });
     AlbumPersisterQma reloader;
+    reloader.setDatabase(album.database());
     reloader.setProgressState(&progress);
     auto root = std::make_shared<FolderList>();
     reloader.openFolderList(XmlNode(), *root);

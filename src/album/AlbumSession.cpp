@@ -193,18 +193,17 @@ AlbumSession::Result AlbumSession::newAlbum(const QString& templateName)
         return Result::Cancelled;
     applyKind();
     m_album->setAlbumFolder(folderOf(m_albumFilePath));
-    if (!createAlbumFiles(templateName)) {
-        abandonFailedAlbum();
-        return Result::Failed;
-    }
-    return Result::Done;
+    // A failed make has left nothing behind (createAlbumFiles abandons it).
+    return createAlbumFiles(templateName) ? Result::Done : Result::Failed;
 }
 
 bool AlbumSession::createAlbumFiles(const QString& templateName)
 {
     BusyScope busy(*this);
-    if (!m_album->CreateAlbum(templateName))
+    if (!m_album->CreateAlbum(templateName)) {
+        abandonFailedAlbum();
         return false;
+    }
 
     const QString file = m_albumFilePath;
     const bool general = m_generalAlbum;

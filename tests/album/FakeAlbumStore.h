@@ -34,6 +34,8 @@ public:
     // each of them with its number.
     int failPhotoWriteAt = 0;
     std::function<void(int)> onPhotoWrite;
+    // Folder numbers whose row delete fails.
+    QList<qint32> refusedFolderDeletes;
 
     void addFolder(qint32 no, const QString& name, const QString& type, qint32 parent, qint32 order)
     {
@@ -159,7 +161,7 @@ public:
     bool DeleteFolderData(qint32 folderNo) override
     {
         log << QStringLiteral("DeleteFolderData %1").arg(folderNo);
-        if (failIn == QLatin1String("DeleteFolderData"))
+        if (failIn == QLatin1String("DeleteFolderData") || refusedFolderDeletes.contains(folderNo))
             return false;
         rows.folders.remove(folderNo);
         return true;

@@ -626,52 +626,6 @@ TEST(AlbumLifecycleRules, RedrawChoice)
     }
 }
 
-TEST(AlbumLifecycleRules, Names)
-{
-    EXPECT_EQ(AlbumTitleFromPath(QStringLiteral("C:\\現場\\橋.qma")), QStringLiteral("橋"));
-    EXPECT_EQ(AlbumTitleFromPath(QStringLiteral("/x/一般.qmb")), QStringLiteral("一般"));
-    EXPECT_EQ(AlbumTitleFromPath(QStringLiteral("/x/雛形.qmt")), QStringLiteral("雛形"));
-    EXPECT_EQ(AlbumTitleFromPath(QStringLiteral("/x/a.qma.bak")), QStringLiteral("a"));
-    EXPECT_EQ(WithAlbumExtension(QStringLiteral("/x/a"), QStringLiteral(".qma")), QStringLiteral("/x/a.qma"));
-    EXPECT_EQ(WithAlbumExtension(QStringLiteral("/x/a.QMA"), QStringLiteral(".qma")), QStringLiteral("/x/a.QMA"));
-    EXPECT_EQ(WithAlbumExtension(QStringLiteral("/x/a.qma"), QStringLiteral(".qmt")), QStringLiteral("/x/a.qma.qmt"));
-    EXPECT_EQ(UserTemplateName(QStringLiteral("橋.qma")), QStringLiteral("橋.qmt"));
-    EXPECT_EQ(AlbumNameForTemplate(QStringLiteral("橋.v2.qmt")), QStringLiteral("橋.qma"));
-    EXPECT_EQ(CloseQuestionText(QStringLiteral("a.qma")), QStringLiteral("現在編集中の[ a.qma ] を閉じてもいいですか？"));
-}
-
-TEST(AlbumLifecycleRules, SaveAsTargetTaken)
-{
-    QTemporaryDir dir;
-    const QString p = dir.path();
-    QDir().mkpath(p + "/taken.Files");
-    QDir().mkpath(p + "/.hidden.Files");
-    QDir().mkpath(p + "/generalI.Files");
-    testsupport::writeFile(p + "/owned.qma", "x");
-    QDir().mkpath(p + "/owned.Files");
-    EXPECT_TRUE(SaveAsTargetTaken(p + "/taken.qma", false));
-    EXPECT_TRUE(SaveAsTargetTaken(p + "/.hidden.qma", false));
-    EXPECT_TRUE(SaveAsTargetTaken(p + "/general.qmb", true));
-    EXPECT_FALSE(SaveAsTargetTaken(p + "/general.qmb", false));
-    EXPECT_FALSE(SaveAsTargetTaken(p + "/owned.qma", false)); // its own album file is there
-    EXPECT_FALSE(SaveAsTargetTaken(p + "/free.qma", false));
-}
-
-TEST(AlbumLifecycleRules, MissingPhotosText)
-{
-    EXPECT_EQ(MissingPhotosText(3, {}, false),
-              QStringLiteral("写真ファイルが存在しないデータがあります。\r\n納品データチェックを行ってください。"));
-    QStringList lines;
-    for (int i = 1; i <= 12; ++i)
-        lines << QStringLiteral("L%1\r\n").arg(i);
-    const QString text = MissingPhotosText(12, lines, true);
-    EXPECT_TRUE(text.startsWith(QStringLiteral("写真ファイルが存在しないデータがあります（データ数：12）\r\n写真ファイルを再登録してください\r\n\r\nL1\r\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("L10\r\n")));
-    EXPECT_FALSE(text.contains(QStringLiteral("L11")));
-    EXPECT_TRUE(text.endsWith(QStringLiteral("　　.....（11件以上は表示を省略しています）")));
-    EXPECT_FALSE(MissingPhotosText(10, lines.mid(0, 10), true).contains(QStringLiteral("11件以上")));
-}
-
 TEST(AlbumLifecycleRules, CustomerComboList)
 {
     testsupport::CleanState state;

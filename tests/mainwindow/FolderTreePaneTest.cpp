@@ -458,6 +458,34 @@ TEST_F(FolderTreeTest, DeletingAnEmptyFolderAsksTheShortQuestion)
     EXPECT_EQ(pane->currentFolderPath(), "");
 }
 
+// A folder whose row cannot be deleted (the store says why) keeps its node, in the tree as in the pane; the folders
+// below it whose rows went lose theirs.
+TEST_F(FolderTreeTest, AFolderWhoseRowStaysKeepsItsNode)
+{
+    attach();
+    click("A");
+    store.refusedFolderDeletes = {2};
+    seam.answer(MsgResult::Yes);
+    pane->doCommand("EditDelete");
+    EXPECT_NE(node("A"), nullptr);
+    EXPECT_EQ(node("A\\B"), nullptr);
+    EXPECT_EQ(node("A\\B\\C"), nullptr);
+    EXPECT_TRUE(root.SearchFolder("A"));
+    EXPECT_FALSE(root.SearchFolder("A\\B"));
+    EXPECT_TRUE(store.rows.folders.contains(2));
+    EXPECT_FALSE(store.rows.folders.contains(3));
+    EXPECT_FALSE(store.rows.folders.contains(4));
+
+    // Nothing can be deleted: the whole folder stays.
+    store.refusedFolderDeletes.clear();
+    store.failIn = "DeleteFolderData";
+    click("D");
+    seam.answer(MsgResult::Yes);
+    pane->doCommand("EditDelete");
+    EXPECT_NE(node("D"), nullptr);
+    EXPECT_TRUE(root.SearchFolder("D"));
+}
+
 TEST_F(FolderTreeTest, DeletingAFolderMovesItsPhotosToTheUnsortedBox)
 {
     photo(1, "A\\B\\C");

@@ -2,6 +2,7 @@
 // types each album kind takes, the refusals, and that a photo that is not taken in leaves nothing behind.
 #include "photolist/PhotoListManager.h"
 
+#include "../album/FakeAlbumStore.h"
 #include "ImageFixtures.h"
 #include "TestSupport.h"
 
@@ -141,6 +142,18 @@ protected:
 };
 
 } // namespace
+
+// A photo whose row the album's store refuses leaves no file behind and joins no list.
+TEST_F(IntakeTest, ARefusedRowLeavesNoFile)
+{
+    FakeAlbumStore refusing;
+    refusing.failIn = "AddPhotoData";
+    photos.setStore(&refusing);
+    EXPECT_FALSE(manager.AddPhotoFromFile(jpeg("a.jpg")));
+    photos.setStore(store.get());
+    expectNothingRemains();
+    EXPECT_TRUE(refusing.rows.photos.isEmpty());
+}
 
 TEST_F(IntakeTest, JpegWithExifDateIsTakenInWhole)
 {

@@ -16,7 +16,7 @@ class SortPhotoFolderCtl;
 
 enum class RedrawAction {
     Nothing,      // no choice to carry out
-    NewAlbum,     // Command_FileNew at AlbumFilePath
+    NewAlbum,     // Command_FileNew at the session's album file
     OpenFile,     // Command_FileOpen(file)
     OpenTemplate, // Command_FileOpen(file) of a template, then the copy it was saved as
     CsvImport,    // Command_FileOpen(file) for the command-line CSV import
@@ -27,7 +27,7 @@ struct RedrawChoice {
     QString file;
 };
 
-// The first match of: customer edition (open AlbumFilePath when it exists, else a new album), the command-line CSV
+// The first match of: customer edition (open the album file when it exists, else a new album), the command-line CSV
 // import, an album named on the command line, then the start menu's choice.
 RedrawChoice RedrawChoiceFor(const QString& editionCode, const QString& albumFilePath, bool albumFileExists,
                              const QString& relationFile, const StartMenuResult& menu);

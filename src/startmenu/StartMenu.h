@@ -94,7 +94,7 @@ struct StartMenuResult {
     QString envFileName;
     bool isGeneralAlbum = false;
     QString editionCode;
-    // The new album's file (choices 0 and 3, the new AlbumFilePath) or the file to open (choices 1, 2 and 4).
+    // The new album's file (choices 0 and 3) or the file to open (choices 1, 2 and 4).
     QString albumFilePath;
     QString albumTitleName;
     QString newAlbumRequest;

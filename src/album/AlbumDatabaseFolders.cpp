@@ -86,6 +86,22 @@ void MiseiriFolAddDB(SqlDatabase& db, const QString& kensaKind)
     }
 }
 
+bool InsertReservedFolderRows(SqlDatabase& db, const FolderList& root)
+{
+    for (const FolderListPtr& box : root) {
+        const FieldValuePairs pairs = {
+            {QStringLiteral("FolderNo"), QString::number(box->FolNumber())},
+            {QStringLiteral("FolderMei"), box->key()},
+            {QStringLiteral("FolderType"), box->FolderType()},
+            {QStringLiteral("ParentNo"), QStringLiteral("-1")},
+            {QStringLiteral("POrder"), QString::number(box->FolNumber())},
+        };
+        if (!DBInsertData(db, kFolders, pairs))
+            return false;
+    }
+    return true;
+}
+
 bool AddRootFolder(FolderList& root, SqlDatabase& db, const QString& name, FolderListPtr* node)
 {
     const qint32 folderNo = GetMaxValue(db, kFolders, {}, QStringLiteral("FolderNo")) + 1;

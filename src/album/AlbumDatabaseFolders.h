@@ -17,6 +17,11 @@ inline const QString kDesignInfoBoxName = QStringLiteral("業務管理情報");
 // Written directly (no transaction); an engine error shows the box titled "MiseiriFolAddDB" (critical icon).
 void MiseiriFolAddDB(SqlDatabase& db, const QString& kensaKind);
 
+// The rows of the reserved boxes of a new album's tree (the top-level nodes of `root`: the management box of the
+// standard's kind, the unsorted box), each with ParentNo -1 and its number as POrder. False after the box of
+// DBInsertData.
+bool InsertReservedFolderRows(SqlDatabase& db, const FolderList& root);
+
 // AddRootFolder: a new top-level "User" folder `name`: FolderNo the greatest + 1, POrder the number of top-level
 // rows + 1. The row is written first; only then the node is added to the top of `root`'s tree (and returned in
 // `node`). False after the box of DBInsertData; the tree is unchanged then.

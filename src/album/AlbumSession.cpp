@@ -3,6 +3,7 @@
 #include "album/Album.h"
 #include "album/AlbumBackup.h"
 #include "album/AlbumDatabase.h"
+#include "album/AlbumDatabaseFolders.h"
 #include "album/AlbumDatabaseUpgrade.h"
 #include "album/AlbumPersisterQma.h"
 #include "common/AppState.h"
@@ -111,6 +112,27 @@ void AlbumSession::applyKind()
     m_album->setGeneralAlbum(m_generalAlbum);
     m_album->setEditionCode(m_editionCode);
     m_album->setTemplateFolder(m_templateFolder);
+}
+
+AlbumCopyContext AlbumSession::copyContext()
+{
+    AlbumCopyContext context;
+    context.generalAlbum = m_generalAlbum;
+    context.connection = &m_album->databaseConnection();
+    context.templateToAlbum = m_openMode == OpenMode::TemplateAsAlbum;
+    return context;
+}
+
+QString AlbumSession::askTarget(const QString& title, const QString& initialFolder, const QString& defaultName,
+                                const QString& filter, const QString& extension)
+{
+    FileDialogRequest request;
+    request.title = title;
+    request.initialFolder = initialFolder;
+    request.defaultName = defaultName;
+    request.filter = filter;
+    const QString target = messageSeam().saveFile(request).trimmed();
+    return target.isEmpty() ? QString() : WithAlbumExtension(target, extension);
 }
 
 AlbumPersisterQma& AlbumSession::persister()
@@ -250,17 +272,8 @@ bool AlbumSession::createAlbumFiles(const QString& templateName)
         if (!m_album->connectDatabase(file))
             throw StepFailure{QStringLiteral("データベースファイル") + database + QStringLiteral("を開けませんでした")};
         // The reserved boxes of the new tree: the management box of the standard's kind, then the unsorted box.
-        for (const FolderListPtr& box : *m_album->folderList()) {
-            const FieldValuePairs pairs = {
-                {QStringLiteral("FolderNo"), QString::number(box->FolNumber())},
-                {QStringLiteral("FolderMei"), box->key()},
-                {QStringLiteral("FolderType"), box->FolderType()},
-                {QStringLiteral("ParentNo"), QStringLiteral("-1")},
-                {QStringLiteral("POrder"), QString::number(box->FolNumber())},
-            };
-            if (!DBInsertData(*m_album->database(), QStringLiteral("FOLDERT"), pairs))
-                throw StepFailure{QStringLiteral("フォルダ情報を登録出来ませんでした")};
-        }
+        if (!InsertReservedFolderRows(*m_album->database(), *m_album->folderList()))
+            throw StepFailure{QStringLiteral("フォルダ情報を登録出来ませんでした")};
 
         if (!m_album->InitSave(persister()))
             throw StepFailure{QStringLiteral("アルバムファイル") + file + QStringLiteral("を作成出来ませんでした")};
@@ -492,15 +505,11 @@ AlbumSession::Result AlbumSession::saveAs()
     if (!isOpen() || !checkPhotoFiles())
         return Result::Cancelled;
     const bool general = m_generalAlbum;
-    FileDialogRequest request;
-    request.title = QStringLiteral("名前を付けてアルバムの保存");
-    request.filter = albumFilter(general);
-    if (isCustomerEdition())
-        request.defaultName = m_album->HalFilename();
-    QString target = messageSeam().saveFile(request).trimmed();
+    const QString target = askTarget(QStringLiteral("名前を付けてアルバムの保存"), QString(),
+                                     isCustomerEdition() ? m_album->HalFilename() : QString(), albumFilter(general),
+                                     albumExtension(general));
     if (target.isEmpty())
         return Result::Cancelled;
-    target = WithAlbumExtension(target, albumExtension(general));
     if (SaveAsTargetTaken(target, general)) {
         MsgBox(kSaveAsInUseText, MB::OKOnly | MB::Exclamation);
         return Result::Cancelled;
@@ -514,11 +523,7 @@ AlbumSession::Result AlbumSession::saveAs()
 
     // Then the whole album (settings file, files folder, database) under the new name; the session goes on with the
     // copy. A copy that was declined or failed leaves the open album as it is.
-    AlbumCopyContext context;
-    context.generalAlbum = general;
-    context.connection = &m_album->databaseConnection();
-    context.templateToAlbum = m_openMode == OpenMode::TemplateAsAlbum;
-    const qint32 copied = CopyAlbumTo(m_albumFilePath, target, context, m_copyWindow);
+    const qint32 copied = CopyAlbumTo(m_albumFilePath, target, copyContext(), m_copyWindow);
     if (copied != AlbumCopyResult::Copied)
         return copied == AlbumCopyResult::Declined ? Result::Cancelled : Result::Failed;
     const QString original = m_albumFilePath;
@@ -544,25 +549,17 @@ AlbumSession::Result AlbumSession::saveCopyAs()
         return Result::Cancelled;
     const bool general = m_generalAlbum;
     const QFileInfo current(NativePath(m_albumFilePath));
-    FileDialogRequest request;
-    request.title = QStringLiteral("アルバム:名前を付けて保存");
-    request.initialFolder = current.absolutePath();
-    request.defaultName = current.fileName();
-    request.filter = general ? QStringLiteral("アルバム (*.qmb)") : QStringLiteral("アルバム (*.qma)");
-    QString target = messageSeam().saveFile(request).trimmed();
+    const QString target = askTarget(QStringLiteral("アルバム:名前を付けて保存"), current.absolutePath(), current.fileName(),
+                                     general ? QStringLiteral("アルバム (*.qmb)") : QStringLiteral("アルバム (*.qma)"),
+                                     albumExtension(general));
     if (target.isEmpty())
         return Result::Cancelled;
-    target = WithAlbumExtension(target, albumExtension(general));
     // The copy is made from the files on disk: the settings file first takes the album as it is now.
     AlbumPersisterQma silent;
     silent.setConnectionString(m_albumFilePath);
     if (!m_album->SavePro(silent, 0))
         return Result::Failed;
-    AlbumCopyContext context;
-    context.generalAlbum = general;
-    context.connection = &m_album->databaseConnection();
-    context.templateToAlbum = m_openMode == OpenMode::TemplateAsAlbum;
-    const qint32 copied = CopyAlbumTo(m_albumFilePath, target, context, m_copyWindow);
+    const qint32 copied = CopyAlbumTo(m_albumFilePath, target, copyContext(), m_copyWindow);
     if (copied == AlbumCopyResult::Copied)
         return Result::Done;
     return copied == AlbumCopyResult::Declined ? Result::Cancelled : Result::Failed;
@@ -573,23 +570,16 @@ AlbumSession::Result AlbumSession::saveAsTemplate()
     if (!isOpen() || m_generalAlbum)
         return Result::Cancelled;
     const QFileInfo current(NativePath(m_albumFilePath));
-    FileDialogRequest request;
-    request.title = QStringLiteral("アルバム:テンプレートとして保存");
-    request.initialFolder = current.absolutePath();
-    request.defaultName = UserTemplateName(current.fileName());
-    request.filter = QStringLiteral("アルバム (*.qmt)");
-    QString target = messageSeam().saveFile(request).trimmed();
+    const QString target = askTarget(QStringLiteral("アルバム:テンプレートとして保存"), current.absolutePath(),
+                                     UserTemplateName(current.fileName()), QStringLiteral("アルバム (*.qmt)"),
+                                     QStringLiteral(".qmt"));
     if (target.isEmpty())
         return Result::Cancelled;
-    target = WithAlbumExtension(target, QStringLiteral(".qmt"));
     AlbumPersisterQma silent;
     silent.setConnectionString(m_albumFilePath);
     if (!m_album->SavePro(silent, 0))
         return Result::Failed;
-    AlbumCopyContext context;
-    context.generalAlbum = m_generalAlbum;
-    context.connection = &m_album->databaseConnection();
-    const qint32 made = CreateUserTemplate(m_albumFilePath, target, context, m_copyWindow);
+    const qint32 made = CreateUserTemplate(m_albumFilePath, target, copyContext(), m_copyWindow);
     if (made == AlbumCopyResult::TemplateMade)
         return Result::Done;
     return made == AlbumCopyResult::Declined ? Result::Cancelled : Result::Failed;
@@ -598,21 +588,13 @@ AlbumSession::Result AlbumSession::saveAsTemplate()
 AlbumSession::Result AlbumSession::templateToAlbum(const QString& templatePath)
 {
     const QFileInfo info(NativePath(templatePath));
-    FileDialogRequest request;
-    request.title = QStringLiteral("アルバム:名前を付けて保存");
-    request.initialFolder = info.absolutePath();
-    request.defaultName = AlbumNameForTemplate(info.fileName());
-    request.filter = QStringLiteral("アルバム (*.qma)");
-    QString target = messageSeam().saveFile(request).trimmed();
+    const QString target = askTarget(QStringLiteral("アルバム:名前を付けて保存"), info.absolutePath(),
+                                     AlbumNameForTemplate(info.fileName()), QStringLiteral("アルバム (*.qma)"),
+                                     QStringLiteral(".qma"));
     if (target.isEmpty())
         return Result::Cancelled;
-    target = WithAlbumExtension(target, QStringLiteral(".qma"));
     // Only a finished copy can be opened as the new album.
-    AlbumCopyContext context;
-    context.generalAlbum = m_generalAlbum;
-    context.connection = &m_album->databaseConnection();
-    context.templateToAlbum = m_openMode == OpenMode::TemplateAsAlbum;
-    const qint32 copied = CopyAlbumTo(m_albumFilePath, target, context, m_copyWindow);
+    const qint32 copied = CopyAlbumTo(m_albumFilePath, target, copyContext(), m_copyWindow);
     if (copied != AlbumCopyResult::Copied)
         return copied == AlbumCopyResult::Declined ? Result::Cancelled : Result::Failed;
     m_templateCopyPath = target;

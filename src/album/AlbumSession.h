@@ -12,6 +12,7 @@
 // At most one album is open per session, and its database is opened exclusively: a second session, in this process
 // or in another, is refused (with the in-use message) while the first holds the album. A make or an open that fails
 // leaves no album, no connection and no album values behind, and the open mode -1 (OpenMode::Failed).
+#include "album/AlbumBackup.h"
 #include "album/AlbumSessionRules.h"
 #include "album/IntakeBinding.h"
 #include "album/SqlEngine.h"
@@ -144,6 +145,11 @@ private:
     void abandonFailedAlbum();
     void applyKind();
     AlbumPersisterQma& persister();
+    // The context of a copy of the open album.
+    AlbumCopyContext copyContext();
+    // The save dialog of a copy's target with `extension` added; "" when cancelled.
+    static QString askTarget(const QString& title, const QString& initialFolder, const QString& defaultName,
+                             const QString& filter, const QString& extension);
 
     std::unique_ptr<Album> m_album;
     std::unique_ptr<AlbumPersisterQma> m_persister; // bound to the open album's file

@@ -249,16 +249,7 @@ protected:
         photos.setDraftFolder(files + QStringLiteral("Draft/"));
         ASSERT_TRUE(CreateAlbumDatabase(AlbumDatabasePath(file, generalAlbum)));
         ASSERT_TRUE(album.connectDatabase(file));
-        for (const FolderListPtr& box : *album.folderList()) {
-            const FieldValuePairs pairs = {
-                {QStringLiteral("FolderNo"), QString::number(box->FolNumber())},
-                {QStringLiteral("FolderMei"), box->key()},
-                {QStringLiteral("FolderType"), box->FolderType()},
-                {QStringLiteral("ParentNo"), QStringLiteral("-1")},
-                {QStringLiteral("POrder"), QString::number(box->FolNumber())},
-            };
-            ASSERT_TRUE(DBInsertData(*album.database(), QStringLiteral("FOLDERT"), pairs));
-        }
+        ASSERT_TRUE(InsertReservedFolderRows(*album.database(), *album.folderList()));
         AlbumPersisterQma persister;
         persister.setConnectionString(file);
         ASSERT_TRUE(album.InitSave(persister));

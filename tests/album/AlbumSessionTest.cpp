@@ -9,8 +9,6 @@
 #include "album/AlbumStore.h"
 #include "common/StringFunctions.h"
 
-#include <QCoreApplication>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -360,16 +358,11 @@ TEST_F(SessionTest, AnotherProcessIsRefusedWhileTheSessionHoldsTheAlbum)
     ASSERT_EQ(newAlbum(siteA), Result::Done);
     const QString resultFile = state.dir() + QStringLiteral("/result.txt");
     auto runOtherProcess = [&] {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kTryOpenAlbum), siteA);
-        env.insert(QString::fromLatin1(kTryOpenTemplates), templateFolder);
-        env.insert(QString::fromLatin1(kTryOpenResult), resultFile);
-        p.setProcessEnvironment(env);
-        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SessionSecondProcess.TriesToOpen")});
-        if (!p.waitForFinished(60000))
-            return QStringLiteral("timeout");
-        return QString::fromUtf8(testsupport::readFile(resultFile));
+        return testsupport::runInOtherProcess(QStringLiteral("SessionSecondProcess.TriesToOpen"),
+                                              {{QString::fromLatin1(kTryOpenAlbum), siteA},
+                                               {QString::fromLatin1(kTryOpenTemplates), templateFolder},
+                                               {QString::fromLatin1(kTryOpenResult), resultFile}},
+                                              resultFile);
     };
     EXPECT_EQ(runOtherProcess(), QStringLiteral("refused|-1|アルバムOPENエラー"));
     EXPECT_TRUE(session.isOpen());

@@ -8,9 +8,7 @@
 #include "common/Branding.h"
 #include "platform/SettingsStore.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 
 namespace {
 
@@ -21,15 +19,10 @@ const char* kResultVariable = "PICTORUM_TEST_DB_RESULT";
 // reported ("opened", or "refused" with the message title and text).
 QString openInOtherProcess(const QString& path, const QString& resultFile)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kTryOpenVariable), path);
-    env.insert(QString::fromLatin1(kResultVariable), resultFile);
-    p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SecondProcess.TriesToOpen")});
-    if (!p.waitForFinished(60000))
-        return QStringLiteral("timeout");
-    return QString::fromUtf8(testsupport::readFile(resultFile));
+    return testsupport::runInOtherProcess(QStringLiteral("SecondProcess.TriesToOpen"),
+                                          {{QString::fromLatin1(kTryOpenVariable), path},
+                                           {QString::fromLatin1(kResultVariable), resultFile}},
+                                          resultFile);
 }
 
 } // namespace

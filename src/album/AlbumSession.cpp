@@ -114,6 +114,24 @@ void AlbumSession::applyKind()
     m_album->setTemplateFolder(m_templateFolder);
 }
 
+bool AlbumSession::saveSilently()
+{
+    AlbumPersisterQma silent;
+    silent.setConnectionString(m_albumFilePath);
+    try {
+        return m_album->SavePro(silent, 0);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+AlbumSession::Result AlbumSession::resultOf(qint32 copyResult, qint32 done)
+{
+    if (copyResult == done)
+        return Result::Done;
+    return copyResult == AlbumCopyResult::Declined ? Result::Cancelled : Result::Failed;
+}
+
 AlbumCopyContext AlbumSession::copyContext()
 {
     AlbumCopyContext context;
@@ -171,14 +189,9 @@ void AlbumSession::closeSilently()
         return;
     {
         BusyScope busy(*this);
-        AlbumPersisterQma silent;
-        silent.setConnectionString(m_albumFilePath);
         // The silent save: the settings file is rewritten whether or not anything changed (the persister shows its
         // own message when it cannot write).
-        try {
-            m_album->SavePro(silent, 0);
-        } catch (const std::exception&) {
-        }
+        saveSilently();
         m_currentTemplateName.clear();
         // Whoever shows the lists lets go of them before the album releases them.
         emit aboutToClose();
@@ -523,9 +536,10 @@ AlbumSession::Result AlbumSession::saveAs()
 
     // Then the whole album (settings file, files folder, database) under the new name; the session goes on with the
     // copy. A copy that was declined or failed leaves the open album as it is.
-    const qint32 copied = CopyAlbumTo(m_albumFilePath, target, copyContext(), m_copyWindow);
-    if (copied != AlbumCopyResult::Copied)
-        return copied == AlbumCopyResult::Declined ? Result::Cancelled : Result::Failed;
+    const Result copied = resultOf(CopyAlbumTo(m_albumFilePath, target, copyContext(), m_copyWindow),
+                                   AlbumCopyResult::Copied);
+    if (copied != Result::Done)
+        return copied;
     const QString original = m_albumFilePath;
     const int mode = m_openMode;
     closeSilently();
@@ -555,14 +569,9 @@ AlbumSession::Result AlbumSession::saveCopyAs()
     if (target.isEmpty())
         return Result::Cancelled;
     // The copy is made from the files on disk: the settings file first takes the album as it is now.
-    AlbumPersisterQma silent;
-    silent.setConnectionString(m_albumFilePath);
-    if (!m_album->SavePro(silent, 0))
+    if (!saveSilently())
         return Result::Failed;
-    const qint32 copied = CopyAlbumTo(m_albumFilePath, target, copyContext(), m_copyWindow);
-    if (copied == AlbumCopyResult::Copied)
-        return Result::Done;
-    return copied == AlbumCopyResult::Declined ? Result::Cancelled : Result::Failed;
+    return resultOf(CopyAlbumTo(m_albumFilePath, target, copyContext(), m_copyWindow), AlbumCopyResult::Copied);
 }
 
 AlbumSession::Result AlbumSession::saveAsTemplate()
@@ -575,14 +584,10 @@ AlbumSession::Result AlbumSession::saveAsTemplate()
                                      QStringLiteral(".qmt"));
     if (target.isEmpty())
         return Result::Cancelled;
-    AlbumPersisterQma silent;
-    silent.setConnectionString(m_albumFilePath);
-    if (!m_album->SavePro(silent, 0))
+    if (!saveSilently())
         return Result::Failed;
-    const qint32 made = CreateUserTemplate(m_albumFilePath, target, copyContext(), m_copyWindow);
-    if (made == AlbumCopyResult::TemplateMade)
-        return Result::Done;
-    return made == AlbumCopyResult::Declined ? Result::Cancelled : Result::Failed;
+    return resultOf(CreateUserTemplate(m_albumFilePath, target, copyContext(), m_copyWindow),
+                    AlbumCopyResult::TemplateMade);
 }
 
 AlbumSession::Result AlbumSession::templateToAlbum(const QString& templatePath)
@@ -594,9 +599,9 @@ AlbumSession::Result AlbumSession::templateToAlbum(const QString& templatePath)
     if (target.isEmpty())
         return Result::Cancelled;
     // Only a finished copy can be opened as the new album.
-    const qint32 copied = CopyAlbumTo(m_albumFilePath, target, copyContext(), m_copyWindow);
-    if (copied != AlbumCopyResult::Copied)
-        return copied == AlbumCopyResult::Declined ? Result::Cancelled : Result::Failed;
-    m_templateCopyPath = target;
-    return Result::Done;
+    const Result copied = resultOf(CopyAlbumTo(m_albumFilePath, target, copyContext(), m_copyWindow),
+                                   AlbumCopyResult::Copied);
+    if (copied == Result::Done)
+        m_templateCopyPath = target;
+    return copied;
 }

@@ -145,8 +145,11 @@ private:
     void abandonFailedAlbum();
     void applyKind();
     AlbumPersisterQma& persister();
-    // The context of a copy of the open album.
+    // The silent save of the settings file (SavePro); false after the persister's message.
+    bool saveSilently();
+    // The context of a copy of the open album, and the session's answer for a copy's result.
     AlbumCopyContext copyContext();
+    static Result resultOf(qint32 copyResult, qint32 done);
     // The save dialog of a copy's target with `extension` added; "" when cancelled.
     static QString askTarget(const QString& title, const QString& initialFolder, const QString& defaultName,
                              const QString& filter, const QString& extension);

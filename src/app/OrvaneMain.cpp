@@ -50,24 +50,11 @@ void deleteIfExists(const QString& path)
     }
 }
 
-// The diagnostic log's folder and file when "Test.txt" asks for it; false when logging stays off.
+// The diagnostic log's folder and file when "Test.txt" asks for it.
 void startDiagnosticLog()
 {
-    AppState& g = Glob();
-    const QString folder = platform::userLogLocation() + QStringLiteral("/Quillon/Orvane")
-        + QString::number(PICTORUM_VERSION_MAJOR) + g.RegistrySuffix + QStringLiteral("/Main");
-    MsgBox(QStringLiteral("「") + QDir::toNativeSeparators(folder) + QStringLiteral("」\r")
-               + QStringLiteral("フォルダにLOGファイルを作成します。(Main_yymmdd-hhmmss.log)"),
-           MB::OKOnly);
-    QDir().mkpath(folder);
-    if (MsgBox(QStringLiteral("フォルダを開きますか？"), MB::YesNo | MB::Information, QStringLiteral("確認"))
-        == MsgResult::Yes)
-        platform::exploreFolder(folder);
-    const QDateTime now = Now();
-    const QString path = folder + QStringLiteral("/Main_") + now.toString(QStringLiteral("yyMMdd")) + QLatin1Char('-')
-        + now.toString(QStringLiteral("hhmmss")) + QStringLiteral(".log");
-    if (OpenDiagnosticLog(path))
-        WriteDiagnosticLog(QStringLiteral(", ログ記録開始"));
+    StartDiagnosticLog(DiagnosticLogFolder(Glob().RegistrySuffix, QStringLiteral("Main")), QStringLiteral("Main_"),
+                       QStringLiteral("Main_yymmdd-hhmmss.log"));
 }
 
 } // namespace
@@ -106,6 +93,11 @@ bool CanCreateObject(const QString& programmaticId)
     if (programmaticId == QLatin1String("Scripting.FileSystemObject"))
         return QDir::root().exists();
     return false;
+}
+
+QString VersionText()
+{
+    return QStringLiteral("%1.%2.0.%3").arg(PICTORUM_VERSION_MAJOR).arg(PICTORUM_VERSION_MINOR).arg(PICTORUM_VERSION_PATCH);
 }
 
 QString StartupErrorText(const QString& description, int number)

@@ -29,6 +29,9 @@ enum class StartResult {
 // Runs the start-up with the main window it shows.
 StartResult Main(AlbumUI& mainWindow, const QString& commandLine);
 
+// The program's four-part file version "<major>.<minor>.0.<patch>", what `pictorum --version` prints.
+QString VersionText();
+
 // The error exit's text: description, "(エラーコード:", number, ")".
 QString StartupErrorText(const QString& description, int number);
 

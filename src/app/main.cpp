@@ -5,8 +5,16 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char* argv[])
 {
+    // The launcher asks for the version before anything else: answered before any window or display is made.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts(OrvaneMain::VersionText().toUtf8().constData());
+        return 0;
+    }
     QApplication app(argc, argv);
     // Every message box and file dialog of the program is a Qt dialog over the active window.
     QtMessageSeam dialogs;

@@ -106,7 +106,12 @@ void LoadOemIni()
 
 QString RegistryAppName()
 {
-    return QStringLiteral("za16") + Glob().RegistrySuffix;
+    return RegistryAppName(Glob().RegistrySuffix);
+}
+
+QString RegistryAppName(const QString& suffix)
+{
+    return QStringLiteral("za16") + suffix;
 }
 
 int ReadProgramNo()

@@ -2,6 +2,10 @@
 
 #include "common/AppState.h"
 #include "common/Clock.h"
+#include "common/DataFolder.h"
+#include "common/MessageSeam.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
@@ -17,6 +21,30 @@ std::unique_ptr<QFile>& logFile()
     return f;
 }
 } // namespace
+
+QString DiagnosticLogFolder(const QString& registrySuffix, const QString& part)
+{
+    return platform::userLogLocation() + QStringLiteral("/Quillon/Orvane") + QString::number(PICTORUM_VERSION_MAJOR)
+        + registrySuffix + QLatin1Char('/') + part;
+}
+
+bool StartDiagnosticLog(const QString& folder, const QString& filePrefix, const QString& announcedName)
+{
+    MsgBox(QStringLiteral("「") + QDir::toNativeSeparators(folder) + QStringLiteral("」\r")
+               + QStringLiteral("フォルダにLOGファイルを作成します。(") + announcedName + QLatin1Char(')'),
+           MB::OKOnly);
+    CreateFullPathFolder(folder);
+    if (MsgBox(QStringLiteral("フォルダを開きますか？"), MB::YesNo | MB::Information, QStringLiteral("確認"))
+        == MsgResult::Yes)
+        platform::exploreFolder(folder);
+    const QDateTime now = Now();
+    const QString path = folder + QLatin1Char('/') + filePrefix + now.toString(QStringLiteral("yyMMdd")) + QLatin1Char('-')
+        + now.toString(QStringLiteral("hhmmss")) + QStringLiteral(".log");
+    if (!OpenDiagnosticLog(path))
+        return false;
+    WriteDiagnosticLog(QStringLiteral(", ログ記録開始"));
+    return true;
+}
 
 bool OpenDiagnosticLog(const QString& path)
 {

@@ -107,7 +107,7 @@ int startErrorNumber(const QString& program)
 }
 } // namespace
 
-int Shell_WT(const QString& program, const QStringList& arguments, int* exitCode)
+int Shell_WT(const QString& program, const QStringList& arguments, int* exitCode, int pollMsecs)
 {
     platform::OutsideProcess process;
     if (!process.start(program, arguments)) {
@@ -115,11 +115,11 @@ int Shell_WT(const QString& program, const QStringList& arguments, int* exitCode
                + QStringLiteral(" (Shell_WT)"));
         return -1;
     }
-    // Between looks at the process the events are handled; the short wait on the process itself keeps the loop
-    // from spinning a processor.
+    // Between looks at the process the events are handled; the wait on the process itself keeps the loop from
+    // spinning a processor.
     while (process.isRunning()) {
         QCoreApplication::processEvents();
-        process.waitForEnd(20);
+        process.waitForEnd(pollMsecs);
     }
     if (exitCode)
         *exitCode = process.exitCode();

@@ -55,9 +55,10 @@ private:
     int m_exitCode = -1;
 };
 
-// Starts `program` and waits until it has ended, keeping the windows alive meanwhile. 0 when it was started and
-// has ended (its exit code in `exitCode`), -1 when it could not be started (after a message that says why).
-int Shell_WT(const QString& program, const QStringList& arguments, int* exitCode = nullptr);
+// Starts `program` and waits until it has ended, looking at it every `pollMsecs` and keeping the windows alive
+// in between. 0 when it was started and has ended (its exit code in `exitCode`), -1 when it could not be started
+// (after a message that says why).
+int Shell_WT(const QString& program, const QStringList& arguments, int* exitCode = nullptr, int pollMsecs = 20);
 
 // Shows `path` in the desktop's file manager; an empty path shows the user's home folder.
 bool OpenExplorer(const QString& path);

@@ -91,6 +91,26 @@ int runAndWait(const QString& program, const QStringList& arguments, int pollMse
     return p.exitCode();
 }
 
+std::optional<QByteArray> readProgramOutput(const QString& program, const QStringList& arguments, int msecs)
+{
+    QProcess proc;
+    proc.setProgram(program);
+    proc.setArguments(arguments);
+    proc.setProcessChannelMode(QProcess::SeparateChannels);
+    proc.setStandardInputFile(QProcess::nullDevice());
+    proc.start();
+    if (!proc.waitForStarted(msecs))
+        return std::nullopt;
+    if (!proc.waitForFinished(msecs)) {
+        proc.kill();
+        proc.waitForFinished(3000);
+        return std::nullopt;
+    }
+    if (proc.exitStatus() != QProcess::NormalExit)
+        return std::nullopt;
+    return proc.readAllStandardOutput();
+}
+
 bool openDocument(const QString& path)
 {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));

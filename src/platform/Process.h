@@ -1,11 +1,13 @@
 #pragma once
 // Outside programs: started with an argument list (never a command string), asked whether they have ended,
 // waited for, and their exit code read. Documents and folders are opened by the desktop shell.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QProcess;
 
@@ -42,6 +44,10 @@ private:
 // or -1 when the program could not be started or the wait was stopped.
 int runAndWait(const QString& program, const QStringList& arguments, int pollMsecs,
                const std::function<bool()>& onPoll = {}, QString* errorText = nullptr);
+
+// Runs `program` and reads what it writes to its standard output. Nothing when it cannot be started, has not ended
+// within `msecs` (it is then ended), or crashed.
+std::optional<QByteArray> readProgramOutput(const QString& program, const QStringList& arguments, int msecs);
 
 // Opens a document with the desktop's default program ("Open").
 bool openDocument(const QString& path);

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -61,6 +62,24 @@ TEST(Startup, RequiredComponents)
     EXPECT_TRUE(OrvaneMain::CanCreateObject("MSXML.DomDocument"));
     EXPECT_TRUE(OrvaneMain::CanCreateObject("Scripting.FileSystemObject"));
     EXPECT_FALSE(OrvaneMain::CanCreateObject("No.Such.Object"));
+}
+
+// The launcher asks "pictorum --version" before anything else: the answer comes before any display is opened.
+TEST(Startup, VersionWithoutADisplay)
+{
+    EXPECT_EQ(OrvaneMain::VersionText(), QStringLiteral("%1.%2.0.%3")
+                                             .arg(PICTORUM_VERSION_MAJOR).arg(PICTORUM_VERSION_MINOR).arg(PICTORUM_VERSION_PATCH));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("QT_QPA_PLATFORM", "xcb"); // no display to open: any window would end the program with an error
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(PICTORUM_TEST_PROGRAM_DIR "/pictorum"), {"--version"});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), OrvaneMain::VersionText() + "\n");
 }
 
 class StartupRun : public ::testing::Test {

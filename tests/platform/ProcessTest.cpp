@@ -48,3 +48,15 @@ TEST(Process, StoppedWaitLeavesTheProgramRunning)
         QThread::msleep(20);
     EXPECT_TRUE(QFileInfo::exists(marker));
 }
+
+// A program's output is read; one that does not end in time is ended and gives nothing.
+TEST(Process, ReadProgramOutput)
+{
+    EXPECT_EQ(platform::readProgramOutput("/bin/sh", {"-c", "echo 16.0.0.4; echo err >&2"}, 5000), QByteArray("16.0.0.4\n"));
+    EXPECT_EQ(platform::readProgramOutput("/bin/sh", {"-c", "exit 3"}, 5000), QByteArray());
+    EXPECT_FALSE(platform::readProgramOutput("/nonexistent/program", {}, 1000));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(platform::readProgramOutput("/bin/sh", {"-c", "exec sleep 10"}, 200));
+    EXPECT_LT(t.elapsed(), 5000);
+}

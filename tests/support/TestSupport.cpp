@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace testsupport {
 
 QString userRoot()
@@ -63,6 +66,19 @@ QString runInOtherProcess(const QString& testFilter, const QList<QPair<QString, 
     if (!p.waitForFinished(60000))
         return QStringLiteral("timeout");
     return QString::fromUtf8(readFile(resultFile));
+}
+
+void withFileSizeLimit(qint64 bytes, const std::function<void()>& run)
+{
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = previous;
+    limit.rlim_cur = rlim_t(bytes);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    run();
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, handler);
 }
 
 CleanState::CleanState()

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -36,6 +37,8 @@ QByteArray readFile(const QString& path);
 // minute). The tests of two processes holding one album use it.
 QString runInOtherProcess(const QString& testFilter, const QList<QPair<QString, QString>>& environment,
                           const QString& resultFile);
+// Runs `run` while no file may grow beyond `bytes`: a write past it fails as on a full disk.
+void withFileSizeLimit(qint64 bytes, const std::function<void()>& run);
 
 // A fresh process-wide state, settings store and message seam for one test; restores them afterwards.
 class CleanState {

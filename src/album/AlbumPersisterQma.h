@@ -56,7 +56,8 @@ public:
     // so that the album's copies can close it).
     void setDatabase(const DbHandle& database) { m_database = database; }
     // Loads the sorting-folder tree from FOLDERT into `root` (depth first, POrder at every level), repairing
-    // forbidden characters and duplicate sibling names (the new names are written back to FOLDERT). With a
+    // forbidden characters and duplicate sibling names (the new names are written back to FOLDERT; the folders
+    // whose names held forbidden characters are named in one message at the end). With a
     // connection string it reports to the progress sink (or state); without one to none. `node` is not used.
     void openFolderList(const XmlNode& node, FolderList& root);
     // Loads every DRAFTT row as a drawing of `drafts`. `node` is not used.

@@ -107,6 +107,14 @@ bool AlbumConnectionStore::MovePhotoToUnsorted(const Photo& photo)
     return ok;
 }
 
+bool AlbumConnectionStore::UpdatePhotoData(const Photo& photo)
+{
+    AlbumDatabaseStore* store = current();
+    const bool ok = store && store->UpdatePhotoData(photo);
+    m_callStore.reset();
+    return ok;
+}
+
 bool AlbumConnectionStore::UpdatePhotoFolderData(const Photo& photo, qint32 folderNo)
 {
     AlbumDatabaseStore* store = current();

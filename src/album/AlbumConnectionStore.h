@@ -27,6 +27,7 @@ public:
     bool DeleteDraftFromPhoto(qint32 photoNo, QStringList* draftFileNames) override;
     bool AddPhotoData(const Photo& photo) override;
     bool MovePhotoToUnsorted(const Photo& photo) override;
+    bool UpdatePhotoData(const Photo& photo) override;
     bool UpdatePhotoFolderData(const Photo& photo, qint32 folderNo) override;
 
     qint32 GetMaxFolderNo() override;

@@ -87,6 +87,13 @@ bool AlbumDatabaseStore::MovePhotoToUnsorted(const Photo& photo)
     return ChangePhotoData(*m_db, photo.PhotoFileName(), {{QStringLiteral("FolderNo"), QStringLiteral("1")}}, options);
 }
 
+bool AlbumDatabaseStore::UpdatePhotoData(const Photo& photo)
+{
+    PhotoRowOptions options;
+    options.generalAlbum = m_generalAlbum;
+    return ::UpdatePhotoData(*m_db, photo, options);
+}
+
 bool AlbumDatabaseStore::UpdatePhotoFolderData(const Photo& photo, qint32 folderNo)
 {
     PhotoRowOptions options;

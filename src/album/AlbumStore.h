@@ -2,7 +2,7 @@
 // The storage contract of the album model: the one way to the album's rows. The model's own members (removing a
 // photo; copying, moving and removing sorting folders), the folder tree's commands (moving a deleted folder's photos
 // to the unsorted box, renaming a folder and re-keying its photos) and the photo intake (a new photo's row) write
-// through it. The album database implements it; the album's PhotoList and the nodes of the album's FolderList tree
+// through it, and so does the data check's replacement of a photo's values. The album database implements it; the album's PhotoList and the nodes of the album's FolderList tree
 // hold a pointer to it. Trees and lists that are not the album's (the master editors' trees, the master browser,
 // temporary photo lists) hold nullptr and write no rows.
 //
@@ -58,6 +58,10 @@ public:
     // ChangePhotoData with FolderNo 1: the photo's row goes to the unsorted box. False on failure (no message of its
     // own).
     virtual bool MovePhotoToUnsorted(const Photo& photo) = 0;
+
+    // UpdatePhotoData: the photo's row gets its attribute columns (ChangePhotoData with the photo's values). False on
+    // failure (no message of its own).
+    virtual bool UpdatePhotoData(const Photo& photo) = 0;
 
     // UpdatePhotoFolderData: the photo's row goes to the end of folder `folderNo` (PListNo the greatest there + 1)
     // with the photo's attribute columns. False on failure (no message of its own).

@@ -53,17 +53,6 @@ QString nativeFolder(const QString& folder)
     return f;
 }
 
-QString trimSpaces(const QString& text)
-{
-    qsizetype b = 0;
-    qsizetype e = text.size();
-    while (b < e && text.at(b) == QLatin1Char(' '))
-        ++b;
-    while (e > b && text.at(e - 1) == QLatin1Char(' '))
-        --e;
-    return text.mid(b, e - b);
-}
-
 // Depth-first leaf search of FindLeafText. Returns true when the enclosing levels must stop (a non-empty text was
 // found); `found` tells whether any matching element was met.
 bool leafSearch(const XmlNode& node, const QString& name, QString& text, bool& found)
@@ -354,7 +343,7 @@ QString GetChildAttributeJS(const XmlNode& parent, const QString& keyAttribute, 
 XmlNode FindChildByAttribute(const XmlNode& parent, const QString& attributeName, const QString& value)
 {
     for (const XmlNode& c : parent.childElements())
-        if (c.hasAttribute(attributeName) && trimSpaces(c.attribute(attributeName)) == value)
+        if (c.hasAttribute(attributeName) && TrimSpaces(c.attribute(attributeName)) == value)
             return c;
     return {};
 }

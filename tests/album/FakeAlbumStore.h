@@ -102,6 +102,13 @@ public:
         rowLog << QStringLiteral("unsorted ") + photo.key();
         return true;
     }
+    bool UpdatePhotoData(const Photo& photo) override
+    {
+        if (!photoWrite() || failIn == QLatin1String("UpdatePhotoData"))
+            return false;
+        rowLog << QStringLiteral("values ") + photo.key();
+        return true;
+    }
     bool UpdatePhotoFolderData(const Photo& photo, qint32 folderNo) override
     {
         if (!photoWrite() || failIn == QLatin1String("UpdatePhotoFolderData"))

@@ -209,3 +209,17 @@ TEST_F(PhotoRowsTest, ListIsOrderedAsTheDatabase)
     SortPhotoListByDB(db(), photos);
     EXPECT_EQ(photos.IndexItem(1)->key(), "P0000001");
 }
+
+// The data check's replacement writes a photo's values through the store: its attribute columns, with the flags
+// they drive, on the row of its file name; a photo without a row is no success.
+TEST_F(PhotoRowsTest, TheStoreRewritesAPhotosValues)
+{
+    PhotoPtr p = newPhoto(1, {"する", "する", "しない", QString(), QString(), "橋脚"});
+    ASSERT_TRUE(AddPhotoData(db(), *p));
+    p->propertyList()->Item("写真タイトル")->setValue("橋台");
+    p->propertyList()->Item("印刷対象")->setValue("しない");
+    AlbumDatabaseStore store(connection);
+    ASSERT_TRUE(store.UpdatePhotoData(*p));
+    EXPECT_EQ(row("PCol5 || ' ' || PCol2 || ' ' || PrintFlg", "P0000001.JPG"), "橋台 しない 0");
+    EXPECT_FALSE(store.UpdatePhotoData(*newPhoto(2)));
+}

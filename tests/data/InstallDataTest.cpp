@@ -168,6 +168,13 @@ QStringList readLines(const QString& path)
     return lines;
 }
 
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << "cannot read " << path.toStdString();
+    return f.readAll();
+}
+
 // One line of "Ystatus.ini".
 struct StatusLine {
     QString file;
@@ -673,6 +680,7 @@ TEST(InstallData, TheDeploymentListNamesOnlyFilesThatExist)
     // preselect in the master browser.
     EXPECT_TRUE(deployed.contains("Env/Ystatus.ini"));
     EXPECT_TRUE(deployed.contains("Def/ModeList.xml"));
+    EXPECT_TRUE(deployed.contains("IniFiles/SConvert.ini"));
     EXPECT_TRUE(paths.contains("IniFiles"));
     for (const auto& folder : templateFolders().keys())
         for (const QString& name : QDir(inProgram(folder)).entryList(QDir::Files)) {
@@ -680,6 +688,45 @@ TEST(InstallData, TheDeploymentListNamesOnlyFilesThatExist)
             if (xmlNode* m = firstElement(root(t.doc), "Master"))
                 EXPECT_TRUE(deployed.contains("Masters/" + attr(m, "File"))) << attr(m, "File").toStdString();
         }
+}
+
+// The data check's tables: "xml.cod" holds comments and ranges of two hexadecimal codes with a description,
+// "cod.xml" one element per character type, "SConvert.ini" one pair per line; all CP932 with CR LF.
+TEST(InstallData, TheCheckTablesHaveTheFormsTheirReadersExpect)
+{
+    const QRegularExpression code(QStringLiteral("^[0-9A-F]{2}([0-9A-F]{2})?$"));
+    for (const QString& file : {QStringLiteral("xml.cod"), QStringLiteral("IniFiles/SConvert.ini")}) {
+        const QByteArray bytes = readBytes(inProgram(file));
+        EXPECT_TRUE(bytes.endsWith("\r\n")) << file.toStdString();
+        EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n")) << file.toStdString() << " has a line end other than CR LF";
+    }
+    int ranges = 0;
+    for (const QString& line : readLines(inProgram("xml.cod"))) {
+        if (line.startsWith('#'))
+            continue;
+        const QStringList f = line.split(',');
+        ASSERT_EQ(f.size(), 3) << line.toStdString();
+        EXPECT_TRUE(code.match(f[0]).hasMatch() && code.match(f[1]).hasMatch()) << line.toStdString();
+        EXPECT_EQ(f[0].size(), f[1].size()) << line.toStdString();
+        EXPECT_LE(f[0].toUInt(nullptr, 16), f[1].toUInt(nullptr, 16)) << line.toStdString();
+        EXPECT_FALSE(f[2].isEmpty());
+        ++ranges;
+    }
+    EXPECT_GT(ranges, 0);
+
+    const Doc types = loadDataXml(inProgram("cod.xml"));
+    expectOnlyElements(root(types), "cod.xml", 1);
+    for (xmlNode* type : elements(root(types)))
+        for (const QString& range : text(type).split(';')) {
+            const QStringList ends = range.split('-');
+            ASSERT_EQ(ends.size(), 2) << range.toStdString() << ": a single code would end at 0";
+            EXPECT_TRUE(code.match(ends[0]).hasMatch() && code.match(ends[1]).hasMatch()) << range.toStdString();
+        }
+
+    const QStringList pairs = readLines(inProgram("IniFiles/SConvert.ini"));
+    EXPECT_FALSE(pairs.isEmpty());
+    for (const QString& line : pairs)
+        EXPECT_EQ(line.count(';'), 1) << line.toStdString();
 }
 
 TEST(InstallData, MediaListHasTheSixMediaOfTheBackupTable)

@@ -5,8 +5,8 @@
 #include "album/AlbumDatabaseFolders.h"
 #include "album/AlbumDatabasePhotos.h"
 
-AlbumDatabaseStore::AlbumDatabaseStore(DbHandle database)
-    : m_db(std::move(database))
+AlbumDatabaseStore::AlbumDatabaseStore(DbHandle database, bool generalAlbum)
+    : m_db(std::move(database)), m_generalAlbum(generalAlbum)
 {
 }
 
@@ -49,17 +49,6 @@ void AlbumDatabaseStore::Rollback()
         m_transactions.pop_back();
 }
 
-bool AlbumDatabaseStore::UpdatePhotoData(const Photo& photo)
-{
-    if (!m_db || !photo.propertyList())
-        return false;
-    try {
-        return ChangePhotoData(*m_db, photo.PhotoFileName(), AttributeColumnPairs(*photo.propertyList()));
-    } catch (const AppError&) {
-        return false; // a photo without its file-name attribute has no row
-    }
-}
-
 bool AlbumDatabaseStore::DeletePhotoData(const QString& photoFileName, qint32* photoNo)
 {
     qint32 number = 0;
@@ -84,6 +73,32 @@ bool AlbumDatabaseStore::DeleteDraftFromPhoto(qint32 photoNo, QStringList* draft
         ShowDbError(QStringLiteral("DeleteDraftFromPhoto"), e);
         return false;
     }
+}
+
+bool AlbumDatabaseStore::AddPhotoData(const Photo& photo)
+{
+    return ::AddPhotoData(*m_db, photo);
+}
+
+bool AlbumDatabaseStore::MovePhotoToUnsorted(const Photo& photo)
+{
+    PhotoRowOptions options;
+    options.generalAlbum = m_generalAlbum;
+    return ChangePhotoData(*m_db, photo.PhotoFileName(), {{QStringLiteral("FolderNo"), QStringLiteral("1")}}, options);
+}
+
+bool AlbumDatabaseStore::UpdatePhotoData(const Photo& photo)
+{
+    PhotoRowOptions options;
+    options.generalAlbum = m_generalAlbum;
+    return ::UpdatePhotoData(*m_db, photo, options);
+}
+
+bool AlbumDatabaseStore::UpdatePhotoFolderData(const Photo& photo, qint32 folderNo)
+{
+    PhotoRowOptions options;
+    options.generalAlbum = m_generalAlbum;
+    return ::UpdatePhotoFolderData(*m_db, photo, folderNo, options);
 }
 
 qint32 AlbumDatabaseStore::GetMaxFolderNo()
@@ -117,4 +132,9 @@ void AlbumDatabaseStore::MoveFolderData(qint32 folderNo, qint32 newParentNo, qin
 bool AlbumDatabaseStore::DeleteFolderData(qint32 folderNo)
 {
     return ::DeleteFolderData(*m_db, folderNo);
+}
+
+void AlbumDatabaseStore::RenameFolderData(qint32 parentNo, const QString& oldName, const QString& newName)
+{
+    ::RenameFolderData(*m_db, parentNo, oldName, newName);
 }

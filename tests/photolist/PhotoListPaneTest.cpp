@@ -387,7 +387,7 @@ TEST_F(PhotoListPaneTest, CaptionEditsStoreTheTitleInThePhotoAndItsRow)
     ASSERT_TRUE(pane->thumbnails()->setData(item("P0000003"), "橋台の配筋"));
     EXPECT_EQ(photos.Item("P0000003")->propertyList()->Item("写真タイトル")->text(), "橋台の配筋");
     EXPECT_EQ(pane->thumbnails()->text(pane->thumbnails()->rowOf("P0000003")), "橋台の配筋");
-    EXPECT_TRUE(store.log.contains("UpdatePhotoData P0000003"));
+    EXPECT_TRUE(store.rowLog.contains("values P0000003"));
     EXPECT_EQ(grid->text(3, pane->rows().FindPhotoRow("P0000003")), "橋台の配筋");
     EXPECT_TRUE(seam.messages().isEmpty());
 }
@@ -404,7 +404,7 @@ TEST_F(PhotoListPaneTest, ACancelledCaptionEditKeepsTheTitle)
     editor->setText("取り消す題");
     QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_EQ(photos.Item("P0000001")->propertyList()->Item("写真タイトル")->text(), "写真1");
-    EXPECT_FALSE(store.log.contains("UpdatePhotoData P0000001"));
+    EXPECT_FALSE(store.rowLog.contains("values P0000001"));
 }
 
 // Mend: the title in memory and the row stay one; a row that cannot be written keeps the old title and says so.

@@ -390,7 +390,7 @@ void ListPhotoFolderCtl::setPhotoList(PhotoList* list)
     m_columns.Clear();
     m_rows->Clear();
     m_thumbnails->clear();
-    m_pictures->clear();
+    m_pictures->stop();
     if (!list)
         return;
     m_listConnections << connect(list, &PhotoList::AppendPhoto, this, &ListPhotoFolderCtl::objPhotoList_AppendPhoto);

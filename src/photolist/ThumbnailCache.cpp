@@ -137,6 +137,13 @@ void ThumbnailCache::clear()
     m_inFlight.clear();
 }
 
+void ThumbnailCache::stop()
+{
+    clear();
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
 bool ThumbnailCache::waitForIdle(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);

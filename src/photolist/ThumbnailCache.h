@@ -46,6 +46,9 @@ public:
     void forget(const QString& photoKey);
     // Forgets every picture; loads under way are not delivered.
     void clear();
+    // Forgets every picture and waits for the loads running (an album closes: no thumbnail is written into its
+    // folder afterwards).
+    void stop();
 
     // Loads queued or running.
     int pending() const { return int(m_inFlight.size()); }

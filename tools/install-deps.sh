@@ -7,10 +7,12 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6-dev qt6-image-formats-plugins
   libxml2-dev libsqlcipher-dev sqlcipher libexiv2-dev libsodium-dev libtiff-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # Japanese glyphs for the print layouts (text widths, PDFs; the tests too) and the PDF page counts of the tests.
+  fonts-ipafont-gothic poppler-utils
 )
 if [ "${1:-}" = "--desktop" ]; then
-  # Fonts with Japanese glyphs for the windows and prints.
-  packages+=(fonts-ipafont-gothic fonts-ipafont-mincho)
+  # The Mincho faces for the windows and prints.
+  packages+=(fonts-ipafont-mincho)
 fi
 missing=()
 for p in "${packages[@]}"; do

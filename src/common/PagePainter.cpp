@@ -40,9 +40,10 @@ std::vector<QImage> decodePictures(const Page& page, double dpiX, double dpiY)
     return images;
 }
 
-QPen linePen()
+// Lines are kLineTwips wide, but at least a pixel of the device (or of the screen a preview is shown on).
+QPen linePen(double dpi)
 {
-    QPen pen(Qt::black, PagePainter::kLineTwips);
+    QPen pen(Qt::black, std::max(PagePainter::kLineTwips, double(twips::kPerInch) / dpi));
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     return pen;
@@ -95,8 +96,9 @@ void PagePainter::paint(QPainter& painter, const PageDocument& document, int ind
     painter.translate(PaperOrigin(painter));
     painter.scale(deviceDpiX / twips::kPerInch, deviceDpiY / twips::kPerInch);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::Antialiasing, false); // crisp lines on screens and printers alike
+    const QPen pen = linePen(std::min(pictureDpiX, pictureDpiY));
 
     size_t pictureIndex = 0;
     for (const PageOp& op : page.ops) {
@@ -110,10 +112,10 @@ void PagePainter::paint(QPainter& painter, const PageDocument& document, int ind
             painter.setPen(t->colour);
             painter.drawText(t->at + QPointF(0, QFontMetricsF(font).ascent()), t->text);
         } else if (const auto* l = std::get_if<LinePageOp>(&op)) {
-            painter.setPen(linePen());
+            painter.setPen(pen);
             painter.drawLine(l->from, l->to);
         } else if (const auto* r = std::get_if<RectanglePageOp>(&op)) {
-            painter.setPen(linePen());
+            painter.setPen(pen);
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(QRectF(r->from, r->to).normalized());
         }

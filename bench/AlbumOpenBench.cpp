@@ -4,6 +4,7 @@
 // is rewritten, as every open does. Each iteration opens and closes the album. The album is made by a child process
 // of this program, so that the peak memory of this one (run it under /usr/bin/time -v) is that of the opens.
 #include "BenchAlbum.h"
+#include "BenchMain.h"
 
 #include "album/AlbumDatabasePhotos.h"
 #include "common/MessageSeam.h"
@@ -73,16 +74,5 @@ BENCHMARK(BM_OpenAlbum)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ScriptedMessageSeam seam; // a message would stop the run; none is expected
-    if (argc == 3 && QString::fromLocal8Bit(argv[1]) == kMakeAlbum)
-        return AlbumMaker::make(QString::fromLocal8Bit(argv[2])) && seam.messages().isEmpty() ? 0 : 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (!seam.messages().isEmpty())
-        qWarning("%s", qPrintable(seam.texts().join(QLatin1Char('\n'))));
-    return 0;
+    return bench::runWithAlbumMaker(argc, argv, kMakeAlbum, AlbumMaker::make);
 }

@@ -3,14 +3,13 @@
 // page 1 is shown (aim: under 300 ms, with the 100 ms first pass, the store, the pagination and the save), split into
 // its steps, and how long a further page takes (aim: under 200 ms). The album is made by a child process.
 #include "BenchAlbum.h"
+#include "BenchMain.h"
 
-#include "common/MessageSeam.h"
 #include "common/PagePainter.h"
 #include "printing/AlbumPrintDataReader.h"
 #include "printing/AlbumPrintSettingUI.h"
 #include "printing/mdl_PrintSetting.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -144,9 +143,22 @@ public:
         return d;
     }
 
-    PrintData& data() { return m_data; }
+    // A dialog shown, past its first pass.
+    std::unique_ptr<AlbumPrintSettingUI> shownDialog()
+    {
+        m_clock.start();
+        std::unique_ptr<AlbumPrintSettingUI> d = dialog(m_clock, m_saveStart, m_saveEnd);
+        d->show();
+        while (d->LoadPhase() != 2 && m_clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents();
+        return d;
+    }
 
 private:
+    QElapsedTimer m_clock;
+    qint64 m_saveStart = 0;
+    qint64 m_saveEnd = 0;
     QTemporaryDir m_root;
     QString m_file;
     Album m_album;
@@ -206,14 +218,7 @@ void BM_NextPageShown(benchmark::State& state)
     Preview preview;
     if (!preview.open(state))
         return;
-    QElapsedTimer clock;
-    qint64 saveStart = 0, saveEnd = 0;
-    clock.start();
-    std::unique_ptr<AlbumPrintSettingUI> d = preview.dialog(clock, saveStart, saveEnd);
-    d->show();
-    while (d->LoadPhase() != 2 && clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    QCoreApplication::processEvents();
+    std::unique_ptr<AlbumPrintSettingUI> d = preview.shownDialog();
     for (auto _ : state) {
         d->RunToolbarCommand(d->CurrentPage() < d->PageTotal() ? QStringLiteral("PreviewNext") : QStringLiteral("PreviewTop"));
         benchmark::DoNotOptimize(d->CurrentPage());
@@ -228,13 +233,7 @@ void BM_DecodeThreePhotosAtScreenSize(benchmark::State& state)
     Preview preview;
     if (!preview.open(state))
         return;
-    QElapsedTimer clock;
-    qint64 saveStart = 0, saveEnd = 0;
-    clock.start();
-    std::unique_ptr<AlbumPrintSettingUI> d = preview.dialog(clock, saveStart, saveEnd);
-    d->show();
-    while (d->LoadPhase() != 2 && clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    std::unique_ptr<AlbumPrintSettingUI> d = preview.shownDialog();
     std::vector<PicturePageOp> photos;
     for (const PageOp& op : d->previewDocument().pages.at(0).ops) {
         if (const auto* p = std::get_if<PicturePageOp>(&op); p && p->file.contains(QLatin1String("/Photo/")))
@@ -252,16 +251,5 @@ BENCHMARK(BM_DecodeThreePhotosAtScreenSize)->Unit(benchmark::kMillisecond)->Iter
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ScriptedMessageSeam seam; // a message would stop the run; none is expected
-    if (argc == 3 && QString::fromLocal8Bit(argv[1]) == kMakeAlbum)
-        return AlbumMaker::make(QString::fromLocal8Bit(argv[2])) && seam.messages().isEmpty() ? 0 : 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (!seam.messages().isEmpty())
-        qWarning("%s", qPrintable(seam.texts().join(QLatin1Char('\n'))));
-    return 0;
+    return bench::runWithAlbumMaker(argc, argv, kMakeAlbum, AlbumMaker::make);
 }

@@ -224,54 +224,46 @@ QString AlbumPageRenderer::pageNumberText() const
 
 void AlbumPageRenderer::BeforeHeader(PageTarget& target)
 {
-    if (!sources.style || !sources.printData)
-        return;
-    const ReportStyle& s = *sources.style;
-    const QString text = s.PhotoChkheader ? s.PhotoTxtHeader : QString();
-    if (!s.PageNumberEnabled) {
-        target.header.setText(text);
-        return;
-    }
-    ApplyPrintFont(target, s, 1);
-    target.header.font = target.headerFont;
-    target.header.colour = (CurrentPage < s.StartPage || CurrentPage > s.EndPage) ? Qt::white : Qt::black;
-    if (CurrentPage < 1 || CurrentPage > int(sources.printData->PrintPageList.size()))
-        return; // no page to number yet
-    const QString n = pageNumberText();
-    if (s.PageNPosition == kRightTop)
-        target.header.setText(QStringLiteral("|") + text + QStringLiteral("| ") + n + QStringLiteral(" "));
-    else if (s.PageNPosition == kLeftTop)
-        target.header.setText(QStringLiteral(" ") + n + QStringLiteral(" |") + text + QStringLiteral("|"));
-    else if (s.PageNPosition == kCentreTop)
-        target.header.setText(QStringLiteral("| ") + n + QStringLiteral("\n") + text + QStringLiteral(" |"));
-    else
-        target.header.setText(QStringLiteral("| ") + text + QStringLiteral(" |"));
+    setBand(target, true);
 }
 
 void AlbumPageRenderer::BeforeFooter(PageTarget& target)
 {
+    setBand(target, false);
+}
+
+void AlbumPageRenderer::setBand(PageTarget& target, bool header)
+{
     if (!sources.style || !sources.printData)
         return;
     const ReportStyle& s = *sources.style;
-    const QString text = s.PhotoChkFooter ? s.PhotoTxtFooter : QString();
+    PageBand& band = header ? target.header : target.footer;
+    const QString text = header ? (s.PhotoChkheader ? s.PhotoTxtHeader : QString())
+                                : (s.PhotoChkFooter ? s.PhotoTxtFooter : QString());
     if (!s.PageNumberEnabled) {
-        target.footer.setText(text);
+        band.setText(text);
         return;
     }
     ApplyPrintFont(target, s, 1);
-    target.footer.font = target.headerFont;
-    target.footer.colour = (CurrentPage < s.StartPage || CurrentPage > s.EndPage) ? Qt::white : Qt::black;
+    band.font = target.headerFont;
+    band.colour = (CurrentPage < s.StartPage || CurrentPage > s.EndPage) ? Qt::white : Qt::black;
     if (CurrentPage < 1 || CurrentPage > int(sources.printData->PrintPageList.size()))
-        return;
+        return; // no page to number yet
     const QString n = pageNumberText();
-    if (s.PageNPosition == kRightBottom)
-        target.footer.setText(QStringLiteral("|") + text + QStringLiteral("| ") + n + QStringLiteral(" "));
-    else if (s.PageNPosition == kLeftBottom)
-        target.footer.setText(QStringLiteral(" ") + n + QStringLiteral(" |") + text + QStringLiteral("|"));
-    else if (s.PageNPosition == kCentreBottom)
-        target.footer.setText(QStringLiteral("| ") + text + QStringLiteral("\n") + n + QStringLiteral(" |"));
+    // The positions of this band: right, left and centre; the number stands at the page's outer edge.
+    const QString& right = header ? kRightTop : kRightBottom;
+    const QString& left = header ? kLeftTop : kLeftBottom;
+    const QString& centre = header ? kCentreTop : kCentreBottom;
+    if (s.PageNPosition == right)
+        band.setText(QStringLiteral("|") + text + QStringLiteral("| ") + n + QStringLiteral(" "));
+    else if (s.PageNPosition == left)
+        band.setText(QStringLiteral(" ") + n + QStringLiteral(" |") + text + QStringLiteral("|"));
+    else if (s.PageNPosition == centre && header)
+        band.setText(QStringLiteral("| ") + n + QStringLiteral("\n") + text + QStringLiteral(" |"));
+    else if (s.PageNPosition == centre)
+        band.setText(QStringLiteral("| ") + text + QStringLiteral("\n") + n + QStringLiteral(" |"));
     else
-        target.footer.setText(QStringLiteral("| ") + text + QStringLiteral(" |"));
+        band.setText(QStringLiteral("| ") + text + QStringLiteral(" |"));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -381,6 +373,18 @@ void AlbumPageRenderer::SetPreview(int mode, int from, int to, int display)
     endRun(run, display);
 }
 
+QPointF AlbumPageRenderer::cellOrigin(const Run& run, int k) const
+{
+    // Cells fill a page row by row, left to right.
+    const ReportStyle& s = *run.style;
+    const int columns = s.PhotoCountHorizontal;
+    const int column = (k - 1) % columns + 1;
+    const int row = (k - 1) / columns + 1;
+    const QMarginsF& margins = run.target->document.margins;
+    return {margins.left() + (s.CellTwipsWidth() + s.SeparatorTwips) * (column - 1),
+            margins.top() + (s.CellTwipsHeight() + s.SeparatorTwips) * (row - 1)};
+}
+
 void AlbumPageRenderer::drawPicture(Run& run, Page& page, const QString& path, const QPointF& at, double boxWidth,
                                     double boxHeight, const QString& tag, QSizeF* fitted)
 {
@@ -432,14 +436,11 @@ void AlbumPageRenderer::renderCell(Run& run, Page& page, const QString& fileName
         const QString& format = sources.formatListText;
         const double w = s.PhotoTwipsWidth(full, format) - kInset;
         const double h = s.PhotoTwipsHeight(false, full, format) - kInset;
-        const int columns = s.PhotoCountHorizontal;
-        const int column = (k - 1) % columns + 1;
-        const int row = (k - 1) / columns + 1;
         const QMarginsF& margins = run.target->document.margins;
-        const double cellWidth = s.CellTwipsWidth();
         const double cellHeight = s.CellTwipsHeight();
-        const double x0 = margins.left() + (cellWidth + s.SeparatorTwips) * (column - 1);
-        const double y0 = margins.top() + (cellHeight + s.SeparatorTwips) * (row - 1);
+        const QPointF origin = cellOrigin(run, k);
+        const double x0 = origin.x();
+        const double y0 = origin.y();
 
         const QString tag = fileName + (k == 1 ? QStringLiteral(",1") : QStringLiteral(",0"));
         const double yPicture = y0 + ReportStyle::PhotoTwipsTop() + kInset;
@@ -672,14 +673,10 @@ void AlbumPageRenderer::renderBoardCell(Run& run, Page& page, const QString& fil
         const QString& format = sources.formatListText;
         const double w = s.PhotoTwipsWidth(full, format);
         const double h = s.PhotoTwipsHeight(text, !full, format);
-        const int columns = s.PhotoCountHorizontal;
-        const int column = (k - 1) % columns + 1;
-        const int row = (k - 1) / columns + 1;
-        const QMarginsF& margins = run.target->document.margins;
-        const double cellWidth = s.CellTwipsWidth();
         const double cellHeight = s.CellTwipsHeight();
-        const double x0 = margins.left() + (cellWidth + s.SeparatorTwips) * (column - 1);
-        const double y0 = margins.top() + (cellHeight + s.SeparatorTwips) * (row - 1);
+        const QPointF origin = cellOrigin(run, k);
+        const double x0 = origin.x();
+        const double y0 = origin.y();
 
         QSizeF fitted;
         drawPicture(run, page, boardPath, QPointF(x0 + ReportStyle::PhotoTwipsLeft(), y0 + ReportStyle::PhotoTwipsTop()),
@@ -691,7 +688,7 @@ void AlbumPageRenderer::renderBoardCell(Run& run, Page& page, const QString& fil
             block.bottom = y0 + cellHeight;
             block.left = x0;
             block.top = y0 + fitted.height() + run.textHeight / 4;
-            block.valueWidth = cellWidth - (s.PhotoPropertyNameEnabled ? run.captionWidth : 0) - blank;
+            block.valueWidth = s.CellTwipsWidth() - (s.PhotoPropertyNameEnabled ? run.captionWidth : 0) - blank;
             block.lineWidth = block.valueWidth;
             writeAttributes(run, page, fileName, block);
         }

@@ -145,6 +145,8 @@ private:
     void writeAttributes(Run& run, Page& page, const QString& fileName, const AttributeBlock& block);
     void drawPicture(Run& run, Page& page, const QString& path, const QPointF& at, double boxWidth, double boxHeight,
                      const QString& tag, QSizeF* fitted);
+    void setBand(PageTarget& target, bool header);
+    QPointF cellOrigin(const Run& run, int cellNumber) const;
     bool openTemplate(const QString& path);
     void doYield();
     QString pageNumberText() const;

@@ -4,6 +4,7 @@
 // progress mode.
 #include "../album/AlbumFileFixture.h"
 #include "../photolist/ImageFixtures.h"
+#include "PageOps.h"
 
 #include "album/ReportStyle.h"
 #include "common/MessageSeam.h"
@@ -53,34 +54,6 @@ public:
     }
     void end() override { ++ended; }
 };
-
-std::vector<TextPageOp> texts(const Page& page)
-{
-    std::vector<TextPageOp> out;
-    for (const PageOp& op : page.ops) {
-        if (const auto* t = std::get_if<TextPageOp>(&op))
-            out.push_back(*t);
-    }
-    return out;
-}
-
-std::vector<PicturePageOp> pictures(const Page& page)
-{
-    std::vector<PicturePageOp> out;
-    for (const PageOp& op : page.ops) {
-        if (const auto* p = std::get_if<PicturePageOp>(&op))
-            out.push_back(*p);
-    }
-    return out;
-}
-
-QStringList textStrings(const Page& page)
-{
-    QStringList out;
-    for (const TextPageOp& t : texts(page))
-        out << t.text;
-    return out;
-}
 
 class PageRendererTest : public ::testing::Test {
 protected:
@@ -290,11 +263,7 @@ TEST_F(PageRendererTest, MultiLineValueWithNames)
         EXPECT_NEAR(t[size_t(i)].at.y(), top + (i - 1) * (textHeight + 30), 0.01) << i;
     EXPECT_DOUBLE_EQ(t[2].at.x(), t[1].at.x());
     // The underline of the first line lies 30 twips lower than those of the others.
-    std::vector<LinePageOp> lines;
-    for (const PageOp& op : rendered().ops) {
-        if (const auto* l = std::get_if<LinePageOp>(&op))
-            lines.push_back(*l);
-    }
+    const std::vector<LinePageOp> lines = opsOf<LinePageOp>(rendered());
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_NEAR(lines[0].from.y(), top + textHeight + 30, 0.01);
     EXPECT_NEAR(lines[1].from.y(), top + (textHeight + 30) + textHeight, 0.01);

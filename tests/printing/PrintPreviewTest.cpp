@@ -3,6 +3,7 @@
 // printing with its page range, questions and jobs (each job its own PDF, pages counted with pdfinfo).
 #include "../album/AlbumFileFixture.h"
 #include "../photolist/ImageFixtures.h"
+#include "PageOps.h"
 
 #include "album/AlbumPersister.h"
 #include "common/PageDocument.h"
@@ -114,16 +115,6 @@ bool waitFor(const std::function<bool()>& condition, int msecs = 3000)
         QTest::qWait(10);
     }
     return true;
-}
-
-std::vector<PicturePageOp> pictures(const Page& page)
-{
-    std::vector<PicturePageOp> out;
-    for (const PageOp& op : page.ops) {
-        if (const auto* p = std::get_if<PicturePageOp>(&op))
-            out.push_back(*p);
-    }
-    return out;
 }
 
 class PrintPreviewTest : public albumfile::AlbumFileTest {
@@ -321,10 +312,7 @@ TEST_F(PrintPreviewTest, ChangeDuringRenderCancelsAndRendersAgainOnce)
     EXPECT_EQ(picturesShown[1], 3u);
     EXPECT_EQ(saves, savesBefore + 1);
     EXPECT_TRUE(album.reportStyle()->PhotoChkPriFrame);
-    bool framed = false;
-    for (const PageOp& op : d.previewDocument().pages.at(0).ops)
-        framed = framed || std::holds_alternative<RectanglePageOp>(op);
-    EXPECT_TRUE(framed);
+    EXPECT_FALSE(opsOf<RectanglePageOp>(d.previewDocument().pages.at(0)).empty());
     EXPECT_FALSE(d.PreviewInTask());
     EXPECT_FALSE(d.PreviewCancel());
 }

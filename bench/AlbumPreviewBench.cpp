@@ -118,7 +118,7 @@ public:
         for (const PropertyPtr& p : *chosen)
             p->setValue(keys.contains(p->key()) ? QStringLiteral("1") : QStringLiteral("0"));
         r.setPhotoPropertyList(chosen);
-        AlbumPrintDataReader reader(*AlbumDatabase());
+        AlbumPrintDataReader reader(*m_album.database());
         return mdl_PrintSetting::GetAlbumPrintData(reader, m_data, -999) && m_data.PrintPhotoList.size() >= kPhotos;
     }
 
@@ -126,7 +126,7 @@ public:
     {
         AlbumPrintContext context;
         context.albumFilePath = m_file;
-        context.database = AlbumDatabase();
+        context.database = m_album.database();
         auto d = std::make_unique<AlbumPrintSettingUI>(context);
         d->setPersisterFactory([&clock, &saveStart, &saveEnd](const QString& path) -> std::unique_ptr<AlbumPersister> {
             auto persister = std::make_unique<TimedPersister>(clock, saveStart, saveEnd);

@@ -163,14 +163,14 @@ protected:
     // for the first pass.
     AlbumPrintSettingUI& open(bool show = true)
     {
-        AlbumPrintDataReader reader(*AlbumDatabase());
+        AlbumPrintDataReader reader(*album.database());
         EXPECT_TRUE(mdl_PrintSetting::GetAlbumPrintData(reader, data, -999));
         // The direct print cuts the pages before it loads the window.
         if (!show)
             EXPECT_TRUE(mdl_PrintSetting::CreatePagePhotoData(data, *album.reportStyle(), album.photoList()->PhotoFolder()));
         AlbumPrintContext context;
         context.albumFilePath = albumFile;
-        context.database = AlbumDatabase();
+        context.database = album.database();
         dialog = std::make_unique<AlbumPrintSettingUI>(context);
         AlbumPrintSettingUI& d = *dialog;
         d.setPersisterFactory([this](const QString&) { return std::make_unique<CountingPersister>(saves); });
@@ -193,7 +193,7 @@ protected:
     QStringList column(const QString& sql) const
     {
         QStringList values;
-        SqlStatement st = AlbumDatabase()->prepare(sql, false);
+        SqlStatement st = album.database()->prepare(sql, false);
         while (st.next())
             values << st.text(0);
         return values;
@@ -399,7 +399,7 @@ TEST_F(PrintPreviewTest, PageBreakRemovedOnPageOne)
 {
     layout(LayoutFormat::ThreePhotos, 3, 1);
     addPhotos(4);
-    AlbumDatabase()->execute(QStringLiteral("UPDATE PHOTOT SET NewPageFlg=-1 WHERE PhotoFileName='P0000001.JPG'"));
+    album.database()->execute(QStringLiteral("UPDATE PHOTOT SET NewPageFlg=-1 WHERE PhotoFileName='P0000001.JPG'"));
     AlbumPrintSettingUI& d = open();
     const std::vector<PicturePageOp> pics = pictures(d.previewDocument().pages.at(0));
     ASSERT_FALSE(pics.empty());
@@ -423,7 +423,7 @@ TEST_F(PrintPreviewTest, NoMenuOnDrawingOrMargin)
     addPhotos(1);
     fixtures::writeImage(album.photoList()->DraftFolder() + QStringLiteral("D0000001.JPG"),
                          fixtures::twoColourImage(60, 80), "JPEG");
-    AlbumDatabase()->execute(QStringLiteral("INSERT INTO DRAFTT (DraftNo, PhotoNo, DraftFileName) VALUES (1, 1, 'D0000001.JPG')"));
+    album.database()->execute(QStringLiteral("INSERT INTO DRAFTT (DraftNo, PhotoNo, DraftFileName) VALUES (1, 1, 'D0000001.JPG')"));
     AlbumPrintSettingUI& d = open();
     const std::vector<PicturePageOp> pics = pictures(d.previewDocument().pages.at(0));
     ASSERT_EQ(pics.size(), 2u);
@@ -544,8 +544,8 @@ TEST_F(PrintPreviewTest, CancelledEmptyAndFailedPrints)
 
     seam.clear();
     sink.jobs.clear();
-    AlbumDatabase()->execute(QStringLiteral("UPDATE PHOTOT SET PrintFlg=0"));
-    AlbumPrintDataReader reader(*AlbumDatabase());
+    album.database()->execute(QStringLiteral("UPDATE PHOTOT SET PrintFlg=0"));
+    AlbumPrintDataReader reader(*album.database());
     ASSERT_TRUE(mdl_PrintSetting::GetAlbumPrintData(reader, data, -999));
     d.Command_Print();
     EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("印刷対象の写真がありません。")});

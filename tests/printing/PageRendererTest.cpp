@@ -573,6 +573,27 @@ TEST_F(PageRendererTest, ProgressModeStop)
     EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("中止してもよろしいですか？")});
 }
 
+// A general album prints with the template copy in its files folder, copied there first when it is missing.
+TEST_F(PageRendererTest, GeneralAlbumUsesItsTemplateCopy)
+{
+    layout(LayoutFormat::ThreePhotos, 3, 1);
+    choose({QStringLiteral("写真タイトル")});
+    renderer.sources.generalAlbum = true;
+    renderer.sources.albumFolder = state.dir() + QLatin1Char('/');
+    renderer.sources.albumTitleName = QStringLiteral("一般");
+    QDir().mkpath(state.dir() + QStringLiteral("/一般I.Files"));
+    const QString copy = state.dir() + QStringLiteral("/一般I.Files/") + albumfile::kTemplateName;
+    EXPECT_EQ(renderer.TemplatePath(false), copy);
+    EXPECT_TRUE(QFileInfo::exists(copy));
+    reader.rows[1] = {{QStringLiteral("PCol10"), QStringLiteral("表題")}};
+    page(1, {QStringLiteral("P0000001.JPG")});
+    renderer.SetPreview(0, 1, 1, 1);
+    EXPECT_EQ(texts(rendered()).size(), 2u);
+    // Neither the copy nor the template: no template, no captions.
+    renderer.sources.templateName = QStringLiteral("無い.xml");
+    EXPECT_EQ(renderer.TemplatePath(false), QString());
+}
+
 // A run without any cell says there is nothing to print.
 TEST_F(PageRendererTest, NothingToPrint)
 {

@@ -495,6 +495,7 @@ TEST_F(PrintPreviewTest, JobsOfThreePages)
 TEST_F(PrintPreviewTest, PageRangeKeepsItsNumbers)
 {
     layout(LayoutFormat::Free, 1, 1);
+    album.reportStyle()->PageNPosition1 = 10; // millimetres from the bottom edge
     addPhotos(7);
     AlbumPrintSettingUI& d = open();
     d.RunToolbarCommand(QStringLiteral("PreviewNext"));
@@ -506,8 +507,10 @@ TEST_F(PrintPreviewTest, PageRangeKeepsItsNumbers)
     EXPECT_EQ(pdfPages(sink.files[0]), 3);
     const PageDocument& printed = d.offscreenDocument();
     ASSERT_EQ(printed.pageCount(), 3);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(printed.pages[size_t(i)].footer.centre.trimmed(), QString::number(4 + i));
+        EXPECT_NEAR(printed.pages[size_t(i)].footer.distance, 567, 0.01); // the page-number distance prints too
+    }
     EXPECT_EQ(pictures(printed.pages[0]).front().tag, QStringLiteral("P0000004.JPG,1"));
     EXPECT_EQ(d.CurrentPage(), 2);
     EXPECT_EQ(pictures(d.previewDocument().pages.at(0)).front().tag, QStringLiteral("P0000002.JPG,1"));

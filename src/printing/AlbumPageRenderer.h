@@ -6,6 +6,8 @@
 // blackboard list format ("Board") has a layout of its own (SetPreviewBoard). Every page gets its page number,
 // header and footer from the two handlers BeforeHeader and BeforeFooter while CurrentPage holds that page.
 //
+// A renderer runs one render at a time: its caller never starts a run from inside another (a yield of it).
+//
 // No window here: the album print dialog owns a renderer and the two targets and shows the preview; the PDF, Word
 // and print-job outputs render into the off-screen target (RenderToPreview false) in progress mode. Messages go
 // through the message seam; progress mode reports to a ProgressSink the caller hands in and leaves it open after a

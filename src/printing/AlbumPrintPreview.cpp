@@ -331,6 +331,13 @@ ProgressSink* AlbumPrintSettingUI::progressSink()
 
 void AlbumPrintSettingUI::SetPreview(int mode, int from, int to, int display)
 {
+    if (m_renderDepth > 0) {
+        // Asked for from a yield of a running render (a click meanwhile): renders never run inside one another; the
+        // running one stops and this one follows it.
+        m_renderer.PreviewCancel = true;
+        RunAfterPreview([this, mode, from, to, display] { SetPreview(mode, from, to, display); });
+        return;
+    }
     ++m_renderDepth;
     const bool toPreview = m_renderer.RenderToPreview;
     const int previewPage = m_renderer.CurrentPage;

@@ -8,19 +8,20 @@
 #include "common/Branding.h"
 #include "common/DiagnosticLog.h"
 #include "ui/FormHelpers.h"
-#include "ui/frm_Progress.h"
 #include "common/MessageSeam.h"
 #include "common/Twips.h"
 #include "platform/SettingsStore.h"
 #include "printing/InitialPageSet.h"
 #include "printing/PageDataReader.h"
 #include "printing/PropertyListBoxCtl.h"
+#include "ui/frm_Progress.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGraphicsView>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,17 +29,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPageLayout>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QGraphicsView>
-#include <QMouseEvent>
-#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 

@@ -262,6 +262,25 @@ TEST_F(PrintPreviewTest, OpeningRendersPageOneOnceAndSavesOnce)
     EXPECT_TRUE(seam.messages().isEmpty());
 }
 
+// A save that fails says so; the layout keeps the new values and page 1 is shown all the same.
+TEST_F(PrintPreviewTest, FailedSaveSaysSo)
+{
+    class FailingPersister : public AlbumPersister {
+    public:
+        bool SavePro(Album&, qint16) override { return false; }
+    };
+    layout(LayoutFormat::ThreePhotos, 3, 1);
+    addPhotos(2);
+    AlbumPrintSettingUI& d = open(false);
+    d.setPersisterFactory([](const QString&) { return std::make_unique<FailingPersister>(); });
+    d.show();
+    ASSERT_TRUE(waitFor([&d] { return d.LoadPhase() == 2; }));
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_EQ(seam.messages().first().text, QStringLiteral("印刷設定を保存できませんでした。"));
+    EXPECT_EQ(seam.messages().first().style & MB::IconMask, MB::Critical);
+    EXPECT_EQ(d.previewDocument().pageCount(), 1);
+}
+
 // A column count of 0: its message; nothing stored or saved, and the preview keeps its page.
 TEST_F(PrintPreviewTest, InvalidColumnsChangeNothing)
 {
@@ -314,6 +333,35 @@ TEST_F(PrintPreviewTest, ChangeDuringRenderCancelsAndRendersAgainOnce)
     EXPECT_TRUE(album.reportStyle()->PhotoChkPriFrame);
     EXPECT_FALSE(opsOf<RectanglePageOp>(d.previewDocument().pages.at(0)).empty());
     EXPECT_FALSE(d.PreviewInTask());
+    EXPECT_FALSE(d.PreviewCancel());
+}
+
+// A page asked for during a render (from its yield) follows the render instead of running inside it; so does a
+// print.
+TEST_F(PrintPreviewTest, CommandsDuringARenderFollowIt)
+{
+    layout(LayoutFormat::ThreePhotos, 3, 1);
+    addPhotos(7);
+    AlbumPrintSettingUI& d = open();
+    RecordingSink sink;
+    d.setPrintSink(&sink);
+    answerPrintDialog();
+    bool armed = true;
+    d.renderer().yield = [&] {
+        if (armed && d.PreviewInTask()) {
+            armed = false;
+            d.RunToolbarCommand(QStringLiteral("PreviewNext"));
+            d.Command_Print();
+            EXPECT_TRUE(sink.jobs.isEmpty()); // not yet
+        }
+        QCoreApplication::processEvents();
+    };
+    d.setAlbum(&album);
+    ASSERT_TRUE(waitFor([&] { return !armed && d.CurrentPage() == 2 && !sink.jobs.isEmpty(); }));
+    ASSERT_EQ(d.previewDocument().pageCount(), 1);
+    EXPECT_EQ(pictures(d.previewDocument().pages[0]).front().tag, QStringLiteral("P0000004.JPG,1"));
+    ASSERT_EQ(sink.jobs.size(), 1);
+    EXPECT_EQ(sink.jobs[0], (QList<int>{1, 2, 3}));
     EXPECT_FALSE(d.PreviewCancel());
 }
 

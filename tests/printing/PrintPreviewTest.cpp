@@ -124,6 +124,8 @@ protected:
     std::unique_ptr<AlbumPrintSettingUI> dialog;
     int saves = 0;
     int shown = 0;
+    // Makes the persister of the saves instead of the counting one.
+    std::function<std::unique_ptr<AlbumPersister>()> failingSave;
 
     void SetUp() override
     {
@@ -159,8 +161,8 @@ protected:
         r.PhotoCountHorizontal = columns;
     }
 
-    // The print-settings command's calling order, with a counting persister; shown unless `show` is false. Waits
-    // for the first pass.
+    // The print-settings command's calling order, with a counting persister; shown unless `show` is false (the
+    // direct print, which cuts the pages first). Waits for the first pass.
     AlbumPrintSettingUI& open(bool show = true)
     {
         AlbumPrintDataReader reader(*album.database());
@@ -173,7 +175,11 @@ protected:
         context.database = album.database();
         dialog = std::make_unique<AlbumPrintSettingUI>(context);
         AlbumPrintSettingUI& d = *dialog;
-        d.setPersisterFactory([this](const QString&) { return std::make_unique<CountingPersister>(saves); });
+        d.setPersisterFactory([this](const QString&) -> std::unique_ptr<AlbumPersister> {
+            if (failingSave)
+                return failingSave();
+            return std::make_unique<CountingPersister>(saves);
+        });
         QObject::connect(&d, &AlbumPrintSettingUI::previewShown, [this] { ++shown; });
         d.setTargetFolder(QString());
         d.setIsAllAlbum(true);
@@ -182,10 +188,11 @@ protected:
         d.setReportStyle(album.reportStyle());
         d.setPrintData(&data);
         d.setAlbum(&album);
-        if (show) {
+        if (show)
             d.show();
-            EXPECT_TRUE(waitFor([&d] { return d.LoadPhase() == 2; }));
-        }
+        // The first pass runs also for a window that is not shown (the direct print): wait for it, so that it does
+        // not run in the middle of a test.
+        EXPECT_TRUE(waitFor([&d] { return d.LoadPhase() == 2; }));
         return d;
     }
 
@@ -271,10 +278,8 @@ TEST_F(PrintPreviewTest, FailedSaveSaysSo)
     };
     layout(LayoutFormat::ThreePhotos, 3, 1);
     addPhotos(2);
-    AlbumPrintSettingUI& d = open(false);
-    d.setPersisterFactory([](const QString&) { return std::make_unique<FailingPersister>(); });
-    d.show();
-    ASSERT_TRUE(waitFor([&d] { return d.LoadPhase() == 2; }));
+    failingSave = [] { return std::make_unique<FailingPersister>(); };
+    AlbumPrintSettingUI& d = open();
     ASSERT_EQ(seam.messages().size(), 1);
     EXPECT_EQ(seam.messages().first().text, QStringLiteral("印刷設定を保存できませんでした。"));
     EXPECT_EQ(seam.messages().first().style & MB::IconMask, MB::Critical);

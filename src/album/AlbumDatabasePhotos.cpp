@@ -287,6 +287,26 @@ bool SetDaihyoFlg(SqlDatabase& db, const QString& photoFileName, const QString& 
     }
 }
 
+bool SetPhotoListNumbers(SqlDatabase& db, const QStringList& photoFileNames)
+{
+    try {
+        SqlTransaction transaction(db);
+        SqlStatement update =
+            db.prepare(QStringLiteral("UPDATE main.PHOTOT SET PListNo=? WHERE PhotoFileName=? COLLATE NOCASE"));
+        qint64 number = 0;
+        for (const QString& name : photoFileNames) {
+            update.bind(1, ++number).bind(2, name);
+            update.run();
+            update.reset();
+        }
+        update = SqlStatement();
+        transaction.commit();
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
 // ---- Attribute helpers -----------------------------------------------------------------------------------------
 
 int GetPhotoPropertyIndex(const QString& key, const PropertyList& photoPropertyList)

@@ -409,10 +409,10 @@ TEST_F(MainWindow, CommandsNotThereYetArePresentAndDisabled)
     open();
     // Items of later parts of the program: present, disabled, and enabling their keys does not change that.
     for (const char* name : {"mnuFileInportAlbum", "mnuFileExportXml", "mnuFilePrintSetting", "mnuFileBackUp",
-                             "mnuEditSort", "mnuImage", "mnuToolCheck", "mnuToolReceiveMail", "mnuAbout", "mnuFileBoard"})
+                             "mnuImage", "mnuToolCheck", "mnuToolReceiveMail", "mnuAbout", "mnuFileBoard"})
         EXPECT_FALSE(item(name)->isEnabled()) << name;
     for (const char* key : {"FileInportAlbum", "FilePropEdit", "ToolCheck", "FileExportXML", "FilePrintSetting",
-                            "EditSort", "ToolExplorer", "PhotoWindow", "PhotoFolderKeySettei", "JpegXMP_Inport"})
+                            "ToolExplorer", "PhotoWindow", "PhotoFolderKeySettei", "JpegXMP_Inport"})
         EXPECT_FALSE(button(key)->isEnabled()) << key;
     w->SetCommandEnabled("FilePrintSetting", true);
     w->SetCommandEnabled("FileInportAlbum", true);

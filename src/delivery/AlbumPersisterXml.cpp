@@ -107,7 +107,7 @@ bool AlbumPersisterXml::saveAlbum(Album& album)
         if (const WriterFunction writer = standard ? writerFunction(standard->writer) : nullptr)
             result = writer(album, diskFolder, m_isAllAlbum, settings, m_state, m_options, m_status);
 
-        const bool indexFiles = writeIndexFiles(album, settings);
+        const bool indexFiles = writeIndexFiles(settings, album);
         return result && indexFiles;
     } catch (const std::exception& e) {
         const AppError* appError = dynamic_cast<const AppError*>(&e);
@@ -118,9 +118,8 @@ bool AlbumPersisterXml::saveAlbum(Album& album)
     }
 }
 
-bool AlbumPersisterXml::writeIndexFiles(Album& album, DeliverySettings& settings)
+bool AlbumPersisterXml::writeIndexFiles(DeliverySettings& settings, const Album& album)
 {
-    Q_UNUSED(album);
     const QString works = m_state.WorkStandardFile();
     if (works.isEmpty())
         return true;
@@ -136,7 +135,7 @@ bool AlbumPersisterXml::writeIndexFiles(Album& album, DeliverySettings& settings
     GetMakeImageSetting(works, settings, transmittal, m_state);
     if (!m_indexWriters)
         return true;
-    const XmlNode indexData = Glob().IndexDataDoc;
+    const XmlNode indexData = album.indexData();
     QStringList failures;
     const auto run = [&](bool (DeliveryIndexWriters::*writer)(const DeliveryIndexJob&), const DeliveryIndexJob& job,
                          const char* name) {

@@ -42,9 +42,9 @@ public:
     bool SavePro(Album& album, qint16 saveType) override;
 
 private:
-    // The index and transmittal files of every disk, read from the works settings file (which refills `settings`).
-    // False after one message naming every file that was not written.
-    bool writeIndexFiles(Album& album, DeliverySettings& settings);
+    // The index and transmittal files of every disk, read from the works settings file (which refills `settings`),
+    // with the index data of `album`. False after one message naming every file that was not written.
+    bool writeIndexFiles(DeliverySettings& settings, const Album& album);
 
     DeliveryExportState& m_state;
     DeliveryWriterOptions m_options;

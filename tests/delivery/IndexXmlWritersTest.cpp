@@ -434,7 +434,7 @@ TEST_F(IndexWriters, AFailedIndexFileFailsTheExportAfterEveryDisk)
     installTemplate(kH28, kH28);
     newAlbum(kH28);
     addFixturePhotos();
-    Glob().IndexDataDoc = data.documentElement();
+    album->setIndexData(data.documentElement());
     IndexXmlWriters writers(options);
     Run run;
     run.capacity = 1600000; // two disks

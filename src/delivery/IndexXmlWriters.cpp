@@ -48,6 +48,15 @@ const QString kFacilities = QStringLiteral("施設情報");
 const QString kSendData = QStringLiteral("送付管理表データ");
 const QString kWorkKind = QStringLiteral("工事種別");
 
+// An element of two kinds of item: the opening item opens a new element, the member item joins the one opened last.
+struct PairedItems {
+    QString element;
+    QString opener;
+    QString member;
+};
+const PairedItems kWorkTypePairs{kWorkTypes, kWorkType, kMethod};
+const PairedItems kAddressPairs{kAddresses, kAddressCode, kAddress};
+
 // The index layouts the document builder knows.
 enum class Layout { Type0A, Type0B, Type0D, Other };
 
@@ -154,8 +163,13 @@ private:
     // 基礎情報 as MakeIndexXml copies it: the template's element with the disk number and count set.
     void baseCopy(const XmlNode& templ);
     void worksSection(const XmlNode& templ);
-    void workTypes(const XmlNode& section);
-    void addresses(const XmlNode& section);
+    // One item of a paired run: the opening item opens a new element in `section` and is written into it, the
+    // member item goes into the element opened last (`open`); other items are passed over.
+    void takePaired(const XmlNode& section, const PairedItems& pairs, const XmlNode& item, XmlNode& open);
+    // The groups of the pair's element name (the last group excepted), item by item.
+    void pairedGroups(const XmlNode& section, const PairedItems& pairs);
+    // The design layout's addresses: the index data's children in order up to 履行期間-着手, address groups item
+    // by item.
     void designAddresses(const XmlNode& section);
     void place(const XmlNode& templ);
     void route(const XmlNode& place, const XmlNode& group);
@@ -262,80 +276,50 @@ void IndexBuild::worksSection(const XmlNode& templ)
     for (const XmlNode& y : templ.childElements()) {
         const QString name = y.name();
         if (name == kWorkTypes && m_layout != Layout::Type0A)
-            workTypes(section);
+            pairedGroups(section, kWorkTypePairs);
         else if (name == kAddresses && m_layout == Layout::Type0A)
             designAddresses(section);
         else if (name == kAddresses)
-            addresses(section);
+            pairedGroups(section, kAddressPairs);
         else
             append(section, name, m_data.value(name));
     }
 }
 
-void IndexBuild::workTypes(const XmlNode& section)
+void IndexBuild::takePaired(const XmlNode& section, const PairedItems& pairs, const XmlNode& item, XmlNode& open)
 {
-    XmlNode open;
-    for (const XmlNode& group : m_data.repeatedGroups(kWorkTypes)) {
-        for (const XmlNode& item : group.childElements()) {
-            const QString name = item.attribute(kItemName);
-            if (name == kWorkType) {
-                open = appendGroup(section, kWorkTypes);
-            } else if (name == kMethod) {
-                if (!open)
-                    throw WriterStopped{orderText(kMethod, kWorkType)};
-            } else {
-                continue;
-            }
-            append(open, name, item.attribute(kItemValue));
-        }
-    }
+    const QString name = item.attribute(kItemName);
+    if (name == pairs.opener)
+        open = appendGroup(section, pairs.element);
+    else if (name != pairs.member)
+        return;
+    else if (!open)
+        throw WriterStopped{orderText(pairs.member, pairs.opener)};
+    append(open, name, item.attribute(kItemValue));
 }
 
-void IndexBuild::addresses(const XmlNode& section)
+void IndexBuild::pairedGroups(const XmlNode& section, const PairedItems& pairs)
 {
     XmlNode open;
-    for (const XmlNode& group : m_data.repeatedGroups(kAddresses)) {
-        for (const XmlNode& item : group.childElements()) {
-            const QString name = item.attribute(kItemName);
-            if (name == kAddressCode) {
-                open = appendGroup(section, kAddresses);
-            } else if (name == kAddress) {
-                if (!open)
-                    throw WriterStopped{orderText(kAddress, kAddressCode)};
-            } else {
-                continue;
-            }
-            append(open, name, item.attribute(kItemValue));
-        }
-    }
+    for (const XmlNode& group : m_data.repeatedGroups(pairs.element))
+        for (const XmlNode& item : group.childElements())
+            takePaired(section, pairs, item, open);
 }
 
 void IndexBuild::designAddresses(const XmlNode& section)
 {
-    XmlNode open;
-    const auto take = [&](const XmlNode& item) {
-        const QString name = item.attribute(kItemName);
-        if (name == kAddressCode) {
-            open = appendGroup(section, kAddresses);
-        } else if (name == kAddress) {
-            if (!open)
-                throw WriterStopped{orderText(kAddress, kAddressCode)};
-        } else {
-            return;
-        }
-        append(open, name, item.attribute(kItemValue));
-    };
     if (!m_data.node())
         return;
+    XmlNode open;
     for (const XmlNode& child : m_data.node().childElements()) {
         if (child.attribute(kGroupName) == kAddresses) {
             for (const XmlNode& item : child.childElements())
-                take(item);
+                takePaired(section, kAddressPairs, item, open);
             continue;
         }
         if (child.attribute(kItemName) == kScanEnd)
             return;
-        take(child);
+        takePaired(section, kAddressPairs, child, open);
     }
 }
 

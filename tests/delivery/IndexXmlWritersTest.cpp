@@ -132,29 +132,8 @@ protected:
                 exportState};
     }
 
-    // A written file as text: CP932 decoded, CR LF as LF, the program version as "@VERSION@".
-    QString fileText(const QString& relative) const
-    {
-        const QByteArray bytes = testsupport::readFile(out + QLatin1Char('/') + relative);
-        QString text = platform::fromCp932(bytes);
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        text.replace(GetAppVersionText(), QStringLiteral("@VERSION@"));
-        return text;
-    }
-
-    // Compares a written file with tests/delivery/golden/index/<name>; PICTORUM_UPDATE_GOLDEN writes it instead.
-    void expectGoldenFile(const QString& relative, const QString& name)
-    {
-        const QString path = testsupport::sourceFolder() + QStringLiteral("/tests/delivery/golden/index/") + name;
-        const QString actual = fileText(relative);
-        if (qEnvironmentVariableIsSet("PICTORUM_UPDATE_GOLDEN")) {
-            testsupport::writeFile(path, actual.toUtf8());
-            return;
-        }
-        const QString expected = QString::fromUtf8(testsupport::readFile(path));
-        ASSERT_FALSE(expected.isEmpty()) << "no golden file " << name.toStdString();
-        EXPECT_EQ(actual, expected) << name.toStdString();
-    }
+    // A written file below the output folder as text.
+    QString fileText(const QString& relative) const { return deliveryText(out + QLatin1Char('/') + relative); }
 
     // The elements of a written file selected by `xpath`, as "name=text" lines.
     QStringList select(const QString& relative, const QString& xpath) const
@@ -196,7 +175,7 @@ TEST_P(IndexLayouts, GoldenFileOfTheSecondDisk)
     for (int disk = 1; disk <= 2; ++disk)
         ASSERT_TRUE((writers.*c.writer)(job(disk))) << writers.lastFailure().toStdString();
     const QString file = QString::fromUtf8(c.file);
-    expectGoldenFile(file.arg(2), QString::fromUtf8(c.golden));
+    expectGoldenText(fileText(file.arg(2)), QStringLiteral("index/") + QString::fromUtf8(c.golden));
     if (file.contains(QStringLiteral("%1"))) {
         EXPECT_EQ(select(file.arg(1), QStringLiteral("/constdata/基礎情報/*[starts-with(name(), 'メディア')]")),
                   QStringList({QStringLiteral("メディア番号=1"), QStringLiteral("メディア総枚数=2")}));

@@ -3,6 +3,7 @@
 #include "album/AlbumBackup.h"
 #include "album/AlbumDatabase.h"
 #include "album/SplitBackupWriter.h"
+#include "common/Addition.h"
 #include "common/AppState.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
@@ -16,14 +17,6 @@ namespace {
 
 const QString kStopTitle = QStringLiteral("バックアップ処理の中断");
 const QString kCancelledText = QStringLiteral("バックアップ処理を中断しました。");
-
-QString withoutTrailingSeparator(const QString& path)
-{
-    QString p = path.trimmed();
-    while (p.size() > 1 && (p.endsWith(QLatin1Char('/')) || p.endsWith(QLatin1Char('\\'))))
-        p.chop(1);
-    return p;
-}
 
 void showCancelled()
 {
@@ -107,7 +100,7 @@ BackupEnd runSplit(SplitBackupWriter& writer, ProgressSink* progress)
 BackupEnd BackupAlbumToFolder(const BackupSource& source, const QString& folder, CopySink* window)
 {
     const QString album = NativePath(source.albumPath);
-    const QString target = withoutTrailingSeparator(folder);
+    const QString target = Path_No_En(folder);
     const QString albumName = QFileInfo(album).fileName();
     const bool general = IsGeneralAlbumFile(album);
     const QString targetAlbum = NativePath(target) + QLatin1Char('/') + albumName;
@@ -159,7 +152,7 @@ BackupEnd BackupAlbumToFolder(const BackupSource& source, const QString& folder,
 BackupEnd SplitBackupToFolder(const BackupSource& source, const QString& folder, double capacity,
                               ProgressSink* progress)
 {
-    const QString target = withoutTrailingSeparator(folder);
+    const QString target = Path_No_En(folder);
     if (refuseWhenTooLarge(source.albumPath, target))
         return BackupEnd::Declined;
     SplitBackupWriter writer(source.albumPath, target, MediaTarget::Folders, SplitSizeOf(capacity));
@@ -169,7 +162,7 @@ BackupEnd SplitBackupToFolder(const BackupSource& source, const QString& folder,
 BackupEnd SplitBackupToMedia(const BackupSource& source, const QString& drive, double capacity,
                              ProgressSink* progress)
 {
-    const QString target = withoutTrailingSeparator(drive);
+    const QString target = Path_No_En(drive);
     const double splitSize = SplitSizeOf(capacity);
     while (true) {
         if (MsgBox(QStringLiteral("分割バックアップを開始します。") + QLatin1Char('\r')

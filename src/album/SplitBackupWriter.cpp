@@ -3,6 +3,7 @@
 #include "album/AlbumBackup.h"
 #include "album/AlbumDatabase.h"
 #include "album/AlbumDatabasePhotos.h"
+#include "common/Addition.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressState.h"
@@ -233,10 +234,9 @@ double SplitSizeOf(double capacityBytes)
 
 QString SplitBackupWriter::MediumFolder(const QString& target, int number)
 {
-    QString t = target;
-    while (t.size() > 1 && (t.endsWith(QLatin1Char('/')) || t.endsWith(QLatin1Char('\\'))))
-        t.chop(1);
-    return NativePath(t) + QStringLiteral("/Media") + QString::number(number);
+    const QString folder = NativePath(Path_No_En(target));
+    return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + QStringLiteral("Media")
+        + QString::number(number);
 }
 
 SplitBackupWriter::SplitBackupWriter(const QString& albumPath, const QString& target, MediaTarget kind,

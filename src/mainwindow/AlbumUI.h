@@ -186,6 +186,7 @@ private:
     // The progress window of an album's load (made once, kept hidden between loads).
     ProgressSink* loadProgressWindow();
     void Command_FileExit();
+    void Command_PhotoWindow();
     void Command_TmpVisible();
     void showUnsortedBox(bool visible);
     void unloadWindow();

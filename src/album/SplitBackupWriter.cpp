@@ -14,10 +14,14 @@
 #include <QHash>
 #include <QUuid>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <functional>
 #include <memory>
 #include <optional>
-#include <tuple>
 
 namespace {
 
@@ -112,16 +116,49 @@ FieldValuePairs rowPairs(const TableRows& table, const QStringList& row,
     return pairs;
 }
 
-// A plain copy into a medium that is being built (the medium as a whole is put in place when complete), keeping the
-// source's modification time.
+// A plain copy in large blocks into a medium that is being built, keeping the source's modification time. No file is
+// flushed on its own: the medium as a whole is put in place when complete (and a removable medium is flushed before
+// the user is asked to change it).
 bool copyIntoMedium(const QString& source, const QString& target)
 {
-    if (!QFile::copy(source, target))
+    static thread_local QByteArray buffer(1 << 20, Qt::Uninitialized);
+    QFile in(source);
+    QFile out(target);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
-    QFile done(target);
-    if (done.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
-        done.setFileTime(QFileInfo(source).lastModified(), QFileDevice::FileModificationTime);
+    while (true) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n < 0 || (n > 0 && out.write(buffer.constData(), n) != n)) {
+            out.close();
+            out.remove();
+            return false;
+        }
+        if (n == 0)
+            break;
+    }
+    out.setFileTime(QFileInfo(in).lastModified(), QFileDevice::FileModificationTime);
+    if (!out.flush() || out.error() != QFileDevice::NoError) {
+        out.close();
+        out.remove();
+        return false;
+    }
     return true;
+}
+
+// Writes what the file system still holds of a medium to the device (a removable medium is about to be taken out).
+bool flushMedium(const QString& folder)
+{
+#ifdef Q_OS_LINUX
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
+#else
+    Q_UNUSED(folder);
+    return true;
+#endif
 }
 
 // A medium while it is being written.
@@ -205,23 +242,38 @@ private:
     QString m_database;
 };
 
-// Writes one table's rows through a link of the medium database's table on the album's connection, in one
-// transaction. "" on success, else the engine's description.
-QString writeLinked(SqlDatabase& db, const QString& mediumDatabase, const QString& table, const QString& link,
-                    const QList<FieldValuePairs>& rows)
+// The rows of one table of a medium and the name its link has on the album's connection.
+struct LinkedRows {
+    QString table;
+    QString link;
+    const QList<FieldValuePairs>* rows;
+};
+
+// Writes the rows through links of the medium database's tables on the album's connection (one attachment of the
+// medium's file), all in one transaction. "" on success, else the engine's description.
+QString writeLinked(SqlDatabase& db, const QString& mediumDatabase, const QList<LinkedRows>& tables)
 {
-    if (!LinkTable(db, mediumDatabase, table, link))
-        return QStringLiteral("link ") + table;
+    QList<QPair<QString, QString>> links;
+    for (const LinkedRows& t : tables)
+        links.append({t.table, t.link});
+    try {
+        db.attachTables(NativePath(mediumDatabase), AlbumDatabasePassword(), links);
+    } catch (const DbError& e) {
+        return e.description();
+    }
     QString error;
     try {
         SqlTransaction tx(db);
-        for (const FieldValuePairs& row : rows)
-            InsertRow(db, link, row);
+        for (const LinkedRows& t : tables) {
+            for (const FieldValuePairs& row : *t.rows)
+                InsertRow(db, t.link, row);
+        }
         tx.commit();
     } catch (const DbError& e) {
         error = e.description();
     }
-    DeleteTableDef(db, link);
+    for (const LinkedRows& t : tables)
+        DeleteTableDef(db, t.link);
     return error;
 }
 
@@ -437,23 +489,19 @@ private:
     QString finish(Medium& medium)
     {
         const QString mediumName = QStringLiteral("Media") + QString::number(medium.number());
-        const QList<std::tuple<QString, QString, const QList<FieldValuePairs>*>> tables = {
-            {QStringLiteral("PHOTOT"), QStringLiteral("PHOTOT2"), &medium.photoRows},
-            {QStringLiteral("DRAFTT"), QStringLiteral("DRAFTT2"), &medium.drawingRows},
-            {QStringLiteral("FOLDERT"), QStringLiteral("FOLDERT2"), &m_folderRows},
-        };
-        for (const auto& [table, link, rows] : tables) {
-            if (rows->isEmpty())
-                continue;
-            const QString error = writeLinked(*m_db, medium.database(), table, link, *rows);
-            if (!error.isEmpty())
-                return failureText(QLatin1Char('[') + mediumName + QStringLiteral("]のデータベースに書き込めませんでした。") + error);
-        }
+        const QString error = writeLinked(*m_db, medium.database(),
+                                          {{QStringLiteral("PHOTOT"), QStringLiteral("PHOTOT2"), &medium.photoRows},
+                                           {QStringLiteral("DRAFTT"), QStringLiteral("DRAFTT2"), &medium.drawingRows},
+                                           {QStringLiteral("FOLDERT"), QStringLiteral("FOLDERT2"), &m_folderRows}});
+        if (!error.isEmpty())
+            return failureText(QLatin1Char('[') + mediumName + QStringLiteral("]のデータベースに書き込めませんでした。") + error);
         const QString albumCopy = medium.staging() + QLatin1Char('/') + QFileInfo(m_albumFile).fileName();
         if (!copyIntoMedium(m_albumFile, albumCopy))
             return failureText(QStringLiteral("[アルバムファイル]のコピーができませんでした。"));
         if (!medium.putInPlace())
             return failureText(QLatin1Char('[') + mediumName + QStringLiteral("]フォルダの作成ができませんでした。"));
+        if (m_kind == MediaTarget::Removable && !flushMedium(mediumPlace(medium.number())))
+            return failureText(QLatin1Char('[') + mediumName + QStringLiteral("]の書き込みを完了できませんでした。"));
         ++m_written;
         return QString();
     }

@@ -184,9 +184,16 @@ void PhotoViewer::setPlacement(const QRect& placement)
     resize(placement.size());
 }
 
+QSize PhotoViewer::imageBox() const
+{
+    // The image fills the window; before the layout has run, the window's size is the image's room.
+    return m_view->size().isEmpty() || !testAttribute(Qt::WA_WState_Visible) ? size() : m_view->size();
+}
+
 void PhotoViewer::decode()
 {
-    m_image = DecodeImageToFit(m_imagePath, m_view->size().isEmpty() ? size() : m_view->size());
+    m_decodedBox = imageBox();
+    m_image = DecodeImageToFit(m_imagePath, m_decodedBox);
     m_view->setPixmap(m_image.isNull() ? QPixmap() : QPixmap::fromImage(m_image));
 }
 
@@ -194,7 +201,7 @@ void PhotoViewer::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     // Decoded again at the new size once the user stops resizing; meanwhile the last image stays.
-    if (!m_imagePath.isEmpty())
+    if (!m_imagePath.isEmpty() && imageBox() != m_decodedBox)
         m_redecode->start();
 }
 

@@ -75,6 +75,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QSize imageBox() const;
     void decode();
 
     ViewerDesign m_design;
@@ -84,4 +85,5 @@ private:
     QLabel* m_view = nullptr;
     QTimer* m_redecode = nullptr;
     QRect m_beforeEnlarge;
+    QSize m_decodedBox; // the room the image was decoded for
 };

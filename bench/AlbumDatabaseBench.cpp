@@ -3,6 +3,8 @@
 #include "album/AlbumDatabase.h"
 #include "album/AlbumDatabaseKey.h"
 
+#include "PhotoRowsReadBack.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -77,14 +79,7 @@ void BM_ReadPhotoRows(benchmark::State& state)
     insertAll(*db, allRows());
     for (auto _ : state) {
         qsizetype chars = 0;
-        int count = 0;
-        SqlStatement st = db->prepare(QStringLiteral("SELECT * FROM PHOTOT ORDER BY PListNo, FolderNo"));
-        while (st.next()) {
-            ++count;
-            chars += st.text(QStringLiteral("PhotoFileName")).size();
-            for (int k = 1; k <= kPhotoAttributeColumns; ++k)
-                chars += st.text(kFirstAttributePosition + k - 1).size();
-        }
+        const int count = ReadBackPhotoRows(*db, chars);
         if (count != kRows)
             state.SkipWithError("rows missing");
         benchmark::DoNotOptimize(chars);

@@ -3,14 +3,10 @@
 // and drawing items and the drawing list are loaded from the database with the progress window shown, and the file
 // is rewritten, as every open does. Each iteration opens and closes the album. The album is made by a child process
 // of this program, so that the peak memory of this one (run it under /usr/bin/time -v) is that of the opens.
-#include "album/Album.h"
-#include "album/AlbumDatabase.h"
+#include "BenchAlbum.h"
+
 #include "album/AlbumDatabasePhotos.h"
-#include "album/AlbumPersisterQma.h"
-#include "common/AppState.h"
 #include "common/MessageSeam.h"
-#include "platform/Paths.h"
-#include "platform/SettingsStore.h"
 #include "ui/frm_Progress.h"
 
 #include <QApplication>
@@ -28,23 +24,7 @@ constexpr int kPhotos = 10000;
 constexpr int kTopFolders = 20;
 constexpr int kSubFolders = 9; // per top folder: 20 + 20 x 9 = 200 folders
 constexpr int kDrawingEvery = 10;
-const QString kTemplate = QStringLiteral("国土交通省 デジタル写真管理情報基準 H28年3月版");
-
 const QString kMakeAlbum = QStringLiteral("--make-album");
-
-void setUpProcess(const QString& folder)
-{
-    platform::setProgramFolder(QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR));
-    platform::SettingsStore::setBaseFolder(folder + QStringLiteral("/settings"));
-    AppState& g = Glob();
-    g.KensaKind = QStringLiteral("koji");
-    g.KensaModeFile = QStringLiteral("MLIT_KOJI_H2803.xml");
-}
-
-QString templateFolder()
-{
-    return platform::programFolder() + QStringLiteral("/Template/");
-}
 
 QString albumFileIn(const QString& folder)
 {
@@ -55,28 +35,8 @@ QString albumFileIn(const QString& folder)
 struct AlbumMaker {
     static bool make(const QString& folder)
     {
-        setUpProcess(folder);
-        const QString file = albumFileIn(folder);
-        Album album;
-        album.setTemplateFolder(templateFolder());
-        album.setAlbumFolder(folder + QLatin1Char('/'));
-        if (!album.CreateAlbum(kTemplate))
-            return false;
-        const QString files = AlbumFilesFolder(file, false) + QLatin1Char('/');
-        for (const char* sub : {"Photo", "Stamp", "Draft", "Board"})
-            QDir().mkpath(files + QLatin1String(sub));
-        album.photoList()->setPhotoFolder(files + QStringLiteral("Photo/"));
-        album.photoList()->setStampFolder(files + QStringLiteral("Stamp/"));
-        album.photoList()->setDraftFolder(files + QStringLiteral("Draft/"));
-        const QString dbPath = AlbumDatabasePath(file, false);
-        if (!CreateAlbumDatabase(dbPath) || !ConnectDB(dbPath, AlbumDatabase()))
-            return false;
-        fill(*AlbumDatabase(), *album.photoList()->PhotoPropertyList());
-        AlbumPersisterQma persister;
-        persister.setConnectionString(file);
-        const bool saved = album.InitSave(persister) && album.SavePro(persister, 0);
-        album.CloseAlbum();
-        return saved;
+        bench::useInstallation(folder);
+        return bench::makeAlbum(albumFileIn(folder), fill);
     }
 
     // What a site album holds in an attribute: file names and titles differ from photo to photo, flags, work types,
@@ -183,20 +143,14 @@ void BM_OpenAlbum(benchmark::State& state)
         state.SkipWithError("album not made");
         return;
     }
-    setUpProcess(root.path());
+    bench::useInstallation(root.path());
     const QString file = albumFileIn(root.path());
     frm_Progress progressWindow;
     progressWindow.Cmd_Cancel->hide();
     for (auto _ : state) {
         Album album;
-        album.setTemplateFolder(templateFolder());
-        album.setAlbumFolder(root.path() + QLatin1Char('/'));
-        AlbumFilePath() = file;
-        AlbumPersisterQma persister;
-        persister.setConnectionString(file);
         // The load shows its progress window, as the main window's open does.
-        persister.setProgressSink(&progressWindow);
-        if (!album.openAlbum(persister) || album.photoList()->count() != kPhotos) {
+        if (!bench::openAlbum(album, file, &progressWindow) || album.photoList()->count() != kPhotos) {
             state.SkipWithError("open failed");
             break;
         }

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
+
 namespace {
 
 DbHandle& albumHandle()
@@ -252,8 +254,9 @@ QVariant ConvertForColumn(const QString& text, SqlColumnType type, const QString
         if (ok)
             return n;
         // "1.0", "-1.00": a whole number written with decimals.
+        // Checked before the conversion: a number outside the 64-bit range cannot be converted at all.
         const double d = t.toDouble(&ok);
-        if (ok && d == double(qint64(d)))
+        if (ok && std::trunc(d) == d && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
             return qint64(d);
     } else {
         const double d = t.toDouble(&ok);

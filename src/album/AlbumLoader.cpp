@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -30,30 +31,114 @@ bool hasForbiddenCharacter(const QString& name)
     return false;
 }
 
-// The message shown before a folder name with forbidden characters is changed.
-void warnForbiddenName()
+// Folders whose stored names held forbidden characters, as stored and as loaded. A load reports them all in one
+// message at its end: a damaged or foreign album may hold thousands.
+using RenamedFolders = QList<QPair<QString, QString>>;
+
+constexpr int kNamesShown = 20;
+
+// The message about forbidden characters, naming the folders (the first twenty, then how many more).
+void warnForbiddenNames(const RenamedFolders& renamed)
 {
+    if (renamed.isEmpty())
+        return;
     QStringList shown;
     for (QChar c : kForbiddenCharacters)
         shown << QString(c);
-    MsgBox(QStringLiteral("フォルダ名に使用禁止の文字(") + shown.join(QLatin1Char(' ')) + QStringLiteral(")が") + QLatin1Char('\r')
-               + QStringLiteral("使用されていた為、'@' に変換して続けます。"),
-           MB::OKOnly | MB::Critical, QStringLiteral("フォルダ名の変更のエラー"));
+    QString text = QStringLiteral("フォルダ名に使用禁止の文字(") + shown.join(QLatin1Char(' ')) + QStringLiteral(")が")
+        + QLatin1Char('\r') + QStringLiteral("使用されていた為、'@' に変換して続けます。") + QLatin1Char('\r');
+    for (qsizetype i = 0; i < renamed.size() && i < kNamesShown; ++i)
+        text += QLatin1Char('\r') + renamed.at(i).first + QStringLiteral(" → ") + renamed.at(i).second;
+    if (renamed.size() > kNamesShown)
+        text += QLatin1Char('\r') + QStringLiteral("… ほか %1 件").arg(renamed.size() - kNamesShown);
+    MsgBox(text, MB::OKOnly | MB::Critical, QStringLiteral("フォルダ名の変更のエラー"));
 }
 
-// A stored folder name made fit for the tree: forbidden characters become "@" (after the message), a name that a
-// sibling already bears gets a number. True when the name changed (the caller writes it back to FOLDERT).
-bool repairFolderName(const FolderList& siblings, QString& name)
-{
-    bool changed = false;
-    if (hasForbiddenCharacter(name)) {
-        warnForbiddenName();
-        name = ToSafeFileName(name);
-        changed = true;
+// The names taken among the children of each folder while a tree loads, so that repairing a name that many
+// siblings share costs a look-up or two instead of a walk over the siblings for every number tried.
+class SiblingNames {
+public:
+    // `name` itself when no child of `parent` bears it, else the first of name(2), name(3), ... that none bears;
+    // the result counts as taken from now on.
+    QString take(const FolderList& parent, const QString& name)
+    {
+        Names& names = namesOf(parent);
+        if (!names.taken.contains(name)) {
+            names.taken.insert(name);
+            return name;
+        }
+        // Names are only ever added, so the numbers tried before for this name stay taken.
+        int& next = names.nextNumber[name];
+        next = std::max(next, 2);
+        QString candidate;
+        do {
+            candidate = name + QLatin1Char('(') + QString::number(next++) + QLatin1Char(')');
+        } while (names.taken.contains(candidate));
+        names.taken.insert(candidate);
+        return candidate;
     }
-    if (AlbumLoader::CheckFolderKeyHenkan(siblings, name))
-        changed = true;
-    return changed;
+
+    // Counts the children that `parent` has gained outside `take` (a master tree added under the root).
+    void noteAddedChildren(const FolderList& parent, int countBefore)
+    {
+        const auto it = m_names.find(&parent);
+        if (it == m_names.end())
+            return;
+        const QList<FolderListPtr>& children = parent.children();
+        for (qsizetype i = countBefore; i < children.size(); ++i)
+            it->taken.insert(children.at(i)->key());
+    }
+
+private:
+    struct Names {
+        QSet<QString> taken;
+        QHash<QString, int> nextNumber; // per name, the next number to try
+    };
+
+    Names& namesOf(const FolderList& parent)
+    {
+        auto it = m_names.find(&parent);
+        if (it == m_names.end()) {
+            it = m_names.insert(&parent, Names());
+            for (const FolderListPtr& c : parent)
+                it->taken.insert(c->key());
+        }
+        return *it;
+    }
+
+    QHash<const FolderList*, Names> m_names;
+};
+
+// A stored folder name made fit for the tree: forbidden characters become "@" (remembered for the message), a name
+// that a sibling already bears gets a number. True when the name changed (the caller writes it back to FOLDERT).
+bool repairFolderName(const FolderList& siblings, QString& name, SiblingNames& taken, RenamedFolders& renamed)
+{
+    const QString stored = name;
+    const bool forbidden = hasForbiddenCharacter(name);
+    if (forbidden)
+        name = ToSafeFileName(name);
+    name = taken.take(siblings, name);
+    if (forbidden)
+        renamed.append({stored, name});
+    return name != stored;
+}
+
+// Folder numbers and the names the load gave them, to be stored in FOLDERT.
+using RepairedNames = QList<QPair<qint32, QString>>;
+
+// Stores the repaired names in one transaction: one commit for the whole tree instead of one per folder.
+void storeRepairedNames(SqlDatabase& db, const RepairedNames& names)
+{
+    if (names.isEmpty())
+        return;
+    try {
+        SqlTransaction transaction(db);
+        for (const auto& [number, name] : names)
+            FolHenkanDB(db, number, name);
+        transaction.commit();
+    } catch (const DbError& e) {
+        ShowDbError(QStringLiteral("FolHenkanDB"), e);
+    }
 }
 
 void yieldTo(ProgressState* progress)
@@ -93,13 +178,8 @@ bool AlbumLoader::CheckFolderKeyHenkan(const FolderList& parent, QString& name)
 {
     if (!CheckFolderKey(parent, name))
         return false;
-    for (int n = 2;; ++n) {
-        const QString candidate = name + QLatin1Char('(') + QString::number(n) + QLatin1Char(')');
-        if (!CheckFolderKey(parent, candidate)) {
-            name = candidate;
-            return true;
-        }
-    }
+    name = SiblingNames().take(parent, name);
+    return true;
 }
 
 AlbumLoader::AlbumLoader(SqlDatabase& db, const QString& kensaKind)
@@ -120,17 +200,20 @@ void AlbumLoader::loadFolderRows(FolderList& root, ProgressState* progress)
     yieldTo(progress);
 
     QSet<qint32> ancestors; // a damaged table whose parents loop must not recurse for ever
+    SiblingNames taken;
+    RenamedFolders renamed;
+    RepairedNames repaired;
     std::function<void(qint32, FolderList*)> loadUnder = [&](qint32 parentNo, FolderList* parent) {
         const QList<FolderRow> rows = FolderRowsUnder(db, parentNo);
         for (const FolderRow& row : rows) {
             QString name = row.FolderMei;
-            const bool changed = repairFolderName(parent ? *parent : root, name);
+            const bool changed = repairFolderName(parent ? *parent : root, name, taken, renamed);
             FolderListPtr node = root.newFolder(name, row.FolderType);
             node->setFolNumber(row.FolderNo);
             node->setRoot(&root);
             root.Add(parent, node);
             if (changed)
-                FolHenkanDB(db, row.FolderNo, name);
+                repaired.append({row.FolderNo, name});
             ++m_folderCount;
             if (progress && m_folderCount <= m_folderTotal) {
                 progress->setValue(percentOf(m_folderCount, m_folderTotal));
@@ -144,6 +227,8 @@ void AlbumLoader::loadFolderRows(FolderList& root, ProgressState* progress)
         }
     };
     loadUnder(-1, nullptr);
+    storeRepairedNames(db, repaired);
+    warnForbiddenNames(renamed);
 
     if (progress) {
         progress->setValue(50);
@@ -163,6 +248,9 @@ void AlbumLoader::loadFileTree(const XmlNode& element, FolderList& root, Progres
     yieldTo(progress);
     MiseiriFolAddDB(db, m_kensaKind);
 
+    SiblingNames taken;
+    RenamedFolders renamed;
+    RepairedNames repaired;
     std::function<void(const XmlNode&, FolderList*)> loadUnder = [&](const XmlNode& parentElement, FolderList* parent) {
         for (const XmlNode& e : parentElement.childElements(QStringLiteral("Folder"))) {
             QString name = e.attribute(QStringLiteral("Key"));
@@ -173,21 +261,25 @@ void AlbumLoader::loadFileTree(const XmlNode& element, FolderList& root, Progres
                 throw TypeMismatchError(QStringLiteral("AlbumPersisterQma"));
             FolderListPtr node;
             if (type != FolderType::Master) {
-                const bool changed = repairFolderName(parent ? *parent : root, name);
+                const bool changed = repairFolderName(parent ? *parent : root, name, taken, renamed);
                 node = root.newFolder(name, type);
                 node->setFolNumber(number);
                 node->setRoot(&root);
                 root.Add(parent, node);
                 if (changed)
-                    FolHenkanDB(db, number, name);
+                    repaired.append({number, name});
             } else {
                 if (hasForbiddenCharacter(name)) {
-                    warnForbiddenName();
+                    const QString stored = name;
                     name = ToSafeFileName(name);
+                    renamed.append({stored, name});
                 }
                 // The master's own tree comes from its master file; the element's children are not taken.
-                if (m_masterLoader)
+                if (m_masterLoader) {
+                    const int before = root.ChildsCount();
                     m_masterLoader(root, name);
+                    taken.noteAddedChildren(root, before);
+                }
             }
             ++m_folderCount;
             if (progress && m_folderCount <= m_folderTotal) {
@@ -199,6 +291,8 @@ void AlbumLoader::loadFileTree(const XmlNode& element, FolderList& root, Progres
         }
     };
     loadUnder(element, nullptr);
+    storeRepairedNames(db, repaired);
+    warnForbiddenNames(renamed);
 
     if (progress) {
         progress->setValue(50);

@@ -19,7 +19,6 @@
 #include <QSaveFile>
 #include <QSet>
 
-#include <cmath>
 #include <functional>
 
 namespace {
@@ -76,13 +75,14 @@ qint16 int16Of(const QString& text)
     return v;
 }
 
-float singleOf(const QString& text)
+// The outcome of reading a number of the print layout: a text that is no number fails the open; a number out of
+// range has left the layout's value as it was and is named in `outOfRange`.
+void checkLayoutNumber(NumberConversion conversion, const QString& name, QStringList& outOfRange)
 {
-    bool ok = false;
-    const float v = ToSingleValue(text, &ok);
-    if (!ok)
+    if (conversion == NumberConversion::NotANumber)
         throw TypeMismatchError(QStringLiteral("AlbumPersisterQma"));
-    return v;
+    if (conversion == NumberConversion::OutOfRange)
+        outOfRange << name;
 }
 
 bool booleanOf(const QString& text)
@@ -774,13 +774,14 @@ void AlbumPersisterQma::readReportStyle(Album& album, const XmlNode& element)
         {QStringLiteral("PrintQuality"), &r.PrintQuality},
         {QStringLiteral("PrintOnePageSpool"), &r.PrintOnePageSpool},
     };
+    QStringList outOfRange; // numbers the layout cannot hold keep their defaults
     for (const auto& [name, value] : element.attributes()) {
         if (QString* t = texts.value(name))
             *t = value;
         else if (qint16* i = integers.value(name))
-            *i = int16Of(value);
+            checkLayoutNumber(ConvertInt16(value, *i), name, outOfRange);
         else if (float* s = singles.value(name))
-            *s = singleOf(value);
+            checkLayoutNumber(ConvertLayoutNumber(value, *s), name, outOfRange);
         else if (bool* b = exactFlags.value(name))
             *b = isTrueText(value);
         else if (bool* c = convertedFlags.value(name))
@@ -789,10 +790,10 @@ void AlbumPersisterQma::readReportStyle(Album& album, const XmlNode& element)
 
     for (int i = 0; i < ReportStyle::kSlotCount; ++i) {
         if (r.PrintStyleName[i] == r.FormatName) {
-            r.PrintStyleMarginTop[i] = qint32(std::nearbyint(r.MarginTwipsTop));
-            r.PrintStyleMarginLeft[i] = qint32(std::nearbyint(r.MarginTwipsLeft));
-            r.PrintStyleMarginBottom[i] = qint32(std::nearbyint(r.MarginTwipsBottom));
-            r.PrintStyleMarginRight[i] = qint32(std::nearbyint(r.MarginTwipsRight));
+            r.PrintStyleMarginTop[i] = WholeTwips(r.MarginTwipsTop);
+            r.PrintStyleMarginLeft[i] = WholeTwips(r.MarginTwipsLeft);
+            r.PrintStyleMarginBottom[i] = WholeTwips(r.MarginTwipsBottom);
+            r.PrintStyleMarginRight[i] = WholeTwips(r.MarginTwipsRight);
             break;
         }
     }
@@ -823,14 +824,15 @@ void AlbumPersisterQma::readReportStyle(Album& album, const XmlNode& element)
             add(a->key(), caption, printed ? QStringLiteral("1") : QStringLiteral("0"));
         }
     };
-    auto readMargins = [](const XmlNode& e, float& top, float& left, float& bottom, float& right) {
+    auto readMargins = [&outOfRange](const XmlNode& e, float& top, float& left, float& bottom, float& right) {
         const QList<QPair<QString, float*>> margins = {{QStringLiteral("MarginTwipsTop"), &top},
                                                        {QStringLiteral("MarginTwipsLeft"), &left},
                                                        {QStringLiteral("MarginTwipsBottom"), &bottom},
                                                        {QStringLiteral("MarginTwipsRight"), &right}};
         for (const auto& [name, field] : margins) {
             if (e.hasAttribute(name))
-                *field = singleOf(e.attribute(name));
+                checkLayoutNumber(ConvertLayoutNumber(e.attribute(name), *field), e.name() + QLatin1Char('/') + name,
+                                  outOfRange);
         }
     };
     for (const XmlNode& child : element.childElements()) {
@@ -846,6 +848,8 @@ void AlbumPersisterQma::readReportStyle(Album& album, const XmlNode& element)
                 readSelection(list, *r.PPhotoPropertyList());
         }
     }
+    if (!outOfRange.isEmpty())
+        ReportStyle::WarnDefaultsUsed(NativePath(m_path), outOfRange);
 }
 
 // ---- Loaders ---------------------------------------------------------------------------------------------------

@@ -53,8 +53,8 @@ public:
 
     // Loads the sorting-folder tree from FOLDERT of the open album database into `root` (depth first, POrder at
     // every level), repairing forbidden characters and duplicate sibling names (the new names are written back to
-    // FOLDERT). With a connection string it reports to the progress sink (or state); without one to none. `node`
-    // is not used.
+    // FOLDERT; the folders whose names held forbidden characters are named in one message at the end). With a
+    // connection string it reports to the progress sink (or state); without one to none. `node` is not used.
     void openFolderList(const XmlNode& node, FolderList& root);
     // Loads every DRAFTT row as a drawing of `drafts`. `node` is not used.
     void openDraftList(const XmlNode& node, DraftList& drafts);

@@ -7,7 +7,8 @@
 #include "common/MessageSeam.h"
 #include "common/XmlHelpers.h"
 
-#include <cmath>
+#include <QDir>
+
 #include <optional>
 
 namespace {
@@ -44,8 +45,8 @@ public:
     void single(const char* name, float& field)
     {
         if (const auto t = raw(name)) {
-            bool ok = false;
-            const float v = ToSingleValue(*t, &ok);
+            float v = 0;
+            const bool ok = ConvertLayoutNumber(*t, v) == NumberConversion::Done;
             accept(name, ok, [&] { field = v; });
         }
     }
@@ -74,14 +75,14 @@ private:
     QStringList m_bad;
 };
 
-void warnDefaultsUsed(const QString& path, const QStringList& items)
+} // namespace
+
+void ReportStyle::WarnDefaultsUsed(const QString& path, const QStringList& items)
 {
-    MsgBox(QStringLiteral("印刷レイアウトの初期値ファイルに読み込めない設定があります。次の項目は既定値を使います。\r\n\r\n")
-               + path + QStringLiteral("\r\n") + items.join(QStringLiteral("、")),
+    MsgBox(QStringLiteral("印刷レイアウトに読み込めない設定があります。次の項目は既定値を使います。\r\n\r\n")
+               + QDir::toNativeSeparators(path) + QStringLiteral("\r\n") + items.join(QStringLiteral("、")),
            MB::OKOnly | MB::Exclamation);
 }
-
-} // namespace
 
 QString ReportStyle::DefaultLayoutFile()
 {
@@ -105,7 +106,7 @@ void ReportStyle::readDefaultLayoutFile(const QString& path)
         return;
     const XmlNode element = root.firstChildElement(QStringLiteral("ReportStyle"));
     if (!element) {
-        warnDefaultsUsed(path, {QStringLiteral("ReportStyle")});
+        WarnDefaultsUsed(path, {QStringLiteral("ReportStyle")});
         return;
     }
     AttributeReader r(element);
@@ -146,7 +147,7 @@ void ReportStyle::readDefaultLayoutFile(const QString& path)
     r.boolean("PrintOnePageSpool", PrintOnePageSpool);
     r.integer("PrintJobPage", PrintJobPage);
     if (!r.bad().isEmpty())
-        warnDefaultsUsed(path, r.bad());
+        WarnDefaultsUsed(path, r.bad());
 }
 
 void ReportStyle::copyMargins()
@@ -162,16 +163,14 @@ void ReportStyle::fillPrinterSlots()
     static const std::array<QString, kSlotCount> names = {LayoutFormat::ThreePhotos, LayoutFormat::TwoPhotos,
                                                            LayoutFormat::Free,        LayoutFormat::Zoom,
                                                            LayoutFormat::Index,       LayoutFormat::Board};
-    // Whole twips, halves to the even number (1417.5 gives 1418).
-    auto whole = [](float v) { return static_cast<qint32>(std::nearbyint(v)); };
     for (int i = 0; i < kSlotCount; ++i) {
         PrintStyleName[i] = names[i];
         PrintStylePaperSize[i] = 9;
         PrintStyleOrientation[i] = names[i] == LayoutFormat::Zoom ? 1 : 0;
-        PrintStyleMarginTop[i] = whole(MarginTwipsTop);
-        PrintStyleMarginLeft[i] = whole(MarginTwipsLeft);
-        PrintStyleMarginBottom[i] = whole(MarginTwipsBottom);
-        PrintStyleMarginRight[i] = whole(MarginTwipsRight);
+        PrintStyleMarginTop[i] = WholeTwips(MarginTwipsTop);
+        PrintStyleMarginLeft[i] = WholeTwips(MarginTwipsLeft);
+        PrintStyleMarginBottom[i] = WholeTwips(MarginTwipsBottom);
+        PrintStyleMarginRight[i] = WholeTwips(MarginTwipsRight);
     }
 }
 

@@ -4,11 +4,12 @@
 // settings, one per layout format. Lengths are twips (1440 per inch, 567 per centimetre) unless said otherwise.
 //
 // A new layout starts from the user's default layout file "InitialPageSet.xml" (IniFiles of the data folder) when
-// it exists, else from the built-in defaults. An attribute of that file that is missing or does not convert keeps
-// its built-in default; one message names them all. There is no reset: a layout is reset by replacing it.
+// it exists, else from the built-in defaults. An attribute of that file that is missing, does not convert or is
+// out of range keeps its built-in default; one message names them all. There is no reset: a layout is reset by replacing it.
 #include "album/PropertyList.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -36,6 +37,9 @@ public:
 
     // The default layout file of the data folder.
     static QString DefaultLayoutFile();
+    // The message for layout settings of the file `path` that are missing or cannot be used (not numbers, or
+    // numbers out of range): the items named keep their defaults.
+    static void WarnDefaultsUsed(const QString& path, const QStringList& items);
 
     bool PageNumberEnabled = true;              // "ページ番号を印刷する"
     qint16 PageNumberStart = 1;                 // "開始番号"

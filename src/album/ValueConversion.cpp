@@ -1,6 +1,7 @@
 #include "album/ValueConversion.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -31,25 +32,53 @@ bool ToBooleanValue(const QString& text, bool* ok)
     return false;
 }
 
-qint16 ToInt16Value(const QString& text, bool* ok)
+NumberConversion ConvertInt16(const QString& text, qint16& value)
 {
     double v = 0;
-    *ok = toNumber(text, &v);
-    if (!*ok)
-        return 0;
+    if (!toNumber(text, &v))
+        return NumberConversion::NotANumber;
     const double r = std::nearbyint(v); // the default rounding mode rounds half to even
-    if (r < -32768.0 || r > 32767.0) {
-        *ok = false;
-        return 0;
-    }
-    return static_cast<qint16>(r);
+    if (r < -32768.0 || r > 32767.0)
+        return NumberConversion::OutOfRange;
+    value = static_cast<qint16>(r);
+    return NumberConversion::Done;
+}
+
+qint16 ToInt16Value(const QString& text, bool* ok)
+{
+    qint16 v = 0;
+    *ok = ConvertInt16(text, v) == NumberConversion::Done;
+    return v;
 }
 
 float ToSingleValue(const QString& text, bool* ok)
 {
     double v = 0;
-    *ok = toNumber(text, &v);
+    *ok = toNumber(text, &v) && std::fabs(v) <= double(std::numeric_limits<float>::max());
     return *ok ? static_cast<float>(v) : 0.0f;
+}
+
+NumberConversion ConvertLayoutNumber(const QString& text, float& value)
+{
+    double v = 0;
+    if (!toNumber(text, &v))
+        return NumberConversion::NotANumber;
+    if (std::fabs(v) > double(kLayoutNumberLimit))
+        return NumberConversion::OutOfRange;
+    value = static_cast<float>(v);
+    return NumberConversion::Done;
+}
+
+qint32 WholeTwips(float twips)
+{
+    if (std::isnan(twips))
+        return 0;
+    const double r = std::nearbyint(double(twips));
+    if (r <= double(std::numeric_limits<qint32>::min()))
+        return std::numeric_limits<qint32>::min();
+    if (r >= double(std::numeric_limits<qint32>::max()))
+        return std::numeric_limits<qint32>::max();
+    return static_cast<qint32>(r);
 }
 
 double LeadingNumber(const QString& text)

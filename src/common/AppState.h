@@ -48,13 +48,6 @@ struct FolderKeyPair {
     QString folderKey;
 };
 
-// A block copied from a grid.
-struct CopiedCell {
-    int row = 0;
-    int column = 0;
-    QString text;
-};
-
 // Blackboard photo information read from a JPEG file.
 struct BoardPhotoInfoRecord {
     QString ConstructionName;
@@ -170,7 +163,6 @@ struct AppState {
     QStringList XmpImportFiles;
     qint32 SelectedPageNo = 0;
     qint32 PreviewPageCount = 0;
-    QList<CopiedCell> CopiedCells;
     BoardPhotoInfoRecord BoardPhotoInfo;
 
     // XML elements kept for the run or for one album (each keeps its document alive)

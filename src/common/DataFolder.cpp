@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 namespace {
 
@@ -50,23 +51,50 @@ bool isPlainFileName(const QString& name)
         && name != QLatin1String(".") && name != QLatin1String("..");
 }
 
-// The first entry whose "path" equals `path` exactly.
-XmlNode findEntry(const XmlNode& root, const QString& path)
-{
-    for (const XmlNode& e : root.childElements())
-        if (e.attribute(kPath) == path)
-            return e;
-    return {};
-}
+// The entries of a deployment list by "path" and the file elements of an entry by name (the first of each in
+// document order, as a walk over the list finds them), so that deploying a list of many files costs a look-up
+// per file instead of a walk over the list.
+class ListIndex {
+public:
+    ListIndex() = default;
+    explicit ListIndex(const XmlNode& root)
+    {
+        for (const XmlNode& e : root.childElements())
+            entryAdded(e);
+    }
 
-// The first file element of an entry whose text equals `name`.
-XmlNode findFile(const XmlNode& entry, const QString& name)
-{
-    for (const XmlNode& f : entry.childElements())
-        if (f.text() == name)
-            return f;
-    return {};
-}
+    XmlNode entry(const QString& path) const { return m_entries.value(path); }
+
+    XmlNode file(const XmlNode& entry, const QString& name)
+    {
+        return filesOf(entry).value(name);
+    }
+
+    // Registers an element appended to the list's root or to an entry.
+    void entryAdded(const XmlNode& entry) { addFirst(m_entries, entry.attribute(kPath), entry); }
+    void fileAdded(const XmlNode& entry, const XmlNode& file) { addFirst(filesOf(entry), file.text(), file); }
+
+private:
+    static void addFirst(QHash<QString, XmlNode>& index, const QString& key, const XmlNode& node)
+    {
+        if (!index.contains(key))
+            index.insert(key, node);
+    }
+
+    QHash<QString, XmlNode>& filesOf(const XmlNode& entry)
+    {
+        auto it = m_files.find(entry.raw());
+        if (it == m_files.end()) {
+            it = m_files.insert(entry.raw(), {});
+            for (const XmlNode& f : entry.childElements())
+                addFirst(*it, f.text(), f);
+        }
+        return *it;
+    }
+
+    QHash<QString, XmlNode> m_entries;
+    QHash<const void*, QHash<QString, XmlNode>> m_files;
+};
 
 QString programFolder()
 {
@@ -256,87 +284,147 @@ int CompareVersions(const QString& a, const QString& b, bool* ok)
     return result;
 }
 
+namespace {
+
+// The installation's list and the data folder's record of what was deployed, each read once for a whole
+// deployment; the record is written back by save(), once, when something was recorded.
+class DeploymentRecord {
+public:
+    // True when the installed file must be deployed at `version` (see CheckIniCopy).
+    bool mustDeploy(const QString& path, const QString& version, const QString& fileName)
+    {
+        if (version.isEmpty())
+            return false;
+        QString rel;
+        if (!relativeFolder(path, rel) || !isPlainFileName(fileName))
+            return false;
+        if (!QFileInfo(joinFolder(programFolder(), rel) + QLatin1Char('/') + fileName).isFile())
+            return false;
+        if (!QFileInfo::exists(joinFolder(dataFolder(), rel) + QLatin1Char('/') + fileName))
+            return true;
+        // A recorded list that cannot be read counts as empty: everything is deployed again.
+        if (!loadRecorded(false))
+            return true;
+        const XmlNode entry = m_recordedIndex.entry(path);
+        if (!entry)
+            return true;
+        const XmlNode file = m_recordedIndex.file(entry, fileName);
+        if (!file)
+            return true;
+        const QString recordedVersion = file.attribute(kVer);
+        if (recordedVersion.isEmpty())
+            return true;
+        bool ok = false;
+        const int cmp = CompareVersions(version, recordedVersion, &ok);
+        if (!ok) {
+            MsgBox(QStringLiteral("バージョンの形式が正しくありません。(") + recordedVersion + QStringLiteral(" / ") + version
+                       + QLatin1Char(')'),
+                   MB::OKOnly | MB::Exclamation, QStringLiteral("CheckIniCopy"));
+            return false;
+        }
+        // Deploy a newer installation, and an older one after a downgrade.
+        return cmp != 0;
+    }
+
+    // Records a deployed version in memory (see UpdIniCopy).
+    void record(const QString& path, const QString& version, const QString& fileName)
+    {
+        if (!loadInstalled())
+            return;
+        const XmlNode entry = m_installedIndex.entry(path);
+        if (!entry)
+            return;
+        const XmlNode file = fileName.isEmpty() ? XmlNode() : m_installedIndex.file(entry, fileName);
+        loadRecorded(true);
+        XmlNode recordedEntry = m_recordedIndex.entry(path);
+        if (!recordedEntry) {
+            // The entry as installed, holding only what has been deployed so far.
+            recordedEntry = m_recorded.documentElement().appendChild(m_recorded.importNode(entry, false));
+            m_recordedIndex.entryAdded(recordedEntry);
+            m_changed = true;
+        }
+        if (fileName.isEmpty()) {
+            if (recordedEntry.attribute(kVer) != version) {
+                recordedEntry.setAttribute(kVer, version);
+                m_changed = true;
+            }
+            return;
+        }
+        XmlNode recordedFile = m_recordedIndex.file(recordedEntry, fileName);
+        if (!recordedFile && file) {
+            recordedFile = recordedEntry.appendChild(file);
+            m_recordedIndex.fileAdded(recordedEntry, recordedFile);
+            m_changed = true;
+        }
+        if (recordedFile && recordedFile.attribute(kVer) != version) {
+            recordedFile.setAttribute(kVer, version);
+            m_changed = true;
+        }
+    }
+
+    // Writes the record when something was recorded; throws AppError when it cannot be written.
+    void save()
+    {
+        if (!m_changed)
+            return;
+        const QString path = listIn(dataFolder());
+        if (!m_recorded.save(path, listWriteOptions()))
+            throw AppError(75, QStringLiteral("ファイルに書き込めません。(") + QDir::toNativeSeparators(path) + QLatin1Char(')'));
+        m_changed = false;
+    }
+
+private:
+    bool loadInstalled()
+    {
+        if (!m_installedRead) {
+            m_installedRead = true;
+            m_installed = XmlDocument::load(listIn(programFolder()));
+            if (m_installed)
+                m_installedIndex = ListIndex(m_installed.documentElement());
+        }
+        return !m_installed.isNull();
+    }
+
+    // The record as it stands; with `orEmpty`, one that cannot be read is replaced by an empty list named as the
+    // installation's list is.
+    bool loadRecorded(bool orEmpty)
+    {
+        if (!m_recordedRead) {
+            m_recordedRead = true;
+            m_recorded = XmlDocument::load(listIn(dataFolder()));
+            if (m_recorded)
+                m_recordedIndex = ListIndex(m_recorded.documentElement());
+        }
+        if (!m_recorded && orEmpty) {
+            m_recorded = emptyList(loadInstalled() ? m_installed.documentElement().name() : QString());
+            m_recordedIndex = ListIndex(m_recorded.documentElement());
+            m_changed = true;
+        }
+        return !m_recorded.isNull();
+    }
+
+    bool m_installedRead = false;
+    XmlDocument m_installed;
+    ListIndex m_installedIndex;
+    bool m_recordedRead = false;
+    XmlDocument m_recorded;
+    ListIndex m_recordedIndex;
+    bool m_changed = false;
+};
+
+} // namespace
+
 bool CheckIniCopy(const QString& path, const QString& version, const QString& fileName)
 {
-    if (version.isEmpty())
-        return false;
-    QString rel;
-    if (!relativeFolder(path, rel) || !isPlainFileName(fileName))
-        return false;
-    if (!QFileInfo(joinFolder(programFolder(), rel) + QLatin1Char('/') + fileName).isFile())
-        return false;
-    if (!QFileInfo::exists(joinFolder(dataFolder(), rel) + QLatin1Char('/') + fileName))
-        return true;
-    // A recorded list that cannot be read counts as empty: everything is deployed again.
-    const XmlDocument recorded = XmlDocument::load(listIn(dataFolder()));
-    if (!recorded)
-        return true;
-    const XmlNode entry = findEntry(recorded.documentElement(), path);
-    if (!entry)
-        return true;
-    const XmlNode file = findFile(entry, fileName);
-    if (!file)
-        return true;
-    const QString recordedVersion = file.attribute(kVer);
-    if (recordedVersion.isEmpty())
-        return true;
-    bool ok = false;
-    const int cmp = CompareVersions(version, recordedVersion, &ok);
-    if (!ok) {
-        MsgBox(QStringLiteral("バージョンの形式が正しくありません。(") + recordedVersion + QStringLiteral(" / ") + version
-                   + QLatin1Char(')'),
-               MB::OKOnly | MB::Exclamation, QStringLiteral("CheckIniCopy"));
-        return false;
-    }
-    // Deploy a newer installation, and an older one after a downgrade.
-    return cmp != 0;
+    return DeploymentRecord().mustDeploy(path, version, fileName);
 }
 
 void UpdIniCopy(const QString& path, const QString& version, const QString& fileName)
 {
     try {
-        const XmlDocument installed = XmlDocument::load(listIn(programFolder()));
-        if (!installed)
-            return;
-        const XmlNode installedRoot = installed.documentElement();
-        const XmlNode entry = findEntry(installedRoot, path);
-        if (!entry)
-            return;
-        const XmlNode file = fileName.isEmpty() ? XmlNode() : findFile(entry, fileName);
-
-        const QString recordedPath = listIn(dataFolder());
-        XmlDocument recorded = XmlDocument::load(recordedPath);
-        bool changed = false;
-        if (!recorded) {
-            recorded = emptyList(installedRoot.name());
-            changed = true;
-        }
-        XmlNode root = recorded.documentElement();
-        XmlNode recordedEntry = findEntry(root, path);
-        if (!recordedEntry) {
-            // The entry as installed, holding only what has been deployed so far.
-            recordedEntry = root.appendChild(recorded.importNode(entry, false));
-            changed = true;
-        }
-        if (fileName.isEmpty()) {
-            if (recordedEntry.attribute(kVer) != version) {
-                recordedEntry.setAttribute(kVer, version);
-                changed = true;
-            }
-        } else {
-            XmlNode recordedFile = findFile(recordedEntry, fileName);
-            if (!recordedFile && file) {
-                recordedFile = recordedEntry.appendChild(file);
-                changed = true;
-            }
-            if (recordedFile && recordedFile.attribute(kVer) != version) {
-                recordedFile.setAttribute(kVer, version);
-                changed = true;
-            }
-        }
-        if (changed && !recorded.save(recordedPath, listWriteOptions()))
-            throw AppError(75, QStringLiteral("ファイルに書き込めません。(") + QDir::toNativeSeparators(recordedPath)
-                                   + QLatin1Char(')'));
+        DeploymentRecord record;
+        record.record(path, version, fileName);
+        record.save();
     } catch (const AppError& e) {
         MsgBox(e.description(), MB::OKOnly | MB::Exclamation, QStringLiteral("UpdIniCopy"));
     }
@@ -353,11 +441,21 @@ bool Update_IniFile(const QString& target, const QString& source)
         const QList<QByteArray> newLines = splitLines(s.readAll());
         t.close();
         s.close();
+        // The positions of every old line by its text: each new line clears the first old line of the same text
+        // that no earlier new line has cleared, found without a search through the old lines.
+        struct Positions {
+            QList<qsizetype> at;
+            qsizetype next = 0;
+        };
+        QHash<QByteArray, Positions> positions;
+        positions.reserve(oldLines.size());
+        for (qsizetype i = 0; i < oldLines.size(); ++i)
+            positions[oldLines.at(i)].at.append(i);
         QByteArray out;
         for (const QByteArray& line : newLines) {
-            const qsizetype at = oldLines.indexOf(line);
-            if (at >= 0)
-                oldLines[at].clear();
+            const auto found = positions.find(line);
+            if (found != positions.end() && found->next < found->at.size())
+                oldLines[found->at.at(found->next++)].clear();
             if (!line.isEmpty())
                 out += line + "\r\n";
         }
@@ -397,6 +495,22 @@ bool SetQuillonFolder()
                                        + QLatin1Char(')'));
         }
 
+        // Versions are recorded in memory and written once, also when an error stops the deployment.
+        DeploymentRecord record;
+        struct SaveRecord {
+            DeploymentRecord& record;
+            bool done = false;
+            ~SaveRecord()
+            {
+                if (!done) {
+                    try {
+                        record.save();
+                    } catch (const AppError&) {
+                        // the deployment's own error is the one shown
+                    }
+                }
+            }
+        } saveRecord{record};
         for (const XmlNode& entry : root.childElements()) {
             const QString path = entry.attribute(kPath);
             QString rel;
@@ -412,16 +526,16 @@ bool SetQuillonFolder()
                 // A folder entry: every file of the folder.
                 const QString version = entry.attribute(kVer);
                 for (const QFileInfo& f : QDir(source).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
-                    if (CheckIniCopy(path, version, f.fileName()))
+                    if (record.mustDeploy(path, version, f.fileName()))
                         copyOrThrow(f.filePath(), target + QLatin1Char('/') + f.fileName());
-                UpdIniCopy(path, version, QString());
+                record.record(path, version, QString());
                 continue;
             }
 
             for (const XmlNode& file : entry.childElements()) {
                 const QString name = file.text();
                 const QString version = file.attribute(kVer);
-                if (!isPlainFileName(name) || !CheckIniCopy(path, version, name))
+                if (!isPlainFileName(name) || !record.mustDeploy(path, version, name))
                     continue;
                 const QString from = source + QLatin1Char('/') + name;
                 const QString to = target + QLatin1Char('/') + name;
@@ -438,8 +552,14 @@ bool SetQuillonFolder()
                 }
                 // A merge that failed is tried again at the next start.
                 if (deployed)
-                    UpdIniCopy(path, version, name);
+                    record.record(path, version, name);
             }
+        }
+        saveRecord.done = true;
+        try {
+            record.save();
+        } catch (const AppError& e) {
+            MsgBox(e.description(), MB::OKOnly | MB::Exclamation, QStringLiteral("UpdIniCopy"));
         }
     } catch (const AppError& e) {
         MsgBox(e.description(), MB::OKOnly | MB::Exclamation, QStringLiteral("SetQuillonFolder"));

@@ -56,6 +56,8 @@ public:
         answer.button = layout.firstButton;
         return messageFormResultFor(layout, answer);
     }
+    std::optional<QFont> chooseFont(const FontDialogRequest&) override { return std::nullopt; }
+    bool printerDialog(const PrinterDialogRequest&, QPrinter&) override { return false; }
 };
 } // namespace
 
@@ -142,6 +144,21 @@ MessageFormResult ScriptedMessageSeam::messageForm(const MessageFormRequest& req
     return messageFormResultFor(layout, answer);
 }
 
+std::optional<QFont> ScriptedMessageSeam::chooseFont(const FontDialogRequest& request)
+{
+    m_fontDialogs << request;
+    return m_fontAnswers.isEmpty() ? std::nullopt : m_fontAnswers.takeFirst();
+}
+
+bool ScriptedMessageSeam::printerDialog(const PrinterDialogRequest& request, QPrinter& printer)
+{
+    m_printerDialogs << request;
+    if (m_printerAnswers.isEmpty())
+        return false;
+    const PrinterDialogAnswer answer = m_printerAnswers.takeFirst();
+    return answer && answer(printer);
+}
+
 QStringList ScriptedMessageSeam::texts() const
 {
     QStringList out;
@@ -160,4 +177,8 @@ void ScriptedMessageSeam::clear()
     m_messages.clear();
     m_fileDialogs.clear();
     m_forms.clear();
+    m_fontAnswers.clear();
+    m_fontDialogs.clear();
+    m_printerAnswers.clear();
+    m_printerDialogs.clear();
 }

@@ -1,14 +1,18 @@
 #pragma once
-// The one way the program asks the user anything: message boxes, questions and file or folder dialogs.
+// The one way the program asks the user anything: message boxes, questions, file or folder dialogs, and the font,
+// page-setup and print dialogs.
 // The real seam shows Qt dialogs (QtMessageSeam of the windows library, installed by the program at start);
 // tests install a ScriptedMessageSeam that answers from a script and records what was asked. Without an installed
 // seam every question gets its default answer.
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
+class QPrinter;
 
 // Buttons and icon of a message box, combined with "|" the way the Windows message box styles are.
 namespace MB {
@@ -84,6 +88,26 @@ struct MessageFormAnswer {
     std::optional<QStringList> texts;
 };
 
+// One font dialog as asked: its title and the font it starts from.
+struct FontDialogRequest {
+    QString title;
+    QFont initial;
+};
+
+// One printer dialog as asked: the page set-up of a printer, or the print dialog with the range of pages it offers
+// (minPage and maxPage 0: no range).
+enum class PrinterDialogKind { PageSetup, Print };
+struct PrinterDialogRequest {
+    PrinterDialogKind kind = PrinterDialogKind::Print;
+    QString title;
+    int minPage = 0;
+    int maxPage = 0;
+};
+
+// A scripted answer to a printer dialog: changes the printer as the user would and tells whether the dialog was
+// accepted.
+using PrinterDialogAnswer = std::function<bool(QPrinter& printer)>;
+
 class MessageSeam {
 public:
     virtual ~MessageSeam() = default;
@@ -97,6 +121,11 @@ public:
     // The run-time message dialog (ShowMessageForm): builds it from the request, shows it modally, returns the
     // answer.
     virtual MessageFormResult messageForm(const MessageFormRequest& request) = 0;
+    // The font dialog: the chosen font, or nothing when cancelled.
+    virtual std::optional<QFont> chooseFont(const FontDialogRequest& request) = 0;
+    // The page-setup or print dialog on `printer`, which takes the user's settings (and the page range chosen)
+    // when the dialog is accepted; true when accepted.
+    virtual bool printerDialog(const PrinterDialogRequest& request, QPrinter& printer) = 0;
 };
 
 // The seam in force: the one installed last, else the default answers.
@@ -113,7 +142,8 @@ MsgResult MsgBox(const QString& text, int style = MB::OKOnly, const QString& tit
 
 // A seam for tests: answers from queues and records every request. A message without a queued answer gets its
 // default button; a dialog without a queued answer is cancelled; a run-time message dialog without a queued answer
-// gets its first-focus button (-1 when it has no buttons) with its initial values.
+// gets its first-focus button (-1 when it has no buttons) with its initial values; a font or printer dialog without
+// a queued answer is cancelled.
 class ScriptedMessageSeam : public MessageSeam {
 public:
     ScriptedMessageSeam();
@@ -124,12 +154,17 @@ public:
     void answerSave(const QString& file) { m_saveAnswers << file; }
     void answerFolder(const QString& folder) { m_folderAnswers << folder; }
     void answerForm(const MessageFormAnswer& answer) { m_formAnswers << answer; }
+    // A font chosen in the next font dialog; nothing cancels it.
+    void answerFont(const std::optional<QFont>& font) { m_fontAnswers << font; }
+    void answerPrinterDialog(const PrinterDialogAnswer& answer) { m_printerAnswers << answer; }
 
     MsgResult message(const MessageRequest& request) override;
     QStringList openFiles(const FileDialogRequest& request, int* filterIndex = nullptr) override;
     QString saveFile(const FileDialogRequest& request) override;
     QString chooseFolder(const QString& title, const QString& initialFolder) override;
     MessageFormResult messageForm(const MessageFormRequest& request) override;
+    std::optional<QFont> chooseFont(const FontDialogRequest& request) override;
+    bool printerDialog(const PrinterDialogRequest& request, QPrinter& printer) override;
 
     // Every message asked, in order.
     const QList<MessageRequest>& messages() const { return m_messages; }
@@ -139,6 +174,9 @@ public:
     const QList<FileDialogRequest>& fileDialogs() const { return m_fileDialogs; }
     // Every run-time message dialog asked, in order.
     const QList<MessageFormRequest>& forms() const { return m_forms; }
+    // Every font dialog and every printer dialog asked, in order.
+    const QList<FontDialogRequest>& fontDialogs() const { return m_fontDialogs; }
+    const QList<PrinterDialogRequest>& printerDialogs() const { return m_printerDialogs; }
     void clear();
 
 private:
@@ -150,5 +188,9 @@ private:
     QList<FileDialogRequest> m_fileDialogs;
     QList<MessageFormAnswer> m_formAnswers;
     QList<MessageFormRequest> m_forms;
+    QList<std::optional<QFont>> m_fontAnswers;
+    QList<FontDialogRequest> m_fontDialogs;
+    QList<PrinterDialogAnswer> m_printerAnswers;
+    QList<PrinterDialogRequest> m_printerDialogs;
     MessageSeam* m_previous = nullptr;
 };

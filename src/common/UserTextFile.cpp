@@ -2,10 +2,7 @@
 
 #include "platform/TextCodec.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
@@ -41,17 +38,5 @@ bool WriteUserTextLines(const QString& path, const QStringList& lines, QString* 
     QByteArray bytes = platform::toCp932(text, &lossless);
     if (!lossless)
         bytes = kUtf8Bom + text.toUtf8();
-
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    bool done = f.open(QIODevice::WriteOnly);
-    if (done && f.write(bytes) != bytes.size()) {
-        done = false;
-        f.cancelWriting();
-    }
-    if (done)
-        done = f.commit();
-    if (!done && errorText)
-        *errorText = f.errorString();
-    return done;
+    return platform::writeFileAtomic(path, bytes, errorText);
 }

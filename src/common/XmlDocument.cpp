@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include <libxml/encoding.h>
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/valid.h>
 #include <libxml/tree.h>
@@ -222,6 +223,49 @@ xmlParserInputPtr guardedEntityLoader(const char* url, const char* id, xmlParser
             return g_defaultLoader(url, id, ctxt);
     }
     return nullptr;
+}
+
+// Entities are never expanded: a document whose DOCTYPE declares one (general or parameter, parsed or not) is
+// refused as soon as the declaration is read, and so is a document that refers to an entity it does not declare
+// (one of an outside DTD, which is never read). Expanded on every read, a few nested entities make a small file
+// take minutes and gigabytes to read; kept unexpanded, a reference would be written back without its declaration
+// and the file would no longer parse. The program's own files carry no entities.
+struct EntityRefusal {
+    bool refused = false;
+    QString reason;
+    int line = 0;
+};
+
+void refuseEntity(void* ctx, const QString& reason)
+{
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    if (auto* refusal = static_cast<EntityRefusal*>(ctxt->_private); refusal && !refusal->refused) {
+        refusal->refused = true;
+        refusal->reason = reason;
+        refusal->line = xmlSAX2GetLineNumber(ctx);
+    }
+    xmlStopParser(ctxt);
+}
+
+void refuseEntityDeclaration(void* ctx, const xmlChar* name)
+{
+    refuseEntity(ctx, QStringLiteral("文書型宣言で実体 (") + fromXml(name)
+                          + QStringLiteral(") が宣言されています。実体を宣言した XML ファイルは読み込めません。"));
+}
+
+void onEntityDecl(void* ctx, const xmlChar* name, int, const xmlChar*, const xmlChar*, xmlChar*)
+{
+    refuseEntityDeclaration(ctx, name);
+}
+
+void onUnparsedEntityDecl(void* ctx, const xmlChar* name, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    refuseEntityDeclaration(ctx, name);
+}
+
+void onReference(void* ctx, const xmlChar* name)
+{
+    refuseEntity(ctx, QStringLiteral("宣言されていない実体 (&") + fromXml(name) + QStringLiteral(";) が参照されています。"));
 }
 
 // Removes whitespace-only texts between elements, as the program's readers expect (they count child nodes).
@@ -815,11 +859,24 @@ xmlDocPtr parseBytes(const QByteArray& bytes, XmlParseError* error, const QStrin
             error->reason = QStringLiteral("XML パーサを準備できません。");
         return {};
     }
+    EntityRefusal refusal;
+    ctxt->_private = &refusal;
+    ctxt->sax->entityDecl = onEntityDecl;
+    ctxt->sax->unparsedEntityDecl = onUnparsedEntityDecl;
+    ctxt->sax->reference = onReference;
     const QByteArray url = baseName.toUtf8();
+    // No XML_PARSE_NOENT (entities are not substituted) and no XML_PARSE_DTDLOAD (no outside DTD is read).
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_BIG_LINES;
     xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.constData(), int(bytes.size()), url.isEmpty() ? nullptr : url.constData(),
                                       encoding, options);
-    const bool wellFormed = ctxt->wellFormed != 0;
+    if (refusal.refused) {
+        capture.has = true;
+        capture.message = refusal.reason;
+        capture.line = refusal.line;
+        capture.column = 0;
+        capture.code = XML_ERR_USER_STOP;
+    }
+    const bool wellFormed = ctxt->wellFormed != 0 && !refusal.refused;
     if (!capture.has) {
         if (xmlErrorPtr last = xmlCtxtGetLastError(ctxt); last && last->code != XML_ERR_OK) {
             capture.has = true;

@@ -3,8 +3,10 @@
 // attributes, ...). Handles keep their document alive, so an element taken from a document may be kept on its own
 // (as the process-wide definition elements are). Nodes removed from a tree stay valid until their document goes.
 //
-// Parsing never reaches the network, resolves no external entity and loads no DTD. Whitespace-only text between
-// elements is dropped at load (as the program's XML files are indented and their readers count child nodes).
+// Parsing never reaches the network, resolves no external entity, loads no DTD and expands no entity: a document
+// whose DOCTYPE declares an entity, or that refers to one it does not declare, is refused as not readable (the
+// program's own files carry none; DTD validation of the program's output is not affected). Whitespace-only text
+// between elements is dropped at load (as the program's XML files are indented and their readers count child nodes).
 // Shift_JIS is read and written as code page 932 ("shift_jis", "Shift_JIS", "windows-31j", "sjis"); characters
 // an output encoding cannot hold are written as numeric character references.
 #include "common/Errors.h"
@@ -140,7 +142,7 @@ public:
     // A new empty document.
     static XmlDocument create();
     // Parses bytes; the encoding comes from the declaration (UTF-8 without one). `baseName` names the source in
-    // messages. A null document and `error` on failure.
+    // messages. A null document and `error` on failure, also for a document that declares or refers to entities.
     static XmlDocument parse(const QByteArray& bytes, XmlParseError* error = nullptr,
                              const QString& baseName = QString());
     // Parses a text already decoded (the declared encoding is ignored).

@@ -380,7 +380,7 @@ bool IsVisibleNode(const XmlNode& node)
         return n == 1;
     const double d = first.toDouble(&ok);
     if (ok)
-        return qRound(d) == 1;
+        return d >= 0.5 && d < 1.5; // rounds to 1 (compared as it stands: a number may be too large to round)
     return true; // not a number
 }
 

@@ -1,9 +1,9 @@
 #include "photolist/ListPhotoFolderCtl.h"
 
+#include "attributes/CellGrid.h"
 #include "ui/PanelWidgets.h"
 
 #include <QHBoxLayout>
-#include <QTableView>
 #include <QVBoxLayout>
 
 ListPhotoFolderCtl::ListPhotoFolderCtl(QWidget* parent)
@@ -20,7 +20,7 @@ ListPhotoFolderCtl::ListPhotoFolderCtl(QWidget* parent)
     header->addWidget(ocxImageLabel);
     header->addStretch();
 
-    ocxSpread = new QTableView(this);
+    ocxSpread = new CellGrid(this);
     ocxSpread->setObjectName(QStringLiteral("ocxSpread"));
 
     auto* layout = new QVBoxLayout(this);

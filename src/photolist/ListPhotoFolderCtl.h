@@ -4,8 +4,8 @@
 #include <QWidget>
 
 class Border;
+class CellGrid;
 class ImageLabel;
-class QTableView;
 
 class ListPhotoFolderCtl : public QWidget {
     Q_OBJECT
@@ -24,5 +24,5 @@ signals:
 private:
     Border* ocxPanelHeader = nullptr;
     ImageLabel* ocxImageLabel = nullptr;
-    QTableView* ocxSpread = nullptr;
+    CellGrid* ocxSpread = nullptr;
 };

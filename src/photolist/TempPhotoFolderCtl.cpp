@@ -1,5 +1,6 @@
 #include "photolist/TempPhotoFolderCtl.h"
 
+#include "attributes/ItemDragStarter.h"
 #include "ui/PanelWidgets.h"
 
 #include <QHBoxLayout>
@@ -23,6 +24,8 @@ TempPhotoFolderCtl::TempPhotoFolderCtl(QWidget* parent)
     ocxListView = new QListWidget(this);
     ocxListView->setObjectName(QStringLiteral("ocxListView"));
     ocxListView->setViewMode(QListView::IconMode);
+    // The list never starts a drag of its own; the pane starts its drags from the pointer.
+    m_dragStarter = new ItemDragStarter(ocxListView, &ItemDragStarter::anyItem);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

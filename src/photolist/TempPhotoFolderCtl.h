@@ -5,6 +5,7 @@
 
 class Border;
 class ImageLabel;
+class ItemDragStarter;
 class QListWidget;
 
 class TempPhotoFolderCtl : public QWidget {
@@ -24,4 +25,5 @@ private:
     Border* ocxPanelHeader = nullptr;
     ImageLabel* ocxImageLabel = nullptr;
     QListWidget* ocxListView = nullptr;
+    ItemDragStarter* m_dragStarter = nullptr;
 };

@@ -64,19 +64,25 @@ QStringList readLinesCp932(const QString& path, bool* ok)
     return lines;
 }
 
-bool writeFileAtomic(const QString& path, const QByteArray& bytes)
+bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* errorText)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    const auto fail = [&] {
+        if (errorText)
+            *errorText = f.errorString();
         return false;
+    };
+    if (!f.open(QIODevice::WriteOnly))
+        return fail();
     // A full disk may only show when the buffer is flushed, and commit() does not always report it: flush first
     // and give up the new file unless every byte reached it.
     if (f.write(bytes) != bytes.size() || !f.flush() || f.error() != QFileDevice::NoError) {
+        fail();
         f.cancelWriting();
         return false;
     }
-    return f.commit();
+    return f.commit() || fail();
 }
 
 bool writeTextCp932(const QString& path, const QString& text)

@@ -5,7 +5,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 namespace {
@@ -89,4 +93,31 @@ MessageFormResult QtMessageSeam::messageForm(const MessageFormRequest& request)
     form.build(request);
     form.exec();
     return form.answer();
+}
+
+std::optional<QFont> QtMessageSeam::chooseFont(const FontDialogRequest& request)
+{
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, request.initial, ownerWindow(), request.title);
+    if (!ok)
+        return std::nullopt;
+    return font;
+}
+
+bool QtMessageSeam::printerDialog(const PrinterDialogRequest& request, QPrinter& printer)
+{
+    if (request.kind == PrinterDialogKind::PageSetup) {
+        QPageSetupDialog dialog(&printer, ownerWindow());
+        if (!request.title.isEmpty())
+            dialog.setWindowTitle(request.title);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    QPrintDialog dialog(&printer, ownerWindow());
+    if (!request.title.isEmpty())
+        dialog.setWindowTitle(request.title);
+    if (request.maxPage > 0) {
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+        dialog.setMinMax(request.minPage, request.maxPage);
+    }
+    return dialog.exec() == QDialog::Accepted;
 }

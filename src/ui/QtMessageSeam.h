@@ -1,6 +1,6 @@
 #pragma once
-// The message seam of the running program: message boxes, file and folder dialogs and the run-time message dialog
-// (M000F) as Qt dialogs, owned by the active window. The program installs it at start (setMessageSeam).
+// The message seam of the running program: message boxes, file and folder dialogs, the run-time message dialog
+// (M000F) and the font, page-setup and print dialogs as Qt dialogs, owned by the active window. The program installs it at start (setMessageSeam).
 #include "common/MessageSeam.h"
 
 class QtMessageSeam : public MessageSeam {
@@ -10,4 +10,6 @@ public:
     QString saveFile(const FileDialogRequest& request) override;
     QString chooseFolder(const QString& title, const QString& initialFolder) override;
     MessageFormResult messageForm(const MessageFormRequest& request) override;
+    std::optional<QFont> chooseFont(const FontDialogRequest& request) override;
+    bool printerDialog(const PrinterDialogRequest& request, QPrinter& printer) override;
 };

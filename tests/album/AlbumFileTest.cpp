@@ -502,7 +502,8 @@ TEST_F(LegacyAlbumFile, OpensWithItsLegacyFormsMapped)
     ASSERT_EQ(seam.messages().size(), 1);
     EXPECT_EQ(seam.messages().first().title, QStringLiteral("フォルダ名の変更のエラー"));
     EXPECT_EQ(seam.messages().first().text,
-              QStringLiteral("フォルダ名に使用禁止の文字(\\ / : , ; * ? \" < > |)が\r使用されていた為、'@' に変換して続けます。"));
+              QStringLiteral("フォルダ名に使用禁止の文字(\\ / : , ; * ? \" < > |)が\r使用されていた為、'@' に変換して続けます。\r\r"
+                             "基礎工:掘削 → 基礎工@掘削"));
     EXPECT_EQ(AlbumDatabase()->scalar(QStringLiteral("SELECT FolderMei FROM FOLDERT WHERE FolderNo=2")).toString(),
               QStringLiteral("基礎工@掘削"));
 
@@ -557,6 +558,46 @@ TEST_F(LegacyAlbumFile, OpensWithItsLegacyFormsMapped)
     EXPECT_EQ(root.firstChildElement(QStringLiteral("PrintLabelData")).xml(),
               QStringLiteral("<PrintLabelData><Label No=\"1\"/></PrintLabelData>"));
     EXPECT_EQ(root.attribute(QStringLiteral("TemplateName")), album.TemplateName());
+}
+
+// Numbers of the print layout that no layout can hold (a margin of 1e10 twips) keep their defaults and are named
+// in one message; the album opens and is rewritten with the defaults. A text that is no number still fails the open.
+TEST_F(LegacyAlbumFile, OutOfRangeLayoutNumbersKeepTheirDefaults)
+{
+    QString text = fileText(legacyFile);
+    text.replace(QStringLiteral("MarginTwipsTop=\"1134\""), QStringLiteral("MarginTwipsTop=\"1e10\""));
+    text.replace(QStringLiteral("PhotoCountVertical=\"2\""), QStringLiteral("PhotoCountVertical=\"99999\""));
+    text.replace(QStringLiteral("<ReportStyleAlbumInfo MarginTwipsTop=\"500\" MarginTwipsLeft=\"600\""),
+                 QStringLiteral("<ReportStyleAlbumInfo MarginTwipsTop=\"500\" MarginTwipsLeft=\"-1e39\""));
+    testsupport::writeCp932(legacyFile, text);
+    seam.answer(MsgResult::Ok);
+    Album album;
+    ASSERT_TRUE(reopen(album, legacyFile)) << seam.texts().join(QLatin1Char('\n')).toStdString();
+    const ReportStyle defaults{QString()};
+    ReportStyle& r = *album.reportStyle();
+    EXPECT_FLOAT_EQ(r.MarginTwipsTop, defaults.MarginTwipsTop);
+    EXPECT_FLOAT_EQ(r.MarginTwipsBottom, 1134.0f);
+    EXPECT_EQ(r.PhotoCountVertical, defaults.PhotoCountVertical);
+    EXPECT_FLOAT_EQ(r.AMarginTwipsLeft, defaults.AMarginTwipsLeft);
+    EXPECT_FLOAT_EQ(r.AMarginTwipsTop, 500.0f);
+    EXPECT_EQ(r.PrintStyleMarginTop[1], 1418); // the default margin, whole
+    EXPECT_EQ(r.PrintStyleMarginBottom[1], 1134);
+    ASSERT_EQ(seam.messages().size(), 2); // the forbidden folder name, then the layout
+    const QString message = seam.texts().last();
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(legacyFile))) << message.toStdString();
+    for (const char* name : {"MarginTwipsTop", "PhotoCountVertical", "ReportStyleAlbumInfo/MarginTwipsLeft"})
+        EXPECT_TRUE(message.contains(QLatin1String(name))) << name;
+    EXPECT_FALSE(message.contains(QStringLiteral("MarginTwipsBottom")));
+    EXPECT_TRUE(fileText(legacyFile).contains(QStringLiteral("MarginTwipsTop=\"1417.5\"")));
+    album.CloseAlbum();
+
+    seam.clear();
+    text.replace(QStringLiteral("MarginTwipsTop=\"1e10\""), QStringLiteral("MarginTwipsTop=\"広い\""));
+    testsupport::writeCp932(legacyFile, text);
+    Album notANumber;
+    EXPECT_FALSE(reopen(notANumber, legacyFile));
+    ASSERT_FALSE(seam.messages().isEmpty());
+    EXPECT_TRUE(seam.texts().last().startsWith(QStringLiteral("アルバムの仕分け箱情報が壊れています｡\r\n")));
 }
 
 // The file tree is used only when it holds the unsorted box among two or more folders; otherwise the database.

@@ -3,6 +3,8 @@
 
 #include "common/ProgressState.h"
 
+#include <QElapsedTimer>
+
 using namespace albumfile;
 
 namespace {
@@ -157,6 +159,82 @@ TEST_F(AlbumLoader, FolderNamesAreRepairedAndWrittenBack)
     ASSERT_TRUE(open(again)) << seam.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(tree(again), repaired);
     EXPECT_TRUE(seam.messages().isEmpty());
+}
+
+// Thousands of siblings of one name are told apart in one pass: each gets the first number no sibling bears (a
+// sibling already named so keeps its name), in memory and in FOLDERT. A walk over the siblings for every number
+// tried made 2,000 of them take seconds and 5,000 a minute; the limit is generous so that a slow machine passes.
+TEST_F(AlbumLoader, ThousandsOfSameNamedSiblingsAreNumberedInOnePass)
+{
+    constexpr int kCount = 2000;
+    {
+        SqlTransaction transaction(*db);
+        folder(2, QStringLiteral("親"), -1, 2);
+        folder(3, QStringLiteral("同名"), 2, 1);
+        folder(4, QStringLiteral("同名(3)"), 2, 2);
+        for (int i = 0; i < kCount - 1; ++i)
+            folder(5 + i, QStringLiteral("同名"), 2, 3 + i);
+        transaction.commit();
+    }
+    QElapsedTimer timer;
+    timer.start();
+    Album album;
+    ASSERT_TRUE(open(album));
+    EXPECT_LT(timer.elapsed(), 20000);
+
+    QStringList expected = {QStringLiteral("同名"), QStringLiteral("同名(3)"), QStringLiteral("同名(2)")};
+    for (int n = 4; n <= kCount + 1; ++n)
+        expected << QStringLiteral("同名(%1)").arg(n);
+    const FolderListPtr parent = album.folderList()->SearchFolder(QStringLiteral("親"));
+    ASSERT_TRUE(parent);
+    QStringList names;
+    for (const FolderListPtr& c : *parent)
+        names << c->key();
+    EXPECT_EQ(names, expected);
+    QStringList stored;
+    {
+        SqlStatement st = AlbumDatabase()->prepare(
+            QStringLiteral("SELECT FolderMei FROM FOLDERT WHERE ParentNo=2 ORDER BY POrder"), false);
+        while (st.next())
+            stored << st.text(0);
+    }
+    EXPECT_EQ(stored, expected);
+    EXPECT_TRUE(seam.messages().isEmpty());
+}
+
+// Folders whose names hold forbidden characters are repaired and reported together: one message naming the first
+// twenty with their new names and counting the rest, not one box per folder.
+TEST_F(AlbumLoader, BadFolderNamesAreReportedInOneMessage)
+{
+    constexpr int kBad = 50;
+    {
+        SqlTransaction transaction(*db);
+        for (int i = 1; i <= kBad; ++i)
+            folder(1 + i, QStringLiteral("棚:%1").arg(i, 2, 10, QLatin1Char('0')), -1, 1 + i);
+        folder(2 + kBad, QStringLiteral("棚@01"), -1, 2 + kBad); // a good name the repair of another one takes
+        transaction.commit();
+    }
+    Album album;
+    ASSERT_TRUE(open(album));
+    ASSERT_EQ(seam.messages().size(), 1);
+    const MessageRequest& m = seam.messages().first();
+    EXPECT_EQ(m.title, QStringLiteral("フォルダ名の変更のエラー"));
+    EXPECT_EQ(m.style, MB::OKOnly | MB::Critical);
+    EXPECT_TRUE(m.text.startsWith(QStringLiteral("フォルダ名に使用禁止の文字(\\ / : , ; * ? \" < > |)が\r"
+                                                 "使用されていた為、'@' に変換して続けます。\r\r棚:01 → 棚@01\r棚:02 → 棚@02\r")))
+        << m.text.toStdString();
+    EXPECT_TRUE(m.text.contains(QStringLiteral("\r棚:20 → 棚@20\r")));
+    EXPECT_FALSE(m.text.contains(QStringLiteral("棚:21")));
+    EXPECT_TRUE(m.text.endsWith(QStringLiteral("\r… ほか 30 件"))) << m.text.toStdString();
+
+    // Every one is repaired, in memory and in FOLDERT; the good name loaded later makes room with a number.
+    const QStringList names = tree(album);
+    EXPECT_EQ(names.size(), 2 + kBad + 1);
+    EXPECT_EQ(names.mid(2, 2), (QStringList{"棚@01", "棚@02"}));
+    EXPECT_EQ(names.last(), QStringLiteral("棚@01(2)"));
+    EXPECT_EQ(AlbumDatabase()->scalar(QStringLiteral("SELECT COUNT(*) FROM FOLDERT WHERE FolderMei LIKE '%:%'")).toInt(), 0);
+    EXPECT_EQ(AlbumDatabase()->scalar(QStringLiteral("SELECT FolderMei FROM FOLDERT WHERE FolderNo=?"), {2 + kBad}).toString(),
+              QStringLiteral("棚@01(2)"));
 }
 
 TEST_F(AlbumLoader, PhotosLoadInListOrderWithTheirKeysAndValues)

@@ -4,6 +4,7 @@
 #include "AlbumFileFixture.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -220,6 +221,70 @@ TEST_F(AlbumMends, AFailedOpenClosesTheDatabase)
     EXPECT_TRUE(reopen(repaired, albumFile)) << seam.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(seam.messages().isEmpty());
 }
+
+// A file of the open that declares entities (the album file, its template) is refused with that file's usual
+// message, at once, and the album file is left as it was: expanded on every read, a few nested entities that an
+// attribute repeats made a 28 KB album take seconds and a 67 KB one more than a minute to open, and the rewrite at
+// open wrote the references without their declaration, so that the album no longer opened.
+struct EntityFileCase {
+    const char* name;
+    bool albumFile;       // else the template
+    const char* message;  // the start of the one message
+};
+
+void PrintTo(const EntityFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EntityFiles : public AlbumMends, public ::testing::WithParamInterface<EntityFileCase> {
+protected:
+    // `text` with a DOCTYPE after its first line declaring `e` (ten characters) and `f` (a hundred references to
+    // `e`), and an attribute of the element `root` holding `times` references to `f`.
+    static QString withRepeatedEntity(QString text, const QString& root, int times)
+    {
+        QString references;
+        for (int i = 0; i < 100; ++i)
+            references += QStringLiteral("&e;");
+        text.insert(text.indexOf(QLatin1Char('\n')) + 1,
+                    QStringLiteral("<!DOCTYPE ") + root + QStringLiteral(" [<!ENTITY e \"0123456789\"><!ENTITY f \"")
+                        + references + QStringLiteral("\">]>\r\n"));
+        QString attribute = QStringLiteral(" Crafted=\"");
+        for (int i = 0; i < times; ++i)
+            attribute += QStringLiteral("&f;");
+        text.insert(text.indexOf(QLatin1Char('<') + root) + root.size() + 1, attribute + QLatin1Char('"'));
+        return text;
+    }
+};
+
+TEST_P(EntityFiles, AreRefusedAtOnceWithTheirMessage)
+{
+    Album made;
+    createOnDisk(made, albumFile);
+    ASSERT_FALSE(HasFatalFailure());
+    made.CloseAlbum();
+    const QString crafted = GetParam().albumFile ? albumFile : templateFolder + kTemplateName;
+    const QString root = GetParam().albumFile ? QStringLiteral("OrvaneAlbum") : QStringLiteral("OrvaneTemplate");
+    testsupport::writeCp932(crafted, withRepeatedEntity(fileText(crafted), root, 20000));
+    ASSERT_GT(QFileInfo(crafted).size(), 60000);
+    const QByteArray before = testsupport::readFile(albumFile);
+
+    QElapsedTimer timer;
+    timer.start();
+    Album album;
+    EXPECT_FALSE(reopen(album, albumFile));
+    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_FALSE(AlbumDatabase());
+    ASSERT_EQ(seam.messages().size(), 1) << seam.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(seam.texts().first().startsWith(QString::fromUtf8(GetParam().message))) << seam.texts().first().toStdString();
+    EXPECT_EQ(testsupport::readFile(albumFile), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AlbumMends, EntityFiles,
+    ::testing::Values(EntityFileCase{"AlbumFile", true, "アルバムの仕分け箱情報が壊れています｡\r\n"},
+                      EntityFileCase{"Template", false, "テンプレート読込みエラー"}),
+    [](const ::testing::TestParamInfo<EntityFileCase>& info) { return std::string(info.param.name); });
 
 // Closing deletes no folder: "<album folder>.Files" is nothing the program makes and may be the user's.
 TEST_F(AlbumMends, CloseDeletesNoFolderItDidNotMake)

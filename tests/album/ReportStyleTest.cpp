@@ -1,10 +1,13 @@
 #include "album/ReportStyle.h"
+#include "album/ValueConversion.h"
 #include "common/AppState.h"
 #include "common/MessageSeam.h"
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -135,6 +138,51 @@ TEST_F(ReportStyleTest, BadAttributesFallBackOneByOne)
                              "PhotoFontName", "PrintJobPage"})
         EXPECT_TRUE(text.contains(name)) << name;
     EXPECT_FALSE(text.contains("PhotoCountHorizontal"));
+}
+
+// Numbers beyond what the layout can hold (a margin of 1e10 twips, a count beyond 16 bits, one beyond single
+// precision) keep their defaults and are named in the one message; the printer slots stay whole twips.
+TEST_F(ReportStyleTest, OutOfRangeNumbersKeepTheirDefaults)
+{
+    writeLayout(R"(<ReportStyle FormatName="Free" PhotoCountHorizontal="2" PhotoCountVertical="70000"
+ SeparatorTwips="1e39" MarginTwipsTop="1e10" MarginTwipsLeft="-40000" MarginTwipsBottom="32767"
+ MarginTwipsRight="-32767" PageNumberEnabled="True" PageNumberStart="1" DraftEnabled="True" DraftLarge="False"
+ BoardEnabled="False" PhotoPropertyListEnabled="False" PhotoPropertyNameEnabled="False" PreviewQuality="1"
+ PhotoFontName="明朝" PhotoFontSize="10" PhotoFontBold="False" PhotoFontItalic="False" PageNFontName="明朝"
+ PageNFontSize="10" PageNFontBold="False" PageNFontItalic="False" PageNPrefixStr="" StartPage="1" EndPage="999"
+ PageNPosition="右下" PageNPosition1="1e300" NextPageFolder="False" NextPageNumberFolder="False"
+ PrintQuality="False" PrintOnePageSpool="False" PrintJobPage="0"/>)");
+    const ReportStyle s;
+    EXPECT_EQ(s.PhotoCountHorizontal, 2);
+    EXPECT_EQ(s.PhotoCountVertical, 3);
+    EXPECT_FLOAT_EQ(s.SeparatorTwips, 283.5f);
+    EXPECT_FLOAT_EQ(s.MarginTwipsTop, 1417.5f);
+    EXPECT_FLOAT_EQ(s.MarginTwipsLeft, 1417.5f);
+    EXPECT_FLOAT_EQ(s.MarginTwipsBottom, 32767.0f);
+    EXPECT_FLOAT_EQ(s.MarginTwipsRight, -32767.0f);
+    EXPECT_FLOAT_EQ(s.PageNPosition1, 0.0f);
+    for (int i = 0; i < ReportStyle::kSlotCount; ++i) {
+        EXPECT_EQ(s.PrintStyleMarginTop[i], 1418);
+        EXPECT_EQ(s.PrintStyleMarginBottom[i], 32767);
+    }
+    ASSERT_EQ(seam.messages().size(), 1);
+    const QString text = seam.texts().first();
+    for (const char* name : {"PhotoCountVertical", "SeparatorTwips", "MarginTwipsTop", "MarginTwipsLeft", "PageNPosition1"})
+        EXPECT_TRUE(text.contains(name)) << name;
+    for (const char* name : {"MarginTwipsBottom", "MarginTwipsRight", "PhotoCountHorizontal"})
+        EXPECT_FALSE(text.contains(name)) << name;
+}
+
+// Whole twips of any length are defined: beyond the 32-bit range they stop at its ends.
+TEST(LayoutNumbers, WholeTwips)
+{
+    EXPECT_EQ(WholeTwips(1417.5f), 1418);
+    EXPECT_EQ(WholeTwips(850.5f), 850);
+    EXPECT_EQ(WholeTwips(-0.5f), 0);
+    EXPECT_EQ(WholeTwips(1e10f), std::numeric_limits<qint32>::max());
+    EXPECT_EQ(WholeTwips(-1e10f), std::numeric_limits<qint32>::min());
+    EXPECT_EQ(WholeTwips(std::numeric_limits<float>::infinity()), std::numeric_limits<qint32>::max());
+    EXPECT_EQ(WholeTwips(std::numeric_limits<float>::quiet_NaN()), 0);
 }
 
 TEST_F(ReportStyleTest, UnusableFileGivesTheDefaults)

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <optional>
+
 namespace {
 
 const char* kTryOpenVariable = "PICTORUM_TEST_DB_TRY_OPEN";
@@ -233,6 +235,27 @@ TEST_F(AlbumDatabaseTest, FailingInsertRollsBackAndShowsOneMessage)
     // Values are converted to the column's type; an empty value is NULL in a number column.
     ASSERT_TRUE(DBInsertData(db(), "PHOTOT", {{"PhotoNo", "7"}, {"FolderNo", ""}, {"PCol1", "007"}}));
     EXPECT_EQ(column("SELECT typeof(PhotoNo) || typeof(FolderNo) || PCol1 FROM PHOTOT"), QStringList({"integernull007"}));
+}
+
+// A whole number written with decimals goes into an integer column; a number no 64-bit integer holds is refused
+// before any conversion.
+TEST(ColumnConversion, IntegerColumnsTakeWholeNumbersInRange)
+{
+    struct Case {
+        const char* text;
+        std::optional<qint64> value; // nullopt: refused
+    };
+    const Case cases[] = {
+        {"42", 42},       {" -1.00 ", -1},  {"1e3", 1000}, {"9.2e18", qint64(9200000000000000000LL)},
+        {"1.5", {}},      {"1e19", {}},     {"-1e300", {}}, {"x", {}},
+    };
+    for (const Case& c : cases) {
+        if (c.value) {
+            EXPECT_EQ(ConvertForColumn(c.text, SqlColumnType::Integer, "PhotoNo").toLongLong(), *c.value) << c.text;
+        } else {
+            EXPECT_THROW(ConvertForColumn(c.text, SqlColumnType::Integer, "PhotoNo"), DbError) << c.text;
+        }
+    }
 }
 
 TEST_F(AlbumDatabaseTest, CountsAndMaxima)

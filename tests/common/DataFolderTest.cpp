@@ -82,6 +82,11 @@ TEST_P(Deployment, Deploys)
     if (c.recordedList) {
         if (*c.recordedList == "!")
             testsupport::writeFile(data + "/" + kDeploymentListName, "<QuillonFiles><broken");
+        else if (*c.recordedList == "&")
+            testsupport::writeFile(data + "/" + kDeploymentListName,
+                                   "<?xml version=\"1.0\"?>\r\n<!DOCTYPE QuillonFiles [<!ENTITY v \"9.9\">]>\r\n"
+                                   "<QuillonFiles><Folder path=\"Env\" ver=\"1.0\">"
+                                   "<File ver=\"&v;\" default=\"True\">Ystatus.ini</File></Folder></QuillonFiles>\r\n");
         else
             testsupport::writeCp932(data + "/" + kDeploymentListName, list(*c.recordedList));
     }
@@ -174,6 +179,10 @@ INSTANTIATE_TEST_SUITE_P(
         DeployCase{"UnreadableRecord", kEnvEntry.arg("1.0"), QString("!"), {{"Env/Ystatus.ini", "new"}},
                    {{"Env/Ystatus.ini", "old"}}, {{"Env/Ystatus.ini", QByteArray("new")}}, "Env", "Ystatus.ini",
                    "1.0"},
+        // So does a record that declares entities: the program's lists never do.
+        DeployCase{"RecordDeclaringEntities", kEnvEntry.arg("1.0"), QString("&"), {{"Env/Ystatus.ini", "new"}},
+                   {{"Env/Ystatus.ini", "old"}}, {{"Env/Ystatus.ini", QByteArray("new")}}, "Env", "Ystatus.ini",
+                   "1.0"},
         // An entry new in this installation is recorded with what was deployed.
         DeployCase{"NewEntry",
                    "<Folder path=\"Def\"><File ver=\"1\" default=\"True\">A.xml</File>"
@@ -214,6 +223,8 @@ TEST_F(DataFolderTest, IncompleteInstallationsAreFatal)
          QStringLiteral("フォルダ:") + prog + QStringLiteral("/Masters") + QStringLiteral("が")},
         {"OutsideFolder", "<QuillonFiles><Folder path=\"..\\..\"/></QuillonFiles>",
          QStringLiteral("フォルダ:..\\..が")},
+        {"ListDeclaringEntities", "<!DOCTYPE QuillonFiles [<!ENTITY p \"Env\">]><QuillonFiles><Folder path=\"&p;\"/></QuillonFiles>",
+         QStringLiteral("ファイル:") + prog + "/" + kDeploymentListName + QStringLiteral("の内容が正しくありません。")},
     };
     for (const Case& c : cases) {
         QFile::remove(prog + "/" + kDeploymentListName);
@@ -285,6 +296,45 @@ TEST_F(DataFolderTest, UpdateIniFileMerge)
     ASSERT_EQ(seam.texts().size(), 1);
     EXPECT_TRUE(seam.texts().first().endsWith(" (Update_IniFile)"));
     EXPECT_EQ(testsupport::readFile(data + "/t.ini"), QByteArray("a\r\nb\r\nc\r\nx\r\nb\r\ny\r\n"));
+}
+
+// Repeated lines pair up in order: the n-th installed copy of a line replaces the n-th copy in the user's file.
+TEST_F(DataFolderTest, UpdateIniFileMergePairsRepeatedLines)
+{
+    testsupport::writeFile(data + "/t.ini", "b\r\na\r\nb\r\nb\r\nc\r\n");
+    testsupport::writeFile(prog + "/s.ini", "b\r\nb\r\nd\r\n");
+    EXPECT_TRUE(Update_IniFile(data + "/t.ini", prog + "/s.ini"));
+    EXPECT_EQ(testsupport::readFile(data + "/t.ini"), QByteArray("b\r\nb\r\nd\r\na\r\nb\r\nc\r\n"));
+    EXPECT_TRUE(seam.texts().isEmpty());
+}
+
+// The versions deployed before an error stopped the deployment stay recorded; what the error stopped is deployed at
+// the next start.
+TEST_F(DataFolderTest, VersionsDeployedBeforeAnErrorStayRecorded)
+{
+    testsupport::writeCp932(prog + "/" + kDeploymentListName,
+                            list("<Folder path=\"Def\"><File ver=\"2\" default=\"True\">A.xml</File></Folder>"
+                                 "<Folder path=\"Blocked\"><File ver=\"2\" default=\"True\">B.xml</File></Folder>"));
+    testsupport::writeCp932(data + "/" + kDeploymentListName,
+                            list("<Folder path=\"Def\"><File ver=\"1\" default=\"True\">A.xml</File></Folder>"
+                                 "<Folder path=\"Blocked\"><File ver=\"1\" default=\"True\">B.xml</File></Folder>"));
+    testsupport::writeFile(prog + "/Def/A.xml", "a2");
+    testsupport::writeFile(prog + "/Blocked/B.xml", "b2");
+    testsupport::writeFile(data + "/Def/A.xml", "a1");
+    testsupport::writeFile(data + "/Blocked", "a file where the folder should be");
+    EXPECT_TRUE(SetQuillonFolder());
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_EQ(seam.messages().first().title, "SetQuillonFolder");
+    EXPECT_EQ(testsupport::readFile(data + "/Def/A.xml"), "a2");
+    EXPECT_EQ(recorded("Def", "A.xml"), "2");
+    EXPECT_EQ(recorded("Blocked", "B.xml"), "1");
+
+    seam.clear();
+    QFile::remove(data + "/Blocked");
+    EXPECT_TRUE(SetQuillonFolder());
+    EXPECT_TRUE(seam.texts().isEmpty());
+    EXPECT_EQ(testsupport::readFile(data + "/Blocked/B.xml"), "b2");
+    EXPECT_EQ(recorded("Blocked", "B.xml"), "2");
 }
 
 TEST_F(DataFolderTest, DataFolderPath)

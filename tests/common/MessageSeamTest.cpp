@@ -1,5 +1,7 @@
 #include "common/MessageSeam.h"
 
+#include <QPrinter>
+
 #include <gtest/gtest.h>
 
 TEST(MessageSeam, ScriptedAnswersAndDefaults)
@@ -26,4 +28,36 @@ TEST(MessageSeam, RestoresThePreviousSeam)
     }
     MsgBox("outer");
     EXPECT_EQ(outer.texts(), QStringList({"outer"}));
+}
+
+// Font and printer dialogs: a queued answer is given (the printer answer changes the printer the dialog was asked
+// on), an unanswered one is cancelled, and every request is recorded.
+TEST(MessageSeam, ScriptedFontAndPrinterDialogs)
+{
+    ScriptedMessageSeam seam;
+    QFont chosen(QStringLiteral("Sans"));
+    chosen.setPointSize(14);
+    seam.answerFont(chosen);
+    int calls = 0;
+    seam.answerPrinterDialog([&calls](QPrinter&) {
+        ++calls;
+        return true;
+    });
+    FontDialogRequest font{QStringLiteral("フォント"), QFont()};
+    const std::optional<QFont> first = messageSeam().chooseFont(font);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->pointSize(), 14);
+    EXPECT_FALSE(messageSeam().chooseFont(font).has_value());
+    ASSERT_EQ(seam.fontDialogs().size(), 2);
+    EXPECT_EQ(seam.fontDialogs().first().title, QStringLiteral("フォント"));
+
+    QPrinter printer;
+    PrinterDialogRequest setup;
+    setup.kind = PrinterDialogKind::PageSetup;
+    EXPECT_TRUE(messageSeam().printerDialog(setup, printer));
+    EXPECT_FALSE(messageSeam().printerDialog(PrinterDialogRequest{}, printer));
+    EXPECT_EQ(calls, 1);
+    ASSERT_EQ(seam.printerDialogs().size(), 2);
+    EXPECT_EQ(seam.printerDialogs().first().kind, PrinterDialogKind::PageSetup);
+    EXPECT_EQ(seam.printerDialogs().last().kind, PrinterDialogKind::Print);
 }

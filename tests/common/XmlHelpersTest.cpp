@@ -236,6 +236,11 @@ TEST_F(XmlTest, IsVisibleNode)
         {"<i visible=\"2\"/>", false},
         {"<i visible=\"abc;0\"/>", true},
         {"<i visible=\" 1 ;x\"/>", true},
+        {"<i visible=\"1.4\"/>", true},
+        {"<i visible=\"1.5\"/>", false},
+        {"<i visible=\"0.5;0\"/>", true},
+        {"<i visible=\"1e10\"/>", false}, // too large to round into an integer
+        {"<i visible=\"-1e300\"/>", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsVisibleNode(parse(c.element).documentElement()), c.visible) << c.element;
@@ -342,17 +347,10 @@ TEST_F(XmlTest, ParseErrorMessage)
     EXPECT_EQ(seam.messages().first().style & MB::IconMask, MB::Exclamation);
 }
 
-// Outside entities are never read and the network is never asked.
-TEST_F(XmlTest, NoExternalEntities)
+// Outside DTDs are never read and the network is never asked; a document type naming one still loads.
+TEST_F(XmlTest, NoOutsideDtd)
 {
-    testsupport::writeFile(dir() + "/secret.txt", "SECRET");
-    const QString path = dir() + "/ent.xml";
-    testsupport::writeFile(path, "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ENTITY ext SYSTEM \"file://" + dir().toUtf8()
-                                     + "/secret.txt\">]>\n<a>&ext;<b/></a>\n");
-    const XmlNode a = LoadXML(path);
-    ASSERT_TRUE(a);
-    EXPECT_FALSE(a.text().contains("SECRET"));
-    EXPECT_FALSE(a.xml().contains("SECRET"));
+    const QString path = dir() + "/remote.xml";
     testsupport::writeFile(path, "<?xml version=\"1.0\"?>\n<!DOCTYPE a SYSTEM \"http://192.0.2.1/a.dtd\">\n<a/>\n");
     const XmlNode root = LoadXML(path);
     ASSERT_TRUE(root);
@@ -360,6 +358,66 @@ TEST_F(XmlTest, NoExternalEntities)
     EXPECT_EQ(doctype.kind(), XmlNodeKind::DocumentType);
     EXPECT_EQ(doctype.name(), "a");
     EXPECT_EQ(doctype.systemId(), "http://192.0.2.1/a.dtd");
+    EXPECT_TRUE(seam.messages().isEmpty());
+}
+
+// Entities are never expanded: a document that declares one, or refers to one it does not declare, is not read and
+// gets the parse-error message naming the file. Nothing of an outside file ever comes in.
+struct EntityCase {
+    const char* name;
+    QByteArray body; // after the XML declaration; "@DIR@" stands for the test folder
+};
+
+void PrintTo(const EntityCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EntityRefusal : public XmlTest, public ::testing::WithParamInterface<EntityCase> {};
+
+TEST_P(EntityRefusal, IsRefusedAsUnreadable)
+{
+    testsupport::writeFile(dir() + "/secret.txt", "SECRET");
+    const QString path = dir() + "/ent.xml";
+    QByteArray body = GetParam().body;
+    body.replace("@DIR@", dir().toUtf8());
+    testsupport::writeFile(path, "<?xml version=\"1.0\"?>\n" + body);
+    EXPECT_TRUE(LoadXML(path).isNull());
+    ASSERT_EQ(seam.messages().size(), 1);
+    const QString text = seam.texts().first();
+    EXPECT_TRUE(text.startsWith(path + QStringLiteral("の読み込みに失敗しました。"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("実体"))) << text.toStdString();
+    EXPECT_FALSE(text.contains("SECRET"));
+    EXPECT_FALSE(IsLoadableXML(path));
+    XmlParseError error;
+    EXPECT_TRUE(XmlDocument::parse(testsupport::readFile(path), &error).isNull());
+    EXPECT_GT(error.line, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Xml, EntityRefusal,
+    ::testing::Values(
+        EntityCase{"InternalEntity", "<!DOCTYPE a [<!ENTITY e \"xyz\">]>\n<a k=\"&e;\">&e;</a>\n"},
+        EntityCase{"DeclaredButUnused", "<!DOCTYPE a [\n<!ELEMENT a ANY>\n<!ENTITY e \"xyz\">\n]>\n<a/>\n"},
+        EntityCase{"OutsideFile", "<!DOCTYPE a [<!ENTITY ext SYSTEM \"file://@DIR@/secret.txt\">]>\n<a>&ext;<b/></a>\n"},
+        EntityCase{"ParameterEntity", "<!DOCTYPE a [<!ENTITY % p \"<!ENTITY e 'x'>\"> %p;]>\n<a>&e;</a>\n"},
+        EntityCase{"UnparsedEntity", "<!DOCTYPE a [<!NOTATION n SYSTEM \"n\"><!ENTITY u SYSTEM \"u.bin\" NDATA n>]>\n<a/>\n"},
+        EntityCase{"ReferenceToAnOutsideDtd", "<!DOCTYPE a SYSTEM \"a.dtd\">\n<a><b>&e;</b></a>\n"},
+        EntityCase{"NestedEntities",
+                   "<!DOCTYPE a [<!ENTITY e \"xxxxxxxxxx\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">"
+                   "<!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">]>\n<a k=\"&g;&g;&g;&g;\">&g;</a>\n"}),
+    [](const ::testing::TestParamInfo<EntityCase>& info) { return std::string(info.param.name); });
+
+// A document type whose internal subset declares elements only is read as before.
+TEST_F(XmlTest, InternalSubsetWithoutEntitiesLoads)
+{
+    const QString path = dir() + "/subset.xml";
+    testsupport::writeFile(path, "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ELEMENT a (b)><!ELEMENT b (#PCDATA)>]>\n"
+                                 "<a><b>x &amp; &#x5199;</b></a>\n");
+    const XmlNode a = LoadXML(path);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a.text(), QStringLiteral("x & 写"));
+    EXPECT_TRUE(seam.messages().isEmpty());
 }
 
 TEST_F(XmlTest, ValidatesAgainstALocalDtd)
@@ -370,6 +428,10 @@ TEST_F(XmlTest, ValidatesAgainstALocalDtd)
     EXPECT_FALSE(parse("<p><u/></p>").validateAgainstDtd(dir() + "/p.dtd", &reason));
     EXPECT_FALSE(reason.isEmpty());
     EXPECT_FALSE(parse("<p/>").validateAgainstDtd(dir() + "/missing.dtd", &reason));
+    // The program's own DTDs may use parameter entities: validation against them still reads them.
+    testsupport::writeFile(dir() + "/q.dtd", "<!ENTITY % text \"(#PCDATA)\">\n<!ELEMENT p (t+)>\n<!ELEMENT t %text;>\n");
+    EXPECT_TRUE(parse("<p><t>x</t></p>").validateAgainstDtd(dir() + "/q.dtd", &reason)) << reason.toStdString();
+    EXPECT_FALSE(parse("<p><p/></p>").validateAgainstDtd(dir() + "/q.dtd", &reason));
 }
 
 // ---- The master-file cipher ------------------------------------------------------------------------------------

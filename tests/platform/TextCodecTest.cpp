@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 TEST(TextCodec, MachineDependentCharactersSurvive)
 {
     const QString text = QStringLiteral("①～髙ｱ㈱");
@@ -47,15 +44,11 @@ TEST(TextCodec, FailedWriteKeepsThePreviousFile)
     QTemporaryDir dir;
     const QString path = dir.path() + "/keep.txt";
     ASSERT_TRUE(platform::writeFileAtomic(path, QByteArray(100, 'a')));
-    rlimit previous{};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    auto handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = previous;
-    limit.rlim_cur = 512;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    const bool written = platform::writeFileAtomic(path, QByteArray(5000, 'b'));
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, handler);
+    bool written = true;
+    QString error;
+    testsupport::withFileSizeLimit(512,
+                                   [&] { written = platform::writeFileAtomic(path, QByteArray(5000, 'b'), &error); });
     EXPECT_FALSE(written);
+    EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(testsupport::readFile(path), QByteArray(100, 'a'));
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -28,6 +29,9 @@ void writeFile(const QString& path, const QByteArray& bytes);
 void writeCp932(const QString& path, const QString& text);
 // Reads a whole file.
 QByteArray readFile(const QString& path);
+
+// Runs `run` while no file may grow beyond `bytes`: a write past it fails as on a full disk.
+void withFileSizeLimit(qint64 bytes, const std::function<void()>& run);
 
 // A fresh process-wide state, settings store and message seam for one test; restores them afterwards.
 class CleanState {

@@ -1,0 +1,185 @@
+#include "attributes/PropertyListCtl.h"
+
+#include "attributes/AttributeEditorRules.h"
+#include "attributes/PropertyCtl.h"
+#include "common/Twips.h"
+
+using namespace AttributeEditor;
+
+namespace {
+
+// `base` in the families of `font`: the template's fonts take only the name of a font given them.
+QFont withFamilies(QFont base, const QFont& font)
+{
+    base.setFamilies(font.families());
+    return base;
+}
+
+} // namespace
+
+PropertyListCtl::PropertyListCtl(QWidget* parent)
+    : QWidget(parent)
+{
+    auto* model = new PropertyCtl(this);
+    model->setObjectName(QStringLiteral("ocxPropertyCtl0"));
+    model->hide();
+    m_editors << model;
+    m_tops << 0;
+    measure();
+}
+
+QFont PropertyListCtl::PLC_CmbProperty() const
+{
+    return m_editors[0]->PC_CmbBFont();
+}
+
+void PropertyListCtl::setPLC_CmbProperty(const QFont& font)
+{
+    m_editors[0]->setPC_CmbBFont(withFamilies(m_editors[0]->PC_CmbBFont(), font));
+}
+
+QFont PropertyListCtl::PLC_LblProperty() const
+{
+    return m_editors[0]->PC_LblFont();
+}
+
+void PropertyListCtl::setPLC_LblProperty(const QFont& font)
+{
+    m_editors[0]->setPC_LblFont(withFamilies(m_editors[0]->PC_LblFont(), font));
+}
+
+QFont PropertyListCtl::PLC_TxtProperty() const
+{
+    return m_editors[0]->PC_TxtBFont();
+}
+
+void PropertyListCtl::setPLC_TxtProperty(const QFont& font)
+{
+    m_editors[0]->setPC_TxtBFont(withFamilies(m_editors[0]->PC_TxtBFont(), font));
+}
+
+void PropertyListCtl::setCurrentListBox(QListWidget* list)
+{
+    m_listBox = list;
+    for (PropertyCtl* e : m_editors)
+        e->setCurrentListBox(list);
+}
+
+PropertyCtl* PropertyListCtl::editor(int index) const
+{
+    return index >= 0 && index < m_editors.size() ? m_editors[index] : nullptr;
+}
+
+int PropertyListCtl::indexOf(const PropertyCtl* editor) const
+{
+    return int(m_editors.indexOf(const_cast<PropertyCtl*>(editor)));
+}
+
+int PropertyListCtl::topTwips(int index) const
+{
+    return index >= 0 && index < m_tops.size() ? m_tops[index] : 0;
+}
+
+void PropertyListCtl::setPropertyList(const PropertyListPtr& list, const QString& activeAttr)
+{
+    m_activeAttr = activeAttr;
+    m_list = list;
+    m_current = nullptr;
+    while (m_editors.size() > 1) {
+        delete m_editors.takeLast();
+        m_tops.removeLast();
+    }
+    measure();
+    if (!list)
+        return;
+    for (const PropertyPtr& item : *list) {
+        if (!item->Visible() || item->Caption() == kFileNameCaption)
+            continue;
+        auto* e = new PropertyCtl(this);
+        e->setObjectName(QStringLiteral("ocxPropertyCtl%1").arg(m_editors.size()));
+        e->setFont(m_editors[0]->font());
+        e->setWrappable(m_editors[0]->Wrappable());
+        m_editors << e;
+        m_tops << 0;
+        e->setActionMode(m_actionMode);
+        e->SetProperty(item);
+        if (item->key() == activeAttr)
+            e->SetErrBackColar(item);
+        e->setVisible(!e->BlankFlg() && item->Visible());
+        e->setCurrentListBox(m_listBox);
+        connect(e, &PropertyCtl::GotFocus, this, [this, e] {
+            m_current = e;
+            emit ChangeCurrentProperty(e->getProperty());
+        });
+        connect(e, &PropertyCtl::NewLine, this, [this, e] {
+            placeFrom(indexOf(e));
+            measure();
+        });
+        connect(e, &PropertyCtl::ReInputDsp, this,
+                [this, e](const QString& value) { emit ReInputDsp(indexOf(e), value); });
+        placeFrom(int(m_editors.size()) - 1);
+        measure();
+    }
+    if (isVisible())
+        focusActive();
+}
+
+void PropertyListCtl::placeFrom(int index)
+{
+    for (int i = std::max(index, 1); i < m_editors.size(); ++i) {
+        const PropertyCtl* before = m_editors[i - 1];
+        const PropertyPtr item = before->getProperty();
+        m_tops[i] = item && item->Visible() ? m_tops[i - 1] + before->HeightTwips() : m_tops[i - 1];
+        m_editors[i]->move(twips::toPixels(QPoint(0, m_tops[i])));
+    }
+}
+
+void PropertyListCtl::measure()
+{
+    const int last = int(m_editors.size()) - 1;
+    const int height = m_tops[last] + m_editors[last]->HeightTwips();
+    const int width = m_editors[0]->WidthTwips() + kListRightMargin;
+    m_heightTwips = height;
+    m_widthTwips = width;
+    resize(twips::toPixels(QSize(width, height)));
+    emit RESIZE();
+}
+
+void PropertyListCtl::getLTValue(int index, int& left, int& top) const
+{
+    if (index < 0 || index >= m_editors.size())
+        return;
+    left = twips::fromPixels(m_editors[index]->x());
+    top = m_tops[index] + m_editors[index]->HeightTwips();
+}
+
+void PropertyListCtl::SetData(int index, const QString& value)
+{
+    PropertyCtl* e = editor(index);
+    if (!e || index == 0)
+        return;
+    e->Settext(value);
+    if (QWidget* control = e->valueControl())
+        control->setFocus();
+}
+
+void PropertyListCtl::focusActive()
+{
+    if (m_activeAttr.isEmpty())
+        return;
+    for (int i = 1; i < m_editors.size(); ++i) {
+        const PropertyPtr item = m_editors[i]->getProperty();
+        if (item && item->key() == m_activeAttr) {
+            if (QWidget* control = m_editors[i]->valueControl())
+                control->setFocus();
+            break;
+        }
+    }
+    m_activeAttr.clear();
+}
+
+void PropertyListCtl::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    focusActive();
+}

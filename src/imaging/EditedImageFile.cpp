@@ -1,0 +1,125 @@
+#include "imaging/EditedImageFile.h"
+
+#include "common/Errors.h"
+#include "imaging/JpegMetadataCopy.h"
+#include "imaging/TiffG4.h"
+#include "photolist/PhotoImaging.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+
+namespace EditedImageFile {
+
+namespace {
+
+bool isMono(const QImage& image)
+{
+    return image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB;
+}
+
+AppError unwritableFormat(const QByteArray& format)
+{
+    return AppError(321, QStringLiteral("ファイル形式が無効です。"), QString::fromLatin1(format));
+}
+
+AppError writeFailed(const QString& path)
+{
+    return AppError(57, QStringLiteral("デバイス I/O エラーです。"), path);
+}
+
+void writeWithQt(QIODevice* device, const QImage& image, const QByteArray& format, int quality, int compression)
+{
+    QImageWriter writer(device, format);
+    if (quality >= 0)
+        writer.setQuality(quality);
+    if (compression >= 0)
+        writer.setCompression(compression);
+    if (!writer.canWrite())
+        throw unwritableFormat(format);
+    if (!writer.write(image))
+        throw writeFailed(writer.errorString());
+}
+
+} // namespace
+
+Loaded Load(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(53, QStringLiteral("ファイルが見つかりません。"), path);
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw AppError(53, QStringLiteral("ファイルが見つかりません。"), path);
+    file.close();
+
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    reader.setAllocationLimit(kAllocationLimitMb);
+    Loaded loaded;
+    loaded.format = reader.format();
+    if (loaded.format.isEmpty() || !reader.read(&loaded.image) || loaded.image.isNull())
+        throw AppError(481, QStringLiteral("ピクチャが不正です。"), path);
+    if (loaded.format == "jpeg")
+        loaded.original = bytes;
+    return loaded;
+}
+
+void EncodeTo(QIODevice* device, const QImage& image, const QByteArray& format, const QByteArray& original)
+{
+    if (image.isNull())
+        throw AppError(481, QStringLiteral("ピクチャが不正です。"));
+    if (format == "jpeg") {
+        const QByteArray metadata = JpegMetadataCopy::Segments(original, image.size());
+        if (metadata.isEmpty()) {
+            writeWithQt(device, image, format, PhotoImaging::kPhotoJpegQuality, -1);
+            return;
+        }
+        JpegMetadataSplicer splicer(device, metadata);
+        writeWithQt(&splicer, image, format, PhotoImaging::kPhotoJpegQuality, -1);
+        if (!splicer.headerWritten())
+            throw writeFailed(QString());
+        return;
+    }
+    if (format == "tiff" && isMono(image)) {
+        const QByteArray bytes = TiffG4::Encode(image);
+        if (device->write(bytes) != bytes.size())
+            throw writeFailed(device->errorString());
+        return;
+    }
+    // Qt's TIFF writer: compression 1 is LZW.
+    writeWithQt(device, image, format, -1, format == "tiff" ? 1 : -1);
+}
+
+QByteArray Encode(const QImage& image, const QByteArray& format, const QByteArray& original)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EncodeTo(&buffer, image, format, original);
+    return bytes;
+}
+
+void Save(const QString& path, const QImage& image, const QByteArray& format, const QByteArray& original,
+          const SaveFileFactory& factory)
+{
+    std::unique_ptr<QSaveFile> file = factory ? factory(path) : std::make_unique<QSaveFile>(path);
+    if (!file || !file->open(QIODevice::WriteOnly))
+        throw AppError(70, QStringLiteral("書き込みできません。"), path);
+    try {
+        EncodeTo(file.get(), image, format, original);
+    } catch (const AppError&) {
+        file->cancelWriting();
+        file->commit();
+        throw;
+    }
+    if (!file->commit())
+        throw writeFailed(path);
+}
+
+} // namespace EditedImageFile

@@ -1,0 +1,20 @@
+#pragma once
+// The ways into image editing for the windows that open it: the photo list, the photo information window (its
+// picture and its drawings) and the photo list's clipboard export.
+#include <QString>
+
+class QWidget;
+
+namespace ImageEditing {
+
+// Opens the photo editor modally on a photo or drawing file, captioned with `title` (the photo's "写真タイトル").
+// True when the edited image was written over the file (the opener then remakes what depends on it); false when
+// the editor was closed without saving, or the file could not be loaded.
+bool EditImageFile(const QString& path, const QString& title, QWidget* parent = nullptr);
+
+// Opens the clipboard export window modally on the photo file, captioned with `title`. True once the window was
+// shown (whether the user put the photo on the clipboard or cancelled); false without a window or message when the
+// photo cannot be loaded or has a side longer than 32767 pixels.
+bool ExportPhotoToClipboard(const QString& path, const QString& title, QWidget* parent = nullptr);
+
+} // namespace ImageEditing

@@ -1,0 +1,395 @@
+// The grid component: cells and formats in grid addressing, the selected block, the notifications the windows
+// handle (user edits only, check boxes, edit mode, editor text, combo lists, pointer, drags, keys), column
+// widths and the clipboard table form.
+#include "GridFixture.h"
+
+#include "attributes/CellGridDelegate.h"
+#include "attributes/ItemDragStarter.h"
+#include "attributes/MultiLineTextBox.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalSpy>
+
+namespace {
+
+using CellGridTest = GridFixture;
+
+// ---------------------------------------------------------------------------------------------------------------
+// Cells
+
+TEST(CellGridModel, AddressesCellsHeadersAndFormatsInGridTerms)
+{
+    CellGridModel m;
+    m.setMaxCols(3);
+    m.setMaxRows(2);
+    m.setText(2, 0, "header");
+    m.setText(0, 2, "R2");
+    m.setText(3, 2, "x");
+    m.setText(4, 1, "outside");
+    EXPECT_EQ(m.text(2, 0), "header");
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), "header");
+    EXPECT_EQ(m.headerData(0, Qt::Vertical).toString(), "1"); // row numbers unless a header text is set
+    EXPECT_EQ(m.headerData(1, Qt::Vertical).toString(), "R2");
+    EXPECT_EQ(m.data(m.index(1, 2)).toString(), "x");
+    EXPECT_EQ(m.text(4, 1), "");
+    EXPECT_EQ(m.DataColCnt(), 3);
+    EXPECT_EQ(m.DataRowCnt(), 2);
+
+    // A column format reaches the rows added later; a cell format only its cell.
+    m.setCellType(1, -1, CellType::CheckBox);
+    m.setBackColor(2, 1, QColor(255, 255, 128));
+    m.setMaxRows(4);
+    EXPECT_EQ(m.format(1, 4).type, CellType::CheckBox);
+    EXPECT_FALSE(m.format(2, 4).backColor.isValid());
+    EXPECT_EQ(m.data(m.cellIndex(2, 1), Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 128));
+
+    // A check box holds "1", "0" or nothing.
+    for (const auto& [given, held] : std::vector<std::pair<QString, QString>>{
+             {"1", "1"}, {"0", "0"}, {"する", "0"}, {"", ""}}) {
+        m.setText(1, 3, given);
+        EXPECT_EQ(m.text(1, 3), held) << given.toStdString();
+    }
+    m.setText(1, 3, "1");
+    EXPECT_EQ(m.data(m.cellIndex(1, 3), Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_FALSE(m.data(m.cellIndex(1, 3), Qt::DisplayRole).isValid());
+
+    // Rows come and go with their texts; the mark follows its row or goes with it.
+    m.setRowHeaderMark(3);
+    m.InsertRows(2, 2);
+    EXPECT_EQ(m.MaxRows(), 6);
+    EXPECT_EQ(m.text(3, 4), "x");
+    EXPECT_EQ(m.RowHeaderMark(), 5);
+    m.DeleteRows(5);
+    EXPECT_EQ(m.RowHeaderMark(), 0);
+    EXPECT_EQ(m.text(3, 4), "x");
+    EXPECT_EQ(m.MaxRows(), 5);
+}
+
+TEST(CellGridModel, RedrawOffAnnouncesNothingUntilItComesBackOn)
+{
+    CellGridModel m;
+    m.setMaxCols(4);
+    m.setMaxRows(100);
+    QSignalSpy changed(&m, &CellGridModel::dataChanged);
+    m.setReDraw(false);
+    for (int r = 1; r <= 100; ++r)
+        m.setRowTexts(r, 1, {"a", "b", "c", "d"});
+    EXPECT_EQ(changed.size(), 0);
+    m.setReDraw(true);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.first().at(0).toModelIndex(), m.index(0, 0));
+    EXPECT_EQ(changed.first().at(1).toModelIndex(), m.index(99, 3));
+}
+
+TEST(CellGridModel, LockedCellsTakeInputOnlyWithoutProtection)
+{
+    CellGridModel m;
+    m.setMaxCols(3);
+    m.setMaxRows(1);
+    m.setCellType(2, 1, CellType::StaticText);
+    m.setCellType(3, 1, CellType::Picture);
+    m.setLocked(1, 1, true);
+    EXPECT_FALSE(m.isWritable(1, 1));
+    EXPECT_FALSE(m.setData(m.cellIndex(1, 1), "x"));
+    m.setProtect(false);
+    EXPECT_TRUE(m.isWritable(1, 1));
+    EXPECT_FALSE(m.isWritable(2, 1));
+    EXPECT_FALSE(m.isWritable(3, 1));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Notifications
+
+TEST_F(CellGridTest, OnlyTheUsersEditsAreReportedAsChanges)
+{
+    fill(3, {{"a", "b", "c"}});
+    QSignalSpy changed(grid, &CellGrid::cellChanged);
+    QSignalSpy mode(grid, &CellGrid::editModeChanged);
+    QSignalSpy typing(grid, &CellGrid::editTextChanged);
+    grid->setText(1, 1, "program");
+    EXPECT_EQ(changed.size(), 0);
+
+    grid->setFocus();
+    grid->setActiveCell(2, 1);
+    key(Qt::Key_F2);
+    ASSERT_TRUE(grid->EditMode());
+    ASSERT_EQ(mode.size(), 1);
+    EXPECT_EQ(mode.first(), (QList<QVariant>{2, 1, true, false}));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "xy");
+    EXPECT_EQ(typing.size(), 2);
+    EXPECT_EQ(typing.last(), (QList<QVariant>{2, 1}));
+    EXPECT_EQ(grid->EditText(), "bxy");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!grid->EditMode());
+    EXPECT_EQ(grid->text(2, 1), "bxy");
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.first(), (QList<QVariant>{2, 1}));
+    ASSERT_EQ(mode.size(), 2);
+    EXPECT_EQ(mode.last(), (QList<QVariant>{2, 1, false, true}));
+
+    // An edit that ends with the text it began with is no change.
+    grid->setEditMode(true);
+    grid->setEditMode(false);
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(mode.last(), (QList<QVariant>{2, 1, false, false}));
+}
+
+TEST_F(CellGridTest, CheckBoxesToggleOnAClickAndReportIt)
+{
+    fill(2, {{"", "x"}, {"1", "y"}});
+    grid->cells()->setCellType(1, -1, CellType::CheckBox);
+    QSignalSpy clicked(grid, &CellGrid::checkBoxClicked);
+    click(1, 1);
+    EXPECT_EQ(grid->text(1, 1), "1");
+    click(1, 2);
+    EXPECT_EQ(grid->text(1, 2), "0");
+    ASSERT_EQ(clicked.size(), 2);
+    EXPECT_EQ(clicked.last(), (QList<QVariant>{1, 2}));
+    grid->cells()->setLocked(1, 1, true);
+    click(1, 1);
+    EXPECT_EQ(grid->text(1, 1), "1");
+    EXPECT_EQ(clicked.size(), 2);
+}
+
+TEST_F(CellGridTest, AMultiLineCellEndsItsEditOnEnterAndBreaksTheLineOnShiftEnter)
+{
+    fill(2, {{"first", "b"}});
+    // The window makes the cell multi-line when editing starts, as the photo list does with long texts.
+    QObject::connect(grid, &CellGrid::editModeChanged, grid, [this](int col, int row, bool entering) {
+        if (entering)
+            grid->cells()->setMultiLine(col, row, true);
+    });
+    grid->cells()->setMaxLength(1, 1, 12);
+    grid->setFocus();
+    grid->setActiveCell(1, 1);
+    grid->setEditMode(true);
+    auto* box = qobject_cast<MultiLineTextBox*>(QApplication::focusWidget());
+    ASSERT_NE(box, nullptr);
+    QTest::keyClick(box, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(box, "second");
+    EXPECT_EQ(grid->EditText(), "first\r\nsecon"); // 12 characters, the break counting two
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_FALSE(grid->EditMode());
+    EXPECT_EQ(grid->text(1, 1), "first\r\nsecon");
+}
+
+TEST_F(CellGridTest, ComboCellsOfferTheirChoicesAndReportTheDropDown)
+{
+    fill(2, {{"工事", "b"}});
+    grid->cells()->setCellType(1, 1, CellType::ComboBox);
+    grid->cells()->setComboItems(1, 1, {"工事", "測量", "調査"});
+    QSignalSpy dropped(grid, &CellGrid::comboDroppedDown);
+    QSignalSpy changed(grid, &CellGrid::cellChanged);
+    grid->setFocus();
+    grid->setActiveCell(1, 1);
+    grid->setEditMode(true);
+    auto* combo = grid->findChild<CellComboEditor*>();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->currentText(), "工事");
+    combo->showPopup();
+    ASSERT_EQ(dropped.size(), 1);
+    EXPECT_EQ(dropped.first(), (QList<QVariant>{1, 1}));
+    combo->hidePopup();
+    combo->setCurrentIndex(2);
+    grid->setEditMode(false);
+    EXPECT_EQ(grid->text(1, 1), "調査");
+    EXPECT_EQ(changed.size(), 1);
+}
+
+TEST_F(CellGridTest, TheBlockIsReportedWithMinusOneForWholeRowsOrColumns)
+{
+    fill(4, {{"a", "b", "c", "d"}, {"e", "f", "g", "h"}, {"i", "j", "k", "l"}});
+    grid->setFocus();
+    click(2, 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, centre(3, 2));
+    const CellBlock cells = grid->SelBlock();
+    EXPECT_EQ((std::array{cells.col, cells.row, cells.col2, cells.row2}), (std::array{2, 1, 3, 2}));
+    clickRowHeader(2);
+    const CellBlock rows = grid->SelBlock();
+    EXPECT_EQ((std::array{rows.col, rows.row, rows.col2, rows.row2}), (std::array{-1, 2, -1, 2}));
+    clickColumnHeader(3);
+    const CellBlock cols = grid->SelBlock();
+    EXPECT_EQ((std::array{cols.col, cols.row, cols.col2, cols.row2}), (std::array{3, -1, 3, -1}));
+    click(1, 3);
+    const CellBlock one = grid->SelBlock();
+    EXPECT_EQ((std::array{one.col, one.row, one.col2, one.row2}), (std::array{1, 3, 1, 3}));
+    // Row multi-selection reports whole rows.
+    grid->setRowMultiSelect(true);
+    click(2, 1);
+    click(2, 3, Qt::ControlModifier);
+    EXPECT_EQ(grid->selectedRowNumbers(), (QList<int>{1, 3}));
+    EXPECT_EQ(grid->SelBlock().col, -1);
+}
+
+TEST_F(CellGridTest, PointerPressAndReleaseComeInGridCoordinates)
+{
+    fill(3, {{"a", "b", "c"}, {"d", "e", "f"}});
+    QSignalSpy moved(grid, &CellGrid::pointerMoved);
+    QSignalSpy released(grid, &CellGrid::buttonReleased);
+    QSignalSpy pressed(grid, &CellGrid::buttonPressed);
+    QTest::mouseMove(grid->viewport(), centre(2, 2));
+    click(3, 1);
+    ASSERT_GE(moved.size(), 1);
+    int col = 0;
+    int row = 0;
+    ASSERT_TRUE(grid->cellAt(QPoint(moved.first().at(2).toInt(), moved.first().at(3).toInt()), &col, &row));
+    EXPECT_EQ(col, 2);
+    EXPECT_EQ(row, 2);
+    ASSERT_EQ(released.size(), 1);
+    ASSERT_EQ(pressed.size(), 1);
+    ASSERT_TRUE(grid->cellAt(QPoint(released.first().at(2).toInt(), released.first().at(3).toInt()), &col, &row));
+    EXPECT_EQ(col, 3);
+    EXPECT_EQ(row, 1);
+    // The header cells are cells too.
+    EXPECT_TRUE(grid->cellAt(grid->cellRect(2, 0).center(), &col, &row));
+    EXPECT_EQ((std::pair{col, row}), (std::pair{2, 0}));
+    EXPECT_TRUE(grid->cellAt(grid->cellRect(0, 2).center(), &col, &row));
+    EXPECT_EQ((std::pair{col, row}), (std::pair{0, 2}));
+}
+
+TEST_F(CellGridTest, DragsStartFromThePointerNeverFromTheView)
+{
+    fill(3, {{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}});
+    EXPECT_FALSE(grid->dragEnabled());
+    QSignalSpy drags(grid, &CellGrid::dragStarted);
+    const auto dragFrom = [this](int col, int row) {
+        const QPoint from = centre(col, row);
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(grid->viewport(), from + QPoint(QApplication::startDragDistance() + 5, 0));
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, from + QPoint(QApplication::startDragDistance() + 5, 0));
+    };
+    // Without a drag rule nothing starts.
+    grid->setSelBlock({1, 1, 2, 2});
+    dragFrom(1, 1);
+    EXPECT_EQ(drags.size(), 0);
+
+    // With the rule of the photo list (cells of the selected block), a drag from the block keeps the block.
+    grid->setDragStart([this](int col, int row) { return grid->inSelection(col, row); });
+    grid->setSelBlock({1, 1, 2, 2});
+    dragFrom(2, 2);
+    ASSERT_EQ(drags.size(), 1);
+    EXPECT_EQ(drags.first(), (QList<QVariant>{2, 2}));
+    const CellBlock kept = grid->SelBlock();
+    EXPECT_EQ((std::array{kept.col, kept.row, kept.col2, kept.row2}), (std::array{1, 1, 2, 2}));
+
+    // A click inside the block without moving selects the clicked cell as usual.
+    click(2, 2);
+    const CellBlock one = grid->SelBlock();
+    EXPECT_EQ((std::array{one.col, one.row, one.col2, one.row2}), (std::array{2, 2, 2, 2}));
+    // Outside the block a press and move selects.
+    dragFrom(3, 3);
+    EXPECT_EQ(drags.size(), 1);
+}
+
+TEST_F(CellGridTest, AWindowThatTakesAKeyStopsTheGridsOwnHandling)
+{
+    fill(2, {{"a", "b"}});
+    grid->setFocus();
+    grid->setActiveCell(1, 1);
+    QList<int> seen;
+    QObject::connect(grid, &CellGrid::keyDown, grid, [&seen](QKeyEvent* e) {
+        if (e->key() != Qt::Key_Control)
+            seen << e->key();
+        if (e->key() == Qt::Key_C)
+            e->accept();
+    });
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboardText(), "before");
+    key(Qt::Key_Right);
+    EXPECT_EQ(grid->ActiveCol(), 2);
+    EXPECT_EQ(seen, (QList<int>{Qt::Key_C, Qt::Key_Right}));
+}
+
+TEST_F(CellGridTest, WidthsAreCharactersAndAHiddenColumnKeepsItsWidth)
+{
+    fill(3, {{"a", "b", "c"}});
+    EXPECT_DOUBLE_EQ(grid->ColWidth(2), CellGrid::kDefaultColWidth);
+    grid->setColWidth(2, 12.5);
+    EXPECT_DOUBLE_EQ(grid->ColWidth(2), 12.5);
+    EXPECT_EQ(grid->columnWidth(1), qRound(12.5 * grid->widthUnit()));
+    grid->setColHidden(2, true);
+    EXPECT_EQ(grid->ColWidth(2), 0);
+    EXPECT_TRUE(grid->isColumnHidden(1));
+    grid->setColWidth(2, 1);
+    EXPECT_EQ(grid->ColWidth(2), 0);
+    grid->setColHidden(2, false);
+    EXPECT_DOUBLE_EQ(grid->ColWidth(2), 1);
+    // The user drags a column's edge.
+    grid->horizontalHeader()->resizeSection(2, int(20 * grid->widthUnit()));
+    EXPECT_NEAR(grid->ColWidth(3), 20, 1 / grid->widthUnit()); // within a pixel
+    // New columns take the default width.
+    grid->setMaxCols(4);
+    EXPECT_DOUBLE_EQ(grid->ColWidth(4), CellGrid::kDefaultColWidth);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The clipboard's table form
+
+struct TableCase {
+    const char* name;
+    const char* text;
+    QList<QStringList> rows;
+};
+
+class CellTable : public ::testing::TestWithParam<TableCase> {};
+
+TEST_P(CellTable, Parses)
+{
+    EXPECT_EQ(ParseCellTable(QString::fromUtf8(GetParam().text)), GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grid, CellTable,
+    ::testing::Values(TableCase{"Empty", "", {}},
+                      TableCase{"OneCell", "x", {{"x"}}},
+                      TableCase{"RowsAndColumns", "a\tb\r\nc\td", {{"a", "b"}, {"c", "d"}}},
+                      TableCase{"FinalBreakEndsTheLastRow", "a\tb\r\n", {{"a", "b"}}},
+                      TableCase{"EmptyFields", "\tb\t\r\n\t", {{"", "b", ""}, {"", ""}}},
+                      TableCase{"LineFeedsAlone", "a\nb\n", {{"a"}, {"b"}}},
+                      TableCase{"QuotedFieldWithBreaks", "\"x\r\ny\"\tz\r\n", {{"x\r\ny", "z"}}},
+                      TableCase{"DoubledQuotes", "\"say \"\"hi\"\"\"", {{"say \"hi\""}}},
+                      TableCase{"QuoteInsideAField", "5\" pipe\tx", {{"5\" pipe", "x"}}},
+                      TableCase{"QuoteNotClosingAField", "\"a\"b\tc", {{"\"a\"b", "c"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------------------------
+// The panes' list views
+
+TEST(ItemDragStarter, AListViewDragsItsWholeSelectionFromThePointer)
+{
+    QListWidget list;
+    list.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list.setDragEnabled(true);
+    for (const char* t : {"one", "two", "three"})
+        list.addItem(t);
+    list.resize(300, 300);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    auto* starter = new ItemDragStarter(&list, &ItemDragStarter::anyItem);
+    EXPECT_FALSE(list.dragEnabled());
+    QSignalSpy drags(starter, &ItemDragStarter::dragStarted);
+    list.item(0)->setSelected(true);
+    list.item(2)->setSelected(true);
+    const QPoint from = list.visualItemRect(list.item(2)).center();
+    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(list.viewport(), from + QPoint(0, QApplication::startDragDistance() + 4));
+    ASSERT_EQ(drags.size(), 1);
+    EXPECT_EQ(drags.first().at(0).toModelIndex().row(), 2);
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, from);
+    EXPECT_EQ(list.selectedItems().size(), 2);
+    // A press on an item that is not selected selects it, and a move drags it.
+    const QPoint second = list.visualItemRect(list.item(1)).center();
+    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, second);
+    EXPECT_TRUE(list.item(1)->isSelected());
+    QTest::mouseMove(list.viewport(), second + QPoint(QApplication::startDragDistance() + 4, 0));
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, second);
+    ASSERT_EQ(drags.size(), 2);
+    EXPECT_EQ(drags.last().at(0).toModelIndex().row(), 1);
+}
+
+} // namespace

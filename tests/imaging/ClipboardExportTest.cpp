@@ -1,0 +1,238 @@
+// The clipboard export: the size rules as a table, the window driven offscreen, and the way in.
+#include "imaging/ClipboardExportSize.h"
+#include "imaging/ImageEditing.h"
+#include "imaging/PhotoListManagerExportClipboardUI.h"
+
+#include "EditorFixtures.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+using namespace imaging_test;
+using Side = ClipboardExportSize::Side;
+
+// One step on the rules: a typed value for a side, or the check box.
+struct Step {
+    enum Kind { Type, Check } kind;
+    Side side;
+    QString text;
+    bool on;
+};
+Step type(Side side, const char* text)
+{
+    return {Step::Type, side, QString::fromUtf8(text), false};
+}
+Step check(bool on)
+{
+    return {Step::Check, Side::Width, {}, on};
+}
+
+struct SizeCase {
+    const char* name;
+    QSize photo;
+    std::vector<Step> steps;
+    QSize expected;
+    int widthMaximum;
+    int heightMaximum;
+    QString refusal;      // the message of the last step, "" when accepted
+    QString refusalTitle;
+};
+
+class ExportSizes : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(ExportSizes, Rules)
+{
+    const SizeCase& c = GetParam();
+    ClipboardExportSize size;
+    size.load(c.photo);
+    std::optional<ClipboardExportSize::Refusal> refusal;
+    for (const Step& s : c.steps) {
+        if (s.kind == Step::Type)
+            refusal = size.enter(s.side, s.text);
+        else
+            size.setKeepAspect(s.on);
+    }
+    EXPECT_EQ(size.size(), c.expected);
+    EXPECT_EQ(size.widthMaximum(), c.widthMaximum);
+    EXPECT_EQ(size.heightMaximum(), c.heightMaximum);
+    EXPECT_EQ(refusal ? refusal->text : QString(), c.refusal);
+    EXPECT_EQ(refusal ? refusal->title : QString(), c.refusalTitle);
+}
+
+const QString kRange24575 = QStringLiteral("1 から 24575 の範囲で入力して下さい");
+const QString kRange32767 = QStringLiteral("1 から 32767 の範囲で入力して下さい");
+const QString kNumber = QStringLiteral("数値で指定して下さい");
+const QString kWidthTitle = QStringLiteral("幅の指定");
+const QString kHeightTitle = QStringLiteral("高さの指定");
+
+INSTANTIATE_TEST_SUITE_P(
+    ClipboardExport, ExportSizes,
+    ::testing::Values(
+        SizeCase{"OpensAtThePhotosSize", {4000, 3000}, {}, {4000, 3000}, 32767, 24575, {}, {}},
+        SizeCase{"WidthGivesHeight", {4000, 3000}, {type(Side::Width, "1000")}, {1000, 750}, 32767, 24575, {}, {}},
+        SizeCase{"HalvesGoToEven", {4000, 3000}, {type(Side::Width, "6")}, {6, 4}, 32767, 24575, {}, {}},
+        SizeCase{"TypedSideKeepsItsValue", {4000, 3000}, {type(Side::Width, "10")}, {10, 8}, 32767, 24575, {}, {}},
+        SizeCase{"UncheckedHeightKeepsWidth", {4000, 3000},
+                 {type(Side::Width, "1000"), check(false), type(Side::Height, "500")}, {1000, 500}, 32767, 32767,
+                 {}, {}},
+        SizeCase{"HeightGivesWidth", {4000, 3000}, {type(Side::Height, "300")}, {400, 300}, 32767, 24575, {}, {}},
+        SizeCase{"PortraitLowersTheWidthMaximum", {3000, 4000}, {}, {3000, 4000}, 24575, 32767, {}, {}},
+        SizeCase{"PortraitWidthOutOfRange", {3000, 4000}, {type(Side::Width, "30000")}, {3000, 4000}, 24575, 32767,
+                 kRange24575, kWidthTitle},
+        SizeCase{"Zero", {4000, 3000}, {type(Side::Width, "0")}, {4000, 3000}, 32767, 24575, kRange32767,
+                 kWidthTitle},
+        SizeCase{"NotANumber", {4000, 3000}, {type(Side::Width, "abc")}, {4000, 3000}, 32767, 24575, kNumber,
+                 kWidthTitle},
+        SizeCase{"HeightMessagesHaveTheirTitle", {4000, 3000}, {type(Side::Height, "")}, {4000, 3000}, 32767, 24575,
+                 kNumber, kHeightTitle},
+        SizeCase{"HeightOutOfRange", {4000, 3000}, {type(Side::Height, "24576")}, {4000, 3000}, 32767, 24575,
+                 kRange24575, kHeightTitle},
+        SizeCase{"FullWidthDigits", {4000, 3000}, {type(Side::Width, "１０００")}, {1000, 750}, 32767, 24575, {}, {}},
+        SizeCase{"CheckedAgainFollowsTheLongerSide", {4000, 3000},
+                 {check(false), type(Side::Height, "100"), check(true)}, {4000, 3000}, 32767, 24575, {}, {}},
+        SizeCase{"NeverBelowOnePixel", {4000, 100}, {type(Side::Width, "10")}, {10, 1}, 32767, 819, {}, {}}),
+    [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+
+// ---- The window -------------------------------------------------------------------------------------------------
+
+class ExportWindow : public EditorTest {
+protected:
+    QString photo;
+    void SetUp() override
+    {
+        photo = path("P0000001.JPG");
+        fixtures::writeImage(photo, filledImage(4000, 3000, QColor(30, 90, 200)), "jpeg");
+    }
+};
+
+TEST_F(ExportWindow, OpensAtThePhotosSizeWithItsTitle)
+{
+    PhotoListManagerExportClipboardUI window;
+    window.setPhotoFullPath(photo);
+    window.setPhotoTittle(QStringLiteral("着工前"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("クリップボードへの出力  （着工前）"));
+    EXPECT_EQ(window.ocxNewWidth->text(), "4000");
+    EXPECT_EQ(window.ocxNewHeight->text(), "3000");
+    EXPECT_EQ(window.ocxNewWidthScrollBar->value(), 4000);
+    EXPECT_EQ(window.ocxNewHeightScrollBar->maximum(), 24575);
+    EXPECT_TRUE(window.ocxKeepAspect->isChecked());
+
+    // The scroll bar: the other side follows once.
+    window.ocxNewWidthScrollBar->setValue(1000);
+    EXPECT_EQ(window.ocxNewWidth->text(), "1000");
+    EXPECT_EQ(window.ocxNewHeight->text(), "750");
+    EXPECT_EQ(window.ocxNewHeightScrollBar->value(), 750);
+    window.ocxKeepAspect->click();
+    EXPECT_EQ(window.ocxNewHeightScrollBar->maximum(), 32767);
+}
+
+TEST_F(ExportWindow, RefusedValueKeepsTheFocusInItsBox)
+{
+    PhotoListManagerExportClipboardUI window;
+    window.setPhotoFullPath(photo);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const char* typed : {"0", "abc"}) {
+        seam.clear();
+        window.ocxNewWidth->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(window.ocxNewWidth->hasFocus());
+        window.ocxNewWidth->setText(QString::fromLatin1(typed));
+        window.ocxNewHeight->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(seam.messages().size(), 1) << typed;
+        EXPECT_EQ(seam.messages()[0].title, QStringLiteral("幅の指定"));
+        EXPECT_EQ(seam.messages()[0].style, MB::OKOnly | MB::Critical);
+        EXPECT_TRUE(window.ocxNewWidth->hasFocus()) << typed;
+        EXPECT_EQ(window.ocxNewWidthScrollBar->value(), 4000);
+    }
+    // A good value is taken as the box is left.
+    seam.clear();
+    window.ocxNewWidth->setText("1000");
+    window.ocxNewHeight->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(seam.messages().isEmpty());
+    EXPECT_EQ(window.ocxNewHeight->text(), "750");
+    EXPECT_TRUE(window.ocxNewHeight->hasFocus());
+}
+
+TEST_F(ExportWindow, OkPutsTheChosenSizeOnTheClipboard)
+{
+    PhotoListManagerExportClipboardUI window;
+    window.setPhotoFullPath(photo);
+    window.ocxNewWidth->setText("1000");
+    ASSERT_TRUE(window.leaveBox(Side::Width));
+    window.ocxCommandOK->click();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), QSize(1000, 750));
+    EXPECT_NEAR(qBlue(copied.pixel(500, 375)), 200, 8);
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_EQ(seam.messages()[0].text, QStringLiteral("クリップボードへ出力しました"));
+    EXPECT_EQ(seam.messages()[0].title, QStringLiteral("クリップボードへの出力"));
+    EXPECT_EQ(seam.messages()[0].style, MB::OKOnly | MB::Information);
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+}
+
+TEST_F(ExportWindow, OkChecksATypedValueFirst)
+{
+    PhotoListManagerExportClipboardUI window;
+    window.setPhotoFullPath(photo);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    window.ocxNewHeight->setText("abc");
+    window.ocxCommandOK->click();
+    EXPECT_EQ(seam.texts(), QStringList{kNumber});
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
+TEST_F(ExportWindow, CancelLeavesTheClipboardAsItWas)
+{
+    PhotoListManagerExportClipboardUI window;
+    window.setPhotoFullPath(photo);
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    window.ocxCommandCancel->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+    EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasImage());
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+    EXPECT_TRUE(seam.messages().isEmpty());
+}
+
+TEST_F(ExportWindow, TooLongASideAnswersFalseWithoutAWindow)
+{
+    const QString wide = path("wide.png");
+    saveImage(wide, filledImage(40000, 2), "png");
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = true;
+            modal->close();
+        }
+    });
+    EXPECT_FALSE(ImageEditing::ExportPhotoToClipboard(wide, QStringLiteral("t")));
+    EXPECT_FALSE(ImageEditing::ExportPhotoToClipboard(path("missing.jpg"), QStringLiteral("t")));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(seam.messages().isEmpty());
+}
+
+TEST_F(ExportWindow, WayInAnswersTrueOnceShown)
+{
+    QTimer::singleShot(0, [] {
+        auto* window = qobject_cast<PhotoListManagerExportClipboardUI*>(QApplication::activeModalWidget());
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("（着工前）")));
+        window->ocxCommandCancel->click();
+    });
+    EXPECT_TRUE(ImageEditing::ExportPhotoToClipboard(photo, QStringLiteral("着工前")));
+}
+
+} // namespace

@@ -353,9 +353,6 @@ void frm_Backup::backUp()
 
 void frm_Backup::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F1) {
-        ShowHelp(this);
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!HandleHelpKey(this, event))
+        QDialog::keyPressEvent(event);
 }

@@ -11,6 +11,7 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QButtonGroup>
 #include <QFontDialog>
 #include <QHeaderView>
@@ -147,6 +148,14 @@ void SelectScreenFont(QWidget* form, const ScreenFontChooser& chooser)
 
 void ShowHelp(QWidget*)
 {
+}
+
+bool HandleHelpKey(QWidget* form, const QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_F1)
+        return false;
+    ShowHelp(form);
+    return true;
 }
 
 void ShowErrorMessage(const QString& procedure, const QString& description, int number)

@@ -111,9 +111,6 @@ bool Yoryo::eventFilter(QObject* watched, QEvent* event)
 
 void Yoryo::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F1) {
-        ShowHelp(this);
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!HandleHelpKey(this, event))
+        QDialog::keyPressEvent(event);
 }

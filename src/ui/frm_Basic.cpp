@@ -139,9 +139,6 @@ bool frm_Basic::eventFilter(QObject* watched, QEvent* event)
 
 void frm_Basic::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F1) {
-        ShowHelp(this);
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!HandleHelpKey(this, event))
+        QDialog::keyPressEvent(event);
 }

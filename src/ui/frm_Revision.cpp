@@ -60,9 +60,6 @@ frm_Revision::frm_Revision(QWidget* parent)
 
 void frm_Revision::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F1) {
-        ShowHelp(this);
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!HandleHelpKey(this, event))
+        QDialog::keyPressEvent(event);
 }

@@ -247,6 +247,8 @@ TEST_F(FolderBackupTest, APhotoThatNoLongerFitsStartsTheNextMediumWithItsOwnByte
 
     const QStringList folders = {QStringLiteral("folder 工事管理情報"), QStringLiteral("folder 未整理箱"),
                                  QStringLiteral("folder 基礎工"), QStringLiteral("folder 基礎工\\配筋")};
+    EXPECT_EQ(openMedium(target, 1), (folders + QStringList{QStringLiteral("photo P0000001 基礎工 P0000001.JPG"),
+                                                            QStringLiteral("photo P0000002 基礎工 P0000002.JPG")}));
     EXPECT_EQ(openMedium(target, 2), (folders + QStringList{QStringLiteral("photo P0000001 基礎工 P0000001.JPG"),
                                                             QStringLiteral("photo P0000002 基礎工 P0000002.JPG")}));
     EXPECT_EQ(openMedium(target, 3), (folders + QStringList{QStringLiteral("photo P0000001 基礎工 P0000001.JPG")}));

@@ -16,6 +16,10 @@ using PhotoPtr = std::shared_ptr<Photo>;
 inline const QString kUnsortedBoxKey = QStringLiteral("未整理箱");
 // Attribute that holds the photo's file name.
 inline const QString kPhotoFileNameKey = QStringLiteral("写真ファイル名");
+// Attribute that holds the photo's title.
+inline const QString kPhotoTitleKey = QStringLiteral("写真タイトル");
+// Attribute that says whether the photo goes into the delivery data ("する" or "しない").
+inline const QString kDeliveryTargetKey = QStringLiteral("電子納品対象");
 
 class Photo {
 public:

@@ -53,12 +53,28 @@ bool IsRunAsExe()
 
 void WriteZidoLog(const QString& text)
 {
-    const QString folder = Glob().DataFolder;
-    if (folder.trimmed().isEmpty())
+    ZidoLogWriter().write({text});
+}
+
+ZidoLogWriter::ZidoLogWriter() = default;
+ZidoLogWriter::~ZidoLogWriter() = default;
+
+void ZidoLogWriter::write(const QStringList& lines)
+{
+    if (!m_opened) {
+        m_opened = true;
+        const QString folder = Glob().DataFolder;
+        if (folder.trimmed().isEmpty())
+            return;
+        m_file = std::make_unique<QFile>(NativePath(AddBackslash(folder)) + QStringLiteral("OVDOLOG.LOG"));
+        if (!m_file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            m_file.reset();
+    }
+    if (!m_file)
         return;
-    QFile log(NativePath(AddBackslash(folder)) + QStringLiteral("OVDOLOG.LOG"));
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    const QString line = GeneralDateText(Now()) + QLatin1Char(':') + text + QStringLiteral("\r\n");
-    log.write(platform::toCp932(line));
+    const QString time = GeneralDateText(Now());
+    QString text;
+    for (const QString& line : lines)
+        text += time + QLatin1Char(':') + line + QStringLiteral("\r\n");
+    m_file->write(platform::toCp932(text));
 }

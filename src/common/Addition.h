@@ -1,8 +1,12 @@
 #pragma once
 // Small helpers of the delivery module that other parts of the program call too: the path normaliser, the
-// folder chooser, the development-environment test and the trace-log writer.
+// folder chooser, the development-environment test and the trace-log writers.
 #include <QString>
+#include <QStringList>
 
+#include <memory>
+
+class QFile;
 class QWidget;
 
 // The path without blanks at both ends and without one trailing separator ("\" or "/"): " C:\Data\ " gives
@@ -22,3 +26,20 @@ bool IsRunAsExe();
 // "yyyy/MM/dd H:mm:ss", ":", the text, CR LF, in CP932. Every error is ignored; without a data folder nothing is
 // written.
 void WriteZidoLog(const QString& text);
+
+// The trace log kept open for a run that writes many lines (the disk allocator writes two for every file of a
+// delivery export): the same lines as WriteZidoLog, the file opened at the first write and closed with the writer.
+class ZidoLogWriter {
+public:
+    ZidoLogWriter();
+    ~ZidoLogWriter();
+    ZidoLogWriter(const ZidoLogWriter&) = delete;
+    ZidoLogWriter& operator=(const ZidoLogWriter&) = delete;
+
+    // Appends the lines, each with the time; errors are ignored.
+    void write(const QStringList& lines);
+
+private:
+    std::unique_ptr<QFile> m_file;
+    bool m_opened = false;
+};

@@ -15,8 +15,10 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QStorageInfo>
+#include <QRandomGenerator>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 namespace {
@@ -49,7 +51,7 @@ QString withSlashes(const QString& path)
 }
 
 // Reads `in` into `out`; false on a read or write error.
-bool copyStream(QFile& in, QSaveFile& out)
+bool copyStream(QFile& in, QFileDevice& out)
 {
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     while (true) {
@@ -252,18 +254,29 @@ void DeleteFileForce(const QString& path)
     QFile::remove(p);
 }
 
-bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target)
+bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target, CopyDurability durability)
 {
     Q_UNUSED(owner);
     if (source.isEmpty() || target.isEmpty())
         return false;
-    const QFileInfo from(NativePath(source));
+    // Bulk output names its files itself: source and target are taken as given (looking for another letter case
+    // would list the target's folder for every file).
+    const bool bulk = durability == CopyDurability::Cached;
+    const QFileInfo from(bulk ? withSlashes(source) : NativePath(source));
     if (!from.isFile())
         return false;
+    QFile in(from.filePath());
+    if (bulk) {
+        return in.open(QIODevice::ReadOnly) && ReplaceFileWith(withSlashes(target), [&](QFile& out) {
+                   if (!copyStream(in, out) || !out.flush())
+                       return false;
+                   out.setFileTime(from.lastModified(), QFileDevice::FileModificationTime);
+                   return true;
+               });
+    }
     const QString to = NativePath(target);
     if (!QDir().mkpath(QFileInfo(to).absolutePath()))
         return false;
-    QFile in(from.filePath());
     if (!in.open(QIODevice::ReadOnly))
         return false;
     QSaveFile out(to);
@@ -279,6 +292,60 @@ bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target
     if (done.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
         done.setFileTime(from.lastModified(), QFileDevice::FileModificationTime);
     return true;
+}
+
+namespace {
+
+// Runs `write` on the open file `out`; true when it and the closing succeeded. A failed file is removed.
+bool writeAndClose(QFile& out, const std::function<bool(QFile&)>& write)
+{
+    bool ok = false;
+    try {
+        ok = write(out);
+    } catch (...) {
+        out.close();
+        out.remove();
+        throw;
+    }
+    out.close();
+    ok = ok && out.error() == QFileDevice::NoError;
+    if (!ok)
+        out.remove();
+    return ok;
+}
+
+} // namespace
+
+bool ReplaceFileWith(const QString& target, const std::function<bool(QFile& newFile)>& write)
+{
+    if (target.isEmpty())
+        return false;
+    const QFileInfo info(target);
+    // A target that does not exist yet is written where it belongs (and removed again when the writing fails);
+    // the folder is made only when the first try finds it missing.
+    QFile direct(info.absoluteFilePath());
+    if (direct.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return writeAndClose(direct, write);
+    if (!info.exists()) {
+        if (!QDir().mkpath(info.absolutePath()) || !direct.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return false;
+        return writeAndClose(direct, write);
+    }
+    // An existing target is replaced by a new hidden file beside it, renamed over it once complete.
+    QFile out;
+    for (int attempt = 0; attempt < 8 && !out.isOpen(); ++attempt) {
+        out.setFileName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.')
+                        + QString::number(QRandomGenerator::global()->generate(), 36));
+        out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    }
+    if (!out.isOpen() || !writeAndClose(out, write))
+        return false;
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(out.fileName()).toStdString()),
+                            std::filesystem::path(QFile::encodeName(info.absoluteFilePath()).toStdString()), error);
+    if (error)
+        out.remove();
+    return !error;
 }
 
 bool ShellCopyHere(const QString& sourceFolder, const QString& targetFolder)

@@ -11,6 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QFile;
 class QWidget;
 
 // A stored path as a native one: "\" becomes "/"; when the path does not exist as written, each component is
@@ -23,10 +26,22 @@ bool FileExists(const QString& path);
 bool FolderExists(const QString& path);
 // Deletes the file, read-only or not; errors are swallowed.
 void DeleteFileForce(const QString& path);
+// How a copy reaches the disk: Durable waits until its bytes are on the disk before it replaces the target (album
+// files, backups); Cached leaves the writing-back to the system (bulk output that can be made again, such as the
+// delivery data, where waiting for every file would cost more than the copy itself). Cached paths are taken as
+// given, not looked up without regard to case.
+enum class CopyDurability { Durable, Cached };
 // Copies a file over any existing target, making the target's folder when missing; the target is replaced only by
 // a complete copy (never left half-written) and keeps the source's modification time. `owner` is unused (the copy
 // shows nothing). True on success.
-bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target);
+bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target,
+                    CopyDurability durability = CopyDurability::Durable);
+// Makes the file `target` (a native path) whole or not at all, without forcing it to the disk
+// (CopyDurability::Cached): `write` fills the open new file. A target that does not exist yet is written in its
+// place and removed again when `write` or the writing fails; an existing target is replaced by a new file beside
+// it, renamed over it once complete, and stays as it was on failure. The target's folder is made when missing.
+// False on failure.
+bool ReplaceFileWith(const QString& target, const std::function<bool(QFile& newFile)>& write);
 // Copies every file and folder of `sourceFolder` into `targetFolder` (created when missing), overwriting what is
 // there; false when the source is no folder or a copy fails.
 bool ShellCopyHere(const QString& sourceFolder, const QString& targetFolder);

@@ -256,14 +256,18 @@ QString ToCrLf(const QString& text)
 QString TrimNull(const QString& text)
 {
     const qsizetype nul = text.indexOf(QChar(0));
-    QString out = nul < 0 ? text : text.left(nul);
+    return TrimSpaces(nul < 0 ? QStringView(text) : QStringView(text).left(nul));
+}
+
+QString TrimSpaces(QStringView text)
+{
     qsizetype begin = 0;
-    qsizetype end = out.size();
-    while (begin < end && out.at(begin) == QLatin1Char(' '))
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
         ++begin;
-    while (end > begin && out.at(end - 1) == QLatin1Char(' '))
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
         --end;
-    return out.mid(begin, end - begin);
+    return text.mid(begin, end - begin).toString();
 }
 
 QString MidAnsi(const QString& text, int bytePosition)

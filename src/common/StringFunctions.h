@@ -85,6 +85,8 @@ int CountCR(const QString& text);
 QString ToCrLf(const QString& text);
 // The text up to its first NUL, without leading and trailing blanks.
 QString TrimNull(const QString& text);
+// The text without half-width blanks at both ends (other white space, the full-width blank included, stays).
+QString TrimSpaces(QStringView text);
 // The rest of `text` from the 1-based byte position `bytePosition` of its CP932 form, decoded again (fixed-width
 // byte layouts). A position below 1 counts as 1; a position past the end gives "".
 QString MidAnsi(const QString& text, int bytePosition);

@@ -53,17 +53,6 @@ QString nativeFolder(const QString& folder)
     return f;
 }
 
-QString trimSpaces(const QString& text)
-{
-    qsizetype b = 0;
-    qsizetype e = text.size();
-    while (b < e && text.at(b) == QLatin1Char(' '))
-        ++b;
-    while (e > b && text.at(e - 1) == QLatin1Char(' '))
-        --e;
-    return text.mid(b, e - b);
-}
-
 // Depth-first leaf search of FindLeafText. Returns true when the enclosing levels must stop (a non-empty text was
 // found); `found` tells whether any matching element was met.
 bool leafSearch(const XmlNode& node, const QString& name, QString& text, bool& found)
@@ -354,7 +343,7 @@ QString GetChildAttributeJS(const XmlNode& parent, const QString& keyAttribute, 
 XmlNode FindChildByAttribute(const XmlNode& parent, const QString& attributeName, const QString& value)
 {
     for (const XmlNode& c : parent.childElements())
-        if (c.hasAttribute(attributeName) && trimSpaces(c.attribute(attributeName)) == value)
+        if (c.hasAttribute(attributeName) && TrimSpaces(c.attribute(attributeName)) == value)
             return c;
     return {};
 }
@@ -560,20 +549,31 @@ bool SaveXML2(const QString& path, const XmlNode& node)
 bool SaveNohinXML(const QString& path, const XmlDocument& document, const QString& rootName, const QString& dtdFile,
                   const QString& styleSheetFile, bool indent)
 {
+    const AppState& g = Glob();
+    NohinSaveSettings settings;
+    settings.useStyleSheet = g.UseStyleSheet == 1;
+    settings.explanation = g.ExplanationNode;
+    settings.utf8 = g.NohinEncoding.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) == 0;
+    settings.indent = indent;
+    return SaveNohinXML(path, document, rootName, dtdFile, styleSheetFile, settings);
+}
+
+bool SaveNohinXML(const QString& path, const XmlDocument& document, const QString& rootName, const QString& dtdFile,
+                  const QString& styleSheetFile, const NohinSaveSettings& settings)
+{
     try {
-        const AppState& g = Glob();
         const QString target = NativePath(path);
         const QString outputFolder = QFileInfo(target).absolutePath();
-        const bool utf8 = g.NohinEncoding.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) == 0;
+        const bool utf8 = settings.utf8;
         QString prologue = (utf8 ? QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") : kXmlDeclShiftJis)
             + QStringLiteral("\r\n<!DOCTYPE ") + rootName + QStringLiteral(" SYSTEM \"") + escapePseudoAttribute(dtdFile)
             + QStringLiteral("\">");
-        if (g.UseStyleSheet == 1) {
+        if (settings.useStyleSheet) {
             QString href;
             if (rootName.toLower() != QLatin1String("photodata")) {
-                const QString xslName = GetNodeAttribute(g.ExplanationNode, QStringLiteral("XSLName"));
+                const QString xslName = GetNodeAttribute(settings.explanation, QStringLiteral("XSLName"));
                 if (!xslName.isEmpty()) {
-                    copyStyleSheet(GetNodeAttribute(g.ExplanationNode, QStringLiteral("XSLBaseName")), outputFolder, xslName);
+                    copyStyleSheet(GetNodeAttribute(settings.explanation, QStringLiteral("XSLBaseName")), outputFolder, xslName);
                     href = plainFileName(xslName);
                 }
             } else {
@@ -587,7 +587,7 @@ bool SaveNohinXML(const QString& path, const XmlDocument& document, const QStrin
 
         XmlWriteOptions o;
         o.encoding = utf8 ? QStringLiteral("UTF-8") : QStringLiteral("shift_jis");
-        o.indent = indent;
+        o.indent = settings.indent;
         o.crlf = true;
         QByteArray body;
         for (XmlNode c = document.node().firstChild(); c; c = c.nextSibling())

@@ -101,6 +101,15 @@ QByteArray SaveXML2Bytes(const XmlNode& node);
 // export option "管理ファイルを改行で整形"); UTF-8 when NohinEncoding is "utf-8". False after a message.
 bool SaveNohinXML(const QString& path, const XmlDocument& document, const QString& rootName, const QString& dtdFile,
                   const QString& styleSheetFile, bool indent = false);
+// What SaveNohinXML takes from the export under way; the form above reads it from the process-wide values.
+struct NohinSaveSettings {
+    bool useStyleSheet = false; // UseStyleSheet is 1
+    XmlNode explanation;        // "explanation" of the settings file read last (style sheet of other roots)
+    bool utf8 = false;          // NohinEncoding is "utf-8"
+    bool indent = false;        // "管理ファイルを改行で整形"
+};
+bool SaveNohinXML(const QString& path, const XmlDocument& document, const QString& rootName, const QString& dtdFile,
+                  const QString& styleSheetFile, const NohinSaveSettings& settings);
 // The software-maker elements of delivery files. `emptyTags` is the export option "ｿﾌﾄﾒｰｶTAG 空欄にする".
 bool AddSoftNode(XmlDocument document, XmlNode parent, bool emptyTags = false);
 bool AddSoftNodeIni(XmlDocument document, XmlNode parent, bool emptyTags = false);

@@ -7,21 +7,47 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <optional>
+
 namespace platform {
 
 namespace {
+
 constexpr const char* kCp932 = "windows-31j";
+
+// One converter each way per thread, set back before every use: opening a converter costs more than converting
+// a line, and some callers convert line by line. A converter that met an error is replaced, as setting it back
+// does not clear its error count.
+QStringDecoder& cp932Decoder()
+{
+    thread_local std::optional<QStringDecoder> decoder;
+    if (!decoder || decoder->hasError())
+        decoder.emplace(kCp932);
+    else
+        decoder->resetState();
+    return *decoder;
 }
+
+QStringEncoder& cp932Encoder()
+{
+    thread_local std::optional<QStringEncoder> encoder;
+    if (!encoder || encoder->hasError())
+        encoder.emplace(kCp932);
+    else
+        encoder->resetState();
+    return *encoder;
+}
+
+} // namespace
 
 QString fromCp932(const QByteArray& bytes)
 {
-    QStringDecoder decoder(kCp932);
-    return decoder.decode(bytes);
+    return cp932Decoder().decode(bytes);
 }
 
 QByteArray toCp932(const QString& text, bool* lossless)
 {
-    QStringEncoder encoder(kCp932);
+    QStringEncoder& encoder = cp932Encoder();
     QByteArray out = encoder.encode(text);
     if (lossless)
         *lossless = !encoder.hasError();

@@ -223,6 +223,29 @@ TEST_F(FileFunctionsTest, ReadImageFileInfoReadsTheHeader)
     EXPECT_EQ(missing.width, 0);
 }
 
+// Bulk output is not forced to the disk file by file, but is put in place whole all the same.
+TEST_F(FileFunctionsTest, CachedCopiesAndReplacementsAreWholeToo)
+{
+    testsupport::writeFile(path("src/a.jpg"), "new content");
+    const QDateTime old(QDate(2019, 1, 2), QTime(3, 4, 5));
+    setModified(path("src/a.jpg"), old);
+    testsupport::writeFile(path("out/b.jpg"), "old");
+    EXPECT_TRUE(CopyFileSilent(nullptr, path("src/a.jpg"), path("out/b.jpg"), CopyDurability::Cached));
+    EXPECT_EQ(testsupport::readFile(path("out/b.jpg")), "new content");
+    EXPECT_EQ(QFileInfo(path("out/b.jpg")).lastModified(), old);
+    EXPECT_FALSE(CopyFileSilent(nullptr, path("src/none.jpg"), path("out/b.jpg"), CopyDurability::Cached));
+
+    const auto halfThenFail = [](QFile& newFile) { return newFile.write("half") == 4 && false; };
+    EXPECT_FALSE(ReplaceFileWith(path("out/b.jpg"), halfThenFail));
+    EXPECT_EQ(testsupport::readFile(path("out/b.jpg")), "new content");
+    EXPECT_FALSE(ReplaceFileWith(path("out/d.jpg"), halfThenFail)); // a new target is not left half-written either
+    EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList({"b.jpg"}));
+
+    EXPECT_TRUE(ReplaceFileWith(path("out/new/c.txt"), [](QFile& newFile) { return newFile.write("c") == 1; }));
+    EXPECT_EQ(testsupport::readFile(path("out/new/c.txt")), "c");
+    EXPECT_EQ(QDir(path("out/new")).entryList(QDir::Files | QDir::Hidden), QStringList({"c.txt"}));
+}
+
 TEST_F(FileFunctionsTest, CopiesReplaceTheTargetWhole)
 {
     testsupport::writeFile(path("src/a.jpg"), "new content");

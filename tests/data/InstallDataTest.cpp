@@ -15,6 +15,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/valid.h>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ namespace {
 const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>");
 const QString kNoMaster = QStringLiteral("(マスタなし)");
 const QString kCustomerStandard = QStringLiteral("Halven（株）Dunmerel鉄塔建替工事標準 Ｈ１６年２月版");
+const QString kPhoto02Standard = QStringLiteral("国土交通省 デジタル写真管理情報基準 Ｈ１４年７月版");
 
 // The fifteen attributes of a template item, in the order the data writes them.
 const QStringList kItemAttributes = {
@@ -166,6 +168,13 @@ QStringList readLines(const QString& path)
     const QStringList lines = platform::readLinesCp932(path, &ok);
     EXPECT_TRUE(ok) << "cannot read " << path.toStdString();
     return lines;
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << "cannot read " << path.toStdString();
+    return f.readAll();
 }
 
 // One line of "Ystatus.ini".
@@ -479,7 +488,14 @@ TEST(InstallData, EveryTemplateParsesAndEveryItemHasTheFifteenAttributes)
             // digest flags in public-works albums; at most 40 columns.
             const QStringList columns = columnKeys(t);
             EXPECT_LE(columns.size(), 40);
-            EXPECT_EQ(columns.value(0), "写真ファイル名");
+            // PHOTO02.DTD wants シリアル番号 before 写真ファイル名, and that writer keeps the items' order: its
+            // template swaps the two, so that PCol2 to PCol4 stay where every album has them.
+            if (name == kPhoto02Standard) {
+                EXPECT_EQ(columns.value(0), "シリアル番号");
+                EXPECT_EQ(columns.value(4), "写真ファイル名");
+            } else {
+                EXPECT_EQ(columns.value(0), "写真ファイル名");
+            }
             EXPECT_EQ(columns.value(1), "印刷対象");
             EXPECT_EQ(attr(item(t, "PhotoPropertyList", "印刷対象"), "Caption"), "印刷");
             if (publicWorks) {
@@ -673,6 +689,7 @@ TEST(InstallData, TheDeploymentListNamesOnlyFilesThatExist)
     // preselect in the master browser.
     EXPECT_TRUE(deployed.contains("Env/Ystatus.ini"));
     EXPECT_TRUE(deployed.contains("Def/ModeList.xml"));
+    EXPECT_TRUE(deployed.contains("IniFiles/SConvert.ini"));
     EXPECT_TRUE(paths.contains("IniFiles"));
     for (const auto& folder : templateFolders().keys())
         for (const QString& name : QDir(inProgram(folder)).entryList(QDir::Files)) {
@@ -680,6 +697,45 @@ TEST(InstallData, TheDeploymentListNamesOnlyFilesThatExist)
             if (xmlNode* m = firstElement(root(t.doc), "Master"))
                 EXPECT_TRUE(deployed.contains("Masters/" + attr(m, "File"))) << attr(m, "File").toStdString();
         }
+}
+
+// The data check's tables: "xml.cod" holds comments and ranges of two hexadecimal codes with a description,
+// "cod.xml" one element per character type, "SConvert.ini" one pair per line; all CP932 with CR LF.
+TEST(InstallData, TheCheckTablesHaveTheFormsTheirReadersExpect)
+{
+    const QRegularExpression code(QStringLiteral("^[0-9A-F]{2}([0-9A-F]{2})?$"));
+    for (const QString& file : {QStringLiteral("xml.cod"), QStringLiteral("IniFiles/SConvert.ini")}) {
+        const QByteArray bytes = readBytes(inProgram(file));
+        EXPECT_TRUE(bytes.endsWith("\r\n")) << file.toStdString();
+        EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n")) << file.toStdString() << " has a line end other than CR LF";
+    }
+    int ranges = 0;
+    for (const QString& line : readLines(inProgram("xml.cod"))) {
+        if (line.startsWith('#'))
+            continue;
+        const QStringList f = line.split(',');
+        ASSERT_EQ(f.size(), 3) << line.toStdString();
+        EXPECT_TRUE(code.match(f[0]).hasMatch() && code.match(f[1]).hasMatch()) << line.toStdString();
+        EXPECT_EQ(f[0].size(), f[1].size()) << line.toStdString();
+        EXPECT_LE(f[0].toUInt(nullptr, 16), f[1].toUInt(nullptr, 16)) << line.toStdString();
+        EXPECT_FALSE(f[2].isEmpty());
+        ++ranges;
+    }
+    EXPECT_GT(ranges, 0);
+
+    const Doc types = loadDataXml(inProgram("cod.xml"));
+    expectOnlyElements(root(types), "cod.xml", 1);
+    for (xmlNode* type : elements(root(types)))
+        for (const QString& range : text(type).split(';')) {
+            const QStringList ends = range.split('-');
+            ASSERT_EQ(ends.size(), 2) << range.toStdString() << ": a single code would end at 0";
+            EXPECT_TRUE(code.match(ends[0]).hasMatch() && code.match(ends[1]).hasMatch()) << range.toStdString();
+        }
+
+    const QStringList pairs = readLines(inProgram("IniFiles/SConvert.ini"));
+    EXPECT_FALSE(pairs.isEmpty());
+    for (const QString& line : pairs)
+        EXPECT_EQ(line.count(';'), 1) << line.toStdString();
 }
 
 TEST(InstallData, MediaListHasTheSixMediaOfTheBackupTable)
@@ -717,5 +773,83 @@ TEST(InstallData, PlaceholderPicturesAreSmallJpegs)
         EXPECT_GE(image.width(), 64);
         EXPECT_GE(image.height(), 64);
         EXPECT_LT(QFileInfo(path).size(), 64 * 1024);
+    }
+}
+
+namespace {
+
+// The DTDs and style sheets the delivery writers copy from "DTDFiles": those of the built-in settings groups and
+// the expressway standards' DTD.
+const QStringList kDeliveryDtds = {"PHOTO.DTD", "PHOTO02.DTD", "PHOTO02N.DTD", "PHOTO03.DTD", "PHOTO04.DTD",
+                                   "PHOTO05.DTD", "003201207JH/PHOTO04.DTD"};
+const QStringList kDeliveryStyleSheets = {"PHOTO02.XSL", "PHOTO03.XSL", "PHOTO04.XSL", "PHOTO05.XSL"};
+
+// A DTD in the forms of the data (CP932, the Shift_JIS declaration, CR LF) that libxml2 reads as a DTD.
+void expectDtdParses(const QString& path)
+{
+    SCOPED_TRACE(path.toStdString());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    bool lossless = false;
+    const QString text = platform::fromCp932(bytes);
+    EXPECT_TRUE(platform::toCp932(text, &lossless) == bytes && lossless);
+    EXPECT_TRUE(text.startsWith(kDeclaration + QStringLiteral("\r\n")));
+    EXPECT_FALSE(QString(text).remove(QStringLiteral("\r\n")).contains(QLatin1Char('\n')));
+    xmlDtd* dtd = xmlParseDTD(nullptr, reinterpret_cast<const xmlChar*>(QFile::encodeName(path).constData()));
+    ASSERT_NE(dtd, nullptr);
+    EXPECT_NE(xmlGetDtdElementDesc(dtd, reinterpret_cast<const xmlChar*>("photodata")), nullptr);
+    xmlFreeDtd(dtd);
+}
+
+} // namespace
+
+TEST(InstallData, DeliveryDtdsAndStyleSheetsParse)
+{
+    for (const QString& dtd : kDeliveryDtds)
+        expectDtdParses(inProgram("DTDFiles/" + dtd));
+    for (const QString& xsl : kDeliveryStyleSheets) {
+        SCOPED_TRACE(xsl.toStdString());
+        const Doc d = loadDataXml(inProgram("DTDFiles/" + xsl));
+        xmlNode* r = root(d);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(nodeName(r), "stylesheet");
+        EXPECT_EQ(attr(r, "version"), "1.0");
+    }
+}
+
+TEST(InstallData, EveryPhotoSettingsFileOfADefinitionExistsAndMatchesItsTemplate)
+{
+    QHash<QString, QString> templateOfPhotoStandard;
+    for (const QString& line : readLines(inProgram("IniFiles/ykf_template.ini"))) {
+        const QStringList f = line.split(',');
+        if (f.size() >= 2)
+            templateOfPhotoStandard.insert(f[0].toLower(), f[1]);
+    }
+    const QStringList definitions = QDir(inProgram("Def")).entryList({"*_KOJI_*.xml"}, QDir::Files);
+    ASSERT_FALSE(definitions.isEmpty());
+    for (const QString& file : definitions) {
+        SCOPED_TRACE(file.toStdString());
+        const Doc def = loadDataXml(inProgram("Def/" + file));
+        const QString photo = text(firstElement(firstElement(root(def), "Combination"), "photo"));
+        ASSERT_FALSE(photo.isEmpty());
+        const Doc yoryo = loadDataXml(inProgram("Yoryo/" + photo));
+        xmlNode* r = root(yoryo);
+        ASSERT_NE(r, nullptr) << photo.toStdString();
+        expectOnlyElements(r, photo, 2); // elements down to the applied-standard code, which holds text
+        xmlNode* explanation = firstElement(r, "explanation");
+        ASSERT_NE(explanation, nullptr);
+        EXPECT_EQ(attr(explanation, "genre"), "PHOTO");
+        EXPECT_EQ(attr(explanation, "XMLName"), "PHOTO.XML");
+        EXPECT_EQ(attr(explanation, "XMLVersion"), "05");
+        EXPECT_EQ(attr(explanation, "DTDFile"), "PHOTO05.DTD");
+        EXPECT_EQ(attr(explanation, "XSLName"), "PHOTO05.XSL");
+        EXPECT_TRUE(QFileInfo(inProgram("DTDFiles/" + attr(explanation, "DTDFile"))).isFile());
+        EXPECT_TRUE(QFileInfo(inProgram("DTDFiles/" + attr(explanation, "XSLName"))).isFile());
+        // The applied-standard code is the one of the standard's template.
+        const QString code = text(firstElement(firstElement(r, "基礎情報"), "適用要領基準"));
+        const Template t = loadTemplate(inProgram("Template/" + templateOfPhotoStandard.value(photo.toLower())));
+        EXPECT_EQ(code, attr(item(t, "BasePropertyList", "適用要領基準"), "Value"));
+        EXPECT_FALSE(code.isEmpty());
     }
 }

@@ -23,6 +23,11 @@ TEST(TextCodec, ReportsCharactersWithoutCp932Form)
     platform::toCp932(QString::fromUtf8("a😀"), &lossless);
     EXPECT_FALSE(lossless);
     EXPECT_FALSE(platform::isCp932Encodable(QString::fromUtf8("😀")));
+    // A failed conversion does not taint the next ones (the converters are kept from call to call).
+    EXPECT_TRUE(platform::isCp932Encodable(QString::fromUtf8("写真")));
+    EXPECT_EQ(platform::fromCp932(QByteArray("\x82\xa0", 2)), QString::fromUtf8("あ"));
+    platform::fromCp932(QByteArray("\x82", 1));
+    EXPECT_EQ(platform::fromCp932(QByteArray("\x82\xa0", 2)), QString::fromUtf8("あ"));
 }
 
 TEST(TextCodec, LinesAndAtomicWrite)

@@ -1,0 +1,171 @@
+// The photo checks of the delivery data check over an album of 10,000 photos with 30 attributes each, with the
+// installation's character tables: every attribute through the delivery flag, required entry, missing-file test
+// (the files exist), maximum length, character and date tests. A photo in a hundred holds a forbidden character,
+// so the results grow as in a real album. Aim: under one second.
+#include "album/Album.h"
+#include "album/Photo.h"
+#include "album/PhotoList.h"
+#include "album/Property.h"
+#include "check/DataCheck.h"
+#include "check/mdl_StrConv.h"
+#include "platform/TextCodec.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kPhotos = 10000;
+const QString kTemplate = QStringLiteral("性能試験");
+
+struct ItemDef {
+    QString key;
+    QString propertyType;
+    QString dataType;
+    int length;
+    bool essential;
+    bool exportXml;
+    QString value;
+};
+
+// Thirty photo attributes in the mix of the public-works templates.
+QList<ItemDef> items()
+{
+    QList<ItemDef> out = {
+        {QStringLiteral("写真ファイル名"), QStringLiteral("Text"), QStringLiteral("4;"), 12, true, true, QString()},
+        {QStringLiteral("印刷対象"), QStringLiteral("CheckBox"), QString(), 0, false, false, QStringLiteral("する")},
+        {QStringLiteral("電子納品対象"), QStringLiteral("CheckBox"), QString(), 0, false, false,
+         QStringLiteral("する")},
+        {QStringLiteral("シリアル番号"), QStringLiteral("Text"), QStringLiteral("1;"), 7, false, true,
+         QStringLiteral("123")},
+        {QStringLiteral("写真ファイル日本語名"), QStringLiteral("Text"), QStringLiteral("3;"), 127, false, true,
+         QStringLiteral("基礎工 掘削状況.JPG")},
+        {QStringLiteral("メディア番号"), QStringLiteral("Text"), QStringLiteral("1;"), 8, true, true,
+         QStringLiteral("1")},
+        {QStringLiteral("写真-大分類"), QStringLiteral("ComboText"), QStringLiteral("3;"), 32, true, true,
+         QStringLiteral("工事")},
+        {QStringLiteral("写真区分"), QStringLiteral("ComboText"), QStringLiteral("3;"), 32, false, true,
+         QStringLiteral("施工状況写真")},
+        {QStringLiteral("工種"), QStringLiteral("Text"), QStringLiteral("3;"), 127, false, true,
+         QStringLiteral("道路土工")},
+        {QStringLiteral("種別"), QStringLiteral("Text"), QStringLiteral("3;"), 127, false, true,
+         QStringLiteral("掘削工")},
+        {QStringLiteral("細別"), QStringLiteral("Text"), QStringLiteral("3;"), 127, false, true,
+         QStringLiteral("土砂掘削")},
+        {QStringLiteral("写真タイトル"), QStringLiteral("Text"), QStringLiteral("3;"), 127, true, true,
+         QStringLiteral("No.12+5.0 掘削完了 全景")},
+        {QStringLiteral("撮影箇所"), QStringLiteral("Text"), QStringLiteral("3;"), 127, false, true,
+         QStringLiteral("左岸側 STA.3〜4")},
+        {QStringLiteral("撮影年月日"), QStringLiteral("Date"), QStringLiteral("3;"), 10, true, true,
+         QStringLiteral("2024-05-17")},
+        {QStringLiteral("代表写真"), QStringLiteral("Text"), QStringLiteral("1;"), 1, true, true, QStringLiteral("0")},
+        {QStringLiteral("提出頻度写真"), QStringLiteral("Text"), QStringLiteral("1;"), 1, true, true,
+         QStringLiteral("1")},
+        {QStringLiteral("施工管理値"), QStringLiteral("Text"), QStringLiteral("3;"), 127, false, true,
+         QStringLiteral("設計値 1.50m 実測値 1.52m")},
+        {QStringLiteral("請負者説明文"), QStringLiteral("Text"), QStringLiteral("3;"), 127, false, true,
+         QStringLiteral("掘削後の床付け面を確認した。")},
+        {QStringLiteral("作業内容"), QStringLiteral("Text"), QStringLiteral("3;"), 127, false, false,
+         QStringLiteral("確認")},
+    };
+    for (int i = 1; out.size() < 24; ++i)
+        out.append({QStringLiteral("工種区分予備%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Text"),
+                    QStringLiteral("3;"), 127, false, true, i % 2 ? QStringLiteral("盛土工 路体盛土") : QString()});
+    for (const QString& stem :
+         {QStringLiteral("記録形式"), QStringLiteral("参考図ファイル名"), QStringLiteral("参考図ファイル日本語名"),
+          QStringLiteral("参考図タイトル"), QStringLiteral("参考図-MIME"), QStringLiteral("付加情報予備")})
+        out.append(
+            {stem + QStringLiteral("001"), QStringLiteral("Text"), QStringLiteral("3;"), 127, false, true, QString()});
+    return out;
+}
+
+void writeTemplate(const QString& path)
+{
+    QString text =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<OrvaneTemplate><BasePropertyList/>"
+                       "<AlbumPropertyList><Property Key=\"アルバム名\" Caption=\"アルバム名\"/></AlbumPropertyList>"
+                       "<PhotoPropertyList>\r\n");
+    for (const ItemDef& i : items())
+        text += QStringLiteral("<Property Key=\"%1\" Caption=\"%1\" PropertyType=\"%2\" DataType=\"%3\" Length=\"%4\" "
+                               "Essential=\"%5\" ExportXML=\"%6\"/>\r\n")
+                    .arg(i.key, i.propertyType, i.dataType, QString::number(i.length),
+                         i.essential ? QStringLiteral("True") : QStringLiteral("False"),
+                         i.exportXml ? QStringLiteral("True") : QStringLiteral("False"));
+    text += QStringLiteral("</PhotoPropertyList><Check/></OrvaneTemplate>\r\n");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    platform::writeTextCp932(path, text);
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    Album album;
+    std::unique_ptr<DataCheck> check;
+
+    Fixture()
+    {
+        const QString templates = dir.path() + QStringLiteral("/Template/");
+        writeTemplate(templates + kTemplate);
+        const QString dataFolder = dir.path() + QStringLiteral("/data");
+        QDir().mkpath(dataFolder + QStringLiteral("/IniFiles"));
+        QFile::copy(QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR "/IniFiles/SConvert.ini"), StrConvFilePath(dataFolder));
+        album.setTemplateFolder(templates);
+        album.CreateAlbum(kTemplate);
+        const QString photoFolder = dir.path() + QStringLiteral("/Photo/");
+        QDir().mkpath(photoFolder);
+        album.photoList()->setPhotoFolder(photoFolder);
+        const QList<ItemDef> defs = items();
+        for (int n = 1; n <= kPhotos; ++n) {
+            const PhotoPtr photo = album.photoList()->Add();
+            const QString key = QStringLiteral("P%1").arg(n, 7, 10, QLatin1Char('0'));
+            photo->setKey(key);
+            photo->setPhotoFolder(photoFolder);
+            for (const ItemDef& d : defs)
+                if (!d.value.isEmpty())
+                    photo->propertyList()->Item(d.key)->setValue(d.value);
+            photo->propertyList()->Item(QStringLiteral("写真ファイル名"))->setValue(key + QStringLiteral(".JPG"));
+            if (n % 100 == 0)
+                photo->propertyList()->Item(QStringLiteral("工種"))->setValue(QStringLiteral("①道路土工"));
+            photo->setFolderKey(QStringLiteral("施工状況写真\\道路土工"));
+            QFile file(photoFolder + key + QStringLiteral(".JPG"));
+            file.open(QIODevice::WriteOnly);
+        }
+        CheckEnvironment env;
+        env.programFolder = QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR);
+        env.dataFolder = dataFolder;
+        check = std::make_unique<DataCheck>(env, CheckHooks{});
+        check->setAlbum(&album);
+        check->setIsAllAlbum(true);
+        check->Prepare();
+    }
+};
+
+void BM_PhotoChecks(benchmark::State& state)
+{
+    static Fixture fixture;
+    int findings = 0;
+    for (auto _ : state) {
+        fixture.check->results().clear();
+        fixture.check->CheckPhoto();
+        findings = fixture.check->results().count();
+    }
+    state.counters["photos"] = kPhotos;
+    state.counters["findings"] = findings;
+}
+BENCHMARK(BM_PhotoChecks)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,88 @@
+#include "check/CheckResults.h"
+
+#include "album/Property.h"
+#include "common/StringFunctions.h"
+#include "platform/TextCodec.h"
+
+CheckResults::CheckResults(QObject* parent) : QObject(parent) {}
+
+const QStringList& CheckResults::Headers()
+{
+    static const QStringList headers = {
+        QStringLiteral("対象"), QStringLiteral("写真タイトル"), QStringLiteral("ファイル名"), QStringLiteral("項目名"),
+        QStringLiteral("列"),   QStringLiteral("行"),           QStringLiteral("エラー内容"),
+    };
+    return headers;
+}
+
+void CheckResults::clear()
+{
+    m_rows.clear();
+    emit cleared();
+}
+
+void CheckResults::append(CheckResultRow row)
+{
+    m_rows.append(std::move(row));
+    emit rowAdded(count());
+}
+
+void CheckResults::PutError(int checkType, const Property& property, const QString& photoFileName,
+                            const QString& photoTitle, const QString& message)
+{
+    Q_UNUSED(checkType) // only photo rows are written here
+    CheckResultRow row;
+    row.cells = {kPhotoRowKind, photoTitle, photoFileName, property.Caption(), QString(), QString(), message};
+    row.rowKey = property.key();
+    append(std::move(row));
+}
+
+void CheckResults::PutError2(const QString& checkType, const QString& photoFileName, const QString& photoTitle,
+                             const QString& itemName, const QString& message)
+{
+    Q_UNUSED(checkType)
+    CheckResultRow row;
+    row.cells = {kPhotoRowKind, photoTitle, photoFileName, itemName, QString(), QString(), message};
+    row.rowKey = itemName;
+    append(std::move(row));
+}
+
+void CheckResults::FillCheckSpr(const QString& documentName, const QString& second, const QString& itemName,
+                                int ordinal, int kind, const QString& message)
+{
+    CheckResultRow row;
+    row.cells = {documentName, second, itemName, QString::number(ordinal), QString::number(kind), message, QString()};
+    append(std::move(row));
+}
+
+QString CsvField(const QString& text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\r'))
+        && !text.contains(QLatin1Char('\n')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString CheckResultsCsv(const QString& albumName, const CheckResults& results)
+{
+    QStringList lines;
+    lines << QStringLiteral("データチェック結果") << CsvField(albumName);
+    QStringList header;
+    for (const QString& h : CheckResults::Headers())
+        header << CsvField(header.isEmpty() ? TrimSpaces(h) : h);
+    lines << header.join(QLatin1Char(','));
+    for (const CheckResultRow& row : results.rows()) {
+        QStringList fields;
+        for (const QString& cell : row.cells)
+            fields << CsvField(TrimSpaces(cell));
+        lines << fields.join(QLatin1Char(','));
+    }
+    return platform::joinCrLf(lines);
+}
+
+bool Spr2CSV(const QString& path, const QString& albumName, const CheckResults& results, QString* errorText)
+{
+    return platform::writeFileAtomic(path, platform::toCp932(CheckResultsCsv(albumName, results)), errorText);
+}

@@ -1,0 +1,85 @@
+#include "check/DataCheckEntry.h"
+
+#include "album/AlbumDatabasePhotos.h"
+#include "check/frm_Check.h"
+
+namespace {
+
+QPointer<frm_Check>& openWindow()
+{
+    static QPointer<frm_Check> window;
+    return window;
+}
+
+// The open window, or a new prepared one (nullptr when its preparation failed).
+frm_Check* loadWindow(CheckHooks hooks, QWidget* parent)
+{
+    if (frm_Check* open = openWindow()) {
+        if (!open->check().isRunning())
+            open->check().setHooks(DataCheckEntry::WithAlbumDefaults(std::move(hooks)));
+        return open;
+    }
+    auto* window = new frm_Check(CheckEnvironment::current(), DataCheckEntry::WithAlbumDefaults(std::move(hooks)),
+                                 DataCheckEntry::MakeCheckRules(), parent);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (!window->load()) {
+        delete window;
+        return nullptr;
+    }
+    openWindow() = window;
+    return window;
+}
+
+} // namespace
+
+namespace DataCheckEntry {
+
+std::unique_ptr<CheckRuleSet> MakeCheckRules()
+{
+    return std::make_unique<StandInCheckRules>();
+}
+
+CheckHooks WithAlbumDefaults(CheckHooks hooks)
+{
+    if (!hooks.savePhoto)
+        hooks.savePhoto = [](const Photo& photo) { return UpdatePhotoData(photo); };
+    return hooks;
+}
+
+frm_Check* OpenCheckWindow()
+{
+    return openWindow();
+}
+
+frm_Check* Command_ToolCheck(Album* album, const QString& folderKey, CheckHooks hooks, QWidget* parent)
+{
+    frm_Check* window = loadWindow(std::move(hooks), parent);
+    if (!window)
+        return nullptr;
+    if (!window->check().isRunning()) {
+        window->setIsAllAlbum(true);
+        window->setFolderKey(folderKey);
+        window->setAlbum(album);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+ExportCheck RunCheckForExport(Album* album, bool allAlbum, bool deliveryOnly, CheckHooks hooks, QWidget* parent)
+{
+    ExportCheck out;
+    frm_Check* window = loadWindow(std::move(hooks), parent);
+    if (!window || window->check().isRunning())
+        return out;
+    window->setIsAllAlbum(allAlbum);
+    window->setIsCheckXML(deliveryOnly);
+    window->setFolderKey(QString());
+    window->setAlbum(album);
+    out.window = window;
+    out.result = window->runCheck();
+    return out;
+}
+
+} // namespace DataCheckEntry

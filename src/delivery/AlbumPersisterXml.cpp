@@ -1,0 +1,161 @@
+#include "delivery/AlbumPersisterXml.h"
+
+#include "album/Album.h"
+#include "common/AppState.h"
+#include "common/Errors.h"
+#include "common/FileFunctions.h"
+#include "common/MessageSeam.h"
+#include "common/XmlHelpers.h"
+#include "delivery/DeliveryExportState.h"
+#include "delivery/DeliveryIndexWriters.h"
+#include "delivery/DeliverySettings.h"
+#include "delivery/DeliveryStandards.h"
+#include "delivery/PhotoXmlBuilders.h"
+#include "delivery/PhotoXmlTextWriters.h"
+
+#include <QDir>
+
+namespace {
+
+using WriterFunction = bool (*)(Album&, const QString&, bool, DeliverySettings&, DeliveryExportState&,
+                                const DeliveryWriterOptions&, const DeliveryStatusCallback&);
+
+WriterFunction writerFunction(PhotoXmlWriter writer)
+{
+    switch (writer) {
+    case PhotoXmlWriter::CreatePXml: return &CreatePXml;
+    case PhotoXmlWriter::CreatePXml2: return &CreatePXml2;
+    case PhotoXmlWriter::CreatePXml3: return &CreatePXml3;
+    case PhotoXmlWriter::CreatePXml4: return &CreatePXml4;
+    case PhotoXmlWriter::CreatePXml5: return &CreatePXml5;
+    case PhotoXmlWriter::CreatePXml6: return &CreatePXml6;
+    case PhotoXmlWriter::None: break;
+    }
+    return nullptr;
+}
+
+// Whether the folder holds a sub-folder "Photo" in any letter case.
+bool hasPhotoFolder(const QString& folder)
+{
+    const QStringList entries = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString& e : entries)
+        if (e.compare(QLatin1String("Photo"), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+AlbumPersisterXml::AlbumPersisterXml(DeliveryExportState& state, DeliveryWriterOptions options,
+                                     DeliveryStatusCallback status, DeliveryIndexWriters* indexWriters)
+    : m_state(state), m_options(options), m_status(std::move(status)), m_indexWriters(indexWriters)
+{
+}
+
+QString AlbumPersisterXml::getConnectionString() const
+{
+    return m_state.DeliveryTargetFolder();
+}
+
+void AlbumPersisterXml::setConnectionString(const QString& connection)
+{
+    m_state.setDeliveryBaseFolder(connection);
+}
+
+bool AlbumPersisterXml::openAlbum(Album& album)
+{
+    Q_UNUSED(album);
+    return false;
+}
+
+bool AlbumPersisterXml::InitSave(Album& album)
+{
+    Q_UNUSED(album);
+    return false;
+}
+
+bool AlbumPersisterXml::SavePro(Album& album, qint16 saveType)
+{
+    Q_UNUSED(album);
+    Q_UNUSED(saveType);
+    return false;
+}
+
+bool AlbumPersisterXml::saveAlbum(Album& album)
+{
+    try {
+        m_state.resetDisks();
+        Glob().NohinEncoding.clear(); // the writers read it again from the album's template
+        if (hasPhotoFolder(m_state.DeliveryBaseFolder())) {
+            MsgBox(QStringLiteral("作成先にPhotoフォルダが存在します。\r別のフォルダを指定してください。"),
+                   MB::OKOnly | MB::Critical, QStringLiteral("XML作成エラー"));
+            return false;
+        }
+        const QString diskFolder = m_state.GetDiskFolder(QString(), QString(), 0);
+        const QString base = GetBaseYoryoName(album.TemplateName());
+
+        DeliverySettings settings;
+        if (m_state.PhotoStandardFile().isEmpty()) {
+            GetMakeImageSettingOR(base, settings);
+        } else {
+            TransmittalSettings transmittal;
+            GetMakeImageSetting(m_state.PhotoStandardFile(), settings, transmittal, m_state);
+        }
+
+        bool result = false;
+        const DeliveryStandard* standard = FindDeliveryStandard(base);
+        if (const WriterFunction writer = standard ? writerFunction(standard->writer) : nullptr)
+            result = writer(album, diskFolder, m_isAllAlbum, settings, m_state, m_options, m_status);
+
+        writeIndexFiles(settings);
+        return result;
+    } catch (const std::exception& e) {
+        const AppError* appError = dynamic_cast<const AppError*>(&e);
+        MsgBox(QStringLiteral("XML作成エラー [AlbumPersister_saveAlbum] (")
+                   + (appError ? appError->description() : QString::fromStdString(e.what())) + QLatin1Char(')'),
+               MB::OKOnly | MB::Exclamation);
+        return false;
+    }
+}
+
+void AlbumPersisterXml::writeIndexFiles(DeliverySettings& settings)
+{
+    const QString works = m_state.WorkStandardFile();
+    if (works.isEmpty())
+        return;
+    const QString path = NativePath(YoryoFolder() + QLatin1Char('/') + works);
+    if (!FileExists(path))
+        return;
+    const XmlNode root = LoadXML(path);
+    if (!root)
+        return;
+    const XmlNode index = root.firstChildElement(QStringLiteral("Nohin"));
+    const XmlNode transmittalTemplate = root.firstChildElement(QStringLiteral("Nohin_JS"));
+    TransmittalSettings transmittal;
+    GetMakeImageSetting(works, settings, transmittal, m_state);
+    if (!m_indexWriters)
+        return;
+    const XmlNode indexData = Glob().IndexDataDoc;
+    for (qint32 disk = 1; disk <= m_state.CurrentDiskNo(); ++disk) {
+        const DeliveryIndexJob indexJob{settings, transmittal, index, indexData, disk, m_state};
+        const DeliveryIndexJob sendJob{settings, transmittal, transmittalTemplate, indexData, disk, m_state};
+        const QString& frame = settings.UseFrame;
+        if (frame == QLatin1String("Type0A")) {
+            m_indexWriters->MakeIndexXml0A(indexJob);
+            if (transmittalTemplate)
+                m_indexWriters->MakeSendXml0A(sendJob);
+        } else if (frame == QLatin1String("Type0B") || frame == QLatin1String("Type0C")
+                   || frame == QLatin1String("Type0D")) {
+            if (frame == QLatin1String("Type0B"))
+                m_indexWriters->MakeIndexXml0B(indexJob);
+            else if (frame == QLatin1String("Type0C"))
+                m_indexWriters->MakeIndexXml0C(indexJob);
+            else
+                m_indexWriters->MakeIndexXml0D(indexJob);
+            if (transmittalTemplate)
+                m_indexWriters->MakeSendXml(sendJob);
+        } else {
+            m_indexWriters->MakeIndexXml(indexJob);
+        }
+    }
+}

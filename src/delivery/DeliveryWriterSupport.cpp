@@ -1,0 +1,85 @@
+#include "delivery/DeliveryWriterSupport.h"
+
+#include "album/Album.h"
+#include "album/AlbumDatabase.h"
+#include "album/AlbumDatabasePhotos.h"
+#include "common/Errors.h"
+#include "common/FileFunctions.h"
+#include "common/MessageSeam.h"
+#include "common/StringFunctions.h"
+#include "delivery/DeliveryAddition.h"
+#include "delivery/DeliverySettings.h"
+
+namespace delivery {
+
+QString WriterErrorText(const QString& writer, const QString& text)
+{
+    return QStringLiteral("XML作成エラー[") + writer + QStringLiteral("] (") + text + QLatin1Char(')');
+}
+
+void ShowWriterError(const QString& writer, const QString& text)
+{
+    MsgBox(WriterErrorText(writer, text), MB::OKOnly | MB::Exclamation);
+}
+
+namespace {
+QString twoDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+} // namespace
+
+QString StartStatusText(int total)
+{
+    return QStringLiteral("電子納品データ作成開始...(") + twoDigits(0) + QLatin1Char('/') + QString::number(total)
+        + QLatin1Char(')');
+}
+
+QString PhotoStatusText(int count, int total, const Photo& photo)
+{
+    const PropertyPtr item = photo.propertyList() ? photo.propertyList()->Item(kItemTitle) : nullptr;
+    const QString title = item ? item->text() : QString();
+    return QStringLiteral("電子納品データ作成中...(") + twoDigits(count) + QLatin1Char('/') + QString::number(total)
+        + QStringLiteral(") 写真タイトル:【") + title + QStringLiteral("】");
+}
+
+QList<PhotoPtr> DeliveryPhotos(Album& album, bool wholeAlbum, bool allPhotosOfScope)
+{
+    if (DbHandle& db = AlbumDatabase())
+        SortPhotoListByDB(*db, *album.photoList());
+    QList<PhotoPtr> photos;
+    for (const PhotoPtr& p : *album.photoList())
+        if (IsExportPhoto(*p, wholeAlbum, allPhotosOfScope))
+            photos << p;
+    return photos;
+}
+
+QString DeliveryShootingDate(const QString& value, const Album& album)
+{
+    if (album.Version().isEmpty() || value.size() != 8)
+        return value;
+    for (const QChar c : value)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return value;
+    return value.left(4) + QLatin1Char('-') + value.mid(4, 2) + QLatin1Char('-') + value.mid(6, 2);
+}
+
+void CopyDtdAndStyleSheet(const QString& folder, const QString& dtdSource, const QString& dtdName,
+                          const QString& styleSheet, bool withStyleSheet)
+{
+    const QString dtdTarget = folder + QLatin1Char('/') + GetFileName(dtdName).toUpper();
+    if (dtdName.isEmpty() || !FileExists(dtdSource)
+        || !CopyFileSilent(nullptr, dtdSource, dtdTarget, CopyDurability::Cached))
+        throw AppError(kErrFileNotFound,
+                       QStringLiteral("DTDファイルをコピーできません。(") + dtdSource + QLatin1Char(')'));
+    if (!withStyleSheet || styleSheet.isEmpty())
+        return;
+    const QString xslSource = NativePath(DtdFilesFolder() + QLatin1Char('/') + styleSheet);
+    if (FileExists(xslSource)
+        && !CopyFileSilent(nullptr, xslSource, folder + QLatin1Char('/') + GetFileName(styleSheet).toUpper(),
+                           CopyDurability::Cached))
+        throw AppError(kErrPathAccess,
+                       QStringLiteral("スタイルシートをコピーできません。(") + xslSource + QLatin1Char(')'));
+}
+
+} // namespace delivery

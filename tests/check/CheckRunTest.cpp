@@ -1,0 +1,537 @@
+// The run of a data check: the preparation, the scope of the photo checks, the index check's place, the stop, the
+// status a run reports, the results file, and the check window over it.
+#include "CheckFixture.h"
+
+#include "attributes/CellGrid.h"
+#include "check/DataCheckEntry.h"
+#include "check/frm_Check.h"
+#include "common/AppState.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+using checkfixture::CheckFixture;
+
+const QString kRequired = QStringLiteral("必須項目です");
+
+// Rules that record where the run calls them.
+class RecordingRules : public StandInCheckRules {
+public:
+    explicit RecordingRules(QStringList* calls) : m_calls(calls) {}
+    bool CheckIndexData(DataCheck& check) override
+    {
+        *m_calls << QStringLiteral("index");
+        check.results().FillCheckSpr(QStringLiteral("工事管理"), QString(), QStringLiteral("工事名称"), 3, 4,
+                                     QStringLiteral("必須項目です"));
+        return true;
+    }
+
+private:
+    QStringList* m_calls;
+};
+
+// Photos whose "工種" is required and empty: every photo checked gives one row.
+class CheckRunFixture : public CheckFixture {
+protected:
+    void SetUp() override
+    {
+        CheckFixture::SetUp();
+        QList<checkfixture::Item> items = checkfixture::standardPhotoItems();
+        items[3].essential = true; // 工種
+        writeTemplate(items);
+        makeAlbum();
+    }
+    // The file names of the photos that gave a row.
+    QStringList checkedPhotos() const
+    {
+        QStringList out;
+        for (const CheckResultRow& row : check->results().rows())
+            if (row.isPhotoRow())
+                out << row.cell(3);
+        return out;
+    }
+};
+
+// ---- Scope -------------------------------------------------------------------------------------------------------
+
+struct ScopeCase {
+    bool allAlbum;
+    bool checkXml;
+    bool selected;
+    QString delivery; // "する", "しない", or "" for a photo without the item
+    bool checked;
+};
+
+class ScopeTest : public CheckRunFixture, public ::testing::WithParamInterface<ScopeCase> {};
+
+TEST_P(ScopeTest, DecidesWhichPhotosAreChecked)
+{
+    const ScopeCase& c = GetParam();
+    const PhotoPtr photo = addPhoto(QStringLiteral("P0000001"), QStringLiteral("A"));
+    photo->setIsSelected(c.selected);
+    if (c.delivery.isEmpty())
+        photo->propertyList()->Remove(QStringLiteral("電子納品対象"));
+    else
+        photo->propertyList()->Item(QStringLiteral("電子納品対象"))->setValue(c.delivery);
+    makeCheck();
+    check->setIsAllAlbum(c.allAlbum);
+    check->setIsCheckXML(c.checkXml);
+    EXPECT_EQ(check->IsCheckTarget(*photo), c.checked);
+    const CheckRunResult result = check->CheckAction();
+    EXPECT_EQ(result.status, CheckRunStatus::Completed);
+    EXPECT_EQ(result.findings, c.checked ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, ScopeTest,
+                         ::testing::Values(ScopeCase{true, true, false, QStringLiteral("する"), true},
+                                           ScopeCase{true, true, false, QStringLiteral("しない"), false},
+                                           ScopeCase{true, true, false, QString(), true},
+                                           ScopeCase{true, false, false, QStringLiteral("しない"),
+                                                     false}, // whole album: only delivery photos
+                                           ScopeCase{false, true, true, QStringLiteral("しない"), false},
+                                           ScopeCase{false, true, true, QStringLiteral("する"), true},
+                                           ScopeCase{false, true, false, QStringLiteral("する"), false},
+                                           ScopeCase{false, false, true, QStringLiteral("しない"), true},
+                                           ScopeCase{false, false, false, QStringLiteral("する"), false}));
+
+TEST_F(CheckRunFixture, IsAllAlbumAlsoSetsTheDeliveryScope)
+{
+    DataCheck& c = makeCheck();
+    c.setIsAllAlbum(false);
+    c.setIsCheckXML(false);
+    c.setIsAllAlbum(true);
+    EXPECT_TRUE(c.IsCheckXML());
+}
+
+TEST_F(CheckRunFixture, AFolderIsCheckedWithItsSubFoldersOnly)
+{
+    addPhoto(QStringLiteral("P0000001"), QStringLiteral("A\\B"));
+    addPhoto(QStringLiteral("P0000002"), QStringLiteral("A\\B\\C"));
+    addPhoto(QStringLiteral("P0000003"), QStringLiteral("A\\BC"));
+    addPhoto(QStringLiteral("P0000004"), QStringLiteral("X\\A\\B"));
+    addPhoto(QStringLiteral("P0000005"), QStringLiteral("A"));
+    addPhoto(QStringLiteral("P0000006"), QStringLiteral("未整理箱"));
+    makeCheck();
+    check->setFolderKey(QStringLiteral("A\\B"));
+    check->CheckAction();
+    EXPECT_EQ(checkedPhotos(), (QStringList{QStringLiteral("P0000001.JPG"), QStringLiteral("P0000002.JPG")}));
+
+    check->setFolderKey(QString());
+    check->CheckAction();
+    EXPECT_EQ(checkedPhotos().size(), 6); // the unsorted box too
+}
+
+TEST_F(CheckRunFixture, TheProgressNamesEachPhotoChecked)
+{
+    addPhoto(QStringLiteral("P0000001"), QStringLiteral("A"));
+    addPhoto(QStringLiteral("P0000002"), QStringLiteral("B"));
+    makeCheck();
+    check->setFolderKey(QStringLiteral("A"));
+    statusTexts.clear();
+    check->CheckAction();
+    EXPECT_EQ(statusTexts,
+              (QStringList{QStringLiteral("写真チェック開始...(00/1)"),
+                           QStringLiteral("写真チェック中...(01/1) 写真タイトル:【題P0000001】"), QString()}));
+}
+
+TEST_F(CheckRunFixture, AnExistingPhotoFileIsNoFinding)
+{
+    addPhoto(QStringLiteral("P0000001"), QStringLiteral("A"), {{QStringLiteral("工種"), QStringLiteral("土工")}});
+    addPhoto(QStringLiteral("P0000002"), QStringLiteral("A"), {{QStringLiteral("工種"), QStringLiteral("土工")}},
+             false);
+    makeCheck();
+    check->CheckAction();
+    EXPECT_EQ(rowMessages(), QStringList{QStringLiteral("写真ファイルが存在しません")});
+    EXPECT_EQ(check->results().row(1).cell(3), QStringLiteral("P0000002.JPG"));
+}
+
+// ---- The run ---------------------------------------------------------------------------------------------------
+
+TEST_F(CheckRunFixture, TheIndexDataAreCheckedFirstWheneverAWorksStandardIsNamed)
+{
+    workStandard = QStringLiteral("YORYO_KOJI_TEST.xml");
+    addPhoto(QStringLiteral("P0000001"), QStringLiteral("A"));
+    QStringList calls;
+    makeCheck(std::make_unique<RecordingRules>(&calls));
+    EXPECT_TRUE(check->options().indexData);
+    EXPECT_EQ(check->indexCaption(), QStringLiteral("工事管理"));
+    // Unticking the box has no effect.
+    check->options().indexData = false;
+    check->CheckAction();
+    EXPECT_TRUE(check->options().indexData);
+    EXPECT_EQ(calls, QStringList{QStringLiteral("index")});
+    ASSERT_EQ(check->results().count(), 2);
+    EXPECT_FALSE(check->results().row(1).isPhotoRow());
+    EXPECT_EQ(check->results().row(1).cell(4), QStringLiteral("3"));
+    EXPECT_EQ(check->results().row(2).cell(7), kRequired);
+}
+
+TEST_F(CheckRunFixture, WithoutWorksStandardOnlyThePhotosAreChecked)
+{
+    addPhoto(QStringLiteral("P0000001"), QStringLiteral("A"));
+    QStringList calls;
+    makeCheck(std::make_unique<RecordingRules>(&calls));
+    check->options().indexData = true;
+    check->CheckAction();
+    EXPECT_FALSE(check->options().indexData);
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(check->results().count(), 1);
+}
+
+TEST_F(CheckRunFixture, PixelBoundsThatAreNoNumbersStopTheRunWithoutEndMessage)
+{
+    addPhoto(QStringLiteral("P0000001"), QStringLiteral("A"));
+    makeCheck();
+    check->options().pixel = true;
+    check->options().pixelLower = QStringLiteral("abc");
+    const CheckRunResult result = check->CheckAction();
+    EXPECT_EQ(result.status, CheckRunStatus::SettingsRefused);
+    EXPECT_FALSE(check->intCheckFlg());
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_EQ(
+        seam.messages()[0].text,
+        QStringLiteral("画素数チェックの範囲が正しく設定できていません。設定を見直して再度チェックをしてください。"));
+    EXPECT_EQ(seam.messages()[0].title, QStringLiteral("確認"));
+    EXPECT_EQ(result.findings, 0);
+
+    seam.clear();
+    check->options().pixelLower = QStringLiteral("0");
+    check->options().pixelUpper = QStringLiteral(" 120 ");
+    EXPECT_EQ(check->CheckAction().status, CheckRunStatus::Completed);
+}
+
+TEST_F(CheckRunFixture, AStopEndsTheRunAndRefusesOutputUntilTheNextRun)
+{
+    for (int i = 1; i <= 5; ++i)
+        addPhoto(QStringLiteral("P000000%1").arg(i), QStringLiteral("A"));
+    makeCheck();
+    onStatus = [this](const QString& text) {
+        if (text.startsWith(QStringLiteral("写真チェック中...(02/")))
+            check->requestStop();
+    };
+    const CheckRunResult result = check->CheckAction();
+    EXPECT_EQ(result.status, CheckRunStatus::Stopped);
+    EXPECT_EQ(result.findings, 2); // the findings so far stay
+    EXPECT_FALSE(check->intCheckFlg());
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("納品データチェックを中止しました。")});
+    EXPECT_EQ(seam.messages()[0].title, QStringLiteral("電子納品データチェック"));
+    EXPECT_EQ(check->outputRefusal(QStringLiteral("印刷")),
+              QStringLiteral("チェックを実行していません。チェックをしてから印刷をして下さい。"));
+
+    onStatus = {};
+    seam.clear();
+    const CheckRunResult again = check->CheckAction();
+    EXPECT_EQ(again.status, CheckRunStatus::Completed);
+    EXPECT_EQ(again.findings, 5);
+    EXPECT_TRUE(check->intCheckFlg());
+    EXPECT_TRUE(check->outputRefusal(QStringLiteral("印刷")).isEmpty());
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("納品データチェックが終了しました。")});
+}
+
+TEST_F(CheckRunFixture, AnUnpreparedCheckDoesNotRun)
+{
+    QFile::remove(dataFolder + QStringLiteral("/IniFiles/SConvert.ini"));
+    check = std::make_unique<DataCheck>(environment(), hooks());
+    check->setAlbum(album.get());
+    EXPECT_FALSE(check->Prepare());
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("環境設定ﾌｧｲﾙ(SConvert.ini)がありません")});
+    EXPECT_EQ(check->CheckAction().status, CheckRunStatus::NotPrepared);
+}
+
+TEST_F(CheckRunFixture, AFaultyProhibitCodeFileStopsThePreparation)
+{
+    writeTables(QStringLiteral("8740,XYZ,壊れた行\r\n"), checkfixture::kFixtureCharTypes);
+    check = std::make_unique<DataCheck>(environment(), hooks());
+    check->setAlbum(album.get());
+    EXPECT_FALSE(check->Prepare());
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_TRUE(seam.messages()[0].text.endsWith(QStringLiteral(" 13 (frm_Check Load )")));
+}
+
+struct DefinitionCase {
+    const char* name;
+    QString workStandard;
+    bool loaded;
+    bool message;
+};
+
+class WorksDefinitionTest : public CheckRunFixture, public ::testing::WithParamInterface<DefinitionCase> {};
+
+TEST_P(WorksDefinitionTest, IsTakenFromYoryoOnly)
+{
+    testsupport::writeCp932(programFolder + QStringLiteral("/Yoryo/W.xml"),
+                            QStringLiteral("<Def><Tab/><ListSetting Kind=\"1\"/></Def>"));
+    testsupport::writeCp932(programFolder + QStringLiteral("/W.xml"), QStringLiteral("<Other/>"));
+    workStandard = GetParam().workStandard;
+    check = std::make_unique<DataCheck>(environment(), hooks());
+    check->setAlbum(album.get());
+    ASSERT_TRUE(check->Prepare());
+    EXPECT_EQ(bool(check->state().CheckDefDoc), GetParam().loaded);
+    EXPECT_EQ(bool(check->state().CheckListSetting), GetParam().loaded);
+    if (GetParam().loaded)
+        EXPECT_EQ(check->state().CheckListSetting.attribute(QStringLiteral("Kind")), QStringLiteral("1"));
+    EXPECT_EQ(seam.messages().size(), GetParam().message ? 1 : 0);
+    EXPECT_TRUE(check->options().indexData);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, WorksDefinitionTest,
+                         ::testing::Values(DefinitionCase{"Shipped", QStringLiteral("W.xml"), true, false},
+                                           DefinitionCase{"NotShipped", QStringLiteral("None.xml"), false, false},
+                                           DefinitionCase{"OutsideYoryo", QStringLiteral("../W.xml"), false, true}),
+                         [](const ::testing::TestParamInfo<DefinitionCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(CheckRunFixture, TheTemplatesPixelBoundIsTheDefaultLowerBound)
+{
+    writeTemplate(checkfixture::standardPhotoItems(), QStringLiteral("\t<Check><Pixel Value=\"100\"/></Check>\r\n"));
+    makeAlbum();
+    makeCheck();
+    EXPECT_EQ(check->options().pixelLower, QStringLiteral("100"));
+    EXPECT_EQ(check->state().TemplateCheckNode.name(), QStringLiteral("Check"));
+}
+
+// ---- The results file --------------------------------------------------------------------------------------------
+
+// Splits CSV text by the quoting rules of RFC 4180.
+QList<QStringList> parseCsv(const QString& text)
+{
+    QList<QStringList> records;
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+                field += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            fields << field;
+            field.clear();
+        } else if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
+            fields << field;
+            records << fields;
+            fields.clear();
+            field.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    return records;
+}
+
+TEST(CheckResultsCsv, AMessageWithCommaQuoteAndLineBreakComesBackWhole)
+{
+    testsupport::CleanState clean;
+    CheckResults results;
+    const QString message =
+        QStringLiteral("[写真の撮影日]と、管理項目「撮影年月日」が違います。\r\n(2020/1/1, 12:00) \"x\"");
+    results.PutError2(QStringLiteral("2"), QStringLiteral("P0000001.JPG"), QStringLiteral(" 題 "),
+                      QStringLiteral("Exifチェック"), message);
+    results.FillCheckSpr(QStringLiteral("工事管理"), QString(), QStringLiteral("工事名称"), 7, 4,
+                         QStringLiteral("必須項目です"));
+    const QString path = clean.dir() + QStringLiteral("/out.csv");
+    QString error;
+    ASSERT_TRUE(Spr2CSV(path, QStringLiteral("アルバム,1"), results, &error)) << error.toStdString();
+    const QList<QStringList> records = parseCsv(platform::fromCp932(testsupport::readFile(path)));
+    ASSERT_EQ(records.size(), 5);
+    EXPECT_EQ(records[0], QStringList{QStringLiteral("データチェック結果")});
+    EXPECT_EQ(records[1], QStringList{QStringLiteral("アルバム,1")});
+    EXPECT_EQ(records[2], CheckResults::Headers());
+    EXPECT_EQ(records[3],
+              (QStringList{kPhotoRowKind, QStringLiteral("題"), QStringLiteral("P0000001.JPG"),
+                           QStringLiteral("Exifチェック"), QString(), QString(), message}));
+    EXPECT_EQ(records[4],
+              (QStringList{QStringLiteral("工事管理"), QString(), QStringLiteral("工事名称"), QStringLiteral("7"),
+                           QStringLiteral("4"), QStringLiteral("必須項目です"), QString()}));
+}
+
+TEST(CheckResultsCsv, AFileThatCannotBeWrittenKeepsTheOldOne)
+{
+    testsupport::CleanState clean;
+    CheckResults results;
+    results.PutError2(QStringLiteral("2"), QStringLiteral("P.JPG"), QString(), QStringLiteral("画素数"),
+                      QString(5000, QChar(u'x')));
+    const QString path = clean.dir() + QStringLiteral("/out.csv");
+    testsupport::writeFile(path, "old");
+    QString error;
+    testsupport::withFileSizeLimit(1000, [&] { EXPECT_FALSE(Spr2CSV(path, QString(), results, &error)); });
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(testsupport::readFile(path), QByteArray("old"));
+}
+
+// ---- The window ----------------------------------------------------------------------------------------------
+
+class CheckWindowTest : public CheckRunFixture {
+protected:
+    frm_Check& openWindow()
+    {
+        window = std::make_unique<frm_Check>(environment(), hooks());
+        window->setAlbum(album.get());
+        window->setIsAllAlbum(true);
+        EXPECT_TRUE(window->load());
+        return *window;
+    }
+    void TearDown() override
+    {
+        window.reset();
+        CheckRunFixture::TearDown();
+    }
+    std::unique_ptr<frm_Check> window;
+};
+
+TEST_F(CheckWindowTest, WithoutWorksStandardTheIndexBoxIsHidden)
+{
+    openWindow();
+    window->show();
+    EXPECT_FALSE(window->chkXML[0]->isVisible());
+    EXPECT_FALSE(window->chkXML[0]->isChecked());
+    EXPECT_TRUE(window->chkXML[1]->isChecked());
+    // The photo-file tests are not offered until they exist; print waits for its handler.
+    EXPECT_FALSE(window->chkPixel->isEnabled());
+    EXPECT_FALSE(window->cmd_Print->isEnabled());
+}
+
+TEST_F(CheckWindowTest, WithAWorksStandardTheIndexBoxIsTickedAgainAtEveryRun)
+{
+    workStandard = QStringLiteral("YORYO_KOJI_TEST.xml");
+    openWindow();
+    window->show();
+    EXPECT_TRUE(window->chkXML[0]->isVisible());
+    EXPECT_EQ(window->chkXML[0]->text(), QStringLiteral("工事管理"));
+    window->chkXML[0]->setChecked(false);
+    window->cmd_Check_Click();
+    EXPECT_TRUE(window->chkXML[0]->isChecked());
+}
+
+TEST_F(CheckWindowTest, ARunWithoutFindingsLeavesNoRowAndMarksTheCaption)
+{
+    addPhoto(QStringLiteral("P0000001"), QStringLiteral("A"), {{QStringLiteral("工種"), QStringLiteral("土工")}});
+    openWindow();
+    const CheckRunResult result = window->cmd_Check_Click();
+    EXPECT_EQ(result.status, CheckRunStatus::Completed);
+    EXPECT_EQ(result.findings, 0);
+    EXPECT_EQ(window->spr_Check->MaxRows(), 0);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("納品データチェック") + frm_Check::EndedSuffix());
+    EXPECT_EQ(window->cmd_Check->text(), QStringLiteral("チェック開始"));
+    // A second run does not add the suffix twice.
+    window->cmd_Check_Click();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("納品データチェック") + frm_Check::EndedSuffix());
+}
+
+TEST_F(CheckWindowTest, TheGridShowsEveryFindingAndADoubleClickJumpsToThePhoto)
+{
+    addPhoto(QStringLiteral("P0000001"), QStringLiteral("A"));
+    addPhoto(QStringLiteral("P0000002"), QStringLiteral("A"), {{QStringLiteral("工種"), QStringLiteral("a①")}});
+    openWindow();
+    window->cmd_Check_Click();
+    ASSERT_EQ(window->spr_Check->MaxRows(), 2);
+    EXPECT_EQ(window->spr_Check->text(7, 1), kRequired);
+    EXPECT_EQ(window->spr_Check->text(3, 2), QStringLiteral("P0000002.JPG"));
+    EXPECT_EQ(window->spr_Check->text(4, 2), QStringLiteral("工種"));
+    EXPECT_FALSE(window->spr_Check->cells()->isWritable(7, 2));
+    window->spr_Check_DblClick(3, 2);
+    window->spr_Check_DblClick(0, 2); // the row header: nothing
+    EXPECT_EQ(jumps, QStringList{QStringLiteral("P0000002|工種")});
+}
+
+TEST_F(CheckWindowTest, OutputAndPrintRefuseUntilARunHasEnded)
+{
+    openWindow();
+    int printed = 0;
+    window->setPrintHandler([&](frm_Check&) { ++printed; });
+    EXPECT_TRUE(window->cmd_Print->isEnabled());
+    window->cmd_OutFile_Click();
+    window->cmd_Print_Click();
+    EXPECT_EQ(
+        seam.texts(),
+        (QStringList{QStringLiteral("チェックを実行していません。チェックをしてからファイル書き出しをして下さい。"),
+                     QStringLiteral("チェックを実行していません。チェックをしてから印刷をして下さい。")}));
+    EXPECT_EQ(printed, 0);
+    EXPECT_TRUE(seam.fileDialogs().isEmpty());
+
+    window->cmd_Check_Click();
+    seam.clear();
+    const QString path = state.dir() + QStringLiteral("/結果");
+    seam.answerSave(path);
+    window->cmd_OutFile_Click();
+    EXPECT_TRUE(QFile::exists(path + QStringLiteral(".csv")));
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("チェック結果表を出力しました。")});
+    ASSERT_EQ(seam.fileDialogs().size(), 1);
+    EXPECT_EQ(seam.fileDialogs()[0].title, QStringLiteral("チェック結果表　ファイル出力"));
+    window->cmd_Print_Click();
+    EXPECT_EQ(printed, 1);
+}
+
+TEST_F(CheckWindowTest, TheReplacementBoxSwitchesReplacement)
+{
+    openWindow();
+    EXPECT_FALSE(window->check().state().AutoReplaceEnabled);
+    window->chkReplace->setChecked(true);
+    EXPECT_TRUE(window->check().state().AutoReplaceEnabled);
+}
+
+TEST_F(CheckWindowTest, TheFolderKeyIsShownOnlyForAFolder)
+{
+    openWindow();
+    window->show();
+    EXPECT_FALSE(window->txtkey->isVisible());
+    window->setFolderKey(QStringLiteral("A\\B"));
+    EXPECT_TRUE(window->txtkey->isVisible());
+    EXPECT_FALSE(window->txtkey->isEnabled());
+    EXPECT_EQ(window->check().folderKey(), QStringLiteral("A\\B"));
+}
+
+TEST_F(CheckWindowTest, TheExportDialogRunsTheWindowWithoutShowingIt)
+{
+    Glob().AppFolder = programFolder;
+    Glob().DataFolder = dataFolder;
+    const PhotoPtr selected = addPhoto(QStringLiteral("P0000001"), QStringLiteral("A"));
+    selected->setIsSelected(true);
+    addPhoto(QStringLiteral("P0000002"), QStringLiteral("A"));
+    DataCheckEntry::ExportCheck run = DataCheckEntry::RunCheckForExport(album.get(), false, true, hooks());
+    ASSERT_TRUE(run.window);
+    EXPECT_FALSE(run.window->isVisible());
+    EXPECT_EQ(run.result.status, CheckRunStatus::Completed);
+    EXPECT_EQ(run.result.findings, 1); // the selected photo only
+    EXPECT_EQ(DataCheckEntry::OpenCheckWindow(), run.window.data());
+    run.window->close(); // deletes it
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(run.window.isNull());
+    EXPECT_EQ(DataCheckEntry::OpenCheckWindow(), nullptr);
+}
+
+TEST_F(CheckWindowTest, ToolCheckOpensOneWindowForTheFolder)
+{
+    Glob().AppFolder = programFolder;
+    Glob().DataFolder = dataFolder;
+    frm_Check* first = DataCheckEntry::Command_ToolCheck(album.get(), QStringLiteral("A\\B"), hooks());
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->txtkey->text(), QStringLiteral("A\\B"));
+    EXPECT_TRUE(first->check().IsAllAlbum());
+    EXPECT_EQ(DataCheckEntry::Command_ToolCheck(album.get(), QString(), hooks()), first);
+    EXPECT_FALSE(first->txtkey->isVisible());
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(DataCheckEntry::OpenCheckWindow(), nullptr);
+
+    QFile::remove(dataFolder + QStringLiteral("/IniFiles/SConvert.ini"));
+    EXPECT_EQ(DataCheckEntry::Command_ToolCheck(album.get(), QString(), hooks()), nullptr);
+}
+
+} // namespace

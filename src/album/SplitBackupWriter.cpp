@@ -116,33 +116,11 @@ FieldValuePairs rowPairs(const TableRows& table, const QStringList& row,
     return pairs;
 }
 
-// A plain copy in large blocks into a medium that is being built, keeping the source's modification time. No file is
-// flushed on its own: the medium as a whole is put in place when complete (and a removable medium is flushed before
-// the user is asked to change it).
+// A copy into a medium that is being built. No file is forced to the disk on its own: the medium as a whole is put
+// in place when complete (and a removable medium is flushed before the user is asked to change it).
 bool copyIntoMedium(const QString& source, const QString& target)
 {
-    static thread_local QByteArray buffer(1 << 20, Qt::Uninitialized);
-    QFile in(source);
-    QFile out(target);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return false;
-    while (true) {
-        const qint64 n = in.read(buffer.data(), buffer.size());
-        if (n < 0 || (n > 0 && out.write(buffer.constData(), n) != n)) {
-            out.close();
-            out.remove();
-            return false;
-        }
-        if (n == 0)
-            break;
-    }
-    out.setFileTime(QFileInfo(in).lastModified(), QFileDevice::FileModificationTime);
-    if (!out.flush() || out.error() != QFileDevice::NoError) {
-        out.close();
-        out.remove();
-        return false;
-    }
-    return true;
+    return CopyFileSilent(nullptr, source, target, CopyDurability::Cached);
 }
 
 // Writes what the file system still holds of a medium to the device (a removable medium is about to be taken out).

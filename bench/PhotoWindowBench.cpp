@@ -25,8 +25,9 @@ QString cameraJpeg(const QString& path, int seed)
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            line[x] = qRgb(qBound(0, 60 + x * 150 / 4000 + noise(rng), 255), qBound(0, 90 + y * 120 / 3000 + noise(rng), 255),
-                           qBound(0, 130 + ((x ^ y) & 31) + noise(rng), 255));
+            line[x] =
+                qRgb(qBound(0, 60 + x * 150 / 4000 + noise(rng), 255), qBound(0, 90 + y * 120 / 3000 + noise(rng), 255),
+                     qBound(0, 130 + ((x ^ y) & 31) + noise(rng), 255));
     }
     if (!image.save(path, "JPEG", 92))
         throw std::runtime_error("fixture");
@@ -40,8 +41,8 @@ void BM_ShowTwelveMegapixelPhoto(benchmark::State& state)
     platform::SettingsStore::setBaseFolder(root.filePath(QStringLiteral("settings")));
     const QString photos[] = {cameraJpeg(root.filePath(QStringLiteral("P0000001.JPG")), 1),
                               cameraJpeg(root.filePath(QStringLiteral("P0000002.JPG")), 2)};
-    platform::SettingsStore(QStringLiteral("za16")).write(QStringLiteral("system"), kPhotoWindowPlacementValue,
-                                                          QStringLiteral("100,100,640,480"));
+    platform::SettingsStore(QStringLiteral("za16"))
+        .write(QStringLiteral("system"), kPhotoWindowPlacementValue, QStringLiteral("100,100,640,480"));
     int n = 0;
     for (auto _ : state) {
         if (!ShowPhotoWindow(photos[n++ % 2], QString(), QStringLiteral("写真"))) {

@@ -19,8 +19,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <unistd.h>
 #include <random>
+#include <unistd.h>
 
 namespace {
 
@@ -70,10 +70,13 @@ struct Fixture {
         const QByteArray stamp = noise(kStampBytes, 2);
         const QByteArray drawing = noise(kDrawingBytes, 3);
         SqlTransaction tx(*db);
-        db->execute(QStringLiteral("INSERT INTO FOLDERT (FolderNo,FolderMei,FolderType,ParentNo,POrder) VALUES (1,'未整理箱','Temp',-1,1)"));
+        db->execute(QStringLiteral(
+            "INSERT INTO FOLDERT (FolderNo,FolderMei,FolderType,ParentNo,POrder) VALUES (1,'未整理箱','Temp',-1,1)"));
         for (int folder = 2; folder <= 50; ++folder)
-            db->execute(QStringLiteral("INSERT INTO FOLDERT (FolderNo,FolderMei,FolderType,ParentNo,POrder) VALUES (?,?,'User',-1,?)"),
-                        {folder, QStringLiteral("フォルダ%1").arg(folder), folder});
+            db->execute(
+                QStringLiteral(
+                    "INSERT INTO FOLDERT (FolderNo,FolderMei,FolderType,ParentNo,POrder) VALUES (?,?,'User',-1,?)"),
+                {folder, QStringLiteral("フォルダ%1").arg(folder), folder});
         int drawingNo = 0;
         for (int n = 1; n <= kPhotos; ++n) {
             const QString key = QStringLiteral("P%1").arg(n, 7, 10, QLatin1Char('0'));
@@ -87,7 +90,9 @@ struct Fixture {
                 columns += QStringLiteral(",PCol%1").arg(c);
                 marks += QStringLiteral(",?");
             }
-            db->execute(QStringLiteral("INSERT INTO PHOTOT (") + columns + QStringLiteral(") VALUES (") + marks + QLatin1Char(')'), values);
+            db->execute(QStringLiteral("INSERT INTO PHOTOT (") + columns + QStringLiteral(") VALUES (") + marks
+                            + QLatin1Char(')'),
+                        values);
             write(filesFolder + QStringLiteral("Photo/") + key + QStringLiteral(".JPG"), photo);
             write(filesFolder + QStringLiteral("Stamp/") + key + QStringLiteral(".BMP"), stamp);
             files << filesFolder + QStringLiteral("Photo/") + key + QStringLiteral(".JPG")
@@ -95,8 +100,10 @@ struct Fixture {
             bytes += kPhotoBytes + kStampBytes;
             if (n % 5 == 0) {
                 const QString name = QStringLiteral("D%1.JPG").arg(++drawingNo, 7, 10, QLatin1Char('0'));
-                db->execute(QStringLiteral("INSERT INTO DRAFTT (DraftNo,PhotoNo,DraftFileName,DCol1,DCol2) VALUES (?,?,?,'JPG',?)"),
-                            {drawingNo, n, name, name});
+                db->execute(
+                    QStringLiteral(
+                        "INSERT INTO DRAFTT (DraftNo,PhotoNo,DraftFileName,DCol1,DCol2) VALUES (?,?,?,'JPG',?)"),
+                    {drawingNo, n, name, name});
                 write(filesFolder + QStringLiteral("Draft/") + name, drawing);
                 files << filesFolder + QStringLiteral("Draft/") + name;
                 bytes += kDrawingBytes;

@@ -38,7 +38,8 @@ bool refuseWhenTooLarge(const QString& albumPath, const QString& target)
 {
     if (GetAlbumSize(albumPath) < GetDriveFreeSpace(target))
         return false;
-    MsgBox(QStringLiteral("アルバムサイズがコピー先の容量を超えています。") + QLatin1Char('\r') + QStringLiteral("処理を中断します。"),
+    MsgBox(QStringLiteral("アルバムサイズがコピー先の容量を超えています。") + QLatin1Char('\r')
+               + QStringLiteral("処理を中断します。"),
            MB::OKOnly | MB::Information, kStopTitle);
     return true;
 }
@@ -79,18 +80,12 @@ BackupEnd runSplit(SplitBackupWriter& writer, ProgressSink* progress)
         result = writer.run();
     }
     switch (result.status) {
-    case SplitBackupResult::Status::Done:
-        showDone();
-        return BackupEnd::Done;
+    case SplitBackupResult::Status::Done: showDone(); return BackupEnd::Done;
     case SplitBackupResult::Status::NothingToWrite:
         MsgBox(QStringLiteral("バックアップする写真がありません。"), MB::OKOnly | MB::Information, kStopTitle);
         return BackupEnd::Declined;
-    case SplitBackupResult::Status::Cancelled:
-        showCancelled();
-        return BackupEnd::Cancelled;
-    case SplitBackupResult::Status::Failed:
-        showStepFailure(result.failure);
-        return BackupEnd::Failed;
+    case SplitBackupResult::Status::Cancelled: showCancelled(); return BackupEnd::Cancelled;
+    case SplitBackupResult::Status::Failed: showStepFailure(result.failure); return BackupEnd::Failed;
     }
     return BackupEnd::Failed;
 }
@@ -115,8 +110,8 @@ BackupEnd BackupAlbumToFolder(const BackupSource& source, const QString& folder,
         return BackupEnd::Declined;
     }
     if (FileExists(targetAlbum)) {
-        const MsgResult answer = MsgBox(QStringLiteral("指定したフォルダにアルバムが既に存在します。") + QLatin1Char('\r')
-                                            + QStringLiteral("バックアップを継続しますか?"),
+        const MsgResult answer = MsgBox(QStringLiteral("指定したフォルダにアルバムが既に存在します。")
+                                            + QLatin1Char('\r') + QStringLiteral("バックアップを継続しますか?"),
                                         MB::YesNo | MB::Question, QStringLiteral("バックアップ処理の継続"));
         if (answer != MsgResult::Yes) {
             MsgBox(QStringLiteral("処理を中断します。"), MB::OKOnly | MB::Information, kStopTitle);
@@ -159,8 +154,7 @@ BackupEnd SplitBackupToFolder(const BackupSource& source, const QString& folder,
     return runSplit(writer, progress);
 }
 
-BackupEnd SplitBackupToMedia(const BackupSource& source, const QString& drive, double capacity,
-                             ProgressSink* progress)
+BackupEnd SplitBackupToMedia(const BackupSource& source, const QString& drive, double capacity, ProgressSink* progress)
 {
     const QString target = Path_No_En(drive);
     const double splitSize = SplitSizeOf(capacity);

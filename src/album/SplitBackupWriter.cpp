@@ -142,10 +142,7 @@ bool flushMedium(const QString& folder)
 // A medium while it is being written.
 class Medium {
 public:
-    Medium(int number, const QString& place)
-        : m_number(number), m_place(place)
-    {
-    }
+    Medium(int number, const QString& place) : m_number(number), m_place(place) {}
     ~Medium()
     {
         if (!m_staging.isEmpty())
@@ -350,9 +347,9 @@ public:
         for (int i = 0; i < total; ++i) {
             const QStringList& row = photos.rows[i];
             if (m_progress)
-                m_progress->step(QStringLiteral("アルバムを分割コピー中･･･ ") + QString::number(i + 1) + QLatin1Char('/')
-                                     + QString::number(total) + QStringLiteral("\r\n") + QString::number(m)
-                                     + QStringLiteral("枚目を処理中"),
+                m_progress->step(QStringLiteral("アルバムを分割コピー中･･･ ") + QString::number(i + 1)
+                                     + QLatin1Char('/') + QString::number(total) + QStringLiteral("\r\n")
+                                     + QString::number(m) + QStringLiteral("枚目を処理中"),
                                  i);
 
             // MediumForPhoto: the photo file and its thumbnail must be there; the size counts both and the drawings
@@ -360,11 +357,14 @@ public:
             const QString photoName = row[fileColumn];
             const QString photoFile = photoFiles.find(photoName);
             if (photoName.isEmpty() || photoFile.isEmpty())
-                return failed(failureText(QStringLiteral("写真ファイル[") + photoName + QStringLiteral("]がありません。")));
-            const QString stampName = StampFileNameForKey(CutExtension(photoName).isEmpty() ? photoName : CutExtension(photoName));
+                return failed(
+                    failureText(QStringLiteral("写真ファイル[") + photoName + QStringLiteral("]がありません。")));
+            const QString stampName =
+                StampFileNameForKey(CutExtension(photoName).isEmpty() ? photoName : CutExtension(photoName));
             const QString stampFile = stampFiles.find(stampName);
             if (stampFile.isEmpty())
-                return failed(failureText(QStringLiteral("サムネイルファイル[") + stampName + QStringLiteral("]がありません。")));
+                return failed(
+                    failureText(QStringLiteral("サムネイルファイル[") + stampName + QStringLiteral("]がありません。")));
             const qint64 sourcePhotoNo = row[photoNoColumn].toLongLong();
             const QList<int> drawingRows = drawingsOf.value(sourcePhotoNo);
             qint64 size = QFileInfo(photoFile).size() + QFileInfo(stampFile).size();
@@ -390,7 +390,8 @@ public:
                 used += size;
             }
             if (!medium->prepared()) {
-                if (const QString f = medium->prepare(m_filesFolderName, m_name + kAlbumDatabaseExtension); !f.isEmpty())
+                if (const QString f = medium->prepare(m_filesFolderName, m_name + kAlbumDatabaseExtension);
+                    !f.isEmpty())
                     return failed(f);
             }
 
@@ -399,10 +400,12 @@ public:
             const QString photoExtension = dottedExtension(photoName);
             const QString newPhotoName = newBase + photoExtension;
             if (!copyIntoMedium(photoFile, medium->files() + QStringLiteral("/Photo/") + newPhotoName))
-                return failed(failureText(QLatin1Char('[') + photoName + QStringLiteral("]のコピーができませんでした。")));
+                return failed(
+                    failureText(QLatin1Char('[') + photoName + QStringLiteral("]のコピーができませんでした。")));
             const QString newStampName = StampFileNameForKey(newBase);
             if (!copyIntoMedium(stampFile, medium->files() + QStringLiteral("/Stamp/") + newStampName))
-                return failed(failureText(QLatin1Char('[') + stampName + QStringLiteral("]のコピーができませんでした。")));
+                return failed(
+                    failureText(QLatin1Char('[') + stampName + QStringLiteral("]のコピーができませんでした。")));
 
             // CopyPhotoRowToMedium: the row with the medium's number, and its file name wherever a column holds it.
             const QString oldPFormName = QStringLiteral("P") + sevenDigits(sourcePhotoNo) + photoExtension;
@@ -420,21 +423,24 @@ public:
                 const QString draftName = drow[draftFileColumn].trimmed();
                 const QString draftExtension = dottedExtension(draftName);
                 const QString newDraftName = QStringLiteral("D") + sevenDigits(j) + draftExtension;
-                const QString oldDFormName = QStringLiteral("D") + sevenDigits(drow[draftNoColumn].toLongLong()) + draftExtension;
+                const QString oldDFormName =
+                    QStringLiteral("D") + sevenDigits(drow[draftNoColumn].toLongLong()) + draftExtension;
                 // A drawing whose file is missing in the album keeps its row, as in the album.
                 if (const QString file = draftFiles.find(draftName); !file.isEmpty()) {
                     if (!copyIntoMedium(file, medium->files() + QStringLiteral("/Draft/") + newDraftName))
-                        return failed(failureText(QLatin1Char('[') + draftName + QStringLiteral("]のコピーができませんでした。")));
+                        return failed(failureText(QLatin1Char('[') + draftName
+                                                  + QStringLiteral("]のコピーができませんでした。")));
                 }
-                medium->drawingRows << rowPairs(drawings, drow, [&](int column, const QString& text) -> std::optional<QString> {
-                    if (column == draftNoColumn)
-                        return QString::number(j);
-                    if (column == draftPhotoColumn)
-                        return QString::number(k);
-                    if (!draftName.isEmpty() && (text == drow[draftFileColumn] || text == oldDFormName))
-                        return newDraftName;
-                    return std::nullopt;
-                });
+                medium->drawingRows << rowPairs(
+                    drawings, drow, [&](int column, const QString& text) -> std::optional<QString> {
+                        if (column == draftNoColumn)
+                            return QString::number(j);
+                        if (column == draftPhotoColumn)
+                            return QString::number(k);
+                        if (!draftName.isEmpty() && (text == drow[draftFileColumn] || text == oldDFormName))
+                            return newDraftName;
+                        return std::nullopt;
+                    });
                 ++j;
             }
 
@@ -472,7 +478,8 @@ private:
                                            {QStringLiteral("DRAFTT"), QStringLiteral("DRAFTT2"), &medium.drawingRows},
                                            {QStringLiteral("FOLDERT"), QStringLiteral("FOLDERT2"), &m_folderRows}});
         if (!error.isEmpty())
-            return failureText(QLatin1Char('[') + mediumName + QStringLiteral("]のデータベースに書き込めませんでした。") + error);
+            return failureText(QLatin1Char('[') + mediumName + QStringLiteral("]のデータベースに書き込めませんでした。")
+                               + error);
         const QString albumCopy = medium.staging() + QLatin1Char('/') + QFileInfo(m_albumFile).fileName();
         if (!copyIntoMedium(m_albumFile, albumCopy))
             return failureText(QStringLiteral("[アルバムファイル]のコピーができませんでした。"));
@@ -489,9 +496,10 @@ private:
     bool admitRemovable(int m) const
     {
         while (QFileInfo::exists(mediumPlace(m))) {
-            const MsgResult r = MsgBox(QStringLiteral("指定したメディアにはすでにバックアップデータが存在します。") + QLatin1Char('\r')
-                                           + QStringLiteral("バックアップデータの作成されていないメディアを入れてください。"),
-                                       MB::OKCancel | MB::Critical, QStringLiteral("バックアップエラー"));
+            const MsgResult r =
+                MsgBox(QStringLiteral("指定したメディアにはすでにバックアップデータが存在します。") + QLatin1Char('\r')
+                           + QStringLiteral("バックアップデータの作成されていないメディアを入れてください。"),
+                       MB::OKCancel | MB::Critical, QStringLiteral("バックアップエラー"));
             if (r != MsgResult::Ok)
                 return false;
         }

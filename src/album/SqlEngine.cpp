@@ -542,8 +542,7 @@ void SqlDatabase::attachTable(const QString& path, const QByteArray& key, const 
     attachTables(path, key, {{sourceTable, localName}});
 }
 
-void SqlDatabase::attachTables(const QString& path, const QByteArray& key,
-                               const QList<QPair<QString, QString>>& tables)
+void SqlDatabase::attachTables(const QString& path, const QByteArray& key, const QList<QPair<QString, QString>>& tables)
 {
     for (const auto& [sourceTable, localName] : tables) {
         if (m_links.contains(localName.toUpper()) || hasTable(localName))

@@ -22,8 +22,8 @@
 #include "ui/PhotoWindow.h"
 #include "ui/Yoryo.h"
 #include "ui/frm_Basic.h"
-#include "ui/frm_Revision.h"
 #include "ui/frm_Progress.h"
+#include "ui/frm_Revision.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,15 +8,9 @@ BackupControls BackupControlsFor(BackupWay way, MediaPlacement placement)
 {
     BackupControls c;
     switch (way) {
-    case BackupWay::Whole:
-        c.folderChooserShown = true;
-        return c;
-    case BackupWay::ByMedium:
-        c.mediaListEnabled = true;
-        break;
-    case BackupWay::BySize:
-        c.sizeEnabled = true;
-        break;
+    case BackupWay::Whole: c.folderChooserShown = true; return c;
+    case BackupWay::ByMedium: c.mediaListEnabled = true; break;
+    case BackupWay::BySize: c.sizeEnabled = true; break;
     }
     c.placementEnabled = true;
     c.folderChooserShown = placement == MediaPlacement::AllInFolder;

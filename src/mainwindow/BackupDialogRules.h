@@ -14,8 +14,9 @@ enum class BackupWay {
 
 // Where the media of a split go (opt_BackUp).
 enum class MediaPlacement {
-    OneAfterAnother = 0, // "メディアごとにバックアップデータを作成": one medium after the other at the chosen mount point
-    AllInFolder = 1,     // "指定したフォルダに一括で作成": numbered folders of the chosen folder
+    OneAfterAnother =
+        0, // "メディアごとにバックアップデータを作成": one medium after the other at the chosen mount point
+    AllInFolder = 1, // "指定したフォルダに一括で作成": numbered folders of the chosen folder
 };
 
 // The state of the controls for a way and a placement.

@@ -61,8 +61,8 @@ QRadioButton* option(QButtonGroup* group, QWidget* parent, const QString& text, 
 } // namespace
 
 frm_Backup::frm_Backup(OpenAlbumProbe openAlbum, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
-    , m_openAlbum(std::move(openAlbum))
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_openAlbum(std::move(openAlbum))
 {
     setObjectName(QStringLiteral("frm_Backup"));
     setWindowTitle(QStringLiteral("アルバム　バックアップ"));
@@ -102,8 +102,10 @@ frm_Backup::frm_Backup(OpenAlbumProbe openAlbum, QWidget* parent)
     auto* wayGrid = new QGridLayout(fra_BackUp1);
     opt_BackWay = new QButtonGroup(this);
     wayGrid->addWidget(option(opt_BackWay, fra_BackUp1, QStringLiteral("　一括"), int(BackupWay::Whole)), 0, 0);
-    wayGrid->addWidget(option(opt_BackWay, fra_BackUp1, QStringLiteral("　メディア容量で分割"), int(BackupWay::ByMedium)), 1, 0);
-    wayGrid->addWidget(option(opt_BackWay, fra_BackUp1, QStringLiteral("　指定容量で分割"), int(BackupWay::BySize)), 2, 0);
+    wayGrid->addWidget(
+        option(opt_BackWay, fra_BackUp1, QStringLiteral("　メディア容量で分割"), int(BackupWay::ByMedium)), 1, 0);
+    wayGrid->addWidget(option(opt_BackWay, fra_BackUp1, QStringLiteral("　指定容量で分割"), int(BackupWay::BySize)), 2,
+                       0);
     cboMedia = new QComboBox(fra_BackUp1);
     txt_DSize = new QLineEdit(fra_BackUp1);
     auto* sizeRow = new QHBoxLayout;
@@ -116,8 +118,10 @@ frm_Backup::frm_Backup(OpenAlbumProbe openAlbum, QWidget* parent)
     fra_BackUp2 = new QGroupBox(this);
     auto* placementBox = new QVBoxLayout(fra_BackUp2);
     opt_BackUp = new QButtonGroup(this);
-    placementBox->addWidget(option(opt_BackUp, fra_BackUp2, QStringLiteral("指定したフォルダに一括で作成"), int(MediaPlacement::AllInFolder)));
-    placementBox->addWidget(option(opt_BackUp, fra_BackUp2, QStringLiteral("メディアごとにバックアップデータを作成"), int(MediaPlacement::OneAfterAnother)));
+    placementBox->addWidget(option(opt_BackUp, fra_BackUp2, QStringLiteral("指定したフォルダに一括で作成"),
+                                   int(MediaPlacement::AllInFolder)));
+    placementBox->addWidget(option(opt_BackUp, fra_BackUp2, QStringLiteral("メディアごとにバックアップデータを作成"),
+                                   int(MediaPlacement::OneAfterAnother)));
     layout->addWidget(fra_BackUp2);
 
     auto* buttons = new QHBoxLayout;
@@ -225,17 +229,20 @@ void frm_Backup::showDriveSpace()
 
 void frm_Backup::chooseAlbum()
 {
-    const QString chosen = ShowOpenDialog(QFileInfo(lbl_Org->text()).absolutePath(), QStringLiteral("アルバムファイルの選択"),
-                                          QStringLiteral("アルバムファイル(*.qma;*.qmb)|*.qma;*.qmb"), 0);
+    const QString chosen =
+        ShowOpenDialog(QFileInfo(lbl_Org->text()).absolutePath(), QStringLiteral("アルバムファイルの選択"),
+                       QStringLiteral("アルバムファイル(*.qma;*.qmb)|*.qma;*.qmb"), 0);
     if (chosen.isEmpty())
         return;
-    const QString file = chosen.section(QLatin1Char('\t'), 0, 0) + QLatin1Char('/') + chosen.section(QLatin1Char('\t'), 1, 1);
+    const QString file =
+        chosen.section(QLatin1Char('\t'), 0, 0) + QLatin1Char('/') + chosen.section(QLatin1Char('\t'), 1, 1);
     if (AlbumFilesFolderExists(file)) {
         cmb_Backup->setEnabled(true);
         lbl_AlbumSize->setText(SetlblCaption(1, double(GetAlbumSize(file))));
         lbl_Org->setText(file);
     } else {
-        MsgBox(QStringLiteral("アルバムの写真ファイルを格納したフォルダが") + QLatin1Char('\r') + QStringLiteral("所定の場所にありません。"),
+        MsgBox(QStringLiteral("アルバムの写真ファイルを格納したフォルダが") + QLatin1Char('\r')
+                   + QStringLiteral("所定の場所にありません。"),
                MB::OKOnly | MB::Critical, QStringLiteral("エラー"));
         cmb_Backup->setEnabled(false);
     }
@@ -295,11 +302,12 @@ void frm_Backup::runBackup()
     try {
         backUp();
     } catch (const AppError& e) {
-        MsgBox(QStringLiteral("アルバムのバックアップに失敗しました。") + e.description() + QLatin1Char('\r') + QStringLiteral("エラー箇所: 0"),
+        MsgBox(QStringLiteral("アルバムのバックアップに失敗しました。") + e.description() + QLatin1Char('\r')
+                   + QStringLiteral("エラー箇所: 0"),
                MB::OKOnly | MB::Critical, QStringLiteral("バックアップ失敗"));
     } catch (const std::exception& e) {
-        MsgBox(QStringLiteral("アルバムのバックアップに失敗しました。") + QString::fromLocal8Bit(e.what()) + QLatin1Char('\r')
-                   + QStringLiteral("エラー箇所: 0"),
+        MsgBox(QStringLiteral("アルバムのバックアップに失敗しました。") + QString::fromLocal8Bit(e.what())
+                   + QLatin1Char('\r') + QStringLiteral("エラー箇所: 0"),
                MB::OKOnly | MB::Critical, QStringLiteral("バックアップ失敗"));
     }
 }
@@ -307,7 +315,8 @@ void frm_Backup::runBackup()
 void frm_Backup::backUp()
 {
     if (lbl_Org->text().trimmed().isEmpty()) {
-        MsgBox(QStringLiteral("バックアップするアルバムが指定されていません。") + QLatin1Char('\r') + QStringLiteral("処理を中断します。"),
+        MsgBox(QStringLiteral("バックアップするアルバムが指定されていません。") + QLatin1Char('\r')
+                   + QStringLiteral("処理を中断します。"),
                MB::OKOnly | MB::Information, kStopTitle);
         return;
     }
@@ -333,7 +342,8 @@ void frm_Backup::backUp()
     case BackupWay::BySize: {
         const std::optional<double> bytes = SplitCapacityFromText(txt_DSize->text());
         if (!bytes) {
-            MsgBox(QStringLiteral("分割容量の設定が不正です。") + QLatin1Char('\r') + QStringLiteral("5以上の整数値を入力してください。"),
+            MsgBox(QStringLiteral("分割容量の設定が不正です。") + QLatin1Char('\r')
+                       + QStringLiteral("5以上の整数値を入力してください。"),
                    MB::OKOnly);
             return;
         }

@@ -136,9 +136,9 @@ QImage DecodeImageToFit(const QString& path, const QSize& box)
 }
 
 PhotoViewer::PhotoViewer(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , m_view(new QLabel(this))
-    , m_redecode(new QTimer(this))
+    : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_view(new QLabel(this)),
+      m_redecode(new QTimer(this))
 {
     setObjectName(QStringLiteral("PhotoViewer"));
     auto* layout = new QVBoxLayout(this);
@@ -163,7 +163,9 @@ bool PhotoViewer::setDesign(const QString& design)
     m_title = m_design.imageTitle();
     m_imagePath = m_design.imagePath();
     // A caption holds no line breaks: its lines are joined by a blank.
-    setWindowTitle(QString(m_title).replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    setWindowTitle(QString(m_title)
+                       .replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+                       .replace(QLatin1Char('\n'), QLatin1Char(' ')));
     m_view->setToolTip(image->value(QStringLiteral("ToolTip")));
     const QRect placement = m_design.placement();
     if (placement.isValid())

@@ -21,8 +21,8 @@ class QTimer;
 // A design text read into its panels.
 struct ViewerDesign {
     struct Panel {
-        QString kind;                       // "親フォーム", "イメージ", "リッチテキスト"
-        QString section;                    // "基本デザイン" for the window's own panel, else ""
+        QString kind;                            // "親フォーム", "イメージ", "リッチテキスト"
+        QString section;                         // "基本デザイン" for the window's own panel, else ""
         QList<QPair<QString, QString>> settings; // in the order written
         // The value of a setting (the name compared without regard to case); "" when absent.
         QString value(const QString& name) const;

@@ -23,8 +23,8 @@ std::function<bool(const QUrl&)>& linkOpener()
 
 QString AboutTitle(const QString& applicationTitle, int major, int minor, int revision)
 {
-    return applicationTitle + QStringLiteral(" Ver ") + QString::number(major) + QLatin1Char('.') + QString::number(minor)
-        + QLatin1Char('.') + QString::number(revision);
+    return applicationTitle + QStringLiteral(" Ver ") + QString::number(major) + QLatin1Char('.')
+        + QString::number(minor) + QLatin1Char('.') + QString::number(revision);
 }
 
 QStringList AboutStandardNames(const QString& statusFile, const QString& envFolder)

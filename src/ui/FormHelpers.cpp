@@ -11,11 +11,11 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QButtonGroup>
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>

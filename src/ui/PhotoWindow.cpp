@@ -11,8 +11,9 @@
 
 namespace {
 
-const QStringList kShownTypes = {QStringLiteral("bmp"), QStringLiteral("tiff"), QStringLiteral("jpeg"), QStringLiteral("jpg"),
-                                 QStringLiteral("ico"), QStringLiteral("gif"),  QStringLiteral("png")};
+const QStringList kShownTypes = {QStringLiteral("bmp"), QStringLiteral("tiff"), QStringLiteral("jpeg"),
+                                 QStringLiteral("jpg"), QStringLiteral("ico"),  QStringLiteral("gif"),
+                                 QStringLiteral("png")};
 
 // Where the window stands the first time.
 const QRect kFirstPlacement(100, 100, 480, 400);
@@ -82,17 +83,20 @@ QString PhotoWindowDesign(const QString& photoPath, const QString& itemText, con
     if (!itemText.isEmpty())
         caption += QLatin1Char('(') + itemText + QLatin1Char(')');
 
-    QString d = QStringLiteral("親フォーム[パネルタブ]") + tab + QStringLiteral("[パネルタブ]") + QStringLiteral("基本デザイン[セクションタブ]")
-        + tab
-        + QStringLiteral("[セクションタブ]title=※写真窓<<画像クリックで拡大表示>>;FullRowSelect= True;ControlBox=true;FormBorderStyle=4;top=")
+    QString d = QStringLiteral("親フォーム[パネルタブ]") + tab + QStringLiteral("[パネルタブ]")
+        + QStringLiteral("基本デザイン[セクションタブ]") + tab
+        + QStringLiteral("[セクションタブ]title=※写真窓<<画像クリックで拡大表示>>;FullRowSelect= "
+                         "True;ControlBox=true;FormBorderStyle=4;top=")
         + QString::number(placement.top()) + QStringLiteral(";left=") + QString::number(placement.left())
         + QStringLiteral(";height=") + QString::number(placement.height()) + QStringLiteral(";width=")
         + QString::number(placement.width());
     d += QStringLiteral("[パネル改行]") + crlf + QStringLiteral("[パネル改行]");
-    d += (extension == QLatin1String("rtf") ? QStringLiteral("リッチテキスト[パネルタブ]") : QStringLiteral("イメージ[パネルタブ]")) + tab
-        + QStringLiteral("[パネルタブ]");
+    d += (extension == QLatin1String("rtf") ? QStringLiteral("リッチテキスト[パネルタブ]")
+                                            : QStringLiteral("イメージ[パネルタブ]"))
+        + tab + QStringLiteral("[パネルタブ]");
     d += QStringLiteral("title=") + caption + QStringLiteral(";filename=") + name + QLatin1Char('.') + extension
-        + QStringLiteral(";fullpath=") + folder + name + QLatin1Char('.') + extension + QStringLiteral(";lblBackColor=");
+        + QStringLiteral(";fullpath=") + folder + name + QLatin1Char('.') + extension
+        + QStringLiteral(";lblBackColor=");
     d += QStringLiteral(";width=") + QString::number(placement.width() - 15) + QStringLiteral(";Height=")
         + QString::number(placement.height() - 40) + QStringLiteral(";ToolTip=画像クリックで拡大表示");
     return d;

@@ -20,8 +20,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-Yoryo::Yoryo(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+Yoryo::Yoryo(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Yoryo"));
     setWindowTitle(QStringLiteral("Orvaneについて"));
@@ -77,7 +76,8 @@ void Yoryo::loadForm()
         bold.setBold(true);
         lblTitle->setFont(bold);
         lstYoryo->clear();
-        lblTitle->setText(AboutTitle(applicationTitle(), PICTORUM_VERSION_MAJOR, PICTORUM_VERSION_MINOR, PICTORUM_VERSION_PATCH));
+        lblTitle->setText(
+            AboutTitle(applicationTitle(), PICTORUM_VERSION_MAJOR, PICTORUM_VERSION_MINOR, PICTORUM_VERSION_PATCH));
         lstYoryo->addItems(AboutStandardNames(QDir(Glob().DataFolder).filePath(QStringLiteral("Env/Ystatus.ini")),
                                               QDir(platform::programFolder()).filePath(QStringLiteral("Env"))));
         const PublisherInfo publisher = ReadPublisherInfo();

@@ -20,8 +20,7 @@
 
 #include <cmath>
 
-frm_Basic::frm_Basic(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+frm_Basic::frm_Basic(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frm_Basic"));
     setWindowTitle(QStringLiteral("環境設定"));
@@ -34,10 +33,11 @@ frm_Basic::frm_Basic(QWidget* parent)
     auto* backup = new QWidget(tabBasic);
     auto* backupLayout = new QVBoxLayout(backup);
     backupLayout->addWidget(new QLabel(QStringLiteral("【バックアップのタイミング】"), backup));
-    backupLayout->addWidget(new QLabel(QStringLiteral("アルバムを開くタイミングで自動でバックアップファイルを作成します。\n"
-                                                      "バックアップファイルは、アルバムフォルダ内の「BackUp」フォルダに保存されます。\n"
-                                                      "以下指定の世代までバックアップをとります。"),
-                                       backup));
+    backupLayout->addWidget(
+        new QLabel(QStringLiteral("アルバムを開くタイミングで自動でバックアップファイルを作成します。\n"
+                                  "バックアップファイルは、アルバムフォルダ内の「BackUp」フォルダに保存されます。\n"
+                                  "以下指定の世代までバックアップをとります。"),
+                   backup));
     auto* numberRow = new QHBoxLayout;
     numberRow->addWidget(new QLabel(QStringLiteral("バックアップ世代数："), backup));
     txtBackUp = new QLineEdit(backup);
@@ -59,11 +59,12 @@ frm_Basic::frm_Basic(QWidget* parent)
     auto* checkLayout = new QVBoxLayout(check);
     auto* frame = new QGroupBox(QStringLiteral(" 【チェック結果エラー箇所への移動方法】 "), check);
     auto* frameLayout = new QVBoxLayout(frame);
-    frameLayout->addWidget(new QLabel(QStringLiteral("チェックした結果、エラーが表示された場合ダブルクリックすることで\n"
-                                                     "該当箇所へジャンプします。\n"
-                                                     "以下の設定はジャンプの先を、「カード形式」か「表形式」のどちらかを\n"
-                                                     "選択することができます。"),
-                                      frame));
+    frameLayout->addWidget(
+        new QLabel(QStringLiteral("チェックした結果、エラーが表示された場合ダブルクリックすることで\n"
+                                  "該当箇所へジャンプします。\n"
+                                  "以下の設定はジャンプの先を、「カード形式」か「表形式」のどちらかを\n"
+                                  "選択することができます。"),
+                   frame));
     optErrCheck = new QButtonGroup(this);
     auto* card = new QRadioButton(QStringLiteral("「カード形式」で表示する"), frame);
     auto* table = new QRadioButton(QStringLiteral("「表形式」で表示する"), frame);
@@ -98,7 +99,7 @@ void frm_Basic::loadForm()
     bool ok = false;
     const double generations = g.SystemSettings[Setting::BackUpCount].trimmed().toDouble(&ok);
     txtBackUp->setText(ok && std::isfinite(generations) ? QString::number(qint64(std::nearbyint(generations)))
-                                                       : g.SystemSettings[Setting::BackUpCount]);
+                                                        : g.SystemSettings[Setting::BackUpCount]);
     SetOptionIndex(*optErrCheck, EntryFormOption(g.SystemSettings[Setting::EntryForm]));
     CenterForm(this);
 }

@@ -19,8 +19,8 @@ public:
     void checkGenerations();
 
     QTabWidget* tabBasic = nullptr;
-    QLineEdit* txtBackUp = nullptr;      // the number of generations
-    QToolButton* udBackUpUp = nullptr;   // the up-down control
+    QLineEdit* txtBackUp = nullptr;    // the number of generations
+    QToolButton* udBackUpUp = nullptr; // the up-down control
     QToolButton* udBackUpDown = nullptr;
     QButtonGroup* optErrCheck = nullptr; // 0 "「カード形式」で表示する", 1 "「表形式」で表示する"
     QPushButton* cmdOK = nullptr;        // "設定"

@@ -81,8 +81,8 @@ protected:
         createOnDisk(album, albumFile);
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(AddRootFolder(*album.folderList(), *AlbumDatabase(), QStringLiteral("基礎工"), &top));
-        sub = album.folderList()->Copy(top.get(), *album.folderList()->newFolder(QStringLiteral("配筋"), FolderType::User),
-                                       QString());
+        sub = album.folderList()->Copy(
+            top.get(), *album.folderList()->newFolder(QStringLiteral("配筋"), FolderType::User), QString());
         ASSERT_TRUE(sub);
         ASSERT_TRUE(savePro(album, albumFile));
         setDriveFreeSpaceProbe([](const QString&) { return qint64(1) << 40; });
@@ -102,19 +102,22 @@ protected:
     QString addSizedPhoto(qint64 bytes, const QList<qint64>& drawings = {}, bool board = false,
                           const FolderListPtr& folder = nullptr)
     {
-        const PhotoPtr p = addPhoto(album, folder ? folder : top, {{QStringLiteral("写真タイトル"), QStringLiteral("写真")}});
+        const PhotoPtr p =
+            addPhoto(album, folder ? folder : top, {{QStringLiteral("写真タイトル"), QStringLiteral("写真")}});
         QByteArray content = p->key().toUtf8();
         content += QByteArray(bytes - content.size(), 'p');
         testsupport::writeFile(files() + QStringLiteral("Photo/") + p->PhotoFileName(), content);
         testsupport::writeFile(files() + QStringLiteral("Stamp/") + p->StampFileName(), QByteArray(stampBytes, 's'));
         if (board)
-            testsupport::writeFile(files() + QStringLiteral("Board/") + p->StampFileName(), "board of " + p->key().toUtf8());
+            testsupport::writeFile(files() + QStringLiteral("Board/") + p->StampFileName(),
+                                   "board of " + p->key().toUtf8());
         for (qint64 size : drawings) {
             ++draftNo;
             const QString name = QStringLiteral("D%1.JPG").arg(draftNo, 7, 10, QLatin1Char('0'));
-            AlbumDatabase()->execute(QStringLiteral("INSERT INTO DRAFTT (DraftNo,PhotoNo,DraftFileName,DCol1,DCol2,DCol3,DCol4,DCol5) "
-                                                    "VALUES (?,?,?,'JPG',?,'図.jpg','図',' ')"),
-                                     {draftNo, PhotoNumberOf(p->key()), name, name});
+            AlbumDatabase()->execute(
+                QStringLiteral("INSERT INTO DRAFTT (DraftNo,PhotoNo,DraftFileName,DCol1,DCol2,DCol3,DCol4,DCol5) "
+                               "VALUES (?,?,?,'JPG',?,'図.jpg','図',' ')"),
+                {draftNo, PhotoNumberOf(p->key()), name, name});
             QByteArray d = ("drawing " + name + " of " + p->key()).toUtf8();
             d += QByteArray(size - d.size(), 'd');
             testsupport::writeFile(files() + QStringLiteral("Draft/") + name, d);
@@ -129,14 +132,19 @@ protected:
     {
         return target + QStringLiteral("/Media") + QString::number(m) + QLatin1Char('/');
     }
-    QString mediumFiles(const QString& target, int m) const { return medium(target, m) + QStringLiteral("Album.Files/"); }
+    QString mediumFiles(const QString& target, int m) const
+    {
+        return medium(target, m) + QStringLiteral("Album.Files/");
+    }
 
     // The photo files of a medium, in name order, and the key each one's content starts with.
     QStringList photoContents(const QString& target, int m) const
     {
         QStringList out;
         for (const QString& name : entries(mediumFiles(target, m) + QStringLiteral("Photo")))
-            out << name + QLatin1Char('=') + QString::fromUtf8(testsupport::readFile(mediumFiles(target, m) + QStringLiteral("Photo/") + name).left(8));
+            out << name + QLatin1Char('=')
+                    + QString::fromUtf8(
+                        testsupport::readFile(mediumFiles(target, m) + QStringLiteral("Photo/") + name).left(8));
         return out;
     }
 
@@ -167,7 +175,8 @@ protected:
         for (const QString& f : folders)
             out << f.section(QLatin1Char('|'), 0, 0);
         for (const PhotoPtr& p : opened.photoList()->items())
-            out << QStringLiteral("photo ") + p->key() + QLatin1Char(' ') + p->FolderKey() + QLatin1Char(' ') + p->PhotoFileName();
+            out << QStringLiteral("photo ") + p->key() + QLatin1Char(' ') + p->FolderKey() + QLatin1Char(' ')
+                    + p->PhotoFileName();
         for (const DraftPtr& d : *opened.photoList()->draftList())
             out << QStringLiteral("draft ") + d->key() + QLatin1Char(' ') + d->DraftFileName();
         opened.CloseAlbum();
@@ -182,7 +191,8 @@ protected:
         QStringList out;
         if (!db)
             return out;
-        SqlStatement st = db->prepare(QStringLiteral("SELECT DraftNo, PhotoNo, DraftFileName, DCol2 FROM DRAFTT ORDER BY rowid"), false);
+        SqlStatement st = db->prepare(
+            QStringLiteral("SELECT DraftNo, PhotoNo, DraftFileName, DCol2 FROM DRAFTT ORDER BY rowid"), false);
         while (st.next())
             out << QStringList{st.text(0), st.text(1), st.text(2), st.text(3)}.join(QLatin1Char('|'));
         return out;
@@ -222,9 +232,10 @@ TEST_F(FolderBackupTest, AnAlbumThatFitsGoesToTheFirstMediumNumberedFromOne)
     EXPECT_EQ(GetRecordCount(*AlbumDatabase(), QStringLiteral("PHOTOT")), 2);
 
     EXPECT_EQ(openMedium(target, 1),
-              (QStringList{QStringLiteral("folder 工事管理情報"), QStringLiteral("folder 未整理箱"), QStringLiteral("folder 基礎工"),
-                           QStringLiteral("folder 基礎工\\配筋"),
-                           QStringLiteral("photo P0000001 基礎工 P0000001.JPG"), QStringLiteral("photo P0000002 基礎工 P0000002.JPG")}));
+              (QStringList{QStringLiteral("folder 工事管理情報"), QStringLiteral("folder 未整理箱"),
+                           QStringLiteral("folder 基礎工"), QStringLiteral("folder 基礎工\\配筋"),
+                           QStringLiteral("photo P0000001 基礎工 P0000001.JPG"),
+                           QStringLiteral("photo P0000002 基礎工 P0000002.JPG")}));
 }
 
 // With a split size just above two photos, photo 3 starts medium 2 and counts its own bytes there: photo 4 fits
@@ -238,7 +249,8 @@ TEST_F(FolderBackupTest, APhotoThatNoLongerFitsStartsTheNextMediumWithItsOwnByte
 
     EXPECT_EQ(SplitBackupToFolder({albumFile}, target, capacityFor(2201)), BackupEnd::Done);
     EXPECT_EQ(seam.texts(), QStringList{kDone});
-    EXPECT_EQ(mediaOf(target), (QStringList{QStringLiteral("Media1"), QStringLiteral("Media2"), QStringLiteral("Media3")}));
+    EXPECT_EQ(mediaOf(target),
+              (QStringList{QStringLiteral("Media1"), QStringLiteral("Media2"), QStringLiteral("Media3")}));
     EXPECT_EQ(photoContents(target, 1),
               (QStringList{QStringLiteral("P0000001.JPG=P0000001"), QStringLiteral("P0000002.JPG=P0000002")}));
     EXPECT_EQ(photoContents(target, 2),
@@ -247,10 +259,14 @@ TEST_F(FolderBackupTest, APhotoThatNoLongerFitsStartsTheNextMediumWithItsOwnByte
 
     const QStringList folders = {QStringLiteral("folder 工事管理情報"), QStringLiteral("folder 未整理箱"),
                                  QStringLiteral("folder 基礎工"), QStringLiteral("folder 基礎工\\配筋")};
-    EXPECT_EQ(openMedium(target, 1), (folders + QStringList{QStringLiteral("photo P0000001 基礎工 P0000001.JPG"),
-                                                            QStringLiteral("photo P0000002 基礎工 P0000002.JPG")}));
-    EXPECT_EQ(openMedium(target, 2), (folders + QStringList{QStringLiteral("photo P0000001 基礎工 P0000001.JPG"),
-                                                            QStringLiteral("photo P0000002 基礎工 P0000002.JPG")}));
+    EXPECT_EQ(openMedium(target, 1),
+              (folders
+               + QStringList{QStringLiteral("photo P0000001 基礎工 P0000001.JPG"),
+                             QStringLiteral("photo P0000002 基礎工 P0000002.JPG")}));
+    EXPECT_EQ(openMedium(target, 2),
+              (folders
+               + QStringList{QStringLiteral("photo P0000001 基礎工 P0000001.JPG"),
+                             QStringLiteral("photo P0000002 基礎工 P0000002.JPG")}));
     EXPECT_EQ(openMedium(target, 3), (folders + QStringList{QStringLiteral("photo P0000001 基礎工 P0000001.JPG")}));
 }
 
@@ -264,7 +280,8 @@ TEST_F(FolderBackupTest, APhotoLargerThanTheSplitSizeGoesAloneOntoAnEmptyMedium)
     QDir().mkpath(target);
 
     EXPECT_EQ(SplitBackupToFolder({albumFile}, target, capacityFor(2000)), BackupEnd::Done);
-    EXPECT_EQ(mediaOf(target), (QStringList{QStringLiteral("Media1"), QStringLiteral("Media2"), QStringLiteral("Media3")}));
+    EXPECT_EQ(mediaOf(target),
+              (QStringList{QStringLiteral("Media1"), QStringLiteral("Media2"), QStringLiteral("Media3")}));
     EXPECT_EQ(photoContents(target, 1), QStringList{QStringLiteral("P0000001.JPG=P0000001")});
     EXPECT_EQ(photoContents(target, 2), QStringList{QStringLiteral("P0000001.JPG=P0000002")});
     EXPECT_EQ(photoContents(target, 3), QStringList{QStringLiteral("P0000001.JPG=P0000003")});
@@ -283,20 +300,27 @@ TEST_F(FolderBackupTest, DrawingsAndBoardImagesFollowTheirPhotoUnderTheMediumsNu
     EXPECT_EQ(SplitBackupToFolder({albumFile}, target, capacityFor(1900)), BackupEnd::Done);
     ASSERT_EQ(mediaOf(target), (QStringList{QStringLiteral("Media1"), QStringLiteral("Media2")}));
     EXPECT_EQ(mediumDrawingRows(target, 1), QStringList{QStringLiteral("1|1|D0000001.JPG|D0000001.JPG")});
-    EXPECT_EQ(mediumDrawingRows(target, 2),
-              (QStringList{QStringLiteral("1|1|D0000001.JPG|D0000001.JPG"), QStringLiteral("2|1|D0000002.JPG|D0000002.JPG"),
-                           QStringLiteral("3|2|D0000003.JPG|D0000003.JPG")}));
+    EXPECT_EQ(
+        mediumDrawingRows(target, 2),
+        (QStringList{QStringLiteral("1|1|D0000001.JPG|D0000001.JPG"), QStringLiteral("2|1|D0000002.JPG|D0000002.JPG"),
+                     QStringLiteral("3|2|D0000003.JPG|D0000003.JPG")}));
     const QString draft2 = mediumFiles(target, 2) + QStringLiteral("Draft/");
-    EXPECT_EQ(entries(draft2), (QStringList{QStringLiteral("D0000001.JPG"), QStringLiteral("D0000002.JPG"), QStringLiteral("D0000003.JPG")}));
-    EXPECT_TRUE(testsupport::readFile(draft2 + QStringLiteral("D0000001.JPG")).startsWith("drawing D0000002.JPG of P0000002"));
-    EXPECT_TRUE(testsupport::readFile(draft2 + QStringLiteral("D0000003.JPG")).startsWith("drawing D0000004.JPG of P0000003"));
-    EXPECT_EQ(testsupport::readFile(mediumFiles(target, 2) + QStringLiteral("Board/P0000001.BMP")), "board of P0000002");
+    EXPECT_EQ(
+        entries(draft2),
+        (QStringList{QStringLiteral("D0000001.JPG"), QStringLiteral("D0000002.JPG"), QStringLiteral("D0000003.JPG")}));
+    EXPECT_TRUE(
+        testsupport::readFile(draft2 + QStringLiteral("D0000001.JPG")).startsWith("drawing D0000002.JPG of P0000002"));
+    EXPECT_TRUE(
+        testsupport::readFile(draft2 + QStringLiteral("D0000003.JPG")).startsWith("drawing D0000004.JPG of P0000003"));
+    EXPECT_EQ(testsupport::readFile(mediumFiles(target, 2) + QStringLiteral("Board/P0000001.BMP")),
+              "board of P0000002");
     EXPECT_TRUE(entries(mediumFiles(target, 1) + QStringLiteral("Board")).isEmpty());
 
     EXPECT_EQ(openMedium(target, 2),
-              (QStringList{QStringLiteral("folder 工事管理情報"), QStringLiteral("folder 未整理箱"), QStringLiteral("folder 基礎工"),
-                           QStringLiteral("folder 基礎工\\配筋"),
-                           QStringLiteral("photo P0000001 基礎工 P0000001.JPG"), QStringLiteral("photo P0000002 基礎工 P0000002.JPG"),
+              (QStringList{QStringLiteral("folder 工事管理情報"), QStringLiteral("folder 未整理箱"),
+                           QStringLiteral("folder 基礎工"), QStringLiteral("folder 基礎工\\配筋"),
+                           QStringLiteral("photo P0000001 基礎工 P0000001.JPG"),
+                           QStringLiteral("photo P0000002 基礎工 P0000002.JPG"),
                            QStringLiteral("draft D0000001 D0000001.JPG"), QStringLiteral("draft D0000002 D0000002.JPG"),
                            QStringLiteral("draft D0000003 D0000003.JPG")}));
 }
@@ -305,7 +329,8 @@ TEST_F(FolderBackupTest, DrawingsAndBoardImagesFollowTheirPhotoUnderTheMediumsNu
 TEST_F(FolderBackupTest, ThumbnailsAreFoundWhateverTheirCase)
 {
     const QString key = addSizedPhoto(500);
-    QFile::rename(files() + QStringLiteral("Stamp/") + key + QStringLiteral(".BMP"), files() + QStringLiteral("Stamp/") + key + QStringLiteral(".bmp"));
+    QFile::rename(files() + QStringLiteral("Stamp/") + key + QStringLiteral(".BMP"),
+                  files() + QStringLiteral("Stamp/") + key + QStringLiteral(".bmp"));
     const QString target = state.dir() + QStringLiteral("/控え");
     QDir().mkpath(target);
     EXPECT_EQ(SplitBackupToFolder({albumFile}, target, capacityFor(1e6)), BackupEnd::Done);
@@ -333,7 +358,8 @@ TEST_F(FolderBackupTest, AFailedStepKeepsTheFinishedMediaAndLeavesNoHalfMedium)
     QDir().mkpath(target);
 
     EXPECT_EQ(SplitBackupToFolder({albumFile}, target, capacityFor(1500)), BackupEnd::Failed);
-    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("バックアップに失敗しました。(写真ファイル[P0000003.JPG]がありません。)")});
+    EXPECT_EQ(seam.texts(),
+              QStringList{QStringLiteral("バックアップに失敗しました。(写真ファイル[P0000003.JPG]がありません。)")});
     EXPECT_EQ(entries(target), QStringList{QStringLiteral("Media1")});
     EXPECT_EQ(photoContents(target, 1), QStringList{QStringLiteral("P0000001.JPG=P0000001")});
     EXPECT_TRUE(AlbumDatabase());
@@ -425,11 +451,14 @@ TEST_F(RemovableBackupTest, EachMediumIsAskedForAndWrittenInTurn)
     changer.answer(MsgResult::Ok); // next medium (after it was changed)
 
     EXPECT_EQ(SplitBackupToMedia({albumFile}, drive, capacityFor(2201)), BackupEnd::Done);
-    EXPECT_EQ(changer.texts(), (QStringList{QStringLiteral("分割バックアップを開始します。\r指定したドライブにメディアをセットしてください。"),
-                                            QStringLiteral("次のメディアを入れてください。"), kDone}));
+    EXPECT_EQ(
+        changer.texts(),
+        (QStringList{QStringLiteral("分割バックアップを開始します。\r指定したドライブにメディアをセットしてください。"),
+                     QStringLiteral("次のメディアを入れてください。"), kDone}));
     EXPECT_EQ(changer.messages()[1].title, QStringLiteral("1枚目のバックアップ完了"));
     EXPECT_EQ(entries(drive), QStringList{QStringLiteral("Media2")});
-    EXPECT_EQ(photoContents(shelf, 1), (QStringList{QStringLiteral("P0000001.JPG=P0000001"), QStringLiteral("P0000002.JPG=P0000002")}));
+    EXPECT_EQ(photoContents(shelf, 1),
+              (QStringList{QStringLiteral("P0000001.JPG=P0000001"), QStringLiteral("P0000002.JPG=P0000002")}));
     EXPECT_EQ(photoContents(drive, 2), QStringList{QStringLiteral("P0000001.JPG=P0000003")});
 }
 
@@ -487,7 +516,8 @@ TEST_F(RemovableBackupTest, TooLittleRoomAsksToChangeTheMediumOrCancels)
     changer.answer(MsgResult::Ok); // start again
     EXPECT_EQ(SplitBackupToMedia({albumFile}, drive, capacityFor(5000)), BackupEnd::Done);
     EXPECT_EQ(changer.texts().size(), 4);
-    EXPECT_EQ(changer.texts()[1], QStringLiteral("指定した分割サイズがコピー先の容量を超えています。\rメディアを再設定してください。"));
+    EXPECT_EQ(changer.texts()[1],
+              QStringLiteral("指定した分割サイズがコピー先の容量を超えています。\rメディアを再設定してください。"));
 
     changer.clear();
     room = 100;
@@ -523,8 +553,9 @@ TEST_F(FolderBackupTest, TheWholeAlbumIsCopiedIntoTheFolder)
     seam.clear();
     seam.answer(MsgResult::No);
     EXPECT_EQ(BackupAlbumToFolder({albumFile, &AlbumDatabase()}, target), BackupEnd::Declined);
-    EXPECT_EQ(seam.texts(), (QStringList{QStringLiteral("指定したフォルダにアルバムが既に存在します。\rバックアップを継続しますか?"),
-                                         QStringLiteral("処理を中断します。")}));
+    EXPECT_EQ(seam.texts(),
+              (QStringList{QStringLiteral("指定したフォルダにアルバムが既に存在します。\rバックアップを継続しますか?"),
+                           QStringLiteral("処理を中断します。")}));
 }
 
 // The album's own folder would copy the album onto itself: refused without a question.
@@ -536,7 +567,9 @@ TEST_F(FolderBackupTest, TheAlbumsOwnFolderIsRefused)
         SCOPED_TRACE(target.toStdString());
         seam.clear();
         EXPECT_EQ(BackupAlbumToFolder({albumFile, &AlbumDatabase()}, target), BackupEnd::Declined);
-        EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("バックアップ先にアルバム自身のフォルダは指定できません。\r別のフォルダを指定してください。")});
+        EXPECT_EQ(seam.texts(),
+                  QStringList{QStringLiteral(
+                      "バックアップ先にアルバム自身のフォルダは指定できません。\r別のフォルダを指定してください。")});
     }
     EXPECT_EQ(entries(files() + QStringLiteral("Photo")), QStringList{QStringLiteral("P0000001.JPG")});
 }
@@ -551,7 +584,8 @@ TEST_F(FolderBackupTest, AFailedCopyIsNamedAndNotReportedAsDone)
         return !to.endsWith(kAlbumDatabaseExtension) && CopyFileSilent(nullptr, source, to);
     });
     EXPECT_EQ(BackupAlbumToFolder({albumFile, &AlbumDatabase()}, target), BackupEnd::Failed);
-    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("バックアップに失敗しました。([DBファイル]のコピーができませんでした。)")});
+    EXPECT_EQ(seam.texts(),
+              QStringList{QStringLiteral("バックアップに失敗しました。([DBファイル]のコピーができませんでした。)")});
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/Album.qma")));
     ASSERT_TRUE(AlbumDatabase());
     EXPECT_EQ(GetRecordCount(*AlbumDatabase(), QStringLiteral("PHOTOT")), 1);
@@ -571,7 +605,9 @@ TEST_F(FolderBackupTest, ADatabaseThatCannotBeReopenedIsReportedAtOnce)
         return ok;
     });
     EXPECT_EQ(BackupAlbumToFolder({albumFile, &AlbumDatabase()}, target), BackupEnd::Failed);
-    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("バックアップに失敗しました。(アルバムのデータベースを開き直せませんでした。)")});
+    EXPECT_EQ(
+        seam.texts(),
+        QStringList{QStringLiteral("バックアップに失敗しました。(アルバムのデータベースを開き直せませんでした。)")});
     EXPECT_FALSE(AlbumDatabase());
     QFile::rename(database + QStringLiteral(".away"), database);
 }

@@ -324,7 +324,8 @@ TEST_F(AlbumDatabaseTest, SeveralTablesOfAnotherAlbumThroughOneAttachment)
     DeleteTableDef(db(), "FOLDERT2");
     EXPECT_EQ(attached(), QStringList());
 
-    EXPECT_THROW(db().attachTables(other, AlbumDatabasePassword(), {{"DRAFTT", "DRAFTT2"}, {"NOSUCHT", "X2"}}), DbError);
+    EXPECT_THROW(db().attachTables(other, AlbumDatabasePassword(), {{"DRAFTT", "DRAFTT2"}, {"NOSUCHT", "X2"}}),
+                 DbError);
     EXPECT_FALSE(db().isLink("DRAFTT2"));
     EXPECT_EQ(attached(), QStringList());
 

@@ -415,8 +415,9 @@ TEST_F(MainWindow, CommandsNotThereYetArePresentAndDisabled)
 {
     open();
     // Items of later parts of the program: present, disabled, and enabling their keys does not change that.
-    for (const char* name : {"mnuFileInportAlbum", "mnuFileExportXml", "mnuFilePrintSetting", "mnuFileBatchPrint",
-                             "mnuEditSort", "mnuImage", "mnuToolCheck", "mnuToolReceiveMail", "mnuWebSeminar", "mnuFileBoard"})
+    for (const char* name :
+         {"mnuFileInportAlbum", "mnuFileExportXml", "mnuFilePrintSetting", "mnuFileBatchPrint", "mnuEditSort",
+          "mnuImage", "mnuToolCheck", "mnuToolReceiveMail", "mnuWebSeminar", "mnuFileBoard"})
         EXPECT_FALSE(item(name)->isEnabled()) << name;
     for (const char* key : {"FileInportAlbum", "FilePropEdit", "ToolCheck", "FileExportXML", "FilePrintSetting",
                             "EditSort", "ToolExplorer", "PhotoFolderKeySettei", "JpegXMP_Inport"})

@@ -75,8 +75,10 @@ protected:
         DbHandle db;
         EXPECT_TRUE(ConnectDB(AlbumDatabasePath(file, general), db));
         if (db) {
-            db->execute(QStringLiteral("INSERT INTO FOLDERT (FolderNo,FolderMei,FolderType,ParentNo,POrder) VALUES (1,'未整理箱','Temp',-1,1)"));
-            db->execute(QStringLiteral("INSERT INTO PHOTOT (PhotoNo,FolderNo,PListNo,PhotoFileName) VALUES (1,1,1,'P0000001.JPG')"));
+            db->execute(QStringLiteral("INSERT INTO FOLDERT (FolderNo,FolderMei,FolderType,ParentNo,POrder) VALUES "
+                                       "(1,'未整理箱','Temp',-1,1)"));
+            db->execute(QStringLiteral(
+                "INSERT INTO PHOTOT (PhotoNo,FolderNo,PListNo,PhotoFileName) VALUES (1,1,1,'P0000001.JPG')"));
         }
         return file;
     }
@@ -109,8 +111,10 @@ TEST(BackupDialogRules, ControlsFollowTheWayAndThePlacement)
     for (const auto& c : cases)
         EXPECT_EQ(BackupControlsFor(c.way, c.placement), c.controls) << int(c.way) << int(c.placement);
     // A split way selects the folder placement; the whole backup keeps what was selected.
-    EXPECT_EQ(PlacementAfterChoosing(BackupWay::ByMedium, MediaPlacement::OneAfterAnother), MediaPlacement::AllInFolder);
-    EXPECT_EQ(PlacementAfterChoosing(BackupWay::Whole, MediaPlacement::OneAfterAnother), MediaPlacement::OneAfterAnother);
+    EXPECT_EQ(PlacementAfterChoosing(BackupWay::ByMedium, MediaPlacement::OneAfterAnother),
+              MediaPlacement::AllInFolder);
+    EXPECT_EQ(PlacementAfterChoosing(BackupWay::Whole, MediaPlacement::OneAfterAnother),
+              MediaPlacement::OneAfterAnother);
 }
 
 TEST(BackupDialogRules, SizeLabelsAndTypedSplitSizes)
@@ -214,7 +218,8 @@ TEST_F(BackupDialog, ChoosingAnAlbumWithoutItsFilesFolderDisablesTheBackup)
     testsupport::writeFile(lost, "<Album/>");
     seam.answerOpen({lost});
     dialog->cmb_Org->click();
-    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("アルバムの写真ファイルを格納したフォルダが\r所定の場所にありません。")});
+    EXPECT_EQ(seam.texts(),
+              QStringList{QStringLiteral("アルバムの写真ファイルを格納したフォルダが\r所定の場所にありません。")});
     EXPECT_EQ(seam.messages().first().title, QStringLiteral("エラー"));
     EXPECT_FALSE(dialog->cmb_Backup->isEnabled());
     EXPECT_EQ(seam.fileDialogs().first().title, QStringLiteral("アルバムファイルの選択"));
@@ -266,6 +271,7 @@ TEST_F(BackupDialog, NoAlbumToBackUpIsSaidAndNothingIsDone)
     dialog = std::make_unique<frm_Backup>([] { return BackupSource{}; });
     dialog->setFolder(target);
     dialog->cmb_Backup->click();
-    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("バックアップするアルバムが指定されていません。\r処理を中断します。")});
+    EXPECT_EQ(seam.texts(),
+              QStringList{QStringLiteral("バックアップするアルバムが指定されていません。\r処理を中断します。")});
     EXPECT_TRUE(entries(target).isEmpty());
 }

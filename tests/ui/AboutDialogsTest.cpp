@@ -53,18 +53,21 @@ protected:
         });
         const QString env = program + QStringLiteral("/Env/");
         // The first OrvaneEnv is the template name.
-        testsupport::writeCp932(env + QStringLiteral("First.env"),
-                                envFile({{QStringLiteral("DefaultTemplateName"), QStringLiteral("国土交通省 H28年3月版")},
-                                         {QStringLiteral("TemplateFolder"), QStringLiteral("Template")}}));
-        testsupport::writeCp932(env + QStringLiteral("Hidden.env"),
-                                envFile({{QStringLiteral("TemplateFolder"), QStringLiteral("Template")},
-                                         {QStringLiteral("DefaultTemplateName"), QStringLiteral("農林水産省 H31年3月版")},
-                                         {QStringLiteral("DefaultTemplateName"), QStringLiteral("二つ目は載らない")}}));
+        testsupport::writeCp932(
+            env + QStringLiteral("First.env"),
+            envFile({{QStringLiteral("DefaultTemplateName"), QStringLiteral("国土交通省 H28年3月版")},
+                     {QStringLiteral("TemplateFolder"), QStringLiteral("Template")}}));
+        testsupport::writeCp932(
+            env + QStringLiteral("Hidden.env"),
+            envFile({{QStringLiteral("TemplateFolder"), QStringLiteral("Template")},
+                     {QStringLiteral("DefaultTemplateName"), QStringLiteral("農林水産省 H31年3月版")},
+                     {QStringLiteral("DefaultTemplateName"), QStringLiteral("二つ目は載らない")}}));
         testsupport::writeCp932(env + QStringLiteral("NoTemplate.env"),
                                 envFile({{QStringLiteral("TemplateFolder"), QStringLiteral("TemplateI")}}));
         testsupport::writeFile(env + QStringLiteral("Broken.env"), "<OrvaneEnvironment><OrvaneEnv");
-        testsupport::writeCp932(env + QStringLiteral("After.env"),
-                                envFile({{QStringLiteral("DefaultTemplateName"), QStringLiteral("壊れたファイルの後")}}));
+        testsupport::writeCp932(
+            env + QStringLiteral("After.env"),
+            envFile({{QStringLiteral("DefaultTemplateName"), QStringLiteral("壊れたファイルの後")}}));
     }
 
     void TearDown() override { setPublisherLinkOpener({}); }
@@ -80,7 +83,8 @@ protected:
 
 TEST_F(AboutDialogs, TheStandardsOfEveryStatusLineAreListedUpToAnEnvironmentThatDoesNotLoad)
 {
-    writeStatus(QStringLiteral("First.env,1,0\r\nHidden.env,0,0\r\nNoTemplate.env,1,4\r\nBroken.env,1,0\r\nAfter.env,1,0\r\n"));
+    writeStatus(
+        QStringLiteral("First.env,1,0\r\nHidden.env,0,0\r\nNoTemplate.env,1,4\r\nBroken.env,1,0\r\nAfter.env,1,0\r\n"));
     EXPECT_EQ(AboutStandardNames(statusFile(), envFolder()),
               (QStringList{QStringLiteral("国土交通省 H28年3月版"), QStringLiteral("農林水産省 H31年3月版")}));
     EXPECT_TRUE(seam.texts().isEmpty()); // the environment that does not load ends the list without a message
@@ -103,8 +107,9 @@ TEST_F(AboutDialogs, TheAboutBoxShowsTitleStandardsAndPublisher)
     Yoryo about;
     EXPECT_EQ(about.windowTitle(), QStringLiteral("Orvaneについて"));
     EXPECT_TRUE(about.isModal());
-    EXPECT_EQ(about.lblTitle->text(), AboutTitle(QStringLiteral("デジタル写真管理システム Orvane"), PICTORUM_VERSION_MAJOR,
-                                                 PICTORUM_VERSION_MINOR, PICTORUM_VERSION_PATCH));
+    EXPECT_EQ(about.lblTitle->text(),
+              AboutTitle(QStringLiteral("デジタル写真管理システム Orvane"), PICTORUM_VERSION_MAJOR,
+                         PICTORUM_VERSION_MINOR, PICTORUM_VERSION_PATCH));
     EXPECT_TRUE(about.lblTitle->font().bold());
     ASSERT_EQ(about.lstYoryo->count(), 2);
     EXPECT_EQ(about.lstYoryo->item(1)->text(), QStringLiteral("農林水産省 H31年3月版"));
@@ -127,9 +132,9 @@ TEST(AboutBoxRules, TitleAndLinks)
     const struct {
         const char* text;
         bool opens;
-    } links[] = {{"https://www.example.jp/info", true}, {"http://example.jp", true}, {" HTTPS://example.jp/ ", true},
-                 {"javascript:alert(1)", false},         {"file:///etc/passwd", false}, {"www.example.jp", false},
-                 {"mailto:info@example.jp", false},      {"https://", false},           {"", false}};
+    } links[] = {{"https://www.example.jp/info", true}, {"http://example.jp", true},   {" HTTPS://example.jp/ ", true},
+                 {"javascript:alert(1)", false},        {"file:///etc/passwd", false}, {"www.example.jp", false},
+                 {"mailto:info@example.jp", false},     {"https://", false},           {"", false}};
     for (const auto& l : links)
         EXPECT_EQ(!PublisherLinkUrl(QString::fromUtf8(l.text)).isEmpty(), l.opens) << l.text;
 }
@@ -155,9 +160,9 @@ TEST(BasicSettingsRules, GenerationsAreKeptBetweenOneAndThirty)
         const char* shown;
         bool tooMany;
         bool tooFew;
-    } cases[] = {{"45", "30", true, false}, {"31", "30", true, false}, {"30", "30", false, false},
-                 {" 7 ", "7", false, false}, {"1", "1", false, false},   {"0", "1", false, true},
-                 {"-3", "1", false, true},   {"abc", "1", false, true},  {"", "1", false, true}};
+    } cases[] = {{"45", "30", true, false},  {"31", "30", true, false}, {"30", "30", false, false},
+                 {" 7 ", "7", false, false}, {"1", "1", false, false},  {"0", "1", false, true},
+                 {"-3", "1", false, true},   {"abc", "1", false, true}, {"", "1", false, true}};
     for (const auto& c : cases) {
         const GenerationsCheck check = CheckBackupGenerations(QString::fromUtf8(c.typed));
         EXPECT_EQ(check.text, QString::fromUtf8(c.shown)) << c.typed;
@@ -192,7 +197,9 @@ TEST_F(AboutDialogs, EnvironmentSettingsCorrectTheBoxAndSaveTheSettings)
     EXPECT_EQ(settings.txtBackUp->text(), QStringLiteral("30"));
     settings.optErrCheck->button(0)->click();
     settings.cmdOK->click();
-    EXPECT_EQ(seam.texts(), (QStringList{QStringLiteral("最大値30を超えています。自動的に30にします。"), QStringLiteral("設定しました")}));
+    EXPECT_EQ(
+        seam.texts(),
+        (QStringList{QStringLiteral("最大値30を超えています。自動的に30にします。"), QStringLiteral("設定しました")}));
     EXPECT_EQ(seam.messages().last().title, QStringLiteral("設定完了"));
     const platform::SettingsStore store(RegistryAppName());
     EXPECT_EQ(store.read(kSystemSection, QStringLiteral("BackUp")), QStringLiteral("30"));
@@ -205,7 +212,9 @@ TEST_F(AboutDialogs, EnvironmentSettingsCorrectTheBoxAndSaveTheSettings)
     settings.txtBackUp->setText(QStringLiteral("0"));
     settings.optErrCheck->button(1)->click();
     settings.cmdOK->click();
-    EXPECT_EQ(seam.texts(), (QStringList{QStringLiteral("最小値1を下回っています。自動的に1にします。"), QStringLiteral("設定しました")}));
+    EXPECT_EQ(
+        seam.texts(),
+        (QStringList{QStringLiteral("最小値1を下回っています。自動的に1にします。"), QStringLiteral("設定しました")}));
     EXPECT_EQ(store.read(kSystemSection, QStringLiteral("BackUp")), QStringLiteral("1"));
     EXPECT_EQ(store.read(kSystemSection, QStringLiteral("ErrCheck")), QStringLiteral("1"));
 

@@ -1,9 +1,9 @@
 // The floating photo window: the design text to the character, the viewer reading what the builder wrote, the
 // file types shown, and the placement kept between showings and runs. Photos are JPEGs made in the test.
+#include "ui/PhotoWindow.h"
 #include "common/Branding.h"
 #include "platform/PhotoViewer.h"
 #include "platform/SettingsStore.h"
-#include "ui/PhotoWindow.h"
 
 #include "TestSupport.h"
 
@@ -20,12 +20,13 @@ namespace {
 // The design text written out by hand for the fixture photo "<folder>P0000001.JPG" at left 20, top 30, 400 × 500.
 QString expectedDesign(const QString& folder, const QString& caption)
 {
-    return QStringLiteral("親フォーム[パネルタブ]\t[パネルタブ]基本デザイン[セクションタブ]\t[セクションタブ]"
-                          "title=※写真窓<<画像クリックで拡大表示>>;FullRowSelect= True;ControlBox=true;FormBorderStyle=4;"
-                          "top=30;left=20;height=500;width=400"
-                          "[パネル改行]\r\n[パネル改行]"
-                          "イメージ[パネルタブ]\t[パネルタブ]"
-                          "title=")
+    return QStringLiteral(
+               "親フォーム[パネルタブ]\t[パネルタブ]基本デザイン[セクションタブ]\t[セクションタブ]"
+               "title=※写真窓<<画像クリックで拡大表示>>;FullRowSelect= True;ControlBox=true;FormBorderStyle=4;"
+               "top=30;left=20;height=500;width=400"
+               "[パネル改行]\r\n[パネル改行]"
+               "イメージ[パネルタブ]\t[パネルタブ]"
+               "title=")
         + caption + QStringLiteral(";filename=P0000001.jpg;fullpath=") + folder
         + QStringLiteral("P0000001.jpg;lblBackColor=;width=385;Height=460;ToolTip=画像クリックで拡大表示");
 }
@@ -67,13 +68,15 @@ TEST(PhotoWindowRules, DesignTextToTheCharacterWithAndWithoutAnItemText)
 {
     const QString folder = QStringLiteral("/現場/Album.Files/Photo/");
     const QString head = QStringLiteral("【写真窓ボタンのON／OFFで表示・非表示の切替ができます】\r\n");
-    EXPECT_EQ(PhotoWindowDesign(folder + QStringLiteral("P0000001.JPG"), QString(), QStringLiteral("掘削状況"), QRect(20, 30, 400, 500)),
-              expectedDesign(folder, head + QStringLiteral("掘削状況")));
-    EXPECT_EQ(PhotoWindowDesign(folder + QStringLiteral("P0000001.JPG"), QStringLiteral("写真区分"), QStringLiteral("掘削状況"),
+    EXPECT_EQ(PhotoWindowDesign(folder + QStringLiteral("P0000001.JPG"), QString(), QStringLiteral("掘削状況"),
                                 QRect(20, 30, 400, 500)),
+              expectedDesign(folder, head + QStringLiteral("掘削状況")));
+    EXPECT_EQ(PhotoWindowDesign(folder + QStringLiteral("P0000001.JPG"), QStringLiteral("写真区分"),
+                                QStringLiteral("掘削状況"), QRect(20, 30, 400, 500)),
               expectedDesign(folder, head + QStringLiteral("掘削状況(写真区分)")));
     // A stored Windows path: the folder up to its last "\".
-    EXPECT_TRUE(PhotoWindowDesign(QStringLiteral("C:\\現場\\Photo\\P0000001.JPG"), QString(), QString(), QRect(20, 30, 400, 500))
+    EXPECT_TRUE(PhotoWindowDesign(QStringLiteral("C:\\現場\\Photo\\P0000001.JPG"), QString(), QString(),
+                                  QRect(20, 30, 400, 500))
                     .contains(QStringLiteral(";filename=P0000001.jpg;fullpath=C:\\現場\\Photo\\P0000001.jpg;")));
 }
 
@@ -94,8 +97,10 @@ TEST_F(PhotoWindow, TheViewerShowsWhatTheDesignTextNames)
     ASSERT_TRUE(ShowPhotoWindow(photo, QStringLiteral("工種"), QStringLiteral("配筋検査")));
     PhotoViewer* viewer = PhotoWindowViewer();
     ASSERT_TRUE(viewer);
-    const QString design = PhotoWindowDesign(photo, QStringLiteral("工種"), QStringLiteral("配筋検査"), viewer->placement());
-    EXPECT_EQ(viewer->title(), QStringLiteral("【写真窓ボタンのON／OFFで表示・非表示の切替ができます】\r\n配筋検査(工種)"));
+    const QString design =
+        PhotoWindowDesign(photo, QStringLiteral("工種"), QStringLiteral("配筋検査"), viewer->placement());
+    EXPECT_EQ(viewer->title(),
+              QStringLiteral("【写真窓ボタンのON／OFFで表示・非表示の切替ができます】\r\n配筋検査(工種)"));
     EXPECT_EQ(viewer->imagePath(), folder + QStringLiteral("P0000001.jpg"));
     EXPECT_TRUE(design.contains(QStringLiteral(";fullpath=") + viewer->imagePath() + QLatin1Char(';')));
     EXPECT_TRUE(design.contains(QStringLiteral("title=") + viewer->title() + QStringLiteral(";filename=")));
@@ -158,7 +163,8 @@ TEST_F(PhotoWindow, TheWindowComesBackWhereTheUserLeftIt)
 
 TEST_F(PhotoWindow, APlacementStoredOffTheScreenToTheLeftComesBackAtLeft20)
 {
-    platform::SettingsStore(RegistryAppName()).write(kSystemSection, kPhotoWindowPlacementValue, QStringLiteral("-500,40,600,300"));
+    platform::SettingsStore(RegistryAppName())
+        .write(kSystemSection, kPhotoWindowPlacementValue, QStringLiteral("-500,40,600,300"));
     ASSERT_TRUE(ShowPhotoWindow(photo, QString(), QStringLiteral("写真")));
     EXPECT_EQ(PhotoWindowViewer()->placement(), QRect(20, 40, 600, 400));
 }

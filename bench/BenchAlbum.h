@@ -49,10 +49,10 @@ inline bool makeAlbum(const QString& file, const std::function<void(SqlDatabase&
     album.photoList()->setStampFolder(files + QStringLiteral("Stamp/"));
     album.photoList()->setDraftFolder(files + QStringLiteral("Draft/"));
     const QString dbPath = AlbumDatabasePath(file, false);
-    if (!CreateAlbumDatabase(dbPath) || !ConnectDB(dbPath, AlbumDatabase()))
+    if (!CreateAlbumDatabase(dbPath) || !album.connectDatabase(file))
         return false;
     if (fill)
-        fill(*AlbumDatabase(), *album.photoList()->PhotoPropertyList());
+        fill(*album.database(), *album.photoList()->PhotoPropertyList());
     AlbumPersisterQma persister;
     persister.setConnectionString(file);
     const bool saved = album.InitSave(persister) && album.SavePro(persister, 0);
@@ -65,7 +65,6 @@ inline bool openAlbum(Album& album, const QString& file, ProgressSink* progress 
 {
     album.setTemplateFolder(templateFolder());
     album.setAlbumFolder(QFileInfo(file).absolutePath() + QLatin1Char('/'));
-    AlbumFilePath() = file;
     AlbumPersisterQma persister;
     persister.setConnectionString(file);
     persister.setProgressSink(progress);

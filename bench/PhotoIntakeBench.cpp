@@ -3,6 +3,7 @@
 // same run. Counters: baseline_s (copy + scaled decode), intake_s and ratio (intake / baseline; the aim is at most
 // 1.5).
 #include "album/AlbumDatabase.h"
+#include "album/AlbumDatabaseStore.h"
 #include "album/PhotoList.h"
 #include "album/PropertyList.h"
 #include "common/AppState.h"
@@ -126,11 +127,13 @@ double intakeSeconds(const QString& albumFolder)
     const QString files = AlbumFilesFolder(albumFile, false);
     QDir().mkpath(files + QStringLiteral("/Photo"));
     QDir().mkpath(files + QStringLiteral("/Stamp"));
-    if (!CreateAlbumDatabase(AlbumDatabasePath(albumFile, false)) || !ConnectDB(AlbumDatabasePath(albumFile, false), AlbumDatabase()))
+    DbHandle connection;
+    if (!CreateAlbumDatabase(AlbumDatabasePath(albumFile, false))
+        || !ConnectDB(AlbumDatabasePath(albumFile, false), connection, albumFile))
         throw std::runtime_error("album database");
-    AlbumFilePath() = albumFile;
+    AlbumDatabaseStore store(connection);
 
-    PhotoList photos;
+    PhotoList photos(&store);
     auto attributes = std::make_shared<PropertyList>();
     for (const QString& k : kKeys)
         attributes->Add()->setKey(k);
@@ -154,7 +157,7 @@ double intakeSeconds(const QString& albumFolder)
     }
     const double seconds = t.nsecsElapsed() / 1e9;
     manager.setPhotoList(nullptr);
-    CloseAlbumDatabase();
+    photos.setStore(nullptr);
     if (taken != kPhotos)
         throw std::runtime_error("not every photo was taken in");
     return seconds;

@@ -35,13 +35,6 @@ PropertyPtr levelProperty(const Property& attribute, const QString& level)
 
 } // namespace
 
-void ClearAlbumXmlData()
-{
-    AppState& g = Glob();
-    g.IndexDataDoc = XmlNode();
-    g.PrintLabelDataNode = XmlNode();
-}
-
 const PropertyListPtr& SetFolder::PhotoPropertyList()
 {
     if (!m_photoPropertyList)
@@ -65,6 +58,24 @@ Album::~Album()
 AlbumStore* Album::store() const
 {
     return m_store.get();
+}
+
+void Album::clearXmlData()
+{
+    // The index and label data belong to one album: cleared whenever an album is closed, opened or created.
+    m_indexData = XmlNode();
+    m_printLabelData = XmlNode();
+}
+
+void Album::closeDatabase()
+{
+    m_database.reset();
+}
+
+bool Album::connectDatabase(const QString& albumFilePath)
+{
+    const QString file = NativePath(albumFilePath);
+    return ConnectDB(AlbumDatabasePath(file, m_generalAlbum), m_database, file);
 }
 
 void Album::checkOpen() const
@@ -145,11 +156,12 @@ bool Album::CreateAlbum(const QString& templateName)
     LoadingScope loading(m_loading);
     m_templateName = templateName;
     try {
-        ClearAlbumXmlData();
+        clearXmlData();
         if (!m_store)
-            m_store = std::make_unique<AlbumConnectionStore>();
+            m_store = std::make_unique<AlbumConnectionStore>(m_database, m_generalAlbum);
 
         AlbumTemplate albumTemplate;
+        albumTemplate.setAllowMissing(AlbumTemplate::MayDoWithout(m_generalAlbum, m_editionCode));
         albumTemplate.OpenTemplate(m_templateFolder + templateName); // a failure shows up in the lists below
         if (!albumTemplate.AlbumPropertyList() || !albumTemplate.PhotoPropertyList())
             return false;
@@ -198,7 +210,7 @@ bool Album::CreateAlbum(const QString& templateName)
 void Album::fillSortingLevels()
 {
     PropertyList& target = *m_setFolder->PhotoPropertyList();
-    const bool general = Glob().IsGeneralAlbum;
+    const bool general = m_generalAlbum;
     for (const PropertyPtr& a : *m_photoList->PhotoPropertyList()) {
         if (!a->Visible())
             continue;
@@ -238,8 +250,8 @@ void Album::CloseAlbum()
     // and label data; an album filled from a delivery listing leaves them to the open album.
     if (m_store) {
         m_store.reset();
-        CloseAlbumDatabase();
-        ClearAlbumXmlData();
+        closeDatabase();
+        clearXmlData();
     }
 }
 
@@ -248,14 +260,12 @@ bool Album::openAlbum(AlbumPersister& persister)
     LoadingScope loading(m_loading);
     bool connected = false;
     try {
-        ClearAlbumXmlData();
+        clearXmlData();
         if (!m_store)
-            m_store = std::make_unique<AlbumConnectionStore>();
+            m_store = std::make_unique<AlbumConnectionStore>(m_database, m_generalAlbum);
         freshStructures();
 
-        const QString albumFile = NativePath(persister.getConnectionString());
-        const QString databasePath = AlbumDatabasePath(albumFile, Glob().IsGeneralAlbum);
-        if (!ConnectDB(databasePath, AlbumDatabase()))
+        if (!connectDatabase(persister.getConnectionString()))
             return false;
         connected = true;
 
@@ -268,8 +278,8 @@ bool Album::openAlbum(AlbumPersister& persister)
     } catch (const std::exception&) {
     }
     // Our own exclusive connection must not refuse the next attempt as "in use".
-    if (connected || AlbumDatabase())
-        CloseAlbumDatabase();
+    if (connected || m_database)
+        closeDatabase();
     return false;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The open album in memory: its attributes, its sorting-folder tree, its photo list with the drawings, its print
-// layout, its automatic-sorting settings and its export options, with the flags enabled, dirty and new.
-// The album builds empty structures, opens the album database, calls a persister (album/AlbumPersister.h) and keeps
-// the flags; it never reads or writes storage itself. The main window holds one Album and hands it on.
+// layout, its automatic-sorting settings and its export options, its index and label data, with the flags enabled,
+// dirty and new. Its kind (general or not) and edition are given by its owner before it is built.
+// The album builds empty structures, holds the exclusive connection to its database, calls a persister
+// (album/AlbumPersister.h) and keeps the flags; it never reads or writes storage itself. The album session
+// (album/AlbumSession.h) holds one Album and hands it on.
 //
 // States: empty (just made: not enabled, new), building (loading, inside CreateAlbum / openAlbum / HTMLOpen), open
 // (enabled) and closed (as empty; it can be opened again). Calls in the wrong state raise InvalidStateError (445).
@@ -13,6 +15,8 @@
 #include "album/PhotoList.h"
 #include "album/PropertyList.h"
 #include "album/ReportStyle.h"
+#include "album/SqlEngine.h"
+#include "common/XmlDocument.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -72,6 +76,15 @@ class Album : public QObject {
 public:
     Album();
     ~Album() override;
+
+    // The album's kind: a general album (".qmb") or one of a public-works standard (".qma"); set before the album
+    // is built, read by its persister, its store and its template.
+    bool isGeneralAlbum() const { return m_generalAlbum; }
+    void setGeneralAlbum(bool general) { m_generalAlbum = general; }
+    // The program's edition ("0", "11"/"12" the customer edition, "2" the command-line import).
+    const QString& editionCode() const { return m_editionCode; }
+    void setEditionCode(const QString& code) { m_editionCode = code; }
+    bool isCustomerEdition() const { return m_editionCode.startsWith(QLatin1Char('1')); }
 
     // Folder of the album file, ending with a separator.
     const QString& AlbumFolder() const { return m_albumFolder; }
@@ -148,8 +161,27 @@ public:
     // album is open and none is being built.
     PropertyListPtr GetPropertyList() const;
 
-    // The storage the album's lists write their rows through: the album database open at the moment.
+    // The storage the album's lists write their rows through: the album's connection as it is at each call.
     AlbumStore* store() const;
+
+    // The album's exclusive connection to its database; null while none is open (no album, or an album filled from
+    // a delivery listing).
+    const DbHandle& database() const { return m_database; }
+    // Opens the database of the album file `albumFilePath` (in the files folder of the album's kind) as the album's
+    // connection: a new album's, once CreateAlbum has built it and its database file exists. False after ConnectDB's
+    // message.
+    bool connectDatabase(const QString& albumFilePath);
+    // The connection slot itself, for the album copies that close it while its file is copied and open it again.
+    DbHandle& databaseConnection() { return m_database; }
+    // Closes the connection (the album itself stays as it is).
+    void closeDatabase();
+
+    // The index data (the "Index" element of the settings file), kept whole between open and save; null when none.
+    const XmlNode& indexData() const { return m_indexData; }
+    void setIndexData(const XmlNode& index) { m_indexData = index; }
+    // The label data (the "PrintLabelData" element); null when none.
+    const XmlNode& printLabelData() const { return m_printLabelData; }
+    void setPrintLabelData(const XmlNode& labels) { m_printLabelData = labels; }
 
 private:
     void freshStructures();
@@ -159,11 +191,14 @@ private:
     void fillSortingLevels();
     void checkOpen() const;
     void afterSave();
+    void clearXmlData();
 
     bool m_loading = false;
     bool m_enabled = false;
     bool m_dirty = false;
     bool m_new = true;
+    bool m_generalAlbum = false;
+    QString m_editionCode = QStringLiteral("0");
     QString m_templateFolder;
     QString m_albumFolder;
     QString m_keyText;
@@ -175,11 +210,10 @@ private:
     std::shared_ptr<::ReportStyle> m_reportStyle;
     std::shared_ptr<::SetFolder> m_setFolder;
     std::shared_ptr<::ExportXML> m_exportXML;
+    DbHandle m_database;
     std::unique_ptr<AlbumStore> m_store;
+    XmlNode m_indexData;
+    XmlNode m_printLabelData;
     QMetaObject::Connection m_propertyConnection;
     QMetaObject::Connection m_photoConnection;
 };
-
-// Glob().IndexDataDoc and Glob().PrintLabelDataNode belong to one album: cleared whenever an album is closed,
-// opened or created.
-void ClearAlbumXmlData();

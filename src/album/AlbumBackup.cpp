@@ -124,17 +124,17 @@ private:
 // file cannot be closed and the copy must not be made (busy()).
 class DatabaseRelease {
 public:
-    explicit DatabaseRelease(const QString& databasePath)
+    DatabaseRelease(DbHandle* connection, const QString& databasePath, const QString& albumFilePath)
+        : m_connection(connection), m_albumFilePath(albumFilePath)
     {
-        DbHandle& album = AlbumDatabase();
-        if (!album || !samePath(album->path(), databasePath))
+        if (!connection || !*connection || !samePath((*connection)->path(), databasePath))
             return;
-        if (album.use_count() > 1) {
+        if (connection->use_count() > 1) {
             m_busy = true;
             return;
         }
-        m_path = album->path();
-        CloseAlbumDatabase();
+        m_path = (*connection)->path();
+        connection->reset();
     }
     ~DatabaseRelease() { reopen(); }
     DatabaseRelease(const DatabaseRelease&) = delete;
@@ -148,11 +148,13 @@ public:
             return m_ok;
         const QString path = m_path;
         m_path.clear();
-        m_ok = ConnectDB(path, AlbumDatabase());
+        m_ok = ConnectDB(path, *m_connection, m_albumFilePath);
         return m_ok;
     }
 
 private:
+    DbHandle* m_connection = nullptr;
+    QString m_albumFilePath;
     QString m_path;
     bool m_busy = false;
     bool m_ok = true;
@@ -424,7 +426,7 @@ int BackupGenerationsToKeep()
     return qMax(1, keep);
 }
 
-qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension)
+qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension, DbHandle* connection)
 {
     QDateTime moment = Now();
     moment.setTime(QTime(moment.time().hour(), moment.time().minute(), moment.time().second()));
@@ -457,7 +459,7 @@ qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension)
     const QString database = AlbumDatabasePath(album, general);
     const QString databaseCopy = generation + QLatin1Char('/') + name + QStringLiteral(".m00");
     {
-        DatabaseRelease release(database);
+        DatabaseRelease release(connection, database, album);
         if (release.busy())
             return DbErr::InUse;
         const bool copied = copyFile(database, databaseCopy);
@@ -593,9 +595,10 @@ QString failureText(const QString& head, const CopyOutcome& outcome)
 
 } // namespace
 
-CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, CopySink* window)
+CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const AlbumCopyContext& context,
+                           CopySink* window)
 {
-    const bool general = Glob().IsGeneralAlbum;
+    const bool general = context.generalAlbum;
     const QString album = NativePath(source);
     const QString targetAlbum = NativePath(target);
     const QString sourceFiles = NativePath(AlbumFilesFolder(album, general));
@@ -631,7 +634,7 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, CopySin
 
     showAction(window, QStringLiteral("データベースファイルをコピー中･･･"));
     {
-        DatabaseRelease release(sourceDatabase);
+        DatabaseRelease release(context.connection, sourceDatabase, album);
         if (release.busy())
             return failedAt(CopyStep::DatabaseFile);
         const bool copied = copyFile(sourceDatabase, staging.filePath(databaseName));
@@ -654,10 +657,10 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, CopySin
     return {true, CopyStep::Done};
 }
 
-qint32 CopyAlbumTo(const QString& source, const QString& target, CopySink* window)
+qint32 CopyAlbumTo(const QString& source, const QString& target, const AlbumCopyContext& context, CopySink* window)
 {
     const QString title = QStringLiteral("保存エラー");
-    const bool general = Glob().IsGeneralAlbum;
+    const bool general = context.generalAlbum;
     const QString targetFiles = AlbumFilesFolder(QFileInfo(NativePath(target)).absoluteFilePath(), general);
     const QString sourceFiles = AlbumFilesFolder(NativePath(source), general);
     if (samePath(source, target)) {
@@ -681,7 +684,7 @@ qint32 CopyAlbumTo(const QString& source, const QString& target, CopySink* windo
 
     if (window)
         window->begin(QStringLiteral("アルバム　バックアップ"), QStringLiteral("アルバム　バックアップ中･･･"));
-    const CopyOutcome outcome = CopyAlbumFiles(source, target, window);
+    const CopyOutcome outcome = CopyAlbumFiles(source, target, context, window);
     if (window)
         window->end();
 
@@ -689,12 +692,13 @@ qint32 CopyAlbumTo(const QString& source, const QString& target, CopySink* windo
         MsgBox(failureText(QStringLiteral("アルバムを保存できませんでした。"), outcome), MB::OKOnly | MB::Critical, title);
         return AlbumCopyResult::Failed;
     }
-    if (Glob().AlbumOpenMode != OpenMode::TemplateAsAlbum)
+    if (!context.templateToAlbum)
         MsgBox(QStringLiteral("保存しました。"), MB::OKOnly | MB::Information, QStringLiteral("保存完了"));
     return AlbumCopyResult::Copied;
 }
 
-CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templatePath, CopySink* window)
+CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templatePath, const AlbumCopyContext& context,
+                                  CopySink* window)
 {
     const QString album = NativePath(albumPath);
     const QString templateFile = NativePath(templatePath);
@@ -715,10 +719,11 @@ CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templ
     showAction(window, QStringLiteral("データベースファイルをコピー中･･･"));
     const QString databaseCopy = staging.filePath(templateName + kAlbumDatabaseExtension);
     {
-        DatabaseRelease release(AlbumDatabasePath(album, Glob().IsGeneralAlbum));
+        const QString database = AlbumDatabasePath(album, context.generalAlbum);
+        DatabaseRelease release(context.connection, database, album);
         if (release.busy())
             return failedAt(CopyStep::DatabaseFile);
-        const bool copied = copyFile(AlbumDatabasePath(album, Glob().IsGeneralAlbum), databaseCopy);
+        const bool copied = copyFile(database, databaseCopy);
         if (!release.reopen())
             return failedAt(CopyStep::DatabaseReopen);
         if (!copied)
@@ -738,7 +743,8 @@ CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templ
     return {true, CopyStep::Done};
 }
 
-qint32 CreateUserTemplate(const QString& albumPath, const QString& templatePath, CopySink* window)
+qint32 CreateUserTemplate(const QString& albumPath, const QString& templatePath, const AlbumCopyContext& context,
+                          CopySink* window)
 {
     const QFileInfo info(NativePath(templatePath));
     const QString templateName = info.completeBaseName();
@@ -752,7 +758,7 @@ qint32 CreateUserTemplate(const QString& albumPath, const QString& templatePath,
 
     if (window)
         window->begin(QStringLiteral("テンプレート作成"), QStringLiteral("テンプレート作成中･･･"));
-    const CopyOutcome outcome = MakeUserTemplateFiles(albumPath, templatePath, window);
+    const CopyOutcome outcome = MakeUserTemplateFiles(albumPath, templatePath, context, window);
     if (window)
         window->end();
     if (!outcome.ok) {

@@ -3,9 +3,11 @@
 // file, the copy of the open album to another album path (save under another name, a template turned into an
 // album), the user template made from the open album, and the small path and size helpers many windows use.
 //
-// The album stays open throughout: the album's database connection is closed only while its file is copied and
-// is opened again at once, whatever the copy's outcome. A copy is built in a temporary folder beside its place and
+// The album stays open throughout: the album's database connection (handed in by its owner) is closed only while
+// its file is copied and is opened again at once, whatever the copy's outcome. A copy is built in a temporary folder beside its place and
 // put in place only when every step succeeded; a failed copy leaves nothing behind and names the step that failed.
+#include "album/SqlEngine.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -76,10 +78,10 @@ int BackupGenerationsToKeep();
 // began (Now()). Two backups within one second never share a folder: the second gets the name followed by "_2"
 // (then "_3" ...). Only when both copies succeeded are the oldest generations deleted down to
 // BackupGenerationsToKeep(); a failed generation folder is removed again and the older ones stay. The album's
-// connection, when it is open on this database, is closed only for the copy of the database and opened again at
+// `connection`, when it is open on this database, is closed only for the copy of the database and opened again at
 // once. Returns a BackupResult or a database error number; the caller shows "バックアップファイルの生成に失敗しました。"
 // for anything but 1.
-qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension);
+qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension, DbHandle* connection = nullptr);
 
 // ---- Album copies and user templates ----------------------------------------------------------------------------
 
@@ -107,6 +109,15 @@ struct CopyOutcome {
     CopyStep step = CopyStep::FilesFolder; // Done when ok; otherwise the step that failed
 };
 
+// What a copy needs to know of the open album it copies: its kind (which names its files folder), its exclusive
+// connection (closed while the database file is copied and opened again at once; null when it holds none), and
+// whether a template is being turned into an album (CopyAlbumTo then says nothing when done).
+struct AlbumCopyContext {
+    bool generalAlbum = false;
+    DbHandle* connection = nullptr;
+    bool templateToAlbum = false;
+};
+
 // Results of CopyAlbumTo and CreateUserTemplate.
 namespace AlbumCopyResult {
 constexpr qint32 Declined = 0;  // the user declined to overwrite, or the target was refused: nothing changed
@@ -115,31 +126,34 @@ constexpr qint32 Failed = -1;   // a step failed: the failure message named it; 
 constexpr qint32 TemplateMade = 16; // CreateUserTemplate: the template is complete
 } // namespace AlbumCopyResult
 
-// CopyAlbumFiles: copies the album `source` (the open album; files folder by Glob().IsGeneralAlbum) to the album
-// path `target`: the folders "Photo", "Stamp", "Draft" and "Board", for a general album its user templates, the
+// CopyAlbumFiles: copies the album `source` (the open album; files folder by its kind) to the album path `target`: the folders "Photo", "Stamp", "Draft" and "Board", for a general album its user templates, the
 // database (closed for the copy and reopened) and the album file. The files folder is built beside its place and
 // replaces an existing one only when complete (the replaced album's "BackUp" folder is kept in the new one); the
 // album file comes last. On failure nothing of the copy is left and an existing target is as it was. `window`
 // (may be null) shows each step.
-CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, CopySink* window = nullptr);
+CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const AlbumCopyContext& context,
+                           CopySink* window = nullptr);
 
 // CopyAlbumTo: the save of the open album under another album path. Asks before replacing an existing album (or
 // files folder) of that name; shows the copy on `window` (the caller's copy window; may be null) while copying;
-// then "保存しました。" (not while a template is being turned into an album, open mode 2), or the failure message
-// naming the step. An AlbumCopyResult. A target that is the source album itself, or whose files folder lies inside
-// the source's (or the other way round), is refused with a message.
-qint32 CopyAlbumTo(const QString& source, const QString& target, CopySink* window = nullptr);
+// then "保存しました。" (not while a template is being turned into an album), or the failure message naming the
+// step. An AlbumCopyResult. A target that is the source album itself, or whose files folder lies inside the
+// source's (or the other way round), is refused with a message.
+qint32 CopyAlbumTo(const QString& source, const QString& target, const AlbumCopyContext& context,
+                   CopySink* window = nullptr);
 
 // MakeUserTemplateFiles: builds the template `templatePath` from the open album `albumPath`: the files folder
 // "<template name>.Files" with empty "Photo", "Stamp", "Draft" and "Board" and a copy of the album database without
 // photo, drawing and digest rows (folder rows kept), then the template file, a copy of the album file. Built
 // beside its place, put in place when complete; nothing left on failure.
-CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templatePath, CopySink* window = nullptr);
+CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templatePath, const AlbumCopyContext& context,
+                                  CopySink* window = nullptr);
 
 // CreateUserTemplate: refuses a template name for which an album "<name>.qma" or a folder "<name>.Files" already
 // exists in the chosen folder; otherwise builds the template, shown on `window` (may be null), and reports
 // "テンプレート保存しました。" or the failing step. An AlbumCopyResult (16 when made).
-qint32 CreateUserTemplate(const QString& albumPath, const QString& templatePath, CopySink* window = nullptr);
+qint32 CreateUserTemplate(const QString& albumPath, const QString& templatePath, const AlbumCopyContext& context,
+                          CopySink* window = nullptr);
 
 // ---- Test seam ------------------------------------------------------------------------------------------------
 

@@ -5,15 +5,18 @@
 
 namespace {
 
-// The error a folder move reports when no album database is open.
-AppError noDatabaseError()
+// The error a folder move or rename reports when no album database is open.
+AppError noDatabaseError(const QString& routine)
 {
-    return AppError(3420, QStringLiteral("オブジェクトが無効か、設定されていません。"), QStringLiteral("MoveFolderData"));
+    return AppError(3420, QStringLiteral("オブジェクトが無効か、設定されていません。"), routine);
 }
 
 } // namespace
 
-AlbumConnectionStore::AlbumConnectionStore() = default;
+AlbumConnectionStore::AlbumConnectionStore(const DbHandle& connection, const bool& generalAlbum)
+    : m_connection(connection), m_generalAlbum(generalAlbum)
+{
+}
 
 AlbumConnectionStore::~AlbumConnectionStore() = default;
 
@@ -21,20 +24,20 @@ AlbumDatabaseStore* AlbumConnectionStore::current()
 {
     if (m_transactionStore)
         return m_transactionStore.get();
-    const DbHandle db = AlbumDatabase();
+    const DbHandle db = m_connection;
     if (!db)
         return nullptr;
-    m_callStore = std::make_unique<AlbumDatabaseStore>(db);
+    m_callStore = std::make_unique<AlbumDatabaseStore>(db, m_generalAlbum);
     return m_callStore.get();
 }
 
 bool AlbumConnectionStore::BeginTrans()
 {
     if (!m_transactionStore) {
-        const DbHandle db = AlbumDatabase();
+        const DbHandle db = m_connection;
         if (!db)
             return false;
-        m_transactionStore = std::make_unique<AlbumDatabaseStore>(db);
+        m_transactionStore = std::make_unique<AlbumDatabaseStore>(db, m_generalAlbum);
     }
     if (!m_transactionStore->BeginTrans()) {
         if (m_depth == 0)
@@ -88,6 +91,38 @@ bool AlbumConnectionStore::DeleteDraftFromPhoto(qint32 photoNo, QStringList* dra
     return ok;
 }
 
+bool AlbumConnectionStore::AddPhotoData(const Photo& photo)
+{
+    AlbumDatabaseStore* store = current();
+    const bool ok = store && store->AddPhotoData(photo);
+    m_callStore.reset();
+    return ok;
+}
+
+bool AlbumConnectionStore::MovePhotoToUnsorted(const Photo& photo)
+{
+    AlbumDatabaseStore* store = current();
+    const bool ok = store && store->MovePhotoToUnsorted(photo);
+    m_callStore.reset();
+    return ok;
+}
+
+bool AlbumConnectionStore::UpdatePhotoData(const Photo& photo)
+{
+    AlbumDatabaseStore* store = current();
+    const bool ok = store && store->UpdatePhotoData(photo);
+    m_callStore.reset();
+    return ok;
+}
+
+bool AlbumConnectionStore::UpdatePhotoFolderData(const Photo& photo, qint32 folderNo)
+{
+    AlbumDatabaseStore* store = current();
+    const bool ok = store && store->UpdatePhotoFolderData(photo, folderNo);
+    m_callStore.reset();
+    return ok;
+}
+
 qint32 AlbumConnectionStore::GetMaxFolderNo()
 {
     AlbumDatabaseStore* store = current();
@@ -116,7 +151,7 @@ void AlbumConnectionStore::MoveFolderData(qint32 folderNo, qint32 newParentNo, q
 {
     AlbumDatabaseStore* store = current();
     if (!store)
-        throw noDatabaseError();
+        throw noDatabaseError(QStringLiteral("MoveFolderData"));
     struct Drop {
         std::unique_ptr<AlbumDatabaseStore>& s;
         ~Drop() { s.reset(); }
@@ -130,4 +165,16 @@ bool AlbumConnectionStore::DeleteFolderData(qint32 folderNo)
     const bool ok = store && store->DeleteFolderData(folderNo);
     m_callStore.reset();
     return ok;
+}
+
+void AlbumConnectionStore::RenameFolderData(qint32 parentNo, const QString& oldName, const QString& newName)
+{
+    AlbumDatabaseStore* store = current();
+    if (!store)
+        throw noDatabaseError(QStringLiteral("RenameFolderData"));
+    struct Drop {
+        std::unique_ptr<AlbumDatabaseStore>& s;
+        ~Drop() { s.reset(); }
+    } drop{m_callStore};
+    store->RenameFolderData(parentNo, oldName, newName);
 }

@@ -1,10 +1,11 @@
 #pragma once
-// The album's storage as the model's lists see it: the album database that is open at the moment of each call
-// (AlbumDatabase()). The album hands this store to its photo list and folder tree when it builds them, before the
-// database of a new album exists; every call goes to the connection open then. The store never keeps the
-// connection alive on its own: between calls it holds no handle, during a transaction only the one it began on, so
-// closing the album's database really closes the file.
+// The album's storage as the model's lists see it: the album's connection as it is at the moment of each call.
+// The album hands this store to its photo list and folder tree when it builds them, before the database of a new
+// album exists; every call goes to the connection open then. The store never keeps the connection alive on its own:
+// between calls it holds no handle, during a transaction only the one it began on, so closing the album's database
+// really closes the file.
 #include "album/AlbumStore.h"
+#include "album/SqlEngine.h"
 
 #include <memory>
 
@@ -12,7 +13,9 @@ class AlbumDatabaseStore;
 
 class AlbumConnectionStore : public AlbumStore {
 public:
-    AlbumConnectionStore();
+    // `connection` is the album's connection slot and `generalAlbum` its kind, both read at each call (the album
+    // outlives the store).
+    AlbumConnectionStore(const DbHandle& connection, const bool& generalAlbum);
     ~AlbumConnectionStore() override;
 
     bool BeginTrans() override;
@@ -22,17 +25,24 @@ public:
     bool DeletePhotoData(const QString& photoFileName, qint32* photoNo) override;
     bool DeleteDigestData(qint32 photoNo) override;
     bool DeleteDraftFromPhoto(qint32 photoNo, QStringList* draftFileNames) override;
+    bool AddPhotoData(const Photo& photo) override;
+    bool MovePhotoToUnsorted(const Photo& photo) override;
+    bool UpdatePhotoData(const Photo& photo) override;
+    bool UpdatePhotoFolderData(const Photo& photo, qint32 folderNo) override;
 
     qint32 GetMaxFolderNo() override;
     qint32 GetMaxFolderPOrder(qint32 parentNo) override;
     bool InsertFolderData(const FolderRow& row) override;
     void MoveFolderData(qint32 folderNo, qint32 newParentNo, qint32 newPosition) override;
     bool DeleteFolderData(qint32 folderNo) override;
+    void RenameFolderData(qint32 parentNo, const QString& oldName, const QString& newName) override;
 
 private:
     // The store of the running transaction, else one on the connection open now; nullptr without a connection.
     AlbumDatabaseStore* current();
 
+    const DbHandle& m_connection;
+    const bool& m_generalAlbum;
     std::unique_ptr<AlbumDatabaseStore> m_transactionStore; // only while a transaction runs
     int m_depth = 0;
     std::unique_ptr<AlbumDatabaseStore> m_callStore; // one call's store, dropped after the call

@@ -2,7 +2,6 @@
 
 #include "album/AlbumDatabaseKey.h"
 #include "album/AlbumFiles.h"
-#include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/MessageSeam.h"
 #include "platform/Paths.h"
@@ -12,14 +11,26 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
-DbHandle& albumHandle()
+// The exclusive connections this process holds (ConnectDBShared hands them out instead of a second one). Only the
+// database files see this list.
+std::vector<std::weak_ptr<SqlDatabase>>& exclusiveConnections()
 {
-    static DbHandle handle;
-    return handle;
+    static std::vector<std::weak_ptr<SqlDatabase>> list;
+    return list;
+}
+
+void registerExclusive(const DbHandle& db)
+{
+    auto& list = exclusiveConnections();
+    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.expired(); }), list.end());
+    list.push_back(db);
 }
 
 QString sameFile(const QString& path)
@@ -135,23 +146,7 @@ bool CreateAlbumDatabase(const QString& targetPath)
     return true;
 }
 
-// ---- The shared connection ------------------------------------------------------------------------------------
-
-DbHandle& AlbumDatabase()
-{
-    return albumHandle();
-}
-
-QString& AlbumFilePath()
-{
-    static QString path;
-    return path;
-}
-
-void CloseAlbumDatabase()
-{
-    albumHandle().reset();
-}
+// ---- Connections ----------------------------------------------------------------------------------------------
 
 QString InUseMessage(const QString& albumFilePath)
 {
@@ -160,19 +155,19 @@ QString InUseMessage(const QString& albumFilePath)
         + crlf + QStringLiteral("他のユーザーが使用中の為、開くことができません。");
 }
 
-bool ConnectDB(const QString& path, DbHandle& database)
+bool ConnectDB(const QString& path, DbHandle& database, const QString& albumFilePath)
 {
     database.reset();
     if (!QFileInfo(path).isFile())
         return false;
     try {
         database = SqlDatabase::open(path, AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive);
+        registerExclusive(database);
         return true;
     } catch (const DbError& e) {
         database.reset();
         if (e.number() == DbErr::InUse || e.number() == DbErr::InUseByOther) {
-            MsgBox(InUseMessage(AlbumFilePath()), MB::OKOnly | MB::Critical, QStringLiteral("アルバムOPENエラー"));
-            Glob().AlbumOpenMode = OpenMode::Failed;
+            MsgBox(InUseMessage(albumFilePath), MB::OKOnly | MB::Critical, QStringLiteral("アルバムOPENエラー"));
         } else {
             ShowDbError(QStringLiteral("ConnectDB"), e);
         }
@@ -185,10 +180,11 @@ bool ConnectDBShared(const QString& path, DbHandle& database)
     database.reset();
     if (!QFileInfo(path).isFile())
         return false;
-    const DbHandle& album = albumHandle();
-    if (album && sameFile(album->path()) == sameFile(path)) {
-        database = album;
-        return true;
+    for (const auto& held : exclusiveConnections()) {
+        if (const DbHandle open = held.lock(); open && sameFile(open->path()) == sameFile(path)) {
+            database = open;
+            return true;
+        }
     }
     try {
         database = SqlDatabase::open(path, AlbumDatabasePassword(), SqlDatabase::Mode::Shared);
@@ -361,12 +357,9 @@ qint32 GetMaxValue(SqlDatabase& db, const QString& table, const DbWhere& where, 
     }
 }
 
-qint32 GetMaxNum(const QString& table, const QString& column, const DbWhere& where)
+qint32 GetMaxNum(SqlDatabase& db, const QString& table, const QString& column, const DbWhere& where)
 {
-    const DbHandle db = AlbumDatabase();
-    if (!db)
-        return 0;
-    return GetMaxValue(*db, table, where, column);
+    return GetMaxValue(db, table, where, column);
 }
 
 bool LinkTable(SqlDatabase& db, const QString& otherPath, const QString& sourceTable, const QString& localName)

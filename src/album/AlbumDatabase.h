@@ -1,7 +1,8 @@
 #pragma once
-// The album database (module mdl_MDB): where an album's database file lies, the one connection the whole program
-// shares while an album is open, the standard error box of the database routines and the shared row helpers
-// (insert a row from column/value pairs, count rows, take a maximum, link a table of another album).
+// The album database (module mdl_MDB): where an album's database file lies, the exclusive connection an open album
+// holds to it (the album session owns it; every reader and writer of the album's rows is handed it), the standard
+// error box of the database routines and the shared row helpers (insert a row from column/value pairs, count rows,
+// take a maximum, link a table of another album).
 //
 // The database is an SQLCipher file "<album name>.db" in the album's files folder; a new album's database is a copy
 // of "DBT/Template.db" of the program folder. Conditions of the counting helpers are typed (column, comparison,
@@ -37,22 +38,15 @@ QString TemplateDatabasePath();
 // message when the template is missing or the copy fails; an existing file is never overwritten.
 bool CreateAlbumDatabase(const QString& targetPath);
 
-// ---- The shared connection ------------------------------------------------------------------------------------
-
-// The open album database (AlbumDatabase): the connection every subsystem reads and writes through while the album
-// is open; null while no album is open.
-DbHandle& AlbumDatabase();
-// The path of the open or new album file (AlbumFilePath); shown in the in-use message.
-QString& AlbumFilePath();
-// Closes the album's connection (the workspace goes with it).
-void CloseAlbumDatabase();
+// ---- Connections ----------------------------------------------------------------------------------------------
 
 // ConnectDB: opens the database at `path` exclusively, read and write, into `database`. False without a message
-// when no file is there; False after a message when another connection holds it (the in-use message, and the album
-// open mode becomes -1) or the open fails (the standard box titled "ConnectDB").
-bool ConnectDB(const QString& path, DbHandle& database);
-// ConnectDBShared: opens another album database for reading without the exclusive lock. For the database of the
-// open album it hands out the album's own connection. False on any failure, without a message.
+// when no file is there; false after a message when another connection holds it (the in-use message naming
+// `albumFilePath`, the album file the database belongs to) or the open fails (the standard box titled "ConnectDB").
+// Only one exclusive connection to a file exists at a time, in this process as in any other.
+bool ConnectDB(const QString& path, DbHandle& database, const QString& albumFilePath = QString());
+// ConnectDBShared: opens another album database for reading without the exclusive lock. For a database this process
+// holds open exclusively (the open album's) it hands out that connection. False on any failure, without a message.
 bool ConnectDBShared(const QString& path, DbHandle& database);
 
 // The in-use message for the album file `albumFilePath`.
@@ -111,8 +105,9 @@ qint32 GetRecordCount(SqlDatabase& db, const QString& table, const DbWhere& wher
 // GetMaxValue: the largest value of `column` among the rows meeting the conditions; 0 when no row qualifies and on
 // any error, without a message.
 qint32 GetMaxValue(SqlDatabase& db, const QString& table, const DbWhere& where, const QString& column);
-// GetMaxNum: GetMaxValue on the open album database ("SELECT MAX(column) FROM table" and the conditions).
-qint32 GetMaxNum(const QString& table, const QString& column, const DbWhere& where = {});
+// GetMaxNum: GetMaxValue in the order of the reference's arguments ("SELECT MAX(column) FROM table" and the
+// conditions).
+qint32 GetMaxNum(SqlDatabase& db, const QString& table, const QString& column, const DbWhere& where = {});
 // LinkTable: shows `sourceTable` of the database file `otherPath` as `localName` (such as "PHOTOT2"); the helpers
 // above and SqlDatabase::tableRef() accept the local name. False on any error, without a message.
 bool LinkTable(SqlDatabase& db, const QString& otherPath, const QString& sourceTable, const QString& localName);

@@ -175,17 +175,14 @@ void DeleteDigestRow(SqlDatabase& db, qint32 photoNo)
     db.execute(QStringLiteral("DELETE FROM main.DIGESTT WHERE PhotoNo=?"), {photoNo});
 }
 
-bool AddDigestData(qint32 photoNo)
+bool AddDigestData(SqlDatabase& db, qint32 photoNo)
 {
-    const DbHandle db = AlbumDatabase();
-    if (!db)
-        return false;
     const FieldValuePairs pairs = {
         {QStringLiteral("PhotoNo"), QString::number(photoNo)},
-        {QStringLiteral("POrder"), QString::number(NextDigestPosition(*db))},
+        {QStringLiteral("POrder"), QString::number(NextDigestPosition(db))},
         {QStringLiteral("NewPageFlg"), QStringLiteral("0")},
     };
-    return DBInsertData(*db, kDigest, pairs);
+    return DBInsertData(db, kDigest, pairs);
 }
 
 bool ChangeDigestData(SqlDatabase& db, const QString& photoNoText, const FieldValuePairs& pairs)
@@ -204,18 +201,16 @@ bool ChangeDigestData(SqlDatabase& db, const QString& photoNoText, const FieldVa
     }
 }
 
-bool UpdateDigestData(const QString& photoNoText, qint32 position, const QString& contents, int newPageMark)
+bool UpdateDigestData(SqlDatabase& db, const QString& photoNoText, qint32 position, const QString& contents,
+                      int newPageMark)
 {
-    const DbHandle db = AlbumDatabase();
-    if (!db)
-        return false;
     const FieldValuePairs pairs = {
         {QStringLiteral("PhotoNo"), photoNoText},
         {QStringLiteral("POrder"), QString::number(position)},
         {QStringLiteral("NewPageFlg"), newPageMark == 1 ? QStringLiteral("-1") : QStringLiteral("0")},
         {QStringLiteral("Mokuji"), contents.isEmpty() ? QStringLiteral(" ") : contents},
     };
-    return ChangeDigestData(*db, photoNoText, pairs);
+    return ChangeDigestData(db, photoNoText, pairs);
 }
 
 bool DeleteDigestData(SqlDatabase& db, qint32 photoNo)

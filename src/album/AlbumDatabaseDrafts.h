@@ -45,15 +45,15 @@ void InsertDigestRow(SqlDatabase& db, qint32 photoNo);
 // Deletes the digest row(s) of a photo number (no transaction of its own). Throws DbError.
 void DeleteDigestRow(SqlDatabase& db, qint32 photoNo);
 
-// AddDigestData: the photo's digest entry at the end of the digest (NewPageFlg 0) on the open album database; the
-// result of DBInsertData.
-bool AddDigestData(qint32 photoNo);
+// AddDigestData: the photo's digest entry at the end of the digest (NewPageFlg 0); the result of DBInsertData.
+bool AddDigestData(SqlDatabase& db, qint32 photoNo);
 // ChangeDigestData: the pairs on the first DIGESTT row of the photo number. False after the box titled
 // "ChangeDigestData", also when the photo has no entry.
 bool ChangeDigestData(SqlDatabase& db, const QString& photoNoText, const FieldValuePairs& pairs);
 // UpdateDigestData: position, new-page mark (1 gives -1) and table-of-contents text (a single blank when empty) of
-// the photo's entry, on the open album database.
-bool UpdateDigestData(const QString& photoNoText, qint32 position, const QString& contents, int newPageMark);
+// the photo's entry.
+bool UpdateDigestData(SqlDatabase& db, const QString& photoNoText, qint32 position, const QString& contents,
+                      int newPageMark);
 // DeleteDigestData: deletes the photo's entry when there is one (none is success). False after the box titled
 // "DeleteDigestData" and a rollback.
 bool DeleteDigestData(SqlDatabase& db, qint32 photoNo);

@@ -1,6 +1,5 @@
 #include "album/AlbumDatabaseFolders.h"
 
-#include "common/AppState.h"
 #include "common/MessageSeam.h"
 
 #include <QSet>
@@ -87,11 +86,20 @@ void MiseiriFolAddDB(SqlDatabase& db, const QString& kensaKind)
     }
 }
 
-void MiseiriFolAddDB()
+bool InsertReservedFolderRows(SqlDatabase& db, const FolderList& root)
 {
-    const DbHandle db = AlbumDatabase();
-    if (db)
-        MiseiriFolAddDB(*db, Glob().KensaKind);
+    for (const FolderListPtr& box : root) {
+        const FieldValuePairs pairs = {
+            {QStringLiteral("FolderNo"), QString::number(box->FolNumber())},
+            {QStringLiteral("FolderMei"), box->key()},
+            {QStringLiteral("FolderType"), box->FolderType()},
+            {QStringLiteral("ParentNo"), QStringLiteral("-1")},
+            {QStringLiteral("POrder"), QString::number(box->FolNumber())},
+        };
+        if (!DBInsertData(db, kFolders, pairs))
+            return false;
+    }
+    return true;
 }
 
 bool AddRootFolder(FolderList& root, SqlDatabase& db, const QString& name, FolderListPtr* node)
@@ -140,13 +148,6 @@ void RenameFolderData(SqlDatabase& db, qint32 parentNo, const QString& oldName, 
     db.execute(QStringLiteral("UPDATE main.FOLDERT SET FolderMei=? WHERE rowid=(SELECT rowid FROM main.FOLDERT "
                               "WHERE ParentNo=? AND FolderMei=? ORDER BY rowid LIMIT 1)"),
                {newName, parentNo, oldName});
-}
-
-void FolHenkanDB(qint32 folderNo, const QString& newName)
-{
-    const DbHandle db = AlbumDatabase();
-    if (db)
-        FolHenkanDB(*db, folderNo, newName);
 }
 
 void FolHenkanDB(SqlDatabase& db, qint32 folderNo, const QString& newName)
@@ -239,14 +240,6 @@ qint32 GetFolderNoFromPath(SqlDatabase& db, const QString& path, const CreateFol
     if (folder == 0)
         return 1;
     return folder;
-}
-
-QString GetFolPathFromFolNumDB(const QString& table, qint32 folderNo)
-{
-    const DbHandle db = AlbumDatabase();
-    if (!db)
-        return QString();
-    return GetFolPathFromFolNumDB(*db, table, folderNo);
 }
 
 QString GetFolPathFromFolNumDB(SqlDatabase& db, const QString& table, qint32 folderNo)

@@ -16,8 +16,11 @@ inline const QString kDesignInfoBoxName = QStringLiteral("業務管理情報");
 // "sekkei...", the management-information box row (FolderNo 0) when no FolderNo 0 row named "...管理情報" exists.
 // Written directly (no transaction); an engine error shows the box titled "MiseiriFolAddDB" (critical icon).
 void MiseiriFolAddDB(SqlDatabase& db, const QString& kensaKind);
-// The same on the open album database with the chosen standard's kind (KensaKind).
-void MiseiriFolAddDB();
+
+// The rows of the reserved boxes of a new album's tree (the top-level nodes of `root`: the management box of the
+// standard's kind, the unsorted box), each with ParentNo -1 and its number as POrder. False after the box of
+// DBInsertData.
+bool InsertReservedFolderRows(SqlDatabase& db, const FolderList& root);
 
 // AddRootFolder: a new top-level "User" folder `name`: FolderNo the greatest + 1, POrder the number of top-level
 // rows + 1. The row is written first; only then the node is added to the top of `root`'s tree (and returned in
@@ -33,9 +36,7 @@ bool DeleteFolderData(SqlDatabase& db, qint32 folderNo);
 void RenameFolderData(SqlDatabase& db, const FolderList& node, const QString& oldName, const QString& newName);
 void RenameFolderData(SqlDatabase& db, qint32 parentNo, const QString& oldName, const QString& newName);
 
-// FolHenkanDB: every row of that number gets the name; the box titled "FolHenkanDB" on an error. The first form
-// runs on the open album database.
-void FolHenkanDB(qint32 folderNo, const QString& newName);
+// FolHenkanDB: every row of that number gets the name; the box titled "FolHenkanDB" on an error.
 void FolHenkanDB(SqlDatabase& db, qint32 folderNo, const QString& newName);
 
 // MoveFolderData: the folder's row gets ParentNo `newParentNo` and POrder `newPosition`; the rows left under its
@@ -61,8 +62,7 @@ using CreateFolderPath = std::function<bool(const QString& path)>;
 qint32 GetFolderNoFromPath(SqlDatabase& db, const QString& path, const CreateFolderPath& createPath = {});
 
 // GetFolPathFromFolNumDB: the path of a folder number read from `table` (FOLDERT or a link such as "FOLDERT2") of
-// the open album database; "" when the number has no row. The box titled "GetFolPathFromFolNumDB" on an error.
-QString GetFolPathFromFolNumDB(const QString& table, qint32 folderNo);
+// the album database; "" when the number has no row. The box titled "GetFolPathFromFolNumDB" on an error.
 QString GetFolPathFromFolNumDB(SqlDatabase& db, const QString& table, qint32 folderNo);
 
 // GetFolPathFromFolNum: the FullPath of the first node below `node` (depth first) whose FolNumber is the number; ""

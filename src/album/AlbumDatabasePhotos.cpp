@@ -2,7 +2,6 @@
 
 #include "album/AlbumDatabaseDrafts.h"
 #include "album/AlbumDatabaseFolders.h"
-#include "common/AppState.h"
 #include "common/DiagnosticLog.h"
 
 #include <QHash>
@@ -137,34 +136,27 @@ FieldValuePairs NewPhotoRowPairs(const Photo& photo, qint32 folderNo, qint32 lis
     return pairs;
 }
 
-bool AddPhotoData(const Photo& photo)
+bool AddPhotoData(SqlDatabase& db, const Photo& photo)
 {
-    const DbHandle db = AlbumDatabase();
-    if (!db)
-        return false;
-    const qint32 listNo = GetRecordCount(*db, kPhotos, {DbEq(QStringLiteral("FolderNo"), 1)}) + 1;
-    return AddPhotoDataToFolder(photo, 1, listNo);
+    const qint32 listNo = GetRecordCount(db, kPhotos, {DbEq(QStringLiteral("FolderNo"), 1)}) + 1;
+    return AddPhotoDataToFolder(db, photo, 1, listNo);
 }
 
-bool AddPhotoDataToFolder(const Photo& photo, qint32 folderNo, qint32 listNo)
+bool AddPhotoDataToFolder(SqlDatabase& db, const Photo& photo, qint32 folderNo, qint32 listNo)
 {
-    const DbHandle db = AlbumDatabase();
-    if (!db)
-        return false;
     FieldValuePairs pairs;
     try {
         pairs = NewPhotoRowPairs(photo, folderNo, listNo);
     } catch (const AppError&) {
         return false; // a photo without its file-name attribute
     }
-    return DBInsertData(*db, kPhotos, pairs);
+    return DBInsertData(db, kPhotos, pairs);
 }
 
-bool ChangePhotoData(SqlDatabase& db, const QString& photoFileName, const FieldValuePairs& pairs)
+bool ChangePhotoData(SqlDatabase& db, const QString& photoFileName, const FieldValuePairs& pairs,
+                     const PhotoRowOptions& options)
 {
-    AppState& g = Glob();
-    const bool skipFolder = g.FolderNoSetByDrop;
-    g.FolderNoSetByDrop = false;
+    const bool skipFolder = options.folderSetByDrop;
     try {
         QList<QPair<qint64, qint32>> rows; // rowid, PhotoNo
         SqlStatement find = db.prepare(QStringLiteral(
@@ -179,7 +171,7 @@ bool ChangePhotoData(SqlDatabase& db, const QString& photoFileName, const FieldV
         if (rows.isEmpty())
             return false;
 
-        const bool firstKind = !g.IsGeneralAlbum;
+        const bool firstKind = !options.generalAlbum;
         SqlTransaction transaction(db);
         for (int r = 0; r < rows.size(); ++r) {
             WriteDiagnosticLog(QStringLiteral(",[フォルダ名変更]") + names[r]);
@@ -214,32 +206,30 @@ bool ChangePhotoData(SqlDatabase& db, const QString& photoFileName, const FieldV
     }
 }
 
-bool UpdatePhotoData(const Photo& photo)
+bool UpdatePhotoData(SqlDatabase& db, const Photo& photo, const PhotoRowOptions& options)
 {
-    const DbHandle db = AlbumDatabase();
-    if (!db || !photo.propertyList())
+    if (!photo.propertyList())
         return false;
     try {
-        return ChangePhotoData(*db, photo.PhotoFileName(), AttributeColumnPairs(*photo.propertyList()));
+        return ChangePhotoData(db, photo.PhotoFileName(), AttributeColumnPairs(*photo.propertyList()), options);
     } catch (const AppError&) {
         return false;
     }
 }
 
-bool UpdatePhotoFolderData(const Photo& photo, qint32 folderNo)
+bool UpdatePhotoFolderData(SqlDatabase& db, const Photo& photo, qint32 folderNo, const PhotoRowOptions& options)
 {
-    const DbHandle db = AlbumDatabase();
-    if (!db || !photo.propertyList())
+    if (!photo.propertyList())
         return false;
     try {
         const qint32 listNo =
-            GetMaxValue(*db, kPhotos, {DbEq(QStringLiteral("FolderNo"), folderNo)}, QStringLiteral("PListNo")) + 1;
+            GetMaxValue(db, kPhotos, {DbEq(QStringLiteral("FolderNo"), folderNo)}, QStringLiteral("PListNo")) + 1;
         FieldValuePairs pairs = {
             {QStringLiteral("FolderNo"), QString::number(folderNo)},
             {QStringLiteral("PListNo"), QString::number(listNo)},
         };
         pairs += AttributeColumnPairs(*photo.propertyList());
-        return ChangePhotoData(*db, photo.PhotoFileName(), pairs);
+        return ChangePhotoData(db, photo.PhotoFileName(), pairs, options);
     } catch (const AppError&) {
         return false;
     }

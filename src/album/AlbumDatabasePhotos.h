@@ -37,24 +37,33 @@ QString StampFileNameForKey(const QString& photoKey);
 // ---- Row writers -----------------------------------------------------------------------------------------------
 
 // AddPhotoData: the new photo's row in the unsorted box (FolderNo 1, PListNo the number of its rows + 1, PrintFlg
-// and NohinFlg -1, DigestFlg and DaihyoFlg 0) on the open album database. False after the box of DBInsertData.
-bool AddPhotoData(const Photo& photo);
+// and NohinFlg -1, DigestFlg and DaihyoFlg 0). False after the box of DBInsertData, or without a message for a photo
+// without its file-name attribute.
+bool AddPhotoData(SqlDatabase& db, const Photo& photo);
 // AddPhotoDataToFolder: the same with the given folder and list number.
-bool AddPhotoDataToFolder(const Photo& photo, qint32 folderNo, qint32 listNo);
+bool AddPhotoDataToFolder(SqlDatabase& db, const Photo& photo, qint32 folderNo, qint32 listNo);
 // The row pairs of AddPhotoData / AddPhotoDataToFolder (exposed for imports that write rows in their own batch).
 FieldValuePairs NewPhotoRowPairs(const Photo& photo, qint32 folderNo, qint32 listNo);
 
+// How ChangePhotoData treats the pairs: the album's kind (a general album has no delivery and digest flags) and
+// whether the photo was dropped on a folder that already set its FolderNo (the pair of FolderNo is then skipped).
+struct PhotoRowOptions {
+    bool generalAlbum = false;
+    bool folderSetByDrop = false;
+};
+
 // ChangePhotoData: sets the pairs on every row whose PhotoFileName is the name (compared without regard to case).
-// FolderNo is skipped while FolderNoSetByDrop is set (and the flag is cleared afterwards). PCol2 drives PrintFlg;
-// in albums of the first kind PCol3 drives NohinFlg and PCol4 drives DigestFlg and the photo's digest entry (added
-// at the end for "する", removed for "しない"). All rows or none are changed. False when no row has the name or on
-// any error (no message of its own).
-bool ChangePhotoData(SqlDatabase& db, const QString& photoFileName, const FieldValuePairs& pairs);
-// UpdatePhotoData: ChangePhotoData with the photo's attribute columns, on the open album database.
-bool UpdatePhotoData(const Photo& photo);
+// FolderNo is skipped when the options say the drop set it. PCol2 drives PrintFlg; in albums of the first kind
+// PCol3 drives NohinFlg and PCol4 drives DigestFlg and the photo's digest entry (added at the end for "する",
+// removed for "しない"). All rows or none are changed. False when no row has the name or on any error (no message
+// of its own).
+bool ChangePhotoData(SqlDatabase& db, const QString& photoFileName, const FieldValuePairs& pairs,
+                     const PhotoRowOptions& options = {});
+// UpdatePhotoData: ChangePhotoData with the photo's attribute columns.
+bool UpdatePhotoData(SqlDatabase& db, const Photo& photo, const PhotoRowOptions& options = {});
 // UpdatePhotoFolderData: the photo goes to the end of the folder: FolderNo, PListNo the greatest of that folder + 1
 // (1 for an empty one), and its attribute columns.
-bool UpdatePhotoFolderData(const Photo& photo, qint32 folderNo);
+bool UpdatePhotoFolderData(SqlDatabase& db, const Photo& photo, qint32 folderNo, const PhotoRowOptions& options = {});
 
 // DeletePhotoData: deletes the rows whose PhotoFileName is the name in one transaction; `photoNo` receives the
 // PhotoNo of the last row deleted (0 when none matched, which is success). `succeeded` false after the box titled

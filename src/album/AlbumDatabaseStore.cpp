@@ -5,8 +5,8 @@
 #include "album/AlbumDatabaseFolders.h"
 #include "album/AlbumDatabasePhotos.h"
 
-AlbumDatabaseStore::AlbumDatabaseStore(DbHandle database)
-    : m_db(std::move(database))
+AlbumDatabaseStore::AlbumDatabaseStore(DbHandle database, bool generalAlbum)
+    : m_db(std::move(database)), m_generalAlbum(generalAlbum)
 {
 }
 
@@ -75,6 +75,32 @@ bool AlbumDatabaseStore::DeleteDraftFromPhoto(qint32 photoNo, QStringList* draft
     }
 }
 
+bool AlbumDatabaseStore::AddPhotoData(const Photo& photo)
+{
+    return ::AddPhotoData(*m_db, photo);
+}
+
+bool AlbumDatabaseStore::MovePhotoToUnsorted(const Photo& photo)
+{
+    PhotoRowOptions options;
+    options.generalAlbum = m_generalAlbum;
+    return ChangePhotoData(*m_db, photo.PhotoFileName(), {{QStringLiteral("FolderNo"), QStringLiteral("1")}}, options);
+}
+
+bool AlbumDatabaseStore::UpdatePhotoData(const Photo& photo)
+{
+    PhotoRowOptions options;
+    options.generalAlbum = m_generalAlbum;
+    return ::UpdatePhotoData(*m_db, photo, options);
+}
+
+bool AlbumDatabaseStore::UpdatePhotoFolderData(const Photo& photo, qint32 folderNo)
+{
+    PhotoRowOptions options;
+    options.generalAlbum = m_generalAlbum;
+    return ::UpdatePhotoFolderData(*m_db, photo, folderNo, options);
+}
+
 qint32 AlbumDatabaseStore::GetMaxFolderNo()
 {
     return GetMaxValue(*m_db, QStringLiteral("FOLDERT"), {}, QStringLiteral("FolderNo"));
@@ -106,4 +132,9 @@ void AlbumDatabaseStore::MoveFolderData(qint32 folderNo, qint32 newParentNo, qin
 bool AlbumDatabaseStore::DeleteFolderData(qint32 folderNo)
 {
     return ::DeleteFolderData(*m_db, folderNo);
+}
+
+void AlbumDatabaseStore::RenameFolderData(qint32 parentNo, const QString& oldName, const QString& newName)
+{
+    ::RenameFolderData(*m_db, parentNo, oldName, newName);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The album database behind the model's storage contract: the album's PhotoList and FolderList tree write their
-// rows through it while the album is open.
+// The album database behind the model's storage contract: the album's PhotoList and FolderList tree, the folder
+// tree's commands and the photo intake write their rows through it while the album is open.
 #include "album/AlbumStore.h"
 #include "album/SqlEngine.h"
 
@@ -8,8 +8,9 @@
 
 class AlbumDatabaseStore : public AlbumStore {
 public:
-    // `database` is the album's open connection (as a rule AlbumDatabase()).
-    explicit AlbumDatabaseStore(DbHandle database);
+    // `database` is the album's open connection; `generalAlbum` its kind (a general album has no delivery and digest
+    // flags to keep in step).
+    explicit AlbumDatabaseStore(DbHandle database, bool generalAlbum = false);
     ~AlbumDatabaseStore() override;
 
     const DbHandle& database() const { return m_db; }
@@ -21,14 +22,20 @@ public:
     bool DeletePhotoData(const QString& photoFileName, qint32* photoNo) override;
     bool DeleteDigestData(qint32 photoNo) override;
     bool DeleteDraftFromPhoto(qint32 photoNo, QStringList* draftFileNames) override;
+    bool AddPhotoData(const Photo& photo) override;
+    bool MovePhotoToUnsorted(const Photo& photo) override;
+    bool UpdatePhotoData(const Photo& photo) override;
+    bool UpdatePhotoFolderData(const Photo& photo, qint32 folderNo) override;
 
     qint32 GetMaxFolderNo() override;
     qint32 GetMaxFolderPOrder(qint32 parentNo) override;
     bool InsertFolderData(const FolderRow& row) override;
     void MoveFolderData(qint32 folderNo, qint32 newParentNo, qint32 newPosition) override;
     bool DeleteFolderData(qint32 folderNo) override;
+    void RenameFolderData(qint32 parentNo, const QString& oldName, const QString& newName) override;
 
 private:
     DbHandle m_db;
+    bool m_generalAlbum = false;
     std::vector<std::unique_ptr<SqlTransaction>> m_transactions;
 };

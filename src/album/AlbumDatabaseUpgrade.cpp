@@ -222,7 +222,7 @@ bool ConvForData(const QString& templateFolder, const QString& albumFilePath, co
     Q_UNUSED(templateFolder);
     Q_UNUSED(albumFilePath);
     DbHandle db;
-    if (!ConnectDB(databasePath, db))
+    if (!ConnectDB(databasePath, db, albumFilePath))
         return false;
     try {
         if (!db->hasTable(QStringLiteral("Data"))) {
@@ -243,7 +243,7 @@ bool ConvForData(const QString& templateFolder, const QString& albumFilePath, co
 bool ConvData12(const QString& templateFolder, const QString& albumFilePath, const QString& databasePath)
 {
     DbHandle db;
-    if (!ConnectDB(databasePath, db))
+    if (!ConnectDB(databasePath, db, albumFilePath))
         return false;
     try {
         if (AlbumSchemaVersion(*db) != 1) {
@@ -276,10 +276,10 @@ bool ConvData12(const QString& templateFolder, const QString& albumFilePath, con
     }
 }
 
-bool DeleteDumpData(const QString& databasePath)
+bool DeleteDumpData(const QString& databasePath, const QString& albumFilePath)
 {
     DbHandle db;
-    if (!ConnectDB(databasePath, db))
+    if (!ConnectDB(databasePath, db, albumFilePath))
         return false;
     try {
         SqlTransaction transaction(*db);
@@ -314,5 +314,5 @@ bool DeleteDumpData(const QString& databasePath)
 bool UpgradeAlbumDatabase(const QString& templateFolder, const QString& albumFilePath, const QString& databasePath)
 {
     return ConvForData(templateFolder, albumFilePath, databasePath)
-        && ConvData12(templateFolder, albumFilePath, databasePath) && DeleteDumpData(databasePath);
+        && ConvData12(templateFolder, albumFilePath, databasePath) && DeleteDumpData(databasePath, albumFilePath);
 }

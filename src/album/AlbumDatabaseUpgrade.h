@@ -19,8 +19,9 @@ bool ConvForData(const QString& templateFolder, const QString& albumFilePath, co
 bool ConvData12(const QString& templateFolder, const QString& albumFilePath, const QString& databasePath);
 
 // DeleteDumpData: photo rows whose folder no longer exists are moved to the end of the unsorted box (folder 1);
-// drawing rows whose photo no longer exists are deleted. False after the box titled "DeleteDumpData" (rolled back).
-bool DeleteDumpData(const QString& databasePath);
+// drawing rows whose photo no longer exists are deleted. False after the box titled "DeleteDumpData" (rolled back),
+// or after the in-use message naming `albumFilePath` when another connection holds the database.
+bool DeleteDumpData(const QString& databasePath, const QString& albumFilePath = QString());
 
 // The three steps in order; false as soon as one fails (it has shown its message).
 bool UpgradeAlbumDatabase(const QString& templateFolder, const QString& albumFilePath, const QString& databasePath);

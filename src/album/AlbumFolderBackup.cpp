@@ -4,7 +4,6 @@
 #include "album/AlbumDatabase.h"
 #include "album/SplitBackupWriter.h"
 #include "common/Addition.h"
-#include "common/AppState.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressSink.h"
@@ -129,12 +128,11 @@ BackupEnd BackupAlbumToFolder(const BackupSource& source, const QString& folder,
             if (window)
                 window->end();
         });
-        // The copy takes the album's kind from the process-wide state; the album backed up may be of the other kind.
-        AppState& g = Glob();
-        const bool openKind = g.IsGeneralAlbum;
-        g.IsGeneralAlbum = general;
-        const auto restoreKind = qScopeGuard([&g, openKind] { g.IsGeneralAlbum = openKind; });
-        outcome = CopyAlbumFiles(album, targetAlbum, window);
+        // The album backed up is copied by its own kind, which may differ from the open album's.
+        AlbumCopyContext context;
+        context.generalAlbum = general;
+        context.connection = source.openConnection;
+        outcome = CopyAlbumFiles(album, targetAlbum, context, window);
     }
     if (!outcome.ok) {
         showStepFailure(wholeFailureText(outcome.step));

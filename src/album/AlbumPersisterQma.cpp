@@ -219,9 +219,8 @@ void collectFileFolderNumbers(const XmlNode& element, QSet<qint32>& numbers)
 
 // A folder section that lacks folders of the database was written before they were made (a full save, then more
 // folders and no silent save before the program ended): the database's tree is the album's then.
-bool fileTreeIsStale(const XmlNode& folderSection)
+bool fileTreeIsStale(const XmlNode& folderSection, const DbHandle& db)
 {
-    const DbHandle& db = AlbumDatabase();
     if (!db)
         return false;
     QSet<qint32> inFile;
@@ -234,10 +233,9 @@ bool fileTreeIsStale(const XmlNode& folderSection)
     return false;
 }
 
-// The open album database the loaders read; error 91 when none is open.
-SqlDatabase& albumDatabase()
+// The album database the loaders read; error 91 when none is open.
+SqlDatabase& albumDatabase(const DbHandle& db)
 {
-    const DbHandle& db = AlbumDatabase();
     if (!db)
         throw AppError(91, QStringLiteral("オブジェクト変数または With ブロック変数が設定されていません。"),
                        QStringLiteral("AlbumPersisterQma"));
@@ -347,7 +345,7 @@ bool AlbumPersisterQma::saveAlbum(Album& album)
     // In place only: the target's files folder must be the one that holds the album's photos. Writing the file
     // elsewhere would leave a settings file without its database and photos, or overwrite another album's.
     const QString target = NativePath(m_path);
-    const QString targetFiles = NativePath(AlbumFilesFolder(target, Glob().IsGeneralAlbum));
+    const QString targetFiles = NativePath(AlbumFilesFolder(target, album.isGeneralAlbum()));
     const QString photoFolder = album.photoList() ? album.photoList()->PhotoFolder() : QString();
     const QString filesCanonical = QFileInfo(targetFiles).canonicalFilePath();
     const QString photoCanonical = photoFolder.isEmpty() ? QString() : QFileInfo(NativePath(photoFolder)).canonicalFilePath();
@@ -378,7 +376,7 @@ bool AlbumPersisterQma::write(Album& album, Writer writer)
 QByteArray AlbumPersisterQma::buildText(Album& album, Writer writer)
 {
     const AppState& g = Glob();
-    const bool general = g.IsGeneralAlbum;
+    const bool general = album.isGeneralAlbum();
     const PropertyListPtr attributes = album.propertyList();
     const FolderListPtr folders = album.folderList();
     const std::shared_ptr<PhotoList> photos = album.photoList();
@@ -440,46 +438,46 @@ QByteArray AlbumPersisterQma::buildText(Album& album, Writer writer)
         writeShortProperties(fieldNames, photos->PhotoPropertyList().get());
     }
 
-    writeIndex(root, writer);
-    writeLabelData(root, writer);
+    writeIndex(album, root, writer);
+    writeLabelData(album, root, writer);
     return SaveXML2Bytes(root);
 }
 
-void AlbumPersisterQma::writeIndex(XmlNode& root, Writer writer)
+void AlbumPersisterQma::writeIndex(Album& album, XmlNode& root, Writer writer)
 {
-    AppState& g = Glob();
-    const bool loaded = !g.IndexDataDoc.isNull() && writer != Writer::Init;
+    const XmlNode current = album.indexData();
+    const bool loaded = !current.isNull() && writer != Writer::Init;
     // The silent save writes index data for a standard with a works definition, and always keeps what was loaded.
-    if (writer == Writer::Pro && g.KensaWorkStandard.isEmpty() && !loaded)
+    if (writer == Writer::Pro && Glob().KensaWorkStandard.isEmpty() && !loaded)
         return;
     XmlNode index = root.appendElement(QStringLiteral("Index"));
-    if (loaded && hasChildElements(g.IndexDataDoc)) {
+    if (loaded && hasChildElements(current)) {
         // Carried over unchanged, whether or not the works definition is installed here.
-        copyElementContent(index, g.IndexDataDoc);
-        g.IndexDataDoc = index;
+        copyElementContent(index, current);
+        album.setIndexData(index);
         return;
     }
     if (fillIndexFromDefinition(index)) {
-        g.IndexDataDoc = index;
+        album.setIndexData(index);
         return;
     }
     if (loaded) {
         // No definition to build from: keep what the album had.
         index.removeAttribute(QStringLiteral("width"));
-        copyElementContent(index, g.IndexDataDoc);
-        g.IndexDataDoc = index;
+        copyElementContent(index, current);
+        album.setIndexData(index);
     }
 }
 
-void AlbumPersisterQma::writeLabelData(XmlNode& root, Writer writer)
+void AlbumPersisterQma::writeLabelData(Album& album, XmlNode& root, Writer writer)
 {
-    AppState& g = Glob();
-    if (writer == Writer::Init || (writer == Writer::Pro && g.PrintLabelDataNode.isNull()))
+    const XmlNode current = album.printLabelData();
+    if (writer == Writer::Init || (writer == Writer::Pro && current.isNull()))
         return;
     XmlNode labels = root.appendElement(QStringLiteral("PrintLabelData"));
-    if (!g.PrintLabelDataNode.isNull()) {
-        copyElementContent(labels, g.PrintLabelDataNode);
-        g.PrintLabelDataNode = labels;
+    if (!current.isNull()) {
+        copyElementContent(labels, current);
+        album.setPrintLabelData(labels);
     }
 }
 
@@ -535,12 +533,13 @@ bool AlbumPersisterQma::readFile(Album& album)
     album.setTemplateName(templateName);
 
     // The template: a general album may carry its own copy in its files folder.
-    const bool general = g.IsGeneralAlbum;
+    const bool general = album.isGeneralAlbum();
     const QString filesFolder = folderWithSeparator(AlbumFilesFolder(file, general));
     QString templatePath = album.TemplateFolder() + templateName;
     if (general && FileExists(filesFolder + templateName))
         templatePath = filesFolder + templateName;
     AlbumTemplate albumTemplate;
+    albumTemplate.setAllowMissing(AlbumTemplate::MayDoWithout(general, album.editionCode()));
     if (!albumTemplate.OpenTemplate(templatePath))
         return false;
     if (!albumTemplate.AlbumPropertyList() || !albumTemplate.PhotoPropertyList())
@@ -555,7 +554,7 @@ bool AlbumPersisterQma::readFile(Album& album)
     photos.setStampFolder(folderWithSeparator(filesFolder + QStringLiteral("Stamp")));
     photos.setDraftFolder(folderWithSeparator(filesFolder + QStringLiteral("Draft")));
 
-    AlbumLoader loader(albumDatabase(), g.KensaKind);
+    AlbumLoader loader(albumDatabase(album.database()), g.KensaKind);
     loader.setMasterFolderLoader(m_masterLoader);
     for (const XmlNode& child : root.childElements()) {
         const QString name = child.name().toLower();
@@ -567,7 +566,7 @@ bool AlbumPersisterQma::readFile(Album& album)
             bool hasUnsortedBox = false;
             for (const XmlNode& f : folders)
                 hasUnsortedBox = hasUnsortedBox || f.attribute(QStringLiteral("Key")) == kUnsortedBoxKey;
-            if (folders.size() >= 2 && hasUnsortedBox && !fileTreeIsStale(child))
+            if (folders.size() >= 2 && hasUnsortedBox && !fileTreeIsStale(child, album.database()))
                 loader.loadFileTree(child, *album.folderList(), progress);
             else
                 loader.loadFolderRows(*album.folderList(), progress);
@@ -588,9 +587,9 @@ bool AlbumPersisterQma::readFile(Album& album)
                     options.setStyleSheetEnabled(isTrueText(value));
             }
         } else if (name == QLatin1String("index")) {
-            g.IndexDataDoc = child;
+            album.setIndexData(child);
         } else if (name == QLatin1String("printlabeldata")) {
-            g.PrintLabelDataNode = child;
+            album.setPrintLabelData(child);
         }
     }
     return true;
@@ -710,7 +709,7 @@ void AlbumPersisterQma::readSetFolder(Album& album, const XmlNode& element)
         p->setCaption(caption);
         p->setValue(value);
     };
-    if (!Glob().IsGeneralAlbum) {
+    if (!album.isGeneralAlbum()) {
         for (const Entry& e : entries)
             add(e.key, e.caption, e.value);
         return;
@@ -867,14 +866,16 @@ void AlbumPersisterQma::openFolderList(const XmlNode& node, FolderList& root)
                 p->endProgress();
         }
     } end{ownProgress ? this : nullptr};
-    AlbumLoader loader(albumDatabase(), Glob().KensaKind);
+    const DbHandle db = m_database.lock();
+    AlbumLoader loader(albumDatabase(db), Glob().KensaKind);
     loader.loadFolderRows(root, progress);
 }
 
 void AlbumPersisterQma::openDraftList(const XmlNode& node, DraftList& drafts)
 {
     Q_UNUSED(node);
-    AlbumLoader(albumDatabase(), Glob().KensaKind).loadDrafts(drafts);
+    const DbHandle db = m_database.lock();
+    AlbumLoader(albumDatabase(db), Glob().KensaKind).loadDrafts(drafts);
 }
 
 bool AlbumPersisterQma::CheckFolderKey(const FolderList& parent, const QString& name)

@@ -11,6 +11,7 @@
 // the file) and saveAlbum (the full save, in place). Each builds the whole text first and replaces the file whole;
 // a failure leaves the previous file as it was.
 #include "album/AlbumPersister.h"
+#include "album/SqlEngine.h"
 #include "common/XmlDocument.h"
 
 #include <QString>
@@ -51,9 +52,12 @@ public:
 
     // ---- Loaders (also used by the folder-order window; album/AlbumLoader.h does the work) ----------------------
 
-    // Loads the sorting-folder tree from FOLDERT of the open album database into `root` (depth first, POrder at
-    // every level), repairing forbidden characters and duplicate sibling names (the new names are written back to
-    // FOLDERT; the folders whose names held forbidden characters are named in one message at the end). With a
+    // The album database the two loaders below read (the open album's connection; not kept alive by the persister,
+    // so that the album's copies can close it).
+    void setDatabase(const DbHandle& database) { m_database = database; }
+    // Loads the sorting-folder tree from FOLDERT into `root` (depth first, POrder at every level), repairing
+    // forbidden characters and duplicate sibling names (the new names are written back to FOLDERT; the folders
+    // whose names held forbidden characters are named in one message at the end). With a
     // connection string it reports to the progress sink (or state); without one to none. `node` is not used.
     void openFolderList(const XmlNode& node, FolderList& root);
     // Loads every DRAFTT row as a drawing of `drafts`. `node` is not used.
@@ -83,8 +87,8 @@ private:
 
     bool write(Album& album, Writer writer);
     QByteArray buildText(Album& album, Writer writer);
-    void writeIndex(XmlNode& root, Writer writer);
-    void writeLabelData(XmlNode& root, Writer writer);
+    void writeIndex(Album& album, XmlNode& root, Writer writer);
+    void writeLabelData(Album& album, XmlNode& root, Writer writer);
 
     // Reader steps.
     bool readFile(Album& album);
@@ -97,6 +101,7 @@ private:
     void endProgress();
 
     QString m_path;
+    std::weak_ptr<SqlDatabase> m_database;
     ProgressSink* m_progressSink = nullptr;
     ProgressState* m_externalProgress = nullptr;
     ProgressState* m_progress = nullptr; // while an open (or a tree reload with a path) runs

@@ -1,13 +1,17 @@
 #pragma once
-// The storage contract of the album model: the few album-database operations that the model's own members run
-// (removing a photo, copying, moving and removing sorting folders). The album database implements it; the album's
-// PhotoList and the nodes of the album's FolderList tree hold a pointer to it. Trees and lists that are not the
-// album's (the master editors' trees, the master browser, temporary photo lists) hold nullptr and write no rows.
+// The storage contract of the album model: the one way to the album's rows. The model's own members (removing a
+// photo; copying, moving and removing sorting folders), the folder tree's commands (moving a deleted folder's photos
+// to the unsorted box, renaming a folder and re-keying its photos) and the photo intake (a new photo's row) write
+// through it, and so does the data check's replacement of a photo's values. The album database implements it; the album's PhotoList and the nodes of the album's FolderList tree
+// hold a pointer to it. Trees and lists that are not the album's (the master editors' trees, the master browser,
+// temporary photo lists) hold nullptr and write no rows.
 //
 // Every text value goes to the database as a bound parameter; no member takes query text.
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+
+class Photo;
 
 // One row of FOLDERT.
 struct FolderRow {
@@ -46,6 +50,23 @@ public:
     // box titled "DeleteDraftFromPhoto".
     virtual bool DeleteDraftFromPhoto(qint32 photoNo, QStringList* draftFileNames) = 0;
 
+    // AddPhotoData: the new photo's row at the end of the unsorted box (FolderNo 1, PListNo the number of its rows
+    // + 1, PrintFlg and NohinFlg -1, DigestFlg and DaihyoFlg 0) with its attribute columns. False after the standard
+    // error box titled "DBInsertData" (nothing written), or without a message when the photo has no file name.
+    virtual bool AddPhotoData(const Photo& photo) = 0;
+
+    // ChangePhotoData with FolderNo 1: the photo's row goes to the unsorted box. False on failure (no message of its
+    // own).
+    virtual bool MovePhotoToUnsorted(const Photo& photo) = 0;
+
+    // UpdatePhotoData: the photo's row gets its attribute columns (ChangePhotoData with the photo's values). False on
+    // failure (no message of its own).
+    virtual bool UpdatePhotoData(const Photo& photo) = 0;
+
+    // UpdatePhotoFolderData: the photo's row goes to the end of folder `folderNo` (PListNo the greatest there + 1)
+    // with the photo's attribute columns. False on failure (no message of its own).
+    virtual bool UpdatePhotoFolderData(const Photo& photo, qint32 folderNo) = 0;
+
     // ---- Folder rows ---------------------------------------------------------------------------------------
     // The greatest FolderNo of FOLDERT; 0 when the table is empty or on any error (no message).
     virtual qint32 GetMaxFolderNo() = 0;
@@ -67,4 +88,8 @@ public:
     // DeleteFolderData: deletes every FOLDERT row with that number, each in a transaction of its own. Photo rows are
     // not touched. False after its own plain message box (description, colon, number).
     virtual bool DeleteFolderData(qint32 folderNo) = 0;
+
+    // RenameFolderData: the first row under `parentNo` (-1 for a top-level folder) named `oldName` gets `newName`.
+    // An engine error is thrown (AppError) to the caller, which reports it; nothing is changed then.
+    virtual void RenameFolderData(qint32 parentNo, const QString& oldName, const QString& newName) = 0;
 };

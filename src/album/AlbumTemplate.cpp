@@ -73,8 +73,7 @@ bool AlbumTemplate::OpenTemplate(const QString& path)
     const XmlDocument doc = XmlDocument::load(NativePath(path));
     const XmlNode root = doc ? doc.documentElement() : XmlNode();
     if (!root) {
-        AppState& g = Glob();
-        if (g.IsGeneralAlbum && !g.EditionCode.startsWith(QLatin1Char('1'))) {
+        if (m_allowMissing) {
             // A general album may do without a template.
             m_base = std::make_shared<PropertyList>();
             m_album = std::make_shared<PropertyList>();

@@ -17,16 +17,25 @@ public:
     // The file read last.
     const QString& path() const { return m_path; }
 
+    // Whether an album of that kind and edition may do without its template: a general album of the normal edition.
+    static bool MayDoWithout(bool generalAlbum, const QString& editionCode)
+    {
+        return generalAlbum && !editionCode.startsWith(QLatin1Char('1'));
+    }
+    // Lets OpenTemplate answer empty lists for a file that does not load (MayDoWithout). Off unless set.
+    void setAllowMissing(bool allow) { m_allowMissing = allow; }
+
     // Reads the template at `path` (children of the root in order: "Master" and "Tree" name the master files,
     // "Nohin" the delivery encoding, the three list elements give one Property per child element; a list element
-    // met twice is read again). A file that does not load gives three empty lists and true for a general album of
-    // the normal edition; otherwise, and on any item that does not convert, the warning
+    // met twice is read again). A file that does not load gives three empty lists and true when the album may do
+    // without its template; otherwise, and on any item that does not convert, the warning
     // "テンプレート読込みエラー（<path>)" and false.
     bool OpenTemplate(const QString& path);
 
 private:
     bool readList(const XmlNode& element, PropertyListPtr& list);
 
+    bool m_allowMissing = false;
     QString m_path;
     PropertyListPtr m_base;
     PropertyListPtr m_album;

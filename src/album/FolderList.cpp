@@ -1,7 +1,6 @@
 #include "album/FolderList.h"
 
 #include "album/AlbumStore.h"
-#include "common/AppState.h"
 
 FolderList::FolderList(AlbumStore* store) : m_store(store) {}
 
@@ -23,14 +22,22 @@ void FolderList::setStore(AlbumStore* store)
         c->setStore(store);
 }
 
+void FolderList::setRowWritesSuspended(bool suspended)
+{
+    m_rowWritesSuspended = suspended;
+    for (const FolderListPtr& c : m_children)
+        c->setRowWritesSuspended(suspended);
+}
+
 bool FolderList::writesRows() const
 {
-    return m_store && !Glob().NoFolderDbWrite;
+    return m_store && !m_rowWritesSuspended;
 }
 
 FolderListPtr FolderList::newFolder(const QString& name, const QString& folderType) const
 {
     auto node = std::make_shared<FolderList>(m_store);
+    node->m_rowWritesSuspended = m_rowWritesSuspended;
     node->m_key = name;
     node->m_folderType = folderType;
     return node;
@@ -40,6 +47,7 @@ FolderListPtr FolderList::Add(FolderList* relative, FolderListPtr node)
 {
     if (!node) {
         node = std::make_shared<FolderList>(m_store);
+        node->m_rowWritesSuspended = m_rowWritesSuspended;
         node->m_root = this;
     }
     if (!relative) {
@@ -132,26 +140,31 @@ void FolderList::takeChild(FolderList& parent, const FolderList* child)
     }
 }
 
-void FolderList::removeSubtree(FolderList& node)
+bool FolderList::removeSubtree(FolderList& node)
 {
     while (!node.m_children.isEmpty()) {
         const FolderListPtr child = node.m_children.first();
-        removeSubtree(*child);
+        if (!removeSubtree(*child))
+            return false;
+        // The row first: a folder whose row stays must stay in the tree too (it would come back at the next open).
+        if (m_store && !m_store->DeleteFolderData(child->m_folNumber))
+            return false;
         node.m_children.removeFirst();
-        if (m_store)
-            m_store->DeleteFolderData(child->m_folNumber);
     }
+    return true;
 }
 
-void FolderList::searchRemove(const QString& folderKey)
+bool FolderList::searchRemove(const QString& folderKey)
 {
     const FolderListPtr node = SearchFolder(folderKey);
     if (!node)
-        return;
-    removeSubtree(*node);
+        return true;
+    if (!removeSubtree(*node))
+        return false;
+    if (m_store && !m_store->DeleteFolderData(node->m_folNumber))
+        return false;
     takeChild(node->m_parent ? *node->m_parent : *this, node.get());
-    if (m_store)
-        m_store->DeleteFolderData(node->m_folNumber);
+    return true;
 }
 
 void FolderList::RemoveAll()

@@ -34,14 +34,18 @@ public:
     AlbumStore* store() const { return m_store; }
     // Sets the store of this node and of its whole subtree.
     void setStore(AlbumStore* store);
+    // Copies and moves without rows for a while (a tree copied into another while the rows are written elsewhere):
+    // set on this node and its whole subtree, inherited by the nodes they make. Deletes are not affected.
+    bool rowWritesSuspended() const { return m_rowWritesSuspended; }
+    void setRowWritesSuspended(bool suspended);
 
     // A new detached node with that name and type (no parent, no root, number 0).
     FolderListPtr newFolder(const QString& name, const QString& folderType) const;
     // Appends `node`, or a new node whose Root is this node when none is given: to this node's children with no
     // Parent when `relative` is null, else to `relative`'s children with `relative` as Parent. No row is written.
     FolderListPtr Add(FolderList* relative = nullptr, FolderListPtr node = {});
-    // A copy of `source` alone appended to `relative`'s children, with a new FOLDERT row (unless NoFolderDbWrite
-    // is set or the tree has no store): FolderNo greatest + 1, ParentNo `relative`'s number (-1 for 0), POrder one
+    // A copy of `source` alone appended to `relative`'s children, with a new FOLDERT row (unless row writes are
+    // suspended or the tree has no store): FolderNo greatest + 1, ParentNo `relative`'s number (-1 for 0), POrder one
     // more than the greatest among those siblings. Type `folderType`, or the source's when empty. nullptr when
     // the insert failed (the store has shown its message); the copy is not left in the tree then.
     FolderListPtr Copy(FolderList* relative, const FolderList& source, const QString& folderType);
@@ -50,14 +54,16 @@ public:
     FolderListPtr CopyTree(const FolderList& source);
     // The recursive step of CopyTree: `source` under `relative`, then its children under the copy.
     FolderListPtr CopyChildTree(FolderList* relative, const FolderList& source);
-    // Moves `node` with its subtree under this node as the last child and updates its row (unless
-    // NoFolderDbWrite is set or the tree has no store). `treeRoot` is the root of the tree, the old parent of a
+    // Moves `node` with its subtree under this node as the last child and updates its row (unless row writes
+    // are suspended or the tree has no store). `treeRoot` is the root of the tree, the old parent of a
     // top-level node. The row is written first: when that throws (AppError) the tree is left as it was. Returns
     // the node; nullptr (nothing changed) when the node is this node or one of its ancestors.
     FolderListPtr MoveTree(const FolderListPtr& node, FolderList* treeRoot);
     // Removes the node with that key below this node, with its subtree; their rows are deleted children first
-    // (when the tree has a store). Photos are not touched. An unknown key does nothing.
-    void searchRemove(const QString& folderKey);
+    // (when the tree has a store). Photos are not touched. A row that cannot be deleted (the store has said why)
+    // keeps its node and every node above it, so that the tree stays as the rows are: the answer is then false.
+    // An unknown key does nothing (true).
+    bool searchRemove(const QString& folderKey);
     // Drops all children (no row changes).
     void RemoveAll();
     // The node with that key among this node's descendants (names compared exactly, level by level); nullptr for
@@ -91,7 +97,7 @@ public:
 
 private:
     bool writesRows() const;
-    void removeSubtree(FolderList& node);
+    bool removeSubtree(FolderList& node);
     static void takeChild(FolderList& parent, const FolderList* child);
 
     AlbumStore* m_store = nullptr;
@@ -101,4 +107,5 @@ private:
     FolderList* m_parent = nullptr;
     FolderList* m_root = nullptr;
     qint32 m_folNumber = 0;
+    bool m_rowWritesSuspended = false;
 };

@@ -47,14 +47,9 @@ void Photo::setFolderKey(const QString& folderKey)
         return;
     list->changeFolderKey(oldKey);
     list->changeFolderKey(folderKey);
-    AppState& g = Glob();
-    if (g.FolderRenameActive) {
-        // A renamed folder re-keys its photos: they stay where the panes show them.
-        if (!oldKey.isEmpty())
-            g.CurrentFolderPath = folderKey;
-    } else if (!oldKey.isEmpty()) {
+    // A renamed folder re-keys its photos: they stay where the panes show them.
+    if (!list->folderRenameActive() && !oldKey.isEmpty())
         emit list->RemovePhoto(m_key, oldKey);
-    }
     emit list->AppendPhoto(m_key, folderKey);
 }
 

@@ -26,6 +26,10 @@ public:
     // Gates FolderKeyChanged only (the panes switch it off around bulk moves and raise changeFolderKey themselves).
     bool EnableEvent() const { return m_enableEvent; }
     void setEnableEvent(bool on) { m_enableEvent = on; }
+    // While a folder is renamed its photos are re-keyed: they stay where the panes show them, so a new folder key
+    // raises AppendPhoto only, not RemovePhoto.
+    bool folderRenameActive() const { return m_folderRenameActive; }
+    void setFolderRenameActive(bool on) { m_folderRenameActive = on; }
 
     DraftList* draftList() const { return m_draftList.get(); }
     // The album's photo attribute list: the model of every new photo.
@@ -96,6 +100,7 @@ private:
     void place(const PhotoPtr& photo, const PhotoPtr& reference, bool after);
 
     AlbumStore* m_store = nullptr;
+    bool m_folderRenameActive = false;
     QList<PhotoPtr> m_items;
     PropertyListPtr m_photoPropertyList;
     std::unique_ptr<DraftList> m_draftList;

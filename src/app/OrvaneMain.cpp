@@ -1,6 +1,6 @@
 #include "app/OrvaneMain.h"
 
-#include "album/AlbumDatabase.h"
+#include "album/AlbumSession.h"
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/Clock.h"
@@ -108,6 +108,7 @@ QString StartupErrorText(const QString& description, int number)
 StartResult Main(AlbumUI& mainWindow, const QString& commandLine)
 {
     AppState& g = Glob();
+    AlbumSession& session = mainWindow.session();
     try {
         // Branding and the diagnostic log.
         g.AppFolder = platform::programFolder();
@@ -145,17 +146,15 @@ StartResult Main(AlbumUI& mainWindow, const QString& commandLine)
         // Command line.
         const CommandLine cl = ParseCommandLine(commandLine);
         WriteDiagnosticLog(QStringLiteral(",[2]引数= ") + commandLine + QLatin1Char(')'));
-        g.RelationFile = cl.relationFile;
-        if (!g.RelationFile.isEmpty())
-            WriteDiagnosticLog(QStringLiteral(",[Main]コマンド　RELATION ファイル名=") + g.RelationFile);
+        QString relationFile = cl.relationFile;
+        if (!relationFile.isEmpty())
+            WriteDiagnosticLog(QStringLiteral(",[Main]コマンド　RELATION ファイル名=") + relationFile);
 
         const QString gridEditor = platform::outsideProgramPath(platform::kGridEditor);
         if (!QFileInfo(gridEditor).isFile())
             MsgBox(QFileInfo(gridEditor).fileName() + QStringLiteral(" が存在しません。"), MB::OKOnly);
 
-        g.NoFolderDbWrite = false;
-        g.EditionCode = cl.editionCode;
-        g.CSVImportFilePath = cl.csvImportFilePath;
+        session.setEditionCode(cl.editionCode);
         deleteIfExists(QDir::currentPath() + QStringLiteral("/PDF_ERR.LOG"));
 
         // Required components.
@@ -170,11 +169,11 @@ StartResult Main(AlbumUI& mainWindow, const QString& commandLine)
         }
 
         g.TempFolder = platform::tempFolderFromEnvironment(g.AppFolder + QStringLiteral("/Temp"));
-        g.BoardClusterLoaded = B_Init_Cluster();
+        B_Init_Cluster();
         LoadReInput();
 
         // The main window.
-        g.IsGeneralAlbum = false;
+        session.setGeneralAlbum(false);
         WriteDiagnosticLog(QStringLiteral(",AlbumUI.Show"));
         mainWindow.show();
         mainWindow.setWindowTitle(g.OemInfo.TITLE + versionCaption());
@@ -183,63 +182,63 @@ StartResult Main(AlbumUI& mainWindow, const QString& commandLine)
 
         // The album named on the command line: refused when it belongs to the other edition's standard, otherwise
         // checked and put into the start menu's file box as "その他のファイルを開く".
-        const bool customer = g.EditionCode.startsWith(QLatin1Char('1'));
-        if (!g.RelationFile.isEmpty()) {
-            const bool customerStandard = IsCustomerTemplateAlbum(g.RelationFile.trimmed());
+        const bool customer = session.isCustomerEdition();
+        if (!relationFile.isEmpty()) {
+            const bool customerStandard = IsCustomerTemplateAlbum(relationFile.trimmed());
             if (customer && !customerStandard) {
-                g.EditionCode = QStringLiteral("0");
+                session.setEditionCode(QStringLiteral("0"));
             } else if (!customer && customerStandard) {
                 MsgBox(kCustomerFileText, MB::OKOnly | MB::Exclamation);
-                g.RelationFile.clear();
+                relationFile.clear();
             }
         }
-        if (!g.RelationFile.isEmpty()) {
+        if (!relationFile.isEmpty()) {
             AlbumProbe probe;
-            if (CheckOpenAlbumFile(g.RelationFile, &probe)) {
+            if (CheckOpenAlbumFile(relationFile, &probe)) {
                 StartMenuResult answer;
                 answer.choice = StartChoice::OtherFile;
                 answer.albumOpenMode = OpenMode::OpenAlbum;
                 answer.envFileName = probe.envFileName.value_or(QString());
-                answer.isGeneralAlbum = probe.isGeneralAlbum.value_or(g.IsGeneralAlbum);
-                answer.editionCode = g.EditionCode;
-                answer.albumFilePath = g.RelationFile.trimmed();
+                answer.isGeneralAlbum = probe.isGeneralAlbum.value_or(session.isGeneralAlbum());
+                answer.editionCode = session.editionCode();
+                answer.albumFilePath = relationFile.trimmed();
                 answer.probe = probe;
                 mainWindow.setStartMenuAnswer(answer);
             } else {
-                g.RelationFile.clear();
+                relationFile.clear();
             }
         }
+        mainWindow.setRelationFile(relationFile);
 
         // The environment of the edition, of the start menu's choice or of the album named.
-        if (g.EditionCode.startsWith(QLatin1Char('1'))) {
-            g.IsGeneralAlbum = true;
-            if (!LoadChosenEnvironment())
+        if (session.isCustomerEdition()) {
+            session.setGeneralAlbum(true);
+            if (!LoadChosenEnvironment(session))
                 return StartResult::MainLoop;
-            if (!g.RelationFile.isEmpty()) {
-                AlbumFilePath() = g.RelationFile;
+            if (!relationFile.isEmpty()) {
+                session.setAlbumFilePath(relationFile);
             } else {
                 // The customer edition has no start menu: it asks for the album until it has one.
                 for (;;) {
-                    const auto place = SelectNewAlbumPath(g.IsGeneralAlbum, QStringLiteral("ZudoveZuzevu"));
+                    const auto place = SelectNewAlbumPath(session.isGeneralAlbum(), QStringLiteral("ZudoveZuzevu"));
                     if (place) {
-                        ApplyNewAlbumPath(*place);
-                        AlbumFilePath() = place->albumFilePath;
+                        ApplyNewAlbumPath(*place, session);
                         break;
                     }
                 }
             }
-        } else if (g.EditionCode == QLatin1String("2")) {
+        } else if (session.editionCode() == QLatin1String("2")) {
             // The command-line CSV import (its control-file check and conversion) comes with the mail and link
             // subsystem; until then such a start ends the program.
             mainWindow.DispatchCommand(QStringLiteral("FileExit"));
             return StartResult::Quit;
         } else {
-            if (g.RelationFile.isEmpty() && !mainWindow.ShowStartMenu()) {
+            if (relationFile.isEmpty() && !mainWindow.ShowStartMenu()) {
                 // "終了" in the start menu ends the program.
                 mainWindow.DispatchCommand(QStringLiteral("FileExit"));
                 return StartResult::Quit;
             }
-            if (!LoadChosenEnvironment())
+            if (!LoadChosenEnvironment(session))
                 return StartResult::MainLoop;
         }
 
@@ -250,18 +249,18 @@ StartResult Main(AlbumUI& mainWindow, const QString& commandLine)
 
         // The album: opened or created by the main window.
         mainWindow.FormRedraw();
-        if (g.AlbumOpenMode == OpenMode::Failed) {
-            g.AlbumOpenMode = OpenMode::Reenter;
+        if (session.openMode() == OpenMode::Failed) {
+            session.setOpenMode(OpenMode::Reenter);
             mainWindow.Command_FileNewMenu();
             return mainWindow.isVisible() ? StartResult::MainLoop : StartResult::Quit;
         }
         WriteDiagnosticLog(QStringLiteral(",PhotoFolAutoMake 開始"));
-        PhotoFolAutoMake(*mainWindow.ocxSortPhotoFolder());
+        PhotoFolAutoMake(*mainWindow.ocxSortPhotoFolder(), session.openMode());
         WriteDiagnosticLog(QStringLiteral(",最近使ったファイルのデータを保存 開始"));
         if (mainWindow.isAlbumOpen())
-            SetUsedFileInfo(AlbumFilePath());
+            SetUsedFileInfo(session.albumFilePath());
         WriteDiagnosticLog(QStringLiteral(",Main 完了"));
-        g.RelationFile.clear();
+        mainWindow.setRelationFile(QString());
         return mainWindow.isVisible() ? StartResult::MainLoop : StartResult::Quit;
     } catch (const AppError& e) {
         MsgBox(StartupErrorText(e.description(), e.number()), MB::OKOnly);

@@ -1,6 +1,7 @@
 #include "check/DataCheckEntry.h"
 
-#include "album/AlbumDatabasePhotos.h"
+#include "album/Album.h"
+#include "album/AlbumStore.h"
 #include "check/frm_Check.h"
 
 namespace {
@@ -12,15 +13,16 @@ QPointer<frm_Check>& openWindow()
 }
 
 // The open window, or a new prepared one (nullptr when its preparation failed).
-frm_Check* loadWindow(CheckHooks hooks, QWidget* parent)
+frm_Check* loadWindow(CheckHooks hooks, Album* album, QWidget* parent)
 {
     if (frm_Check* open = openWindow()) {
         if (!open->check().isRunning())
-            open->check().setHooks(DataCheckEntry::WithAlbumDefaults(std::move(hooks)));
+            open->check().setHooks(DataCheckEntry::WithAlbumDefaults(std::move(hooks), album));
         return open;
     }
-    auto* window = new frm_Check(CheckEnvironment::current(), DataCheckEntry::WithAlbumDefaults(std::move(hooks)),
-                                 DataCheckEntry::MakeCheckRules(), parent);
+    auto* window =
+        new frm_Check(CheckEnvironment::current(), DataCheckEntry::WithAlbumDefaults(std::move(hooks), album),
+                      DataCheckEntry::MakeCheckRules(), parent);
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (!window->load()) {
         delete window;
@@ -39,10 +41,13 @@ std::unique_ptr<CheckRuleSet> MakeCheckRules()
     return std::make_unique<StandInCheckRules>();
 }
 
-CheckHooks WithAlbumDefaults(CheckHooks hooks)
+CheckHooks WithAlbumDefaults(CheckHooks hooks, Album* album)
 {
     if (!hooks.savePhoto)
-        hooks.savePhoto = [](const Photo& photo) { return UpdatePhotoData(photo); };
+        hooks.savePhoto = [album](const Photo& photo) {
+            AlbumStore* store = album ? album->store() : nullptr;
+            return store && store->UpdatePhotoData(photo);
+        };
     return hooks;
 }
 
@@ -53,7 +58,7 @@ frm_Check* OpenCheckWindow()
 
 frm_Check* Command_ToolCheck(Album* album, const QString& folderKey, CheckHooks hooks, QWidget* parent)
 {
-    frm_Check* window = loadWindow(std::move(hooks), parent);
+    frm_Check* window = loadWindow(std::move(hooks), album, parent);
     if (!window)
         return nullptr;
     if (!window->check().isRunning()) {
@@ -70,7 +75,7 @@ frm_Check* Command_ToolCheck(Album* album, const QString& folderKey, CheckHooks 
 ExportCheck RunCheckForExport(Album* album, bool allAlbum, bool deliveryOnly, CheckHooks hooks, QWidget* parent)
 {
     ExportCheck out;
-    frm_Check* window = loadWindow(std::move(hooks), parent);
+    frm_Check* window = loadWindow(std::move(hooks), album, parent);
     if (!window || window->check().isRunning())
         return out;
     window->setIsAllAlbum(allAlbum);

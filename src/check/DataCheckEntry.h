@@ -16,8 +16,8 @@ namespace DataCheckEntry {
 // The rules the check applies beyond its own attribute and character checks.
 std::unique_ptr<CheckRuleSet> MakeCheckRules();
 // The hooks with what the check needs of the album when the caller leaves it out: a photo's attribute values are
-// written to the open album's database.
-CheckHooks WithAlbumDefaults(CheckHooks hooks);
+// written through the store of `album` (the album the check runs on).
+CheckHooks WithAlbumDefaults(CheckHooks hooks, Album* album);
 
 // The open check window; nullptr when none.
 frm_Check* OpenCheckWindow();

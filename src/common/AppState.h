@@ -1,7 +1,8 @@
 #pragma once
-// The process-wide values many windows and modules share for the whole run: settings, branding, folders, the
-// edition and album-open mode, the chosen standard, clipboards, busy flags and the state of long operations.
-// One object, reached through Glob(). Every value starts empty, 0 or false.
+// The values that are truly the process's for the whole run: settings, branding and folders, the chosen standard
+// with its environment and template values, the clipboards the panes share. One object, reached through Glob().
+// Every value starts empty, 0 or false. The open album's values (its path, open mode, kind, edition, index and label
+// data) are its album session's (album/AlbumSession.h); a pane's state is the pane's.
 #include "common/XmlDocument.h"
 
 #include <QList>
@@ -42,12 +43,6 @@ struct CustomerComboEntry {
     QList<CustomerComboItem> items;
 };
 
-// Folder number and key of a folder while another album is imported.
-struct FolderKeyPair {
-    qint32 folderNo = 0;
-    QString folderKey;
-};
-
 // Blackboard photo information read from a JPEG file.
 struct BoardPhotoInfoRecord {
     QString ConstructionName;
@@ -66,7 +61,7 @@ struct BoardPhotoInfoRecord {
     QString ContractorRemarks;
 };
 
-// Album open mode values.
+// Album open mode values (AlbumSession::openMode).
 namespace OpenMode {
 constexpr int Failed = -1;
 constexpr int NewAlbum = 0;
@@ -96,10 +91,7 @@ struct AppState {
     std::shared_ptr<ReInput> InputHistory;
     std::array<RecentAlbum, 5> RecentAlbums;
 
-    // Edition, album kind and chosen standard
-    QString EditionCode;
-    int AlbumOpenMode = 0;
-    bool IsGeneralAlbum = false;
+    // The chosen standard: its environment, the standards offered, its definition and the customer list data
     std::shared_ptr<EnvironmentList> Environments;
     QString EnvFileName;
     QStringList StandardList;
@@ -111,66 +103,24 @@ struct AppState {
     XmlNode KensaCombination; // its element "Combination"
     QString KensaPhotoStandard;
     QString KensaWorkStandard;
-    QString RelationFile;
-    QString AlbumTitleName;
-    QString CurrentTemplateName;
-    QString NewAlbumRequest;
-    QString TemplateCopyPath;
     QList<CustomerComboEntry> CustomerComboList;
-    QString CSVImportFilePath;
-    bool BoardClusterLoaded = false;
 
-    // Template-derived values
+    // Values of the standard's template
     QString NohinEncoding;
     QString TreeMasterFile;
     QString MasterListFile;
     QStringList StartFolderNames;
     bool HasDraftColumns = false;
 
-    // Clipboards, busy flags and tree state
+    // The clipboards the panes share
     QStringList PhotoClipboard;
     int PhotoClipboardMode = ClipboardMode::Empty;
     QStringList FolderClipboard;
-    QStringList SortSelection;
-    bool PhotoBusy = false;
-    bool FolderNoSetByDrop = false;
-    QString CurrentFolderPath;
-    bool FolderRenameActive = false;
-    bool TreeLabelEditing = false;
-    bool NoFolderDbWrite = false;
-    QStringList ImportFileList;
-    QString ImportBaseFolder;
-    QList<FolderKeyPair> FolderKeyPairs;
-    int ListCurrentColumn = 0;
-    int FolderLoadCount = 0;
-    int FolderLoadTotal = 0;
-    int PhotoLoadCount = 0;
-    int PhotoLoadTotal = 0;
 
-    // State of other subsystems' long operations
-    QString MergedYoryoStandard;
+    // Delivery output settings and the blackboard information read last
     int UseStyleSheet = 0;
-    QString XslFileName;
-    qint32 CurrentDiskNo = 0;
-    QString DeliveryBaseFolder;
-    QList<double> DiskUsedBytes;
-    QString DeliveryTargetFolder;
-    double MediaCapacity = 0;
-    QString LabelDefinitionFile;
-    QString FolderTreeDrive;
-    bool ReportViewActive = false;
-    QStringList EstimateDataLines;
-    QStringList XmpImportFiles;
-    qint32 SelectedPageNo = 0;
-    qint32 PreviewPageCount = 0;
     BoardPhotoInfoRecord BoardPhotoInfo;
-
-    // XML elements kept for the run or for one album (each keeps its document alive)
-    XmlNode ExplanationNode;    // "explanation" of the standard's export settings
-    XmlNode ExplanationJSNode;  // "explanation_JS" of the same
-    XmlNode CheckDefDoc;        // the loaded check definition
-    XmlNode IndexDataDoc;       // the album's index data, kept whole between open and save
-    XmlNode PrintLabelDataNode; // the album's PrintLabelData element
+    XmlNode ExplanationNode; // "explanation" of the standard's export settings
 };
 
 // The one process-wide state object.

@@ -188,8 +188,6 @@ bool ApplyAlbumProbe(const AlbumProbe& probe)
     }
     if (probe.envFileName)
         g.EnvFileName = *probe.envFileName;
-    if (probe.isGeneralAlbum)
-        g.IsGeneralAlbum = *probe.isGeneralAlbum;
     return probe.definition.has_value();
 }
 

@@ -66,8 +66,9 @@ AlbumProbe CheckAlbumTemplate(const QString& albumPath);
 // Checks a file chosen for opening (album or template) and probes it; shows its own warnings and gives false when
 // refused. On success `probe` holds the environment file and album kind to apply.
 bool CheckOpenAlbumFile(const QString& path, AlbumProbe* probe = nullptr);
-// Applies a probe to the process-wide values (after the current album has been closed). True when a definition
-// was loaded (the caller shows the label-printing item).
+// Applies a probe to the process-wide values of the chosen standard (after the current album has been closed); the
+// album's kind (isGeneralAlbum) is the caller's album session's. True when a definition was loaded (the caller shows
+// the label-printing item).
 bool ApplyAlbumProbe(const AlbumProbe& probe);
 // Puts a definition into the Kensa values and empties EnvFileName.
 void ApplyStandardDefinition(const StandardDefinition& definition);

@@ -107,7 +107,7 @@ bool AlbumPersisterXml::saveAlbum(Album& album)
         if (const WriterFunction writer = standard ? writerFunction(standard->writer) : nullptr)
             result = writer(album, diskFolder, m_isAllAlbum, settings, m_state, m_options, m_status);
 
-        writeIndexFiles(settings);
+        writeIndexFiles(settings, album);
         return result;
     } catch (const std::exception& e) {
         const AppError* appError = dynamic_cast<const AppError*>(&e);
@@ -118,7 +118,7 @@ bool AlbumPersisterXml::saveAlbum(Album& album)
     }
 }
 
-void AlbumPersisterXml::writeIndexFiles(DeliverySettings& settings)
+void AlbumPersisterXml::writeIndexFiles(DeliverySettings& settings, const Album& album)
 {
     const QString works = m_state.WorkStandardFile();
     if (works.isEmpty())
@@ -135,7 +135,7 @@ void AlbumPersisterXml::writeIndexFiles(DeliverySettings& settings)
     GetMakeImageSetting(works, settings, transmittal, m_state);
     if (!m_indexWriters)
         return;
-    const XmlNode indexData = Glob().IndexDataDoc;
+    const XmlNode indexData = album.indexData();
     for (qint32 disk = 1; disk <= m_state.CurrentDiskNo(); ++disk) {
         const DeliveryIndexJob indexJob{settings, transmittal, index, indexData, disk, m_state};
         const DeliveryIndexJob sendJob{settings, transmittal, transmittalTemplate, indexData, disk, m_state};

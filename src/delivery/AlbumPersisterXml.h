@@ -39,8 +39,9 @@ public:
     bool SavePro(Album& album, qint16 saveType) override;
 
 private:
-    // The index and transmittal files of every disk, read from the works settings file (which refills `settings`).
-    void writeIndexFiles(DeliverySettings& settings);
+    // The index and transmittal files of every disk, read from the works settings file (which refills `settings`),
+    // with the index data of `album`.
+    void writeIndexFiles(DeliverySettings& settings, const Album& album);
 
     DeliveryExportState& m_state;
     DeliveryWriterOptions m_options;

@@ -45,7 +45,7 @@ QString PhotoStatusText(int count, int total, const Photo& photo)
 
 QList<PhotoPtr> DeliveryPhotos(Album& album, bool wholeAlbum, bool allPhotosOfScope)
 {
-    if (DbHandle& db = AlbumDatabase())
+    if (const DbHandle& db = album.database())
         SortPhotoListByDB(*db, *album.photoList());
     QList<PhotoPtr> photos;
     for (const PhotoPtr& p : *album.photoList())

@@ -1,6 +1,6 @@
 #include "mainwindow/AlbumLifecycle.h"
 
-#include "album/AlbumDatabase.h"
+#include "album/AlbumSession.h"
 #include "album/EnvironmentList.h"
 #include "album/Photo.h"
 #include "common/AppState.h"
@@ -20,18 +20,9 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 QString envFolder()
 {
     return platform::programFolder() + QStringLiteral("/Env/");
-}
-
-QString attributeText(const Photo& photo, const QString& key)
-{
-    const PropertyListPtr& list = photo.propertyList();
-    const PropertyPtr p = list ? list->Item(key) : nullptr;
-    return p ? p->text() : QString();
 }
 
 bool isCustomerCode(const QString& editionCode)
@@ -66,91 +57,11 @@ RedrawChoice RedrawChoiceFor(const QString& editionCode, const QString& albumFil
     }
 }
 
-// ---- Texts -----------------------------------------------------------------------------------------------------
-
-QString CloseQuestionText(const QString& albumFileName)
-{
-    return QStringLiteral("現在編集中の[ ") + albumFileName + QStringLiteral(" ] を閉じてもいいですか？");
-}
+// ---- Texts ----------------------------------------------------------------------------------------------------
 
 QString EnvironmentMissingText(const QString& envFileName)
 {
     return QStringLiteral("環境設定ファイル ： ") + envFileName + QStringLiteral(" が見つかりません");
-}
-
-QString AlbumFolderCheckText(int check)
-{
-    switch (check) {
-    case AlbumFolderCheck::ReadOnlyFolder: return QStringLiteral("指定フォルダが読み取り専用になっています");
-    case AlbumFolderCheck::DriveNotReady: return QStringLiteral("指定ドライブの準備が出来ていません");
-    case AlbumFolderCheck::ReadOnlyDrive: return QStringLiteral("指定ドライブが読み取り専用になっています");
-    case AlbumFolderCheck::NoFreeSpace: return QStringLiteral("指定ドライブの空き容量がありません");
-    default: return QString();
-    }
-}
-
-QString NewAlbumFailureText(const QString& description, int number)
-{
-    return QStringLiteral("Command_FileNew:\r") + description + QStringLiteral(": ") + QString::number(number);
-}
-
-QString MissingPhotoLine(const Photo& photo)
-{
-    return QStringLiteral("　写真タイトル：") + attributeText(photo, QStringLiteral("写真タイトル")) + QStringLiteral("，")
-        + QStringLiteral("　工種：") + attributeText(photo, QStringLiteral("工種")) + QStringLiteral("，")
-        + QStringLiteral("　作業内容：") + attributeText(photo, QStringLiteral("作業内容")) + kCrLf;
-}
-
-QString MissingPhotosText(int count, const QStringList& lines, bool customerEdition)
-{
-    if (!customerEdition)
-        return QStringLiteral("写真ファイルが存在しないデータがあります。") + kCrLf
-            + QStringLiteral("納品データチェックを行ってください。");
-    QString text = QStringLiteral("写真ファイルが存在しないデータがあります（データ数：") + QString::number(count)
-        + QStringLiteral("）") + kCrLf + QStringLiteral("写真ファイルを再登録してください") + kCrLf + kCrLf
-        + lines.mid(0, 10).join(QString());
-    if (count > 10)
-        text += QStringLiteral("　　.....（11件以上は表示を省略しています）");
-    return text;
-}
-
-// ---- Names -----------------------------------------------------------------------------------------------------
-
-QString AlbumTitleFromPath(const QString& path)
-{
-    const QString name = QFileInfo(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
-    for (const char* extension : {".qma", ".qmb", ".qmt"}) {
-        const qsizetype at = name.indexOf(QLatin1String(extension));
-        if (at >= 0)
-            return name.left(at);
-    }
-    return name;
-}
-
-QString WithAlbumExtension(const QString& path, const QString& extension)
-{
-    if (path.endsWith(extension, Qt::CaseInsensitive))
-        return path;
-    return path + extension;
-}
-
-bool SaveAsTargetTaken(const QString& path, bool generalAlbum)
-{
-    if (FileExists(path))
-        return false;
-    // The name without its last four characters (the extension with its dot) and the files folder's ending.
-    const QString folder = path.left(path.size() - 4) + (generalAlbum ? QStringLiteral("I.Files") : QStringLiteral(".Files"));
-    return FolderExists(folder);
-}
-
-QString UserTemplateName(const QString& albumFileName)
-{
-    return QString(albumFileName).replace(QStringLiteral(".qma"), QStringLiteral(".qmt"));
-}
-
-QString AlbumNameForTemplate(const QString& templateFileName)
-{
-    return templateFileName.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".qma");
 }
 
 // ---- Environment -----------------------------------------------------------------------------------------------
@@ -164,7 +75,7 @@ bool LoadEnvironmentFile(const QString& envFileName)
     return g.Environments->openEnvironmentList(NativePath(envFolder() + envFileName));
 }
 
-bool LoadChosenEnvironment()
+bool LoadChosenEnvironment(AlbumSession& session)
 {
     AppState& g = Glob();
     const QString title = QStringLiteral("Orvane");
@@ -174,8 +85,8 @@ bool LoadChosenEnvironment()
         MsgBox(EnvironmentMissingText(file), MB::OKOnly | MB::Critical, title);
         return false;
     };
-    if (isCustomerCode(g.EditionCode)) {
-        g.IsGeneralAlbum = true;
+    if (isCustomerCode(session.editionCode())) {
+        session.setGeneralAlbum(true);
         if (!load(kEnvCustomer))
             return false;
         return OrvaneMain::LoadCustomerComboList();
@@ -183,7 +94,7 @@ bool LoadChosenEnvironment()
     WriteDiagnosticLog(QStringLiteral(",環境設定ファイル:") + envFolder() + g.EnvFileName);
     if (!load(g.EnvFileName))
         return false;
-    if (g.IsGeneralAlbum) {
+    if (session.isGeneralAlbum()) {
         g.Environments.reset();
         return load(kEnvGeneral);
     }
@@ -217,10 +128,10 @@ bool TemplateFolderExists()
 
 namespace OrvaneMain {
 
-void PhotoFolAutoMake(SortPhotoFolderCtl& tree)
+void PhotoFolAutoMake(SortPhotoFolderCtl& tree, int openMode)
 {
     AppState& g = Glob();
-    if (g.AlbumOpenMode != OpenMode::NewAlbum || g.SystemSettings[Setting::AutoFolders] != QLatin1String("1"))
+    if (openMode != OpenMode::NewAlbum || g.SystemSettings[Setting::AutoFolders] != QLatin1String("1"))
         return;
     if (g.TreeMasterFile.isEmpty() || !IsBareFileName(g.TreeMasterFile))
         return;

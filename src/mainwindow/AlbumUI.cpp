@@ -1,8 +1,7 @@
 #include "mainwindow/AlbumUI.h"
 
 #include "album/Album.h"
-#include "album/AlbumDatabase.h"
-#include "album/AlbumPersisterQma.h"
+#include "album/AlbumSession.h"
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/DiagnosticLog.h"
@@ -18,6 +17,7 @@
 #include "photolist/PhotoListManager.h"
 #include "photolist/TempPhotoFolderCtl.h"
 #include "platform/Paths.h"
+#include "ui/CopyWindowSink.h"
 #include "ui/FormHelpers.h"
 #include "ui/PhotoWindow.h"
 #include "ui/Yoryo.h"
@@ -85,6 +85,7 @@ AlbumUI::AlbumUI(QWidget* parent)
     setObjectName(QStringLiteral("AlbumUI"));
     setWindowState(Qt::WindowMaximized);
     m_intake = std::make_unique<PhotoListManager>();
+    connectSession();
     buildPanes();
     buildMenus();
     buildToolbar();
@@ -164,10 +165,11 @@ void AlbumUI::buildPanes()
     targets.statusText = [this](const QString& text) { WriteSbBar(m_statusBar, text); };
     targets.albumPhotos = [this] { return m_sortPane->photoList(); };
     targets.albumHalFilename = [this] {
-        return isAlbumOpen() ? std::pair{m_album->HalFilenameCheck(), m_album->HalFilename()} : std::pair{false, QString()};
+        return isAlbumOpen() ? std::pair{album()->HalFilenameCheck(), album()->HalFilename()} : std::pair{false, QString()};
     };
+    targets.customerEdition = [this] { return m_session->isCustomerEdition(); };
     // The tree's folder-level fill reads the open album's automatic-sorting settings; its imports use the intake.
-    m_sortPane->setLevelSettingsProvider([this] { return TreeLevelSettings::FromAlbum(isAlbumOpen() ? m_album.get() : nullptr); });
+    m_sortPane->setLevelSettingsProvider([this] { return TreeLevelSettings::FromAlbum(isAlbumOpen() ? album() : nullptr); });
     m_sortPane->setPhotoListManager(m_intake.get());
     PaneRelays* relays = m_relays.get();
     connect(m_sortPane, &SortPhotoFolderCtl::changeCurrentNode, this,
@@ -344,7 +346,9 @@ void AlbumUI::installCommands()
         {"mnuFileBackUp", [this] {
              // The backup dialog, modeless; it asks for the open album when it needs it.
              const auto openAlbum = [this] {
-                 return BackupSource{isAlbumOpen() ? AlbumFilePath() : QString(), &AlbumDatabase()};
+                 if (!isAlbumOpen())
+                     return BackupSource{};
+                 return BackupSource{m_session->albumFilePath(), &m_session->album()->databaseConnection()};
              };
              auto* backup = new frm_Backup(openAlbum, this);
              backup->setAttribute(Qt::WA_DeleteOnClose);
@@ -660,7 +664,7 @@ void AlbumUI::onExportMenuShown()
 
 bool AlbumUI::albumHasPhotos() const
 {
-    return isAlbumOpen() && m_album->photoList() && m_album->photoList()->count() > 0;
+    return isAlbumOpen() && album()->photoList() && album()->photoList()->count() > 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -722,7 +726,7 @@ void AlbumUI::Command_TmpVisible()
 
 void AlbumUI::ApplyEditionForm(const QString& edition)
 {
-    const auto form = EditionFormFor(edition, Glob().EditionCode);
+    const auto form = EditionFormFor(edition, m_session->editionCode());
     if (!form)
         return;
     auto item = [this](const char* name) { return menuItem(QLatin1String(name)); };
@@ -759,14 +763,15 @@ void AlbumUI::SetCaption()
     parts.title = g.OemInfo.TITLE;
     parts.version = versionText();
     parts.albumOpen = isAlbumOpen();
-    parts.editionCode = g.EditionCode;
-    parts.albumOpenMode = g.AlbumOpenMode;
-    parts.albumTitleName = g.AlbumTitleName;
+    parts.editionCode = m_session->editionCode();
+    parts.albumOpenMode = m_session->openMode();
+    parts.albumTitleName = m_session->albumTitleName();
     parts.standardName = g.KensaName;
     if (parts.albumOpen) {
-        if (const PropertyPtr work = m_album->propertyList() ? m_album->propertyList()->Item(QStringLiteral("工事件名org")) : nullptr)
+        const Album* open = album();
+        if (const PropertyPtr work = open->propertyList() ? open->propertyList()->Item(QStringLiteral("工事件名org")) : nullptr)
             parts.workNameOrg = work->text();
-        parts.templateName = m_album->TemplateName();
+        parts.templateName = open->TemplateName();
     }
     WriteDiagnosticLog(QStringLiteral(",[SetCaption]") + parts.title + QStringLiteral(" V") + parts.version);
     const QString caption = MainWindowCaption(parts);

@@ -17,12 +17,12 @@
 #include <memory>
 
 class Album;
-class AlbumPersisterQma;
+class AlbumSession;
+class CopyWindowSink;
 class ListPhotoFolderCtl;
 class PhotoListManager;
 class PaneRelays;
 class Photo;
-class ProgressSink;
 class Property;
 class QAction;
 class QMenu;
@@ -88,20 +88,27 @@ public:
     void SetCaption();
     bool unsortedBoxVisible() const;
 
-    // ----- Album lifecycle (AlbumUILifecycle.cpp). The window owns the one open album and hands its photo list
-    // and folder tree to the panes while it is open; at most one album is open, and every close saves it.
-    // The open album: the window's Album property through which other parts of the program reach it. Null before
-    // the first FormRedraw; closed (not Enabled) while no album is open.
-    Album* album() const { return m_album.get(); }
+    // ----- Album lifecycle (AlbumUILifecycle.cpp). The window's album session (album/AlbumSession.h) holds the one
+    // open album and carries out new, open, save, save as, close and the copies; the window runs them from its
+    // commands and shows what they did: the panes take the album's photo list and folder tree while it is open,
+    // the caption and the album commands follow it.
+    AlbumSession& session() const { return *m_session; }
+    // The open album: the window's Album property through which other parts of the program reach it; closed (not
+    // Enabled) while no album is open.
+    Album* album() const;
     // The intake service the panes share; its photo list is the open album's.
     PhotoListManager* photoListManager() const { return m_intake.get(); }
     // The program's command line: the customer-edition switches the start menu and "FileNew" read.
     void setCommandLine(const QString& commandLine) { m_commandLine = commandLine; }
+    // The album named on the command line ("RELATION"); empty when none, once the start menu answered instead, and
+    // at the end of the start-up.
+    const QString& relationFile() const { return m_relationFile; }
+    void setRelationFile(const QString& file) { m_relationFile = file; }
     // Shows the start menu modally and gives its answer. The default runs frm_Menu; tests hand in their own.
     using StartMenuRunner = std::function<StartMenuResult(const QString& commandLine)>;
     void setStartMenuRunner(StartMenuRunner runner) { m_startMenuRunner = std::move(runner); }
-    // Shows the start menu and applies its answer (the process-wide values and AlbumFilePath), which FormRedraw
-    // then carries out; false when the user chose "終了".
+    // Shows the start menu and applies its answer (the chosen standard and the session's values and album file),
+    // which FormRedraw then carries out; false when the user chose "終了".
     bool ShowStartMenu();
     // The answer FormRedraw carries out: the start menu's, or one the start-up makes for an album named on the
     // command line (its file in the file-name box, choice "その他のファイルを開く"). Setting it applies it as the
@@ -114,7 +121,7 @@ public:
     // Closes the album, shows the start menu again and opens or creates what it returns ("FileNew"); again and
     // again while the open fails. "終了" in the menu ends the program.
     void Command_FileNewMenu();
-    // Creates a new album at the album file path: files folder, database, first folder rows, settings file.
+    // Creates a new album at the session's album file: files folder, database, first folder rows, settings file.
     void Command_FileNew();
     // Opens an album file; an empty name asks for one ("FileOpen"). With an album open, the file is probed first and
     // its standard applied only after the open album was closed.
@@ -130,8 +137,8 @@ public:
     void SaveAlbumCopyAs();
     // Saves the album as a user template ("mnuFileTemplate"); nothing for a general album.
     void SaveAsTemplate();
-    // Copies the template opened as an album to an album file the user chooses (TemplateCopyPath); false when
-    // cancelled or when the copy was not made.
+    // Copies the template opened as an album to an album file the user chooses (the session's templateCopyPath);
+    // false when cancelled or when the copy was not made.
     bool SaveTemplateAsAlbum(const QString& templatePath);
     // Asks whether to go on saving when a photo or thumbnail file is missing; false for Cancel.
     bool CheckPhotoFilesBeforeSave();
@@ -176,15 +183,11 @@ private:
     void onExportMenuShown();
     bool albumHasPhotos() const;
     // Lifecycle steps (AlbumUILifecycle.cpp).
+    void connectSession();
     void attachPanes();
     void detachPanes();
     void closeAlbumNow();
-    void abandonFailedAlbum();
-    bool openAlbumFile(const QString& file);
-    bool createAlbumFiles();
     void fatalStop();
-    // The progress window of an album's load (made once, kept hidden between loads).
-    ProgressSink* loadProgressWindow();
     void Command_FileExit();
     void Command_PhotoWindow();
     void Command_TmpVisible();
@@ -211,13 +214,14 @@ private:
     SortPhotoFolderCtl* m_sortPane = nullptr;
     ListPhotoFolderCtl* m_listPane = nullptr;
 
-    std::unique_ptr<Album> m_album;
-    std::unique_ptr<AlbumPersisterQma> m_persister; // bound to the open album's file
     std::unique_ptr<PhotoListManager> m_intake;
     std::unique_ptr<frm_Progress> m_loadProgress;
+    std::unique_ptr<CopyWindowSink> m_copyWindow;
+    std::unique_ptr<AlbumSession> m_session;
     StartMenuRunner m_startMenuRunner;
     StartMenuResult m_menuAnswer;
     QString m_commandLine;
+    QString m_relationFile;
 
     int m_unsortedBoxWidth = 0; // pixels, kept while the box is hidden
     bool m_loaded = false;

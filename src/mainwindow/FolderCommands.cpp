@@ -1,12 +1,8 @@
 #include "mainwindow/FolderCommands.h"
 
-#include "album/AlbumDatabase.h"
-#include "album/AlbumDatabaseFolders.h"
-#include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumStore.h"
 #include "album/Photo.h"
 #include "album/PhotoList.h"
-#include "common/AppState.h"
 #include "common/DiagnosticLog.h"
 #include "common/Errors.h"
 #include "common/MessageSeam.h"
@@ -16,36 +12,6 @@
 #include <QStandardItem>
 
 #include <functional>
-
-// ---------------------------------------------------------------------------------------------------------------
-// Rows on the album database
-
-bool AlbumDatabaseTreeRows::MovePhotoRowToUnsorted(const Photo& photo)
-{
-    if (!AlbumDatabase())
-        return false;
-    try {
-        return ChangePhotoData(*AlbumDatabase(), photo.PhotoFileName(), {{QStringLiteral("FolderNo"), QStringLiteral("1")}});
-    } catch (const AppError&) {
-        return false;
-    }
-}
-
-bool AlbumDatabaseTreeRows::UpdatePhotoFolderRow(const Photo& photo, qint32 folderNo)
-{
-    try {
-        return UpdatePhotoFolderData(photo, folderNo);
-    } catch (const AppError&) {
-        return false;
-    }
-}
-
-void AlbumDatabaseTreeRows::RenameFolderRow(const FolderList& folder, const QString& oldName, const QString& newName)
-{
-    if (!AlbumDatabase())
-        throw AppError(0, QStringLiteral("album database not open"));
-    RenameFolderData(*AlbumDatabase(), folder, oldName, newName);
-}
 
 // ---------------------------------------------------------------------------------------------------------------
 // AddFolder
@@ -68,7 +34,7 @@ FolderListPtr AddFolder(FolderList& root, const QString& name, const QString& fo
     const qint32 parentNo = parent ? parent->FolNumber() : -1;
     AlbumStore* store = root.store();
     qint32 number = 0;
-    if (store && !Glob().NoFolderDbWrite) {
+    if (store && !root.rowWritesSuspended()) {
         number = store->GetMaxFolderNo() + 1;
         FolderRow row;
         row.FolderNo = number;
@@ -115,7 +81,7 @@ bool inFolder(const QString& key, const QString& folderPath)
 
 } // namespace
 
-PhotoMoveOutcome MoveFolderPhotosToUnsorted(PhotoList& photos, const QString& folderPath, TreeRowWriter* rows,
+PhotoMoveOutcome MoveFolderPhotosToUnsorted(PhotoList& photos, const QString& folderPath, AlbumStore* rows,
                                             ProgressState& progress)
 {
     const int total = photos.count(folderPath, true);
@@ -134,7 +100,7 @@ PhotoMoveOutcome MoveFolderPhotosToUnsorted(PhotoList& photos, const QString& fo
                               + QLatin1Char('/') + QString::number(total));
         if (inFolder(photo->FolderKey(), folderPath)) {
             // The row first: a photo whose row cannot be written stays where it is, in memory as in the database.
-            if (rows && !rows->MovePhotoRowToUnsorted(*photo))
+            if (rows && !rows->MovePhotoToUnsorted(*photo))
                 return PhotoMoveOutcome::Failed;
             photo->setFolderKey(kUnsortedBoxKey);
             ++moved;
@@ -170,20 +136,22 @@ RenameOutcome RenameFolderTo(FolderList& folder, const QString& newName, const R
     const QString parentPath = folder.Parent() ? folder.Parent()->FullPath() : QString();
     const QString newPath = parentPath.isEmpty() ? newName : parentPath + QLatin1Char('\\') + newName;
 
+    AlbumStore* rows = context.root ? context.root->store() : nullptr;
+
     // 1. The folder's row. When the engine refuses it, nothing has changed yet.
-    if (context.rows && context.root && context.root->store()) {
+    if (rows) {
         try {
-            context.rows->RenameFolderRow(folder, oldName, newName);
+            rows->RenameFolderData(folder.Parent() ? folder.Parent()->FolNumber() : -1, oldName, newName);
         } catch (const AppError& e) {
             outcome.error = e.description();
             return outcome;
         }
     }
 
-    // 2. The photos of the folder and of the folders below it take the new key.
-    AppState& g = Glob();
-    const QString current = g.CurrentFolderPath;
-    g.FolderRenameActive = true;
+    // 2. The photos of the folder and of the folders below it take the new key; they stay where the panes show
+    // them.
+    if (context.photos)
+        context.photos->setFolderRenameActive(true);
     WriteDiagnosticLog(QStringLiteral(",[フォルダ名変更]"));
     if (context.photos) {
         const QString prefix = oldPath + QLatin1Char('\\');
@@ -195,17 +163,16 @@ RenameOutcome RenameFolderTo(FolderList& folder, const QString& newName, const R
             const FolderListPtr held = context.root ? context.root->SearchFolder(oldKey) : nullptr;
             const QString newKey = newPath + oldKey.mid(oldPath.size());
             SetTreeLevelProperty(*photo, newKey, &folder, context.levels);
-            if (context.rows && context.root && context.root->store()
-                && !context.rows->UpdatePhotoFolderRow(*photo, held ? held->FolNumber() : folder.FolNumber()))
+            if (rows && !rows->UpdatePhotoFolderData(*photo, held ? held->FolNumber() : folder.FolNumber()))
                 ++outcome.photoRowFailures;
         }
     }
 
-    // Re-keying moved CurrentFolderPath along with each photo; the current folder follows the rename instead.
-    if (current == oldPath || current.startsWith(oldPath + QLatin1Char('\\')))
-        g.CurrentFolderPath = newPath + current.mid(oldPath.size());
-    else
-        g.CurrentFolderPath = current;
+    // The current folder follows the rename.
+    if (QString* current = context.currentFolder) {
+        if (*current == oldPath || current->startsWith(oldPath + QLatin1Char('\\')))
+            *current = newPath + current->mid(oldPath.size());
+    }
 
     // 3. The nodes below the folder.
     WriteDiagnosticLog(QStringLiteral(",[フォルダ名変更]ツリービューを走査して、該当フォルダ以下のフォルダのkeyを再設定"));
@@ -213,7 +180,8 @@ RenameOutcome RenameFolderTo(FolderList& folder, const QString& newName, const R
         context.model->rekey(oldPath, newPath);
 
     // 4. The folder and its node get the new name.
-    g.FolderRenameActive = false;
+    if (context.photos)
+        context.photos->setFolderRenameActive(false);
     WriteDiagnosticLog(QStringLiteral(",[フォルダ名変更]フォルダ名と親フォルダ番号からデータを抽出、データを更新する"));
     folder.setKey(newName);
     if (context.model) {

@@ -29,7 +29,7 @@ QString PaneRelays::CustomerSubject(bool halFilenameCheck, const QString& halFil
 std::optional<QString> PaneRelays::subject() const
 {
     // Other editions have no mail subject.
-    if (!Glob().EditionCode.startsWith(QLatin1Char('1')))
+    if (!m_targets.customerEdition || !m_targets.customerEdition())
         return std::nullopt;
     if (!m_targets.albumHalFilename)
         return QString();

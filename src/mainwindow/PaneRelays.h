@@ -40,6 +40,8 @@ struct PaneRelayTargets {
     std::function<PhotoList*()> albumPhotos;                          // its photo list; nullptr when none is open
     // The album's HalFilenameCheck and HalFilename ("工事件名org" followed by "請負者名org").
     std::function<std::pair<bool, QString>()> albumHalFilename;
+    // ---- the album session
+    std::function<bool()> customerEdition;                            // the customer edition (edition code "1...")
 };
 
 class PaneRelays {

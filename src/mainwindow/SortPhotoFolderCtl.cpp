@@ -242,7 +242,7 @@ void SortPhotoFolderCtl::setFolderList(FolderList* root)
     m_root = root;
     m_currentTreeNode = nullptr;
     // A new tree (or none): the folder that was current belongs to the tree that is gone.
-    Glob().CurrentFolderPath.clear();
+    m_currentFolderPath.clear();
     m_selecting = true;
     ocxTreeView->collapseAll();
     m_model->build(root);
@@ -355,7 +355,7 @@ void SortPhotoFolderCtl::SetCommandEnabled(const QString& key, bool enabled)
         QAction* item = m_menuItems.value(name);
         if (!item)
             continue;
-        if (key == QLatin1String("PopupExportXML") && Glob().IsGeneralAlbum)
+        if (key == QLatin1String("PopupExportXML") && m_generalAlbum)
             item->setVisible(false);
         else
             item->setEnabled(enabled);
@@ -451,7 +451,7 @@ void SortPhotoFolderCtl::raiseCurrentNode(QStandardItem* node, FolderList* folde
 {
     // The folder reported is the current one from now on, so that a click on the folder shown before is reported
     // again.
-    Glob().CurrentFolderPath = FolderTreeModel::key(node);
+    m_currentFolderPath = FolderTreeModel::key(node);
     emit changeCurrentNode(FolderTreeModel::key(node), folder);
 }
 
@@ -465,23 +465,21 @@ void SortPhotoFolderCtl::nodeClick(QStandardItem* node)
             m_services.editIndexData();
         return;
     }
-    AppState& g = Glob();
     const QString path = FolderTreeModel::key(node);
     expandWithHourglass(node);
-    if (path != g.CurrentFolderPath) {
+    if (path != m_currentFolderPath) {
         FolderList* folder = m_model->folderOf(node);
         if (folder)
             m_isUserFolder = folder->FolderType() == FolderType::User;
         // The node is current before the states are sent, so the photo paste is offered on it at once.
         m_currentTreeNode = node;
         SetCommandState(true);
-        g.ListCurrentColumn = 1;
         if (folder)
             emit changeCurrentNode(path, folder);
     } else {
         SetCommandState(true);
     }
-    g.CurrentFolderPath = path;
+    m_currentFolderPath = path;
 }
 
 bool SortPhotoFolderCtl::treeMouseDown(Qt::MouseButton button, const QPoint& pos)
@@ -580,21 +578,19 @@ void SortPhotoFolderCtl::startLabelEdit(QStandardItem* node)
 
 bool SortPhotoFolderCtl::beforeLabelEdit(QStandardItem* node)
 {
-    Glob().TreeLabelEditing = true;
+    m_labelEditing = true;
     const FolderList* folder = m_model->folderOf(node);
     return folder && folder->FolderType() == FolderType::User;
 }
 
-TreeRowWriter* SortPhotoFolderCtl::rowWriter()
+AlbumStore* SortPhotoFolderCtl::rowStore() const
 {
-    if (!m_root || !m_root->store())
-        return nullptr;
-    return m_rows ? m_rows : &m_databaseRows;
+    return m_root ? m_root->store() : nullptr;
 }
 
 TreeLevelSettings SortPhotoFolderCtl::levelSettings() const
 {
-    return m_levelSettings ? m_levelSettings() : TreeLevelSettings::FromGlob(nullptr, false);
+    return m_levelSettings ? m_levelSettings() : TreeLevelSettings::Make(nullptr, false, m_actionMode);
 }
 
 void SortPhotoFolderCtl::CreateNewFolder()
@@ -657,8 +653,7 @@ void SortPhotoFolderCtl::StartFolderNew()
 
 void SortPhotoFolderCtl::DeleteFolder()
 {
-    AppState& g = Glob();
-    if (g.PhotoBusy)
+    if (m_photoBusy)
         return;
     QStandardItem* node = selectedNode();
     SetCommandState(node != nullptr);
@@ -676,15 +671,15 @@ void SortPhotoFolderCtl::DeleteFolder()
         return;
     }
     if (hasPhotos) {
-        g.PhotoBusy = true;
+        m_photoBusy = true;
         PhotoMoveOutcome outcome;
         {
             frm_Progress progress(this);
             progress.begin(QString(), 100);
-            outcome = MoveFolderPhotosToUnsorted(*m_photoList, path, rowWriter(), progress.state());
+            outcome = MoveFolderPhotosToUnsorted(*m_photoList, path, rowStore(), progress.state());
             progress.close();
         }
-        g.PhotoBusy = false;
+        m_photoBusy = false;
         if (outcome == PhotoMoveOutcome::Failed)
             MsgBox(QStringLiteral("写真を未整理箱へ移動できませんでした。フォルダは削除されません。"), MB::Exclamation,
                    DeleteFolderTitle());
@@ -695,11 +690,31 @@ void SortPhotoFolderCtl::DeleteFolder()
     m_selecting = true;
     if (m_currentTreeNode && (m_currentTreeNode == node || FolderTreeModel::key(m_currentTreeNode).startsWith(path + QLatin1Char('\\'))))
         m_currentTreeNode = nullptr;
-    m_root->searchRemove(path);
+    if (!m_root->searchRemove(path)) {
+        // A row that could not be deleted (the store said why) keeps its folder, in the tree as in the album; the
+        // folders below it whose rows went are gone.
+        dropNodesOfRemovedFolders(node);
+        m_selecting = false;
+        RefreshView();
+        return;
+    }
     m_model->removeNode(node);
     m_selecting = false;
     ocxTreeView->viewport()->update();
     raiseCurrentNode(nullptr, nullptr);
+}
+
+void SortPhotoFolderCtl::dropNodesOfRemovedFolders(QStandardItem* node)
+{
+    // Children first, from the last: a node is dropped only when its folder has left the tree.
+    for (int r = node->rowCount() - 1; r >= 0; --r) {
+        QStandardItem* child = node->child(r);
+        if (FolderTreeModel::key(child).isEmpty())
+            continue; // a placeholder of a node not expanded yet
+        dropNodesOfRemovedFolders(child);
+        if (!m_model->folderOf(child))
+            m_model->removeNode(child);
+    }
 }
 
 bool SortPhotoFolderCtl::RenameFolder(QStandardItem* node, const QString& newText)
@@ -709,10 +724,9 @@ bool SortPhotoFolderCtl::RenameFolder(QStandardItem* node, const QString& newTex
         return false;
     m_renaming = true;
     const auto done = qScopeGuard([this] { m_renaming = false; });
-    AppState& g = Glob();
     FolderList* folder = m_model->folderOf(node);
     if (!folder || !m_root) {
-        g.TreeLabelEditing = false;
+        m_labelEditing = false;
         return false;
     }
     WriteDiagnosticLog(QStringLiteral(",[フォルダ名変更]開始"));
@@ -721,13 +735,13 @@ bool SortPhotoFolderCtl::RenameFolder(QStandardItem* node, const QString& newTex
         return m_root->SearchFolder(RenamedPath(parentPath, newText)) != nullptr;
     });
     if (check == RenameCheck::Unchanged) {
-        g.TreeLabelEditing = false;
+        m_labelEditing = false;
         return false;
     }
     if (check != RenameCheck::Ok) {
         MsgBox(RenameCheckMessage(check), MB::Critical, RenameErrorTitle());
         if (check == RenameCheck::Exists || check == RenameCheck::Empty)
-            g.TreeLabelEditing = false;
+            m_labelEditing = false;
         // The edit opens again on the same node.
         QTimer::singleShot(0, this, [this, node] {
             if (m_model->nodes().contains(node))
@@ -739,9 +753,9 @@ bool SortPhotoFolderCtl::RenameFolder(QStandardItem* node, const QString& newTex
     RenameContext context;
     context.root = m_root;
     context.photos = m_photoList;
-    context.rows = rowWriter();
     context.model = m_model;
     context.levels = levelSettings();
+    context.currentFolder = &m_currentFolderPath;
     const RenameOutcome outcome = RenameFolderTo(*folder, newText, context);
     if (!outcome.error.isEmpty())
         MsgBox(outcome.error, MB::Critical, RenameErrorTitle());
@@ -756,7 +770,7 @@ bool SortPhotoFolderCtl::RenameFolder(QStandardItem* node, const QString& newTex
         m_skipRecount = false;
         emit ListPhotoFolderRefreshView();
     }
-    g.TreeLabelEditing = false;
+    m_labelEditing = false;
     WriteDiagnosticLog(QStringLiteral(",[フォルダ名変更]終了"));
     return outcome.renamed;
 }

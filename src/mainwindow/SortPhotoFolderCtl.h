@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 
+class AlbumStore;
 class Border;
 class FlatComboBox;
 class FolderList;
@@ -74,6 +75,18 @@ public:
     // The edition code ("0", "11", "12"; one beginning with "1" is the customer edition).
     QString ActionMode() const { return m_actionMode; }
     void setActionMode(const QString& code) { m_actionMode = code; }
+    // The open album's kind: a general album offers no delivery export of a folder.
+    bool GeneralAlbum() const { return m_generalAlbum; }
+    void setGeneralAlbum(bool general) { m_generalAlbum = general; }
+    // The key of the folder reported current last (CurrentFolderPath); "" before the first and after a delete or a
+    // new tree. A rename of it or of a folder above it follows the new name.
+    const QString& currentFolderPath() const { return m_currentFolderPath; }
+    // While a label edit of a node runs (TreeLabelEditing): set when one may start, cleared by the rename at its end.
+    bool labelEditing() const { return m_labelEditing; }
+    void setLabelEditing(bool on) { m_labelEditing = on; }
+    // While photos are moved (PhotoBusy): a folder delete then does nothing.
+    bool PhotoBusy() const { return m_photoBusy; }
+    void setPhotoBusy(bool busy) { m_photoBusy = busy; }
     // Mail subject of the customer edition, read by the folder mail.
     QString Subject() const { return m_subject; }
     void setSubject(const QString& subject) { m_subject = subject; }
@@ -124,8 +137,6 @@ public:
     // "JpegXMP_Inport" for the context menu's XMP item). An empty handler removes it.
     void setCommandHandler(const QString& key, std::function<void()> handler);
     void setServices(FolderTreeServices services) { m_services = std::move(services); }
-    // The photo and folder row writes of the folder commands; by default the album database. Not owned.
-    void setRowWriter(TreeRowWriter* rows) { m_rows = rows; }
     // The folder-level fill of photos re-keyed by a rename: the album's automatic-sorting settings. By default
     // nothing is bound (the edition code and customer list of the process-wide state still apply).
     void setLevelSettingsProvider(std::function<TreeLevelSettings()> provider) { m_levelSettings = std::move(provider); }
@@ -200,8 +211,9 @@ private:
     void popupExportXML();
     void folderOrder();
     void expandAll();
-    TreeRowWriter* rowWriter();
+    AlbumStore* rowStore() const;
     TreeLevelSettings levelSettings() const;
+    void dropNodesOfRemovedFolders(QStandardItem* node);
 
     Border* ocxBorder = nullptr;
     Border* ocxPanelHeader = nullptr;
@@ -224,6 +236,10 @@ private:
     QStandardItem* m_currentTreeNode = nullptr;
 
     bool m_getFileCount = true;
+    bool m_generalAlbum = false;
+    bool m_labelEditing = false;
+    bool m_photoBusy = false;
+    QString m_currentFolderPath;
     bool m_enabled = false;
     bool m_hasFocus = false;
     bool m_isUserFolder = false;
@@ -239,7 +255,5 @@ private:
 
     QHash<QString, std::function<void()>> m_handlers;
     FolderTreeServices m_services;
-    TreeRowWriter* m_rows = nullptr;
-    AlbumDatabaseTreeRows m_databaseRows;
     std::function<TreeLevelSettings()> m_levelSettings;
 };

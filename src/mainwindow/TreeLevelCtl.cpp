@@ -91,22 +91,24 @@ void fillCustomer(Photo& photo, const QString& newKey, const TreeLevelSettings& 
 
 } // namespace
 
-TreeLevelSettings TreeLevelSettings::FromGlob(const PropertyList* levels, bool moveEnabled)
+TreeLevelSettings TreeLevelSettings::Make(const PropertyList* levels, bool moveEnabled, const QString& editionCode)
 {
     TreeLevelSettings s;
     s.levels = levels;
     s.moveEnabled = moveEnabled;
-    s.editionCode = Glob().EditionCode;
+    s.editionCode = editionCode;
     s.customerComboList = Glob().CustomerComboList;
     return s;
 }
 
 TreeLevelSettings TreeLevelSettings::FromAlbum(const Album* album)
 {
-    if (!album || !album->setFolder())
-        return FromGlob(nullptr, false);
+    if (!album)
+        return Make(nullptr, false, QString());
+    if (!album->setFolder())
+        return Make(nullptr, false, album->editionCode());
     SetFolder& settings = *album->setFolder();
-    return FromGlob(settings.PhotoPropertyList().get(), settings.SetFolderMoveEnabled());
+    return Make(settings.PhotoPropertyList().get(), settings.SetFolderMoveEnabled(), album->editionCode());
 }
 
 int FolderDepth(const QString& folderKey)

@@ -18,8 +18,8 @@ class FolderList;
 class Photo;
 class PropertyList;
 
-// What the fill reads besides the photo and the folder. The album's automatic-sorting settings come from the
-// album (its SetFolder); the edition code and the customer list from the process-wide state (FromGlob).
+// What the fill reads besides the photo and the folder. The album's automatic-sorting settings and the edition come
+// from the album (its SetFolder, its edition); the customer list from the process-wide state.
 struct TreeLevelSettings {
     // One property per photo attribute: key = the attribute, value = its folder level as text ("0" unbound).
     // nullptr or an empty list binds nothing.
@@ -31,9 +31,10 @@ struct TreeLevelSettings {
     // The customer edition's work types with their items and check values.
     QList<CustomerComboEntry> customerComboList;
 
-    // The edition code and the customer list of the process-wide state, with the album's levels and switch.
-    static TreeLevelSettings FromGlob(const PropertyList* levels, bool moveEnabled);
-    // The same with the album's automatic-sorting settings (its SetFolder); nothing bound without an album.
+    // The levels, the switch and the edition given, with the customer list of the process-wide state.
+    static TreeLevelSettings Make(const PropertyList* levels, bool moveEnabled, const QString& editionCode);
+    // The same with the album's automatic-sorting settings (its SetFolder) and edition; nothing bound without an
+    // album.
     static TreeLevelSettings FromAlbum(const Album* album);
 };
 

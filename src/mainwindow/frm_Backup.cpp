@@ -8,7 +8,7 @@
 #include "delivery/MediaCapacity.h"
 #include "delivery/MediaList.h"
 #include "ui/FormHelpers.h"
-#include "ui/frm_Copy.h"
+#include "ui/CopyWindowSink.h"
 #include "ui/frm_Progress.h"
 
 #include <QButtonGroup>
@@ -330,7 +330,7 @@ void frm_Backup::backUp()
     double capacity = 0;
     switch (way()) {
     case BackupWay::Whole: {
-        frm_Copy window(this);
+        CopyWindowSink window;
         BackupAlbumToFolder(source, folder, &window);
         return;
     }

@@ -1,7 +1,7 @@
 #include "photolist/PhotoListManager.h"
 
-#include "album/AlbumDatabase.h"
 #include "album/AlbumDatabasePhotos.h"
+#include "album/AlbumStore.h"
 #include "album/ModelErrors.h"
 #include "album/PhotoList.h"
 #include "common/AppState.h"
@@ -100,11 +100,23 @@ PhotoListManager::~PhotoListManager()
     m_pool->waitForDone();
 }
 
+void PhotoListManager::setBinding(const IntakeBinding& binding)
+{
+    if (binding.photos != m_binding.photos)
+        DiscardPrepared();
+    m_binding = binding;
+}
+
 void PhotoListManager::setPhotoList(PhotoList* list)
 {
-    if (list != m_photoList)
+    if (list != m_binding.photos)
         DiscardPrepared();
-    m_photoList = list;
+    m_binding.photos = list;
+}
+
+bool PhotoListManager::albumTakesPhotos() const
+{
+    return m_binding.photos && m_binding.photos->store();
 }
 
 // ---- Types ------------------------------------------------------------------------------------------------------
@@ -119,18 +131,18 @@ bool PhotoListManager::IsSupportedExtentionJPG(const QString& ExtentionName)
     return IsPhotoExt(ExtentionName);
 }
 
-bool PhotoListManager::IsSupportedFile(const QString& path)
+bool PhotoListManager::IsSupportedFile(const QString& path, bool generalAlbum)
 {
     const QString ext = GetFileExtension(GetFileName(path));
-    return Glob().IsGeneralAlbum ? IsSupportedExtention(ext) : IsSupportedExtentionJPG(ext);
+    return generalAlbum ? IsSupportedExtention(ext) : IsSupportedExtentionJPG(ext);
 }
 
-bool PhotoListManager::AdmitPhotoFile(const QString& path)
+bool PhotoListManager::AdmitPhotoFile(const QString& path, bool generalAlbum)
 {
-    if (IsSupportedFile(path))
+    if (IsSupportedFile(path, generalAlbum))
         return true;
     const QString name = GetFileName(path);
-    if (Glob().IsGeneralAlbum)
+    if (generalAlbum)
         MsgBox(name + QStringLiteral(" はファイル形式が対応していないため、取り込めませんでした"), MB::OKOnly | MB::Exclamation);
     else
         MsgBox(QStringLiteral("管理基準で定められているファイル形式は「JPEG」形式の為、取り込めませんでした。")
@@ -139,7 +151,7 @@ bool PhotoListManager::AdmitPhotoFile(const QString& path)
     return false;
 }
 
-QString PhotoListManager::PhotoOpenFilter()
+QString PhotoListManager::PhotoOpenFilter(bool generalAlbum)
 {
     QString general = QStringLiteral("イメージファイル(");
     QStringList listed;
@@ -147,7 +159,7 @@ QString PhotoListManager::PhotoOpenFilter()
         listed << QStringLiteral("*.") + e;
     general += listed.join(QLatin1Char(';')) + QLatin1Char(')');
     const QString images = filterEntry(general, kGeneralPatterns);
-    if (Glob().IsGeneralAlbum)
+    if (generalAlbum)
         return images;
     return filterEntry(QStringLiteral("jpgファイル(*.jpg)"), {QStringLiteral("jpg")}) + QStringLiteral(";;") + images;
 }
@@ -157,9 +169,9 @@ QString PhotoListManager::PhotoOpenFilter()
 void PhotoListManager::PrepareFiles(const QStringList& paths)
 {
     DiscardPrepared();
-    if (!m_photoList)
+    if (!m_binding.photos)
         return;
-    m_preparedFolder = m_photoList->PhotoFolder();
+    m_preparedFolder = m_binding.photos->PhotoFolder();
     // Temporary copies of an earlier run that ended without cleaning up (the program was stopped) go first.
     QDir folder(NativePath(m_preparedFolder));
     for (const QString& stale : folder.entryList({QStringLiteral(".intake-*.tmp")}, QDir::Files | QDir::Hidden))
@@ -203,7 +215,7 @@ void PhotoListManager::DiscardPrepared()
 
 PreparedPhoto PhotoListManager::takePrepared(const QString& path)
 {
-    if (m_photoList && m_photoList->PhotoFolder() == m_preparedFolder) {
+    if (m_binding.photos && m_binding.photos->PhotoFolder() == m_preparedFolder) {
         qsizetype at = -1;
         for (qsizetype i = 0; i < m_pending.size(); ++i) {
             if (m_pending.at(i).path == path) {
@@ -224,7 +236,7 @@ PreparedPhoto PhotoListManager::takePrepared(const QString& path)
     } else if (!m_pending.isEmpty()) {
         DiscardPrepared();
     }
-    return PreparePhotoFile(path, NativePath(m_photoList->PhotoFolder()), PhotoImaging::kIntakeStampSide);
+    return PreparePhotoFile(path, NativePath(m_binding.photos->PhotoFolder()), PhotoImaging::kIntakeStampSide);
 }
 
 // ---- Ways in ----------------------------------------------------------------------------------------------------
@@ -232,19 +244,20 @@ PreparedPhoto PhotoListManager::takePrepared(const QString& path)
 PhotoPtr PhotoListManager::newPhoto() const
 {
     // A new photo as PhotoList::Add makes it, kept out of the list until its files and row exist.
+    PhotoList* photos = m_binding.photos;
     auto photo = std::make_shared<Photo>();
-    photo->setParent(m_photoList);
-    const PropertyListPtr& model = m_photoList->PhotoPropertyList();
+    photo->setParent(photos);
+    const PropertyListPtr& model = photos->PhotoPropertyList();
     photo->setPropertyList(model ? model->Clone() : std::make_shared<PropertyList>());
-    photo->setPhotoFolder(m_photoList->PhotoFolder());
-    photo->setStampFolder(m_photoList->StampFolder());
+    photo->setPhotoFolder(photos->PhotoFolder());
+    photo->setStampFolder(photos->StampFolder());
     return photo;
 }
 
 PhotoPtr PhotoListManager::AddPhotoFromFile(const QString& strPhotoPath)
 {
     WriteDiagnosticLog(QStringLiteral(",[AddPhotoFromFile]"));
-    if (!m_photoList || !AlbumDatabase()) {
+    if (!albumTakesPhotos()) {
         DiscardPrepared();
         MsgBox(kTextNotOpen, MB::OKOnly | MB::Exclamation);
         return {};
@@ -275,11 +288,11 @@ PhotoPtr PhotoListManager::commitFile(PreparedPhoto& prepared)
     PhotoPtr photo = newPhoto();
     QStringList made;
     try {
-        if (Glob().EditionCode.startsWith(QLatin1Char('1'))) {
+        if (m_binding.editionCode.startsWith(QLatin1Char('1'))) {
             setAttribute(*photo, QStringLiteral("工種"), QString());
             setAttribute(*photo, QStringLiteral("作業内容"), QString());
         }
-        photo->setKey(m_photoList->GetNewKey());
+        photo->setKey(m_binding.photos->GetNewKey());
         photo->setPhotoFileName(photo->key() + QLatin1Char('.') + prepared.extension.toUpper());
         photo->setStampFileName(StampFileNameForKey(photo->key()));
         if (m_getDate && photo->propertyList()->IsExists(kShootingDateKey)) {
@@ -306,12 +319,12 @@ PhotoPtr PhotoListManager::commitFile(PreparedPhoto& prepared)
 
 PhotoPtr PhotoListManager::commitRecord(const PhotoPtr& photo, const QStringList& madeFiles)
 {
-    // The row is the last step that can fail; the database routine has shown its message then.
-    if (!AddPhotoData(*photo)) {
+    // The row is the last step that can fail; the store has shown its message then.
+    if (!m_binding.photos->store()->AddPhotoData(*photo)) {
         removeFiles(madeFiles);
         return {};
     }
-    m_photoList->Add(photo);
+    m_binding.photos->Add(photo);
     return photo;
 }
 
@@ -354,7 +367,7 @@ void PhotoListManager::applyBoardDefaults(Photo& photo) const
 
 PhotoPtr PhotoListManager::AddPhotoFromLead(const QImage& image, const QString& exifDateTime)
 {
-    if (!m_photoList || !AlbumDatabase()) {
+    if (!albumTakesPhotos()) {
         MsgBox(kTextNotOpen, MB::OKOnly | MB::Exclamation);
         return {};
     }
@@ -363,7 +376,7 @@ PhotoPtr PhotoListManager::AddPhotoFromLead(const QImage& image, const QString& 
     try {
         if (image.isNull())
             throw AppError(481, QStringLiteral("ピクチャが不正です。"), QStringLiteral("AddPhotoFromLead"));
-        photo->setKey(m_photoList->GetNewKey());
+        photo->setKey(m_binding.photos->GetNewKey());
         photo->setPhotoFileName(photo->key() + QStringLiteral(".JPG"));
         photo->setStampFileName(StampFileNameForKey(photo->key()));
         applyShootingDate(*photo, exifDateTime, {}, false);
@@ -392,13 +405,13 @@ PhotoPtr PhotoListManager::AddPhotoFromLead(const QImage& image, const QString& 
 
 PhotoPtr PhotoListManager::AddPhotoFromImageKit()
 {
-    if (!m_photoList || !AlbumDatabase()) {
+    if (!albumTakesPhotos()) {
         MsgBox(kTextNotOpen, MB::OKOnly | MB::Exclamation);
         return {};
     }
     PhotoPtr photo = newPhoto();
     try {
-        photo->setKey(m_photoList->GetNewKey());
+        photo->setKey(m_binding.photos->GetNewKey());
         photo->setPhotoFileName(photo->key() + QStringLiteral(".JPG"));
         photo->setStampFileName(StampFileNameForKey(photo->key()));
     } catch (const AppError& e) {

@@ -10,6 +10,7 @@
 // Several files in a row: PrepareFiles starts the image work (tests, copy, thumbnail) of the files ahead on a
 // thread pool; AddPhotoFromFile then takes them in one by one on the calling (main) thread in the caller's order,
 // so keys, rows and events follow that order.
+#include "album/IntakeBinding.h"
 #include "album/Photo.h"
 #include "photolist/IntakePreparation.h"
 
@@ -34,13 +35,17 @@ public:
     ~PhotoListManager() override;
 
     // ---- State -----------------------------------------------------------------------------------------------
-    // The open album's photo list that new photos join; nullptr while no album is open. Setting it drops any
-    // prepared files of the previous album.
-    PhotoList* photoList() const { return m_photoList; }
+    // What photos are taken into (the album session's binding): the open album's photo list, whose store writes
+    // each new photo's row; the album's kind and the edition; the album's version. Setting another photo list drops
+    // any prepared files of the previous album.
+    const IntakeBinding& binding() const { return m_binding; }
+    void setBinding(const IntakeBinding& binding);
+    // The photo list alone (nullptr while no album is open).
+    PhotoList* photoList() const { return m_binding.photos; }
     void setPhotoList(PhotoList* list);
     // The open album's Version ("" for an album of the old format), asked at each intake: it decides the form of a
-    // shooting date taken from the file's time. Set by the main window with the album.
-    void setAlbumVersionSource(std::function<QString()> source) { m_albumVersion = std::move(source); }
+    // shooting date taken from the file's time.
+    void setAlbumVersionSource(std::function<QString()> source) { m_binding.albumVersion = std::move(source); }
     // The received mail whose album AddPhotoFromMail copies from (set while a drag of its photos runs).
     RecMail* recMail() const { return m_recMail; }
     void setRecMail(RecMail* mail) { m_recMail = mail; }
@@ -65,14 +70,15 @@ public:
     static bool IsSupportedExtention(const QString& ExtentionName);
     // The public-works album's test: jpg or jpeg.
     static bool IsSupportedExtentionJPG(const QString& ExtentionName);
-    // The open album's test for a file path (the general test in a general album, else the JPEG test).
-    static bool IsSupportedFile(const QString& path);
-    // The admission check every caller runs before AddPhotoFromFile: the album's test; a file that fails gets the
-    // warning box and false. AddPhotoFromFile runs it too, so a caller that skipped it still cannot add a type the
-    // album does not take.
-    static bool AdmitPhotoFile(const QString& path);
-    // The filter of the photo open dialogs for the open album's kind (Qt filter syntax).
-    static QString PhotoOpenFilter();
+    // The test of an album of that kind for a file path (the general test in a general album, else the JPEG test).
+    static bool IsSupportedFile(const QString& path, bool generalAlbum);
+    // The admission check every caller runs before AddPhotoFromFile: the test of the album's kind; a file that fails
+    // gets the warning box and false. AddPhotoFromFile runs it too, so a caller that skipped it still cannot add a
+    // type the album does not take.
+    static bool AdmitPhotoFile(const QString& path, bool generalAlbum);
+    bool AdmitPhotoFile(const QString& path) const { return AdmitPhotoFile(path, m_binding.generalAlbum); }
+    // The filter of the photo open dialogs for an album of that kind (Qt filter syntax).
+    static QString PhotoOpenFilter(bool generalAlbum);
 
     // ---- Ways in ---------------------------------------------------------------------------------------------
     // Starts the image work of files that will be taken in by AddPhotoFromFile in this order. Files that are
@@ -126,10 +132,10 @@ private:
     PhotoPtr commitRecord(const PhotoPtr& photo, const QStringList& madeFiles);
     void applyShootingDate(Photo& photo, const QString& exifText, const QDateTime& fileTime, bool fallBackToFile) const;
     void applyBoardDefaults(Photo& photo) const;
-    QString albumVersion() const { return m_albumVersion ? m_albumVersion() : QString(); }
+    QString albumVersion() const { return m_binding.albumVersion ? m_binding.albumVersion() : QString(); }
+    bool albumTakesPhotos() const;
 
-    PhotoList* m_photoList = nullptr;
-    std::function<QString()> m_albumVersion;
+    IntakeBinding m_binding;
     RecMail* m_recMail = nullptr;
     QString m_twainSourceName;
     bool m_getDate = false;

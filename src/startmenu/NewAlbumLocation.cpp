@@ -1,5 +1,6 @@
 #include "startmenu/NewAlbumLocation.h"
 
+#include "album/AlbumSession.h"
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/DiagnosticLog.h"
@@ -58,8 +59,8 @@ std::optional<NewAlbumPathChoice> SelectNewAlbumPath(bool generalAlbum, const QS
     return choice;
 }
 
-void ApplyNewAlbumPath(const NewAlbumPathChoice& choice)
+void ApplyNewAlbumPath(const NewAlbumPathChoice& choice, AlbumSession& session)
 {
-    Glob().NewAlbumRequest = choice.request;
-    Glob().AlbumTitleName = choice.titleName;
+    session.setAlbumFilePath(choice.albumFilePath);
+    session.setAlbumTitleName(choice.titleName);
 }

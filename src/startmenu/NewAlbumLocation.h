@@ -7,13 +7,15 @@
 
 // An accepted place for a new album.
 struct NewAlbumPathChoice {
-    // The album file with its extension (".qma", or ".qmb" for a general album): the new AlbumFilePath.
+    // The album file with its extension (".qma", or ".qmb" for a general album): the album session's new album file.
     QString albumFilePath;
-    // The chosen file name without folder and extension (AlbumTitleName).
+    // The chosen file name without folder and extension (the session's album title).
     QString titleName;
     // The path as the dialog returned it (NewAlbumRequest).
     QString request;
 };
+
+class AlbumSession;
 
 // The dialog's title for an ordinary new album and for a caller's own request (customer edition).
 inline const QString kNewAlbumTitle = QStringLiteral("【新規アルバム作成】アルバム名を入力してください。");
@@ -26,7 +28,7 @@ inline const QString kAlbumExistsText = QStringLiteral(
 // Asks for the new album's file. `generalAlbum` selects ".qmb" over ".qma"; an empty `request` is an ordinary new
 // album (an existing file is refused), a non-empty one changes the title and accepts an existing file.
 // Nothing when cancelled or refused. Changes no process-wide state but the album folder setting (setting 6),
-// which is saved at once; the caller applies the choice (ApplyNewAlbumPath, and AlbumFilePath itself).
+// which is saved at once; the caller applies the choice (ApplyNewAlbumPath).
 std::optional<NewAlbumPathChoice> SelectNewAlbumPath(bool generalAlbum, const QString& request);
 
 // The dialog alone: the path chosen, or "" when cancelled. Stores the chosen folder as setting 6 and saves the
@@ -36,5 +38,5 @@ QString ShowNewAlbumDialog(bool generalAlbum, const QString& request);
 // The folder the dialog opens in: setting 6 when it exists, else the documents folder, else the file-system root.
 QString NewAlbumInitialFolder();
 
-// Sets NewAlbumRequest and AlbumTitleName from an accepted choice.
-void ApplyNewAlbumPath(const NewAlbumPathChoice& choice);
+// Gives the album session the accepted choice: its new album file and album title.
+void ApplyNewAlbumPath(const NewAlbumPathChoice& choice, AlbumSession& session);

@@ -1,5 +1,6 @@
 #include "startmenu/StartMenu.h"
 
+#include "album/AlbumSession.h"
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/DiagnosticLog.h"
@@ -235,24 +236,21 @@ std::optional<StartMenuResult> AcceptMenuChoice(const StartMenuInput& input, con
         StartMenuResult r;
         r.editionCode = context.editionCode;
         r.isGeneralAlbum = context.isGeneralAlbum;
-        r.albumOpenMode = Glob().AlbumOpenMode;
+        r.albumOpenMode = context.albumOpenMode;
         return r;
     }
     }
 }
 
-bool ApplyStartMenuResult(const StartMenuResult& result)
+bool ApplyStartMenuResult(const StartMenuResult& result, AlbumSession& session)
 {
-    AppState& g = Glob();
     ClearStandardDefinition();
     const bool definition = ApplyAlbumProbe(result.probe);
-    g.AlbumOpenMode = result.albumOpenMode;
-    g.EnvFileName = result.envFileName;
-    g.IsGeneralAlbum = result.isGeneralAlbum;
-    g.EditionCode = result.editionCode;
-    g.AlbumTitleName = result.albumTitleName;
-    if (result.choice == StartChoice::NewAlbum || result.choice == StartChoice::Catalogue)
-        g.NewAlbumRequest = result.newAlbumRequest;
+    Glob().EnvFileName = result.envFileName;
+    session.setOpenMode(result.albumOpenMode);
+    session.setGeneralAlbum(result.isGeneralAlbum);
+    session.setEditionCode(result.editionCode);
+    session.setAlbumTitleName(result.albumTitleName);
     return definition;
 }
 

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class AlbumSession;
+
 #include <array>
 #include <functional>
 #include <optional>
@@ -69,11 +71,13 @@ struct StartMenuInput {
     QString fileName;         // txt_FileName
 };
 
-// The values the menu was opened with.
+// The values the menu was opened with: the command line, and the album session's edition, kind and open mode
+// (kept in the answer unless the choice changes them).
 struct StartMenuContext {
     QString commandLine;
     QString editionCode = QStringLiteral("0");
     bool isGeneralAlbum = false;
+    int albumOpenMode = 0;
     QStringList standardList;
     // Shows the standards catalogue for the loaded "ModeList.xml" and gives the standard chosen with its new album
     // path; nothing when it was closed. The menu's window supplies frm_Choice.
@@ -81,8 +85,8 @@ struct StartMenuContext {
         runCatalogue;
 };
 
-// The answer of the start menu: what the main window opens or creates, and the process-wide values to set
-// (ApplyStartMenuResult).
+// The answer of the start menu: what the main window opens or creates, the chosen standard and the album
+// session's values to set (ApplyStartMenuResult).
 struct StartMenuResult {
     bool quit = false; // "終了": the program ends
     int choice = StartChoice::None;
@@ -90,7 +94,7 @@ struct StartMenuResult {
     QString envFileName;
     bool isGeneralAlbum = false;
     QString editionCode;
-    // The new album's file (choices 0 and 3, the new AlbumFilePath) or the file to open (choices 1, 2 and 4).
+    // The new album's file (choices 0 and 3) or the file to open (choices 1, 2 and 4).
     QString albumFilePath;
     QString albumTitleName;
     QString newAlbumRequest;
@@ -101,10 +105,10 @@ struct StartMenuResult {
 // Carries out OK. Nothing when the choice is refused (after its message) or cancelled: the menu stays.
 std::optional<StartMenuResult> AcceptMenuChoice(const StartMenuInput& input, const StartMenuContext& context);
 
-// Sets the process-wide values from an accepted answer: the Kensa values (cleared first), AlbumOpenMode,
-// EnvFileName, IsGeneralAlbum, EditionCode, AlbumTitleName, NewAlbumRequest. AlbumFilePath is the caller's (the
-// album database's). True when a standard definition was loaded (the main window shows its label-printing item).
-bool ApplyStartMenuResult(const StartMenuResult& result);
+// Sets the values of an accepted answer: the chosen standard (the Kensa values, cleared first, and EnvFileName) and
+// the session's open mode, album kind, edition and album title. The album file is the caller's to set. True when a
+// standard definition was loaded (the main window shows its label-printing item).
+bool ApplyStartMenuResult(const StartMenuResult& result, AlbumSession& session);
 
 // The news page of the online panel: the setting "NewsServer" of the section "system" followed by
 // "GD_Default_U.aspx"; empty (no panel content, nothing fetched) while the setting is empty.

@@ -60,14 +60,29 @@ QVariant NewsBrowser::loadResource(int, const QUrl&)
 
 // ---- the menu -----------------------------------------------------------------------------------------------
 
+namespace {
+
+StartMenuContext contextOf(const QString& commandLine)
+{
+    StartMenuContext context;
+    context.commandLine = commandLine;
+    return context;
+}
+
+} // namespace
+
 frm_Menu::frm_Menu(const QString& commandLine, QWidget* parent)
+    : frm_Menu(contextOf(commandLine), parent)
+{
+}
+
+frm_Menu::frm_Menu(const StartMenuContext& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("frm_Menu"));
-    const AppState& g = Glob();
-    m_context.commandLine = commandLine;
-    m_context.editionCode = g.EditionCode.isEmpty() ? QStringLiteral("0") : g.EditionCode;
-    m_context.isGeneralAlbum = g.IsGeneralAlbum;
+    m_context = context;
+    if (m_context.editionCode.isEmpty())
+        m_context.editionCode = QStringLiteral("0");
     m_context.runCatalogue = [this](const XmlNode& root) {
         return frm_Choice::run(root, m_context.standardList, m_context.commandLine, m_context.isGeneralAlbum,
                                m_context.editionCode, this);
@@ -159,7 +174,7 @@ frm_Menu::frm_Menu(const QString& commandLine, QWidget* parent)
     QFont small = chk->font();
     small.setPointSize(9);
     chk->setFont(small);
-    const bool newsHidden = g.SystemSettings[Setting::NewsPanelHidden] == QLatin1String("1");
+    const bool newsHidden = Glob().SystemSettings[Setting::NewsPanelHidden] == QLatin1String("1");
     chk->setChecked(newsHidden);
     showNewsPanel(!newsHidden);
     connect(chk, &QCheckBox::clicked, this, [this](bool checked) { newsPanelToggled(checked); });
@@ -182,9 +197,9 @@ frm_Menu::frm_Menu(const QString& commandLine, QWidget* parent)
     setWindowTitle(menuCaption());
 }
 
-StartMenuResult frm_Menu::Show(const QString& commandLine, QWidget* parent)
+StartMenuResult frm_Menu::Show(const StartMenuContext& context, QWidget* parent)
 {
-    frm_Menu menu(commandLine, parent);
+    frm_Menu menu(context, parent);
     CenterForm(&menu);
     menu.exec();
     return menu.result();

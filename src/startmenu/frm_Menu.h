@@ -34,11 +34,14 @@ class frm_Menu : public QDialog {
     Q_OBJECT
 public:
     // Loads the menu: the offered standards (StandardList is stored), the recent albums, the news panel setting.
-    // `commandLine` is the program's command line (the customer-edition switches).
+    // `context` holds the program's command line (the customer-edition switches) and the album session's edition,
+    // kind and open mode; its catalogue runner is the menu's own.
+    explicit frm_Menu(const StartMenuContext& context, QWidget* parent = nullptr);
+    // The same for a session of the normal edition's defaults.
     explicit frm_Menu(const QString& commandLine, QWidget* parent = nullptr);
 
     // Shows the menu modally and gives its answer (quit when "終了" was pressed).
-    static StartMenuResult Show(const QString& commandLine, QWidget* parent = nullptr);
+    static StartMenuResult Show(const StartMenuContext& context, QWidget* parent = nullptr);
 
     // The answer once the menu has closed.
     const StartMenuResult& result() const { return m_result; }

@@ -1,6 +1,5 @@
 #include "ui/Waitfrm.h"
 
-#include "common/AppState.h"
 #include "common/MessageSeam.h"
 #include "common/ProgramWait.h"
 
@@ -25,7 +24,7 @@ int Waitfrm::exec()
 {
     m_failedToStart = false;
     // The customer edition must see its outside program through.
-    m_closeBlocked = Glob().EditionCode.startsWith(QLatin1Char('1'));
+    m_closeBlocked = EditionCode.startsWith(QLatin1Char('1'));
     if (!m_wait->start(FName, Arguments)) {
         m_failedToStart = true;
         MsgBox(QStringLiteral("プログラムの起動に失敗しました。[") + FName + QStringLiteral("]") + m_wait->errorText(),

@@ -23,6 +23,7 @@ public:
     QString FName;          // the program to start
     QStringList Arguments;  // its arguments
     int mode = 1;           // window style asked for the program; the desktop decides how it shows
+    QString EditionCode = QStringLiteral("0"); // the program's edition; "1..." (customer) cannot close the wait
     QTimer* Timer1 = nullptr; // the poll timer, 500 ms
 
     // Starts FName and waits until it has ended, or until the user closed the window (normal edition). When the

@@ -7,10 +7,8 @@
 //     copy.begin(QStringLiteral("アルバム　バックアップ"), QStringLiteral("アルバム　バックアップ中･･･"));
 //     ... copy.setAction(...) while working ...
 //     copy.end();
-// Code below the windows takes the window as its CopySink; code that has no handle on it writes its progress
-// through frm_Copy::setCurrentAction().
-#include "common/ProgressSink.h"
-
+// Code below the windows reports to a CopySink (ui/CopyWindowSink.h shows it in this window); code that has no
+// handle on the window writes its progress through frm_Copy::setCurrentAction().
 #include <QDialog>
 #include <QPointer>
 
@@ -34,7 +32,7 @@ private:
     int m_frame = 0;
 };
 
-class frm_Copy : public QDialog, public CopySink {
+class frm_Copy : public QDialog {
     Q_OBJECT
 public:
     explicit frm_Copy(QWidget* parent = nullptr);
@@ -42,12 +40,11 @@ public:
 
     // The caller's start: sets the caption, the title line and the progress line, starts the animation, shows the
     // window modeless and lets it paint once.
-    void begin(const QString& caption, const QString& title, const QString& action);
-    void begin(const QString& caption, const QString& title) override { begin(caption, title, QString()); }
+    void begin(const QString& caption, const QString& title, const QString& action = QString());
     // Sets the progress line and paints it at once, also inside a copy that does not yield.
-    void setAction(const QString& text) override;
+    void setAction(const QString& text);
     // The caller's end (also on failure): stops the animation and closes the window.
-    void end() override;
+    void end();
 
     // The copy window made last and not yet destroyed; nullptr when none.
     static frm_Copy* current();

@@ -50,12 +50,22 @@ protected:
     QString backupFolder() const { return files() + kBackupFolderName; }
     QStringList generations() const { return SortedGenerations(entries(backupFolder(), QDir::Dirs | QDir::NoDotAndDotDot)); }
 
-    // The album's own connection is open and answers.
-    void expectDatabaseOpen() const
+    // The album's own connection (the fixture's album unless another is named) is open and answers.
+    void expectDatabaseOpen(const Album* open = nullptr) const
     {
-        ASSERT_TRUE(AlbumDatabase());
-        EXPECT_EQ(AlbumDatabase()->path(), AlbumDatabasePath(albumFile, Glob().IsGeneralAlbum));
-        EXPECT_GE(GetRecordCount(*AlbumDatabase(), QStringLiteral("FOLDERT")), 1);
+        const DbHandle& db = (open ? *open : album).database();
+        ASSERT_TRUE(db);
+        EXPECT_EQ(db->path(), AlbumDatabasePath(albumFile, generalAlbum));
+        EXPECT_GE(GetRecordCount(*db, QStringLiteral("FOLDERT")), 1);
+    }
+
+    // What a copy of the fixture's album (or another) needs to know of it.
+    AlbumCopyContext copyContext(Album* open = nullptr)
+    {
+        AlbumCopyContext context;
+        context.generalAlbum = generalAlbum;
+        context.connection = &(open ? *open : album).databaseConnection();
+        return context;
     }
 
     // A generation folder with both files, as an earlier open left it.
@@ -182,8 +192,8 @@ TEST_F(AlbumBackupTest, FiveOpensKeepTheThreeNewestGenerations)
         clock = clock.addSecs(3600);
         Album opened;
         ASSERT_TRUE(reopen(opened, albumFile));
-        ASSERT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00")), BackupResult::Done);
-        expectDatabaseOpen();
+        ASSERT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00"), &opened.databaseConnection()), BackupResult::Done);
+        expectDatabaseOpen(&opened);
         made << GenerationName(clock);
         opened.CloseAlbum();
     }
@@ -211,12 +221,12 @@ TEST_F(AlbumBackupTest, TwoOpensWithinOneSecondKeepBothGenerations)
     Glob().SystemSettings[Setting::BackUpCount] = QStringLiteral("2");
     oldGeneration(QStringLiteral("20240501_120000"));
 
-    ASSERT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00")), BackupResult::Done);
+    ASSERT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00"), &album.databaseConnection()), BackupResult::Done);
     const QString first = backupFolder() + QStringLiteral("/20240601_090000/Album.b00");
     const QByteArray firstBytes = testsupport::readFile(first);
     clock = clock.addMSecs(400);
     testsupport::writeFile(albumFile, "changed between the two opens");
-    ASSERT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00")), BackupResult::Done);
+    ASSERT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00"), &album.databaseConnection()), BackupResult::Done);
 
     EXPECT_EQ(generations(), (QStringList{QStringLiteral("20240601_090000"), QStringLiteral("20240601_090000_2")}));
     EXPECT_EQ(testsupport::readFile(first), firstBytes);
@@ -232,7 +242,7 @@ TEST_F(AlbumBackupTest, OldCounterFileIsRemovedEvenReadOnly)
     const QString counter = backupFolder() + QLatin1Char('/') + kBackupCountFileName;
     testsupport::writeFile(counter, "5");
     QFile::setPermissions(counter, QFileDevice::ReadOwner);
-    ASSERT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00")), BackupResult::Done);
+    ASSERT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00"), &album.databaseConnection()), BackupResult::Done);
     EXPECT_FALSE(QFileInfo::exists(counter));
 }
 
@@ -250,11 +260,11 @@ TEST_F(AlbumBackupTest, OnlyGenerationFoldersAreCountedOrPruned)
     oldGeneration(QStringLiteral("20240520_080000"));
 
     // Two generations and four other folders: with the new one, three generations, none pruned.
-    ASSERT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00")), BackupResult::Done);
+    ASSERT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00"), &album.databaseConnection()), BackupResult::Done);
     EXPECT_EQ(generations(), (QStringList{QStringLiteral("20240510_080000"), QStringLiteral("20240520_080000"),
                                           QStringLiteral("20240601_090000")}));
     clock = clock.addDays(1);
-    ASSERT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00")), BackupResult::Done);
+    ASSERT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00"), &album.databaseConnection()), BackupResult::Done);
     EXPECT_EQ(generations(), (QStringList{QStringLiteral("20240520_080000"), QStringLiteral("20240601_090000"),
                                           QStringLiteral("20240602_090000")}));
     for (const QString& f : foreign)
@@ -275,7 +285,7 @@ TEST_F(AlbumBackupTest, FailedCopyKeepsOlderGenerationsAndReports)
     for (const char* failing : {".b00", ".m00"}) {
         SCOPED_TRACE(failing);
         failCopiesTo(QLatin1String(failing));
-        EXPECT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00")), BackupResult::CopyFailed);
+        EXPECT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00"), &album.databaseConnection()), BackupResult::CopyFailed);
         EXPECT_EQ(generations(), old);
         expectDatabaseOpen();
     }
@@ -284,12 +294,12 @@ TEST_F(AlbumBackupTest, FailedCopyKeepsOlderGenerationsAndReports)
     setBackupFileCopier({});
     const QString aside = albumFile + QStringLiteral(".aside");
     ASSERT_TRUE(QFile::rename(albumFile, aside));
-    EXPECT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00")), BackupResult::CopyFailed);
+    EXPECT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00"), &album.databaseConnection()), BackupResult::CopyFailed);
     EXPECT_EQ(generations(), old);
     ASSERT_TRUE(QFile::rename(aside, albumFile));
 
     // The next good open prunes as usual.
-    EXPECT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00")), BackupResult::Done);
+    EXPECT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00"), &album.databaseConnection()), BackupResult::Done);
     EXPECT_EQ(generations(), (QStringList{old.last(), GenerationName(clock)}));
 }
 
@@ -297,7 +307,7 @@ TEST_F(AlbumBackupTest, BackupFolderThatCannotBeMadeIsReported)
 {
     ASSERT_FALSE(HasFatalFailure());
     testsupport::writeFile(backupFolder(), "a file where the folder belongs");
-    EXPECT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00")), BackupResult::FolderFailed);
+    EXPECT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00"), &album.databaseConnection()), BackupResult::FolderFailed);
     expectDatabaseOpen();
 }
 
@@ -315,8 +325,8 @@ TEST_F(AlbumBackupTest, ReopenFailureGivesZeroAndPrunesNothing)
             QFile::rename(database, database + QStringLiteral(".away"));
         return ok;
     });
-    EXPECT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00")), BackupResult::ReopenFailed);
-    EXPECT_FALSE(AlbumDatabase());
+    EXPECT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00"), &album.databaseConnection()), BackupResult::ReopenFailed);
+    EXPECT_FALSE(album.database());
     EXPECT_EQ(generations(), (QStringList{QStringLiteral("20240501_120000"), QStringLiteral("20240601_090000")}));
     ASSERT_TRUE(QFile::rename(database + QStringLiteral(".away"), database));
 }
@@ -325,9 +335,9 @@ TEST_F(AlbumBackupTest, ReopenFailureGivesZeroAndPrunesNothing)
 TEST_F(AlbumBackupTest, ConnectionHeldElsewhereIsNotClosed)
 {
     ASSERT_FALSE(HasFatalFailure());
-    const DbHandle held = AlbumDatabase();
-    EXPECT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00")), DbErr::InUse);
-    EXPECT_EQ(AlbumDatabase(), held);
+    const DbHandle held = album.database();
+    EXPECT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00"), &album.databaseConnection()), DbErr::InUse);
+    EXPECT_EQ(album.database(), held);
     EXPECT_TRUE(generations().isEmpty());
 }
 
@@ -335,16 +345,16 @@ TEST_F(AlbumBackupTest, GeneralAlbumKeepsGenerationsInItsIFilesFolder)
 {
     ASSERT_FALSE(HasFatalFailure());
     album.CloseAlbum();
-    Glob().IsGeneralAlbum = true;
+    generalAlbum = true;
     const QString general = state.dir() + QStringLiteral("/現場/一般.qmb");
     Album other;
     createOnDisk(other, general);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(AutoBackupAlbum(general, QStringLiteral("b00")), BackupResult::Done);
+    ASSERT_EQ(AutoBackupAlbum(general, QStringLiteral("b00"), &other.databaseConnection()), BackupResult::Done);
     const QString generation = state.dir() + QStringLiteral("/現場/一般I.Files/BackUp/20240601_090000/");
     EXPECT_TRUE(QFileInfo::exists(generation + QStringLiteral("一般.b00")));
     EXPECT_TRUE(QFileInfo::exists(generation + QStringLiteral("一般.m00")));
-    EXPECT_TRUE(AlbumDatabase());
+    EXPECT_TRUE(other.database());
     other.CloseAlbum();
 }
 
@@ -364,11 +374,11 @@ protected:
         QDir().mkpath(QFileInfo(target).absolutePath());
         // Two folders, two photos (one with a drawing), a digest entry and a file in each sub-folder.
         FolderListPtr top;
-        ASSERT_TRUE(AddRootFolder(*album.folderList(), *AlbumDatabase(), QStringLiteral("基礎工"), &top));
+        ASSERT_TRUE(AddRootFolder(*album.folderList(), *album.database(), QStringLiteral("基礎工"), &top));
         const PhotoPtr p1 = addPhoto(album, top, {{QStringLiteral("写真タイトル"), QStringLiteral("掘削状況")}});
         const PhotoPtr p2 = addPhoto(album, nullptr, {{QStringLiteral("写真タイトル"), QStringLiteral("配筋検査")}});
-        AlbumDatabase()->execute(QStringLiteral("INSERT INTO DRAFTT (DraftNo, PhotoNo, DraftFileName) VALUES (1, 2, 'D0000001.JPG')"));
-        AlbumDatabase()->execute(QStringLiteral("INSERT INTO DIGESTT (PhotoNo, POrder, Mokuji, NewPageFlg) VALUES (1, 1, ' ', 0)"));
+        album.database()->execute(QStringLiteral("INSERT INTO DRAFTT (DraftNo, PhotoNo, DraftFileName) VALUES (1, 2, 'D0000001.JPG')"));
+        album.database()->execute(QStringLiteral("INSERT INTO DIGESTT (PhotoNo, POrder, Mokuji, NewPageFlg) VALUES (1, 1, ' ', 0)"));
         for (const PhotoPtr& p : {p1, p2}) {
             testsupport::writeFile(files() + QStringLiteral("Photo/") + p->PhotoFileName(), p->key().toUtf8());
             testsupport::writeFile(files() + QStringLiteral("Stamp/") + p->StampFileName(), "stamp");
@@ -408,7 +418,7 @@ protected:
 TEST_F(AlbumCopyTest, CopyHoldsTheWholeAlbumAndOpensAsAnAlbum)
 {
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(CopyAlbumTo(albumFile, target), AlbumCopyResult::Copied);
+    ASSERT_EQ(CopyAlbumTo(albumFile, target, copyContext()), AlbumCopyResult::Copied);
     EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("保存しました。")});
     EXPECT_EQ(seam.messages().first().title, QStringLiteral("保存完了"));
     expectDatabaseOpen();
@@ -453,8 +463,9 @@ TEST_F(AlbumCopyTest, CopyHoldsTheWholeAlbumAndOpensAsAnAlbum)
 TEST_F(AlbumCopyTest, TemplateTurnedIntoAnAlbumIsCopiedWithoutTheCompletionMessage)
 {
     ASSERT_FALSE(HasFatalFailure());
-    Glob().AlbumOpenMode = OpenMode::TemplateAsAlbum;
-    ASSERT_EQ(CopyAlbumTo(albumFile, target), AlbumCopyResult::Copied);
+    AlbumCopyContext templateToAlbum = copyContext();
+    templateToAlbum.templateToAlbum = true;
+    ASSERT_EQ(CopyAlbumTo(albumFile, target, templateToAlbum), AlbumCopyResult::Copied);
     EXPECT_TRUE(seam.messages().isEmpty());
     EXPECT_TRUE(FileExists(target));
 }
@@ -467,7 +478,7 @@ TEST_F(AlbumCopyTest, ExistingAlbumIsReplacedOnlyWhenTheUserAgrees)
     testsupport::writeFile(targetFiles() + QStringLiteral("BackUp/20240401_100000/Copy.b00"), "old generation");
 
     seam.answer(MsgResult::No);
-    EXPECT_EQ(CopyAlbumTo(albumFile, target), AlbumCopyResult::Declined);
+    EXPECT_EQ(CopyAlbumTo(albumFile, target, copyContext()), AlbumCopyResult::Declined);
     ASSERT_EQ(seam.messages().size(), 2);
     EXPECT_EQ(seam.messages()[0].text, QStringLiteral("指定したフォルダにアルバムCopy.qmaが既に存在します。\rバックアップを継続しますか?"));
     EXPECT_EQ(seam.messages()[0].title, QStringLiteral("バックアップ処理の継続"));
@@ -479,7 +490,7 @@ TEST_F(AlbumCopyTest, ExistingAlbumIsReplacedOnlyWhenTheUserAgrees)
 
     seam.clear();
     seam.answer(MsgResult::Yes);
-    ASSERT_EQ(CopyAlbumTo(albumFile, target), AlbumCopyResult::Copied);
+    ASSERT_EQ(CopyAlbumTo(albumFile, target, copyContext()), AlbumCopyResult::Copied);
     EXPECT_EQ(testsupport::readFile(target), testsupport::readFile(albumFile));
     // The replaced album's photos are gone, its generations stay with the new album.
     EXPECT_FALSE(QFileInfo::exists(targetFiles() + QStringLiteral("Photo/P0000099.JPG")));
@@ -525,7 +536,7 @@ TEST_F(AlbumCopyTest, FailedStepIsNamedAndLeavesNothingBehind)
 
         seam.clear();
         seam.answer(MsgResult::Yes);
-        EXPECT_EQ(CopyAlbumTo(albumFile, target), AlbumCopyResult::Failed);
+        EXPECT_EQ(CopyAlbumTo(albumFile, target, copyContext()), AlbumCopyResult::Failed);
         const QString failure = seam.texts().last();
         EXPECT_EQ(failure, QStringLiteral("アルバムを保存できませんでした。\r（") + QString::fromUtf8(c.step)
                       + QStringLiteral("に失敗しました。）"));
@@ -546,7 +557,7 @@ TEST_F(AlbumCopyTest, CopyOntoItselfOrIntoItsOwnFilesFolderIsRefused)
         SCOPED_TRACE(t.toStdString());
         seam.clear();
         const QStringList before = tree(QFileInfo(albumFile).absolutePath());
-        EXPECT_EQ(CopyAlbumTo(albumFile, t), AlbumCopyResult::Declined);
+        EXPECT_EQ(CopyAlbumTo(albumFile, t, copyContext()), AlbumCopyResult::Declined);
         EXPECT_EQ(seam.messages().size(), 1);
         EXPECT_EQ(tree(QFileInfo(albumFile).absolutePath()), before);
         expectDatabaseOpen();
@@ -558,7 +569,7 @@ TEST_F(AlbumCopyTest, GeneralAlbumCopiesItsUserTemplates)
 {
     ASSERT_FALSE(HasFatalFailure());
     album.CloseAlbum();
-    Glob().IsGeneralAlbum = true;
+    generalAlbum = true;
     const QString general = state.dir() + QStringLiteral("/現場/一般.qmb");
     Album other;
     createOnDisk(other, general);
@@ -569,10 +580,10 @@ TEST_F(AlbumCopyTest, GeneralAlbumCopiesItsUserTemplates)
     testsupport::writeFile(source + QStringLiteral("notes.txt"), "not xml");
     seam.clear();
     const QString copy = state.dir() + QStringLiteral("/控え/写し.qmb");
-    ASSERT_EQ(CopyAlbumTo(general, copy), AlbumCopyResult::Copied);
+    ASSERT_EQ(CopyAlbumTo(general, copy, copyContext(&other)), AlbumCopyResult::Copied);
     EXPECT_EQ(entries(state.dir() + QStringLiteral("/控え/写しI.Files"), QDir::Files),
               (QStringList{QStringLiteral("mine.xml"), QStringLiteral("写し.db")}));
-    EXPECT_TRUE(AlbumDatabase());
+    EXPECT_TRUE(other.database());
     other.CloseAlbum();
 }
 
@@ -582,12 +593,12 @@ TEST_F(AlbumCopyTest, UserTemplateKeepsFoldersButNoPhotosDrawingsOrDigest)
 {
     ASSERT_FALSE(HasFatalFailure());
     const QString templateFile = state.dir() + QStringLiteral("/控え/基礎工事.qmt");
-    ASSERT_EQ(CreateUserTemplate(albumFile, templateFile), AlbumCopyResult::TemplateMade);
+    ASSERT_EQ(CreateUserTemplate(albumFile, templateFile, copyContext()), AlbumCopyResult::TemplateMade);
     EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("テンプレート保存しました。")});
     EXPECT_EQ(seam.messages().first().title, QStringLiteral("保存完了"));
     expectDatabaseOpen();
     // The album keeps its rows.
-    EXPECT_EQ(GetRecordCount(*AlbumDatabase(), QStringLiteral("PHOTOT")), 2);
+    EXPECT_EQ(GetRecordCount(*album.database(), QStringLiteral("PHOTOT")), 2);
 
     EXPECT_EQ(testsupport::readFile(templateFile), testsupport::readFile(albumFile));
     EXPECT_EQ(tree(QFileInfo(templateFile).absolutePath()),
@@ -601,7 +612,7 @@ TEST_F(AlbumCopyTest, UserTemplateKeepsFoldersButNoPhotosDrawingsOrDigest)
     EXPECT_EQ(GetRecordCount(*db, QStringLiteral("DRAFTT")), 0);
     EXPECT_EQ(GetRecordCount(*db, QStringLiteral("DIGESTT")), 0);
     EXPECT_EQ(column(*db, QStringLiteral("SELECT FolderMei FROM FOLDERT ORDER BY FolderNo")),
-              column(*AlbumDatabase(), QStringLiteral("SELECT FolderMei FROM FOLDERT ORDER BY FolderNo")));
+              column(*album.database(), QStringLiteral("SELECT FolderMei FROM FOLDERT ORDER BY FolderNo")));
     EXPECT_TRUE(column(*db, QStringLiteral("SELECT FolderMei FROM FOLDERT")).contains(QStringLiteral("基礎工")));
 }
 
@@ -618,7 +629,7 @@ TEST_F(AlbumCopyTest, UserTemplateNameOfAnExistingAlbumIsRefused)
             testsupport::writeFile(folder + QString::fromUtf8(existing), "album");
         const QStringList before = tree(folder);
         seam.clear();
-        EXPECT_EQ(CreateUserTemplate(albumFile, folder + QStringLiteral("/基礎.qmt")), AlbumCopyResult::Declined);
+        EXPECT_EQ(CreateUserTemplate(albumFile, folder + QStringLiteral("/基礎.qmt"), copyContext()), AlbumCopyResult::Declined);
         ASSERT_EQ(seam.messages().size(), 1);
         EXPECT_EQ(seam.messages()[0].text,
                   QStringLiteral("指定したフォルダに同じ名称のアルバム[基礎] が既に存在します。\r別のテンプレート名に変更してください。"));
@@ -641,7 +652,7 @@ TEST_F(AlbumCopyTest, FailedUserTemplateIsNamedAndLeavesNothingBehind)
         SCOPED_TRACE(c.step);
         failCopiesTo(QLatin1String(c.failingTarget));
         seam.clear();
-        EXPECT_EQ(CreateUserTemplate(albumFile, templateFile), AlbumCopyResult::Failed);
+        EXPECT_EQ(CreateUserTemplate(albumFile, templateFile, copyContext()), AlbumCopyResult::Failed);
         EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("テンプレートを作成できませんでした。\r（") + QString::fromUtf8(c.step)
                                             + QStringLiteral("に失敗しました。）")});
         EXPECT_TRUE(entries(folder).isEmpty()) << entries(folder).join(QLatin1Char(' ')).toStdString();

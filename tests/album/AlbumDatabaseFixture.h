@@ -18,6 +18,7 @@ protected:
     ScriptedMessageSeam seam;
     QString albumFile;
     QString dbPath;
+    DbHandle connection; // the album's exclusive connection
 
     void SetUp() override
     {
@@ -25,18 +26,16 @@ protected:
         albumFile = state.dir() + QStringLiteral("/Album.qma");
         dbPath = AlbumDatabasePath(albumFile, false);
         ASSERT_TRUE(CreateAlbumDatabase(dbPath));
-        AlbumFilePath() = albumFile;
-        ASSERT_TRUE(ConnectDB(dbPath, AlbumDatabase()));
+        ASSERT_TRUE(ConnectDB(dbPath, connection, albumFile));
     }
 
     void TearDown() override
     {
-        CloseAlbumDatabase();
-        AlbumFilePath().clear();
+        connection.reset();
         PhotoListDBSorted() = false;
     }
 
-    SqlDatabase& db() { return *AlbumDatabase(); }
+    SqlDatabase& db() { return *connection; }
 
     // A FOLDERT row written directly.
     void folder(qint32 no, const QString& name, const QString& type, qint32 parent, qint32 order)

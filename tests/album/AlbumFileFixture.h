@@ -215,6 +215,7 @@ protected:
     ScriptedMessageSeam seam;
     QString templateFolder; // ends with "/"
     QString albumFile;
+    bool generalAlbum = false; // the kind of the albums the fixture makes and opens
 
     void SetUp() override
     {
@@ -229,18 +230,13 @@ protected:
         g.KensaKind = QStringLiteral("koji");
     }
 
-    void TearDown() override
-    {
-        CloseAlbumDatabase();
-        AlbumFilePath().clear();
-    }
-
-    QString filesFolder(const QString& file) const { return AlbumFilesFolder(file, Glob().IsGeneralAlbum) + QLatin1Char('/'); }
+    QString filesFolder(const QString& file) const { return AlbumFilesFolder(file, generalAlbum) + QLatin1Char('/'); }
 
     // A new album made as the album lifecycle makes one: CreateAlbum, the files folder with its sub-folders, the
     // database from the built template with the reserved folder rows, then InitSave.
     void createOnDisk(Album& album, const QString& file, const QString& templateName = kTemplateName)
     {
+        album.setGeneralAlbum(generalAlbum);
         album.setTemplateFolder(templateFolder);
         album.setAlbumFolder(QFileInfo(file).absolutePath() + QLatin1Char('/'));
         ASSERT_TRUE(album.CreateAlbum(templateName));
@@ -251,19 +247,9 @@ protected:
         photos.setPhotoFolder(files + QStringLiteral("Photo/"));
         photos.setStampFolder(files + QStringLiteral("Stamp/"));
         photos.setDraftFolder(files + QStringLiteral("Draft/"));
-        ASSERT_TRUE(CreateAlbumDatabase(AlbumDatabasePath(file, Glob().IsGeneralAlbum)));
-        AlbumFilePath() = file;
-        ASSERT_TRUE(ConnectDB(AlbumDatabasePath(file, Glob().IsGeneralAlbum), AlbumDatabase()));
-        for (const FolderListPtr& box : *album.folderList()) {
-            const FieldValuePairs pairs = {
-                {QStringLiteral("FolderNo"), QString::number(box->FolNumber())},
-                {QStringLiteral("FolderMei"), box->key()},
-                {QStringLiteral("FolderType"), box->FolderType()},
-                {QStringLiteral("ParentNo"), QStringLiteral("-1")},
-                {QStringLiteral("POrder"), QString::number(box->FolNumber())},
-            };
-            ASSERT_TRUE(DBInsertData(*AlbumDatabase(), QStringLiteral("FOLDERT"), pairs));
-        }
+        ASSERT_TRUE(CreateAlbumDatabase(AlbumDatabasePath(file, generalAlbum)));
+        ASSERT_TRUE(album.connectDatabase(file));
+        ASSERT_TRUE(InsertReservedFolderRows(*album.database(), *album.folderList()));
         AlbumPersisterQma persister;
         persister.setConnectionString(file);
         ASSERT_TRUE(album.InitSave(persister));
@@ -284,9 +270,9 @@ protected:
             if (prop)
                 prop->setValue(v);
         }
-        EXPECT_TRUE(AddPhotoData(*p));
+        EXPECT_TRUE(AddPhotoData(*album.database(), *p));
         if (folder) {
-            EXPECT_TRUE(UpdatePhotoFolderData(*p, folder->FolNumber()));
+            EXPECT_TRUE(UpdatePhotoFolderData(*album.database(), *p, folder->FolNumber(), {generalAlbum}));
             p->setFolderKey(folder->FullPath());
         } else {
             p->setFolderKey(kUnsortedBoxKey);
@@ -297,9 +283,9 @@ protected:
     // Opens the album file into `album` as the album lifecycle does.
     bool reopen(Album& album, const QString& file)
     {
+        album.setGeneralAlbum(generalAlbum);
         album.setTemplateFolder(templateFolder);
         album.setAlbumFolder(QFileInfo(file).absolutePath() + QLatin1Char('/'));
-        AlbumFilePath() = file;
         AlbumPersisterQma persister;
         persister.setConnectionString(file);
         return album.openAlbum(persister);

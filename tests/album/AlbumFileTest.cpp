@@ -63,7 +63,7 @@ protected:
         note->setValue(QStringLiteral("一行目\r\n二行目"));
 
         FolderListPtr top;
-        ASSERT_TRUE(AddRootFolder(*album.folderList(), *AlbumDatabase(), QStringLiteral("基礎工"), &top));
+        ASSERT_TRUE(AddRootFolder(*album.folderList(), *album.database(), QStringLiteral("基礎工"), &top));
         const FolderListPtr sub = album.folderList()->Copy(
             top.get(), *album.folderList()->newFolder(QStringLiteral("配筋"), FolderType::User), QString());
         ASSERT_TRUE(sub);
@@ -79,7 +79,7 @@ protected:
              {QStringLiteral("参考図ファイル名001"), QStringLiteral("D0000001.JPG")},
              {QStringLiteral("参考図ファイル日本語名001"), QStringLiteral("配筋図.jpg")},
              {QStringLiteral("参考図タイトル001"), QStringLiteral("配筋図")}});
-        ASSERT_TRUE(AddDraftData(*AlbumDatabase(), *withDrawing));
+        ASSERT_TRUE(AddDraftData(*album.database(), *withDrawing));
         DraftPtr drawing = album.photoList()->draftList()->Add();
         drawing->setKey(album.photoList()->draftList()->GetNewKey());
         drawing->setDraftFileName(drawing->key() + QStringLiteral(".JPG"));
@@ -121,8 +121,8 @@ protected:
         album.exportXML()->setDataCheckEnabled(false);
         album.exportXML()->setStyleSheetEnabled(true);
 
-        Glob().IndexDataDoc = elementOf(kIndexXml);
-        Glob().PrintLabelDataNode = elementOf(kLabelXml);
+        album.setIndexData(elementOf(kIndexXml));
+        album.setPrintLabelData(elementOf(kLabelXml));
     }
 };
 
@@ -138,8 +138,8 @@ TEST_F(AlbumRoundTrip, SavedClosedAndReopenedAlbumHoldsEverything)
     EXPECT_FALSE(album.IsDirty());
     const QStringList before = dumpAlbum(album);
     album.CloseAlbum();
-    EXPECT_FALSE(AlbumDatabase());
-    EXPECT_TRUE(Glob().IndexDataDoc.isNull());
+    EXPECT_FALSE(album.database());
+    EXPECT_TRUE(album.indexData().isNull());
 
     Album reopened;
     ASSERT_TRUE(reopen(reopened, albumFile)) << seam.texts().join(QLatin1Char('\n')).toStdString();
@@ -147,8 +147,8 @@ TEST_F(AlbumRoundTrip, SavedClosedAndReopenedAlbumHoldsEverything)
     EXPECT_FALSE(reopened.IsNew());
     EXPECT_FALSE(reopened.IsDirty());
     EXPECT_EQ(dumpAlbum(reopened), before);
-    EXPECT_EQ(Glob().IndexDataDoc.xml(), kIndexXml);
-    EXPECT_EQ(Glob().PrintLabelDataNode.xml(), kLabelXml);
+    EXPECT_EQ(reopened.indexData().xml(), kIndexXml);
+    EXPECT_EQ(reopened.printLabelData().xml(), kLabelXml);
     EXPECT_EQ(reopened.propertyList()->Item(QStringLiteral("工事名称"))->text(),
               QStringLiteral("𠮷野川 護岸工事 & \"補修\" <その1>"));
     EXPECT_EQ(reopened.propertyList()->Item(QStringLiteral("備考"))->text(), QStringLiteral("一行目\r\n二行目"));
@@ -161,8 +161,8 @@ TEST_F(AlbumRoundTrip, SavedClosedAndReopenedAlbumHoldsEverything)
     Album third;
     ASSERT_TRUE(reopen(third, albumFile));
     EXPECT_EQ(dumpAlbum(third), before);
-    EXPECT_EQ(Glob().IndexDataDoc.xml(), kIndexXml);
-    EXPECT_EQ(Glob().PrintLabelDataNode.xml(), kLabelXml);
+    EXPECT_EQ(third.indexData().xml(), kIndexXml);
+    EXPECT_EQ(third.printLabelData().xml(), kLabelXml);
     EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -181,7 +181,7 @@ TEST_F(AlbumRoundTrip, ReopenedPhotosComeInDatabaseOrder)
         order << p->key() + QLatin1Char(' ') + p->FolderKey();
     QStringList expected;
     {
-        SqlStatement st = AlbumDatabase()->prepare(
+        SqlStatement st = reopened.database()->prepare(
             QStringLiteral("SELECT PhotoFileName FROM PHOTOT ORDER BY PListNo, FolderNo"), false);
         while (st.next())
             expected << st.text(0).left(8);
@@ -290,7 +290,7 @@ TEST_F(AlbumFileForm, EachWriterWritesItsSections)
     // A new album's index data is built afresh (no works definition installed: only its width).
     EXPECT_EQ(root.firstChildElement(QStringLiteral("Index")).xml(), QStringLiteral("<Index width=\"\"/>"));
 
-    Glob().IndexDataDoc = elementOf(kIndexXml);
+    album.setIndexData(elementOf(kIndexXml));
     ASSERT_TRUE(album.SavePro(persister, 0));
     root = fileRoot(albumFile);
     EXPECT_EQ(childNames(root), (QStringList{"AlbumPropertyList", "FolderList", "PhotoList", "DraftList", "ReportStyle",
@@ -308,8 +308,8 @@ TEST_F(AlbumFileForm, EachWriterWritesItsSections)
     EXPECT_EQ(root.firstChildElement(QStringLiteral("FolderList")).childElements().size(), 3);
 
     // The silent save without works standard, index data or label data writes neither section.
-    Glob().IndexDataDoc = XmlNode();
-    Glob().PrintLabelDataNode = XmlNode();
+    album.setIndexData(XmlNode());
+    album.setPrintLabelData(XmlNode());
     Glob().KensaWorkStandard.clear();
     ASSERT_TRUE(album.SavePro(persister, 0));
     EXPECT_EQ(childNames(fileRoot(albumFile)).last(), QStringLiteral("PhotoFieldName"));
@@ -331,7 +331,7 @@ TEST_F(AlbumFileForm, PropertyElementsAreShortOrWhole)
     EXPECT_EQ(FindChildByAttribute(list, QStringLiteral("Key"), QStringLiteral("記録形式002")).attributes().size(), 15);
     EXPECT_EQ(FindChildByAttribute(list, QStringLiteral("Key"), QStringLiteral("工種")).attributes().size(), 2);
 
-    Glob().IsGeneralAlbum = true;
+    album.setGeneralAlbum(true);
     ASSERT_TRUE(savePro(album, albumFile));
     for (const XmlNode& p : fileRoot(albumFile).firstChildElement(QStringLiteral("AlbumPropertyList")).childElements())
         EXPECT_EQ(p.attributes().size(), 15) << p.attribute(QStringLiteral("Key")).toStdString();
@@ -355,7 +355,7 @@ TEST_F(AlbumFileForm, EmptyVersionIsLeftOutAndReadsBackEmpty)
 // attributes of that template, taking the levels the file stores.
 TEST_F(AlbumFileForm, AGeneralAlbumUsesItsOwnTemplateCopy)
 {
-    Glob().IsGeneralAlbum = true;
+    generalAlbum = true;
     Glob().KensaKind.clear();
     const QString file = state.dir() + QStringLiteral("/一般/写真帳.qmb");
     QDir().mkpath(QFileInfo(file).absolutePath());
@@ -504,7 +504,7 @@ TEST_F(LegacyAlbumFile, OpensWithItsLegacyFormsMapped)
     EXPECT_EQ(seam.messages().first().text,
               QStringLiteral("フォルダ名に使用禁止の文字(\\ / : , ; * ? \" < > |)が\r使用されていた為、'@' に変換して続けます。\r\r"
                              "基礎工:掘削 → 基礎工@掘削"));
-    EXPECT_EQ(AlbumDatabase()->scalar(QStringLiteral("SELECT FolderMei FROM FOLDERT WHERE FolderNo=2")).toString(),
+    EXPECT_EQ(album.database()->scalar(QStringLiteral("SELECT FolderMei FROM FOLDERT WHERE FolderNo=2")).toString(),
               QStringLiteral("基礎工@掘削"));
 
     // Photos and drawings come from the database, found in the files folder whatever its case.

@@ -80,7 +80,7 @@ protected:
         AlbumFileTest::SetUp();
         createOnDisk(album, albumFile);
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(AddRootFolder(*album.folderList(), *AlbumDatabase(), QStringLiteral("基礎工"), &top));
+        ASSERT_TRUE(AddRootFolder(*album.folderList(), *album.database(), QStringLiteral("基礎工"), &top));
         sub = album.folderList()->Copy(
             top.get(), *album.folderList()->newFolder(QStringLiteral("配筋"), FolderType::User), QString());
         ASSERT_TRUE(sub);
@@ -114,7 +114,7 @@ protected:
         for (qint64 size : drawings) {
             ++draftNo;
             const QString name = QStringLiteral("D%1.JPG").arg(draftNo, 7, 10, QLatin1Char('0'));
-            AlbumDatabase()->execute(
+            album.database()->execute(
                 QStringLiteral("INSERT INTO DRAFTT (DraftNo,PhotoNo,DraftFileName,DCol1,DCol2,DCol3,DCol4,DCol5) "
                                "VALUES (?,?,?,'JPG',?,'図.jpg','図',' ')"),
                 {draftNo, PhotoNumberOf(p->key()), name, name});
@@ -162,7 +162,6 @@ protected:
     // paths, its photos (key and title) and its drawings (key and file).
     QStringList openMedium(const QString& target, int m)
     {
-        CloseAlbumDatabase();
         Album opened;
         const QString file = medium(target, m) + QStringLiteral("Album.qma");
         const bool ok = reopen(opened, file);
@@ -212,7 +211,7 @@ TEST_F(FolderBackupTest, AnAlbumThatFitsGoesToTheFirstMediumNumberedFromOne)
     addSizedPhoto(500);
     addSizedPhoto(600);
     addSizedPhoto(700);
-    AlbumDatabase()->execute(QStringLiteral("DELETE FROM PHOTOT WHERE PhotoNo=1"));
+    album.database()->execute(QStringLiteral("DELETE FROM PHOTOT WHERE PhotoNo=1"));
     const QString target = state.dir() + QStringLiteral("/控え");
     QDir().mkpath(target);
     RecordingProgress progress;
@@ -228,8 +227,8 @@ TEST_F(FolderBackupTest, AnAlbumThatFitsGoesToTheFirstMediumNumberedFromOne)
               (QStringList{QStringLiteral("P0000001.BMP"), QStringLiteral("P0000002.BMP")}));
     EXPECT_TRUE(QFileInfo::exists(medium(target, 1) + QStringLiteral("Album.qma")));
     // The album stays open with its own connection.
-    ASSERT_TRUE(AlbumDatabase());
-    EXPECT_EQ(GetRecordCount(*AlbumDatabase(), QStringLiteral("PHOTOT")), 2);
+    ASSERT_TRUE(album.database());
+    EXPECT_EQ(GetRecordCount(*album.database(), QStringLiteral("PHOTOT")), 2);
 
     EXPECT_EQ(openMedium(target, 1),
               (QStringList{QStringLiteral("folder 工事管理情報"), QStringLiteral("folder 未整理箱"),
@@ -362,7 +361,7 @@ TEST_F(FolderBackupTest, AFailedStepKeepsTheFinishedMediaAndLeavesNoHalfMedium)
               QStringList{QStringLiteral("バックアップに失敗しました。(写真ファイル[P0000003.JPG]がありません。)")});
     EXPECT_EQ(entries(target), QStringList{QStringLiteral("Media1")});
     EXPECT_EQ(photoContents(target, 1), QStringList{QStringLiteral("P0000001.JPG=P0000001")});
-    EXPECT_TRUE(AlbumDatabase());
+    EXPECT_TRUE(album.database());
 }
 
 // A medium folder of an earlier backup is replaced whole: no rows of the old medium database remain beside the new.
@@ -537,7 +536,7 @@ TEST_F(FolderBackupTest, TheWholeAlbumIsCopiedIntoTheFolder)
     addSizedPhoto(500, {100}, true);
     const QString target = state.dir() + QStringLiteral("/控え");
     QDir().mkpath(target);
-    EXPECT_EQ(BackupAlbumToFolder({albumFile, &AlbumDatabase()}, target), BackupEnd::Done);
+    EXPECT_EQ(BackupAlbumToFolder({albumFile, &album.databaseConnection()}, target), BackupEnd::Done);
     EXPECT_EQ(seam.texts(), QStringList{kDone});
     const QString copied = target + QStringLiteral("/Album.Files/");
     EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/Album.qma")));
@@ -546,13 +545,13 @@ TEST_F(FolderBackupTest, TheWholeAlbumIsCopiedIntoTheFolder)
     EXPECT_TRUE(QFileInfo::exists(copied + QStringLiteral("Draft/D0000001.JPG")));
     EXPECT_TRUE(QFileInfo::exists(copied + QStringLiteral("Board/P0000001.BMP")));
     EXPECT_TRUE(QFileInfo::exists(copied + QStringLiteral("Album") + kAlbumDatabaseExtension));
-    ASSERT_TRUE(AlbumDatabase());
-    EXPECT_EQ(GetRecordCount(*AlbumDatabase(), QStringLiteral("PHOTOT")), 1);
+    ASSERT_TRUE(album.database());
+    EXPECT_EQ(GetRecordCount(*album.database(), QStringLiteral("PHOTOT")), 1);
 
     // Again into the same folder: asked first; No changes nothing.
     seam.clear();
     seam.answer(MsgResult::No);
-    EXPECT_EQ(BackupAlbumToFolder({albumFile, &AlbumDatabase()}, target), BackupEnd::Declined);
+    EXPECT_EQ(BackupAlbumToFolder({albumFile, &album.databaseConnection()}, target), BackupEnd::Declined);
     EXPECT_EQ(seam.texts(),
               (QStringList{QStringLiteral("指定したフォルダにアルバムが既に存在します。\rバックアップを継続しますか?"),
                            QStringLiteral("処理を中断します。")}));
@@ -566,7 +565,7 @@ TEST_F(FolderBackupTest, TheAlbumsOwnFolderIsRefused)
     for (const QString& target : {own, own + QStringLiteral("/"), files() + QStringLiteral("Photo")}) {
         SCOPED_TRACE(target.toStdString());
         seam.clear();
-        EXPECT_EQ(BackupAlbumToFolder({albumFile, &AlbumDatabase()}, target), BackupEnd::Declined);
+        EXPECT_EQ(BackupAlbumToFolder({albumFile, &album.databaseConnection()}, target), BackupEnd::Declined);
         EXPECT_EQ(seam.texts(),
                   QStringList{QStringLiteral(
                       "バックアップ先にアルバム自身のフォルダは指定できません。\r別のフォルダを指定してください。")});
@@ -583,12 +582,12 @@ TEST_F(FolderBackupTest, AFailedCopyIsNamedAndNotReportedAsDone)
     setBackupFileCopier([](const QString& source, const QString& to) {
         return !to.endsWith(kAlbumDatabaseExtension) && CopyFileSilent(nullptr, source, to);
     });
-    EXPECT_EQ(BackupAlbumToFolder({albumFile, &AlbumDatabase()}, target), BackupEnd::Failed);
+    EXPECT_EQ(BackupAlbumToFolder({albumFile, &album.databaseConnection()}, target), BackupEnd::Failed);
     EXPECT_EQ(seam.texts(),
               QStringList{QStringLiteral("バックアップに失敗しました。([DBファイル]のコピーができませんでした。)")});
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/Album.qma")));
-    ASSERT_TRUE(AlbumDatabase());
-    EXPECT_EQ(GetRecordCount(*AlbumDatabase(), QStringLiteral("PHOTOT")), 1);
+    ASSERT_TRUE(album.database());
+    EXPECT_EQ(GetRecordCount(*album.database(), QStringLiteral("PHOTOT")), 1);
 }
 
 // A database that cannot be opened again after its copy is reported at once.
@@ -604,11 +603,11 @@ TEST_F(FolderBackupTest, ADatabaseThatCannotBeReopenedIsReportedAtOnce)
             QFile::rename(database, database + QStringLiteral(".away")); // the database vanishes while copied
         return ok;
     });
-    EXPECT_EQ(BackupAlbumToFolder({albumFile, &AlbumDatabase()}, target), BackupEnd::Failed);
+    EXPECT_EQ(BackupAlbumToFolder({albumFile, &album.databaseConnection()}, target), BackupEnd::Failed);
     EXPECT_EQ(
         seam.texts(),
         QStringList{QStringLiteral("バックアップに失敗しました。(アルバムのデータベースを開き直せませんでした。)")});
-    EXPECT_FALSE(AlbumDatabase());
+    EXPECT_FALSE(album.database());
     QFile::rename(database + QStringLiteral(".away"), database);
 }
 
@@ -621,15 +620,13 @@ TEST_F(FolderBackupTest, AGeneralAlbumIsBackedUpWithItsOwnFilesFolder)
     testsupport::writeFile(generalFiles + QStringLiteral("Photo/P0000001.JPG"), "general photo");
     testsupport::writeFile(generalFiles + QStringLiteral("Stamp/P0000001.BMP"), "stamp");
     ASSERT_TRUE(CreateAlbumDatabase(AlbumDatabasePath(general, true)));
-    ASSERT_FALSE(Glob().IsGeneralAlbum);
     const QString target = state.dir() + QStringLiteral("/控え");
     QDir().mkpath(target);
 
-    EXPECT_EQ(BackupAlbumToFolder({general, &AlbumDatabase()}, target), BackupEnd::Done);
+    EXPECT_EQ(BackupAlbumToFolder({general, &album.databaseConnection()}, target), BackupEnd::Done);
     EXPECT_EQ(seam.texts(), QStringList{kDone});
     EXPECT_EQ(testsupport::readFile(target + QStringLiteral("/写真帳I.Files/Photo/P0000001.JPG")), "general photo");
     EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/写真帳I.Files/写真帳") + kAlbumDatabaseExtension));
     EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/写真帳.qmb")));
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/写真帳.Files")));
-    EXPECT_FALSE(Glob().IsGeneralAlbum);
 }

@@ -68,7 +68,6 @@ protected:
         db.reset();
         album.setTemplateFolder(templateFolder);
         album.setAlbumFolder(QFileInfo(albumFile).absolutePath() + QLatin1Char('/'));
-        AlbumFilePath() = albumFile;
         AlbumPersisterQma persister;
         persister.setConnectionString(albumFile);
         persister.setProgressState(progress);
@@ -118,7 +117,7 @@ TEST_F(AlbumLoader, MissingReservedBoxesAreMade)
     Album album;
     ASSERT_TRUE(open(album));
     EXPECT_EQ(tree(album), (QStringList{"工事管理情報", "未整理箱"}));
-    EXPECT_EQ(GetRecordCount(*AlbumDatabase(), QStringLiteral("FOLDERT")), 2);
+    EXPECT_EQ(GetRecordCount(*album.database(), QStringLiteral("FOLDERT")), 2);
 }
 
 // Folder names that the tree cannot hold are repaired, in memory and in FOLDERT: forbidden characters become "@"
@@ -141,7 +140,7 @@ TEST_F(AlbumLoader, FolderNamesAreRepairedAndWrittenBack)
     EXPECT_EQ(seam.messages().first().style, MB::OKOnly | MB::Critical);
     QStringList names;
     {
-        SqlStatement st = AlbumDatabase()->prepare(
+        SqlStatement st = album.database()->prepare(
             QStringLiteral("SELECT FolderMei FROM FOLDERT WHERE FolderNo>=2 ORDER BY FolderNo"), false);
         while (st.next())
             names << st.text(0);
@@ -193,7 +192,7 @@ TEST_F(AlbumLoader, ThousandsOfSameNamedSiblingsAreNumberedInOnePass)
     EXPECT_EQ(names, expected);
     QStringList stored;
     {
-        SqlStatement st = AlbumDatabase()->prepare(
+        SqlStatement st = album.database()->prepare(
             QStringLiteral("SELECT FolderMei FROM FOLDERT WHERE ParentNo=2 ORDER BY POrder"), false);
         while (st.next())
             stored << st.text(0);
@@ -232,8 +231,8 @@ TEST_F(AlbumLoader, BadFolderNamesAreReportedInOneMessage)
     EXPECT_EQ(names.size(), 2 + kBad + 1);
     EXPECT_EQ(names.mid(2, 2), (QStringList{"棚@01", "棚@02"}));
     EXPECT_EQ(names.last(), QStringLiteral("棚@01(2)"));
-    EXPECT_EQ(AlbumDatabase()->scalar(QStringLiteral("SELECT COUNT(*) FROM FOLDERT WHERE FolderMei LIKE '%:%'")).toInt(), 0);
-    EXPECT_EQ(AlbumDatabase()->scalar(QStringLiteral("SELECT FolderMei FROM FOLDERT WHERE FolderNo=?"), {2 + kBad}).toString(),
+    EXPECT_EQ(album.database()->scalar(QStringLiteral("SELECT COUNT(*) FROM FOLDERT WHERE FolderMei LIKE '%:%'")).toInt(), 0);
+    EXPECT_EQ(album.database()->scalar(QStringLiteral("SELECT FolderMei FROM FOLDERT WHERE FolderNo=?"), {2 + kBad}).toString(),
               QStringLiteral("棚@01(2)"));
 }
 
@@ -386,6 +385,7 @@ TEST_F(AlbumLoader, ReloadingTheTreeWithoutAPathShowsNoProgress)
     int changes = 0;
     QObject::connect(&progress, &ProgressState::changed, [&] { ++changes; });
     AlbumPersisterQma reloader;
+    reloader.setDatabase(album.database());
     reloader.setProgressState(&progress);
     auto root = std::make_shared<FolderList>();
     reloader.openFolderList(XmlNode(), *root);

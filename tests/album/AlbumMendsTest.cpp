@@ -89,31 +89,32 @@ TEST_F(AlbumMends, AFailureBeforeTheTextIsCompleteLeavesTheFile)
 // Index and label data belong to one album: a close, an open and a new album each start without the last album's.
 TEST_F(AlbumMends, IndexAndLabelDataBelongToOneAlbum)
 {
-    auto setBoth = [this] {
-        Glob().IndexDataDoc = element(QStringLiteral("<Index><Property komoku=\"前の\" Value=\"値\"/></Index>"));
-        Glob().PrintLabelDataNode = element(QStringLiteral("<PrintLabelData><Label/></PrintLabelData>"));
+    auto setBoth = [this](Album& album) {
+        album.setIndexData(element(QStringLiteral("<Index><Property komoku=\"前の\" Value=\"値\"/></Index>")));
+        album.setPrintLabelData(element(QStringLiteral("<PrintLabelData><Label/></PrintLabelData>")));
     };
-    setBoth();
     Album album;
+    setBoth(album);
     createOnDisk(album, albumFile);
     ASSERT_FALSE(HasFatalFailure());
     // A new album's index data is built afresh; without a works definition there is none to keep.
-    EXPECT_TRUE(Glob().PrintLabelDataNode.isNull());
-    EXPECT_TRUE(Glob().IndexDataDoc.isNull());
+    EXPECT_TRUE(album.printLabelData().isNull());
+    EXPECT_TRUE(album.indexData().isNull());
     ASSERT_TRUE(savePro(album, albumFile));
 
-    setBoth();
+    setBoth(album);
     album.CloseAlbum();
-    EXPECT_TRUE(Glob().IndexDataDoc.isNull());
-    EXPECT_TRUE(Glob().PrintLabelDataNode.isNull());
+    EXPECT_TRUE(album.indexData().isNull());
+    EXPECT_TRUE(album.printLabelData().isNull());
 
-    // The album's file has no index or label data; an open must not keep another album's.
+    // The album's file has no index or label data; an open must not keep another album's (the album object that
+    // held them opens this one).
     EXPECT_TRUE(fileRoot(albumFile).firstChildElement(QStringLiteral("Index")).isNull());
-    setBoth();
-    Album reopened;
+    setBoth(album);
+    Album& reopened = album;
     ASSERT_TRUE(reopen(reopened, albumFile));
-    EXPECT_TRUE(Glob().IndexDataDoc.isNull());
-    EXPECT_TRUE(Glob().PrintLabelDataNode.isNull());
+    EXPECT_TRUE(reopened.indexData().isNull());
+    EXPECT_TRUE(reopened.printLabelData().isNull());
     const XmlNode root = fileRoot(albumFile);
     EXPECT_TRUE(root.firstChildElement(QStringLiteral("Index")).isNull());
     EXPECT_TRUE(root.firstChildElement(QStringLiteral("PrintLabelData")).isNull());
@@ -132,14 +133,14 @@ TEST_F(AlbumMends, LoadedIndexDataIsCarriedOverUnchanged)
         Album album;
         createOnDisk(album, albumFile);
         ASSERT_FALSE(HasFatalFailure());
-        Glob().IndexDataDoc = element(index);
+        album.setIndexData(element(index));
         ASSERT_TRUE(savePro(album, albumFile));
         album.CloseAlbum();
 
         Glob().KensaWorkStandard = QString::fromLatin1(c.workStandard);
         Album reopened;
         ASSERT_TRUE(reopen(reopened, albumFile));
-        EXPECT_EQ(Glob().IndexDataDoc.xml(), index) << c.workStandard;
+        EXPECT_EQ(reopened.indexData().xml(), index) << c.workStandard;
         EXPECT_EQ(fileRoot(albumFile).firstChildElement(QStringLiteral("Index")).xml(), index) << c.workStandard;
         ASSERT_TRUE(saveFull(reopened, albumFile));
         EXPECT_EQ(fileRoot(albumFile).firstChildElement(QStringLiteral("Index")).xml(), index) << c.workStandard;
@@ -172,7 +173,7 @@ TEST_F(AlbumMends, ANewAlbumsIndexDataIsBuiltFromTheWorksDefinition)
         "<Index width=\"\" Caption=\"工事管理ファイル\" UseFrame=\"1\"><Property komoku=\"発注者\" Value=\"\"/>"
         "<s-category name=\"場所\"><Property komoku=\"住所\" Value=\"\"/></s-category></Index>");
     EXPECT_EQ(fileRoot(albumFile).firstChildElement(QStringLiteral("Index")).xml(), expected);
-    EXPECT_EQ(Glob().IndexDataDoc.xml(), expected);
+    EXPECT_EQ(album.indexData().xml(), expected);
 }
 
 // A failed open closes the database again, so that the next attempt is not refused as "in use" by our own lock.
@@ -187,7 +188,7 @@ TEST_F(AlbumMends, AFailedOpenClosesTheDatabase)
     testsupport::writeFile(albumFile, QByteArray("<?xml version=\"1.0\"?>\r\n<OrvaneAlbum><Broken"));
     Album broken;
     EXPECT_FALSE(reopen(broken, albumFile));
-    EXPECT_FALSE(AlbumDatabase());
+    EXPECT_FALSE(broken.database());
     EXPECT_EQ(seam.texts(), QStringList{AlbumPersisterQma::BrokenAlbumMessage(0, QString())});
     EXPECT_EQ(seam.messages().first().style, MB::OKOnly | MB::Exclamation);
 
@@ -197,7 +198,7 @@ TEST_F(AlbumMends, AFailedOpenClosesTheDatabase)
     QFile::rename(templateFolder + kTemplateName, templateFolder + QStringLiteral("moved"));
     Album noTemplate;
     EXPECT_FALSE(reopen(noTemplate, albumFile));
-    EXPECT_FALSE(AlbumDatabase());
+    EXPECT_FALSE(noTemplate.database());
     ASSERT_EQ(seam.messages().size(), 1);
     EXPECT_TRUE(seam.messages().first().text.startsWith(QStringLiteral("テンプレート読込みエラー")));
 
@@ -209,7 +210,7 @@ TEST_F(AlbumMends, AFailedOpenClosesTheDatabase)
     testsupport::writeCp932(albumFile, withoutName);
     Album nameless;
     EXPECT_FALSE(reopen(nameless, albumFile));
-    EXPECT_FALSE(AlbumDatabase());
+    EXPECT_FALSE(nameless.database());
     ASSERT_EQ(seam.messages().size(), 1);
     EXPECT_TRUE(seam.messages().first().text.startsWith(QStringLiteral("アルバムの仕分け箱情報が壊れています｡\r\n")));
     EXPECT_TRUE(seam.messages().first().text.endsWith(QStringLiteral("（94：Null の使い方が不正です。)")));
@@ -274,7 +275,7 @@ TEST_P(EntityFiles, AreRefusedAtOnceWithTheirMessage)
     Album album;
     EXPECT_FALSE(reopen(album, albumFile));
     EXPECT_LT(timer.elapsed(), 20000);
-    EXPECT_FALSE(AlbumDatabase());
+    EXPECT_FALSE(album.database());
     ASSERT_EQ(seam.messages().size(), 1) << seam.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(seam.texts().first().startsWith(QString::fromUtf8(GetParam().message))) << seam.texts().first().toStdString();
     EXPECT_EQ(testsupport::readFile(albumFile), before);
@@ -308,7 +309,7 @@ TEST_F(AlbumMends, TheFullSaveWritesInPlaceOnly)
     createOnDisk(album, albumFile);
     ASSERT_FALSE(HasFatalFailure());
     FolderListPtr folder;
-    ASSERT_TRUE(AddRootFolder(*album.folderList(), *AlbumDatabase(), QStringLiteral("基礎工"), &folder));
+    ASSERT_TRUE(AddRootFolder(*album.folderList(), *album.database(), QStringLiteral("基礎工"), &folder));
     addPhoto(album, folder, {});
     ASSERT_TRUE(saveFull(album, albumFile));
     const XmlNode root = fileRoot(albumFile);

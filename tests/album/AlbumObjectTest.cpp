@@ -140,8 +140,8 @@ TEST_F(AlbumObject, TopLevelFoldersFollowTheStandardsKind)
 TEST_F(AlbumObject, SortingLevelsOfBothKindsOfAlbum)
 {
     auto levels = [this](bool general) {
-        Glob().IsGeneralAlbum = general;
         Album album;
+        album.setGeneralAlbum(general);
         album.setTemplateFolder(templateFolder);
         EXPECT_TRUE(album.CreateAlbum(kTemplateName));
         QStringList out;
@@ -245,26 +245,26 @@ TEST_F(AlbumObject, OpeningFillsTheAlbumWithoutDirtyMarks)
     EXPECT_FALSE(album.IsDirty());
     EXPECT_FALSE(album.IsNew());
     EXPECT_EQ(album.Name(), QStringLiteral("開いた"));
-    ASSERT_TRUE(AlbumDatabase());
-    EXPECT_EQ(QFileInfo(AlbumDatabase()->path()).canonicalFilePath(),
+    ASSERT_TRUE(album.database());
+    EXPECT_EQ(QFileInfo(album.database()->path()).canonicalFilePath(),
               QFileInfo(AlbumDatabasePath(albumFile, false)).canonicalFilePath());
     album.CloseAlbum();
-    EXPECT_FALSE(AlbumDatabase());
+    EXPECT_FALSE(album.database());
 }
 
 // A general album's database lies in "<name>I.Files".
 TEST_F(AlbumObject, AGeneralAlbumsDatabaseLiesInItsIFilesFolder)
 {
-    Glob().IsGeneralAlbum = true;
     const QString file = state.dir() + QStringLiteral("/一般/B.qmb");
     const QString db = state.dir() + QStringLiteral("/一般/BI.Files/B.db");
     ASSERT_TRUE(CreateAlbumDatabase(db));
     RecordingPersister persister;
     persister.path = file;
     Album album;
+    album.setGeneralAlbum(true);
     ASSERT_TRUE(album.openAlbum(persister));
-    ASSERT_TRUE(AlbumDatabase());
-    EXPECT_EQ(QFileInfo(AlbumDatabase()->path()).canonicalFilePath(), QFileInfo(db).canonicalFilePath());
+    ASSERT_TRUE(album.database());
+    EXPECT_EQ(QFileInfo(album.database()->path()).canonicalFilePath(), QFileInfo(db).canonicalFilePath());
 }
 
 TEST_F(AlbumObject, AMissingDatabaseFailsTheOpenBeforeThePersister)
@@ -276,7 +276,7 @@ TEST_F(AlbumObject, AMissingDatabaseFailsTheOpenBeforeThePersister)
     EXPECT_EQ(persister.opens, 0);
     EXPECT_FALSE(album.Enabled());
     EXPECT_FALSE(album.isLoading());
-    EXPECT_FALSE(AlbumDatabase());
+    EXPECT_FALSE(album.database());
 }
 
 TEST_F(AlbumObject, ASilentSaveDuringTheOpenEnablesTheAlbum)
@@ -296,7 +296,7 @@ TEST_F(AlbumObject, AListingAlbumLeavesTheOpenAlbumAlone)
     Album open;
     createOnDisk(open, albumFile);
     ASSERT_FALSE(HasFatalFailure());
-    Glob().IndexDataDoc = XmlDocument::parseText(QStringLiteral("<Index><P/></Index>")).documentElement();
+    open.setIndexData(XmlDocument::parseText(QStringLiteral("<Index><P/></Index>")).documentElement());
 
     struct Reader : AlbumListingReader {
         bool HTMLOpen(Album& album) override
@@ -314,8 +314,8 @@ TEST_F(AlbumObject, AListingAlbumLeavesTheOpenAlbumAlone)
     EXPECT_EQ(listing.photoList()->store(), nullptr);
     EXPECT_EQ(listing.folderList()->store(), nullptr);
     listing.CloseAlbum();
-    EXPECT_TRUE(AlbumDatabase());
-    EXPECT_FALSE(Glob().IndexDataDoc.isNull());
+    EXPECT_TRUE(open.database());
+    EXPECT_FALSE(open.indexData().isNull());
     EXPECT_NE(open.photoList()->store(), nullptr);
 
     struct Failing : AlbumListingReader {
@@ -350,11 +350,11 @@ TEST_F(AlbumObject, ANewAlbumsTreeWritesItsRowsOnceTheDatabaseIsOpen)
     const FolderListPtr added = album.folderList()->Copy(
         nullptr, *album.folderList()->newFolder(QStringLiteral("新しいフォルダ"), FolderType::User), QString());
     ASSERT_TRUE(added);
-    EXPECT_EQ(AlbumDatabase()->scalar(QStringLiteral("SELECT FolderMei FROM FOLDERT WHERE FolderNo=?"), {added->FolNumber()})
+    EXPECT_EQ(album.database()->scalar(QStringLiteral("SELECT FolderMei FROM FOLDERT WHERE FolderNo=?"), {added->FolNumber()})
                   .toString(),
               QStringLiteral("新しいフォルダ"));
-    album.folderList()->searchRemove(QStringLiteral("新しいフォルダ"));
-    EXPECT_EQ(GetRecordCount(*AlbumDatabase(), QStringLiteral("FOLDERT")), 2);
+    EXPECT_TRUE(album.folderList()->searchRemove(QStringLiteral("新しいフォルダ")));
+    EXPECT_EQ(GetRecordCount(*album.database(), QStringLiteral("FOLDERT")), 2);
 }
 
 } // namespace

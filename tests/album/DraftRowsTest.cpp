@@ -64,7 +64,7 @@ TEST_F(DraftRowsTest, TwoDrawingRowsAndTheirReading)
 {
     PhotoPtr p = photoWithDrawings(12, {{"PDF", "D0000003.PDF", "位置図.pdf", "位置図", "予備1"},
                                         {"DWG", "D0000004.DWG", "平面図.dwg", "平面図", ""}});
-    ASSERT_TRUE(AddPhotoData(*p));
+    ASSERT_TRUE(AddPhotoData(db(), *p));
     ASSERT_TRUE(AddDraftData(db(), *p));
     EXPECT_EQ(column("SELECT DraftNo || '|' || PhotoNo || '|' || DraftFileName || '|' || DCol1 || '|' || DCol2 || '|' || "
                      "DCol3 || '|' || DCol4 || '|' || DCol5 FROM DRAFTT ORDER BY rowid"),
@@ -162,16 +162,16 @@ TEST_F(DraftRowsTest, DrawingEditsFromTheGrid)
 TEST_F(DraftRowsTest, DigestPositions)
 {
     for (int photo : {1, 2, 3})
-        ASSERT_TRUE(AddDigestData(photo));
+        ASSERT_TRUE(AddDigestData(db(), photo));
     EXPECT_EQ(column("SELECT PhotoNo || ':' || POrder || ':' || NewPageFlg FROM DIGESTT ORDER BY POrder"),
               QStringList({"1:1:0", "2:2:0", "3:3:0"}));
     ASSERT_TRUE(DeleteDigestData(db(), 2));
     // The others keep their numbers, and a new entry comes after the last one (not onto position 3 again).
-    ASSERT_TRUE(AddDigestData(4));
+    ASSERT_TRUE(AddDigestData(db(), 4));
     EXPECT_EQ(column("SELECT PhotoNo || ':' || POrder FROM DIGESTT ORDER BY POrder"), QStringList({"1:1", "3:3", "4:4"}));
 
-    EXPECT_TRUE(UpdateDigestData("3", 2, "", 1));
-    EXPECT_TRUE(UpdateDigestData("4", 3, "目次", 0));
+    EXPECT_TRUE(UpdateDigestData(db(), "3", 2, "", 1));
+    EXPECT_TRUE(UpdateDigestData(db(), "4", 3, "目次", 0));
     const QList<DigestRow> rows = DigestRows(db());
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[1].PhotoNo, 3);

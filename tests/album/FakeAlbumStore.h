@@ -1,7 +1,8 @@
 #pragma once
-// An album store for the model tests: rows in memory, a log of the calls, failure injection and transactions that
-// really roll back.
+// An album store for the model, folder tree and intake tests: rows in memory, a log of the calls, failure injection
+// and transactions that really roll back. A failing call changes no row.
 #include "album/AlbumStore.h"
+#include "album/Photo.h"
 #include "common/Errors.h"
 
 #include <QList>
@@ -9,6 +10,7 @@
 #include <QPair>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class FakeAlbumStore : public AlbumStore {
@@ -21,9 +23,19 @@ public:
     };
     Rows rows;
     QStringList log;
+    // The photo row writes and folder renames of the folder tree and the intake, in order: "add <key>",
+    // "unsorted <key>", "folder <key> <folder number> <folder key>", "rename <parent number> <old> <new>".
+    QStringList rowLog;
 
-    // Failure injection: the named routine fails (returns false, or throws for MoveFolderData).
+    // Failure injection: the named routine fails (returns false, or throws for MoveFolderData and
+    // RenameFolderData).
     QString failIn;
+    // The n-th photo row write (1-based; add, unsorted, folder) fails; 0 never. `onPhotoWrite` is called before
+    // each of them with its number.
+    int failPhotoWriteAt = 0;
+    std::function<void(int)> onPhotoWrite;
+    // Folder numbers whose row delete fails.
+    QList<qint32> refusedFolderDeletes;
 
     void addFolder(qint32 no, const QString& name, const QString& type, qint32 parent, qint32 order)
     {
@@ -73,6 +85,36 @@ public:
                 draftFileNames->prepend(rows.drafts.takeAt(i).second);
         }
         return failIn != QLatin1String("DeleteDraftFromPhoto");
+    }
+
+    bool AddPhotoData(const Photo& photo) override
+    {
+        if (!photoWrite() || failIn == QLatin1String("AddPhotoData"))
+            return false;
+        rows.photos.insert(photo.PhotoFileName(), photo.key().mid(1).toInt());
+        rowLog << QStringLiteral("add ") + photo.key();
+        return true;
+    }
+    bool MovePhotoToUnsorted(const Photo& photo) override
+    {
+        if (!photoWrite() || failIn == QLatin1String("MovePhotoToUnsorted"))
+            return false;
+        rowLog << QStringLiteral("unsorted ") + photo.key();
+        return true;
+    }
+    bool UpdatePhotoData(const Photo& photo) override
+    {
+        if (!photoWrite() || failIn == QLatin1String("UpdatePhotoData"))
+            return false;
+        rowLog << QStringLiteral("values ") + photo.key();
+        return true;
+    }
+    bool UpdatePhotoFolderData(const Photo& photo, qint32 folderNo) override
+    {
+        if (!photoWrite() || failIn == QLatin1String("UpdatePhotoFolderData"))
+            return false;
+        rowLog << QStringLiteral("folder %1 %2 %3").arg(photo.key()).arg(folderNo).arg(photo.FolderKey());
+        return true;
     }
 
     qint32 GetMaxFolderNo() override
@@ -126,10 +168,32 @@ public:
     bool DeleteFolderData(qint32 folderNo) override
     {
         log << QStringLiteral("DeleteFolderData %1").arg(folderNo);
+        if (failIn == QLatin1String("DeleteFolderData") || refusedFolderDeletes.contains(folderNo))
+            return false;
         rows.folders.remove(folderNo);
-        return failIn != QLatin1String("DeleteFolderData");
+        return true;
+    }
+    void RenameFolderData(qint32 parentNo, const QString& oldName, const QString& newName) override
+    {
+        if (failIn == QLatin1String("RenameFolderData"))
+            throw AppError(3022, QStringLiteral("duplicate row"));
+        for (FolderRow& r : rows.folders) {
+            if (r.ParentNo == parentNo && r.FolderMei == oldName) {
+                r.FolderMei = newName;
+                break;
+            }
+        }
+        rowLog << QStringLiteral("rename %1 %2 %3").arg(parentNo).arg(oldName, newName);
     }
 
 private:
+    bool photoWrite()
+    {
+        ++m_photoWrites;
+        if (onPhotoWrite)
+            onPhotoWrite(m_photoWrites);
+        return m_photoWrites != failPhotoWriteAt;
+    }
+    int m_photoWrites = 0;
     std::optional<Rows> m_saved;
 };

@@ -165,15 +165,15 @@ TEST_F(FolderListTest, SearchRemoveDeletesTheSubtreeRowsChildrenFirst)
     EXPECT_EQ(store.log.filter("DeleteFolderData").size(), 3);
 }
 
-// A tree copied into a master editor (no store, NoFolderDbWrite during the copy) never deletes album rows, not
-// even the unsorted box's row whose number its copies carry.
+// A tree copied into a master editor (no store, row writes suspended during the copy) never deletes album rows,
+// not even the unsorted box's row whose number its copies carry.
 TEST_F(FolderListTest, MasterEditorTreeNeverDeletesAlbumRows)
 {
     FolderList editor; // no store
-    Glob().NoFolderDbWrite = true;
+    editor.setRowWritesSuspended(true);
     FolderListPtr copy = editor.CopyTree(*unsorted);
     FolderListPtr copyA = editor.CopyTree(*a);
-    Glob().NoFolderDbWrite = false;
+    editor.setRowWritesSuspended(false);
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->FolNumber(), 1);
     editor.searchRemove("未整理箱");
@@ -184,14 +184,36 @@ TEST_F(FolderListTest, MasterEditorTreeNeverDeletesAlbumRows)
     EXPECT_EQ(store.rows.folders.size(), 6);
 }
 
-// While NoFolderDbWrite is set, even the album's tree copies and moves without rows.
-TEST_F(FolderListTest, NoFolderDbWriteSkipsRowWrites)
+// While its row writes are suspended, even the album's tree copies and moves without rows; the nodes it makes
+// meanwhile inherit the suspension.
+TEST_F(FolderListTest, SuspendedRowWritesCopyAndMoveWithoutRows)
 {
-    Glob().NoFolderDbWrite = true;
+    root->setRowWritesSuspended(true);
     FolderListPtr copy = root->Copy(a.get(), *unsorted, QString());
     root->MoveTree(ab, root.get());
     EXPECT_EQ(copy->FolNumber(), 1);
+    EXPECT_TRUE(copy->rowWritesSuspended());
     EXPECT_TRUE(store.log.isEmpty());
+    root->setRowWritesSuspended(false);
+    EXPECT_TRUE(root->Copy(a.get(), *unsorted, QString()));
+    EXPECT_EQ(store.log.filter("InsertFolderData").size(), 1);
+}
+
+// A row that cannot be deleted keeps its folder and every folder above it, in the tree as in the rows, so that the
+// tree does not lose a folder that comes back at the next open.
+TEST_F(FolderListTest, SearchRemoveKeepsTheFolderWhoseRowStays)
+{
+    store.failIn = "DeleteFolderData";
+    EXPECT_FALSE(root->searchRemove("A"));
+    EXPECT_EQ(childNames(*root), QStringList({"工事管理情報", "未整理箱", "A", "AB"}));
+    EXPECT_TRUE(root->SearchFolder("A\\B"));
+    EXPECT_TRUE(store.rows.folders.contains(2));
+    EXPECT_TRUE(store.rows.folders.contains(3));
+    // An unknown key removes nothing and is no failure.
+    store.failIn.clear();
+    EXPECT_TRUE(root->searchRemove("nothing"));
+    EXPECT_TRUE(root->searchRemove("A"));
+    EXPECT_FALSE(root->SearchFolder("A"));
 }
 
 } // namespace

@@ -32,10 +32,10 @@ TEST_F(AlbumDatabaseTest, SeedRowsFollowTheStandardsKind)
                   c.rows)
             << c.kind;
     }
-    // The album's own variant reads the chosen standard's kind.
+    // The album's loader passes the chosen standard's kind.
     db().exec("DELETE FROM FOLDERT");
     Glob().KensaKind = "sekkei";
-    MiseiriFolAddDB();
+    MiseiriFolAddDB(db(), Glob().KensaKind);
     EXPECT_EQ(GetRecordCount(db(), "FOLDERT"), 2);
     EXPECT_TRUE(seam.messages().isEmpty());
 }
@@ -53,7 +53,7 @@ TEST_F(AlbumDatabaseTest, FirstUserFolderGetsNumberTwoAndPositionThree)
               QStringList({"2 User -1 3"}));
     ASSERT_TRUE(AddRootFolder(root, db(), "B"));
     EXPECT_EQ(root.ChildsCount(), 2);
-    EXPECT_EQ(GetMaxNum("FOLDERT", "FolderNo"), 3);
+    EXPECT_EQ(GetMaxNum(db(), "FOLDERT", "FolderNo"), 3);
 
     // A row that cannot be written leaves the tree as it was.
     db().exec("CREATE TRIGGER refuse BEFORE INSERT ON FOLDERT BEGIN SELECT RAISE(ABORT, 'refused'); END");
@@ -75,7 +75,7 @@ TEST_F(AlbumDatabaseTest, MoveRenumbersTheOldSiblings)
     EXPECT_EQ(column("SELECT ParentNo || ' ' || POrder FROM FOLDERT WHERE FolderNo=3"), QStringList({"2 1"}));
 
     // Through the model's store: a folder that has no row changes nothing and reaches the caller as an error.
-    AlbumDatabaseStore store(AlbumDatabase());
+    AlbumDatabaseStore store(connection);
     EXPECT_THROW(store.MoveFolderData(99, 2, 1), AppError);
     EXPECT_EQ(store.GetMaxFolderNo(), 4);
     EXPECT_EQ(store.GetMaxFolderPOrder(-1), 3);
@@ -98,7 +98,7 @@ TEST_F(AlbumDatabaseTest, RenameDeleteAndRepairOfFolderRows)
     RenameFolderData(db(), *x, "X", "Y"); // only the X under A
     EXPECT_EQ(column("SELECT FolderMei FROM FOLDERT WHERE FolderNo IN (3, 4) ORDER BY FolderNo"), QStringList({"Y", "X"}));
 
-    FolHenkanDB(4, "X@");
+    FolHenkanDB(db(), 4, "X@");
     EXPECT_EQ(column("SELECT FolderMei FROM FOLDERT WHERE FolderNo=4"), QStringList({"X@"}));
 
     EXPECT_TRUE(DeleteFolderData(db(), 3));
@@ -147,13 +147,13 @@ TEST_F(AlbumDatabaseTest, PathOfAFolderNumber)
     folder(2, "A", "User", -1, 2);
     folder(3, "B", "User", 2, 1);
     folder(4, "C", "User", 3, 1);
-    EXPECT_EQ(GetFolPathFromFolNumDB("FOLDERT", 4), "A\\B\\C");
-    EXPECT_EQ(GetFolPathFromFolNumDB("FOLDERT", 99), "");
+    EXPECT_EQ(GetFolPathFromFolNumDB(db(), "FOLDERT", 4), "A\\B\\C");
+    EXPECT_EQ(GetFolPathFromFolNumDB(db(), "FOLDERT", 99), "");
     // A damaged table whose parents form a loop still gives an answer.
     folder(8, "L1", "User", 9, 1);
     folder(9, "L2", "User", 8, 1);
-    EXPECT_EQ(GetFolPathFromFolNumDB("FOLDERT", 8), "L2\\L1");
-    EXPECT_EQ(GetFolPathFromFolNumDB("NOSUCHT", 4), "");
+    EXPECT_EQ(GetFolPathFromFolNumDB(db(), "FOLDERT", 8), "L2\\L1");
+    EXPECT_EQ(GetFolPathFromFolNumDB(db(), "NOSUCHT", 4), "");
     ASSERT_EQ(seam.messages().size(), 1);
     EXPECT_EQ(seam.messages()[0].title, "GetFolPathFromFolNumDB");
 

@@ -97,16 +97,20 @@ TEST_F(PhotoListTest, FirstPlacementRaisesNoRemovePhoto)
                                        "AppendPhoto(P0000001,未整理箱)"}));
 }
 
-// While a renamed folder re-keys its photos they stay in the panes: no RemovePhoto, the current path follows.
+// While a renamed folder re-keys its photos they stay in the panes: no RemovePhoto (the pane's current folder
+// follows the rename itself).
 TEST_F(PhotoListTest, FolderRenameKeepsPhotosInPlace)
 {
     PhotoPtr p = addPhoto("P0000001", "A");
-    Glob().FolderRenameActive = true;
+    list.setFolderRenameActive(true);
     EventLog log(list);
     p->setFolderKey("A2");
     EXPECT_EQ(log.events, QStringList({"Update", "FolderKeyChanged(A)", "FolderKeyChanged(A2)",
                                        "AppendPhoto(P0000001,A2)"}));
-    EXPECT_EQ(Glob().CurrentFolderPath, "A2");
+    list.setFolderRenameActive(false);
+    log.events.clear();
+    p->setFolderKey("A3");
+    EXPECT_TRUE(log.events.contains("RemovePhoto(P0000001,A2)"));
 }
 
 TEST_F(PhotoListTest, AttributeChangeOfAPhotoRaisesListUpdate)

@@ -47,7 +47,7 @@ TEST_F(PhotoRowsTest, AttributesMapOntoColumnsLeavingDrawingItemsOut)
     const PropertyListPtr list = attributeList(kKeys);
     EXPECT_EQ(AttributeColumnNumbers(*list), QList<int>({1, 2, 3, 4, 0, 0, 5}));
     PhotoPtr p = newPhoto(1, {"する", "する", "しない", "PDF", "D0000001.PDF", "橋脚"});
-    ASSERT_TRUE(AddPhotoData(*p));
+    ASSERT_TRUE(AddPhotoData(db(), *p));
     EXPECT_EQ(row("PCol1 || '|' || PCol2 || '|' || PCol3 || '|' || PCol4 || '|' || PCol5 || '|' || COALESCE(PCol6, '')", "P0000001.JPG"),
               "P0000001.JPG|する|する|しない|橋脚|");
 
@@ -69,28 +69,28 @@ TEST_F(PhotoRowsTest, AttributesMapOntoColumnsLeavingDrawingItemsOut)
 TEST_F(PhotoRowsTest, NewPhotoRowAndListNumbers)
 {
     for (int i = 1; i <= 5; ++i)
-        ASSERT_TRUE(AddPhotoData(*newPhoto(i)));
+        ASSERT_TRUE(AddPhotoData(db(), *newPhoto(i)));
     db().exec("UPDATE PHOTOT SET PListNo=6 WHERE PhotoNo=3");
     // The unsorted box holds 5 rows: the next photo is number 6 there, even with a 6 taken.
-    ASSERT_TRUE(AddPhotoData(*newPhoto(6, {"しない"})));
+    ASSERT_TRUE(AddPhotoData(db(), *newPhoto(6, {"しない"})));
     EXPECT_EQ(row("PhotoNo || ' ' || FolderNo || ' ' || PrintFlg || ' ' || NohinFlg || ' ' || PListNo || ' ' || "
                   "DigestFlg || ' ' || DaihyoFlg",
                   "P0000006.JPG"),
               "6 1 -1 -1 6 0 0");
 
     folder(2, "A", "User", -1, 2);
-    ASSERT_TRUE(UpdatePhotoFolderData(*photos.Item("P0000001"), 2));
+    ASSERT_TRUE(UpdatePhotoFolderData(db(), *photos.Item("P0000001"), 2));
     EXPECT_EQ(row("FolderNo || ' ' || PListNo", "P0000001.JPG"), "2 1");
-    ASSERT_TRUE(UpdatePhotoFolderData(*photos.Item("P0000002"), 2));
+    ASSERT_TRUE(UpdatePhotoFolderData(db(), *photos.Item("P0000002"), 2));
     EXPECT_EQ(row("FolderNo || ' ' || PListNo", "P0000002.JPG"), "2 2");
-    ASSERT_TRUE(AddPhotoDataToFolder(*newPhoto(7), 2, 9));
+    ASSERT_TRUE(AddPhotoDataToFolder(db(), *newPhoto(7), 2, 9));
     EXPECT_EQ(row("FolderNo || ' ' || PListNo", "P0000007.JPG"), "2 9");
 }
 
 TEST_F(PhotoRowsTest, FlagAndDigestRules)
 {
-    ASSERT_TRUE(AddPhotoData(*newPhoto(1)));
-    ASSERT_TRUE(AddPhotoData(*newPhoto(2)));
+    ASSERT_TRUE(AddPhotoData(db(), *newPhoto(1)));
+    ASSERT_TRUE(AddPhotoData(db(), *newPhoto(2)));
     ASSERT_TRUE(ChangePhotoData(db(), "P0000002.JPG", {{"PCol4", "する"}}));
 
     struct Case {
@@ -114,8 +114,9 @@ TEST_F(PhotoRowsTest, FlagAndDigestRules)
     EXPECT_EQ(column("SELECT PhotoNo || ':' || POrder FROM DIGESTT ORDER BY POrder"), QStringList({"2:1", "1:2"}));
 
     // In an album of the second kind PCol3 and PCol4 are ordinary attributes.
-    Glob().IsGeneralAlbum = true;
-    ASSERT_TRUE(ChangePhotoData(db(), "P0000001.JPG", {{"PCol4", "しない"}, {"PCol3", "する"}, {"PCol2", "する"}}));
+    PhotoRowOptions general;
+    general.generalAlbum = true;
+    ASSERT_TRUE(ChangePhotoData(db(), "P0000001.JPG", {{"PCol4", "しない"}, {"PCol3", "する"}, {"PCol2", "する"}}, general));
     EXPECT_EQ(row("PrintFlg || ' ' || NohinFlg || ' ' || DigestFlg || ' ' || PCol4", "P0000001.JPG"), "-1 0 -1 しない");
     EXPECT_EQ(GetRecordCount(db(), "DIGESTT"), 2);
 }
@@ -123,10 +124,10 @@ TEST_F(PhotoRowsTest, FlagAndDigestRules)
 TEST_F(PhotoRowsTest, ChangeReportsMissingRowsAndHonoursTheDropFlag)
 {
     EXPECT_FALSE(ChangePhotoData(db(), "P0000009.JPG", {{"PCol5", "x"}}));
-    ASSERT_TRUE(AddPhotoData(*newPhoto(1)));
-    Glob().FolderNoSetByDrop = true;
-    ASSERT_TRUE(ChangePhotoData(db(), "P0000001.JPG", {{"FolderNo", "7"}, {"PListNo", "3"}}));
-    EXPECT_FALSE(Glob().FolderNoSetByDrop);
+    ASSERT_TRUE(AddPhotoData(db(), *newPhoto(1)));
+    PhotoRowOptions dropped;
+    dropped.folderSetByDrop = true;
+    ASSERT_TRUE(ChangePhotoData(db(), "P0000001.JPG", {{"FolderNo", "7"}, {"PListNo", "3"}}, dropped));
     EXPECT_EQ(row("FolderNo || ' ' || PListNo", "P0000001.JPG"), "1 3");
     // A write that fails changes nothing of the row.
     EXPECT_FALSE(ChangePhotoData(db(), "P0000001.JPG", {{"PCol5", "y"}, {"PListNo", "abc"}}));
@@ -136,7 +137,7 @@ TEST_F(PhotoRowsTest, ChangeReportsMissingRowsAndHonoursTheDropFlag)
 
 TEST_F(PhotoRowsTest, RepresentativeFlagAndDigestReset)
 {
-    ASSERT_TRUE(AddPhotoData(*newPhoto(1)));
+    ASSERT_TRUE(AddPhotoData(db(), *newPhoto(1)));
     const struct {
         const char* value;
         bool ok;
@@ -155,8 +156,8 @@ TEST_F(PhotoRowsTest, RepresentativeFlagAndDigestReset)
 
 TEST_F(PhotoRowsTest, DeletingAPhotosRows)
 {
-    ASSERT_TRUE(AddPhotoData(*newPhoto(1)));
-    ASSERT_TRUE(AddPhotoData(*newPhoto(2)));
+    ASSERT_TRUE(AddPhotoData(db(), *newPhoto(1)));
+    ASSERT_TRUE(AddPhotoData(db(), *newPhoto(2)));
     qint32 number = -1;
     bool ok = false;
     DeletePhotoData(db(), "P0000002.JPG", number, ok);
@@ -168,7 +169,7 @@ TEST_F(PhotoRowsTest, DeletingAPhotosRows)
 
     // The model brackets a photo's row deletions in one transaction; a rollback brings everything back.
     ASSERT_TRUE(ChangePhotoData(db(), "P0000001.JPG", {{"PCol4", "する"}}));
-    AlbumDatabaseStore store(AlbumDatabase());
+    AlbumDatabaseStore store(connection);
     ASSERT_TRUE(store.BeginTrans());
     ASSERT_TRUE(store.DeletePhotoData("P0000001.JPG", &number));
     ASSERT_TRUE(store.DeleteDigestData(number));
@@ -190,7 +191,7 @@ TEST_F(PhotoRowsTest, ListIsOrderedAsTheDatabase)
         int listNo;
     } rows[] = {{1, 3, 1}, {2, 4, 1}, {3, 2, 2}, {4, 1, 1}, {5, 2, 1}};
     for (const auto& r : rows)
-        ASSERT_TRUE(AddPhotoDataToFolder(*newPhoto(r.number), r.folderNo, r.listNo));
+        ASSERT_TRUE(AddPhotoDataToFolder(db(), *newPhoto(r.number), r.folderNo, r.listNo));
     newPhoto(6); // no row: stays after the others
     const PhotoPtr third = photos.Item("P0000003");
     third->setIsSelected(true);
@@ -207,4 +208,18 @@ TEST_F(PhotoRowsTest, ListIsOrderedAsTheDatabase)
     photos.Move("P0000001", 1);
     SortPhotoListByDB(db(), photos);
     EXPECT_EQ(photos.IndexItem(1)->key(), "P0000001");
+}
+
+// The data check's replacement writes a photo's values through the store: its attribute columns, with the flags
+// they drive, on the row of its file name; a photo without a row is no success.
+TEST_F(PhotoRowsTest, TheStoreRewritesAPhotosValues)
+{
+    PhotoPtr p = newPhoto(1, {"する", "する", "しない", QString(), QString(), "橋脚"});
+    ASSERT_TRUE(AddPhotoData(db(), *p));
+    p->propertyList()->Item("写真タイトル")->setValue("橋台");
+    p->propertyList()->Item("印刷対象")->setValue("しない");
+    AlbumDatabaseStore store(connection);
+    ASSERT_TRUE(store.UpdatePhotoData(*p));
+    EXPECT_EQ(row("PCol5 || ' ' || PCol2 || ' ' || PrintFlg", "P0000001.JPG"), "橋台 しない 0");
+    EXPECT_FALSE(store.UpdatePhotoData(*newPhoto(2)));
 }

@@ -36,7 +36,7 @@ TEST_F(ShippedTemplates, EveryTemplateGivesAnAlbumThatSavesAndReopens)
     for (const ShippedTemplate& t : templates) {
         SCOPED_TRACE((t.folder + QLatin1Char('/') + t.name).toStdString());
         AppState& g = Glob();
-        g.IsGeneralAlbum = t.general;
+        generalAlbum = t.general;
         g.KensaKind = t.general ? QString() : QStringLiteral("koji");
         templateFolder = testsupport::builtProgramFolder() + QLatin1Char('/') + t.folder + QLatin1Char('/');
 

@@ -8,9 +8,7 @@
 #include "common/Branding.h"
 #include "platform/SettingsStore.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 
 #include <optional>
 
@@ -23,15 +21,10 @@ const char* kResultVariable = "PICTORUM_TEST_DB_RESULT";
 // reported ("opened", or "refused" with the message title and text).
 QString openInOtherProcess(const QString& path, const QString& resultFile)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kTryOpenVariable), path);
-    env.insert(QString::fromLatin1(kResultVariable), resultFile);
-    p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SecondProcess.TriesToOpen")});
-    if (!p.waitForFinished(60000))
-        return QStringLiteral("timeout");
-    return QString::fromUtf8(testsupport::readFile(resultFile));
+    return testsupport::runInOtherProcess(QStringLiteral("SecondProcess.TriesToOpen"),
+                                          {{QString::fromLatin1(kTryOpenVariable), path},
+                                           {QString::fromLatin1(kResultVariable), resultFile}},
+                                          resultFile);
 }
 
 } // namespace
@@ -44,14 +37,12 @@ TEST(SecondProcess, TriesToOpen)
         GTEST_SKIP() << "run by the two-process tests only";
     testsupport::CleanState state;
     ScriptedMessageSeam seam;
-    AlbumFilePath() = QStringLiteral("/albums/Site.qma");
     DbHandle db;
     QString result;
-    if (ConnectDB(path, db))
+    if (ConnectDB(path, db, QStringLiteral("/albums/Site.qma")))
         result = QStringLiteral("opened");
     else if (!seam.messages().isEmpty())
-        result = QStringLiteral("refused|") + seam.messages().first().title + QLatin1Char('|') + seam.messages().first().text
-            + QLatin1Char('|') + QString::number(Glob().AlbumOpenMode);
+        result = QStringLiteral("refused|") + seam.messages().first().title + QLatin1Char('|') + seam.messages().first().text;
     else
         result = QStringLiteral("failed");
     testsupport::writeFile(qEnvironmentVariable(kResultVariable), result.toUtf8());
@@ -61,34 +52,32 @@ TEST_F(AlbumDatabaseTest, AnotherProcessIsRefusedUntilTheAlbumCloses)
 {
     const QString resultFile = state.dir() + QStringLiteral("/result.txt");
     const QStringList refused = openInOtherProcess(dbPath, resultFile).split(QLatin1Char('|'));
-    ASSERT_EQ(refused.size(), 4) << refused.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(refused.size(), 3) << refused.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(refused[0], "refused");
     EXPECT_EQ(refused[1], "アルバムOPENエラー");
     EXPECT_EQ(refused[2], InUseMessage("/albums/Site.qma"));
     EXPECT_TRUE(refused[2].contains("『/albums/Site.qma』"));
-    EXPECT_EQ(refused[3], QString::number(OpenMode::Failed));
 
-    CloseAlbumDatabase();
+    connection.reset();
     EXPECT_EQ(openInOtherProcess(dbPath, resultFile), "opened");
 }
 
 TEST_F(AlbumDatabaseTest, SecondConnectionInThisProcessIsRefusedAtOnce)
 {
     DbHandle second;
-    EXPECT_FALSE(ConnectDB(dbPath, second));
+    EXPECT_FALSE(ConnectDB(dbPath, second, albumFile));
     ASSERT_EQ(seam.messages().size(), 1);
     EXPECT_EQ(seam.messages()[0].title, "アルバムOPENエラー");
     EXPECT_EQ(seam.messages()[0].style, MB::OKOnly | MB::Critical);
     EXPECT_EQ(seam.messages()[0].text,
               "アルバム\r\n\r\n『" + albumFile + "』\r\n\r\n他のユーザーが使用中の為、開くことができません。");
-    EXPECT_EQ(Glob().AlbumOpenMode, OpenMode::Failed);
 
     // A reader of the open album's own database shares the album's connection.
     DbHandle reader;
     EXPECT_TRUE(ConnectDBShared(dbPath, reader));
-    EXPECT_EQ(reader.get(), AlbumDatabase().get());
+    EXPECT_EQ(reader.get(), connection.get());
 
-    CloseAlbumDatabase();
+    connection.reset();
     reader.reset();
     EXPECT_TRUE(ConnectDB(dbPath, second));
 }
@@ -100,7 +89,7 @@ TEST_F(AlbumDatabaseTest, MissingFileAndWrongPassword)
     EXPECT_FALSE(ConnectDBShared(state.dir() + "/none.db", other));
     EXPECT_TRUE(seam.messages().isEmpty());
 
-    CloseAlbumDatabase();
+    connection.reset();
     EXPECT_THROW(SqlDatabase::open(dbPath, "not the key", SqlDatabase::Mode::Exclusive), DbError);
     // The file is not readable without the key: nothing of the schema is in clear.
     EXPECT_FALSE(testsupport::readFile(dbPath).contains("FOLDERT"));
@@ -261,9 +250,9 @@ TEST(ColumnConversion, IntegerColumnsTakeWholeNumbersInRange)
 TEST_F(AlbumDatabaseTest, CountsAndMaxima)
 {
     EXPECT_EQ(GetMaxValue(db(), "FOLDERT", {}, "FolderNo"), 0);
-    EXPECT_EQ(GetMaxNum("FOLDERT", "FolderNo"), 0);
+    EXPECT_EQ(GetMaxNum(db(), "FOLDERT", "FolderNo"), 0);
     MiseiriFolAddDB(db(), "koji");
-    EXPECT_EQ(GetMaxNum("FOLDERT", "FolderNo"), 1);
+    EXPECT_EQ(GetMaxNum(db(), "FOLDERT", "FolderNo"), 1);
     EXPECT_EQ(GetRecordCount(db(), "FOLDERT"), 2);
     EXPECT_EQ(GetRecordCount(db(), "FOLDERT", {DbGt("POrder", 0)}), 1);
     EXPECT_EQ(GetMaxValue(db(), "FOLDERT", {DbEq("ParentNo", 99)}, "POrder"), 0);

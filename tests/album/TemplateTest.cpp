@@ -127,9 +127,8 @@ class MissingTemplate : public TemplateTest, public ::testing::WithParamInterfac
 // A general album of the normal edition may do without a template; everything else reports it.
 TEST_P(MissingTemplate, GeneralAlbumGoesOnWithEmptyLists)
 {
-    Glob().IsGeneralAlbum = GetParam().general;
-    Glob().EditionCode = GetParam().edition;
     AlbumTemplate t;
+    t.setAllowMissing(AlbumTemplate::MayDoWithout(GetParam().general, QString::fromLatin1(GetParam().edition)));
     const QString path = state.dir() + "/none.xml";
     EXPECT_EQ(t.OpenTemplate(path), GetParam().result);
     if (GetParam().result) {

@@ -20,7 +20,6 @@ protected:
         albumFile = state.dir() + "/Old.qma";
         templateFolder = state.dir() + "/Template";
         dbPath = AlbumDatabasePath(albumFile, false);
-        AlbumFilePath() = albumFile;
         testsupport::writeCp932(albumFile, "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n"
                                            "<Album Version=\"16\" TemplateName=\"基準\"></Album>\r\n");
         // Two ordinary items, a drawing item, then the representative photo: its column is PCol3.
@@ -30,8 +29,6 @@ protected:
                                 "<Property Key=\"参考図ファイル名001\"/><Property Key=\"代表写真\"/>"
                                 "<Property Key=\"撮影箇所\"/></PhotoPropertyList></OrvaneTemplate>\r\n");
     }
-
-    void TearDown() override { AlbumFilePath().clear(); }
 
     // A database of the version-1 layout (PHOTOT without DigestFlg and DaihyoFlg) with one photo whose attribute
     // columns hold "c1" ... "c40", PCol3 "2" (the representative-photo number) and PCol4 "X".

@@ -1,3 +1,4 @@
+#include "album/AlbumSession.h"
 #include "app/OrvaneMain.h"
 #include "common/AppState.h"
 #include "common/DiagnosticLog.h"
@@ -128,7 +129,7 @@ TEST_F(StartupRun, ShowsTheMainWindowWithItsCaption)
     EXPECT_EQ(titleAtMenu, QStringLiteral("現場写真 V%1.%2.%3")
                                .arg(PICTORUM_VERSION_MAJOR).arg(PICTORUM_VERSION_MINOR).arg(PICTORUM_VERSION_PATCH));
     EXPECT_TRUE(w.photoWindowButton()); // setting 13 defaults to "1"
-    EXPECT_EQ(Glob().EditionCode, "0");
+    EXPECT_EQ(w.session().editionCode(), "0");
     EXPECT_FALSE(Glob().DataFolder.isEmpty());
     EXPECT_TRUE(QDir(Glob().DataFolder).exists());
     EXPECT_FALSE(Glob().TempFolder.isEmpty());

@@ -534,4 +534,23 @@ TEST_F(CheckWindowTest, ToolCheckOpensOneWindowForTheFolder)
     EXPECT_EQ(DataCheckEntry::Command_ToolCheck(album.get(), QString(), hooks()), nullptr);
 }
 
+// Left out by the caller, the save of a replaced value goes through the store of the album checked: without an
+// open database (or without an album) it fails and nothing is written; a hook the caller gives is kept.
+TEST(CheckEntry, TheDefaultSaveWritesThroughTheAlbumsStore)
+{
+    Album album;
+    PhotoList photos;
+    const PhotoPtr photo = photos.Add();
+    const CheckHooks defaults = DataCheckEntry::WithAlbumDefaults({}, &album);
+    ASSERT_TRUE(defaults.savePhoto);
+    EXPECT_FALSE(defaults.savePhoto(*photo));
+    EXPECT_FALSE(DataCheckEntry::WithAlbumDefaults({}, nullptr).savePhoto(*photo));
+
+    CheckHooks given;
+    int saves = 0;
+    given.savePhoto = [&saves](const Photo&) { return ++saves > 0; };
+    EXPECT_TRUE(DataCheckEntry::WithAlbumDefaults(given, &album).savePhoto(*photo));
+    EXPECT_EQ(saves, 1);
+}
+
 } // namespace

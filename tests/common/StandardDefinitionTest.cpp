@@ -125,13 +125,13 @@ TEST_F(ProbeTest, CheckOpenAlbumFileCases)
     }
     // Nothing was applied by any of the checks.
     EXPECT_EQ(Glob().EnvFileName, "");
-    EXPECT_FALSE(Glob().IsGeneralAlbum);
 
     AlbumProbe probe;
     ASSERT_TRUE(CheckOpenAlbumFile(general, &probe));
     ApplyAlbumProbe(probe);
     EXPECT_EQ(Glob().EnvFileName, "Orvane2.env");
-    EXPECT_TRUE(Glob().IsGeneralAlbum);
+    // The album's kind is the caller's session's to take.
+    EXPECT_TRUE(probe.isGeneralAlbum.value_or(false));
 }
 
 TEST_F(ProbeTest, CustomerAlbumHeaderAndEnvironmentDefaults)

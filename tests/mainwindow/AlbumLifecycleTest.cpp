@@ -4,6 +4,7 @@
 #include "album/Album.h"
 #include "album/AlbumBackup.h"
 #include "album/AlbumDatabase.h"
+#include "album/AlbumSession.h"
 #include "album/PhotoList.h"
 #include "album/SqlEngine.h"
 #include "app/OrvaneMain.h"
@@ -60,12 +61,7 @@ protected:
         window = makeWindow();
     }
 
-    void TearDown() override
-    {
-        window.reset();
-        CloseAlbumDatabase();
-        AlbumFilePath().clear();
-    }
+    void TearDown() override { window.reset(); }
 
     std::unique_ptr<AlbumUI> makeWindow()
     {
@@ -154,11 +150,14 @@ protected:
     }
     static QString fileText(const QString& file) { return platform::fromCp932(testsupport::readFile(file)); }
 
+    // The open album's session.
+    AlbumSession& session() const { return window->session(); }
+
     // The folder rows of the open album, "FolderNo:FolderMei:FolderType:ParentNo:POrder", by number.
-    static QStringList folderRows()
+    QStringList folderRows() const
     {
         QStringList rows;
-        SqlStatement st = AlbumDatabase()->prepare(QStringLiteral(
+        SqlStatement st = session().database()->prepare(QStringLiteral(
             "SELECT FolderNo || ':' || FolderMei || ':' || FolderType || ':' || ParentNo || ':' || POrder FROM FOLDERT ORDER BY FolderNo"));
         while (st.next())
             rows << st.text(0);
@@ -206,8 +205,8 @@ TEST_F(AlbumLifecycle, NewCloseOpenSaveSaveAsTemplateAndQuit)
     EXPECT_EQ(autoFolders, Glob().StartFolderNames);
     EXPECT_TRUE(window->album()->folderList()->SearchFolder(autoFolders.value(0)));
     EXPECT_TRUE(fileText(siteA).contains(QStringLiteral("TemplateName=\"") + kStandard + QLatin1Char('"')));
-    EXPECT_EQ(AlbumFilePath(), siteA);
-    EXPECT_EQ(Glob().CurrentTemplateName, kStandard);
+    EXPECT_EQ(session().albumFilePath(), siteA);
+    EXPECT_EQ(session().currentTemplateName(), kStandard);
     EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("現場A")));
     EXPECT_TRUE(commandEnabled(QStringLiteral("FileSave")));
     // The tree shows the album's folders; the start-up recorded the album in the recent list.
@@ -225,13 +224,13 @@ TEST_F(AlbumLifecycle, NewCloseOpenSaveSaveAsTemplateAndQuit)
     EXPECT_EQ(seam.messages()[0].title, QStringLiteral("編集完了確認"));
     EXPECT_EQ(seam.messages()[0].style, MB::YesNo | MB::Question);
     EXPECT_TRUE(window->isAlbumOpen());
-    EXPECT_TRUE(AlbumDatabase());
+    EXPECT_TRUE(session().database());
     EXPECT_FALSE(fileText(siteA).contains(QStringLiteral("橋梁下部工")));
 
     seam.answer(MsgResult::Yes);
     EXPECT_TRUE(window->Command_FileClose());
     EXPECT_FALSE(window->isAlbumOpen());
-    EXPECT_FALSE(AlbumDatabase());
+    EXPECT_FALSE(session().database());
     EXPECT_TRUE(fileText(siteA).contains(QStringLiteral("橋梁下部工")));
     EXPECT_FALSE(commandEnabled(QStringLiteral("FileSave")));
     EXPECT_EQ(window->ocxSortPhotoFolder()->folderList(), nullptr);
@@ -246,8 +245,8 @@ TEST_F(AlbumLifecycle, NewCloseOpenSaveSaveAsTemplateAndQuit)
     ASSERT_TRUE(window->isAlbumOpen());
     EXPECT_EQ(menuShown, 2);
     EXPECT_EQ(albumName(), QStringLiteral("橋梁下部工"));
-    EXPECT_EQ(AlbumFilePath(), siteA);
-    EXPECT_EQ(Glob().AlbumTitleName, QStringLiteral("現場A"));
+    EXPECT_EQ(session().albumFilePath(), siteA);
+    EXPECT_EQ(session().albumTitleName(), QStringLiteral("現場A"));
     ASSERT_EQ(generations(siteA).size(), 1);
     const QString generation = filesFolder(siteA) + QStringLiteral("/BackUp/") + generations(siteA).first();
     EXPECT_TRUE(QFileInfo(generation + QStringLiteral("/現場A.b00")).isFile());
@@ -269,13 +268,13 @@ TEST_F(AlbumLifecycle, NewCloseOpenSaveSaveAsTemplateAndQuit)
     window->DispatchCommand(QStringLiteral("FileSaveAs"));
     const QString siteBFile = siteB + QStringLiteral(".qma");
     ASSERT_TRUE(window->isAlbumOpen());
-    EXPECT_EQ(AlbumFilePath(), siteBFile);
+    EXPECT_EQ(session().albumFilePath(), siteBFile);
     EXPECT_TRUE(fileText(siteA).contains(QStringLiteral("護岸工")));
     EXPECT_TRUE(fileText(siteBFile).contains(QStringLiteral("護岸工")));
     EXPECT_TRUE(QFileInfo(database(siteBFile)).isFile());
     EXPECT_TRUE(QFileInfo(filesFolder(siteBFile) + QStringLiteral("/Photo")).isDir());
     EXPECT_EQ(folderRows(), rows);
-    EXPECT_EQ(Glob().AlbumTitleName, QStringLiteral("現場B"));
+    EXPECT_EQ(session().albumTitleName(), QStringLiteral("現場B"));
     EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("現場B")));
     EXPECT_EQ(seam.fileDialogs().last().title, QStringLiteral("名前を付けてアルバムの保存"));
     EXPECT_TRUE(seam.texts().contains(QStringLiteral("保存しました。")));
@@ -291,13 +290,13 @@ TEST_F(AlbumLifecycle, NewCloseOpenSaveSaveAsTemplateAndQuit)
     seam.answerOpen({siteA});
     seam.answer(MsgResult::No);
     window->DispatchCommand(QStringLiteral("FileOpen"));
-    EXPECT_EQ(AlbumFilePath(), siteBFile);
+    EXPECT_EQ(session().albumFilePath(), siteBFile);
     EXPECT_TRUE(window->isAlbumOpen());
     EXPECT_EQ(seam.texts(), QStringList{CloseQuestionText(QStringLiteral("現場B.qma"))});
     seam.answerOpen({siteA});
     seam.answer(MsgResult::Yes);
     window->DispatchCommand(QStringLiteral("FileOpen"));
-    EXPECT_EQ(AlbumFilePath(), siteA);
+    EXPECT_EQ(session().albumFilePath(), siteA);
     EXPECT_EQ(albumName(), QStringLiteral("護岸工"));
     EXPECT_EQ(seam.fileDialogs().last().title, QStringLiteral("アルバムを開く"));
     EXPECT_EQ(Glob().RecentAlbums[0].path, siteBFile); // the album closed with Yes moves up
@@ -320,9 +319,9 @@ TEST_F(AlbumLifecycle, NewCloseOpenSaveSaveAsTemplateAndQuit)
     seam.answerSave(siteC);      // the album the template becomes
     window->DispatchCommand(QStringLiteral("FileNew"));
     ASSERT_TRUE(window->isAlbumOpen());
-    EXPECT_EQ(AlbumFilePath(), siteC);
-    EXPECT_EQ(Glob().AlbumOpenMode, OpenMode::OpenAlbum);
-    EXPECT_EQ(Glob().TemplateCopyPath, siteC);
+    EXPECT_EQ(session().albumFilePath(), siteC);
+    EXPECT_EQ(session().openMode(), OpenMode::OpenAlbum);
+    EXPECT_EQ(session().templateCopyPath(), siteC);
     EXPECT_EQ(albumName(), QStringLiteral("護岸工"));
     EXPECT_TRUE(QFileInfo(database(siteC)).isFile());
     EXPECT_EQ(seam.fileDialogs().last().title, QStringLiteral("アルバム:名前を付けて保存"));
@@ -339,7 +338,7 @@ TEST_F(AlbumLifecycle, NewCloseOpenSaveSaveAsTemplateAndQuit)
     window->DispatchCommand(QStringLiteral("FileExit"));
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(window->isAlbumOpen());
-    EXPECT_FALSE(AlbumDatabase());
+    EXPECT_FALSE(session().database());
     EXPECT_TRUE(fileText(siteC).contains(QStringLiteral("最終")));
     EXPECT_EQ(seam.texts(), QStringList{});
 }
@@ -354,8 +353,8 @@ TEST_F(AlbumLifecycle, CommandLineAlbumOpensWithoutTheStartMenu)
     ASSERT_EQ(start(QStringLiteral(",,RELATION,") + site), OrvaneMain::StartResult::MainLoop);
     EXPECT_EQ(menuShown, 0);
     ASSERT_TRUE(window->isAlbumOpen());
-    EXPECT_EQ(AlbumFilePath(), site);
-    EXPECT_EQ(Glob().RelationFile, QString());
+    EXPECT_EQ(session().albumFilePath(), site);
+    EXPECT_EQ(window->relationFile(), QString());
     EXPECT_EQ(Glob().EnvFileName, QStringLiteral("Orvane2.env"));
     EXPECT_EQ(generations(site).size(), 1);
     EXPECT_EQ(Glob().RecentAlbums[0].path, site);
@@ -380,10 +379,10 @@ TEST_F(AlbumLifecycle, FailedOpenLeavesNoLockAndShowsTheStartMenuAgain)
     menuSteps << [&](frm_Menu& menu) {
         // The state the failed open left behind, seen from the start menu shown again.
         EXPECT_FALSE(window->isAlbumOpen());
-        EXPECT_FALSE(AlbumDatabase());
-        EXPECT_EQ(AlbumFilePath(), QString());
-        EXPECT_EQ(Glob().AlbumTitleName, QString());
-        EXPECT_EQ(Glob().AlbumOpenMode, OpenMode::Reenter);
+        EXPECT_FALSE(session().database());
+        EXPECT_EQ(session().albumFilePath(), QString());
+        EXPECT_EQ(session().albumTitleName(), QString());
+        EXPECT_EQ(session().openMode(), OpenMode::Reenter);
         EXPECT_FALSE(commandEnabled(QStringLiteral("FileSave")));
         EXPECT_FALSE(window->windowTitle().contains(QStringLiteral("現場E")));
         stateChecked = true;
@@ -394,7 +393,7 @@ TEST_F(AlbumLifecycle, FailedOpenLeavesNoLockAndShowsTheStartMenuAgain)
     EXPECT_TRUE(stateChecked);
     EXPECT_EQ(menuShown, 1);
     ASSERT_TRUE(window->isAlbumOpen());
-    EXPECT_EQ(AlbumFilePath(), site);
+    EXPECT_EQ(session().albumFilePath(), site);
     // The refusal was said by the database layer.
     bool refused = false;
     for (const MessageRequest& m : seam.messages())
@@ -427,7 +426,7 @@ TEST_F(AlbumLifecycle, NoToTheCloseQuestionKeepsTheAlbum)
     seam.answer(MsgResult::Yes);
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(window->isAlbumOpen());
-    EXPECT_FALSE(AlbumDatabase());
+    EXPECT_FALSE(session().database());
 }
 
 // "FileSaveAs" refuses a name whose files folder exists without its album file, and leaves everything as it was.
@@ -441,7 +440,7 @@ TEST_F(AlbumLifecycle, SaveAsRefusesATakenFilesFolder)
     seam.answerSave(dir + QStringLiteral("/占有.qma"));
     window->DispatchCommand(QStringLiteral("FileSaveAs"));
     EXPECT_EQ(seam.texts(), QStringList{kSaveAsInUseText});
-    EXPECT_EQ(AlbumFilePath(), site);
+    EXPECT_EQ(session().albumFilePath(), site);
     EXPECT_FALSE(QFileInfo(dir + QStringLiteral("/占有.qma")).exists());
 }
 
@@ -464,7 +463,7 @@ TEST_F(AlbumLifecycle, OpenWhileOpenProbesFirst)
     seam.answer(MsgResult::No);
     window->DispatchCommand(QStringLiteral("FileOpen"));
     EXPECT_TRUE(window->isAlbumOpen());
-    EXPECT_EQ(AlbumFilePath(), site);
+    EXPECT_EQ(session().albumFilePath(), site);
     EXPECT_TRUE(Glob().KensaModeFile.isEmpty());
     EXPECT_TRUE(Glob().KensaKind.isEmpty());
 
@@ -475,7 +474,7 @@ TEST_F(AlbumLifecycle, OpenWhileOpenProbesFirst)
     window->DispatchCommand(QStringLiteral("FileOpen"));
     EXPECT_EQ(seam.texts(), QStringList{kOldFormatRefusal});
     EXPECT_TRUE(window->isAlbumOpen());
-    EXPECT_EQ(AlbumFilePath(), site);
+    EXPECT_EQ(session().albumFilePath(), site);
 }
 
 // A photo whose thumbnail is gone gets it back at the open without a word; a photo whose file is gone is counted in
@@ -562,7 +561,7 @@ TEST_F(AlbumLifecycle, CancelledTemplateGoesBackToTheStartMenu)
     window->DispatchCommand(QStringLiteral("FileNew"));
     EXPECT_EQ(menuShown, shown + 2);
     ASSERT_TRUE(window->isAlbumOpen());
-    EXPECT_EQ(AlbumFilePath(), site);
+    EXPECT_EQ(session().albumFilePath(), site);
     EXPECT_EQ(seam.texts().count(CloseQuestionText(QStringLiteral("雛形J.qmt"))), 0);
     EXPECT_EQ(seam.fileDialogs().size(), 1); // the album name asked for the template, cancelled
 }
@@ -627,52 +626,6 @@ TEST(AlbumLifecycleRules, RedrawChoice)
     }
 }
 
-TEST(AlbumLifecycleRules, Names)
-{
-    EXPECT_EQ(AlbumTitleFromPath(QStringLiteral("C:\\現場\\橋.qma")), QStringLiteral("橋"));
-    EXPECT_EQ(AlbumTitleFromPath(QStringLiteral("/x/一般.qmb")), QStringLiteral("一般"));
-    EXPECT_EQ(AlbumTitleFromPath(QStringLiteral("/x/雛形.qmt")), QStringLiteral("雛形"));
-    EXPECT_EQ(AlbumTitleFromPath(QStringLiteral("/x/a.qma.bak")), QStringLiteral("a"));
-    EXPECT_EQ(WithAlbumExtension(QStringLiteral("/x/a"), QStringLiteral(".qma")), QStringLiteral("/x/a.qma"));
-    EXPECT_EQ(WithAlbumExtension(QStringLiteral("/x/a.QMA"), QStringLiteral(".qma")), QStringLiteral("/x/a.QMA"));
-    EXPECT_EQ(WithAlbumExtension(QStringLiteral("/x/a.qma"), QStringLiteral(".qmt")), QStringLiteral("/x/a.qma.qmt"));
-    EXPECT_EQ(UserTemplateName(QStringLiteral("橋.qma")), QStringLiteral("橋.qmt"));
-    EXPECT_EQ(AlbumNameForTemplate(QStringLiteral("橋.v2.qmt")), QStringLiteral("橋.qma"));
-    EXPECT_EQ(CloseQuestionText(QStringLiteral("a.qma")), QStringLiteral("現在編集中の[ a.qma ] を閉じてもいいですか？"));
-}
-
-TEST(AlbumLifecycleRules, SaveAsTargetTaken)
-{
-    QTemporaryDir dir;
-    const QString p = dir.path();
-    QDir().mkpath(p + "/taken.Files");
-    QDir().mkpath(p + "/.hidden.Files");
-    QDir().mkpath(p + "/generalI.Files");
-    testsupport::writeFile(p + "/owned.qma", "x");
-    QDir().mkpath(p + "/owned.Files");
-    EXPECT_TRUE(SaveAsTargetTaken(p + "/taken.qma", false));
-    EXPECT_TRUE(SaveAsTargetTaken(p + "/.hidden.qma", false));
-    EXPECT_TRUE(SaveAsTargetTaken(p + "/general.qmb", true));
-    EXPECT_FALSE(SaveAsTargetTaken(p + "/general.qmb", false));
-    EXPECT_FALSE(SaveAsTargetTaken(p + "/owned.qma", false)); // its own album file is there
-    EXPECT_FALSE(SaveAsTargetTaken(p + "/free.qma", false));
-}
-
-TEST(AlbumLifecycleRules, MissingPhotosText)
-{
-    EXPECT_EQ(MissingPhotosText(3, {}, false),
-              QStringLiteral("写真ファイルが存在しないデータがあります。\r\n納品データチェックを行ってください。"));
-    QStringList lines;
-    for (int i = 1; i <= 12; ++i)
-        lines << QStringLiteral("L%1\r\n").arg(i);
-    const QString text = MissingPhotosText(12, lines, true);
-    EXPECT_TRUE(text.startsWith(QStringLiteral("写真ファイルが存在しないデータがあります（データ数：12）\r\n写真ファイルを再登録してください\r\n\r\nL1\r\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("L10\r\n")));
-    EXPECT_FALSE(text.contains(QStringLiteral("L11")));
-    EXPECT_TRUE(text.endsWith(QStringLiteral("　　.....（11件以上は表示を省略しています）")));
-    EXPECT_FALSE(MissingPhotosText(10, lines.mid(0, 10), true).contains(QStringLiteral("11件以上")));
-}
-
 TEST(AlbumLifecycleRules, CustomerComboList)
 {
     testsupport::CleanState state;
@@ -725,11 +678,10 @@ TEST_F(AutoFolders, MadeFromTheTreeMaster)
         {OpenMode::NewAlbum, "1", "Tree.xml", true},
     };
     for (const Case& c : cases) {
-        g.AlbumOpenMode = c.mode;
         g.SystemSettings[Setting::AutoFolders] = c.setting;
         g.TreeMasterFile = c.master;
         g.StartFolderNames.clear();
-        OrvaneMain::PhotoFolAutoMake(*pane);
+        OrvaneMain::PhotoFolAutoMake(*pane, c.mode);
         EXPECT_EQ(root.SearchFolder("準備工") != nullptr, c.made) << c.mode << c.setting.toStdString() << c.master.toStdString();
         EXPECT_EQ(g.StartFolderNames.isEmpty(), !c.made);
     }

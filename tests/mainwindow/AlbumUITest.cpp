@@ -1,5 +1,6 @@
 // The real main window, offscreen: its layout per edition, the dispatcher's routing through menus and toolbar,
 // enabling in step with the panes, commands not there yet, the unsorted-box switch and closing.
+#include "album/AlbumSession.h"
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/MessageSeam.h"
@@ -51,7 +52,6 @@ protected:
     void SetUp() override
     {
         platform::setProgramFolder(state.dir() + "/prog");
-        Glob().EditionCode = "0";
     }
 
     void open()
@@ -231,8 +231,8 @@ TEST_F(MainWindow, EditionForms)
         {"一般", "0", false, false},
     };
     for (const Case& c : cases) {
-        Glob().EditionCode = QLatin1String(c.code);
         open();
+        w->session().setEditionCode(QLatin1String(c.code));
         w->ApplyEditionForm(QString::fromUtf8(c.edition));
         const std::string at = std::string(c.edition) + " " + c.code;
         EXPECT_EQ(item("mnuFilePropEdit")->text(),
@@ -577,10 +577,10 @@ TEST_F(MainWindow, ToolWindowsCloseByName)
 TEST_F(MainWindow, Caption)
 {
     Glob().OemInfo.TITLE = QStringLiteral("現場写真");
-    Glob().EditionCode = "12";
-    Glob().AlbumTitleName = QStringLiteral("橋梁");
     Glob().KensaName = QStringLiteral("国交省");
     open();
+    w->session().setEditionCode("12");
+    w->session().setAlbumTitleName(QStringLiteral("橋梁"));
     w->SetCaption();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("現場写真 V%1.%2.%3 【アルバム名】橋梁 -  国交省（請負者側）")
                                     .arg(PICTORUM_VERSION_MAJOR)

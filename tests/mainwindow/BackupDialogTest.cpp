@@ -37,6 +37,7 @@ protected:
     QString album;  // the open album (".qma")
     QString target; // an empty folder
     QString drive;  // a mount point stand-in
+    DbHandle openDatabase; // the open album's connection
     std::unique_ptr<frm_Backup> dialog;
 
     void SetUp() override
@@ -48,9 +49,8 @@ protected:
         drive = state.dir() + QStringLiteral("/mnt/usb");
         QDir().mkpath(target);
         QDir().mkpath(drive);
-        AlbumFilePath() = album;
-        ASSERT_TRUE(ConnectDB(AlbumDatabasePath(album, false), AlbumDatabase()));
-        dialog = std::make_unique<frm_Backup>([this] { return BackupSource{album, &AlbumDatabase()}; });
+        ASSERT_TRUE(ConnectDB(AlbumDatabasePath(album, false), openDatabase, album));
+        dialog = std::make_unique<frm_Backup>([this] { return BackupSource{album, &openDatabase}; });
         dialog->setDrives({state.dir(), drive});
         dialog->setFolder(target);
     }
@@ -58,8 +58,7 @@ protected:
     void TearDown() override
     {
         dialog.reset();
-        CloseAlbumDatabase();
-        AlbumFilePath().clear();
+        openDatabase.reset();
         setDriveFreeSpaceProbe({});
     }
 
@@ -248,8 +247,8 @@ TEST_F(BackupDialog, AGeneralAlbumChosenWhileAnotherIsOpenIsBackedUpWithItsOwnFo
     EXPECT_EQ(entries(target), (QStringList{QStringLiteral("写真帳.qmb"), QStringLiteral("写真帳I.Files")}));
     EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/写真帳I.Files/Photo/P0000001.JPG")));
     // The open album was not touched and keeps its connection.
-    ASSERT_TRUE(AlbumDatabase());
-    EXPECT_EQ(AlbumDatabase()->path(), QFileInfo(AlbumDatabasePath(album, false)).absoluteFilePath());
+    ASSERT_TRUE(openDatabase);
+    EXPECT_EQ(openDatabase->path(), QFileInfo(AlbumDatabasePath(album, false)).absoluteFilePath());
 }
 
 TEST_F(BackupDialog, RemovableMediaGoToTheChosenMountPoint)

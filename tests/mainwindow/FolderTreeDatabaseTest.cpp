@@ -26,7 +26,7 @@ protected:
     {
         AlbumDatabaseTest::SetUp();
         MiseiriFolAddDB(db(), "koji");
-        store = std::make_unique<AlbumDatabaseStore>(AlbumDatabase());
+        store = std::make_unique<AlbumDatabaseStore>(connection);
         root = std::make_unique<FolderList>(store.get());
         const std::tuple<QString, QString, qint32> boxes[] = {{"工事管理情報", FolderType::IndexC, 0}, {"未整理箱", FolderType::Temp, 1}};
         for (const auto& [name, type, no] : boxes) {
@@ -55,7 +55,7 @@ protected:
         p->setKey(QStringLiteral("P%1").arg(number, 7, 10, QLatin1Char('0')));
         p->setPhotoFileName(p->key() + ".JPG");
         const qint32 folderNo = root->SearchFolder(folderKey)->FolNumber();
-        EXPECT_TRUE(AddPhotoDataToFolder(*p, folderNo, number));
+        EXPECT_TRUE(AddPhotoDataToFolder(db(), *p, folderNo, number));
         p->setFolderKey(folderKey);
         return p;
     }

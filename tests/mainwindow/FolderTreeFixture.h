@@ -1,6 +1,7 @@
 #pragma once
-// A small album in memory for the folder tree tests: folder rows in a fake store, a tree of folders, photos with a
-// few attributes, a row writer that records (and can fail or stop), and the tree pane attached to them.
+// A small album in memory for the folder tree tests: folder rows in a fake store (which records the photo row writes
+// and renames, and can fail or stop), a tree of folders, photos with a few attributes, and the tree pane attached
+// to them.
 //
 //   工事管理情報 (INDEX_C, 0)   未整理箱 (Temp, 1)   A (2) > B (3) > C (4)   D (5)
 #include "../album/FakeAlbumStore.h"
@@ -23,59 +24,17 @@
 #include <functional>
 #include <memory>
 
-// Records the photo and folder row writes of the folder commands.
-class RecordingRows : public TreeRowWriter {
-public:
-    QStringList log;
-    int failAt = 0;                     // the n-th photo write (1-based) fails; 0 never
-    bool failRename = false;            // the folder row rename throws
-    std::function<void(int)> onPhotoWrite; // called before the n-th photo write
-
-    bool MovePhotoRowToUnsorted(const Photo& photo) override
-    {
-        if (!photoWrite())
-            return false;
-        log << "unsorted " + photo.key();
-        return true;
-    }
-    bool UpdatePhotoFolderRow(const Photo& photo, qint32 folderNo) override
-    {
-        if (!photoWrite())
-            return false;
-        log << QStringLiteral("folder %1 %2 %3").arg(photo.key()).arg(folderNo).arg(photo.FolderKey());
-        return true;
-    }
-    void RenameFolderRow(const FolderList& folder, const QString& oldName, const QString& newName) override
-    {
-        if (failRename)
-            throw AppError(3022, "duplicate row");
-        log << QStringLiteral("rename %1 %2 %3").arg(folder.FolNumber()).arg(oldName, newName);
-    }
-
-private:
-    bool photoWrite()
-    {
-        ++m_writes;
-        if (onPhotoWrite)
-            onPhotoWrite(m_writes);
-        return m_writes != failAt;
-    }
-    int m_writes = 0;
-};
-
 class FolderTreeTest : public ::testing::Test {
 protected:
     testsupport::CleanState state;
     ScriptedMessageSeam seam;
     FakeAlbumStore store;
     FolderList root{&store};
-    PhotoList photos;
-    RecordingRows rows;
+    PhotoList photos{&store};
     std::unique_ptr<SortPhotoFolderCtl> pane;
 
     void SetUp() override
     {
-        Glob().EditionCode = "0";
         folder("工事管理情報", FolderType::IndexC, 0, nullptr, 0);
         folder("未整理箱", FolderType::Temp, 1, nullptr, 1);
         FolderList* a = folder("A", FolderType::User, 2, nullptr, 2);
@@ -116,7 +75,7 @@ protected:
     void attach()
     {
         pane = std::make_unique<SortPhotoFolderCtl>();
-        pane->setRowWriter(&rows);
+        pane->setActionMode("0");
         pane->setGetFileCount(true);
         pane->setFolderList(&root);
         pane->setPhotoList(&photos);

@@ -100,7 +100,7 @@ TEST_F(FolderTreeTest, ClickReportsANewCurrentFolderOnce)
     ASSERT_EQ(current.count(), 1);
     EXPECT_EQ(current.at(0).at(0).toString(), "A\\B");
     EXPECT_EQ(current.at(0).at(1).value<FolderList*>(), root.SearchFolder("A\\B").get());
-    EXPECT_EQ(Glob().CurrentFolderPath, "A\\B");
+    EXPECT_EQ(pane->currentFolderPath(), "A\\B");
     EXPECT_EQ(pane->CurrentFolder(), "A\\B");
     EXPECT_EQ(pane->CurrentTreeNode(), node("A\\B"));
     EXPECT_EQ(status.last().at(0).toString(), QStringLiteral("%1:B").arg(pane->model()->nodeIndex(node("A\\B"))));
@@ -115,7 +115,7 @@ TEST_F(FolderTreeTest, ClickReportsANewCurrentFolderOnce)
     // A key without a node is ignored.
     click("Z");
     EXPECT_EQ(current.count(), 3);
-    EXPECT_EQ(Glob().CurrentFolderPath, "A\\B");
+    EXPECT_EQ(pane->currentFolderPath(), "A\\B");
 }
 
 TEST_F(FolderTreeTest, ClickOnTheManagementBoxKeepsTheCurrentFolder)
@@ -130,7 +130,7 @@ TEST_F(FolderTreeTest, ClickOnTheManagementBoxKeepsTheCurrentFolder)
     pane->nodeClick(node("工事管理情報"));
     EXPECT_EQ(editorRuns, 1);
     EXPECT_EQ(current.count(), 0);
-    EXPECT_EQ(Glob().CurrentFolderPath, "A");
+    EXPECT_EQ(pane->currentFolderPath(), "A");
     EXPECT_EQ(pane->CurrentTreeNode(), node("A"));
 
     // With the mouse the selection ends on the unsorted box, still without a change of folder.
@@ -142,7 +142,7 @@ TEST_F(FolderTreeTest, ClickOnTheManagementBoxKeepsTheCurrentFolder)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
     EXPECT_EQ(editorRuns, 2);
     EXPECT_EQ(current.count(), 0);
-    EXPECT_EQ(Glob().CurrentFolderPath, "A");
+    EXPECT_EQ(pane->currentFolderPath(), "A");
     EXPECT_EQ(pane->CurrentFolder(), "未整理箱");
 }
 
@@ -193,7 +193,7 @@ TEST_F(FolderTreeTest, MouseDownOnEmptySpaceClearsTheSelection)
     EXPECT_EQ(menu.value("mnuEditFolderPaste"), inPane);
     // The current folder of the list stays what it was, also once the tree has the focus back.
     QCoreApplication::processEvents();
-    EXPECT_EQ(Glob().CurrentFolderPath, "A");
+    EXPECT_EQ(pane->currentFolderPath(), "A");
     EXPECT_EQ(pane->selectedNode(), nullptr);
 }
 
@@ -232,7 +232,7 @@ TEST_F(FolderTreeTest, EnablingFollowsThePane)
         EXPECT_FALSE(s[k]) << k;
     EXPECT_TRUE(s["PopupPrint"]);
     // A general album hides the export item instead of disabling it.
-    Glob().IsGeneralAlbum = true;
+    pane->setGeneralAlbum(true);
     click("A");
     EXPECT_FALSE(pane->menuItem("mnuPopupExportXml")->isVisible());
 }
@@ -260,7 +260,7 @@ TEST_F(FolderTreeTest, NewFoldersTakeTheFirstFreeDefaultName)
     EXPECT_EQ(row.POrder, 2);
     EXPECT_EQ(root.SearchFolder("A\\新しいフォルダ")->FolNumber(), 6);
     // The label edit of the new node has started.
-    EXPECT_TRUE(Glob().TreeLabelEditing);
+    EXPECT_TRUE(pane->labelEditing());
 
     click("A");
     pane->doCommand("EditFolderNew");
@@ -336,12 +336,12 @@ TEST_F(FolderTreeTest, RenameRefusesBadNames)
         EXPECT_EQ(seam.messages().at(0).style & MB::IconMask, MB::Critical);
     }
     EXPECT_EQ(root.SearchFolder("A")->key(), "A");
-    EXPECT_TRUE(rows.log.isEmpty());
+    EXPECT_TRUE(store.rowLog.isEmpty());
     // An unchanged name is no rename and asks nothing.
     seam.clear();
     EXPECT_FALSE(pane->RenameFolder(node("A"), "A"));
     EXPECT_TRUE(seam.messages().isEmpty());
-    EXPECT_FALSE(Glob().TreeLabelEditing);
+    EXPECT_FALSE(pane->labelEditing());
     // A sibling of the same name elsewhere is no obstacle.
     EXPECT_TRUE(pane->RenameFolder(node("A\\B"), "D"));
     EXPECT_NE(node("A\\D\\C"), nullptr);
@@ -362,7 +362,7 @@ TEST_F(FolderTreeTest, RenameCarriesPhotosNodesAndBoundAttributes)
     photo(4, "D");
     photo(5, "AB"); // a name that merely begins like the folder's
     attach();
-    pane->setLevelSettingsProvider([&] { return TreeLevelSettings::FromGlob(&levels, true); });
+    pane->setLevelSettingsProvider([&] { return TreeLevelSettings::Make(&levels, true, "0"); });
     click("A\\B");
     QSignalSpy refresh(pane.get(), &SortPhotoFolderCtl::ListPhotoFolderRefreshView);
 
@@ -370,7 +370,7 @@ TEST_F(FolderTreeTest, RenameCarriesPhotosNodesAndBoundAttributes)
     EXPECT_EQ(keysOfPhotos(), (QStringList{"P0000001@X", "P0000002@X\\B", "P0000003@X\\B\\C", "P0000004@D",
                                            "P0000005@AB"}));
     // The folder's row first, then every photo's row in its folder.
-    EXPECT_EQ(rows.log, (QStringList{"rename 2 A X", "folder P0000001 2 X", "folder P0000002 3 X\\B",
+    EXPECT_EQ(store.rowLog, (QStringList{"rename -1 A X", "folder P0000001 2 X", "folder P0000002 3 X\\B",
                                      "folder P0000003 4 X\\B\\C"}));
     EXPECT_EQ(photos.Item("P0000003")->propertyList()->Item("工種")->text(), "X");
     EXPECT_EQ(photos.Item("P0000003")->propertyList()->Item("種別")->text(), "B");
@@ -383,9 +383,9 @@ TEST_F(FolderTreeTest, RenameCarriesPhotosNodesAndBoundAttributes)
     // The counts did not change and the current folder followed the rename.
     EXPECT_EQ(count("X"), 3);
     EXPECT_EQ(count("X\\B"), 2);
-    EXPECT_EQ(Glob().CurrentFolderPath, "X\\B");
-    EXPECT_FALSE(Glob().FolderRenameActive);
-    EXPECT_FALSE(Glob().TreeLabelEditing);
+    EXPECT_EQ(pane->currentFolderPath(), "X\\B");
+    EXPECT_FALSE(photos.folderRenameActive());
+    EXPECT_FALSE(pane->labelEditing());
     EXPECT_EQ(refresh.count(), 1);
 }
 
@@ -393,7 +393,7 @@ TEST_F(FolderTreeTest, ARefusedFolderRowRenameChangesNothing)
 {
     photo(1, "A\\B");
     attach();
-    rows.failRename = true;
+    store.failIn = "RenameFolderData";
     EXPECT_FALSE(pane->RenameFolder(node("A"), "X"));
     ASSERT_EQ(seam.messages().size(), 1);
     EXPECT_EQ(seam.messages().at(0).text, "duplicate row");
@@ -406,10 +406,10 @@ TEST_F(FolderTreeTest, LabelEditsOnlyForUserFolders)
 {
     attach();
     EXPECT_TRUE(pane->beforeLabelEdit(node("A")));
-    EXPECT_TRUE(Glob().TreeLabelEditing);
-    Glob().TreeLabelEditing = false;
+    EXPECT_TRUE(pane->labelEditing());
+    pane->setLabelEditing(false);
     EXPECT_FALSE(pane->beforeLabelEdit(node("未整理箱")));
-    EXPECT_TRUE(Glob().TreeLabelEditing); // the next drag start is ignored in any case
+    EXPECT_TRUE(pane->labelEditing()); // the next drag start is ignored in any case
     EXPECT_FALSE(pane->beforeLabelEdit(node("工事管理情報")));
 
     // Through the view: the editor opens on a user folder only, and its end is the rename.
@@ -425,7 +425,7 @@ TEST_F(FolderTreeTest, LabelEditsOnlyForUserFolders)
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_NE(node("E"), nullptr);
-    EXPECT_EQ(rows.log, QStringList{"rename 5 D E"});
+    EXPECT_EQ(store.rowLog, QStringList{"rename -1 D E"});
     click("未整理箱");
     pane->doCommand("EditRename");
     EXPECT_FALSE(view->isEditing());
@@ -455,7 +455,35 @@ TEST_F(FolderTreeTest, DeletingAnEmptyFolderAsksTheShortQuestion)
     ASSERT_EQ(current.count(), 1);
     EXPECT_EQ(current.at(0).at(0).toString(), "");
     EXPECT_EQ(current.at(0).at(1).value<FolderList*>(), nullptr);
-    EXPECT_EQ(Glob().CurrentFolderPath, "");
+    EXPECT_EQ(pane->currentFolderPath(), "");
+}
+
+// A folder whose row cannot be deleted (the store says why) keeps its node, in the tree as in the pane; the folders
+// below it whose rows went lose theirs.
+TEST_F(FolderTreeTest, AFolderWhoseRowStaysKeepsItsNode)
+{
+    attach();
+    click("A");
+    store.refusedFolderDeletes = {2};
+    seam.answer(MsgResult::Yes);
+    pane->doCommand("EditDelete");
+    EXPECT_NE(node("A"), nullptr);
+    EXPECT_EQ(node("A\\B"), nullptr);
+    EXPECT_EQ(node("A\\B\\C"), nullptr);
+    EXPECT_TRUE(root.SearchFolder("A"));
+    EXPECT_FALSE(root.SearchFolder("A\\B"));
+    EXPECT_TRUE(store.rows.folders.contains(2));
+    EXPECT_FALSE(store.rows.folders.contains(3));
+    EXPECT_FALSE(store.rows.folders.contains(4));
+
+    // Nothing can be deleted: the whole folder stays.
+    store.refusedFolderDeletes.clear();
+    store.failIn = "DeleteFolderData";
+    click("D");
+    seam.answer(MsgResult::Yes);
+    pane->doCommand("EditDelete");
+    EXPECT_NE(node("D"), nullptr);
+    EXPECT_TRUE(root.SearchFolder("D"));
 }
 
 TEST_F(FolderTreeTest, DeletingAFolderMovesItsPhotosToTheUnsortedBox)
@@ -472,7 +500,7 @@ TEST_F(FolderTreeTest, DeletingAFolderMovesItsPhotosToTheUnsortedBox)
     EXPECT_EQ(seam.messages().at(0).text,
               "フォルダ 'A' を削除してもよろしいですか？\r\n(※フォルダ内の写真は未整理箱へ移動されます)");
     EXPECT_EQ(keysOfPhotos(), (QStringList{"P0000001@未整理箱", "P0000002@D", "P0000003@未整理箱", "P0000004@未整理箱"}));
-    EXPECT_EQ(rows.log, (QStringList{"unsorted P0000001", "unsorted P0000003"}));
+    EXPECT_EQ(store.rowLog, (QStringList{"unsorted P0000001", "unsorted P0000003"}));
     // The folder with its subtree and their rows are gone, children first.
     EXPECT_EQ(node("A"), nullptr);
     EXPECT_EQ(node("A\\B\\C"), nullptr);
@@ -481,7 +509,7 @@ TEST_F(FolderTreeTest, DeletingAFolderMovesItsPhotosToTheUnsortedBox)
         EXPECT_FALSE(store.rows.folders.contains(no)) << no;
     EXPECT_TRUE(store.log.join(",").endsWith("DeleteFolderData 4,DeleteFolderData 3,DeleteFolderData 2"));
     EXPECT_EQ(count("未整理箱"), 3);
-    EXPECT_FALSE(Glob().PhotoBusy);
+    EXPECT_FALSE(pane->PhotoBusy());
 }
 
 TEST_F(FolderTreeTest, OnlyUserFoldersAreDeleted)
@@ -496,7 +524,7 @@ TEST_F(FolderTreeTest, OnlyUserFoldersAreDeleted)
     }
     EXPECT_TRUE(seam.messages().isEmpty());
     // Nor while another photo operation runs.
-    Glob().PhotoBusy = true;
+    pane->setPhotoBusy(true);
     click("D");
     pane->doCommand("EditDelete");
     EXPECT_TRUE(seam.messages().isEmpty());
@@ -511,7 +539,7 @@ TEST_F(FolderTreeTest, StoppingADeleteKeepsTheFolderAndTheRemainingPhotos)
     photo(2, "A\\B");
     photo(3, "A\\B\\C");
     attach();
-    rows.onPhotoWrite = [](int n) {
+    store.onPhotoWrite = [](int n) {
         if (n != 2)
             return;
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -528,7 +556,7 @@ TEST_F(FolderTreeTest, StoppingADeleteKeepsTheFolderAndTheRemainingPhotos)
     EXPECT_EQ(seam.messages().at(1).text, "中止してもよろしいですか？");
     EXPECT_EQ(seam.messages().at(1).title, "確認");
     EXPECT_EQ(keysOfPhotos(), (QStringList{"P0000001@未整理箱", "P0000002@未整理箱", "P0000003@A\\B\\C"}));
-    EXPECT_EQ(rows.log, (QStringList{"unsorted P0000001", "unsorted P0000002"}));
+    EXPECT_EQ(store.rowLog, (QStringList{"unsorted P0000001", "unsorted P0000002"}));
     ASSERT_NE(node("A\\B\\C"), nullptr);
     ASSERT_NE(root.SearchFolder("A\\B\\C"), nullptr);
     for (qint32 no : {2, 3, 4})
@@ -536,7 +564,7 @@ TEST_F(FolderTreeTest, StoppingADeleteKeepsTheFolderAndTheRemainingPhotos)
     EXPECT_EQ(current.count(), 0);
     EXPECT_EQ(count("A"), 1);
     EXPECT_EQ(count("未整理箱"), 2);
-    EXPECT_FALSE(Glob().PhotoBusy);
+    EXPECT_FALSE(pane->PhotoBusy());
 }
 
 TEST_F(FolderTreeTest, AnsweringNoToTheStopQuestionFinishesTheDelete)
@@ -544,7 +572,7 @@ TEST_F(FolderTreeTest, AnsweringNoToTheStopQuestionFinishesTheDelete)
     photo(1, "A");
     photo(2, "A\\B");
     attach();
-    rows.onPhotoWrite = [](int n) {
+    store.onPhotoWrite = [](int n) {
         if (n != 1)
             return;
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -567,7 +595,7 @@ TEST_F(FolderTreeTest, AFailedPhotoRowEndsTheDeleteWithTheFolderKept)
     photo(2, "A\\B");
     photo(3, "A\\B\\C");
     attach();
-    rows.failAt = 2;
+    store.failPhotoWriteAt = 2;
     click("A");
     seam.answer(MsgResult::Yes);
     pane->doCommand("EditDelete");
@@ -576,7 +604,7 @@ TEST_F(FolderTreeTest, AFailedPhotoRowEndsTheDeleteWithTheFolderKept)
     EXPECT_TRUE(store.rows.folders.contains(2));
     ASSERT_EQ(seam.messages().size(), 2);
     EXPECT_EQ(seam.messages().at(1).style & MB::IconMask, MB::Exclamation);
-    EXPECT_FALSE(Glob().PhotoBusy);
+    EXPECT_FALSE(pane->PhotoBusy());
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -683,11 +711,11 @@ TEST_F(FolderTreeTest, ClosingTheAlbumForgetsTheCurrentFolder)
 {
     attach();
     click("A");
-    EXPECT_EQ(Glob().CurrentFolderPath, "A");
+    EXPECT_EQ(pane->currentFolderPath(), "A");
     pane->setPaneEnabled(false);
     pane->setPhotoList(nullptr);
     pane->setFolderList(nullptr);
-    EXPECT_EQ(Glob().CurrentFolderPath, "");
+    EXPECT_EQ(pane->currentFolderPath(), "");
     EXPECT_EQ(pane->model()->rowCount(), 0);
     EXPECT_EQ(pane->CurrentFolder(), "");
 

@@ -18,6 +18,7 @@ protected:
     QStringList calls;
     PaneRelays relays;
     std::pair<bool, QString> hal{true, "工事A請負B"};
+    bool customer = false; // the session's edition is the customer edition
 
     void SetUp() override
     {
@@ -46,6 +47,7 @@ protected:
         t.showMasterBrowser = [this] { calls << "master"; };
         t.albumPhotos = [this] { return &photos; };
         t.albumHalFilename = [this] { return hal; };
+        t.customerEdition = [this] { return customer; };
     }
 };
 
@@ -77,11 +79,11 @@ TEST_F(PaneRelaysTest, TargetsNotThereDoNothing)
 
 TEST_F(PaneRelaysTest, SubjectOnlyInTheCustomerEdition)
 {
-    Glob().EditionCode = "0";
+    customer = false;
     relays.treeSetSubject();
     relays.listSetSubject();
     EXPECT_TRUE(calls.isEmpty());
-    Glob().EditionCode = "11";
+    customer = true;
     relays.treeSetSubject();
     hal = {false, "工事A"};
     relays.listSetSubject();

@@ -45,7 +45,7 @@ protected:
 
     static QString value(const PhotoPtr& p, const QString& key) { return p->propertyList()->Item(key)->text(); }
 
-    TreeLevelSettings ordinary(bool moveEnabled = false) { return TreeLevelSettings::FromGlob(&levels, moveEnabled); }
+    TreeLevelSettings ordinary(bool moveEnabled = false) { return TreeLevelSettings::Make(&levels, moveEnabled, "0"); }
 
     TreeLevelSettings customer()
     {
@@ -129,8 +129,8 @@ TEST_F(TreeLevelTest, NoBoundLevelChangesOnlyTheFolderKey)
 
     // An empty list and a list without settings bind nothing either.
     PropertyList none;
-    SetTreeLevelProperty(*p, "X", nullptr, TreeLevelSettings::FromGlob(&none, true));
-    SetTreeLevelProperty(*p, "Y", nullptr, TreeLevelSettings::FromGlob(nullptr, true));
+    SetTreeLevelProperty(*p, "X", nullptr, TreeLevelSettings::Make(&none, true, "0"));
+    SetTreeLevelProperty(*p, "Y", nullptr, TreeLevelSettings::Make(nullptr, true, "0"));
     EXPECT_EQ(value(p, "工種"), "");
     EXPECT_EQ(p->FolderKey(), "Y");
 }
@@ -193,10 +193,9 @@ TEST_F(TreeLevelTest, CustomerEditionAtOtherDepthsChangesOnlyTheFolderKey)
 
 TEST_F(TreeLevelTest, SettingsFromTheProcessWideState)
 {
-    Glob().EditionCode = "12";
     Glob().CustomerComboList = {{"T", {{"W", "要"}}}};
     bind("工種", "1");
-    const TreeLevelSettings s = TreeLevelSettings::FromGlob(&levels, true);
+    const TreeLevelSettings s = TreeLevelSettings::Make(&levels, true, "12");
     EXPECT_EQ(s.editionCode, "12");
     EXPECT_EQ(s.levels, &levels);
     EXPECT_TRUE(s.moveEnabled);

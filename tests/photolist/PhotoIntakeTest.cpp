@@ -2,11 +2,13 @@
 // types each album kind takes, the refusals, and that a photo that is not taken in leaves nothing behind.
 #include "photolist/PhotoListManager.h"
 
+#include "../album/FakeAlbumStore.h"
 #include "ImageFixtures.h"
 #include "TestSupport.h"
 
 #include "album/AlbumDatabase.h"
 #include "album/AlbumDatabasePhotos.h"
+#include "album/AlbumDatabaseStore.h"
 #include "album/PhotoList.h"
 #include "common/AppState.h"
 #include "common/MessageSeam.h"
@@ -30,6 +32,8 @@ class IntakeTest : public ::testing::Test {
 protected:
     testsupport::CleanState state;
     ScriptedMessageSeam seam;
+    DbHandle connection; // the album's connection
+    std::unique_ptr<AlbumDatabaseStore> store;
     PhotoList photos;
     PhotoListManager manager;
     QString files;  // the album's files folder
@@ -46,8 +50,9 @@ protected:
         source = state.dir() + QStringLiteral("/source");
         QDir().mkpath(source);
         ASSERT_TRUE(CreateAlbumDatabase(AlbumDatabasePath(albumFile, false)));
-        AlbumFilePath() = albumFile;
-        ASSERT_TRUE(ConnectDB(AlbumDatabasePath(albumFile, false), AlbumDatabase()));
+        ASSERT_TRUE(ConnectDB(AlbumDatabasePath(albumFile, false), connection, albumFile));
+        store = std::make_unique<AlbumDatabaseStore>(connection);
+        photos.setStore(store.get());
 
         setAttributes(kKeys, 10);
         photos.setPhotoFolder(files + "/Photo/");
@@ -60,8 +65,9 @@ protected:
     void TearDown() override
     {
         manager.setPhotoList(nullptr);
-        CloseAlbumDatabase();
-        AlbumFilePath().clear();
+        photos.setStore(nullptr);
+        store.reset();
+        connection.reset();
     }
 
     void setAttributes(const QStringList& keys, int dateLength)
@@ -76,7 +82,19 @@ protected:
         photos.setPhotoPropertyList(list);
     }
 
-    void useGeneralAlbum(bool general) { Glob().IsGeneralAlbum = general; }
+    // The binding's album kind and edition, as the album session hands them over.
+    void useGeneralAlbum(bool general)
+    {
+        IntakeBinding binding = manager.binding();
+        binding.generalAlbum = general;
+        manager.setBinding(binding);
+    }
+    void useEdition(const QString& code)
+    {
+        IntakeBinding binding = manager.binding();
+        binding.editionCode = code;
+        manager.setBinding(binding);
+    }
 
     QString jpeg(const QString& name, const QSize& size = {400, 300})
     {
@@ -97,7 +115,7 @@ protected:
     QStringList rows()
     {
         QStringList names;
-        SqlStatement st = AlbumDatabase()->prepare("SELECT PhotoFileName, FolderNo, PListNo FROM PHOTOT ORDER BY PhotoNo", false);
+        SqlStatement st = connection->prepare("SELECT PhotoFileName, FolderNo, PListNo FROM PHOTOT ORDER BY PhotoNo", false);
         while (st.next())
             names << st.text(0) + "|" + st.text(1) + "|" + st.text(2);
         return names;
@@ -124,6 +142,18 @@ protected:
 };
 
 } // namespace
+
+// A photo whose row the album's store refuses leaves no file behind and joins no list.
+TEST_F(IntakeTest, ARefusedRowLeavesNoFile)
+{
+    FakeAlbumStore refusing;
+    refusing.failIn = "AddPhotoData";
+    photos.setStore(&refusing);
+    EXPECT_FALSE(manager.AddPhotoFromFile(jpeg("a.jpg")));
+    photos.setStore(store.get());
+    expectNothingRemains();
+    EXPECT_TRUE(refusing.rows.photos.isEmpty());
+}
 
 TEST_F(IntakeTest, JpegWithExifDateIsTakenInWhole)
 {
@@ -250,11 +280,9 @@ TEST_F(IntakeTest, AlbumKindDecidesTheTypes)
     EXPECT_EQ(rows().size(), 4);
 
     // The open dialogs offer the same types.
-    useGeneralAlbum(false);
-    EXPECT_TRUE(PhotoListManager::PhotoOpenFilter().startsWith("jpgファイル(*.jpg) (*.jpg *.JPG);;イメージファイル(*.cmp;*.jpg;"));
-    useGeneralAlbum(true);
-    EXPECT_TRUE(PhotoListManager::PhotoOpenFilter().startsWith("イメージファイル(*.cmp;*.jpg;"));
-    EXPECT_TRUE(PhotoListManager::PhotoOpenFilter().endsWith("*.cur *.CUR)"));
+    EXPECT_TRUE(PhotoListManager::PhotoOpenFilter(false).startsWith("jpgファイル(*.jpg) (*.jpg *.JPG);;イメージファイル(*.cmp;*.jpg;"));
+    EXPECT_TRUE(PhotoListManager::PhotoOpenFilter(true).startsWith("イメージファイル(*.cmp;*.jpg;"));
+    EXPECT_TRUE(PhotoListManager::PhotoOpenFilter(true).endsWith("*.cur *.CUR)"));
 }
 
 // Files that are refused after the type test: each gets its message and leaves no row, no file, no list entry;
@@ -324,7 +352,7 @@ TEST_F(IntakeTest, FailureAfterTheCopyIsRolledBack)
     expectNothingRemains();
 
     // The customer edition empties "工種" and "作業内容"; a template without them cannot take photos in.
-    Glob().EditionCode = "11";
+    useEdition("11");
     setAttributes({"写真ファイル名", "写真タイトル", "撮影年月日"}, 10);
     seam.clear();
     EXPECT_FALSE(manager.AddPhotoFromFile(jpeg("c.jpg")));

@@ -1,3 +1,4 @@
+#include "album/AlbumSession.h"
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/MessageSeam.h"
@@ -82,10 +83,11 @@ TEST_F(NewAlbumLocationTest, TitleNameAndApply)
     const auto choice = SelectNewAlbumPath(false, QString());
     ASSERT_TRUE(choice);
     EXPECT_EQ(choice->titleName, "site");
-    EXPECT_EQ(Glob().AlbumTitleName, ""); // nothing applied yet
-    ApplyNewAlbumPath(*choice);
-    EXPECT_EQ(Glob().AlbumTitleName, "site");
-    EXPECT_EQ(Glob().NewAlbumRequest, folder + "/site.qma");
+    EXPECT_EQ(choice->request, folder + "/site.qma");
+    AlbumSession session;
+    ApplyNewAlbumPath(*choice, session);
+    EXPECT_EQ(session.albumTitleName(), "site");
+    EXPECT_EQ(session.albumFilePath(), folder + "/site.qma");
 }
 
 TEST_F(NewAlbumLocationTest, CancelledDialogLeavesTheSettingAlone)

@@ -1,3 +1,4 @@
+#include "album/AlbumSession.h"
 #include "platform/SettingsStore.h"
 #include "startmenu/RecentFiles.h"
 #include "startmenu/StartMenu.h"
@@ -86,8 +87,10 @@ class StartMenuNewAlbum : public StartMenuWindow, public ::testing::WithParamInt
 TEST_P(StartMenuNewAlbum, GivesModeEnvironmentAndKind)
 {
     const NewAlbumCase& c = GetParam();
-    Glob().EditionCode = c.edition;
-    frm_Menu menu(c.commandLine);
+    StartMenuContext context;
+    context.commandLine = c.commandLine;
+    context.editionCode = c.edition;
+    frm_Menu menu(context);
     menu.show();
     selectStandard(menu, QString::fromUtf8(c.templateName));
     seam.answerSave(albums + "/new");
@@ -103,14 +106,16 @@ TEST_P(StartMenuNewAlbum, GivesModeEnvironmentAndKind)
     EXPECT_EQ(r.albumFilePath, albums + (c.general ? "/new.qmb" : "/new.qma"));
     EXPECT_EQ(r.albumTitleName, "new");
     // Nothing is set before the caller applies the answer.
+    AlbumSession session;
+    session.setOpenMode(OpenMode::Reenter);
     EXPECT_EQ(Glob().EnvFileName, "");
-    EXPECT_EQ(Glob().AlbumTitleName, "");
-    ApplyStartMenuResult(r);
+    EXPECT_EQ(session.albumTitleName(), "");
+    ApplyStartMenuResult(r, session);
     EXPECT_EQ(Glob().EnvFileName, c.env);
-    EXPECT_EQ(Glob().IsGeneralAlbum, c.general);
-    EXPECT_EQ(Glob().EditionCode, c.resultEdition);
-    EXPECT_EQ(Glob().AlbumOpenMode, 0);
-    EXPECT_EQ(Glob().AlbumTitleName, "new");
+    EXPECT_EQ(session.isGeneralAlbum(), c.general);
+    EXPECT_EQ(session.editionCode(), c.resultEdition);
+    EXPECT_EQ(session.openMode(), 0);
+    EXPECT_EQ(session.albumTitleName(), "new");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,8 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StartMenuWindow, CustomerStandardAsksWithItsOwnRequest)
 {
-    Glob().EditionCode = "11";
-    frm_Menu menu("ZEDEDUZ");
+    StartMenuContext context;
+    context.commandLine = "ZEDEDUZ";
+    context.editionCode = "11";
+    frm_Menu menu(context);
     selectStandard(menu, kCustomer);
     testsupport::writeFile(albums + "/taken.qmb", "x");
     seam.answerSave(albums + "/taken.qmb");
@@ -176,10 +183,11 @@ TEST_F(StartMenuWindow, RecentAlbum)
     ASSERT_TRUE(again.acceptChoice());
     EXPECT_FALSE(again.result().isGeneralAlbum);
     EXPECT_EQ(Glob().KensaModeFile, "");
-    EXPECT_TRUE(ApplyStartMenuResult(again.result()));
+    AlbumSession session;
+    EXPECT_TRUE(ApplyStartMenuResult(again.result(), session));
     EXPECT_EQ(Glob().KensaModeFile, "MLIT_A.xml");
     EXPECT_EQ(Glob().EnvFileName, "Orvane2.env");
-    EXPECT_EQ(Glob().AlbumOpenMode, 1);
+    EXPECT_EQ(session.openMode(), 1);
 }
 
 TEST_F(StartMenuWindow, RecentEntryWhoseFileIsGone)
@@ -312,12 +320,14 @@ TEST_F(StartMenuWindow, StandardsCatalogue)
     EXPECT_FALSE(r.isGeneralAlbum);
     EXPECT_EQ(r.albumFilePath, albums + "/catalogue.qma");
     ASSERT_TRUE(r.probe.definition);
-    EXPECT_TRUE(ApplyStartMenuResult(r));
+    AlbumSession session;
+    EXPECT_TRUE(ApplyStartMenuResult(r, session));
     EXPECT_EQ(Glob().KensaModeFile, "MLIT_A.xml");
     EXPECT_EQ(Glob().KensaKind, "koji");
     EXPECT_EQ(Glob().KensaPhotoStandard, "YORYO_PHOTO_A.xml");
     EXPECT_EQ(Glob().EnvFileName, "OrvaneA.env");
-    EXPECT_EQ(Glob().NewAlbumRequest, albums + "/catalogue");
+    EXPECT_EQ(r.newAlbumRequest, albums + "/catalogue");
+    EXPECT_EQ(session.albumTitleName(), "catalogue");
 }
 
 TEST_F(StartMenuWindow, ClosingTheCatalogueKeepsTheMenu)

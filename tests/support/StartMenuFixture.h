@@ -38,7 +38,6 @@ protected:
         platform::setProgramFolder(prog);
         Glob().AppFolder = prog;
         Glob().DataFolder = data;
-        Glob().EditionCode = "0";
         LoadSystemSettings();
 
         env("Orvane1.env", QStringLiteral("国交 H28"), "工事");

@@ -5,9 +5,11 @@
 #include "platform/SettingsStore.h"
 #include "platform/TextCodec.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,20 @@ QByteArray readFile(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+QString runInOtherProcess(const QString& testFilter, const QList<QPair<QString, QString>>& environment,
+                          const QString& resultFile)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : environment)
+        env.insert(name, value);
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testFilter});
+    if (!p.waitForFinished(60000))
+        return QStringLiteral("timeout");
+    return QString::fromUtf8(readFile(resultFile));
 }
 
 void withFileSizeLimit(qint64 bytes, const std::function<void()>& run)

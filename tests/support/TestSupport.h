@@ -1,6 +1,8 @@
 #pragma once
 // Helpers shared by the tests.
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -30,6 +32,11 @@ void writeCp932(const QString& path, const QString& text);
 // Reads a whole file.
 QByteArray readFile(const QString& path);
 
+// Runs this test program again as another process, running only the tests of `testFilter` with the variables of
+// `environment` added; answers what the other side wrote to `resultFile` ("timeout" when it did not end within a
+// minute). The tests of two processes holding one album use it.
+QString runInOtherProcess(const QString& testFilter, const QList<QPair<QString, QString>>& environment,
+                          const QString& resultFile);
 // Runs `run` while no file may grow beyond `bytes`: a write past it fails as on a full disk.
 void withFileSizeLimit(qint64 bytes, const std::function<void()>& run);
 

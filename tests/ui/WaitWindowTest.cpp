@@ -115,9 +115,9 @@ TEST(Waitfrm, UserCloseDependsOnTheEdition)
     };
     for (const Case& c : {Case{"0", true, "1"}, Case{"11", false, "0.4"}}) {
         SCOPED_TRACE(c.edition);
-        Glob().EditionCode = QString::fromLatin1(c.edition);
         const QString marker = clean.dir() + QStringLiteral("/ended-") + QString::fromLatin1(c.edition);
         Waitfrm wait;
+        wait.EditionCode = QString::fromLatin1(c.edition);
         wait.FName = program;
         wait.Arguments = {QString::fromLatin1(c.seconds), QStringLiteral("5"), marker};
         wait.Timer1->setInterval(50);

@@ -1,0 +1,607 @@
+#include "album/AlbumSession.h"
+
+#include "album/Album.h"
+#include "album/AlbumBackup.h"
+#include "album/AlbumDatabase.h"
+#include "album/AlbumDatabaseFolders.h"
+#include "album/AlbumDatabaseUpgrade.h"
+#include "album/AlbumPersisterQma.h"
+#include "common/AppState.h"
+#include "common/Errors.h"
+#include "common/FileFunctions.h"
+#include "common/MessageSeam.h"
+#include "common/StandardDefinition.h"
+#include "common/StringFunctions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <optional>
+
+namespace {
+
+// The folder of a file, ending with "/".
+QString folderOf(const QString& file)
+{
+    if (file.isEmpty())
+        return QString();
+    return QFileInfo(NativePath(file)).absolutePath() + QLatin1Char('/');
+}
+
+bool samePath(const QString& a, const QString& b)
+{
+    const QString ca = QFileInfo(NativePath(a)).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(NativePath(b)).canonicalFilePath();
+}
+
+QString albumFilter(bool general)
+{
+    return general ? QStringLiteral("Orvane一般ｱﾙﾊﾞﾑ (*.qmb)") : QStringLiteral("Orvaneｱﾙﾊﾞﾑ (*.qma)");
+}
+
+QString albumExtension(bool general)
+{
+    return general ? QStringLiteral(".qmb") : QStringLiteral(".qma");
+}
+
+// A failure of a step with the description the failure message shows (its number is 0).
+struct StepFailure {
+    QString description;
+};
+
+// Raises busyChanged for the length of a scope.
+class BusyScope {
+public:
+    explicit BusyScope(AlbumSession& session) : m_session(session) { emit m_session.busyChanged(true); }
+    ~BusyScope() { emit m_session.busyChanged(false); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    AlbumSession& m_session;
+};
+
+} // namespace
+
+AlbumSession::AlbumSession(QObject* parent)
+    : QObject(parent), m_album(std::make_unique<Album>())
+{
+}
+
+AlbumSession::~AlbumSession()
+{
+    if (isOpen())
+        closeSilently();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The open album
+
+bool AlbumSession::isOpen() const
+{
+    return m_album->Enabled();
+}
+
+AlbumStore* AlbumSession::store() const
+{
+    return isOpen() ? m_album->store() : nullptr;
+}
+
+const DbHandle& AlbumSession::database() const
+{
+    return m_album->database();
+}
+
+IntakeBinding AlbumSession::intakeBinding() const
+{
+    IntakeBinding binding;
+    binding.generalAlbum = m_generalAlbum;
+    binding.editionCode = m_editionCode;
+    if (!isOpen())
+        return binding;
+    binding.photos = m_album->photoList().get();
+    const Album* album = m_album.get();
+    binding.albumVersion = [album] { return album->Version(); };
+    return binding;
+}
+
+void AlbumSession::applyKind()
+{
+    m_album->setGeneralAlbum(m_generalAlbum);
+    m_album->setEditionCode(m_editionCode);
+    m_album->setTemplateFolder(m_templateFolder);
+}
+
+bool AlbumSession::saveSilently()
+{
+    AlbumPersisterQma silent;
+    silent.setConnectionString(m_albumFilePath);
+    try {
+        return m_album->SavePro(silent, 0);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+AlbumSession::Result AlbumSession::resultOf(qint32 copyResult, qint32 done)
+{
+    if (copyResult == done)
+        return Result::Done;
+    return copyResult == AlbumCopyResult::Declined ? Result::Cancelled : Result::Failed;
+}
+
+AlbumCopyContext AlbumSession::copyContext()
+{
+    AlbumCopyContext context;
+    context.generalAlbum = m_generalAlbum;
+    context.connection = &m_album->databaseConnection();
+    context.templateToAlbum = m_openMode == OpenMode::TemplateAsAlbum;
+    return context;
+}
+
+QString AlbumSession::askTarget(const QString& title, const QString& initialFolder, const QString& defaultName,
+                                const QString& filter, const QString& extension)
+{
+    FileDialogRequest request;
+    request.title = title;
+    request.initialFolder = initialFolder;
+    request.defaultName = defaultName;
+    request.filter = filter;
+    const QString target = messageSeam().saveFile(request).trimmed();
+    return target.isEmpty() ? QString() : WithAlbumExtension(target, extension);
+}
+
+AlbumPersisterQma& AlbumSession::persister()
+{
+    if (!m_persister) {
+        m_persister = std::make_unique<AlbumPersisterQma>();
+        m_persister->setProgressSink(m_loadProgress);
+    }
+    // In place: the album file of the open, whatever an earlier "save as" asked for.
+    m_persister->setConnectionString(m_albumFilePath);
+    m_persister->setDatabase(m_album->database());
+    return *m_persister;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Close
+
+AlbumSession::Result AlbumSession::close()
+{
+    if (!isOpen())
+        return Result::Done;
+    // The photo list commits its pending edit here (DoSpreadChange) once it is part of the program.
+    if (m_openMode != OpenMode::Reenter) {
+        const QString name = QFileInfo(NativePath(m_albumFilePath)).fileName();
+        if (MsgBox(CloseQuestionText(name), MB::YesNo | MB::Question, kCloseQuestionTitle) != MsgResult::Yes)
+            return Result::Cancelled;
+        emit closeConfirmed(m_albumFilePath);
+    }
+    closeSilently();
+    return Result::Done;
+}
+
+void AlbumSession::closeSilently()
+{
+    if (!isOpen())
+        return;
+    {
+        BusyScope busy(*this);
+        // The silent save: the settings file is rewritten whether or not anything changed (the persister shows its
+        // own message when it cannot write).
+        saveSilently();
+        m_currentTemplateName.clear();
+        // Whoever shows the lists lets go of them before the album releases them.
+        emit aboutToClose();
+        m_album->CloseAlbum();
+    }
+    Glob().HasDraftColumns = false;
+    m_persister.reset();
+    emit closed();
+}
+
+void AlbumSession::abandonFailedAlbum()
+{
+    emit aboutToClose();
+    // Nothing of a failed album was taken on: it is closed without a save, and no connection (no lock) stays.
+    if (m_album->Enabled())
+        m_album->CloseAlbum();
+    m_album->closeDatabase();
+    m_persister.reset();
+    m_albumFilePath.clear();
+    m_currentTemplateName.clear();
+    m_albumTitleName.clear();
+    Glob().HasDraftColumns = false;
+    emit closed();
+    emit abandoned();
+    m_openMode = OpenMode::Failed;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// New album
+
+AlbumSession::Result AlbumSession::newAlbum(const QString& templateName)
+{
+    if (close() == Result::Cancelled)
+        return Result::Cancelled;
+    applyKind();
+    m_album->setAlbumFolder(folderOf(m_albumFilePath));
+    // A failed make has left nothing behind (createAlbumFiles abandons it).
+    return createAlbumFiles(templateName) ? Result::Done : Result::Failed;
+}
+
+bool AlbumSession::createAlbumFiles(const QString& templateName)
+{
+    BusyScope busy(*this);
+    if (!m_album->CreateAlbum(templateName)) {
+        abandonFailedAlbum();
+        return false;
+    }
+
+    const QString file = m_albumFilePath;
+    const bool general = m_generalAlbum;
+    const QString filesFolder = AlbumFilesFolder(file, general);
+    // What this creation made is removed again when it fails; a folder that was there before is left alone.
+    const bool folderWasThere = QFileInfo::exists(filesFolder);
+    auto fail = [&](const QString& description, int number) {
+        MsgBox(NewAlbumFailureText(description, number), MB::OKOnly);
+        abandonFailedAlbum();
+        if (!folderWasThere)
+            QDir(filesFolder).removeRecursively();
+        return false;
+    };
+
+    try {
+        QDir().mkpath(filesFolder);
+        ShowTemplateMessage(m_album->TemplateFolder(), templateName, QStringLiteral("New"));
+        if (!FolderExists(filesFolder))
+            throw StepFailure{QStringLiteral("アルバムフォルダ") + filesFolder + QStringLiteral("を作成出来ませんでした")};
+        const std::pair<const char*, const char*> subFolders[] = {
+            {"Photo", "写真フォルダ"}, {"Stamp", "サムネイルフォルダ"}, {"Draft", "参考図フォルダ"}, {"Board", "黒板フォルダ"}};
+        for (const auto& [name, label] : subFolders) {
+            const QString path = filesFolder + QLatin1Char('/') + QLatin1String(name);
+            QDir().mkpath(path);
+            if (!FolderExists(path))
+                throw StepFailure{QString::fromUtf8(label) + path + QStringLiteral("を作成出来ませんでした")};
+        }
+        PhotoList& photos = *m_album->photoList();
+        photos.setPhotoFolder(filesFolder + QStringLiteral("/Photo/"));
+        photos.setStampFolder(filesFolder + QStringLiteral("/Stamp/"));
+        photos.setDraftFolder(filesFolder + QStringLiteral("/Draft/"));
+
+        const QString database = AlbumDatabasePath(file, general);
+        if (!CreateAlbumDatabase(database))
+            throw StepFailure{QStringLiteral("データベースファイル") + database + QStringLiteral("を作成出来ませんでした")};
+        if (general) {
+            // A general album keeps its own copy of its template.
+            const QString source = NativePath(m_album->TemplateFolder() + templateName);
+            if (!CopyFileSilent(nullptr, source, filesFolder + QLatin1Char('/') + templateName))
+                throw StepFailure{QStringLiteral("テンプレートファイル") + source + QStringLiteral("をコピー出来ませんでした")};
+            m_album->setTemplateFolder(filesFolder + QLatin1Char('/'));
+        }
+
+        if (!m_album->connectDatabase(file))
+            throw StepFailure{QStringLiteral("データベースファイル") + database + QStringLiteral("を開けませんでした")};
+        // The reserved boxes of the new tree: the management box of the standard's kind, then the unsorted box.
+        if (!InsertReservedFolderRows(*m_album->database(), *m_album->folderList()))
+            throw StepFailure{QStringLiteral("フォルダ情報を登録出来ませんでした")};
+
+        if (!m_album->InitSave(persister()))
+            throw StepFailure{QStringLiteral("アルバムファイル") + file + QStringLiteral("を作成出来ませんでした")};
+
+        m_currentTemplateName = m_album->TemplateName();
+        emit opened();
+    } catch (const StepFailure& f) {
+        return fail(f.description, 0);
+    } catch (const AppError& e) {
+        return fail(e.description(), e.number());
+    } catch (const std::exception& e) {
+        return fail(QString::fromStdString(e.what()), 0);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Open
+
+AlbumSession::Result AlbumSession::openFile(const QString& fileName)
+{
+    QString file = fileName.trimmed();
+    if (fileName.isEmpty()) {
+        FileDialogRequest request;
+        request.title = QStringLiteral("アルバムを開く");
+        request.filter = albumFilter(m_generalAlbum);
+        file = messageSeam().openFiles(request).value(0).trimmed();
+        if (file.isEmpty())
+            return Result::Cancelled;
+        const int check = CheckAlbumFolder(file);
+        if (check == AlbumFolderCheck::Error)
+            return Result::Cancelled;
+        if (const QString text = AlbumFolderCheckText(check); !text.isEmpty()) {
+            MsgBox(text, MB::OKOnly | MB::Information);
+            return Result::Cancelled;
+        }
+        bool customerFile = false;
+        try {
+            customerFile = IsCustomerTemplateAlbum(file);
+        } catch (const std::exception&) {
+        }
+        if (isCustomerEdition() && !customerFile) {
+            MsgBox(kCustomerOnlyRefusal, MB::OKOnly | MB::Exclamation);
+            return Result::Cancelled;
+        }
+        if (!isCustomerEdition() && customerFile) {
+            MsgBox(kCustomerFileRefusal, MB::OKOnly | MB::Exclamation);
+            return Result::Cancelled;
+        }
+    }
+
+    // With an album open the new file is probed into a record of its own; the open album's standard stays in force
+    // until it has been closed. A file that is not of the current format is refused before anything is closed.
+    std::optional<AlbumProbe> probe;
+    if (isOpen()) {
+        probe = CheckAlbumTemplate(file);
+        if (probe->format != AlbumFormat::Current) {
+            MsgBox(kOldFormatRefusal, MB::OKOnly | MB::Exclamation);
+            return Result::Cancelled;
+        }
+    }
+    if (close() == Result::Cancelled)
+        return Result::Cancelled;
+    if (probe) {
+        ApplyAlbumProbe(*probe);
+        if (probe->isGeneralAlbum)
+            m_generalAlbum = *probe->isGeneralAlbum;
+    }
+    if (!openAlbumFile(file)) {
+        abandonFailedAlbum();
+        return Result::Failed;
+    }
+    return Result::Done;
+}
+
+bool AlbumSession::openAlbumFile(const QString& fileName)
+{
+    BusyScope busy(*this);
+    applyKind();
+    const QString file = NativePath(fileName);
+    const bool general = m_generalAlbum;
+    m_album->setAlbumFolder(folderOf(file));
+    const QString filesFolder = NativePath(AlbumFilesFolder(file, general));
+    auto fail = [](int number, const QString& description) {
+        MsgBox(AlbumPersisterQma::BrokenAlbumMessage(number, description), MB::OKOnly | MB::Exclamation);
+        return false;
+    };
+
+    // The CSV conversion of the command-line import (edition code "2") runs here with the mail and link subsystem.
+    if (!FolderExists(filesFolder))
+        return fail(0, QStringLiteral("アルバムフォルダ") + filesFolder + QStringLiteral("が存在しません"));
+    QFile::setPermissions(filesFolder, QFile::permissions(filesFolder) | QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString database = AlbumDatabasePath(file, general);
+    m_albumFilePath = file;
+    if (!FileExists(database))
+        return fail(0, QStringLiteral("データベースファイル") + database + QStringLiteral("が存在しません"));
+
+    // The upgrades report their own errors (a database in use included).
+    const QString templateFolder = m_album->TemplateFolder();
+    if (!ConvForData(templateFolder, file, database) || !ConvData12(templateFolder, file, database)
+        || !DeleteDumpData(database, file))
+        return false;
+
+    const std::pair<const char*, const char*> subFolders[] = {
+        {"Photo", "写真フォルダ"}, {"Stamp", "サムネイルフォルダ"}, {"Draft", "参考図フォルダ"}};
+    for (const auto& [name, label] : subFolders) {
+        const QString path = NativePath(filesFolder + QLatin1Char('/') + QLatin1String(name));
+        if (!FolderExists(path))
+            return fail(0, QString::fromUtf8(label) + path + QStringLiteral("が存在しません"));
+    }
+
+    try {
+        m_persister.reset();
+        // The album and database code show why an open fails (a database in use included).
+        if (!m_album->openAlbum(persister()))
+            return false;
+
+        const QString programVersion = GetAppVersionText();
+        if (m_album->Version() != programVersion) {
+            m_album->setVersion(programVersion);
+            if (!m_album->SavePro(persister(), 0))
+                throw AppError(75, QStringLiteral("パス/ファイル アクセス エラーです。"), QStringLiteral("SavePro"));
+        }
+
+        m_currentTemplateName = m_album->TemplateName();
+        m_albumTitleName = AlbumTitleFromPath(file);
+
+        // Attributes the photos carry that the album's photo attribute list lacks join the list, empty.
+        PhotoList& photos = *m_album->photoList();
+        if (photos.count() > 0) {
+            const PhotoPtr first = photos.items().first();
+            PropertyList& model = *photos.PhotoPropertyList();
+            for (const PropertyPtr& p : *first->propertyList()) {
+                if (!p->Visible() || model.IsExists(p->key()))
+                    continue;
+                const PropertyPtr group = p->MultiValue() ? model.SearchMulti(p) : nullptr;
+                if (group)
+                    model.AddAfter(group, p->Clone());
+                else
+                    model.Add(p->Clone());
+                model.Item(p->key())->setValue(QString());
+            }
+        }
+
+        emit opened();
+
+        // Missing thumbnails are made again; missing photo files are counted.
+        int missing = 0;
+        QStringList lines;
+        for (const PhotoPtr& photo : photos.items()) {
+            const QString photoFile = NativePath(photo->PhotoFullPath());
+            if (FileExists(photoFile)) {
+                const QString stampFile = NativePath(photo->StampFullPath());
+                if (m_stampMaker && !FileExists(stampFile)) {
+                    try {
+                        m_stampMaker(photoFile, stampFile);
+                    } catch (const AppError&) {
+                        // A photo that cannot be read keeps no thumbnail; the list shows its placeholder.
+                    }
+                }
+            } else {
+                ++missing;
+                if (isCustomerEdition() && lines.size() < 10)
+                    lines << MissingPhotoLine(*photo);
+            }
+        }
+        if (missing > 0)
+            MsgBox(MissingPhotosText(missing, lines, isCustomerEdition()), MB::OKOnly | MB::Exclamation);
+
+        if (m_openMode == OpenMode::TemplateAsAlbum) {
+            if (templateToAlbum(file) != Result::Done)
+                m_openMode = OpenMode::Failed;
+        } else {
+            const qint32 backup = AutoBackupAlbum(file, QStringLiteral("b00"), &m_album->databaseConnection());
+            if (backup != BackupResult::Done)
+                MsgBox(kBackupFailedText, MB::OKOnly | MB::Critical, QStringLiteral("確認"));
+            // The album lost its database connection: it cannot go on.
+            if (backup == BackupResult::ReopenFailed)
+                return false;
+        }
+    } catch (const AppError& e) {
+        return fail(e.number(), e.description());
+    } catch (const std::exception& e) {
+        return fail(0, QString::fromStdString(e.what()));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Save
+
+bool AlbumSession::checkPhotoFiles()
+{
+    if (!isOpen())
+        return true;
+    for (const PhotoPtr& photo : m_album->photoList()->items()) {
+        if (!FileExists(photo->PhotoFullPath()) || !FileExists(photo->StampFullPath()))
+            return MsgBox(kMissingFilesQuestion, MB::OKCancel | MB::Question) != MsgResult::Cancel;
+    }
+    return true;
+}
+
+AlbumSession::Result AlbumSession::save()
+{
+    if (!isOpen() || !checkPhotoFiles())
+        return Result::Cancelled;
+    if (m_album->IsNew())
+        return saveAs();
+    return saveInPlace() ? Result::Done : Result::Failed;
+}
+
+bool AlbumSession::saveInPlace()
+{
+    BusyScope busy(*this);
+    QCoreApplication::processEvents();
+    bool saved = false;
+    try {
+        saved = m_album->saveAlbum(persister());
+    } catch (const std::exception&) {
+        saved = false;
+    }
+    if (!saved)
+        MsgBox(kSaveFailedText, MB::OKOnly | MB::Exclamation);
+    return saved;
+}
+
+AlbumSession::Result AlbumSession::saveAs()
+{
+    if (!isOpen() || !checkPhotoFiles())
+        return Result::Cancelled;
+    const bool general = m_generalAlbum;
+    const QString target = askTarget(QStringLiteral("名前を付けてアルバムの保存"), QString(),
+                                     isCustomerEdition() ? m_album->HalFilename() : QString(), albumFilter(general),
+                                     albumExtension(general));
+    if (target.isEmpty())
+        return Result::Cancelled;
+    if (SaveAsTargetTaken(target, general)) {
+        MsgBox(kSaveAsInUseText, MB::OKOnly | MB::Exclamation);
+        return Result::Cancelled;
+    }
+
+    // First the album as it is, in place.
+    if (!saveInPlace())
+        return Result::Failed;
+    if (samePath(target, m_albumFilePath))
+        return Result::Done;
+
+    // Then the whole album (settings file, files folder, database) under the new name; the session goes on with the
+    // copy. A copy that was declined or failed leaves the open album as it is.
+    const Result copied = resultOf(CopyAlbumTo(m_albumFilePath, target, copyContext(), m_copyWindow),
+                                   AlbumCopyResult::Copied);
+    if (copied != Result::Done)
+        return copied;
+    const QString original = m_albumFilePath;
+    const int mode = m_openMode;
+    closeSilently();
+    if (openAlbumFile(target)) {
+        m_openMode = mode;
+        return Result::Done;
+    }
+    // The copy would not open: the original is opened again.
+    abandonFailedAlbum();
+    if (openAlbumFile(original)) {
+        m_openMode = mode;
+        return Result::Failed;
+    }
+    abandonFailedAlbum();
+    return Result::Failed;
+}
+
+AlbumSession::Result AlbumSession::saveCopyAs()
+{
+    if (!isOpen())
+        return Result::Cancelled;
+    const bool general = m_generalAlbum;
+    const QFileInfo current(NativePath(m_albumFilePath));
+    const QString target = askTarget(QStringLiteral("アルバム:名前を付けて保存"), current.absolutePath(), current.fileName(),
+                                     general ? QStringLiteral("アルバム (*.qmb)") : QStringLiteral("アルバム (*.qma)"),
+                                     albumExtension(general));
+    if (target.isEmpty())
+        return Result::Cancelled;
+    // The copy is made from the files on disk: the settings file first takes the album as it is now.
+    if (!saveSilently())
+        return Result::Failed;
+    return resultOf(CopyAlbumTo(m_albumFilePath, target, copyContext(), m_copyWindow), AlbumCopyResult::Copied);
+}
+
+AlbumSession::Result AlbumSession::saveAsTemplate()
+{
+    if (!isOpen() || m_generalAlbum)
+        return Result::Cancelled;
+    const QFileInfo current(NativePath(m_albumFilePath));
+    const QString target = askTarget(QStringLiteral("アルバム:テンプレートとして保存"), current.absolutePath(),
+                                     UserTemplateName(current.fileName()), QStringLiteral("アルバム (*.qmt)"),
+                                     QStringLiteral(".qmt"));
+    if (target.isEmpty())
+        return Result::Cancelled;
+    if (!saveSilently())
+        return Result::Failed;
+    return resultOf(CreateUserTemplate(m_albumFilePath, target, copyContext(), m_copyWindow),
+                    AlbumCopyResult::TemplateMade);
+}
+
+AlbumSession::Result AlbumSession::templateToAlbum(const QString& templatePath)
+{
+    const QFileInfo info(NativePath(templatePath));
+    const QString target = askTarget(QStringLiteral("アルバム:名前を付けて保存"), info.absolutePath(),
+                                     AlbumNameForTemplate(info.fileName()), QStringLiteral("アルバム (*.qma)"),
+                                     QStringLiteral(".qma"));
+    if (target.isEmpty())
+        return Result::Cancelled;
+    // Only a finished copy can be opened as the new album.
+    const Result copied = resultOf(CopyAlbumTo(m_albumFilePath, target, copyContext(), m_copyWindow),
+                                   AlbumCopyResult::Copied);
+    if (copied == Result::Done)
+        m_templateCopyPath = target;
+    return copied;
+}

@@ -1,0 +1,101 @@
+#include "album/AlbumSessionRules.h"
+
+#include "album/Photo.h"
+#include "common/FileFunctions.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString attributeText(const Photo& photo, const QString& key)
+{
+    const PropertyListPtr& list = photo.propertyList();
+    const PropertyPtr p = list ? list->Item(key) : nullptr;
+    return p ? p->text() : QString();
+}
+
+} // namespace
+
+// ---- Texts -----------------------------------------------------------------------------------------------------
+
+QString CloseQuestionText(const QString& albumFileName)
+{
+    return QStringLiteral("現在編集中の[ ") + albumFileName + QStringLiteral(" ] を閉じてもいいですか？");
+}
+
+QString AlbumFolderCheckText(int check)
+{
+    switch (check) {
+    case AlbumFolderCheck::ReadOnlyFolder: return QStringLiteral("指定フォルダが読み取り専用になっています");
+    case AlbumFolderCheck::DriveNotReady: return QStringLiteral("指定ドライブの準備が出来ていません");
+    case AlbumFolderCheck::ReadOnlyDrive: return QStringLiteral("指定ドライブが読み取り専用になっています");
+    case AlbumFolderCheck::NoFreeSpace: return QStringLiteral("指定ドライブの空き容量がありません");
+    default: return QString();
+    }
+}
+
+QString NewAlbumFailureText(const QString& description, int number)
+{
+    return QStringLiteral("Command_FileNew:\r") + description + QStringLiteral(": ") + QString::number(number);
+}
+
+QString MissingPhotoLine(const Photo& photo)
+{
+    return QStringLiteral("　写真タイトル：") + attributeText(photo, QStringLiteral("写真タイトル")) + QStringLiteral("，")
+        + QStringLiteral("　工種：") + attributeText(photo, QStringLiteral("工種")) + QStringLiteral("，")
+        + QStringLiteral("　作業内容：") + attributeText(photo, QStringLiteral("作業内容")) + kCrLf;
+}
+
+QString MissingPhotosText(int count, const QStringList& lines, bool customerEdition)
+{
+    if (!customerEdition)
+        return QStringLiteral("写真ファイルが存在しないデータがあります。") + kCrLf
+            + QStringLiteral("納品データチェックを行ってください。");
+    QString text = QStringLiteral("写真ファイルが存在しないデータがあります（データ数：") + QString::number(count)
+        + QStringLiteral("）") + kCrLf + QStringLiteral("写真ファイルを再登録してください") + kCrLf + kCrLf
+        + lines.mid(0, 10).join(QString());
+    if (count > 10)
+        text += QStringLiteral("　　.....（11件以上は表示を省略しています）");
+    return text;
+}
+
+// ---- Names -----------------------------------------------------------------------------------------------------
+
+QString AlbumTitleFromPath(const QString& path)
+{
+    const QString name = QFileInfo(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+    for (const char* extension : {".qma", ".qmb", ".qmt"}) {
+        const qsizetype at = name.indexOf(QLatin1String(extension));
+        if (at >= 0)
+            return name.left(at);
+    }
+    return name;
+}
+
+QString WithAlbumExtension(const QString& path, const QString& extension)
+{
+    if (path.endsWith(extension, Qt::CaseInsensitive))
+        return path;
+    return path + extension;
+}
+
+bool SaveAsTargetTaken(const QString& path, bool generalAlbum)
+{
+    if (FileExists(path))
+        return false;
+    // The name without its last four characters (the extension with its dot) and the files folder's ending.
+    const QString folder = path.left(path.size() - 4) + (generalAlbum ? QStringLiteral("I.Files") : QStringLiteral(".Files"));
+    return FolderExists(folder);
+}
+
+QString UserTemplateName(const QString& albumFileName)
+{
+    return QString(albumFileName).replace(QStringLiteral(".qma"), QStringLiteral(".qmt"));
+}
+
+QString AlbumNameForTemplate(const QString& templateFileName)
+{
+    return templateFileName.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".qma");
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The rules of the album session that need no album: the texts of the lifecycle's questions and messages, and the
+// names an album's files get.
+#include <QString>
+#include <QStringList>
+
+class Photo;
+
+// ---- Texts -----------------------------------------------------------------------------------------------------
+
+inline const QString kCloseQuestionTitle = QStringLiteral("編集完了確認");
+// "現在編集中の[ " + file name + " ] を閉じてもいいですか？"
+QString CloseQuestionText(const QString& albumFileName);
+
+inline const QString kSaveFailedText = QStringLiteral("アルバムの保存が出来ませんでした");
+inline const QString kBackupFailedText = QStringLiteral("バックアップファイルの生成に失敗しました。");
+inline const QString kOldFormatRefusal = QStringLiteral("この形式のデータは取り込めません");
+inline const QString kMissingFilesQuestion = QStringLiteral("存在しないファイルがあります。\r\n保存処理を続行しますか？");
+inline const QString kSaveAsInUseText =
+    QStringLiteral("指定のファイルは他で使われているため保存できません。\r\nファイル名を変更してください。");
+inline const QString kCustomerOnlyRefusal =
+    QStringLiteral("Halven用要領を利用しているため一般写真用要領のファイルは開くことができません。");
+inline const QString kCustomerFileRefusal =
+    QStringLiteral("一般写真用要領を利用しているためHalven用要領のファイルは開くことができません。");
+
+// The message of the album-folder check of the open dialog (CheckAlbumFolder 1 to 4); "" for the other answers.
+QString AlbumFolderCheckText(int check);
+// "Command_FileNew:" CR description ": " number.
+QString NewAlbumFailureText(const QString& description, int number);
+
+// One line of the customer edition's list of photos whose file is missing.
+QString MissingPhotoLine(const Photo& photo);
+// The warning about `count` missing photo files; in the customer edition with the lines of the first ten.
+QString MissingPhotosText(int count, const QStringList& lines, bool customerEdition);
+
+// ---- Names -----------------------------------------------------------------------------------------------------
+
+// The album's title: the file name without its folder, cut before ".qma", else ".qmb", else ".qmt".
+QString AlbumTitleFromPath(const QString& path);
+// The name a save dialog returned, with `extension` (".qma", ".qmb", ".qmt") added unless it ends with it.
+QString WithAlbumExtension(const QString& path, const QString& extension);
+// "FileSaveAs" refuses a file that does not exist while its files folder does (a hidden one counts).
+bool SaveAsTargetTaken(const QString& path, bool generalAlbum);
+// The template's proposed name for an album file: its name with ".qma" replaced by ".qmt".
+QString UserTemplateName(const QString& albumFileName);
+// The album's proposed name for a template file: the first "."-separated part of its name followed by ".qma".
+QString AlbumNameForTemplate(const QString& templateFileName);

@@ -1,7 +1,7 @@
 // The split backup of an album of 2,000 photos of 1 MB (each with its thumbnail, one in five with a drawing) into
 // media folders of the capacity of a 700 MB CD-R, against a plain byte copy of the same files (large blocks, no reflink) on the same file system.
 // Both run in one iteration, alternating which goes first, each after the file system has written out what the other
-// left (so that neither pays for the other's write-back); the median of three is reported. Counters: copy_s,
+// left (so that neither pays for the other's write-back); the median of five is reported. Counters: copy_s,
 // split_s, ratio (split / copy; the aim is at most 1.3), MB and media.
 #include "album/AlbumDatabase.h"
 #include "album/SplitBackupWriter.h"
@@ -189,7 +189,7 @@ void BM_SplitBackupOf2000Photos(benchmark::State& state)
     state.counters["MB"] = fixture().bytes / 1e6;
     state.counters["media"] = media;
 }
-BENCHMARK(BM_SplitBackupOf2000Photos)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
+BENCHMARK(BM_SplitBackupOf2000Photos)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(5);
 
 } // namespace
 

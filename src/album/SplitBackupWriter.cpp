@@ -180,7 +180,7 @@ public:
                 return failureText(QLatin1Char('[') + sub + QStringLiteral("]フォルダの作成ができませんでした。"));
         }
         m_database = m_files + QLatin1Char('/') + databaseName;
-        if (!CreateAlbumDatabase(m_database))
+        if (!CreateAlbumDatabase(m_database, CopyDurability::Cached))
             return failureText(QStringLiteral("[DBファイル]の作成ができませんでした。"));
         return QString();
     }
@@ -232,7 +232,8 @@ QString writeLinked(SqlDatabase& db, const QString& mediumDatabase, const QList<
     for (const LinkedRows& t : tables)
         links.append({t.table, t.link});
     try {
-        db.attachTables(NativePath(mediumDatabase), AlbumDatabasePassword(), links);
+        // The medium is put in place whole when done: its database is not forced to the disk at the commit.
+        db.attachTables(NativePath(mediumDatabase), AlbumDatabasePassword(), links, false);
     } catch (const DbError& e) {
         return e.description();
     }

@@ -542,7 +542,8 @@ void SqlDatabase::attachTable(const QString& path, const QByteArray& key, const 
     attachTables(path, key, {{sourceTable, localName}});
 }
 
-void SqlDatabase::attachTables(const QString& path, const QByteArray& key, const QList<QPair<QString, QString>>& tables)
+void SqlDatabase::attachTables(const QString& path, const QByteArray& key,
+                               const QList<QPair<QString, QString>>& tables, bool synced)
 {
     for (const auto& [sourceTable, localName] : tables) {
         if (m_links.contains(localName.toUpper()) || hasTable(localName))
@@ -563,6 +564,14 @@ void SqlDatabase::attachTables(const QString& path, const QByteArray& key, const
             m_links.remove(t.second.toUpper());
         exec(QStringLiteral("DETACH DATABASE ") + quoteIdentifier(schema));
     };
+    if (!synced) {
+        try {
+            exec(QStringLiteral("PRAGMA ") + quoteIdentifier(schema) + QStringLiteral(".synchronous = OFF"));
+        } catch (const DbError&) {
+            exec(QStringLiteral("DETACH DATABASE ") + quoteIdentifier(schema));
+            throw;
+        }
+    }
     for (const auto& [sourceTable, localName] : tables) {
         m_links.insert(localName.toUpper(), {schema, sourceTable});
         bool found = false;

@@ -167,8 +167,11 @@ public:
     // any failure, also when a link or table of that name exists already.
     void attachTable(const QString& path, const QByteArray& key, const QString& sourceTable, const QString& localName);
     // Links several tables of one database file with one attachment (the key is derived once): each pair is a
-    // source table and its local name. Throws on any failure; nothing stays linked then.
-    void attachTables(const QString& path, const QByteArray& key, const QList<QPair<QString, QString>>& tables);
+    // source table and its local name. Without `synced` the attached file's writes are not forced to the disk at
+    // each commit (a file being built that is put in place whole, or thrown away, when done). Throws on any
+    // failure; nothing stays linked then.
+    void attachTables(const QString& path, const QByteArray& key, const QList<QPair<QString, QString>>& tables,
+                      bool synced = true);
     // Removes the link of that name (the attachment goes with the last link of it); a name that is not a link is
     // left alone. Throws when the engine refuses.
     void detachTable(const QString& localName);

@@ -174,6 +174,7 @@ void AlbumUI::buildPanes()
     connect(m_sortPane, &SortPhotoFolderCtl::ShowFolderEditTree, this, [relays] { relays->treeShowFolderEditTree(); });
     connect(m_sortPane, &SortPhotoFolderCtl::changeStatusBar, this, [relays](const QString& text) { relays->changeStatusBar(text); });
     connect(m_sortPane, &SortPhotoFolderCtl::searchPhotoFound, this, &AlbumUI::SearchActivePhotoProperty);
+    connect(m_sortPane, &SortPhotoFolderCtl::activePhotoProperty, this, &AlbumUI::ActivePhotoProperty);
 }
 
 void AlbumUI::ActivePhotoProperty(const QString& photoKey, const QString& attributeKey)

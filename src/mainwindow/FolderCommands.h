@@ -56,6 +56,9 @@ struct RenameOutcome {
     QString error;              // the engine's text when the folder row could not be renamed (nothing changed)
 };
 
+// The message after photos whose rows could not be rewritten: "写真データの更新に失敗しました（n件）".
+QString PhotoRowFailureText(int count);
+
 // Renames `folder` to `newName` (the checks are the caller's): first the folder's row, so a refused write
 // changes nothing; then every photo of the folder and its sub-folders takes the new key through the level fill
 // and its row is rewritten in its folder; then the nodes below the folder are re-keyed and the folder and its node

@@ -1,8 +1,8 @@
 #pragma once
 // The storage contract of the album model: the one way to the album's rows. The model's own members (removing a
 // photo; copying, moving and removing sorting folders), the folder tree's commands (moving a deleted folder's photos
-// to the unsorted box, renaming a folder and re-keying its photos) and the photo intake (a new photo's row) write
-// through it, and so does the data check's replacement of a photo's values. The album database implements it; the album's PhotoList and the nodes of the album's FolderList tree
+// to the unsorted box, renaming a folder and re-keying its photos, drops, photo paste and folder copy), the photo
+// copy (its rows and drawing rows) and the photo intake (a new photo's row) write through it, and so does the data check's replacement of a photo's values. The album database implements it; the album's PhotoList and the nodes of the album's FolderList tree
 // hold a pointer to it. Trees and lists that are not the album's (the master editors' trees, the master browser,
 // temporary photo lists) hold nullptr and write no rows.
 //

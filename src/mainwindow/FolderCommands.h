@@ -12,7 +12,18 @@
 class AlbumStore;
 class FolderTreeModel;
 class PhotoList;
+class PhotoListManager;
 class ProgressState;
+
+// What the tree's photo commands (drops, photo paste, folder copy) work on.
+struct FolderTreeWork {
+    FolderList* root = nullptr;         // the album's tree; its store writes the rows (none: no rows)
+    PhotoList* photos = nullptr;        // the album's photos
+    FolderTreeModel* model = nullptr;   // the tree's nodes
+    PhotoListManager* intake = nullptr; // makes the new photos (nullptr: none made)
+    TreeLevelSettings levels;           // the folder-level fill of photos placed in a folder
+    QString editionCode;                // the edition; "1..." is the customer edition, "11" passes every copy
+};
 
 // AddFolder: a new folder `name` of `folderType` ("User" when empty) under `parent` (a top-level folder when
 // nullptr) of the tree `root`. Its number is the greatest FolderNo + 1, its order the greatest POrder among its

@@ -373,7 +373,7 @@ FolderTreeDrop::Step FolderTreeDrop::movePhoto(const QString& photoKey, QStandar
     m_announce << oldKey;
     if (m_c.photos->count() > 1)
         m_c.photos->Move(photoKey, m_c.photos->count());
-    if (isCustomerEdition(m_c.actionMode) && m_c.editTitle)
+    if (isCustomerEdition(m_c.editionCode) && m_c.editTitle)
         m_c.editTitle(photoKey);
     m_effect = DropEffect::Copy;
     return Step::Next;
@@ -393,7 +393,7 @@ bool FolderTreeDrop::placeNewPhoto(const PhotoPtr& photo, QStandardItem* target)
         return false;
     }
     photo->setFolderKey(path);
-    if (isCustomerEdition(m_c.actionMode) && m_c.editTitle)
+    if (isCustomerEdition(m_c.editionCode) && m_c.editTitle)
         m_c.editTitle(photo->key());
     return true;
 }
@@ -408,7 +408,7 @@ FolderTreeDrop::Step FolderTreeDrop::takeFile(const QString& path, QStandardItem
     const PhotoPtr photo = m_c.intake->AddPhotoFromFile(path);
     if (!photo)
         return Step::Next; // the intake has said why
-    SetNewPhotoTitle(*photo, m_c.actionMode, GetFileName(path));
+    SetNewPhotoTitle(*photo, m_c.editionCode, GetFileName(path));
     return placeNewPhoto(photo, target) ? Step::Next : Step::Stop;
 }
 

@@ -17,34 +17,24 @@
 // source deletes anything after a drop.
 #include "album/Photo.h"
 #include "common/DragEntries.h"
-#include "mainwindow/TreeLevelCtl.h"
+#include "mainwindow/FolderCommands.h"
 
 #include <QList>
 #include <QString>
 
 #include <functional>
 
-class FolderList;
-class FolderTreeModel;
-class PhotoList;
-class PhotoListManager;
 class ProgressState;
 class QStandardItem;
 
 // The drop effects reported back to the source.
 enum class DropEffect { None = 0, Copy = 1, Move = 2 };
 
-// What the tree's drop works on and whom it tells.
-struct FolderTreeDropContext {
-    FolderList* root = nullptr;         // the album's tree; its store writes the rows (none: no rows)
-    PhotoList* photos = nullptr;        // the album's photos
-    FolderTreeModel* model = nullptr;   // the tree's nodes
-    PhotoListManager* intake = nullptr; // takes files and mail photos in (nullptr: none taken)
-    TreeLevelSettings levels;           // the folder-level fill of photos placed in a folder
-    bool generalAlbum = false;          // a general album takes the raster types, the others JPEG only
-    QString actionMode;                 // the edition code; "1..." is the customer edition
-    bool* photoBusy = nullptr;          // the shared photo-busy flag (fences other photo operations)
-    bool* dropBusy = nullptr;           // the tree's own drop flag
+// What the tree's drop works on (the edition's "1..." opens a placed photo's title) and whom it tells.
+struct FolderTreeDropContext : FolderTreeWork {
+    bool generalAlbum = false; // a general album takes the raster types, the others JPEG only
+    bool* photoBusy = nullptr; // the shared photo-busy flag (fences other photo operations)
+    bool* dropBusy = nullptr;  // the tree's own drop flag
     // The source folder of "@@," and "@4," entries: the master browser's and the CSV folder tree's folder of a path
     // (nullptr when absent or when that window is not there).
     std::function<FolderList*(const QString& path)> masterFolder;

@@ -875,16 +875,23 @@ void SortPhotoFolderCtl::startTreeDrag()
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
 }
 
+FolderTreeWork SortPhotoFolderCtl::work() const
+{
+    FolderTreeWork w;
+    w.root = m_root;
+    w.photos = m_photoList;
+    w.model = m_model;
+    w.intake = m_photoListManager;
+    w.levels = levelSettings();
+    w.editionCode = m_actionMode;
+    return w;
+}
+
 FolderTreeDropContext SortPhotoFolderCtl::dropContext()
 {
     FolderTreeDropContext c;
-    c.root = m_root;
-    c.photos = m_photoList;
-    c.model = m_model;
-    c.intake = m_photoListManager;
-    c.levels = levelSettings();
+    static_cast<FolderTreeWork&>(c) = work();
     c.generalAlbum = m_generalAlbum;
-    c.actionMode = m_actionMode;
     c.photoBusy = &m_photoBusy;
     c.dropBusy = &m_dropBusy;
     c.masterFolder = m_masterSource;
@@ -935,18 +942,6 @@ DropEffect SortPhotoFolderCtl::DropAt(const QMimeData* data, const QPoint& pos)
 // ---------------------------------------------------------------------------------------------------------------
 // Photo paste and folder copy
 
-TreePasteContext SortPhotoFolderCtl::pasteContext() const
-{
-    TreePasteContext c;
-    c.root = m_root;
-    c.photos = m_photoList;
-    c.model = m_model;
-    c.intake = m_photoListManager;
-    c.levels = levelSettings();
-    c.editionCode = m_actionMode;
-    return c;
-}
-
 void SortPhotoFolderCtl::Command_PhotoPaste()
 {
     const QStringList keys = Glob().PhotoClipboard;
@@ -956,12 +951,12 @@ void SortPhotoFolderCtl::Command_PhotoPaste()
     const auto done = qScopeGuard([this] { m_photoBusy = false; });
     if (keys.size() <= 1) {
         ProgressState quiet;
-        PastePhotos(pasteContext(), keys, m_currentTreeNode, quiet);
+        PastePhotos(work(), keys, m_currentTreeNode, quiet);
         return;
     }
     frm_Progress progress(this);
     progress.begin(QStringLiteral("写真を貼り付け中です"), int(keys.size()));
-    PastePhotos(pasteContext(), keys, m_currentTreeNode, progress.state());
+    PastePhotos(work(), keys, m_currentTreeNode, progress.state());
     progress.close();
 }
 
@@ -998,7 +993,7 @@ void SortPhotoFolderCtl::PasteFolder()
     frm_Progress progress(this);
     progress.begin(QStringLiteral("フォルダをコピー中です"), 0);
     for (const QString& path : paths) {
-        const FolderPasteOutcome outcome = ::PasteFolder(pasteContext(), path, target, run, progress.state());
+        const FolderPasteOutcome outcome = ::PasteFolder(work(), path, target, run, progress.state());
         if (outcome.node) {
             selectNode(outcome.node);
             m_currentTreeNode = outcome.node;

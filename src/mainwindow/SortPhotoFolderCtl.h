@@ -46,7 +46,6 @@ class QMenu;
 class QModelIndex;
 class QStandardItem;
 class QToolBar;
-struct TreePasteContext;
 
 // Entry points of other windows the tree calls. An empty one makes its command do nothing.
 struct FolderTreeServices {
@@ -252,8 +251,8 @@ private:
     AlbumStore* rowStore() const;
     TreeLevelSettings levelSettings() const;
     void dropNodesOfRemovedFolders(QStandardItem* node);
+    FolderTreeWork work() const;
     FolderTreeDropContext dropContext();
-    TreePasteContext pasteContext() const;
 
     Border* ocxBorder = nullptr;
     Border* ocxPanelHeader = nullptr;

@@ -41,7 +41,7 @@ private:
     QStringList m_folders;
 };
 
-PhotoCopyTarget targetOf(const TreePasteContext& c, FolderList& folder, const QString& path)
+PhotoCopyTarget targetOf(const FolderTreeWork& c, FolderList& folder, const QString& path)
 {
     PhotoCopyTarget target;
     target.folderKey = path;
@@ -54,7 +54,7 @@ PhotoCopyTarget targetOf(const TreePasteContext& c, FolderList& folder, const QS
 
 class FolderCopier {
 public:
-    FolderCopier(const TreePasteContext& c, PhotoCopyRun& run, ProgressState& progress, EventsOff& events)
+    FolderCopier(const FolderTreeWork& c, PhotoCopyRun& run, ProgressState& progress, EventsOff& events)
         : m_c(c), m_run(run), m_progress(progress), m_events(events)
     {
     }
@@ -122,7 +122,7 @@ public:
     }
 
 private:
-    const TreePasteContext& m_c;
+    const FolderTreeWork& m_c;
     PhotoCopyRun& m_run;
     ProgressState& m_progress;
     EventsOff& m_events;
@@ -130,7 +130,7 @@ private:
 
 } // namespace
 
-int PastePhotos(const TreePasteContext& context, const QStringList& photoKeys, QStandardItem* target,
+int PastePhotos(const FolderTreeWork& context, const QStringList& photoKeys, QStandardItem* target,
                 ProgressState& progress)
 {
     if (!target || photoKeys.isEmpty() || !context.photos || !context.model || !context.intake)
@@ -164,7 +164,7 @@ int PastePhotos(const TreePasteContext& context, const QStringList& photoKeys, Q
     return made;
 }
 
-FolderPasteOutcome PasteFolder(const TreePasteContext& context, const QString& sourcePath, QStandardItem* target,
+FolderPasteOutcome PasteFolder(const FolderTreeWork& context, const QString& sourcePath, QStandardItem* target,
                                PhotoCopyRun& run, ProgressState& progress)
 {
     FolderPasteOutcome outcome;

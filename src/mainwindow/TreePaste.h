@@ -4,34 +4,20 @@
 // the folder paste copies a folder with its whole subtree and all their photos under the selected folder (or to
 // the top level), named "A", "A(1)", "A(2)" ... as the names are free. The pane asks nothing else and keeps the
 // clipboards; the folder rows come from AddFolder, every row goes through the album's store.
-#include "mainwindow/TreeLevelCtl.h"
+#include "mainwindow/FolderCommands.h"
 
 #include <QString>
 #include <QStringList>
 
-class FolderList;
-class FolderTreeModel;
-class PhotoList;
-class PhotoListManager;
 class ProgressState;
 class QStandardItem;
 struct PhotoCopyRun;
-
-// What the paste works on.
-struct TreePasteContext {
-    FolderList* root = nullptr;         // the album's tree
-    PhotoList* photos = nullptr;        // the album's photos
-    FolderTreeModel* model = nullptr;   // the tree's nodes
-    PhotoListManager* intake = nullptr; // makes the new photos
-    TreeLevelSettings levels;           // the folder-level fill of the copies
-    QString editionCode;                // "11": every copy passes the inspection
-};
 
 // "EditPhotoPaste": copies the photos `photoKeys` (in that order; keys no longer in the album are passed over) into
 // the folder of `target`. A failed copy ends the paste after its message; `progress` can stop it before the next
 // photo. At the end the photo list announces the folder, and the intake's ReadPath is the last source photo's path.
 // Answers how many copies were made.
-int PastePhotos(const TreePasteContext& context, const QStringList& photoKeys, QStandardItem* target,
+int PastePhotos(const FolderTreeWork& context, const QStringList& photoKeys, QStandardItem* target,
                 ProgressState& progress);
 
 // How the paste of one folder of the clipboard ended.
@@ -44,7 +30,7 @@ struct FolderPasteOutcome {
 // last child of `target`'s folder (nullptr: the top level), under the first free name of "A", "A(1)", ... A missing
 // source folder and a target that is the source or lies below it are refused with their messages. `run` is the
 // paste's copy state (the drawing question is asked once per paste).
-FolderPasteOutcome PasteFolder(const TreePasteContext& context, const QString& sourcePath, QStandardItem* target,
+FolderPasteOutcome PasteFolder(const FolderTreeWork& context, const QString& sourcePath, QStandardItem* target,
                                PhotoCopyRun& run, ProgressState& progress);
 
 // The refusals of the folder paste.

@@ -2,6 +2,7 @@
 // An album store for the model, folder tree and intake tests: rows in memory, a log of the calls, failure injection
 // and transactions that really roll back. A failing call changes no row.
 #include "album/AlbumStore.h"
+#include "album/FolderList.h"
 #include "album/Photo.h"
 #include "common/Errors.h"
 
@@ -43,6 +44,17 @@ public:
     void addFolder(qint32 no, const QString& name, const QString& type, qint32 parent, qint32 order)
     {
         rows.folders.insert(no, FolderRow{no, name, type, parent, order});
+    }
+    // A folder node of `root` under `parent` (nullptr: top level) with its FOLDERT row (a test's fixture).
+    FolderList* addFolderNode(FolderList& root, const QString& name, const QString& type, qint32 no,
+                              FolderList* parent, qint32 order)
+    {
+        FolderListPtr node = root.Add(parent);
+        node->setKey(name);
+        node->setFolderType(type);
+        node->setFolNumber(no);
+        addFolder(no, name, type, parent ? parent->FolNumber() : -1, order);
+        return node.get();
     }
 
     bool BeginTrans() override

@@ -5,6 +5,7 @@
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/DiagnosticLog.h"
+#include "common/DragEntries.h"
 #include "common/MessageSeam.h"
 #include "common/Twips.h"
 #include "mainwindow/CommandKeys.h"
@@ -23,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDrag>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -163,6 +165,31 @@ void AlbumUI::buildPanes()
         return isAlbumOpen() ? std::pair{album()->HalFilenameCheck(), album()->HalFilename()} : std::pair{false, QString()};
     };
     targets.customerEdition = [this] { return m_session->isCustomerEdition(); };
+    // The photo list shows the folder the tree reports and asks the tree for the sub-folder it opens.
+    m_listPane->setPhotoListManager(m_intake.get());
+    targets.listSetCurrentFolder = [this](FolderList* folder) { m_listPane->setCurrentFolder(folder); };
+    targets.listSetCurrentNode = [this](const QString& key) {
+        FolderList* folder = m_listPane->CurrentFolder();
+        if (key.isEmpty() || !folder) {
+            m_listPane->setCurrentNode(std::nullopt);
+            return;
+        }
+        PhotoListNode node = PhotoListNodeOf(*folder, folder->key());
+        node.Key = key;
+        m_listPane->setCurrentNode(node);
+    };
+    targets.listRefreshView = [this](bool isResize) { m_listPane->RefreshView(isResize); };
+    targets.listChangeCurrentPhoto = [this](const PhotoPtr& photo) { m_listPane->changeCurrentPhoto(photo); };
+    targets.listActivePhotoAttr = [this](const PhotoPtr& photo, const QString& key) {
+        m_listPane->ActivePhotoAttr(photo, key);
+    };
+    targets.listSearchActivePhotoAttr = [this](const PhotoPtr& photo, const PropertyPtr& property) {
+        m_listPane->SearchActivePhotoAttr(photo, property);
+    };
+    targets.listEditPhotoProperty = [this](const PhotoPtr& photo, const QString& key) {
+        m_listPane->Command_EditPhotoProperty(photo, key);
+    };
+    targets.listSetSubject = [this](const QString& subject) { m_listPane->setSubject(subject); };
     // The tree's folder-level fill reads the open album's automatic-sorting settings; its imports use the intake.
     m_sortPane->setLevelSettingsProvider([this] { return TreeLevelSettings::FromAlbum(isAlbumOpen() ? album() : nullptr); });
     m_sortPane->setPhotoListManager(m_intake.get());
@@ -175,6 +202,18 @@ void AlbumUI::buildPanes()
     connect(m_sortPane, &SortPhotoFolderCtl::changeStatusBar, this, [relays](const QString& text) { relays->changeStatusBar(text); });
     connect(m_sortPane, &SortPhotoFolderCtl::searchPhotoFound, this, &AlbumUI::SearchActivePhotoProperty);
     connect(m_sortPane, &SortPhotoFolderCtl::activePhotoProperty, this, &AlbumUI::ActivePhotoProperty);
+    connect(m_listPane, &ListPhotoFolderCtl::changeCurrentNode, this,
+            [relays](const QString& key) { relays->listChangeCurrentFolder(key); });
+    connect(m_listPane, &ListPhotoFolderCtl::changeStatusBar, this,
+            [relays](const QString& text) { relays->changeStatusBar(text); });
+    connect(m_listPane, &ListPhotoFolderCtl::SetSubject, this, [relays] { relays->listSetSubject(); });
+    // Photos dragged from the list travel in the program's drag format (the tree moves them into a folder); no drop
+    // deletes anything at the source.
+    connect(m_listPane, &ListPhotoFolderCtl::photoDragStarted, this, [this](const QStringList& keys) {
+        auto* drag = new QDrag(m_listPane);
+        drag->setMimeData(DragData::ForPhotos(keys));
+        drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    });
 }
 
 void AlbumUI::ActivePhotoProperty(const QString& photoKey, const QString& attributeKey)
@@ -442,6 +481,7 @@ void AlbumUI::unloadWindow()
     if (isAlbumOpen())
         closeAlbumNow();
     SetAlbumCommandsEnabled(false);
+    m_listPane->Terminate();
     UnloadAllForms(this);
     CloseDiagnosticLog();
 }

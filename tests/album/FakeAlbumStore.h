@@ -46,8 +46,8 @@ public:
         rows.folders.insert(no, FolderRow{no, name, type, parent, order});
     }
     // A folder node of `root` under `parent` (nullptr: top level) with its FOLDERT row (a test's fixture).
-    FolderList* addFolderNode(FolderList& root, const QString& name, const QString& type, qint32 no,
-                              FolderList* parent, qint32 order)
+    FolderList* addFolderNode(FolderList& root, const QString& name, const QString& type, qint32 no, FolderList* parent,
+                              qint32 order)
     {
         FolderListPtr node = root.Add(parent);
         node->setKey(name);

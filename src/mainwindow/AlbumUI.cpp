@@ -5,6 +5,7 @@
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/DiagnosticLog.h"
+#include "common/DragEntries.h"
 #include "common/MessageSeam.h"
 #include "common/Twips.h"
 #include "mainwindow/CommandKeys.h"
@@ -28,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDrag>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -204,11 +206,19 @@ void AlbumUI::buildPanes()
     connect(m_sortPane, &SortPhotoFolderCtl::ShowFolderEditTree, this, [relays] { relays->treeShowFolderEditTree(); });
     connect(m_sortPane, &SortPhotoFolderCtl::changeStatusBar, this, [relays](const QString& text) { relays->changeStatusBar(text); });
     connect(m_sortPane, &SortPhotoFolderCtl::searchPhotoFound, this, &AlbumUI::SearchActivePhotoProperty);
+    connect(m_sortPane, &SortPhotoFolderCtl::activePhotoProperty, this, &AlbumUI::ActivePhotoProperty);
     connect(m_listPane, &ListPhotoFolderCtl::changeCurrentNode, this,
             [relays](const QString& key) { relays->listChangeCurrentFolder(key); });
     connect(m_listPane, &ListPhotoFolderCtl::changeStatusBar, this,
             [relays](const QString& text) { relays->changeStatusBar(text); });
     connect(m_listPane, &ListPhotoFolderCtl::SetSubject, this, [relays] { relays->listSetSubject(); });
+    // Photos dragged from the list travel in the program's drag format (the tree moves them into a folder); no drop
+    // deletes anything at the source.
+    connect(m_listPane, &ListPhotoFolderCtl::photoDragStarted, this, [this](const QStringList& keys) {
+        auto* drag = new QDrag(m_listPane);
+        drag->setMimeData(DragData::ForPhotos(keys));
+        drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    });
 }
 
 void AlbumUI::ActivePhotoProperty(const QString& photoKey, const QString& attributeKey)

@@ -14,6 +14,7 @@
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/DiagnosticLog.h"
+#include "common/DragEntries.h"
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
@@ -1443,7 +1444,7 @@ QStringList ListPhotoFolderCtl::gridDragEntries() const
     QStringList entries;
     for (const int row : SelectedRowNumbers()) {
         if (m_rows->IsPhotoRow(row))
-            entries << QStringLiteral("@,") + m_rows->PhotoKey(row);
+            entries << DragEntry::photo(m_rows->PhotoKey(row)).text();
     }
     return entries;
 }
@@ -1451,8 +1452,10 @@ QStringList ListPhotoFolderCtl::gridDragEntries() const
 bool ListPhotoFolderCtl::gridDragStart()
 {
     QStringList keys;
-    for (const QString& entry : gridDragEntries())
-        keys << entry.mid(2);
+    for (const int row : SelectedRowNumbers()) {
+        if (m_rows->IsPhotoRow(row))
+            keys << m_rows->PhotoKey(row);
+    }
     m_pointerMode = GridPointerMode::Normal;
     ocxSpread->viewport()->unsetCursor();
     if (keys.isEmpty())

@@ -167,7 +167,8 @@ public:
     void gridPointerMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
     void gridButtonPressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
     void gridButtonReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
-    // A drag from the grid: photoDragStarted with the keys of the selected photo rows; nothing without one.
+    // A drag from the grid: photoDragStarted with the keys of the selected photo rows (the main window runs the drag
+    // in the program's drag format); nothing without one.
     bool gridDragStart();
     // The entries a drag of the grid carries: "@," and the key of each selected photo row, in row order.
     QStringList gridDragEntries() const;

@@ -142,7 +142,7 @@ public:
         return true;
     }
 
-    // The representative flags and list numbers written, by PhotoFileName.
+    // The representative flags and list numbers written, by PhotoFileName (a placed row takes the number too).
     QMap<QString, QString> daihyo;
     QMap<QString, qint32> listNumbers;
     bool SetDaihyoFlg(const Photo& photo, const QString& value) override
@@ -159,8 +159,11 @@ public:
         if (failIn == QLatin1String("SetPhotoListNumbers"))
             return false;
         qint32 number = 0;
-        for (const QString& name : photoFileNames)
+        for (const QString& name : photoFileNames) {
             listNumbers.insert(name, ++number);
+            if (rows.placement.contains(name))
+                rows.placement[name].second = number;
+        }
         return true;
     }
 

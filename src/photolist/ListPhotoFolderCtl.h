@@ -7,11 +7,17 @@
 // double-clicked. Other windows steer it through GetNextKey, changeCurrentPhoto, ActivePhotoAttr and
 // SearchActivePhotoAttr.
 //
-// The rules live below the widget: the columns in PhotoListColumns, the rows in PhotoListRows (over the grid's
-// cells), the thumbnail items in PhotoThumbnailModel with their pictures in ThumbnailCache, the command tables, the
-// navigation, the move amount and the splitter in PhotoListRules. The windows of other parts of the program (the
-// photo information window, the floating photo window) and the commands built elsewhere (imports, the clipboard,
-// moves, sorts, the context menu) are reached through hooks; a command without its work is reported disabled.
+// The grid is edited in place: every changed cell is stored at once in its photo and in the photo's row of the album
+// database (put back when the row cannot be written); the Delete key clears, the fill handle auto-fills, the input
+// editor takes long texts; the selected photos move up or down and the folder sorts by a column, its photos numbered
+// 1..n in one transaction.
+//
+// The rules live below the widget: the columns in PhotoListColumns, the rows and cell formats in PhotoListRows (over
+// the grid's cells), the thumbnail items in PhotoThumbnailModel with their pictures in ThumbnailCache, the command
+// tables, the navigation, the move amount and the splitter in PhotoListRules, auto-fill, pointer modes and moves in
+// PhotoListEditRules, the sort in PhotoSortRules. The windows of other parts of the program (the photo information
+// window, the floating photo window) and the commands built elsewhere (imports, the clipboard, the photo delete, the
+// context menu) are reached through hooks; a command without its work is reported disabled.
 #include "photolist/DispEnv.h"
 #include "photolist/PhotoListColumns.h"
 #include "photolist/PhotoListEditRules.h"

@@ -68,8 +68,11 @@ struct OrderAlbum {
             p->propertyList()->Item(QStringLiteral("写真タイトル"))->setValue(QStringLiteral("施工状況 %1").arg(n));
             p->propertyList()->Item(QStringLiteral("項目2"))->setValue(kinds[(n * 7) % kinds.size()]);
             p->propertyList()->Item(QStringLiteral("項目3"))->setValue(QString::number((n * 37) % 101));
-            p->propertyList()->Item(QStringLiteral("項目4"))->setValue(
-                QStringLiteral("2024-%1-%2").arg(1 + n % 12, 2, 10, QLatin1Char('0')).arg(1 + n % 28, 2, 10, QLatin1Char('0')));
+            p->propertyList()
+                ->Item(QStringLiteral("項目4"))
+                ->setValue(QStringLiteral("2024-%1-%2")
+                               .arg(1 + n % 12, 2, 10, QLatin1Char('0'))
+                               .arg(1 + n % 28, 2, 10, QLatin1Char('0')));
             p->setIsRemake(true);
             p->setFolderKey(kFolder);
             p->setIsRemake(false);

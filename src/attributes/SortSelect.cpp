@@ -121,7 +121,7 @@ PhotoSortOutcome SortSelect::SortPhoto(const QStringList& keys)
     QList<PhotoSortKey> sortKeys;
     for (int k = 0; k < 3; ++k)
         sortKeys.append({keys.value(k), m_options[2 * k]->isChecked()});
-    m_outcome = m_photoList ? SortPhotos(*m_photoList, sortKeys, m_folderKey, m_sortSelection)
-                            : PhotoSortOutcome::Nothing;
+    m_outcome =
+        m_photoList ? SortPhotos(*m_photoList, sortKeys, m_folderKey, m_sortSelection) : PhotoSortOutcome::Nothing;
     return m_outcome;
 }

@@ -20,8 +20,8 @@ constexpr int kMinHeight = 1500;
 } // namespace
 
 frm_InputEditor::frm_InputEditor(CellGrid* sprTarget, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , m_target(sprTarget)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_target(sprTarget)
 {
     setObjectName(QStringLiteral("frm_InputEditor"));
     setWindowTitle(QStringLiteral("入力エディタ"));

@@ -1,15 +1,15 @@
 #include "photolist/ListPhotoFolderCtl.h"
 
-#include "album/AlbumFiles.h"
 #include "album/AlbumDatabasePhotos.h"
+#include "album/AlbumFiles.h"
 #include "album/AlbumStore.h"
 #include "album/PhotoList.h"
 #include "attributes/CellGrid.h"
-#include "attributes/PhotoSortRules.h"
-#include "attributes/frm_InputEditor.h"
 #include "attributes/GridPictures.h"
 #include "attributes/ItemDragStarter.h"
+#include "attributes/PhotoSortRules.h"
 #include "attributes/Sample.h"
+#include "attributes/frm_InputEditor.h"
 #include "attributes/mdl_Spread.h"
 #include "common/AppState.h"
 #include "common/Branding.h"
@@ -34,10 +34,10 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSet>
 #include <QStyle>
@@ -1166,8 +1166,7 @@ bool ListPhotoFolderCtl::storeCells(int row, const QList<int>& cols)
         if (f.locked || f.type == CellType::Picture)
             continue;
         const QString text = grid.text(col, row);
-        const QString value =
-            f.type == CellType::CheckBox ? (text == QLatin1String("1") ? kYes : kNo) : text;
+        const QString value = f.type == CellType::CheckBox ? (text == QLatin1String("1") ? kYes : kNo) : text;
         // Typed texts are offered again later: the newest first.
         const bool oneLine = !value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n'));
         if (!value.isEmpty() && f.type == CellType::Edit && oneLine && Glob().InputHistory)
@@ -1187,9 +1186,11 @@ bool ListPhotoFolderCtl::storeCells(int row, const QList<int>& cols)
         c.column = m_columns.columnByHeader(header);
         c.item = c.column && photo && photo->propertyList() ? photo->propertyList()->Item(c.column->key) : nullptr;
         if (!c.item) {
-            // Nothing of the row is changed.
-            for (qsizetype j = 0; j < i; ++j)
+            // Nothing of the row is changed; the row shows its photo again.
+            for (qsizetype j = i - 1; j >= 0; --j)
                 changes[j].item->setValue(changes[j].old);
+            if (photo)
+                showPhotoRow(row, *photo);
             MsgBox(QStringLiteral("該当プロパティが存在しません ") + header, MB::OKOnly | MB::Exclamation);
             return false;
         }
@@ -1209,7 +1210,8 @@ bool ListPhotoFolderCtl::storeCells(int row, const QList<int>& cols)
             if (hasRepresentative) {
                 // The flag is the value's whole number; a value that is no number counts 0.
                 const std::optional<double> number = NumericValue(representative);
-                stored = store->SetDaihyoFlg(*photo, number ? QString::number(std::llround(*number)) : QStringLiteral("0"));
+                stored =
+                    store->SetDaihyoFlg(*photo, number ? QString::number(std::llround(*number)) : QStringLiteral("0"));
             }
             stored = stored && store->UpdatePhotoData(*photo);
             if (stored)
@@ -1220,19 +1222,18 @@ bool ListPhotoFolderCtl::storeCells(int row, const QList<int>& cols)
     }
     if (!stored) {
         // What the album will not have after reopening is not shown either.
-        m_suppressChange = true;
-        for (const Change& c : std::as_const(changes)) {
-            c.item->setValue(c.old);
-            grid.setText(c.col, row, CellTextOfValue(grid.format(c.col, row), c.old));
-        }
-        m_suppressChange = false;
+        for (qsizetype i = changes.size() - 1; i >= 0; --i)
+            changes[i].item->setValue(changes[i].old);
+        showPhotoRow(row, *photo);
         MsgBox(grid.text(changes.first().col, 0)
                    + QStringLiteral("の値をアルバムに保存できませんでした。元の値に戻します。"),
                MB::OKOnly | MB::Exclamation);
         return false;
     }
+    bool otherColumn = false;
     for (qsizetype i = 0; i < changes.size(); ++i) {
         const Change& c = changes[i];
+        otherColumn = otherColumn || c.column->col != c.col;
         const CellFormat& f = grid.format(c.col, row);
         if (f.type == CellType::Edit) {
             const bool lines = TakesLines(*c.column)
@@ -1240,10 +1241,18 @@ bool ListPhotoFolderCtl::storeCells(int row, const QList<int>& cols)
             if (lines != f.multiLine)
                 grid.cells()->setMultiLine(c.col, row, lines);
         }
-        if (c.column->key == kPhotoTitleKey)
-            m_thumbnails->setText(photo->key(), photoTitle(*photo));
     }
+    // A second column of the same caption stored into the first one's item: both show what the photo holds.
+    if (otherColumn)
+        showPhotoRow(row, *photo);
     return true;
+}
+
+void ListPhotoFolderCtl::showPhotoRow(int row, Photo& photo)
+{
+    m_suppressChange = true;
+    m_rows->PutPhotoRow(row, photo, m_photoList ? m_photoList->PhotoPropertyList().get() : nullptr);
+    m_suppressChange = false;
 }
 
 void ListPhotoFolderCtl::DoSpreadChange()
@@ -1379,7 +1388,8 @@ void ListPhotoFolderCtl::gridPointerMoved(Qt::MouseButtons buttons, Qt::Keyboard
         cell.col = col;
         cell.active = col == grid.ActiveCol() && row == grid.ActiveRow();
         const QItemSelection selection = grid.selectionModel()->selection();
-        const bool block = selection.size() > 1 || (selection.size() == 1 && selection.first().width() * selection.first().height() > 1);
+        const bool block = selection.size() > 1
+            || (selection.size() == 1 && selection.first().width() * selection.first().height() > 1);
         cell.inSelectedBlock = block && grid.inSelection(col, row);
         const QRect r = grid.cellRect(col, row);
         cell.twipsFromRight = twips::fromPixels(r.right() - x);
@@ -1490,7 +1500,8 @@ void ListPhotoFolderCtl::moveCommand(MoveDirection direction)
 {
     const QString text = ocxMoveValue->text();
     if (!MoveAmountAccepted(text)) {
-        MsgBox(QStringLiteral("1～999の整数を入力して下さい"), MB::OKOnly | MB::Exclamation, QStringLiteral("移動量設定"));
+        MsgBox(QStringLiteral("1～999の整数を入力して下さい"), MB::OKOnly | MB::Exclamation,
+               QStringLiteral("移動量設定"));
         ocxMoveValue->setText(MoveAmountAccepted(m_moveValueOnEntry) ? m_moveValueOnEntry : QStringLiteral("1"));
         ocxMoveValue->setFocus();
         return;
@@ -1584,8 +1595,8 @@ void ListPhotoFolderCtl::PhotoSort(int col, int row, bool ascending)
 {
     if (m_rows->RowCount() == 0 || !m_photoList || !m_node)
         return;
-    const QString question =
-        ascending ? QStringLiteral("並び替え（昇順）を実行しますか？") : QStringLiteral("並び替え（降順）を実行しますか？");
+    const QString question = ascending ? QStringLiteral("並び替え（昇順）を実行しますか？")
+                                       : QStringLiteral("並び替え（降順）を実行しますか？");
     if (MsgBox(question, MB::YesNo | MB::Question, QStringLiteral("並び替え実行")) != MsgResult::Yes)
         return;
     Hourglass hourglass;
@@ -1601,8 +1612,9 @@ void ListPhotoFolderCtl::PhotoSort(int col, int row, bool ascending)
 bool ListPhotoFolderCtl::getSelectedForSort(QStringList& sortSelection)
 {
     const int nameCol = m_columns.FileNameCol();
-    const std::optional<QStringList> names = SelectedForSort(
-        SelectedRowNumbers(), [this, nameCol](int row) { return nameCol > 0 ? ocxSpread->text(nameCol, row) : QString(); });
+    const std::optional<QStringList> names = SelectedForSort(SelectedRowNumbers(), [this, nameCol](int row) {
+        return nameCol > 0 ? ocxSpread->text(nameCol, row) : QString();
+    });
     if (!names) {
         MsgBox(QStringLiteral("連続した行を選択してください。"), MB::OKOnly | MB::Exclamation);
         return false;

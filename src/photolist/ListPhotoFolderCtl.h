@@ -317,6 +317,7 @@ private:
     void gridEditModeChanged(int col, int row, bool entering);
     void gridKeyDown(QKeyEvent* event);
     bool storeCells(int row, const QList<int>& cols);
+    void showPhotoRow(int row, Photo& photo);
     void moveCommand(MoveDirection direction);
     QHash<QString, PhotoPtr> photosByKey() const;
     QString photoTitle(const Photo& photo) const;

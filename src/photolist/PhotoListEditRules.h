@@ -28,10 +28,10 @@ constexpr int kFillHandleTwips = 150;
 // The cell under the pointer as the mode rule sees it.
 struct PointerCell {
     int col = 0;
-    bool active = false;         // it is the active cell
+    bool active = false;          // it is the active cell
     bool inSelectedBlock = false; // it lies in a selection of more than one cell
-    int twipsFromRight = 0;      // distance to the active cell's right edge
-    int twipsFromBottom = 0;     // and to its bottom edge
+    int twipsFromRight = 0;       // distance to the active cell's right edge
+    int twipsFromBottom = 0;      // and to its bottom edge
 };
 // The fill handle (the active cell's lower right corner, column 2 on) first, then the selected block and the active
 // cell of column 1 (drag), else normal.

@@ -102,8 +102,8 @@ protected:
         }
         return n;
     }
-    static QList<PhotoSortKey> by(const QString& key, bool ascending = true,
-                                  const QString& second = QString(), bool secondAscending = true)
+    static QList<PhotoSortKey> by(const QString& key, bool ascending = true, const QString& second = QString(),
+                                  bool secondAscending = true)
     {
         return {{key, ascending}, {second, secondAscending}, {QString(), true}};
     }

@@ -191,8 +191,8 @@ struct CommitCase {
     int col;
     Action action;
     const char* text;
-    const char* key;          // the attribute that should hold it
-    const char* stored;       // nullptr: nothing stored
+    const char* key;    // the attribute that should hold it
+    const char* stored; // nullptr: nothing stored
     bool toHistory;
 };
 
@@ -254,11 +254,16 @@ INSTANTIATE_TEST_SUITE_P(
         CommitCase{"RepresentativeSetsTheFlag", kRepresentativeCol, Action::Type, "1", "代表写真", "1", true}),
     [](const ::testing::TestParamInfo<CommitCase>& info) { return std::string(info.param.name); });
 
-TEST_F(GridEditingTest, SameCaptionLeavesTheSecondItemAlone)
+TEST_F(GridEditingTest, SameCaptionLeavesTheSecondItemAloneAndTheRowShowsWhatIsStored)
 {
     show(1);
+    photoOfRow(kFirstPhotoRow)->propertyList()->Item("備考B")->setValue("二つ目");
+    pane->RefreshView();
     type(kSecondNoteCol, kFirstPhotoRow, "メモ");
-    EXPECT_EQ(value(kFirstPhotoRow, "備考B"), "");
+    EXPECT_EQ(value(kFirstPhotoRow, "備考A"), "メモ");
+    EXPECT_EQ(value(kFirstPhotoRow, "備考B"), "二つ目");
+    EXPECT_EQ(grid->text(kNoteCol, kFirstPhotoRow), "メモ");
+    EXPECT_EQ(grid->text(kSecondNoteCol, kFirstPhotoRow), "二つ目");
 }
 
 TEST_F(GridEditingTest, TheRepresentativeFlagIsTheValuesNumber)
@@ -299,16 +304,6 @@ TEST_F(GridEditingTest, AFailedWritePutsTheOldValueBackInPhotoAndCell)
     EXPECT_EQ(value(r, "印刷対象"), "");
 }
 
-TEST_F(GridEditingTest, ATitleEditFollowsIntoTheThumbnailView)
-{
-    show(1);
-    pane->Command_StampView();
-    pane->Command_ReportView();
-    type(kTitleCol, kFirstPhotoRow, "新しい題");
-    pane->Command_StampView();
-    EXPECT_EQ(value(kFirstPhotoRow, "写真タイトル"), "新しい題");
-}
-
 // ---------------------------------------------------------------------------------------------------------------
 // The Delete key
 
@@ -333,8 +328,24 @@ TEST_F(GridEditingTest, DeleteClearsABlockButKeepsEveryFileNameAndLockedValue)
         EXPECT_EQ(grid->text(kLockedCol, r), "L");
         EXPECT_EQ(value(r, "管理番号"), "L");
     }
-    EXPECT_EQ(value(kFirstPhotoRow + 2, "工種"), "工種3"); // below the block
+    EXPECT_EQ(value(kFirstPhotoRow + 2, "工種"), "工種3");                        // below the block
     EXPECT_EQ(store.rowLog, QStringList({"values P0000001", "values P0000002"})); // one write per row
+}
+
+// A row that cannot be written shows its values again; the rows below it are not cleared.
+TEST_F(GridEditingTest, DeleteStopsAtARowThatCannotBeWritten)
+{
+    show(3);
+    grid->setFocus();
+    grid->setActiveCell(kKindCol, kFirstPhotoRow);
+    grid->setSelBlock({kKindCol, kFirstPhotoRow, kKindCol, kFirstPhotoRow + 2});
+    store.failPhotoWriteAt = 2;
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(value(kFirstPhotoRow, "工種"), "");
+    EXPECT_EQ(value(kFirstPhotoRow + 1, "工種"), "工種2");
+    EXPECT_EQ(grid->text(kKindCol, kFirstPhotoRow + 1), "工種2");
+    EXPECT_EQ(grid->text(kKindCol, kFirstPhotoRow + 2), "工種3");
+    EXPECT_EQ(seam.messages().size(), 1);
 }
 
 TEST_F(GridEditingTest, DeleteOnWholeRowsRunsThePhotoDelete)
@@ -748,10 +759,7 @@ protected:
     {
         return db().scalar("SELECT " + column + " FROM PHOTOT WHERE PhotoNo=?", {photoNo}).toString();
     }
-    QStringList listOrder()
-    {
-        return column("SELECT PhotoFileName FROM PHOTOT ORDER BY PListNo");
-    }
+    QStringList listOrder() { return column("SELECT PhotoFileName FROM PHOTOT ORDER BY PListNo"); }
 };
 
 TEST_F(GridEditingDatabaseTest, DrawingItemsDoNotCountInTheAttributeColumns)

@@ -24,21 +24,18 @@ TEST_P(AutoFill, Texts)
     EXPECT_EQ(AutoFillTexts(QString::fromUtf8(c.text), c.count, c.countUp), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AutoFill,
-    ::testing::Values(FillCase{"abc009", 3, true, {"abc010", "abc011", "abc012"}},
-                      FillCase{"x1", 2, true, {"x2", "x3"}},
-                      // The number is written at least as wide as the digits were.
-                      FillCase{"x09", 2, true, {"x10", "x11"}},
-                      FillCase{"x99", 1, true, {"x100"}},
-                      FillCase{"abc009", 3, false, {"abc009", "abc009", "abc009"}},
-                      FillCase{"工区", 2, true, {"工区", "工区"}},
-                      FillCase{"工区", 2, false, {"工区", "工区"}},
-                      FillCase{"7", 2, true, {"8", "9"}},
-                      // Digits beyond any integer type still count.
-                      FillCase{"n99999999999999999999", 1, true, {"n100000000000000000000"}},
-                      FillCase{"", 2, true, {"", ""}},
-                      FillCase{"a1", 0, true, {}}));
+INSTANTIATE_TEST_SUITE_P(Cases, AutoFill,
+                         ::testing::Values(FillCase{"abc009", 3, true, {"abc010", "abc011", "abc012"}},
+                                           FillCase{"x1", 2, true, {"x2", "x3"}},
+                                           // The number is written at least as wide as the digits were.
+                                           FillCase{"x09", 2, true, {"x10", "x11"}}, FillCase{"x99", 1, true, {"x100"}},
+                                           FillCase{"abc009", 3, false, {"abc009", "abc009", "abc009"}},
+                                           FillCase{"工区", 2, true, {"工区", "工区"}},
+                                           FillCase{"工区", 2, false, {"工区", "工区"}},
+                                           FillCase{"7", 2, true, {"8", "9"}},
+                                           // Digits beyond any integer type still count.
+                                           FillCase{"n99999999999999999999", 1, true, {"n100000000000000000000"}},
+                                           FillCase{"", 2, true, {"", ""}}, FillCase{"a1", 0, true, {}}));
 
 // ---------------------------------------------------------------------------------------------------------------
 // Pointer modes
@@ -105,27 +102,26 @@ const MoveDirection Down = MoveDirection::Down;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RowMoves,
-    ::testing::Values(
-        MoveCase{"FirstPhotoUp", "FFPPPP", {3}, Up, 1, {1, 2, 3, 4, 5, 6}, {3}, 0},
-        MoveCase{"LastRowDown", "FFPPPP", {6}, Down, 1, {1, 2, 3, 4, 5, 6}, {6}, 0},
-        MoveCase{"UpByOne", "FFPPPP", {5}, Up, 1, {1, 2, 3, 5, 4, 6}, {4}, 4},
-        // Further than the distance: on the first photo row, never above a sub-folder row.
-        MoveCase{"UpBeyondTheTop", "FFPPPP", {5}, Up, 10, {1, 2, 5, 3, 4, 6}, {3}, 3},
-        MoveCase{"DownBeyondTheBottom", "FFPPPP", {4}, Down, 10, {1, 2, 3, 5, 6, 4}, {6}, 6},
-        // Down stops at a sub-folder row below.
-        MoveCase{"DownStopsAtASubFolderRow", "PPPFP", {1}, Down, 5, {2, 3, 1, 4, 5}, {3}, 3},
-        MoveCase{"DownWithASubFolderRowBelow", "PPFP", {2}, Down, 1, {1, 2, 3, 4}, {2}, 0},
-        MoveCase{"UpStopsUnderASubFolderRow", "PFPPP", {5}, Up, 9, {1, 2, 5, 3, 4}, {3}, 3},
-        // Each row moves by the whole amount on its own, one after the other.
-        MoveCase{"TwoRowsUp", "FFPPPPP", {5, 6}, Up, 1, {1, 2, 3, 5, 6, 4, 7}, {4, 5}, 5},
-        MoveCase{"TwoRowsDown", "FFPPPPP", {4, 5}, Down, 1, {1, 2, 3, 6, 4, 5, 7}, {5, 6}, 5},
-        // Against the limit the moved rows close up and change places.
-        MoveCase{"TwoRowsUpAgainstTheTop", "FFPPPPP", {5, 6}, Up, 5, {1, 2, 6, 5, 3, 4, 7}, {3, 4}, 3},
-        // A row already on the first photo row ends the whole move up.
-        MoveCase{"SelectionFromTheTop", "FFPPPP", {3, 4}, Up, 1, {1, 2, 3, 4, 5, 6}, {3, 4}, 0},
-        // Sub-folder rows in the selection never move.
-        MoveCase{"SubFolderRowsStay", "FFPPPP", {2, 4}, Down, 1, {1, 2, 3, 5, 4, 6}, {5}, 5},
-        MoveCase{"OnlySubFolderRows", "FFPPPP", {1, 2}, Down, 1, {1, 2, 3, 4, 5, 6}, {}, 0}),
+    ::testing::Values(MoveCase{"FirstPhotoUp", "FFPPPP", {3}, Up, 1, {1, 2, 3, 4, 5, 6}, {3}, 0},
+                      MoveCase{"LastRowDown", "FFPPPP", {6}, Down, 1, {1, 2, 3, 4, 5, 6}, {6}, 0},
+                      MoveCase{"UpByOne", "FFPPPP", {5}, Up, 1, {1, 2, 3, 5, 4, 6}, {4}, 4},
+                      // Further than the distance: on the first photo row, never above a sub-folder row.
+                      MoveCase{"UpBeyondTheTop", "FFPPPP", {5}, Up, 10, {1, 2, 5, 3, 4, 6}, {3}, 3},
+                      MoveCase{"DownBeyondTheBottom", "FFPPPP", {4}, Down, 10, {1, 2, 3, 5, 6, 4}, {6}, 6},
+                      // Down stops at a sub-folder row below.
+                      MoveCase{"DownStopsAtASubFolderRow", "PPPFP", {1}, Down, 5, {2, 3, 1, 4, 5}, {3}, 3},
+                      MoveCase{"DownWithASubFolderRowBelow", "PPFP", {2}, Down, 1, {1, 2, 3, 4}, {2}, 0},
+                      MoveCase{"UpStopsUnderASubFolderRow", "PFPPP", {5}, Up, 9, {1, 2, 5, 3, 4}, {3}, 3},
+                      // Each row moves by the whole amount on its own, one after the other.
+                      MoveCase{"TwoRowsUp", "FFPPPPP", {5, 6}, Up, 1, {1, 2, 3, 5, 6, 4, 7}, {4, 5}, 5},
+                      MoveCase{"TwoRowsDown", "FFPPPPP", {4, 5}, Down, 1, {1, 2, 3, 6, 4, 5, 7}, {5, 6}, 5},
+                      // Against the limit the moved rows close up and change places.
+                      MoveCase{"TwoRowsUpAgainstTheTop", "FFPPPPP", {5, 6}, Up, 5, {1, 2, 6, 5, 3, 4, 7}, {3, 4}, 3},
+                      // A row already on the first photo row ends the whole move up.
+                      MoveCase{"SelectionFromTheTop", "FFPPPP", {3, 4}, Up, 1, {1, 2, 3, 4, 5, 6}, {3, 4}, 0},
+                      // Sub-folder rows in the selection never move.
+                      MoveCase{"SubFolderRowsStay", "FFPPPP", {2, 4}, Down, 1, {1, 2, 3, 5, 4, 6}, {5}, 5},
+                      MoveCase{"OnlySubFolderRows", "FFPPPP", {1, 2}, Down, 1, {1, 2, 3, 4, 5, 6}, {}, 0}),
     [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -3,7 +3,6 @@
 // transaction, the rows on screen rewritten), and a sort by three attributes (sorted in memory, the folder numbered
 // in one transaction), alone and as the grid's column-header sort with its refill. Aims: a move under 50 ms, a sort
 // by three keys under 0.5 s.
-#include "album/AlbumDatabaseKey.h"
 #include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumDatabaseStore.h"
 #include "album/PhotoList.h"
@@ -14,10 +13,11 @@
 #include "platform/Paths.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include "TemplateDatabase.h"
 
 namespace {
 
@@ -35,11 +35,7 @@ struct OrderAlbum {
     OrderAlbum()
     {
         const QString path = dir.filePath(QStringLiteral("Bench.db"));
-        db = SqlDatabase::open(path, kDefaultAlbumDatabasePassword, SqlDatabase::Mode::Create);
-        QFile sql(QStringLiteral(PICTORUM_TEMPLATE_SQL));
-        if (!sql.open(QIODevice::ReadOnly))
-            throw DbError(1, QStringLiteral("template SQL not found"));
-        db->exec(QString::fromUtf8(sql.readAll()));
+        db = bench::templateDatabase(path);
         store = std::make_unique<AlbumDatabaseStore>(db, true);
         photos.setStore(store.get());
         auto items = std::make_shared<PropertyList>();
@@ -92,17 +88,26 @@ PhotoListNode folderNode()
     return node;
 }
 
+// The photo list pane showing the folder, laid out.
+struct ShownFolder {
+    ListPhotoFolderCtl pane;
+    explicit ShownFolder(PhotoList& photos)
+    {
+        pane.resize(1200, 800);
+        pane.show();
+        pane.setPhotoList(&photos);
+        pane.setPaneEnabled(true);
+        pane.setCurrentNode(folderNode());
+        QApplication::processEvents();
+    }
+};
+
 // One photo in the middle of the folder moved up by one row, then down again: each iteration is one move.
 void BM_MovePhotoOneRow(benchmark::State& state)
 {
     OrderAlbum album;
-    ListPhotoFolderCtl pane;
-    pane.resize(1200, 800);
-    pane.show();
-    pane.setPhotoList(&album.photos);
-    pane.setPaneEnabled(true);
-    pane.setCurrentNode(folderNode());
-    QApplication::processEvents();
+    ShownFolder shown(album.photos);
+    ListPhotoFolderCtl& pane = shown.pane;
     CellGrid* grid = pane.grid();
     bool up = true;
     for (auto _ : state) {
@@ -138,13 +143,8 @@ void BM_HeaderSortWithRefill(benchmark::State& state)
 {
     OrderAlbum album;
     ScriptedMessageSeam seam;
-    ListPhotoFolderCtl pane;
-    pane.resize(1200, 800);
-    pane.show();
-    pane.setPhotoList(&album.photos);
-    pane.setPaneEnabled(true);
-    pane.setCurrentNode(folderNode());
-    QApplication::processEvents();
+    ShownFolder shown(album.photos);
+    ListPhotoFolderCtl& pane = shown.pane;
     const int column = pane.columns().ColumnOfKey(QStringLiteral("項目3"));
     bool ascending = true;
     for (auto _ : state) {

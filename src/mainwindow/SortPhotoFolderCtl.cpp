@@ -45,7 +45,7 @@ const ButtonSpec kButtons[] = {
     {"EditRename", "フォルダ名を変更します", QStyle::SP_FileDialogDetailedView},
     {"EditFolderOrder", "フォルダの並び順を変更します", QStyle::SP_ArrowDown},
     {"EditFolderSearch", "写真を検索します", QStyle::SP_FileDialogContentsView},
-    {"ReadXQ", "内訳表読込(土木ﾏｽﾀｰ)", QStyle::SP_DialogOpenButton},
+    {"ReadEX", "内訳表読込(土木ﾏｽﾀｰ)", QStyle::SP_DialogOpenButton},
 };
 
 } // namespace

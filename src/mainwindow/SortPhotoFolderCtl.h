@@ -133,7 +133,7 @@ public:
 
     // ---- Wiring
     // A command of another part of the program run by key ("EditPhotoInportFile", "EditFolderInportFile",
-    // "EditPhotoPaste", "EditFolderCopy", "EditFolderPaste", "ReadXQ", "JpegXMP_InportFile", "ToolPostwick",
+    // "EditPhotoPaste", "EditFolderCopy", "EditFolderPaste", "ReadEX", "JpegXMP_InportFile", "ToolPostwick",
     // "JpegXMP_Inport" for the context menu's XMP item). An empty handler removes it.
     void setCommandHandler(const QString& key, std::function<void()> handler);
     void setServices(FolderTreeServices services) { m_services = std::move(services); }

@@ -396,7 +396,7 @@ TEST(InstallData, EveryCatalogueItemNamesADefinitionThatLeadsToAnOfferedStandard
             }
             EXPECT_FALSE(attr(node, "Name").isEmpty());
             for (xmlNode* entry : elements(node))
-                if (attr(entry, "WQ") == "1")
+                if (attr(entry, "Offered") == "1")
                     definitions << attr(entry, "EnvFile");
         }
     }

@@ -51,7 +51,7 @@ TEST_P(NewAlbumPathCases, ExtensionAndExistingFile)
     EXPECT_TRUE(seam.fileDialogs()[0].filter.contains(c.general ? "*.qmb" : "*.qma"));
     // The folder is remembered whatever follows.
     EXPECT_EQ(Glob().SystemSettings[Setting::SavePath], folder + "/");
-    EXPECT_EQ(platform::SettingsStore("za16").read("system", "savepath"), folder + "/");
+    EXPECT_EQ(platform::SettingsStore("orv16").read("system", "savepath"), folder + "/");
     if (!*c.expected) {
         EXPECT_FALSE(choice);
         EXPECT_EQ(seam.texts(), QStringList({kAlbumExistsText}));

@@ -373,7 +373,7 @@ TEST_F(StartMenuWindow, NewsPanelSetting)
     EXPECT_FALSE(shown.Frame4->isVisible());
     EXPECT_LT(shown.height(), fullHeight);
     EXPECT_EQ(Glob().SystemSettings[Setting::NewsPanelHidden], "1");
-    EXPECT_EQ(platform::SettingsStore("za16").read("system", "qtOnlineChk"), "1");
+    EXPECT_EQ(platform::SettingsStore("orv16").read("system", "OnlineChk"), "1");
 
     frm_Menu hidden("");
     hidden.show();
@@ -385,8 +385,8 @@ TEST_F(StartMenuWindow, NewsPanelSetting)
     EXPECT_FALSE(shown.WebBrowser->openLinks());
     EXPECT_FALSE(shown.WebBrowser->loadResource(QTextDocument::ImageResource, QUrl("file:///etc/hostname")).isValid());
     EXPECT_EQ(NewsPageUrl(), "");
-    platform::SettingsStore("za16").write("system", kNewsServerValue, "https://news.invalid/info");
-    EXPECT_EQ(NewsPageUrl(), "https://news.invalid/info/GD_Default_U.aspx");
+    platform::SettingsStore("orv16").write("system", kNewsServerValue, "https://news.invalid/info");
+    EXPECT_EQ(NewsPageUrl(), "https://news.invalid/info/news.aspx");
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "exchange/BlackboardSearch.h"
 #include "mainwindow/AlbumLifecycle.h"
 #include "mainwindow/AlbumUI.h"
+#include "mainwindow/MainWindowRules.h"
 #include "platform/OutsidePrograms.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -95,6 +96,15 @@ bool CanCreateObject(const QString& programmaticId)
     return false;
 }
 
+bool CheckGridEditor(bool shipped)
+{
+    const QString gridEditor = platform::outsideProgramPath(platform::kGridEditor);
+    if (!shipped || QFileInfo(gridEditor).isFile())
+        return false;
+    MsgBox(OutsideProgramMissingText(gridEditor), MB::OKOnly);
+    return true;
+}
+
 QString VersionText()
 {
     return QStringLiteral("%1.%2.0.%3").arg(PICTORUM_VERSION_MAJOR).arg(PICTORUM_VERSION_MINOR).arg(PICTORUM_VERSION_PATCH);
@@ -150,9 +160,7 @@ StartResult Main(AlbumUI& mainWindow, const QString& commandLine)
         if (!relationFile.isEmpty())
             WriteDiagnosticLog(QStringLiteral(",[Main]コマンド　RELATION ファイル名=") + relationFile);
 
-        const QString gridEditor = platform::outsideProgramPath(platform::kGridEditor);
-        if (!QFileInfo(gridEditor).isFile())
-            MsgBox(QFileInfo(gridEditor).fileName() + QStringLiteral(" が存在しません。"), MB::OKOnly);
+        CheckGridEditor(platform::outsideProgramsShipped());
 
         session.setEditionCode(cl.editionCode);
         deleteIfExists(QDir::currentPath() + QStringLiteral("/PDF_ERR.LOG"));

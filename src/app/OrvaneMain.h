@@ -21,6 +21,11 @@ CommandLine ParseCommandLine(const QString& text);
 // "Scripting.FileSystemObject" (the file system).
 bool CanCreateObject(const QString& programmaticId);
 
+// The start-up's check of the index-data grid editor: where the installation ships it (`shipped`) and its file is
+// missing, "<file> が存在しません。" is shown. Where no editor is shipped at all, the start-up says nothing: the
+// main window says it at the first click that needs the editor. True when the message was shown.
+bool CheckGridEditor(bool shipped);
+
 enum class StartResult {
     Quit,     // no window is open: the program ends
     MainLoop, // the main window is shown: its event loop drives the program

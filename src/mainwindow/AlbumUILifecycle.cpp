@@ -61,6 +61,9 @@ void AlbumUI::connectSession()
         attachPanes();
     });
     connect(m_session.get(), &AlbumSession::aboutToClose, this, [this] {
+        // The tool windows work on the open album: they go with it (new, open and the start menu close them
+        // first anyway).
+        UnloadToolWindows();
         PruneReceivedMails();
         // The panes let go of the lists before the album releases them.
         detachPanes();
@@ -141,7 +144,7 @@ void AlbumUI::FormRedraw()
         SetCaption();
         WriteDiagnosticLog(QStringLiteral(",[AlbumUI_FormRedraw]SetCaption OK"));
 
-        m_dispatcher.setActivePane(Pane::TempPhotoFolder);
+        setActivePane(Pane::TempPhotoFolder);
         m_sortPane->setActionMode(session.editionCode());
         m_sortPane->setPaneEnabled(false);
         WriteDiagnosticLog(QStringLiteral(",[AlbumUI_FormRedraw]仕分け箱の初期化 成功"));

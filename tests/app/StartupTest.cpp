@@ -4,12 +4,15 @@
 #include "common/DiagnosticLog.h"
 #include "common/MessageSeam.h"
 #include "mainwindow/AlbumUI.h"
+#include "platform/OutsidePrograms.h"
 #include "platform/Paths.h"
+#include "platform/TextCodec.h"
 
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -133,10 +136,25 @@ TEST_F(StartupRun, ShowsTheMainWindowWithItsCaption)
     EXPECT_FALSE(Glob().DataFolder.isEmpty());
     EXPECT_TRUE(QDir(Glob().DataFolder).exists());
     EXPECT_FALSE(Glob().TempFolder.isEmpty());
-    // The grid editor is not installed here: its warning is the only message.
-    ASSERT_EQ(seam.texts().size(), 1);
-    EXPECT_TRUE(seam.texts().first().endsWith(QStringLiteral(" が存在しません。")));
+    // This platform's installation ships no grid editor: the start-up does not speak of it.
+    EXPECT_TRUE(seam.texts().isEmpty());
     EXPECT_EQ(Glob().LogFileNo, 0);
+}
+
+// Where the installation ships the grid editor, its missing file is reported at start; where it ships none, never.
+TEST_F(StartupRun, GridEditorIsCheckedWhereTheInstallationShipsIt)
+{
+    ScriptedMessageSeam seam;
+    EXPECT_FALSE(OrvaneMain::CheckGridEditor(false));
+    EXPECT_TRUE(seam.texts().isEmpty());
+    EXPECT_TRUE(OrvaneMain::CheckGridEditor(true));
+    ASSERT_EQ(seam.texts().size(), 1);
+    EXPECT_EQ(seam.texts().first(),
+              QFileInfo(platform::outsideProgramPath(platform::kGridEditor)).fileName()
+                  + QStringLiteral(" が存在しません。"));
+    testsupport::writeFile(platform::outsideProgramPath(platform::kGridEditor), "#!/bin/sh\n");
+    EXPECT_FALSE(OrvaneMain::CheckGridEditor(true));
+    EXPECT_EQ(seam.texts().size(), 1);
 }
 
 TEST_F(StartupRun, MissingStandardsStatusEndsTheStartUp)
@@ -166,9 +184,13 @@ TEST_F(StartupRun, TestFileTurnsTheDiagnosticLogOn)
     ASSERT_FALSE(log.isEmpty());
     EXPECT_TRUE(log.startsWith(testsupport::userRoot()));
     CloseDiagnosticLog();
-    const QString text = QString::fromUtf8(testsupport::readFile(log)); // ASCII and kana only matter here
-    EXPECT_TRUE(text.contains(",[2]引数= )") || testsupport::readFile(log).contains(",[2]"));
-    EXPECT_TRUE(testsupport::readFile(log).contains(",AlbumUI.Show"));
+    // The log is written in the system code page.
+    bool ok = false;
+    const QString text = platform::readTextCp932(log, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(text.contains(QStringLiteral(",[2]引数= )"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(",[QuillonFolder]") + Glob().DataFolder)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(",AlbumUI.Show"))) << text.toStdString();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The album lifecycle end to end: the real start-up and main window, offscreen, with the installed data of the
 // build, through new, close, open, save, save as, user template, template to album and quit; the album named on
 // the command line; a failed open; and the rules the lifecycle uses.
+#include "mainwindow/AlbumLifecycle.h"
 #include "album/Album.h"
 #include "album/AlbumBackup.h"
 #include "album/AlbumDatabase.h"
@@ -13,8 +14,8 @@
 #include "common/MessageSeam.h"
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
-#include "mainwindow/AlbumLifecycle.h"
 #include "mainwindow/AlbumUI.h"
+#include "mainwindow/FolderTreeModel.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
 #include "platform/Paths.h"
@@ -22,6 +23,7 @@
 #include "startmenu/RecentFiles.h"
 #include "startmenu/frm_Menu.h"
 
+#include "AlbumLifecycleFixture.h"
 #include "FolderTreeFixture.h"
 #include "TestSupport.h"
 
@@ -29,9 +31,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QListWidget>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
+#include <QStandardItem>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -39,144 +42,6 @@
 #include <functional>
 
 namespace {
-
-const QString kStandard = QStringLiteral("国土交通省 デジタル写真管理情報基準 H28年3月版");
-
-// One answer of the start menu: what the user does in it. False when the menu refused the choice.
-using MenuStep = std::function<bool(frm_Menu&)>;
-
-class AlbumLifecycle : public ::testing::Test {
-protected:
-    testsupport::CleanState state;
-    ScriptedMessageSeam seam;
-    std::unique_ptr<AlbumUI> window;
-    QList<MenuStep> menuSteps; // the answers of the start menu, in order; none left: "終了"
-    int menuShown = 0;
-    QString dir;
-
-    void SetUp() override
-    {
-        platform::setProgramFolder(testsupport::builtProgramFolder());
-        dir = state.dir();
-        window = makeWindow();
-    }
-
-    void TearDown() override { window.reset(); }
-
-    std::unique_ptr<AlbumUI> makeWindow()
-    {
-        auto w = std::make_unique<AlbumUI>();
-        // The real start menu, driven offscreen: each step sets its controls and presses OK.
-        w->setStartMenuRunner([this](const QString& commandLine) {
-            ++menuShown;
-            frm_Menu menu(commandLine);
-            if (menuSteps.isEmpty() || !menuSteps.takeFirst()(menu)) {
-                StartMenuResult quit;
-                quit.quit = true;
-                return quit;
-            }
-            return menu.result();
-        });
-        return w;
-    }
-
-    // "写真アルバム作成" with the standard and the new album's file.
-    MenuStep newAlbum(const QString& file)
-    {
-        return [this, file](frm_Menu& menu) {
-            menu.setChoice(StartChoice::NewAlbum);
-            for (int tab = 0; tab < 5; ++tab) {
-                const auto found = menu.lstYoryo[tab]->findItems(kStandard, Qt::MatchExactly);
-                if (found.isEmpty())
-                    continue;
-                menu.VSTab->setCurrentIndex(tab);
-                menu.lstYoryo[tab]->setCurrentItem(found.first());
-                found.first()->setSelected(true);
-                seam.answerSave(file);
-                return menu.acceptChoice();
-            }
-            ADD_FAILURE() << "standard not offered";
-            return false;
-        };
-    }
-
-    // "最近開いたファイルを開く" with the entry of that file.
-    MenuStep recentAlbum(const QString& file)
-    {
-        return [file](frm_Menu& menu) {
-            menu.setChoice(StartChoice::RecentAlbum);
-            const auto found = menu.lst_Saved0->findItems(file, Qt::MatchExactly);
-            if (found.isEmpty()) {
-                ADD_FAILURE() << "not in the recent list: " << file.toStdString();
-                return false;
-            }
-            menu.lst_Saved0->setCurrentItem(found.first());
-            found.first()->setSelected(true);
-            return menu.acceptChoice();
-        };
-    }
-
-    // "その他のファイルを開く" or "テンプレートファイルを使用して開く" with the file in the file box.
-    static MenuStep fileChoice(int choice, const QString& file)
-    {
-        return [choice, file](frm_Menu& menu) {
-            menu.setChoice(choice);
-            menu.txt_FileName->setText(file);
-            return menu.acceptChoice();
-        };
-    }
-
-    OrvaneMain::StartResult start(const QString& commandLine = QString())
-    {
-        return OrvaneMain::Main(*window, commandLine);
-    }
-
-    // A new album made through the start-up and closed again; its file.
-    QString makeAlbum(const QString& file)
-    {
-        menuSteps << newAlbum(file);
-        EXPECT_EQ(start(), OrvaneMain::StartResult::MainLoop);
-        EXPECT_TRUE(window->isAlbumOpen());
-        seam.answer(MsgResult::Yes);
-        EXPECT_TRUE(window->Command_FileClose());
-        seam.clear();
-        return file;
-    }
-
-    static QString filesFolder(const QString& file) { return file.left(file.size() - 4) + QStringLiteral(".Files"); }
-    static QString database(const QString& file)
-    {
-        return filesFolder(file) + QLatin1Char('/') + QFileInfo(file).completeBaseName() + kAlbumDatabaseExtension;
-    }
-    static QString fileText(const QString& file) { return platform::fromCp932(testsupport::readFile(file)); }
-
-    // The open album's session.
-    AlbumSession& session() const { return window->session(); }
-
-    // The folder rows of the open album, "FolderNo:FolderMei:FolderType:ParentNo:POrder", by number.
-    QStringList folderRows() const
-    {
-        QStringList rows;
-        SqlStatement st = session().database()->prepare(QStringLiteral(
-            "SELECT FolderNo || ':' || FolderMei || ':' || FolderType || ':' || ParentNo || ':' || POrder FROM FOLDERT ORDER BY FolderNo"));
-        while (st.next())
-            rows << st.text(0);
-        return rows;
-    }
-
-    // The generations in the album's "BackUp" folder.
-    static QStringList generations(const QString& file)
-    {
-        return SortedGenerations(QDir(filesFolder(file) + QStringLiteral("/BackUp")).entryList(QDir::Dirs | QDir::NoDotAndDotDot));
-    }
-
-    void setAlbumName(const QString& name) { window->album()->propertyList()->Item(QStringLiteral("アルバム名"))->setValue(name); }
-    QString albumName() const { return window->album()->propertyList()->Item(QStringLiteral("アルバム名"))->text(); }
-
-    bool commandEnabled(const QString& key) const { return window->toolButton(key)->isEnabled(); }
-
-    int questionsAsked(const QString& text) const { return seam.texts().count(text); }
-};
 
 // The main road: start, new album, close (No keeps it, Yes saves and closes), the recent list, save, save as (the
 // window goes on with the copy), open another album from the dialog, user template, template to album, quit.
@@ -590,6 +455,18 @@ TEST_F(AlbumLifecycle, WorksStandardGetsTheManagementBox)
     ASSERT_GE(rows.size(), 2);
     EXPECT_EQ(rows[0], QStringLiteral("0:工事管理情報:INDEX_C:-1:0"));
     EXPECT_EQ(rows[1], QStringLiteral("1:未整理箱:Temp:-1:1"));
+    // The album's standard has its definition: the label printing is offered.
+    EXPECT_TRUE(window->menuItem(QStringLiteral("mnuLabel"))->isVisible());
+
+    // The management box is edited in the index-data grid editor, which this installation does not ship: that is
+    // said once, at the first click that needs it.
+    SortPhotoFolderCtl* tree = window->ocxSortPhotoFolder();
+    QStandardItem* box = tree->model()->node(QStringLiteral("工事管理情報"));
+    ASSERT_NE(box, nullptr);
+    seam.clear();
+    tree->nodeClick(box);
+    tree->nodeClick(box);
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("Ostrabin が存在しません。")});
 }
 
 // ---- Rules -------------------------------------------------------------------------------------------------------

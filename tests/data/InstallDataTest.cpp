@@ -776,6 +776,19 @@ TEST(InstallData, PlaceholderPicturesAreSmallJpegs)
     }
 }
 
+TEST(InstallData, ThumbnailSizesFileGivesTheTwoSidesOfTheThumbnails)
+{
+    const Doc env = loadDataXml(inProgram("IniFiles/DispEnv.xml"));
+    expectOnlyElements(root(env), "DispEnv.xml", 1);
+    for (const auto& [name, side] : {std::pair{"thumbnailLarge", "128"}, std::pair{"thumbnailSmall", "85"}}) {
+        SCOPED_TRACE(name);
+        xmlNode* size = firstElement(root(env), QLatin1String(name));
+        ASSERT_NE(size, nullptr);
+        EXPECT_EQ(text(firstElement(size, "Width")), side);
+        EXPECT_EQ(text(firstElement(size, "Height")), side);
+    }
+}
+
 namespace {
 
 // The DTDs and style sheets the delivery writers copy from "DTDFiles": those of the built-in settings groups and

@@ -37,11 +37,6 @@ namespace {
 constexpr int kErrFileNotFound = 53;
 const QString kFileNotFoundText = QStringLiteral("ファイルが見つかりません。");
 
-QString versionCaption()
-{
-    return QStringLiteral(" V%1.%2.%3").arg(PICTORUM_VERSION_MAJOR).arg(PICTORUM_VERSION_MINOR).arg(PICTORUM_VERSION_PATCH);
-}
-
 void deleteIfExists(const QString& path)
 {
     if (QFileInfo(path).isFile()) {
@@ -184,7 +179,7 @@ StartResult Main(AlbumUI& mainWindow, const QString& commandLine)
         session.setGeneralAlbum(false);
         WriteDiagnosticLog(QStringLiteral(",AlbumUI.Show"));
         mainWindow.show();
-        mainWindow.setWindowTitle(g.OemInfo.TITLE + versionCaption());
+        mainWindow.SetCaptionWithoutAlbum();
         mainWindow.setPhotoWindowButton(g.SystemSettings[Setting::PhotoZoom] == QLatin1String("1"));
         mainWindow.setCommandLine(commandLine);
 
@@ -225,15 +220,18 @@ StartResult Main(AlbumUI& mainWindow, const QString& commandLine)
                 return StartResult::MainLoop;
             if (!relationFile.isEmpty()) {
                 session.setAlbumFilePath(relationFile);
+            } else if (const auto place =
+                           SelectNewAlbumPath(session.isGeneralAlbum(), QStringLiteral("ZudoveZuzevu"))) {
+                // The customer edition asks for its album at once.
+                ApplyNewAlbumPath(*place, session);
             } else {
-                // The customer edition has no start menu: it asks for the album until it has one.
-                for (;;) {
-                    const auto place = SelectNewAlbumPath(session.isGeneralAlbum(), QStringLiteral("ZudoveZuzevu"));
-                    if (place) {
-                        ApplyNewAlbumPath(*place, session);
-                        break;
-                    }
+                // Cancelled: the start menu offers the other ways in, and its "終了" ends the program.
+                if (!mainWindow.ShowStartMenu()) {
+                    mainWindow.DispatchCommand(QStringLiteral("FileExit"));
+                    return StartResult::Quit;
                 }
+                if (!LoadChosenEnvironment(session))
+                    return StartResult::MainLoop;
             }
         } else if (session.editionCode() == QLatin1String("2")) {
             // The command-line CSV import (its control-file check and conversion) comes with the mail and link

@@ -9,6 +9,7 @@
 #include "common/CommandTrace.h"
 #include "common/DiagnosticLog.h"
 #include "common/MessageSeam.h"
+#include "common/ReInput.h"
 #include "common/Twips.h"
 #include "delivery/DeliveryStandards.h"
 #include "mainwindow/CommandKeys.h"
@@ -23,6 +24,7 @@
 #include "platform/Paths.h"
 #include "printing/AlbumPrintDataReader.h"
 #include "printing/mdl_PrintSetting.h"
+#include "startmenu/RecentFiles.h"
 #include "ui/CopyWindowSink.h"
 #include "ui/FormHelpers.h"
 #include "ui/frm_Progress.h"
@@ -535,11 +537,15 @@ void AlbumUI::closeEvent(QCloseEvent* event)
 
 void AlbumUI::unloadWindow()
 {
-    // "FileExit" closes the album without the question and still saves it.
-    if (isAlbumOpen())
+    // "FileExit" closes the album without the question and still saves it; either way it heads the recent list.
+    if (isAlbumOpen()) {
+        SetUsedFileInfo(m_session->albumFilePath());
         closeAlbumNow();
+    }
     SetAlbumCommandsEnabled(false);
     m_listPane->Terminate();
+    // The texts entered in this run are offered again in the next.
+    SaveReInput();
     UnloadAllForms(this);
     CloseDiagnosticLog();
 }
@@ -885,6 +891,11 @@ void AlbumUI::ApplyEditionForm(const QString& edition)
     toolEntry(QStringLiteral("FileInportAlbum"), QStringLiteral("FileInportXml"))->setVisible(form->inportXmlEntryVisible);
     // What is shown of a menu decides whether it opens.
     refreshCommandAvailability();
+}
+
+void AlbumUI::SetCaptionWithoutAlbum()
+{
+    setWindowTitle(Glob().OemInfo.TITLE + QStringLiteral(" V") + versionText());
 }
 
 void AlbumUI::SetCaption()

@@ -93,6 +93,8 @@ public:
     void ApplyEditionForm(const QString& edition);
     // Rebuilds the caption from the branding title, the version, the album and the standard.
     void SetCaption();
+    // The caption while no album is open: the branding title and the version (at start-up and after a close).
+    void SetCaptionWithoutAlbum();
     bool unsortedBoxVisible() const;
 
     // ----- Album lifecycle (AlbumUILifecycle.cpp). The window's album session (album/AlbumSession.h) holds the one

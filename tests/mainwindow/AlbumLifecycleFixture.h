@@ -53,9 +53,15 @@ protected:
     {
         auto w = std::make_unique<AlbumUI>();
         // The real start menu, driven offscreen: each step sets its controls and presses OK.
-        w->setStartMenuRunner([this](const QString& commandLine) {
+        AlbumSession* session = &w->session();
+        w->setStartMenuRunner([this, session](const QString& commandLine) {
             ++menuShown;
-            frm_Menu menu(commandLine);
+            StartMenuContext context;
+            context.commandLine = commandLine;
+            context.editionCode = session->editionCode();
+            context.isGeneralAlbum = session->isGeneralAlbum();
+            context.albumOpenMode = session->openMode();
+            frm_Menu menu(context);
             if (menuSteps.isEmpty() || !menuSteps.takeFirst()(menu)) {
                 StartMenuResult quit;
                 quit.quit = true;
@@ -67,12 +73,12 @@ protected:
     }
 
     // "写真アルバム作成" with the standard and the new album's file.
-    MenuStep newAlbum(const QString& file)
+    MenuStep newAlbum(const QString& file, const QString& standard = kStandard)
     {
-        return [this, file](frm_Menu& menu) {
+        return [this, file, standard](frm_Menu& menu) {
             menu.setChoice(StartChoice::NewAlbum);
             for (int tab = 0; tab < 5; ++tab) {
-                const auto found = menu.lstYoryo[tab]->findItems(kStandard, Qt::MatchExactly);
+                const auto found = menu.lstYoryo[tab]->findItems(standard, Qt::MatchExactly);
                 if (found.isEmpty())
                     continue;
                 menu.VSTab->setCurrentIndex(tab);

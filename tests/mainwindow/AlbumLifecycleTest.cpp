@@ -12,6 +12,7 @@
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/MessageSeam.h"
+#include "common/ReInput.h"
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
 #include "mainwindow/AlbumUI.h"
@@ -29,6 +30,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
@@ -467,6 +469,126 @@ TEST_F(AlbumLifecycle, WorksStandardGetsTheManagementBox)
     tree->nodeClick(box);
     tree->nodeClick(box);
     EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("Ostrabin が存在しません。")});
+}
+
+// ---- What the user meets around the lifecycle -------------------------------------------------------------------
+
+// While the start menu is up after a close, the caption names the closed album no more.
+TEST_F(AlbumLifecycle, CaptionNamesNoAlbumWhileTheStartMenuIsUp)
+{
+    menuSteps << newAlbum(dir + QStringLiteral("/現場C.qma"));
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("現場C")));
+    QString atMenu;
+    menuSteps << [&](frm_Menu&) {
+        atMenu = window->windowTitle();
+        return false; // "終了"
+    };
+    seam.answer(MsgResult::Yes);
+    window->DispatchCommand(QStringLiteral("FileNew"));
+    EXPECT_EQ(atMenu,
+              Glob().OemInfo.TITLE
+                  + QStringLiteral(" V%1.%2.%3")
+                        .arg(PICTORUM_VERSION_MAJOR)
+                        .arg(PICTORUM_VERSION_MINOR)
+                        .arg(PICTORUM_VERSION_PATCH));
+}
+
+// "Orvane の終了" and "名前を付けてアルバムの保存" enter their albums in the recent list as a close does; the input
+// history of the run is written when the window closes.
+TEST_F(AlbumLifecycle, ExitAndSaveAsEnterTheRecentListAndTheInputHistoryIsKept)
+{
+    const QString a = makeAlbum(dir + QStringLiteral("/現場A.qma"));
+    const QString b = makeAlbum(dir + QStringLiteral("/現場B.qma"));
+    GetUsedFileInfo();
+    ASSERT_EQ(Glob().RecentAlbums[0].path, b);
+
+    // A opened from the dialog, then the program ends: A heads the list.
+    menuSteps << fileChoice(StartChoice::OtherFile, a);
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    ASSERT_EQ(session().albumFilePath(), a);
+    seam.clear();
+    seam.answerOpen({b});
+    seam.answer(MsgResult::Yes);
+    window->DispatchCommand(QStringLiteral("FileOpen"));
+    ASSERT_EQ(session().albumFilePath(), b);
+    // Save as: the window goes on with the copy, which heads the list before the album it came from.
+    const QString c = dir + QStringLiteral("/現場C.qma");
+    seam.answerSave(c);
+    window->DispatchCommand(QStringLiteral("FileSaveAs"));
+    ASSERT_EQ(session().albumFilePath(), c);
+    GetUsedFileInfo();
+    EXPECT_EQ(Glob().RecentAlbums[0].path, c);
+    EXPECT_EQ(Glob().RecentAlbums[1].path, b);
+
+    seam.clear();
+    seam.answerOpen({a});
+    seam.answer(MsgResult::Yes);
+    window->DispatchCommand(QStringLiteral("FileOpen"));
+    ASSERT_EQ(session().albumFilePath(), a);
+    Glob().InputHistory->Insert(QStringLiteral("基礎工 配筋状況"), 1);
+    window->DispatchCommand(QStringLiteral("FileExit"));
+    EXPECT_FALSE(window->isVisible());
+    GetUsedFileInfo();
+    EXPECT_EQ(Glob().RecentAlbums[0].path, a);
+    EXPECT_EQ(platform::readLinesCp932(Glob().DataFolder + QStringLiteral("/usedData.dat")).value(0),
+              QStringLiteral("基礎工 配筋状況"));
+}
+
+// The customer edition asks for its album at once; cancelling that brings up the start menu, whose "終了" ends the
+// program and whose choice is carried out in the customer edition.
+TEST_F(AlbumLifecycle, CustomerEditionCancelledAlbumDialogShowsTheStartMenu)
+{
+    const QString customer = QStringLiteral("Halven（株）Dunmerel鉄塔建替工事標準 Ｈ１６年２月版");
+    EXPECT_EQ(start(QStringLiteral("ZEDEDUZ")), OrvaneMain::StartResult::Quit);
+    EXPECT_EQ(menuShown, 1);
+    EXPECT_EQ(seam.fileDialogs().size(), 1);
+    EXPECT_FALSE(window->isVisible());
+
+    window = makeWindow();
+    seam.clear();
+    const QString site = dir + QStringLiteral("/鉄塔.qmb");
+    menuSteps << newAlbum(site, customer);
+    ASSERT_EQ(start(QStringLiteral("ZEDEDUZ")), OrvaneMain::StartResult::MainLoop);
+    EXPECT_EQ(menuShown, 2);
+    ASSERT_TRUE(window->isAlbumOpen());
+    EXPECT_EQ(session().albumFilePath(), site);
+    EXPECT_EQ(session().editionCode(), QStringLiteral("11"));
+}
+
+// File>Open shows the opened album's template message for the event "Open"; an album without a standard definition
+// offers no label printing.
+TEST_F(AlbumLifecycle, OpenShowsTheTemplateMessageOfTheOpenedAlbum)
+{
+    // A program folder of our own, whose template carries a message.
+    const QString prog = dir + QStringLiteral("/prog");
+    QDirIterator it(testsupport::builtProgramFolder(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        if (QFileInfo(from).isExecutable())
+            continue;
+        const QString to = prog + from.mid(testsupport::builtProgramFolder().size());
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        ASSERT_TRUE(QFile::copy(from, to)) << to.toStdString();
+    }
+    platform::setProgramFolder(prog);
+    const QString templateFile = prog + QStringLiteral("/Template/") + kStandard;
+    QString text = platform::readTextCp932(templateFile);
+    text.replace(
+        QStringLiteral("</OrvaneTemplate>"),
+        QStringLiteral("<Message><Open Flag=\"True\" Data=\"写真の撮り直しに注意\"/></Message></OrvaneTemplate>"));
+    ASSERT_TRUE(platform::writeTextCp932(templateFile, text));
+
+    const QString site = makeAlbum(dir + QStringLiteral("/現場M.qma"));
+    menuSteps << newAlbum(dir + QStringLiteral("/現場N.qma"));
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    seam.clear();
+    seam.answerOpen({site});
+    seam.answer(MsgResult::Yes);
+    window->DispatchCommand(QStringLiteral("FileOpen"));
+    ASSERT_EQ(session().albumFilePath(), site);
+    EXPECT_EQ(seam.texts().count(QStringLiteral("写真の撮り直しに注意")), 1) << seam.texts().join('|').toStdString();
+    EXPECT_FALSE(window->menuItem(QStringLiteral("mnuLabel"))->isVisible());
 }
 
 // ---- Rules -------------------------------------------------------------------------------------------------------

@@ -54,6 +54,8 @@ TEST(ScreenFont, FromTheFourSettings)
         {"abc", "", " Mono ", "x", false, false, "Mono", 9},
         {"False", "0", "Serif", "0", false, false, "Serif", 9},
         {"", "", "", "-3", false, false, "Sans", 9},
+        // The default setting names a Windows face: the Japanese face installed in its place.
+        {"0", "0", "ＭＳ Ｐゴシック", "11", false, false, "IPAPGothic", 11},
     };
     for (const Case& c : cases) {
         const QFont f = ScreenFont(QLatin1String(c.bold), QLatin1String(c.italic), QString::fromUtf8(c.name),

@@ -22,10 +22,17 @@
 #include "startmenu/RecentFiles.h"
 #include "startmenu/StandardsCatalogue.h"
 #include "startmenu/StartMenu.h"
+#include "ui/ProgramIcon.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include <memory>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -91,6 +98,16 @@ bool CanCreateObject(const QString& programmaticId)
     return false;
 }
 
+QTranslator* InstallQtTranslation(const QLocale& locale)
+{
+    auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return nullptr;
+    QCoreApplication::installTranslator(translator.get());
+    return translator.release();
+}
+
 bool CheckGridEditor(bool shipped)
 {
     const QString gridEditor = platform::outsideProgramPath(platform::kGridEditor);
@@ -115,7 +132,8 @@ StartResult Main(AlbumUI& mainWindow, const QString& commandLine)
     AppState& g = Glob();
     AlbumSession& session = mainWindow.session();
     try {
-        // Branding and the diagnostic log.
+        // The program's icon, which every window carries; branding and the diagnostic log.
+        QApplication::setWindowIcon(ProgramIcon());
         g.AppFolder = platform::programFolder();
         LoadOemIni();
         if (QFileInfo(g.AppFolder + QStringLiteral("/Test.txt")).isFile())

@@ -10,11 +10,13 @@
 
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +67,25 @@ TEST(Startup, RequiredComponents)
     EXPECT_TRUE(OrvaneMain::CanCreateObject("MSXML.DomDocument"));
     EXPECT_TRUE(OrvaneMain::CanCreateObject("Scripting.FileSystemObject"));
     EXPECT_FALSE(OrvaneMain::CanCreateObject("No.Such.Object"));
+}
+
+// Qt's own buttons follow the desktop's language: Japanese on a Japanese desktop, Qt's English elsewhere.
+TEST(Startup, QtSpeaksTheLanguageOfTheDesktop)
+{
+    const QString yes = QStringLiteral("&Yes");
+    if (QTranslator* english = OrvaneMain::InstallQtTranslation(QLocale(QLocale::English, QLocale::UnitedStates))) {
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), yes);
+        QCoreApplication::removeTranslator(english);
+        delete english;
+    }
+    QTranslator* japanese = OrvaneMain::InstallQtTranslation(QLocale(QLocale::Japanese, QLocale::Japan));
+    ASSERT_NE(japanese, nullptr) << "Qt's translations (qt6-translations-l10n) are not installed";
+    const QString translated = QCoreApplication::translate("QPlatformTheme", "&Yes");
+    QCoreApplication::removeTranslator(japanese);
+    delete japanese;
+    EXPECT_NE(translated, yes);
+    EXPECT_TRUE(translated.contains(QStringLiteral("はい"))) << translated.toStdString();
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), yes);
 }
 
 // The launcher asks "pictorum --version" before anything else: the answer comes before any display is opened.
@@ -121,6 +142,8 @@ protected:
 
 TEST_F(StartupRun, ShowsTheMainWindowWithItsCaption)
 {
+    QDir().mkpath(prog + "/Images");
+    ASSERT_TRUE(QFile::copy(testsupport::builtProgramFolder() + "/Images/Pictorum.svg", prog + "/Images/Pictorum.svg"));
     ScriptedMessageSeam seam;
     AlbumUI w;
     quitAtStartMenu(w);
@@ -132,6 +155,9 @@ TEST_F(StartupRun, ShowsTheMainWindowWithItsCaption)
     EXPECT_EQ(titleAtMenu, QStringLiteral("現場写真 V%1.%2.%3")
                                .arg(PICTORUM_VERSION_MAJOR).arg(PICTORUM_VERSION_MINOR).arg(PICTORUM_VERSION_PATCH));
     EXPECT_TRUE(w.photoWindowButton()); // setting 13 defaults to "1"
+    // The program's icon, which every window carries.
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    EXPECT_FALSE(w.windowIcon().isNull());
     EXPECT_EQ(w.session().editionCode(), "0");
     EXPECT_FALSE(Glob().DataFolder.isEmpty());
     EXPECT_TRUE(QDir(Glob().DataFolder).exists());

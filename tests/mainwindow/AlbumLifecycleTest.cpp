@@ -15,6 +15,7 @@
 #include "common/ReInput.h"
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
+#include "common/XmlHelpers.h"
 #include "mainwindow/AlbumUI.h"
 #include "mainwindow/FolderTreeModel.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
@@ -22,6 +23,8 @@
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 #include "startmenu/RecentFiles.h"
+#include "startmenu/StandardsCatalogue.h"
+#include "startmenu/StartMenu.h"
 #include "startmenu/frm_Menu.h"
 
 #include "AlbumLifecycleFixture.h"
@@ -469,6 +472,53 @@ TEST_F(AlbumLifecycle, WorksStandardGetsTheManagementBox)
     tree->nodeClick(box);
     tree->nodeClick(box);
     EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("Ostrabin が存在しません。")});
+}
+
+// Every standard of the installed catalogue leads to an offered environment, and its new album gets the management
+// box.
+TEST_F(AlbumLifecycle, EveryCatalogueStandardMakesAnAlbumWithTheManagementBox)
+{
+    const XmlNode catalogue = LoadXML(testsupport::builtProgramFolder() + QStringLiteral("/Def/ModeList.xml"));
+    ASSERT_TRUE(catalogue);
+    QStringList definitions;
+    for (const QString& category : CatalogueCategories(catalogue))
+        for (const QString& section : ListCatalogueCategory(catalogue, category).sections)
+            for (const CatalogueItem& item : ListCatalogueSection(catalogue, category, section).items)
+                definitions << item.file;
+    EXPECT_TRUE(definitions.contains(QStringLiteral("MLIT_KOJI_H1308.xml"))) << definitions.join(' ').toStdString();
+    int n = 0;
+    for (const QString& definition : std::as_const(definitions)) {
+        SCOPED_TRACE(definition.toStdString());
+        const QString site = dir + QStringLiteral("/工事%1.qma").arg(++n);
+        window = makeWindow();
+        window->setStartMenuRunner([&](const QString&) {
+            const StandardLists lists = LoadStandardLists(QStringLiteral("0"));
+            const auto choice = ChooseStandard(definition, lists.standardList, QString(), false, QStringLiteral("0"));
+            StartMenuResult r;
+            if (!choice || choice->envFileName.isEmpty()) {
+                ADD_FAILURE() << "no offered environment";
+                r.quit = true;
+                return r;
+            }
+            r.choice = StartChoice::Catalogue;
+            r.albumOpenMode = OpenMode::NewAlbum;
+            r.envFileName = choice->envFileName;
+            r.isGeneralAlbum = choice->isGeneralAlbum;
+            r.editionCode = choice->editionCode;
+            r.albumFilePath = site;
+            r.albumTitleName = QFileInfo(site).completeBaseName();
+            r.probe.hasKensaMode = true;
+            r.probe.kensaModeFile = definition;
+            r.probe.definition = choice->definition;
+            return r;
+        });
+        ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+        ASSERT_TRUE(window->isAlbumOpen());
+        EXPECT_EQ(window->album()->TemplateName(), TemplateForPhotoStandard(Glob().KensaPhotoStandard));
+        const QStringList rows = folderRows();
+        ASSERT_GE(rows.size(), 2);
+        EXPECT_EQ(rows[0], QStringLiteral("0:工事管理情報:INDEX_C:-1:0"));
+    }
 }
 
 // ---- What the user meets around the lifecycle -------------------------------------------------------------------

@@ -1,14 +1,15 @@
 // The real main window, offscreen: its layout per edition, the dispatcher's routing through menus and toolbar,
 // enabling in step with the panes, commands not there yet, the unsorted-box switch and closing.
+#include "mainwindow/AlbumUI.h"
 #include "album/AlbumSession.h"
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/MessageSeam.h"
 #include "common/Twips.h"
-#include "mainwindow/AlbumUI.h"
 #include "mainwindow/CommandKeys.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "photolist/ListPhotoFolderCtl.h"
+#include "photolist/PhotoListManager.h"
 #include "photolist/TempPhotoFolderCtl.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
@@ -274,6 +275,21 @@ TEST_F(MainWindow, OtherEditionValuesLeaveTheWindowAsItIs)
     w->ApplyEditionForm(QStringLiteral("工事"));
     EXPECT_FALSE(item("mnuMake")->isVisible());
     EXPECT_TRUE(item("mnuToolCheck")->isVisible());
+}
+
+// The window's set-up for an album shows the intake's switches and the tree's count switch.
+TEST_F(MainWindow, SwitchItemsFollowTheIntakeAndTheTree)
+{
+    open();
+    for (const bool on : {false, true}) {
+        w->photoListManager()->setGetDate(on);
+        w->photoListManager()->setGetBoard(!on);
+        w->ocxSortPhotoFolder()->setGetFileCount(on);
+        w->FormRedraw();
+        EXPECT_EQ(item("mnuFileTwainDate")->isChecked(), on);
+        EXPECT_EQ(item("mnuFileBoard")->isChecked(), !on);
+        EXPECT_EQ(item("mnuFileCount")->isChecked(), on);
+    }
 }
 
 TEST_F(MainWindow, FocusMakesAPaneActive)

@@ -9,6 +9,7 @@
 #include "common/CommandTrace.h"
 #include "mainwindow/CommandKeys.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
+#include "photolist/PhotoListManager.h"
 
 #include "AlbumLifecycleFixture.h"
 
@@ -183,6 +184,17 @@ TEST_F(CommandGuard, AlbumCommandsFollowTheAlbum)
     for (const char* key : {"FileSave", "ToolCheck"})
         EXPECT_FALSE(window->toolButton(QLatin1String(key))->isEnabled()) << key;
     EXPECT_FALSE(window->menuItem(QStringLiteral("mnuToolCheck"))->isEnabled());
+}
+
+// The settings menu shows the intake's switches: the shooting date taken by default, the blackboard search not.
+TEST_F(CommandGuard, SwitchItemsShowTheIntakesSwitches)
+{
+    openAlbum(QStringLiteral("switches.qma"));
+    PhotoListManager* intake = window->photoListManager();
+    EXPECT_TRUE(intake->GetDate());
+    EXPECT_TRUE(window->menuItem(QStringLiteral("mnuFileTwainDate"))->isChecked());
+    EXPECT_TRUE(window->menuItem(QStringLiteral("mnuFileBoard"))->isVisible());
+    EXPECT_EQ(window->menuItem(QStringLiteral("mnuFileBoard"))->isChecked(), intake->GetBoard());
 }
 
 // The data check is there: from the menu for the whole album, from the tree's context menu for one folder (after its

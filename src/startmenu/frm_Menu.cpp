@@ -99,6 +99,10 @@ frm_Menu::frm_Menu(const StartMenuContext& context, QWidget* parent)
 
     // New-album choices.
     fra_New = new QGroupBox(QStringLiteral("【新規作成】"), this);
+    fra_New->setObjectName(QStringLiteral("fra_New"));
+    // The style draws the caption bold in a box measured for the regular face, which cuts a wide last character
+    // ("】"): a little room after it.
+    fra_New->setStyleSheet(QStringLiteral("QGroupBox#fra_New::title { padding-right: 0.5em; }"));
     opt_Choice[0] = new QRadioButton(QStringLiteral("写真アルバム作成"), fra_New);
     VSTab = new QTabWidget(fra_New);
     // All five tabs in sight: the tab bar makes the window as wide as it needs.

@@ -8,6 +8,7 @@
 #include "common/Branding.h"
 #include "common/CommandTrace.h"
 #include "common/DiagnosticLog.h"
+#include "common/DragEntries.h"
 #include "common/MessageSeam.h"
 #include "common/ReInput.h"
 #include "common/Twips.h"
@@ -17,6 +18,7 @@
 #include "mainwindow/PaneRelays.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "mainwindow/TreeLevelCtl.h"
+#include "mainwindow/frm_Backup.h"
 #include "photolist/ListPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
 #include "photolist/TempPhotoFolderCtl.h"
@@ -27,11 +29,16 @@
 #include "startmenu/RecentFiles.h"
 #include "ui/CopyWindowSink.h"
 #include "ui/FormHelpers.h"
+#include "ui/PhotoWindow.h"
+#include "ui/Yoryo.h"
+#include "ui/frm_Basic.h"
 #include "ui/frm_Progress.h"
+#include "ui/frm_Revision.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDrag>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -217,11 +224,19 @@ void AlbumUI::buildPanes()
     connect(m_sortPane, &SortPhotoFolderCtl::ShowFolderEditTree, this, [relays] { relays->treeShowFolderEditTree(); });
     connect(m_sortPane, &SortPhotoFolderCtl::changeStatusBar, this, [relays](const QString& text) { relays->changeStatusBar(text); });
     connect(m_sortPane, &SortPhotoFolderCtl::searchPhotoFound, this, &AlbumUI::SearchActivePhotoProperty);
+    connect(m_sortPane, &SortPhotoFolderCtl::activePhotoProperty, this, &AlbumUI::ActivePhotoProperty);
     connect(m_listPane, &ListPhotoFolderCtl::changeCurrentNode, this,
             [relays](const QString& key) { relays->listChangeCurrentFolder(key); });
     connect(m_listPane, &ListPhotoFolderCtl::changeStatusBar, this,
             [relays](const QString& text) { relays->changeStatusBar(text); });
     connect(m_listPane, &ListPhotoFolderCtl::SetSubject, this, [relays] { relays->listSetSubject(); });
+    // Photos dragged from the list travel in the program's drag format (the tree moves them into a folder); no drop
+    // deletes anything at the source.
+    connect(m_listPane, &ListPhotoFolderCtl::photoDragStarted, this, [this](const QStringList& keys) {
+        auto* drag = new QDrag(m_listPane);
+        drag->setMimeData(DragData::ForPhotos(keys));
+        drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    });
     // The CSV items of the file menu follow the current folder (and with them whether their menus open).
     connect(m_sortPane, &SortPhotoFolderCtl::changeCurrentNode, this, [this] {
         onInportMenuShown();
@@ -420,7 +435,7 @@ void AlbumUI::installCommands()
         {"ToolIchiranCSVAll", {}},
         {"ToolIchiranCSVDen", {}},
         // The photo-window switch: "PhotoZoom", then the photo list's doCommand("PhotoWindow").
-        {"PhotoWindow", {}},
+        {"PhotoWindow", [this] { Command_PhotoWindow(); }},
         // The XMP drop window frm_XMP, modeless.
         {"JpegXMP_Inport", {}},
     };
@@ -434,23 +449,37 @@ void AlbumUI::installCommands()
     const std::pair<const char*, std::function<void()>> items[] = {
         {"mnuFileSaveAs", [this] { SaveAlbumCopyAs(); }},
         {"mnuFileTemplate", [this] { SaveAsTemplate(); }},
-        {"mnuFileInportMail", {}}, // import of mail data
-        {"mnuFileExportXml", {}},  // Command_FileXMLExport(True, "")
-        {"mnuCSVFolder", {}},      // CSV folder import
-        {"mnuFileBackUp", {}},     // the backup dialog, modeless
-        {"mnuFileBatchPrint", {}}, // batch printing
-        {"mnuJpegXMP_Inport", {}}, // the XMP drop window
-        {"mnuEditSort", {}},       // photo sorting
-        {"mnuImage", {}},          // Command_FileXMLExport(True, "")
-        {"mnuLabel", {}},          // media label printing
-        {"mnuPhotoAuto", {}},      // the settings and tool windows
+        {"mnuFileInportMail", {}},       // import of mail data
+        {"mnuFileExportXml", {}},        // Command_FileXMLExport(True, "")
+        {"mnuCSVFolder", {}},            // CSV folder import
+        {"mnuFileBackUp", [this] {
+             // The backup dialog, modeless; it asks for the open album when it needs it.
+             const auto openAlbum = [this] {
+                 if (!isAlbumOpen())
+                     return BackupSource{};
+                 return BackupSource{m_session->albumFilePath(), &m_session->album()->databaseConnection()};
+             };
+             auto* backup = new frm_Backup(openAlbum, this);
+             backup->setAttribute(Qt::WA_DeleteOnClose);
+             backup->show();
+         }},
+        {"mnuFileBatchPrint", {}},       // batch printing
+        {"mnuJpegXMP_Inport", {}},       // the XMP drop window
+        {"mnuEditSort", {}},             // photo sorting
+        {"mnuImage", {}},                // Command_FileXMLExport(True, "")
+        {"mnuLabel", {}},                // media label printing
+        {"mnuPhotoAuto", {}},            // the settings and tool windows
         {"mnuFileTwainDate", {}},
         {"mnuFileTwainDevice", {}},
         {"mnuFileBoard", {}},
         {"mnuAutoCompONOFF_0", {}},
         {"mnuAutoCompONOFF_1", {}},
         {"mnuAutoCompClear", {}},
-        {"mnuSettei", {}},
+        {"mnuSettei", [this] {
+             frm_Basic settings(this);
+             CenterForm(&settings);
+             settings.exec();
+         }},
         {"mnuFontSize", [this] { SelectScreenFont(this); }},
         {"mnuFileCount",
          [this] {
@@ -468,8 +497,11 @@ void AlbumUI::installCommands()
         {"mnuToolPropertyMail", {}},
         {"mnuRemoteSupport", {}}, // the help menu
         {"mnuMokuji", {}},
-        {"mnuAbout", {}},
-        {"mnuRevision", {}},
+        {"mnuAbout", [this] { Yoryo(this).exec(); }},
+        {"mnuRevision", [this] {
+             if (HasRevisionHistory())
+                 frm_Revision(this).exec();
+         }},
         {"mnuWebSeminar", {}},
     };
     for (const auto& [name, action] : items) {
@@ -595,7 +627,7 @@ void AlbumUI::closeFloatingWindows(MenuPreStep step)
 {
     if (step == MenuPreStep::Nothing)
         return;
-    // The floating photo window (ClosePhotoWindow) closes here once it is part of the program.
+    ClosePhotoWindow();
     if (step == MenuPreStep::CloseBoth)
         UnloadFormByName(QStringLiteral("frm_XMP"));
 }
@@ -845,6 +877,19 @@ void AlbumUI::showUnsortedBox(bool visible)
         m_splitter->setSizes(sizes);
     }
     toolButton(QStringLiteral("TmpVisible"))->setToolTip(TmpVisibleTooltip(visible));
+}
+
+void AlbumUI::Command_PhotoWindow()
+{
+    // The toolbar button has changed: down the photo window follows the selected photo, up it is closed.
+    const bool shown = photoWindowButton();
+    Glob().SystemSettings[Setting::PhotoZoom] = shown ? QStringLiteral("1") : QStringLiteral("0");
+    if (shown)
+        m_listPane->doCommand(QStringLiteral("PhotoWindow"));
+    else
+        ClosePhotoWindow();
+    if (LoadSaveSettings(1, kSystemSection, -1))
+        MsgBox(kRegistryFaultText, MB::OKOnly | MB::Exclamation, QStringLiteral("確認"));
 }
 
 void AlbumUI::Command_TmpVisible()

@@ -210,16 +210,17 @@ TEST_F(FolderTreeTest, CommandsNotConnectedAreDisabledAndDoNothing)
     QSignalSpy master(pane.get(), &SortPhotoFolderCtl::ShowFolderEditTree);
     click("A");
     auto s = lastStates(states);
-    for (const char* k : {"EditPhotoInportFile", "EditFolderInportFile", "PopupPrint", "PopupExportXML", "ToolPostwick",
-                          "EditPhotoPaste", "EditFolderCopy", "EditFolderPaste"})
+    for (const char* k : {"EditPhotoInportFile", "EditFolderInportFile", "PopupPrint", "PopupExportXML", "ToolPostwick"})
         EXPECT_FALSE(s.value(k, true)) << k;
-    for (const char* k : {"EditFolderNew", "EditDelete", "EditRename", "ExPand"})
+    for (const char* k : {"EditFolderNew", "EditDelete", "EditRename", "ExPand", "EditPhotoPaste", "EditFolderCopy",
+                          "EditFolderPaste"})
         EXPECT_TRUE(s.value(k)) << k;
     for (const char* name : {"mnuEditPhotoInport", "mnuEditPhotoInportFile", "mnuEditFolderInportFile",
-                             "mnuJpegXMP_InportFile", "mnuEditPhotoPaste", "mnuEditFolderSearch", "mnuEditFolderCopy",
-                             "mnuEditFolderPaste", "mnuCheck", "mnuPopupPrint", "mnuPopupExportXml"})
+                             "mnuJpegXMP_InportFile", "mnuEditFolderSearch", "mnuCheck", "mnuPopupPrint",
+                             "mnuPopupExportXml"})
         EXPECT_FALSE(pane->menuItem(name)->isEnabled()) << name;
-    for (const char* name : {"mnuExPand", "mnuEditFolderNew", "mnuEditDelete", "mnuEditRename"})
+    for (const char* name : {"mnuExPand", "mnuEditFolderNew", "mnuEditDelete", "mnuEditRename", "mnuEditPhotoPaste",
+                             "mnuEditFolderCopy", "mnuEditFolderPaste"})
         EXPECT_TRUE(pane->menuItem(name)->isEnabled()) << name;
     for (const char* key : {"MasterFolder", "EditFolderOrder", "EditFolderSearch", "ReadEX"})
         EXPECT_FALSE(pane->toolButton(key)->isEnabled()) << key;
@@ -802,7 +803,7 @@ TEST_F(FolderTreeTest, CommandsReachTheirServicesAndHandlers)
         pane->Refresh();
     };
     pane->setServices(services);
-    pane->setCommandHandler("EditFolderCopy", [&] { calls << "copy"; });
+    pane->setCommandHandler("ToolPostwick", [&] { calls << "mail"; });
     pane->setMasterBrowserAvailable(true);
     QSignalSpy master(pane.get(), &SortPhotoFolderCtl::ShowFolderEditTree);
 
@@ -810,10 +811,10 @@ TEST_F(FolderTreeTest, CommandsReachTheirServicesAndHandlers)
     pane->doCommand("PopupPrint");
     pane->doCommand("Check");
     pane->doCommand("PopupExportXML");
-    pane->doCommand("EditFolderCopy");
+    pane->doCommand("ToolPostwick");
     pane->doCommand("MasterFolder");
     pane->doCommand("NoSuchKey");
-    EXPECT_EQ(calls, (QStringList{"print 2 A", "check 2 A", "export A", "copy"}));
+    EXPECT_EQ(calls, (QStringList{"print 2 A", "check 2 A", "export A", "mail"}));
     EXPECT_EQ(master.count(), 1);
     // The export's scope travels as the photos' selection.
     EXPECT_TRUE(photos.Item("P0000001")->IsSelected());

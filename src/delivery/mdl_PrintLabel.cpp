@@ -94,17 +94,12 @@ QString blockLineText(const XmlNode& line, const LabelItems& items)
     return {};
 }
 
-// The text of a "String" element by its SType.
+// The text of a "String" element by its SType: the lines' sources and "DLink2".
 QString stringText(const XmlNode& element, const LabelItems& items)
 {
-    const QString type = attr(element, "SType");
-    if (type == QLatin1String("Fix"))
-        return attr(element, "Value");
-    if (type == QLatin1String("DLink"))
-        return LinkValue(element, items);
-    if (type == QLatin1String("DLink2"))
+    if (attr(element, "SType") == QLatin1String("DLink2"))
         return LinkValue2(element, items);
-    return {};
+    return blockLineText(element, items);
 }
 
 bool objectVisible(const XmlNode& element, const LabelItems& items)

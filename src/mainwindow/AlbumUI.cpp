@@ -16,6 +16,8 @@
 #include "photolist/PhotoListManager.h"
 #include "photolist/TempPhotoFolderCtl.h"
 #include "platform/Paths.h"
+#include "printing/AlbumPrintBatchUI.h"
+#include "printing/Batchlist.h"
 #include "ui/CopyWindowSink.h"
 #include "ui/FormHelpers.h"
 #include "ui/frm_Progress.h"

@@ -178,3 +178,35 @@ void AlbumConnectionStore::RenameFolderData(qint32 parentNo, const QString& oldN
     } drop{m_callStore};
     store->RenameFolderData(parentNo, oldName, newName);
 }
+
+bool AlbumConnectionStore::PhotoRowExists(const QString& photoFileName)
+{
+    AlbumDatabaseStore* store = current();
+    const bool ok = store && store->PhotoRowExists(photoFileName);
+    m_callStore.reset();
+    return ok;
+}
+
+std::optional<QStringList> AlbumConnectionStore::PhotoFileNamesOfFolder(qint32 folderNo)
+{
+    AlbumDatabaseStore* store = current();
+    std::optional<QStringList> names = store ? store->PhotoFileNamesOfFolder(folderNo) : std::nullopt;
+    m_callStore.reset();
+    return names;
+}
+
+std::optional<QList<DraftRow>> AlbumConnectionStore::DraftRowsOfPhoto(qint32 photoNo)
+{
+    AlbumDatabaseStore* store = current();
+    std::optional<QList<DraftRow>> rows = store ? store->DraftRowsOfPhoto(photoNo) : std::nullopt;
+    m_callStore.reset();
+    return rows;
+}
+
+bool AlbumConnectionStore::InsertDraftRow(const DraftRow& row)
+{
+    AlbumDatabaseStore* store = current();
+    const bool ok = store && store->InsertDraftRow(row);
+    m_callStore.reset();
+    return ok;
+}

@@ -37,6 +37,11 @@ public:
     bool DeleteFolderData(qint32 folderNo) override;
     void RenameFolderData(qint32 parentNo, const QString& oldName, const QString& newName) override;
 
+    bool PhotoRowExists(const QString& photoFileName) override;
+    std::optional<QStringList> PhotoFileNamesOfFolder(qint32 folderNo) override;
+    std::optional<QList<DraftRow>> DraftRowsOfPhoto(qint32 photoNo) override;
+    bool InsertDraftRow(const DraftRow& row) override;
+
 private:
     // The store of the running transaction, else one on the connection open now; nullptr without a connection.
     AlbumDatabaseStore* current();

@@ -269,6 +269,25 @@ void DeletePhotoDigest(SqlDatabase& db, qint32 photoNo, bool& succeeded)
     }
 }
 
+bool PhotoRowExists(SqlDatabase& db, const QString& photoFileName)
+{
+    return db
+        .scalar(QStringLiteral("SELECT 1 FROM main.PHOTOT WHERE PhotoFileName=? COLLATE NOCASE LIMIT 1"),
+                {photoFileName})
+        .isValid();
+}
+
+QStringList PhotoFileNamesOfFolder(SqlDatabase& db, qint32 folderNo)
+{
+    QStringList names;
+    SqlStatement st =
+        db.prepare(QStringLiteral("SELECT PhotoFileName FROM main.PHOTOT WHERE FolderNo=? ORDER BY PListNo, rowid"));
+    st.bind(1, folderNo);
+    while (st.next())
+        names << st.text(0);
+    return names;
+}
+
 bool SetDaihyoFlg(SqlDatabase& db, const QString& photoFileName, const QString& value)
 {
     qint64 number = 0;

@@ -138,3 +138,35 @@ void AlbumDatabaseStore::RenameFolderData(qint32 parentNo, const QString& oldNam
 {
     ::RenameFolderData(*m_db, parentNo, oldName, newName);
 }
+
+bool AlbumDatabaseStore::PhotoRowExists(const QString& photoFileName)
+{
+    try {
+        return ::PhotoRowExists(*m_db, photoFileName);
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+std::optional<QStringList> AlbumDatabaseStore::PhotoFileNamesOfFolder(qint32 folderNo)
+{
+    try {
+        return ::PhotoFileNamesOfFolder(*m_db, folderNo);
+    } catch (const DbError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QList<DraftRow>> AlbumDatabaseStore::DraftRowsOfPhoto(qint32 photoNo)
+{
+    try {
+        return ::DraftRowsOfPhoto(*m_db, photoNo);
+    } catch (const DbError&) {
+        return std::nullopt;
+    }
+}
+
+bool AlbumDatabaseStore::InsertDraftRow(const DraftRow& row)
+{
+    return ::InsertDraftRow(*m_db, row);
+}

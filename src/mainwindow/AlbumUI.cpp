@@ -5,6 +5,7 @@
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/DiagnosticLog.h"
+#include "common/DragEntries.h"
 #include "common/MessageSeam.h"
 #include "common/Twips.h"
 #include "mainwindow/CommandKeys.h"
@@ -12,6 +13,7 @@
 #include "mainwindow/PaneRelays.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "mainwindow/TreeLevelCtl.h"
+#include "mainwindow/frm_Backup.h"
 #include "photolist/ListPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
 #include "photolist/TempPhotoFolderCtl.h"
@@ -20,11 +22,16 @@
 #include "printing/Batchlist.h"
 #include "ui/CopyWindowSink.h"
 #include "ui/FormHelpers.h"
+#include "ui/PhotoWindow.h"
+#include "ui/Yoryo.h"
+#include "ui/frm_Basic.h"
 #include "ui/frm_Progress.h"
+#include "ui/frm_Revision.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDrag>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -165,6 +172,31 @@ void AlbumUI::buildPanes()
         return isAlbumOpen() ? std::pair{album()->HalFilenameCheck(), album()->HalFilename()} : std::pair{false, QString()};
     };
     targets.customerEdition = [this] { return m_session->isCustomerEdition(); };
+    // The photo list shows the folder the tree reports and asks the tree for the sub-folder it opens.
+    m_listPane->setPhotoListManager(m_intake.get());
+    targets.listSetCurrentFolder = [this](FolderList* folder) { m_listPane->setCurrentFolder(folder); };
+    targets.listSetCurrentNode = [this](const QString& key) {
+        FolderList* folder = m_listPane->CurrentFolder();
+        if (key.isEmpty() || !folder) {
+            m_listPane->setCurrentNode(std::nullopt);
+            return;
+        }
+        PhotoListNode node = PhotoListNodeOf(*folder, folder->key());
+        node.Key = key;
+        m_listPane->setCurrentNode(node);
+    };
+    targets.listRefreshView = [this](bool isResize) { m_listPane->RefreshView(isResize); };
+    targets.listChangeCurrentPhoto = [this](const PhotoPtr& photo) { m_listPane->changeCurrentPhoto(photo); };
+    targets.listActivePhotoAttr = [this](const PhotoPtr& photo, const QString& key) {
+        m_listPane->ActivePhotoAttr(photo, key);
+    };
+    targets.listSearchActivePhotoAttr = [this](const PhotoPtr& photo, const PropertyPtr& property) {
+        m_listPane->SearchActivePhotoAttr(photo, property);
+    };
+    targets.listEditPhotoProperty = [this](const PhotoPtr& photo, const QString& key) {
+        m_listPane->Command_EditPhotoProperty(photo, key);
+    };
+    targets.listSetSubject = [this](const QString& subject) { m_listPane->setSubject(subject); };
     // The tree's folder-level fill reads the open album's automatic-sorting settings; its imports use the intake.
     m_sortPane->setLevelSettingsProvider([this] { return TreeLevelSettings::FromAlbum(isAlbumOpen() ? album() : nullptr); });
     m_sortPane->setPhotoListManager(m_intake.get());
@@ -176,6 +208,19 @@ void AlbumUI::buildPanes()
     connect(m_sortPane, &SortPhotoFolderCtl::ShowFolderEditTree, this, [relays] { relays->treeShowFolderEditTree(); });
     connect(m_sortPane, &SortPhotoFolderCtl::changeStatusBar, this, [relays](const QString& text) { relays->changeStatusBar(text); });
     connect(m_sortPane, &SortPhotoFolderCtl::searchPhotoFound, this, &AlbumUI::SearchActivePhotoProperty);
+    connect(m_sortPane, &SortPhotoFolderCtl::activePhotoProperty, this, &AlbumUI::ActivePhotoProperty);
+    connect(m_listPane, &ListPhotoFolderCtl::changeCurrentNode, this,
+            [relays](const QString& key) { relays->listChangeCurrentFolder(key); });
+    connect(m_listPane, &ListPhotoFolderCtl::changeStatusBar, this,
+            [relays](const QString& text) { relays->changeStatusBar(text); });
+    connect(m_listPane, &ListPhotoFolderCtl::SetSubject, this, [relays] { relays->listSetSubject(); });
+    // Photos dragged from the list travel in the program's drag format (the tree moves them into a folder); no drop
+    // deletes anything at the source.
+    connect(m_listPane, &ListPhotoFolderCtl::photoDragStarted, this, [this](const QStringList& keys) {
+        auto* drag = new QDrag(m_listPane);
+        drag->setMimeData(DragData::ForPhotos(keys));
+        drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    });
 }
 
 void AlbumUI::ActivePhotoProperty(const QString& photoKey, const QString& attributeKey)
@@ -323,7 +368,7 @@ void AlbumUI::installCommands()
         {"ToolIchiranCSVAll", {}},
         {"ToolIchiranCSVDen", {}},
         // The photo-window switch: "PhotoZoom", then the photo list's doCommand("PhotoWindow").
-        {"PhotoWindow", {}},
+        {"PhotoWindow", [this] { Command_PhotoWindow(); }},
         // The XMP drop window frm_XMP, modeless.
         {"JpegXMP_Inport", {}},
     };
@@ -340,7 +385,17 @@ void AlbumUI::installCommands()
         {"mnuFileInportMail", {}},       // import of mail data
         {"mnuFileExportXml", {}},        // Command_FileXMLExport(True, "")
         {"mnuCSVFolder", {}},            // CSV folder import
-        {"mnuFileBackUp", {}},           // the backup dialog, modeless
+        {"mnuFileBackUp", [this] {
+             // The backup dialog, modeless; it asks for the open album when it needs it.
+             const auto openAlbum = [this] {
+                 if (!isAlbumOpen())
+                     return BackupSource{};
+                 return BackupSource{m_session->albumFilePath(), &m_session->album()->databaseConnection()};
+             };
+             auto* backup = new frm_Backup(openAlbum, this);
+             backup->setAttribute(Qt::WA_DeleteOnClose);
+             backup->show();
+         }},
         {"mnuFileBatchPrint", {}},       // batch printing
         {"mnuJpegXMP_Inport", {}},       // the XMP drop window
         {"mnuEditSort", {}},             // photo sorting
@@ -353,7 +408,11 @@ void AlbumUI::installCommands()
         {"mnuAutoCompONOFF_0", {}},
         {"mnuAutoCompONOFF_1", {}},
         {"mnuAutoCompClear", {}},
-        {"mnuSettei", {}},
+        {"mnuSettei", [this] {
+             frm_Basic settings(this);
+             CenterForm(&settings);
+             settings.exec();
+         }},
         {"mnuFontSize", [this] { SelectScreenFont(this); }},
         {"mnuFileCount", [this] {
              // The check mark has toggled: the tree counts (or not) from its next recount on, which is now.
@@ -370,8 +429,11 @@ void AlbumUI::installCommands()
         {"mnuToolPropertyMail", {}},
         {"mnuRemoteSupport", {}},        // the help menu
         {"mnuMokuji", {}},
-        {"mnuAbout", {}},
-        {"mnuRevision", {}},
+        {"mnuAbout", [this] { Yoryo(this).exec(); }},
+        {"mnuRevision", [this] {
+             if (HasRevisionHistory())
+                 frm_Revision(this).exec();
+         }},
         {"mnuWebSeminar", {}},
     };
     for (const auto& [name, action] : items) {
@@ -443,6 +505,7 @@ void AlbumUI::unloadWindow()
     if (isAlbumOpen())
         closeAlbumNow();
     SetAlbumCommandsEnabled(false);
+    m_listPane->Terminate();
     UnloadAllForms(this);
     CloseDiagnosticLog();
 }
@@ -491,7 +554,7 @@ void AlbumUI::closeFloatingWindows(MenuPreStep step)
 {
     if (step == MenuPreStep::Nothing)
         return;
-    // The floating photo window (ClosePhotoWindow) closes here once it is part of the program.
+    ClosePhotoWindow();
     if (step == MenuPreStep::CloseBoth)
         UnloadFormByName(QStringLiteral("frm_XMP"));
 }
@@ -677,6 +740,19 @@ void AlbumUI::showUnsortedBox(bool visible)
         m_splitter->setSizes(sizes);
     }
     toolButton(QStringLiteral("TmpVisible"))->setToolTip(TmpVisibleTooltip(visible));
+}
+
+void AlbumUI::Command_PhotoWindow()
+{
+    // The toolbar button has changed: down the photo window follows the selected photo, up it is closed.
+    const bool shown = photoWindowButton();
+    Glob().SystemSettings[Setting::PhotoZoom] = shown ? QStringLiteral("1") : QStringLiteral("0");
+    if (shown)
+        m_listPane->doCommand(QStringLiteral("PhotoWindow"));
+    else
+        ClosePhotoWindow();
+    if (LoadSaveSettings(1, kSystemSection, -1))
+        MsgBox(kRegistryFaultText, MB::OKOnly | MB::Exclamation, QStringLiteral("確認"));
 }
 
 void AlbumUI::Command_TmpVisible()

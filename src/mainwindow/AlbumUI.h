@@ -199,6 +199,7 @@ private:
     void closeAlbumNow();
     void fatalStop();
     void Command_FileExit();
+    void Command_PhotoWindow();
     void Command_TmpVisible();
     void showUnsortedBox(bool visible);
     void unloadWindow();

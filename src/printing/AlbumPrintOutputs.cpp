@@ -73,6 +73,16 @@ QPageLayout pdfPageLayout(const QSizeF& paper)
                        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
 }
 
+// The save dialog of an output; "" when cancelled.
+QString askOutputFile(const QString& title, const QString& filter, const QString& proposed)
+{
+    FileDialogRequest request;
+    request.title = title;
+    request.filter = filter;
+    request.defaultName = proposed;
+    return messageSeam().saveFile(request);
+}
+
 // The lower and upper lines of the progress window.
 void showProgress(ProgressSink* progress, const QString& text)
 {
@@ -152,11 +162,7 @@ void AlbumPrintSettingUI::ExportPDF()
 {
     if (!outputReady(&AlbumPrintSettingUI::ExportPDF))
         return;
-    FileDialogRequest request;
-    request.title = kPdfDialogTitle;
-    request.filter = kPdfDialogFilter;
-    request.defaultName = albumName() + QStringLiteral(".PDF");
-    const QString chosen = messageSeam().saveFile(request);
+    const QString chosen = askOutputFile(kPdfDialogTitle, kPdfDialogFilter, albumName() + QStringLiteral(".PDF"));
     if (chosen.isEmpty())
         return;
     const QString path = PdfOutputFileName(chosen);
@@ -232,11 +238,7 @@ void AlbumPrintSettingUI::ExportWord()
 {
     if (!outputReady(&AlbumPrintSettingUI::ExportWord))
         return;
-    FileDialogRequest request;
-    request.title = kWordDialogTitle;
-    request.filter = kWordDialogFilter;
-    request.defaultName = m_lastWordFile;
-    const QString chosen = messageSeam().saveFile(request);
+    const QString chosen = askOutputFile(kWordDialogTitle, kWordDialogFilter, m_lastWordFile);
     if (chosen.isEmpty())
         return;
     m_lastWordFile = chosen;
@@ -263,13 +265,7 @@ bool AlbumPrintSettingUI::MakeWordDocument(const QString& fileName)
     prepareTarget(m_renderer.preview);
     const QPrinter* printer = m_control.printer ? m_control.printer : m_printer.get();
     AlbumWordSources sources;
-    sources.printData = m_printData;
-    sources.style = m_reportStyle;
-    sources.photoFolder = m_renderer.sources.photoFolder;
-    sources.draftFolder = m_renderer.sources.draftFolder;
-    sources.templatePath = m_renderer.sources.templateFolder + m_renderer.sources.templateName;
-    sources.reader = m_renderer.sources.reader;
-    sources.formatListText = cmbFomat->currentText();
+    sources.album = m_renderer.sources;
     sources.margins = m_renderer.preview.document.margins;
     sources.printerPaperCode = printer->pageLayout().pageSize().windowsId();
     sources.landscape = printer->pageLayout().orientation() == QPageLayout::Landscape;

@@ -28,14 +28,6 @@ double round2(double v)
     return RoundHalfEven(v, 2);
 }
 
-// Whether an attribute of the layout's choice is printed: its value is 1.
-bool isChosen(const Property& p)
-{
-    bool ok = false;
-    const double v = p.text().trimmed().toDouble(&ok);
-    return ok && v == 1;
-}
-
 // The pixel size of a picture; an AppError when it cannot be read (the output then fails).
 QSizeF pixelSize(const QString& path)
 {
@@ -89,7 +81,7 @@ QString AlbumWordExport::AttributeText(const QList<QPair<QString, QString>>& att
 bool AlbumWordExport::MakeWordDocument(const QString& path)
 {
     m_stopped = false;
-    const AlbumWordSources& src = m_sources;
+    const AlbumPageSources& src = m_sources.album;
     if (!src.printData || !src.style)
         return false;
     ReportStyle& s = *src.style;
@@ -109,14 +101,14 @@ bool AlbumWordExport::MakeWordDocument(const QString& path)
     };
 
     WordDocument document;
-    const QMarginsF& m = src.margins;
+    const QMarginsF& m = m_sources.margins;
     WordPageSetup setup;
     setup.TopMargin = float(m.top() / kTwipsPerCm);
     setup.BottomMargin = float(m.bottom() / kTwipsPerCm);
     setup.LeftMargin = float(m.left() / kTwipsPerCm);
     setup.RightMargin = float(m.right() / kTwipsPerCm);
-    setup.PaperSize = WordPaperSize(src.printerPaperCode);
-    setup.Orientation = src.landscape ? 1 : 0;
+    setup.PaperSize = WordPaperSize(m_sources.printerPaperCode);
+    setup.Orientation = m_sources.landscape ? 1 : 0;
     SetWordPageSetup(document, setup);
     document.setSectionCount(int(pages.size()));
 
@@ -128,7 +120,7 @@ bool AlbumWordExport::MakeWordDocument(const QString& path)
         const double boxHeight = s.PhotoTwipsHeight(false, full, src.formatListText) / kTwipsPerCm * 0.95;
         AlbumTemplate albumTemplate;
         const PropertyList* templateList = nullptr;
-        if (s.PhotoPropertyListEnabled && albumTemplate.OpenTemplate(src.templatePath))
+        if (s.PhotoPropertyListEnabled && albumTemplate.OpenTemplate(src.templateFolder + src.templateName))
             templateList = albumTemplate.PhotoPropertyList().get();
         const double topMargin = m.top() / kTwipsPerCm;
         const int columns = std::max<int>(1, s.PhotoCountHorizontal);
@@ -198,7 +190,7 @@ bool AlbumWordExport::MakeWordDocument(const QString& path)
                             src.reader ? src.reader->PhotoColumns(number) : std::nullopt;
                         QList<QPair<QString, QString>> attributes;
                         for (const PropertyPtr& item : *s.PhotoPropertyList()) {
-                            if (!isChosen(*item))
+                            if (!AlbumPageRenderer::IsChosenAttribute(*item))
                                 continue;
                             QString caption;
                             QString value;

@@ -6,30 +6,20 @@
 //
 // No window here: the album print dialog gathers the sources, asks for the file and shows the completion message;
 // progress goes to the ProgressSink it hands in, and questions and failures through the message seam.
+#include "printing/AlbumPageRenderer.h"
+
 #include <QMarginsF>
 #include <QString>
 
 #include <functional>
-#include <memory>
 
-class PageDataReader;
 class ProgressSink;
-class ReportStyle;
-struct PrintData;
 
-// What the Word output reads: the print data (its page list already cut), the album's layout and folders, its
-// template, its rows, the preview's margins and the printer's paper.
+// What the Word output reads: what a page render reads (the print data with its page list already cut, the layout,
+// the folders, the rows, the format box's text; the template is the one of the template folder and name), the
+// preview's margins and the printer's paper.
 struct AlbumWordSources {
-    PrintData* printData = nullptr;
-    std::shared_ptr<ReportStyle> style;
-    // The album's photo and drawing folders, each with a trailing separator.
-    QString photoFolder;
-    QString draftFolder;
-    // The album's template file (its captions and attribute columns).
-    QString templatePath;
-    PageDataReader* reader = nullptr;
-    // What the dialog's format box shows.
-    QString formatListText;
+    AlbumPageSources album;
     // The preview's margins, twips.
     QMarginsF margins;
     // The printer's paper (Windows paper code) and orientation.

@@ -1,6 +1,7 @@
 #include "printing/WordDocument.h"
 
 #include "common/FileFunctions.h"
+#include "common/XmlDocument.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -38,24 +39,27 @@ QString number(qint64 n)
     return QString::number(n);
 }
 
-// Text as XML may hold it: other control characters, non-characters and lone surrogates are dropped.
-QString xmlSafe(const QString& text)
+// A shape's size in EMU (never negative).
+QString extentOf(double points)
 {
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        const char16_t u = c.unicode();
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            out += c;
-            out += text.at(++i);
-            continue;
-        }
-        if (c.isSurrogate() || u == 0xFFFE || u == 0xFFFF || (u < 0x20 && u != '\t'))
-            continue;
-        out += c;
-    }
-    return out;
+    return number(std::max<qint64>(0, emuOf(points)));
+}
+
+// The geometry of a shape: a rectangle of the box's size.
+void writeRectangle(QXmlStreamWriter& x, const QRectF& box)
+{
+    x.writeStartElement(QStringLiteral("a:xfrm"));
+    x.writeEmptyElement(QStringLiteral("a:off"));
+    x.writeAttribute(QStringLiteral("x"), QStringLiteral("0"));
+    x.writeAttribute(QStringLiteral("y"), QStringLiteral("0"));
+    x.writeEmptyElement(QStringLiteral("a:ext"));
+    x.writeAttribute(QStringLiteral("cx"), extentOf(box.width()));
+    x.writeAttribute(QStringLiteral("cy"), extentOf(box.height()));
+    x.writeEndElement();
+    x.writeStartElement(QStringLiteral("a:prstGeom"));
+    x.writeAttribute(QStringLiteral("prst"), QStringLiteral("rect"));
+    x.writeEmptyElement(QStringLiteral("a:avLst"));
+    x.writeEndElement();
 }
 
 // The content type of a picture by its extension.
@@ -93,7 +97,7 @@ QByteArray xmlDeclaration()
 
 QByteArray escaped(const QString& text)
 {
-    return xmlSafe(text).toHtmlEscaped().toUtf8();
+    return XmlSafeText(text).toHtmlEscaped().toUtf8();
 }
 
 } // namespace
@@ -195,11 +199,17 @@ const WordDocument::Media& WordDocument::mediaOf(const QString& file)
     return m_media.last();
 }
 
-void WordDocument::beginAnchor(const QRectF& box, bool fromMargin, const QString& name)
+void WordDocument::beginAnchor(const QRectF& box, bool textBox, const QString& name)
 {
     QXmlStreamWriter& x = *m_xml;
     ++m_shapeId;
     x.writeStartElement(QStringLiteral("w:r"));
+    if (textBox) {
+        // Text-box shapes came with a later version of the format: readers that know them take this choice.
+        x.writeStartElement(QStringLiteral("mc:AlternateContent"));
+        x.writeStartElement(QStringLiteral("mc:Choice"));
+        x.writeAttribute(QStringLiteral("Requires"), QStringLiteral("wps"));
+    }
     x.writeStartElement(QStringLiteral("w:drawing"));
     x.writeStartElement(QStringLiteral("wp:anchor"));
     for (const char* d : {"distT", "distB", "distL", "distR"})
@@ -218,27 +228,32 @@ void WordDocument::beginAnchor(const QRectF& box, bool fromMargin, const QString
     x.writeTextElement(QStringLiteral("wp:posOffset"), number(emuOf(box.left())));
     x.writeEndElement();
     x.writeStartElement(QStringLiteral("wp:positionV"));
-    x.writeAttribute(QStringLiteral("relativeFrom"), fromMargin ? QStringLiteral("margin") : QStringLiteral("page"));
+    // A picture's top is measured from the page's top edge, a text box's from the top margin.
+    x.writeAttribute(QStringLiteral("relativeFrom"), textBox ? QStringLiteral("margin") : QStringLiteral("page"));
     x.writeTextElement(QStringLiteral("wp:posOffset"), number(emuOf(box.top())));
     x.writeEndElement();
     x.writeEmptyElement(QStringLiteral("wp:extent"));
-    x.writeAttribute(QStringLiteral("cx"), number(std::max<qint64>(0, emuOf(box.width()))));
-    x.writeAttribute(QStringLiteral("cy"), number(std::max<qint64>(0, emuOf(box.height()))));
+    x.writeAttribute(QStringLiteral("cx"), extentOf(box.width()));
+    x.writeAttribute(QStringLiteral("cy"), extentOf(box.height()));
     x.writeEmptyElement(QStringLiteral("wp:effectExtent"));
     for (const char* e : {"l", "t", "r", "b"})
         x.writeAttribute(QLatin1String(e), QStringLiteral("0"));
     x.writeEmptyElement(QStringLiteral("wp:wrapNone"));
     x.writeEmptyElement(QStringLiteral("wp:docPr"));
     x.writeAttribute(QStringLiteral("id"), number(m_shapeId));
-    x.writeAttribute(QStringLiteral("name"), xmlSafe(name));
+    x.writeAttribute(QStringLiteral("name"), XmlSafeText(name));
     x.writeEmptyElement(QStringLiteral("wp:cNvGraphicFramePr"));
 }
 
-void WordDocument::endAnchor()
+void WordDocument::endAnchor(bool textBox)
 {
     QXmlStreamWriter& x = *m_xml;
     x.writeEndElement(); // wp:anchor
     x.writeEndElement(); // w:drawing
+    if (textBox) {
+        x.writeEndElement(); // mc:Choice
+        x.writeEndElement(); // mc:AlternateContent
+    }
     x.writeEndElement(); // w:r
 }
 
@@ -258,7 +273,7 @@ void WordDocument::addPicture(const QString& file, const QRectF& box)
     x.writeStartElement(QStringLiteral("pic:nvPicPr"));
     x.writeEmptyElement(QStringLiteral("pic:cNvPr"));
     x.writeAttribute(QStringLiteral("id"), number(m_shapeId));
-    x.writeAttribute(QStringLiteral("name"), xmlSafe(name));
+    x.writeAttribute(QStringLiteral("name"), XmlSafeText(name));
     x.writeEmptyElement(QStringLiteral("pic:cNvPicPr"));
     x.writeEndElement();
     x.writeStartElement(QStringLiteral("pic:blipFill"));
@@ -269,23 +284,12 @@ void WordDocument::addPicture(const QString& file, const QRectF& box)
     x.writeEndElement();
     x.writeEndElement();
     x.writeStartElement(QStringLiteral("pic:spPr"));
-    x.writeStartElement(QStringLiteral("a:xfrm"));
-    x.writeEmptyElement(QStringLiteral("a:off"));
-    x.writeAttribute(QStringLiteral("x"), QStringLiteral("0"));
-    x.writeAttribute(QStringLiteral("y"), QStringLiteral("0"));
-    x.writeEmptyElement(QStringLiteral("a:ext"));
-    x.writeAttribute(QStringLiteral("cx"), number(std::max<qint64>(0, emuOf(box.width()))));
-    x.writeAttribute(QStringLiteral("cy"), number(std::max<qint64>(0, emuOf(box.height()))));
-    x.writeEndElement();
-    x.writeStartElement(QStringLiteral("a:prstGeom"));
-    x.writeAttribute(QStringLiteral("prst"), QStringLiteral("rect"));
-    x.writeEmptyElement(QStringLiteral("a:avLst"));
-    x.writeEndElement();
+    writeRectangle(x, box);
     x.writeEndElement(); // pic:spPr
     x.writeEndElement(); // pic:pic
     x.writeEndElement(); // a:graphicData
     x.writeEndElement(); // a:graphic
-    endAnchor();
+    endAnchor(false);
 }
 
 void WordDocument::addTextBox(const QRectF& box, const QString& text, const PageFont& font)
@@ -294,9 +298,6 @@ void WordDocument::addTextBox(const QRectF& box, const QString& text, const Page
     if (!m_xml)
         return;
     QXmlStreamWriter& x = *m_xml;
-    x.writeStartElement(QStringLiteral("mc:AlternateContent"));
-    x.writeStartElement(QStringLiteral("mc:Choice"));
-    x.writeAttribute(QStringLiteral("Requires"), QStringLiteral("wps"));
     beginAnchor(box, true, QStringLiteral("Text Box %1").arg(m_shapeId + 1));
     x.writeStartElement(QStringLiteral("a:graphic"));
     x.writeStartElement(QStringLiteral("a:graphicData"));
@@ -305,18 +306,7 @@ void WordDocument::addTextBox(const QRectF& box, const QString& text, const Page
     x.writeEmptyElement(QStringLiteral("wps:cNvSpPr"));
     x.writeAttribute(QStringLiteral("txBox"), QStringLiteral("1"));
     x.writeStartElement(QStringLiteral("wps:spPr"));
-    x.writeStartElement(QStringLiteral("a:xfrm"));
-    x.writeEmptyElement(QStringLiteral("a:off"));
-    x.writeAttribute(QStringLiteral("x"), QStringLiteral("0"));
-    x.writeAttribute(QStringLiteral("y"), QStringLiteral("0"));
-    x.writeEmptyElement(QStringLiteral("a:ext"));
-    x.writeAttribute(QStringLiteral("cx"), number(std::max<qint64>(0, emuOf(box.width()))));
-    x.writeAttribute(QStringLiteral("cy"), number(std::max<qint64>(0, emuOf(box.height()))));
-    x.writeEndElement();
-    x.writeStartElement(QStringLiteral("a:prstGeom"));
-    x.writeAttribute(QStringLiteral("prst"), QStringLiteral("rect"));
-    x.writeEmptyElement(QStringLiteral("a:avLst"));
-    x.writeEndElement();
+    writeRectangle(x, box);
     // A text box's white ground, without its border line.
     x.writeStartElement(QStringLiteral("a:solidFill"));
     x.writeEmptyElement(QStringLiteral("a:srgbClr"));
@@ -342,7 +332,7 @@ void WordDocument::addTextBox(const QRectF& box, const QString& text, const Page
             x.writeStartElement(QStringLiteral("w:rPr"));
             x.writeEmptyElement(QStringLiteral("w:rFonts"));
             for (const char* a : {"w:ascii", "w:eastAsia", "w:hAnsi", "w:cs"})
-                x.writeAttribute(QLatin1String(a), xmlSafe(font.name));
+                x.writeAttribute(QLatin1String(a), XmlSafeText(font.name));
             if (font.bold)
                 x.writeEmptyElement(QStringLiteral("w:b"));
             if (font.italic)
@@ -357,7 +347,7 @@ void WordDocument::addTextBox(const QRectF& box, const QString& text, const Page
                 x.writeEmptyElement(QStringLiteral("w:br"));
             x.writeStartElement(QStringLiteral("w:t"));
             x.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-            x.writeCharacters(xmlSafe(lines.at(i)));
+            x.writeCharacters(XmlSafeText(lines.at(i)));
             x.writeEndElement();
             x.writeEndElement(); // w:r
         }
@@ -375,9 +365,7 @@ void WordDocument::addTextBox(const QRectF& box, const QString& text, const Page
     x.writeEndElement(); // wps:wsp
     x.writeEndElement(); // a:graphicData
     x.writeEndElement(); // a:graphic
-    endAnchor();
-    x.writeEndElement(); // mc:Choice
-    x.writeEndElement(); // mc:AlternateContent
+    endAnchor(true);
 }
 
 bool WordDocument::save(const QString& path)

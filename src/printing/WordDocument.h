@@ -77,8 +77,9 @@ private:
     void openSection();
     void closeSection();
     void writeSectionProperties();
-    void beginAnchor(const QRectF& box, bool fromMargin, const QString& name);
-    void endAnchor();
+    // A run with an anchored shape; a text box's in the alternate content of text-box shapes.
+    void beginAnchor(const QRectF& box, bool textBox, const QString& name);
+    void endAnchor(bool textBox);
     const Media& mediaOf(const QString& file);
 
     SectionSetup m_setup;

@@ -82,6 +82,7 @@ protected:
     ScriptedMessageSeam seam;
     QString photoFolder;
     QString draftFolder;
+    QString templateFolder;
     QString templatePath;
     QString target;
     std::shared_ptr<ReportStyle> style = std::make_shared<ReportStyle>(QString());
@@ -93,7 +94,8 @@ protected:
         const QString files = state.dir() + QStringLiteral("/Album.Files/");
         photoFolder = files + QStringLiteral("Photo/");
         draftFolder = files + QStringLiteral("Draft/");
-        templatePath = state.dir() + QStringLiteral("/Template/") + albumfile::kTemplateName;
+        templateFolder = state.dir() + QStringLiteral("/Template/");
+        templatePath = templateFolder + albumfile::kTemplateName;
         albumfile::writeTemplate(templatePath, albumfile::fixtureAlbumItems(), albumfile::fixturePhotoItems());
         target = state.dir() + QStringLiteral("/出力.docx");
         style->FormatName = LayoutFormat::ThreePhotos;
@@ -106,13 +108,14 @@ protected:
     AlbumWordSources sources(qint32 paper = 9, bool landscape = false)
     {
         AlbumWordSources s;
-        s.printData = &data;
-        s.style = style;
-        s.photoFolder = photoFolder;
-        s.draftFolder = draftFolder;
-        s.templatePath = templatePath;
-        s.reader = &reader;
-        s.formatListText = QStringLiteral("3枚フォーマット");
+        s.album.printData = &data;
+        s.album.style = style;
+        s.album.photoFolder = photoFolder;
+        s.album.draftFolder = draftFolder;
+        s.album.templateFolder = templateFolder;
+        s.album.templateName = albumfile::kTemplateName;
+        s.album.reader = &reader;
+        s.album.formatListText = QStringLiteral("3枚フォーマット");
         s.margins = QMarginsF(kMargin, kMargin, kMargin, kMargin);
         s.printerPaperCode = paper;
         s.landscape = landscape;

@@ -2,6 +2,7 @@
 
 #include "album/Album.h"
 #include "album/AlbumSession.h"
+#include "attributes/SortSelect.h"
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/DiagnosticLog.h"
@@ -356,7 +357,7 @@ void AlbumUI::installCommands()
         {"FileExportCsv", {}},
         {"FileExportCsvPlusJpg", {}},
         // Photo sorting.
-        {"EditSort", {}},
+        {"EditSort", [this] { Command_EditSort(); }},
         {"ToolCheck", {}},
         {"TmpVisible", [this] { Command_TmpVisible(); }},
         // Tool windows and settings.
@@ -398,7 +399,7 @@ void AlbumUI::installCommands()
          }},
         {"mnuFileBatchPrint", {}},       // batch printing
         {"mnuJpegXMP_Inport", {}},       // the XMP drop window
-        {"mnuEditSort", {}},             // photo sorting
+        {"mnuEditSort", [this] { Command_EditSort(); }},
         {"mnuImage", {}},                // Command_FileXMLExport(True, "")
         {"mnuLabel", {}},                // media label printing
         {"mnuPhotoAuto", {}},            // the settings and tool windows
@@ -519,6 +520,21 @@ void AlbumUI::Command_FileExit()
 
 // ---------------------------------------------------------------------------------------------------------------
 // Commands
+
+void AlbumUI::Command_EditSort()
+{
+    PhotoList* photos = isAlbumOpen() ? album()->photoList().get() : nullptr;
+    QStringList sortSelection;
+    if (!photos || !m_listPane->getSelectedForSort(sortSelection))
+        return;
+    SortSelect dialog(this);
+    dialog.SetPhotoList(photos);
+    dialog.setFolderKey(m_listPane->CurrentNode() ? m_listPane->CurrentNode()->FullPath : QString());
+    dialog.setSortSelection(sortSelection);
+    dialog.exec();
+    m_listPane->RefreshView();
+    m_listPane->SortCol = 0;
+}
 
 void AlbumUI::DispatchCommand(const QString& key)
 {

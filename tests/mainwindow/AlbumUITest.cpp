@@ -416,11 +416,11 @@ TEST_F(MainWindow, CommandsNotThereYetArePresentAndDisabled)
     open();
     // Items of later parts of the program: present, disabled, and enabling their keys does not change that.
     for (const char* name :
-         {"mnuFileInportAlbum", "mnuFileExportXml", "mnuFilePrintSetting", "mnuFileBatchPrint", "mnuEditSort",
+         {"mnuFileInportAlbum", "mnuFileExportXml", "mnuFilePrintSetting", "mnuFileBatchPrint",
           "mnuImage", "mnuToolCheck", "mnuToolReceiveMail", "mnuWebSeminar", "mnuFileBoard"})
         EXPECT_FALSE(item(name)->isEnabled()) << name;
     for (const char* key : {"FileInportAlbum", "FilePropEdit", "ToolCheck", "FileExportXML", "FilePrintSetting",
-                            "EditSort", "ToolExplorer", "PhotoFolderKeySettei", "JpegXMP_Inport"})
+                            "ToolExplorer", "PhotoFolderKeySettei", "JpegXMP_Inport"})
         EXPECT_FALSE(button(key)->isEnabled()) << key;
     w->SetCommandEnabled("FilePrintSetting", true);
     w->SetCommandEnabled("FileInportAlbum", true);

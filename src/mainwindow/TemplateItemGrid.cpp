@@ -68,9 +68,14 @@ void ApplyTemplateItems(Album& album, const QString& templateName, QAbstractItem
                         QAbstractItemModel& photoGrid)
 {
     album.setTemplateName(templateName);
-    if (album.propertyList())
-        ApplyItemGrid(*album.propertyList(), albumGrid);
-    const auto& photos = album.photoList();
+    ApplyTemplateItems(album.propertyList().get(), album.photoList().get(), albumGrid, photoGrid);
+}
+
+void ApplyTemplateItems(PropertyList* albumAttributes, PhotoList* photos, QAbstractItemModel& albumGrid,
+                        QAbstractItemModel& photoGrid)
+{
+    if (albumAttributes)
+        ApplyItemGrid(*albumAttributes, albumGrid);
     if (!photos || !photos->PhotoPropertyList())
         return;
     const PropertyListPtr& definitions = photos->PhotoPropertyList();

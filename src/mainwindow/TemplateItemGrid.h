@@ -8,6 +8,7 @@
 #include <QString>
 
 class Album;
+class PhotoList;
 class QAbstractItemModel;
 
 // The columns of an item grid.
@@ -41,4 +42,7 @@ void ApplyItemGrid(PropertyList& list, QAbstractItemModel& grid);
 // from the photo grid; then every photo gets each photo attribute it lacks (a copy) and the caption and description
 // of those it has.
 void ApplyTemplateItems(Album& album, const QString& templateName, QAbstractItemModel& albumGrid,
+                        QAbstractItemModel& photoGrid);
+// The same on the lists themselves (either may be null).
+void ApplyTemplateItems(PropertyList* albumAttributes, PhotoList* photos, QAbstractItemModel& albumGrid,
                         QAbstractItemModel& photoGrid);

@@ -224,6 +224,8 @@ void AlbumUI::Command_FilePrintSetting(bool allAlbum, const QString& folderKey)
 {
     if (!isAlbumOpen())
         return;
+    // One print dialog at a time.
+    closePrintDialog();
     Album& open = *album();
     auto* dialog = new AlbumPrintSettingUI(printContext(*m_session), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -633,7 +633,8 @@ void AlbumUI::SetAlbumCommandsEnabled(bool albumOpen)
     // The album's print, export and label commands work on the open album as well.
     for (const char* key : {"FilePrintSetting", "FilePrintDirect", "FileBatchPrint"})
         SetCommandEnabled(QLatin1String(key), albumOpen);
-    for (const char* name : {"mnuFileExportXml", "mnuImage", "mnuLabel", "mnuFileBatchPrint"})
+    for (const char* name : {"mnuFilePrintSetting", "mnuFilePrintDirect", "mnuFileExportXml", "mnuImage", "mnuLabel",
+                             "mnuFileBatchPrint"})
         setRequestedEnabled(menuItem(QLatin1String(name)), albumOpen);
 }
 

@@ -241,7 +241,12 @@ TEST_F(AlbumLifecycle, PrintJobsArePreparedWithTheWindow)
     EXPECT_FALSE(batchWindow->isVisible());
     EXPECT_EQ(batchWindow->batchlist(), jobs);
     EXPECT_EQ(batchWindow->lvwBatch->topLevelItemCount(), 1);
-    EXPECT_FALSE(window->menuItem(QStringLiteral("mnuFileBatchPrint"))->isEnabled());
+    // "一括印刷..." shows the window with the list, modeless.
+    QAction* batchItem = window->menuItem(QStringLiteral("mnuFileBatchPrint"));
+    ASSERT_TRUE(batchItem->isEnabled());
+    batchItem->trigger();
+    EXPECT_TRUE(batchWindow->isVisible());
+    EXPECT_EQ(batchWindow->batchlist(), jobs);
 }
 
 TEST_F(AlbumLifecycle, CommandLineAlbumOpensWithoutTheStartMenu)

@@ -118,8 +118,9 @@ protected:
     {
         testsupport::writeCp932(dataFolder + QStringLiteral("/IniFiles/SConvert.ini"), text);
     }
-    // The template with these photo items (and the album name); a "Check" element when `check` is not empty.
-    void writeTemplate(const QList<Item>& photoItems, const QString& check = QString())
+    // The template with these photo items (and the album name) and its "Check" element (an empty one by default:
+    // the check refuses a template without).
+    void writeTemplate(const QList<Item>& photoItems, const QString& check = QStringLiteral("\t<Check/>\r\n"))
     {
         QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<OrvaneTemplate>\r\n"
                                       "\t<BasePropertyList/>\r\n\t<AlbumPropertyList>\r\n"

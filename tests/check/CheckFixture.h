@@ -139,6 +139,10 @@ protected:
         env.dataFolder = dataFolder;
         env.workStandard = workStandard;
         env.standardKind = QStringLiteral("koji");
+        env.standardDefinition = standardDefinition;
+        env.standardFile = standardFile;
+        env.programNo = programNo;
+        env.deliveryFolder = deliveryFolder;
         return env;
     }
     CheckHooks hooks()
@@ -209,6 +213,10 @@ protected:
     QString dataFolder;
     QString photoFolder;
     QString workStandard;
+    XmlNode standardDefinition;
+    QString standardFile;
+    int programNo = 0;
+    QString deliveryFolder;
     std::unique_ptr<Album> album;
     std::unique_ptr<DataCheck> check;
     QStringList saved;

@@ -32,6 +32,41 @@ struct EdgeCase {
     QString expected;
 };
 
+// Full and half width as the code lists compare texts.
+TEST(StringFunctions, ConvZenHanWidensAndNarrows)
+{
+    EXPECT_EQ(ConvZenHan(QStringLiteral("AS舗装 1-2"), QStringLiteral("Zen")), QStringLiteral("ＡＳ舗装　１－２"));
+    EXPECT_EQ(ConvZenHan(QStringLiteral("ｶﾞｽｹﾞｰﾄ ﾊﾟｲﾌﾟｱﾞ"), QStringLiteral("Zen")), QStringLiteral("ガスゲート　パイプア゛"));
+    EXPECT_EQ(ConvZenHan(QStringLiteral("ＡＳ　ガス"), QStringLiteral("Han")), QStringLiteral("AS ｶﾞｽ"));
+    EXPECT_EQ(ConvZenHan(QStringLiteral("  "), QStringLiteral("Zen")), QString());
+    EXPECT_EQ(ConvZenHan(QStringLiteral("a"), QStringLiteral("Other")), QString());
+}
+
+struct NumberCase {
+    const char* text;
+    std::optional<double> value;
+};
+
+// Numbers as the user and the definition files write them.
+TEST(StringFunctions, ParseNumberTextReadsTheProgramsNumberForms)
+{
+    const NumberCase cases[] = {
+        {"12", 12},       {" -4.5 ", -4.5}, {"1,000", 1000}, {"1e3", 1000}, {"2D2", 200},  {"&H1F", 31},
+        {"&O17", 15},     {"(5)", -5},      {"5-", -5},      {"1.", 1},     {".5", 0.5},   {"１２", 12},
+        {"", std::nullopt}, {"abc", std::nullopt}, {"1.2.3", std::nullopt}, {"-5-", std::nullopt},
+        {"1 2", std::nullopt},
+    };
+    for (const NumberCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseNumberText(QString::fromUtf8(c.text)), c.value);
+        EXPECT_EQ(IsNumericText(QString::fromUtf8(c.text)), c.value.has_value());
+    }
+    EXPECT_EQ(NumberText(10.5), QStringLiteral("10.5"));
+    EXPECT_EQ(NumberText(45.55527778), QStringLiteral("45.55527778"));
+    EXPECT_EQ(NumberText(2), QStringLiteral("2"));
+    EXPECT_EQ(NumberText(0), QStringLiteral("0"));
+}
+
 } // namespace
 
 // The file formats built on these helpers depend on their edge behaviour, so it is pinned case by case.

@@ -20,7 +20,7 @@ AppError MissingItem(const QString& name)
 
 double RequireNumber(const QString& text)
 {
-    const std::optional<double> number = ParseNumberText(text);
+    const std::optional<double> number = NumericValue(text);
     if (!number)
         throw TypeMismatch(text);
     return *number;

@@ -35,8 +35,8 @@ QList<XmlNode> visibleChildren(const XmlNode& node)
 IndexItemDef itemDef(const XmlNode& element, const QString& name)
 {
     IndexItemDef def;
-    const std::optional<double> length = ParseNumberText(element.attribute(QStringLiteral("length")));
-    const std::optional<double> condition = ParseNumberText(element.attribute(QStringLiteral("condition")));
+    const std::optional<double> length = NumericValue(element.attribute(QStringLiteral("length")));
+    const std::optional<double> condition = NumericValue(element.attribute(QStringLiteral("condition")));
     def.komoku = name;
     if (!length || !condition || std::fabs(*length) > 2e9 || std::fabs(*condition) > 2e9)
         return def;

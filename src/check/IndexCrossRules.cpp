@@ -143,7 +143,7 @@ bool GetFolderDataEx(const IndexCheckRun& run, const QString& xpath)
 
 void CheckLDRExist(IndexCheckRun& run, const IndexItem& item, const QString& key)
 {
-    if (!IsNumericText(item.value))
+    if (!NumericValue(item.value).has_value())
         return;
     const bool exists = GetFolderDataEx(run, key);
     if (exists && item.value == u"0")

@@ -210,13 +210,13 @@ void CheckFixLength(IndexCheckRun& run, const IndexItem& item, qint64 length, co
 
 void CheckInteger(IndexCheckRun& run, const IndexItem& item)
 {
-    if (!IsNumericText(item.value) || CountDecimals(item.value) != 0)
+    if (!NumericValue(item.value).has_value() || CountDecimals(item.value) != 0)
         run.finding(item, QStringLiteral("この項目には整数値を入力してください。"));
 }
 
 void CheckValueRange(IndexCheckRun& run, const IndexItem& item, const QString& range)
 {
-    const std::optional<double> number = ParseNumberText(item.value);
+    const std::optional<double> number = NumericValue(item.value);
     if (!number)
         return;
     const double lowest = RequireNumber(GetField(range, QStringLiteral(";"), 1));
@@ -229,7 +229,7 @@ void CheckValueRange(IndexCheckRun& run, const IndexItem& item, const QString& r
 void CheckCoLimmit(IndexCheckRun& run, const IndexItem& item, const QString& direction, const QString& system,
                    const QString& exception)
 {
-    const std::optional<double> number = ParseNumberText(item.value);
+    const std::optional<double> number = NumericValue(item.value);
     if (!number)
         return;
     for (const CoordinateBounds& b : kJapan) {
@@ -249,8 +249,8 @@ void CheckCCoordinate(IndexCheckRun& run, const IndexItem& item, const XmlNode& 
     const QString second = GetChildAttribute(group, QStringLiteral("komoku"), QStringLiteral("Value"), head2);
     if (first.isEmpty() || second.isEmpty())
         return;
-    const std::optional<double> a = ParseNumberText(first);
-    const std::optional<double> b = ParseNumberText(second);
+    const std::optional<double> a = NumericValue(first);
+    const std::optional<double> b = NumericValue(second);
     if (!a || !b)
         return;
     static const QString unknown = QStringLiteral("99999999");

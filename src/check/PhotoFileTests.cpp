@@ -35,7 +35,7 @@ std::optional<double> pixelBound(const QString& text)
     const QString t = text.trimmed();
     if (t.isEmpty() || t == u"0")
         return 0.0;
-    return ParseNumberText(t);
+    return NumericValue(t);
 }
 
 } // namespace

@@ -368,6 +368,49 @@ QString NullToEmpty(const QVariant& value)
     return value.toString();
 }
 
+std::optional<double> NumericValue(const QString& text)
+{
+    const QString t = text.normalized(QString::NormalizationForm_KC).trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    static const QRegularExpression radix(QStringLiteral("^&([HhOo])([0-9A-Fa-f]+)$"));
+    if (const QRegularExpressionMatch m = radix.match(t); m.hasMatch()) {
+        const bool hex = m.captured(1).compare(QLatin1String("H"), Qt::CaseInsensitive) == 0;
+        bool ok = false;
+        const qulonglong value = m.captured(2).toULongLong(&ok, hex ? 16 : 8);
+        return ok ? std::optional<double>(double(value)) : std::nullopt;
+    }
+    // Sign, currency, digits with thousands separators, a fraction, an exponent, a trailing sign; or an amount in
+    // parentheses.
+    static const QRegularExpression decimal(QStringLiteral(
+        "^([+-]?)[\\\\¥$]?\\s*([0-9][0-9,]*(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eEdD]([+-]?[0-9]+))?\\s*([+-]?)$"));
+    static const QRegularExpression negative(
+        QStringLiteral("^\\(\\s*[\\\\¥$]?([0-9][0-9,]*(?:\\.[0-9]*)?|\\.[0-9]+)\\s*\\)$"));
+    QString mantissa;
+    QString exponent;
+    bool minus = false;
+    if (const QRegularExpressionMatch m = decimal.match(t); m.hasMatch()) {
+        if (!m.captured(1).isEmpty() && !m.captured(4).isEmpty())
+            return std::nullopt; // a sign on both sides
+        minus = m.captured(1) == QLatin1String("-") || m.captured(4) == QLatin1String("-");
+        mantissa = m.captured(2);
+        exponent = m.captured(3);
+    } else if (const QRegularExpressionMatch n = negative.match(t); n.hasMatch()) {
+        minus = true;
+        mantissa = n.captured(1);
+    } else {
+        return std::nullopt;
+    }
+    mantissa.remove(QLatin1Char(','));
+    if (!exponent.isEmpty())
+        mantissa += QLatin1Char('e') + exponent;
+    bool ok = false;
+    const double value = mantissa.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return minus ? -value : value;
+}
+
 bool IsDriveLetter(const QString& text)
 {
     if (text.isEmpty())
@@ -482,53 +525,6 @@ QString ConvZenHan(const QString& text, const QString& mode)
 }
 
 // ---- Numbers ----------------------------------------------------------------------------------------------------
-
-std::optional<double> ParseNumberText(const QString& text)
-{
-    // Full-width digits and signs read as their ASCII forms.
-    const QString t = text.normalized(QString::NormalizationForm_KC).trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    static const QRegularExpression hex(QStringLiteral("^&[Hh]([0-9A-Fa-f]+)$"));
-    static const QRegularExpression octal(QStringLiteral("^&[Oo]([0-7]+)$"));
-    // Sign, currency sign, digits with thousands separators, a fraction, an exponent, a trailing sign.
-    static const QRegularExpression decimal(QStringLiteral(
-        "^([+-]?)[\\\\¥$]?\\s*(\\d[\\d,]*(?:\\.\\d*)?|\\.\\d+)([eEdD][+-]?\\d+)?\\s*([+-]?)$"));
-    // A negative amount in parentheses.
-    static const QRegularExpression negative(
-        QStringLiteral("^\\(\\s*[\\\\¥$]?(\\d[\\d,]*(?:\\.\\d*)?|\\.\\d+)\\s*\\)$"));
-    bool ok = false;
-    if (const QRegularExpressionMatch m = hex.match(t); m.hasMatch()) {
-        const qulonglong v = m.captured(1).toULongLong(&ok, 16);
-        return ok ? std::optional<double>(double(v)) : std::nullopt;
-    }
-    if (const QRegularExpressionMatch m = octal.match(t); m.hasMatch()) {
-        const qulonglong v = m.captured(1).toULongLong(&ok, 8);
-        return ok ? std::optional<double>(double(v)) : std::nullopt;
-    }
-    if (const QRegularExpressionMatch m = decimal.match(t); m.hasMatch()) {
-        if (!m.captured(1).isEmpty() && !m.captured(4).isEmpty())
-            return std::nullopt; // a sign on both sides
-        QString exponent = m.captured(3);
-        if (!exponent.isEmpty())
-            exponent[0] = QLatin1Char('e');
-        const double v = (m.captured(2).remove(QLatin1Char(',')) + exponent).toDouble(&ok);
-        if (!ok)
-            return std::nullopt;
-        const bool minus = m.captured(1) == QLatin1String("-") || m.captured(4) == QLatin1String("-");
-        return minus ? -v : v;
-    }
-    if (const QRegularExpressionMatch m = negative.match(t); m.hasMatch()) {
-        const double v = m.captured(1).remove(QLatin1Char(',')).toDouble(&ok);
-        return ok ? std::optional<double>(-v) : std::nullopt;
-    }
-    return std::nullopt;
-}
-
-bool IsNumericText(const QString& text)
-{
-    return ParseNumberText(text).has_value();
-}
 
 QString NumberText(double value)
 {

@@ -96,12 +96,6 @@ QString MidAnsi(const QString& text, int bytePosition);
 // way; any other mode, and a text of blanks only, give "".
 QString ConvZenHan(const QString& text, const QString& mode);
 
-// Numbers written as the user and the definition files write them: blanks around, a sign, thousands separators, a
-// fraction, an exponent ("E" or "D"), a currency sign or parentheses for a negative amount, "&H" hexadecimal and
-// "&O" octal; full-width digits and signs read as their half-width forms. Nothing when the text is no number.
-std::optional<double> ParseNumberText(const QString& text);
-// ParseNumberText gives a number.
-bool IsNumericText(const QString& text);
 // A number as the program writes it: at most 15 significant digits, no trailing zeros, no exponent for ordinary
 // magnitudes ("1.5", "45.55527778", "2").
 QString NumberText(double value);
@@ -121,6 +115,11 @@ QString GeneralDateText(const QDateTime& dateTime);
 
 // The value as text, "" for Null.
 QString NullToEmpty(const QVariant& value);
+// The number a text stands for, read the way users write numbers into fields: full-width digits and signs as
+// their ASCII forms, blanks around, a sign before or after, thousands separators, a fraction, an exponent (E or D),
+// a currency sign ("\\", "¥", "$"), parentheses for a negative amount, "&H" hexadecimal and "&O" octal. Nothing for
+// an empty text or any other text.
+std::optional<double> NumericValue(const QString& text);
 // 0 for a value below 0, otherwise the value (computed window sizes and places).
 template <typename T>
 constexpr T ZeroIfNegative(T value)

@@ -71,7 +71,7 @@ QStringList TreeMenuItemsForKey(const QString& key)
 
 bool FolderNameIsNumeric(const QString& name)
 {
-    return IsNumericText(name);
+    return NumericValue(name).has_value();
 }
 
 const QString& ForbiddenFolderNameCharacters()

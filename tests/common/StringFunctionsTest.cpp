@@ -42,25 +42,9 @@ TEST(StringFunctions, ConvZenHanWidensAndNarrows)
     EXPECT_EQ(ConvZenHan(QStringLiteral("a"), QStringLiteral("Other")), QString());
 }
 
-struct NumberCase {
-    const char* text;
-    std::optional<double> value;
-};
-
-// Numbers as the user and the definition files write them.
-TEST(StringFunctions, ParseNumberTextReadsTheProgramsNumberForms)
+// Numbers written back as the program writes them.
+TEST(StringFunctions, NumberTextWritesAtMostFifteenDigits)
 {
-    const NumberCase cases[] = {
-        {"12", 12},       {" -4.5 ", -4.5}, {"1,000", 1000}, {"1e3", 1000}, {"2D2", 200},  {"&H1F", 31},
-        {"&O17", 15},     {"(5)", -5},      {"5-", -5},      {"1.", 1},     {".5", 0.5},   {"１２", 12},
-        {"", std::nullopt}, {"abc", std::nullopt}, {"1.2.3", std::nullopt}, {"-5-", std::nullopt},
-        {"1 2", std::nullopt},
-    };
-    for (const NumberCase& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(ParseNumberText(QString::fromUtf8(c.text)), c.value);
-        EXPECT_EQ(IsNumericText(QString::fromUtf8(c.text)), c.value.has_value());
-    }
     EXPECT_EQ(NumberText(10.5), QStringLiteral("10.5"));
     EXPECT_EQ(NumberText(45.55527778), QStringLiteral("45.55527778"));
     EXPECT_EQ(NumberText(2), QStringLiteral("2"));
@@ -250,4 +234,20 @@ TEST(StringFunctions, ToCrLfAndCountCR)
     EXPECT_EQ(ToCrLf("a\rb"), "a\rb");
     EXPECT_EQ(ToCrLf("\n\n"), "\r\n\r\n");
     EXPECT_EQ(CountCR("a\r\nb\rc"), 2);
+}
+
+TEST(StringFunctions, NumericValueReadsNumbersAsUsersWriteThem)
+{
+    const std::pair<const char*, double> numbers[] = {
+        {"123", 123}, {" 12 ", 12}, {"-4.5", -4.5}, {"+3", 3},       {"1,000", 1000}, {"1e3", 1000}, {"2D2", 200},
+        {".5", 0.5},  {"&H1F", 31}, {"&o17", 15},   {"１２３", 123}, {"(12)", -12},   {"5-", -5},    {"¥300", 300},
+    };
+    for (const auto& [text, value] : numbers) {
+        const std::optional<double> v = NumericValue(QString::fromUtf8(text));
+        ASSERT_TRUE(v.has_value()) << text;
+        EXPECT_DOUBLE_EQ(*v, value) << text;
+    }
+    for (const char* text :
+         {"", " ", "A1", "1A", "No.1", "12-3", "1.2.3", "&HG", "&O8", "第1工区", "e5", "-5-", "2024-05-17"})
+        EXPECT_FALSE(NumericValue(QString::fromUtf8(text)).has_value()) << text;
 }

@@ -1,21 +1,12 @@
 // The photo loop of the delivery data check over 2,000 camera JPEGs (4000 × 3000, with an Exif block of camera
 // tags, shooting time, Exif version, GPS position and a thumbnail) with the window's pixel and Exif tests ticked,
 // against the same loop without them. The tests read the files' headers only. Aim: under 2 s with the tests.
-#include "album/Album.h"
-#include "album/Photo.h"
-#include "album/PhotoList.h"
-#include "album/Property.h"
-#include "check/DataCheck.h"
-#include "check/mdl_StrConv.h"
-#include "common/MessageSeam.h"
-#include "platform/TextCodec.h"
+#include "BenchMain.h"
+#include "CheckBenchAlbum.h"
 
-#include <QApplication>
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +18,6 @@
 namespace {
 
 constexpr int kPhotos = 2000;
-const QString kTemplate = QStringLiteral("性能試験");
 const QDateTime kShot(QDate(2024, 5, 17), QTime(9, 30, 0));
 
 QByteArray jpegOf(const QImage& image, int quality)
@@ -79,63 +69,29 @@ void writeCameraJpeg(const QString& path)
     jpeg->writeMetadata();
 }
 
-void writeTemplate(const QString& path)
-{
-    QString text =
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<OrvaneTemplate><BasePropertyList/>"
-                       "<AlbumPropertyList><Property Key=\"アルバム名\" Caption=\"アルバム名\"/></AlbumPropertyList>"
-                       "<PhotoPropertyList>\r\n"
-                       "<Property Key=\"写真ファイル名\" Caption=\"写真ファイル名\" DataType=\"4;\" Length=\"12\" "
-                       "Essential=\"True\" ExportXML=\"True\"/>\r\n"
-                       "<Property Key=\"写真タイトル\" Caption=\"写真タイトル\" DataType=\"3;\" Length=\"127\" "
-                       "Essential=\"True\" ExportXML=\"True\"/>\r\n"
-                       "</PhotoPropertyList><Check><Pixel Value=\"100\"/></Check></OrvaneTemplate>\r\n");
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    platform::writeTextCp932(path, text);
-}
-
-struct Fixture {
-    QTemporaryDir dir;
-    Album album;
-    std::unique_ptr<DataCheck> check;
+struct Fixture : bench::CheckBenchAlbum {
     qint64 bytes = 0;
 
     Fixture()
+        : CheckBenchAlbum(QStringLiteral("<Property Key=\"写真ファイル名\" Caption=\"写真ファイル名\" DataType=\"4;\" "
+                                         "Length=\"12\" Essential=\"True\" ExportXML=\"True\"/>\r\n"
+                                         "<Property Key=\"写真タイトル\" Caption=\"写真タイトル\" DataType=\"3;\" "
+                                         "Length=\"127\" Essential=\"True\" ExportXML=\"True\"/>\r\n"),
+                          QStringLiteral("<Check><Pixel Value=\"100\"/></Check>"))
     {
-        const QString templates = dir.path() + QStringLiteral("/Template/");
-        writeTemplate(templates + kTemplate);
-        const QString dataFolder = dir.path() + QStringLiteral("/data");
-        QDir().mkpath(dataFolder + QStringLiteral("/IniFiles"));
-        QFile::copy(QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR "/IniFiles/SConvert.ini"), StrConvFilePath(dataFolder));
-        album.setTemplateFolder(templates);
-        album.CreateAlbum(kTemplate);
-        const QString photoFolder = dir.path() + QStringLiteral("/Photo/");
-        QDir().mkpath(photoFolder);
-        album.photoList()->setPhotoFolder(photoFolder);
         const QString camera = dir.path() + QStringLiteral("/camera.jpg");
         writeCameraJpeg(camera);
         bytes = QFileInfo(camera).size();
         for (int n = 1; n <= kPhotos; ++n) {
-            const PhotoPtr photo = album.photoList()->Add();
-            const QString key = QStringLiteral("P%1").arg(n, 7, 10, QLatin1Char('0'));
-            photo->setKey(key);
-            photo->setPhotoFolder(photoFolder);
-            photo->propertyList()->Item(QStringLiteral("写真ファイル名"))->setValue(key + QStringLiteral(".JPG"));
+            const PhotoPtr photo = addPhoto(n, QStringLiteral("施工状況写真"));
             photo->propertyList()->Item(QStringLiteral("写真タイトル"))->setValue(QStringLiteral("掘削完了 全景"));
-            photo->setFolderKey(QStringLiteral("施工状況写真"));
-            const QString path = photoFolder + key + QStringLiteral(".JPG");
+            const QString path = photoPath(photo);
             QFile::copy(camera, path);
             QFile file(path);
             file.open(QIODevice::ReadWrite);
             file.setFileTime(kShot, QFileDevice::FileModificationTime);
         }
-        CheckEnvironment env;
-        env.programFolder = QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR);
-        env.dataFolder = dataFolder;
-        check = std::make_unique<DataCheck>(env, CheckHooks{});
-        check->setAlbum(&album);
-        check->setIsAllAlbum(true);
-        check->Prepare();
+        prepare();
     }
 };
 
@@ -180,14 +136,5 @@ BENCHMARK(BM_PhotoLoopWithoutFileTests)->Unit(benchmark::kMillisecond)->Iteratio
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ScriptedMessageSeam seam;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (!seam.messages().isEmpty())
-        qWarning("%s", qPrintable(seam.texts().join(QLatin1Char('\n'))));
-    return 0;
+    return bench::runOffscreen(argc, argv);
 }

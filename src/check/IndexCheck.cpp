@@ -79,92 +79,100 @@ XmlNode loadRules(const DataCheck& check, CheckFiles& files)
     return index;
 }
 
-// Applies one rule element whose head names the item.
+// One kind of rule element: the routine that reports its errors, whether it runs for a blank value too, and the
+// rule itself with the element's attributes.
+struct RuleKind {
+    const char16_t* element;
+    const char16_t* routine;
+    bool evenWhenBlank;
+    void (*apply)(IndexCheckRun& run, const IndexItem& item, const XmlNode& rule);
+};
+
+QString attr(const XmlNode& rule, const char* name)
+{
+    return rule.attribute(QString::fromLatin1(name));
+}
+
+// The rules of the rule file by element name (InputCombi runs for every item it lists, see visitRule).
+constexpr RuleKind kRuleKinds[] = {
+    {u"TECRIS", u"CheckTecris", false,
+     [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) { CheckTecris(r, i, attr(e, "ini1"), attr(e, "ini2")); }},
+    {u"CORINS", u"CheckCorins", false,
+     [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) { CheckCorins(r, i, attr(e, "ini1"), attr(e, "ini2")); }},
+    {u"AGRIS", u"CheckAgris", false,
+     [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) { CheckAgris(r, i, attr(e, "ini1"), attr(e, "ini2")); }},
+    {u"Date", u"CheckIDate", false, [](IndexCheckRun& r, const IndexItem& i, const XmlNode&) { CheckIDate(r, i); }},
+    {u"Time", u"CheckInputTime", false,
+     [](IndexCheckRun& r, const IndexItem& i, const XmlNode&) { CheckInputTime(r, i); }},
+    {u"ListCheck", u"CheckValueList", false,
+     [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) {
+         CheckValueList(r, i, SplitList(attr(e, "ListValue")), attr(e, "Kind"));
+     }},
+    {u"FixValue", u"CheckFixValue", false,
+     [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) {
+         const QString value = attr(e, "value");
+         CheckFixValue(r, i, value == u"image/jpeg" ? QStringList{value} : SplitList(value, QLatin1Char('/')));
+     }},
+    {u"FixLength", u"CheckFixLength", false,
+     [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) {
+         CheckFixLength(r, i, checkrules::RequireWholeNumber(attr(e, "length")), attr(e, "exception"));
+     }},
+    {u"Integer", u"CheckInteger", false, [](IndexCheckRun& r, const IndexItem& i, const XmlNode&) { CheckInteger(r, i); }},
+    {u"ValueRange", u"CheckValueRange", false,
+     [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) { CheckValueRange(r, i, attr(e, "Range")); }},
+    {u"CoLimmit", u"CheckCoLimmit", false,
+     [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) {
+         CheckCoLimmit(r, i, attr(e, "Direction"), attr(e, "System"), attr(e, "Exception"));
+     }},
+    {u"CComparison2", u"CheckCCoordinate", true,
+     [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) { CheckCCoordinate(r, i, i.element.parent(), e); }},
+    {u"foldername", u"CheckFolderStatus", false,
+     [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) { CheckFolderStatus(r, i, e); }},
+    {u"FolNameCheck2", u"CheckFolderStatus", false,
+     [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) { CheckFolderStatus(r, i, e); }},
+    {u"BrankValue", u"CheckBrankValue", true,
+     [](IndexCheckRun& r, const IndexItem& i, const XmlNode&) { CheckBrankValue(r, i); }},
+    {u"LDRExist", u"CheckLDRExist", false,
+     [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) { CheckLDRExist(r, i, attr(e, "Key")); }},
+    {u"OrigFileType", u"CheckOrigFileType", false,
+     [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) { CheckOrigFileType(r, i, attr(e, "key")); }},
+    {u"EizenSeika", u"CheckEizenSeika", true,
+     [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) {
+         // Only when the index data has the top-level element named by Taisho.
+         for (const XmlNode& top : r.indexData.childElements()) {
+             if (TrimSpaces(top.attribute(QStringLiteral("name"))) == attr(e, "Taisho")) {
+                 CheckEizenSeika(r, i, top, attr(e, "Target"));
+                 return;
+             }
+         }
+     }},
+    {u"KoSyuSai", u"CheckKoSyuSai1", true,
+     [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) { CheckKoSyuSai1(r, i, e); }},
+    {u"Verify", u"CheckVerify", false, [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) { CheckVerify(r, i, e); }},
+    {u"SearchStr", u"CheckSearchStr", false,
+     [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) { CheckSearchStr(r, i, e); }},
+    {u"FI_DateOrder", u"CheckDateOrder", true,
+     [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) { CheckDateOrder(r, i, e); }},
+    {u"FileSizeEx", u"CheckFileSizeEx", false,
+     [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) { CheckFileSizeEx(r, i, e); }},
+    {u"CorinsVersion", u"CheckCorinsVersion", false,
+     [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) { CheckCorinsVersion(r, i, e); }},
+};
+
+// Applies one rule element whose head names the item; elements of other names are passed over.
 void applyRule(IndexCheckRun& run, const IndexItem& item, const XmlNode& rule)
 {
-    const QString kind = rule.name();
-    const auto attr = [&rule](const char* name) { return rule.attribute(QString::fromLatin1(name)); };
-    const bool filled = !TrimSpaces(item.value).isEmpty();
-    if (kind == u"TECRIS") {
-        if (filled)
-            Guarded(QStringLiteral("CheckTecris"), [&] { CheckTecris(run, item, attr("ini1"), attr("ini2")); });
-    } else if (kind == u"CORINS") {
-        if (filled)
-            Guarded(QStringLiteral("CheckCorins"), [&] { CheckCorins(run, item, attr("ini1"), attr("ini2")); });
-    } else if (kind == u"AGRIS") {
-        if (filled)
-            Guarded(QStringLiteral("CheckAgris"), [&] { CheckAgris(run, item, attr("ini1"), attr("ini2")); });
-    } else if (kind == u"Date") {
-        if (filled)
-            Guarded(QStringLiteral("CheckIDate"), [&] { CheckIDate(run, item); });
-    } else if (kind == u"Time") {
-        if (filled)
-            Guarded(QStringLiteral("CheckInputTime"), [&] { CheckInputTime(run, item); });
-    } else if (kind == u"ListCheck") {
-        if (filled)
-            Guarded(QStringLiteral("CheckValueList"),
-                    [&] { CheckValueList(run, item, SplitList(attr("ListValue")), attr("Kind")); });
-    } else if (kind == u"FixValue") {
-        const QString value = attr("value");
-        const QStringList entries =
-            value == u"image/jpeg" ? QStringList{value} : SplitList(value, QLatin1Char('/'));
-        if (filled)
-            Guarded(QStringLiteral("CheckFixValue"), [&] { CheckFixValue(run, item, entries); });
-    } else if (kind == u"FixLength") {
-        // A length that is no number ends the rules of this item (the dispatcher's error).
-        const qint64 length = checkrules::RequireWholeNumber(attr("length"));
-        if (filled)
-            Guarded(QStringLiteral("CheckFixLength"), [&] { CheckFixLength(run, item, length, attr("exception")); });
-    } else if (kind == u"Integer") {
-        if (filled)
-            Guarded(QStringLiteral("CheckInteger"), [&] { CheckInteger(run, item); });
-    } else if (kind == u"ValueRange") {
-        if (filled)
-            Guarded(QStringLiteral("CheckValueRange"), [&] { CheckValueRange(run, item, attr("Range")); });
-    } else if (kind == u"CoLimmit") {
-        if (filled)
-            Guarded(QStringLiteral("CheckCoLimmit"),
-                    [&] { CheckCoLimmit(run, item, attr("Direction"), attr("System"), attr("Exception")); });
-    } else if (kind == u"CComparison2") {
-        Guarded(QStringLiteral("CheckCCoordinate"),
-                [&] { CheckCCoordinate(run, item, item.element.parent(), rule); });
-    } else if (kind == u"foldername" || kind == u"FolNameCheck2") {
-        if (filled)
-            Guarded(QStringLiteral("CheckFolderStatus"), [&] { CheckFolderStatus(run, item, rule); });
-    } else if (kind == u"BrankValue") {
-        Guarded(QStringLiteral("CheckBrankValue"), [&] { CheckBrankValue(run, item); });
-    } else if (kind == u"LDRExist") {
-        if (filled)
-            Guarded(QStringLiteral("CheckLDRExist"), [&] { CheckLDRExist(run, item, attr("Key")); });
-    } else if (kind == u"OrigFileType") {
-        if (filled)
-            Guarded(QStringLiteral("CheckOrigFileType"), [&] { CheckOrigFileType(run, item, attr("key")); });
-    } else if (kind == u"EizenSeika") {
-        const QString taishoName = attr("Taisho");
-        for (const XmlNode& top : run.indexData.childElements()) {
-            if (TrimSpaces(top.attribute(QStringLiteral("name"))) != taishoName)
-                continue;
-            Guarded(QStringLiteral("CheckEizenSeika"), [&] { CheckEizenSeika(run, item, top, attr("Target")); });
-            break;
-        }
-    } else if (kind == u"KoSyuSai") {
-        Guarded(QStringLiteral("CheckKoSyuSai1"), [&] { CheckKoSyuSai1(run, item, rule); });
-    } else if (kind == u"Verify") {
-        if (filled)
-            Guarded(QStringLiteral("CheckVerify"), [&] { CheckVerify(run, item, rule); });
-    } else if (kind == u"SearchStr") {
-        if (filled)
-            Guarded(QStringLiteral("CheckSearchStr"), [&] { CheckSearchStr(run, item, rule); });
-    } else if (kind == u"FI_DateOrder") {
-        Guarded(QStringLiteral("CheckDateOrder"), [&] { CheckDateOrder(run, item, rule); });
-    } else if (kind == u"FileSizeEx") {
-        if (filled)
-            Guarded(QStringLiteral("CheckFileSizeEx"), [&] { CheckFileSizeEx(run, item, rule); });
-    } else if (kind == u"CorinsVersion") {
-        if (filled)
-            Guarded(QStringLiteral("CheckCorinsVersion"), [&] { CheckCorinsVersion(run, item, rule); });
+    const QString name = rule.name();
+    for (const RuleKind& kind : kRuleKinds) {
+        if (name != QStringView(kind.element))
+            continue;
+        // A FixLength whose length is no number ends the rules of this item (the dispatcher's error).
+        if (name == u"FixLength")
+            checkrules::RequireWholeNumber(attr(rule, "length"));
+        if (kind.evenWhenBlank || !TrimSpaces(item.value).isEmpty())
+            Guarded(QString::fromUtf16(kind.routine), [&] { kind.apply(run, item, rule); });
+        return;
     }
-    // Any other element (InputCombi included: it runs for every item it lists) is passed over here.
 }
 
 // One candidate rule element: applied when its head names the item; an InputCombi also when it lists the item.

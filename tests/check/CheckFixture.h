@@ -79,6 +79,12 @@ inline QList<Item> standardPhotoItems()
     };
 }
 
+// The rows a case expects: none for an empty message, else the one row `prefix` + `message`.
+inline QStringList expectedRows(const QString& prefix, const QString& message)
+{
+    return message.isEmpty() ? QStringList() : QStringList{prefix + message};
+}
+
 class CheckFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -204,6 +210,16 @@ protected:
         QStringList out;
         for (const CheckResultRow& row : check->results().rows())
             out << row.cell(7);
+        return out;
+    }
+
+    // The messages of the seam other than the run's end message.
+    QStringList otherMessages() const
+    {
+        QStringList out;
+        for (const QString& text : seam.texts())
+            if (!text.startsWith(QStringLiteral("納品データチェック")))
+                out << text;
         return out;
     }
 

@@ -119,15 +119,6 @@ protected:
                 out << row.cell(3) + QLatin1Char('|') + row.cell(4) + QLatin1Char('|') + row.cell(6);
         return out;
     }
-    // The messages of the seam other than the run's end message.
-    QStringList otherMessages() const
-    {
-        QStringList out;
-        for (const QString& text : seam.texts())
-            if (!text.startsWith(QStringLiteral("納品データチェック")))
-                out << text;
-        return out;
-    }
     // The value of the first index item of that name.
     QString indexValue(const QString& name) const
     {

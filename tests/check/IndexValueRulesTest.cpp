@@ -141,10 +141,9 @@ TEST_P(CoordinateOrderTest, ComparesTheTwoItemsOfTheGroup)
               group(QStringLiteral("境界座標情報"),
                     {prop(QStringLiteral("西側"), GetParam().west), prop(QStringLiteral("東側"), GetParam().east)})});
     const QStringList rows = runIndexCheck();
-    if (GetParam().finding)
-        EXPECT_EQ(rows, QStringList{QStringLiteral("西側|2|西側に東側以上の座標値が入力されています")});
-    else
-        EXPECT_TRUE(rows.isEmpty()) << rows.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(rows, checkfixture::expectedRows(QStringLiteral("西側|2|"), GetParam().finding
+                                                                              ? QStringLiteral("西側に東側以上の座標値が入力されています")
+                                                                              : QString()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CoordinateOrderTest,

@@ -53,15 +53,6 @@ protected:
             out << row.cell(4) + QLatin1Char('|') + row.cell(7);
         return out;
     }
-    // The messages of the seam other than the run's end message.
-    QStringList otherMessages() const
-    {
-        QStringList out;
-        for (const QString& text : seam.texts())
-            if (!text.startsWith(QStringLiteral("納品データチェック")))
-                out << text;
-        return out;
-    }
 };
 
 // ---- Template rules ----------------------------------------------------------------------------------------------
@@ -229,10 +220,7 @@ TEST_P(MasterCheckTest, GivesEachMessageForm)
     photo({{QStringLiteral("工種"), c.work}, {QStringLiteral("種別"), c.kind}, {QStringLiteral("細別"), c.detail}});
     makeCheck();
     const QStringList rows = runRows();
-    if (c.message.isEmpty())
-        EXPECT_TRUE(rows.isEmpty()) << rows.join(QLatin1Char('|')).toStdString();
-    else
-        EXPECT_EQ(rows, QStringList{c.head + QLatin1Char('|') + c.message});
+    EXPECT_EQ(rows, checkfixture::expectedRows(c.head + QLatin1Char('|'), c.message));
     EXPECT_TRUE(otherMessages().isEmpty());
 }
 
@@ -302,10 +290,7 @@ TEST_P(SpecialPhotoTest, TheFirstLineWhoseConditionHoldsApplies)
     photo({{kKind, GetParam().kind}}, GetParam().file);
     makeCheck();
     const QStringList rows = runRows();
-    if (GetParam().message.isEmpty())
-        EXPECT_TRUE(rows.isEmpty()) << rows.join(QLatin1Char('|')).toStdString();
-    else
-        EXPECT_EQ(rows, QStringList{QStringLiteral("写真区分|") + GetParam().message});
+    EXPECT_EQ(rows, checkfixture::expectedRows(QStringLiteral("写真区分|"), GetParam().message));
     EXPECT_TRUE(otherMessages().isEmpty()) << otherMessages().join(QLatin1Char('|')).toStdString();
 }
 
@@ -391,10 +376,7 @@ TEST_P(PixelOptionTest, ComparesThePixelCountWithTheBounds)
     check->options().pixelLower = GetParam().lower;
     check->options().pixelUpper = GetParam().upper;
     const QStringList rows = runRows();
-    if (GetParam().message.isEmpty())
-        EXPECT_TRUE(rows.isEmpty()) << rows.join(QLatin1Char('|')).toStdString();
-    else
-        EXPECT_EQ(rows, QStringList{QStringLiteral("画素数|") + GetParam().message});
+    EXPECT_EQ(rows, checkfixture::expectedRows(QStringLiteral("画素数|"), GetParam().message));
 }
 
 const QString kSet = QStringLiteral("写真ファイルの画素数が設定画素");
@@ -432,10 +414,7 @@ TEST_P(ExifOptionTest, ComparesTheFileTimeWithTheShootingTime)
     makeCheck();
     check->options().exif = true;
     const QStringList rows = runRows();
-    if (GetParam().message.isEmpty())
-        EXPECT_TRUE(rows.isEmpty()) << rows.join(QLatin1Char('|')).toStdString();
-    else
-        EXPECT_EQ(rows, QStringList{QStringLiteral("Exifチェック|") + GetParam().message});
+    EXPECT_EQ(rows, checkfixture::expectedRows(QStringLiteral("Exifチェック|"), GetParam().message));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -487,10 +466,7 @@ TEST_P(AuthenticityTest, TheComponentsCodeGivesTheFinding)
     makeCheck();
     check->options().jacic = true;
     const QStringList rows = runRows();
-    if (GetParam().message.isEmpty())
-        EXPECT_TRUE(rows.isEmpty()) << rows.join(QLatin1Char('|')).toStdString();
-    else
-        EXPECT_EQ(rows, QStringList{QStringLiteral("信憑性チェック|") + GetParam().message});
+    EXPECT_EQ(rows, checkfixture::expectedRows(QStringLiteral("信憑性チェック|"), GetParam().message));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -29,10 +29,12 @@ public:
         QDir().mkpath(templates);
         platform::writeTextCp932(
             templates + name,
-            QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<OrvaneTemplate><BasePropertyList/>"
-                           "<AlbumPropertyList><Property Key=\"アルバム名\" Caption=\"アルバム名\"/></AlbumPropertyList>"
-                           "<PhotoPropertyList>\r\n")
-                + photoItems + QStringLiteral("</PhotoPropertyList>") + check + QStringLiteral("</OrvaneTemplate>\r\n"));
+            QStringLiteral(
+                "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<OrvaneTemplate><BasePropertyList/>"
+                "<AlbumPropertyList><Property Key=\"アルバム名\" Caption=\"アルバム名\"/></AlbumPropertyList>"
+                "<PhotoPropertyList>\r\n")
+                + photoItems + QStringLiteral("</PhotoPropertyList>") + check
+                + QStringLiteral("</OrvaneTemplate>\r\n"));
         dataFolder = dir.path() + QStringLiteral("/data");
         QDir().mkpath(dataFolder + QStringLiteral("/IniFiles"));
         QFile::copy(QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR "/IniFiles/SConvert.ini"), StrConvFilePath(dataFolder));

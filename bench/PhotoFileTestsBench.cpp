@@ -36,7 +36,8 @@ void writeCameraJpeg(const QString& path)
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            line[x] = qRgb(60 + x * 120 / 4000 + ((x / 250 + y / 180) % 4) * 20, 80 + y * 100 / 3000, 140 + ((x ^ y) & 15));
+            line[x] =
+                qRgb(60 + x * 120 / 4000 + ((x / 250 + y / 180) % 4) * 20, 80 + y * 100 / 3000, 140 + ((x ^ y) & 15));
     }
     QFile file(path);
     file.open(QIODevice::WriteOnly);

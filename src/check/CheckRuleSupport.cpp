@@ -9,13 +9,16 @@ namespace checkrules {
 
 AppError TypeMismatch(const QString& text)
 {
-    return AppError(13, QStringLiteral("型が一致しません。") + (text.isEmpty() ? QString() : QStringLiteral(" (") + text + QLatin1Char(')')));
+    return AppError(13,
+                    QStringLiteral("型が一致しません。")
+                        + (text.isEmpty() ? QString() : QStringLiteral(" (") + text + QLatin1Char(')')));
 }
 
 AppError MissingItem(const QString& name)
 {
-    return AppError(91, QStringLiteral("オブジェクト変数または With ブロック変数が設定されていません。 (") + name
-                            + QLatin1Char(')'));
+    return AppError(91,
+                    QStringLiteral("オブジェクト変数または With ブロック変数が設定されていません。 (") + name
+                        + QLatin1Char(')'));
 }
 
 double RequireNumber(const QString& text)

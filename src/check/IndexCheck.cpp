@@ -70,9 +70,10 @@ XmlNode loadRules(const DataCheck& check, CheckFiles& files)
     bool found = false;
     const XmlNode root = files.xml(CheckFiles::kDef, name, QStringLiteral("CheckIndexData"), &found);
     if (!root)
-        throw AppError(found ? 91 : 53,
-                       (found ? QStringLiteral("チェックルールを読み込めません。") : QStringLiteral("ファイルが見つかりません。"))
-                           + QStringLiteral(" (") + name + QLatin1Char(')'));
+        throw AppError(
+            found ? 91 : 53,
+            (found ? QStringLiteral("チェックルールを読み込めません。") : QStringLiteral("ファイルが見つかりません。"))
+                + QStringLiteral(" (") + name + QLatin1Char(')'));
     const XmlNode index = root.name() == u"CheckRule" ? root.firstChildElement(QStringLiteral("INDEX")) : XmlNode();
     if (!index)
         throw checkrules::MissingItem(QStringLiteral("CheckRule/INDEX"));
@@ -96,11 +97,17 @@ QString attr(const XmlNode& rule, const char* name)
 // The rules of the rule file by element name (InputCombi runs for every item it lists, see visitRule).
 constexpr RuleKind kRuleKinds[] = {
     {u"TECRIS", u"CheckTecris", false,
-     [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) { CheckTecris(r, i, attr(e, "ini1"), attr(e, "ini2")); }},
+     [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) {
+         CheckTecris(r, i, attr(e, "ini1"), attr(e, "ini2"));
+     }},
     {u"CORINS", u"CheckCorins", false,
-     [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) { CheckCorins(r, i, attr(e, "ini1"), attr(e, "ini2")); }},
+     [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) {
+         CheckCorins(r, i, attr(e, "ini1"), attr(e, "ini2"));
+     }},
     {u"AGRIS", u"CheckAgris", false,
-     [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) { CheckAgris(r, i, attr(e, "ini1"), attr(e, "ini2")); }},
+     [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) {
+         CheckAgris(r, i, attr(e, "ini1"), attr(e, "ini2"));
+     }},
     {u"Date", u"CheckIDate", false, [](IndexCheckRun& r, const IndexItem& i, const XmlNode&) { CheckIDate(r, i); }},
     {u"Time", u"CheckInputTime", false,
      [](IndexCheckRun& r, const IndexItem& i, const XmlNode&) { CheckInputTime(r, i); }},
@@ -117,7 +124,8 @@ constexpr RuleKind kRuleKinds[] = {
      [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) {
          CheckFixLength(r, i, checkrules::RequireWholeNumber(attr(e, "length")), attr(e, "exception"));
      }},
-    {u"Integer", u"CheckInteger", false, [](IndexCheckRun& r, const IndexItem& i, const XmlNode&) { CheckInteger(r, i); }},
+    {u"Integer", u"CheckInteger", false,
+     [](IndexCheckRun& r, const IndexItem& i, const XmlNode&) { CheckInteger(r, i); }},
     {u"ValueRange", u"CheckValueRange", false,
      [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) { CheckValueRange(r, i, attr(e, "Range")); }},
     {u"CoLimmit", u"CheckCoLimmit", false,
@@ -148,7 +156,8 @@ constexpr RuleKind kRuleKinds[] = {
      }},
     {u"KoSyuSai", u"CheckKoSyuSai1", true,
      [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) { CheckKoSyuSai1(r, i, e); }},
-    {u"Verify", u"CheckVerify", false, [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) { CheckVerify(r, i, e); }},
+    {u"Verify", u"CheckVerify", false,
+     [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) { CheckVerify(r, i, e); }},
     {u"SearchStr", u"CheckSearchStr", false,
      [](IndexCheckRun& r, const IndexItem& i, const XmlNode& e) { CheckSearchStr(r, i, e); }},
     {u"FI_DateOrder", u"CheckDateOrder", true,

@@ -12,9 +12,9 @@ struct CheckState;
 
 // The definition of one index item in the works definition; all empty and zero when none was found.
 struct IndexItemDef {
-    QString komoku;     // the item name
-    qint32 length = 0;  // the allowed length
-    QString format;     // the character type ("半角数字", "全角文字" ...)
+    QString komoku;       // the item name
+    qint32 length = 0;    // the allowed length
+    QString format;       // the character type ("半角数字", "全角文字" ...)
     qint32 condition = 0; // "condition" modulo 10: 1 for a required item
 };
 

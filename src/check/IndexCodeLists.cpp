@@ -123,8 +123,8 @@ qint16 FindKeyword(CheckFiles& files, const QString& value)
     const QString wide = ConvZenHan(value, QStringLiteral("Zen"));
     bool anyList = false;
     for (int n = 1; n <= 37; ++n) {
-        const QString name = QStringLiteral("Key_") + QString::number(n).rightJustified(2, QLatin1Char('0'))
-            + QStringLiteral(".ini");
+        const QString name =
+            QStringLiteral("Key_") + QString::number(n).rightJustified(2, QLatin1Char('0')) + QStringLiteral(".ini");
         const QStringList* lines = files.lines(CheckFiles::kKeyWord, name, kLookupTitle);
         if (!lines)
             continue;

@@ -122,8 +122,9 @@ void CheckCorinsVersion(IndexCheckRun& run, const IndexItem& item, const XmlNode
             continue;
         const std::optional<QDate> date = dashedDate(sibling.attribute(kValue));
         if (date && date->isValid() && *date >= from->date())
-            run.finding(item, QStringLiteral("要領・基準に定められた入力値が入力されていません。平成17年10月以降は")
-                                  + required + QStringLiteral("を入力してください。"));
+            run.finding(item,
+                        QStringLiteral("要領・基準に定められた入力値が入力されていません。平成17年10月以降は")
+                            + required + QStringLiteral("を入力してください。"));
         return;
     }
 }
@@ -169,8 +170,9 @@ void CheckFileSizeEx(IndexCheckRun& run, const IndexItem& item, const XmlNode& r
     if (!TrimSpaces(item.value).toLower().endsWith(extension.toLower()))
         return;
     if (size > 1.25 * limit)
-        run.finding(item, kind + QStringLiteral("ファイルの容量は") + NumberText(limit)
-                              + QStringLiteral("MB程度を上限としてください"));
+        run.finding(item,
+                    kind + QStringLiteral("ファイルの容量は") + NumberText(limit)
+                        + QStringLiteral("MB程度を上限としてください"));
 }
 
 void CheckVerify(IndexCheckRun& run, const IndexItem& item, const XmlNode& rule)
@@ -213,17 +215,19 @@ void CheckSearchStr(IndexCheckRun& run, const IndexItem& item, const XmlNode& ru
     bool found = false;
     const XmlNode list = run.files().xml(CheckFiles::kIniFiles, file, QStringLiteral("CheckSearchStr"), &found);
     if (!list)
-        throw AppError(found ? 91 : 53, found ? QStringLiteral("ガイドラインの一覧を読み込めません。 (") + file + QLatin1Char(')')
-                                              : QStringLiteral("ファイルが見つかりません。 (") + file + QLatin1Char(')'));
+        throw AppError(found ? 91 : 53,
+                       found ? QStringLiteral("ガイドラインの一覧を読み込めません。 (") + file + QLatin1Char(')')
+                             : QStringLiteral("ファイルが見つかりません。 (") + file + QLatin1Char(')'));
     for (const XmlNode& group : list.childElements()) {
         if (!SplitList(group.attribute(QStringLiteral("Name"))).contains(item.name))
             continue;
         for (const XmlNode& entry : group.childElements())
             if (item.value.contains(entry.attribute(QStringLiteral("Name"))))
                 return;
-        run.finding(item, GetNodeAttribute(rule, QStringLiteral("Kind")) == u"1"
-                              ? QStringLiteral("電子納品運用ガイドライン(案)に記載されていない内容が記述されています")
-                              : QString());
+        run.finding(item,
+                    GetNodeAttribute(rule, QStringLiteral("Kind")) == u"1"
+                        ? QStringLiteral("電子納品運用ガイドライン(案)に記載されていない内容が記述されています")
+                        : QString());
         return;
     }
 }

@@ -1,9 +1,9 @@
 #include "check/IndexItemChecks.h"
 
 #include "check/CheckCharacters.h"
+#include "check/CheckRuleSupport.h"
 #include "check/CheckState.h"
 #include "check/DataCheck.h"
-#include "check/CheckRuleSupport.h"
 #include "common/XmlHelpers.h"
 
 #include <QDate>
@@ -20,10 +20,8 @@ const QString kFullNoPathChars = QStringLiteral("全角文字(フォルダ名・
 const QString kFullNoFolderChars = QStringLiteral("全角文字(フォルダ名に使用できない文字は除く)");
 
 const QString kReplacedNote = QStringLiteral("自動的に文字を置換しました。");
-const QString kFolderCharsMessage =
-    QStringLiteral("この入力欄に次の文字は使えません。\r\\  : , ; * ? \" < > |");
-const QString kFileCharsMessage =
-    QStringLiteral("この入力欄に次の文字は使えません。\r\\  : / , ; * ? \" < > |");
+const QString kFolderCharsMessage = QStringLiteral("この入力欄に次の文字は使えません。\r\\  : , ; * ? \" < > |");
+const QString kFileCharsMessage = QStringLiteral("この入力欄に次の文字は使えません。\r\\  : / , ; * ? \" < > |");
 
 enum class LengthMode { None = 0, Half = 1, Full = 2 };
 
@@ -234,8 +232,9 @@ void CheckIndexLength(IndexCheckRun& run, const IndexItem& item)
     if (mode == LengthMode::None)
         return;
     if (IsOverLength(item.value, int(mode), item.def.length) == 1)
-        run.finding(item, QStringLiteral("入力データの文字数が規定の文字数") + QString::number(item.def.length)
-                              + QStringLiteral("に合っていません"));
+        run.finding(item,
+                    QStringLiteral("入力データの文字数が規定の文字数") + QString::number(item.def.length)
+                        + QStringLiteral("に合っていません"));
 }
 
 void CheckFormat_zq(IndexCheckRun& run, const IndexItem& item)
@@ -363,8 +362,9 @@ void CheckIndexItemBase(IndexCheckRun& run, const IndexItem& item)
         } else if (item.value.isEmpty() && name == u"撮影年月日") {
             const CheckHooks& hooks = run.check().hooks();
             if (hooks.checkPhotoH1606 && hooks.checkPhotoH1606())
-                run.finding(item, QStringLiteral("平成18年1月以降に納品された電子成果品については、撮影年月日を必ず記入"
-                                                 "してください。"));
+                run.finding(item,
+                            QStringLiteral("平成18年1月以降に納品された電子成果品については、撮影年月日を必ず記入"
+                                           "してください。"));
         }
         if (!item.value.isEmpty() && name != u"対象工種-数値" && name != u"測地系") {
             CheckIndexLength(run, item);

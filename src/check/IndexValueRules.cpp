@@ -190,7 +190,8 @@ void CheckFixValue(IndexCheckRun& run, const IndexItem& item, const QStringList&
     QString message = kNotPrescribed;
     for (const QString& e : entries)
         message += bracketed(e);
-    message += entries.size() > 1 ? QStringLiteral("のいづれかを入力してください。") : QStringLiteral("を入力してください。");
+    message +=
+        entries.size() > 1 ? QStringLiteral("のいづれかを入力してください。") : QStringLiteral("を入力してください。");
     run.finding(item, message);
 }
 
@@ -204,8 +205,9 @@ void CheckFixLength(IndexCheckRun& run, const IndexItem& item, qint64 length, co
     }
     if (characters == length || TrimSpaces(item.value) == exception)
         return;
-    run.finding(item, QStringLiteral("要領・基準に定められた入力文字数：") + QString::number(length)
-                          + QStringLiteral(" 文字で入力されていません。"));
+    run.finding(item,
+                QStringLiteral("要領・基準に定められた入力文字数：") + QString::number(length)
+                    + QStringLiteral(" 文字で入力されていません。"));
 }
 
 void CheckInteger(IndexCheckRun& run, const IndexItem& item)
@@ -222,8 +224,9 @@ void CheckValueRange(IndexCheckRun& run, const IndexItem& item, const QString& r
     const double lowest = RequireNumber(GetField(range, QStringLiteral(";"), 1));
     const double highest = RequireNumber(GetField(range, QStringLiteral(";"), 2));
     if (IsOutOfRange(lowest, highest, *number) == 1)
-        run.finding(item, QStringLiteral("この項目は「") + NumberText(lowest) + QStringLiteral("」～「")
-                              + NumberText(highest) + QStringLiteral("」の範囲で入力してください"));
+        run.finding(item,
+                    QStringLiteral("この項目は「") + NumberText(lowest) + QStringLiteral("」～「") + NumberText(highest)
+                        + QStringLiteral("」の範囲で入力してください"));
 }
 
 void CheckCoLimmit(IndexCheckRun& run, const IndexItem& item, const QString& direction, const QString& system,

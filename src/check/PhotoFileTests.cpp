@@ -117,13 +117,15 @@ void CheckPixel(DataCheck& check, int checkType, const QString& photoFileName, c
     const QString head = QStringLiteral("写真ファイルの画素数が設定画素");
     if (*upper == 0) {
         if (count < *lower * 10000)
-            finding(head + lowerText + QStringLiteral("万画素以下になっています(約") + rounded + QStringLiteral("万画素)"));
+            finding(head + lowerText + QStringLiteral("万画素以下になっています(約") + rounded
+                    + QStringLiteral("万画素)"));
     } else if (*lower == 0) {
         if (count > *upper * 10000)
-            finding(head + upperText + QStringLiteral("万画素以上になっています(約") + rounded + QStringLiteral("万画素)"));
+            finding(head + upperText + QStringLiteral("万画素以上になっています(約") + rounded
+                    + QStringLiteral("万画素)"));
     } else if (!(*lower * 10000 < count && count < *upper * 10000)) {
-        finding(head + lowerText + QStringLiteral("～") + upperText + QStringLiteral("万画素の範囲外です。(約") + rounded
-                + QStringLiteral("万画素)"));
+        finding(head + lowerText + QStringLiteral("～") + upperText + QStringLiteral("万画素の範囲外です。(約")
+                + rounded + QStringLiteral("万画素)"));
     }
 }
 
@@ -134,8 +136,8 @@ void CheckExif(DataCheck& check, int checkType, const QString& photoFileName, co
         return;
     const QString message = ShotDateFinding(path);
     if (!message.isEmpty())
-        check.results().PutError2(QString::number(checkType), photoFileName, photoTitle,
-                                  QStringLiteral("Exifチェック"), message);
+        check.results().PutError2(QString::number(checkType), photoFileName, photoTitle, QStringLiteral("Exifチェック"),
+                                  message);
 }
 
 void CheckJACICCheck(DataCheck& check, int checkType, const QString& photoFileName, const QString& photoTitle)

@@ -122,7 +122,8 @@ void CheckInputCombiList(const RuleTarget& t, const XmlNode& rule)
     if (value.isEmpty())
         t.finding(head1 + QStringLiteral("に") + condition + kRequiredWhen);
     else if (!SplitList(listValue).contains(value))
-        t.finding(kNotPrescribed + QStringLiteral("「") + QString(listValue).replace(QLatin1Char(';'), QStringLiteral("」「"))
+        t.finding(kNotPrescribed + QStringLiteral("「")
+                  + QString(listValue).replace(QLatin1Char(';'), QStringLiteral("」「"))
                   + QStringLiteral("」のいづれかを入力してください。"));
 }
 
@@ -134,7 +135,8 @@ void CheckInputCombi2(const RuleTarget& t, const XmlNode& rule)
     const QStringList entries = SplitList(attr(rule, "ListValue"));
     if (t.other(attr(rule, "head2")) != attr(rule, "condition") || !entries.contains(t.other(head1)))
         return;
-    t.finding(head1 + QStringLiteral("に「") + entries.join(QStringLiteral("」「")) + QStringLiteral("」") + kRequiredWhen);
+    t.finding(head1 + QStringLiteral("に「") + entries.join(QStringLiteral("」「")) + QStringLiteral("」")
+              + kRequiredWhen);
 }
 
 void CheckPixelEx(const RuleTarget& t, const XmlNode& rule)
@@ -143,9 +145,9 @@ void CheckPixelEx(const RuleTarget& t, const XmlNode& rule)
     if (CheckPixelSize(t.photoPath(), bounds))
         return;
     const auto f = [&bounds](int n) { return GetField(bounds, QStringLiteral(";"), n); };
-    t.finding(QStringLiteral("画素数"), QStringLiteral("画素数が、横：") + f(1) + QStringLiteral("～") + f(2)
-                                            + QStringLiteral("pixel 縦：") + f(3) + QStringLiteral("～") + f(4)
-                                            + QStringLiteral("pixelの範囲外になっています"));
+    t.finding(QStringLiteral("画素数"),
+              QStringLiteral("画素数が、横：") + f(1) + QStringLiteral("～") + f(2) + QStringLiteral("pixel 縦：")
+                  + f(3) + QStringLiteral("～") + f(4) + QStringLiteral("pixelの範囲外になっています"));
 }
 
 void CheckFileSizeEx(const RuleTarget& t, const XmlNode& rule)
@@ -183,8 +185,8 @@ void CheckExifVer(const RuleTarget& t, const XmlNode& rule)
     }
     const QString lowest = attr(rule, "Value");
     if (checkrules::RequireWholeNumber(version) < checkrules::RequireWholeNumber(lowest))
-        t.finding(QStringLiteral("Exifバージョンが「") + lowest + QStringLiteral("」より低い写真ファイルです。(") + version
-                  + QLatin1Char(')'));
+        t.finding(QStringLiteral("Exifバージョンが「") + lowest + QStringLiteral("」より低い写真ファイルです。(")
+                  + version + QLatin1Char(')'));
 }
 
 // The standards whose photos keep the file time they were copied with.
@@ -248,7 +250,8 @@ QStringList delimitedRecords(const QStringList& lines)
 
 void CheckJHPhotoTokusyu(const RuleTarget& t, const XmlNode& rule)
 {
-    const QStringList* lines = t.files.lines(CheckFiles::kIniFiles, attr(rule, "ini"), QStringLiteral("CheckJHPhotoTokusyu"));
+    const QStringList* lines =
+        t.files.lines(CheckFiles::kIniFiles, attr(rule, "ini"), QStringLiteral("CheckJHPhotoTokusyu"));
     if (!lines)
         return;
     std::optional<SpecialPhotoLine> applying;
@@ -307,8 +310,8 @@ void CheckJHPhotoTokusyu(const RuleTarget& t, const XmlNode& rule)
     const qint64 sizeKB = GetFileSizeByUnit(path, 2);
     if (l.sizeLimit > 0 && double(sizeKB) > l.sizeLimit)
         t.finding(QStringLiteral("サイズが、") + n(l.sizeLimit) + QStringLiteral("KB以上になっています。") + condition
-                  + QStringLiteral("」の場合はファイルサイズ上限:") + n(l.sizeLimit) + QStringLiteral("KBです。\r【実ファイルサイズ:")
-                  + QString::number(sizeKB) + QStringLiteral("KB】"));
+                  + QStringLiteral("」の場合はファイルサイズ上限:") + n(l.sizeLimit)
+                  + QStringLiteral("KBです。\r【実ファイルサイズ:") + QString::number(sizeKB) + QStringLiteral("KB】"));
     if (l.needsGps) {
         const GpsPositionText gps = ReadGpsPosition(path);
         if (gps.latitude.isEmpty() || gps.longitude.isEmpty())
@@ -346,8 +349,8 @@ bool GetTemplatesCheckNode(DataCheck& check)
     return false;
 }
 
-bool CheckExtraXML(DataCheck& check, CheckFiles& files, int checkType, Property& property,
-                   const QString& photoFileName, const QString& photoTitle)
+bool CheckExtraXML(DataCheck& check, CheckFiles& files, int checkType, Property& property, const QString& photoFileName,
+                   const QString& photoTitle)
 {
     const XmlNode& rules = check.state().TemplateCheckNode;
     if (!rules)
@@ -380,7 +383,8 @@ bool CheckExtraXML(DataCheck& check, CheckFiles& files, int checkType, Property&
                 runRule(target, QStringLiteral("CheckExifVer"), true, [&] { CheckExifVer(target, rule); });
             else if (name == u"JHPhotoTokusyu") {
                 runRule(target, QStringLiteral("CheckJHShotDate"), true, [&] { CheckJHShotDate(target); });
-                runRule(target, QStringLiteral("CheckJHPhotoTokusyu"), true, [&] { CheckJHPhotoTokusyu(target, rule); });
+                runRule(target, QStringLiteral("CheckJHPhotoTokusyu"), true,
+                        [&] { CheckJHPhotoTokusyu(target, rule); });
             }
         }
     } catch (const std::exception& e) {
@@ -417,7 +421,8 @@ bool masterLookup(QString& message, const PropertyList& list, const QString& hea
         return true;
     }
     if (!master) {
-        MsgBox(QStringLiteral("工種、種別、細別チェック用ファイルを読み込めません。"), MB::OKOnly | MB::Exclamation, title);
+        MsgBox(QStringLiteral("工種、種別、細別チェック用ファイルを読み込めません。"), MB::OKOnly | MB::Exclamation,
+               title);
         return true;
     }
 
@@ -452,9 +457,9 @@ bool masterLookup(QString& message, const PropertyList& list, const QString& hea
         if (kind.isEmpty() || (foundWork && foundKind))
             return true;
         message = !foundWork ? table + QStringLiteral("内の[工種]") + work + QStringLiteral("－[種別]") + kind
-                      + QStringLiteral(" はありません。")
+                + QStringLiteral(" はありません。")
                              : table + QStringLiteral("内の[工種]") + work + QStringLiteral(" 内に、[種別]") + kind
-                      + QStringLiteral(" はありません。");
+                + QStringLiteral(" はありません。");
     } else if (head == u"細別") {
         if (detail.isEmpty() || (foundWork && foundKind && foundDetail))
             return true;

@@ -18,8 +18,8 @@ bool GetTemplatesCheckNode(DataCheck& check);
 
 // CheckExtraXML: every rule of the template on one attribute. False (after its message) when the rules cannot be
 // walked, which ends the photo checks.
-bool CheckExtraXML(DataCheck& check, CheckFiles& files, int checkType, Property& property,
-                   const QString& photoFileName, const QString& photoTitle);
+bool CheckExtraXML(DataCheck& check, CheckFiles& files, int checkType, Property& property, const QString& photoFileName,
+                   const QString& photoTitle);
 
 // CheckMasterKoSyuSai: whether the 工種, 種別 and 細別 values of the items named in `head1` are in the master file
 // (the levels `head` asks for); false with the finding in `message`. A missing master file is reported and passes.

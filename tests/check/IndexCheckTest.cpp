@@ -78,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                      QStringLiteral("No=53:ファイルが見つかりません。 (NONE.xml)")},
         RuleFileCase{"NoIndexElement", QStringLiteral("<OrvaneMode><Check XMLFile=\"NOINDEX.xml\"/></OrvaneMode>"),
                      QStringLiteral("No=91:")},
-        RuleFileCase{"OutsideDef", QStringLiteral("<OrvaneMode><Check XMLFile=\"../Yoryo/YORYO_KOJI_TEST.xml\"/></OrvaneMode>"),
+        RuleFileCase{"OutsideDef",
+                     QStringLiteral("<OrvaneMode><Check XMLFile=\"../Yoryo/YORYO_KOJI_TEST.xml\"/></OrvaneMode>"),
                      QStringLiteral("No=5:使用できないファイル名が指定されています。")}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -127,26 +128,28 @@ TEST_F(IndexFixture, AnInvisibleRuleIsNeitherAppliedNorAnInputCombiTrigger)
 TEST_F(IndexFixture, SameNamedItemsOfTwoGroupsGetTheirOwnOrdinalsAndTheStatusNamesEach)
 {
     writeGroupedRules(QStringLiteral("<BrankValue head=\"工種\"/>"));
-    setIndex({prop(QStringLiteral("工事名称"), QString()),
-              group(QStringLiteral("工種-工法型式"),
-                    {prop(QStringLiteral("工種"), QStringLiteral("土工")), prop(QStringLiteral("工法型式"), QString())}),
-              group(QStringLiteral("工種-工法型式"), {prop(QStringLiteral("工種"), QStringLiteral("舗装工"))})});
+    setIndex(
+        {prop(QStringLiteral("工事名称"), QString()),
+         group(QStringLiteral("工種-工法型式"),
+               {prop(QStringLiteral("工種"), QStringLiteral("土工")), prop(QStringLiteral("工法型式"), QString())}),
+         group(QStringLiteral("工種-工法型式"), {prop(QStringLiteral("工種"), QStringLiteral("舗装工"))})});
     QStringList status;
     prepareIndexCheck();
     QObject::connect(check.get(), &DataCheck::windowStatus, [&status](const QString& text) { status << text; });
     check->CheckAction();
     EXPECT_EQ(indexRows(), (QStringList{QStringLiteral("工種|2|") + kBlank, QStringLiteral("工種|4|") + kBlank}));
     // Only the items of groups are named in the status bar.
-    EXPECT_EQ(status, (QStringList{QStringLiteral("現在、工事管理 : 工種をチェック中です"),
-                                   QStringLiteral("現在、工事管理 : 工法型式をチェック中です"),
-                                   QStringLiteral("現在、工事管理 : 工種をチェック中です")}));
+    EXPECT_EQ(status,
+              (QStringList{QStringLiteral("現在、工事管理 : 工種をチェック中です"),
+                           QStringLiteral("現在、工事管理 : 工法型式をチェック中です"),
+                           QStringLiteral("現在、工事管理 : 工種をチェック中です")}));
 }
 
 TEST_F(IndexFixture, AStopIsHonouredBetweenTopLevelElementsOnly)
 {
     writeGroupedRules(QStringLiteral("<BrankValue head=\"甲\"/><BrankValue head=\"乙\"/><BrankValue head=\"丙\"/>"));
-    setIndex({group(QStringLiteral("群"), {prop(QStringLiteral("甲"), QStringLiteral("x")),
-                                           prop(QStringLiteral("乙"), QStringLiteral("x"))}),
+    setIndex({group(QStringLiteral("群"),
+                    {prop(QStringLiteral("甲"), QStringLiteral("x")), prop(QStringLiteral("乙"), QStringLiteral("x"))}),
               prop(QStringLiteral("丙"), QStringLiteral("x"))});
     prepareIndexCheck();
     // The stop comes while the group's first item is checked: the group is finished, the next element is not.
@@ -169,15 +172,18 @@ class CorinsVersionTest : public IndexFixture, public ::testing::WithParamInterf
 
 TEST_P(CorinsVersionTest, IsTakenFromTheIndexDataWhenTheRuleFileHasACorinsElementUnderIndex)
 {
-    testsupport::writeCp932(programFolder + QStringLiteral("/IniFiles/shityoson.ini"), QStringLiteral("13;101;千代田区\r\n"));
-    testsupport::writeCp932(programFolder + QStringLiteral("/IniFiles/shityoson6.ini"), QStringLiteral("13;102;中央区\r\n"));
+    testsupport::writeCp932(programFolder + QStringLiteral("/IniFiles/shityoson.ini"),
+                            QStringLiteral("13;101;千代田区\r\n"));
+    testsupport::writeCp932(programFolder + QStringLiteral("/IniFiles/shityoson6.ini"),
+                            QStringLiteral("13;102;中央区\r\n"));
     writeRules(QStringLiteral("<CORINS/><工事件名等><CORINS head=\"住所コード\"/></工事件名等>"));
     setIndex({prop(QStringLiteral("CORINSバージョン番号"), QStringLiteral("4.0")),
               prop(QStringLiteral("CORINSバージョン番号"), GetParam().versionValue),
               group(QStringLiteral("住所情報"), {prop(QStringLiteral("住所コード"), QStringLiteral("13101"))})});
     const QStringList rows = runIndexCheck();
-    EXPECT_EQ(otherMessages(), QStringList{QStringLiteral("CORINS入力チェックはバージョン") + GetParam().version
-                                           + QStringLiteral("で行います")});
+    EXPECT_EQ(otherMessages(),
+              QStringList{QStringLiteral("CORINS入力チェックはバージョン") + GetParam().version
+                          + QStringLiteral("で行います")});
     EXPECT_EQ(rows.isEmpty(), GetParam().found) << rows.join(QLatin1Char('|')).toStdString();
 }
 
@@ -210,7 +216,8 @@ TEST(IndexDefinitions, GroupItemsAreLookedUpThreeVisibleLevelsDownTopLevelItemsT
         "<I komoku=\"壊\" length=\"x\" format=\"全角文字\" condition=\"1\"/></G>"
         "<G name=\"隠\" visible=\"0\"><I komoku=\"隠内\" length=\"1\" format=\"f\" condition=\"1\"/></G>"
         "<I komoku=\"隠上\" visible=\"0\" length=\"1\" format=\"f\" condition=\"1\"/>"
-        "</A><A visible=\"0\"><G name=\"g\"><I komoku=\"隠節\" length=\"1\" format=\"f\" condition=\"1\"/></G></A></Frame>"
+        "</A><A visible=\"0\"><G name=\"g\"><I komoku=\"隠節\" length=\"1\" format=\"f\" "
+        "condition=\"1\"/></G></A></Frame>"
         "</Detail><Detail_JS><F><A visible=\"0\"><I komoku=\"送付\" length=\"7\" format=\"全角文字\" condition=\"0\"/>"
         "<I komoku=\"上\" length=\"9\" format=\"半角英数字\" condition=\"0\"/></A></F></Detail_JS></Yoryo>"));
     const XmlNode def = doc.documentElement();
@@ -262,18 +269,19 @@ const QString kNeither = QStringLiteral("工事名称,工期のいずれにも�
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InputCombiTriggerTest,
-    ::testing::Values(
-        CombiCase{"BothEmpty",
-                  {prop(QStringLiteral("工事"), QString()), prop(QStringLiteral("工事名称"), QString()),
-                   prop(QStringLiteral("工期"), QString())},
-                  {QStringLiteral("工事名称|2|") + kNeither, QStringLiteral("工期|3|") + kNeither}},
-        CombiCase{"OneFilled",
-                  {prop(QStringLiteral("工事名称"), QStringLiteral("改良工事")), prop(QStringLiteral("工期"), QString())},
-                  {}},
-        CombiCase{"InAGroup",
-                  {group(QStringLiteral("群"), {prop(QStringLiteral("工期"), QStringLiteral(" ")),
-                                                prop(QStringLiteral("工事名称"), QString())})},
-                  {QStringLiteral("工期|1|") + kNeither, QStringLiteral("工事名称|2|") + kNeither}}),
+    ::testing::Values(CombiCase{"BothEmpty",
+                                {prop(QStringLiteral("工事"), QString()), prop(QStringLiteral("工事名称"), QString()),
+                                 prop(QStringLiteral("工期"), QString())},
+                                {QStringLiteral("工事名称|2|") + kNeither, QStringLiteral("工期|3|") + kNeither}},
+                      CombiCase{"OneFilled",
+                                {prop(QStringLiteral("工事名称"), QStringLiteral("改良工事")),
+                                 prop(QStringLiteral("工期"), QString())},
+                                {}},
+                      CombiCase{"InAGroup",
+                                {group(QStringLiteral("群"),
+                                       {prop(QStringLiteral("工期"), QStringLiteral(" ")),
+                                        prop(QStringLiteral("工事名称"), QString())})},
+                                {QStringLiteral("工期|1|") + kNeither, QStringLiteral("工事名称|2|") + kNeither}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IndexFixture, ABrokenRuleIsReportedUnderItsNameAndTheOtherRulesGoOn)
@@ -319,8 +327,9 @@ TEST_F(IndexFixture, WithReplacementOnTheIndexValuesAreReplacedAfterTheirFinding
     check->state().AutoReplaceEnabled = true;
     album->Dirty(false);
     check->CheckAction();
-    EXPECT_EQ(indexRows(), QStringList{QStringLiteral(
-                               "工事名称|1|利用禁止文字 '①'が使用されています。自動的に文字を置換しました。")});
+    EXPECT_EQ(
+        indexRows(),
+        QStringList{QStringLiteral("工事名称|1|利用禁止文字 '①'が使用されています。自動的に文字を置換しました。")});
     EXPECT_EQ(indexValue(QStringLiteral("工事名称")), QStringLiteral("第 (1) 工区"));
     EXPECT_TRUE(album->IsDirty());
 }

@@ -19,15 +19,16 @@ protected:
     // The works definition with a ListSetting naming the TECRIS and AGRIS lists.
     void writeListSetting(const QString& make = QString())
     {
-        writeWorks({}, {}, QStringLiteral("1"),
-                   QStringLiteral("\t<explanation Make=\"") + make
-                       + QStringLiteral("\"/>\r\n\t<ListSetting>"
-                                        "<Address IniFile1=\"\" IniFile2=\"address.ini\"/>"
-                                        "<River IniFile1=\"\" IniFile2=\"rivers2.ini\" IniFile3=\"rivers1.ini\"/>"
-                                        "<Orderer IniFile4=\"orderers.ini\"/>"
-                                        "<Field IniFile1=\"field1.ini\" IniFile2=\"field2.ini\" IniFile3=\"field3.ini\" "
-                                        "IniFile4=\"field4.ini\"/>"
-                                        "</ListSetting>\r\n"));
+        writeWorks(
+            {}, {}, QStringLiteral("1"),
+            QStringLiteral("\t<explanation Make=\"") + make
+                + QStringLiteral("\"/>\r\n\t<ListSetting>"
+                                 "<Address IniFile1=\"\" IniFile2=\"address.ini\"/>"
+                                 "<River IniFile1=\"\" IniFile2=\"rivers2.ini\" IniFile3=\"rivers1.ini\"/>"
+                                 "<Orderer IniFile4=\"orderers.ini\"/>"
+                                 "<Field IniFile1=\"field1.ini\" IniFile2=\"field2.ini\" IniFile3=\"field3.ini\" "
+                                 "IniFile4=\"field4.ini\"/>"
+                                 "</ListSetting>\r\n"));
     }
     QStringList check1(const QString& rule, const QString& item, const QString& value)
     {
@@ -44,17 +45,21 @@ TEST_F(CodeListTest, TheCorinsAddressListFollowsTheCorinsVersion)
     writeList(QStringLiteral("shityoson.ini"), QStringLiteral("13;101;千代田区\r\n"));
     writeList(QStringLiteral("shityoson6.ini"), QStringLiteral("13;102;中央区\r\n"));
     writeRules(QStringLiteral("<CORINS/><G><CORINS head=\"住所コード\"/></G>"));
-    setIndex({prop(QStringLiteral("CORINSバージョン番号"), QStringLiteral("5.0")), prop(QStringLiteral("住所コード"), QStringLiteral("13101"))});
+    setIndex({prop(QStringLiteral("CORINSバージョン番号"), QStringLiteral("5.0")),
+              prop(QStringLiteral("住所コード"), QStringLiteral("13101"))});
     EXPECT_TRUE(runIndexCheck().isEmpty());
-    setIndex({prop(QStringLiteral("CORINSバージョン番号"), QStringLiteral("6.0")), prop(QStringLiteral("住所コード"), QStringLiteral("13101"))});
+    setIndex({prop(QStringLiteral("CORINSバージョン番号"), QStringLiteral("6.0")),
+              prop(QStringLiteral("住所コード"), QStringLiteral("13101"))});
     EXPECT_EQ(runIndexCheck(), QStringList{QStringLiteral("住所コード|2|") + kNotInCorins});
-    setIndex({prop(QStringLiteral("CORINSバージョン番号"), QStringLiteral("6.0")), prop(QStringLiteral("住所コード"), QStringLiteral("13102"))});
+    setIndex({prop(QStringLiteral("CORINSバージョン番号"), QStringLiteral("6.0")),
+              prop(QStringLiteral("住所コード"), QStringLiteral("13102"))});
     EXPECT_TRUE(runIndexCheck().isEmpty());
 }
 
 TEST_F(CodeListTest, AListThatIsNotInstalledGivesNoFindingAndNoMessage)
 {
-    for (const char* item : {"住所コード", "路線水系名等", "発注者コード", "工事分野", "工事業種", "工種", "工法型式"}) {
+    for (const char* item :
+         {"住所コード", "路線水系名等", "発注者コード", "工事分野", "工事業種", "工種", "工法型式"}) {
         SCOPED_TRACE(item);
         EXPECT_TRUE(check1(QStringLiteral("<CORINS head=\"") + QString::fromUtf8(item) + QStringLiteral("\"/>"),
                            QString::fromUtf8(item), QStringLiteral("12345"))
@@ -98,8 +103,8 @@ TEST_F(CodeListTest, ATecrisFieldCodeIsFoundThroughTheFirstFileByItsTwoDigits)
     EXPECT_EQ(check1(rule, item, QStringLiteral("1300000")),
               QStringList{QStringLiteral("業務分野コード|1|TECRIS・業務分野コードにないデータが入力されています")});
     // Named in the rule, the third and fourth lists are missing: the lookup fails and nothing is reported.
-    EXPECT_TRUE(check1(QStringLiteral("<TECRIS head=\"業務分野コード\" ini1=\"field1.ini\" ini2=\"field2.ini\"/>"), item,
-                       QStringLiteral("1300000"))
+    EXPECT_TRUE(check1(QStringLiteral("<TECRIS head=\"業務分野コード\" ini1=\"field1.ini\" ini2=\"field2.ini\"/>"),
+                       item, QStringLiteral("1300000"))
                     .isEmpty());
 }
 
@@ -108,9 +113,12 @@ TEST_F(CodeListTest, TecrisListsComeFromTheWorksDefinition)
     writeListSetting();
     writeList(QStringLiteral("address.ini"), QStringLiteral("01;100;札幌市\r\n"));
     writeList(QStringLiteral("orderers.ini"), QStringLiteral("1;2;3;4;局\r\n"));
-    EXPECT_TRUE(check1(QStringLiteral("<TECRIS head=\"住所コード\"/>"), QStringLiteral("住所コード"), QStringLiteral("01100")).isEmpty());
-    EXPECT_EQ(check1(QStringLiteral("<TECRIS head=\"住所コード\"/>"), QStringLiteral("住所コード"), QStringLiteral("01101")),
-              QStringList{QStringLiteral("住所コード|1|TECRIS・住所コードにないデータが入力されています")});
+    EXPECT_TRUE(
+        check1(QStringLiteral("<TECRIS head=\"住所コード\"/>"), QStringLiteral("住所コード"), QStringLiteral("01100"))
+            .isEmpty());
+    EXPECT_EQ(
+        check1(QStringLiteral("<TECRIS head=\"住所コード\"/>"), QStringLiteral("住所コード"), QStringLiteral("01101")),
+        QStringList{QStringLiteral("住所コード|1|TECRIS・住所コードにないデータが入力されています")});
     EXPECT_TRUE(check1(QStringLiteral("<TECRIS head=\"発注者機関コード\"/>"), QStringLiteral("発注者機関コード"),
                        QStringLiteral("1234"))
                     .isEmpty());
@@ -118,7 +126,9 @@ TEST_F(CodeListTest, TecrisListsComeFromTheWorksDefinition)
 
 TEST_F(CodeListTest, WithoutListSettingTheRuleReportsItsError)
 {
-    EXPECT_TRUE(check1(QStringLiteral("<TECRIS head=\"住所コード\"/>"), QStringLiteral("住所コード"), QStringLiteral("01100")).isEmpty());
+    EXPECT_TRUE(
+        check1(QStringLiteral("<TECRIS head=\"住所コード\"/>"), QStringLiteral("住所コード"), QStringLiteral("01100"))
+            .isEmpty());
     const QStringList messages = otherMessages();
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[0].endsWith(QStringLiteral("(getIniFileNames )")));
@@ -148,29 +158,32 @@ class OrdererListTest : public CodeListTest, public ::testing::WithParamInterfac
 TEST_P(OrdererListTest, TheProgramAndTheStandardChooseTheOrdererList)
 {
     for (const char* name : {"Hachuu_3_25.ini", "chachu_21.ini", "named.ini"})
-        writeList(QString::fromLatin1(name), QString::fromLatin1(name) == GetParam().listWithCode
-                                                 ? QStringLiteral("1;2;3;4\r\n")
-                                                 : QStringLiteral("9;9;9;9\r\n"));
+        writeList(QString::fromLatin1(name),
+                  QString::fromLatin1(name) == GetParam().listWithCode ? QStringLiteral("1;2;3;4\r\n")
+                                                                       : QStringLiteral("9;9;9;9\r\n"));
     programNo = GetParam().programNo;
     standardFile = GetParam().standardFile;
-    EXPECT_TRUE(check1(QStringLiteral("<CORINS head=\"発注者コード\" ini1=\"named.ini\"/>"), QStringLiteral("発注者コード"),
-                       QStringLiteral("1234"))
+    EXPECT_TRUE(check1(QStringLiteral("<CORINS head=\"発注者コード\" ini1=\"named.ini\"/>"),
+                       QStringLiteral("発注者コード"), QStringLiteral("1234"))
                     .isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OrdererListTest,
-    ::testing::Values(OrdererCase{"Program25", 25, QString(), QStringLiteral("Hachuu_3_25.ini")},
-                      OrdererCase{"Program21WithItsStandard", 21, QStringLiteral("CalsModeD0788.xml"),
-                                  QStringLiteral("chachu_21.ini")},
-                      OrdererCase{"Program21OtherStandard", 21, QStringLiteral("other.xml"), QStringLiteral("named.ini")},
-                      OrdererCase{"OtherProgram", 16, QStringLiteral("calsmoded0788.xml"), QStringLiteral("named.ini")}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, OrdererListTest,
+                         ::testing::Values(OrdererCase{"Program25", 25, QString(), QStringLiteral("Hachuu_3_25.ini")},
+                                           OrdererCase{"Program21WithItsStandard", 21,
+                                                       QStringLiteral("CalsModeD0788.xml"),
+                                                       QStringLiteral("chachu_21.ini")},
+                                           OrdererCase{"Program21OtherStandard", 21, QStringLiteral("other.xml"),
+                                                       QStringLiteral("named.ini")},
+                                           OrdererCase{"OtherProgram", 16, QStringLiteral("calsmoded0788.xml"),
+                                                       QStringLiteral("named.ini")}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CodeListTest, AnItemTheRuleDoesNotKnowIsNotLookedUp)
 {
     writeList(QStringLiteral("shityoson6.ini"), QStringLiteral("13;101\r\n"));
-    EXPECT_TRUE(check1(QStringLiteral("<CORINS head=\"工事名称\"/>"), QStringLiteral("工事名称"), QStringLiteral("x")).isEmpty());
+    EXPECT_TRUE(check1(QStringLiteral("<CORINS head=\"工事名称\"/>"), QStringLiteral("工事名称"), QStringLiteral("x"))
+                    .isEmpty());
 }
 
 TEST_F(CodeListTest, AgrisFindingsNameTheProjectCodesForTheEditionOf2005)

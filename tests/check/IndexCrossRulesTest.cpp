@@ -22,18 +22,20 @@ class CrossRuleTest : public IndexFixture, public ::testing::WithParamInterface<
 
 TEST_P(CrossRuleTest, GivesItsFindings)
 {
-    testsupport::writeCp932(programFolder + QStringLiteral("/IniFiles/guide.xml"),
-                            QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<Guides>"
-                                           "<Group Name=\"他;工事内容\"><Entry Name=\"舗装\"/><Entry Name=\"改良\"/></Group>"
-                                           "<Group Name=\"自由\"><Entry Name=\"x\"/><Entry Name=\"\"/></Group>"
-                                           "</Guides>\r\n"));
+    testsupport::writeCp932(
+        programFolder + QStringLiteral("/IniFiles/guide.xml"),
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<Guides>"
+                       "<Group Name=\"他;工事内容\"><Entry Name=\"舗装\"/><Entry Name=\"改良\"/></Group>"
+                       "<Group Name=\"自由\"><Entry Name=\"x\"/><Entry Name=\"\"/></Group>"
+                       "</Guides>\r\n"));
     writeGroupedRules(GetParam().rules);
     setIndex(GetParam().index);
     EXPECT_EQ(runIndexCheck(), GetParam().rows);
     EXPECT_TRUE(otherMessages().isEmpty()) << otherMessages().join(QLatin1Char('|')).toStdString();
 }
 
-const QString kKoSyuSai = QStringLiteral("<KoSyuSai head=\"種類\" head1=\"種類\" condition=\"A;B\" head2=\"詳細1;詳細2\"/>");
+const QString kKoSyuSai =
+    QStringLiteral("<KoSyuSai head=\"種類\" head1=\"種類\" condition=\"A;B\" head2=\"詳細1;詳細2\"/>");
 const QString kOrder = QStringLiteral("<FI_DateOrder head=\"開始\" head2=\"終了\" Kind=\"%1\"/>");
 const QString kOrderMessage = QStringLiteral("開始:終了の日付の前後の順番が間違っています");
 const QString kSize = QStringLiteral("<FileSizeEx head=\"ファイル\" Kind=\"pdf\" Value=\"10\" Key=\"サイズ\"/>");
@@ -58,54 +60,80 @@ INSTANTIATE_TEST_SUITE_P(
                   {}},
         CrossCase{"KoSyuSaiOnCondition",
                   kKoSyuSai,
-                  {prop(QStringLiteral("種類"), QStringLiteral(" A ")), prop(QStringLiteral("詳細1"), QStringLiteral(" ")),
+                  {prop(QStringLiteral("種類"), QStringLiteral(" A ")),
+                   prop(QStringLiteral("詳細1"), QStringLiteral(" ")),
                    prop(QStringLiteral("詳細2"), QStringLiteral("y"))},
                   {QStringLiteral("種類|1|詳細1が入力されていません。")}},
         CrossCase{"KoSyuSaiInAGroup",
                   kKoSyuSai,
                   {prop(QStringLiteral("詳細1"), QStringLiteral("x")),
                    group(QStringLiteral("群"), {prop(QStringLiteral("種類"), QStringLiteral("B"))})},
-                  {QStringLiteral("種類|2|詳細1が入力されていません。"), QStringLiteral("種類|2|詳細2が入力されていません。")}},
-        CrossCase{"DateOrderKind2OneDayEarlier", kOrder.arg(2), dates(QStringLiteral("2020-04-02"), QStringLiteral("2020-04-01")),
+                  {QStringLiteral("種類|2|詳細1が入力されていません。"),
+                   QStringLiteral("種類|2|詳細2が入力されていません。")}},
+        CrossCase{"DateOrderKind2OneDayEarlier",
+                  kOrder.arg(2),
+                  dates(QStringLiteral("2020-04-02"), QStringLiteral("2020-04-01")),
                   {QStringLiteral("開始|1|") + kOrderMessage}},
-        CrossCase{"DateOrderKind1OneDayEarlier", kOrder.arg(1), dates(QStringLiteral("2020-04-02"), QStringLiteral("2020-04-01")),
+        CrossCase{"DateOrderKind1OneDayEarlier",
+                  kOrder.arg(1),
+                  dates(QStringLiteral("2020-04-02"), QStringLiteral("2020-04-01")),
                   {QStringLiteral("開始|1|") + kOrderMessage}},
-        CrossCase{"DateOrderEqual", kOrder.arg(2), dates(QStringLiteral("2020-04-01"), QStringLiteral("2020-04-01")), {}},
-        CrossCase{"DateOrderInOrder", kOrder.arg(2), dates(QStringLiteral("2020-04-01"), QStringLiteral("2020-04-02")), {}},
-        CrossCase{"DateOrderEightDigits", kOrder.arg(2), dates(QStringLiteral("20200402"), QStringLiteral("20200401")), {}},
-        CrossCase{"DateOrderOtherKind", kOrder.arg(3), dates(QStringLiteral("2020-04-02"), QStringLiteral("2020-04-01")), {}},
+        CrossCase{
+            "DateOrderEqual", kOrder.arg(2), dates(QStringLiteral("2020-04-01"), QStringLiteral("2020-04-01")), {}},
+        CrossCase{
+            "DateOrderInOrder", kOrder.arg(2), dates(QStringLiteral("2020-04-01"), QStringLiteral("2020-04-02")), {}},
+        CrossCase{
+            "DateOrderEightDigits", kOrder.arg(2), dates(QStringLiteral("20200402"), QStringLiteral("20200401")), {}},
+        CrossCase{
+            "DateOrderOtherKind", kOrder.arg(3), dates(QStringLiteral("2020-04-02"), QStringLiteral("2020-04-01")), {}},
         CrossCase{"FileSizeWithin",
                   kSize,
-                  {prop(QStringLiteral("ファイル"), QStringLiteral("REPORT.PDF")), prop(QStringLiteral("サイズ"), QStringLiteral("12800"))},
+                  {prop(QStringLiteral("ファイル"), QStringLiteral("REPORT.PDF")),
+                   prop(QStringLiteral("サイズ"), QStringLiteral("12800"))},
                   {}},
         CrossCase{"FileSizeAbove",
                   kSize,
-                  {prop(QStringLiteral("ファイル"), QStringLiteral("REPORT.PDF")), prop(QStringLiteral("サイズ"), QStringLiteral("12902.4"))},
+                  {prop(QStringLiteral("ファイル"), QStringLiteral("REPORT.PDF")),
+                   prop(QStringLiteral("サイズ"), QStringLiteral("12902.4"))},
                   {QStringLiteral("ファイル|1|") + kSizeMessage}},
         CrossCase{"FileSizeOtherKind",
                   kSize,
-                  {prop(QStringLiteral("ファイル"), QStringLiteral("REPORT.DOC")), prop(QStringLiteral("サイズ"), QStringLiteral("99999"))},
+                  {prop(QStringLiteral("ファイル"), QStringLiteral("REPORT.DOC")),
+                   prop(QStringLiteral("サイズ"), QStringLiteral("99999"))},
                   {}},
-        CrossCase{"CorinsVersionGiven", kCorins, {prop(QStringLiteral("版"), QStringLiteral("6")), prop(QStringLiteral("日"), QStringLiteral("2006-01-01"))}, {}},
-        CrossCase{"CorinsVersionFromTheDate",
-                  kCorins,
-                  {prop(QStringLiteral("版"), QStringLiteral("5")), prop(QStringLiteral("日"), QStringLiteral("2005-10-01"))},
-                  {QStringLiteral("版|1|") + kCorinsMessage}},
-        CrossCase{"CorinsVersionBeforeTheDate",
-                  kCorins,
-                  {prop(QStringLiteral("版"), QStringLiteral("5")), prop(QStringLiteral("日"), QStringLiteral("2005-09-30"))},
+        CrossCase{
+            "CorinsVersionGiven",
+            kCorins,
+            {prop(QStringLiteral("版"), QStringLiteral("6")), prop(QStringLiteral("日"), QStringLiteral("2006-01-01"))},
+            {}},
+        CrossCase{
+            "CorinsVersionFromTheDate",
+            kCorins,
+            {prop(QStringLiteral("版"), QStringLiteral("5")), prop(QStringLiteral("日"), QStringLiteral("2005-10-01"))},
+            {QStringLiteral("版|1|") + kCorinsMessage}},
+        CrossCase{
+            "CorinsVersionBeforeTheDate",
+            kCorins,
+            {prop(QStringLiteral("版"), QStringLiteral("5")), prop(QStringLiteral("日"), QStringLiteral("2005-09-30"))},
+            {}},
+        CrossCase{"LedgerFlagNotANumber",
+                  QStringLiteral("<LDRExist head=\"台帳\" Key=\"台帳データ\"/>"),
+                  {prop(QStringLiteral("台帳"), QStringLiteral("x"))},
                   {}},
-        CrossCase{"LedgerFlagNotANumber", QStringLiteral("<LDRExist head=\"台帳\" Key=\"台帳データ\"/>"),
-                  {prop(QStringLiteral("台帳"), QStringLiteral("x"))}, {}},
-        CrossCase{"LedgerFlagWithoutData", QStringLiteral("<LDRExist head=\"台帳\" Key=\"台帳データ\"/>"),
+        CrossCase{"LedgerFlagWithoutData",
+                  QStringLiteral("<LDRExist head=\"台帳\" Key=\"台帳データ\"/>"),
                   {prop(QStringLiteral("台帳"), QStringLiteral("1"))},
                   {QStringLiteral("台帳|1|台帳データが入力されていません。0を記入してください。")}},
-        CrossCase{"FileTypeListed", QStringLiteral("<OrigFileType head=\"元\" key=\"jwc;dwg\"/>"),
-                  {prop(QStringLiteral("元"), QStringLiteral("PLAN.JWC"))}, {}},
-        CrossCase{"FileTypeNotListed", QStringLiteral("<OrigFileType head=\"元\" key=\"jwc;dwg\"/>"),
+        CrossCase{"FileTypeListed",
+                  QStringLiteral("<OrigFileType head=\"元\" key=\"jwc;dwg\"/>"),
+                  {prop(QStringLiteral("元"), QStringLiteral("PLAN.JWC"))},
+                  {}},
+        CrossCase{"FileTypeNotListed",
+                  QStringLiteral("<OrigFileType head=\"元\" key=\"jwc;dwg\"/>"),
                   {prop(QStringLiteral("元"), QStringLiteral("PLAN.PDF"))},
                   {QStringLiteral("元|1|ファイルフォーマットはjwc;dwgのいずれかにして下さい。")}},
-        CrossCase{"FileTypeUpperCaseKeysNeverMatch", QStringLiteral("<OrigFileType head=\"元\" key=\"JWC\"/>"),
+        CrossCase{"FileTypeUpperCaseKeysNeverMatch",
+                  QStringLiteral("<OrigFileType head=\"元\" key=\"JWC\"/>"),
                   {prop(QStringLiteral("元"), QStringLiteral("PLAN.JWC"))},
                   {QStringLiteral("元|1|ファイルフォーマットはJWCのいずれかにして下さい。")}},
         CrossCase{"DeliverablesMarked",
@@ -118,14 +146,22 @@ INSTANTIATE_TEST_SUITE_P(
                   {prop(QStringLiteral("担当"), QString()),
                    group(QStringLiteral("成果"), {prop(QStringLiteral("有無"), QStringLiteral("0"))})},
                   {}},
-        CrossCase{"GuidelineEntryContained", kSearch.arg(QStringLiteral("工事内容")),
-                  {prop(QStringLiteral("工事内容"), QStringLiteral("市道舗装"))}, {}},
-        CrossCase{"GuidelineEntryMissing", kSearch.arg(QStringLiteral("工事内容")),
-                  {prop(QStringLiteral("工事内容"), QStringLiteral("橋梁"))}, {QStringLiteral("工事内容|1|") + kGuide}},
-        CrossCase{"GuidelineWithEmptyEntry", kSearch.arg(QStringLiteral("自由")),
-                  {prop(QStringLiteral("自由"), QStringLiteral("何でも"))}, {}},
-        CrossCase{"GuidelineWithoutGroup", kSearch.arg(QStringLiteral("他項目")),
-                  {prop(QStringLiteral("他項目"), QStringLiteral("何でも"))}, {}}),
+        CrossCase{"GuidelineEntryContained",
+                  kSearch.arg(QStringLiteral("工事内容")),
+                  {prop(QStringLiteral("工事内容"), QStringLiteral("市道舗装"))},
+                  {}},
+        CrossCase{"GuidelineEntryMissing",
+                  kSearch.arg(QStringLiteral("工事内容")),
+                  {prop(QStringLiteral("工事内容"), QStringLiteral("橋梁"))},
+                  {QStringLiteral("工事内容|1|") + kGuide}},
+        CrossCase{"GuidelineWithEmptyEntry",
+                  kSearch.arg(QStringLiteral("自由")),
+                  {prop(QStringLiteral("自由"), QStringLiteral("何でも"))},
+                  {}},
+        CrossCase{"GuidelineWithoutGroup",
+                  kSearch.arg(QStringLiteral("他項目")),
+                  {prop(QStringLiteral("他項目"), QStringLiteral("何でも"))},
+                  {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Verify ------------------------------------------------------------------------------------------------------
@@ -137,9 +173,11 @@ protected:
         IndexFixture::SetUp();
         deliveryFolder = state.dir() + QStringLiteral("/delivery");
         QDir().mkpath(deliveryFolder + QStringLiteral("/DRAWING"));
-        testsupport::writeCp932(programFolder + QStringLiteral("/DTDFiles/T01.DTD"),
-                                QStringLiteral("<!ELEMENT t (a, b?)>\r\n<!ELEMENT a (#PCDATA)>\r\n<!ELEMENT b (#PCDATA)>\r\n"));
-        writeGroupedRules(QStringLiteral("<Verify head=\"管理ファイル\" path=\"格納場所\" File=\"%1\"/>").arg(expected));
+        testsupport::writeCp932(
+            programFolder + QStringLiteral("/DTDFiles/T01.DTD"),
+            QStringLiteral("<!ELEMENT t (a, b?)>\r\n<!ELEMENT a (#PCDATA)>\r\n<!ELEMENT b (#PCDATA)>\r\n"));
+        writeGroupedRules(
+            QStringLiteral("<Verify head=\"管理ファイル\" path=\"格納場所\" File=\"%1\"/>").arg(expected));
     }
     QStringList verify(const QString& folder, const QString& file)
     {
@@ -148,9 +186,10 @@ protected:
     }
     void writeXml(const QString& path, const QString& body)
     {
-        testsupport::writeCp932(path, QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n"
-                                                     "<!DOCTYPE t SYSTEM \"T01.DTD\">\r\n")
-                                          + body);
+        testsupport::writeCp932(path,
+                                QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n"
+                                               "<!DOCTYPE t SYSTEM \"T01.DTD\">\r\n")
+                                    + body);
     }
     QString expected = QStringLiteral("DRAWING.XML");
     const QString invalid = QStringLiteral("管理ファイル|2|XMLの構成が要領・基準に準拠していません。");
@@ -170,8 +209,9 @@ TEST_F(VerifyTest, AFileThatBreaksItsDtdOrDoesNotParseIsAFinding)
     testsupport::writeCp932(deliveryFolder + QStringLiteral("/DRAWING/DRAWING.XML"), QStringLiteral("<t><a>1</t>"));
     EXPECT_EQ(verify(deliveryFolder + QStringLiteral("/DRAWING"), QStringLiteral("DRAWING.XML")), QStringList{invalid});
     // Entities are never expanded: a document that declares one is refused.
-    testsupport::writeCp932(deliveryFolder + QStringLiteral("/DRAWING/DRAWING.XML"),
-                            QStringLiteral("<?xml version=\"1.0\"?>\r\n<!DOCTYPE t [<!ENTITY x \"xx\">]>\r\n<t><a>&x;</a></t>"));
+    testsupport::writeCp932(
+        deliveryFolder + QStringLiteral("/DRAWING/DRAWING.XML"),
+        QStringLiteral("<?xml version=\"1.0\"?>\r\n<!DOCTYPE t [<!ENTITY x \"xx\">]>\r\n<t><a>&x;</a></t>"));
     EXPECT_EQ(verify(deliveryFolder + QStringLiteral("/DRAWING"), QStringLiteral("DRAWING.XML")), QStringList{invalid});
 }
 
@@ -181,7 +221,8 @@ TEST_F(VerifyTest, OnlyFilesOfTheDeliveryFolderAndTheNamedFileAreRead)
     const QString outside = state.dir() + QStringLiteral("/elsewhere");
     writeXml(outside + QStringLiteral("/DRAWING.XML"), QStringLiteral("<t><b>1</b></t>\r\n"));
     EXPECT_TRUE(verify(outside, QStringLiteral("DRAWING.XML")).isEmpty());
-    EXPECT_TRUE(verify(deliveryFolder + QStringLiteral("/DRAWING/.."), QStringLiteral("../elsewhere/DRAWING.XML")).isEmpty());
+    EXPECT_TRUE(
+        verify(deliveryFolder + QStringLiteral("/DRAWING/.."), QStringLiteral("../elsewhere/DRAWING.XML")).isEmpty());
     // Inside the delivery folder the same file is read.
     writeXml(deliveryFolder + QStringLiteral("/DRAWING/OTHER.XML"), QStringLiteral("<t><b>1</b></t>\r\n"));
     EXPECT_EQ(verify(deliveryFolder + QStringLiteral("/DRAWING"), QStringLiteral("OTHER.XML")), QStringList{invalid});
@@ -193,14 +234,17 @@ TEST_F(VerifyTest, OnlyFilesOfTheDeliveryFolderAndTheNamedFileAreRead)
 TEST_F(VerifyTest, TheDtdIsTakenFromTheInstallationOnly)
 {
     // The file names a DTD beside it that the installation does not have: it is not read.
-    testsupport::writeCp932(deliveryFolder + QStringLiteral("/DRAWING/OWN.DTD"), QStringLiteral("<!ELEMENT t EMPTY>\r\n"));
-    testsupport::writeCp932(deliveryFolder + QStringLiteral("/DRAWING/DRAWING.XML"),
-                            QStringLiteral("<?xml version=\"1.0\"?>\r\n<!DOCTYPE t SYSTEM \"OWN.DTD\">\r\n<t><a/></t>"));
+    testsupport::writeCp932(deliveryFolder + QStringLiteral("/DRAWING/OWN.DTD"),
+                            QStringLiteral("<!ELEMENT t EMPTY>\r\n"));
+    testsupport::writeCp932(
+        deliveryFolder + QStringLiteral("/DRAWING/DRAWING.XML"),
+        QStringLiteral("<?xml version=\"1.0\"?>\r\n<!DOCTYPE t SYSTEM \"OWN.DTD\">\r\n<t><a/></t>"));
     EXPECT_TRUE(verify(deliveryFolder + QStringLiteral("/DRAWING"), QStringLiteral("DRAWING.XML")).isEmpty());
     // The installation's DTD of that name is used whatever folder the document names.
-    testsupport::writeCp932(deliveryFolder + QStringLiteral("/DRAWING/DRAWING.XML"),
-                            QStringLiteral("<?xml version=\"1.0\"?>\r\n<!DOCTYPE t SYSTEM \"http://example.invalid/x/T01.DTD\">\r\n"
-                                           "<t><b/></t>"));
+    testsupport::writeCp932(
+        deliveryFolder + QStringLiteral("/DRAWING/DRAWING.XML"),
+        QStringLiteral("<?xml version=\"1.0\"?>\r\n<!DOCTYPE t SYSTEM \"http://example.invalid/x/T01.DTD\">\r\n"
+                       "<t><b/></t>"));
     EXPECT_EQ(verify(deliveryFolder + QStringLiteral("/DRAWING"), QStringLiteral("DRAWING.XML")), QStringList{invalid});
 }
 

@@ -54,8 +54,8 @@ protected:
 
     // The works definition: the top-level items in one section, each group in a section of its own, and the works
     // type `fType` in its Tab ("" for no Tab).
-    void writeWorks(const QList<DefItem>& top, const QList<DefGroup>& groups, const QString& fType = QStringLiteral("1"),
-                    const QString& extra = QString())
+    void writeWorks(const QList<DefItem>& top, const QList<DefGroup>& groups,
+                    const QString& fType = QStringLiteral("1"), const QString& extra = QString())
     {
         QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<Yoryo>\r\n");
         if (!fType.isEmpty())
@@ -85,12 +85,15 @@ protected:
                                     + QStringLiteral("</INDEX></CheckRule>\r\n"));
     }
     // Rules inside one group of the rule file (the layout of every works type but 3, 6 and 7).
-    void writeGroupedRules(const QString& rules) { writeRules(QStringLiteral("<工事件名等>") + rules + QStringLiteral("</工事件名等>")); }
+    void writeGroupedRules(const QString& rules)
+    {
+        writeRules(QStringLiteral("<工事件名等>") + rules + QStringLiteral("</工事件名等>"));
+    }
     // The album's index data.
     void setIndex(const QStringList& elements)
     {
-        indexDocument = XmlDocument::parseText(QStringLiteral("<Index>") + elements.join(QString())
-                                               + QStringLiteral("</Index>"));
+        indexDocument =
+            XmlDocument::parseText(QStringLiteral("<Index>") + elements.join(QString()) + QStringLiteral("</Index>"));
         ASSERT_TRUE(indexDocument);
         album->setIndexData(indexDocument.documentElement());
     }
@@ -98,8 +101,9 @@ protected:
     DataCheck& prepareIndexCheck(const QString& definition = QString())
     {
         definitionDocument = XmlDocument::parseText(
-            definition.isEmpty() ? QStringLiteral("<OrvaneMode><Kind>koji</Kind><Check XMLFile=\"RULES.xml\"/></OrvaneMode>")
-                                 : definition);
+            definition.isEmpty()
+                ? QStringLiteral("<OrvaneMode><Kind>koji</Kind><Check XMLFile=\"RULES.xml\"/></OrvaneMode>")
+                : definition);
         standardDefinition = definitionDocument.documentElement();
         DataCheck& c = makeCheck();
         c.options().photoData = false;

@@ -76,10 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
                  QString(),
                  {kRequired + QStringLiteral("受注者コードをもたない場合は「0」を入力してください。")}},
         BaseCase{"HalfWidthTooLong", {QStringLiteral("工事番号"), kHalf, 5, 0}, QStringLiteral("ABCDEF"), {length(5)}},
-        BaseCase{"HalfWidthWithFullWidthLetters",
-                 {QStringLiteral("工事番号"), kHalf, 5, 0},
-                 QStringLiteral("ＡＢ"),
-                 {QStringLiteral("全角文字 'Ａ'が使用されています"), QStringLiteral("全角文字 'Ｂ'が使用されています")}},
+        BaseCase{
+            "HalfWidthWithFullWidthLetters",
+            {QStringLiteral("工事番号"), kHalf, 5, 0},
+            QStringLiteral("ＡＢ"),
+            {QStringLiteral("全角文字 'Ａ'が使用されています"), QStringLiteral("全角文字 'Ｂ'が使用されています")}},
         BaseCase{"FullWidthTooLong", {QStringLiteral("工事名称"), kFull, 2, 0}, QStringLiteral("あいう"), {length(2)}},
         BaseCase{"FullWidthWithin", {QStringLiteral("工事名称"), kFull, 2, 0}, QStringLiteral("あい"), {}},
         BaseCase{"DigitsWithColon",
@@ -128,10 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {QStringLiteral("工事内容"), kFull, 20, 0},
                  QStringLiteral("①"),
                  {QStringLiteral("利用禁止文字 '①'が使用されています。")}},
-        BaseCase{"PathItemsAreFree",
-                 {QStringLiteral("格納パス"), kFull, 20, 0},
-                 QStringLiteral("①ｲ"),
-                 {}},
+        BaseCase{"PathItemsAreFree", {QStringLiteral("格納パス"), kFull, 20, 0}, QStringLiteral("①ｲ"), {}},
         BaseCase{"CharacterOutsideTheCodePage",
                  {QStringLiteral("工事内容"), kFull, 20, 0},
                  QStringLiteral("𠮷"),
@@ -146,8 +144,9 @@ TEST_F(IndexFixture, AnEmptyShootingDateGetsTheNoticeWhenThePhotoStandardAsksFor
     h.checkPhotoH1606 = [] { return true; };
     check->setHooks(h);
     check->CheckAction();
-    EXPECT_EQ(indexRows(), QStringList{QStringLiteral("撮影年月日|1|平成18年1月以降に納品された電子成果品については、"
-                                                      "撮影年月日を必ず記入してください。")});
+    EXPECT_EQ(indexRows(),
+              QStringList{QStringLiteral("撮影年月日|1|平成18年1月以降に納品された電子成果品については、"
+                                         "撮影年月日を必ず記入してください。")});
 }
 
 // ---- Dates -------------------------------------------------------------------------------------------------------

@@ -22,11 +22,11 @@ struct PhotoFile {
     int width = 64;
     int height = 48;
     const char* format = "JPEG";
-    QString exifVersion;   // four digits ("0230"); "" for none
-    bool gps = false;      // a GPS position
-    QDateTime shot;        // DateTimeOriginal; invalid for none
-    qint64 padTo = 0;      // the file's size in bytes (zeros after the image); 0 to leave it
-    QDateTime fileTime;    // the file's modification time; invalid: the shooting time (when given)
+    QString exifVersion; // four digits ("0230"); "" for none
+    bool gps = false;    // a GPS position
+    QDateTime shot;      // DateTimeOriginal; invalid for none
+    qint64 padTo = 0;    // the file's size in bytes (zeros after the image); 0 to leave it
+    QDateTime fileTime;  // the file's modification time; invalid: the shooting time (when given)
 };
 
 inline void writePhotoFile(const QString& path, const PhotoFile& f)

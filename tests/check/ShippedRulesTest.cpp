@@ -41,16 +41,19 @@ QHash<QString, XmlNode> detailItems(const XmlNode& works)
 }
 
 const QSet<QString> kIndexRuleNames = {
-    QStringLiteral("TECRIS"), QStringLiteral("CORINS"), QStringLiteral("AGRIS"), QStringLiteral("Date"),
-    QStringLiteral("Time"), QStringLiteral("ListCheck"), QStringLiteral("FixValue"), QStringLiteral("FixLength"),
-    QStringLiteral("Integer"), QStringLiteral("ValueRange"), QStringLiteral("CoLimmit"), QStringLiteral("CComparison2"),
-    QStringLiteral("foldername"), QStringLiteral("FolNameCheck2"), QStringLiteral("BrankValue"),
-    QStringLiteral("LDRExist"), QStringLiteral("OrigFileType"), QStringLiteral("EizenSeika"), QStringLiteral("KoSyuSai"),
-    QStringLiteral("Verify"), QStringLiteral("SearchStr"), QStringLiteral("FI_DateOrder"), QStringLiteral("FileSizeEx"),
-    QStringLiteral("CorinsVersion"), QStringLiteral("InputCombi")};
+    QStringLiteral("TECRIS"),       QStringLiteral("CORINS"),        QStringLiteral("AGRIS"),
+    QStringLiteral("Date"),         QStringLiteral("Time"),          QStringLiteral("ListCheck"),
+    QStringLiteral("FixValue"),     QStringLiteral("FixLength"),     QStringLiteral("Integer"),
+    QStringLiteral("ValueRange"),   QStringLiteral("CoLimmit"),      QStringLiteral("CComparison2"),
+    QStringLiteral("foldername"),   QStringLiteral("FolNameCheck2"), QStringLiteral("BrankValue"),
+    QStringLiteral("LDRExist"),     QStringLiteral("OrigFileType"),  QStringLiteral("EizenSeika"),
+    QStringLiteral("KoSyuSai"),     QStringLiteral("Verify"),        QStringLiteral("SearchStr"),
+    QStringLiteral("FI_DateOrder"), QStringLiteral("FileSizeEx"),    QStringLiteral("CorinsVersion"),
+    QStringLiteral("InputCombi")};
 
-const QStringList kFormats = {QStringLiteral("半角数字"), QStringLiteral("半角英数字"), QStringLiteral("半角英数大文字"),
-                              QStringLiteral("全角文字(但し英数字は半角)"), QStringLiteral("全角文字")};
+const QStringList kFormats = {QStringLiteral("半角数字"), QStringLiteral("半角英数字"),
+                              QStringLiteral("半角英数大文字"), QStringLiteral("全角文字(但し英数字は半角)"),
+                              QStringLiteral("全角文字")};
 
 TEST(ShippedCheckData, EveryDefinitionNamesARuleFileWhoseRulesNameItemsOfItsWorksDefinition)
 {
@@ -59,7 +62,8 @@ TEST(ShippedCheckData, EveryDefinitionNamesARuleFileWhoseRulesNameItemsOfItsWork
         SCOPED_TRACE(file.toStdString());
         const XmlNode definition = XmlDocument::load(shipped(QStringLiteral("Def/") + file)).documentElement();
         ASSERT_TRUE(definition);
-        const QString ruleFile = definition.firstChildElement(QStringLiteral("Check")).attribute(QStringLiteral("XMLFile"));
+        const QString ruleFile =
+            definition.firstChildElement(QStringLiteral("Check")).attribute(QStringLiteral("XMLFile"));
         ASSERT_TRUE(IsBareFileName(ruleFile) && !ruleFile.isEmpty());
         const XmlNode rules = XmlDocument::load(shipped(QStringLiteral("Def/") + ruleFile)).documentElement();
         ASSERT_TRUE(rules);
@@ -74,7 +78,8 @@ TEST(ShippedCheckData, EveryDefinitionNamesARuleFileWhoseRulesNameItemsOfItsWork
         ASSERT_TRUE(sheet);
         const QString worksType = sheet.attribute(QStringLiteral("FType"));
         EXPECT_FALSE(worksType == u"3" || worksType == u"6" || worksType == u"7") << "the rule files are grouped";
-        EXPECT_FALSE(works.firstChildElement(QStringLiteral("explanation")).attribute(QStringLiteral("Make")).isEmpty());
+        EXPECT_FALSE(
+            works.firstChildElement(QStringLiteral("explanation")).attribute(QStringLiteral("Make")).isEmpty());
 
         const QHash<QString, XmlNode> items = detailItems(works);
         ASSERT_FALSE(items.isEmpty());
@@ -125,10 +130,11 @@ TEST(ShippedCheckData, EveryPublicWorksTemplateCarriesItsCheckRules)
 {
     const QStringList templates = QDir(shipped(QStringLiteral("Template"))).entryList(QDir::Files);
     ASSERT_FALSE(templates.isEmpty());
-    const QSet<QString> ruleNames = {QStringLiteral("Pixel"), QStringLiteral("ListCheck"), QStringLiteral("InputCombi"),
-                                     QStringLiteral("InputCombiList"), QStringLiteral("InputCombiList2"),
-                                     QStringLiteral("PixelEx"), QStringLiteral("MasterCheck"), QStringLiteral("PixelSize"),
-                                     QStringLiteral("JHPhotoTokusyu"), QStringLiteral("ExifVer")};
+    const QSet<QString> ruleNames = {QStringLiteral("Pixel"),           QStringLiteral("ListCheck"),
+                                     QStringLiteral("InputCombi"),      QStringLiteral("InputCombiList"),
+                                     QStringLiteral("InputCombiList2"), QStringLiteral("PixelEx"),
+                                     QStringLiteral("MasterCheck"),     QStringLiteral("PixelSize"),
+                                     QStringLiteral("JHPhotoTokusyu"),  QStringLiteral("ExifVer")};
     for (const QString& name : templates) {
         SCOPED_TRACE(name.toStdString());
         const XmlNode root = XmlDocument::load(shipped(QStringLiteral("Template/") + name)).documentElement();
@@ -270,12 +276,12 @@ TEST_P(ShippedStandardTest, ACompleteAlbumGivesNoFinding)
     end.setAttribute(QStringLiteral("Value"), QStringLiteral("2020-03-31"));
     check->CheckAction();
     ASSERT_EQ(check->results().count(), 1);
-    EXPECT_EQ(check->results().row(1).cell(6), QStringLiteral("工期開始日:工期終了日の日付の前後の順番が間違っています"));
+    EXPECT_EQ(check->results().row(1).cell(6),
+              QStringLiteral("工期開始日:工期終了日の日付の前後の順番が間違っています"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Standards, ShippedStandardTest, ::testing::ValuesIn(definitions()),
-                         [](const auto& info) {
-                             return QString(info.param).remove(QStringLiteral(".xml")).toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(Standards, ShippedStandardTest, ::testing::ValuesIn(definitions()), [](const auto& info) {
+    return QString(info.param).remove(QStringLiteral(".xml")).toStdString();
+});
 
 } // namespace

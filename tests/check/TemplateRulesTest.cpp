@@ -26,7 +26,8 @@ protected:
     {
         QList<Item> items = checkfixture::standardPhotoItems();
         for (const char* key : {"写真-大分類", "写真区分", "種別", "細別"})
-            items << Item{QString::fromUtf8(key), QString::fromUtf8(key), QStringLiteral("Text"), QStringLiteral("3;"), 127};
+            items << Item{QString::fromUtf8(key), QString::fromUtf8(key), QStringLiteral("Text"), QStringLiteral("3;"),
+                          127};
         return items;
     }
     // The album of a template with these rules in its "Check" element.
@@ -36,7 +37,8 @@ protected:
         makeAlbum();
     }
     // A photo with these values and its file.
-    PhotoPtr photo(const Values& values, const PhotoFile& file = PhotoFile(), const QString& extension = QStringLiteral("JPG"))
+    PhotoPtr photo(const Values& values, const PhotoFile& file = PhotoFile(),
+                   const QString& extension = QStringLiteral("JPG"))
     {
         const QString key = QStringLiteral("P0000001");
         const PhotoPtr p = addPhoto(key, QStringLiteral("A"), values, false);
@@ -105,46 +107,87 @@ PhotoFile withVersion(const QString& version)
 INSTANTIATE_TEST_SUITE_P(
     Cases, TemplateRuleTest,
     ::testing::Values(
-        RuleCase{"ListKind1Empty", kList.arg(1), {},
-                 {QStringLiteral("写真区分|") + kNotPrescribed + QStringLiteral("「A」,「B」のいづれかを入力してください。")}},
+        RuleCase{"ListKind1Empty",
+                 kList.arg(1),
+                 {},
+                 {QStringLiteral("写真区分|") + kNotPrescribed
+                  + QStringLiteral("「A」,「B」のいづれかを入力してください。")}},
         RuleCase{"ListKind2Empty", kList.arg(2), {}, {}},
-        RuleCase{"ListKind2Other", kList.arg(2), {{kKind, QStringLiteral("C")}},
-                 {QStringLiteral("写真区分|") + kNotPrescribed + QStringLiteral("値を入力する場合は「A」,「B」を入力して下さい")}},
+        RuleCase{"ListKind2Other",
+                 kList.arg(2),
+                 {{kKind, QStringLiteral("C")}},
+                 {QStringLiteral("写真区分|") + kNotPrescribed
+                  + QStringLiteral("値を入力する場合は「A」,「B」を入力して下さい")}},
         RuleCase{"ListKind1Listed", kList.arg(1), {{kKind, QStringLiteral("B")}}, {}},
-        RuleCase{"ListOtherKind", kList.arg(3), {{kKind, QStringLiteral("C")}}, {QStringLiteral("写真区分|「A」,「B」")}},
+        RuleCase{
+            "ListOtherKind", kList.arg(3), {{kKind, QStringLiteral("C")}}, {QStringLiteral("写真区分|「A」,「B」")}},
         RuleCase{"CombiFirst", kCombi, {{kBig, QStringLiteral("A")}}, {kRequiredAB}},
         RuleCase{"CombiSecond", kCombi, {{kBig, QStringLiteral("B")}}, {kRequiredAB}},
         RuleCase{"CombiOther", kCombi, {{kBig, QStringLiteral("C")}}, {}},
         RuleCase{"CombiFilled", kCombi, {{kBig, QStringLiteral("A")}, {kKind, QStringLiteral("x")}}, {}},
         RuleCase{"CombiListWholeCondition", kCombiList, {{kBig, QStringLiteral("A;B")}}, {kRequiredAB}},
         RuleCase{"CombiListPartOfTheCondition", kCombiList, {{kBig, QStringLiteral("A")}}, {}},
-        RuleCase{"CombiListValueNotListed", kCombiList, {{kBig, QStringLiteral("A;B")}, {kKind, QStringLiteral("R")}},
-                 {QStringLiteral("写真区分|") + kNotPrescribed + QStringLiteral("「P」「Q」のいづれかを入力してください。")}},
+        RuleCase{"CombiListValueNotListed",
+                 kCombiList,
+                 {{kBig, QStringLiteral("A;B")}, {kKind, QStringLiteral("R")}},
+                 {QStringLiteral("写真区分|") + kNotPrescribed
+                  + QStringLiteral("「P」「Q」のいづれかを入力してください。")}},
         RuleCase{"CombiListValueListed", kCombiList, {{kBig, QStringLiteral("A;B")}, {kKind, QStringLiteral("Q")}}, {}},
-        RuleCase{"CombiList2", kCombiList2, {{kKind, QStringLiteral("施工")}, {QStringLiteral("工種"), QStringLiteral("舗装工")}},
+        RuleCase{"CombiList2",
+                 kCombiList2,
+                 {{kKind, QStringLiteral("施工")}, {QStringLiteral("工種"), QStringLiteral("舗装工")}},
                  {QStringLiteral("細別|工種に「土工」「舗装工」を設定した場合は必須入力です。")}},
-        RuleCase{"CombiList2OtherCondition", kCombiList2,
-                 {{kKind, QStringLiteral("完成")}, {QStringLiteral("工種"), QStringLiteral("舗装工")}}, {}},
-        RuleCase{"PixelBoundsEqualToTheImage", QStringLiteral("<PixelEx head=\"写真ファイル名\" Value=\"64;64;48;48\"/>"), {}, {}},
-        RuleCase{"PixelOutside", QStringLiteral("<PixelEx head=\"写真ファイル名\" Value=\"65;100;1;100\"/>"), {},
+        RuleCase{"CombiList2OtherCondition",
+                 kCombiList2,
+                 {{kKind, QStringLiteral("完成")}, {QStringLiteral("工種"), QStringLiteral("舗装工")}},
+                 {}},
+        RuleCase{"PixelBoundsEqualToTheImage",
+                 QStringLiteral("<PixelEx head=\"写真ファイル名\" Value=\"64;64;48;48\"/>"),
+                 {},
+                 {}},
+        RuleCase{"PixelOutside",
+                 QStringLiteral("<PixelEx head=\"写真ファイル名\" Value=\"65;100;1;100\"/>"),
+                 {},
                  {QStringLiteral("画素数|画素数が、横：65～100pixel 縦：1～100pixelの範囲外になっています")}},
-        RuleCase{"ExifVersionOfAPng", QStringLiteral("<ExifVer head=\"写真ファイル名\" Value=\"0220\"/>"), {},
-                 {QStringLiteral("写真ファイル名|Exifバージョンが存在しない写真ファイルです｡")}, PhotoFile{64, 48, "PNG"},
+        RuleCase{"ExifVersionOfAPng",
+                 QStringLiteral("<ExifVer head=\"写真ファイル名\" Value=\"0220\"/>"),
+                 {},
+                 {QStringLiteral("写真ファイル名|Exifバージョンが存在しない写真ファイルです｡")},
+                 PhotoFile{64, 48, "PNG"},
                  QStringLiteral("PNG")},
-        RuleCase{"ExifVersionMissing", QStringLiteral("<ExifVer head=\"写真ファイル名\" Value=\"0220\"/>"), {},
+        RuleCase{"ExifVersionMissing",
+                 QStringLiteral("<ExifVer head=\"写真ファイル名\" Value=\"0220\"/>"),
+                 {},
                  {QStringLiteral("写真ファイル名|Exifバージョンが存在しない写真ファイルです｡")}},
-        RuleCase{"ExifVersionLower", QStringLiteral("<ExifVer head=\"写真ファイル名\" Value=\"0220\"/>"), {},
+        RuleCase{"ExifVersionLower",
+                 QStringLiteral("<ExifVer head=\"写真ファイル名\" Value=\"0220\"/>"),
+                 {},
                  {QStringLiteral("写真ファイル名|Exifバージョンが「0220」より低い写真ファイルです。(0210)")},
                  withVersion(QStringLiteral("0210"))},
-        RuleCase{"ExifVersionEnough", QStringLiteral("<ExifVer head=\"写真ファイル名\" Value=\"0220\"/>"), {}, {},
+        RuleCase{"ExifVersionEnough",
+                 QStringLiteral("<ExifVer head=\"写真ファイル名\" Value=\"0220\"/>"),
+                 {},
+                 {},
                  withVersion(QStringLiteral("0230"))},
-        RuleCase{"FileAboveTheLimit", QStringLiteral("<PixelSize head=\"写真ファイル名\" Value=\"4096\"/>"), {},
-                 {QStringLiteral("写真サイズ|ファイルの容量が4096KBを超えています")}, sized(5 * 1024 * 1024)},
-        RuleCase{"FileAtTheLimit", QStringLiteral("<PixelSize head=\"写真ファイル名\" Value=\"4096\"/>"), {}, {},
-                 sized(4096 * 1024)},
-        RuleCase{"HugeLimit", QStringLiteral("<PixelSize head=\"写真ファイル名\" Value=\"9000000000000000000\"/>"), {}, {},
+        RuleCase{"FileAboveTheLimit",
+                 QStringLiteral("<PixelSize head=\"写真ファイル名\" Value=\"4096\"/>"),
+                 {},
+                 {QStringLiteral("写真サイズ|ファイルの容量が4096KBを超えています")},
                  sized(5 * 1024 * 1024)},
-        RuleCase{"OtherElements", QStringLiteral("<Pixel Value=\"100\"/><ListCheck head=\"無い項目\" Kind=\"1\"/>"), {}, {}}),
+        RuleCase{"FileAtTheLimit",
+                 QStringLiteral("<PixelSize head=\"写真ファイル名\" Value=\"4096\"/>"),
+                 {},
+                 {},
+                 sized(4096 * 1024)},
+        RuleCase{"HugeLimit",
+                 QStringLiteral("<PixelSize head=\"写真ファイル名\" Value=\"9000000000000000000\"/>"),
+                 {},
+                 {},
+                 sized(5 * 1024 * 1024)},
+        RuleCase{"OtherElements",
+                 QStringLiteral("<Pixel Value=\"100\"/><ListCheck head=\"無い項目\" Kind=\"1\"/>"),
+                 {},
+                 {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TemplateRuleFixture, ARuleNamingAnItemTheListLacksIsReportedAndTheNextRuleRuns)
@@ -190,7 +233,8 @@ TEST_P(TemplateCheckNodeTest, WithoutItThePreparationStops)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TemplateCheckNodeTest,
-                         ::testing::Values(TemplateCase{"NoCheckElement", true, QStringLiteral("にCheckノードがありません")},
+                         ::testing::Values(TemplateCase{"NoCheckElement", true,
+                                                        QStringLiteral("にCheckノードがありません")},
                                            TemplateCase{"NoTemplate", false, QStringLiteral("が開けません")}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -216,7 +260,8 @@ TEST_P(MasterCheckTest, GivesEachMessageForm)
                                            "<G><W Name=\"舗装工\"><K Name=\"舗装準備工\"/></W>"
                                            "<W Name=\"土工\"><K Name=\"盛土工\"><D Name=\"路体盛土\"/></K></W></G>"
                                            "</Master>\r\n"));
-    useRules(QStringLiteral("<MasterCheck head=\"") + c.head + QStringLiteral("\" head1=\"工種;種別;細別\" file=\"master.xml\"/>"));
+    useRules(QStringLiteral("<MasterCheck head=\"") + c.head
+             + QStringLiteral("\" head1=\"工種;種別;細別\" file=\"master.xml\"/>"));
     photo({{QStringLiteral("工種"), c.work}, {QStringLiteral("種別"), c.kind}, {QStringLiteral("細別"), c.detail}});
     makeCheck();
     const QStringList rows = runRows();
@@ -231,26 +276,50 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MasterCase{"WorkFound", QStringLiteral("工種"), QStringLiteral("土工"), {}, {}, {}},
         MasterCase{"WorkEmpty", QStringLiteral("工種"), {}, {}, {}, {}},
-        MasterCase{"WorkMissing", QStringLiteral("工種"), QStringLiteral("橋梁"), {}, {},
+        MasterCase{"WorkMissing",
+                   QStringLiteral("工種"),
+                   QStringLiteral("橋梁"),
+                   {},
+                   {},
                    kTable + QStringLiteral("内に、[工種]=橋梁　はありません。")},
-        MasterCase{"KindWithoutWork", QStringLiteral("種別"), QStringLiteral("橋梁"), QStringLiteral("掘削工"), {},
+        MasterCase{"KindWithoutWork",
+                   QStringLiteral("種別"),
+                   QStringLiteral("橋梁"),
+                   QStringLiteral("掘削工"),
+                   {},
                    kTable + QStringLiteral("内の[工種]橋梁－[種別]掘削工 はありません。")},
-        MasterCase{"KindMissing", QStringLiteral("種別"), QStringLiteral("土工"), QStringLiteral("路床工"), {},
+        MasterCase{"KindMissing",
+                   QStringLiteral("種別"),
+                   QStringLiteral("土工"),
+                   QStringLiteral("路床工"),
+                   {},
                    kTable + QStringLiteral("内の[工種]土工 内に、[種別]路床工 はありません。")},
-        MasterCase{"KindInALaterGroup", QStringLiteral("種別"), QStringLiteral("土工"), QStringLiteral("盛土工"), {}, {}},
-        MasterCase{"DetailWithoutWork", QStringLiteral("細別"), QStringLiteral("橋梁"), QStringLiteral("a"), QStringLiteral("b"),
-                   kTable + QStringLiteral("内の[工種]橋梁-[種別]a-[細別]b はありません。")},
-        MasterCase{"DetailWithoutKind", QStringLiteral("細別"), QStringLiteral("土工"), QStringLiteral("a"), QStringLiteral("b"),
-                   kTable + QStringLiteral("内の[工種]土工内に、[種別]a-[細別]b はありません。")},
-        MasterCase{"DetailMissing", QStringLiteral("細別"), QStringLiteral("土工"), QStringLiteral("掘削工"), QStringLiteral("x"),
+        MasterCase{
+            "KindInALaterGroup", QStringLiteral("種別"), QStringLiteral("土工"), QStringLiteral("盛土工"), {}, {}},
+        MasterCase{"DetailWithoutWork", QStringLiteral("細別"), QStringLiteral("橋梁"), QStringLiteral("a"),
+                   QStringLiteral("b"), kTable + QStringLiteral("内の[工種]橋梁-[種別]a-[細別]b はありません。")},
+        MasterCase{"DetailWithoutKind", QStringLiteral("細別"), QStringLiteral("土工"), QStringLiteral("a"),
+                   QStringLiteral("b"), kTable + QStringLiteral("内の[工種]土工内に、[種別]a-[細別]b はありません。")},
+        MasterCase{"DetailMissing", QStringLiteral("細別"), QStringLiteral("土工"), QStringLiteral("掘削工"),
+                   QStringLiteral("x"),
                    kTable + QStringLiteral("内の[工種]土工-[種別]掘削工 内に、[細別]x はありません。")},
-        MasterCase{"DetailFound", QStringLiteral("細別"), QStringLiteral("土工"), QStringLiteral("盛土工"),
-                   QStringLiteral("路体盛土"), {}},
-        MasterCase{"OtherHeadOneLevel", QStringLiteral("写真タイトル"), QStringLiteral("土工"), QStringLiteral("掘削工"),
-                   QStringLiteral("x"), QStringLiteral("細別は施工状況写真撮影箇所一覧表にありません")},
+        MasterCase{"DetailFound",
+                   QStringLiteral("細別"),
+                   QStringLiteral("土工"),
+                   QStringLiteral("盛土工"),
+                   QStringLiteral("路体盛土"),
+                   {}},
+        MasterCase{"OtherHeadOneLevel", QStringLiteral("写真タイトル"), QStringLiteral("土工"),
+                   QStringLiteral("掘削工"), QStringLiteral("x"),
+                   QStringLiteral("細別は施工状況写真撮影箇所一覧表にありません")},
         MasterCase{"OtherHeadAllLevels", QStringLiteral("写真タイトル"), QStringLiteral("橋梁"), QStringLiteral("a"),
                    QStringLiteral("b"), QStringLiteral("工種;種別;細別は施工状況写真撮影箇所一覧表にありません")},
-        MasterCase{"OtherHeadEmptyValue", QStringLiteral("写真タイトル"), QStringLiteral("橋梁"), QString(), QStringLiteral("b"), {}}),
+        MasterCase{"OtherHeadEmptyValue",
+                   QStringLiteral("写真タイトル"),
+                   QStringLiteral("橋梁"),
+                   QString(),
+                   QStringLiteral("b"),
+                   {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TemplateRuleFixture, AMissingMasterFileIsReportedAndThePhotoPasses)
@@ -328,18 +397,21 @@ INSTANTIATE_TEST_SUITE_P(
         SpecialCase{"HeightMaximumOpen", QStringLiteral("幅"),
                     QStringLiteral("[写真区分=幅]\r 画素数が、横:1～50pixel 縦:1pixel以下になっています。") + kReal},
         SpecialCase{"BothMaxima", QStringLiteral("範囲"),
-                    QStringLiteral("[写真区分=範囲]\r 画素数が、横:1～50pixel 縦:1～40pixel　の範囲外になっています。") + kReal},
-        SpecialCase{"SizeLimit", QStringLiteral("容量"),
-                    QStringLiteral("サイズが、1KB以上になっています。写真区分が「容量」の場合はファイルサイズ上限:1KBです。\r"
-                                   "【実ファイルサイズ:3KB】"),
-                    padded()},
+                    QStringLiteral("[写真区分=範囲]\r 画素数が、横:1～50pixel 縦:1～40pixel　の範囲外になっています。")
+                        + kReal},
+        SpecialCase{
+            "SizeLimit", QStringLiteral("容量"),
+            QStringLiteral("サイズが、1KB以上になっています。写真区分が「容量」の場合はファイルサイズ上限:1KBです。\r"
+                           "【実ファイルサイズ:3KB】"),
+            padded()},
         SpecialCase{"GpsMissing", QStringLiteral("位置"),
                     QStringLiteral("位置情報(GPS)情報がない写真ファイルです。写真区分が「位置」の場合は、"
                                    "位置情報(GPS)付の写真ファイルにする必要があります。")},
         SpecialCase{"GpsPresent", QStringLiteral("位置"), QString(), gpsFile()},
         SpecialCase{"NoLineApplies", QStringLiteral("その他"), QString()},
         SpecialCase{"NoShootingTime", QStringLiteral("その他"),
-                    QStringLiteral("[写真の撮影日]が取得できません。Exif情報がある写真ファイルか確認して下さい。"), withoutShot()},
+                    QStringLiteral("[写真の撮影日]が取得できません。Exif情報がある写真ファイルか確認して下さい。"),
+                    withoutShot()},
         SpecialCase{"FileTimeDiffers", QStringLiteral("その他"),
                     QStringLiteral("[写真の撮影日]と、管理項目「撮影年月日」が違います。\r(2020/05/01 10:00:00) "
                                    "(2020/05/01 11:00:00)"),
@@ -383,20 +455,21 @@ const QString kSet = QStringLiteral("写真ファイルの画素数が設定画�
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PixelOptionTest,
-    ::testing::Values(
-        PixelCase{"LowerEqual", QStringLiteral("1"), QString(), {}},
-        PixelCase{"UpperEqual", QStringLiteral("0"), QStringLiteral("1"), {}},
-        PixelCase{"BothLowerEqual", QStringLiteral("1"), QStringLiteral("2"),
-                  kSet + QStringLiteral("1～2万画素の範囲外です。(約1万画素)")},
-        PixelCase{"BothUpperEqual", QStringLiteral("0.5"), QStringLiteral("1"),
-                  kSet + QStringLiteral("0.5～1万画素の範囲外です。(約1万画素)")},
-        PixelCase{"BothWithin", QStringLiteral("0.5"), QStringLiteral("2"), {}},
-        PixelCase{"BelowLower", QStringLiteral("2"), QString(), kSet + QStringLiteral("2万画素以下になっています(約1万画素)")},
-        PixelCase{"AboveUpper", QString(), QStringLiteral("0.5"), kSet + QStringLiteral("0.5万画素以上になっています(約1万画素)")},
-        PixelCase{"NoBounds", QString(), QString(),
-                  QStringLiteral("画素数チェックの範囲が正しく設定できていません。[チェック機能設定画面] "
-                                 "を開いて設定を見直して再度チェックをしてください。")},
-        PixelCase{"LowerMinusOne", QStringLiteral("-1"), QString(), {}}),
+    ::testing::Values(PixelCase{"LowerEqual", QStringLiteral("1"), QString(), {}},
+                      PixelCase{"UpperEqual", QStringLiteral("0"), QStringLiteral("1"), {}},
+                      PixelCase{"BothLowerEqual", QStringLiteral("1"), QStringLiteral("2"),
+                                kSet + QStringLiteral("1～2万画素の範囲外です。(約1万画素)")},
+                      PixelCase{"BothUpperEqual", QStringLiteral("0.5"), QStringLiteral("1"),
+                                kSet + QStringLiteral("0.5～1万画素の範囲外です。(約1万画素)")},
+                      PixelCase{"BothWithin", QStringLiteral("0.5"), QStringLiteral("2"), {}},
+                      PixelCase{"BelowLower", QStringLiteral("2"), QString(),
+                                kSet + QStringLiteral("2万画素以下になっています(約1万画素)")},
+                      PixelCase{"AboveUpper", QString(), QStringLiteral("0.5"),
+                                kSet + QStringLiteral("0.5万画素以上になっています(約1万画素)")},
+                      PixelCase{"NoBounds", QString(), QString(),
+                                QStringLiteral("画素数チェックの範囲が正しく設定できていません。[チェック機能設定画面] "
+                                               "を開いて設定を見直して再度チェックをしてください。")},
+                      PixelCase{"LowerMinusOne", QStringLiteral("-1"), QString(), {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ExifCase {
@@ -419,12 +492,13 @@ TEST_P(ExifOptionTest, ComparesTheFileTimeWithTheShootingTime)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExifOptionTest,
-    ::testing::Values(ExifCase{"Agree", PhotoFile{64, 48, "JPEG", QString(), false, kShot}, {}},
-                      ExifCase{"Differ", movedFile(),
-                               QStringLiteral("[写真の撮影日]と、管理項目「撮影年月日」が違います。\r(2020/05/01 10:00:00) "
-                                              "(2020/05/01 11:00:00)")},
-                      ExifCase{"NoExif", PhotoFile{},
-                               QStringLiteral("[写真の撮影日]が取得できません。Exif情報がある写真ファイルか確認して下さい。")}),
+    ::testing::Values(
+        ExifCase{"Agree", PhotoFile{64, 48, "JPEG", QString(), false, kShot}, {}},
+        ExifCase{"Differ", movedFile(),
+                 QStringLiteral("[写真の撮影日]と、管理項目「撮影年月日」が違います。\r(2020/05/01 10:00:00) "
+                                "(2020/05/01 11:00:00)")},
+        ExifCase{"NoExif", PhotoFile{},
+                 QStringLiteral("[写真の撮影日]が取得できません。Exif情報がある写真ファイルか確認して下さい。")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The authenticity component stands in for the outside one: it answers a scripted code, or fails.
@@ -471,9 +545,12 @@ TEST_P(AuthenticityTest, TheComponentsCodeGivesTheFinding)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AuthenticityTest,
-    ::testing::Values(AuthenticityCase{"Both", QStringLiteral("0"), QStringLiteral("[信憑性チェック] 画像、撮影日時 が正しくありません。")},
-                      AuthenticityCase{"Image", QStringLiteral("-1"), QStringLiteral("[信憑性チェック] 画像 が正しくありません。")},
-                      AuthenticityCase{"Time", QStringLiteral("-2"), QStringLiteral("[信憑性チェック] 撮影日時 が正しくありません。")},
+    ::testing::Values(AuthenticityCase{"Both", QStringLiteral("0"),
+                                       QStringLiteral("[信憑性チェック] 画像、撮影日時 が正しくありません。")},
+                      AuthenticityCase{"Image", QStringLiteral("-1"),
+                                       QStringLiteral("[信憑性チェック] 画像 が正しくありません。")},
+                      AuthenticityCase{"Time", QStringLiteral("-2"),
+                                       QStringLiteral("[信憑性チェック] 撮影日時 が正しくありません。")},
                       AuthenticityCase{"Authentic", QStringLiteral("1"), {}},
                       AuthenticityCase{"NoVerdict", QStringLiteral("-900"), {}},
                       AuthenticityCase{"OtherCode", QStringLiteral("-203"), {}}),
@@ -499,7 +576,8 @@ TEST_F(TemplateRuleFixture, TheWindowOffersTheAuthenticityTestOnlyWithItsCompone
     useRules(QString());
     for (const bool installed : {false, true}) {
         if (installed)
-            platform::setPhotoAuthenticityFactory([] { return std::make_unique<StandInAuthenticity>(QStringLiteral("1")); });
+            platform::setPhotoAuthenticityFactory(
+                [] { return std::make_unique<StandInAuthenticity>(QStringLiteral("1")); });
         frm_Check window(environment(), hooks());
         window.setAlbum(album.get());
         ASSERT_TRUE(window.load());

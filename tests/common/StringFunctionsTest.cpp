@@ -36,7 +36,8 @@ struct EdgeCase {
 TEST(StringFunctions, ConvZenHanWidensAndNarrows)
 {
     EXPECT_EQ(ConvZenHan(QStringLiteral("AS舗装 1-2"), QStringLiteral("Zen")), QStringLiteral("ＡＳ舗装　１－２"));
-    EXPECT_EQ(ConvZenHan(QStringLiteral("ｶﾞｽｹﾞｰﾄ ﾊﾟｲﾌﾟｱﾞ"), QStringLiteral("Zen")), QStringLiteral("ガスゲート　パイプア゛"));
+    EXPECT_EQ(ConvZenHan(QStringLiteral("ｶﾞｽｹﾞｰﾄ ﾊﾟｲﾌﾟｱﾞ"), QStringLiteral("Zen")),
+              QStringLiteral("ガスゲート　パイプア゛"));
     EXPECT_EQ(ConvZenHan(QStringLiteral("ＡＳ　ガス"), QStringLiteral("Han")), QStringLiteral("AS ｶﾞｽ"));
     EXPECT_EQ(ConvZenHan(QStringLiteral("  "), QStringLiteral("Zen")), QString());
     EXPECT_EQ(ConvZenHan(QStringLiteral("a"), QStringLiteral("Other")), QString());

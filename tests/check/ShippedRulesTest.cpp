@@ -197,6 +197,8 @@ const QHash<QString, QString>& completeValues()
         {QStringLiteral("発注者コード"), QStringLiteral("13101000")},
         {QStringLiteral("受注者名"), QStringLiteral("山川建設株式会社")},
         {QStringLiteral("受注者コード"), QStringLiteral("12345")},
+        {QStringLiteral("請負者名"), QStringLiteral("山川建設株式会社")},
+        {QStringLiteral("請負者コード"), QStringLiteral("12345")},
         {QStringLiteral("予備"), QString()},
     };
     return values;
@@ -254,13 +256,17 @@ TEST_P(ShippedStandardTest, ACompleteAlbumGivesNoFinding)
     const XmlDocument index =
         completeIndex(XmlDocument::load(shipped(QStringLiteral("Yoryo/") + workStandard)).documentElement());
     album->setIndexData(index.documentElement());
-    addPhoto(QStringLiteral("P0000001"), QStringLiteral("着手前及び完成写真"),
-             {{QStringLiteral("写真-大分類"), QStringLiteral("工事")},
-              {QStringLiteral("写真区分"), QStringLiteral("施工状況写真")},
-              {QStringLiteral("工種"), QStringLiteral("舗装工")},
-              {QStringLiteral("撮影年月日"), QStringLiteral("2020-05-01")},
-              {QStringLiteral("代表写真"), QStringLiteral("0")},
-              {QStringLiteral("提出頻度写真"), QStringLiteral("0")}});
+    // A complete photo: the values its template asks for (the H14 template has no 代表写真 or 提出頻度写真).
+    const PhotoPtr photo = addPhoto(QStringLiteral("P0000001"), QStringLiteral("施工状況写真"));
+    const QList<QPair<QString, QString>> values = {{QStringLiteral("写真-大分類"), QStringLiteral("工事")},
+                                                   {QStringLiteral("写真区分"), QStringLiteral("施工状況写真")},
+                                                   {QStringLiteral("工種"), QStringLiteral("舗装工")},
+                                                   {QStringLiteral("撮影年月日"), QStringLiteral("2020-05-01")},
+                                                   {QStringLiteral("代表写真"), QStringLiteral("0")},
+                                                   {QStringLiteral("提出頻度写真"), QStringLiteral("0")}};
+    for (const auto& [key, value] : values)
+        if (const PropertyPtr item = photo->propertyList()->Item(key))
+            item->setValue(value);
 
     makeCheck();
     const CheckRunResult result = check->CheckAction();

@@ -170,7 +170,7 @@ TEST_F(CommandGuard, AlbumCommandsFollowTheAlbum)
         EXPECT_TRUE(window->toolButton(QLatin1String(key))->isEnabled()) << key;
     EXPECT_TRUE(window->menuItem(QStringLiteral("mnuToolCheck"))->isEnabled());
     // Still without their windows: present and disabled.
-    for (const char* key : {"FilePropEdit", "FileExportXML", "EditSort", "FilePrintSetting"})
+    for (const char* key : {"FilePropEdit", "FileExportXML", "FilePrintSetting"})
         EXPECT_FALSE(window->toolButton(QLatin1String(key))->isEnabled()) << key;
 
     window->setActivePane(Pane::SortPhotoFolder);

@@ -53,18 +53,6 @@ bool isAsciiDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-// The number of characters (a surrogate pair is one).
-qsizetype characterCount(QStringView text)
-{
-    qsizetype n = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;
-        ++n;
-    }
-    return n;
-}
-
 // A whole number written in digits (a sign allowed); nothing otherwise.
 std::optional<int> wholeNumber(const QString& text)
 {
@@ -215,7 +203,7 @@ qint16 IsOverLength(const QString& value, int mode, qint32 length)
 {
     const qint32 bytes = GetSjisLength(value);
     if (mode == 1) {
-        if (bytes != characterCount(value))
+        if (bytes != CharacterCount(value))
             return 2;
         return bytes > length ? 1 : 0;
     }

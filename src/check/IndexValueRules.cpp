@@ -197,13 +197,7 @@ void CheckFixValue(IndexCheckRun& run, const IndexItem& item, const QStringList&
 
 void CheckFixLength(IndexCheckRun& run, const IndexItem& item, qint64 length, const QString& exception)
 {
-    qint64 characters = 0;
-    for (qsizetype i = 0; i < item.value.size(); ++i) {
-        if (item.value.at(i).isHighSurrogate() && i + 1 < item.value.size() && item.value.at(i + 1).isLowSurrogate())
-            ++i;
-        ++characters;
-    }
-    if (characters == length || TrimSpaces(item.value) == exception)
+    if (CharacterCount(item.value) == length || TrimSpaces(item.value) == exception)
         return;
     run.finding(item,
                 QStringLiteral("要領・基準に定められた入力文字数：") + QString::number(length)

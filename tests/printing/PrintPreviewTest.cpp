@@ -91,20 +91,6 @@ private:
     std::unique_ptr<PrinterPrintSink> m_sink;
 };
 
-// The page count pdfinfo reads from a PDF; -1 when it cannot.
-int pdfPages(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {path});
-    if (!p.waitForFinished(20000) || p.exitCode() != 0)
-        return -1;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("Pages:")))
-            return line.mid(6).trimmed().toInt();
-    }
-    return -1;
-}
-
 bool waitFor(const std::function<bool()>& condition, int msecs = 3000)
 {
     QElapsedTimer t;
@@ -538,9 +524,9 @@ TEST_F(PrintPreviewTest, JobsOfThreePages)
     answerPrintDialog();
     d.Command_Print();
     ASSERT_EQ(sink.files.size(), 3);
-    EXPECT_EQ(pdfPages(sink.files[0]), 3);
-    EXPECT_EQ(pdfPages(sink.files[1]), 3);
-    EXPECT_EQ(pdfPages(sink.files[2]), 1);
+    EXPECT_EQ(testsupport::pdfPageCount(sink.files[0]), 3);
+    EXPECT_EQ(testsupport::pdfPageCount(sink.files[1]), 3);
+    EXPECT_EQ(testsupport::pdfPageCount(sink.files[2]), 1);
     EXPECT_TRUE(seam.messages().isEmpty());
 }
 
@@ -557,7 +543,7 @@ TEST_F(PrintPreviewTest, PageRangeKeepsItsNumbers)
     answerPrintDialog(4, 6);
     d.Command_Print();
     ASSERT_EQ(sink.files.size(), 1);
-    EXPECT_EQ(pdfPages(sink.files[0]), 3);
+    EXPECT_EQ(testsupport::pdfPageCount(sink.files[0]), 3);
     const PageDocument& printed = d.offscreenDocument();
     ASSERT_EQ(printed.pageCount(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -622,7 +608,7 @@ TEST_F(PrintPreviewTest, DirectPrintWithoutShowingTheWindow)
     answerPrintDialog(0, 0, pdf);
     d.Command_Print();
     EXPECT_FALSE(d.isVisible());
-    EXPECT_EQ(pdfPages(pdf), 2);
+    EXPECT_EQ(testsupport::pdfPageCount(pdf), 2);
     EXPECT_TRUE(seam.messages().isEmpty());
 }
 

@@ -18,32 +18,36 @@ QString valueOf(const Photo& photo, const QString& key)
 }
 } // namespace
 
-const SendStateTable& FolderMailTable()
+// Edition "11" is the same in both tables; they differ in edition "12".
+static SendStateTable withEleven(const SendStateTable& twelve)
 {
-    static const SendStateTable table = {
+    SendStateTable table = {
         {QStringLiteral("11"), kPassed, kInspectedState, kInspectedState},
         {QStringLiteral("11"), kRetest, QStringLiteral("再送信"), QStringLiteral("送信中")},
         {QStringLiteral("11"), kNotConcerned, QStringLiteral("送信済"), QString()},
         {QStringLiteral("11"), std::nullopt, QString(), QString()},
+    };
+    return table + twelve;
+}
+
+const SendStateTable& FolderMailTable()
+{
+    static const SendStateTable table = withEleven({
         {QStringLiteral("12"), kPassed, kInspectedState, kInspectedState},
         {QStringLiteral("12"), kNotConcerned, QStringLiteral("未送信"), QStringLiteral("送信済")},
         {QStringLiteral("12"), std::nullopt, QString(), QStringLiteral("送信中")},
-    };
+    });
     return table;
 }
 
 const SendStateTable& UnsentListTable()
 {
-    static const SendStateTable table = {
-        {QStringLiteral("11"), kPassed, kInspectedState, kInspectedState},
-        {QStringLiteral("11"), kRetest, QStringLiteral("再送信"), QStringLiteral("送信中")},
-        {QStringLiteral("11"), kNotConcerned, QStringLiteral("送信済"), QString()},
-        {QStringLiteral("11"), std::nullopt, QString(), QString()},
+    static const SendStateTable table = withEleven({
         {QStringLiteral("12"), kPassed, kInspectedState, kInspectedState},
         {QStringLiteral("12"), kRetest, QString(), QStringLiteral("送信中")},
         {QStringLiteral("12"), kNotConcerned, QStringLiteral("送信済"), QStringLiteral("送信済")},
         {QStringLiteral("12"), std::nullopt, QString(), QStringLiteral("送信中")},
-    };
+    });
     return table;
 }
 

@@ -5,17 +5,30 @@
 #include "common/MessageForm.h"
 #include "common/ReInput.h"
 
+#include <functional>
+
 namespace SettingsCommands {
 
 namespace {
 const QString kConfirm = QStringLiteral("確認");
 const QString kSetText = QStringLiteral("設定しました。");
 
-void sayStored()
-{
-    MsgBox(kSetText, MB::OKOnly | MB::Information, kConfirm);
-}
 } // namespace
+
+// The dialog for setting `index`; with its first button the setting takes the chosen option's value, all settings
+// are stored and "設定しました。" follows when that worked. False when nothing was chosen.
+static bool chooseSetting(int index, MessageFormRequest (*request)(const QString&),
+                          const std::function<QString(int option)>& valueOf)
+{
+    QString& value = Glob().SystemSettings[index];
+    const MessageFormResult answer = ShowMessageForm(request(value));
+    if (answer.button != 0 || answer.option < 0)
+        return false;
+    value = valueOf(answer.option);
+    if (SaveSettings())
+        MsgBox(kSetText, MB::OKOnly | MB::Information, kConfirm);
+    return true;
+}
 
 bool SaveSettings()
 {
@@ -37,14 +50,9 @@ MessageFormRequest PhotoAutoRequest(const QString& photoAuto)
 
 bool ChoosePhotoAuto()
 {
-    QString& value = Glob().SystemSettings[Setting::AutoFolders];
-    const MessageFormResult answer = ShowMessageForm(PhotoAutoRequest(value));
-    if (answer.button != 0 || answer.option < 0)
-        return false;
-    value = answer.option == 0 ? QStringLiteral("1") : QStringLiteral("0");
-    if (SaveSettings())
-        sayStored();
-    return true;
+    return chooseSetting(Setting::AutoFolders, PhotoAutoRequest, [](int option) {
+        return option == 0 ? QStringLiteral("1") : QStringLiteral("0");
+    });
 }
 
 MessageFormRequest AutoUpdateRequest(const QString& autoUpdate)
@@ -59,14 +67,7 @@ MessageFormRequest AutoUpdateRequest(const QString& autoUpdate)
 
 bool ChooseAutoUpdate()
 {
-    QString& value = Glob().SystemSettings[Setting::AutoUpdate];
-    const MessageFormResult answer = ShowMessageForm(AutoUpdateRequest(value));
-    if (answer.button != 0 || answer.option < 0)
-        return false;
-    value = QString::number(answer.option);
-    if (SaveSettings())
-        sayStored();
-    return true;
+    return chooseSetting(Setting::AutoUpdate, AutoUpdateRequest, [](int option) { return QString::number(option); });
 }
 
 void SetAutoComplete(bool on)

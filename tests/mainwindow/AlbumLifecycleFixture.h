@@ -118,6 +118,25 @@ protected:
         };
     }
 
+    // A start menu that answers with a new album of the catalogue's works standard (its definition, so the album gets
+    // the management box) at `site`.
+    static AlbumUI::StartMenuRunner worksAlbumMenu(const QString& site)
+    {
+        return [site](const QString&) {
+            StartMenuResult r;
+            r.choice = StartChoice::Catalogue;
+            r.albumOpenMode = OpenMode::NewAlbum;
+            r.envFileName = QStringLiteral("Orvane2.env");
+            r.editionCode = QStringLiteral("0");
+            r.albumFilePath = site;
+            r.albumTitleName = QFileInfo(site).completeBaseName();
+            r.probe.hasKensaMode = true;
+            r.probe.kensaModeFile = QStringLiteral("MLIT_KOJI_H2803.xml");
+            r.probe.definition = LoadStandardDefinition(r.probe.kensaModeFile);
+            return r;
+        };
+    }
+
     OrvaneMain::StartResult start(const QString& commandLine = QString())
     {
         return OrvaneMain::Main(*window, commandLine);

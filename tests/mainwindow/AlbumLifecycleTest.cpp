@@ -473,20 +473,7 @@ TEST_F(AlbumLifecycle, CancelledTemplateGoesBackToTheStartMenu)
 // A new album of a works standard (the catalogue's choice) gets the management box before the unsorted box.
 TEST_F(AlbumLifecycle, WorksStandardGetsTheManagementBox)
 {
-    const QString site = dir + QStringLiteral("/現場K.qma");
-    window->setStartMenuRunner([&](const QString&) {
-        StartMenuResult r;
-        r.choice = StartChoice::Catalogue;
-        r.albumOpenMode = OpenMode::NewAlbum;
-        r.envFileName = QStringLiteral("Orvane2.env");
-        r.editionCode = QStringLiteral("0");
-        r.albumFilePath = site;
-        r.albumTitleName = QStringLiteral("現場K");
-        r.probe.hasKensaMode = true;
-        r.probe.kensaModeFile = QStringLiteral("MLIT_KOJI_H2803.xml");
-        r.probe.definition = LoadStandardDefinition(r.probe.kensaModeFile);
-        return r;
-    });
+    window->setStartMenuRunner(worksAlbumMenu(dir + QStringLiteral("/現場K.qma")));
     ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
     ASSERT_TRUE(window->isAlbumOpen());
     EXPECT_TRUE(Glob().KensaKind.startsWith(QStringLiteral("koji")));

@@ -44,19 +44,7 @@ protected:
     void openWorksAlbum()
     {
         site = dir + QStringLiteral("/現場W.qma");
-        window->setStartMenuRunner([this](const QString&) {
-            StartMenuResult r;
-            r.choice = StartChoice::Catalogue;
-            r.albumOpenMode = OpenMode::NewAlbum;
-            r.envFileName = QStringLiteral("Orvane2.env");
-            r.editionCode = QStringLiteral("0");
-            r.albumFilePath = site;
-            r.albumTitleName = QStringLiteral("現場W");
-            r.probe.hasKensaMode = true;
-            r.probe.kensaModeFile = QStringLiteral("MLIT_KOJI_H2803.xml");
-            r.probe.definition = LoadStandardDefinition(r.probe.kensaModeFile);
-            return r;
-        });
+        window->setStartMenuRunner(worksAlbumMenu(site));
         ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
         ASSERT_TRUE(window->isAlbumOpen());
         window->setStartMenuRunner({});

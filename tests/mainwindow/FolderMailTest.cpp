@@ -78,6 +78,13 @@ protected:
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
+    // The album's "MailInfo.ini" with the partner's address.
+    void partnerAddress(const QString& address)
+    {
+        testsupport::writeCp932(state.dir() + QStringLiteral("/A.Files/MailInfo.ini"),
+                                QStringLiteral("[ReceiveMail]\r\nOtherMail=") + address + QStringLiteral("\r\n"));
+    }
+
     PhotoPtr photo(const PhotoSpec& s)
     {
         PhotoPtr p = photos.Add();
@@ -117,8 +124,7 @@ protected:
 TEST_F(FolderMail, CustomerEditionSendsTheMarkedPhotosAndMovesTheirStates)
 {
     sender(true);
-    testsupport::writeCp932(state.dir() + QStringLiteral("/A.Files/MailInfo.ini"),
-                            QStringLiteral("[ReceiveMail]\r\nOtherMail=genba@example.jp\r\n"));
+    partnerAddress(QStringLiteral("genba@example.jp"));
     const PhotoPtr outside = photo({"対象外", "する", "", "", ""});
     const PhotoPtr notConcerned = photo({"A", "する", "－：対象外", "", "D0000001.JPG"});
     const PhotoPtr passed = photo({"A\\B", "する", "○：合格", "未送信", ""});
@@ -198,8 +204,7 @@ TEST_F(FolderMail, CustomerEditionRefusals)
 TEST_F(FolderMail, OrdinaryEditionSendsTheFolderAsItStands)
 {
     sender(true);
-    testsupport::writeCp932(state.dir() + QStringLiteral("/A.Files/MailInfo.ini"),
-                            QStringLiteral("[ReceiveMail]\r\nOtherMail=genba@example.jp\r\n"));
+    partnerAddress(QStringLiteral("genba@example.jp"));
     const PhotoPtr marked = photo({"A", "する", "－：対象外", "検査済", ""});
     const PhotoPtr notMarked = photo({"A", "しない", "", "", ""});
     EXPECT_EQ(send(QStringLiteral("0"), QString()), FolderMailOutcome::Sent);

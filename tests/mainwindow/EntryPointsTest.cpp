@@ -8,13 +8,20 @@
 #include "mainwindow/FolderTreeModel.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "platform/OutsidePrograms.h"
+#include "attributes/CellGrid.h"
+#include "attributes/CellGridModel.h"
+#include "photolist/ListPhotoFolderCtl.h"
+#include "photolist/PhotoListManager.h"
 #include "printing/AlbumPrintSettingUI.h"
 
 #include "AlbumLifecycleFixture.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
+#include <QItemSelectionModel>
 #include <QStandardItem>
+#include <QTimer>
 
 namespace {
 
@@ -220,6 +227,52 @@ TEST_F(EntryPoints, LabelPrintingWithoutAPrinter)
     EXPECT_EQ(seam.messages()[0].title, QStringLiteral("エラー"));
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_NE(w->objectName(), QStringLiteral("frm_PrintLabel"));
+}
+
+// The sort takes rows that follow one another: with rows 1 and 3 of a folder chosen the list says so and the sort
+// window is not opened.
+TEST_F(EntryPoints, SortDoesNothingWithoutARunOfRows)
+{
+    menuSteps << newAlbum(dir + QStringLiteral("/現場S.qma"));
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    QString user;
+    for (const FolderListPtr& f : *window->ocxSortPhotoFolder()->folderList()) {
+        if (f->FolderType() == FolderType::User) {
+            user = f->key();
+            break;
+        }
+    }
+    ASSERT_FALSE(user.isEmpty());
+    const QString jpeg = dir + QStringLiteral("/in/shot.jpg");
+    QDir().mkpath(dir + QStringLiteral("/in"));
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(jpeg, "JPG"));
+    for (int i = 0; i < 3; ++i) {
+        const PhotoPtr p = window->photoListManager()->AddPhotoFromFile(jpeg);
+        ASSERT_NE(p, nullptr);
+        p->setFolderKey(user);
+    }
+    window->ocxSortPhotoFolder()->changeCurrentFolder(user);
+    CellGrid* grid = window->ocxListPhotoFolder()->grid();
+    ASSERT_NE(grid, nullptr);
+    grid->setRowMultiSelect(true);
+    grid->clearSelection();
+    for (const int r : {1, 3})
+        grid->selectionModel()->select(grid->cells()->cellIndex(1, r), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+    bool sortWindowOpened = false;
+    QTimer::singleShot(0, [&sortWindowOpened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            sortWindowOpened = true;
+            modal->close();
+        }
+    });
+    seam.clear();
+    window->menuItem(QStringLiteral("mnuEditSort"))->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sortWindowOpened);
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("連続した行を選択してください。")});
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QPrinter>
 #include <QStandardItem>
 #include <QTimer>
 
@@ -163,6 +164,31 @@ TEST_F(EntryPoints, DirectPrintStopsAfterAFailedCollection)
     ASSERT_EQ(seam.texts().size(), 1);
     EXPECT_TRUE(seam.texts()[0].startsWith(QStringLiteral("MDBデータ取得エラー"))) << seam.texts()[0].toStdString();
     EXPECT_TRUE(seam.printerDialogs().isEmpty());
+}
+
+// The direct print: the album's pages printed without a window shown.
+TEST_F(EntryPoints, DirectPrintPrintsTheAlbum)
+{
+    menuSteps << newAlbum(dir + QStringLiteral("/現場Q.qma"));
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    const QString jpeg = dir + QStringLiteral("/in/shot.jpg");
+    QDir().mkpath(dir + QStringLiteral("/in"));
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(jpeg, "JPG"));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_NE(window->photoListManager()->AddPhotoFromFile(jpeg), nullptr);
+    const QString pdf = dir + QStringLiteral("/direct.pdf");
+    seam.clear();
+    seam.answerPrinterDialog([pdf](QPrinter& printer) {
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    window->DispatchCommand(QStringLiteral("FilePrintDirect"));
+    EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(' ').toStdString();
+    EXPECT_EQ(seam.printerDialogs().size(), 1);
+    EXPECT_GE(testsupport::pdfPageCount(pdf), 1);
+    EXPECT_EQ(window->printDialog(), nullptr);
 }
 
 // The print preview of the whole album opens modeless on the album's layout; a folder's print names its folder; a

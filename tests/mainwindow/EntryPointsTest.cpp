@@ -253,6 +253,20 @@ TEST_F(EntryPoints, LabelPrintingWithoutAPrinter)
     EXPECT_EQ(seam.messages()[0].title, QStringLiteral("エラー"));
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_NE(w->objectName(), QStringLiteral("frm_PrintLabel"));
+
+    // With a printer the label window opens on the label definition the works standard names.
+    window->setPrinterProbe([] { return true; });
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = modal->objectName();
+            modal->close();
+        }
+    });
+    seam.clear();
+    label->trigger();
+    EXPECT_EQ(opened, QStringLiteral("frm_PrintLabel"));
+    EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(' ').toStdString();
 }
 
 // The sort takes rows that follow one another: with rows 1 and 3 of a folder chosen the list says so and the sort

@@ -12,14 +12,6 @@
 
 namespace {
 
-// The works definition as a file of the installation's "Yoryo" folder, or "" when it names no such file.
-bool IsInstalledDefinition(const QString& programFolder, const QString& name)
-{
-    if (name.isEmpty() || !IsBareFileName(name) || name == QLatin1String("."))
-        return false;
-    return QFileInfo(programFolder + QStringLiteral("/Yoryo/") + name).isFile();
-}
-
 // The album's index data as the document to hand over; an album without any gets an empty "Index".
 XmlNode ExchangeRoot(const Album& album)
 {
@@ -30,6 +22,14 @@ XmlNode ExchangeRoot(const Album& album)
 }
 
 } // namespace
+
+QString InstalledWorksDefinition(const QString& programFolder, const QString& name)
+{
+    if (name.isEmpty() || !IsBareFileName(name) || name == QLatin1String("."))
+        return QString();
+    const QString path = programFolder + QStringLiteral("/Yoryo/") + name;
+    return QFileInfo(path).isFile() ? path : QString();
+}
 
 QString IndexDataExchangeFolder(const QString& dataFolder)
 {
@@ -43,7 +43,7 @@ QString IndexDataExchangePath(const QString& dataFolder)
 
 IndexDataEdit EditIndexData(Album& album, const IndexDataEditor& editor)
 {
-    if (!IsInstalledDefinition(editor.programFolder, editor.worksDefinition)) {
+    if (InstalledWorksDefinition(editor.programFolder, editor.worksDefinition).isEmpty()) {
         MsgBox(QStringLiteral("管理情報の定義ファイルが見つかりません。\r\n") + editor.worksDefinition,
                MB::OKOnly | MB::Exclamation);
         return IndexDataEdit::Refused;
@@ -57,7 +57,8 @@ IndexDataEdit EditIndexData(Album& album, const IndexDataEditor& editor)
 
     if (editor.disableWindows)
         editor.disableWindows();
-    const platform::OutsideLaunch launch = platform::GridEditorLaunch(editor.worksDefinition, folder, editor.majorVersion);
+    const platform::OutsideLaunch launch =
+        platform::GridEditorLaunch(editor.worksDefinition, folder, editor.majorVersion);
     if (editor.run)
         editor.run(launch);
     else

@@ -32,6 +32,10 @@ enum class IndexDataEdit {
     Kept,       // the file could not be read back: the album keeps its previous index data (said so)
 };
 
+// The works definition file of the installation: `name` (a bare file name) in the folder "Yoryo" of the program
+// folder; "" when `name` is empty, is no bare file name or names no file there.
+QString InstalledWorksDefinition(const QString& programFolder, const QString& name);
+
 // The folder and path of the exchange file.
 QString IndexDataExchangeFolder(const QString& dataFolder);
 QString IndexDataExchangePath(const QString& dataFolder);

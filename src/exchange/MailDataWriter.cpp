@@ -19,8 +19,7 @@ QString line(const QString& name, const QString& value)
 }
 } // namespace
 
-MailDataWriter::MailDataWriter(MailDataForm form, const QString& subject)
-    : m_form(form)
+MailDataWriter::MailDataWriter(MailDataForm form, const QString& subject) : m_form(form)
 {
     if (form == MailDataForm::Customer)
         m_lines << QStringLiteral("件名：") + subject;
@@ -36,7 +35,8 @@ QString MailDataWriter::DrawingNumber(const QString& key)
 bool MailDataWriter::addPhoto(const Photo& photo, const DraftList* drafts, const QString& sendState,
                               QString* missingDrawing)
 {
-    QStringList lines = {kNextData, line(QStringLiteral("PhotoFullPath"), QDir::toNativeSeparators(photo.PhotoFullPath()))};
+    QStringList lines = {kNextData,
+                         line(QStringLiteral("PhotoFullPath"), QDir::toNativeSeparators(photo.PhotoFullPath()))};
     const PropertyListPtr& attributes = photo.propertyList();
     if (m_form == MailDataForm::Customer && attributes) {
         for (const PropertyPtr& p : *attributes) {

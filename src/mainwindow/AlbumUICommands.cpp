@@ -74,8 +74,10 @@ void AlbumUI::installWindowCommands()
     };
     m_dispatcher.setAction(QStringLiteral("FilePropEdit"),
                            whenThere(bool(w.albumProperty), [this] { Command_FilePropEdit(QString()); }));
-    m_dispatcher.setAction(QStringLiteral("FilePrintPhoto"), whenThere(bool(w.listPrint), [this] { Command_FilePrintPhoto(); }));
-    m_dispatcher.setAction(QStringLiteral("FilePrintAlbum"), whenThere(bool(w.listPrint), [this] { Command_FilePrintAlbum(); }));
+    m_dispatcher.setAction(QStringLiteral("FilePrintPhoto"),
+                           whenThere(bool(w.listPrint), [this] { Command_FilePrintPhoto(); }));
+    m_dispatcher.setAction(QStringLiteral("FilePrintAlbum"),
+                           whenThere(bool(w.listPrint), [this] { Command_FilePrintAlbum(); }));
     m_dispatcher.setAction(QStringLiteral("ToolPrintDigest"), withAlbum(w.digestPrint));
     m_dispatcher.setAction(QStringLiteral("ToolReceiveMail"), withAlbum(w.receiveMail));
     m_dispatcher.setAction(QStringLiteral("PhotoFolderKeySettei"), plain(w.folderNameSettings));
@@ -283,11 +285,12 @@ void AlbumUI::PrintMediaLabels()
     if (!isAlbumOpen())
         return;
     if (!m_printerProbe || !m_printerProbe()) {
-        MsgBox(QStringLiteral("プリンターがインストールされていません。\rプリンターをインストールしてから実行してください"),
+        MsgBox(QStringLiteral(
+                   "プリンターがインストールされていません。\rプリンターをインストールしてから実行してください"),
                MB::OKOnly | MB::Critical, QStringLiteral("エラー"));
         return;
     }
-    const QString works = EntryPointRules::InstalledWorksDefinition(platform::programFolder(), Glob().KensaWorkStandard);
+    const QString works = InstalledWorksDefinition(platform::programFolder(), Glob().KensaWorkStandard);
     if (works.isEmpty()) {
         MsgBox(QStringLiteral("ラベル印刷ができません。"), MB::OKOnly);
         return;
@@ -361,7 +364,8 @@ void AlbumUI::installHelpItems()
     setMenuAction(QStringLiteral("mnuRemoteSupport"),
                   whenThere(!support.isEmpty(), [support] { platform::openDocument(support); }));
     const QString manual = EntryPointRules::ManualFile(program);
-    setMenuAction(QStringLiteral("mnuMokuji"), whenThere(!manual.isEmpty(), [manual] { platform::openDocument(manual); }));
+    setMenuAction(QStringLiteral("mnuMokuji"),
+                  whenThere(!manual.isEmpty(), [manual] { platform::openDocument(manual); }));
     // The seminar page is a setting, none by default; only an https address is opened, in the system's browser.
     const QUrl seminar = EntryPointRules::WebSeminarAddress(EntryPointRules::WebSeminarSetting());
     setMenuAction(QStringLiteral("mnuWebSeminar"), whenThere(!seminar.isEmpty(), [seminar] {

@@ -2,7 +2,6 @@
 
 #include "album/ReportStyle.h"
 #include "common/Branding.h"
-#include "common/StandardDefinition.h"
 #include "platform/SettingsStore.h"
 
 #include <QFileInfo>
@@ -22,14 +21,6 @@ PropertyListPtr PrintPhotoAttributes(ReportStyle& style, const PropertyListPtr& 
     return layout;
 }
 
-QString InstalledWorksDefinition(const QString& programFolder, const QString& name)
-{
-    if (name.isEmpty() || !IsBareFileName(name) || name == QLatin1String("."))
-        return QString();
-    const QString path = programFolder + QStringLiteral("/Yoryo/") + name;
-    return QFileInfo(path).isFile() ? path : QString();
-}
-
 QString ManualFile(const QString& programFolder)
 {
     const QString path = programFolder + QStringLiteral("/ovmanual.pdf");
@@ -39,7 +30,8 @@ QString ManualFile(const QString& programFolder)
 QString RemoteSupportPage(const QString& programFolder)
 {
     const QString page = programFolder + QStringLiteral("/Remote_Support_Consent.htm");
-    const bool there = QFileInfo(programFolder + QStringLiteral("/TeamViewerQS_ja.exe")).isFile() && QFileInfo(page).isFile();
+    const bool there =
+        QFileInfo(programFolder + QStringLiteral("/TeamViewerQS_ja.exe")).isFile() && QFileInfo(page).isFile();
     return there ? page : QString();
 }
 

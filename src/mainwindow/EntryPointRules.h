@@ -1,7 +1,6 @@
 #pragma once
 // Rules of the main window's print entry points and help commands, without a window: the photo attributes the
-// print dialog offers, the works definition a standard names in the installation, and the addresses and files the
-// help menu opens.
+// print dialog offers, and the addresses and files the help menu opens.
 #include "album/PropertyList.h"
 
 #include <QString>
@@ -15,10 +14,6 @@ namespace EntryPointRules {
 // than the album has (a template changed since the layout was saved); otherwise the layout's list, every attribute
 // of it without a value getting the value 1.
 PropertyListPtr PrintPhotoAttributes(ReportStyle& style, const PropertyListPtr& albumPhotoAttributes);
-
-// The works definition file of the installation: `name` (a bare file name) in the folder "Yoryo" of the program
-// folder; "" when `name` is empty, is no bare file name or names no file there.
-QString InstalledWorksDefinition(const QString& programFolder, const QString& name);
 
 // The manual "ovmanual.pdf" in the program folder; "" when it is not there.
 QString ManualFile(const QString& programFolder);

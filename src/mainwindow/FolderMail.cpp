@@ -39,7 +39,8 @@ FolderMailOutcome Command_Postwick(const FolderMailContext& context)
     if (customer) {
         subject = context.subject ? context.subject() : QString();
         if (subject.isEmpty()) {
-            MsgBox(QStringLiteral("アルバム情報の工事件名及び請負者名が登録されていません。\r登録後再度メール送信して下さい。"),
+            MsgBox(QStringLiteral(
+                       "アルバム情報の工事件名及び請負者名が登録されていません。\r登録後再度メール送信して下さい。"),
                    MB::OKOnly | MB::Exclamation);
             return FolderMailOutcome::Refused;
         }
@@ -58,12 +59,14 @@ FolderMailOutcome Command_Postwick(const FolderMailContext& context)
     MailDataWriter writer(customer ? MailDataForm::Customer : MailDataForm::Standard, subject);
     const SendStateTable& table = MailSendState::FolderMailTable();
     for (const PhotoPtr& photo : photos) {
-        const bool send = inFolder(*photo, context.folderKey) && (!customer || valueOf(*photo, kSendToDoKey) == kSendYes);
+        const bool send =
+            inFolder(*photo, context.folderKey) && (!customer || valueOf(*photo, kSendToDoKey) == kSendYes);
         photo->setIsSelected(send);
         if (!send)
             continue;
-        const QString state = customer ? MailSendState::SetTransmissionState(table, context.editionCode, *photo, false, nullptr)
-                                       : QString();
+        const QString state = customer
+            ? MailSendState::SetTransmissionState(table, context.editionCode, *photo, false, nullptr)
+            : QString();
         QString missing;
         if (!writer.addPhoto(*photo, photos.draftList(), state, &missing)) {
             MsgBox(QStringLiteral("参考図ファイルが存在しません。") + missing, MB::OKOnly | MB::Exclamation);
@@ -77,8 +80,8 @@ FolderMailOutcome Command_Postwick(const FolderMailContext& context)
     }
 
     const QString partner = customer ? PartnerAddress(context.filesFolder) : QString();
-    const bool sent = context.send ? context.send(file, partner)
-                                   : SendMailData(file, partner, context.editionCode, context.parent);
+    const bool sent =
+        context.send ? context.send(file, partner) : SendMailData(file, partner, context.editionCode, context.parent);
     if (!sent || file.exists()) {
         file.remove();
         return FolderMailOutcome::NotSent;

@@ -19,11 +19,11 @@ struct FolderMailContext {
     QString editionCode;         // "0", "11", "12" ...
     // SetSubject: the customer edition's subject as the main window proposes it.
     std::function<QString()> subject;
-    QString filesFolder;          // the album's files folder (its "MailInfo.ini")
-    AlbumStore* store = nullptr;  // where the photos' rows are written
+    QString filesFolder;         // the album's files folder (its "MailInfo.ini")
+    AlbumStore* store = nullptr; // where the photos' rows are written
     // ListPhotoFolderRefreshView after the states changed.
     std::function<void()> refreshList;
-    QString mailFolder;           // where the data file's private folder is made; "" the temporary folder
+    QString mailFolder; // where the data file's private folder is made; "" the temporary folder
     // Runs the sender on the data file and answers whether the mail was sent; by default SendMailData.
     std::function<bool(MailDataFile& file, const QString& partnerAddress)> send;
     QWidget* parent = nullptr;

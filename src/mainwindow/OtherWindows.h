@@ -17,8 +17,8 @@ struct OtherWindows {
 
     // The template item editor PropertyEdit, modal. When it ends with a template chosen or saved, it calls `apply`
     // with the template name and its two item grids (album items, photo items) before it clears them.
-    using TemplateApply = std::function<void(const QString& templateName, QAbstractItemModel& albumGrid,
-                                             QAbstractItemModel& photoGrid)>;
+    using TemplateApply =
+        std::function<void(const QString& templateName, QAbstractItemModel& albumGrid, QAbstractItemModel& photoGrid)>;
     std::function<void(Album& album, const TemplateApply& apply, QWidget* parent)> templateItems;
 
     // The master editor FolderEdit (with the master browser MasterFolderTree), modeless, on the master folder.

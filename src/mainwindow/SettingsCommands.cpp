@@ -42,17 +42,18 @@ MessageFormRequest PhotoAutoRequest(const QString& photoAuto)
 {
     MessageFormRequest r;
     r.caption = QStringLiteral("写真区分自動設定");
-    r.messages = QStringLiteral("アルバム新規作成時に指定した要領案に従い\r「写真区分」第1階層としてフォルダ作成する。");
-    r.options = photoAuto == QLatin1String("0") ? QStringLiteral("作成する\r-作成しない") : QStringLiteral("-作成する\r作成しない");
+    r.messages =
+        QStringLiteral("アルバム新規作成時に指定した要領案に従い\r「写真区分」第1階層としてフォルダ作成する。");
+    r.options = photoAuto == QLatin1String("0") ? QStringLiteral("作成する\r-作成しない")
+                                                : QStringLiteral("-作成する\r作成しない");
     r.buttons = QStringLiteral("-OK\rキャンセル");
     return r;
 }
 
 bool ChoosePhotoAuto()
 {
-    return chooseSetting(Setting::AutoFolders, PhotoAutoRequest, [](int option) {
-        return option == 0 ? QStringLiteral("1") : QStringLiteral("0");
-    });
+    return chooseSetting(Setting::AutoFolders, PhotoAutoRequest,
+                         [](int option) { return option == 0 ? QStringLiteral("1") : QStringLiteral("0"); });
 }
 
 MessageFormRequest AutoUpdateRequest(const QString& autoUpdate)

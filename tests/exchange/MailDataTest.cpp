@@ -44,31 +44,32 @@ TEST_P(SendStateTables, BeforeAndAfterTheSend)
     EXPECT_EQ(StateFor(MailSendState::UnsentListTable(), edition, result, true), QString::fromUtf8(c.unsentAfter));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Editions, SendStateTables,
-    ::testing::Values(StateCase{"11", "○：合格", "検査済", "検査済", "検査済", "検査済"},
-                      StateCase{"11", "×：再検査", "再送信", "送信中", "再送信", "送信中"},
-                      StateCase{"11", "－：対象外", "送信済", "", "送信済", ""},
-                      StateCase{"11", "", "", "", "", ""},
-                      StateCase{"12", "○：合格", "検査済", "検査済", "検査済", "検査済"},
-                      StateCase{"12", "×：再検査", "", "送信中", "", "送信中"},
-                      StateCase{"12", "－：対象外", "未送信", "送信済", "送信済", "送信済"},
-                      StateCase{"12", "その他", "", "送信中", "", "送信中"},
-                      StateCase{"0", "○：合格", "", "", "", ""}));
+INSTANTIATE_TEST_SUITE_P(Editions, SendStateTables,
+                         ::testing::Values(StateCase{"11", "○：合格", "検査済", "検査済", "検査済", "検査済"},
+                                           StateCase{"11", "×：再検査", "再送信", "送信中", "再送信", "送信中"},
+                                           StateCase{"11", "－：対象外", "送信済", "", "送信済", ""},
+                                           StateCase{"11", "", "", "", "", ""},
+                                           StateCase{"12", "○：合格", "検査済", "検査済", "検査済", "検査済"},
+                                           StateCase{"12", "×：再検査", "", "送信中", "", "送信中"},
+                                           StateCase{"12", "－：対象外", "未送信", "送信済", "送信済", "送信済"},
+                                           StateCase{"12", "その他", "", "送信中", "", "送信中"},
+                                           StateCase{"0", "○：合格", "", "", "", ""}));
 
 // After the send the state moves on and the photo is no longer marked; before it, nothing changes.
 TEST(SendState, AfterTheSendTheStateMovesOnAndTheMarkGoes)
 {
     Photo photo;
     auto list = std::make_shared<PropertyList>();
-    for (const auto& [key, value] : {std::pair{"検査結果", "－：対象外"}, {"伝送処理", "する"}, {"伝送状態", "未送信"}}) {
+    for (const auto& [key, value] :
+         {std::pair{"検査結果", "－：対象外"}, {"伝送処理", "する"}, {"伝送状態", "未送信"}}) {
         PropertyPtr p = list->Add();
         p->setKey(QString::fromUtf8(key));
         p->setValue(QString::fromUtf8(value));
     }
     photo.setPropertyList(list);
     const ::SendStateTable& table = MailSendState::FolderMailTable();
-    EXPECT_EQ(MailSendState::SetTransmissionState(table, QStringLiteral("12"), photo, false, nullptr), QStringLiteral("未送信"));
+    EXPECT_EQ(MailSendState::SetTransmissionState(table, QStringLiteral("12"), photo, false, nullptr),
+              QStringLiteral("未送信"));
     EXPECT_EQ(list->Item(kSendToDoKey)->text(), QStringLiteral("する"));
     EXPECT_EQ(MailSendState::SetTransmissionState(table, QStringLiteral("12"), photo, true, nullptr), QString());
     EXPECT_EQ(list->Item(kSendStateKey)->text(), QStringLiteral("送信済"));
@@ -200,8 +201,9 @@ TEST_F(MailFile, PrivateFolderAndExclusiveFile)
         EXPECT_EQ(QFileInfo(file.path()).fileName(), QStringLiteral("PostwickData.dat"));
         folder = QFileInfo(file.path()).absolutePath();
         EXPECT_EQ(QFileInfo(folder).absolutePath(), QDir(state.dir()).absolutePath());
-        EXPECT_EQ(QFile::permissions(folder) & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-                                               | QFile::WriteOther | QFile::ExeOther),
+        EXPECT_EQ(QFile::permissions(folder)
+                      & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                         | QFile::ExeOther),
                   QFileDevice::Permissions());
         EXPECT_EQ(testsupport::readFile(file.path()), QByteArray("abc\r\n"));
         file.remove();
@@ -233,7 +235,8 @@ TEST_F(MailFile, PartnerAddressOnlyInTheFormOfAnAddress)
     };
     for (const auto& [stored, passed] : cases) {
         testsupport::writeCp932(files + QStringLiteral("/MailInfo.ini"),
-                                QStringLiteral("[ReceiveMail]\r\nOtherMail=") + QString::fromUtf8(stored) + QStringLiteral("\r\n"));
+                                QStringLiteral("[ReceiveMail]\r\nOtherMail=") + QString::fromUtf8(stored)
+                                    + QStringLiteral("\r\n"));
         EXPECT_EQ(PartnerAddress(files), QString::fromUtf8(passed)) << stored;
     }
 }

@@ -2,16 +2,16 @@
 // save, close and open; the direct print, the print preview, album information and label printing as the user
 // starts them.
 #include "album/FolderList.h"
+#include "attributes/CellGrid.h"
+#include "attributes/CellGridModel.h"
 #include "common/AppState.h"
 #include "common/XmlHelpers.h"
 #include "exchange/IndexDataExchange.h"
 #include "mainwindow/FolderTreeModel.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
-#include "platform/OutsidePrograms.h"
-#include "attributes/CellGrid.h"
-#include "attributes/CellGridModel.h"
 #include "photolist/ListPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
+#include "platform/OutsidePrograms.h"
 #include "printing/AlbumPrintSettingUI.h"
 
 #include "AlbumLifecycleFixture.h"
@@ -62,8 +62,9 @@ protected:
     void editor(const QByteArray& edit)
     {
         const QString path = platform::outsideProgramPath(platform::kGridEditor);
-        testsupport::writeFile(path, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.toUtf8() + "/args.txt'\npwd > '"
-                                         + record.toUtf8() + "/pwd.txt'\n" + edit + "\n");
+        testsupport::writeFile(path,
+                               "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.toUtf8() + "/args.txt'\npwd > '"
+                                   + record.toUtf8() + "/pwd.txt'\n" + edit + "\n");
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
@@ -83,7 +84,8 @@ protected:
 TEST_F(EntryPoints, IndexDataEditedInTheGridEditorStayWithTheAlbum)
 {
     openWorksAlbum();
-    editor("printf '<?xml version=\"1.0\" encoding=\"UTF-8\"?>\\n<Index><Edited Value=\"yes\"/></Index>\\n' > IndexData.xml");
+    editor("printf '<?xml version=\"1.0\" encoding=\"UTF-8\"?>\\n<Index><Edited Value=\"yes\"/></Index>\\n' > "
+           "IndexData.xml");
     clickBox(QStringLiteral("未整理箱"));
     for (const FolderListPtr& f : *window->ocxSortPhotoFolder()->folderList()) {
         if (f->FolderType() == FolderType::User) {
@@ -102,7 +104,8 @@ TEST_F(EntryPoints, IndexDataEditedInTheGridEditorStayWithTheAlbum)
                   .arg(PICTORUM_VERSION_MAJOR)
                   .toUtf8());
     EXPECT_FALSE(Glob().KensaWorkStandard.isEmpty());
-    EXPECT_EQ(QDir(QString::fromLocal8Bit(testsupport::readFile(record + QStringLiteral("/pwd.txt")).trimmed())).canonicalPath(),
+    EXPECT_EQ(QDir(QString::fromLocal8Bit(testsupport::readFile(record + QStringLiteral("/pwd.txt")).trimmed()))
+                  .canonicalPath(),
               QDir(IndexDataExchangeFolder(Glob().DataFolder)).canonicalPath());
     EXPECT_TRUE(window->isEnabled());
     EXPECT_TRUE(window->ocxSortPhotoFolder()->Enabled());
@@ -131,7 +134,8 @@ TEST_F(EntryPoints, UnreadableExchangeFileKeepsTheIndexData)
     clickBox(QStringLiteral("工事管理情報"));
     ASSERT_TRUE(editorRan());
     EXPECT_EQ(window->album()->indexData().xml(), before);
-    EXPECT_TRUE(seam.texts().contains(QStringLiteral("管理情報を読み込めませんでした。編集前の管理情報をそのまま使います。")))
+    EXPECT_TRUE(
+        seam.texts().contains(QStringLiteral("管理情報を読み込めませんでした。編集前の管理情報をそのまま使います。")))
         << seam.texts().join(' ').toStdString();
     EXPECT_TRUE(window->isEnabled());
 }
@@ -249,7 +253,9 @@ TEST_F(EntryPoints, LabelPrintingWithoutAPrinter)
     ASSERT_TRUE(label->isEnabled());
     seam.clear();
     label->trigger();
-    ASSERT_EQ(seam.texts(), QStringList{QStringLiteral("プリンターがインストールされていません。\rプリンターをインストールしてから実行してください")});
+    ASSERT_EQ(seam.texts(),
+              QStringList{QStringLiteral(
+                  "プリンターがインストールされていません。\rプリンターをインストールしてから実行してください")});
     EXPECT_EQ(seam.messages()[0].title, QStringLiteral("エラー"));
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_NE(w->objectName(), QStringLiteral("frm_PrintLabel"));
@@ -299,7 +305,8 @@ TEST_F(EntryPoints, SortDoesNothingWithoutARunOfRows)
     grid->setRowMultiSelect(true);
     grid->clearSelection();
     for (const int r : {1, 3})
-        grid->selectionModel()->select(grid->cells()->cellIndex(1, r), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        grid->selectionModel()->select(grid->cells()->cellIndex(1, r),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
 
     bool sortWindowOpened = false;
     QTimer::singleShot(0, [&sortWindowOpened] {

@@ -23,10 +23,10 @@ namespace {
 
 struct PhotoSpec {
     const char* folder;
-    const char* sendToDo;   // 伝送処理
-    const char* result;     // 検査結果
-    const char* state;      // 伝送状態
-    const char* drawing;    // 参考図ファイル名001
+    const char* sendToDo; // 伝送処理
+    const char* result;   // 検査結果
+    const char* state;    // 伝送状態
+    const char* drawing;  // 参考図ファイル名001
 };
 
 class FolderMail : public ::testing::Test {
@@ -52,7 +52,8 @@ protected:
         d->setKey(QStringLiteral("D0000001"));
         d->setDraftFileName(QStringLiteral("D0000001.JPG"));
         auto attributes = std::make_shared<PropertyList>();
-        for (const char* k : {"写真ファイル名", "写真タイトル", "伝送処理", "伝送状態", "検査結果", "参考図ファイル名001"}) {
+        for (const char* k :
+             {"写真ファイル名", "写真タイトル", "伝送処理", "伝送状態", "検査結果", "参考図ファイル名001"}) {
             PropertyPtr p = attributes->Add();
             p->setKey(QString::fromUtf8(k));
             p->setVisible(true);
@@ -69,9 +70,13 @@ protected:
     void sender(bool sends)
     {
         const QString path = platform::outsideProgramPath(platform::kMailSender);
-        QByteArray script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.toUtf8() + "/args.txt'\n"
-                            "echo \"$TEMP\" > '" + record.toUtf8() + "/folder.txt'\n"
-                            "cp \"$TEMP/PostwickData.dat\" '" + record.toUtf8() + "/data.dat'\n";
+        QByteArray script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.toUtf8()
+            + "/args.txt'\n"
+              "echo \"$TEMP\" > '"
+            + record.toUtf8()
+            + "/folder.txt'\n"
+              "cp \"$TEMP/PostwickData.dat\" '"
+            + record.toUtf8() + "/data.dat'\n";
         if (sends)
             script += "rm \"$TEMP/PostwickData.dat\"\n";
         testsupport::writeFile(path, script);
@@ -91,8 +96,10 @@ protected:
         p->setKey(QStringLiteral("P%1").arg(photos.count(), 7, 10, QLatin1Char('0')));
         p->setPhotoFileName(p->key() + QStringLiteral(".JPG"));
         p->setFolderKey(QString::fromUtf8(s.folder));
-        const std::pair<const char*, const char*> values[] = {{"写真タイトル", "題"}, {"伝送処理", s.sendToDo},
-                                                              {"検査結果", s.result}, {"伝送状態", s.state},
+        const std::pair<const char*, const char*> values[] = {{"写真タイトル", "題"},
+                                                              {"伝送処理", s.sendToDo},
+                                                              {"検査結果", s.result},
+                                                              {"伝送状態", s.state},
                                                               {"参考図ファイル名001", s.drawing}};
         for (const auto& [key, value] : values)
             p->propertyList()->Item(QString::fromUtf8(key))->setValue(QString::fromUtf8(value));
@@ -114,9 +121,15 @@ protected:
         return Command_Postwick(c);
     }
 
-    QString sentData() const { return platform::fromCp932(testsupport::readFile(record + QStringLiteral("/data.dat"))); }
+    QString sentData() const
+    {
+        return platform::fromCp932(testsupport::readFile(record + QStringLiteral("/data.dat")));
+    }
     bool senderRan() const { return QFileInfo::exists(record + QStringLiteral("/args.txt")); }
-    static QString value(const PhotoPtr& p, const char* key) { return p->propertyList()->Item(QString::fromUtf8(key))->text(); }
+    static QString value(const PhotoPtr& p, const char* key)
+    {
+        return p->propertyList()->Item(QString::fromUtf8(key))->text();
+    }
 };
 
 // Customer edition "12": the marked photos of the folder and below go with the state they are sent with, the
@@ -153,10 +166,13 @@ TEST_F(FolderMail, CustomerEditionSendsTheMarkedPhotosAndMovesTheirStates)
     EXPECT_FALSE(notMarked->IsSelected());
     EXPECT_FALSE(outside->IsSelected());
     EXPECT_TRUE(notConcerned->IsSelected());
-    EXPECT_EQ(store.rowLog, (QStringList{QStringLiteral("values ") + notConcerned->key(), QStringLiteral("values ") + passed->key()}));
+    EXPECT_EQ(
+        store.rowLog,
+        (QStringList{QStringLiteral("values ") + notConcerned->key(), QStringLiteral("values ") + passed->key()}));
     EXPECT_EQ(refreshed, 1);
     // The data file lay in a folder of its own, which is gone.
-    const QString folder = QString::fromLocal8Bit(testsupport::readFile(record + QStringLiteral("/folder.txt"))).trimmed();
+    const QString folder =
+        QString::fromLocal8Bit(testsupport::readFile(record + QStringLiteral("/folder.txt"))).trimmed();
     EXPECT_EQ(QFileInfo(folder).absolutePath(), QDir(state.dir()).absolutePath());
     EXPECT_FALSE(QFileInfo::exists(folder));
 }
@@ -172,7 +188,8 @@ TEST_F(FolderMail, FileLeftBehindChangesNothing)
     EXPECT_EQ(value(p, "伝送処理"), QStringLiteral("する"));
     EXPECT_TRUE(store.rowLog.isEmpty());
     EXPECT_EQ(refreshed, 0);
-    const QString folder = QString::fromLocal8Bit(testsupport::readFile(record + QStringLiteral("/folder.txt"))).trimmed();
+    const QString folder =
+        QString::fromLocal8Bit(testsupport::readFile(record + QStringLiteral("/folder.txt"))).trimmed();
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/PostwickData.dat")));
 }
 
@@ -182,8 +199,9 @@ TEST_F(FolderMail, CustomerEditionRefusals)
     sender(true);
     const PhotoPtr p = photo({"A", "する", "", "", ""});
     EXPECT_EQ(send(QStringLiteral("11"), QString()), FolderMailOutcome::Refused);
-    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral(
-                                "アルバム情報の工事件名及び請負者名が登録されていません。\r登録後再度メール送信して下さい。")});
+    EXPECT_EQ(seam.texts(),
+              QStringList{QStringLiteral(
+                  "アルバム情報の工事件名及び請負者名が登録されていません。\r登録後再度メール送信して下さい。")});
 
     seam.clear();
     photo({"A\\B", "する", "", "検査済", ""});
@@ -191,7 +209,10 @@ TEST_F(FolderMail, CustomerEditionRefusals)
     EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("検査済みの写真を送信しようとしています - [題P0000002]")});
 
     seam.clear();
-    photos.Item(QStringLiteral("P0000002"))->propertyList()->Item(QStringLiteral("伝送処理"))->setValue(QStringLiteral("しない"));
+    photos.Item(QStringLiteral("P0000002"))
+        ->propertyList()
+        ->Item(QStringLiteral("伝送処理"))
+        ->setValue(QStringLiteral("しない"));
     p->propertyList()->Item(QStringLiteral("参考図ファイル名001"))->setValue(QStringLiteral("D0000007.JPG"));
     EXPECT_EQ(send(QStringLiteral("11")), FolderMailOutcome::Refused);
     EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("参考図ファイルが存在しません。D0000007.JPG")});
@@ -209,11 +230,12 @@ TEST_F(FolderMail, OrdinaryEditionSendsTheFolderAsItStands)
     const PhotoPtr notMarked = photo({"A", "しない", "", "", ""});
     EXPECT_EQ(send(QStringLiteral("0"), QString()), FolderMailOutcome::Sent);
     EXPECT_TRUE(seam.texts().isEmpty());
-    const QString expected = QStringLiteral("/* NEXT DATA */\r\nPhotoFullPath\t%1P0000001.JPG\r\n写真ファイル名\tP0000001.JPG\r\n"
-                                            "写真タイトル\t題P0000001\r\n"
-                                            "/* NEXT DATA */\r\nPhotoFullPath\t%1P0000002.JPG\r\n写真ファイル名\tP0000002.JPG\r\n"
-                                            "写真タイトル\t題P0000002\r\n")
-                                 .arg(QDir::toNativeSeparators(photos.PhotoFolder()));
+    const QString expected =
+        QStringLiteral("/* NEXT DATA */\r\nPhotoFullPath\t%1P0000001.JPG\r\n写真ファイル名\tP0000001.JPG\r\n"
+                       "写真タイトル\t題P0000001\r\n"
+                       "/* NEXT DATA */\r\nPhotoFullPath\t%1P0000002.JPG\r\n写真ファイル名\tP0000002.JPG\r\n"
+                       "写真タイトル\t題P0000002\r\n")
+            .arg(QDir::toNativeSeparators(photos.PhotoFolder()));
     EXPECT_EQ(sentData(), expected);
     EXPECT_EQ(testsupport::readFile(record + QStringLiteral("/args.txt")), QByteArray("\n"));
     EXPECT_TRUE(marked->IsSelected());

@@ -8,6 +8,7 @@
 #include "common/Branding.h"
 #include "common/MessageSeam.h"
 #include "common/ReInput.h"
+#include "exchange/IndexDataExchange.h"
 #include "mainwindow/EntryPointRules.h"
 #include "mainwindow/SettingsCommands.h"
 #include "mainwindow/TemplateItemGrid.h"
@@ -134,12 +135,14 @@ TEST(ItemGrid, RowsNameNewAndExistingAttributes)
     PropertyList list;
     attribute(list, QStringLiteral("工種"), QStringLiteral("工種"));
     auto model = grid({
-        {QStringLiteral("工種名"), QStringLiteral("新説明"), QStringLiteral("工種"), QStringLiteral("True"), QStringLiteral("False")},
+        {QStringLiteral("工種名"), QStringLiteral("新説明"), QStringLiteral("工種"), QStringLiteral("True"),
+         QStringLiteral("False")},
         {QStringLiteral("天候"), QString(), QString()},
         {QString(), QStringLiteral("説明だけ"), QStringLiteral("無名")},
         {QStringLiteral("数量"), QStringLiteral("個数"), QStringLiteral("数量"), QStringLiteral(" true "), QString(),
-         QStringLiteral("Number"), QStringLiteral("1;2"), QStringLiteral("3"), QStringLiteral("True"), QStringLiteral("1"),
-         QStringLiteral("8"), QStringLiteral("数値"), QStringLiteral("例"), QStringLiteral("False")},
+         QStringLiteral("Number"), QStringLiteral("1;2"), QStringLiteral("3"), QStringLiteral("True"),
+         QStringLiteral("1"), QStringLiteral("8"), QStringLiteral("数値"), QStringLiteral("例"),
+         QStringLiteral("False")},
     });
     ApplyItemGrid(list, *model);
 
@@ -254,9 +257,9 @@ TEST(HelpItems, OnlyInstalledFilesAndHttpsAddresses)
               QUrl(QStringLiteral("https://example.com/manual/a.html")));
 
     testsupport::writeFile(program + QStringLiteral("/Yoryo/W.xml"), "<a/>");
-    EXPECT_EQ(EntryPointRules::InstalledWorksDefinition(program, QStringLiteral("W.xml")), program + QStringLiteral("/Yoryo/W.xml"));
+    EXPECT_EQ(InstalledWorksDefinition(program, QStringLiteral("W.xml")), program + QStringLiteral("/Yoryo/W.xml"));
     for (const char* name : {"", "../Yoryo/W.xml", "Missing.xml", "."})
-        EXPECT_EQ(EntryPointRules::InstalledWorksDefinition(program, QString::fromUtf8(name)), QString()) << name;
+        EXPECT_EQ(InstalledWorksDefinition(program, QString::fromUtf8(name)), QString()) << name;
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "album/AlbumSession.h"
 #include "album/FolderList.h"
 #include "attributes/SortSelect.h"
-#include "check/DataCheckEntry.h"
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/CommandTrace.h"
@@ -13,7 +12,6 @@
 #include "common/MessageSeam.h"
 #include "common/ReInput.h"
 #include "common/Twips.h"
-#include "delivery/DeliveryStandards.h"
 #include "mainwindow/CommandKeys.h"
 #include "mainwindow/MainWindowRules.h"
 #include "mainwindow/PaneRelays.h"
@@ -24,13 +22,10 @@
 #include "photolist/ListPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
 #include "photolist/TempPhotoFolderCtl.h"
-#include "platform/OutsidePrograms.h"
 #include "platform/Paths.h"
 #include "printing/AlbumPrintBatchUI.h"
-#include "printing/AlbumPrintDataReader.h"
 #include "printing/Batchlist.h"
 #include "printing/PrintData.h"
-#include "printing/mdl_PrintSetting.h"
 #include "startmenu/RecentFiles.h"
 #include "ui/CopyWindowSink.h"
 #include "ui/FormHelpers.h"
@@ -869,8 +864,7 @@ void AlbumUI::Command_PhotoWindow()
         m_listPane->doCommand(QStringLiteral("PhotoWindow"));
     else
         ClosePhotoWindow();
-    if (LoadSaveSettings(1, kSystemSection, -1))
-        MsgBox(kRegistryFaultText, MB::OKOnly | MB::Exclamation, QStringLiteral("確認"));
+    SettingsCommands::SaveSettings();
 }
 
 void AlbumUI::Command_TmpVisible()
@@ -878,8 +872,7 @@ void AlbumUI::Command_TmpVisible()
     const bool visible = !unsortedBoxVisible();
     showUnsortedBox(visible);
     Glob().SystemSettings[Setting::UnsortedBoxHidden] = UnsortedBoxSetting(visible);
-    if (LoadSaveSettings(1, kSystemSection, -1))
-        MsgBox(kRegistryFaultText, MB::OKOnly | MB::Exclamation, QStringLiteral("確認"));
+    SettingsCommands::SaveSettings();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "attributes/CellGridModel.h"
 #include "common/AppState.h"
 #include "common/XmlHelpers.h"
+#include "delivery/AlbumExportXML.h"
 #include "exchange/IndexDataExchange.h"
 #include "mainwindow/FolderTreeModel.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
@@ -193,6 +194,28 @@ TEST_F(EntryPoints, DirectPrintPrintsTheAlbum)
     EXPECT_EQ(seam.printerDialogs().size(), 1);
     EXPECT_GE(testsupport::pdfPageCount(pdf), 1);
     EXPECT_EQ(window->printDialog(), nullptr);
+}
+
+// The delivery export opens modally for the whole album from its command, and for one folder from the tree.
+TEST_F(EntryPoints, ExportDialogForTheAlbumAndForAFolder)
+{
+    openWorksAlbum();
+    QList<std::pair<QString, bool>> opened;
+    const auto watch = [&opened] {
+        QTimer::singleShot(0, [&opened] {
+            if (auto* dialog = qobject_cast<AlbumExportXML*>(QApplication::activeModalWidget())) {
+                opened.append({dialog->objectName(), dialog->IsAllAlbum()});
+                dialog->reject();
+            }
+        });
+    };
+    watch();
+    window->DispatchCommand(QStringLiteral("FileExportXML"));
+    watch();
+    window->Command_FileXMLExport(false, QStringLiteral("A"));
+    EXPECT_EQ(opened,
+              (QList<std::pair<QString, bool>>{{QStringLiteral("AlbumExportXML"), true},
+                                               {QStringLiteral("AlbumExportXML"), false}}));
 }
 
 // The print preview of the whole album opens modeless on the album's layout; a folder's print names its folder; a

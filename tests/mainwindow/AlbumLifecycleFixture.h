@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
@@ -135,6 +136,16 @@ protected:
             r.probe.definition = LoadStandardDefinition(r.probe.kensaModeFile);
             return r;
         };
+    }
+
+    // A small JPEG photo to take into an album ("in/shot.jpg"); "" when it could not be written.
+    QString writeShot() const
+    {
+        const QString jpeg = dir + QStringLiteral("/in/shot.jpg");
+        QDir().mkpath(dir + QStringLiteral("/in"));
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        return image.save(jpeg, "JPG") ? jpeg : QString();
     }
 
     OrvaneMain::StartResult start(const QString& commandLine = QString())

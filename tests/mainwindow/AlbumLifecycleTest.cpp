@@ -389,11 +389,8 @@ TEST_F(AlbumLifecycle, MissingFilesAndVersionAtOpen)
     const QString site = dir + QStringLiteral("/現場H.qma");
     menuSteps << newAlbum(site);
     ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
-    const QString jpeg = dir + QStringLiteral("/in/shot.jpg");
-    QDir().mkpath(dir + QStringLiteral("/in"));
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    ASSERT_TRUE(image.save(jpeg, "JPG"));
+    const QString jpeg = writeShot();
+    ASSERT_FALSE(jpeg.isEmpty());
     const PhotoPtr first = window->photoListManager()->AddPhotoFromFile(jpeg);
     const PhotoPtr second = window->photoListManager()->AddPhotoFromFile(jpeg);
     ASSERT_TRUE(first && second);

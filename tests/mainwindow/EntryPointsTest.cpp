@@ -176,11 +176,8 @@ TEST_F(EntryPoints, DirectPrintPrintsTheAlbum)
 {
     menuSteps << newAlbum(dir + QStringLiteral("/現場Q.qma"));
     ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
-    const QString jpeg = dir + QStringLiteral("/in/shot.jpg");
-    QDir().mkpath(dir + QStringLiteral("/in"));
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    ASSERT_TRUE(image.save(jpeg, "JPG"));
+    const QString jpeg = writeShot();
+    ASSERT_FALSE(jpeg.isEmpty());
     for (int i = 0; i < 4; ++i)
         ASSERT_NE(window->photoListManager()->AddPhotoFromFile(jpeg), nullptr);
     const QString pdf = dir + QStringLiteral("/direct.pdf");
@@ -312,11 +309,8 @@ TEST_F(EntryPoints, SortDoesNothingWithoutARunOfRows)
         }
     }
     ASSERT_FALSE(user.isEmpty());
-    const QString jpeg = dir + QStringLiteral("/in/shot.jpg");
-    QDir().mkpath(dir + QStringLiteral("/in"));
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    ASSERT_TRUE(image.save(jpeg, "JPG"));
+    const QString jpeg = writeShot();
+    ASSERT_FALSE(jpeg.isEmpty());
     for (int i = 0; i < 3; ++i) {
         const PhotoPtr p = window->photoListManager()->AddPhotoFromFile(jpeg);
         ASSERT_NE(p, nullptr);

@@ -1,0 +1,62 @@
+#pragma once
+// One received mail of the mail store: its folder (named by the mail's uid), what is shown of it, its photos read
+// from its listing, and per photo file whether it is still to be taken.
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class Album;
+
+class RecMail {
+public:
+    // `storeFolder`: the mail store the mail's folder lies in.
+    explicit RecMail(const QString& storeFolder);
+    ~RecMail();
+    RecMail(const RecMail&) = delete;
+    RecMail& operator=(const RecMail&) = delete;
+
+    // Per photo file name: the photo is still to be taken. False for a name never set.
+    bool ExistPhotoFile(const QString& fileName) const;
+    // Stores the flag; the names keep the order they were first set in.
+    void setExistPhotoFile(const QString& fileName, bool exists);
+    // The photo file names with a flag, in that order.
+    QStringList photoFileNames() const;
+
+    // The mail's photos, read from its listing; nullptr until read or after a failed read.
+    Album* album() const { return m_album.get(); }
+    void setAlbum(std::shared_ptr<Album> album);
+
+    const QString& key() const { return m_key; }
+    void setKey(const QString& key) { m_key = key; }
+    const QString& FromName() const { return m_fromName; }
+    void setFromName(const QString& v) { m_fromName = v; }
+    const QString& DateValue() const { return m_dateValue; }
+    void setDateValue(const QString& v) { m_dateValue = v; }
+    const QString& Subject() const { return m_subject; }
+    void setSubject(const QString& v) { m_subject = v; }
+    // The mail is listed; false once nothing is left to take.
+    bool Loading() const { return m_loading; }
+    void setLoading(bool on) { m_loading = on; }
+
+    // The mail's folder in the store, with a trailing separator; "" when the key is not a uid (no folder of the
+    // store can be meant then).
+    QString PhotoDir() const;
+    // Deletes the photo file of that name from the mail's folder when it is there, then clears its flag. False with
+    // the reason in `error` when the file cannot be deleted or the name is not a bare file name (the flag stays).
+    bool Remove(const QString& fileName, QString* error = nullptr);
+    // Whether a photo is still to be taken.
+    bool CheckPhotoFile() const;
+
+private:
+    QString m_storeFolder;
+    QList<QPair<QString, bool>> m_flags;
+    std::shared_ptr<Album> m_album;
+    QString m_key;
+    QString m_fromName;
+    QString m_dateValue;
+    QString m_subject;
+    bool m_loading = true;
+};

@@ -28,7 +28,7 @@ public:
     std::shared_ptr<::RecMailList> recMailList() const { return m_list; }
     void setRecMailList(std::shared_ptr<::RecMailList> list) { m_list = std::move(list); }
     // Told the mail whose photos are being dragged (nullptr when the drag has ended).
-    void setDraggedMailSink(std::function<void(RecMail*)> sink) { m_draggedMail = std::move(sink); }
+    void setDraggedMail(std::function<void(RecMail*)> sink) { m_draggedMail = std::move(sink); }
     // Told the list the window made, for the main window to keep.
     void setListSink(std::function<void(std::shared_ptr<::RecMailList>)> sink) { m_listSink = std::move(sink); }
 

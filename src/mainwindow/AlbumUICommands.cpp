@@ -15,6 +15,7 @@
 #include "delivery/DeliveryStandards.h"
 #include "delivery/MediaLabels.h"
 #include "exchange/IndexDataExchange.h"
+#include "exchange/RecMailList.h"
 #include "mainwindow/EntryPointRules.h"
 #include "mainwindow/FolderMail.h"
 #include "mainwindow/MainWindowRules.h"
@@ -39,6 +40,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStatusBar>
+#include <QToolBar>
 
 namespace {
 
@@ -79,7 +81,14 @@ void AlbumUI::installWindowCommands()
     m_dispatcher.setAction(QStringLiteral("FilePrintAlbum"),
                            whenThere(bool(w.listPrint), [this] { Command_FilePrintAlbum(); }));
     m_dispatcher.setAction(QStringLiteral("ToolPrintDigest"), withAlbum(w.digestPrint));
-    m_dispatcher.setAction(QStringLiteral("ToolReceiveMail"), withAlbum(w.receiveMail));
+    const auto mail = [this](const std::function<void(const MailWindowContext&)>& open) {
+        return whenThere(bool(open), [this, open] {
+            if (isAlbumOpen())
+                open(mailContext());
+        });
+    };
+    m_dispatcher.setAction(QStringLiteral("ToolReceiveMail"),
+                           whenThere(bool(w.receiveMail), [this] { Command_ToolReceiveMail(); }));
     m_dispatcher.setAction(QStringLiteral("PhotoFolderKeySettei"), plain(w.folderNameSettings));
     m_dispatcher.setAction(QStringLiteral("JpegXMP_Inport"), plain(w.xmpDrop));
     setMenuAction(QStringLiteral("mnuToolPropertyEdit"),
@@ -90,9 +99,41 @@ void AlbumUI::installWindowCommands()
                   }));
     setMenuAction(QStringLiteral("mnuKijunSettei"), plain(w.standardsOrder));
     setMenuAction(QStringLiteral("mnuPhotoFolderKeySettei"), plain(w.folderNameSettings));
-    setMenuAction(QStringLiteral("mnuMisousin"), withAlbum(w.unsentMail));
-    setMenuAction(QStringLiteral("mnuToolPropertyMail"), withAlbum(w.mailSettings));
+    setMenuAction(QStringLiteral("mnuMisousin"), mail(w.unsentMail));
+    setMenuAction(QStringLiteral("mnuToolPropertyMail"), mail(w.mailSettings));
     setMenuAction(QStringLiteral("mnuJpegXMP_Inport"), plain(w.xmpDrop));
+}
+
+MailWindowContext AlbumUI::mailContext()
+{
+    MailWindowContext c;
+    c.album = album();
+    c.editionCode = m_session->editionCode();
+    c.dataFolder = Glob().DataFolder;
+    c.filesFolder = AlbumFilesFolder(m_session->albumFilePath(), m_session->isGeneralAlbum());
+    c.refreshList = [this] { m_relays->treeListPhotoFolderRefreshView(); };
+    c.recMailList = m_recMailList;
+    c.keepRecMailList = [this](std::shared_ptr<RecMailList> list) { m_recMailList = std::move(list); };
+    c.draggedMail = [this](RecMail* mail) { m_intake->setRecMail(mail); };
+    c.parent = this;
+    return c;
+}
+
+void AlbumUI::Command_ToolReceiveMail()
+{
+    if (!isAlbumOpen() || !m_windows.receiveMail)
+        return;
+    if (!m_receiveMail) {
+        m_receiveMail = m_windows.receiveMail(mailContext());
+        if (!m_receiveMail)
+            return;
+        // Over the photo list, below the toolbar.
+        const QPoint list = m_listPane->mapTo(this, QPoint(0, 0));
+        const int toolbar = m_toolbar ? m_toolbar->height() : 0;
+        m_receiveMail->move(geometry().left() + list.x(), geometry().top() + list.y() + 2 * toolbar);
+    }
+    m_receiveMail->show();
+    m_receiveMail->raise();
 }
 
 void AlbumUI::Command_FilePropEdit(const QString& attributeKey)

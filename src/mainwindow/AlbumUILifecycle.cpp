@@ -17,6 +17,8 @@
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/StandardDefinition.h"
+#include "exchange/MailStore.h"
+#include "exchange/RecMailList.h"
 #include "mainwindow/AlbumLifecycle.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "photolist/ListPhotoFolderCtl.h"
@@ -373,6 +375,7 @@ void AlbumUI::Command_FileSaveAs()
     const QString original = m_session->albumFilePath();
     if (m_session->saveAs() != AlbumSession::Result::Done)
         return;
+    PruneReceivedMails();
     SetUsedFileInfo(original);
     SetUsedFileInfo(m_session->albumFilePath());
 }
@@ -394,10 +397,18 @@ bool AlbumUI::SaveTemplateAsAlbum(const QString& templatePath)
 
 void AlbumUI::PruneReceivedMails()
 {
-    // The received-mail list belongs to the mail subsystem: the window holds none yet, so there is nothing to prune.
+    if (m_recMailList) {
+        QString error;
+        if (!MailStore::RemoveTakenMailPhotos(*m_recMailList, &error))
+            MsgBox(QStringLiteral("RemoveTakenMailPhotos") + error, MB::OKOnly | MB::Exclamation);
+    }
+    ClearRecMailList();
 }
 
 void AlbumUI::ClearRecMailList()
 {
-    // See PruneReceivedMails.
+    if (m_receiveMail)
+        m_receiveMail->close();
+    m_intake->setRecMail(nullptr);
+    m_recMailList.reset();
 }

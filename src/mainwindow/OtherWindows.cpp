@@ -1,5 +1,11 @@
 #include "mainwindow/OtherWindows.h"
 
+#include "album/Album.h"
+#include "exchange/MailSettings.h"
+#include "exchange/PropertyMail.h"
+#include "exchange/ReceiveMail.h"
+#include "exchange/fHalMisousin.h"
+
 // The one place where the windows of other parts of the program are given to the main window. An entry left empty
 // keeps its commands disabled.
 OtherWindows DefaultOtherWindows()
@@ -10,6 +16,33 @@ OtherWindows DefaultOtherWindows()
     // windows.masterEditor: master editor and browser (FolderEdit, MasterFolderTree).
     // windows.standardsOrder: frm_ModeOrder.    windows.folderNameSettings: PhotoFolderKey.
     // windows.listPrint and windows.digestPrint: PhotoPrintSettingUI and DigestPrintUI.
-    // windows.unsentMail, mailSettings, receiveMail, xmpDrop: the mail windows and frm_XMP.
+    // windows.xmpDrop: frm_XMP.
+    const auto customer = [](const MailWindowContext& c) { return c.editionCode.startsWith(QLatin1Char('1')); };
+    windows.mailSettings = [customer](const MailWindowContext& c) {
+        PropertyMail window(MailSettings(c.dataFolder, c.filesFolder, customer(c)), customer(c), c.parent);
+        window.exec();
+    };
+    windows.unsentMail = [](const MailWindowContext& c) {
+        UnsentMail::SendContext send;
+        send.photos = c.album ? c.album->photoList().get() : nullptr;
+        send.subject = c.album ? c.album->HalFilename() : QString();
+        send.editionCode = c.editionCode;
+        send.filesFolder = c.filesFolder;
+        send.store = c.album ? c.album->store() : nullptr;
+        send.refreshList = c.refreshList;
+        send.parent = c.parent;
+        fHalMisousin window(send, c.parent);
+        window.exec();
+    };
+    windows.receiveMail = [](const MailWindowContext& c) -> QWidget* {
+        auto* window = new ReceiveMail(c.dataFolder, c.filesFolder, c.parent);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setAlbum(c.album);
+        window->setRecMailList(c.recMailList);
+        window->setListSink(c.keepRecMailList);
+        window->setDraggedMail(c.draggedMail);
+        window->ResetReceiveMail();
+        return window;
+    };
     return windows;
 }

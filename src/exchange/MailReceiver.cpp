@@ -67,7 +67,7 @@ QByteArray MailReceiver::OrderFile(const ReceiveAccount& account, const QString&
         QStringLiteral("MessageDir,") + QDir::toNativeSeparators(workFolder),
         QStringLiteral("ResultList,") + kResultListName,
     };
-    return platform::toCp932(platform::joinCrLf(lines) + QStringLiteral("\r\n"));
+    return platform::toCp932(platform::joinCrLf(lines));
 }
 
 bool MailReceiver::Receive(const ReceiveAccount& account, QWidget* parent, const Runner& run)

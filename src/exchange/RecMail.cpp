@@ -57,7 +57,7 @@ bool RecMail::Remove(const QString& fileName, QString* error)
 {
     const QString folder = PhotoDir();
     const QString path = folder + fileName;
-    if (folder.isEmpty() || !MailStore::IsBarePhotoName(fileName) || !MailStore::LiesInside(path, folder)) {
+    if (folder.isEmpty() || !MailStore::IsBarePhotoName(fileName) || !MailStore::LiesInside(path, m_storeFolder)) {
         if (error)
             *error = QStringLiteral("写真ファイル名が正しくありません: ") + fileName;
         return false;

@@ -626,10 +626,11 @@ void AlbumUI::SetAlbumCommandsEnabled(bool albumOpen)
     for (const auto& [key, enabled] : AlbumCommandStates(albumOpen, printer))
         SetCommandEnabled(key, enabled);
     // The album's print, export and label commands work on the open album as well.
+    // So do the mail windows (the album's partner address, its photos to send and to take in).
     for (const char* key : {"FilePrintSetting", "FilePrintDirect", "FileBatchPrint"})
         SetCommandEnabled(QLatin1String(key), albumOpen);
     for (const char* name : {"mnuFilePrintSetting", "mnuFilePrintDirect", "mnuFileExportXml", "mnuImage", "mnuLabel",
-                             "mnuFileBatchPrint"})
+                             "mnuFileBatchPrint", "mnuMisousin", "mnuToolReceiveMail", "mnuToolPropertyMail"})
         setRequestedEnabled(menuItem(QLatin1String(name)), albumOpen);
 }
 

@@ -33,6 +33,7 @@
 #include "printing/PrintData.h"
 #include "printing/mdl_PrintSetting.h"
 #include "ui/FormHelpers.h"
+#include "ui/PhotoWindow.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -100,7 +101,14 @@ void AlbumUI::installWindowCommands()
     setMenuAction(QStringLiteral("mnuKijunSettei"), plain(w.standardsOrder));
     setMenuAction(QStringLiteral("mnuPhotoFolderKeySettei"), plain(w.folderNameSettings));
     setMenuAction(QStringLiteral("mnuMisousin"), mail(w.unsentMail));
-    setMenuAction(QStringLiteral("mnuToolPropertyMail"), mail(w.mailSettings));
+    setMenuAction(QStringLiteral("mnuToolPropertyMail"), whenThere(bool(w.mailSettings), [this] {
+                      if (!isAlbumOpen())
+                          return;
+                      // The floating photo window and the blackboard-data drop window close first.
+                      ClosePhotoWindow();
+                      UnloadFormByName(QStringLiteral("frm_XMP"));
+                      m_windows.mailSettings(mailContext());
+                  }));
     setMenuAction(QStringLiteral("mnuJpegXMP_Inport"), plain(w.xmpDrop));
 }
 

@@ -8,6 +8,8 @@
 #include "common/XmlHelpers.h"
 #include "delivery/AlbumExportXML.h"
 #include "exchange/IndexDataExchange.h"
+#include "exchange/MailStore.h"
+#include "exchange/RecMailList.h"
 #include "mainwindow/FolderTreeModel.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "photolist/ListPhotoFolderCtl.h"
@@ -340,3 +342,60 @@ TEST_F(EntryPoints, SortDoesNothingWithoutARunOfRows)
 }
 
 } // namespace
+
+namespace {
+
+// A stored received mail with the photo files `files` and a listing of them.
+void storeReceivedMail(const QString& store, const QString& uid, const QStringList& files)
+{
+    const QString folder = store + QLatin1Char('/') + uid;
+    QDir().mkpath(folder);
+    testsupport::writeCp932(folder + QStringLiteral("/uid.txt"), uid + QStringLiteral("\r\n"));
+    QString page = QStringLiteral("<TITLE>Orvane\r\n");
+    for (const QString& file : files) {
+        page += QStringLiteral("<P>\r\n<IMG SRC=\"%1\">\r\n写真ファイル名\r\n%1\r\n</P>\r\n").arg(file);
+        testsupport::writeFile(folder + QLatin1Char('/') + file, "jpeg");
+    }
+    testsupport::writeCp932(folder + QStringLiteral("/photo.html"), page);
+}
+
+} // namespace
+
+// The receive window is kept by the main window; after a save what was taken leaves the mail store, the window
+// closes and the list is dropped.
+TEST_F(EntryPoints, TakenMailPhotosLeaveTheStoreAfterASave)
+{
+    menuSteps << newAlbum(dir + QStringLiteral("/受信.qma"));
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    const QString store = MailStore::Folder(Glob().DataFolder);
+    storeReceivedMail(store, QStringLiteral("u1"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    storeReceivedMail(store, QStringLiteral("u2"), {QStringLiteral("c.jpg")});
+    int made = 0;
+    OtherWindows windows;
+    windows.receiveMail = [&made](const MailWindowContext& c) -> QWidget* {
+        ++made;
+        auto list = std::make_shared<RecMailList>(MailStore::Folder(c.dataFolder));
+        MailStore::LoadRecMailList(*list);
+        RecMail* taken = list->Item(QStringLiteral("u1"));
+        EXPECT_TRUE(MailStore::LoadPhoto(*taken));
+        taken->setExistPhotoFile(QStringLiteral("a.jpg"), false);
+        list->Item(QStringLiteral("u2"))->setLoading(false);
+        c.keepRecMailList(list);
+        return new QWidget(c.parent, Qt::Window);
+    };
+    window->setOtherWindows(windows);
+    window->DispatchCommand(QStringLiteral("ToolReceiveMail"));
+    window->DispatchCommand(QStringLiteral("ToolReceiveMail"));
+    EXPECT_EQ(made, 1);
+    ASSERT_NE(window->receiveMailWindow(), nullptr);
+    EXPECT_TRUE(window->receiveMailWindow()->isVisible());
+    ASSERT_NE(window->recMailList(), nullptr);
+
+    window->Command_FileSave();
+    EXPECT_FALSE(QFileInfo::exists(store + QStringLiteral("/u1/a.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(store + QStringLiteral("/u1/b.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(store + QStringLiteral("/u2")));
+    EXPECT_EQ(window->recMailList(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->receiveMailWindow() == nullptr || !window->receiveMailWindow()->isVisible());
+}

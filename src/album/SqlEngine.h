@@ -172,6 +172,10 @@ public:
 
     // Changes the key of the open database (PRAGMA rekey).
     void rekey(const QByteArray& key);
+    // Writes a copy of the database as it stands to the new file `path` under `key`, through this connection: the
+    // connection stays open and keeps its lock (a copy of the file would need the file closed). Throws DbError; a
+    // failed copy leaves no file.
+    void copyTo(const QString& path, const QByteArray& key);
 
     // The DbError for the connection's last failure.
     DbError lastError(int rc) const;

@@ -104,6 +104,10 @@ std::optional<QDateTime> ParseDateText(const QString& text);
 // The program's date-time text: "yyyy/MM/dd H:mm:ss" (for example 2020/04/30 9:06:16).
 QString GeneralDateText(const QDateTime& dateTime);
 
+// The first `shown` of `items`, each preceded by `separator`, and when there are more "… ほか N 件" on a line of its
+// own (the messages that name what they found in a file that may hold thousands).
+QString ListWithRest(const QStringList& items, int shown, const QString& separator);
+
 // The value as text, "" for Null.
 QString NullToEmpty(const QVariant& value);
 // 0 for a value below 0, otherwise the value (computed window sizes and places).

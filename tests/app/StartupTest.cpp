@@ -26,6 +26,9 @@ TEST(CommandLine, Cases)
     testsupport::writeFile(album, "x");
     const QString commaAlbum = dir.path() + "/a,b.qma";
     testsupport::writeFile(commaAlbum, "x");
+    // A folder whose name starts with "c": its path holds "/c".
+    const QString siteAlbum = dir.path() + "/construction/site.qma";
+    testsupport::writeFile(siteAlbum, "x");
 
     struct Case {
         QString line;
@@ -45,9 +48,14 @@ TEST(CommandLine, Cases)
         {"ZEDEDUZ,,RELATION," + album, album, "11", ""},
         {"ZOZUDAZ", "", "12", ""},
         {"ZEDEDUZ ZOZUDAZ", "", "11", ""},
-        {"ZOZUDAZ /c C:\\x\\ctl.csv ", "", "2", " C:\\x\\ctl.csv "},
-        {"/cfile", "", "2", "file"},
-        {"a /c b /c c", "", "2", " b /c c"},
+        // "/c" is the CSV import's switch only as the command line's first word; the control file is the rest.
+        {",,RELATION," + siteAlbum, siteAlbum, "0", ""},
+        {"/c C:\\x\\ctl.csv ZOZUDAZ", "", "2", " C:\\x\\ctl.csv ZOZUDAZ"},
+        {"  /c", "", "2", ""},
+        {"/c b /c c", "", "2", " b /c c"},
+        {"ZOZUDAZ /c C:\\x\\ctl.csv ", "", "12", ""},
+        {"/cfile", "", "0", ""},
+        {"a /c b /c c", "", "0", ""},
     };
     for (const Case& c : cases) {
         const auto cl = ParseCommandLine(c.line);

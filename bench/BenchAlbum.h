@@ -3,12 +3,14 @@
 // and opened as the album lifecycle opens them.
 #include "album/Album.h"
 #include "album/AlbumDatabase.h"
+#include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumPersisterQma.h"
 #include "common/AppState.h"
 #include "common/ProgressSink.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 
@@ -69,6 +71,110 @@ inline bool openAlbum(Album& album, const QString& file, ProgressSink* progress 
     persister.setConnectionString(file);
     persister.setProgressSink(progress);
     return album.openAlbum(persister);
+}
+
+// The shape of a site album: photos spread over top folders with sub-folders, every n-th photo with a drawing.
+struct SiteAlbumShape {
+    int photos = 0;
+    int topFolders = 1;
+    int subFolders = 0;
+    int drawingEvery = 0; // 0: no drawings
+};
+
+// What a site album holds in an attribute: file names and titles differ from photo to photo, flags, work types,
+// places and dates repeat.
+inline QString siteValue(const QString& key, int n, int leaf, const QString& fileName, int subFolders)
+{
+    static const QStringList kinds = {"着手前及び完成写真", "施工状況写真", "安全管理写真", "使用材料写真", "品質管理写真",
+                                      "出来形管理写真", "災害写真", "事故写真", "その他"};
+    if (key == QStringLiteral("写真ファイル名"))
+        return fileName;
+    if (key == QStringLiteral("印刷対象") || key == QStringLiteral("電子納品対象"))
+        return QStringLiteral("する");
+    if (key == QStringLiteral("ダイジェスト対象"))
+        return QStringLiteral("しない");
+    if (key == QStringLiteral("メディア番号"))
+        return QStringLiteral("1");
+    if (key == QStringLiteral("写真-大分類"))
+        return QStringLiteral("工事");
+    if (key == QStringLiteral("写真区分"))
+        return kinds.at(n % kinds.size());
+    if (key == QStringLiteral("工種"))
+        return QStringLiteral("工種%1").arg(leaf / (subFolders + 1) + 1);
+    if (key == QStringLiteral("種別"))
+        return QStringLiteral("種別%1").arg(leaf % (subFolders + 1));
+    if (key == QStringLiteral("細別"))
+        return QStringLiteral("細別%1").arg(n % 5);
+    if (key == QStringLiteral("写真タイトル"))
+        return QStringLiteral("配筋状況 No.%1").arg(n);
+    if (key == QStringLiteral("撮影箇所"))
+        return QStringLiteral("測点No.%1").arg(n % 50);
+    if (key == QStringLiteral("撮影年月日"))
+        return QDate(2024, 4, 1).addDays(n / 40).toString(Qt::ISODate);
+    if (key == QStringLiteral("代表写真") || key == QStringLiteral("提出頻度写真"))
+        return n % 20 == 0 ? QStringLiteral("1") : QStringLiteral("0");
+    if (key == QStringLiteral("請負者説明文"))
+        return n % 3 == 0 ? QStringLiteral("第%1層 転圧後").arg(n % 4 + 1) : QString();
+    return QString();
+}
+
+// Rows written straight into the database in one transaction (the set-up is not what is measured).
+inline void fillSiteAlbum(SqlDatabase& db, const PropertyList& attributes, const SiteAlbumShape& shape)
+{
+    SqlTransaction transaction(db);
+    const QString folderSql = QStringLiteral(
+        "INSERT INTO FOLDERT (FolderNo,FolderMei,FolderType,ParentNo,POrder) VALUES (?,?,?,?,?)");
+    db.execute(folderSql, {0, QStringLiteral("工事管理情報"), QStringLiteral("INDEX_C"), -1, 0});
+    db.execute(folderSql, {1, QStringLiteral("未整理箱"), QStringLiteral("Temp"), -1, 1});
+    QList<qint32> leaves;
+    qint32 next = 2;
+    for (int t = 0; t < shape.topFolders; ++t) {
+        const qint32 top = next++;
+        db.execute(folderSql, {top, QStringLiteral("工種%1").arg(t + 1), QStringLiteral("User"), -1, t + 2});
+        leaves << top;
+        for (int s = 0; s < shape.subFolders; ++s) {
+            const qint32 sub = next++;
+            db.execute(folderSql, {sub, QStringLiteral("種別%1").arg(s + 1), QStringLiteral("User"), top, s + 1});
+            leaves << sub;
+        }
+    }
+
+    const QList<int> columns = AttributeColumnNumbers(attributes);
+    int columnCount = 0;
+    QStringList columnKeys = {QString()}; // column k's attribute key at index k
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i] > 0) {
+            columnCount = std::max(columnCount, columns[i]);
+            columnKeys << attributes.items().at(i)->key();
+        }
+    }
+    QStringList names = {"PhotoNo", "FolderNo", "PrintFlg", "NohinFlg", "PListNo", "DigestFlg", "PhotoFileName",
+                         "NewPageFlg", "DaihyoFlg"};
+    for (int k = 1; k <= columnCount; ++k)
+        names << AttributeColumnName(k);
+    QStringList marks;
+    for (int i = 0; i < names.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString photoSql = QStringLiteral("INSERT INTO PHOTOT (") + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
+        + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    const QString draftSql = QStringLiteral(
+        "INSERT INTO DRAFTT (DraftNo,PhotoNo,DraftFileName,DCol1,DCol2,DCol3,DCol4,DCol5) VALUES (?,?,?,?,?,?,?,?)");
+    int drafts = 0;
+    for (int n = 1; n <= shape.photos; ++n) {
+        const QString fileName = QStringLiteral("P%1.JPG").arg(n, 7, 10, QLatin1Char('0'));
+        const int leaf = n % leaves.size();
+        QVariantList values = {n, leaves.at(leaf), -1, -1, n / leaves.size() + 1, 0, fileName, 0, 0};
+        for (int k = 1; k <= columnCount; ++k)
+            values << siteValue(columnKeys.at(k), n, leaf, fileName, shape.subFolders);
+        db.execute(photoSql, values);
+        if (shape.drawingEvery > 0 && n % shape.drawingEvery == 0) {
+            ++drafts;
+            const QString draft = QStringLiteral("D%1.JPG").arg(drafts, 7, 10, QLatin1Char('0'));
+            db.execute(draftSql, {drafts, n, draft, QStringLiteral("JPG"), draft, QStringLiteral("配筋図.jpg"),
+                                  QStringLiteral("配筋図"), QString()});
+        }
+    }
+    transaction.commit();
 }
 
 } // namespace bench

@@ -8,10 +8,12 @@ packages=(
   libxml2-dev libsqlcipher-dev sqlcipher libexiv2-dev libsodium-dev libtiff-dev
   xsltproc
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # Japanese glyphs for the print layouts (text widths, PDFs; the tests too) and the PDF page counts of the tests.
+  fonts-ipafont-gothic poppler-utils
 )
 if [ "${1:-}" = "--desktop" ]; then
-  # Fonts with Japanese glyphs for the windows and prints.
-  packages+=(fonts-ipafont-gothic fonts-ipafont-mincho)
+  # The Mincho faces for the windows and prints.
+  packages+=(fonts-ipafont-mincho)
 fi
 missing=()
 for p in "${packages[@]}"; do

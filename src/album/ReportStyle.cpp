@@ -206,11 +206,12 @@ float ReportStyle::CellTwipsWidth() const
 
 float ReportStyle::PhotoTwipsHeight(bool mojiPrint, bool fullPrint, const QString& formatListText) const
 {
-    Q_UNUSED(mojiPrint);
-    const float cell = CellTwipsHeight();
+    float height = CellTwipsHeight();
+    if (mojiPrint)
+        height *= 0.9f; // room for the text below the picture
     if (fullPrint)
-        return cell;
-    return formatListText == kTwoPhotoFormatText ? cell * 0.8f : cell;
+        return height;
+    return formatListText == kTwoPhotoFormatText ? height * 0.8f : height;
 }
 
 float ReportStyle::PhotoTwipsWidth(bool fullPrint, const QString& formatListText) const

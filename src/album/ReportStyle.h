@@ -134,6 +134,8 @@ public:
     static constexpr float PhotoPropertyListTwipsTop() { return 0; }
     float CellTwipsHeight() const;
     float CellTwipsWidth() const;
+    // The picture's height in a cell: the cell's, × 0.9 with `mojiPrint` (text goes below the picture), then, unless
+    // `fullPrint`, × 0.8 while the format list shows the two-photo format.
     float PhotoTwipsHeight(bool mojiPrint, bool fullPrint, const QString& formatListText) const;
     float PhotoTwipsWidth(bool fullPrint, const QString& formatListText) const;
     // Where the attribute text starts: PhotoTwipsWidth without fullPrint.

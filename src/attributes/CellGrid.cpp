@@ -3,6 +3,7 @@
 #include "attributes/CellGridDelegate.h"
 #include "attributes/ItemDragStarter.h"
 #include "attributes/mdl_Spread.h"
+#include "common/Twips.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -307,6 +308,22 @@ void CellGrid::setColHidden(int col, bool hidden)
         return;
     m_hidden[col] = hidden;
     applyWidth(col);
+}
+
+double CellGrid::rowHeightPoints(int row) const
+{
+    const int px =
+        row == -1 ? verticalHeader()->defaultSectionSize() : (row >= 1 && row <= MaxRows() ? rowHeight(row - 1) : 0);
+    return twips::toPoints(twips::fromPixels(px));
+}
+
+void CellGrid::setRowHeightPoints(int row, double height)
+{
+    const int px = std::max(1, twips::toPixels(twips::fromPoints(height)));
+    if (row == -1)
+        verticalHeader()->setDefaultSectionSize(px);
+    else if (row >= 1 && row <= MaxRows())
+        QTableView::setRowHeight(row - 1, std::max(px, verticalHeader()->minimumSectionSize()));
 }
 
 void CellGrid::applyWidth(int col)

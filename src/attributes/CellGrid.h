@@ -73,6 +73,10 @@ public:
     void setColHidden(int col, bool hidden);
     // Pixels of one width unit.
     double widthUnit() const;
+    // Row heights in points (1/72 inch). Row -1: the height every row takes, now and when added later (rows given
+    // a height of their own lose it). A height below the grid's minimum row height gives that minimum.
+    double rowHeightPoints(int row) const;
+    void setRowHeightPoints(int row, double height);
     // The width new columns take.
     static constexpr double kDefaultColWidth = 8.5;
 

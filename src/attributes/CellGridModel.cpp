@@ -311,6 +311,23 @@ void CellGridModel::setPicture(int col, int row, const QPixmap& picture)
     announce(col, row, col, row);
 }
 
+void CellGridModel::setPictureSource(PictureSource source)
+{
+    m_pictureSource = std::move(source);
+    if (m_cols > 0 && MaxRows() > 0)
+        announce(1, 1, m_cols, MaxRows());
+}
+
+void CellGridModel::pictureChanged(int col, int row)
+{
+    if (col < 1 || col > m_cols || MaxRows() == 0)
+        return;
+    if (row == -1)
+        announce(col, 1, col, MaxRows());
+    else if (row >= 1 && row <= MaxRows())
+        announce(col, row, col, row);
+}
+
 QString CellGridModel::note(int col, int row) const
 {
     if (!inSheet(col, row))
@@ -421,10 +438,14 @@ QVariant CellGridModel::data(const QModelIndex& index, int role) const
         if (f.type != CellType::CheckBox)
             return {};
         return cell.text == QLatin1String("1") ? Qt::Checked : Qt::Unchecked;
-    case Qt::DecorationRole:
+    case Qt::DecorationRole: {
         if (f.type != CellType::Picture)
             return {};
-        return picture(col, row);
+        const QPixmap own = picture(col, row);
+        if (own.isNull() && m_pictureSource)
+            return m_pictureSource(col, row);
+        return own;
+    }
     case Qt::BackgroundRole:
         return f.backColor.isValid() ? QVariant(f.backColor) : QVariant();
     case Qt::ForegroundRole:

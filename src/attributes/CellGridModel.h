@@ -108,6 +108,13 @@ public:
     // The picture of a picture cell (a null pixmap when none).
     QPixmap picture(int col, int row) const;
     void setPicture(int col, int row, const QPixmap& picture);
+    // Pictures drawn on demand: a picture cell without a picture of its own shows what the source gives for it (a
+    // null pixmap: nothing). A grid of many picture rows (the photo list's thumbnails) then holds no picture per
+    // row; the source is asked only for the cells being drawn.
+    using PictureSource = std::function<QPixmap(int col, int row)>;
+    void setPictureSource(PictureSource source);
+    // Tells the views that what the picture source gives for a cell changed (row -1: every row of the column).
+    void pictureChanged(int col, int row);
     // The second text of a cell, preferred by the cell tool tip; the program itself never sets it.
     QString note(int col, int row) const;
     void setNote(int col, int row, const QString& note);
@@ -184,4 +191,5 @@ private:
     bool m_protect = true;
     bool m_redraw = true;
     int m_markedRow = 0;
+    PictureSource m_pictureSource;
 };

@@ -117,10 +117,8 @@ struct AppState {
     int PhotoClipboardMode = ClipboardMode::Empty;
     QStringList FolderClipboard;
 
-    // Delivery output settings and the blackboard information read last
-    int UseStyleSheet = 0;
+    // The blackboard information read last
     BoardPhotoInfoRecord BoardPhotoInfo;
-    XmlNode ExplanationNode; // "explanation" of the standard's export settings
 };
 
 // The one process-wide state object.

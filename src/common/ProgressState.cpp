@@ -62,6 +62,14 @@ void ProgressState::requestStop()
     emit stopRequestedChanged(true);
 }
 
+void ProgressState::clearStopRequest()
+{
+    if (!m_stop)
+        return;
+    m_stop = false;
+    emit stopRequestedChanged(false);
+}
+
 void ProgressState::reset()
 {
     m_operation.clear();

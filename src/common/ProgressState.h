@@ -28,6 +28,8 @@ public:
     // Whether the user asked to stop.
     bool stopRequested() const { return m_stop; }
     void requestStop();
+    // Takes a stop request back (the user answered that the work is to go on).
+    void clearStopRequest();
     // Back to the start: nothing shown, no stop request.
     void reset();
 

@@ -547,18 +547,6 @@ bool SaveXML2(const QString& path, const XmlNode& node)
 }
 
 bool SaveNohinXML(const QString& path, const XmlDocument& document, const QString& rootName, const QString& dtdFile,
-                  const QString& styleSheetFile, bool indent)
-{
-    const AppState& g = Glob();
-    NohinSaveSettings settings;
-    settings.useStyleSheet = g.UseStyleSheet == 1;
-    settings.explanation = g.ExplanationNode;
-    settings.utf8 = g.NohinEncoding.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) == 0;
-    settings.indent = indent;
-    return SaveNohinXML(path, document, rootName, dtdFile, styleSheetFile, settings);
-}
-
-bool SaveNohinXML(const QString& path, const XmlDocument& document, const QString& rootName, const QString& dtdFile,
                   const QString& styleSheetFile, const NohinSaveSettings& settings)
 {
     try {

@@ -96,18 +96,17 @@ bool AppendNode2(XmlDocument document, XmlNode parent, XmlNode& element, const Q
 bool SaveXML2(const QString& path, const XmlNode& node);
 // The text SaveXML2 writes, as bytes.
 QByteArray SaveXML2Bytes(const XmlNode& node);
-// Writes a delivery XML file: declaration, document type (root name, DTD file), the style-sheet instruction when
-// UseStyleSheet is 1 (copying the style sheet beside the file), then the document; indented when `indent` (the
-// export option "管理ファイルを改行で整形"); UTF-8 when NohinEncoding is "utf-8". False after a message.
-bool SaveNohinXML(const QString& path, const XmlDocument& document, const QString& rootName, const QString& dtdFile,
-                  const QString& styleSheetFile, bool indent = false);
-// What SaveNohinXML takes from the export under way; the form above reads it from the process-wide values.
+// What SaveNohinXML takes from the export under way.
 struct NohinSaveSettings {
     bool useStyleSheet = false; // UseStyleSheet is 1
     XmlNode explanation;        // "explanation" of the settings file read last (style sheet of other roots)
     bool utf8 = false;          // NohinEncoding is "utf-8"
     bool indent = false;        // "管理ファイルを改行で整形"
 };
+// Writes a delivery XML file: declaration, document type (root name, DTD file), the style-sheet instruction when
+// the style sheet is used (copying it beside the file: `styleSheetFile` for the root "photodata", the explanation's
+// XSLBaseName as its XSLName for other roots), then the document; indented when asked (the export option
+// "管理ファイルを改行で整形"); UTF-8 when the album's template asks for it. False after a message.
 bool SaveNohinXML(const QString& path, const XmlDocument& document, const QString& rootName, const QString& dtdFile,
                   const QString& styleSheetFile, const NohinSaveSettings& settings);
 // The software-maker elements of delivery files. `emptyTags` is the export option "ｿﾌﾄﾒｰｶTAG 空欄にする".

@@ -107,8 +107,8 @@ bool AlbumPersisterXml::saveAlbum(Album& album)
         if (const WriterFunction writer = standard ? writerFunction(standard->writer) : nullptr)
             result = writer(album, diskFolder, m_isAllAlbum, settings, m_state, m_options, m_status);
 
-        writeIndexFiles(settings, album);
-        return result;
+        const bool indexFiles = writeIndexFiles(settings, album);
+        return result && indexFiles;
     } catch (const std::exception& e) {
         const AppError* appError = dynamic_cast<const AppError*>(&e);
         MsgBox(QStringLiteral("XML作成エラー [AlbumPersister_saveAlbum] (")
@@ -118,44 +118,59 @@ bool AlbumPersisterXml::saveAlbum(Album& album)
     }
 }
 
-void AlbumPersisterXml::writeIndexFiles(DeliverySettings& settings, const Album& album)
+bool AlbumPersisterXml::writeIndexFiles(DeliverySettings& settings, const Album& album)
 {
     const QString works = m_state.WorkStandardFile();
     if (works.isEmpty())
-        return;
+        return true;
     const QString path = NativePath(YoryoFolder() + QLatin1Char('/') + works);
     if (!FileExists(path))
-        return;
+        return true;
     const XmlNode root = LoadXML(path);
     if (!root)
-        return;
+        return true;
     const XmlNode index = root.firstChildElement(QStringLiteral("Nohin"));
     const XmlNode transmittalTemplate = root.firstChildElement(QStringLiteral("Nohin_JS"));
     TransmittalSettings transmittal;
     GetMakeImageSetting(works, settings, transmittal, m_state);
     if (!m_indexWriters)
-        return;
+        return true;
     const XmlNode indexData = album.indexData();
+    QStringList failures;
+    const auto run = [&](bool (DeliveryIndexWriters::*writer)(const DeliveryIndexJob&), const DeliveryIndexJob& job,
+                         const char* name) {
+        if ((m_indexWriters->*writer)(job))
+            return;
+        const QString why = m_indexWriters->lastFailure();
+        failures << (why.isEmpty() ? QLatin1String(name) + QStringLiteral(" (ディスク") + QString::number(job.disk)
+                             + QLatin1Char(')')
+                                   : why);
+    };
     for (qint32 disk = 1; disk <= m_state.CurrentDiskNo(); ++disk) {
         const DeliveryIndexJob indexJob{settings, transmittal, index, indexData, disk, m_state};
         const DeliveryIndexJob sendJob{settings, transmittal, transmittalTemplate, indexData, disk, m_state};
         const QString& frame = settings.UseFrame;
         if (frame == QLatin1String("Type0A")) {
-            m_indexWriters->MakeIndexXml0A(indexJob);
+            run(&DeliveryIndexWriters::MakeIndexXml0A, indexJob, "MakeIndexXml0A");
             if (transmittalTemplate)
-                m_indexWriters->MakeSendXml0A(sendJob);
+                run(&DeliveryIndexWriters::MakeSendXml0A, sendJob, "MakeSendXml0A");
         } else if (frame == QLatin1String("Type0B") || frame == QLatin1String("Type0C")
                    || frame == QLatin1String("Type0D")) {
             if (frame == QLatin1String("Type0B"))
-                m_indexWriters->MakeIndexXml0B(indexJob);
+                run(&DeliveryIndexWriters::MakeIndexXml0B, indexJob, "MakeIndexXml0B");
             else if (frame == QLatin1String("Type0C"))
-                m_indexWriters->MakeIndexXml0C(indexJob);
+                run(&DeliveryIndexWriters::MakeIndexXml0C, indexJob, "MakeIndexXml0C");
             else
-                m_indexWriters->MakeIndexXml0D(indexJob);
+                run(&DeliveryIndexWriters::MakeIndexXml0D, indexJob, "MakeIndexXml0D");
             if (transmittalTemplate)
-                m_indexWriters->MakeSendXml(sendJob);
+                run(&DeliveryIndexWriters::MakeSendXml, sendJob, "MakeSendXml");
         } else {
-            m_indexWriters->MakeIndexXml(indexJob);
+            run(&DeliveryIndexWriters::MakeIndexXml, indexJob, "MakeIndexXml");
         }
     }
+    if (failures.isEmpty())
+        return true;
+    MsgBox(kIndexFailureText + QStringLiteral("\r\n") + failures.join(QStringLiteral("\r\n")),
+           MB::OKOnly | MB::Exclamation);
+    return false;
 }

@@ -13,6 +13,9 @@ class DeliveryExportState;
 class DeliveryIndexWriters;
 struct DeliverySettings;
 
+// The first line of the message that names the index and transmittal files an export could not write.
+inline const QString kIndexFailureText = QStringLiteral("次の管理ファイルを作成できませんでした。");
+
 class AlbumPersisterXml : public AlbumPersister {
 public:
     // `state` lives for the export and outlives the persister; `indexWriters` may be nullptr (no index files).
@@ -32,16 +35,16 @@ public:
 
     // Never used to open an album: false.
     bool openAlbum(Album& album) override;
-    // Writes the delivery data. False after the writers' messages; false without a message of its own when the
-    // album's standard has no writer.
+    // Writes the delivery data. False after the writers' messages (also when an index or transmittal file could
+    // not be written); false without a message of its own when the album's standard has no writer.
     bool saveAlbum(Album& album) override;
     bool InitSave(Album& album) override;
     bool SavePro(Album& album, qint16 saveType) override;
 
 private:
     // The index and transmittal files of every disk, read from the works settings file (which refills `settings`),
-    // with the index data of `album`.
-    void writeIndexFiles(DeliverySettings& settings, const Album& album);
+    // with the index data of `album`. False after one message naming every file that was not written.
+    bool writeIndexFiles(DeliverySettings& settings, const Album& album);
 
     DeliveryExportState& m_state;
     DeliveryWriterOptions m_options;

@@ -2,7 +2,7 @@
 
 #include "common/FileFunctions.h"
 #include "common/StringFunctions.h"
-#include "delivery/TiffFiles.h"
+#include "common/TiffG4.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -81,13 +81,13 @@ QString CopyXMLDraftFile(const QString& source, const QString& target, bool* ok,
     if (extension.compare(QLatin1String("JPG"), Qt::CaseInsensitive) == 0) {
         done = copyUnchanged(source, written, reason);
     } else if (isTiffExtension(extension)) {
-        const TiffFileInfo info = ReadTiffInfo(NativePath(source));
+        const TiffG4::Info info = TiffG4::ReadInfo(NativePath(source));
         if (!info.ok) {
             done = failWith(reason, QStringLiteral("TIFFファイルを読み込めません。"));
         } else if (info.bitsPerPixel == 1) {
             written = written.left(written.size() - 3) + QStringLiteral("TIF");
             done = info.isGroup4() ? copyUnchanged(source, written, reason)
-                                   : WriteTiffGroup4(NativePath(source), written, reason);
+                                   : TiffG4::Rewrite(NativePath(source), written, reason);
         } else {
             done = saveAsJpeg(source, written, reason);
         }

@@ -1,7 +1,8 @@
 #pragma once
 // The writers of the index file of every disk and of the transmittal file, which the delivery persister calls
-// after PHOTO.XML for standards with a works settings file. Each answers whether its file was written; the
-// persister neither stops nor changes its result on a failure.
+// after PHOTO.XML for standards with a works settings file. Each answers whether its file was written. A failure
+// does not stop the loop over the disks; the persister names every file that was not written at its end, and the
+// export fails.
 #include "common/XmlDocument.h"
 
 class DeliveryExportState;
@@ -31,4 +32,7 @@ public:
     // The transmittal file of one disk: of layout "Type0A", and of the layouts "Type0B" to "Type0D".
     virtual bool MakeSendXml0A(const DeliveryIndexJob& job) = 0;
     virtual bool MakeSendXml(const DeliveryIndexJob& job) = 0;
+
+    // Why the last call answered false: the file, the disk and the reason; "" when the writer has nothing to add.
+    virtual QString lastFailure() const { return QString(); }
 };

@@ -3,11 +3,14 @@
 #include "album/Album.h"
 #include "album/AlbumDatabase.h"
 #include "album/AlbumDatabasePhotos.h"
+#include "common/AppState.h"
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
 #include "delivery/DeliveryAddition.h"
+#include "delivery/DeliveryExportState.h"
+#include "delivery/DeliveryOptions.h"
 #include "delivery/DeliverySettings.h"
 
 namespace delivery {
@@ -64,14 +67,43 @@ QString DeliveryShootingDate(const QString& value, const Album& album)
     return value.left(4) + QLatin1Char('-') + value.mid(4, 2) + QLatin1Char('-') + value.mid(6, 2);
 }
 
+DtdFileSetting DtdFileSetting::parse(const QString& dtdFile)
+{
+    DtdFileSetting s;
+    if (!dtdFile.contains(QLatin1Char(';'))) {
+        s.source = dtdFile;
+        s.name = dtdFile;
+        return s;
+    }
+    const QString separator = QStringLiteral(";");
+    s.subFolder = GetField(dtdFile, separator, 1);
+    s.source = GetField(dtdFile, separator, 2);
+    s.name = GetField(dtdFile, separator, 3);
+    return s;
+}
+
+QString DtdFileSetting::sourcePath(bool ignoreSubFolder) const
+{
+    const QString sub = subFolder.isEmpty() || ignoreSubFolder ? QString() : subFolder + QLatin1Char('/');
+    return DtdFilesFolder() + QLatin1Char('/') + sub + source;
+}
+
+void CopyDtd(const QString& folder, const QString& dtdSource, const QString& dtdName)
+{
+    const QString source = NativePath(dtdSource);
+    if (dtdName.isEmpty() || GetFileName(dtdSource).isEmpty() || !FileExists(source))
+        throw AppError(kErrFileNotFound,
+                       QStringLiteral("DTDファイルが見つかりません。(") + dtdSource + QLatin1Char(')'));
+    const QString target = folder + QLatin1Char('/') + GetFileName(dtdName).toUpper();
+    if (!CopyFileSilent(nullptr, source, target, CopyDurability::Cached))
+        throw AppError(kErrPathAccess,
+                       QStringLiteral("DTDファイルをコピーできません。(") + dtdSource + QLatin1Char(')'));
+}
+
 void CopyDtdAndStyleSheet(const QString& folder, const QString& dtdSource, const QString& dtdName,
                           const QString& styleSheet, bool withStyleSheet)
 {
-    const QString dtdTarget = folder + QLatin1Char('/') + GetFileName(dtdName).toUpper();
-    if (dtdName.isEmpty() || !FileExists(dtdSource)
-        || !CopyFileSilent(nullptr, dtdSource, dtdTarget, CopyDurability::Cached))
-        throw AppError(kErrFileNotFound,
-                       QStringLiteral("DTDファイルをコピーできません。(") + dtdSource + QLatin1Char(')'));
+    CopyDtd(folder, dtdSource, dtdName);
     if (!withStyleSheet || styleSheet.isEmpty())
         return;
     const QString xslSource = NativePath(DtdFilesFolder() + QLatin1Char('/') + styleSheet);
@@ -80,6 +112,16 @@ void CopyDtdAndStyleSheet(const QString& folder, const QString& dtdSource, const
                            CopyDurability::Cached))
         throw AppError(kErrPathAccess,
                        QStringLiteral("スタイルシートをコピーできません。(") + xslSource + QLatin1Char(')'));
+}
+
+NohinSaveSettings DeliverySaveSettings(const DeliveryWriterOptions& options, const DeliveryExportState& state)
+{
+    NohinSaveSettings save;
+    save.useStyleSheet = options.useStyleSheet;
+    save.explanation = state.ExplanationNode;
+    save.utf8 = Glob().NohinEncoding.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) == 0;
+    save.indent = options.indent;
+    return save;
 }
 
 } // namespace delivery

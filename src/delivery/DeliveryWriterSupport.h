@@ -3,12 +3,15 @@
 // messages and status texts, the order and scope of the photos, the delivered shooting date, and the DTD and
 // style-sheet copies of every disk.
 #include "album/Photo.h"
+#include "common/XmlHelpers.h"
 
 #include <QList>
 #include <QString>
 #include <QtGlobal>
 
 class Album;
+class DeliveryExportState;
+struct DeliveryWriterOptions;
 
 namespace delivery {
 
@@ -43,10 +46,28 @@ QList<PhotoPtr> DeliveryPhotos(Album& album, bool wholeAlbum, bool allPhotosOfSc
 // anything else stays as it is.
 QString DeliveryShootingDate(const QString& value, const Album& album);
 
-// Copies the DTD `dtdSource` into `folder` as `dtdName` upper-cased, and, when `withStyleSheet` and the style sheet
-// exists in the folder "DTDFiles", the style sheet `styleSheet` as its name upper-cased. An AppError when the DTD
-// cannot be copied.
+// A DTDFile setting: a plain file name of the folder "DTDFiles", or three fields separated by ";": a sub-folder of
+// "DTDFiles", the file in it, and the name the copy bears and the document type names.
+struct DtdFileSetting {
+    QString subFolder; // "" for a plain name
+    QString source;    // the file in "DTDFiles" (or in its sub-folder)
+    QString name;      // the name as written in the setting
+
+    static DtdFileSetting parse(const QString& dtdFile);
+    // Where the DTD is copied from: "DTDFiles", the sub-folder (unless `ignoreSubFolder`), the source file.
+    QString sourcePath(bool ignoreSubFolder = false) const;
+};
+
+// Copies the DTD `dtdSource` into `folder` as `dtdName` upper-cased. An AppError when the source is missing or the
+// copy fails, naming the source.
+void CopyDtd(const QString& folder, const QString& dtdSource, const QString& dtdName);
+// CopyDtd, and, when `withStyleSheet` and the style sheet exists in the folder "DTDFiles", the style sheet
+// `styleSheet` as its name upper-cased. An AppError when the DTD or the style sheet cannot be copied.
 void CopyDtdAndStyleSheet(const QString& folder, const QString& dtdSource, const QString& dtdName,
                           const QString& styleSheet, bool withStyleSheet);
+
+// How SaveNohinXML writes the delivery files of an export: the export's style-sheet and line-format choices, the
+// "explanation" of the settings file read last, and UTF-8 when the album's template asks for it.
+NohinSaveSettings DeliverySaveSettings(const DeliveryWriterOptions& options, const DeliveryExportState& state);
 
 } // namespace delivery

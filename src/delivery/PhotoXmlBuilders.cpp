@@ -228,11 +228,7 @@ void DocumentBuild::appendPhoto(const XmlNode& root, bool withDrawings)
 
 void DocumentBuild::writeDisks()
 {
-    NohinSaveSettings save;
-    save.useStyleSheet = m_options.useStyleSheet;
-    save.explanation = m_state.ExplanationNode;
-    save.utf8 = Glob().NohinEncoding.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) == 0;
-    save.indent = m_options.indent;
+    const NohinSaveSettings save = DeliverySaveSettings(m_options, m_state);
     const bool styleSheet = m_album.exportXML()->StyleSheetEnabled();
     for (qint32 disk = 1; disk <= m_state.CurrentDiskNo(); ++disk) {
         const QString folder = m_state.GenreFolder(disk, m_settings.genre);
@@ -316,15 +312,11 @@ bool enter(const QString& writer, bool wholeAlbum, Album& album, DeliverySetting
         PhotoXmlBuildFiles files;
         files.photoXmlFolder = state.GetDiskFolder(settings.genre, QString(), 0) + QLatin1Char('/');
         files.styleSheet = state.XslFileName();
-        if (!settings.DTDFile.contains(QLatin1Char(';'))) {
-            files.dtdName = settings.DTDFile;
-            const QString sub = highway ? standard->dtdSubFolder + QLatin1Char('/') : QString();
-            files.dtdSource = DtdFilesFolder() + QLatin1Char('/') + sub + settings.DTDFile;
-        } else {
-            files.dtdName = GetField(settings.DTDFile, QStringLiteral(";"), 3);
-            files.dtdSource = DtdFilesFolder() + QLatin1Char('/') + GetField(settings.DTDFile, QStringLiteral(";"), 1)
-                + QLatin1Char('/') + GetField(settings.DTDFile, QStringLiteral(";"), 2);
-        }
+        DtdFileSetting dtd = DtdFileSetting::parse(settings.DTDFile);
+        if (highway && dtd.subFolder.isEmpty())
+            dtd.subFolder = standard->dtdSubFolder;
+        files.dtdName = dtd.name;
+        files.dtdSource = dtd.sourcePath();
 
         PhotoXmlBuildResult result;
         bool ok = false;

@@ -1,10 +1,8 @@
 #include "imaging/ClipboardExportSize.h"
 
-#include "photolist/PhotoImaging.h"
+#include "common/Rounding.h"
 
 #include <cmath>
-
-using PhotoImaging::RoundHalfEven;
 
 int ClipboardExportSize::bounded(int value, int maximum)
 {

@@ -1,8 +1,8 @@
 #include "imaging/EditedImageFile.h"
 
 #include "common/Errors.h"
+#include "common/TiffG4.h"
 #include "imaging/JpegMetadataCopy.h"
-#include "imaging/TiffG4.h"
 #include "photolist/PhotoImaging.h"
 
 #include <QBuffer>

@@ -1,8 +1,8 @@
 #include "imaging/ResizeImageDialog.h"
 
+#include "common/Rounding.h"
 #include "ui/FormHelpers.h"
 #include "imaging/DialogButtons.h"
-#include "photolist/PhotoImaging.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -49,10 +49,10 @@ void ResizeImageDialog::follow(QSpinBox* changed)
     const double ratio = double(m_current.height()) / m_current.width();
     if (changed == txtWidth) {
         const QSignalBlocker block(txtHeight);
-        txtHeight->setValue(qBound(1, PhotoImaging::RoundHalfEven(txtWidth->value() * ratio), kMaximumSide));
+        txtHeight->setValue(qBound(1, RoundHalfEven(txtWidth->value() * ratio), kMaximumSide));
     } else {
         const QSignalBlocker block(txtWidth);
-        txtWidth->setValue(qBound(1, PhotoImaging::RoundHalfEven(txtHeight->value() / ratio), kMaximumSide));
+        txtWidth->setValue(qBound(1, RoundHalfEven(txtHeight->value() / ratio), kMaximumSide));
     }
 }
 

@@ -163,6 +163,31 @@ void AlbumUI::buildPanes()
         return isAlbumOpen() ? std::pair{album()->HalFilenameCheck(), album()->HalFilename()} : std::pair{false, QString()};
     };
     targets.customerEdition = [this] { return m_session->isCustomerEdition(); };
+    // The photo list shows the folder the tree reports and asks the tree for the sub-folder it opens.
+    m_listPane->setPhotoListManager(m_intake.get());
+    targets.listSetCurrentFolder = [this](FolderList* folder) { m_listPane->setCurrentFolder(folder); };
+    targets.listSetCurrentNode = [this](const QString& key) {
+        FolderList* folder = m_listPane->CurrentFolder();
+        if (key.isEmpty() || !folder) {
+            m_listPane->setCurrentNode(std::nullopt);
+            return;
+        }
+        PhotoListNode node = PhotoListNodeOf(*folder, folder->key());
+        node.Key = key;
+        m_listPane->setCurrentNode(node);
+    };
+    targets.listRefreshView = [this](bool isResize) { m_listPane->RefreshView(isResize); };
+    targets.listChangeCurrentPhoto = [this](const PhotoPtr& photo) { m_listPane->changeCurrentPhoto(photo); };
+    targets.listActivePhotoAttr = [this](const PhotoPtr& photo, const QString& key) {
+        m_listPane->ActivePhotoAttr(photo, key);
+    };
+    targets.listSearchActivePhotoAttr = [this](const PhotoPtr& photo, const PropertyPtr& property) {
+        m_listPane->SearchActivePhotoAttr(photo, property);
+    };
+    targets.listEditPhotoProperty = [this](const PhotoPtr& photo, const QString& key) {
+        m_listPane->Command_EditPhotoProperty(photo, key);
+    };
+    targets.listSetSubject = [this](const QString& subject) { m_listPane->setSubject(subject); };
     // The tree's folder-level fill reads the open album's automatic-sorting settings; its imports use the intake.
     m_sortPane->setLevelSettingsProvider([this] { return TreeLevelSettings::FromAlbum(isAlbumOpen() ? album() : nullptr); });
     m_sortPane->setPhotoListManager(m_intake.get());
@@ -174,6 +199,11 @@ void AlbumUI::buildPanes()
     connect(m_sortPane, &SortPhotoFolderCtl::ShowFolderEditTree, this, [relays] { relays->treeShowFolderEditTree(); });
     connect(m_sortPane, &SortPhotoFolderCtl::changeStatusBar, this, [relays](const QString& text) { relays->changeStatusBar(text); });
     connect(m_sortPane, &SortPhotoFolderCtl::searchPhotoFound, this, &AlbumUI::SearchActivePhotoProperty);
+    connect(m_listPane, &ListPhotoFolderCtl::changeCurrentNode, this,
+            [relays](const QString& key) { relays->listChangeCurrentFolder(key); });
+    connect(m_listPane, &ListPhotoFolderCtl::changeStatusBar, this,
+            [relays](const QString& text) { relays->changeStatusBar(text); });
+    connect(m_listPane, &ListPhotoFolderCtl::SetSubject, this, [relays] { relays->listSetSubject(); });
 }
 
 void AlbumUI::ActivePhotoProperty(const QString& photoKey, const QString& attributeKey)
@@ -441,6 +471,7 @@ void AlbumUI::unloadWindow()
     if (isAlbumOpen())
         closeAlbumNow();
     SetAlbumCommandsEnabled(false);
+    m_listPane->Terminate();
     UnloadAllForms(this);
     CloseDiagnosticLog();
 }

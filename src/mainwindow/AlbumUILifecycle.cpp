@@ -18,6 +18,7 @@
 #include "common/MessageSeam.h"
 #include "mainwindow/AlbumLifecycle.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
+#include "photolist/ListPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
 #include "startmenu/RecentFiles.h"
 #include "startmenu/frm_Menu.h"
@@ -257,16 +258,22 @@ void AlbumUI::attachPanes()
 {
     Album& album = *m_session->album();
     PhotoList* photos = album.photoList().get();
-    // The unsorted box and the photo list take `photos` with the photo list subsystem.
+    // The unsorted box takes `photos` with the photo list subsystem.
     m_sortPane->setGeneralAlbum(m_session->isGeneralAlbum());
     m_sortPane->setFolderList(album.folderList().get());
     m_sortPane->setPhotoList(photos);
     m_sortPane->setPaneEnabled(true);
     m_intake->setBinding(m_session->intakeBinding());
+    m_listPane->setActionMode(m_session->editionCode());
+    m_listPane->setPhotoList(photos);
+    m_listPane->setPaneEnabled(true);
 }
 
 void AlbumUI::detachPanes()
 {
+    m_listPane->setCurrentNode(std::nullopt);
+    m_listPane->setPhotoList(nullptr);
+    m_listPane->setPaneEnabled(false);
     m_sortPane->setFolderList(nullptr);
     m_sortPane->setPhotoList(nullptr);
     m_sortPane->setPaneEnabled(false);

@@ -1,35 +1,1114 @@
 #include "photolist/ListPhotoFolderCtl.h"
 
+#include "album/AlbumFiles.h"
+#include "album/AlbumStore.h"
+#include "album/PhotoList.h"
 #include "attributes/CellGrid.h"
+#include "attributes/GridPictures.h"
+#include "attributes/ItemDragStarter.h"
+#include "attributes/Sample.h"
+#include "attributes/mdl_Spread.h"
+#include "common/AppState.h"
+#include "common/Branding.h"
+#include "common/DiagnosticLog.h"
+#include "common/Errors.h"
+#include "common/FileFunctions.h"
+#include "common/MessageSeam.h"
+#include "common/Twips.h"
+#include "photolist/PhotoThumbnailModel.h"
+#include "photolist/ThumbnailCache.h"
+#include "photolist/clsSprWidth.h"
+#include "platform/Paths.h"
+#include "ui/FormHelpers.h"
 #include "ui/PanelWidgets.h"
 
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QFrame>
 #include <QHBoxLayout>
-#include <QVBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QToolBar>
 
-ListPhotoFolderCtl::ListPhotoFolderCtl(QWidget* parent)
-    : QWidget(parent)
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The pink of a cell a check result points at.
+const QColor kCheckHitColor(255, 172, 184);
+// The item whose first drawing marks a photo in column 2.
+const QString kFirstDrawingKey = QStringLiteral("参考図ファイル名001");
+const QString kJapaneseNameKey = QStringLiteral("写真ファイル日本語名");
+const QString kXmpWindow = QStringLiteral("frm_XMP");
+// Heights of the splitter bar and of the help strip at the start (twips).
+constexpr int kSplitterHeight = 50;
+constexpr int kSampleHeight = 900;
+// The size of the small pictures of column 1 (pixels).
+const QSize kSmallPicture(16, 16);
+
+struct ButtonSpec {
+    const char* key;
+    const char* tooltip;
+    QStyle::StandardPixmap picture;
+    bool checkable;
+};
+
+const ButtonSpec kButtons[] = {
+    {"EditPhotoProperty", "写真情報編集", QStyle::SP_FileDialogInfoView, false},
+    {"EditPhotoImage", "イメージ編集", QStyle::SP_DesktopIcon, false},
+    {"SelCheck", "電子納品・印刷選択設定", QStyle::SP_DialogApplyButton, false},
+    {"StampView", "ｻﾑﾈｲﾙ表示", QStyle::SP_FileDialogContentsView, true},
+    {"ReportView", "表形式表示", QStyle::SP_FileDialogDetailedView, true},
+    {"ViewSmallIcon", "縮小表示", QStyle::SP_FileDialogListView, true},
+    {"ViewThumb", "拡大表示", QStyle::SP_FileIcon, true},
+    {"ViewBoard", "黒板表示", QStyle::SP_DirIcon, true},
+    {"ViewBoardSeparator", "", QStyle::SP_CustomBase, false},
+    {"MoveUp", "写真を上に移動", QStyle::SP_ArrowUp, false},
+    {"MoveDown", "写真を下に移動", QStyle::SP_ArrowDown, false},
+};
+
+// Where a photo's pictures lie; empty paths for a photo without its file-name attribute.
+ThumbnailCache::Source pictureSource(const Photo& photo)
+{
+    ThumbnailCache::Source source;
+    source.stampPath = photo.StampFullPath();
+    try {
+        const QString fileName = photo.PhotoFileName();
+        source.photoPath = photo.PhotoFolder() + fileName;
+        source.boardPath = BoardImagePath(photo.PhotoFolder(), fileName);
+    } catch (const AppError&) {
+    }
+    return source;
+}
+
+// The template of a photo list that has none.
+const PropertyList& noItems()
+{
+    static const PropertyList empty;
+    return empty;
+}
+
+// The width of a header text in the grid's width unit.
+double headerWidth(const CellGrid& grid, const QString& text)
+{
+    const QFontMetricsF metrics(grid.horizontalHeader()->font());
+    return metrics.horizontalAdvance(text) / grid.widthUnit();
+}
+
+} // namespace
+
+ListPhotoFolderCtl::ListPhotoFolderCtl(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ocxListPhotoFolder"));
+    m_sampleHeightTwips = kSampleHeight;
+    buildControls();
+    m_thumbSizes = ReadDispEnv(DispEnvFilePath());
+    m_thumbnails->setIconSize(m_thumbSizes.large);
+    ocxListView->setIconSize(m_thumbSizes.large);
+}
+
+ListPhotoFolderCtl::~ListPhotoFolderCtl()
+{
+    for (const auto& c : std::as_const(m_listConnections))
+        disconnect(c);
+    // Nothing reaches the pane while its parts go.
+    ocxSpread->cells()->setPictureSource({});
+    m_thumbnails->setPhotoPicture({});
+    m_pictures->disconnect(this);
+    ocxSpread->disconnect(this);
+    ocxListView->disconnect(this);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Controls
+
+void ListPhotoFolderCtl::buildControls()
+{
+    ocxBorder = new Border(this);
+    ocxBorder->setObjectName(QStringLiteral("ocxBorder"));
     ocxPanelHeader = new Border(this);
     ocxPanelHeader->setObjectName(QStringLiteral("ocxPanelHeader"));
     ocxImageLabel = new ImageLabel(ocxPanelHeader);
     ocxImageLabel->setObjectName(QStringLiteral("ocxImageLabel"));
     ocxImageLabel->setCaption(QStringLiteral("写真一覧"));
+    buildToolbar();
     auto* header = new QHBoxLayout(ocxPanelHeader);
-    header->setContentsMargins(3, 3, 3, 3);
+    header->setContentsMargins(3, 1, 3, 1);
     header->addWidget(ocxImageLabel);
     header->addStretch();
+    header->addWidget(ocxToolbar);
+
+    ocxListViewBorder = new Border(this);
+    ocxListViewBorder->setObjectName(QStringLiteral("ocxListViewBorder"));
 
     ocxSpread = new CellGrid(this);
     ocxSpread->setObjectName(QStringLiteral("ocxSpread"));
+    ocxSpread->setRowMarkFollows(true);
+    m_rows = std::make_unique<PhotoListRows>(*ocxSpread->cells(), m_columns);
+    ocxSpread->cells()->setPictureSource([this](int col, int row) { return cellPicture(col, row); });
+    connect(ocxSpread, &CellGrid::cellDoubleClicked, this, &ListPhotoFolderCtl::gridDoubleClicked);
+    connect(ocxSpread, &CellGrid::activeCellMoved, this, &ListPhotoFolderCtl::activeCellMoved);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(ocxPanelHeader);
-    layout->addWidget(ocxSpread, 1);
+    m_thumbnails = new PhotoThumbnailModel(this);
+    m_thumbnails->setPhotoPicture([this](const QString& key) { return photoPicture(key); });
+    connect(m_thumbnails, &PhotoThumbnailModel::captionEdited, this, &ListPhotoFolderCtl::listViewCaptionEdited);
+    ocxListView = new QListView(this);
+    ocxListView->setObjectName(QStringLiteral("ocxListView"));
+    ocxListView->setModel(m_thumbnails);
+    ocxListView->setViewMode(QListView::IconMode);
+    ocxListView->setMovement(QListView::Static);
+    ocxListView->setResizeMode(QListView::Adjust);
+    ocxListView->setUniformItemSizes(true);
+    ocxListView->setWordWrap(true);
+    ocxListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ocxListView->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    // The list never starts a drag of its own; the pane starts it from the pointer (listViewDragStart).
+    m_dragStarter = new ItemDragStarter(ocxListView, &ItemDragStarter::anyItem);
+    connect(m_dragStarter, &ItemDragStarter::dragStarted, this,
+            [this] { listViewDragStart(QGuiApplication::keyboardModifiers() != Qt::NoModifier); });
+    ocxListView->viewport()->installEventFilter(this);
+    ocxListView->installEventFilter(this);
+    connect(ocxListView, &QListView::clicked, this, &ListPhotoFolderCtl::listViewItemClick);
+    ocxListView->hide();
+
+    m_pictures = new ThumbnailCache(this);
+    m_pictures->setNoDataPath(platform::programFolder() + QStringLiteral("/NoData.jpg"));
+    connect(m_pictures, &ThumbnailCache::loaded, this, [this](ThumbnailCache::Kind kind, const QString& key) {
+        if (kind == ThumbnailCache::Kind::Stamp)
+            m_thumbnails->pictureChanged(key);
+        // The grid repaints the picture column; only the rows shown are drawn again.
+        ocxSpread->cells()->pictureChanged(PhotoListColumns::kPictureCol, -1);
+    });
+
+    ocxSpliter = new QFrame(this);
+    ocxSpliter->setObjectName(QStringLiteral("ocxSpliter"));
+    ocxSpliter->setCursor(Qt::SizeVerCursor);
+    ocxSpliter->installEventFilter(this);
+    Sample1 = new Sample(this);
+    Sample1->setObjectName(QStringLiteral("Sample1"));
+    clearHelp();
 }
 
-void ListPhotoFolderCtl::doCommand(const QString&)
+void ListPhotoFolderCtl::buildToolbar()
 {
+    ocxToolbar = new QToolBar(ocxPanelHeader);
+    ocxToolbar->setObjectName(QStringLiteral("ocxToolbar"));
+    ocxToolbar->setIconSize(QSize(16, 16));
+    m_pictureButtons = new QActionGroup(this);
+    m_pictureButtons->setExclusive(true);
+    for (const ButtonSpec& spec : kButtons) {
+        const QString key = QLatin1String(spec.key);
+        QAction* button = nullptr;
+        if (spec.picture == QStyle::SP_CustomBase) {
+            button = ocxToolbar->addSeparator();
+        } else {
+            button = ocxToolbar->addAction(style()->standardIcon(spec.picture), QString());
+            button->setToolTip(QString::fromUtf8(spec.tooltip));
+            button->setCheckable(spec.checkable);
+        }
+        button->setObjectName(key);
+        m_buttons.insert(key, button);
+    }
+    for (const char* key : {"ViewSmallIcon", "ViewThumb", "ViewBoard"})
+        m_pictureButtons->addAction(m_buttons.value(QLatin1String(key)));
+    m_buttons.value(QStringLiteral("ViewThumb"))->setChecked(true);
+    m_buttons.value(QStringLiteral("ReportView"))->setChecked(true);
+    for (const char* key : {"EditPhotoProperty", "EditPhotoImage", "SelCheck", "MoveUp", "MoveDown"}) {
+        const QString k = QLatin1String(key);
+        connect(m_buttons.value(k), &QAction::triggered, this, [this, k] { ExecuteCommand(k); });
+    }
+    connect(m_buttons.value(QStringLiteral("StampView")), &QAction::triggered, this,
+            &ListPhotoFolderCtl::Command_StampView);
+    connect(m_buttons.value(QStringLiteral("ReportView")), &QAction::triggered, this,
+            &ListPhotoFolderCtl::Command_ReportView);
+    connect(m_buttons.value(QStringLiteral("ViewSmallIcon")), &QAction::triggered, this,
+            [this] { setPictureView(PictureView::SmallIcon); });
+    connect(m_buttons.value(QStringLiteral("ViewThumb")), &QAction::triggered, this,
+            [this] { setPictureView(PictureView::Thumbnail); });
+    connect(m_buttons.value(QStringLiteral("ViewBoard")), &QAction::triggered, this,
+            [this] { setPictureView(PictureView::Board); });
+
+    ocxImageLabel2 = new QLabel(QStringLiteral("移動量："), ocxToolbar);
+    ocxImageLabel2->setObjectName(QStringLiteral("ocxImageLabel2"));
+    ocxMoveValue = new QLineEdit(QStringLiteral("1"), ocxToolbar);
+    ocxMoveValue->setObjectName(QStringLiteral("ocxMoveValue"));
+    ocxMoveValue->setAlignment(Qt::AlignCenter);
+    ocxMoveValue->setMaxLength(3);
+    ocxMoveValue->setToolTip(QStringLiteral("写真の移動量を指定"));
+    ocxMoveValue->setFixedWidth(ocxMoveValue->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 8);
+    ocxMoveValue->installEventFilter(this);
+    ocxToolbar->addWidget(ocxImageLabel2);
+    ocxToolbar->addWidget(ocxMoveValue);
+    // Commands without their work are off until they get it.
+    for (const char* key : {"EditPhotoProperty", "EditPhotoImage", "SelCheck"})
+        m_buttons.value(QLatin1String(key))->setEnabled(false);
+    applyMoveButtons();
+}
+
+QAction* ListPhotoFolderCtl::toolButton(const QString& key) const
+{
+    return m_buttons.value(key);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Layout and splitter
+
+void ListPhotoFolderCtl::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutPane();
+}
+
+int ListPhotoFolderCtl::viewTop() const
+{
+    // One pixel below the frame, which starts under the header.
+    return 1 + ocxPanelHeader->sizeHint().height() + 1;
+}
+
+void ListPhotoFolderCtl::layoutPane()
+{
+    const int w = width();
+    const int h = height();
+    constexpr int px = 1;
+    constexpr int py = 1;
+    ocxBorder->setGeometry(0, 0, w, h);
+    const int headerHeight = ocxPanelHeader->sizeHint().height();
+    ocxPanelHeader->setGeometry(px, py, std::max(0, w - 2 * px), headerHeight);
+    const int frameTop = py + headerHeight;
+    ocxListViewBorder->setGeometry(px, frameTop, std::max(0, w - 2 * px), std::max(0, h - py - frameTop));
+    const int top = viewTop();
+    const int left = 2 * px;
+    const int viewWidth = std::max(0, w - 4 * px);
+    ocxListView->setGeometry(left, top, viewWidth, std::max(0, h - 2 * py - top));
+    const int splitterHeight = twips::toPixels(kSplitterHeight);
+    const int sampleHeight = twips::toPixels(m_sampleHeightTwips);
+    const int gridHeight = std::max(0, h - 2 * py - top - splitterHeight - sampleHeight);
+    ocxSpread->setGeometry(left, top, viewWidth, gridHeight);
+    ocxSpliter->setGeometry(left, top + gridHeight, viewWidth, splitterHeight);
+    Sample1->setGeometry(left, top + gridHeight + splitterHeight, viewWidth, sampleHeight);
+}
+
+int ListPhotoFolderCtl::gridTopTwips() const
+{
+    return twips::fromPixels(viewTop());
+}
+
+int ListPhotoFolderCtl::splitterTopTwips() const
+{
+    return twips::fromPixels(ocxSpliter->y());
+}
+
+int ListPhotoFolderCtl::moveSplitterTo(int wantedTwips)
+{
+    const int topTwips = SplitterTopTwips(wantedTwips, gridTopTwips(), twips::fromPixels(height()));
+    const int bar = twips::toPixels(topTwips);
+    // The grid ends at the bar; the help strip starts under it and reaches the pane's bottom.
+    const int sampleTop = bar + twips::toPixels(kSplitterHeight);
+    m_sampleHeightTwips = twips::fromPixels(std::max(0, height() - 2 - sampleTop));
+    layoutPane();
+    return topTwips;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Fonts
+
+QFont ListPhotoFolderCtl::LPFC_SSFont() const
+{
+    return ocxSpread->font();
+}
+
+void ListPhotoFolderCtl::setLPFC_SSFont(const QFont& font)
+{
+    ocxSpread->setFont(font);
+}
+
+QFont ListPhotoFolderCtl::LPFC_LstVFont() const
+{
+    return ocxListView->font();
+}
+
+void ListPhotoFolderCtl::setLPFC_LstVFont(const QFont& font)
+{
+    ocxListView->setFont(font);
+}
+
+QFont ListPhotoFolderCtl::LPFC_PicBFont() const
+{
+    return ocxSpliter->font();
+}
+
+void ListPhotoFolderCtl::setLPFC_PicBFont(const QFont& font)
+{
+    ocxSpliter->setFont(font);
+}
+
+QFont ListPhotoFolderCtl::LPFC_SampFont0() const
+{
+    return Sample1->Samp_LblFont0();
+}
+
+void ListPhotoFolderCtl::setLPFC_SampFont0(const QFont& font)
+{
+    Sample1->setSamp_LblFont0(font);
+}
+
+QFont ListPhotoFolderCtl::LPFC_SampFont1() const
+{
+    return Sample1->Samp_LblFont1();
+}
+
+void ListPhotoFolderCtl::setLPFC_SampFont1(const QFont& font)
+{
+    Sample1->setSamp_LblFont1(font);
+}
+
+QFont ListPhotoFolderCtl::LPFC_SampFont2() const
+{
+    return Sample1->Samp_LblFont2();
+}
+
+void ListPhotoFolderCtl::setLPFC_SampFont2(const QFont& font)
+{
+    Sample1->setSamp_LblFont2(font);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Binding
+
+void ListPhotoFolderCtl::setPhotoList(PhotoList* list)
+{
+    for (const auto& c : std::as_const(m_listConnections))
+        disconnect(c);
+    m_listConnections.clear();
+    m_photoList = list;
+    m_columns.Clear();
+    m_rows->Clear();
+    m_thumbnails->clear();
+    m_pictures->stop();
+    if (!list)
+        return;
+    m_listConnections << connect(list, &PhotoList::AppendPhoto, this, &ListPhotoFolderCtl::objPhotoList_AppendPhoto);
+    m_listConnections << connect(list, &PhotoList::RemovePhoto, this, &ListPhotoFolderCtl::objPhotoList_RemovePhoto);
+    const PropertyListPtr photoTemplate = list->PhotoPropertyList();
+    m_columns.Build(photoTemplate ? *photoTemplate : noItems());
+    m_rows->ApplyColumns(photoTemplate && photoTemplate->IsExists(kFirstDrawingKey));
+    applyColumnWidths(true);
+    m_columnsBuilt = true;
+    SortCol = 0;
+}
+
+void ListPhotoFolderCtl::RefreshHeader()
+{
+    if (!m_photoList)
+        return;
+    const PropertyListPtr photoTemplate = m_photoList->PhotoPropertyList();
+    m_columns.Build(photoTemplate ? *photoTemplate : noItems());
+    m_rows->ApplyColumns(photoTemplate && photoTemplate->IsExists(kFirstDrawingKey));
+    applyColumnWidths(false);
+    SortCol = 0;
+    // The rows follow the new columns at once, so no value stands under another item's caption.
+    RefreshView(false);
+}
+
+void ListPhotoFolderCtl::applyColumnWidths(bool fromStore)
+{
+    CellGrid& grid = *ocxSpread;
+    const int last = m_columns.LastCol();
+    if (fromStore) {
+        // The title keeps its width when only the headers are rebuilt.
+        grid.setColWidth(PhotoListColumns::kPictureCol, headerWidth(grid, PhotoListColumns::kPictureHeader));
+        grid.setColWidth(PhotoListColumns::kDraftCol, headerWidth(grid, PhotoListColumns::kDraftHeader));
+    }
+    for (const PhotoListColumn& c : m_columns.columns()) {
+        if (fromStore || c.col != PhotoListColumns::kTitleCol)
+            grid.setColWidth(c.col, headerWidth(grid, c.caption) * 1.1);
+    }
+    for (int col = 1; col <= last; ++col)
+        grid.setColHidden(col, col == m_columns.FileNameCol());
+    if (!fromStore)
+        return;
+    clsSprWidth widths;
+    const int result = widths.LoadWidth(grid, SprWidthFilePath());
+    if (result != 0 && result != clsSprWidth::kNoFile)
+        MsgBox(widths.ErrDesc());
+}
+
+void ListPhotoFolderCtl::Terminate()
+{
+    if (!m_columnsBuilt || ocxSpread->MaxCols() < PhotoListColumns::kTitleCol)
+        return;
+    clsSprWidth widths;
+    if (widths.SaveWidth(*ocxSpread, SprWidthFilePath()) != 0)
+        MsgBox(widths.ErrDesc());
+}
+
+void ListPhotoFolderCtl::setPaneEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    ocxImageLabel->setEnabled(enabled);
+    ocxListView->setEnabled(enabled);
+    reportStates(PhotoEnabledCommandStates(commandInputs()));
+}
+
+void ListPhotoFolderCtl::setCurrentNode(const std::optional<PhotoListNode>& node)
+{
+    m_node = node;
+    // A folder is entered at its first row.
+    m_listCurrentColumn = 1;
+    reportStates(PhotoNodeCommandStates(commandInputs()));
+    RefreshView(false);
+    Glob().PhotoClipboardMode = ClipboardMode::Empty;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Rows and items
+
+PictureView ListPhotoFolderCtl::pictureView() const
+{
+    if (m_buttons.value(QStringLiteral("ViewSmallIcon"))->isChecked())
+        return PictureView::SmallIcon;
+    const QAction* board = m_buttons.value(QStringLiteral("ViewBoard"));
+    if (board->isChecked() && board->isEnabled())
+        return PictureView::Board;
+    return PictureView::Thumbnail;
+}
+
+void ListPhotoFolderCtl::RefreshView(bool isResize)
+{
+    const QModelIndexList selected = ocxListView->selectionModel()->selectedIndexes();
+    const int rememberedItem = selected.isEmpty() ? 0 : selected.first().row();
+    Hourglass hourglass;
+    m_thumbnails->clear();
+    m_rows->Clear();
+    m_pictures->clear();
+    CellGrid& grid = *ocxSpread;
+    if (m_node && m_columns.LastCol() > 0) {
+        const QSize side = pictureView() == PictureView::SmallIcon ? m_thumbSizes.small : m_thumbSizes.large;
+        m_thumbnails->setIconSize(side);
+        ocxListView->setIconSize(side);
+        const int lines = ocxListView->fontMetrics().height() * 2;
+        ocxListView->setGridSize(QSize(side.width() + 30, side.height() + lines + 12));
+        // Photo rows take their height as they are added.
+        grid.setRowHeightPoints(-1, pictureView() == PictureView::SmallIcon ? 0 : kPictureRowHeight);
+        m_rows->FillFolderRows(*m_node);
+        for (const PhotoListNode::Child& child : m_node->Children)
+            m_thumbnails->addFolder(child.Key, child.Text);
+        const int folderRows = m_rows->RowCount();
+        if (m_photoList) {
+            const int photoRows = m_rows->FillPhotoRows(*m_photoList, m_node->FullPath);
+            if (!m_reportView && photoRows > 0)
+                addPhotoItems();
+        }
+        for (int r = 1; r <= folderRows; ++r)
+            grid.setRowHeightPoints(r, kFolderRowHeight);
+        applyRowLayout();
+        if (isResize)
+            fitColumnsToContents();
+    }
+    grid.clearSelection();
+    const int rows = m_rows->RowCount();
+    if (m_listCurrentColumn > rows || m_listCurrentColumn < 1)
+        m_listCurrentColumn = 1;
+    if (rows > 0) {
+        grid.setActiveCell(PhotoListColumns::kDraftCol, m_listCurrentColumn);
+        clearHelp();
+        grid.setActiveCell(PhotoListColumns::kPictureCol, m_listCurrentColumn);
+        clearHelp();
+    }
+    if (m_thumbnails->rowCount() > 0 && rememberedItem < m_thumbnails->rowCount()) {
+        const QModelIndex item = m_thumbnails->index(rememberedItem);
+        ocxListView->selectionModel()->select(item, QItemSelectionModel::ClearAndSelect);
+        ocxListView->scrollTo(item);
+    }
+    // The active cell counts as newly entered.
+    if (rows > 0) {
+        showColumnHelp(grid.ActiveCol());
+        ActiveRowPoint(grid, grid.ActiveCol(), grid.ActiveRow(), true);
+        qtPopUp(0, 0, grid.ActiveCol(), grid.ActiveRow());
+    }
+    ocxListView->viewport()->update();
+}
+
+void ListPhotoFolderCtl::applyRowLayout()
+{
+    CellGrid& grid = *ocxSpread;
+    const int rows = m_rows->RowCount();
+    if (rows == 0)
+        return;
+    bool photos = false;
+    for (int r = rows; r >= 1 && !photos; --r)
+        photos = m_rows->IsPhotoRow(r);
+    grid.setColWidth(PhotoListColumns::kPictureCol, PictureColumnWidth(pictureView(), photos));
+    grid.setColWidth(PhotoListColumns::kDraftCol, kDraftColumnWidth);
+    grid.setColWidth(0, std::max(kRowHeaderMinWidth, double(QString::number(rows).size() + 1)));
+}
+
+void ListPhotoFolderCtl::fitColumnsToContents()
+{
+    const QList<PhotoListColumn>& columns = m_columns.columns();
+    for (qsizetype i = 0; i + 1 < columns.size(); ++i) {
+        if (!columns[i].hidden)
+            ocxSpread->resizeColumnToContents(columns[i].col - 1);
+    }
+}
+
+void ListPhotoFolderCtl::addPhotoItems()
+{
+    if (!m_node || !m_photoList)
+        return;
+    for (const PhotoPtr& p : *m_photoList) {
+        if (p->FolderKey() == m_node->FullPath && m_thumbnails->rowOf(p->key()) < 0)
+            m_thumbnails->addPhoto(p->key(), photoTitle(*p));
+    }
+}
+
+QString ListPhotoFolderCtl::photoTitle(const Photo& photo) const
+{
+    const PropertyPtr title = photo.propertyList() ? photo.propertyList()->Item(kPhotoTitleKey) : nullptr;
+    return title ? title->text() : QString();
+}
+
+void ListPhotoFolderCtl::objPhotoList_AppendPhoto(const QString& photoKey, const QString& folderKey)
+{
+    if (!m_node || m_node->FullPath != folderKey || !m_photoList || m_columns.isEmpty())
+        return;
+    const PhotoPtr photo = m_photoList->Item(photoKey);
+    if (!photo)
+        return;
+    WriteDiagnosticLog(QStringLiteral(",[Main]AppendPhoto"));
+    if (!m_reportView && m_thumbnails->rowOf(photoKey) < 0)
+        m_thumbnails->addPhoto(photoKey, photoTitle(*photo));
+    m_rows->AppendPhoto(*photo, m_photoList->PhotoPropertyList().get());
+    applyRowLayout();
+}
+
+void ListPhotoFolderCtl::objPhotoList_RemovePhoto(const QString& photoKey, const QString& folderKey)
+{
+    if (!m_node || m_node->FullPath != folderKey)
+        return;
+    m_thumbnails->removeItem(photoKey);
+    m_pictures->forget(photoKey);
+    m_rows->RemovePhotoRow(photoKey);
+    ocxSpread->clearSelection();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Pictures
+
+QPixmap ListPhotoFolderCtl::photoPicture(const QString& photoKey)
+{
+    const PhotoPtr photo = m_photoList ? m_photoList->Item(photoKey) : nullptr;
+    if (!photo)
+        return {};
+    return m_pictures->picture(ThumbnailCache::Kind::Stamp, photoKey, pictureSource(*photo));
+}
+
+QPixmap ListPhotoFolderCtl::cellPicture(int col, int row)
+{
+    const QString kind = m_rows->RowKind(row);
+    if (col == PhotoListColumns::kPictureCol) {
+        if (kind == kFolderRowKind)
+            return LoadGridPicture(GridPicture::Folder, kSmallPicture);
+        if (kind != kPhotoRowKind)
+            return {};
+        const PictureView view = pictureView();
+        if (view == PictureView::SmallIcon)
+            return LoadGridPicture(GridPicture::SmallPhoto, kSmallPicture);
+        const QString key = m_rows->PhotoKey(row);
+        const PhotoPtr photo = m_photoList ? m_photoList->Item(key) : nullptr;
+        if (!photo)
+            return {};
+        const auto pictureKind = view == PictureView::Board ? ThumbnailCache::Kind::Board : ThumbnailCache::Kind::Stamp;
+        return m_pictures->picture(pictureKind, key, pictureSource(*photo));
+    }
+    if (col == PhotoListColumns::kDraftCol && kind == kPhotoRowKind) {
+        const PhotoPtr photo = m_photoList ? m_photoList->Item(m_rows->PhotoKey(row)) : nullptr;
+        const PropertyPtr drawing =
+            photo && photo->propertyList() ? photo->propertyList()->Item(kFirstDrawingKey) : nullptr;
+        const bool hasDrawing = drawing && !drawing->text().isEmpty();
+        return LoadGridPicture(hasDrawing ? GridPicture::DraftMark : GridPicture::NoDraft, kSmallPicture);
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Views
+
+void ListPhotoFolderCtl::setPictureView(PictureView view)
+{
+    const char* key = view == PictureView::SmallIcon ? "ViewSmallIcon"
+        : view == PictureView::Board                 ? "ViewBoard"
+                                                     : "ViewThumb";
+    m_buttons.value(QLatin1String(key))->setChecked(true);
+    RefreshView(true);
+}
+
+void ListPhotoFolderCtl::Command_ReportView()
+{
+    m_reportView = true;
+    ocxListView->setViewMode(QListView::ListMode);
+    m_buttons.value(QStringLiteral("ReportView"))->setChecked(true);
+    m_buttons.value(QStringLiteral("StampView"))->setChecked(false);
+    applyMoveButtons();
+    ocxListView->hide();
+    Sample1->show();
+    ocxSpread->show();
+    ocxSpliter->show();
+    RefreshView(true);
+}
+
+void ListPhotoFolderCtl::Command_StampView()
+{
+    m_reportView = false;
+    closePhotoWindow();
+    UnloadFormByName(kXmpWindow);
+    ocxListView->setViewMode(QListView::IconMode);
+    ocxListView->setMovement(QListView::Static);
+    m_buttons.value(QStringLiteral("StampView"))->setChecked(true);
+    m_buttons.value(QStringLiteral("ReportView"))->setChecked(false);
+    applyMoveButtons();
+    ocxSpread->hide();
+    Sample1->hide();
+    ocxSpliter->hide();
+    {
+        // The photo items come now; their pictures as they are drawn.
+        Hourglass hourglass;
+        addPhotoItems();
+    }
+    ocxListView->show();
+}
+
+void ListPhotoFolderCtl::applyMoveButtons()
+{
+    const bool grid = m_reportView;
+    m_buttons.value(QStringLiteral("ViewBoard"))->setEnabled(grid);
+    for (const char* key : {"MoveUp", "MoveDown"})
+        m_buttons.value(QLatin1String(key))->setEnabled(grid && isCommandAvailable(QLatin1String(key)));
+    ocxMoveValue->setEnabled(grid);
+}
+
+QList<PhotoListEntry> ListPhotoFolderCtl::shownEntries() const
+{
+    QList<PhotoListEntry> entries;
+    if (!m_reportView) {
+        for (int i = 0; i < m_thumbnails->rowCount(); ++i)
+            entries.append({m_thumbnails->isPhoto(i), m_thumbnails->key(i)});
+        return entries;
+    }
+    for (int r = 1; r <= m_rows->RowCount(); ++r) {
+        const bool photo = m_rows->IsPhotoRow(r);
+        entries.append({photo, photo ? m_rows->PhotoKey(r) : QString()});
+    }
+    return entries;
+}
+
+QStringList ListPhotoFolderCtl::selectedPhotoKeys() const
+{
+    QStringList keys;
+    if (!m_reportView) {
+        QList<int> rows;
+        for (const QModelIndex& i : ocxListView->selectionModel()->selectedIndexes())
+            rows << i.row();
+        std::sort(rows.begin(), rows.end());
+        for (int r : std::as_const(rows)) {
+            if (m_thumbnails->isPhoto(r))
+                keys << m_thumbnails->key(r);
+        }
+        return keys;
+    }
+    QList<int> rows = ocxSpread->selectedRowNumbers();
+    if (rows.isEmpty() && ocxSpread->ActiveRow() > 0)
+        rows << ocxSpread->ActiveRow();
+    for (int r : std::as_const(rows)) {
+        if (m_rows->IsPhotoRow(r))
+            keys << m_rows->PhotoKey(r);
+    }
+    return keys;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The grid's reactions
+
+void ListPhotoFolderCtl::gridDoubleClicked(int col, int row)
+{
+    if (row < 1)
+        return;
+    if (m_rows->IsFolderRow(row)) {
+        emit changeCurrentNode(m_rows->FolderRowKey(row));
+        return;
+    }
+    if (m_rows->IsPhotoRow(row) && col == PhotoListColumns::kPictureCol) {
+        closePhotoWindow();
+        UnloadFormByName(kXmpWindow);
+        Command_EditPhotoProperty(nullptr, QString());
+    }
+}
+
+void ListPhotoFolderCtl::activeCellMoved(int col, int row, int newCol, int newRow)
+{
+    if (newCol < 0 || newRow < 0)
+        return;
+    showColumnHelp(newCol);
+    qtPopUp(col, row, newCol, newRow);
+}
+
+void ListPhotoFolderCtl::showColumnHelp(int col)
+{
+    const PhotoListColumn* c = m_columns.column(col);
+    if (!c) {
+        clearHelp();
+        return;
+    }
+    Sample1->SetDescription(c->info.Description);
+    Sample1->SetDataType(c->info.DataType, c->info.Length);
+    Sample1->SetSample(c->info.Sample);
+}
+
+void ListPhotoFolderCtl::clearHelp()
+{
+    Sample1->SetDescription(QString());
+    Sample1->SetDataType(QString(), 0);
+    Sample1->SetSample(QStringLiteral(" "));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The thumbnail view's reactions
+
+void ListPhotoFolderCtl::listViewMouseDown(Qt::MouseButton button, const QPoint& pos)
+{
+    m_lastListButton = button;
+    if (!ocxListView->indexAt(pos).isValid()) {
+        ocxListView->clearSelection();
+        ocxListView->selectionModel()->clearCurrentIndex();
+        SetSelectionCommands(false);
+    }
+}
+
+void ListPhotoFolderCtl::listViewMouseUp(Qt::MouseButton button)
+{
+    if (button != Qt::RightButton)
+        return;
+    // The context menu with its input-field items comes with the photo list's commands.
+    SetCommandEnabled(QStringLiteral("EditAddValue"), false);
+    SetCommandEnabled(QStringLiteral("EditDeleteValue"), false);
+}
+
+void ListPhotoFolderCtl::listViewItemClick(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    const bool photo = m_thumbnails->isPhoto(index.row());
+    m_selectedItemKind = photo ? kPhotoRowKind : kFolderRowKind;
+    SetSelectionCommands(photo);
+    if (!customerEdition())
+        return;
+    QString status;
+    if (photo && m_customerStatusText && m_photoList) {
+        if (const PhotoPtr p = m_photoList->Item(m_thumbnails->key(index.row())))
+            status = m_customerStatusText(*p);
+    }
+    emit changeStatusBar(status);
+}
+
+void ListPhotoFolderCtl::listViewDblClick(const QModelIndex& index)
+{
+    if (m_lastListButton == Qt::RightButton || !index.isValid())
+        return;
+    if (!m_thumbnails->isPhoto(index.row())) {
+        emit changeCurrentNode(m_thumbnails->key(index.row()));
+        return;
+    }
+    Command_EditPhotoProperty(nullptr, QString());
+}
+
+bool ListPhotoFolderCtl::listViewDragStart(bool modifierHeld)
+{
+    const QStringList keys = selectedPhotoKeys();
+    if (!ThumbnailDragAllowed(modifierHeld, !keys.isEmpty()))
+        return false;
+    emit photoDragStarted(keys);
+    return true;
+}
+
+void ListPhotoFolderCtl::listViewCaptionEdited(const QString& photoKey, const QString& text)
+{
+    const PhotoPtr photo = m_photoList ? m_photoList->Item(photoKey) : nullptr;
+    if (!photo)
+        return;
+    storeTitle(*photo, text);
+    m_thumbnails->setText(photoKey, photoTitle(*photo));
+}
+
+bool ListPhotoFolderCtl::storeTitle(Photo& photo, const QString& text)
+{
+    const PropertyPtr title = photo.propertyList() ? photo.propertyList()->Item(kPhotoTitleKey) : nullptr;
+    if (!title || title->text() == text)
+        return false;
+    const QVariant old = title->value();
+    title->setValue(text);
+    if (!writePhotoRow(photo)) {
+        // What the album will not have after reopening is not shown either.
+        title->setValue(old);
+        MsgBox(QStringLiteral("写真タイトルをアルバムに保存できませんでした。元の写真タイトルに戻します。"),
+               MB::OKOnly | MB::Exclamation);
+        return false;
+    }
+    m_rows->RewritePhotoRow(photo, m_photoList ? m_photoList->PhotoPropertyList().get() : nullptr);
+    return true;
+}
+
+bool ListPhotoFolderCtl::writePhotoRow(const Photo& photo)
+{
+    AlbumStore* store = m_photoList ? m_photoList->store() : nullptr;
+    // A list without a store (no album database) keeps its photos in memory only.
+    return !store || store->UpdatePhotoData(photo);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Events
+
+bool ListPhotoFolderCtl::eventFilter(QObject* watched, QEvent* event)
+{
+    // Events come while the controls are being made.
+    if (ocxListView && watched == ocxListView->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            listViewMouseDown(e->button(), e->position().toPoint());
+            break;
+        }
+        case QEvent::MouseButtonRelease: listViewMouseUp(static_cast<QMouseEvent*>(event)->button()); break;
+        case QEvent::MouseButtonDblClick: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            m_lastListButton = e->button();
+            listViewDblClick(ocxListView->indexAt(e->position().toPoint()));
+            break;
+        }
+        default: break;
+        }
+        return false;
+    }
+    if (ocxListView && watched == ocxListView && event->type() == QEvent::FocusOut && customerEdition()) {
+        emit changeStatusBar(QString());
+        return false;
+    }
+    if (watched == ocxMoveValue) {
+        if (event->type() == QEvent::FocusIn)
+            moveValueEntered();
+        else if (event->type() == QEvent::FocusOut)
+            moveValueLeft();
+        return false;
+    }
+    if (watched == ocxSpliter) {
+        auto* e = static_cast<QMouseEvent*>(event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (e->button() == Qt::LeftButton) {
+                m_splitterDragging = true;
+                m_splitterGrab = e->position().toPoint().y();
+            }
+            return true;
+        case QEvent::MouseMove:
+            if (m_splitterDragging) {
+                const int y = ocxSpliter->mapToParent(e->position().toPoint()).y() - m_splitterGrab;
+                moveSplitterTo(twips::fromPixels(y));
+            }
+            return true;
+        case QEvent::MouseButtonRelease: m_splitterDragging = false; return true;
+        default: break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ListPhotoFolderCtl::moveValueEntered()
+{
+    m_moveValueOnEntry = ocxMoveValue->text();
+}
+
+void ListPhotoFolderCtl::moveValueLeft()
+{
+    if (!MoveAmountAccepted(ocxMoveValue->text()))
+        ocxMoveValue->setText(m_moveValueOnEntry);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Commands and their states
+
+PhotoCommandInputs ListPhotoFolderCtl::commandInputs() const
+{
+    PhotoCommandInputs in;
+    in.enabled = m_enabled;
+    in.selectionHasPhoto = m_selectionHasPhoto;
+    in.photoKind = m_selectedItemKind == kPhotoRowKind;
+    in.nodeSet = m_node.has_value();
+    in.clipboard = !Glob().PhotoClipboard.isEmpty();
+    in.gridShown = m_reportView;
+    in.unsortedNode = m_node && m_node->Text == kUnsortedBoxKey;
+    return in;
+}
+
+bool ListPhotoFolderCtl::isCommandAvailable(const QString& key) const
+{
+    if (key == QLatin1String("EditPhotoProperty"))
+        return bool(m_photoPropertyOpener);
+    return bool(m_handlers.value(key));
+}
+
+void ListPhotoFolderCtl::SetCommandEnabled(const QString& key, bool state)
+{
+    const bool enabled = state && isCommandAvailable(key);
+    m_reported.insert(key, enabled);
+    m_requested.insert(key, state);
+    if (QAction* button = m_buttons.value(key);
+        button && key != QLatin1String("MoveUp") && key != QLatin1String("MoveDown"))
+        button->setEnabled(enabled);
+    emit changeCommandEnabled(key, enabled);
+}
+
+void ListPhotoFolderCtl::reportStates(const PhotoCommandStates& states)
+{
+    for (const auto& [key, state] : states)
+        SetCommandEnabled(key, state);
+}
+
+void ListPhotoFolderCtl::SetSelectionCommands(bool photoSelected)
+{
+    m_selectionHasPhoto = photoSelected;
+    reportStates(PhotoSelectionCommandStates(commandInputs()));
+}
+
+void ListPhotoFolderCtl::setCommandHandler(const QString& key, std::function<void()> handler)
+{
+    if (handler)
+        m_handlers.insert(key, std::move(handler));
+    else
+        m_handlers.remove(key);
+    if (key == QLatin1String("SelCheck"))
+        m_buttons.value(key)->setEnabled(isCommandAvailable(key));
+    applyMoveButtons();
+    if (m_requested.contains(key))
+        SetCommandEnabled(key, m_requested.value(key));
+}
+
+void ListPhotoFolderCtl::setPhotoPropertyOpener(std::function<void(const PhotoPtr&, const QString&)> opener)
+{
+    m_photoPropertyOpener = std::move(opener);
+    const QString key = QStringLiteral("EditPhotoProperty");
+    if (m_requested.contains(key))
+        SetCommandEnabled(key, m_requested.value(key));
+}
+
+void ListPhotoFolderCtl::doCommand(const QString& key)
+{
+    ExecuteCommand(key);
+}
+
+void ListPhotoFolderCtl::ExecuteCommand(const QString& key)
+{
+    UnloadFormByName(kXmpWindow);
+    if (key == QLatin1String("EditPhotoProperty")) {
+        Command_EditPhotoProperty(nullptr, QString());
+    } else if (key == QLatin1String("PhotoWindow")) {
+        qtPopUp(0, 0, ocxSpread->ActiveCol(), ocxSpread->ActiveRow());
+    } else if (const auto handler = m_handlers.value(key)) {
+        handler();
+    }
+}
+
+void ListPhotoFolderCtl::Command_EditPhotoProperty(const PhotoPtr& photo, const QString& attributeKey)
+{
+    if (m_photoPropertyOpener)
+        m_photoPropertyOpener(photo, attributeKey);
+}
+
+void ListPhotoFolderCtl::closePhotoWindow()
+{
+    if (m_photoWindow.close)
+        m_photoWindow.close();
+}
+
+void ListPhotoFolderCtl::qtPopUp(int col, int row, int newCol, int newRow)
+{
+    Q_UNUSED(col);
+    Q_UNUSED(newCol);
+    if (Glob().SystemSettings[Setting::PhotoZoom] != QLatin1String("1") || !m_reportView)
+        return;
+    if (newRow == 0) {
+        closePhotoWindow();
+        return;
+    }
+    if (newRow == row || newRow == -1 || !m_rows->IsPhotoRow(newRow) || !m_photoWindow.show || !m_photoList)
+        return;
+    const PhotoPtr photo = m_photoList->Item(m_rows->PhotoKey(newRow));
+    if (!photo)
+        return;
+    const QString path = pictureSource(*photo).photoPath;
+    if (path.isEmpty() || !FileExists(path))
+        return;
+    const int nameCol = m_columns.ColumnOfKey(kJapaneseNameKey);
+    const QString name = nameCol > 0 ? GetCellText(*ocxSpread, nameCol, newRow) : QString();
+    const int titleCol = GetColumnByHeader(*ocxSpread, kPhotoTitleKey);
+    const QString title = titleCol > 0 ? GetCellText(*ocxSpread, titleCol, newRow) : QString();
+    if (m_photoWindow.show(NativePath(path), name, title))
+        ocxSpread->setFocus();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Navigation
+
+QString ListPhotoFolderCtl::GetNextKey(const QString& CurKey, const QString& mode) const
+{
+    return NextPhotoKey(shownEntries(), CurKey, mode);
+}
+
+void ListPhotoFolderCtl::changeCurrentPhoto(const PhotoPtr& photo)
+{
+    if (!photo)
+        return;
+    if (!m_reportView) {
+        const int item = m_thumbnails->rowOf(photo->key());
+        if (item < 0 || !m_thumbnails->isPhoto(item))
+            return;
+        ocxListView->clearSelection();
+        ocxListView->setFocus();
+        const QModelIndex index = m_thumbnails->index(item);
+        ocxListView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        ocxListView->scrollTo(index);
+        ocxListView->viewport()->update();
+        return;
+    }
+    const int row = m_rows->FindPhotoRow(photo->key());
+    if (row > 0)
+        ocxSpread->setActiveCell(PhotoListColumns::kTitleCol, row);
+}
+
+void ListPhotoFolderCtl::ActivePhotoAttr(const PhotoPtr& photo, const QString& attributeKey)
+{
+    if (!photo || !m_reportView)
+        return;
+    const int row = m_rows->FindPhotoRow(photo->key());
+    const int col = m_columns.ColumnOfKey(attributeKey);
+    if (row == 0 || col == 0 || col > ocxSpread->MaxCols())
+        return;
+    ocxSpread->setActiveCell(col, row);
+    // The cell stays pink until its row is filled again.
+    ocxSpread->cells()->setBackColor(col, row, kCheckHitColor);
+}
+
+void ListPhotoFolderCtl::SearchActivePhotoAttr(const PhotoPtr& photo, const PropertyPtr& property)
+{
+    if (!photo || !property || !m_reportView)
+        return;
+    const int row = m_rows->FindPhotoRow(photo->key());
+    const int col = m_columns.ColumnOfKey(property->key());
+    if (row == 0 || col == 0 || col > ocxSpread->MaxCols())
+        return;
+    ocxSpread->setActiveCell(col, row);
 }

@@ -1,28 +1,300 @@
 #pragma once
-// The photo-list pane: the sub-folders and photos of the folder chosen in the tree. This is the pane's frame: its
-// title and an empty grid; the photos and the commands come with the photo list subsystem.
+// The photo list pane: the right-hand side of the main window, showing the sub-folders and photos of the folder
+// chosen in the tree either as the attribute grid (one row per sub-folder or photo, one column per visible photo
+// attribute) or as thumbnails. The main window hands it the album's PhotoList, the intake service, the edition and
+// the folder the tree reports; the pane follows the list's AppendPhoto and RemovePhoto, reports which of its
+// commands are possible through changeCommandEnabled and asks for another folder when a sub-folder is
+// double-clicked. Other windows steer it through GetNextKey, changeCurrentPhoto, ActivePhotoAttr and
+// SearchActivePhotoAttr.
+//
+// The rules live below the widget: the columns in PhotoListColumns, the rows in PhotoListRows (over the grid's
+// cells), the thumbnail items in PhotoThumbnailModel with their pictures in ThumbnailCache, the command tables, the
+// navigation, the move amount and the splitter in PhotoListRules. The windows of other parts of the program (the
+// photo information window, the floating photo window) and the commands built elsewhere (imports, the clipboard,
+// moves, sorts, the context menu) are reached through hooks; a command without its work is reported disabled.
+#include "photolist/DispEnv.h"
+#include "photolist/PhotoListColumns.h"
+#include "photolist/PhotoListRows.h"
+#include "photolist/PhotoListRules.h"
+
+#include "album/Photo.h"
+#include "album/PhotoList.h"
+
+#include <QFont>
+#include <QHash>
+#include <QPointer>
+#include <QString>
 #include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 class Border;
 class CellGrid;
+class FolderList;
 class ImageLabel;
+class ItemDragStarter;
+class PhotoList;
+class PhotoListManager;
+class PhotoThumbnailModel;
+class QAction;
+class QActionGroup;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QModelIndex;
+class QToolBar;
+class Sample;
+class ThumbnailCache;
+
+// The floating photo window, built elsewhere: shows a photo file with its Japanese file name and title (false when
+// it cannot), and closes it.
+struct PhotoWindowHooks {
+    std::function<bool(const QString& photoPath, const QString& itemText, const QString& title)> show;
+    std::function<void()> close;
+};
 
 class ListPhotoFolderCtl : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QFont LPFC_SSFont READ LPFC_SSFont WRITE setLPFC_SSFont)
+    Q_PROPERTY(QFont LPFC_LstVFont READ LPFC_LstVFont WRITE setLPFC_LstVFont)
+    Q_PROPERTY(QFont LPFC_PicBFont READ LPFC_PicBFont WRITE setLPFC_PicBFont)
+    Q_PROPERTY(QFont LPFC_SampFont0 READ LPFC_SampFont0 WRITE setLPFC_SampFont0)
+    Q_PROPERTY(QFont LPFC_SampFont1 READ LPFC_SampFont1 WRITE setLPFC_SampFont1)
+    Q_PROPERTY(QFont LPFC_SampFont2 READ LPFC_SampFont2 WRITE setLPFC_SampFont2)
 public:
     explicit ListPhotoFolderCtl(QWidget* parent = nullptr);
+    ~ListPhotoFolderCtl() override;
 
-    // Runs a command key for the listed photos ("EditPhotoCopy", "EditPhotoPaste", "EditCopy", "EditPaste",
-    // "EditPhotoInportFile", "EditPhotoExportClipboard", "EditDelete", "ToolPostwick", "PhotoWindow"); other keys
-    // do nothing.
+    // ---- Fonts (the screen-font setting sets them by name)
+    QFont LPFC_SSFont() const;
+    void setLPFC_SSFont(const QFont& font);
+    QFont LPFC_LstVFont() const;
+    void setLPFC_LstVFont(const QFont& font);
+    QFont LPFC_PicBFont() const;
+    void setLPFC_PicBFont(const QFont& font);
+    QFont LPFC_SampFont0() const;
+    void setLPFC_SampFont0(const QFont& font);
+    QFont LPFC_SampFont1() const;
+    void setLPFC_SampFont1(const QFont& font);
+    QFont LPFC_SampFont2() const;
+    void setLPFC_SampFont2(const QFont& font);
+
+    // ---- Binding (the main window)
+    // The album's photos: binding a list builds the columns from its photo attribute template and loads the saved
+    // column widths ("CSprWth.ini"); rows come with the next CurrentNode. nullptr lets go of the list (no rows).
+    PhotoList* photoList() const { return m_photoList; }
+    void setPhotoList(PhotoList* list);
+    // The shared intake service, for the commands that take photos in. Not owned.
+    PhotoListManager* photoListManager() const { return m_photoListManager; }
+    void setPhotoListManager(PhotoListManager* service) { m_photoListManager = service; }
+    // The edition code ("0", "11", "12", "2"); one beginning with "1" is the customer edition.
+    QString ActionMode() const { return m_actionMode; }
+    void setActionMode(const QString& code) { m_actionMode = code; }
+    // The mail subject handed in before mail sending.
+    QString Subject() const { return m_subject; }
+    void setSubject(const QString& subject) { m_subject = subject; }
+    // Whether the pane works (an album is open). Setting it reports the states of the pane's commands.
+    bool Enabled() const { return m_enabled; }
+    void setPaneEnabled(bool enabled);
+    // The folder the tree reported (kept for the commands).
+    FolderList* CurrentFolder() const { return m_currentFolder; }
+    void setCurrentFolder(FolderList* folder) { m_currentFolder = folder; }
+    // The folder shown: setting it reports the command states and fills the rows; nothing empties the pane.
+    const std::optional<PhotoListNode>& CurrentNode() const { return m_node; }
+    void setCurrentNode(const std::optional<PhotoListNode>& node);
+    // Rebuilds rows and thumbnail items from the album; `isResize` also fits the attribute columns to their texts.
+    void RefreshView(bool isResize = false);
+    // Rebuilds the columns after the photo attribute template changed, then the rows.
+    void RefreshHeader();
+    // The end of the pane (the main window unloads): the column widths are saved ("CSprWth.ini"); a failure is
+    // shown. Nothing is saved while no album was ever shown (no columns).
+    void Terminate();
+
+    // ---- Commands
+    // Runs a command key of the pane: the blackboard XMP window is closed first; keys without their work do nothing.
     void doCommand(const QString& key);
+    // The state last reported for a key (false for keys never reported).
+    bool commandEnabled(const QString& key) const { return m_reported.value(key, false); }
+    // Gives a command key its work (the commands built elsewhere: imports, moves, the clipboard ...); its state is
+    // reported again. An empty handler takes the work away.
+    void setCommandHandler(const QString& key, std::function<void()> handler);
+    // The photo information window for a photo (none: the selection) at an attribute; the window is built elsewhere
+    // and opened through setPhotoPropertyOpener. Without it nothing happens.
+    void Command_EditPhotoProperty(const PhotoPtr& photo, const QString& attributeKey);
+    void setPhotoPropertyOpener(std::function<void(const PhotoPtr& photo, const QString& attributeKey)> opener);
+    // The floating photo window.
+    void setPhotoWindow(PhotoWindowHooks hooks) { m_photoWindow = std::move(hooks); }
+    // The customer edition's status text of a photo (shown when a thumbnail is clicked).
+    void setCustomerStatusText(std::function<QString(const Photo&)> text) { m_customerStatusText = std::move(text); }
+    // The photo window follows the grid's current row (photo-window setting on, grid shown): row 0 closes it, a
+    // photo row whose file exists shows that photo.
+    void qtPopUp(int col, int row, int newCol, int newRow);
+
+    // ---- Navigation (other windows)
+    // The photo after ("next", any case) or before (any other mode) the photo `CurKey` in the order shown; "" when
+    // none.
+    QString GetNextKey(const QString& CurKey, const QString& mode) const;
+    // Makes the photo the current one: its item selected in the thumbnail view, its title cell active in the grid.
+    // A photo that is not shown changes nothing.
+    void changeCurrentPhoto(const PhotoPtr& photo);
+    // Grid only: the cell of the photo's attribute becomes active and pink until its row is filled again.
+    void ActivePhotoAttr(const PhotoPtr& photo, const QString& attributeKey);
+    // Grid only: the cell of the photo's attribute becomes active.
+    void SearchActivePhotoAttr(const PhotoPtr& photo, const PropertyPtr& property);
+
+    // ---- State
+    // The column of the last ascending sort, 0 otherwise.
+    int SortCol = 0;
+    int RowCount() const { return m_rows->RowCount(); }
+    int FileNameCol() const { return m_columns.FileNameCol(); }
+    QString ChildKeyPrefix() const { return m_rows->ChildKeyPrefix(); }
+    // True while the grid is the view shown.
+    bool ReportViewActive() const { return m_reportView; }
+    // The remembered current row: 1 when a folder is set; a refresh makes it current (1 when beyond the rows).
+    int ListCurrentColumn() const { return m_listCurrentColumn; }
+    void setListCurrentColumn(int row) { m_listCurrentColumn = row; }
+    // "Photo" or "Folder": the kind of the thumbnail item or grid selection last clicked.
+    QString SelectedItemKind() const { return m_selectedItemKind; }
+    // What column 1 shows of photos (the pressed view button).
+    PictureView pictureView() const;
+    const ThumbnailSizes& thumbnailSizes() const { return m_thumbSizes; }
+
+    // ---- Parts (the main window, later commands and tests)
+    CellGrid* grid() const { return ocxSpread; }
+    QListView* listView() const { return ocxListView; }
+    PhotoThumbnailModel* thumbnails() const { return m_thumbnails; }
+    ThumbnailCache* pictures() const { return m_pictures; }
+    const PhotoListColumns& columns() const { return m_columns; }
+    PhotoListRows& rows() { return *m_rows; }
+    QToolBar* toolbar() const { return ocxToolbar; }
+    QAction* toolButton(const QString& key) const;
+    QLineEdit* moveValue() const { return ocxMoveValue; }
+    Sample* sample() const { return Sample1; }
+    QFrame* splitter() const { return ocxSpliter; }
+    // The photo keys of the selected rows (grid) or items (thumbnails), in display order.
+    QStringList selectedPhotoKeys() const;
+
+    // ---- The pane's reactions, called by its views and by tests
+    // The view buttons.
+    void Command_StampView();
+    void Command_ReportView();
+    void setPictureView(PictureView view);
+    // A double click on a grid cell.
+    void gridDoubleClicked(int col, int row);
+    // The thumbnail view: a button pressed at `pos` (viewport coordinates), released, an item clicked, an item
+    // double-clicked, a drag asked for by the pointer, a caption edit ended.
+    void listViewMouseDown(Qt::MouseButton button, const QPoint& pos);
+    void listViewMouseUp(Qt::MouseButton button);
+    void listViewItemClick(const QModelIndex& index);
+    void listViewDblClick(const QModelIndex& index);
+    bool listViewDragStart(bool modifierHeld);
+    void listViewCaptionEdited(const QString& photoKey, const QString& text);
+    // The move amount box: entered, then left.
+    void moveValueEntered();
+    void moveValueLeft();
+    // The splitter above the help strip: the bar's top is moved to `wantedTwips` (from the pane's top) within its
+    // bounds; its new top in twips.
+    int moveSplitterTo(int wantedTwips);
+    int splitterTopTwips() const;
+    int gridTopTwips() const;
+    // SetSelectionCommands: the states after a change of the selection (`photoSelected`: a photo is among it).
+    void SetSelectionCommands(bool photoSelected);
+
+    // ---- Sinks of the photo list's events
+    void objPhotoList_AppendPhoto(const QString& photoKey, const QString& folderKey);
+    void objPhotoList_RemovePhoto(const QString& photoKey, const QString& folderKey);
 
 signals:
-    // One of the pane's commands became possible or impossible.
+    // A command became possible or impossible.
     void changeCommandEnabled(const QString& key, bool newEnabled);
+    // A sub-folder was double-clicked: its tree key.
+    void changeCurrentNode(const QString& newNodeKey);
+    // Customer edition: the status text after a click on a thumbnail (empty when the view lost the focus).
+    void changeStatusBar(const QString& newValue);
+    // Before mail sending.
+    void SetSubject();
+    // A drag of the selected photos should start (the drag and its drop are built with the drop commands).
+    void photoDragStarted(const QStringList& photoKeys);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildControls();
+    void buildToolbar();
+    void layoutPane();
+    int viewTop() const;
+    void SetCommandEnabled(const QString& key, bool state);
+    void reportStates(const PhotoCommandStates& states);
+    bool isCommandAvailable(const QString& key) const;
+    void applyMoveButtons();
+    void ExecuteCommand(const QString& key);
+    PhotoCommandInputs commandInputs() const;
+    void applyColumnWidths(bool fromStore);
+    void applyRowLayout();
+    void fitColumnsToContents();
+    void showColumnHelp(int col);
+    void clearHelp();
+    void activeCellMoved(int col, int row, int newCol, int newRow);
+    void addPhotoItems();
+    QPixmap cellPicture(int col, int row);
+    QPixmap photoPicture(const QString& photoKey);
+    QList<PhotoListEntry> shownEntries() const;
+    bool storeTitle(Photo& photo, const QString& text);
+    bool writePhotoRow(const Photo& photo);
+    void closePhotoWindow();
+    QString photoTitle(const Photo& photo) const;
+    bool customerEdition() const { return m_actionMode.startsWith(QLatin1Char('1')); }
+
+    Border* ocxBorder = nullptr;
     Border* ocxPanelHeader = nullptr;
     ImageLabel* ocxImageLabel = nullptr;
+    QToolBar* ocxToolbar = nullptr;
+    QLabel* ocxImageLabel2 = nullptr;
+    QLineEdit* ocxMoveValue = nullptr;
+    Border* ocxListViewBorder = nullptr;
     CellGrid* ocxSpread = nullptr;
+    QListView* ocxListView = nullptr;
+    QFrame* ocxSpliter = nullptr;
+    Sample* Sample1 = nullptr;
+    QActionGroup* m_pictureButtons = nullptr;
+    QHash<QString, QAction*> m_buttons;
+    ItemDragStarter* m_dragStarter = nullptr;
+
+    PhotoListColumns m_columns;
+    std::unique_ptr<PhotoListRows> m_rows;
+    PhotoThumbnailModel* m_thumbnails = nullptr;
+    ThumbnailCache* m_pictures = nullptr;
+    ThumbnailSizes m_thumbSizes;
+
+    QPointer<PhotoList> m_photoList;
+    QList<QMetaObject::Connection> m_listConnections;
+    PhotoListManager* m_photoListManager = nullptr;
+    FolderList* m_currentFolder = nullptr;
+    std::optional<PhotoListNode> m_node;
+    QString m_actionMode = QStringLiteral("0");
+    QString m_subject;
+    bool m_enabled = false;
+    bool m_reportView = true;
+    bool m_selectionHasPhoto = false;
+    QString m_selectedItemKind;
+    int m_listCurrentColumn = 1;
+    Qt::MouseButton m_lastListButton = Qt::NoButton;
+    QString m_moveValueOnEntry;
+    int m_sampleHeightTwips = 900;
+    bool m_columnsBuilt = false;
+
+    bool m_splitterDragging = false;
+    int m_splitterGrab = 0;
+
+    QHash<QString, bool> m_requested; // the state each key was last reported with
+    QHash<QString, bool> m_reported;  // and what was reported: that state, when the key has its work
+    QHash<QString, std::function<void()>> m_handlers;
+    std::function<void(const PhotoPtr&, const QString&)> m_photoPropertyOpener;
+    PhotoWindowHooks m_photoWindow;
+    std::function<QString(const Photo&)> m_customerStatusText;
 };

@@ -80,11 +80,6 @@ QSize decodeSize(const QSize& drawn, QImageIOHandler::Transformations transform)
 
 } // namespace
 
-int RoundHalfEven(double value)
-{
-    return static_cast<int>(std::nearbyint(value));
-}
-
 StampPlacement PlaceInStamp(const QSize& imageSize, int side)
 {
     const double w = imageSize.width();

@@ -5,6 +5,8 @@
 // common/ImageMetadata.h).
 //
 // Everything here is reentrant: the intake runs it on a thread pool, one photo per task.
+#include "common/Rounding.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QImage>
@@ -25,9 +27,6 @@ constexpr int kRemadeStampSide = 85;
 constexpr int kJoinedStampSide = 88;
 // Quality of the JPEG files the intake writes itself (the best lossy setting of the old imaging library).
 constexpr int kPhotoJpegQuality = 95;
-
-// Rounds to the nearest integer, halves to the even neighbour (10.5 gives 10, 11.5 gives 12).
-int RoundHalfEven(double value);
 
 // Where a photo of `imageSize` lies on a thumbnail of `side`: the longer side fills the square, the other follows
 // in proportion (at least 1 pixel), and the photo is centred; all rounding halves to even.

@@ -12,13 +12,16 @@
 #include "common/Twips.h"
 #include "platform/SettingsStore.h"
 #include "printing/InitialPageSet.h"
+#include "printing/PageDataReader.h"
 #include "printing/PropertyListBoxCtl.h"
+#include "ui/frm_Progress.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGraphicsView>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPageLayout>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -34,6 +38,8 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -108,6 +114,7 @@ AlbumPrintSettingUI::AlbumPrintSettingUI(const AlbumPrintContext& context, QWidg
         m_printer->setOutputFormat(QPrinter::PdfFormat); // no printer installed: the layout works on a PDF page
 
     buildControls();
+    buildPreview();
     connectControls();
     ApplyScreenFont(this);
 
@@ -171,8 +178,10 @@ void AlbumPrintSettingUI::buildControls()
         outputRow->addWidget(option);
     }
     optPrint->button(0)->setChecked(true);
+    // The PDF, Word and print-job outputs are not built yet: shown, not offered.
+    for (int i = 1; i < outputs.size(); ++i)
+        optPrint->button(i)->setEnabled(false);
     ocxCommandPrint = new QPushButton(QStringLiteral("印刷"), this);
-    ocxCommandPrint->setEnabled(false); // printing and the outputs come with the preview side
     ocxCommandCancel = new QPushButton(QStringLiteral("閉じる"), this);
 
     auto* top = new QHBoxLayout;
@@ -183,9 +192,13 @@ void AlbumPrintSettingUI::buildControls()
     left->addLayout(top);
     left->addWidget(tabSettings, 1);
     left->addWidget(txtFolder);
+    ocxToolbar = new QToolBar(this);
+    auto* previewSide = new QVBoxLayout;
+    previewSide->addWidget(ocxToolbar);
+    previewSide->addWidget(ocxVsPrinter, 1);
     auto* body = new QHBoxLayout;
     body->addLayout(left, 2);
-    body->addWidget(ocxVsPrinter, 3);
+    body->addLayout(previewSide, 3);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(ocxCommandPageSetting);
     bottom->addWidget(ocxCmd_savePageSetting);
@@ -461,6 +474,7 @@ void AlbumPrintSettingUI::connectControls()
     connect(ocxCommandPageSetting, &QPushButton::clicked, this, [this] { pageSetting(); });
     connect(ocxCmd_savePageSetting, &QPushButton::clicked, this, [this] { savePageSetting(); });
     connect(ocxCommandCancel, &QPushButton::clicked, this, [this] { close(); });
+    connect(ocxCommandPrint, &QPushButton::clicked, this, [this] { printCommand(); });
 
     // Refresh only.
     for (QLineEdit* box : {ocxPageNumberPrefixString, ocxPrintJobPage})
@@ -481,6 +495,10 @@ void AlbumPrintSettingUI::connectControls()
 
 bool AlbumPrintSettingUI::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonPress && previewView() && watched == previewView()->viewport()) {
+        if (previewMousePress(static_cast<QMouseEvent*>(event)))
+            return true;
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         if (watched == ocxPageNumberStart || watched == ocxStartPage || watched == ocxEndPage
             || watched == ocxPageNumberPosition1) {
@@ -563,7 +581,7 @@ void AlbumPrintSettingUI::setAlbum(Album* album)
 {
     m_album = album;
     RefrectsReportStyle();
-    // The preview side schedules the first render here.
+    ScheduleRender();
 }
 
 void AlbumPrintSettingUI::setPreviewPageCount(int pages)
@@ -906,16 +924,6 @@ bool AlbumPrintSettingUI::ValidateSettings()
     return false;
 }
 
-void AlbumPrintSettingUI::RePreview()
-{
-    if (m_loadPhase != 2 || m_refreshGuard)
-        return;
-    if (!ValidateSettings())
-        return;
-    StoreReportStyle();
-    emit previewRefreshRequested();
-}
-
 // ---------------------------------------------------------------------------------------------------------------
 // Commands
 
@@ -980,6 +988,9 @@ void AlbumPrintSettingUI::unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
+    ocxTimer1->stop();
+    ocxTimer->stop();
+    m_renderer.PreviewCancel = true; // a render still running ends at once
     storeWindowSize();
     m_reportStyle.reset();
     m_control.printer = nullptr;

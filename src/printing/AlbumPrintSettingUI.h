@@ -5,13 +5,20 @@
 // window size kept in the settings store. There is no OK button: every change is taken into the layout by the
 // refresh (RePreview) and "閉じる" only closes.
 //
-// The page renderer, the preview refresh, printing and page breaks build on this window: they fill RePreview and
-// the preview control ocxVsPrinter, and enable the print command.
+// The preview side (AlbumPrintPreview.cpp) decides when the settings are stored and saved, repaginates, renders
+// pages into the preview (a QPrintPreviewWidget painting the page model, one page at a time) and the off-screen
+// document, navigates, zooms, sets page breaks by right click and prints with a page range, in one job or in jobs
+// of a few pages. A first pass 100 ms after the load stores, saves and renders page 1; from then on (LoadPhase 2)
+// every control change refreshes: check, store, save, paginate, render page 1. Renders are also scheduled through
+// a 100 ms render timer; a render asked for while one runs cancels it and runs again when it has ended.
 //
 // Calling order of the print commands: construct; TargetFolder ""; IsAllAlbum true; VsPrinter(printer()); the
 // attribute list offered (PhotoPropertyList); ReportStyle; TargetFolder and IsAllAlbum with the command's values;
-// Album; show. Handlers take nothing into the layout before LoadPhase is 2.
+// setPrintData; Album; show. Handlers take nothing into the layout before LoadPhase is 2. The direct print loads
+// the window without showing it, sets its members, renders page 1 (SetPreview 0, 1, 1, 1) and runs Command_Print.
 #include "album/PropertyList.h"
+#include "album/SqlEngine.h"
+#include "printing/AlbumPageRenderer.h"
 #include "printing/PrintData.h"
 #include "printing/PrinterControl.h"
 #include "printing/PrintSettingRules.h"
@@ -19,10 +26,17 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class Album;
+class AlbumPersister;
+class PageDataReader;
+class PrintSink;
+class ProgressSink;
 class PropertyListBoxCtl;
+class QAction;
 class QButtonGroup;
 class QComboBox;
 class QCheckBox;
@@ -34,16 +48,23 @@ class QPrintPreviewWidget;
 class QPushButton;
 class QRadioButton;
 class QSlider;
+class QGraphicsView;
+class QMenu;
 class QTabWidget;
+class QTimer;
+class QToolBar;
 class ReportStyle;
+class frm_Progress;
 
 // What the album session knows of the open album and the dialog needs: the album settings file ("初期値保存"
-// reads its saved layout), the album's kind and the edition (a general album outside the customer edition prints
-// no drawings).
+// reads its saved layout, the refresh saves the album there), the album's kind and the edition (a general album
+// outside the customer edition prints no drawings), and the album's open database (the pages' attributes and
+// drawings, the page breaks).
 struct AlbumPrintContext {
     QString albumFilePath;
     bool isGeneralAlbum = false;
     QString editionCode;
+    DbHandle database;
 };
 
 // A font of the layout as the dialog holds it while open.
@@ -78,7 +99,7 @@ public:
     // The layout being edited (the album's own); shown at once.
     void setReportStyle(std::shared_ptr<ReportStyle> style);
     const std::shared_ptr<ReportStyle>& reportStyle() const { return m_reportStyle; }
-    // The album (owned by the caller): kept, then RefrectsReportStyle.
+    // The album (owned by the caller): kept, then RefrectsReportStyle, then a render is scheduled.
     void setAlbum(Album* album);
     Album* album() const { return m_album; }
     // The print data the main window shares with the print windows (not owned).
@@ -102,9 +123,8 @@ public:
     bool ValidateSettings();
     // Fills the chooser with the attributes offered.
     void OfferPropertyList(PropertyListPtr list);
-    // The refresh every control handler ends in while LoadPhase is 2: checks the settings and takes them into the
-    // layout, then asks for the preview (previewRefreshRequested). The preview side adds saving the album and
-    // rendering.
+    // The refresh every control handler ends in while LoadPhase is 2 (one at a time): PreviewRenew, the layout and
+    // the album set again (a render is scheduled), then the pages cut again and page 1 rendered.
     void RePreview();
 
     // 1 from the load until the preview side's first timer pass, then 2.
@@ -122,6 +142,72 @@ public:
     // Closing (also by "閉じる" and Escape) unloads the window: its size goes to the settings store and the
     // layout, printer and album are let go.
     void done(int result) override;
+
+    // ---- Preview side ----------------------------------------------------------------------------------
+    // Checks, stores and saves the settings and cuts the pages again: false when a check or the pagination failed
+    // (nothing saved then). The margins and the format's printer slot are taken from the printer; the album is saved
+    // silently ("印刷設定を保存できませんでした。" when it cannot be).
+    bool PreviewRenew();
+    // Prints with the print dialog (pages 1..PageTotal offered): the range rendered off-screen and sent to the print
+    // sink in one job, or in jobs of PrintJobPage pages. Asks before 100 pages or more; a failure says
+    // "印刷できませんでした。" once.
+    void Command_Print();
+    // Renders pages `from` to `to` into the preview or the off-screen document (RenderToPreview) and shows the
+    // preview's first page; mode 1 is progress mode (the progress window stays open after a normal end).
+    void SetPreview(int mode, int from, int to, int display);
+    // Waits for the running preview render. True when none runs; false when called from inside a running render
+    // (a click during its yields), which cannot be waited for there: the caller goes through RunAfterPreview.
+    bool WaitForPreview();
+    // Runs `command` now when no render runs, else as soon as the running render has ended (it is hurried:
+    // WaitingForPreview). Every print and output starts this way.
+    void RunAfterPreview(std::function<void()> command);
+    // The header and footer handlers of the preview and of the off-screen document (page CurrentPage).
+    void ocxVsPrinter_BeforeHeader() { m_renderer.BeforeHeader(m_renderer.preview); }
+    void ocxVsPrinter_BeforeFooter() { m_renderer.BeforeFooter(m_renderer.preview); }
+    void ocxVSPrintDmy_BeforeHeader() { m_renderer.BeforeHeader(m_renderer.offscreen); }
+    void ocxVSPrintDmy_BeforeFooter() { m_renderer.BeforeFooter(m_renderer.offscreen); }
+
+    // The renderer with the state the preview side keeps (the two documents, CurrentPage, PageTotal ...).
+    AlbumPageRenderer& renderer() { return m_renderer; }
+    int CurrentPage() const { return m_renderer.CurrentPage; }
+    int PageTotal() const { return m_renderer.PageTotal; }
+    // A timer render is running.
+    bool PreviewInTask() const { return m_previewInTask; }
+    // The running render is to skip its remaining cells.
+    void setPreviewCancel(bool cancel) { m_renderer.PreviewCancel = cancel; }
+    bool PreviewCancel() const { return m_renderer.PreviewCancel; }
+    bool RenderToPreview() const { return m_renderer.RenderToPreview; }
+    void setRenderToPreview(bool preview) { m_renderer.RenderToPreview = preview; }
+    // The pages of the preview and of the off-screen document.
+    const PageDocument& previewDocument() const { return m_renderer.preview.document; }
+    const PageDocument& offscreenDocument() const { return m_renderer.offscreen.document; }
+    // The toolbar state (UpdatePreviewToolbar) and its commands by key ("PreviewTop", "PreviewPrevious",
+    // "SelectPage", "PreviewNext", "PreviewLast", "Zoom", "cross").
+    void UpdatePreviewToolbar();
+    void RunToolbarCommand(const QString& key);
+    // The preview's zoom: 3 fits the page into the window, 4 shows it at its real size.
+    int ZoomMode() const { return m_zoomMode; }
+    // The photo file under the last right click in the preview.
+    const QString& ClickedPhotoFile() const { return m_clickedPhotoFile; }
+    // A point of the preview's view (viewport coordinates) in twips of the page shown; nothing off the paper.
+    std::optional<QPointF> PreviewTwipsAt(const QPoint& viewportPoint) const;
+    // The viewport point that shows `twips` of the page shown (for tests and tool tips).
+    QPoint PreviewPointAt(const QPointF& twips) const;
+    QGraphicsView* previewView() const;
+
+    // ---- Seams ------------------------------------------------------------------------------------------
+    // Where prints go (not owned); nullptr: a printer sink on the dialog's printer.
+    void setPrintSink(PrintSink* sink) { m_printSink = sink; }
+    // The progress window of progress mode (not owned); nullptr: the dialog's own.
+    void setProgressSink(ProgressSink* sink) { m_progressSink = sink; }
+    // The settings-file persister the refresh saves the album with, made for the album file; by default the album
+    // settings file's (AlbumPersisterQma).
+    using PersisterFactory = std::function<std::unique_ptr<AlbumPersister>(const QString& albumFilePath)>;
+    void setPersisterFactory(PersisterFactory factory) { m_persisterFactory = std::move(factory); }
+    // The page choice of "SelectPage" (page shown, page count → page chosen, nothing when cancelled); by default the
+    // window frm_SelectPage, modal.
+    using PageChooser = std::function<std::optional<int>(int page, int pageCount)>;
+    void setPageChooser(PageChooser chooser) { m_pageChooser = std::move(chooser); }
 
     // ---- Commands ---------------------------------------------------------------------------------------
     // "フォント設定" of the attribute text (0) or of the page numbers (1).
@@ -206,9 +292,18 @@ public:
     QPushButton* ocxCommandPrint = nullptr;
     QPushButton* ocxCommandCancel = nullptr;
 
+    QToolBar* ocxToolbar = nullptr;   // the preview's toolbar; its actions are keyed by their object names
+    QMenu* mnuPopUp = nullptr;        // the preview's right-click menu
+    QAction* mnuNewPage = nullptr;    // "改ページ"
+    QAction* mnuDelNewPage = nullptr; // "改ページ解除"
+    QTimer* ocxTimer1 = nullptr;      // the first pass, 100 ms after the load
+    QTimer* ocxTimer = nullptr;       // the render timer, 100 ms
+
 signals:
-    // The refresh has taken the controls into the layout; the preview side renders.
+    // The refresh has taken the controls into the layout (before the album is saved and the preview rendered).
     void previewRefreshRequested();
+    // The preview shows a newly rendered document.
+    void previewShown();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -247,6 +342,33 @@ private:
     void storeWindowSize();
     void unload();
 
+    // Preview side.
+    void buildPreview();
+    void firstPass();
+    void ScheduleRender();
+    void renderTimerTick();
+    bool RenderFirstPage();
+    bool paginate();
+    void prepareTarget(PageTarget& target);
+    void updateSources();
+    void paintPreview(QPrinter* printer);
+    void showPage(int page);
+    void ShowFirstPage() { showPage(1); }
+    void ShowPreviousPage() { showPage(CurrentPage() - 1); }
+    void ShowNextPage() { showPage(CurrentPage() + 1); }
+    void ShowLastPage() { showPage(PageTotal()); }
+    void ChoosePreviewPage();
+    void ToggleZoom();
+    void ResetZoom();
+    void setZoom(int mode);
+    bool previewMousePress(QMouseEvent* event);
+    void pageBreak(bool set);
+    void printCommand();
+    bool sendToPrinter(int pageCount);
+    void setBusy(bool busy);
+    void runDeferred();
+    ProgressSink* progressSink();
+
     AlbumPrintContext m_context;
     std::unique_ptr<QPrinter> m_printer;
     PrinterControl m_control;
@@ -267,4 +389,22 @@ private:
     int m_refPixelHeight = 0;
     int m_previewPageCount = 0;
     bool m_unloaded = false;
+
+    // Preview side.
+    AlbumPageRenderer m_renderer;
+    std::unique_ptr<PageDataReader> m_pageReader;
+    bool m_previewInTask = false; // PreviewInTask
+    bool m_renderAgain = false;   // RenderAgain
+    bool m_refreshBusy = false;   // RefreshBusy
+    bool m_settingsInvalid = false; // the last PreviewRenew stopped at a check
+    bool m_firstPageBusy = false; // FirstPageBusy
+    int m_renderDepth = 0;        // renders running (a render's yields may start another)
+    std::vector<std::function<void()>> m_afterRender;
+    QString m_clickedPhotoFile;
+    int m_zoomMode = 3;
+    PrintSink* m_printSink = nullptr;
+    ProgressSink* m_progressSink = nullptr;
+    std::unique_ptr<frm_Progress> m_progressWindow;
+    PersisterFactory m_persisterFactory;
+    PageChooser m_pageChooser;
 };

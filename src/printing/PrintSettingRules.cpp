@@ -3,6 +3,8 @@
 #include "album/ReportStyle.h"
 #include "album/ValueConversion.h"
 
+#include <algorithm>
+
 namespace {
 
 void rememberAttribute(FormatControlState& s)
@@ -137,4 +139,50 @@ QString SpoolWarningText()
                        QStringLiteral("1ページ等（奇数ページ）で設定した場合"),
                        QStringLiteral("両面印刷とならないページが出力されます｡")}
         .join(QStringLiteral("\r\n"));
+}
+
+PreviewNavigation PreviewToolbarState(int pageTotal, int currentPage)
+{
+    PreviewNavigation n;
+    if (pageTotal <= 1)
+        return n;
+    n.select = true;
+    n.top = n.previous = currentPage != 1;
+    n.next = n.last = currentPage != pageTotal;
+    return n;
+}
+
+bool AsksManyPagesQuestion(int first, int last, bool onePageSpool)
+{
+    return !onePageSpool && last - first + 1 >= 100;
+}
+
+QString ManyPagesQuestionText()
+{
+    return QStringList{QStringLiteral("印刷枚数が100ページを超えています。"),
+                       QStringLiteral("パソコンやプリンタの性能によっては正しく印刷されない可能性があります。"),
+                       QStringLiteral("このまま印刷を続けますか？")}
+        .join(QLatin1Char('\r'));
+}
+
+QList<QPair<int, int>> PrintJobRanges(int pageCount, bool onePageSpool, int pagesPerJob)
+{
+    QList<QPair<int, int>> jobs;
+    if (pageCount <= 0)
+        return jobs;
+    if (!onePageSpool || pagesPerJob <= 0) {
+        jobs.append({1, pageCount});
+        return jobs;
+    }
+    for (int n = 1; n <= pageCount; n += pagesPerJob)
+        jobs.append({n, std::min(n + pagesPerJob - 1, pageCount)});
+    return jobs;
+}
+
+QString PrintFailedText(const QString& printerName)
+{
+    QString text = QStringLiteral("印刷できませんでした。");
+    if (!printerName.isEmpty())
+        text += QStringLiteral("\r") + QStringLiteral("プリンタ：") + printerName;
+    return text;
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The rules of the album print dialog that need no window: the six layout formats with their presets, what a format
 // choice does to the drawing options and the attribute-print box (with the two memos that survive format changes),
-// the checks of the layout numbers, the page-number positions and the texts of the dialog's messages.
+// the checks of the layout numbers, the page-number positions, the preview's navigation, the print's page range
+// and jobs, and the texts of the dialog's messages.
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -83,3 +86,26 @@ QString PageNumberDistanceLabel(const QString& position);
 QString SpoolWarningText();
 inline const QString kSpoolWarningTitle = QStringLiteral("印刷スプール設定");
 inline const QString kNotANumberText = QStringLiteral("数値を入力して下さい。");
+
+// The navigation buttons of the preview's toolbar: with one page (or none) all are off; otherwise the page choice is
+// on, the buttons towards the first page are on unless page 1 is shown and those towards the last page unless the
+// last page is shown.
+struct PreviewNavigation {
+    bool top = false;      // "PreviewTop"
+    bool previous = false; // "PreviewPrevious"
+    bool select = false;   // "SelectPage"
+    bool next = false;     // "PreviewNext"
+    bool last = false;     // "PreviewLast"
+};
+PreviewNavigation PreviewToolbarState(int pageTotal, int currentPage);
+
+// Whether printing pages `first` to `last` asks before it starts: 100 pages or more, unless the print goes out in
+// jobs of a few pages.
+bool AsksManyPagesQuestion(int first, int last, bool onePageSpool);
+// The question, in three lines.
+QString ManyPagesQuestionText();
+// The print jobs of `pageCount` pages (pages counted from 1, each range first..last): one job of all pages, or jobs
+// of `pagesPerJob` pages with the rest in the last one when printing in jobs.
+QList<QPair<int, int>> PrintJobRanges(int pageCount, bool onePageSpool, int pagesPerJob);
+// What a failed print says, with the printer's name.
+QString PrintFailedText(const QString& printerName);

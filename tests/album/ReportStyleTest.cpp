@@ -76,6 +76,9 @@ TEST_F(ReportStyleTest, A4CellSizes)
     EXPECT_FLOAT_EQ(s.PhotoPropertyListTwipsLeft("3枚フォーマット"), 9071.0f * 3 / 5);
     EXPECT_FLOAT_EQ(s.PhotoTwipsHeight(false, false, kTwoPhotoFormatText), s.CellTwipsHeight() * 0.8f);
     EXPECT_FLOAT_EQ(s.PhotoTwipsHeight(false, false, "3枚フォーマット"), s.CellTwipsHeight());
+    // Text below the picture (the blackboard list) takes a tenth of the cell's height.
+    EXPECT_FLOAT_EQ(s.PhotoTwipsHeight(true, true, "3枚フォーマット"), s.CellTwipsHeight() * 0.9f);
+    EXPECT_FLOAT_EQ(s.PhotoTwipsHeight(true, false, kTwoPhotoFormatText), s.CellTwipsHeight() * 0.9f * 0.8f);
 
     s.PhotoCountVertical = 0;
     EXPECT_THROW(s.CellTwipsHeight(), AppError);

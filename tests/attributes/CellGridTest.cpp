@@ -327,6 +327,60 @@ TEST_F(CellGridTest, WidthsAreCharactersAndAHiddenColumnKeepsItsWidth)
     EXPECT_DOUBLE_EQ(grid->ColWidth(4), CellGrid::kDefaultColWidth);
 }
 
+// Rows of many pictures (the photo list's thumbnails) hold none: a picture cell without its own picture shows what
+// the source gives, asked only when the cell is drawn or read, and a change is announced for the cell or the column.
+TEST(CellGridModel, PictureCellsWithoutTheirOwnPictureAskTheSource)
+{
+    CellGridModel m;
+    m.setMaxCols(2);
+    m.setMaxRows(3);
+    m.setCellType(1, -1, CellType::Picture);
+    QList<int> asked;
+    QPixmap drawn(4, 4);
+    drawn.fill(Qt::red);
+    m.setPictureSource([&](int col, int row) {
+        asked << row;
+        return col == 1 && row == 2 ? drawn : QPixmap();
+    });
+    const auto decoration = [&m](int col, int row) {
+        return m.data(m.cellIndex(col, row), Qt::DecorationRole).value<QPixmap>();
+    };
+    EXPECT_FALSE(decoration(1, 2).isNull());
+    EXPECT_TRUE(decoration(1, 1).isNull());
+    EXPECT_TRUE(decoration(2, 2).isNull()); // not a picture cell: the source is not asked
+    EXPECT_EQ(asked, QList<int>({2, 1}));
+    QPixmap own(2, 2);
+    own.fill(Qt::blue);
+    m.setPicture(1, 3, own);
+    EXPECT_EQ(decoration(1, 3).size(), QSize(2, 2));
+    EXPECT_EQ(asked.size(), 2);
+
+    QSignalSpy changed(&m, &CellGridModel::dataChanged);
+    m.pictureChanged(1, 2);
+    m.pictureChanged(1, -1);
+    m.pictureChanged(3, 1); // beyond the sheet
+    ASSERT_EQ(changed.size(), 2);
+    EXPECT_EQ(changed[0][0].toModelIndex(), m.cellIndex(1, 2));
+    EXPECT_EQ(changed[1][0].toModelIndex(), m.cellIndex(1, 1));
+    EXPECT_EQ(changed[1][1].toModelIndex(), m.cellIndex(1, 3));
+}
+
+TEST_F(CellGridTest, RowHeightsArePointsAndTheDefaultHoldsForNewRows)
+{
+    fill(2, {{"a", "b"}, {"c", "d"}});
+    grid->setRowHeightPoints(-1, 100);
+    EXPECT_EQ(grid->rowHeight(0), 133); // 100 points: 2000 twips, 133 pixels
+    EXPECT_EQ(grid->rowHeight(1), 133);
+    grid->setRowHeightPoints(1, 10);
+    EXPECT_EQ(grid->rowHeight(0), std::max(13, grid->verticalHeader()->minimumSectionSize()));
+    grid->setMaxRows(3);
+    EXPECT_EQ(grid->rowHeight(2), 133);
+    EXPECT_NEAR(grid->rowHeightPoints(3), 100, 0.5);
+    // The minimum row height as the default: rows the font's height.
+    grid->setRowHeightPoints(-1, 0);
+    EXPECT_EQ(grid->rowHeight(2), grid->verticalHeader()->minimumSectionSize());
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // The clipboard's table form
 

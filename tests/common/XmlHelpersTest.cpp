@@ -185,13 +185,14 @@ TEST_P(SaveNohinXMLTest, PrologueAndStyleSheet)
     platform::setProgramFolder(dir() + "/prog");
     testsupport::writeFile(dir() + "/prog/DTDFiles/base.xsl", "<xsl/>");
     testsupport::writeFile(dir() + "/prog/DTDFiles/P.XSL", "<p/>");
-    Glob().UseStyleSheet = c.useStyleSheet;
-    Glob().NohinEncoding = c.encoding;
-    Glob().ExplanationNode = parse("<explanation XSLName=\"IND.XSL\" XSLBaseName=\"base.xsl\"/>").documentElement();
+    NohinSaveSettings settings;
+    settings.useStyleSheet = c.useStyleSheet == 1;
+    settings.utf8 = QByteArray(c.encoding).toLower() == "utf-8";
+    settings.explanation = parse("<explanation XSLName=\"IND.XSL\" XSLBaseName=\"base.xsl\"/>").documentElement();
 
     XmlDocument d = parse(QStringLiteral("<%1><名>①</名></%1>").arg(c.rootName));
     const QString out = dir() + "/out/" + c.rootName + ".XML";
-    ASSERT_TRUE(SaveNohinXML(out, d, c.rootName, "X.DTD", "P.XSL"));
+    ASSERT_TRUE(SaveNohinXML(out, d, c.rootName, "X.DTD", "P.XSL", settings));
     const QByteArray bytes = testsupport::readFile(out);
     EXPECT_TRUE(bytes.startsWith(c.expectedHead)) << bytes.toStdString();
     const QByteArray name = QByteArray(c.encoding).toLower() == "utf-8" ? QStringLiteral("①").toUtf8() : platform::toCp932("①");

@@ -776,6 +776,19 @@ TEST(InstallData, PlaceholderPicturesAreSmallJpegs)
     }
 }
 
+TEST(InstallData, ThumbnailSizesFileGivesTheTwoSidesOfTheThumbnails)
+{
+    const Doc env = loadDataXml(inProgram("IniFiles/DispEnv.xml"));
+    expectOnlyElements(root(env), "DispEnv.xml", 1);
+    for (const auto& [name, side] : {std::pair{"thumbnailLarge", "128"}, std::pair{"thumbnailSmall", "85"}}) {
+        SCOPED_TRACE(name);
+        xmlNode* size = firstElement(root(env), QLatin1String(name));
+        ASSERT_NE(size, nullptr);
+        EXPECT_EQ(text(firstElement(size, "Width")), side);
+        EXPECT_EQ(text(firstElement(size, "Height")), side);
+    }
+}
+
 namespace {
 
 // The DTDs and style sheets the delivery writers copy from "DTDFiles": those of the built-in settings groups and
@@ -784,8 +797,9 @@ const QStringList kDeliveryDtds = {"PHOTO.DTD", "PHOTO02.DTD", "PHOTO02N.DTD", "
                                    "PHOTO05.DTD", "003201207JH/PHOTO04.DTD"};
 const QStringList kDeliveryStyleSheets = {"PHOTO02.XSL", "PHOTO03.XSL", "PHOTO04.XSL", "PHOTO05.XSL"};
 
-// A DTD in the forms of the data (CP932, the Shift_JIS declaration, CR LF) that libxml2 reads as a DTD.
-void expectDtdParses(const QString& path)
+// A DTD in the forms of the data (CP932, the Shift_JIS declaration, CR LF) that libxml2 reads as a DTD declaring
+// the root element `rootName`.
+void expectDtdParses(const QString& path, const char* rootName = "photodata")
 {
     SCOPED_TRACE(path.toStdString());
     QFile f(path);
@@ -798,7 +812,7 @@ void expectDtdParses(const QString& path)
     EXPECT_FALSE(QString(text).remove(QStringLiteral("\r\n")).contains(QLatin1Char('\n')));
     xmlDtd* dtd = xmlParseDTD(nullptr, reinterpret_cast<const xmlChar*>(QFile::encodeName(path).constData()));
     ASSERT_NE(dtd, nullptr);
-    EXPECT_NE(xmlGetDtdElementDesc(dtd, reinterpret_cast<const xmlChar*>("photodata")), nullptr);
+    EXPECT_NE(xmlGetDtdElementDesc(dtd, reinterpret_cast<const xmlChar*>(rootName)), nullptr);
     xmlFreeDtd(dtd);
 }
 
@@ -851,5 +865,77 @@ TEST(InstallData, EveryPhotoSettingsFileOfADefinitionExistsAndMatchesItsTemplate
         const Template t = loadTemplate(inProgram("Template/" + templateOfPhotoStandard.value(photo.toLower())));
         EXPECT_EQ(code, attr(item(t, "BasePropertyList", "適用要領基準"), "Value"));
         EXPECT_FALSE(code.isEmpty());
+    }
+}
+
+namespace {
+
+// The names of every element below `n` (itself included), depth first.
+void collectNames(xmlNode* n, QStringList& out)
+{
+    out << nodeName(n);
+    for (xmlNode* c : elements(n))
+        collectNames(c, out);
+}
+
+// The item names ("komoku") and group names ("name") below `n`.
+void collectItems(xmlNode* n, QSet<QString>& out)
+{
+    for (xmlNode* c : elements(n)) {
+        for (const char* a : {"komoku", "name"})
+            if (hasAttr(c, a))
+                out.insert(attr(c, a));
+        collectItems(c, out);
+    }
+}
+
+} // namespace
+
+// The works settings files the definitions name: each loads, names its index file, root, layout and a DTD that
+// ships (and parses), and holds the index template; once the file describes its index items (Detail), the index
+// template names only those items (the groups the writers make themselves and the fixed 基礎情報 excepted).
+TEST(InstallData, EveryWorksSettingsFileOfADefinitionHasItsIndexTemplateAndDtd)
+{
+    const QStringList definitions = QDir(inProgram("Def")).entryList({"*_KOJI_*.xml"}, QDir::Files);
+    ASSERT_FALSE(definitions.isEmpty());
+    for (const QString& file : definitions) {
+        SCOPED_TRACE(file.toStdString());
+        const Doc def = loadDataXml(inProgram("Def/" + file));
+        const QString works = text(firstElement(firstElement(root(def), "Combination"), "koji"));
+        ASSERT_FALSE(works.isEmpty());
+        const Doc yoryo = loadDataXml(inProgram("Yoryo/" + works));
+        xmlNode* r = root(yoryo);
+        ASSERT_NE(r, nullptr) << works.toStdString();
+        expectOnlyElements(r, works, 3);
+        xmlNode* explanation = firstElement(r, "explanation");
+        ASSERT_NE(explanation, nullptr);
+        EXPECT_EQ(attr(explanation, "XMLName"), "INDEX_C.XML");
+        EXPECT_EQ(attr(explanation, "XMLRoot"), "constdata");
+        EXPECT_EQ(attr(explanation, "XSLName"), "");
+        EXPECT_TRUE(QStringList({"Type0B", "Type0C", "Type0D"}).contains(attr(explanation, "UseFrame")));
+        const QString dtd = attr(explanation, "DTDFile");
+        ASSERT_FALSE(dtd.contains(';'));
+        expectDtdParses(inProgram("DTDFiles/" + dtd), "constdata");
+        xmlNode* nohin = firstElement(r, "Nohin");
+        ASSERT_NE(nohin, nullptr);
+        // The applied-standard code the export merges with the photo settings file's.
+        EXPECT_FALSE(text(firstElement(firstElement(nohin, "基礎情報"), "適用要領基準")).isEmpty());
+
+        xmlNode* detail = firstElement(r, "Detail");
+        if (!detail)
+            continue;
+        QSet<QString> items;
+        collectItems(detail, items);
+        const QSet<QString> madeByWriters = {"測点情報", "距離標情報", "予備", "ソフトメーカ用TAG"};
+        for (xmlNode* section : elements(nohin)) {
+            if (nodeName(section) == "基礎情報" || madeByWriters.contains(nodeName(section)))
+                continue;
+            QStringList names;
+            for (xmlNode* c : elements(section))
+                collectNames(c, names);
+            for (const QString& name : names)
+                EXPECT_TRUE(items.contains(name) || madeByWriters.contains(name) || name == "境界座標情報")
+                    << nodeName(section).toStdString() << "/" << name.toStdString() << " is no Detail item";
+        }
     }
 }

@@ -1,7 +1,7 @@
 // The copiers of photos and drawings: JPG files byte for byte, other images as JPEG, one-bit TIFF drawings as
 // CCITT Group 4, and the MIME type of a delivery name.
 #include "delivery/DeliveryFileCopy.h"
-#include "delivery/TiffFiles.h"
+#include "common/TiffG4.h"
 
 #include "DeliveryFixture.h"
 
@@ -34,7 +34,7 @@ TEST_F(FileCopy, AnUncompressedOneBitTiffBecomesGroup4WithTheSamePixels)
     ASSERT_TRUE(ok);
     const QString target = out + QStringLiteral("/DRA/D0000002.TIF");
     EXPECT_EQ(tiffCompression(target), COMPRESSION_CCITTFAX4);
-    const TiffFileInfo info = ReadTiffInfo(target);
+    const TiffG4::Info info = TiffG4::ReadInfo(target);
     EXPECT_TRUE(info.ok && info.isGroup4());
     EXPECT_EQ(info.bitsPerPixel, 1);
     const QImage before = QImage(source).convertToFormat(QImage::Format_Mono);

@@ -493,23 +493,25 @@ protected:
 
     QString photoXmlPath(int disk = 1) const { return out + QStringLiteral("/disk%1/PHOTO/PHOTO.XML").arg(disk); }
 
-    // PHOTO.XML as text (CP932), with its CR LF line ends as LF and the program version as "@VERSION@".
-    QString photoXmlText(int disk = 1) const
+    // A written delivery file as text (CP932), with its CR LF line ends as LF and the program version as
+    // "@VERSION@".
+    static QString deliveryText(const QString& path)
     {
-        const QByteArray bytes = testsupport::readFile(photoXmlPath(disk));
+        const QByteArray bytes = testsupport::readFile(path);
         QString text = platform::fromCp932(bytes);
         EXPECT_FALSE(QString(text).remove(QStringLiteral("\r\n")).contains(QLatin1Char('\n'))) << "bare LF";
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         text.replace(GetAppVersionText(), QStringLiteral("@VERSION@"));
         return text;
     }
+    // PHOTO.XML of `disk` as text.
+    QString photoXmlText(int disk = 1) const { return deliveryText(photoXmlPath(disk)); }
 
-    // Compares PHOTO.XML of disk 1 with the golden file `name` of tests/delivery/golden; with the environment
-    // variable PICTORUM_UPDATE_GOLDEN set, writes the golden file instead.
-    void expectGolden(const QString& name)
+    // Compares `actual` with the golden file `name` of tests/delivery/golden; with the environment variable
+    // PICTORUM_UPDATE_GOLDEN set, writes the golden file instead.
+    static void expectGoldenText(const QString& actual, const QString& name)
     {
         const QString path = testsupport::sourceFolder() + QStringLiteral("/tests/delivery/golden/") + name;
-        const QString actual = photoXmlText();
         if (qEnvironmentVariableIsSet("PICTORUM_UPDATE_GOLDEN")) {
             testsupport::writeFile(path, actual.toUtf8());
             return;
@@ -518,6 +520,9 @@ protected:
         ASSERT_FALSE(expected.isEmpty()) << "no golden file " << name.toStdString();
         EXPECT_EQ(actual, expected) << name.toStdString();
     }
+
+    // Compares PHOTO.XML of disk 1 with the golden file `name` of tests/delivery/golden.
+    void expectGolden(const QString& name) { expectGoldenText(photoXmlText(), name); }
 
     // Validates the PHOTO.XML of `disk` against the shipped DTD `dtd` (relative to "DTDFiles").
     void expectValid(const QString& dtd, int disk = 1, const QByteArray& from = {}, const QByteArray& to = {})

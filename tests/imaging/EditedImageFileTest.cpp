@@ -1,8 +1,8 @@
 // Reading a picture for the editor and writing it back: each format again, the JPEG's metadata kept, and a file
 // replaced only by a complete new one.
 #include "common/Errors.h"
+#include "common/TiffG4.h"
 #include "imaging/EditedImageFile.h"
-#include "imaging/TiffG4.h"
 #include "photolist/PhotoImaging.h"
 
 #include "EditorFixtures.h"

@@ -123,8 +123,11 @@ TEST_F(PrintDialogTest, LoadsWithItsCaptionAndFormats)
     EXPECT_FALSE(d.ChkBoard->isHidden());
     EXPECT_EQ(d.LoadPhase(), 1);
     EXPECT_EQ(d.ocxCommandCancel->text(), QStringLiteral("閉じる"));
-    EXPECT_FALSE(d.ocxCommandPrint->isEnabled()); // printing comes with the preview side
+    EXPECT_TRUE(d.ocxCommandPrint->isEnabled());
     EXPECT_EQ(d.optPrint->checkedId(), 0);
+    // The PDF, Word and print-job outputs are shown but not offered yet.
+    for (int i = 1; i < 4; ++i)
+        EXPECT_FALSE(d.optPrint->button(i)->isEnabled()) << i;
     EXPECT_EQ(d.printer()->outputFormat(), QPrinter::PdfFormat);
     EXPECT_EQ(d.printerControl().printer, d.printer());
 }

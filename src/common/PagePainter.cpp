@@ -1,0 +1,164 @@
+#include "common/PagePainter.h"
+
+#include "common/ShownImage.h"
+#include "common/Twips.h"
+
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The pictures of a page, decoded side by side on the thread pool; the order of the page's operations.
+std::vector<QImage> decodePictures(const Page& page, double dpiX, double dpiY)
+{
+    std::vector<const PicturePageOp*> pictures;
+    for (const PageOp& op : page.ops) {
+        if (const auto* p = std::get_if<PicturePageOp>(&op))
+            pictures.push_back(p);
+    }
+    std::vector<QImage> images(pictures.size());
+    if (pictures.size() == 1) {
+        images[0] = PagePainter::DecodePicture(*pictures[0], dpiX, dpiY);
+        return images;
+    }
+    QSemaphore done;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        pool->start([&images, &pictures, &done, i, dpiX, dpiY] {
+            images[i] = PagePainter::DecodePicture(*pictures[i], dpiX, dpiY);
+            done.release();
+        });
+    }
+    done.acquire(static_cast<int>(pictures.size()));
+    return images;
+}
+
+// Lines are kLineTwips wide, but at least a pixel of the device (or of the screen a preview is shown on).
+QPen linePen(double dpi)
+{
+    QPen pen(Qt::black, std::max(PagePainter::kLineTwips, double(twips::kPerInch) / dpi));
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+} // namespace
+
+QPointF PagePainter::PaperOrigin(const QPainter& painter)
+{
+    const auto* paged = dynamic_cast<const QPagedPaintDevice*>(painter.device());
+    if (!paged)
+        return {};
+    const QRect paint = paged->pageLayout().paintRectPixels(paged->logicalDpiX());
+    return -QPointF(paint.topLeft());
+}
+
+QSize PagePainter::DecodeSize(const QSize& shownSize, const QSizeF& boxTwips, double dpiX, double dpiY,
+                              double quality)
+{
+    if (shownSize.isEmpty())
+        return {};
+    const double onDeviceW = boxTwips.width() * dpiX / twips::kPerInch;
+    const double onDeviceH = boxTwips.height() * dpiY / twips::kPerInch;
+    const double toBox = std::max(onDeviceW / shownSize.width(), onDeviceH / shownSize.height());
+    const double factor = std::min({1.0, quality > 0 ? quality : 1.0, toBox});
+    return {std::max(1, int(std::ceil(shownSize.width() * factor))),
+            std::max(1, int(std::ceil(shownSize.height() * factor)))};
+}
+
+QImage PagePainter::DecodePicture(const PicturePageOp& picture, double dpiX, double dpiY)
+{
+    return ReadShownImage(picture.file, [&](const QSize& shown) {
+        return DecodeSize(shown, picture.box.size(), dpiX, dpiY, picture.quality);
+    });
+}
+
+void PagePainter::paint(QPainter& painter, const PageDocument& document, int index) const
+{
+    if (index < 0 || index >= document.pageCount())
+        return;
+    const Page& page = document.pages[static_cast<size_t>(index)];
+    const QPaintDevice* device = painter.device();
+    const double deviceDpiX = device ? device->logicalDpiX() : 96;
+    const double deviceDpiY = device ? device->logicalDpiY() : 96;
+    const double pictureDpiX = m_options.pictureDpi > 0 ? std::min(m_options.pictureDpi, deviceDpiX) : deviceDpiX;
+    const double pictureDpiY = m_options.pictureDpi > 0 ? std::min(m_options.pictureDpi, deviceDpiY) : deviceDpiY;
+    const std::vector<QImage> images = decodePictures(page, pictureDpiX, pictureDpiY);
+
+    painter.save();
+    painter.translate(PaperOrigin(painter));
+    painter.scale(deviceDpiX / twips::kPerInch, deviceDpiY / twips::kPerInch);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::Antialiasing, false); // crisp lines on screens and printers alike
+    const QPen pen = linePen(std::min(pictureDpiX, pictureDpiY));
+
+    size_t pictureIndex = 0;
+    for (const PageOp& op : page.ops) {
+        if (const auto* p = std::get_if<PicturePageOp>(&op)) {
+            const QImage& image = images[pictureIndex++];
+            if (!image.isNull())
+                painter.drawImage(p->box, image);
+        } else if (const auto* t = std::get_if<TextPageOp>(&op)) {
+            const QFont font = t->font.font();
+            painter.setFont(font);
+            painter.setPen(t->colour);
+            painter.drawText(t->at + QPointF(0, QFontMetricsF(font).ascent()), t->text);
+        } else if (const auto* l = std::get_if<LinePageOp>(&op)) {
+            painter.setPen(pen);
+            painter.drawLine(l->from, l->to);
+        } else if (const auto* r = std::get_if<RectanglePageOp>(&op)) {
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(QRectF(r->from, r->to).normalized());
+        }
+    }
+    paintBand(painter, document, page.header, true);
+    paintBand(painter, document, page.footer, false);
+    painter.restore();
+}
+
+void PagePainter::paintBand(QPainter& painter, const PageDocument& document, const PageBand& band, bool header) const
+{
+    if (band.isEmpty())
+        return;
+    const QFont font = band.font.font();
+    const QFontMetricsF metrics(font);
+    const QStringList parts[3] = {band.left.split(QLatin1Char('\n')), band.centre.split(QLatin1Char('\n')),
+                                  band.right.split(QLatin1Char('\n'))};
+    qsizetype lines = 0;
+    for (const QStringList& p : parts)
+        lines = std::max(lines, p.size());
+    const double lineHeight = metrics.height();
+    const double blockHeight = lineHeight * double(lines);
+    const QSizeF& paper = document.paperSize;
+    const QMarginsF& m = document.margins;
+    double top = 0;
+    if (header)
+        top = band.distance > 0 ? band.distance : (m.top() - blockHeight) / 2;
+    else
+        top = band.distance > 0 ? paper.height() - band.distance - blockHeight
+                                : paper.height() - m.bottom() + (m.bottom() - blockHeight) / 2;
+    const double left = m.left();
+    const double right = paper.width() - m.right();
+
+    painter.setFont(font);
+    painter.setPen(band.colour);
+    for (int part = 0; part < 3; ++part) {
+        for (qsizetype i = 0; i < parts[part].size(); ++i) {
+            const QString& text = parts[part][i];
+            if (text.isEmpty())
+                continue;
+            const double width = metrics.horizontalAdvance(text);
+            const double x = part == 0 ? left : part == 1 ? (left + right - width) / 2 : right - width;
+            painter.drawText(QPointF(x, top + lineHeight * double(i) + metrics.ascent()), text);
+        }
+    }
+}

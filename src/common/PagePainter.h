@@ -1,0 +1,54 @@
+#pragma once
+// Paints a page of a PageDocument onto any device through a QPainter: a print preview, a QPrinter, a QPdfWriter, a
+// QImage. The painter draws in twips, scaled to the device's resolution; on a paged device (printer, PDF writer)
+// whose painter starts at the printable area, the paper's corner is found from its page layout, so that a page
+// lands on the paper where the layout put it.
+//
+// Pictures are decoded only while their page is painted, all pictures of the page side by side on the thread pool,
+// each at the size its box has on the device (never above its own size, and not above its own size times the
+// picture's quality), and let go after the page.
+#include "common/PageDocument.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QSize>
+#include <QSizeF>
+
+class QPagedPaintDevice;
+class QPainter;
+
+struct PagePaintOptions {
+    // The resolution, in dots per inch, at which pictures are decoded; 0 takes the device's. A screen preview asks
+    // for the screen's, whatever resolution the printer behind it has.
+    double pictureDpi = 0;
+};
+
+class PagePainter {
+public:
+    explicit PagePainter(PagePaintOptions options = {}) : m_options(options) {}
+
+    // Paints page `index` (from 0) of `document` with `painter`, whose device must be open. The painter's state is
+    // kept. Nothing for a page out of range.
+    void paint(QPainter& painter, const PageDocument& document, int index) const;
+
+    // Where the paper's top left corner lies in the painter's coordinates of a paged device (the negative offset of
+    // its printable area); (0, 0) for any other device.
+    static QPointF PaperOrigin(const QPainter& painter);
+
+    // The pixel size a picture of `shownSize` pixels is decoded at for a box of `boxTwips` at `dpiX` × `dpiY`: the
+    // box's size on the device, but never more than the picture's own size times `quality` (nor its own size), and
+    // at least one pixel. The picture's proportions are kept.
+    static QSize DecodeSize(const QSize& shownSize, const QSizeF& boxTwips, double dpiX, double dpiY, double quality);
+
+    // The picture of an operation decoded for a device of `dpiX` × `dpiY` (DecodeSize); null when the file cannot be
+    // read.
+    static QImage DecodePicture(const PicturePageOp& picture, double dpiX, double dpiY);
+
+    // The line width of lines and outlines, in twips.
+    static constexpr double kLineTwips = 10;
+
+private:
+    void paintBand(QPainter& painter, const PageDocument& document, const PageBand& band, bool header) const;
+
+    PagePaintOptions m_options;
+};

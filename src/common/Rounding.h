@@ -1,0 +1,10 @@
+#pragma once
+// Rounding the way the program's numbers were always rounded: to the nearest whole number, halves to the even
+// neighbour (10.5 gives 10, 11.5 gives 12, -2.5 gives -2).
+#include <cmath>
+
+// The whole number nearest to `value`, halves to even. The caller keeps `value` within the range of int.
+inline int RoundHalfEven(double value)
+{
+    return static_cast<int>(std::nearbyint(value));
+}

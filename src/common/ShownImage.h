@@ -1,0 +1,17 @@
+#pragma once
+// Image files as they are shown: with their Exif orientation applied (a photo taken upright shows upright, as its
+// thumbnail does), read at the size they are needed at. The size alone comes from the file's header; a decode asks
+// the decoder for the reduced size directly, so a camera JPEG is decoded at a fraction of its size, never whole.
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+// The pixel size of the image file as shown; invalid when the file cannot be read. A path with "\" or in another
+// case than on disk is found (NativePath).
+QSize ShownImageSize(const QString& path);
+
+// The image file decoded at the size `sizeFor` gives for its size as shown (a null or empty answer: its own size),
+// orientation applied. Null when the file cannot be read.
+QImage ReadShownImage(const QString& path, const std::function<QSize(const QSize& shownSize)>& sizeFor);

@@ -1,0 +1,319 @@
+#include "common/TiffG4.h"
+
+#include "common/Errors.h"
+#include "common/FileFunctions.h"
+
+#include <QFile>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <tiffio.h>
+
+namespace TiffG4 {
+
+namespace {
+
+// libtiff's messages stay with the handle that raised them (no process-wide handler).
+int quietHandler(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
+
+struct OpenOptions {
+    OpenOptions() : options(TIFFOpenOptionsAlloc())
+    {
+        TIFFOpenOptionsSetErrorHandlerExtR(options, quietHandler, nullptr);
+        TIFFOpenOptionsSetWarningHandlerExtR(options, quietHandler, nullptr);
+    }
+    ~OpenOptions() { TIFFOpenOptionsFree(options); }
+    OpenOptions(const OpenOptions&) = delete;
+    OpenOptions& operator=(const OpenOptions&) = delete;
+    TIFFOpenOptions* options;
+};
+
+struct TiffClose {
+    void operator()(TIFF* t) const { TIFFClose(t); }
+};
+using TiffPtr = std::unique_ptr<TIFF, TiffClose>;
+
+// libtiff reads and writes through these procedures on a byte array held in memory.
+struct MemoryFile {
+    QByteArray data;
+    qint64 position = 0;
+};
+
+MemoryFile* memory(thandle_t handle)
+{
+    return static_cast<MemoryFile*>(handle);
+}
+
+tmsize_t readProc(thandle_t handle, void* buffer, tmsize_t size)
+{
+    MemoryFile* m = memory(handle);
+    const qint64 n = qBound<qint64>(0, qint64(m->data.size()) - m->position, qint64(size));
+    if (n > 0)
+        std::memcpy(buffer, m->data.constData() + m->position, size_t(n));
+    m->position += n;
+    return tmsize_t(n);
+}
+
+tmsize_t writeProc(thandle_t handle, void* buffer, tmsize_t size)
+{
+    MemoryFile* m = memory(handle);
+    if (m->position + size > m->data.size())
+        m->data.resize(m->position + size);
+    std::memcpy(m->data.data() + m->position, buffer, size_t(size));
+    m->position += size;
+    return size;
+}
+
+toff_t seekProc(thandle_t handle, toff_t offset, int whence)
+{
+    MemoryFile* m = memory(handle);
+    qint64 target = qint64(offset);
+    if (whence == SEEK_CUR)
+        target += m->position;
+    else if (whence == SEEK_END)
+        target += m->data.size();
+    if (target < 0)
+        return toff_t(-1);
+    m->position = target;
+    return toff_t(target);
+}
+
+int closeProc(thandle_t)
+{
+    return 0;
+}
+
+toff_t sizeProc(thandle_t handle)
+{
+    return toff_t(memory(handle)->data.size());
+}
+
+int mapProc(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+
+void unmapProc(thandle_t, void*, toff_t) {}
+
+TiffPtr openMemory(MemoryFile& file, const char* mode)
+{
+    const OpenOptions o;
+    return TiffPtr(TIFFClientOpenExt("memory", mode, &file, readProc, writeProc, seekProc, closeProc, sizeProc, mapProc,
+                                     unmapProc, o.options));
+}
+
+TiffPtr openFile(const QString& path)
+{
+    const OpenOptions o;
+    return TiffPtr(TIFFOpenExt(QFile::encodeName(path).constData(), "r", o.options));
+}
+
+Info infoOf(TIFF* tiff)
+{
+    Info info;
+    if (!tiff)
+        return info;
+    quint16 bits = 1;
+    quint16 samples = 1;
+    quint16 compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    info.ok = true;
+    info.bitsPerPixel = int(bits) * int(samples);
+    info.compression = compression;
+    return info;
+}
+
+// A one-bit page in memory: rows of packed bits, most significant bit first, 1 = black.
+struct BitPage {
+    quint32 width = 0;
+    quint32 height = 0;
+    qsizetype rowBytes = 0;
+    std::vector<quint8> bits;
+    bool hasResolution = false;
+    float xResolution = 0;
+    float yResolution = 0;
+    quint16 resolutionUnit = RESUNIT_INCH;
+
+    void resize(quint32 w, quint32 h)
+    {
+        width = w;
+        height = h;
+        rowBytes = (qsizetype(w) + 7) / 8;
+        bits.assign(size_t(rowBytes) * h, 0);
+    }
+    quint8* row(quint32 y) { return bits.data() + qsizetype(y) * rowBytes; }
+    const quint8* row(quint32 y) const { return bits.data() + qsizetype(y) * rowBytes; }
+};
+
+bool readStrips(TIFF* in, BitPage& page, bool blackIsZero)
+{
+    const tmsize_t scanline = TIFFScanlineSize(in);
+    if (scanline < page.rowBytes)
+        return false;
+    std::vector<quint8> row(size_t(scanline), 0);
+    for (quint32 y = 0; y < page.height; ++y) {
+        if (TIFFReadScanline(in, row.data(), y, 0) < 0)
+            return false;
+        quint8* out = page.row(y);
+        for (qsizetype i = 0; i < page.rowBytes; ++i)
+            out[i] = blackIsZero ? quint8(~row[size_t(i)]) : row[size_t(i)];
+    }
+    return true;
+}
+
+// Tiled files: through libtiff's RGBA reader, dark pixels black.
+bool readRgba(TIFF* in, BitPage& page)
+{
+    std::vector<uint32_t> rgba(size_t(page.width) * page.height);
+    if (!TIFFReadRGBAImageOriented(in, page.width, page.height, rgba.data(), ORIENTATION_TOPLEFT, 0))
+        return false;
+    for (quint32 y = 0; y < page.height; ++y) {
+        quint8* out = page.row(y);
+        for (quint32 x = 0; x < page.width; ++x) {
+            const uint32_t p = rgba[size_t(y) * page.width + x];
+            const int grey = (int(TIFFGetR(p)) * 30 + int(TIFFGetG(p)) * 59 + int(TIFFGetB(p)) * 11) / 100;
+            if (grey < 128)
+                out[x / 8] |= quint8(0x80 >> (x % 8));
+        }
+    }
+    return true;
+}
+
+// The first page of a one-bit TIFF file; an empty text, else why it cannot be read.
+QString readPage(const QString& path, BitPage& page)
+{
+    const TiffPtr in = openFile(path);
+    if (!in)
+        return QStringLiteral("TIFFファイルを読み込めません。");
+    TIFF* t = in.get();
+    if (infoOf(t).bitsPerPixel != 1)
+        return QStringLiteral("1ビットのTIFFファイルではありません。");
+    quint16 photometric = PHOTOMETRIC_MINISWHITE;
+    TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
+    quint32 width = 0;
+    quint32 height = 0;
+    if (!TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height) || width == 0
+        || height == 0)
+        return QStringLiteral("TIFFファイルの大きさを読み取れません。");
+    page.resize(width, height);
+    page.hasResolution = TIFFGetField(t, TIFFTAG_XRESOLUTION, &page.xResolution)
+        && TIFFGetField(t, TIFFTAG_YRESOLUTION, &page.yResolution);
+    TIFFGetFieldDefaulted(t, TIFFTAG_RESOLUTIONUNIT, &page.resolutionUnit);
+    const bool ok = TIFFIsTiled(t) ? readRgba(t, page) : readStrips(t, page, photometric == PHOTOMETRIC_MINISBLACK);
+    return ok ? QString() : QStringLiteral("TIFFファイルを読み込めません。");
+}
+
+// The page as a single-page G4 TIFF; empty when libtiff refuses it.
+QByteArray encodePage(const BitPage& page)
+{
+    MemoryFile file;
+    {
+        const TiffPtr out = openMemory(file, "w");
+        if (!out)
+            return {};
+        TIFF* t = out.get();
+        bool ok = TIFFSetField(t, TIFFTAG_IMAGEWIDTH, page.width) && TIFFSetField(t, TIFFTAG_IMAGELENGTH, page.height)
+            && TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, quint16(1))
+            && TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, quint16(1))
+            && TIFFSetField(t, TIFFTAG_COMPRESSION, quint16(COMPRESSION_CCITTFAX4))
+            && TIFFSetField(t, TIFFTAG_PHOTOMETRIC, quint16(PHOTOMETRIC_MINISWHITE))
+            && TIFFSetField(t, TIFFTAG_FILLORDER, quint16(FILLORDER_MSB2LSB))
+            && TIFFSetField(t, TIFFTAG_PLANARCONFIG, quint16(PLANARCONFIG_CONTIG))
+            && TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, page.height);
+        if (ok && page.hasResolution)
+            ok = TIFFSetField(t, TIFFTAG_XRESOLUTION, page.xResolution)
+                && TIFFSetField(t, TIFFTAG_YRESOLUTION, page.yResolution)
+                && TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, page.resolutionUnit);
+        // libtiff's scan-line writer takes a non-const buffer.
+        std::vector<quint8> line(size_t(page.rowBytes));
+        for (quint32 y = 0; ok && y < page.height; ++y) {
+            std::memcpy(line.data(), page.row(y), line.size());
+            ok = TIFFWriteScanline(t, line.data(), y, 0) >= 0;
+        }
+        if (!ok || !TIFFWriteDirectory(t))
+            return {};
+    }
+    return file.data;
+}
+
+AppError encodeError()
+{
+    return AppError(321, QStringLiteral("ファイル形式が無効です。"), QStringLiteral("TIFF G4"));
+}
+
+} // namespace
+
+bool Info::isGroup4() const
+{
+    return compression == COMPRESSION_CCITTFAX4;
+}
+
+Info ReadInfo(const QString& path)
+{
+    return infoOf(openFile(path).get());
+}
+
+bool IsG4(const QByteArray& bytes)
+{
+    MemoryFile file{bytes, 0};
+    const Info info = infoOf(openMemory(file, "r").get());
+    return info.ok && info.isGroup4() && info.bitsPerPixel == 1;
+}
+
+QByteArray Encode(const QImage& image)
+{
+    if (image.isNull())
+        throw encodeError();
+    const QImage mono = image.format() == QImage::Format_Mono
+        ? image
+        : image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither | Qt::AvoidDither);
+    if (mono.isNull())
+        throw encodeError();
+    // The colour of index 1 decides whether a set bit is black (min-is-white) or must be inverted.
+    const QList<QRgb> table = mono.colorTable();
+    const bool setIsBlack = table.size() < 2 || qGray(table.value(1)) < qGray(table.value(0));
+
+    BitPage page;
+    page.resize(quint32(mono.width()), quint32(mono.height()));
+    if (mono.dotsPerMeterX() > 0 && mono.dotsPerMeterY() > 0) {
+        page.hasResolution = true;
+        page.xResolution = float(mono.dotsPerMeterX() * 0.0254);
+        page.yResolution = float(mono.dotsPerMeterY() * 0.0254);
+        page.resolutionUnit = RESUNIT_INCH;
+    }
+    for (quint32 y = 0; y < page.height; ++y) {
+        const uchar* source = mono.constScanLine(int(y));
+        quint8* out = page.row(y);
+        for (qsizetype i = 0; i < page.rowBytes; ++i)
+            out[i] = setIsBlack ? source[i] : uchar(~source[i]);
+    }
+    const QByteArray bytes = encodePage(page);
+    if (bytes.isEmpty())
+        throw encodeError();
+    return bytes;
+}
+
+bool Rewrite(const QString& source, const QString& target, QString* reason)
+{
+    const auto fail = [reason](const QString& why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    BitPage page;
+    if (const QString why = readPage(source, page); !why.isEmpty())
+        return fail(why);
+    const QByteArray bytes = encodePage(page);
+    const bool written = !bytes.isEmpty()
+        && ReplaceFileWith(target, [&bytes](QFile& newFile) { return newFile.write(bytes) == bytes.size(); });
+    return written ? true : fail(QStringLiteral("TIFFファイルを書き込めません。"));
+}
+
+} // namespace TiffG4

@@ -1,0 +1,36 @@
+#pragma once
+// One-bit TIFF with CCITT Group 4 compression, the form of scanned drawings, through libtiff (Qt's TIFF plug-in can
+// neither write Group 4 nor tell the compression of a file): what a TIFF's first page is, its Group 4 form made
+// from an image or from a one-bit TIFF file. libtiff's own messages are not shown; callers say what went wrong.
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QtGlobal>
+
+namespace TiffG4 {
+
+// The first page of a TIFF as its tags describe it.
+struct Info {
+    bool ok = false;         // the data reads as TIFF
+    int bitsPerPixel = 0;    // bits per sample times samples per pixel
+    quint16 compression = 0; // libtiff's compression code (COMPRESSION_CCITTFAX4 = 4)
+
+    bool isGroup4() const;
+};
+
+// The first page of the TIFF file `path`; `ok` false when it is no TIFF libtiff can open.
+Info ReadInfo(const QString& path);
+
+// Whether TIFF data is a one-bit G4 image (its first page), as far as its tags say.
+bool IsG4(const QByteArray& tiff);
+
+// The image as a single-page G4 TIFF (white is 0, "min-is-white"), with its resolution when it has one. An image
+// of more than one bit is thresholded first. Throws AppError when it cannot be encoded.
+QByteArray Encode(const QImage& image);
+
+// Writes the first page of the one-bit TIFF file `source` to `target` as a G4 TIFF with the same pixels and
+// resolution. The target is replaced whole. False with `reason` when the source cannot be read or is not one bit
+// deep, or the target cannot be written.
+bool Rewrite(const QString& source, const QString& target, QString* reason = nullptr);
+
+} // namespace TiffG4

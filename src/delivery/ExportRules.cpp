@@ -1,0 +1,161 @@
+#include "delivery/ExportRules.h"
+
+#include "common/Addition.h"
+#include "common/Errors.h"
+#include "common/StandardDefinition.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <array>
+#include <cmath>
+
+namespace ExportRules {
+
+namespace {
+
+// The capacities of the media list's positions, in bytes (585, 630, 207, 576, 1,080 and 4,377 MiB).
+constexpr std::array<double, 6> kMediaCapacities = {613416960.0, 660602880.0,  217055232.0,
+                                                    603979776.0, 1132462080.0, 4589617152.0};
+constexpr double kMegabyte = 1024.0 * 1024.0;
+constexpr double kNoSplit = 1; // the capacity that stands for no split
+// A typed capacity must round to more than this many MB.
+constexpr double kSmallestCapacity = 4;
+constexpr int kErrPermission = 70;
+
+const QString kNotEmptyText = QStringLiteral("空のフォルダを指定してください。");
+const QString kAlreadyMadeText =
+    QStringLiteral("指定したフォルダは既に作成されています。\r別の空のフォルダを指定してください。");
+const QString kNoNameText =
+    QStringLiteral("フォルダ名が入力されていないので納品作成を中止します。\rフォルダ名を指定して作成してください。");
+const QString kBadNameText =
+    QStringLiteral("フォルダ名に使用できない文字が含まれています。\r別のフォルダ名を指定してください。");
+
+// The folder path without blanks around it and without a trailing separator; the root stays the root.
+QString withoutSeparator(const QString& folder)
+{
+    QString path = folder;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString trimmed = Path_No_En(path);
+    if (trimmed.isEmpty() && !path.trimmed().isEmpty())
+        return QStringLiteral("/");
+    return trimmed;
+}
+
+} // namespace
+
+std::optional<double> MediaCapacityAt(int position)
+{
+    if (position < 0 || position >= int(kMediaCapacities.size()))
+        return std::nullopt;
+    return kMediaCapacities[size_t(position)];
+}
+
+std::optional<double> SplitCapacity(const QString& megabytes)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(megabytes.trimmed(), &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    if (std::nearbyint(value) <= kSmallestCapacity) // the current rounding mode: halves to the even neighbour
+        return std::nullopt;
+    return value * kMegabyte;
+}
+
+std::optional<double> Capacity(int split, double mediaCapacity, const QString& typedMegabytes)
+{
+    if (split == 0)
+        return mediaCapacity;
+    if (split == 1)
+        return SplitCapacity(typedMegabytes);
+    return kNoSplit;
+}
+
+QString CapacityRefusedText()
+{
+    return QStringLiteral("分割容量の設定が不正です。\r正しい整数値を入力してください。");
+}
+
+bool HoldsOutput(const QString& folder)
+{
+    const QDir dir(folder);
+    if (!dir.exists())
+        return false;
+    if (!QFileInfo(folder).isReadable())
+        throw AppError(kErrPermission,
+                       QStringLiteral("フォルダの内容を読み取れません。(") + QDir::toNativeSeparators(folder)
+                           + QLatin1Char(')'));
+    if (!dir.entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty())
+        return true;
+    const QStringList all = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : all)
+        if (name.startsWith(QLatin1String("disk"), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+OutputFolder ChooseOutputFolder(const QString& chosenFolder, bool newFolderTicked, const QString& newFolderName)
+{
+    OutputFolder out;
+    const QString chosen = withoutSeparator(chosenFolder);
+    if (newFolderTicked || !newFolderName.isEmpty()) {
+        const QString name = newFolderName.trimmed();
+        out.style = MB::OKOnly | MB::Critical;
+        out.title = kQuestionTitle;
+        if (name.isEmpty()) {
+            out.refusal = kNoNameText;
+            return out;
+        }
+        if (!IsBareFileName(name) || name == QLatin1String(".")) {
+            out.refusal = kBadNameText;
+            return out;
+        }
+        const QString folder = QDir::cleanPath(chosen + QLatin1Char('/') + name);
+        if (HoldsOutput(folder)) {
+            out.refusal = kAlreadyMadeText;
+            return out;
+        }
+        out.baseFolder = folder;
+        return out;
+    }
+    if (HoldsOutput(chosen)) {
+        out.refusal = kNotEmptyText;
+        out.style = MB::OKOnly;
+        return out;
+    }
+    out.baseFolder = chosen;
+    return out;
+}
+
+QString StoredStartFolder(const QString& stored)
+{
+    const QFileInfo info(stored);
+    if (stored.isEmpty() || info.isRelative() || !info.isDir())
+        return QString();
+    return stored;
+}
+
+bool FitsVolume(qint64 albumBytes, qint64 freeBytes)
+{
+    return albumBytes < freeBytes;
+}
+
+QString FindingsQuestion(int findings)
+{
+    return QStringLiteral("データチェックで") + QString::number(findings)
+        + QStringLiteral("件のエラーを発見しました。\r\nイメージ作成処理を続行しますか？");
+}
+
+QString IncompleteCheckQuestion()
+{
+    return QStringLiteral("データチェックが最後まで行われていません。\r\nイメージ作成処理を続行しますか？");
+}
+
+QString MissingStyleSheetQuestion()
+{
+    return QStringLiteral(
+        "スタイルシートファイルが存在しません。\r\nスタイルシートの無い状態でイメージ作成処理を続行しますか？");
+}
+
+} // namespace ExportRules

@@ -1,0 +1,74 @@
+#pragma once
+// The rules of the delivery export dialog that need no window: the capacities of the media list's positions and of
+// a typed size, the output folder (a chosen folder, or a new folder below it) and its emptiness, the start folder,
+// whether the album fits on the chosen volume, and the dialog's messages.
+#include "common/MessageSeam.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+namespace ExportRules {
+
+// ---- Capacity ----------------------------------------------------------------------------------------------------
+
+// The bytes of the media list's position `position` (0: 613,416,960 ... 5: 4,589,617,152); nothing for any other
+// position (the capacity then stays as it was).
+std::optional<double> MediaCapacityAt(int position);
+// The bytes of a capacity typed in MB: a number whose value, rounded to the nearest whole number (halves to the even
+// one), is greater than 4, times 1024 × 1024 ("4.6" gives 4,823,449.6). Nothing for an empty, non-numeric or too
+// small text ("4", "4.5", "abc", "").
+std::optional<double> SplitCapacity(const QString& megabytes);
+// The capacity of an export (MediaCapacity) by the split choice: 0 the medium's `mediaCapacity`, 1 the typed
+// capacity (nothing when SplitCapacity refuses it), 2 no split (1).
+std::optional<double> Capacity(int split, double mediaCapacity, const QString& typedMegabytes);
+// "分割容量の設定が不正です。" CR "正しい整数値を入力してください。"
+QString CapacityRefusedText();
+
+// ---- Output folder ----------------------------------------------------------------------------------------------
+
+// Whether a folder holds delivery data already or anything else that forbids writing into it: an ordinary file
+// (hidden files excepted), or a file or folder whose name begins with "disk" in any letter case. A folder that does
+// not exist holds nothing; one that cannot be listed raises an AppError.
+bool HoldsOutput(const QString& folder);
+
+// What the output folder test answers.
+struct OutputFolder {
+    QString baseFolder; // the output folder without a trailing separator (DeliveryBaseFolder) when accepted
+    QString refusal;    // "" when accepted; the message otherwise
+    int style = MB::OKOnly;
+    QString title; // "" for the program's title
+    bool accepted() const { return refusal.isEmpty(); }
+};
+// The output folder of an export into `chosenFolder`. New-folder mode (the box ticked, or a name left in the name
+// box) makes the trimmed `newFolderName` below it: refused when the name is empty or is not one path component
+// (separators, ":" and ".." are refused), and when that folder holds output. Otherwise the chosen folder itself,
+// refused when it holds output. An AppError when a folder cannot be listed.
+OutputFolder ChooseOutputFolder(const QString& chosenFolder, bool newFolderTicked, const QString& newFolderName);
+
+// ---- Start folder and volume -----------------------------------------------------------------------------------
+
+// The folder the dialog starts in: the stored last output folder when it is an absolute path of an existing folder;
+// otherwise "" (the stored value is then dropped and the dialog starts in the user's home folder).
+QString StoredStartFolder(const QString& stored);
+// OK is possible only while the album's files take less room than the chosen volume has free.
+bool FitsVolume(qint64 albumBytes, qint64 freeBytes);
+
+// ---- Questions --------------------------------------------------------------------------------------------------
+
+// "データチェックで" n "件のエラーを発見しました。" CR LF "イメージ作成処理を続行しますか？"
+QString FindingsQuestion(int findings);
+// The question after a check run that did not come to its end (stopped, not prepared, failed).
+QString IncompleteCheckQuestion();
+// "スタイルシートファイルが存在しません。" CR LF "スタイルシートの無い状態でイメージ作成処理を続行しますか？"
+QString MissingStyleSheetQuestion();
+
+// The answers of the export.
+inline const QString kExportDoneQuestion = QStringLiteral("納品ｲﾒｰｼﾞを作成しました。作成したフォルダを開きますか？");
+inline const QString kExportDoneTitle = QStringLiteral("納品作成");
+inline const QString kExportFailedText = QStringLiteral("電子納品ﾌｧｲﾙの作成時に異常が発生しました。");
+inline const QString kExportFailedTitle = QStringLiteral("電子納品ﾌｧｲﾙ作成エラー");
+inline const QString kQuestionTitle = QStringLiteral("確認");
+
+} // namespace ExportRules

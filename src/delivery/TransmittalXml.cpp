@@ -1,0 +1,50 @@
+#include "delivery/TransmittalXml.h"
+
+#include "common/Errors.h"
+#include "common/FileFunctions.h"
+#include "common/MessageSeam.h"
+#include "common/XmlHelpers.h"
+#include "platform/TextCodec.h"
+
+namespace {
+constexpr int kErrPathAccess = 75;
+}
+
+QByteArray JS_NohinXmlBytes(const XmlDocument& document, const QString& rootName, const QString& dtdName)
+{
+    const XmlNode root = document.documentElement();
+    if (!root)
+        throw XmlError(QStringLiteral("書き出す要素がありません。"));
+    XmlWriteOptions o;
+    o.encoding = QStringLiteral("shift_jis");
+    o.indent = false;
+    QByteArray body = XmlDocument::nodeToBytes(root, o);
+    while (body.endsWith('\n') || body.endsWith('\r'))
+        body.chop(1);
+    const QString head = kXmlDeclShiftJis + QStringLiteral("\r\n<!DOCTYPE ") + rootName + QStringLiteral(" SYSTEM \"")
+        + dtdName + QStringLiteral("\">\r\n");
+    return platform::toCp932(head) + body + "\r\n";
+}
+
+bool JS_SaveNohinXML(const QString& path, const XmlDocument& document, const QString& rootName, const QString& dtdName)
+{
+    try {
+        if (!platform::writeFileAtomic(NativePath(path), JS_NohinXmlBytes(document, rootName, dtdName)))
+            throw AppError(kErrPathAccess, QStringLiteral("パス名が無効です。"));
+        return true;
+    } catch (const AppError& e) {
+        MsgBox(errorText(e, QStringLiteral("JS_SaveNohinXML")), MB::OKOnly);
+        return false;
+    }
+}
+
+bool AddSoftNodeJS_C(XmlDocument document, XmlNode parent, const QString& name, const QString& text)
+{
+    if (AppendNode(document, parent, name, text))
+        return true;
+    const XmlError error(QStringLiteral("要素を追加できません。(") + name + QLatin1Char(')'));
+    MsgBox(QStringLiteral("XMLノード設定エラーです。\r\n    NodeName : ") + (parent ? parent.name() : QString())
+               + QStringLiteral("\r\n") + errorText(error, QStringLiteral("AddSoftNodeJS_C")),
+           MB::OKOnly);
+    return false;
+}

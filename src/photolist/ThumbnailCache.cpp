@@ -1,0 +1,158 @@
+#include "photolist/ThumbnailCache.h"
+
+#include "common/Errors.h"
+#include "common/FileFunctions.h"
+#include "photolist/PhotoListManager.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMutex>
+
+#include <algorithm>
+
+// The jobs waiting for a worker, the newest on top.
+struct ThumbnailCache::Queue {
+    QMutex mutex;
+    QList<Job> jobs;
+};
+
+ThumbnailCache::ThumbnailCache(QObject* parent) : QObject(parent), m_queue(std::make_shared<Queue>())
+{
+    // Reading a thumbnail takes well under a millisecond; making one from a photo takes longer. A few threads keep
+    // the screen filling without taking the machine.
+    m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 2, 4));
+    m_cache.setMaxCost(64 * 1024);
+}
+
+ThumbnailCache::~ThumbnailCache()
+{
+    {
+        QMutexLocker lock(&m_queue->mutex);
+        m_queue->jobs.clear();
+    }
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+QString ThumbnailCache::id(Kind kind, const QString& photoKey)
+{
+    return (kind == Kind::Stamp ? QStringLiteral("S:") : QStringLiteral("B:")) + photoKey;
+}
+
+bool ThumbnailCache::contains(Kind kind, const QString& photoKey) const
+{
+    return m_cache.contains(id(kind, photoKey));
+}
+
+QPixmap ThumbnailCache::picture(Kind kind, const QString& photoKey, const Source& source)
+{
+    const QString key = id(kind, photoKey);
+    if (const QPixmap* p = m_cache.object(key))
+        return *p;
+    if (m_missing.contains(key) || m_inFlight.contains(key))
+        return {};
+    m_inFlight.insert(key);
+    {
+        QMutexLocker lock(&m_queue->mutex);
+        m_queue->jobs.append(Job{kind, photoKey, source, m_generation});
+    }
+    // Each task takes the newest job there is, not necessarily the one it was started for.
+    const std::shared_ptr<Queue> queue = m_queue;
+    const QString noData = m_noDataPath;
+    m_pool.start([this, queue, noData] {
+        Job job;
+        {
+            QMutexLocker lock(&queue->mutex);
+            if (queue->jobs.isEmpty())
+                return;
+            job = queue->jobs.takeLast();
+        }
+        const QImage image = load(job, noData);
+        QMetaObject::invokeMethod(
+            this, [this, job, image] { deliver(job, image); }, Qt::QueuedConnection);
+    });
+    return {};
+}
+
+QImage ThumbnailCache::load(const Job& job, const QString& noDataPath)
+{
+    if (job.kind == Kind::Board) {
+        const QString board = NativePath(job.source.boardPath);
+        return QFileInfo(board).isFile() ? QImageReader(board).read() : QImage();
+    }
+    const QString stamp = NativePath(job.source.stampPath);
+    if (!QFileInfo(stamp).isFile()) {
+        // The thumbnail is made again: from the photo, or from the placeholder when the photo is gone too.
+        const QString photo = job.source.photoPath.isEmpty() ? QString() : NativePath(job.source.photoPath);
+        const QString from = !photo.isEmpty() && QFileInfo(photo).isFile() ? photo : noDataPath;
+        if (from.isEmpty() || !QFileInfo(from).isFile())
+            return {};
+        try {
+            PhotoListManager::MakeStampFile(from, stamp);
+        } catch (const AppError&) {
+            return {};
+        }
+    }
+    QImageReader reader(stamp);
+    reader.setAutoTransform(false);
+    return reader.read();
+}
+
+void ThumbnailCache::deliver(const Job& job, const QImage& image)
+{
+    const QString key = id(job.kind, job.photoKey);
+    if (job.generation != m_generation)
+        return; // forgotten meanwhile
+    m_inFlight.remove(key);
+    if (image.isNull()) {
+        m_missing.insert(key);
+    } else {
+        auto* pixmap = new QPixmap(QPixmap::fromImage(image));
+        const qsizetype kb = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
+        m_cache.insert(key, pixmap, kb);
+    }
+    emit loaded(job.kind, job.photoKey);
+}
+
+void ThumbnailCache::forget(const QString& photoKey)
+{
+    for (Kind kind : {Kind::Stamp, Kind::Board}) {
+        const QString key = id(kind, photoKey);
+        m_cache.remove(key);
+        m_missing.remove(key);
+    }
+}
+
+void ThumbnailCache::clear()
+{
+    ++m_generation;
+    {
+        QMutexLocker lock(&m_queue->mutex);
+        m_queue->jobs.clear();
+    }
+    m_cache.clear();
+    m_missing.clear();
+    m_inFlight.clear();
+}
+
+void ThumbnailCache::stop()
+{
+    clear();
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+bool ThumbnailCache::waitForIdle(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!m_inFlight.isEmpty()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!m_inFlight.isEmpty())
+            QThread::msleep(1);
+    }
+    return true;
+}

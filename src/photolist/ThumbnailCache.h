@@ -1,0 +1,83 @@
+#pragma once
+// The pictures the photo list draws for its photos - thumbnails for the thumbnail view and the grid, blackboard
+// pictures for the grid - loaded when they are first asked for and kept within a memory budget. Loading runs on a
+// few worker threads, the picture asked for last first: the rows and items being drawn come before those scrolled
+// past, and the window never waits for a file. A thumbnail file that is missing is made again: from the photo when
+// its file is there, else from the placeholder "NoData.jpg".
+//
+// No widget here; the pane asks for pictures while its views paint and repaints a row or item when `loaded` says
+// its picture has come.
+#include <QCache>
+#include <QImage>
+#include <QObject>
+#include <QPixmap>
+#include <QSet>
+#include <QString>
+#include <QThreadPool>
+
+#include <memory>
+
+class ThumbnailCache : public QObject {
+    Q_OBJECT
+public:
+    enum class Kind { Stamp, Board };
+    // Where one photo's pictures lie (stored paths: "\" and any case accepted).
+    struct Source {
+        QString stampPath; // its thumbnail file
+        QString photoPath; // its photo file
+        QString boardPath; // its blackboard picture
+    };
+
+    explicit ThumbnailCache(QObject* parent = nullptr);
+    // Drops what is queued and waits for the loads running.
+    ~ThumbnailCache() override;
+
+    // The placeholder a thumbnail is made from when neither the thumbnail nor the photo file is there.
+    void setNoDataPath(const QString& path) { m_noDataPath = path; }
+    // At most this many kilobytes of pictures are kept (the least recently used go first).
+    void setBudgetKb(int kb) { m_cache.setMaxCost(kb); }
+
+    // The picture once it has been loaded; otherwise a null pixmap, and the load is queued. A picture that cannot
+    // be had (no blackboard file, a thumbnail that cannot be read or made) stays null until it is forgotten.
+    QPixmap picture(Kind kind, const QString& photoKey, const Source& source);
+    // Whether a picture is at hand, without asking for it.
+    bool contains(Kind kind, const QString& photoKey) const;
+    // Forgets one photo's pictures (its files changed): they are loaded again when next asked for.
+    void forget(const QString& photoKey);
+    // Forgets every picture; loads under way are not delivered.
+    void clear();
+    // Forgets every picture and waits for the loads running (an album closes: no thumbnail is written into its
+    // folder afterwards).
+    void stop();
+
+    // Loads queued or running.
+    int pending() const { return int(m_inFlight.size()); }
+    // Runs the event loop until every load has been delivered or `timeoutMs` has passed; false on the timeout.
+    // For tests and benchmarks.
+    bool waitForIdle(int timeoutMs = 30000);
+
+signals:
+    // A picture asked for has come (also when it turned out not to exist: `picture` then answers null).
+    void loaded(ThumbnailCache::Kind kind, const QString& photoKey);
+
+private:
+    struct Job {
+        Kind kind = Kind::Stamp;
+        QString photoKey;
+        Source source;
+        quint64 generation = 0;
+    };
+    struct Queue; // shared with the workers
+
+    static QString id(Kind kind, const QString& photoKey);
+    static QImage load(const Job& job, const QString& noDataPath);
+    void deliver(const Job& job, const QImage& image);
+
+    std::shared_ptr<Queue> m_queue;
+    QThreadPool m_pool;
+    QCache<QString, QPixmap> m_cache;
+    QSet<QString> m_missing;
+    QSet<QString> m_inFlight;
+    quint64 m_generation = 0;
+    QString m_noDataPath;
+};

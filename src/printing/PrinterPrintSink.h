@@ -1,0 +1,29 @@
+#pragma once
+// The print sink of a printer: every job is painted onto the QPrinter as it is set up (device, paper, copies,
+// duplex), one page after the other; the printer takes the job when it ends. Pictures are decoded at the
+// printer's resolution.
+#include "common/PagePainter.h"
+#include "common/PrintSink.h"
+
+#include <QPainter>
+
+class QPrinter;
+
+class PrinterPrintSink : public PrintSink {
+public:
+    // `printer` (not owned) must outlive the sink; `documentName` names the jobs in the printer's queue.
+    explicit PrinterPrintSink(QPrinter& printer, const QString& documentName = QString());
+    ~PrinterPrintSink() override;
+
+    bool StartJob(const PageDocument& document) override;
+    bool PrintPage(const PageDocument& document, int index) override;
+    bool EndJob() override;
+    QString PrinterName() const override;
+
+private:
+    QPrinter& m_printer;
+    QString m_documentName;
+    QPainter m_painter;
+    PagePainter m_pagePainter;
+    int m_pagesInJob = 0;
+};

@@ -1,0 +1,629 @@
+// The album print dialog's preview side on an album made on disk: the first pass, the refresh with its guards and
+// the cancel-and-repeat of the render timer, the toolbar, page choice and zoom, the right-click page breaks, and
+// printing with its page range, questions and jobs (each job its own PDF, pages counted with pdfinfo).
+#include "../album/AlbumFileFixture.h"
+#include "../photolist/ImageFixtures.h"
+#include "PageOps.h"
+
+#include "album/AlbumPersister.h"
+#include "common/PageDocument.h"
+#include "common/PrintSink.h"
+#include "printing/AlbumPrintDataReader.h"
+#include "printing/AlbumPrintSettingUI.h"
+#include "printing/PrinterPrintSink.h"
+#include "printing/mdl_PrintSetting.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QGraphicsView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QCheckBox>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Counts the silent saves of the refresh.
+class CountingPersister : public AlbumPersister {
+public:
+    explicit CountingPersister(int& saves) : m_saves(saves) {}
+    bool SavePro(Album&, qint16) override
+    {
+        ++m_saves;
+        return true;
+    }
+
+private:
+    int& m_saves;
+};
+
+// Records the jobs and pages it is sent; fails where told to.
+class RecordingSink : public PrintSink {
+public:
+    QList<QList<int>> jobs; // the footer numbers of each job's pages
+    int failAtPage = -1;    // the n-th page sent (from 0) fails
+    bool StartJob(const PageDocument&) override
+    {
+        jobs.append(QList<int>());
+        return true;
+    }
+    bool PrintPage(const PageDocument& document, int index) override
+    {
+        if (sent++ == failAtPage)
+            return false;
+        jobs.last().append(document.pages.at(size_t(index)).footer.centre.section(QLatin1Char('\n'), -1).trimmed().toInt());
+        return true;
+    }
+    bool EndJob() override { return true; }
+    QString PrinterName() const override { return QStringLiteral("試験プリンタ"); }
+    int sent = 0;
+};
+
+// Each job goes to a PDF of its own: job1.pdf, job2.pdf ...
+class PdfPerJobSink : public PrintSink {
+public:
+    explicit PdfPerJobSink(const QString& folder) : m_folder(folder) {}
+    QStringList files;
+    bool StartJob(const PageDocument& document) override
+    {
+        files << m_folder + QStringLiteral("/job%1.pdf").arg(files.size() + 1);
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        m_printer->setOutputFormat(QPrinter::PdfFormat);
+        m_printer->setOutputFileName(files.last());
+        m_printer->setResolution(150);
+        m_sink = std::make_unique<PrinterPrintSink>(*m_printer);
+        return m_sink->StartJob(document);
+    }
+    bool PrintPage(const PageDocument& document, int index) override { return m_sink->PrintPage(document, index); }
+    bool EndJob() override { return m_sink->EndJob(); }
+    QString PrinterName() const override { return QStringLiteral("PDF"); }
+
+private:
+    QString m_folder;
+    std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<PrinterPrintSink> m_sink;
+};
+
+// The page count pdfinfo reads from a PDF; -1 when it cannot.
+int pdfPages(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {path});
+    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        return -1;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    }
+    return -1;
+}
+
+bool waitFor(const std::function<bool()>& condition, int msecs = 3000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > msecs)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+class PrintPreviewTest : public albumfile::AlbumFileTest {
+protected:
+    Album album;
+    PrintData data;
+    std::unique_ptr<AlbumPrintSettingUI> dialog;
+    int saves = 0;
+    int shown = 0;
+    // Makes the persister of the saves instead of the counting one.
+    std::function<std::unique_ptr<AlbumPersister>()> failingSave;
+
+    void SetUp() override
+    {
+        AlbumFileTest::SetUp();
+        createOnDisk(album, albumFile);
+        ReportStyle& r = *album.reportStyle();
+        r.PhotoPropertyListEnabled = false;
+        r.DraftEnabled = false;
+    }
+
+    void TearDown() override
+    {
+        dialog.reset();
+        AlbumFileTest::TearDown();
+    }
+
+    // `count` photos in the unsorted box with picture files; "P0000001.JPG" ...
+    void addPhotos(int count, bool withFiles = true)
+    {
+        for (int i = 0; i < count; ++i) {
+            PhotoPtr p = addPhoto(album, nullptr, {});
+            if (withFiles)
+                fixtures::writeImage(album.photoList()->PhotoFolder() + p->PhotoFileName(),
+                                     fixtures::twoColourImage(80, 60), "JPEG");
+        }
+    }
+
+    void layout(const QString& format, qint16 rows, qint16 columns)
+    {
+        ReportStyle& r = *album.reportStyle();
+        r.FormatName = format;
+        r.PhotoCountVertical = rows;
+        r.PhotoCountHorizontal = columns;
+    }
+
+    // The print-settings command's calling order, with a counting persister; shown unless `show` is false (the
+    // direct print, which cuts the pages first). Waits for the first pass.
+    AlbumPrintSettingUI& open(bool show = true)
+    {
+        AlbumPrintDataReader reader(*album.database());
+        EXPECT_TRUE(mdl_PrintSetting::GetAlbumPrintData(reader, data, -999));
+        // The direct print cuts the pages before it loads the window.
+        if (!show)
+            EXPECT_TRUE(mdl_PrintSetting::CreatePagePhotoData(data, *album.reportStyle(), album.photoList()->PhotoFolder()));
+        AlbumPrintContext context;
+        context.albumFilePath = albumFile;
+        context.database = album.database();
+        dialog = std::make_unique<AlbumPrintSettingUI>(context);
+        AlbumPrintSettingUI& d = *dialog;
+        d.setPersisterFactory([this](const QString&) -> std::unique_ptr<AlbumPersister> {
+            if (failingSave)
+                return failingSave();
+            return std::make_unique<CountingPersister>(saves);
+        });
+        QObject::connect(&d, &AlbumPrintSettingUI::previewShown, [this] { ++shown; });
+        d.setTargetFolder(QString());
+        d.setIsAllAlbum(true);
+        d.setVsPrinter(d.printer());
+        d.setPhotoPropertyList(album.photoList()->PhotoPropertyList());
+        d.setReportStyle(album.reportStyle());
+        d.setPrintData(&data);
+        d.setAlbum(&album);
+        if (show)
+            d.show();
+        // The first pass runs also for a window that is not shown (the direct print): wait for it, so that it does
+        // not run in the middle of a test.
+        EXPECT_TRUE(waitFor([&d] { return d.LoadPhase() == 2; }));
+        return d;
+    }
+
+    // The values of one column over a query, as text.
+    QStringList column(const QString& sql) const
+    {
+        QStringList values;
+        SqlStatement st = album.database()->prepare(sql, false);
+        while (st.next())
+            values << st.text(0);
+        return values;
+    }
+
+    QAction* action(const char* key) const { return dialog->ocxToolbar->findChild<QAction*>(QString::fromLatin1(key)); }
+
+    QString navigation() const
+    {
+        QString s;
+        for (const char* key : {"PreviewTop", "PreviewPrevious", "SelectPage", "PreviewNext", "PreviewLast"})
+            s += action(key)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        return s;
+    }
+
+    // A right click on the preview at `twips` of the page shown.
+    void rightClick(const QPointF& twips)
+    {
+        QWidget* viewport = dialog->previewView()->viewport();
+        QTest::mousePress(viewport, Qt::RightButton, {}, dialog->PreviewPointAt(twips));
+    }
+
+    // The page list as "a,b|c".
+    QString pages() const
+    {
+        QStringList out;
+        for (const PrintPageRecord& p : data.PrintPageList)
+            out << p.FileNames.join(QLatin1Char(','));
+        return out.join(QLatin1Char('|'));
+    }
+
+    // A print dialog that chooses pages first..last (0: no range) and accepts.
+    void answerPrintDialog(int first = 0, int last = 0, const QString& pdf = QString())
+    {
+        seam.answerPrinterDialog([first, last, pdf](QPrinter& printer) {
+            if (first > 0) {
+                printer.setPrintRange(QPrinter::PageRange);
+                printer.setFromTo(first, last);
+            }
+            if (!pdf.isEmpty())
+                printer.setOutputFileName(pdf);
+            return true;
+        });
+    }
+};
+
+// Opening renders page 1 once, after the first pass, and saves the album once.
+TEST_F(PrintPreviewTest, OpeningRendersPageOneOnceAndSavesOnce)
+{
+    layout(LayoutFormat::ThreePhotos, 3, 1);
+    addPhotos(4);
+    AlbumPrintSettingUI& d = open();
+    QTest::qWait(350); // the render timer's interval three times over
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(d.CurrentPage(), 1);
+    EXPECT_EQ(d.PageTotal(), 2);
+    EXPECT_EQ(d.txtPage->text(), QStringLiteral("(1 / 2)"));
+    EXPECT_EQ(d.txtPagePhoto->text(), QStringLiteral("3"));
+    EXPECT_EQ(d.txtPhotoCnt->text(), QStringLiteral("6"));
+    ASSERT_EQ(d.previewDocument().pageCount(), 1);
+    EXPECT_EQ(pictures(d.previewDocument().pages[0]).size(), 3u);
+    // The margins came from the printer, the format's slot from the printer's settings.
+    EXPECT_FLOAT_EQ(album.reportStyle()->MarginTwipsTop, 1418.0f);
+    EXPECT_EQ(album.reportStyle().get(), d.reportStyle().get());
+    EXPECT_TRUE(seam.messages().isEmpty());
+}
+
+// A save that fails says so; the layout keeps the new values and page 1 is shown all the same.
+TEST_F(PrintPreviewTest, FailedSaveSaysSo)
+{
+    class FailingPersister : public AlbumPersister {
+    public:
+        bool SavePro(Album&, qint16) override { return false; }
+    };
+    layout(LayoutFormat::ThreePhotos, 3, 1);
+    addPhotos(2);
+    failingSave = [] { return std::make_unique<FailingPersister>(); };
+    AlbumPrintSettingUI& d = open();
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_EQ(seam.messages().first().text, QStringLiteral("印刷設定を保存できませんでした。"));
+    EXPECT_EQ(seam.messages().first().style & MB::IconMask, MB::Critical);
+    EXPECT_EQ(d.previewDocument().pageCount(), 1);
+}
+
+// A column count of 0: its message; nothing stored or saved, and the preview keeps its page.
+TEST_F(PrintPreviewTest, InvalidColumnsChangeNothing)
+{
+    layout(LayoutFormat::Free, 1, 2);
+    addPhotos(5);
+    AlbumPrintSettingUI& d = open();
+    d.RunToolbarCommand(QStringLiteral("PreviewNext"));
+    ASSERT_EQ(d.CurrentPage(), 2);
+    const int savesBefore = saves;
+    const int shownBefore = shown;
+    d.ocxPhotoCountHorizontal->selectAll();
+    QTest::keyClicks(d.ocxPhotoCountHorizontal, QStringLiteral("0"));
+    QTest::qWait(300);
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("1以上の数値で指定して下さい")});
+    EXPECT_EQ(saves, savesBefore);
+    EXPECT_EQ(shown, shownBefore);
+    EXPECT_EQ(album.reportStyle()->PhotoCountHorizontal, 2);
+    EXPECT_EQ(d.CurrentPage(), 2);
+    EXPECT_EQ(pages(), QStringLiteral("P0000001.JPG,P0000002.JPG|P0000003.JPG,P0000004.JPG|P0000005.JPG"));
+}
+
+// A check box changed while a timer render runs (clicked from the render's per-cell yield) cancels the render:
+// its remaining cells are skipped, and page 1 is rendered again exactly once, with the change.
+TEST_F(PrintPreviewTest, ChangeDuringRenderCancelsAndRendersAgainOnce)
+{
+    layout(LayoutFormat::ThreePhotos, 3, 1);
+    addPhotos(3);
+    AlbumPrintSettingUI& d = open();
+    QTest::qWait(250);
+    const int savesBefore = saves;
+    std::vector<size_t> picturesShown;
+    QObject::connect(&d, &AlbumPrintSettingUI::previewShown, [&] {
+        picturesShown.push_back(pictures(d.previewDocument().pages.at(0)).size());
+    });
+    bool armed = true;
+    d.renderer().yield = [&] {
+        if (armed && d.PreviewInTask()) {
+            armed = false;
+            d.ChkPriFrame->click();
+        }
+        QCoreApplication::processEvents();
+    };
+    d.setAlbum(&album); // schedules a render through the render timer
+    ASSERT_TRUE(waitFor([&] { return picturesShown.size() >= 2; }));
+    QTest::qWait(400);
+    ASSERT_EQ(picturesShown.size(), 2u);
+    EXPECT_EQ(picturesShown[0], 1u); // the cancelled render drew its first cell only
+    EXPECT_EQ(picturesShown[1], 3u);
+    EXPECT_EQ(saves, savesBefore + 1);
+    EXPECT_TRUE(album.reportStyle()->PhotoChkPriFrame);
+    EXPECT_FALSE(opsOf<RectanglePageOp>(d.previewDocument().pages.at(0)).empty());
+    EXPECT_FALSE(d.PreviewInTask());
+    EXPECT_FALSE(d.PreviewCancel());
+}
+
+// A page asked for during a render (from its yield) follows the render instead of running inside it; so does a
+// print.
+TEST_F(PrintPreviewTest, CommandsDuringARenderFollowIt)
+{
+    layout(LayoutFormat::ThreePhotos, 3, 1);
+    addPhotos(7);
+    AlbumPrintSettingUI& d = open();
+    RecordingSink sink;
+    d.setPrintSink(&sink);
+    answerPrintDialog();
+    bool armed = true;
+    d.renderer().yield = [&] {
+        if (armed && d.PreviewInTask()) {
+            armed = false;
+            d.RunToolbarCommand(QStringLiteral("PreviewNext"));
+            d.Command_Print();
+            EXPECT_TRUE(sink.jobs.isEmpty()); // not yet
+        }
+        QCoreApplication::processEvents();
+    };
+    d.setAlbum(&album);
+    ASSERT_TRUE(waitFor([&] { return !armed && d.CurrentPage() == 2 && !sink.jobs.isEmpty(); }));
+    ASSERT_EQ(d.previewDocument().pageCount(), 1);
+    EXPECT_EQ(pictures(d.previewDocument().pages[0]).front().tag, QStringLiteral("P0000004.JPG,1"));
+    ASSERT_EQ(sink.jobs.size(), 1);
+    EXPECT_EQ(sink.jobs[0], (QList<int>{1, 2, 3}));
+    EXPECT_FALSE(d.PreviewCancel());
+}
+
+// The toolbar: one page disables all navigation; the last page disables "PreviewNext" and "PreviewLast"; the page
+// choice and the zoom.
+TEST_F(PrintPreviewTest, ToolbarNavigationAndZoom)
+{
+    layout(LayoutFormat::ThreePhotos, 3, 1);
+    addPhotos(7);
+    AlbumPrintSettingUI& d = open();
+    EXPECT_EQ(navigation(), QStringLiteral("00111"));
+    action("PreviewLast")->trigger();
+    EXPECT_EQ(d.CurrentPage(), 3);
+    EXPECT_EQ(navigation(), QStringLiteral("11100"));
+    EXPECT_EQ(d.txtPage->text(), QStringLiteral("(3 / 3)"));
+    ASSERT_EQ(d.previewDocument().pageCount(), 1);
+    EXPECT_EQ(pictures(d.previewDocument().pages[0]).front().tag, QStringLiteral("P0000007.JPG,1"));
+    action("PreviewPrevious")->trigger();
+    EXPECT_EQ(d.CurrentPage(), 2);
+    EXPECT_EQ(navigation(), QStringLiteral("11111"));
+    action("PreviewTop")->trigger();
+    EXPECT_EQ(d.CurrentPage(), 1);
+
+    QList<QPair<int, int>> asked;
+    d.setPageChooser([&](int page, int count) -> std::optional<int> {
+        asked.append({page, count});
+        return 3;
+    });
+    action("SelectPage")->trigger();
+    EXPECT_EQ(asked, (QList<QPair<int, int>>{{1, 3}}));
+    EXPECT_EQ(d.CurrentPage(), 3);
+    d.setPageChooser([](int, int) -> std::optional<int> { return std::nullopt; });
+    action("SelectPage")->trigger();
+    EXPECT_EQ(d.CurrentPage(), 3);
+
+    EXPECT_EQ(d.ZoomMode(), 3);
+    action("Zoom")->trigger();
+    EXPECT_EQ(d.ZoomMode(), 4);
+    EXPECT_EQ(action("Zoom")->text(), QStringLiteral("縮小"));
+    EXPECT_EQ(action("Zoom")->property("image").toString(), QStringLiteral("ZoomOut"));
+    action("Zoom")->trigger();
+    EXPECT_EQ(d.ZoomMode(), 3);
+    EXPECT_EQ(action("Zoom")->text(), QStringLiteral("拡大"));
+    action("Zoom")->trigger();
+    action("cross")->trigger();
+    EXPECT_EQ(d.ZoomMode(), 3);
+    EXPECT_EQ(action("Zoom")->property("image").toString(), QStringLiteral("ZoomIn"));
+}
+
+TEST_F(PrintPreviewTest, OnePageDisablesAllNavigation)
+{
+    layout(LayoutFormat::ThreePhotos, 3, 1);
+    addPhotos(2);
+    open();
+    EXPECT_EQ(navigation(), QStringLiteral("00000"));
+}
+
+// "改ページ" on a photo of page 2 writes its flag at once, cuts the pages again and shows page 3.
+TEST_F(PrintPreviewTest, PageBreakOnPageTwo)
+{
+    layout(LayoutFormat::ThreePhotos, 3, 1);
+    addPhotos(7);
+    AlbumPrintSettingUI& d = open();
+    d.RunToolbarCommand(QStringLiteral("PreviewNext"));
+    const std::vector<PicturePageOp> pics = pictures(d.previewDocument().pages.at(0));
+    ASSERT_EQ(pics.size(), 3u);
+    ASSERT_EQ(pics[1].tag, QStringLiteral("P0000005.JPG,0"));
+    rightClick(pics[1].box.center());
+    EXPECT_TRUE(d.mnuPopUp->isVisible());
+    EXPECT_EQ(d.ClickedPhotoFile(), QStringLiteral("P0000005.JPG"));
+    d.mnuPopUp->hide();
+    d.mnuNewPage->trigger();
+    EXPECT_EQ(column(QStringLiteral("SELECT NewPageFlg FROM PHOTOT WHERE PhotoFileName='P0000005.JPG'")),
+              QStringList{QStringLiteral("-1")});
+    EXPECT_EQ(pages(), QStringLiteral("P0000001.JPG,P0000002.JPG,P0000003.JPG|P0000004.JPG|P0000005.JPG,P0000006.JPG,P0000007.JPG"));
+    EXPECT_EQ(d.CurrentPage(), 3);
+    EXPECT_EQ(pictures(d.previewDocument().pages.at(0)).front().tag, QStringLiteral("P0000005.JPG,1"));
+    EXPECT_EQ(navigation(), QStringLiteral("11100"));
+}
+
+// "改ページ解除" on a photo of page 1 clears its flag and shows page 1.
+TEST_F(PrintPreviewTest, PageBreakRemovedOnPageOne)
+{
+    layout(LayoutFormat::ThreePhotos, 3, 1);
+    addPhotos(4);
+    album.database()->execute(QStringLiteral("UPDATE PHOTOT SET NewPageFlg=-1 WHERE PhotoFileName='P0000001.JPG'"));
+    AlbumPrintSettingUI& d = open();
+    const std::vector<PicturePageOp> pics = pictures(d.previewDocument().pages.at(0));
+    ASSERT_FALSE(pics.empty());
+    rightClick(pics[0].box.center());
+    ASSERT_EQ(d.ClickedPhotoFile(), QStringLiteral("P0000001.JPG"));
+    d.mnuPopUp->hide();
+    d.mnuDelNewPage->trigger();
+    EXPECT_EQ(column(QStringLiteral("SELECT NewPageFlg FROM PHOTOT WHERE PhotoFileName='P0000001.JPG'")),
+              QStringList{QStringLiteral("0")});
+    EXPECT_FALSE(data.PrintPhotoList.front().NewPageFlg);
+    EXPECT_EQ(pages(), QStringLiteral("P0000001.JPG,P0000002.JPG,P0000003.JPG|P0000004.JPG"));
+    EXPECT_EQ(d.CurrentPage(), 1);
+}
+
+// A drawing's picture (a drawing in a cell of its own) and the page's margin give no menu.
+TEST_F(PrintPreviewTest, NoMenuOnDrawingOrMargin)
+{
+    layout(LayoutFormat::ThreePhotos, 3, 1);
+    album.reportStyle()->DraftEnabled = true;
+    album.reportStyle()->DraftLarge = true;
+    addPhotos(1);
+    fixtures::writeImage(album.photoList()->DraftFolder() + QStringLiteral("D0000001.JPG"),
+                         fixtures::twoColourImage(60, 80), "JPEG");
+    album.database()->execute(QStringLiteral("INSERT INTO DRAFTT (DraftNo, PhotoNo, DraftFileName) VALUES (1, 1, 'D0000001.JPG')"));
+    AlbumPrintSettingUI& d = open();
+    const std::vector<PicturePageOp> pics = pictures(d.previewDocument().pages.at(0));
+    ASSERT_EQ(pics.size(), 2u);
+    ASSERT_EQ(pics[1].tag, QStringLiteral("D0000001.JPG,0"));
+    rightClick(pics[1].box.center());
+    EXPECT_FALSE(d.mnuPopUp->isVisible());
+    rightClick(QPointF(300, 300));
+    EXPECT_FALSE(d.mnuPopUp->isVisible());
+    EXPECT_TRUE(d.ClickedPhotoFile().isEmpty());
+    rightClick(pics[0].box.center());
+    EXPECT_TRUE(d.mnuPopUp->isVisible());
+    d.mnuPopUp->hide();
+}
+
+// 99 pages ask nothing, 100 pages ask (No prints nothing), and printing in jobs never asks.
+TEST_F(PrintPreviewTest, HundredPagesAsk)
+{
+    layout(LayoutFormat::Free, 1, 1);
+    addPhotos(100, false);
+    AlbumPrintSettingUI& d = open(false);
+    RecordingSink sink;
+    d.setPrintSink(&sink);
+    d.SetPreview(0, 1, 1, 1);
+
+    answerPrintDialog(1, 99);
+    d.Command_Print();
+    EXPECT_TRUE(seam.messages().isEmpty());
+    ASSERT_EQ(sink.jobs.size(), 1);
+    EXPECT_EQ(sink.jobs[0].size(), 99);
+
+    sink.jobs.clear();
+    answerPrintDialog();
+    seam.answer(MsgResult::No);
+    d.Command_Print();
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_TRUE(seam.messages().first().text.startsWith(QStringLiteral("印刷枚数が100ページを超えています。\r")));
+    EXPECT_TRUE(sink.jobs.isEmpty());
+
+    seam.clear();
+    album.reportStyle()->PrintOnePageSpool = true;
+    album.reportStyle()->PrintJobPage = 50;
+    answerPrintDialog();
+    d.Command_Print();
+    EXPECT_TRUE(seam.messages().isEmpty());
+    EXPECT_EQ(sink.jobs.size(), 2);
+}
+
+// Printing in jobs of three pages: pages 1 to 7 go out as three PDFs of 3, 3 and 1 pages.
+TEST_F(PrintPreviewTest, JobsOfThreePages)
+{
+    layout(LayoutFormat::Free, 1, 1);
+    album.reportStyle()->PrintOnePageSpool = true;
+    album.reportStyle()->PrintJobPage = 3;
+    addPhotos(7);
+    AlbumPrintSettingUI& d = open(false);
+    PdfPerJobSink sink(state.dir());
+    d.setPrintSink(&sink);
+    d.SetPreview(0, 1, 1, 1);
+    answerPrintDialog();
+    d.Command_Print();
+    ASSERT_EQ(sink.files.size(), 3);
+    EXPECT_EQ(pdfPages(sink.files[0]), 3);
+    EXPECT_EQ(pdfPages(sink.files[1]), 3);
+    EXPECT_EQ(pdfPages(sink.files[2]), 1);
+    EXPECT_TRUE(seam.messages().isEmpty());
+}
+
+// Pages 4 to 6 print as one three-page document numbered 4 to 6; the preview keeps its page.
+TEST_F(PrintPreviewTest, PageRangeKeepsItsNumbers)
+{
+    layout(LayoutFormat::Free, 1, 1);
+    album.reportStyle()->PageNPosition1 = 10; // millimetres from the bottom edge
+    addPhotos(7);
+    AlbumPrintSettingUI& d = open();
+    d.RunToolbarCommand(QStringLiteral("PreviewNext"));
+    PdfPerJobSink sink(state.dir());
+    d.setPrintSink(&sink);
+    answerPrintDialog(4, 6);
+    d.Command_Print();
+    ASSERT_EQ(sink.files.size(), 1);
+    EXPECT_EQ(pdfPages(sink.files[0]), 3);
+    const PageDocument& printed = d.offscreenDocument();
+    ASSERT_EQ(printed.pageCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(printed.pages[size_t(i)].footer.centre.trimmed(), QString::number(4 + i));
+        EXPECT_NEAR(printed.pages[size_t(i)].footer.distance, 567, 0.01); // the page-number distance prints too
+    }
+    EXPECT_EQ(pictures(printed.pages[0]).front().tag, QStringLiteral("P0000004.JPG,1"));
+    EXPECT_EQ(d.CurrentPage(), 2);
+    EXPECT_EQ(pictures(d.previewDocument().pages.at(0)).front().tag, QStringLiteral("P0000002.JPG,1"));
+    ASSERT_EQ(seam.printerDialogs().size(), 1);
+    EXPECT_EQ(seam.printerDialogs().first().minPage, 1);
+    EXPECT_EQ(seam.printerDialogs().first().maxPage, 7);
+}
+
+// A cancelled print dialog renders and prints nothing; an empty page list prints nothing after its message; a
+// sink that fails says so once.
+TEST_F(PrintPreviewTest, CancelledEmptyAndFailedPrints)
+{
+    layout(LayoutFormat::Free, 1, 1);
+    album.reportStyle()->PrintOnePageSpool = true;
+    album.reportStyle()->PrintJobPage = 1;
+    addPhotos(3);
+    AlbumPrintSettingUI& d = open(false);
+    RecordingSink sink;
+    d.setPrintSink(&sink);
+    d.SetPreview(0, 1, 1, 1);
+
+    d.Command_Print(); // no answer: the dialog is cancelled
+    EXPECT_EQ(seam.printerDialogs().size(), 1);
+    EXPECT_TRUE(sink.jobs.isEmpty());
+    EXPECT_EQ(d.offscreenDocument().pageCount(), 0);
+
+    sink.failAtPage = 1;
+    answerPrintDialog();
+    d.Command_Print();
+    EXPECT_EQ(sink.jobs.size(), 2); // the failing job is the last one sent
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_TRUE(seam.messages().first().text.startsWith(QStringLiteral("印刷できませんでした。")));
+    EXPECT_TRUE(seam.messages().first().text.contains(QStringLiteral("試験プリンタ")));
+
+    seam.clear();
+    sink.jobs.clear();
+    album.database()->execute(QStringLiteral("UPDATE PHOTOT SET PrintFlg=0"));
+    AlbumPrintDataReader reader(*album.database());
+    ASSERT_TRUE(mdl_PrintSetting::GetAlbumPrintData(reader, data, -999));
+    d.Command_Print();
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("印刷対象の写真がありません。")});
+    EXPECT_TRUE(seam.printerDialogs().isEmpty());
+    EXPECT_TRUE(sink.jobs.isEmpty());
+}
+
+// The direct print: the window loaded and not shown, page 1 rendered, then printed on its own printer.
+TEST_F(PrintPreviewTest, DirectPrintWithoutShowingTheWindow)
+{
+    layout(LayoutFormat::ThreePhotos, 3, 1);
+    album.reportStyle()->PhotoPropertyListEnabled = true;
+    addPhotos(5);
+    AlbumPrintSettingUI& d = open(false);
+    d.setPreviewCancel(false);
+    d.SetPreview(0, 1, 1, 1);
+    const QString pdf = state.dir() + QStringLiteral("/direct.pdf");
+    answerPrintDialog(0, 0, pdf);
+    d.Command_Print();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(pdfPages(pdf), 2);
+    EXPECT_TRUE(seam.messages().isEmpty());
+}
+
+} // namespace

@@ -240,6 +240,17 @@ QString NetworkTroubleText()
         + QStringLiteral("この状態はアルバムが破損する原因となります｡システム管理者に確認して下さい｡");
 }
 
+QString DbErrorDescription(const AppError& error)
+{
+    const bool damaged = dynamic_cast<const DbError*>(&error)
+        && (error.number() == kSqliteCorrupt || error.number() == kSqliteNotADatabase);
+    if (!damaged)
+        return error.description();
+    WriteDiagnosticLog(QStringLiteral(",[AlbumDatabase]") + error.description() + QLatin1Char(':')
+                       + QString::number(error.number()));
+    return QStringLiteral("アルバムのデータベースが壊れています。");
+}
+
 void ShowDbError(const QString& routine, const AppError& error, bool critical)
 {
     if (error.number() == 0)
@@ -248,7 +259,7 @@ void ShowDbError(const QString& routine, const AppError& error, bool critical)
         MsgBox(NetworkTroubleText(), MB::OKOnly | MB::Critical, routine);
         return;
     }
-    MsgBox(error.description() + QLatin1Char(':') + QString::number(error.number()),
+    MsgBox(DbErrorDescription(error) + QLatin1Char(':') + QString::number(error.number()),
            MB::OKOnly | (critical ? MB::Critical : MB::Exclamation), routine);
 }
 

@@ -67,6 +67,9 @@ QString InUseMessage(const QString& albumFilePath);
 // two lines about an unstable network for a missing table (3078); otherwise the description, a colon and the
 // number with the exclamation icon, or with the critical icon when `critical`.
 void ShowDbError(const QString& routine, const AppError& error, bool critical = false);
+// The description of an engine error for a message: for a damaged database (or a page that does not decrypt) the
+// program's own words, the engine's text going to the diagnostic log; otherwise the error's description.
+QString DbErrorDescription(const AppError& error);
 // The two lines of the network text.
 QString NetworkTroubleText();
 

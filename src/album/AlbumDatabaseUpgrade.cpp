@@ -227,7 +227,7 @@ bool ConvForData(SqlDatabase& db)
         }
         return true;
     } catch (const DbError& e) {
-        MsgBox(e.description(), MB::OKOnly | MB::Critical, QStringLiteral("ConvForData"));
+        MsgBox(DbErrorDescription(e), MB::OKOnly | MB::Critical, QStringLiteral("ConvForData"));
         return false;
     }
 }
@@ -256,7 +256,7 @@ bool ConvData12(SqlDatabase& db, const QString& templateFolder, const QString& a
         transaction.commit();
         return true;
     } catch (const AppError& e) {
-        MsgBox(e.description(), MB::OKOnly | MB::Critical, QStringLiteral("ConvData12"));
+        MsgBox(DbErrorDescription(e), MB::OKOnly | MB::Critical, QStringLiteral("ConvData12"));
         return false;
     }
 }

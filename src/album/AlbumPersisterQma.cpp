@@ -495,7 +495,7 @@ bool AlbumPersisterQma::openAlbum(Album& album)
             return false;
     } catch (const AppError& e) {
         endProgress();
-        MsgBox(BrokenAlbumMessage(e.number(), e.description()), MB::OKOnly | MB::Exclamation);
+        MsgBox(BrokenAlbumMessage(e.number(), DbErrorDescription(e)), MB::OKOnly | MB::Exclamation);
         return false;
     } catch (const std::exception& e) {
         endProgress();

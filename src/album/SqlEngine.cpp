@@ -284,6 +284,9 @@ std::unique_ptr<SqlDatabase> SqlDatabase::open(const QString& path, const QByteA
 {
     if (mode != Mode::Create && !QFileInfo(path).isFile())
         throw DbError(SQLITE_CANTOPEN, QStringLiteral("unable to open database file"));
+    // An empty file would be taken for a new database and written to: it is no database of ours.
+    if (mode != Mode::Create && QFileInfo(path).size() == 0)
+        throw DbError(SQLITE_NOTADB, QStringLiteral("file is empty, not a database"));
 
     std::unique_ptr<SqlDatabase> db(new SqlDatabase);
     db->m_path = path;

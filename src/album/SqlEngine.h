@@ -119,7 +119,7 @@ public:
     };
 
     // Opens the file with the key (the database password). Throws DbError: InUse when another connection holds the
-    // file; SQLite's code for a missing file (except in Create mode), a wrong key or a damaged file.
+    // file; SQLite's code for a missing or empty file (except in Create mode), a wrong key or a damaged file.
     static std::unique_ptr<SqlDatabase> open(const QString& path, const QByteArray& key, Mode mode);
     ~SqlDatabase();
     SqlDatabase(const SqlDatabase&) = delete;

@@ -120,8 +120,9 @@ bool CheckOpenAlbumFile(const QString& path, AlbumProbe* probe)
         warn(QStringLiteral("ファイル名を指定してください。"));
         return false;
     }
-    // Trailing blanks of a file name do not count when the file is looked for (as on Windows).
-    if (!FileExists(trimmed)) {
+    // Trailing blanks of a file name do not count when the file is looked for (as on Windows). What is there but
+    // is no regular file is refused below as a file that cannot be read.
+    if (!QFileInfo::exists(NativePath(trimmed))) {
         warn(QStringLiteral("該当ファイルが存在しません。"));
         return false;
     }

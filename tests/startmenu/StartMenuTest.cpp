@@ -4,6 +4,8 @@
 
 #include "StartMenuFixture.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 using startmenu_test::StartMenuFixture;
@@ -86,6 +88,9 @@ TEST_F(StartMenuRules, AnUnreadableAlbumIsNamedWhicheverWayItIsChosen)
     testsupport::writeCp932(otherRoot, startmenu_test::xml("<Something Version=\"16.0.1\"/>"));
     const QString brokenTemplate = albums + "/broken.qmt";
     testsupport::writeFile(brokenTemplate, "not xml");
+    // A named pipe would be waited on for ever if it were read.
+    const QString pipe = albums + "/pipe.qma";
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     struct Case {
         int choice;
         QString file;
@@ -95,6 +100,8 @@ TEST_F(StartMenuRules, AnUnreadableAlbumIsNamedWhicheverWayItIsChosen)
         {StartChoice::OtherFile, broken},
         {StartChoice::OtherFile, otherRoot},
         {StartChoice::Template, brokenTemplate},
+        {StartChoice::OtherFile, pipe},
+        {StartChoice::RecentAlbum, pipe},
     };
     StartMenuContext context;
     context.standardList = BuildStandardLists(SetYoryo(), "0").standardList;

@@ -270,10 +270,32 @@ bool AlbumFilesFolderExists(const QString& albumFilePath)
     return FolderExists(AlbumFilesFolderOf(albumFilePath));
 }
 
+namespace {
+
+DriveFreeSpaceProbe& installedFreeSpaceProbe()
+{
+    static DriveFreeSpaceProbe probe;
+    return probe;
+}
+
+} // namespace
+
+bool IsSameOrInsideFolder(const QString& inner, const QString& outer)
+{
+    return isSameOrInside(inner, outer);
+}
+
+void setDriveFreeSpaceProbe(DriveFreeSpaceProbe probe)
+{
+    installedFreeSpaceProbe() = std::move(probe);
+}
+
 qint64 GetDriveFreeSpace(const QString& path)
 {
     if (path.isEmpty())
         return 0;
+    if (installedFreeSpaceProbe())
+        return installedFreeSpaceProbe()(path);
     QFileInfo info(NativePath(path));
     QString existing = info.absoluteFilePath();
     while (!QFileInfo::exists(existing)) {

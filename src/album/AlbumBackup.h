@@ -36,8 +36,15 @@ qint64 GetAlbumSize(const QString& albumFilePath);
 // True when the album's files folder (by the album file's own kind) exists.
 bool AlbumFilesFolderExists(const QString& albumFilePath);
 // The bytes free to the user on the volume the path lies on (the nearest existing folder above a path that does
-// not exist yet); 0 when it cannot be read.
+// not exist yet); 0 when it cannot be read. Answered by the probe installed with setDriveFreeSpaceProbe when there
+// is one.
 qint64 GetDriveFreeSpace(const QString& path);
+// Installs the answer of GetDriveFreeSpace (tests set the room of a target); an empty function restores the volume's.
+using DriveFreeSpaceProbe = std::function<qint64(const QString& path)>;
+void setDriveFreeSpaceProbe(DriveFreeSpaceProbe probe);
+// Whether the path `inner` is the path `outer` or lies somewhere below it (as the file system resolves both, case
+// ignored).
+bool IsSameOrInsideFolder(const QString& inner, const QString& outer);
 // Deletes the folder with everything in it, read-only files included, when it exists. True when it is gone.
 bool DeleteFolderIfExists(const QString& path);
 

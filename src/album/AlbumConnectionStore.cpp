@@ -123,6 +123,22 @@ bool AlbumConnectionStore::UpdatePhotoFolderData(const Photo& photo, qint32 fold
     return ok;
 }
 
+bool AlbumConnectionStore::SetDaihyoFlg(const Photo& photo, const QString& value)
+{
+    AlbumDatabaseStore* store = current();
+    const bool ok = store && store->SetDaihyoFlg(photo, value);
+    m_callStore.reset();
+    return ok;
+}
+
+bool AlbumConnectionStore::SetPhotoListNumbers(const QStringList& photoFileNames)
+{
+    AlbumDatabaseStore* store = current();
+    const bool ok = store && store->SetPhotoListNumbers(photoFileNames);
+    m_callStore.reset();
+    return ok;
+}
+
 qint32 AlbumConnectionStore::GetMaxFolderNo()
 {
     AlbumDatabaseStore* store = current();
@@ -177,4 +193,36 @@ void AlbumConnectionStore::RenameFolderData(qint32 parentNo, const QString& oldN
         ~Drop() { s.reset(); }
     } drop{m_callStore};
     store->RenameFolderData(parentNo, oldName, newName);
+}
+
+bool AlbumConnectionStore::PhotoRowExists(const QString& photoFileName)
+{
+    AlbumDatabaseStore* store = current();
+    const bool ok = store && store->PhotoRowExists(photoFileName);
+    m_callStore.reset();
+    return ok;
+}
+
+std::optional<QStringList> AlbumConnectionStore::PhotoFileNamesOfFolder(qint32 folderNo)
+{
+    AlbumDatabaseStore* store = current();
+    std::optional<QStringList> names = store ? store->PhotoFileNamesOfFolder(folderNo) : std::nullopt;
+    m_callStore.reset();
+    return names;
+}
+
+std::optional<QList<DraftRow>> AlbumConnectionStore::DraftRowsOfPhoto(qint32 photoNo)
+{
+    AlbumDatabaseStore* store = current();
+    std::optional<QList<DraftRow>> rows = store ? store->DraftRowsOfPhoto(photoNo) : std::nullopt;
+    m_callStore.reset();
+    return rows;
+}
+
+bool AlbumConnectionStore::InsertDraftRow(const DraftRow& row)
+{
+    AlbumDatabaseStore* store = current();
+    const bool ok = store && store->InsertDraftRow(row);
+    m_callStore.reset();
+    return ok;
 }

@@ -4,6 +4,7 @@
 #include "album/AlbumFiles.h"
 #include "common/Branding.h"
 #include "common/DiagnosticLog.h"
+#include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
@@ -103,7 +104,7 @@ QString TemplateDatabasePath()
     return QDir(platform::programFolder()).filePath(QStringLiteral("DBT/") + kTemplateDatabaseName);
 }
 
-bool CreateAlbumDatabase(const QString& targetPath)
+bool CreateAlbumDatabase(const QString& targetPath, CopyDurability durability)
 {
     const QString source = TemplateDatabasePath();
     if (!QFileInfo(source).isFile()) {
@@ -120,7 +121,9 @@ bool CreateAlbumDatabase(const QString& targetPath)
     // Copy under a temporary name and rename when complete, so that a failed copy leaves no half database.
     const QString partial = targetPath + QStringLiteral(".part");
     QFile::remove(partial);
-    if (!QFile::copy(source, partial)) {
+    const bool copied = durability == CopyDurability::Durable ? QFile::copy(source, partial)
+                                                              : CopyFileSilent(nullptr, source, partial, durability);
+    if (!copied) {
         MsgBox(QStringLiteral("アルバムのデータベースを作成できません。") + QStringLiteral("\r\n") + targetPath,
                MB::OKOnly | MB::Critical, QStringLiteral("CreateAlbumDatabase"));
         return false;

@@ -8,6 +8,7 @@
 // of "DBT/Template.db" of the program folder. Conditions of the counting helpers are typed (column, comparison,
 // bound value): no caller passes query text.
 #include "album/SqlEngine.h"
+#include "common/FileFunctions.h"
 
 #include <QList>
 #include <QString>
@@ -36,7 +37,9 @@ QString GetAlbumDbPath(const QString& albumFilePath, bool isGeneralAlbum);
 QString TemplateDatabasePath();
 // Makes `targetPath` a new album database: a copy of the template under the password in force. False after a
 // message when the template is missing or the copy fails; an existing file is never overwritten.
-bool CreateAlbumDatabase(const QString& targetPath);
+// With CopyDurability::Cached (common/FileFunctions.h) the copy is not forced to the disk (a database of a medium
+// being built, put in place whole when done).
+bool CreateAlbumDatabase(const QString& targetPath, CopyDurability durability = CopyDurability::Durable);
 
 // ---- Connections ----------------------------------------------------------------------------------------------
 

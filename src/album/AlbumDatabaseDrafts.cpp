@@ -156,6 +156,37 @@ bool DeleteDraftFromPhoto(SqlDatabase& db, const Photo& photo, DraftList& drafts
     return true;
 }
 
+QList<DraftRow> DraftRowsOfPhoto(SqlDatabase& db, qint32 photoNo)
+{
+    QList<DraftRow> rows;
+    SqlStatement st = db.prepare(QStringLiteral(
+        "SELECT DraftNo, PhotoNo, DraftFileName, DCol1, DCol2, DCol3, DCol4, DCol5 FROM main.DRAFTT WHERE PhotoNo=? "
+        "ORDER BY rowid"));
+    st.bind(1, photoNo);
+    while (st.next()) {
+        DraftRow row;
+        row.DraftNo = qint32(st.integer(0));
+        row.PhotoNo = qint32(st.integer(1));
+        row.DraftFileName = st.text(2);
+        for (int c = 0; c < 5; ++c)
+            row.DCol[c] = st.text(3 + c);
+        rows.append(row);
+    }
+    return rows;
+}
+
+bool InsertDraftRow(SqlDatabase& db, const DraftRow& row)
+{
+    FieldValuePairs pairs = {
+        {QStringLiteral("DraftNo"), QString::number(row.DraftNo)},
+        {QStringLiteral("PhotoNo"), QString::number(row.PhotoNo)},
+        {QStringLiteral("DraftFileName"), row.DraftFileName},
+    };
+    for (int c = 0; c < 5; ++c)
+        pairs.append({QStringLiteral("DCol") + QString::number(c + 1), row.DCol.value(c)});
+    return DBInsertData(db, kDrafts, pairs);
+}
+
 // ---- Digest rows -----------------------------------------------------------------------------------------------
 
 qint32 NextDigestPosition(SqlDatabase& db)

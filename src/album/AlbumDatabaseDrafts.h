@@ -1,6 +1,7 @@
 #pragma once
 // Drawing rows (DRAFTT) and digest rows (DIGESTT) of the album database.
 #include "album/AlbumDatabase.h"
+#include "album/AlbumStore.h"
 #include "album/Draft.h"
 #include "album/Photo.h"
 
@@ -35,6 +36,11 @@ void DeleteDraftRowsOfPhoto(SqlDatabase& db, qint32 photoNo, QStringList* names)
 // DeleteDraftFromPhoto: deletes the photo's DRAFTT rows, removes their drawings from `drafts` (deleting the files)
 // and deletes the photo's blackboard image. False after the box titled "DeleteDraftFromPhoto" (rows rolled back).
 bool DeleteDraftFromPhoto(SqlDatabase& db, const Photo& photo, DraftList& drafts);
+
+// The DRAFTT rows of a photo number in table order (NULL columns read as ""). Throws DbError.
+QList<DraftRow> DraftRowsOfPhoto(SqlDatabase& db, qint32 photoNo);
+// One DRAFTT row through DBInsertData: false after its box.
+bool InsertDraftRow(SqlDatabase& db, const DraftRow& row);
 
 // ---- Digest rows -----------------------------------------------------------------------------------------------
 

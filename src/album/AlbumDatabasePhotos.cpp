@@ -269,6 +269,25 @@ void DeletePhotoDigest(SqlDatabase& db, qint32 photoNo, bool& succeeded)
     }
 }
 
+bool PhotoRowExists(SqlDatabase& db, const QString& photoFileName)
+{
+    return db
+        .scalar(QStringLiteral("SELECT 1 FROM main.PHOTOT WHERE PhotoFileName=? COLLATE NOCASE LIMIT 1"),
+                {photoFileName})
+        .isValid();
+}
+
+QStringList PhotoFileNamesOfFolder(SqlDatabase& db, qint32 folderNo)
+{
+    QStringList names;
+    SqlStatement st =
+        db.prepare(QStringLiteral("SELECT PhotoFileName FROM main.PHOTOT WHERE FolderNo=? ORDER BY PListNo, rowid"));
+    st.bind(1, folderNo);
+    while (st.next())
+        names << st.text(0);
+    return names;
+}
+
 bool SetDaihyoFlg(SqlDatabase& db, const QString& photoFileName, const QString& value)
 {
     qint64 number = 0;
@@ -281,6 +300,27 @@ bool SetDaihyoFlg(SqlDatabase& db, const QString& photoFileName, const QString& 
     try {
         db.execute(QStringLiteral("UPDATE main.PHOTOT SET DaihyoFlg=? WHERE PhotoFileName=? COLLATE NOCASE"),
                    {number, photoFileName});
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+bool SetPhotoListNumbers(SqlDatabase& db, const QStringList& photoFileNames)
+{
+    try {
+        SqlTransaction transaction(db);
+        // Rows that have their number already are not rewritten: a move touches only the pages of the rows moved.
+        SqlStatement update = db.prepare(QStringLiteral(
+            "UPDATE main.PHOTOT SET PListNo=?1 WHERE PhotoFileName=?2 COLLATE NOCASE AND PListNo IS NOT ?1"));
+        qint64 number = 0;
+        for (const QString& name : photoFileNames) {
+            update.bind(1, ++number).bind(2, name);
+            update.run();
+            update.reset();
+        }
+        update = SqlStatement();
+        transaction.commit();
         return true;
     } catch (const DbError&) {
         return false;

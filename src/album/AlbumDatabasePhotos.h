@@ -72,9 +72,16 @@ void DeletePhotoData(SqlDatabase& db, const QString& photoFileName, qint32& phot
 // DeletePhotoDigest: the rows of that PhotoNo get DigestFlg 0 and PCol4 "しない". `succeeded` false after the box
 // titled "DeletePhotoDigest" and a rollback.
 void DeletePhotoDigest(SqlDatabase& db, qint32 photoNo, bool& succeeded);
+// Whether a row has that PhotoFileName (compared without regard to case). Throws DbError.
+bool PhotoRowExists(SqlDatabase& db, const QString& photoFileName);
+// The PhotoFileName values of a folder's rows by PListNo, then table order. Throws DbError.
+QStringList PhotoFileNamesOfFolder(SqlDatabase& db, qint32 folderNo);
 // SetDaihyoFlg: the rows of that file name get DaihyoFlg = the value as a whole number, 0 for an empty value. False
 // for a value that is not a number and on any error (no message).
 bool SetDaihyoFlg(SqlDatabase& db, const QString& photoFileName, const QString& value);
+// SetPhotoListNumbers: the rows of each file name get PListNo = its 1-based position in the list, in one
+// transaction. False on any error (no message); nothing is changed then.
+bool SetPhotoListNumbers(SqlDatabase& db, const QStringList& photoFileNames);
 
 // ---- Attribute helpers -----------------------------------------------------------------------------------------
 

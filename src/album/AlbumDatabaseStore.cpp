@@ -101,6 +101,20 @@ bool AlbumDatabaseStore::UpdatePhotoFolderData(const Photo& photo, qint32 folder
     return ::UpdatePhotoFolderData(*m_db, photo, folderNo, options);
 }
 
+bool AlbumDatabaseStore::SetDaihyoFlg(const Photo& photo, const QString& value)
+{
+    try {
+        return ::SetDaihyoFlg(*m_db, photo.PhotoFileName(), value);
+    } catch (const AppError&) {
+        return false; // a photo without its file-name attribute
+    }
+}
+
+bool AlbumDatabaseStore::SetPhotoListNumbers(const QStringList& photoFileNames)
+{
+    return ::SetPhotoListNumbers(*m_db, photoFileNames);
+}
+
 qint32 AlbumDatabaseStore::GetMaxFolderNo()
 {
     return GetMaxValue(*m_db, QStringLiteral("FOLDERT"), {}, QStringLiteral("FolderNo"));
@@ -137,4 +151,36 @@ bool AlbumDatabaseStore::DeleteFolderData(qint32 folderNo)
 void AlbumDatabaseStore::RenameFolderData(qint32 parentNo, const QString& oldName, const QString& newName)
 {
     ::RenameFolderData(*m_db, parentNo, oldName, newName);
+}
+
+bool AlbumDatabaseStore::PhotoRowExists(const QString& photoFileName)
+{
+    try {
+        return ::PhotoRowExists(*m_db, photoFileName);
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+std::optional<QStringList> AlbumDatabaseStore::PhotoFileNamesOfFolder(qint32 folderNo)
+{
+    try {
+        return ::PhotoFileNamesOfFolder(*m_db, folderNo);
+    } catch (const DbError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QList<DraftRow>> AlbumDatabaseStore::DraftRowsOfPhoto(qint32 photoNo)
+{
+    try {
+        return ::DraftRowsOfPhoto(*m_db, photoNo);
+    } catch (const DbError&) {
+        return std::nullopt;
+    }
+}
+
+bool AlbumDatabaseStore::InsertDraftRow(const DraftRow& row)
+{
+    return ::InsertDraftRow(*m_db, row);
 }

@@ -26,6 +26,8 @@ public:
     bool MovePhotoToUnsorted(const Photo& photo) override;
     bool UpdatePhotoData(const Photo& photo) override;
     bool UpdatePhotoFolderData(const Photo& photo, qint32 folderNo) override;
+    bool SetDaihyoFlg(const Photo& photo, const QString& value) override;
+    bool SetPhotoListNumbers(const QStringList& photoFileNames) override;
 
     qint32 GetMaxFolderNo() override;
     qint32 GetMaxFolderPOrder(qint32 parentNo) override;
@@ -33,6 +35,11 @@ public:
     void MoveFolderData(qint32 folderNo, qint32 newParentNo, qint32 newPosition) override;
     bool DeleteFolderData(qint32 folderNo) override;
     void RenameFolderData(qint32 parentNo, const QString& oldName, const QString& newName) override;
+
+    bool PhotoRowExists(const QString& photoFileName) override;
+    std::optional<QStringList> PhotoFileNamesOfFolder(qint32 folderNo) override;
+    std::optional<QList<DraftRow>> DraftRowsOfPhoto(qint32 photoNo) override;
+    bool InsertDraftRow(const DraftRow& row) override;
 
 private:
     DbHandle m_db;

@@ -1,15 +1,18 @@
 #pragma once
 // The storage contract of the album model: the one way to the album's rows. The model's own members (removing a
 // photo; copying, moving and removing sorting folders), the folder tree's commands (moving a deleted folder's photos
-// to the unsorted box, renaming a folder and re-keying its photos) and the photo intake (a new photo's row) write
-// through it, and so does the data check's replacement of a photo's values. The album database implements it; the album's PhotoList and the nodes of the album's FolderList tree
+// to the unsorted box, renaming a folder and re-keying its photos, drops, photo paste and folder copy), the photo
+// copy (its rows and drawing rows) and the photo intake (a new photo's row) write through it, and so does the data check's replacement of a photo's values. The album database implements it; the album's PhotoList and the nodes of the album's FolderList tree
 // hold a pointer to it. Trees and lists that are not the album's (the master editors' trees, the master browser,
 // temporary photo lists) hold nullptr and write no rows.
 //
 // Every text value goes to the database as a bound parameter; no member takes query text.
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+
+#include <optional>
 
 class Photo;
 
@@ -20,6 +23,14 @@ struct FolderRow {
     QString FolderType; // "Temp", "User", "Master", "INDEX_C", "INDEX_D"
     qint32 ParentNo = -1;
     qint32 POrder = 0;
+};
+
+// One row of DRAFTT: a reference drawing of a photo. A NULL column reads as "".
+struct DraftRow {
+    qint32 DraftNo = 0;
+    qint32 PhotoNo = 0;
+    QString DraftFileName;
+    QStringList DCol = QStringList(5); // DCol1 ... DCol5
 };
 
 class AlbumStore {
@@ -67,6 +78,14 @@ public:
     // with the photo's attribute columns. False on failure (no message of its own).
     virtual bool UpdatePhotoFolderData(const Photo& photo, qint32 folderNo) = 0;
 
+    // SetDaihyoFlg: the photo's row gets DaihyoFlg = `value` as a whole number (0 for an empty value). False for a
+    // value that is not a number and on failure (no message of its own).
+    virtual bool SetDaihyoFlg(const Photo& photo, const QString& value) = 0;
+
+    // The order of one folder's photos: the row of each file name gets PListNo = its 1-based position in
+    // `photoFileNames`, all in one transaction. False on failure (no message of its own); no row is changed then.
+    virtual bool SetPhotoListNumbers(const QStringList& photoFileNames) = 0;
+
     // ---- Folder rows ---------------------------------------------------------------------------------------
     // The greatest FolderNo of FOLDERT; 0 when the table is empty or on any error (no message).
     virtual qint32 GetMaxFolderNo() = 0;
@@ -92,4 +111,20 @@ public:
     // RenameFolderData: the first row under `parentNo` (-1 for a top-level folder) named `oldName` gets `newName`.
     // An engine error is thrown (AppError) to the caller, which reports it; nothing is changed then.
     virtual void RenameFolderData(qint32 parentNo, const QString& oldName, const QString& newName) = 0;
+
+    // ---- Copies of photos (the photo paste and the folder copy) ----------------------------------------------
+    // Whether PHOTOT holds a row whose PhotoFileName is the name (compared without regard to case). False also on
+    // any error (no message).
+    virtual bool PhotoRowExists(const QString& photoFileName) = 0;
+
+    // The PhotoFileName values of the rows of folder `folderNo` in list order (PListNo, then table order); nullopt
+    // on any error (no message).
+    virtual std::optional<QStringList> PhotoFileNamesOfFolder(qint32 folderNo) = 0;
+
+    // The DRAFTT rows of photo number `photoNo` in table order; nullopt on any error (no message).
+    virtual std::optional<QList<DraftRow>> DraftRowsOfPhoto(qint32 photoNo) = 0;
+
+    // DBInsertData into DRAFTT: inserts one row. False after the standard error box titled "DBInsertData"; nothing
+    // is left behind then.
+    virtual bool InsertDraftRow(const DraftRow& row) = 0;
 };

@@ -543,9 +543,16 @@ QString SqlDatabase::columnRef(const QString& table, const QString& column)
 void SqlDatabase::attachTable(const QString& path, const QByteArray& key, const QString& sourceTable,
                               const QString& localName)
 {
-    const QString upper = localName.toUpper();
-    if (m_links.contains(upper) || hasTable(localName))
-        throw DbError(SQLITE_ERROR, QStringLiteral("table ") + localName + QStringLiteral(" already exists"));
+    attachTables(path, key, {{sourceTable, localName}});
+}
+
+void SqlDatabase::attachTables(const QString& path, const QByteArray& key,
+                               const QList<QPair<QString, QString>>& tables, bool synced)
+{
+    for (const auto& [sourceTable, localName] : tables) {
+        if (m_links.contains(localName.toUpper()) || hasTable(localName))
+            throw DbError(SQLITE_ERROR, QStringLiteral("table ") + localName + QStringLiteral(" already exists"));
+    }
     if (!QFileInfo(path).isFile())
         throw DbError(SQLITE_CANTOPEN, QStringLiteral("unable to open database file"));
     const QString schema = QStringLiteral("link%1").arg(++m_linkSerial);
@@ -556,23 +563,36 @@ void SqlDatabase::attachTable(const QString& path, const QByteArray& key, const 
     st.bind(2, key);
     st.run();
     st = SqlStatement();
-    m_links.insert(upper, {schema, sourceTable});
-    bool found = false;
-    try {
-        SqlStatement check = prepare(QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(schema)
-                                         + QStringLiteral(".sqlite_master WHERE type='table' AND name=?"),
-                                     false);
-        check.bind(1, sourceTable);
-        found = check.next() && check.integer(0) > 0;
-    } catch (const DbError&) {
-        m_links.remove(upper);
+    const auto undo = [this, &tables, &schema] {
+        for (const auto& t : tables)
+            m_links.remove(t.second.toUpper());
         exec(QStringLiteral("DETACH DATABASE ") + quoteIdentifier(schema));
-        throw;
+    };
+    if (!synced) {
+        try {
+            exec(QStringLiteral("PRAGMA ") + quoteIdentifier(schema) + QStringLiteral(".synchronous = OFF"));
+        } catch (const DbError&) {
+            exec(QStringLiteral("DETACH DATABASE ") + quoteIdentifier(schema));
+            throw;
+        }
     }
-    if (!found) {
-        m_links.remove(upper);
-        exec(QStringLiteral("DETACH DATABASE ") + quoteIdentifier(schema));
-        throw DbError(DbErr::TableMissing, QStringLiteral("no such table: ") + sourceTable);
+    for (const auto& [sourceTable, localName] : tables) {
+        m_links.insert(localName.toUpper(), {schema, sourceTable});
+        bool found = false;
+        try {
+            SqlStatement check = prepare(QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(schema)
+                                             + QStringLiteral(".sqlite_master WHERE type='table' AND name=?"),
+                                         false);
+            check.bind(1, sourceTable);
+            found = check.next() && check.integer(0) > 0;
+        } catch (const DbError&) {
+            undo();
+            throw;
+        }
+        if (!found) {
+            undo();
+            throw DbError(DbErr::TableMissing, QStringLiteral("no such table: ") + sourceTable);
+        }
     }
 }
 
@@ -583,8 +603,15 @@ void SqlDatabase::detachTable(const QString& localName)
     if (it == m_links.constEnd())
         return;
     const QString schema = it->schema;
+    // The attachment goes with the last link that shows a table of it.
+    bool shared = false;
+    for (auto other = m_links.constBegin(); other != m_links.constEnd(); ++other) {
+        if (other.key() != upper && other->schema == schema)
+            shared = true;
+    }
     clearCache();
-    exec(QStringLiteral("DETACH DATABASE ") + quoteIdentifier(schema));
+    if (!shared)
+        exec(QStringLiteral("DETACH DATABASE ") + quoteIdentifier(schema));
     m_links.remove(upper);
     m_columns.remove(upper);
     m_shapes.clear();

@@ -21,7 +21,8 @@ QString Path_No_En(QString& path)
     while (end > begin && path.at(end - 1) == QLatin1Char(' '))
         --end;
     path = path.mid(begin, end - begin);
-    if (path.isEmpty())
+    // The root of a Linux file system keeps its only separator.
+    if (path.isEmpty() || path == QLatin1String("/"))
         return path;
     path = RemoveBackslash(path);
     return path;

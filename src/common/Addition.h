@@ -10,7 +10,8 @@ class QFile;
 class QWidget;
 
 // The path without blanks at both ends and without one trailing separator ("\" or "/"): " C:\Data\ " gives
-// "C:\Data", "C:\\" gives "C:\"; blanks alone give "". The first form also changes the caller's variable.
+// "C:\Data", "C:\\" gives "C:\", "/" stays "/"; blanks alone give "". The first form also changes the caller's
+// variable.
 QString Path_No_En(QString& path);
 QString Path_No_En(const QString& path);
 

@@ -36,7 +36,7 @@ const SettingDef kSettings[15] = {
     {u"PhotoAuto", u"1"},
     {u"AutoComp", u"1"},
     {u"BackUp", u"20"},
-    {u"ErrCheck", u"0"},
+    {u"ErrCheck", u"0"}, // EntryFormValue::Card
     {u"PhotoZoom", u"1"},
     {u"ReportStyle", u"0"},
 };

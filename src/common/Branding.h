@@ -27,6 +27,13 @@ enum : int {
 };
 }
 
+// The values of setting 12 (ErrCheck): the form a jump from the check results opens. The default "0" is the card
+// form; the environment settings dialog and the photo navigation read and write these.
+namespace EntryFormValue {
+inline const QString Card = QStringLiteral("0");
+inline const QString Table = QStringLiteral("1");
+} // namespace EntryFormValue
+
 // The section that holds the settings and the program number.
 inline const QString kSystemSection = QStringLiteral("system");
 // Value name of the program number in that section.

@@ -2,9 +2,11 @@
 
 #include "album/Album.h"
 #include "album/AlbumSession.h"
+#include "attributes/SortSelect.h"
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/DiagnosticLog.h"
+#include "common/DragEntries.h"
 #include "common/MessageSeam.h"
 #include "common/Twips.h"
 #include "mainwindow/CommandKeys.h"
@@ -12,17 +14,23 @@
 #include "mainwindow/PaneRelays.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "mainwindow/TreeLevelCtl.h"
+#include "mainwindow/frm_Backup.h"
 #include "photolist/ListPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
 #include "photolist/TempPhotoFolderCtl.h"
 #include "platform/Paths.h"
 #include "ui/CopyWindowSink.h"
 #include "ui/FormHelpers.h"
+#include "ui/PhotoWindow.h"
+#include "ui/Yoryo.h"
+#include "ui/frm_Basic.h"
 #include "ui/frm_Progress.h"
+#include "ui/frm_Revision.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDrag>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -199,11 +207,19 @@ void AlbumUI::buildPanes()
     connect(m_sortPane, &SortPhotoFolderCtl::ShowFolderEditTree, this, [relays] { relays->treeShowFolderEditTree(); });
     connect(m_sortPane, &SortPhotoFolderCtl::changeStatusBar, this, [relays](const QString& text) { relays->changeStatusBar(text); });
     connect(m_sortPane, &SortPhotoFolderCtl::searchPhotoFound, this, &AlbumUI::SearchActivePhotoProperty);
+    connect(m_sortPane, &SortPhotoFolderCtl::activePhotoProperty, this, &AlbumUI::ActivePhotoProperty);
     connect(m_listPane, &ListPhotoFolderCtl::changeCurrentNode, this,
             [relays](const QString& key) { relays->listChangeCurrentFolder(key); });
     connect(m_listPane, &ListPhotoFolderCtl::changeStatusBar, this,
             [relays](const QString& text) { relays->changeStatusBar(text); });
     connect(m_listPane, &ListPhotoFolderCtl::SetSubject, this, [relays] { relays->listSetSubject(); });
+    // Photos dragged from the list travel in the program's drag format (the tree moves them into a folder); no drop
+    // deletes anything at the source.
+    connect(m_listPane, &ListPhotoFolderCtl::photoDragStarted, this, [this](const QStringList& keys) {
+        auto* drag = new QDrag(m_listPane);
+        drag->setMimeData(DragData::ForPhotos(keys));
+        drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    });
 }
 
 void AlbumUI::ActivePhotoProperty(const QString& photoKey, const QString& attributeKey)
@@ -339,7 +355,7 @@ void AlbumUI::installCommands()
         {"FileExportCsv", {}},
         {"FileExportCsvPlusJpg", {}},
         // Photo sorting.
-        {"EditSort", {}},
+        {"EditSort", [this] { Command_EditSort(); }},
         {"ToolCheck", {}},
         {"TmpVisible", [this] { Command_TmpVisible(); }},
         // Tool windows and settings.
@@ -351,7 +367,7 @@ void AlbumUI::installCommands()
         {"ToolIchiranCSVAll", {}},
         {"ToolIchiranCSVDen", {}},
         // The photo-window switch: "PhotoZoom", then the photo list's doCommand("PhotoWindow").
-        {"PhotoWindow", {}},
+        {"PhotoWindow", [this] { Command_PhotoWindow(); }},
         // The XMP drop window frm_XMP, modeless.
         {"JpegXMP_Inport", {}},
     };
@@ -368,10 +384,20 @@ void AlbumUI::installCommands()
         {"mnuFileInportMail", {}},       // import of mail data
         {"mnuFileExportXml", {}},        // Command_FileXMLExport(True, "")
         {"mnuCSVFolder", {}},            // CSV folder import
-        {"mnuFileBackUp", {}},           // the backup dialog, modeless
+        {"mnuFileBackUp", [this] {
+             // The backup dialog, modeless; it asks for the open album when it needs it.
+             const auto openAlbum = [this] {
+                 if (!isAlbumOpen())
+                     return BackupSource{};
+                 return BackupSource{m_session->albumFilePath(), &m_session->album()->databaseConnection()};
+             };
+             auto* backup = new frm_Backup(openAlbum, this);
+             backup->setAttribute(Qt::WA_DeleteOnClose);
+             backup->show();
+         }},
         {"mnuFileBatchPrint", {}},       // batch printing
         {"mnuJpegXMP_Inport", {}},       // the XMP drop window
-        {"mnuEditSort", {}},             // photo sorting
+        {"mnuEditSort", [this] { Command_EditSort(); }},
         {"mnuImage", {}},                // Command_FileXMLExport(True, "")
         {"mnuLabel", {}},                // media label printing
         {"mnuPhotoAuto", {}},            // the settings and tool windows
@@ -381,7 +407,11 @@ void AlbumUI::installCommands()
         {"mnuAutoCompONOFF_0", {}},
         {"mnuAutoCompONOFF_1", {}},
         {"mnuAutoCompClear", {}},
-        {"mnuSettei", {}},
+        {"mnuSettei", [this] {
+             frm_Basic settings(this);
+             CenterForm(&settings);
+             settings.exec();
+         }},
         {"mnuFontSize", [this] { SelectScreenFont(this); }},
         {"mnuFileCount", [this] {
              // The check mark has toggled: the tree counts (or not) from its next recount on, which is now.
@@ -398,8 +428,11 @@ void AlbumUI::installCommands()
         {"mnuToolPropertyMail", {}},
         {"mnuRemoteSupport", {}},        // the help menu
         {"mnuMokuji", {}},
-        {"mnuAbout", {}},
-        {"mnuRevision", {}},
+        {"mnuAbout", [this] { Yoryo(this).exec(); }},
+        {"mnuRevision", [this] {
+             if (HasRevisionHistory())
+                 frm_Revision(this).exec();
+         }},
         {"mnuWebSeminar", {}},
     };
     for (const auto& [name, action] : items) {
@@ -486,6 +519,21 @@ void AlbumUI::Command_FileExit()
 // ---------------------------------------------------------------------------------------------------------------
 // Commands
 
+void AlbumUI::Command_EditSort()
+{
+    PhotoList* photos = isAlbumOpen() ? album()->photoList().get() : nullptr;
+    QStringList sortSelection;
+    if (!photos || !m_listPane->getSelectedForSort(sortSelection))
+        return;
+    SortSelect dialog(this);
+    dialog.SetPhotoList(photos);
+    dialog.setFolderKey(m_listPane->CurrentNode() ? m_listPane->CurrentNode()->FullPath : QString());
+    dialog.setSortSelection(sortSelection);
+    dialog.exec();
+    m_listPane->RefreshView();
+    m_listPane->SortCol = 0;
+}
+
 void AlbumUI::DispatchCommand(const QString& key)
 {
     m_dispatcher.dispatch(key);
@@ -520,7 +568,7 @@ void AlbumUI::closeFloatingWindows(MenuPreStep step)
 {
     if (step == MenuPreStep::Nothing)
         return;
-    // The floating photo window (ClosePhotoWindow) closes here once it is part of the program.
+    ClosePhotoWindow();
     if (step == MenuPreStep::CloseBoth)
         UnloadFormByName(QStringLiteral("frm_XMP"));
 }
@@ -706,6 +754,19 @@ void AlbumUI::showUnsortedBox(bool visible)
         m_splitter->setSizes(sizes);
     }
     toolButton(QStringLiteral("TmpVisible"))->setToolTip(TmpVisibleTooltip(visible));
+}
+
+void AlbumUI::Command_PhotoWindow()
+{
+    // The toolbar button has changed: down the photo window follows the selected photo, up it is closed.
+    const bool shown = photoWindowButton();
+    Glob().SystemSettings[Setting::PhotoZoom] = shown ? QStringLiteral("1") : QStringLiteral("0");
+    if (shown)
+        m_listPane->doCommand(QStringLiteral("PhotoWindow"));
+    else
+        ClosePhotoWindow();
+    if (LoadSaveSettings(1, kSystemSection, -1))
+        MsgBox(kRegistryFaultText, MB::OKOnly | MB::Exclamation, QStringLiteral("確認"));
 }
 
 void AlbumUI::Command_TmpVisible()

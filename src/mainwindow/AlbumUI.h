@@ -189,7 +189,10 @@ private:
     void closeAlbumNow();
     void fatalStop();
     void Command_FileExit();
+    void Command_PhotoWindow();
     void Command_TmpVisible();
+    // "並べ替え(&S)...": the photo list's selected rows (contiguous) or its whole folder in the sort dialog.
+    void Command_EditSort();
     void showUnsortedBox(bool visible);
     void unloadWindow();
 

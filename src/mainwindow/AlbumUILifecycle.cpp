@@ -285,11 +285,14 @@ void AlbumUI::detachPanes()
 
 bool AlbumUI::Command_FileClose()
 {
+    // An edit still open in the photo list reaches the album first.
+    m_listPane->DoSpreadChange();
     return m_session->close() != AlbumSession::Result::Cancelled;
 }
 
 void AlbumUI::closeAlbumNow()
 {
+    m_listPane->DoSpreadChange();
     m_session->closeSilently();
 }
 

@@ -128,6 +128,11 @@ QString DeleteFolderTitle()
 // ---------------------------------------------------------------------------------------------------------------
 // Rename
 
+QString PhotoRowFailureText(int count)
+{
+    return QStringLiteral("写真データの更新に失敗しました（") + QString::number(count) + QStringLiteral("件）");
+}
+
 RenameOutcome RenameFolderTo(FolderList& folder, const QString& newName, const RenameContext& context)
 {
     RenameOutcome outcome;

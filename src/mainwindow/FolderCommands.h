@@ -12,7 +12,18 @@
 class AlbumStore;
 class FolderTreeModel;
 class PhotoList;
+class PhotoListManager;
 class ProgressState;
+
+// What the tree's photo commands (drops, photo paste, folder copy) work on.
+struct FolderTreeWork {
+    FolderList* root = nullptr;         // the album's tree; its store writes the rows (none: no rows)
+    PhotoList* photos = nullptr;        // the album's photos
+    FolderTreeModel* model = nullptr;   // the tree's nodes
+    PhotoListManager* intake = nullptr; // makes the new photos (nullptr: none made)
+    TreeLevelSettings levels;           // the folder-level fill of photos placed in a folder
+    QString editionCode;                // the edition; "1..." is the customer edition, "11" passes every copy
+};
 
 // AddFolder: a new folder `name` of `folderType` ("User" when empty) under `parent` (a top-level folder when
 // nullptr) of the tree `root`. Its number is the greatest FolderNo + 1, its order the greatest POrder among its
@@ -55,6 +66,9 @@ struct RenameOutcome {
     int photoRowFailures = 0;   // photos whose row could not be rewritten (they carry the new key in memory)
     QString error;              // the engine's text when the folder row could not be renamed (nothing changed)
 };
+
+// The message after photos whose rows could not be rewritten: "写真データの更新に失敗しました（n件）".
+QString PhotoRowFailureText(int count);
 
 // Renames `folder` to `newName` (the checks are the caller's): first the folder's row, so a refused write
 // changes nothing; then every photo of the folder and its sub-folders takes the new key through the level fill

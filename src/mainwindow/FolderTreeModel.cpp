@@ -138,6 +138,28 @@ QStandardItem* FolderTreeModel::appendFolderNode(QStandardItem* parent, const Fo
     return node;
 }
 
+QStandardItem* FolderTreeModel::addFolderTree(QStandardItem* parent, const FolderList& folder)
+{
+    QStandardItem* node = makeNode(folder.FullPath(), folder.key(), kClosed);
+    if (parent)
+        parent->appendRow(node);
+    else
+        insertRow(0, node);
+    addDescendants(node, folder);
+    return node;
+}
+
+void FolderTreeModel::expandAllBelow(QStandardItem* node)
+{
+    QList<QStandardItem*> pending{node};
+    while (!pending.isEmpty()) {
+        QStandardItem* n = pending.takeFirst();
+        expandNode(n);
+        for (int r = 0; r < n->rowCount(); ++r)
+            pending << n->child(r);
+    }
+}
+
 void FolderTreeModel::forget(QStandardItem* node)
 {
     for (int r = 0; r < node->rowCount(); ++r)

@@ -49,6 +49,11 @@ public:
     // Appends a node for `folder` as the last child of `parent` (or as the last root when `parent` is nullptr),
     // with the user-folder images; the new folder commands use it.
     QStandardItem* appendFolderNode(QStandardItem* parent, const FolderList& folder);
+    // A node for `folder` with nodes for all its descendants: the last child of `parent`, or, without a parent, the
+    // first root (a folder dropped on empty space shows above the others).
+    QStandardItem* addFolderTree(QStandardItem* parent, const FolderList& folder);
+    // Expands every placeholder at and below `node` (the nodes below a master folder are made level by level).
+    void expandAllBelow(QStandardItem* node);
     // Removes a node with its subtree.
     void removeNode(QStandardItem* node);
     // Sets the key of every node whose key is `oldPath` or begins with `oldPath` + "\" to `newPath` followed by the

@@ -33,16 +33,22 @@ QStringList TreeMenuItemsForKey(const QString& key);
 
 // ---- Folder names
 
-// The default name of a new folder: "新しいフォルダ", else "新しいフォルダ(1)", "(2)", ..., the first for which
-// `taken` answers false. Gives up after 10,000,000 candidates and answers the last one.
+// A free folder name: `base`, else `base` followed by "(1)", "(2)", ..., the first for which `taken` answers false.
+// Gives up after 10,000,000 candidates and answers the last one.
 template <typename Taken>
-QString DefaultFolderName(Taken taken)
+QString FreeFolderName(const QString& base, Taken taken)
 {
-    const QString base = QStringLiteral("新しいフォルダ");
     QString candidate = base;
     for (int n = 1; n <= 10'000'000 && taken(candidate); ++n)
         candidate = base + QLatin1Char('(') + QString::number(n) + QLatin1Char(')');
     return candidate;
+}
+
+// The default name of a new folder: "新しいフォルダ", else "新しいフォルダ(1)", "(2)", ... (FreeFolderName).
+template <typename Taken>
+QString DefaultFolderName(Taken taken)
+{
+    return FreeFolderName(QStringLiteral("新しいフォルダ"), taken);
 }
 
 // Whether a folder name reads as a number ("123", " -4.5 ", "1,000", "1e3", "&H1F"; full-width digits count).

@@ -1,9 +1,14 @@
 #include "mainwindow/FolderTreeView.h"
 
+#include "common/DragEntries.h"
 #include "mainwindow/FolderTreeModel.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -11,7 +16,13 @@
 #include <QPainter>
 #include <QStandardItemModel>
 
-FolderTreeView::FolderTreeView(SortPhotoFolderCtl* pane, QWidget* parent) : QTreeView(parent), m_pane(pane) {}
+FolderTreeView::FolderTreeView(SortPhotoFolderCtl* pane, QWidget* parent) : QTreeView(parent), m_pane(pane)
+{
+    // The view starts its drags and handles its drops itself, in the program's drag format.
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(false);
+}
 
 bool FolderTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
@@ -33,6 +44,109 @@ void FolderTreeView::mousePressEvent(QMouseEvent* event)
         return;
     }
     QTreeView::mousePressEvent(event);
+}
+
+void FolderTreeView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_pane && m_pane->treeMouseMove(event->buttons(), event->position().toPoint())) {
+        event->accept();
+        m_pane->startTreeDrag();
+        return;
+    }
+    QTreeView::mouseMoveEvent(event);
+}
+
+namespace {
+
+Qt::DropAction actionOf(DropEffect effect, Qt::DropActions possible)
+{
+    if (effect == DropEffect::Move && (possible & Qt::MoveAction))
+        return Qt::MoveAction;
+    if (effect != DropEffect::None && (possible & Qt::CopyAction))
+        return Qt::CopyAction;
+    return Qt::IgnoreAction;
+}
+
+} // namespace
+
+void FolderTreeView::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Anything in the program's format or any local file is followed; whether it may be dropped depends on the node
+    // under the pointer.
+    if (!m_pane || DragData::Read(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    setState(DraggingState);
+}
+
+void FolderTreeView::dragMoveEvent(QDragMoveEvent* event)
+{
+    // The base scrolls and opens collapsed nodes while the pointer rests on them; the pane decides the effect.
+    QTreeView::dragMoveEvent(event);
+    if (!m_pane) {
+        event->ignore();
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    if (index.isValid() && index != m_dropHighlight)
+        setDropHighlight(index);
+    const Qt::DropAction action = actionOf(m_pane->DragOverAt(event->mimeData(), pos), event->possibleActions());
+    if (action == Qt::IgnoreAction) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+}
+
+void FolderTreeView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    setDropHighlight(QModelIndex());
+    QTreeView::dragLeaveEvent(event);
+}
+
+void FolderTreeView::dropEvent(QDropEvent* event)
+{
+    stopAutoScroll();
+    setState(NoState);
+    setDropHighlight(QModelIndex());
+    if (!m_pane) {
+        event->ignore();
+        return;
+    }
+    // Handled folders and photos report copy, files nothing: no source deletes anything after a drop here.
+    const DropEffect effect = m_pane->DropAt(event->mimeData(), event->position().toPoint());
+    const Qt::DropAction action = effect == DropEffect::None ? Qt::IgnoreAction : Qt::CopyAction;
+    if (action == Qt::IgnoreAction || !(event->possibleActions() & action)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+}
+
+void FolderTreeView::setDropHighlight(const QModelIndex& index)
+{
+    const QModelIndex old = m_dropHighlight;
+    m_dropHighlight = index;
+    if (old.isValid())
+        update(old);
+    if (index.isValid())
+        update(index);
+}
+
+void FolderTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (m_dropHighlight.isValid() && index == m_dropHighlight) {
+        QStyleOptionViewItem highlighted = option;
+        highlighted.state |= QStyle::State_Selected;
+        QTreeView::drawRow(painter, highlighted, index);
+        return;
+    }
+    QTreeView::drawRow(painter, option, index);
 }
 
 void FolderTreeView::keyReleaseEvent(QKeyEvent* event)

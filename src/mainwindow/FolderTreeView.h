@@ -1,6 +1,7 @@
 #pragma once
 // The tree view of the folder tree pane and the delegate that draws the photo counts. The view hands mouse
-// presses, label edits, the Delete key and focus changes to its pane; the delegate draws " (n)" in blue right of a
+// presses and moves, label edits, the Delete key, focus changes and drags over it and drops on it to its pane
+// (which starts the tree's own drags and decides what a drop does); the node under a drag is highlighted; the delegate draws " (n)" in blue right of a
 // node's name when the node has a count, makes the rows 4 pixels higher than the style's, and turns the end of a
 // label edit into the pane's rename.
 #include <QStyledItemDelegate>
@@ -20,15 +21,27 @@ public:
     // A label edit is open.
     bool isEditing() const { return state() == EditingState; }
 
+    // The node highlighted under a drag; invalid when none.
+    QModelIndex dropHighlight() const { return m_dropHighlight; }
+
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void setDropHighlight(const QModelIndex& index);
+
     SortPhotoFolderCtl* m_pane;
+    QPersistentModelIndex m_dropHighlight;
 };
 
 class FolderTreeDelegate : public QStyledItemDelegate {

@@ -83,7 +83,7 @@ void PaneRelays::ActivePhotoProperty(const QString& photoKey, const QString& att
     call(m_targets.treeChangeCurrentFolder, photo->FolderKey());
     call(m_targets.listChangeCurrentPhoto, photo);
     call(m_targets.listActivePhotoAttr, photo, attributeKey);
-    if (Glob().SystemSettings[Setting::EntryForm] == QLatin1String("0"))
+    if (Glob().SystemSettings[Setting::EntryForm] == EntryFormValue::Card)
         call(m_targets.listEditPhotoProperty, photo, attributeKey);
 }
 

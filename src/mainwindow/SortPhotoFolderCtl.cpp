@@ -5,9 +5,12 @@
 #include "common/AppState.h"
 #include "common/DiagnosticLog.h"
 #include "common/MessageSeam.h"
+#include "common/Twips.h"
 #include "mainwindow/FolderTreeModel.h"
 #include "mainwindow/FolderTreeRules.h"
 #include "mainwindow/FolderTreeView.h"
+#include "mainwindow/TreePaste.h"
+#include "photolist/PhotoCopy.h"
 #include "ui/FormHelpers.h"
 #include "ui/PanelWidgets.h"
 #include "ui/frm_Progress.h"
@@ -16,13 +19,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDrag>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
+#include <QScopeGuard>
 #include <QStandardItem>
 #include <QStyle>
-#include <QScopeGuard>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -490,14 +495,18 @@ bool SortPhotoFolderCtl::treeMouseDown(Qt::MouseButton button, const QPoint& pos
         selectNode(nullptr);
         m_currentTreeNode = nullptr;
         SetCommandState(false);
+        m_dragStart.clear();
         handled = true;
     } else if (node->data(FolderTreeModel::ImageRole).toString() == QLatin1String("INDEX")) {
         // The management box opens its editor and hands the selection to the unsorted box; no drag starts there.
+        m_dragStart.clear();
         selectNode(node);
         nodeClick(node);
         selectNode(m_model->node(FolderTreeModel::kUnsortedKey));
         node = nullptr;
         handled = true;
+    } else {
+        m_dragStart.pressOnNode(node->text(), QPoint(twips::fromPixels(pos.x()), twips::fromPixels(pos.y())));
     }
     if (button == Qt::RightButton) {
         if (node) {
@@ -565,6 +574,12 @@ void SortPhotoFolderCtl::ExecuteCommand(const QString& key)
         StartFolderNew();
     else if (key == QLatin1String("ExPand"))
         expandAll();
+    else if (key == QLatin1String("EditPhotoPaste"))
+        Command_PhotoPaste();
+    else if (key == QLatin1String("EditFolderCopy"))
+        CopyFolder();
+    else if (key == QLatin1String("EditFolderPaste"))
+        PasteFolder();
     else if (const auto handler = m_handlers.value(key))
         handler();
 }
@@ -760,9 +775,7 @@ bool SortPhotoFolderCtl::RenameFolder(QStandardItem* node, const QString& newTex
     if (!outcome.error.isEmpty())
         MsgBox(outcome.error, MB::Critical, RenameErrorTitle());
     if (outcome.photoRowFailures > 0)
-        MsgBox(QStringLiteral("写真データの更新に失敗しました（") + QString::number(outcome.photoRowFailures)
-                   + QStringLiteral("件）"),
-               MB::Exclamation, RenameErrorTitle());
+        MsgBox(PhotoRowFailureText(outcome.photoRowFailures), MB::Exclamation, RenameErrorTitle());
     if (outcome.renamed) {
         WriteDiagnosticLog(QStringLiteral(",[フォルダ名変更]RefreshView"));
         m_skipRecount = true;
@@ -812,13 +825,7 @@ void SortPhotoFolderCtl::expandAll()
         return;
     Hourglass wait;
     // The nodes below master roots are made first, level by level.
-    QList<QStandardItem*> pending{node};
-    while (!pending.isEmpty()) {
-        QStandardItem* n = pending.takeFirst();
-        m_model->expandNode(n);
-        for (int r = 0; r < n->rowCount(); ++r)
-            pending << n->child(r);
-    }
+    m_model->expandAllBelow(node);
     ocxTreeView->expandRecursively(m_model->indexFromItem(node));
 }
 
@@ -839,4 +846,161 @@ void SortPhotoFolderCtl::searchStep(bool next)
     const auto [photo, property] = m_services.searchStep(*m_searchResult, next);
     if (photo && property)
         emit searchPhotoFound(photo, property);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Drag and drop
+
+void SortPhotoFolderCtl::setDropSourceTrees(std::function<FolderList*(const QString&)> masterFolder,
+                                            std::function<FolderList*(const QString&)> csvFolder)
+{
+    m_masterSource = std::move(masterFolder);
+    m_csvSource = std::move(csvFolder);
+}
+
+bool SortPhotoFolderCtl::treeMouseMove(Qt::MouseButtons buttons, const QPoint& pos)
+{
+    return m_dragStart.move(buttons, QPoint(twips::fromPixels(pos.x()), twips::fromPixels(pos.y())), m_dropBusy);
+}
+
+void SortPhotoFolderCtl::startTreeDrag()
+{
+    if (!DragOffersData(m_labelEditing))
+        return;
+    QStandardItem* node = selectedNode();
+    if (!node || FolderTreeModel::key(node).isEmpty())
+        return;
+    auto* drag = new QDrag(ocxTreeView);
+    drag->setMimeData(DragData::Make({DragEntry::albumFolder(FolderTreeModel::key(node))}));
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+}
+
+FolderTreeWork SortPhotoFolderCtl::work() const
+{
+    FolderTreeWork w;
+    w.root = m_root;
+    w.photos = m_photoList;
+    w.model = m_model;
+    w.intake = m_photoListManager;
+    w.levels = levelSettings();
+    w.editionCode = m_actionMode;
+    return w;
+}
+
+FolderTreeDropContext SortPhotoFolderCtl::dropContext()
+{
+    FolderTreeDropContext c;
+    static_cast<FolderTreeWork&>(c) = work();
+    c.generalAlbum = m_generalAlbum;
+    c.photoBusy = &m_photoBusy;
+    c.dropBusy = &m_dropBusy;
+    c.masterFolder = m_masterSource;
+    c.csvFolder = m_csvSource;
+    c.clickNode = [this](QStandardItem* node) {
+        selectNode(node);
+        nodeClick(node);
+    };
+    c.expandNode = [this](QStandardItem* node) { ocxTreeView->expand(m_model->indexFromItem(node)); };
+    c.editTitle = [this](const QString& photoKey) { emit activePhotoProperty(photoKey, kPhotoTitleKey); };
+    return c;
+}
+
+DropEffect SortPhotoFolderCtl::DragOverEffect(const QList<DragEntry>& entries, const QStandardItem* node) const
+{
+    FolderTreeDropContext c;
+    c.photos = m_photoList;
+    c.model = m_model;
+    return FolderTreeDrop(c).DragOverEffect(entries, node);
+}
+
+DropEffect SortPhotoFolderCtl::DropEntries(const QList<DragEntry>& entries, QStandardItem* target)
+{
+    if (entries.isEmpty() || !m_enabled)
+        return DropEffect::None;
+    FolderTreeDrop drop(dropContext());
+    if (entries.size() <= 1) {
+        ProgressState quiet;
+        return drop.Drop(entries, target, quiet);
+    }
+    frm_Progress progress(this);
+    progress.begin(QStringLiteral("写真を登録中です"), int(entries.size()));
+    const DropEffect effect = drop.Drop(entries, target, progress.state());
+    progress.close();
+    return effect;
+}
+
+DropEffect SortPhotoFolderCtl::DragOverAt(const QMimeData* data, const QPoint& pos) const
+{
+    return DragOverEffect(DragData::Read(data), m_model->itemFromIndex(ocxTreeView->indexAt(pos)));
+}
+
+DropEffect SortPhotoFolderCtl::DropAt(const QMimeData* data, const QPoint& pos)
+{
+    return DropEntries(DragData::Read(data), m_model->itemFromIndex(ocxTreeView->indexAt(pos)));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Photo paste and folder copy
+
+void SortPhotoFolderCtl::Command_PhotoPaste()
+{
+    const QStringList keys = Glob().PhotoClipboard;
+    if (!m_currentTreeNode || keys.isEmpty() || !m_photoList || m_photoBusy)
+        return;
+    m_photoBusy = true;
+    const auto done = qScopeGuard([this] { m_photoBusy = false; });
+    if (keys.size() <= 1) {
+        ProgressState quiet;
+        PastePhotos(work(), keys, m_currentTreeNode, quiet);
+        return;
+    }
+    frm_Progress progress(this);
+    progress.begin(QStringLiteral("写真を貼り付け中です"), int(keys.size()));
+    PastePhotos(work(), keys, m_currentTreeNode, progress.state());
+    progress.close();
+}
+
+void SortPhotoFolderCtl::CopyFolder()
+{
+    QStringList& clipboard = Glob().FolderClipboard;
+    clipboard.clear();
+    if (QAction* item = m_menuItems.value(QStringLiteral("mnuEditFolderCopy")); !item || !item->isEnabled())
+        return;
+    QStandardItem* node = selectedNode();
+    SetCommandState(node != nullptr);
+    const FolderList* folder = m_model->folderOf(node);
+    if (m_hasFocus && folder && folder->FolderType() == FolderType::User)
+        clipboard << FolderTreeModel::key(node);
+    SetCommandEnabled(QStringLiteral("EditFolderPaste"), clipboard.isEmpty() ? false : m_enabled);
+}
+
+void SortPhotoFolderCtl::PasteFolder()
+{
+    QStandardItem* target = selectedNode();
+    SetCommandState(target != nullptr);
+    const QStringList paths = Glob().FolderClipboard;
+    if (paths.isEmpty() || !m_root || !m_photoList || m_photoBusy)
+        return;
+    if (target) {
+        const FolderList* folder = m_model->folderOf(target);
+        if (!folder || folder->FolderType() != FolderType::User)
+            return;
+    }
+    m_photoBusy = true;
+    const auto done = qScopeGuard([this] { m_photoBusy = false; });
+    // One question about drawings for the whole paste.
+    PhotoCopyRun run;
+    frm_Progress progress(this);
+    progress.begin(QStringLiteral("フォルダをコピー中です"), 0);
+    for (const QString& path : paths) {
+        const FolderPasteOutcome outcome = ::PasteFolder(work(), path, target, run, progress.state());
+        if (outcome.node) {
+            selectNode(outcome.node);
+            m_currentTreeNode = outcome.node;
+            raiseCurrentNode(outcome.node, m_model->folderOf(outcome.node));
+        }
+        if (outcome.stopped)
+            break;
+    }
+    progress.close();
 }

@@ -5,11 +5,18 @@
 // " (n)" in blue beside its name while counts are on, and tells the main window which commands it can carry out
 // and which folder became current.
 //
+// The tree takes part in drag and drop: a folder dragged from it is an "@a," entry of the program's drag format,
+// and it takes folders, photos and image files dropped on it (FolderTreeDrag, FolderTreeDrop). It pastes the photo
+// clipboard into the current folder and copies folders through the folder clipboard (TreePaste).
+//
 // The nodes live in a FolderTreeModel shown by a tree view; the rules are in FolderTreeRules, FolderCommands and
-// TreeLevelCtl. Commands whose parts of the program live elsewhere (photo and folder imports, paste, folder copy,
-// the estimation link, folder mail, the XMP import) are handed in with setCommandHandler; the entry points of
-// other windows (print, check, export, search, folder order, the index-data editor) with setServices.
+// TreeLevelCtl. Commands whose parts of the program live elsewhere (photo and folder imports, the estimation link,
+// folder mail, the XMP import) are handed in with setCommandHandler; the entry points of other windows (print,
+// check, export, search, folder order, the index-data editor) with setServices.
+#include "common/DragEntries.h"
 #include "mainwindow/FolderCommands.h"
+#include "mainwindow/FolderTreeDrag.h"
+#include "mainwindow/FolderTreeDrop.h"
 #include "mainwindow/TreeLevelCtl.h"
 
 #include "album/PhotoList.h"
@@ -33,6 +40,7 @@ class ImageLabel;
 class PhotoList;
 class PhotoListManager;
 class QAction;
+class QMimeData;
 class QLabel;
 class QMenu;
 class QModelIndex;
@@ -84,9 +92,11 @@ public:
     // While a label edit of a node runs (TreeLabelEditing): set when one may start, cleared by the rename at its end.
     bool labelEditing() const { return m_labelEditing; }
     void setLabelEditing(bool on) { m_labelEditing = on; }
-    // While photos are moved (PhotoBusy): a folder delete then does nothing.
+    // While photos are moved (PhotoBusy): a folder delete, a drop and a paste then do nothing.
     bool PhotoBusy() const { return m_photoBusy; }
     void setPhotoBusy(bool busy) { m_photoBusy = busy; }
+    // While a drop is handled (DropBusy): another drop and a drag start do nothing.
+    bool DropBusy() const { return m_dropBusy; }
     // Mail subject of the customer edition, read by the folder mail.
     QString Subject() const { return m_subject; }
     void setSubject(const QString& subject) { m_subject = subject; }
@@ -133,13 +143,34 @@ public:
 
     // ---- Wiring
     // A command of another part of the program run by key ("EditPhotoInportFile", "EditFolderInportFile",
-    // "EditPhotoPaste", "EditFolderCopy", "EditFolderPaste", "ReadXQ", "JpegXMP_InportFile", "ToolPostwick",
-    // "JpegXMP_Inport" for the context menu's XMP item). An empty handler removes it.
+    // "ReadXQ", "JpegXMP_InportFile", "ToolPostwick", "JpegXMP_Inport" for the context menu's XMP item). An empty
+    // handler removes it.
     void setCommandHandler(const QString& key, std::function<void()> handler);
     void setServices(FolderTreeServices services) { m_services = std::move(services); }
     // The folder-level fill of photos re-keyed by a rename: the album's automatic-sorting settings. By default
     // nothing is bound (the edition code and customer list of the process-wide state still apply).
     void setLevelSettingsProvider(std::function<TreeLevelSettings()> provider) { m_levelSettings = std::move(provider); }
+    // The folders that "@@," and "@4," entries name: the master browser's and the CSV folder tree's folder of a path
+    // (nullptr when absent). Without them such entries drop nothing.
+    void setDropSourceTrees(std::function<FolderList*(const QString&)> masterFolder,
+                            std::function<FolderList*(const QString&)> csvFolder);
+
+    // ---- Drag and drop (the tree view converts Qt's events into these)
+    // A mouse move over the tree at `pos` (viewport pixels) with `buttons` held: true when a drag of the selected
+    // folder starts now.
+    bool treeMouseMove(Qt::MouseButtons buttons, const QPoint& pos);
+    // Starts the drag of the selected folder (its "@a," entry); nothing right after a label edit began.
+    void startTreeDrag();
+    // The drag marker of the last press ("", "OLEDragGetSet", "OLEDragStartedCopy").
+    QString dragMarker() const { return m_dragStart.tag(); }
+    // The effect of `entries` dragged over `node` (nullptr: empty space).
+    DropEffect DragOverEffect(const QList<DragEntry>& entries, const QStandardItem* node) const;
+    // Drops `entries` on `target` (nullptr: empty space), with the progress window for more than one entry; the
+    // effect to report to the source.
+    DropEffect DropEntries(const QList<DragEntry>& entries, QStandardItem* target);
+    // The same for data dropped at `pos` (viewport pixels).
+    DropEffect DragOverAt(const QMimeData* data, const QPoint& pos) const;
+    DropEffect DropAt(const QMimeData* data, const QPoint& pos);
 
     // ---- Parts of the tree other code and tests use
     FolderTreeModel* model() const { return m_model; }
@@ -170,6 +201,10 @@ public:
     // whether the folder has the new name.
     void CreateNewFolder();
     void DeleteFolder();
+    // "EditPhotoPaste", "EditFolderCopy" and "EditFolderPaste".
+    void Command_PhotoPaste();
+    void CopyFolder();
+    void PasteFolder();
     bool RenameFolder(QStandardItem* node, const QString& newText);
     // Whether a label edit of the node may start (its folder is a "User" folder); marks the label edit.
     bool beforeLabelEdit(QStandardItem* node);
@@ -193,6 +228,8 @@ signals:
     void changeStatusBar(const QString& text);
     // A search step found a photo and an attribute (the main window's SearchActivePhotoProperty).
     void searchPhotoFound(const PhotoPtr& photo, const PropertyPtr& property);
+    // The customer edition opens the title of a photo a drop placed (the main window's ActivePhotoProperty).
+    void activePhotoProperty(const QString& photoKey, const QString& attributeKey);
 
 private:
     friend class FolderTreeView;
@@ -214,6 +251,8 @@ private:
     AlbumStore* rowStore() const;
     TreeLevelSettings levelSettings() const;
     void dropNodesOfRemovedFolders(QStandardItem* node);
+    FolderTreeWork work() const;
+    FolderTreeDropContext dropContext();
 
     Border* ocxBorder = nullptr;
     Border* ocxPanelHeader = nullptr;
@@ -239,6 +278,10 @@ private:
     bool m_generalAlbum = false;
     bool m_labelEditing = false;
     bool m_photoBusy = false;
+    bool m_dropBusy = false;
+    FolderTreeDragStart m_dragStart;
+    std::function<FolderList*(const QString&)> m_masterSource;
+    std::function<FolderList*(const QString&)> m_csvSource;
     QString m_currentFolderPath;
     bool m_enabled = false;
     bool m_hasFocus = false;

@@ -15,6 +15,7 @@
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -147,6 +148,14 @@ void SelectScreenFont(QWidget* form, const ScreenFontChooser& chooser)
 
 void ShowHelp(QWidget*)
 {
+}
+
+bool HandleHelpKey(QWidget* form, const QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_F1)
+        return false;
+    ShowHelp(form);
+    return true;
 }
 
 void ShowErrorMessage(const QString& procedure, const QString& description, int number)

@@ -11,6 +11,7 @@
 
 class QAbstractScrollArea;
 class QButtonGroup;
+class QKeyEvent;
 class QStatusBar;
 class QTableView;
 class QWidget;
@@ -41,6 +42,8 @@ void SelectScreenFont(QWidget* form, const ScreenFontChooser& chooser = {});
 
 // The F1 hook every window's key handler calls; there is no help file, so it does nothing.
 void ShowHelp(QWidget* form);
+// A window's key handler: for F1 calls ShowHelp and answers true (the key is taken); false for any other key.
+bool HandleHelpKey(QWidget* form, const QKeyEvent* event);
 // The uniform error box: description, blank, number, " (", procedure, " )".
 void ShowErrorMessage(const QString& procedure, const QString& description, int number);
 

@@ -2,6 +2,7 @@
 // An album store for the model, folder tree and intake tests: rows in memory, a log of the calls, failure injection
 // and transactions that really roll back. A failing call changes no row.
 #include "album/AlbumStore.h"
+#include "album/FolderList.h"
 #include "album/Photo.h"
 #include "common/Errors.h"
 
@@ -10,6 +11,7 @@
 #include <QPair>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -20,6 +22,8 @@ public:
         QMap<QString, qint32> photos;             // PhotoFileName -> PhotoNo
         QList<qint32> digests;                    // PhotoNo of DIGESTT rows
         QList<QPair<qint32, QString>> drafts;     // PhotoNo, DraftFileName
+        QList<DraftRow> draftRows;                // the whole rows inserted with InsertDraftRow
+        QMap<QString, QPair<qint32, qint32>> placement; // PhotoFileName -> FolderNo, PListNo
     };
     Rows rows;
     QStringList log;
@@ -40,6 +44,17 @@ public:
     void addFolder(qint32 no, const QString& name, const QString& type, qint32 parent, qint32 order)
     {
         rows.folders.insert(no, FolderRow{no, name, type, parent, order});
+    }
+    // A folder node of `root` under `parent` (nullptr: top level) with its FOLDERT row (a test's fixture).
+    FolderList* addFolderNode(FolderList& root, const QString& name, const QString& type, qint32 no, FolderList* parent,
+                              qint32 order)
+    {
+        FolderListPtr node = root.Add(parent);
+        node->setKey(name);
+        node->setFolderType(type);
+        node->setFolNumber(no);
+        addFolder(no, name, type, parent ? parent->FolNumber() : -1, order);
+        return node.get();
     }
 
     bool BeginTrans() override
@@ -69,6 +84,7 @@ public:
         log << QStringLiteral("DeletePhotoData ") + photoFileName;
         *photoNo = rows.photos.value(photoFileName, 0);
         rows.photos.remove(photoFileName);
+        rows.placement.remove(photoFileName);
         return failIn != QLatin1String("DeletePhotoData");
     }
     bool DeleteDigestData(qint32 photoNo) override
@@ -84,6 +100,10 @@ public:
             if (rows.drafts.at(i).first == photoNo)
                 draftFileNames->prepend(rows.drafts.takeAt(i).second);
         }
+        for (qsizetype i = rows.draftRows.size() - 1; i >= 0; --i) {
+            if (rows.draftRows.at(i).PhotoNo == photoNo)
+                rows.draftRows.removeAt(i);
+        }
         return failIn != QLatin1String("DeleteDraftFromPhoto");
     }
 
@@ -92,6 +112,7 @@ public:
         if (!photoWrite() || failIn == QLatin1String("AddPhotoData"))
             return false;
         rows.photos.insert(photo.PhotoFileName(), photo.key().mid(1).toInt());
+        rows.placement.insert(photo.PhotoFileName(), {1, lastListNo(1) + 1});
         rowLog << QStringLiteral("add ") + photo.key();
         return true;
     }
@@ -99,6 +120,8 @@ public:
     {
         if (!photoWrite() || failIn == QLatin1String("MovePhotoToUnsorted"))
             return false;
+        if (rows.placement.contains(photo.PhotoFileName()))
+            rows.placement[photo.PhotoFileName()].first = 1;
         rowLog << QStringLiteral("unsorted ") + photo.key();
         return true;
     }
@@ -113,7 +136,34 @@ public:
     {
         if (!photoWrite() || failIn == QLatin1String("UpdatePhotoFolderData"))
             return false;
+        if (rows.placement.contains(photo.PhotoFileName()))
+            rows.placement[photo.PhotoFileName()] = {folderNo, lastListNo(folderNo) + 1};
         rowLog << QStringLiteral("folder %1 %2 %3").arg(photo.key()).arg(folderNo).arg(photo.FolderKey());
+        return true;
+    }
+
+    // The representative flags and list numbers written, by PhotoFileName (a placed row takes the number too).
+    QMap<QString, QString> daihyo;
+    QMap<QString, qint32> listNumbers;
+    bool SetDaihyoFlg(const Photo& photo, const QString& value) override
+    {
+        log << QStringLiteral("SetDaihyoFlg ") + photo.key() + QLatin1Char(' ') + value;
+        if (failIn == QLatin1String("SetDaihyoFlg"))
+            return false;
+        daihyo.insert(photo.PhotoFileName(), value);
+        return true;
+    }
+    bool SetPhotoListNumbers(const QStringList& photoFileNames) override
+    {
+        log << QStringLiteral("SetPhotoListNumbers %1").arg(photoFileNames.size());
+        if (failIn == QLatin1String("SetPhotoListNumbers"))
+            return false;
+        qint32 number = 0;
+        for (const QString& name : photoFileNames) {
+            listNumbers.insert(name, ++number);
+            if (rows.placement.contains(name))
+                rows.placement[name].second = number;
+        }
         return true;
     }
 
@@ -186,7 +236,69 @@ public:
         rowLog << QStringLiteral("rename %1 %2 %3").arg(parentNo).arg(oldName, newName);
     }
 
+    bool PhotoRowExists(const QString& photoFileName) override
+    {
+        log << QStringLiteral("PhotoRowExists ") + photoFileName;
+        for (auto it = rows.photos.cbegin(); it != rows.photos.cend(); ++it) {
+            if (it.key().compare(photoFileName, Qt::CaseInsensitive) == 0)
+                return failIn != QLatin1String("PhotoRowExists");
+        }
+        return false;
+    }
+    std::optional<QStringList> PhotoFileNamesOfFolder(qint32 folderNo) override
+    {
+        if (failIn == QLatin1String("PhotoFileNamesOfFolder"))
+            return std::nullopt;
+        QList<QPair<qint32, QString>> inFolder;
+        for (auto it = rows.placement.cbegin(); it != rows.placement.cend(); ++it) {
+            if (it.value().first == folderNo)
+                inFolder.append({it.value().second, it.key()});
+        }
+        std::stable_sort(inFolder.begin(), inFolder.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        QStringList names;
+        for (const auto& [listNo, name] : inFolder)
+            names << name;
+        return names;
+    }
+    std::optional<QList<DraftRow>> DraftRowsOfPhoto(qint32 photoNo) override
+    {
+        if (failIn == QLatin1String("DraftRowsOfPhoto"))
+            return std::nullopt;
+        QList<DraftRow> found;
+        for (const DraftRow& r : std::as_const(rows.draftRows)) {
+            if (r.PhotoNo == photoNo)
+                found << r;
+        }
+        return found;
+    }
+    bool InsertDraftRow(const DraftRow& row) override
+    {
+        log << QStringLiteral("InsertDraftRow %1 %2").arg(row.DraftNo).arg(row.DraftFileName);
+        if (failIn == QLatin1String("InsertDraftRow"))
+            return false;
+        rows.draftRows << row;
+        rows.drafts << qMakePair(row.PhotoNo, row.DraftFileName);
+        return true;
+    }
+
+    // A photo row placed in a folder (a test's fixture).
+    void placePhoto(const QString& photoFileName, qint32 photoNo, qint32 folderNo, qint32 listNo)
+    {
+        rows.photos.insert(photoFileName, photoNo);
+        rows.placement.insert(photoFileName, {folderNo, listNo});
+    }
+
 private:
+    qint32 lastListNo(qint32 folderNo) const
+    {
+        qint32 m = 0;
+        for (const auto& p : rows.placement) {
+            if (p.first == folderNo)
+                m = qMax(m, p.second);
+        }
+        return m;
+    }
     bool photoWrite()
     {
         ++m_photoWrites;

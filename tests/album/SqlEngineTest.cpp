@@ -358,6 +358,45 @@ TEST_F(AlbumDatabaseTest, LinkedTableOfAnotherAlbum)
     EXPECT_EQ(o->scalar("SELECT count(*) FROM FOLDERT").toInt(), 2);
 }
 
+// Several tables of one file through one attachment: the attachment stays while any of its links does, and a
+// failed link leaves none of them.
+TEST_F(AlbumDatabaseTest, SeveralTablesOfAnotherAlbumThroughOneAttachment)
+{
+    const QString other = state.dir() + "/Other.Files/Other.db";
+    ASSERT_TRUE(CreateAlbumDatabase(other));
+    const auto attached = [this] {
+        QStringList names;
+        SqlStatement st = db().prepare("PRAGMA database_list", false);
+        while (st.next()) {
+            if (st.text(1) != "main" && st.text(1) != "temp")
+                names << st.text(1);
+        }
+        return names;
+    };
+    db().attachTables(other, AlbumDatabasePassword(), {{"PHOTOT", "PHOTOT2"}, {"FOLDERT", "FOLDERT2"}});
+    EXPECT_EQ(attached().size(), 1);
+    {
+        SqlTransaction tx(db());
+        InsertRow(db(), "PHOTOT2", {{"PhotoNo", "1"}, {"PhotoFileName", "P0000001.JPG"}});
+        InsertRow(db(), "FOLDERT2", {{"FolderNo", "1"}, {"FolderMei", "未整理箱"}});
+        tx.commit();
+    }
+    DeleteTableDef(db(), "PHOTOT2");
+    EXPECT_FALSE(db().isLink("PHOTOT2"));
+    EXPECT_EQ(GetRecordCount(db(), "FOLDERT2"), 1); // still attached for the other link
+    DeleteTableDef(db(), "FOLDERT2");
+    EXPECT_EQ(attached(), QStringList());
+
+    EXPECT_THROW(db().attachTables(other, AlbumDatabasePassword(), {{"DRAFTT", "DRAFTT2"}, {"NOSUCHT", "X2"}}),
+                 DbError);
+    EXPECT_FALSE(db().isLink("DRAFTT2"));
+    EXPECT_EQ(attached(), QStringList());
+
+    auto o = SqlDatabase::open(other, AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive);
+    EXPECT_EQ(o->scalar("SELECT count(*) FROM PHOTOT").toInt(), 1);
+    EXPECT_EQ(o->scalar("SELECT count(*) FROM FOLDERT").toInt(), 1);
+}
+
 TEST_F(AlbumDatabaseTest, DatabasePathOfBothAlbumKinds)
 {
     EXPECT_EQ(AlbumDatabasePath("/a/Site.qma", false), "/a/Site.Files/Site.db");

@@ -35,6 +35,7 @@ TEST_F(AdditionTest, PathNoEnTrimsAndDropsOneTrailingSeparator)
         {"   ", ""},
         {"", ""},
         {"/home/u/album/", "/home/u/album"},
+        {" / ", "/"}, // the root of a mount point stays a path
         {"\tC:\\Data\\\t", "\tC:\\Data\\\t"}, // blanks only, as stored paths were trimmed
     };
     for (const auto& c : cases) {

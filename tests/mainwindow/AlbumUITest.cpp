@@ -8,16 +8,22 @@
 #include "mainwindow/AlbumUI.h"
 #include "mainwindow/CommandKeys.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
+#include "mainwindow/frm_Backup.h"
 #include "photolist/ListPhotoFolderCtl.h"
 #include "photolist/TempPhotoFolderCtl.h"
 #include "platform/Paths.h"
+#include "platform/PhotoViewer.h"
 #include "platform/SettingsStore.h"
+#include "ui/PhotoWindow.h"
 
 #include "TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
+#include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,6 +31,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -408,11 +415,12 @@ TEST_F(MainWindow, CommandsNotThereYetArePresentAndDisabled)
 {
     open();
     // Items of later parts of the program: present, disabled, and enabling their keys does not change that.
-    for (const char* name : {"mnuFileInportAlbum", "mnuFileExportXml", "mnuFilePrintSetting", "mnuFileBackUp",
-                             "mnuEditSort", "mnuImage", "mnuToolCheck", "mnuToolReceiveMail", "mnuAbout", "mnuFileBoard"})
+    for (const char* name :
+         {"mnuFileInportAlbum", "mnuFileExportXml", "mnuFilePrintSetting", "mnuFileBatchPrint",
+          "mnuImage", "mnuToolCheck", "mnuToolReceiveMail", "mnuWebSeminar", "mnuFileBoard"})
         EXPECT_FALSE(item(name)->isEnabled()) << name;
     for (const char* key : {"FileInportAlbum", "FilePropEdit", "ToolCheck", "FileExportXML", "FilePrintSetting",
-                            "EditSort", "ToolExplorer", "PhotoWindow", "PhotoFolderKeySettei", "JpegXMP_Inport"})
+                            "ToolExplorer", "PhotoFolderKeySettei", "JpegXMP_Inport"})
         EXPECT_FALSE(button(key)->isEnabled()) << key;
     w->SetCommandEnabled("FilePrintSetting", true);
     w->SetCommandEnabled("FileInportAlbum", true);
@@ -443,11 +451,92 @@ TEST_F(MainWindow, CommandsNotThereYetArePresentAndDisabled)
     button("FileInportAlbum")->trigger();
     EXPECT_EQ(opened, 2);
 
-    int copies = 0;
-    w->setMenuAction("mnuFileBackUp", [&copies] { ++copies; });
-    EXPECT_TRUE(item("mnuFileBackUp")->isEnabled());
+    int batches = 0;
+    w->setMenuAction("mnuFileBatchPrint", [&batches] { ++batches; });
+    EXPECT_TRUE(item("mnuFileBatchPrint")->isEnabled());
+    item("mnuFileBatchPrint")->trigger();
+    EXPECT_EQ(batches, 1);
+}
+
+// The settings and help dialogs open modally from their menu items; the revision history is offered exactly when
+// its file is there.
+TEST_F(MainWindow, SettingsAndHelpDialogsOpenFromTheirItems)
+{
+    for (bool withHistory : {false, true}) {
+        SCOPED_TRACE(withHistory);
+        QFile::remove(state.dir() + "/prog/ovshusei16.txt");
+        if (withHistory)
+            testsupport::writeCp932(state.dir() + "/prog/ovshusei16.txt", QStringLiteral("更新履歴\r\n"));
+        open();
+        EXPECT_EQ(item("mnuRevision")->isVisible(), withHistory);
+    }
+    const struct {
+        const char* item;
+        const char* dialog;
+    } cases[] = {{"mnuAbout", "Yoryo"}, {"mnuSettei", "frm_Basic"}, {"mnuRevision", "frm_Revision"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        ASSERT_TRUE(item(c.item)->isEnabled());
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                shown = modal->objectName();
+                modal->close();
+            }
+        });
+        item(c.item)->trigger();
+        EXPECT_EQ(shown, QLatin1String(c.dialog));
+    }
+}
+
+TEST_F(MainWindow, TheBackupDialogOpensModeless)
+{
+    open();
+    ASSERT_TRUE(item("mnuFileBackUp")->isEnabled());
     item("mnuFileBackUp")->trigger();
-    EXPECT_EQ(copies, 1);
+    auto* backup = w->findChild<frm_Backup*>("frm_Backup");
+    ASSERT_NE(backup, nullptr);
+    EXPECT_TRUE(backup->isVisible());
+    EXPECT_FALSE(backup->isModal());
+    EXPECT_TRUE(backup->lbl_Org->text().isEmpty()); // no album is open
+    backup->close();
+}
+
+// The toolbar button "PhotoWindow" switches the floating photo window and stores "PhotoZoom"; every command closes
+// the window first.
+TEST_F(MainWindow, ThePhotoWindowButtonSwitchesTheWindow)
+{
+    open();
+    LoadSystemSettings();
+    const QString photo = state.dir() + "/P0000001.JPG";
+    QImage image(640, 480, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(photo, "JPEG"));
+    ASSERT_TRUE(button("PhotoWindow")->isEnabled());
+
+    ASSERT_TRUE(ShowPhotoWindow(photo, QString(), QStringLiteral("写真")));
+    button("PhotoWindow")->setChecked(true);
+    button("PhotoWindow")->setChecked(false);
+    w->DispatchCommand("PhotoWindow");
+    EXPECT_FALSE(PhotoWindowViewer());
+    EXPECT_EQ(Glob().SystemSettings[Setting::PhotoZoom], "0");
+    EXPECT_EQ(platform::SettingsStore(RegistryAppName()).read(kSystemSection, "PhotoZoom"), "0");
+
+    w->setPhotoWindowButton(true);
+    w->DispatchCommand("PhotoWindow");
+    EXPECT_EQ(Glob().SystemSettings[Setting::PhotoZoom], "1");
+    EXPECT_EQ(platform::SettingsStore(RegistryAppName()).read(kSystemSection, "PhotoZoom"), "1");
+
+    // Another command closes the photo window before it runs.
+    ASSERT_TRUE(ShowPhotoWindow(photo, QString(), QStringLiteral("写真")));
+    ASSERT_TRUE(PhotoWindowViewer());
+    EXPECT_EQ(PhotoWindowViewer()->parentWidget(), w.get());
+    w->DispatchCommand("TmpVisible");
+    EXPECT_FALSE(PhotoWindowViewer());
+    ASSERT_TRUE(ShowPhotoWindow(photo, QString(), QStringLiteral("写真")));
+    item("mnuEditCopy")->trigger(); // an item that acts at once leaves it open
+    EXPECT_TRUE(PhotoWindowViewer());
+    ClosePhotoWindow();
 }
 
 TEST_F(MainWindow, ExitAndCloseWithoutAnAlbumAskNothing)

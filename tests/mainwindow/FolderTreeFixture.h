@@ -53,12 +53,7 @@ protected:
     // A folder node with its FOLDERT row.
     FolderList* folder(const QString& name, const QString& type, qint32 no, FolderList* parent, qint32 order)
     {
-        FolderListPtr node = root.Add(parent);
-        node->setKey(name);
-        node->setFolderType(type);
-        node->setFolNumber(no);
-        store.addFolder(no, name, type, parent ? parent->FolNumber() : -1, order);
-        return node.get();
+        return store.addFolderNode(root, name, type, no, parent, order);
     }
 
     // A photo placed in a folder (raising AppendPhoto like an intake does).

@@ -752,17 +752,17 @@ TEST_F(FolderTreeTest, CommandsReachTheirServicesAndHandlers)
         pane->Refresh();
     };
     pane->setServices(services);
-    pane->setCommandHandler("EditFolderCopy", [&] { calls << "copy"; });
+    pane->setCommandHandler("ToolPostwick", [&] { calls << "mail"; });
     QSignalSpy master(pane.get(), &SortPhotoFolderCtl::ShowFolderEditTree);
 
     click("A");
     pane->doCommand("PopupPrint");
     pane->doCommand("Check");
     pane->doCommand("PopupExportXML");
-    pane->doCommand("EditFolderCopy");
+    pane->doCommand("ToolPostwick");
     pane->doCommand("MasterFolder");
     pane->doCommand("NoSuchKey");
-    EXPECT_EQ(calls, (QStringList{"print 2 A", "check 2 A", "export A", "copy"}));
+    EXPECT_EQ(calls, (QStringList{"print 2 A", "check 2 A", "export A", "mail"}));
     EXPECT_EQ(master.count(), 1);
     // The export's scope travels as the photos' selection.
     EXPECT_TRUE(photos.Item("P0000001")->IsSelected());

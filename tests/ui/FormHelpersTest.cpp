@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -321,6 +322,20 @@ TEST(FormHelpers, AutoScrollNearTheEdges)
         EXPECT_EQ(step.lines, c.lines) << c.y << "/" << c.height;
         EXPECT_EQ(step.pauseMs, c.pause) << c.y << "/" << c.height;
     }
+}
+
+} // namespace
+
+namespace {
+
+// F1 goes to the help hook and is taken; other keys go on to the window.
+TEST(FormHelpers, HelpKeyIsTakenOtherKeysAreNot)
+{
+    QWidget form;
+    const QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    const QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    EXPECT_TRUE(HandleHelpKey(&form, &f1));
+    EXPECT_FALSE(HandleHelpKey(&form, &enter));
 }
 
 } // namespace

@@ -1,0 +1,70 @@
+// Showing a 12-megapixel camera JPEG in the floating photo window (640 × 480): the design text built, read by the
+// viewer, the photo decoded at the window's size and shown. The aim is under 60 ms a photo, so that stepping through
+// the photo list with the window open keeps up. Two photos alternate, so that each showing decodes anew.
+#include "common/MessageSeam.h"
+#include "platform/PhotoViewer.h"
+#include "platform/SettingsStore.h"
+#include "ui/PhotoWindow.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace {
+
+// A camera-sized picture with gradients and noise, so that the JPEG is of camera size.
+QString cameraJpeg(const QString& path, int seed)
+{
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> noise(-12, 12);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] =
+                qRgb(qBound(0, 60 + x * 150 / 4000 + noise(rng), 255), qBound(0, 90 + y * 120 / 3000 + noise(rng), 255),
+                     qBound(0, 130 + ((x ^ y) & 31) + noise(rng), 255));
+    }
+    if (!image.save(path, "JPEG", 92))
+        throw std::runtime_error("fixture");
+    return path;
+}
+
+void BM_ShowTwelveMegapixelPhoto(benchmark::State& state)
+{
+    ScriptedMessageSeam seam;
+    QTemporaryDir root;
+    platform::SettingsStore::setBaseFolder(root.filePath(QStringLiteral("settings")));
+    const QString photos[] = {cameraJpeg(root.filePath(QStringLiteral("P0000001.JPG")), 1),
+                              cameraJpeg(root.filePath(QStringLiteral("P0000002.JPG")), 2)};
+    platform::SettingsStore(QStringLiteral("za16"))
+        .write(QStringLiteral("system"), kPhotoWindowPlacementValue, QStringLiteral("100,100,640,480"));
+    int n = 0;
+    for (auto _ : state) {
+        if (!ShowPhotoWindow(photos[n++ % 2], QString(), QStringLiteral("写真"))) {
+            state.SkipWithError("not shown");
+            return;
+        }
+        benchmark::DoNotOptimize(PhotoWindowViewer()->image().constBits());
+    }
+    state.counters["decoded_w"] = PhotoWindowViewer()->image().width();
+    ClosePhotoWindow();
+    platform::SettingsStore::setBaseFolder(QString());
+}
+BENCHMARK(BM_ShowTwelveMegapixelPhoto)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

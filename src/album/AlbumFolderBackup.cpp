@@ -1,0 +1,179 @@
+#include "album/AlbumFolderBackup.h"
+
+#include "album/AlbumBackup.h"
+#include "album/AlbumDatabase.h"
+#include "album/SplitBackupWriter.h"
+#include "common/Addition.h"
+#include "common/FileFunctions.h"
+#include "common/MessageSeam.h"
+#include "common/ProgressSink.h"
+#include "common/ProgressState.h"
+
+#include <QFileInfo>
+#include <QScopeGuard>
+
+namespace {
+
+const QString kStopTitle = QStringLiteral("バックアップ処理の中断");
+const QString kCancelledText = QStringLiteral("バックアップ処理を中断しました。");
+
+void showCancelled()
+{
+    MsgBox(kCancelledText, MB::OKOnly | MB::Exclamation, QStringLiteral("バックアップの中断"));
+}
+
+void showDone()
+{
+    MsgBox(QStringLiteral("アルバムのバックアップが終了しました。"), MB::OKOnly | MB::Information,
+           QStringLiteral("バックアップ完了"));
+}
+
+void showStepFailure(const QString& text)
+{
+    MsgBox(text, MB::OKOnly | MB::Information, QStringLiteral("確認"));
+}
+
+bool refuseWhenTooLarge(const QString& albumPath, const QString& target)
+{
+    if (GetAlbumSize(albumPath) < GetDriveFreeSpace(target))
+        return false;
+    MsgBox(QStringLiteral("アルバムサイズがコピー先の容量を超えています。") + QLatin1Char('\r')
+               + QStringLiteral("処理を中断します。"),
+           MB::OKOnly | MB::Information, kStopTitle);
+    return true;
+}
+
+// The message of a failed step of the whole backup.
+QString wholeFailureText(CopyStep step)
+{
+    QString detail;
+    switch (step) {
+    case CopyStep::PhotoFiles: detail = QStringLiteral("[Photo]フォルダのコピーができませんでした。"); break;
+    case CopyStep::StampFiles: detail = QStringLiteral("[Stamp]フォルダのコピーができませんでした。"); break;
+    case CopyStep::DraftFiles: detail = QStringLiteral("[Draft]フォルダのコピーができませんでした。"); break;
+    case CopyStep::BoardFiles: detail = QStringLiteral("[Board]フォルダのコピーができませんでした。"); break;
+    case CopyStep::DatabaseFile: detail = QStringLiteral("[DBファイル]のコピーができませんでした。"); break;
+    case CopyStep::DatabaseReopen: detail = QStringLiteral("アルバムのデータベースを開き直せませんでした。"); break;
+    case CopyStep::AlbumFile: detail = QStringLiteral("[アルバムファイル]のコピーができませんでした。"); break;
+    default: detail = CopyStepName(step) + QStringLiteral("ができませんでした。"); break;
+    }
+    return QStringLiteral("バックアップに失敗しました。(") + detail + QLatin1Char(')');
+}
+
+// Runs the split writer on the caller's progress window (or on a state of its own without one) and shows how it
+// ended.
+BackupEnd runSplit(SplitBackupWriter& writer, ProgressSink* progress)
+{
+    ProgressState own;
+    ProgressState* state = &own;
+    if (progress)
+        state = &progress->begin();
+    state->setOperation(QStringLiteral("アルバム　バックアップ中･･･"));
+    writer.setProgress(state);
+    SplitBackupResult result;
+    {
+        const auto close = qScopeGuard([progress] {
+            if (progress)
+                progress->end();
+        });
+        result = writer.run();
+    }
+    switch (result.status) {
+    case SplitBackupResult::Status::Done: showDone(); return BackupEnd::Done;
+    case SplitBackupResult::Status::NothingToWrite:
+        MsgBox(QStringLiteral("バックアップする写真がありません。"), MB::OKOnly | MB::Information, kStopTitle);
+        return BackupEnd::Declined;
+    case SplitBackupResult::Status::Cancelled: showCancelled(); return BackupEnd::Cancelled;
+    case SplitBackupResult::Status::Failed: showStepFailure(result.failure); return BackupEnd::Failed;
+    }
+    return BackupEnd::Failed;
+}
+
+} // namespace
+
+BackupEnd BackupAlbumToFolder(const BackupSource& source, const QString& folder, CopySink* window)
+{
+    const QString album = NativePath(source.albumPath);
+    const QString target = Path_No_En(folder);
+    const QString albumName = QFileInfo(album).fileName();
+    const bool general = IsGeneralAlbumFile(album);
+    const QString targetAlbum = NativePath(target) + QLatin1Char('/') + albumName;
+    const QString sourceFiles = AlbumFilesFolderOf(album);
+    const QString targetFiles = AlbumFilesFolder(QFileInfo(targetAlbum).absoluteFilePath(), general);
+
+    // The album copied onto itself (or into its own files folder) would destroy what it copies.
+    if (IsSameOrInsideFolder(targetFiles, sourceFiles) || IsSameOrInsideFolder(sourceFiles, targetFiles)) {
+        MsgBox(QStringLiteral("バックアップ先にアルバム自身のフォルダは指定できません。") + QLatin1Char('\r')
+                   + QStringLiteral("別のフォルダを指定してください。"),
+               MB::OKOnly | MB::Information, kStopTitle);
+        return BackupEnd::Declined;
+    }
+    if (FileExists(targetAlbum)) {
+        const MsgResult answer = MsgBox(QStringLiteral("指定したフォルダにアルバムが既に存在します。")
+                                            + QLatin1Char('\r') + QStringLiteral("バックアップを継続しますか?"),
+                                        MB::YesNo | MB::Question, QStringLiteral("バックアップ処理の継続"));
+        if (answer != MsgResult::Yes) {
+            MsgBox(QStringLiteral("処理を中断します。"), MB::OKOnly | MB::Information, kStopTitle);
+            return BackupEnd::Declined;
+        }
+    }
+    if (refuseWhenTooLarge(album, target))
+        return BackupEnd::Declined;
+
+    if (window)
+        window->begin(QStringLiteral("アルバム　バックアップ"), QStringLiteral("アルバム　バックアップ中･･･"));
+    CopyOutcome outcome;
+    {
+        const auto close = qScopeGuard([window] {
+            if (window)
+                window->end();
+        });
+        // The album backed up is copied by its own kind, which may differ from the open album's.
+        AlbumCopyContext context;
+        context.generalAlbum = general;
+        context.connection = source.openConnection;
+        outcome = CopyAlbumFiles(album, targetAlbum, context, window);
+    }
+    if (!outcome.ok) {
+        showStepFailure(wholeFailureText(outcome.step));
+        return BackupEnd::Failed;
+    }
+    showDone();
+    return BackupEnd::Done;
+}
+
+BackupEnd SplitBackupToFolder(const BackupSource& source, const QString& folder, double capacity,
+                              ProgressSink* progress)
+{
+    const QString target = Path_No_En(folder);
+    if (refuseWhenTooLarge(source.albumPath, target))
+        return BackupEnd::Declined;
+    SplitBackupWriter writer(source.albumPath, target, MediaTarget::Folders, SplitSizeOf(capacity));
+    return runSplit(writer, progress);
+}
+
+BackupEnd SplitBackupToMedia(const BackupSource& source, const QString& drive, double capacity, ProgressSink* progress)
+{
+    const QString target = Path_No_En(drive);
+    const double splitSize = SplitSizeOf(capacity);
+    while (true) {
+        if (MsgBox(QStringLiteral("分割バックアップを開始します。") + QLatin1Char('\r')
+                       + QStringLiteral("指定したドライブにメディアをセットしてください。"),
+                   MB::OKCancel | MB::Information, QStringLiteral("分割バックアップ開始"))
+            != MsgResult::Ok) {
+            showCancelled();
+            return BackupEnd::Cancelled;
+        }
+        if (splitSize < double(GetDriveFreeSpace(target)))
+            break;
+        if (MsgBox(QStringLiteral("指定した分割サイズがコピー先の容量を超えています。") + QLatin1Char('\r')
+                       + QStringLiteral("メディアを再設定してください。"),
+                   MB::OKCancel | MB::Information, kStopTitle)
+            != MsgResult::Ok) {
+            showCancelled();
+            return BackupEnd::Cancelled;
+        }
+    }
+    SplitBackupWriter writer(source.albumPath, target, MediaTarget::Removable, splitSize);
+    return runSplit(writer, progress);
+}

@@ -1,0 +1,549 @@
+#include "album/SplitBackupWriter.h"
+
+#include "album/AlbumBackup.h"
+#include "album/AlbumDatabase.h"
+#include "album/AlbumDatabasePhotos.h"
+#include "common/Addition.h"
+#include "common/FileFunctions.h"
+#include "common/MessageSeam.h"
+#include "common/ProgressState.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QUuid>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QString kSubFolders[] = {QStringLiteral("Photo"), QStringLiteral("Stamp"), QStringLiteral("Draft"),
+                               QStringLiteral("Board")};
+
+QString sevenDigits(qint64 n)
+{
+    return QStringLiteral("%1").arg(n, 7, 10, QLatin1Char('0'));
+}
+
+// "." and the text after the last "." of a file name; "" when it has none.
+QString dottedExtension(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : fileName.mid(dot);
+}
+
+QString failureText(const QString& detail)
+{
+    return QStringLiteral("バックアップに失敗しました。(") + detail + QLatin1Char(')');
+}
+
+// The files of one folder of the album, found by name whatever its case (albums written on Windows; the intake
+// names thumbnails "<key>.BMP", older loaders recorded ".bmp"). The folder is listed once.
+class FolderIndex {
+public:
+    explicit FolderIndex(const QString& folder)
+    {
+        if (folder.isEmpty())
+            return;
+        const QDir dir(folder);
+        for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+            m_exact.insert(f.fileName(), f.absoluteFilePath());
+            m_folded.insert(f.fileName().toLower(), f.absoluteFilePath());
+        }
+    }
+    // The path of the file of that name; "" when the folder holds none.
+    QString find(const QString& name) const
+    {
+        if (name.isEmpty())
+            return QString();
+        const QString exact = m_exact.value(name);
+        return exact.isEmpty() ? m_folded.value(name.toLower()) : exact;
+    }
+
+private:
+    QHash<QString, QString> m_exact;
+    QHash<QString, QString> m_folded;
+};
+
+// The rows of a table read whole (no statement stays open while the medium's tables are linked and unlinked).
+struct TableRows {
+    QStringList columns;
+    QList<QStringList> rows; // each column's text, "" for Null
+    int column(const QString& name) const
+    {
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns[i].compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    }
+};
+
+TableRows readTable(SqlDatabase& db, const QString& sql)
+{
+    TableRows t;
+    SqlStatement st = db.prepare(sql, false);
+    for (int i = 0; i < st.columnCount(); ++i)
+        t.columns << st.columnName(i);
+    while (st.next()) {
+        QStringList row;
+        row.reserve(t.columns.size());
+        for (int i = 0; i < t.columns.size(); ++i)
+            row << st.text(i);
+        t.rows << row;
+    }
+    return t;
+}
+
+// One row as column and text pairs, with columns replaced where `replace` gives a value.
+FieldValuePairs rowPairs(const TableRows& table, const QStringList& row,
+                         const std::function<std::optional<QString>(int column, const QString& text)>& replace)
+{
+    FieldValuePairs pairs;
+    pairs.reserve(row.size());
+    for (int i = 0; i < row.size(); ++i) {
+        const std::optional<QString> r = replace(i, row[i]);
+        pairs.append({table.columns[i], r ? *r : row[i]});
+    }
+    return pairs;
+}
+
+// A copy into a medium that is being built. No file is forced to the disk on its own: the medium as a whole is put
+// in place when complete (and a removable medium is flushed before the user is asked to change it).
+bool copyIntoMedium(const QString& source, const QString& target)
+{
+    return CopyFileSilent(nullptr, source, target, CopyDurability::Cached);
+}
+
+// Writes what the file system still holds of a medium to the device (a removable medium is about to be taken out).
+bool flushMedium(const QString& folder)
+{
+#ifdef Q_OS_LINUX
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
+#else
+    Q_UNUSED(folder);
+    return true;
+#endif
+}
+
+// A medium while it is being written.
+class Medium {
+public:
+    Medium(int number, const QString& place) : m_number(number), m_place(place) {}
+    ~Medium()
+    {
+        if (!m_staging.isEmpty())
+            QDir(m_staging).removeRecursively();
+    }
+    Medium(const Medium&) = delete;
+    Medium& operator=(const Medium&) = delete;
+
+    int number() const { return m_number; }
+    bool prepared() const { return !m_staging.isEmpty(); }
+    // The folder it is built in and its files folder there.
+    QString staging() const { return m_staging; }
+    QString files() const { return m_files; }
+    QString database() const { return m_database; }
+
+    // PrepareMediaFolder: the folder to build in beside the medium's place, the files folder with its four
+    // sub-folders and the database from the template. "" on success, else the failure message.
+    QString prepare(const QString& filesFolderName, const QString& databaseName)
+    {
+        const QString parent = QFileInfo(m_place).absolutePath();
+        const QString mediumName = QFileInfo(m_place).fileName();
+        if (!QFileInfo(parent).isDir() && !QDir().mkpath(parent))
+            return failureText(QLatin1Char('[') + mediumName + QStringLiteral("]フォルダの作成ができませんでした。"));
+        for (int attempt = 0; attempt < 20 && m_staging.isEmpty(); ++attempt) {
+            const QString candidate = parent + QLatin1Char('/') + mediumName + QStringLiteral(".part-")
+                + QUuid::createUuid().toString(QUuid::Id128).left(12);
+            if (!QFileInfo::exists(candidate) && QDir().mkdir(candidate))
+                m_staging = candidate;
+        }
+        if (m_staging.isEmpty())
+            return failureText(QLatin1Char('[') + mediumName + QStringLiteral("]フォルダの作成ができませんでした。"));
+        m_files = m_staging + QLatin1Char('/') + filesFolderName;
+        for (const QString& sub : kSubFolders) {
+            if (!QDir().mkpath(m_files + QLatin1Char('/') + sub))
+                return failureText(QLatin1Char('[') + sub + QStringLiteral("]フォルダの作成ができませんでした。"));
+        }
+        m_database = m_files + QLatin1Char('/') + databaseName;
+        if (!CreateAlbumDatabase(m_database, CopyDurability::Cached))
+            return failureText(QStringLiteral("[DBファイル]の作成ができませんでした。"));
+        return QString();
+    }
+
+    QList<FieldValuePairs> photoRows;
+    QList<FieldValuePairs> drawingRows;
+
+    // Puts the finished medium in its place; a folder of that name (an earlier backup) is replaced, and removed only
+    // once the new one is there.
+    bool putInPlace()
+    {
+        QString aside;
+        if (QFileInfo::exists(m_place)) {
+            aside = m_place + QStringLiteral(".old-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+            if (!QDir().rename(m_place, aside))
+                return false;
+        }
+        if (!QDir().rename(m_staging, m_place)) {
+            if (!aside.isEmpty())
+                QDir().rename(aside, m_place);
+            return false;
+        }
+        m_staging.clear();
+        if (!aside.isEmpty())
+            QDir(aside).removeRecursively();
+        return true;
+    }
+
+private:
+    int m_number;
+    QString m_place;
+    QString m_staging;
+    QString m_files;
+    QString m_database;
+};
+
+// The rows of one table of a medium and the name its link has on the album's connection.
+struct LinkedRows {
+    QString table;
+    QString link;
+    const QList<FieldValuePairs>* rows;
+};
+
+// Writes the rows through links of the medium database's tables on the album's connection (one attachment of the
+// medium's file), all in one transaction. "" on success, else the engine's description.
+QString writeLinked(SqlDatabase& db, const QString& mediumDatabase, const QList<LinkedRows>& tables)
+{
+    QList<QPair<QString, QString>> links;
+    for (const LinkedRows& t : tables)
+        links.append({t.table, t.link});
+    try {
+        // The medium is put in place whole when done: its database is not forced to the disk at the commit.
+        db.attachTables(NativePath(mediumDatabase), AlbumDatabasePassword(), links, false);
+    } catch (const DbError& e) {
+        return e.description();
+    }
+    QString error;
+    try {
+        SqlTransaction tx(db);
+        for (const LinkedRows& t : tables) {
+            for (const FieldValuePairs& row : *t.rows)
+                InsertRow(db, t.link, row);
+        }
+        tx.commit();
+    } catch (const DbError& e) {
+        error = e.description();
+    }
+    for (const LinkedRows& t : tables)
+        DeleteTableDef(db, t.link);
+    return error;
+}
+
+} // namespace
+
+double SplitSizeOf(double capacityBytes)
+{
+    return 0.89 * capacityBytes;
+}
+
+QString SplitBackupWriter::MediumFolder(const QString& target, int number)
+{
+    const QString folder = NativePath(Path_No_En(target));
+    return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + QStringLiteral("Media")
+        + QString::number(number);
+}
+
+SplitBackupWriter::SplitBackupWriter(const QString& albumPath, const QString& target, MediaTarget kind,
+                                     double splitSize)
+    : m_albumPath(albumPath), m_target(target), m_kind(kind), m_splitSize(splitSize)
+{
+}
+
+namespace {
+
+// One run of the writer.
+class SplitRun {
+public:
+    SplitRun(const QString& albumPath, const QString& target, MediaTarget kind, double splitSize,
+             ProgressState* progress)
+        : m_target(target), m_kind(kind), m_splitSize(splitSize), m_progress(progress)
+    {
+        const QString album = NativePath(albumPath);
+        m_albumFile = album;
+        m_general = IsGeneralAlbumFile(album);
+        const QFileInfo info(album);
+        m_name = info.completeBaseName();
+        m_filesFolderName = QFileInfo(AlbumFilesFolder(album, m_general)).fileName();
+        m_source = AlbumFilesFolderOf(album);
+        m_database = AlbumDatabasePath(album, m_general);
+    }
+
+    SplitBackupResult run()
+    {
+        DbHandle db;
+        if (!ConnectDBShared(m_database, db))
+            return failed(failureText(QStringLiteral("アルバムのデータベースを開けませんでした。")));
+        m_db = db.get();
+        TableRows photos;
+        TableRows drawings;
+        TableRows folders;
+        try {
+            photos = readTable(*m_db, QStringLiteral("SELECT * FROM main.PHOTOT ORDER BY PhotoNo, rowid"));
+            if (photos.rows.isEmpty())
+                return {SplitBackupResult::Status::NothingToWrite, 0, QString()};
+            drawings = readTable(*m_db, QStringLiteral("SELECT * FROM main.DRAFTT ORDER BY rowid"));
+            folders = readTable(*m_db, QStringLiteral("SELECT * FROM main.FOLDERT ORDER BY rowid"));
+        } catch (const DbError& e) {
+            return failed(failureText(QStringLiteral("アルバムのデータベースを読めませんでした。") + e.description()));
+        }
+        m_folderRows.reserve(folders.rows.size());
+        for (const QStringList& row : std::as_const(folders.rows))
+            m_folderRows << rowPairs(folders, row, [](int, const QString&) { return std::optional<QString>(); });
+
+        const int photoNoColumn = photos.column(QStringLiteral("PhotoNo"));
+        const int fileColumn = photos.column(QStringLiteral("PhotoFileName"));
+        const int draftNoColumn = drawings.column(QStringLiteral("DraftNo"));
+        const int draftPhotoColumn = drawings.column(QStringLiteral("PhotoNo"));
+        const int draftFileColumn = drawings.column(QStringLiteral("DraftFileName"));
+        if (photoNoColumn < 0 || fileColumn < 0 || draftNoColumn < 0 || draftPhotoColumn < 0 || draftFileColumn < 0)
+            return failed(failureText(QStringLiteral("アルバムのデータベースを読めませんでした。")));
+        QHash<qint64, QList<int>> drawingsOf; // source PhotoNo -> rows of DRAFTT
+        for (int i = 0; i < drawings.rows.size(); ++i)
+            drawingsOf[drawings.rows[i][draftPhotoColumn].toLongLong()] << i;
+
+        const FolderIndex photoFiles(m_source + QStringLiteral("/Photo"));
+        const FolderIndex stampFiles(m_source + QStringLiteral("/Stamp"));
+        const FolderIndex draftFiles(m_source + QStringLiteral("/Draft"));
+        const FolderIndex boardFiles(m_source + QStringLiteral("/Board"));
+
+        if (m_kind == MediaTarget::Removable) {
+            // The first medium is asked for before anything is read from the files.
+            if (!admitRemovable(1))
+                return cancelled();
+        }
+
+        const int total = int(photos.rows.size());
+        if (m_progress)
+            m_progress->setMaximum(total);
+        int m = 1;    // the medium
+        qint64 k = 1; // the photo number on the medium
+        qint64 j = 1; // the drawing number on the medium
+        qint64 used = 0;
+        std::unique_ptr<Medium> medium = std::make_unique<Medium>(m, mediumPlace(m));
+
+        for (int i = 0; i < total; ++i) {
+            const QStringList& row = photos.rows[i];
+            if (m_progress)
+                m_progress->step(QStringLiteral("アルバムを分割コピー中･･･ ") + QString::number(i + 1)
+                                     + QLatin1Char('/') + QString::number(total) + QStringLiteral("\r\n")
+                                     + QString::number(m) + QStringLiteral("枚目を処理中"),
+                                 i);
+
+            // MediumForPhoto: the photo file and its thumbnail must be there; the size counts both and the drawings
+            // that exist.
+            const QString photoName = row[fileColumn];
+            const QString photoFile = photoFiles.find(photoName);
+            if (photoName.isEmpty() || photoFile.isEmpty())
+                return failed(
+                    failureText(QStringLiteral("写真ファイル[") + photoName + QStringLiteral("]がありません。")));
+            const QString stampName =
+                StampFileNameForKey(CutExtension(photoName).isEmpty() ? photoName : CutExtension(photoName));
+            const QString stampFile = stampFiles.find(stampName);
+            if (stampFile.isEmpty())
+                return failed(
+                    failureText(QStringLiteral("サムネイルファイル[") + stampName + QStringLiteral("]がありません。")));
+            const qint64 sourcePhotoNo = row[photoNoColumn].toLongLong();
+            const QList<int> drawingRows = drawingsOf.value(sourcePhotoNo);
+            qint64 size = QFileInfo(photoFile).size() + QFileInfo(stampFile).size();
+            for (int d : drawingRows) {
+                const QString file = draftFiles.find(drawings.rows[d][draftFileColumn].trimmed());
+                if (!file.isEmpty())
+                    size += QFileInfo(file).size();
+            }
+
+            // A photo that no longer fits starts the next medium; one larger than the split size goes alone onto a
+            // medium that is still empty.
+            if (!medium->photoRows.isEmpty() && double(used + size) >= m_splitSize) {
+                if (const QString f = finish(*medium); !f.isEmpty())
+                    return failed(f);
+                if (m_kind == MediaTarget::Removable && !admitNextRemovable(m))
+                    return cancelled();
+                ++m;
+                medium = std::make_unique<Medium>(m, mediumPlace(m));
+                used = size;
+                k = 1;
+                j = 1;
+            } else {
+                used += size;
+            }
+            if (!medium->prepared()) {
+                if (const QString f = medium->prepare(m_filesFolderName, m_name + kAlbumDatabaseExtension);
+                    !f.isEmpty())
+                    return failed(f);
+            }
+
+            // The photo and its thumbnail under the medium's numbers.
+            const QString newBase = QStringLiteral("P") + sevenDigits(k);
+            const QString photoExtension = dottedExtension(photoName);
+            const QString newPhotoName = newBase + photoExtension;
+            if (!copyIntoMedium(photoFile, medium->files() + QStringLiteral("/Photo/") + newPhotoName))
+                return failed(
+                    failureText(QLatin1Char('[') + photoName + QStringLiteral("]のコピーができませんでした。")));
+            const QString newStampName = StampFileNameForKey(newBase);
+            if (!copyIntoMedium(stampFile, medium->files() + QStringLiteral("/Stamp/") + newStampName))
+                return failed(
+                    failureText(QLatin1Char('[') + stampName + QStringLiteral("]のコピーができませんでした。")));
+
+            // CopyPhotoRowToMedium: the row with the medium's number, and its file name wherever a column holds it.
+            const QString oldPFormName = QStringLiteral("P") + sevenDigits(sourcePhotoNo) + photoExtension;
+            medium->photoRows << rowPairs(photos, row, [&](int column, const QString& text) -> std::optional<QString> {
+                if (column == photoNoColumn)
+                    return QString::number(k);
+                if (!text.isEmpty() && (text == photoName || text == oldPFormName))
+                    return newPhotoName;
+                return std::nullopt;
+            });
+
+            // CopyDrawingsToMedium: each drawing under the medium's drawing number, pointing to the medium's photo.
+            for (int d : drawingRows) {
+                const QStringList& drow = drawings.rows[d];
+                const QString draftName = drow[draftFileColumn].trimmed();
+                const QString draftExtension = dottedExtension(draftName);
+                const QString newDraftName = QStringLiteral("D") + sevenDigits(j) + draftExtension;
+                const QString oldDFormName =
+                    QStringLiteral("D") + sevenDigits(drow[draftNoColumn].toLongLong()) + draftExtension;
+                // A drawing whose file is missing in the album keeps its row, as in the album.
+                if (const QString file = draftFiles.find(draftName); !file.isEmpty()) {
+                    if (!copyIntoMedium(file, medium->files() + QStringLiteral("/Draft/") + newDraftName))
+                        return failed(failureText(QLatin1Char('[') + draftName
+                                                  + QStringLiteral("]のコピーができませんでした。")));
+                }
+                medium->drawingRows << rowPairs(
+                    drawings, drow, [&](int column, const QString& text) -> std::optional<QString> {
+                        if (column == draftNoColumn)
+                            return QString::number(j);
+                        if (column == draftPhotoColumn)
+                            return QString::number(k);
+                        if (!draftName.isEmpty() && (text == drow[draftFileColumn] || text == oldDFormName))
+                            return newDraftName;
+                        return std::nullopt;
+                    });
+                ++j;
+            }
+
+            // The blackboard image, when the photo has one.
+            if (const QString board = boardFiles.find(stampName); !board.isEmpty()) {
+                if (!copyIntoMedium(board, medium->files() + QStringLiteral("/Board/") + newStampName))
+                    return failed(failureText(QLatin1Char('[') + QStringLiteral("Board/") + stampName
+                                              + QStringLiteral("]のコピーができませんでした。")));
+            }
+            ++k;
+            if (m_progress) {
+                m_progress->setValue(i + 1);
+                if (!m_progress->keepGoing())
+                    return cancelled();
+            }
+        }
+        if (const QString f = finish(*medium); !f.isEmpty())
+            return failed(f);
+        return {SplitBackupResult::Status::Done, m_written, QString()};
+    }
+
+private:
+    QString mediumPlace(int m) const { return SplitBackupWriter::MediumFolder(m_target, m); }
+
+    SplitBackupResult failed(const QString& text) const { return {SplitBackupResult::Status::Failed, m_written, text}; }
+    SplitBackupResult cancelled() const { return {SplitBackupResult::Status::Cancelled, m_written, QString()}; }
+
+    // Finishing a medium: its rows (photos, drawings, the whole folder tree) through links of its tables, the album
+    // settings file, then the medium in its place. "" on success, else the failure message.
+    QString finish(Medium& medium)
+    {
+        const QString mediumName = QStringLiteral("Media") + QString::number(medium.number());
+        const QString error = writeLinked(*m_db, medium.database(),
+                                          {{QStringLiteral("PHOTOT"), QStringLiteral("PHOTOT2"), &medium.photoRows},
+                                           {QStringLiteral("DRAFTT"), QStringLiteral("DRAFTT2"), &medium.drawingRows},
+                                           {QStringLiteral("FOLDERT"), QStringLiteral("FOLDERT2"), &m_folderRows}});
+        if (!error.isEmpty())
+            return failureText(QLatin1Char('[') + mediumName + QStringLiteral("]のデータベースに書き込めませんでした。")
+                               + error);
+        const QString albumCopy = medium.staging() + QLatin1Char('/') + QFileInfo(m_albumFile).fileName();
+        if (!copyIntoMedium(m_albumFile, albumCopy))
+            return failureText(QStringLiteral("[アルバムファイル]のコピーができませんでした。"));
+        if (!medium.putInPlace())
+            return failureText(QLatin1Char('[') + mediumName + QStringLiteral("]フォルダの作成ができませんでした。"));
+        if (m_kind == MediaTarget::Removable && !flushMedium(mediumPlace(medium.number())))
+            return failureText(QLatin1Char('[') + mediumName + QStringLiteral("]の書き込みを完了できませんでした。"));
+        ++m_written;
+        return QString();
+    }
+
+    // PrepareRemovableMedium, the question part: while the mount point already holds the folder of this medium,
+    // asks for another medium. False when the user cancels.
+    bool admitRemovable(int m) const
+    {
+        while (QFileInfo::exists(mediumPlace(m))) {
+            const MsgResult r =
+                MsgBox(QStringLiteral("指定したメディアにはすでにバックアップデータが存在します。") + QLatin1Char('\r')
+                           + QStringLiteral("バックアップデータの作成されていないメディアを入れてください。"),
+                       MB::OKCancel | MB::Critical, QStringLiteral("バックアップエラー"));
+            if (r != MsgResult::Ok)
+                return false;
+        }
+        return true;
+    }
+
+    // After medium `m` is finished: asks for the next medium until one with room for the split size is mounted,
+    // then admits it. False when the user cancels.
+    bool admitNextRemovable(int m) const
+    {
+        if (MsgBox(QStringLiteral("次のメディアを入れてください。"), MB::OKCancel | MB::Information,
+                   QString::number(m) + QStringLiteral("枚目のバックアップ完了"))
+            != MsgResult::Ok)
+            return false;
+        while (m_splitSize >= double(GetDriveFreeSpace(m_target))) {
+            if (MsgBox(QStringLiteral("指定した分割サイズがコピー先の容量を超えています。") + QLatin1Char('\r')
+                           + QStringLiteral("メディアを再設定してください。"),
+                       MB::OKCancel | MB::Information, QStringLiteral("バックアップ処理の中断"))
+                != MsgResult::Ok)
+                return false;
+        }
+        return admitRemovable(m + 1);
+    }
+
+    QString m_target;
+    MediaTarget m_kind;
+    double m_splitSize;
+    ProgressState* m_progress;
+    QString m_albumFile;
+    bool m_general = false;
+    QString m_name;
+    QString m_filesFolderName;
+    QString m_source;
+    QString m_database;
+    SqlDatabase* m_db = nullptr;
+    QList<FieldValuePairs> m_folderRows;
+    int m_written = 0;
+};
+
+} // namespace
+
+SplitBackupResult SplitBackupWriter::run()
+{
+    SplitRun run(m_albumPath, m_target, m_kind, m_splitSize, m_progress);
+    return run.run();
+}

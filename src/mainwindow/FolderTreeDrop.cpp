@@ -1,0 +1,426 @@
+#include "mainwindow/FolderTreeDrop.h"
+
+#include "album/AlbumStore.h"
+#include "album/FolderList.h"
+#include "album/Photo.h"
+#include "album/PhotoList.h"
+#include "common/DiagnosticLog.h"
+#include "common/Errors.h"
+#include "common/FileFunctions.h"
+#include "common/MessageSeam.h"
+#include "common/ProgressState.h"
+#include "common/StringFunctions.h"
+#include "delivery/DeliveryAddition.h"
+#include "mainwindow/FolderCommands.h"
+#include "mainwindow/FolderTreeModel.h"
+#include "photolist/PhotoCopy.h"
+#include "photolist/PhotoListManager.h"
+#include "platform/TextCodec.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QSet>
+#include <QStandardItem>
+
+#include <cmath>
+
+namespace {
+
+const QString kLogEntry = QStringLiteral(",[SortPhotoFolderCtl-OLEDragDrop]");
+const QString kTitleKey = QStringLiteral("写真タイトル");
+// The longest entry the drop takes, in bytes of the system's code page.
+constexpr int kMaxEntryBytes = 255;
+
+bool isCustomerEdition(const QString& code)
+{
+    return code.startsWith(QLatin1Char('1'));
+}
+
+bool inFolder(const QString& key, const QString& folderPath)
+{
+    return key == folderPath || key.startsWith(folderPath + QLatin1Char('\\'));
+}
+
+// The values of a photo's attributes, to put back when its row could not be written.
+QList<QVariant> valuesOf(const Photo& photo)
+{
+    QList<QVariant> values;
+    for (const PropertyPtr& p : *photo.propertyList())
+        values << p->value();
+    return values;
+}
+
+void restoreValues(const Photo& photo, const QList<QVariant>& values)
+{
+    const QList<PropertyPtr>& items = photo.propertyList()->items();
+    for (qsizetype i = 0; i < items.size() && i < values.size(); ++i) {
+        if (items.at(i)->value() != values.at(i))
+            items.at(i)->setValue(values.at(i));
+    }
+}
+
+// Seconds rounded half up to four decimals, without trailing zeros.
+QString secondsText(qint64 msecs)
+{
+    const double seconds = std::floor(double(msecs) / 1000.0 * 10000.0 + 0.5) / 10000.0;
+    QString text = QString::number(seconds, 'f', 4);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+FolderTreeDrop::FolderTreeDrop(FolderTreeDropContext context) : m_c(std::move(context)) {}
+
+QString FolderTreeDrop::TooLongText(const QString& entry)
+{
+    return entry + QStringLiteral("\r\n\r\n") + QStringLiteral("パスが255バイトを超えています。")
+        + QStringLiteral("\r\n") + QStringLiteral("フォルダ名・ファイル名を短くするか、フォルダを省略するなど、")
+        + QStringLiteral("\r\n") + QStringLiteral("パスを短くしてください。") + QStringLiteral("\r\n\r\n")
+        + QStringLiteral("ファイルの登録を中断します。");
+}
+
+QString FolderTreeDrop::SameNameText()
+{
+    return QStringLiteral("同名のフォルダが存在します。");
+}
+
+QString FolderTreeDrop::SubFolderText()
+{
+    return QStringLiteral("フォルダを移動できません。") + QStringLiteral("\r\n")
+        + QStringLiteral("受け側のフォルダは、送り側のフォルダのサブフォルダです。");
+}
+
+QString FolderTreeDrop::UnsortedBoxText()
+{
+    return QStringLiteral("未整理箱にはコピーできません");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Drag over
+
+DropEffect FolderTreeDrop::DragOverEffect(const QList<DragEntry>& entries, const QStandardItem* node) const
+{
+    for (const DragEntry& e : entries) {
+        if (e.isFolder())
+            return DropEffect::Copy;
+        if (e.kind == DragEntryKind::MasterEditorFolder || !node)
+            return DropEffect::None;
+        switch (e.kind) {
+        case DragEntryKind::MailPhoto: return DropEffect::Move;
+        case DragEntryKind::Photo: {
+            const PhotoPtr photo = m_c.photos ? m_c.photos->Item(e.value) : nullptr;
+            if (!photo || photo->FolderKey() == FolderTreeModel::key(node))
+                return DropEffect::None;
+            return DropEffect::Move;
+        }
+        case DragEntryKind::File: {
+            // Any image type the intake knows, whatever the album's kind: the drop says which it takes.
+            const QString ext = GetFileExtension(GetFileName(e.value));
+            if (PhotoListManager::IsSupportedExtention(ext) || PhotoListManager::IsSupportedExtentionJPG(ext))
+                return DropEffect::Copy;
+            break; // the next entry decides
+        }
+        default: break;
+        }
+    }
+    return DropEffect::None;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Drop
+
+DropEffect FolderTreeDrop::Drop(const QList<DragEntry>& entries, QStandardItem* target, ProgressState& progress)
+{
+    bool localPhotoBusy = false;
+    bool localDropBusy = false;
+    bool& photoBusy = m_c.photoBusy ? *m_c.photoBusy : localPhotoBusy;
+    bool& dropBusy = m_c.dropBusy ? *m_c.dropBusy : localDropBusy;
+    if (dropBusy || photoBusy || !m_c.root || !m_c.photos || !m_c.model)
+        return DropEffect::None;
+    dropBusy = true;
+    m_effect = DropEffect::None;
+    m_announce.clear();
+    m_lastFilePath.clear();
+    // Nothing is dropped on the management box.
+    if (target && target->text().contains(QStringLiteral("管理情報"))) {
+        dropBusy = false;
+        return DropEffect::None;
+    }
+    photoBusy = true;
+    const bool eventsWere = m_c.photos->EnableEvent();
+    m_c.photos->setEnableEvent(false);
+    QElapsedTimer timer;
+    timer.start();
+
+    try {
+        // A list with an entry too long for the system's paths is refused whole.
+        bool tooLong = false;
+        for (const DragEntry& e : entries) {
+            if (platform::toCp932(e.text()).size() > kMaxEntryBytes) {
+                MsgBox(TooLongText(e.text()), MB::OKOnly | MB::Critical, QStringLiteral("確認"));
+                tooLong = true;
+                break;
+            }
+        }
+        if (!tooLong) {
+            WriteDiagnosticLog(kLogEntry + QStringLiteral("ファイル読込:") + QStringLiteral("0"));
+            // The image work of the files ahead starts on the intake's threads.
+            if (target && m_c.intake) {
+                QStringList files;
+                for (const DragEntry& e : entries) {
+                    if (e.kind == DragEntryKind::File && PhotoListManager::IsSupportedFile(e.value, m_c.generalAlbum))
+                        files << e.value;
+                }
+                if (!files.isEmpty())
+                    m_c.intake->PrepareFiles(files);
+            }
+            progress.setMaximum(int(entries.size()));
+            for (qsizetype i = 0; i < entries.size(); ++i) {
+                const DragEntry& e = entries.at(i);
+                progress.step(e.value, int(i));
+                Step step = Step::Next;
+                if (e.isFolder())
+                    step = dropFolder(e, target);
+                else if (e.kind == DragEntryKind::MasterEditorFolder || !target)
+                    step = Step::Stop;
+                else if (e.kind == DragEntryKind::MailPhoto)
+                    step = takeMailPhoto(e.value, target);
+                else if (e.kind == DragEntryKind::Photo)
+                    step = movePhoto(e.value, target);
+                else
+                    step = takeFile(e.value, target);
+                progress.setValue(int(i) + 1);
+                if (step == Step::Stop || !progress.keepGoing())
+                    break;
+            }
+        }
+    } catch (const AppError& e) {
+        MsgBox(e.description(), MB::OKOnly | MB::Critical);
+    } catch (const std::exception& e) {
+        MsgBox(QString::fromLocal8Bit(e.what()), MB::OKOnly | MB::Critical);
+    }
+
+    // Every way out passes here.
+    if (m_c.intake)
+        m_c.intake->DiscardPrepared();
+    WriteDiagnosticLog(kLogEntry + QStringLiteral("ファイル読込処理時間:") + secondsText(timer.elapsed()));
+    if (!m_lastFilePath.isEmpty() && m_c.intake) {
+        const QString folder = GetParentPath(m_lastFilePath);
+        if (FolderExists(folder))
+            m_c.intake->setReadPath(folder);
+    }
+    photoBusy = false;
+    m_c.photos->setEnableEvent(eventsWere);
+    if (target)
+        m_announce << FolderTreeModel::key(target);
+    QSet<QString> announced;
+    for (const QString& key : std::as_const(m_announce)) {
+        if (key.isEmpty() || announced.contains(key))
+            continue;
+        announced.insert(key);
+        m_c.photos->changeFolderKey(key);
+    }
+    dropBusy = false;
+    return m_effect;
+}
+
+FolderTreeDrop::Step FolderTreeDrop::dropFolder(const DragEntry& entry, QStandardItem* target)
+{
+    FolderList* parent = m_c.root;
+    if (target) {
+        if (FolderTreeModel::key(target) == FolderTreeModel::kUnsortedKey) {
+            MsgBox(UnsortedBoxText(), MB::OKOnly | MB::Exclamation);
+            return Step::Stop;
+        }
+        parent = m_c.model->folderOf(target);
+        if (!parent)
+            return Step::Stop;
+    }
+    const QStringList names = entry.value.split(QLatin1Char('\\'));
+    const QString name = names.last();
+    if (parent->IsExists(name)) {
+        MsgBox(SameNameText(), MB::OKOnly | MB::Exclamation);
+        return Step::Stop;
+    }
+    const bool move = entry.kind == DragEntryKind::AlbumFolder;
+    if (move && target) {
+        // The target cut to as many levels as the dragged folder has: the dragged folder itself when the target is
+        // that folder or lies below it.
+        const QStringList targetNames = FolderTreeModel::key(target).split(QLatin1Char('\\'));
+        if (targetNames.mid(0, names.size()) == names) {
+            MsgBox(SubFolderText(), MB::OKOnly | MB::Exclamation);
+            return Step::Stop;
+        }
+    }
+
+    FolderListPtr result;
+    QString oldPath;
+    if (move) {
+        const FolderListPtr source = m_c.root->SearchFolder(entry.value);
+        if (!source)
+            return Step::Stop; // gone since the drag began
+        oldPath = source->FullPath();
+        try {
+            result = parent->MoveTree(source, m_c.root);
+        } catch (const AppError& e) {
+            MsgBox(e.description(), MB::OKOnly | MB::Critical);
+            return Step::Stop;
+        }
+    } else {
+        const auto& lookUp = entry.kind == DragEntryKind::CsvFolder ? m_c.csvFolder : m_c.masterFolder;
+        FolderList* source = lookUp ? lookUp(entry.value) : nullptr;
+        if (!source)
+            return Step::Stop;
+        result = parent->CopyTree(*source); // writes the new rows; nullptr after the store's message
+    }
+    if (!result)
+        return Step::Stop;
+    // A top-level folder has no parent node.
+    if (result->Parent() == m_c.root)
+        result->setParent(nullptr);
+    m_effect = DropEffect::Copy;
+
+    QStandardItem* lastShown = nullptr;
+    QStandardItem* node = showFolder(*result, target, move, &lastShown);
+    bool rowsWritten = true;
+    if (move && node) {
+        if (m_c.clickNode)
+            m_c.clickNode(node);
+        rowsWritten = rekeyMovedPhotos(oldPath, *result);
+        if (m_c.clickNode)
+            m_c.clickNode(node);
+        if (QStandardItem* old = m_c.model->node(oldPath); old && old != node)
+            m_c.model->removeNode(old);
+    }
+    if (lastShown && m_c.expandNode)
+        m_c.expandNode(lastShown);
+    return rowsWritten ? Step::Next : Step::Stop;
+}
+
+QStandardItem* FolderTreeDrop::showFolder(FolderList& folder, QStandardItem* target, bool moved,
+                                          QStandardItem** lastShown)
+{
+    QStandardItem* node = nullptr;
+    if (!target) {
+        node = m_c.model->addFolderTree(nullptr, folder);
+        *lastShown = node;
+    } else if (m_c.model->expandNode(target)) {
+        // The target's children were made just now, the new folder's node with them.
+        node = m_c.model->node(folder.FullPath());
+        *lastShown = target;
+    } else {
+        node = m_c.model->addFolderTree(target, folder);
+        *lastShown = node;
+    }
+    if (moved && node)
+        m_c.model->expandAllBelow(node);
+    return node;
+}
+
+bool FolderTreeDrop::rekeyMovedPhotos(const QString& oldPath, FolderList& moved)
+{
+    // The folder's rows moved with their numbers, so every photo of it and of its sub-folders is in the moved folder
+    // now: each takes the new key whatever happens to its row; a row that cannot take the values the new levels give
+    // keeps its photo's old values.
+    const QString newPath = moved.FullPath();
+    AlbumStore* rows = m_c.photos->store();
+    int failures = 0;
+    const QList<PhotoPtr> all = m_c.photos->items();
+    for (const PhotoPtr& photo : all) {
+        const QString key = photo->FolderKey();
+        if (!inFolder(key, oldPath))
+            continue;
+        const QString newKey = newPath + key.mid(oldPath.size());
+        const QList<QVariant> before = valuesOf(*photo);
+        FillTreeLevelAttributes(*photo, newKey, &moved, m_c.levels);
+        if (rows && !rows->UpdatePhotoData(*photo)) {
+            restoreValues(*photo, before);
+            ++failures;
+        }
+        photo->setFolderKey(newKey);
+        m_announce << key << newKey;
+    }
+    if (failures > 0)
+        MsgBox(PhotoRowFailureText(failures), MB::OKOnly | MB::Exclamation);
+    return failures == 0;
+}
+
+FolderTreeDrop::Step FolderTreeDrop::movePhoto(const QString& photoKey, QStandardItem* target)
+{
+    const PhotoPtr photo = m_c.photos->Item(photoKey);
+    if (!photo)
+        return Step::Next; // not a photo of this album (any more)
+    FolderList* folder = m_c.model->folderOf(target);
+    if (!folder)
+        return Step::Stop;
+    const QString path = FolderTreeModel::key(target);
+    const QString oldKey = photo->FolderKey();
+    // The row first (the last place of the folder, the values the folder's levels give); a photo whose row cannot
+    // be written stays where it was with its values.
+    const QList<QVariant> before = valuesOf(*photo);
+    FillTreeLevelAttributes(*photo, path, folder, m_c.levels);
+    AlbumStore* rows = m_c.photos->store();
+    if (rows && !rows->UpdatePhotoFolderData(*photo, folder->FolNumber())) {
+        restoreValues(*photo, before);
+        MsgBox(PhotoRowFailureText(1), MB::OKOnly | MB::Exclamation);
+        return Step::Stop;
+    }
+    photo->setFolderKey(path);
+    m_announce << oldKey;
+    if (m_c.photos->count() > 1)
+        m_c.photos->Move(photoKey, m_c.photos->count());
+    if (isCustomerEdition(m_c.editionCode) && m_c.editTitle)
+        m_c.editTitle(photoKey);
+    m_effect = DropEffect::Copy;
+    return Step::Next;
+}
+
+bool FolderTreeDrop::placeNewPhoto(const PhotoPtr& photo, QStandardItem* target)
+{
+    FolderList* folder = m_c.model->folderOf(target);
+    const QString path = FolderTreeModel::key(target);
+    AlbumStore* rows = m_c.photos->store();
+    if (folder)
+        FillTreeLevelAttributes(*photo, path, folder, m_c.levels);
+    if (!folder || (rows && !rows->UpdatePhotoFolderData(*photo, folder->FolNumber()))) {
+        // Its row stayed in the unsorted box: the new photo goes again.
+        DiscardNewPhoto(*m_c.photos, photo, kUnsortedBoxKey);
+        MsgBox(PhotoRowFailureText(1), MB::OKOnly | MB::Exclamation);
+        return false;
+    }
+    photo->setFolderKey(path);
+    if (isCustomerEdition(m_c.editionCode) && m_c.editTitle)
+        m_c.editTitle(photo->key());
+    return true;
+}
+
+FolderTreeDrop::Step FolderTreeDrop::takeFile(const QString& path, QStandardItem* target)
+{
+    m_lastFilePath = path;
+    if (!PhotoListManager::AdmitPhotoFile(path, m_c.generalAlbum))
+        return Step::Next; // its message was shown; the other entries go on
+    if (!m_c.intake)
+        return Step::Next;
+    const PhotoPtr photo = m_c.intake->AddPhotoFromFile(path);
+    if (!photo)
+        return Step::Next; // the intake has said why
+    SetNewPhotoTitle(*photo, m_c.editionCode, GetFileName(path));
+    return placeNewPhoto(photo, target) ? Step::Next : Step::Stop;
+}
+
+FolderTreeDrop::Step FolderTreeDrop::takeMailPhoto(const QString& photoKey, QStandardItem* target)
+{
+    if (!m_c.intake)
+        return Step::Next;
+    const PhotoPtr photo = m_c.intake->AddPhotoFromMail(photoKey, FolderTreeModel::key(target));
+    if (!photo)
+        return Step::Next;
+    if (!placeNewPhoto(photo, target))
+        return Step::Stop;
+    m_effect = DropEffect::Copy;
+    return Step::Next;
+}

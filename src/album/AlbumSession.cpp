@@ -486,25 +486,28 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
             }
         }
 
-        // What a photo intake stopped by a kill left: files of committed rows put in place, the rest removed.
-        SweepIntakeLeftovers(photos);
+        // What a photo intake stopped by a kill left: files of committed rows put in place, the rest removed. The
+        // sweep also says which photo and thumbnail files are there.
+        const IntakeSweep sweep = SweepIntakeLeftovers(photos);
 
         emit opened();
 
-        if (!links.files.isEmpty())
-            MsgBox(LinkedFilesText(links.files), MB::OKOnly | MB::Exclamation);
+        const QStringList linkedFiles = sweep.links + links.files;
+        if (!linkedFiles.isEmpty())
+            MsgBox(LinkedFilesText(linkedFiles), MB::OKOnly | MB::Exclamation);
         // Missing thumbnails are made again; missing photo files (and photos whose stored name would lead out of
         // the photo folder) are counted.
         int missing = 0;
         QStringList lines;
         for (const PhotoPtr& photo : photos.items()) {
-            const QString photoFile = NativePath(photo->PhotoFullPath());
-            if (FileExists(photoFile)) {
-                const QString stampFile = NativePath(photo->StampFullPath());
-                const QFileInfo stamp(stampFile);
-                if (m_stampMaker && !stampFile.isEmpty() && !stamp.exists() && !stamp.isSymLink()) {
+            const QString photoFile = photo->PhotoFullPath();
+            if (!photoFile.isEmpty() && sweep.photoFiles.contains(photo->PhotoFileName().toUpper())) {
+                const QString stampFile = photo->StampFullPath();
+                const bool stampThere = sweep.stampFiles.contains(photo->StampFileName().toUpper());
+                if (m_stampMaker && !stampFile.isEmpty() && !stampThere
+                    && !QFileInfo(NativePath(stampFile)).isSymLink()) {
                     try {
-                        m_stampMaker(photoFile, stampFile);
+                        m_stampMaker(NativePath(photoFile), NativePath(stampFile));
                     } catch (const AppError&) {
                         // A photo that cannot be read keeps no thumbnail; the list shows its placeholder.
                     }

@@ -5,6 +5,7 @@
 #include "common/StringFunctions.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 namespace {
@@ -76,10 +77,12 @@ AlbumLinks FindSymbolicLinks(const QString& filesFolder)
             links.folders << files.relativeFilePath(path);
             continue;
         }
-        if (!info.isDir() || sub == kAlbumSubFolders.first())
+        // The files of "Photo" and "Stamp" are looked at by the open's sweep (IntakeLeftovers.h).
+        if (!info.isDir() || (sub != QLatin1String("Draft") && sub != QLatin1String("Board")))
             continue;
-        const QDir dir(path);
-        for (const QFileInfo& e : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            const QFileInfo e = it.nextFileInfo();
             if (e.isSymLink())
                 links.files << files.relativeFilePath(e.absoluteFilePath());
         }

@@ -39,7 +39,8 @@ QString MissingPhotosText(int count, const QStringList& lines, bool customerEdit
 inline const QStringList kAlbumSubFolders = {QStringLiteral("BackUp"), QStringLiteral("Stamp"), QStringLiteral("Photo"),
                                              QStringLiteral("Draft"), QStringLiteral("Board")};
 // What an open finds: sub-folders that are symbolic links (the album is not opened), and links among the files of
-// the sub-folders (reported; nothing is written through them). Paths relative to the files folder.
+// "Draft" and "Board" (reported with those the sweep finds in "Photo" and "Stamp"; nothing is written through
+// them). Paths relative to the files folder.
 struct AlbumLinks {
     QStringList folders;
     QStringList files;

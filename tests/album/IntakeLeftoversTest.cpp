@@ -101,6 +101,13 @@ TEST_F(IntakeLeftoversTest, CommittedRowsGetTheirFilesTheRestGoes)
     EXPECT_EQ(testsupport::readFile(stampFolder + QStringLiteral("P0000003.BMP")), "stamp 3");
     EXPECT_EQ(testsupport::readFile(outside), "not the album's"); // a link is left alone, and what it leads to
     EXPECT_TRUE(QFileInfo(photoFolder + QStringLiteral("P0000008.JPG")).isSymLink());
+    // What the open learns from the sweep: the files there (upper case) and the links among them.
+    EXPECT_EQ(sweep.links, QStringList{QStringLiteral("Photo/P0000008.JPG")});
+    for (const char* name : {"P0000001.JPG", "P0000002.JPG", "P0000003.JPEG", "P0000008.JPG", "MEMO.TXT"})
+        EXPECT_TRUE(sweep.photoFiles.contains(QLatin1String(name))) << name;
+    EXPECT_EQ(sweep.photoFiles.size(), 6);
+    EXPECT_EQ(sweep.stampFiles, (QSet<QString>{QStringLiteral("P0000001.BMP"), QStringLiteral("P0000002.BMP"),
+                                               QStringLiteral("P0000003.BMP")}));
 
     // A second sweep finds nothing to do.
     const IntakeSweep again = SweepIntakeLeftovers(photos);

@@ -16,10 +16,13 @@
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/StandardDefinition.h"
 #include "mainwindow/AlbumLifecycle.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "photolist/ListPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
+#include "printing/AlbumPrintBatchUI.h"
+#include "printing/Batchlist.h"
 #include "startmenu/RecentFiles.h"
 #include "startmenu/frm_Menu.h"
 #include "ui/CopyWindowSink.h"
@@ -60,8 +63,14 @@ void AlbumUI::connectSession()
         SetCaption();
         SetAlbumCommandsEnabled(true);
         attachPanes();
+        // The label printing is offered for an album whose standard has its definition.
+        menuItem(QStringLiteral("mnuLabel"))->setVisible(bool(KensaModeDoc()));
+        refreshCommandAvailability();
     });
     connect(m_session.get(), &AlbumSession::aboutToClose, this, [this] {
+        // The tool windows work on the open album: they go with it (new, open and the start menu close them
+        // first anyway).
+        UnloadToolWindows();
         PruneReceivedMails();
         // The panes let go of the lists before the album releases them.
         detachPanes();
@@ -69,6 +78,8 @@ void AlbumUI::connectSession()
     connect(m_session.get(), &AlbumSession::closed, this, [this] {
         ClearRecMailList();
         SetAlbumCommandsEnabled(false);
+        // The closed album is named no more (the start menu may be up now).
+        SetCaptionWithoutAlbum();
     });
     connect(m_session.get(), &AlbumSession::abandoned, this, [this] { SetCaption(); });
     connect(m_session.get(), &AlbumSession::closeConfirmed, this, [](const QString& file) { SetUsedFileInfo(file); });
@@ -118,10 +129,7 @@ bool AlbumUI::ShowStartMenu()
 void AlbumUI::setStartMenuAnswer(const StartMenuResult& answer)
 {
     m_menuAnswer = answer;
-    if (ApplyStartMenuResult(answer, *m_session)) {
-        if (QAction* label = menuItem(QStringLiteral("mnuLabel")))
-            label->setVisible(true);
-    }
+    ApplyStartMenuResult(answer, *m_session);
     m_session->setAlbumFilePath(answer.albumFilePath);
 }
 
@@ -142,7 +150,7 @@ void AlbumUI::FormRedraw()
         SetCaption();
         WriteDiagnosticLog(QStringLiteral(",[AlbumUI_FormRedraw]SetCaption OK"));
 
-        m_dispatcher.setActivePane(Pane::TempPhotoFolder);
+        setActivePane(Pane::TempPhotoFolder);
         m_sortPane->setActionMode(session.editionCode());
         m_sortPane->setPaneEnabled(false);
         WriteDiagnosticLog(QStringLiteral(",[AlbumUI_FormRedraw]仕分け箱の初期化 成功"));
@@ -157,10 +165,8 @@ void AlbumUI::FormRedraw()
         menuItem(QStringLiteral("mnuFileTwainDate"))->setChecked(m_intake->GetDate());
         menuItem(QStringLiteral("mnuFileCount"))->setChecked(m_sortPane->GetFileCount());
         menuItem(QStringLiteral("mnuFileBoard"))->setChecked(m_intake->GetBoard());
-        // The search conditions, the print-job list and the master browser are reset here once their windows are
-        // part of the program; the print jobs live in the data folder's "Batch".
-        if (!g.DataFolder.isEmpty())
-            QDir().mkpath(g.DataFolder + QStringLiteral("/Batch"));
+        // The search conditions and the master browser are reset here once their windows are part of the program.
+        prepareBatchList();
 
         const QString file = session.albumFilePath();
         const RedrawChoice choice = RedrawChoiceFor(session.editionCode(), file, FileExists(file), m_relationFile,
@@ -197,6 +203,25 @@ void AlbumUI::FormRedraw()
     } catch (const std::exception& e) {
         MsgBox(QString::fromStdString(e.what()) + QStringLiteral("(エラーコード:0)(FormRedraw)"), MB::OKOnly);
     }
+}
+
+void AlbumUI::prepareBatchList()
+{
+    // A fresh list on the data folder's "Batch" (made when missing), loaded; a missing list file gives an empty
+    // list. The batch print window is loaded hidden with it.
+    m_batchWindow.reset();
+    m_batchList.reset();
+    const QString dataFolder = Glob().DataFolder;
+    if (dataFolder.isEmpty())
+        return;
+    const QString folder = dataFolder + QStringLiteral("/Batch/");
+    QDir().mkpath(folder);
+    m_batchList = std::make_unique<Batchlist>();
+    m_batchList->setBatchFolder(folder);
+    m_batchList->setBatchFileName(QStringLiteral("BatchList.xml"));
+    m_batchList->Load();
+    m_batchWindow = std::make_unique<AlbumPrintBatchUI>(this);
+    m_batchWindow->setBatchlist(m_batchList.get());
 }
 
 void AlbumUI::fatalStop()
@@ -316,7 +341,10 @@ void AlbumUI::Command_FileOpen(const QString& fileName)
     UnloadToolWindows();
     g.PhotoClipboard.clear();
     g.PhotoClipboardMode = ClipboardMode::Empty;
-    m_session->openFile(fileName);
+    // The copy a template is saved as is no album the user opened: its template spoke when the template opened.
+    const bool templateCopy = m_session->openMode() == OpenMode::Reenter;
+    if (m_session->openFile(fileName) == AlbumSession::Result::Done && !templateCopy)
+        ShowTemplateMessage(album()->TemplateFolder(), album()->TemplateName(), QStringLiteral("Open"));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -340,7 +368,13 @@ bool AlbumUI::saveAlbumInPlace()
 
 void AlbumUI::Command_FileSaveAs()
 {
-    m_session->saveAs();
+    // The window goes on with the copy: the album left behind and the copy enter the recent list as at a close,
+    // the copy at the top.
+    const QString original = m_session->albumFilePath();
+    if (m_session->saveAs() != AlbumSession::Result::Done)
+        return;
+    SetUsedFileInfo(original);
+    SetUsedFileInfo(m_session->albumFilePath());
 }
 
 void AlbumUI::SaveAlbumCopyAs()

@@ -127,6 +127,9 @@ public:
     void doCommand(const QString& key);
     // The state last reported for a key (false for keys never reported).
     bool commandEnabled(const QString& key) const { return m_reported.value(key, false); }
+    // Whether the pane carries the key out: the photo information once its window is connected, the other commands
+    // once their work is handed in (setCommandHandler).
+    bool isCommandAvailable(const QString& key) const;
     // Gives a command key its work (the commands built elsewhere: imports, moves, the clipboard ...); its state is
     // reported again. An empty handler takes the work away.
     void setCommandHandler(const QString& key, std::function<void()> handler);
@@ -297,7 +300,6 @@ private:
     int viewTop() const;
     void SetCommandEnabled(const QString& key, bool state);
     void reportStates(const PhotoCommandStates& states);
-    bool isCommandAvailable(const QString& key) const;
     void applyMoveButtons();
     void ExecuteCommand(const QString& key);
     PhotoCommandInputs commandInputs() const;

@@ -3,6 +3,7 @@
 #include "common/AppState.h"
 #include "common/DiagnosticLog.h"
 #include "common/MessageSeam.h"
+#include "common/StandardDefinition.h"
 #include "mainwindow/AlbumUI.h"
 #include "platform/OutsidePrograms.h"
 #include "platform/Paths.h"
@@ -199,6 +200,21 @@ TEST_F(StartupRun, MissingStandardsStatusEndsTheStartUp)
     EXPECT_EQ(OrvaneMain::Main(w, ""), OrvaneMain::StartResult::Quit);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(seam.texts().last(), QStringLiteral("ファイルが見つかりません。(エラーコード:53)"));
+}
+
+// An album named on the command line that cannot be read as one is named in the one message, and the start menu
+// comes up; a folder of its path that starts with "c" ("/construction") is no CSV-import switch.
+TEST_F(StartupRun, AnUnreadableAlbumOnTheCommandLineIsNamedAndTheStartMenuComesUp)
+{
+    const QString broken = state.dir() + "/construction/site.qma";
+    testsupport::writeFile(broken, "<OrvaneAlbum Version=");
+    ScriptedMessageSeam seam;
+    AlbumUI w;
+    quitAtStartMenu(w);
+    EXPECT_EQ(OrvaneMain::Main(w, ",,RELATION," + broken), OrvaneMain::StartResult::Quit);
+    EXPECT_EQ(menuShown, 1);
+    EXPECT_EQ(w.session().editionCode(), "0");
+    EXPECT_EQ(seam.texts(), QStringList{UnreadableAlbumText(broken)});
 }
 
 TEST_F(StartupRun, TestFileTurnsTheDiagnosticLogOn)

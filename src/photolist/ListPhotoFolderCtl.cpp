@@ -771,7 +771,9 @@ void ListPhotoFolderCtl::gridDoubleClicked(int col, int row)
     if (m_rows->IsPhotoRow(row) && col == PhotoListColumns::kPictureCol) {
         closePhotoWindow();
         UnloadFormByName(kXmpWindow);
-        Command_EditPhotoProperty(nullptr, QString());
+        // The photo double-clicked, which is the one the list keeps current.
+        m_listCurrentColumn = row;
+        Command_EditPhotoProperty(m_photoList ? m_photoList->Item(m_rows->PhotoKey(row)) : nullptr, QString());
     }
 }
 
@@ -849,7 +851,7 @@ void ListPhotoFolderCtl::listViewDblClick(const QModelIndex& index)
         emit changeCurrentNode(m_thumbnails->key(index.row()));
         return;
     }
-    Command_EditPhotoProperty(nullptr, QString());
+    Command_EditPhotoProperty(m_photoList ? m_photoList->Item(m_thumbnails->key(index.row())) : nullptr, QString());
 }
 
 bool ListPhotoFolderCtl::listViewDragStart(bool modifierHeld)

@@ -496,7 +496,8 @@ TEST_F(PhotoListPaneTest, ClicksDoubleClicksAndDragsOfThumbnails)
     ASSERT_EQ(node.size(), 1);
     EXPECT_EQ(node[0][0].toString(), kFolder + "\\Y");
     pane->listViewDblClick(item("P0000004"));
-    EXPECT_EQ(opened.size(), 1);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].first, photos.Item("P0000004"));
 
     // A click on empty space leaves nothing selected and the photo commands off.
     view->selectionModel()->select(item("P0000004"), QItemSelectionModel::ClearAndSelect);

@@ -35,6 +35,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <future>
+
 namespace {
 
 constexpr int kLensSide = 200;
@@ -260,10 +262,13 @@ void PhotoPropertyUI::setPhoto(const PhotoPtr& photo)
         // A photo whose file is missing is shown through the placeholder of the program folder; nothing is placed
         // in the album.
         const QString path = FileExists(strFilePathUI) ? strFilePathUI : placeholder(QStringLiteral("NoData.jpg"));
-        loadImage(path);
+        // The photo is decoded while the drawings and the attribute editors are built.
+        std::future<ViewImage> decoded =
+            std::async(std::launch::async, &PhotoPropertyUI::decodeForView, path, ocxPhoto->viewport()->size());
         fillDraftGrid();
         ocxViewPort->list()->setActionMode(m_editionCode);
         ocxViewPort->showList(m_visit.clone(), activeAttr, m_editionCode);
+        showImage(decoded.get());
         setStepButtons();
         const QString name = photo->PhotoFileName();
         setWindowTitle(PhotoProperty::WindowCaption(
@@ -346,18 +351,33 @@ void PhotoPropertyUI::showDraftRow(int row)
 // ---------------------------------------------------------------------------------------------------------------
 // The photo view
 
-void PhotoPropertyUI::loadImage(const QString& path)
+// The photo as the view shows it at fit: its size, its fit zoom and the picture decoded at that size (the whole image
+// only when the view is larger). Runs on any thread.
+PhotoPropertyUI::ViewImage PhotoPropertyUI::decodeForView(const QString& path, const QSize& view)
 {
-    m_imagePath = path;
-    m_full = QImage();
+    ViewImage result;
+    result.path = path;
     QImageReader reader(NativePath(path));
     reader.setAutoTransform(true);
-    m_imageSize = reader.size();
-    const QSize view = ocxPhoto->viewport()->size();
-    m_zoom.fit(PhotoProperty::FitZoom(m_imageSize, view));
-    // The photo is decoded at the size it is shown at; the whole image only when zoomed past fit.
-    const QSize fitted = m_imageSize.isValid() ? m_imageSize * (m_zoom.fitZoom() / 100.0) : QSize();
-    m_decoded = readImage(path, fitted.isValid() && fitted.width() < m_imageSize.width() ? fitted : QSize());
+    result.size = reader.size();
+    result.fitZoom = PhotoProperty::FitZoom(result.size, view);
+    const QSize fitted = result.size.isValid() ? result.size * (result.fitZoom / 100.0) : QSize();
+    result.image = readImage(path, fitted.isValid() && fitted.width() < result.size.width() ? fitted : QSize());
+    return result;
+}
+
+void PhotoPropertyUI::loadImage(const QString& path)
+{
+    showImage(decodeForView(path, ocxPhoto->viewport()->size()));
+}
+
+void PhotoPropertyUI::showImage(ViewImage image)
+{
+    m_imagePath = image.path;
+    m_full = QImage();
+    m_imageSize = image.size;
+    m_zoom.fit(image.fitZoom);
+    m_decoded = std::move(image.image);
     applyZoom();
 }
 
@@ -371,9 +391,13 @@ const QImage& PhotoPropertyUI::fullImage()
 void PhotoPropertyUI::applyZoom()
 {
     const bool past = m_zoom.shown() > m_zoom.fitZoom();
+    if (!past && m_imageSize.isValid()) {
+        // The view grew (the window was shown or enlarged): the picture is decoded again at the new fit size.
+        const QSize fitted = m_imageSize * (m_zoom.fitZoom() / 100.0);
+        if (m_decoded.width() + 1 < qMin(fitted.width(), m_imageSize.width()))
+            m_decoded = readImage(m_imagePath, fitted.width() < m_imageSize.width() ? fitted : QSize());
+    }
     const QImage& source = past ? fullImage() : m_decoded;
-    if (past)
-        m_decoded = source;
     m_item->setPixmap(QPixmap::fromImage(source));
     const double scale = source.width() > 0 && m_imageSize.width() > 0
         ? m_zoom.shown() / 100.0 * m_imageSize.width() / source.width()
@@ -399,6 +423,11 @@ void PhotoPropertyUI::zoomFit()
 {
     m_zoom.fit(PhotoProperty::FitZoom(m_imageSize, ocxPhoto->viewport()->size()));
     applyZoom();
+}
+
+bool PhotoPropertyUI::magnifierShown() const
+{
+    return m_lens && !m_lens->isHidden();
 }
 
 void PhotoPropertyUI::setMagnifier(bool on)

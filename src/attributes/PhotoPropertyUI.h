@@ -91,6 +91,8 @@ public:
     QString shownImagePath() const { return m_imagePath; }
     QString shownDraftPath() const { return m_draftShownPath; }
     QSize decodedSize() const { return m_decoded.size(); }
+    bool fullResolutionDecoded() const { return !m_full.isNull(); }
+    bool magnifierShown() const;
 
     QToolBar* ocxToolbar = nullptr;
     QLabel* lblZoom = nullptr;
@@ -126,7 +128,15 @@ private:
     void fillDraftGrid();
     void showDraftRow(int row);
     void setDraftCommands();
+    struct ViewImage {
+        QString path;
+        QSize size;
+        int fitZoom = 100;
+        QImage image;
+    };
+    static ViewImage decodeForView(const QString& path, const QSize& view);
     void loadImage(const QString& path);
+    void showImage(ViewImage image);
     void applyZoom();
     void step(const QString& mode);
     void setStepButtons();

@@ -13,9 +13,12 @@
 #include "attributes/PhotoPropertyRules.h"
 #include "attributes/PhotoPropertyUI.h"
 #include "attributes/PhotoPropertyVisit.h"
+#include "attributes/PropertyListPanel.h"
 #include "platform/TextCodec.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
 #include <QDir>
 #include <QPushButton>
 
@@ -426,6 +429,35 @@ TEST_F(PhotoInfoTest, AMissingPhotoShowsThePlaceholderAndPutsNothingInTheAlbum)
     EXPECT_EQ(QFileInfo(w.shownImagePath()).fileName(), "NoData.jpg");
     w.cmdClose_Click();
     EXPECT_EQ(QDir(files + "Photo").entryList(QDir::Files), before);
+}
+
+TEST_F(PhotoInfoTest, ThePhotoIsDecodedAtViewSizeUntilZoomedPastFit)
+{
+    const PhotoPtr photo = addPhoto(1, false);
+    fixtures::writeImage(photo->PhotoFullPath(), fixtures::twoColourImage(3000, 2000), "JPEG");
+    PhotoPropertyUI& w = open(photo);
+    w.resize(900, 700);
+    QCoreApplication::processEvents();
+    w.zoomFit();
+    const int fit = w.zoom().fitZoom();
+    ASSERT_LT(fit, 100);
+    EXPECT_LT(w.decodedSize().width(), 3000);
+    EXPECT_GE(w.decodedSize().width() + 1, 3000 * fit / 100);
+    EXPECT_FALSE(w.fullResolutionDecoded());
+    EXPECT_EQ(w.lblZoom->text(), QStringLiteral("表示倍率 = %1 %").arg(fit));
+    w.zoomIn();
+    EXPECT_GT(w.zoom().shown(), fit);
+    EXPECT_TRUE(w.fullResolutionDecoded());
+
+    w.setMagnifier(true);
+    EXPECT_TRUE(w.magnifierShown());
+    w.setFullView(true); // the full view switches the glass off and hides the editors and the drawings
+    EXPECT_FALSE(w.magnifierShown());
+    EXPECT_TRUE(w.ocxViewPort->isHidden());
+    EXPECT_TRUE(w.fraDraft->isHidden());
+    w.setFullView(false);
+    EXPECT_FALSE(w.ocxViewPort->isHidden());
+    EXPECT_FALSE(w.fraDraft->isHidden());
 }
 
 TEST_F(PhotoInfoTest, StepsFollowTheListAndCommitThePhotoLeft)

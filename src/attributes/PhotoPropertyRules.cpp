@@ -1,5 +1,6 @@
 #include "attributes/PhotoPropertyRules.h"
 
+#include "common/Rounding.h"
 #include "common/StringFunctions.h"
 #include "platform/TextCodec.h"
 
@@ -51,11 +52,6 @@ QString ZoomState::label() const
     return QStringLiteral("表示倍率 = %1 %").arg(m_shown);
 }
 
-qint64 PixelCountTenThousands(qint64 width, qint64 height)
-{
-    return qint64(std::floor(double(width) * double(height) / 10000.0 + 0.9));
-}
-
 QString WindowCaption(const QString& photoFileName, const CameraInfo& camera)
 {
     const QString base = QStringLiteral("写真情報");
@@ -68,7 +64,7 @@ QString WindowCaption(const QString& photoFileName, const CameraInfo& camera)
     caption += QStringLiteral(" [機種]:") + camera.model.trimmed();
     caption += QStringLiteral(" [縦pix]:") + QString::number(camera.height);
     caption += QStringLiteral(" [横pix]:") + QString::number(camera.width);
-    caption += QStringLiteral(" [画素数]:約") + QString::number(PixelCountTenThousands(camera.width, camera.height))
+    caption += QStringLiteral(" [画素数]:約") + QString::number(PixelCountTenThousands(double(camera.width), double(camera.height)))
         + QStringLiteral("万");
     caption += QStringLiteral(" [GPS]:") + (camera.hasGps ? QStringLiteral("あり") : QStringLiteral("なし"));
     return caption;

@@ -40,10 +40,6 @@ private:
     int m_index = 4;
 };
 
-// The number shown before "万" in the window caption: the pixel count in units of 10,000, as the photo checks
-// round it (integer part of count / 10000 + 0.9).
-qint64 PixelCountTenThousands(qint64 width, qint64 height);
-
 // The window caption: "写真情報" alone without a file name; else "写真情報 (" + file name + ")" followed, when the
 // camera information has a maker, by the maker, model, pixel height and width, pixel count and GPS parts.
 QString WindowCaption(const QString& photoFileName, const CameraInfo& camera);

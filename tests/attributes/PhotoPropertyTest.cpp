@@ -14,6 +14,7 @@
 #include "attributes/PhotoPropertyUI.h"
 #include "attributes/PhotoPropertyVisit.h"
 #include "attributes/PropertyListPanel.h"
+#include "common/Rounding.h"
 #include "platform/TextCodec.h"
 
 #include <QCloseEvent>

@@ -111,6 +111,7 @@ void CheckPixel(DataCheck& check, int checkType, const QString& photoFileName, c
         showFileError(QStringLiteral("画像ファイルを読み込めません。"), path, QStringLiteral("CheckPixel"));
         return;
     }
+    const double count = double(info.width) * double(info.height);
     const QString rounded = QString::number(PixelCountTenThousands(info.width, info.height));
     const QString lowerText = options.pixelLower.trimmed();
     const QString upperText = options.pixelUpper.trimmed();

@@ -18,30 +18,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <random>
-
+#include "CameraJpeg.h"
 #include "TemplateDatabase.h"
 
 namespace {
 
 constexpr int kPhotos = 4;
 constexpr int kAttributes = 40;
-
-void cameraJpeg(const QString& path, int seed)
-{
-    QImage image(4000, 3000, QImage::Format_RGB32);
-    std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> noise(-12, 12);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = qRgb(qBound(0, 60 + x * 150 / 4000 + noise(rng), 255),
-                           qBound(0, 90 + y * 120 / 3000 + noise(rng), 255),
-                           qBound(0, 130 + ((x ^ y) & 31) + noise(rng), 255));
-    }
-    if (!image.save(path, "JPEG", 92))
-        throw std::runtime_error("fixture");
-}
 
 void BM_StepToTheNextPhoto(benchmark::State& state)
 {
@@ -88,7 +71,7 @@ void BM_StepToTheNextPhoto(benchmark::State& state)
             if (i++ < kAttributes)
                 item->setValue(QStringLiteral("値%1-%2").arg(n).arg(i));
         }
-        cameraJpeg(p->PhotoFullPath(), n);
+        bench::cameraJpeg(p->PhotoFullPath(), n);
         if (!AddPhotoData(*db, *p))
             throw std::runtime_error("row");
         window.setPhoto(p);

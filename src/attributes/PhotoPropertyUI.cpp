@@ -640,10 +640,16 @@ void PhotoPropertyUI::cmdClose_Click()
 
 void PhotoPropertyUI::closeEvent(QCloseEvent* event)
 {
-    m_visit.Cancel();
+    // The close box cancels, also while the window is not shown.
+    if (!isVisible())
+        m_visit.Cancel();
     QDialog::closeEvent(event);
-    event->accept();
-    reject();
+}
+
+void PhotoPropertyUI::reject()
+{
+    m_visit.Cancel();
+    QDialog::reject();
 }
 
 void PhotoPropertyUI::keyPressEvent(QKeyEvent* event)

@@ -117,6 +117,10 @@ public:
     QAction* mnuProperty = nullptr;
     QAction* mnuMagGlass = nullptr;
 
+public slots:
+    // The close box: the visit is cancelled (drawings registered in it go again) and the window closes.
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -447,6 +447,7 @@ bool PhotoPropertyVisit::SubOK()
     m_dirtyTemplate = false;
     bool templateChanged = false;
     bool written = true;
+    bool began = false;
     AlbumStore* store = list ? list->store() : nullptr;
     try {
         mergeCloneIntoPhoto();
@@ -454,7 +455,7 @@ bool PhotoPropertyVisit::SubOK()
         if (templateChanged && list)
             list->RefrectPhotoPropertyList();
         if (store) {
-            written = store->BeginTrans();
+            written = began = store->BeginTrans();
             for (const QString& name : std::as_const(deleted)) {
                 if (written)
                     written = store->DeleteDraftData(name);
@@ -467,11 +468,11 @@ bool PhotoPropertyVisit::SubOK()
             }
             if (written)
                 written = store->CommitTrans();
-            else
+            if (!written && began)
                 store->Rollback();
         }
     } catch (const AppError&) {
-        if (store && written)
+        if (began)
             store->Rollback();
         written = false;
     }
@@ -505,9 +506,11 @@ bool PhotoPropertyVisit::SubOK()
 
 void PhotoPropertyVisit::Cancel()
 {
-    for (const DrawingRow& row : std::as_const(m_rows)) {
-        if (!snapshotHas(row.storedName))
-            removeDrawingNow(row.storedName);
+    for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
+        if (snapshotHas(m_rows.at(i).storedName))
+            continue;
+        removeDrawingNow(m_rows.at(i).storedName);
+        m_rows.removeAt(i);
     }
     m_canceled = true;
 }

@@ -20,6 +20,9 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMimeData>
+#include <QUrl>
+#include <QDropEvent>
 #include <QDir>
 #include <QPushButton>
 
@@ -410,6 +413,40 @@ INSTANTIATE_TEST_SUITE_P(
         RegisterCase{"NoFilterTakesVector", "", RegisterCase::Dwg, {}, true, ""},
         RegisterCase{"NoFilterRefusesText", "", RegisterCase::Text, {}, false, "図.txt はファイル形式が対応していない"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhotoInfoTest, TheRegisterDialogAndDropsRegister)
+{
+    PhotoPropertyUI& w = open(addPhoto(1));
+    EXPECT_EQ(w.registerMode(), "");
+    seam.answerOpen({source("位置図.jpg")});
+    w.AddDraftFromDialog();
+    ASSERT_EQ(seam.fileDialogs().size(), 1);
+    EXPECT_EQ(seam.fileDialogs()[0].title, "参考図の取込み");
+    EXPECT_EQ(w.registerMode(), "FilterSankozu");
+    ASSERT_EQ(w.visit().rows().size(), 1);
+
+    // A drop is taken only when every file is an image or a vector drawing; then each file is registered.
+    auto drop = [&w](const QStringList& paths) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& p : paths)
+            urls << QUrl::fromLocalFile(p);
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.sprDraft->viewport(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.sprDraft->viewport(), &event);
+        return event.isAccepted();
+    };
+    fixtures::write(sources + "メモ.txt", "text");
+    EXPECT_FALSE(drop({source("二.jpg"), sources + "メモ.txt"}));
+    EXPECT_EQ(w.visit().rows().size(), 1);
+    EXPECT_TRUE(drop({source("三.jpg"), source("四.tif", "TIFF")}));
+    ASSERT_EQ(w.visit().rows().size(), 3);
+    EXPECT_EQ(w.visit().rows()[2].sourceName, "四.tif");
+}
 
 TEST_F(PhotoInfoTest, AMissingPhotoShowsThePlaceholderAndPutsNothingInTheAlbum)
 {

@@ -440,15 +440,14 @@ void PhotoPropertyUI::setMagnifier(bool on)
 
 void PhotoPropertyUI::updateLens(const QPoint& viewportPos)
 {
-    if (!m_lens->isVisible() || m_imageSize.isEmpty())
+    if (!magnifierShown() || m_imageSize.isEmpty() || m_item->pixmap().isNull())
         return;
-    const QPointF scenePos = ocxPhoto->mapToScene(viewportPos);
+    // The image pixel under the pointer, and the square of the whole image around it that fills the lens at 300 %.
     const QImage& full = fullImage();
-    const double perScene = full.width() / (m_item->sceneBoundingRect().width() > 0 ? m_item->sceneBoundingRect().width() : 1.0);
-    const double imageZoom = m_zoom.shown() / 100.0 * m_imageSize.width() / qMax(1, full.width());
-    const int side = int(kLensSide / (kLensZoom / 100.0) / qMax(0.01, imageZoom / (m_zoom.shown() / 100.0)));
-    const QPoint centre((scenePos.x() - m_item->sceneBoundingRect().left()) * perScene,
-                        (scenePos.y() - m_item->sceneBoundingRect().top()) * perScene);
+    const QPointF onPixmap = m_item->mapFromScene(ocxPhoto->mapToScene(viewportPos));
+    const double perPixmapPixel = double(full.width()) / m_item->pixmap().width();
+    const QPoint centre = (onPixmap * perPixmapPixel).toPoint();
+    const int side = kLensSide * 100 / kLensZoom;
     const QImage part = full.copy(QRect(centre - QPoint(side / 2, side / 2), QSize(side, side)));
     m_lens->setPixmap(QPixmap::fromImage(part.scaled(kLensSide, kLensSide)));
     m_lens->move(viewportPos - QPoint(kLensSide / 2, kLensSide / 2));

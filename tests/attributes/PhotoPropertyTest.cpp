@@ -414,6 +414,25 @@ INSTANTIATE_TEST_SUITE_P(
         RegisterCase{"NoFilterRefusesText", "", RegisterCase::Text, {}, false, "図.txt はファイル形式が対応していない"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PhotoInfoTest, AMissingOrForeignDrawingShowsThePlaceholder)
+{
+    const PhotoPtr photo = addPhoto(1);
+    open(photo);
+    ASSERT_TRUE(window->AddDraft(source("位置図.jpg")));
+    fixtures::write(sources + "平面図.dwg", "AC1027");
+    ASSERT_TRUE(window->AddDraft(sources + "平面図.dwg"));
+    EXPECT_EQ(QFileInfo(window->shownDraftPath()).fileName(), "NothingPhoto.jpg");
+    window->cmdClose_Click();
+    ASSERT_TRUE(QFile::remove(files + "Draft/D0000001.JPG"));
+
+    seam.clear();
+    PhotoPropertyUI& w = open(photo);
+    EXPECT_EQ(seam.texts(), QStringList({"ファイルが存在しません"}));
+    EXPECT_EQ(QFileInfo(w.shownDraftPath()).fileName(), "NothingPhoto.jpg");
+    EXPECT_EQ(w.currentDraftRow(), 1);
+    EXPECT_FALSE(w.picDraft->pixmap().isNull());
+}
+
 TEST_F(PhotoInfoTest, TheRegisterDialogAndDropsRegister)
 {
     PhotoPropertyUI& w = open(addPhoto(1));

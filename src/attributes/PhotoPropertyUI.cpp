@@ -204,6 +204,13 @@ void PhotoPropertyUI::buildControls()
         if (!m_filling)
             m_visit.setCell(row - 1, col, sprDraft->text(col, row));
     });
+    connect(sprDraft, &CellGrid::pasted, this, [this](int, int row, int, int row2) {
+        const int last = row2 < 1 ? sprDraft->MaxRows() : qMin(row2, sprDraft->MaxRows());
+        for (int r = qMax(1, row); r <= last; ++r) {
+            for (int c = PhotoPropertyVisit::SourceNameCol; c <= PhotoPropertyVisit::InfoCol; ++c)
+                m_visit.setCell(r - 1, c, sprDraft->text(c, r));
+        }
+    });
     connect(sprDraft, &CellGrid::cellDoubleClicked, this, [this](int col, int row) {
         if (col == 1 && row > 0 && cmdReRegist->isEnabled())
             EditDraft();

@@ -2,6 +2,7 @@
 
 #include "attributes/PhotoPropertyRules.h"
 
+#include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumStore.h"
 #include "album/Draft.h"
 #include "album/PhotoList.h"
@@ -22,7 +23,6 @@ const QString kFormat = QStringLiteral("記録形式");
 const QString kFileName = QStringLiteral("参考図ファイル名");
 const QString kSourceName = QStringLiteral("参考図ファイル日本語名");
 const QString kTitle = QStringLiteral("参考図タイトル");
-const QString kMime = QStringLiteral("参考図-MIME");
 const QString kInfo = QStringLiteral("付加情報予備");
 const QString kOldDrawing = QStringLiteral("参考図");
 const QString kRegisterTitle = QStringLiteral("参考図の取込み");
@@ -68,7 +68,9 @@ struct BusyPointer {
 
 QStringList DrawingItemNames()
 {
-    return {kFormat, kFileName, kSourceName, kTitle, kMime, kInfo};
+    QStringList names = DrawingItemStems(); // the five the drawing rows store, the MIME item before the last
+    names.insert(4, kDrawingMimeStem);
+    return names;
 }
 
 PhotoList* PhotoPropertyVisit::photos() const
@@ -300,7 +302,7 @@ bool PhotoPropertyVisit::fillGroup(DrawingRow& row)
     setValueOf(*m_clone, kFileName + nnn, row.storedName);
     setValueOf(*m_clone, kSourceName + nnn, row.sourceName);
     setValueOf(*m_clone, kTitle + nnn, row.title);
-    setValueOf(*m_clone, kMime + nnn, row.sourceName);
+    setValueOf(*m_clone, kDrawingMimeStem + nnn, row.sourceName);
     setValueOf(*m_clone, kInfo + nnn, QString());
     row.itemKey = kFileName + nnn;
     return true;
@@ -315,7 +317,7 @@ void PhotoPropertyVisit::removeGroup(const QString& itemKey)
     const QString nnn = itemKey.right(3);
     for (const QString& name : DrawingItemNames()) {
         if (nnn == QLatin1String("001")) {
-            if (name != kMime)
+            if (name != kDrawingMimeStem)
                 setValueOf(*m_clone, name + nnn, QString());
         } else {
             m_clone->Remove(name + nnn);

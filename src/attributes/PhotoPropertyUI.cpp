@@ -7,6 +7,7 @@
 #include "attributes/mdl_Spread.h"
 
 #include "album/PhotoList.h"
+#include "common/Errors.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
@@ -280,6 +281,8 @@ void PhotoPropertyUI::setPhoto(const PhotoPtr& photo)
         const QString name = photo->PhotoFileName();
         setWindowTitle(PhotoProperty::WindowCaption(
             name, FileExists(strFilePathUI) ? ReadCameraInfo(strFilePathUI) : CameraInfo()));
+    } catch (const AppError& e) {
+        MsgBox(QStringLiteral("画像の表示に失敗しました（") + e.description() + QStringLiteral("）"), MB::Exclamation);
     } catch (const std::exception& e) {
         MsgBox(QStringLiteral("画像の表示に失敗しました（") + QString::fromUtf8(e.what()) + QStringLiteral("）"),
                MB::Exclamation);

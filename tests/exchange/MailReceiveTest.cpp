@@ -108,9 +108,7 @@ protected:
                                   "work=$(sed -n 's/^MessageDir,//p' \"$1\" | tr -d '\\r')\n"
                                   "for m in '" + messages.toUtf8() + "'/*/; do cp -r \"$m\" \"$work/\"; done\n"
                                   "sed \"s#WORK#$work#g\" '" + messages.toUtf8() + "/resmail.tmpl' > \"$work/resmail.txt\"\n";
-        const QString path = platform::outsideProgramPath(platform::kMailReceiver);
-        testsupport::writeFile(path, script);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        testsupport::writeStandIn(platform::kMailReceiver, script);
     }
 
     void receive()

@@ -70,16 +70,7 @@ protected:
         return p;
     }
 
-    void sender(bool sends)
-    {
-        const QString path = platform::outsideProgramPath(platform::kMailSender);
-        QByteArray script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.toUtf8() + "/args.txt'\ncp \"$TEMP/PostwickData.dat\" '"
-            + record.toUtf8() + "/data.dat'\necho \"$TEMP\" > '" + record.toUtf8() + "/folder.txt'\n";
-        if (sends)
-            script += "rm \"$TEMP/PostwickData.dat\"\n";
-        testsupport::writeFile(path, script);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    void sender(bool sends) { testsupport::writeMailSenderStandIn(record, sends); }
 
     std::unique_ptr<fHalMisousin> window(const QString& subject = QStringLiteral("工事A請負B"))
     {

@@ -67,21 +67,7 @@ protected:
     void TearDown() override { platform::setOutsideProgramFolder(QString()); }
 
     // The stand-in sender: records its arguments, the data file's folder and content; takes the file when `sends`.
-    void sender(bool sends)
-    {
-        const QString path = platform::outsideProgramPath(platform::kMailSender);
-        QByteArray script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.toUtf8()
-            + "/args.txt'\n"
-              "echo \"$TEMP\" > '"
-            + record.toUtf8()
-            + "/folder.txt'\n"
-              "cp \"$TEMP/PostwickData.dat\" '"
-            + record.toUtf8() + "/data.dat'\n";
-        if (sends)
-            script += "rm \"$TEMP/PostwickData.dat\"\n";
-        testsupport::writeFile(path, script);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    void sender(bool sends) { testsupport::writeMailSenderStandIn(record, sends); }
 
     // The album's "MailInfo.ini" with the partner's address.
     void partnerAddress(const QString& address)

@@ -104,6 +104,15 @@ struct PrinterDialogRequest {
     int maxPage = 0;
 };
 
+// One choice from a list as asked (the scanner source ...): its title, the line above the list, the entries and the
+// entry chosen at the start (-1: none).
+struct ItemChoiceRequest {
+    QString title;
+    QString label;
+    QStringList items;
+    int current = -1;
+};
+
 // A scripted answer to a printer dialog: changes the printer as the user would and tells whether the dialog was
 // accepted.
 using PrinterDialogAnswer = std::function<bool(QPrinter& printer)>;
@@ -126,6 +135,8 @@ public:
     // The page-setup or print dialog on `printer`, which takes the user's settings (and the page range chosen)
     // when the dialog is accepted; true when accepted.
     virtual bool printerDialog(const PrinterDialogRequest& request, QPrinter& printer) = 0;
+    // A choice from a list: the index of the entry chosen, or nothing when cancelled.
+    virtual std::optional<int> chooseItem(const ItemChoiceRequest& request) = 0;
 };
 
 // The seam in force: the one installed last, else the default answers.
@@ -141,7 +152,7 @@ void setApplicationTitle(const QString& title);
 MsgResult MsgBox(const QString& text, int style = MB::OKOnly, const QString& title = QString());
 
 // A seam for tests: answers from queues and records every request. A message without a queued answer gets its
-// default button; a dialog without a queued answer is cancelled; a run-time message dialog without a queued answer
+// default button; a dialog (a choice from a list too) without a queued answer is cancelled; a run-time message dialog without a queued answer
 // gets its first-focus button (-1 when it has no buttons) with its initial values; a font or printer dialog without
 // a queued answer is cancelled.
 class ScriptedMessageSeam : public MessageSeam {
@@ -157,6 +168,8 @@ public:
     // A font chosen in the next font dialog; nothing cancels it.
     void answerFont(const std::optional<QFont>& font) { m_fontAnswers << font; }
     void answerPrinterDialog(const PrinterDialogAnswer& answer) { m_printerAnswers << answer; }
+    // The entry chosen in the next choice from a list; nothing cancels it.
+    void answerChoice(std::optional<int> index) { m_choiceAnswers << index; }
 
     MsgResult message(const MessageRequest& request) override;
     QStringList openFiles(const FileDialogRequest& request, int* filterIndex = nullptr) override;
@@ -165,6 +178,7 @@ public:
     MessageFormResult messageForm(const MessageFormRequest& request) override;
     std::optional<QFont> chooseFont(const FontDialogRequest& request) override;
     bool printerDialog(const PrinterDialogRequest& request, QPrinter& printer) override;
+    std::optional<int> chooseItem(const ItemChoiceRequest& request) override;
 
     // Every message asked, in order.
     const QList<MessageRequest>& messages() const { return m_messages; }
@@ -177,6 +191,8 @@ public:
     // Every font dialog and every printer dialog asked, in order.
     const QList<FontDialogRequest>& fontDialogs() const { return m_fontDialogs; }
     const QList<PrinterDialogRequest>& printerDialogs() const { return m_printerDialogs; }
+    // Every choice from a list asked, in order.
+    const QList<ItemChoiceRequest>& choices() const { return m_choices; }
     void clear();
 
 private:
@@ -192,5 +208,7 @@ private:
     QList<FontDialogRequest> m_fontDialogs;
     QList<PrinterDialogAnswer> m_printerAnswers;
     QList<PrinterDialogRequest> m_printerDialogs;
+    QList<std::optional<int>> m_choiceAnswers;
+    QList<ItemChoiceRequest> m_choices;
     MessageSeam* m_previous = nullptr;
 };

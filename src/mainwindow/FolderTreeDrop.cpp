@@ -15,7 +15,6 @@
 #include "mainwindow/FolderTreeModel.h"
 #include "photolist/PhotoCopy.h"
 #include "photolist/PhotoListManager.h"
-#include "platform/TextCodec.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -28,8 +27,6 @@ namespace {
 
 const QString kLogEntry = QStringLiteral(",[SortPhotoFolderCtl-OLEDragDrop]");
 const QString kTitleKey = QStringLiteral("写真タイトル");
-// The longest entry the drop takes, in bytes of the system's code page.
-constexpr int kMaxEntryBytes = 255;
 
 bool isCustomerEdition(const QString& code)
 {
@@ -77,10 +74,7 @@ FolderTreeDrop::FolderTreeDrop(FolderTreeDropContext context) : m_c(std::move(co
 
 QString FolderTreeDrop::TooLongText(const QString& entry)
 {
-    return entry + QStringLiteral("\r\n\r\n") + QStringLiteral("パスが255バイトを超えています。")
-        + QStringLiteral("\r\n") + QStringLiteral("フォルダ名・ファイル名を短くするか、フォルダを省略するなど、")
-        + QStringLiteral("\r\n") + QStringLiteral("パスを短くしてください。") + QStringLiteral("\r\n\r\n")
-        + QStringLiteral("ファイルの登録を中断します。");
+    return PathTooLongText(entry);
 }
 
 QString FolderTreeDrop::SameNameText()
@@ -160,7 +154,7 @@ DropEffect FolderTreeDrop::Drop(const QList<DragEntry>& entries, QStandardItem* 
         // A list with an entry too long for the system's paths is refused whole.
         bool tooLong = false;
         for (const DragEntry& e : entries) {
-            if (platform::toCp932(e.text()).size() > kMaxEntryBytes) {
+            if (PathExceedsLimit(e.text())) {
                 MsgBox(TooLongText(e.text()), MB::OKOnly | MB::Critical, QStringLiteral("確認"));
                 tooLong = true;
                 break;

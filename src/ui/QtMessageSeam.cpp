@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -120,4 +121,15 @@ bool QtMessageSeam::printerDialog(const PrinterDialogRequest& request, QPrinter&
         dialog.setMinMax(request.minPage, request.maxPage);
     }
     return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<int> QtMessageSeam::chooseItem(const ItemChoiceRequest& request)
+{
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(ownerWindow(), request.title, request.label, request.items,
+                                                 std::max(0, request.current), false, &ok);
+    if (!ok)
+        return std::nullopt;
+    const int index = int(request.items.indexOf(chosen));
+    return index < 0 ? std::nullopt : std::optional<int>(index);
 }

@@ -1,0 +1,414 @@
+// The photo list pane's imports and drops: "写真の取込み" into the folder shown, and drops of files from the file
+// manager and of photos from the panes onto the grid and the thumbnail view. Each is one photo operation: PhotoBusy,
+// the pane's busy mark and the photo list's folder-change events off while it runs, released on every way out; the
+// folders it touched are told once at the end and the rows are filled once.
+#include "photolist/ListPhotoFolderCtl.h"
+
+#include "album/FolderList.h"
+#include "album/PhotoList.h"
+#include "attributes/CellGrid.h"
+#include "common/AppState.h"
+#include "common/DiagnosticLog.h"
+#include "common/Errors.h"
+#include "common/FileFunctions.h"
+#include "common/MessageSeam.h"
+#include "common/StringFunctions.h"
+#include "photolist/PhotoListManager.h"
+#include "photolist/PhotoThumbnailModel.h"
+#include "ui/FormHelpers.h"
+#include "ui/frm_Progress.h"
+
+#include <QDir>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QListView>
+
+#include <memory>
+
+namespace {
+
+const QString kImportTitle = QStringLiteral("写真の取込み");
+
+// The progress window's texts of file i of n.
+void showFileStep(ProgressState& progress, const QString& name, int i, int n)
+{
+    progress.setOperation(QStringLiteral("写真ファイル取得中") + QStringLiteral("   ") + QString::number(i)
+                          + QLatin1Char('/') + QString::number(n));
+    progress.setItem(name + QStringLiteral("を取り込み中"));
+}
+
+// The full path of a dropped file as it is on the disk now (its folder and its name there; the folder alone when
+// the file is gone, which the type test then refuses).
+QString droppedFilePath(const QString& entry)
+{
+    return QDir(GetParentPath(entry)).filePath(NameOnDisk(entry));
+}
+
+Qt::DropAction actionOf(PaneDropEffect effect, Qt::DropActions possible)
+{
+    if (effect == PaneDropEffect::Move && (possible & Qt::MoveAction))
+        return Qt::MoveAction;
+    if (effect != PaneDropEffect::None && (possible & Qt::CopyAction))
+        return Qt::CopyAction;
+    if (effect != PaneDropEffect::None && (possible & Qt::MoveAction))
+        return Qt::MoveAction;
+    return Qt::IgnoreAction;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Targets
+
+std::optional<PhotoTarget> ListPhotoFolderCtl::targetOf(const QString& folderKey) const
+{
+    if (!m_node || !m_currentFolder)
+        return std::nullopt;
+    if (folderKey == m_node->FullPath)
+        return PhotoTarget{folderKey, m_currentFolder->FolNumber()};
+    for (const FolderListPtr& child : *m_currentFolder) {
+        if (child->FullPath() == folderKey)
+            return PhotoTarget{folderKey, child->FolNumber()};
+    }
+    return std::nullopt;
+}
+
+std::optional<PhotoTarget> ListPhotoFolderCtl::gridTargetAt(int x, int y) const
+{
+    if (!m_node)
+        return std::nullopt;
+    int col = -1;
+    int row = -1;
+    // A sub-folder's row takes the drop into that folder; anywhere else it goes into the folder shown.
+    if (ocxSpread->cellAt(QPoint(x, y), &col, &row) && row >= 1 && m_rows->IsFolderRow(row)) {
+        const QString name = ocxSpread->text(PhotoListColumns::kTitleCol, row);
+        for (const PhotoListNode::Child& child : m_node->Children) {
+            if (child.Text == name)
+                return targetOf(child.Key);
+        }
+        return std::nullopt;
+    }
+    return targetOf(m_node->FullPath);
+}
+
+ThumbnailSpot ListPhotoFolderCtl::spotAt(const QPoint& pos) const
+{
+    ThumbnailSpot spot;
+    const QModelIndex index = ocxListView->indexAt(pos);
+    if (!index.isValid())
+        return spot;
+    spot.kind = m_thumbnails->isPhoto(index.row()) ? ThumbnailSpot::Kind::Photo : ThumbnailSpot::Kind::Folder;
+    spot.key = m_thumbnails->key(index.row());
+    return spot;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Drag over
+
+PaneDropEffect ListPhotoFolderCtl::GridDragOver(const QList<DragEntry>& entries, int x, int y) const
+{
+    if (!m_node || !m_photoList)
+        return PaneDropEffect::None;
+    const std::optional<PhotoTarget> target = gridTargetAt(x, y);
+    return GridDragOverEffect(entries, target ? target->folderKey : m_node->FullPath, *m_photoList);
+}
+
+PaneDropEffect ListPhotoFolderCtl::ListDragOver(const QList<DragEntry>& entries, const QPoint& pos) const
+{
+    if (!m_node || !m_photoList)
+        return PaneDropEffect::None;
+    return ThumbnailDragOverEffect(entries, spotAt(pos), m_node->FullPath,
+                                   ocxListView->viewMode() == QListView::IconMode, *m_photoList);
+}
+
+bool ListPhotoFolderCtl::viewDragEvent(bool grid, QEvent* event)
+{
+    QWidget* viewport = grid ? ocxSpread->viewport() : ocxListView->viewport();
+    if (event->type() == QEvent::DragLeave)
+        return true;
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QList<DragEntry> entries = DragData::Read(drop->mimeData());
+    if (entries.isEmpty() || !m_enabled) {
+        drop->ignore();
+        return true;
+    }
+    const QPoint pos = drop->position().toPoint();
+    const QPoint gridPos = viewport->mapTo(ocxSpread, pos);
+    if (event->type() == QEvent::DragEnter) {
+        drop->acceptProposedAction();
+        return true;
+    }
+    if (event->type() == QEvent::DragMove) {
+        const PaneDropEffect effect = grid ? GridDragOver(entries, gridPos.x(), gridPos.y()) : ListDragOver(entries, pos);
+        const Qt::DropAction action = actionOf(effect, drop->possibleActions());
+        if (action == Qt::IgnoreAction) {
+            drop->ignore();
+            return true;
+        }
+        drop->setDropAction(action);
+        drop->accept();
+        return true;
+    }
+    // The drop: photos move and files are copied here; the source deletes nothing afterwards, so the drop reports
+    // a copy.
+    if (grid)
+        GridDrop(entries, gridPos.x(), gridPos.y());
+    else
+        ListDrop(entries, pos);
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Import
+
+void ListPhotoFolderCtl::Command_EditPhotoInportFile()
+{
+    if (!m_node) {
+        MsgBox(QStringLiteral("仕分け箱を指定してください"), MB::OKOnly | MB::Exclamation);
+        return;
+    }
+    if (Glob().PhotoBusy || !m_photoListManager || !m_photoList)
+        return;
+    const std::optional<PhotoTarget> target = targetOf(m_node->FullPath);
+    if (!target)
+        return;
+    FileDialogRequest request;
+    request.title = kImportTitle;
+    request.initialFolder = m_photoListManager->ReadPath();
+    request.filter = PhotoListManager::PhotoOpenFilter(generalAlbum());
+    request.multiple = true;
+    const QStringList files = messageSeam().openFiles(request);
+    if (files.isEmpty())
+        return;
+
+    Hourglass hourglass;
+    PhotoWorkFence fence(*m_photoList, m_paneBusy);
+    PhotoArrivals arrivals(*m_photoListManager, m_arrivalSteps, m_actionMode);
+    bool longPath = false;
+    {
+        frm_Progress progress(this);
+        progress.begin(QString(), 100);
+        QStringList admitted;
+        for (const QString& f : files) {
+            if (!PathExceedsLimit(f) && PhotoListManager::IsSupportedFile(f, generalAlbum()))
+                admitted << f;
+        }
+        m_photoListManager->PrepareFiles(admitted);
+        const int n = int(files.size());
+        try {
+        for (int i = 1; i <= n; ++i) {
+            if (StopConfirmed(progress.state()))
+                break;
+            const QString& path = files.at(i - 1);
+            const QString name = GetFileName(path);
+            showFileStep(progress.state(), name, i, n);
+            WriteDiagnosticLog(QStringLiteral(",[取込ファイル] ") + name);
+            WriteDiagnosticLog(QStringLiteral(",[取込ファイル(フルパス)] ") + path);
+            if (PathExceedsLimit(path)) {
+                MsgBox(PathTooLongText(path), MB::OKOnly | MB::Critical, QStringLiteral("確認"));
+                longPath = true;
+                break;
+            }
+            if (arrivals.TakeFile(path, *target) == ArrivalOutcome::Failed)
+                break;
+            progress.state().setValue(i * 100 / n);
+            progress.state().keepGoing();
+        }
+        } catch (const AppError& e) {
+            MsgBox(e.description(), MB::OKOnly | MB::Critical);
+        }
+        m_photoListManager->DiscardPrepared();
+        progress.close();
+    }
+    // The folder shown is told even after a stop at a long path: its photos taken in before the stop are there.
+    if (!longPath)
+        m_photoListManager->setReadPath(GetParentPath(files.first()));
+    finishArrivals(fence, arrivals);
+}
+
+void ListPhotoFolderCtl::finishArrivals(PhotoWorkFence& fence, const PhotoArrivals& arrivals)
+{
+    fence.release();
+    QStringList folders = arrivals.touchedFolders();
+    if (m_node)
+        folders << m_node->FullPath;
+    if (m_photoList)
+        AnnounceFolders(*m_photoList, folders);
+    RefreshView(false);
+}
+
+void ListPhotoFolderCtl::prepareFiles(const QList<DragEntry>& entries)
+{
+    QStringList files;
+    for (const DragEntry& e : entries) {
+        if (e.kind == DragEntryKind::File) {
+            const QString path = droppedFilePath(e.value);
+            if (PhotoListManager::IsSupportedFile(path, generalAlbum()))
+                files << path;
+        }
+    }
+    if (!files.isEmpty())
+        m_photoListManager->PrepareFiles(files);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Drops
+
+void ListPhotoFolderCtl::GridDrop(const QList<DragEntry>& entries, int x, int y)
+{
+    if (!m_node || Glob().PhotoBusy || !m_photoListManager || !m_photoList)
+        return;
+    const std::optional<PhotoTarget> target = gridTargetAt(x, y);
+    if (!target)
+        return;
+    Hourglass hourglass;
+    PhotoWorkFence fence(*m_photoList, m_paneBusy);
+    PhotoArrivals arrivals(*m_photoListManager, m_arrivalSteps, m_actionMode);
+    // A list with an entry too long for the system's paths takes nothing in.
+    for (const DragEntry& e : entries) {
+        if (PathExceedsLimit(e.text())) {
+            MsgBox(PathTooLongText(e.text()), MB::OKOnly | MB::Critical, QStringLiteral("確認"));
+            finishArrivals(fence, arrivals);
+            return;
+        }
+    }
+    const QList<DragEntry> sorted = EntriesInNameOrder(entries);
+    prepareFiles(sorted);
+    std::unique_ptr<frm_Progress> progress;
+    ProgressState quiet;
+    if (sorted.size() > 1) {
+        progress = std::make_unique<frm_Progress>(this);
+        progress->begin(QStringLiteral("写真を登録中です"), int(sorted.size()));
+    }
+    ProgressState& state = progress ? progress->state() : quiet;
+    try {
+    for (qsizetype i = 0; i < sorted.size(); ++i) {
+        if (StopConfirmed(state))
+            break;
+        const DragEntry& e = sorted.at(i);
+        state.step(EntryFileName(e), int(i) + 1);
+        ArrivalOutcome outcome = ArrivalOutcome::NotTaken;
+        if (e.kind == DragEntryKind::File) {
+            outcome = arrivals.TakeFile(droppedFilePath(e.value), *target);
+        } else if (e.kind == DragEntryKind::Photo) {
+            const PhotoPtr photo = m_photoList->Item(e.value);
+            if (photo && photo->FolderKey() != target->folderKey)
+                outcome = arrivals.MovePhoto(photo, *target);
+        }
+        if (outcome == ArrivalOutcome::Failed)
+            break;
+        state.keepGoing();
+    }
+    } catch (const AppError& e) {
+        MsgBox(e.description(), MB::OKOnly | MB::Critical);
+    }
+    m_photoListManager->DiscardPrepared();
+    if (progress)
+        progress->close();
+    // The open dialog starts next in the folder of the last file met.
+    if (!sorted.isEmpty() && sorted.last().kind == DragEntryKind::File) {
+        const QString folder = GetParentPath(sorted.last().value);
+        if (FolderExists(folder))
+            m_photoListManager->setReadPath(folder);
+    }
+    finishArrivals(fence, arrivals);
+}
+
+void ListPhotoFolderCtl::ListDrop(const QList<DragEntry>& entries, const QPoint& pos)
+{
+    if (!m_node || Glob().PhotoBusy || !m_photoListManager || !m_photoList)
+        return;
+    const ThumbnailSpot spot = spotAt(pos);
+    const bool iconView = ocxListView->viewMode() == QListView::IconMode;
+    std::optional<PhotoTarget> target;
+    if (spot.kind != ThumbnailSpot::Kind::Photo) {
+        target = targetOf(spot.kind == ThumbnailSpot::Kind::Folder ? spot.key : m_node->FullPath);
+        if (!target)
+            return;
+    }
+    Hourglass hourglass;
+    PhotoWorkFence fence(*m_photoList, m_paneBusy);
+    PhotoArrivals arrivals(*m_photoListManager, m_arrivalSteps, m_actionMode);
+    const QList<DragEntry> sorted = EntriesInNameOrder(entries);
+    if (target)
+        prepareFiles(sorted);
+    std::unique_ptr<frm_Progress> progress;
+    ProgressState quiet;
+    if (sorted.size() > 1) {
+        progress = std::make_unique<frm_Progress>(this);
+        progress->begin(QStringLiteral("写真を登録中です"), int(sorted.size()));
+    }
+    ProgressState& state = progress ? progress->state() : quiet;
+    try {
+    for (qsizetype i = 0; i < sorted.size(); ++i) {
+        if (StopConfirmed(state))
+            break;
+        const DragEntry& e = sorted.at(i);
+        state.step(EntryFileName(e), int(i) + 1);
+        ArrivalOutcome outcome = ArrivalOutcome::NotTaken;
+        if (e.kind == DragEntryKind::File && target) {
+            const QString path = droppedFilePath(e.value);
+            outcome = arrivals.TakeFile(path, *target);
+            if (outcome == ArrivalOutcome::Refused)
+                MsgBox(GetFileName(path) + QStringLiteral(" はファイルフォーマットが対応していないため取り込めません"),
+                       MB::OKOnly | MB::Exclamation);
+        } else if (e.kind == DragEntryKind::Photo) {
+            const PhotoPtr photo = m_photoList->Item(e.value);
+            if (!photo) {
+                outcome = ArrivalOutcome::NotTaken;
+            } else if (!target && iconView) {
+                outcome = placeBefore(arrivals, photo, spot.key) ? ArrivalOutcome::Taken : ArrivalOutcome::Failed;
+            } else if (const std::optional<PhotoTarget> to = target ? target : targetOf(m_node->FullPath)) {
+                if (photo->FolderKey() != to->folderKey)
+                    outcome = arrivals.MovePhoto(photo, *to);
+            }
+        }
+        if (outcome == ArrivalOutcome::Failed)
+            break;
+        state.keepGoing();
+    }
+    } catch (const AppError& e) {
+        MsgBox(e.description(), MB::OKOnly | MB::Critical);
+    }
+    m_photoListManager->DiscardPrepared();
+    if (progress)
+        progress->close();
+    finishArrivals(fence, arrivals);
+}
+
+bool ListPhotoFolderCtl::placeBefore(PhotoArrivals& arrivals, const PhotoPtr& photo, const QString& beforeKey)
+{
+    const PhotoPtr before = m_photoList->Item(beforeKey);
+    if (!before || before == photo)
+        return true;
+    // A photo of another folder joins the folder shown first, then takes its place.
+    if (photo->FolderKey() != m_node->FullPath) {
+        const std::optional<PhotoTarget> here = targetOf(m_node->FullPath);
+        if (!here || arrivals.MovePhoto(photo, *here) != ArrivalOutcome::Taken)
+            return false;
+    }
+    const int oldPlace = m_photoList->GetIndex(photo.get());
+    m_photoList->MoveBefore(photo, before);
+    // The folder's photos in the album's order get the list numbers 1..n.
+    QList<PhotoPtr> order;
+    for (const PhotoPtr& p : *m_photoList) {
+        if (p->FolderKey() == m_node->FullPath)
+            order << p;
+    }
+    bool stored = false;
+    try {
+        stored = m_photoList->ReorderPhotos(order);
+    } catch (const AppError&) {
+        stored = false;
+    }
+    if (!stored) {
+        // The album's order as its rows have it.
+        m_photoList->Move(photo->key(), oldPlace);
+        MsgBox(PhotoRowFailureText(int(order.size())), MB::OKOnly | MB::Exclamation);
+        return false;
+    }
+    return true;
+}

@@ -2,6 +2,7 @@
 
 #include "album/Album.h"
 #include "album/AlbumSession.h"
+#include "album/FolderList.h"
 #include "attributes/SortSelect.h"
 #include "common/AppState.h"
 #include "common/Branding.h"
@@ -9,6 +10,8 @@
 #include "common/DragEntries.h"
 #include "common/MessageSeam.h"
 #include "common/Twips.h"
+#include "delivery/DeliveryAddition.h"
+#include "imaging/ImageEditing.h"
 #include "mainwindow/CommandKeys.h"
 #include "mainwindow/MainWindowRules.h"
 #include "mainwindow/PaneRelays.h"
@@ -97,8 +100,9 @@ AlbumUI::AlbumUI(QWidget* parent)
     m_statusBar->setMinimumHeight(twips::toPixels(MainWindowMeasure::StatusBarHeight));
     setStatusBar(m_statusBar);
     installCommands();
-    // No album is open yet: its commands wait for one.
+    // No album is open yet: its commands wait for one. No scanner source is known before they are looked for.
     SetAlbumCommandsEnabled(false);
+    setRequestedEnabled(menuItem(QStringLiteral("mnuFileTwainDevice")), m_intake->TwainSourceAvailable());
 
     // The tree's photo search steps (the window sees the keys before its controls).
     auto* next = new QShortcut(QKeySequence(Qt::Key_F3), this);
@@ -220,6 +224,38 @@ void AlbumUI::buildPanes()
         drag->setMimeData(DragData::ForPhotos(keys));
         drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
     });
+    connectPhotoPanes();
+}
+
+void AlbumUI::connectPhotoPanes()
+{
+    // New photos of the panes get the title defaults; those of the photo list also the values of the folder's levels.
+    PhotoArrivalSteps boxSteps;
+    boxSteps.titleDefaults = &SetNewPhotoTitle;
+    PhotoArrivalSteps listSteps = boxSteps;
+    listSteps.levelFill = [this](Photo& photo, const QString& folderKey) {
+        if (!isAlbumOpen())
+            return;
+        const FolderListPtr folder = album()->folderList() ? album()->folderList()->SearchFolder(folderKey) : nullptr;
+        FillTreeLevelAttributes(photo, folderKey, folder.get(), TreeLevelSettings::FromAlbum(album()));
+    };
+    m_tempPane->setPhotoListManager(m_intake.get());
+    m_tempPane->setArrivalSteps(boxSteps);
+    m_listPane->setArrivalSteps(listSteps);
+    // The floating photo window follows the photo list's current row.
+    m_listPane->setPhotoWindow({&ShowPhotoWindow, &ClosePhotoWindow});
+    // The unsorted box's drags offer the move only.
+    connect(m_tempPane, &TempPhotoFolderCtl::photoDragStarted, this, [this](const QStringList& keys) {
+        auto* drag = new QDrag(m_tempPane);
+        drag->setMimeData(DragData::ForPhotos(keys));
+        drag->exec(Qt::MoveAction, Qt::MoveAction);
+    });
+    // The clipboard export window of the image subsystem.
+    m_intake->setClipboardExportWindow(
+        [this](const QString& path, const QString& title) { return ImageEditing::ExportPhotoToClipboard(path, title, this); });
+    // The scanner source choice is offered while a source is there.
+    connect(m_intake.get(), &PhotoListManager::twainSourcesChanged, this,
+            [this](bool found) { setRequestedEnabled(menuItem(QStringLiteral("mnuFileTwainDevice")), found); });
 }
 
 void AlbumUI::ActivePhotoProperty(const QString& photoKey, const QString& attributeKey)
@@ -401,8 +437,8 @@ void AlbumUI::installCommands()
         {"mnuImage", {}},                // Command_FileXMLExport(True, "")
         {"mnuLabel", {}},                // media label printing
         {"mnuPhotoAuto", {}},            // the settings and tool windows
-        {"mnuFileTwainDate", {}},
-        {"mnuFileTwainDevice", {}},
+        {"mnuFileTwainDate", [this] { m_intake->setGetDate(menuItem(QStringLiteral("mnuFileTwainDate"))->isChecked()); }},
+        {"mnuFileTwainDevice", [this] { m_intake->SetTwain(); }},
         {"mnuFileBoard", {}},
         {"mnuAutoCompONOFF_0", {}},
         {"mnuAutoCompONOFF_1", {}},
@@ -480,6 +516,8 @@ void AlbumUI::loadWindow()
     QAction* board = menuItem(QStringLiteral("mnuFileBoard"));
     board->setVisible(true);
     setRequestedEnabled(board, true);
+    // The scanner sources are looked for in the background; their choice is offered once one is found.
+    m_intake->RefreshTwainSources();
 }
 
 void AlbumUI::closeEvent(QCloseEvent* event)

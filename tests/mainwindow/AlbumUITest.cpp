@@ -278,6 +278,8 @@ TEST_F(MainWindow, OtherEditionValuesLeaveTheWindowAsItIs)
 TEST_F(MainWindow, FocusMakesAPaneActive)
 {
     open();
+    // The unsorted box takes the focus while it is enabled (an album is open).
+    w->ocxTempPhotoFolder()->setPaneEnabled(true);
     focusPane(w->ocxListPhotoFolder());
     EXPECT_EQ(w->ActivePane(), "ListPhotoFolder");
     focusPane(w->ocxSortPhotoFolder());
@@ -291,6 +293,7 @@ TEST_F(MainWindow, FocusMakesAPaneActive)
 TEST_F(MainWindow, EditCommandsReachTheActivePaneOnly)
 {
     open();
+    w->ocxTempPhotoFolder()->setPaneEnabled(true);
     // The panes report their commands possible (the real panes do so as their selection changes).
     auto allPossible = [this] {
         for (const char* key : {"EditCopy", "EditFolderNew", "EditDelete", "EditRename", "EditPhotoInportFile",
@@ -361,6 +364,9 @@ TEST_F(MainWindow, PanesKeepItemsAndButtonsInStep)
     QAction* importItem = item("mnuEditPhotoInportFile");
     QAction* importButton = button("EditPhotoInportFile");
     QAction* importEntry = w->toolEntry("EditPhotoInportFile", "EditPhotoInportFile");
+    // Without an album the panes report the import off; a pane reporting it on enables its item and button.
+    EXPECT_FALSE(importItem->isEnabled());
+    emit w->ocxTempPhotoFolder()->changeCommandEnabled("EditPhotoInportFile", true);
     ASSERT_TRUE(importItem->isEnabled() && importButton->isEnabled() && importEntry->isEnabled());
 
     emit w->ocxListPhotoFolder()->changeCommandEnabled("EditPhotoInportFile", false);
@@ -432,11 +438,12 @@ TEST_F(MainWindow, CommandsNotThereYetArePresentAndDisabled)
     EXPECT_FALSE(button("FileSave")->isEnabled());
 
     // What is there now: exit, the unsorted-box switch, the screen font, the forwarded edit commands.
-    for (const char* name : {"mnuFileExit", "mnuFontSize", "mnuEditCopy", "mnuEditDelete", "mnuEditRename",
-                             "mnuFile", "mnuEditPhotoInport"})
+    for (const char* name : {"mnuFileExit", "mnuFontSize", "mnuEditCopy", "mnuFile", "mnuEditPhotoInport"})
         EXPECT_TRUE(item(name)->isEnabled()) << name;
-    for (const char* key : {"TmpVisible", "EditDelete", "EditPhotoCopy", "EditPhotoJoinPhoto"})
-        EXPECT_TRUE(button(key)->isEnabled()) << key;
+    EXPECT_TRUE(button("TmpVisible")->isEnabled());
+    // The panes' photo commands follow their reports: the unsorted box's are off while no album is open.
+    for (const char* key : {"EditDelete", "EditPhotoJoinPhoto"})
+        EXPECT_FALSE(button(key)->isEnabled()) << key;
 
     // Giving a key its action enables its item and button; the state last asked for is kept meanwhile.
     int opened = 0;

@@ -12,6 +12,7 @@
 #include "attributes/frm_InputEditor.h"
 #include "attributes/mdl_Spread.h"
 #include "common/AppState.h"
+#include "common/CommandTrace.h"
 #include "common/Branding.h"
 #include "common/DiagnosticLog.h"
 #include "common/DragEntries.h"
@@ -1053,6 +1054,9 @@ void ListPhotoFolderCtl::doCommand(const QString& key)
 void ListPhotoFolderCtl::ExecuteCommand(const QString& key)
 {
     UnloadFormByName(kXmpWindow);
+    const bool own = key == QLatin1String("PhotoWindow");
+    if ((!own && !isCommandAvailable(key)) || !CommandTrace::reached(QStringLiteral("ListPhotoFolder"), key))
+        return;
     if (key == QLatin1String("EditPhotoProperty")) {
         Command_EditPhotoProperty(nullptr, QString());
     } else if (key == QLatin1String("PhotoWindow")) {

@@ -127,10 +127,11 @@ public:
     // ---- Commands
     // Runs a command key of the pane: the blackboard XMP window is closed first; keys without their work do nothing.
     void doCommand(const QString& key);
-    // Whether a key has its work here (its handler, the photo information window, the pane's own commands).
-    bool isCommandAvailable(const QString& key) const;
     // The state last reported for a key (false for keys never reported).
     bool commandEnabled(const QString& key) const { return m_reported.value(key, false); }
+    // Whether the pane carries the key out: the photo information once its window is connected, the other commands
+    // once their work is handed in (setCommandHandler).
+    bool isCommandAvailable(const QString& key) const;
     // Gives a command key its work (the commands built elsewhere: imports, moves, the clipboard ...); its state is
     // reported again. An empty handler takes the work away.
     void setCommandHandler(const QString& key, std::function<void()> handler);

@@ -4,6 +4,7 @@
 #include "album/PhotoList.h"
 #include "attributes/ItemDragStarter.h"
 #include "common/AppState.h"
+#include "common/CommandTrace.h"
 #include "common/DiagnosticLog.h"
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
@@ -378,6 +379,8 @@ void TempPhotoFolderCtl::doCommand(const QString& key)
 
 void TempPhotoFolderCtl::runCommand(const QString& key)
 {
+    if (!isCommandAvailable(key) || !CommandTrace::reached(QStringLiteral("TempPhotoFolder"), key))
+        return;
     try {
         if (key == QLatin1String("EditPhotoInportFile"))
             Command_EditPhotoInportFile();

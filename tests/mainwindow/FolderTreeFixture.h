@@ -77,6 +77,24 @@ protected:
         pane->setPaneEnabled(true);
     }
 
+    // Every command whose work lives elsewhere connected to a stand-in that does nothing, as the tables of the
+    // command states take them.
+    void connectAllCommands()
+    {
+        FolderTreeServices s;
+        s.printFolder = [](FolderList&, const QString&) {};
+        s.checkFolder = [](FolderList&, const QString&) {};
+        s.exportFolder = [](const QString&) {};
+        s.searchPhotos = [](const QString&, PhotoList*) { return std::shared_ptr<PhotoList>(); };
+        s.searchStep = [](PhotoList&, bool) { return std::pair<PhotoPtr, PropertyPtr>(); };
+        s.showFolderOrder = [] {};
+        pane->setServices(s);
+        for (const char* key : {"EditPhotoInportFile", "EditFolderInportFile", "ReadEX", "JpegXMP_InportFile",
+                                "ToolPostwick", "JpegXMP_Inport"})
+            pane->setCommandHandler(QLatin1String(key), [] {});
+        pane->setMasterBrowserAvailable(true);
+    }
+
     QStandardItem* node(const QString& key) const { return pane->model()->node(key); }
     int count(const QString& key) const { return FolderTreeModel::count(node(key)); }
     // Selects a node and handles it as a click.

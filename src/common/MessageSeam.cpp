@@ -59,6 +59,7 @@ public:
     std::optional<QFont> chooseFont(const FontDialogRequest&) override { return std::nullopt; }
     bool printerDialog(const PrinterDialogRequest&, QPrinter&) override { return false; }
     std::optional<int> chooseItem(const ItemChoiceRequest&) override { return std::nullopt; }
+    std::optional<QString> inputText(const InputRequest&) override { return std::nullopt; }
 };
 } // namespace
 
@@ -166,6 +167,12 @@ std::optional<int> ScriptedMessageSeam::chooseItem(const ItemChoiceRequest& requ
     return m_choiceAnswers.isEmpty() ? std::nullopt : m_choiceAnswers.takeFirst();
 }
 
+std::optional<QString> ScriptedMessageSeam::inputText(const InputRequest& request)
+{
+    m_inputs << request;
+    return m_inputAnswers.isEmpty() ? std::nullopt : m_inputAnswers.takeFirst();
+}
+
 QStringList ScriptedMessageSeam::texts() const
 {
     QStringList out;
@@ -190,4 +197,6 @@ void ScriptedMessageSeam::clear()
     m_printerDialogs.clear();
     m_choiceAnswers.clear();
     m_choices.clear();
+    m_inputAnswers.clear();
+    m_inputs.clear();
 }

@@ -113,6 +113,14 @@ struct ItemChoiceRequest {
     int current = -1;
 };
 
+// One input question as asked (the input box): its title, its prompt (lines separated by a carriage return) and the
+// text the box starts with.
+struct InputRequest {
+    QString title;
+    QString prompt;
+    QString initialText;
+};
+
 // A scripted answer to a printer dialog: changes the printer as the user would and tells whether the dialog was
 // accepted.
 using PrinterDialogAnswer = std::function<bool(QPrinter& printer)>;
@@ -137,6 +145,8 @@ public:
     virtual bool printerDialog(const PrinterDialogRequest& request, QPrinter& printer) = 0;
     // A choice from a list: the index of the entry chosen, or nothing when cancelled.
     virtual std::optional<int> chooseItem(const ItemChoiceRequest& request) = 0;
+    // The input box: the text typed, or nothing when cancelled.
+    virtual std::optional<QString> inputText(const InputRequest& request) = 0;
 };
 
 // The seam in force: the one installed last, else the default answers.
@@ -152,9 +162,9 @@ void setApplicationTitle(const QString& title);
 MsgResult MsgBox(const QString& text, int style = MB::OKOnly, const QString& title = QString());
 
 // A seam for tests: answers from queues and records every request. A message without a queued answer gets its
-// default button; a dialog (a choice from a list too) without a queued answer is cancelled; a run-time message dialog without a queued answer
-// gets its first-focus button (-1 when it has no buttons) with its initial values; a font or printer dialog without
-// a queued answer is cancelled.
+// default button; a dialog (a choice from a list too) without a queued answer is cancelled; a run-time message
+// dialog without a queued answer gets its first-focus button (-1 when it has no buttons) with its initial values;
+// a font or printer dialog or an input box without a queued answer is cancelled.
 class ScriptedMessageSeam : public MessageSeam {
 public:
     ScriptedMessageSeam();
@@ -170,6 +180,8 @@ public:
     void answerPrinterDialog(const PrinterDialogAnswer& answer) { m_printerAnswers << answer; }
     // The entry chosen in the next choice from a list; nothing cancels it.
     void answerChoice(std::optional<int> index) { m_choiceAnswers << index; }
+    // The text typed into the next input box; nothing cancels it.
+    void answerInput(const std::optional<QString>& text) { m_inputAnswers << text; }
 
     MsgResult message(const MessageRequest& request) override;
     QStringList openFiles(const FileDialogRequest& request, int* filterIndex = nullptr) override;
@@ -179,6 +191,7 @@ public:
     std::optional<QFont> chooseFont(const FontDialogRequest& request) override;
     bool printerDialog(const PrinterDialogRequest& request, QPrinter& printer) override;
     std::optional<int> chooseItem(const ItemChoiceRequest& request) override;
+    std::optional<QString> inputText(const InputRequest& request) override;
 
     // Every message asked, in order.
     const QList<MessageRequest>& messages() const { return m_messages; }
@@ -193,6 +206,8 @@ public:
     const QList<PrinterDialogRequest>& printerDialogs() const { return m_printerDialogs; }
     // Every choice from a list asked, in order.
     const QList<ItemChoiceRequest>& choices() const { return m_choices; }
+    // Every input box asked, in order.
+    const QList<InputRequest>& inputs() const { return m_inputs; }
     void clear();
 
 private:
@@ -210,5 +225,7 @@ private:
     QList<PrinterDialogRequest> m_printerDialogs;
     QList<std::optional<int>> m_choiceAnswers;
     QList<ItemChoiceRequest> m_choices;
+    QList<std::optional<QString>> m_inputAnswers;
+    QList<InputRequest> m_inputs;
     MessageSeam* m_previous = nullptr;
 };

@@ -133,3 +133,18 @@ std::optional<int> QtMessageSeam::chooseItem(const ItemChoiceRequest& request)
     const int index = int(request.items.indexOf(chosen));
     return index < 0 ? std::nullopt : std::optional<int>(index);
 }
+
+std::optional<QString> QtMessageSeam::inputText(const InputRequest& request)
+{
+    QInputDialog dialog(ownerWindow());
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(request.title);
+    QString prompt = request.prompt;
+    prompt.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    prompt.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(request.initialText);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
+}

@@ -13,6 +13,7 @@
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
+#include "photolist/DropLoop.h"
 #include "photolist/PhotoListManager.h"
 #include "photolist/PhotoThumbnailModel.h"
 #include "ui/FormHelpers.h"
@@ -38,12 +39,6 @@ void showFileStep(ProgressState& progress, const QString& name, int i, int n)
     progress.setItem(name + QStringLiteral("を取り込み中"));
 }
 
-// The full path of a dropped file as it is on the disk now (its folder and its name there; the folder alone when
-// the file is gone, which the type test then refuses).
-QString droppedFilePath(const QString& entry)
-{
-    return QDir(GetParentPath(entry)).filePath(NameOnDisk(entry));
-}
 
 Qt::DropAction actionOf(PaneDropEffect effect, Qt::DropActions possible)
 {
@@ -245,7 +240,7 @@ void ListPhotoFolderCtl::prepareFiles(const QList<DragEntry>& entries)
     QStringList files;
     for (const DragEntry& e : entries) {
         if (e.kind == DragEntryKind::File) {
-            const QString path = droppedFilePath(e.value);
+            const QString path = DroppedFilePath(e.value);
             if (PhotoListManager::IsSupportedFile(path, generalAlbum()))
                 files << path;
         }
@@ -277,37 +272,14 @@ void ListPhotoFolderCtl::GridDrop(const QList<DragEntry>& entries, int x, int y)
     }
     const QList<DragEntry> sorted = EntriesInNameOrder(entries);
     prepareFiles(sorted);
-    std::unique_ptr<frm_Progress> progress;
-    ProgressState quiet;
-    if (sorted.size() > 1) {
-        progress = std::make_unique<frm_Progress>(this);
-        progress->begin(QStringLiteral("写真を登録中です"), int(sorted.size()));
-    }
-    ProgressState& state = progress ? progress->state() : quiet;
-    try {
-    for (qsizetype i = 0; i < sorted.size(); ++i) {
-        if (StopConfirmed(state))
-            break;
-        const DragEntry& e = sorted.at(i);
-        state.step(EntryFileName(e), int(i) + 1);
-        ArrivalOutcome outcome = ArrivalOutcome::NotTaken;
-        if (e.kind == DragEntryKind::File) {
-            outcome = arrivals.TakeFile(droppedFilePath(e.value), *target);
-        } else if (e.kind == DragEntryKind::Photo) {
-            const PhotoPtr photo = m_photoList->Item(e.value);
-            if (photo && photo->FolderKey() != target->folderKey)
-                outcome = arrivals.MovePhoto(photo, *target);
-        }
-        if (outcome == ArrivalOutcome::Failed)
-            break;
-        state.keepGoing();
-    }
-    } catch (const AppError& e) {
-        MsgBox(e.description(), MB::OKOnly | MB::Critical);
-    }
-    m_photoListManager->DiscardPrepared();
-    if (progress)
-        progress->close();
+    RunDropEntries(this, *m_photoListManager, sorted, [&](const DragEntry& e) {
+        if (e.kind == DragEntryKind::File)
+            return arrivals.TakeFile(DroppedFilePath(e.value), *target);
+        const PhotoPtr photo = e.kind == DragEntryKind::Photo ? m_photoList->Item(e.value) : nullptr;
+        if (photo && photo->FolderKey() != target->folderKey)
+            return arrivals.MovePhoto(photo, *target);
+        return ArrivalOutcome::NotTaken;
+    });
     // The open dialog starts next in the folder of the last file met.
     if (!sorted.isEmpty() && sorted.last().kind == DragEntryKind::File) {
         const QString folder = GetParentPath(sorted.last().value);
@@ -335,47 +307,26 @@ void ListPhotoFolderCtl::ListDrop(const QList<DragEntry>& entries, const QPoint&
     const QList<DragEntry> sorted = EntriesInNameOrder(entries);
     if (target)
         prepareFiles(sorted);
-    std::unique_ptr<frm_Progress> progress;
-    ProgressState quiet;
-    if (sorted.size() > 1) {
-        progress = std::make_unique<frm_Progress>(this);
-        progress->begin(QStringLiteral("写真を登録中です"), int(sorted.size()));
-    }
-    ProgressState& state = progress ? progress->state() : quiet;
-    try {
-    for (qsizetype i = 0; i < sorted.size(); ++i) {
-        if (StopConfirmed(state))
-            break;
-        const DragEntry& e = sorted.at(i);
-        state.step(EntryFileName(e), int(i) + 1);
-        ArrivalOutcome outcome = ArrivalOutcome::NotTaken;
+    RunDropEntries(this, *m_photoListManager, sorted, [&](const DragEntry& e) {
         if (e.kind == DragEntryKind::File && target) {
-            const QString path = droppedFilePath(e.value);
-            outcome = arrivals.TakeFile(path, *target);
+            const QString path = DroppedFilePath(e.value);
+            const ArrivalOutcome outcome = arrivals.TakeFile(path, *target);
             if (outcome == ArrivalOutcome::Refused)
                 MsgBox(GetFileName(path) + QStringLiteral(" はファイルフォーマットが対応していないため取り込めません"),
                        MB::OKOnly | MB::Exclamation);
-        } else if (e.kind == DragEntryKind::Photo) {
-            const PhotoPtr photo = m_photoList->Item(e.value);
-            if (!photo) {
-                outcome = ArrivalOutcome::NotTaken;
-            } else if (!target && iconView) {
-                outcome = placeBefore(arrivals, photo, spot.key) ? ArrivalOutcome::Taken : ArrivalOutcome::Failed;
-            } else if (const std::optional<PhotoTarget> to = target ? target : targetOf(m_node->FullPath)) {
-                if (photo->FolderKey() != to->folderKey)
-                    outcome = arrivals.MovePhoto(photo, *to);
-            }
+            return outcome;
         }
-        if (outcome == ArrivalOutcome::Failed)
-            break;
-        state.keepGoing();
-    }
-    } catch (const AppError& e) {
-        MsgBox(e.description(), MB::OKOnly | MB::Critical);
-    }
-    m_photoListManager->DiscardPrepared();
-    if (progress)
-        progress->close();
+        const PhotoPtr photo = e.kind == DragEntryKind::Photo ? m_photoList->Item(e.value) : nullptr;
+        if (!photo)
+            return ArrivalOutcome::NotTaken;
+        if (!target && iconView)
+            return placeBefore(arrivals, photo, spot.key) ? ArrivalOutcome::Taken : ArrivalOutcome::Failed;
+        if (const std::optional<PhotoTarget> to = target ? target : targetOf(m_node->FullPath)) {
+            if (photo->FolderKey() != to->folderKey)
+                return arrivals.MovePhoto(photo, *to);
+        }
+        return ArrivalOutcome::NotTaken;
+    });
     finishArrivals(fence, arrivals);
 }
 

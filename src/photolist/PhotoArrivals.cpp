@@ -11,6 +11,7 @@
 #include "photolist/PhotoListManager.h"
 #include "platform/TextCodec.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -64,18 +65,36 @@ ArrivalOutcome PhotoArrivals::TakeFile(const QString& path, const PhotoTarget& t
     PhotoList* photos = m_intake.photoList();
     if (!photos || !m_intake.AdmitPhotoFile(path))
         return ArrivalOutcome::Refused;
+    // The new row and its place in the folder are written in one transaction: one commit per photo, as for any
+    // other intake.
+    AlbumStore* rows = photos->store();
+    const bool together = rows && rows->BeginTrans();
     const PhotoPtr photo = m_intake.AddPhotoFromFile(path);
-    if (!photo)
+    if (!photo) {
+        if (together)
+            rows->Rollback();
         return ArrivalOutcome::NotTaken;
+    }
     const QString fileName = GetFileName(path);
     if (m_steps.titleDefaults)
         m_steps.titleDefaults(*photo, m_actionMode, fileName);
     if (m_steps.levelFill)
         m_steps.levelFill(*photo, target.folderKey);
     // The row first: a photo whose row stays in the unsorted box goes again, so the album keeps no stray photo.
-    AlbumStore* rows = photos->store();
-    if (rows && !rows->UpdatePhotoFolderData(*photo, target.folderNo)) {
+    const bool placed = !rows || rows->UpdatePhotoFolderData(*photo, target.folderNo);
+    if (!placed)
         DiscardNewPhoto(*photos, photo, kUnsortedBoxKey);
+    if (together && !rows->CommitTrans() && placed) {
+        // Nothing of the photo reached the album (the commit undid its row): its list entry and files go too.
+        photos->setStore(nullptr);
+        photos->Remove(photo);
+        photos->setStore(rows);
+        DeleteFileForce(photo->PhotoFolder() + photo->PhotoFileName());
+        DeleteFileForce(photo->StampFullPath());
+        MsgBox(PhotoRowFailureText(1), MB::OKOnly | MB::Exclamation);
+        return ArrivalOutcome::Failed;
+    }
+    if (!placed) {
         MsgBox(PhotoRowFailureText(1), MB::OKOnly | MB::Exclamation);
         return ArrivalOutcome::Failed;
     }
@@ -165,6 +184,11 @@ QString NameOnDisk(const QString& path)
 {
     const QFileInfo info(path);
     return info.exists() ? info.fileName() : QString();
+}
+
+QString DroppedFilePath(const QString& entry)
+{
+    return QDir(GetParentPath(entry)).filePath(NameOnDisk(entry));
 }
 
 bool PathExceedsLimit(const QString& path)

@@ -87,6 +87,9 @@ QList<DragEntry> EntriesInNameOrder(QList<DragEntry> entries);
 bool PassedOverEntry(const DragEntry& entry);
 // The name of a dropped file as it is on the disk now; "" when it is gone.
 QString NameOnDisk(const QString& path);
+// The full path of a dropped file as it is on the disk now: its folder and its name there; the folder alone when the
+// file is gone, which the type test then refuses.
+QString DroppedFilePath(const QString& entry);
 
 // A path longer than 255 bytes in the system's code page (a character outside ASCII counts two).
 bool PathExceedsLimit(const QString& path);

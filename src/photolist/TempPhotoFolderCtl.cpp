@@ -11,6 +11,7 @@
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
 #include "photolist/PhotoCopy.h"
+#include "photolist/DropLoop.h"
 #include "photolist/PhotoListManager.h"
 #include "photolist/TempPhotoFolderRules.h"
 #include "ui/FormHelpers.h"
@@ -76,11 +77,6 @@ bool itemBefore(const QString& text, const QString& key, const QListWidgetItem& 
     return key < other.data(Qt::UserRole).toString();
 }
 
-// The full path of a dropped file as it is on the disk now ("" as its name when it is gone).
-QString droppedFilePath(const QString& entry)
-{
-    return QDir(GetParentPath(entry)).filePath(NameOnDisk(entry));
-}
 
 } // namespace
 
@@ -597,40 +593,17 @@ void TempPhotoFolderCtl::Drop(const QList<DragEntry>& entries)
     QStringList files;
     for (const DragEntry& e : sorted) {
         if (e.kind == DragEntryKind::File)
-            files << droppedFilePath(e.value);
+            files << DroppedFilePath(e.value);
     }
     m_photoListManager->PrepareFiles(files);
-    std::unique_ptr<frm_Progress> progress;
-    ProgressState quiet;
-    if (sorted.size() > 1) {
-        progress = std::make_unique<frm_Progress>(this);
-        progress->begin(QStringLiteral("写真を登録中です"), int(sorted.size()));
-    }
-    ProgressState& state = progress ? progress->state() : quiet;
-    try {
-        for (qsizetype i = 0; i < sorted.size(); ++i) {
-            if (StopConfirmed(state))
-                break;
-            const DragEntry& e = sorted.at(i);
-            state.step(EntryFileName(e), int(i) + 1);
-            ArrivalOutcome outcome = ArrivalOutcome::NotTaken;
-            if (e.kind == DragEntryKind::Photo) {
-                const PhotoPtr photo = m_photoList->Item(e.value);
-                if (photo && photo->FolderKey() != kUnsortedBoxKey)
-                    outcome = arrivals.MoveToUnsorted(photo);
-            } else if (e.kind == DragEntryKind::File) {
-                outcome = arrivals.TakeFile(droppedFilePath(e.value), {kUnsortedBoxKey, 1});
-            }
-            if (outcome == ArrivalOutcome::Failed)
-                break;
-            state.keepGoing();
-        }
-    } catch (const AppError& e) {
-        MsgBox(e.description(), MB::OKOnly | MB::Critical);
-    }
-    m_photoListManager->DiscardPrepared();
-    if (progress)
-        progress->close();
+    RunDropEntries(this, *m_photoListManager, sorted, [&](const DragEntry& e) {
+        if (e.kind == DragEntryKind::File)
+            return arrivals.TakeFile(DroppedFilePath(e.value), {kUnsortedBoxKey, 1});
+        const PhotoPtr photo = e.kind == DragEntryKind::Photo ? m_photoList->Item(e.value) : nullptr;
+        if (photo && photo->FolderKey() != kUnsortedBoxKey)
+            return arrivals.MoveToUnsorted(photo);
+        return ArrivalOutcome::NotTaken;
+    });
     // The folders photos left are told, then the box (which shows itself anew now).
     fence.release();
     AnnounceFolders(*m_photoList, arrivals.touchedFolders() + QStringList{kUnsortedBoxKey});

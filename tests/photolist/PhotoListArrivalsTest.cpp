@@ -348,3 +348,16 @@ TEST_F(PhotoListArrivals, ThePhotoWindowFollowsTheSettingAndTheView)
     }
     EXPECT_EQ(shownInWindow, QStringList({"P0000001.JPG|写真1"}));
 }
+
+TEST_F(PhotoListArrivals, AFileWhoseRowCannotBePlacedLeavesNothingAndEndsTheDrop)
+{
+    show();
+    store.failIn = "UpdatePhotoFolderData";
+    pane->GridDrop(files({jpeg("b.jpg"), jpeg("a.jpg")}), emptyArea().x(), emptyArea().y());
+    EXPECT_EQ(titled, QStringList({"a.jpg"}));
+    EXPECT_EQ(photos.count(), 4);
+    EXPECT_EQ(QDir(photoFolder).entryList(QDir::Files), QStringList());
+    EXPECT_FALSE(QDir(stampFolder).entryList(QDir::Files).contains("P0000005.BMP"));
+    EXPECT_EQ(seam.texts(), QStringList({PhotoRowFailureText(1)}));
+    EXPECT_FALSE(Glob().PhotoBusy);
+}

@@ -5,10 +5,13 @@
 #include "album/AlbumDatabaseStore.h"
 #include "album/PhotoList.h"
 #include "album/PropertyList.h"
+#include "common/AppState.h"
+#include "photolist/PhotoListManager.h"
 #include "platform/Paths.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -35,7 +38,7 @@ const QStringList kKeys = {"写真ファイル名", "印刷対象", "電子納�
 
 // Something like a site photograph: broad gradients and shapes with sensor-like noise, so the JPEG is of camera
 // size (a few megabytes) rather than a flat file that decodes in no time.
-QImage cameraImage(int seed)
+inline QImage cameraImage(int seed)
 {
     QImage image(kCameraSize, QImage::Format_RGB32);
     std::mt19937 rng(seed);
@@ -53,7 +56,7 @@ QImage cameraImage(int seed)
     return image;
 }
 
-QByteArray jpegOf(const QImage& image)
+inline QByteArray jpegOf(const QImage& image)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -91,7 +94,7 @@ struct Fixture {
     }
 };
 
-Fixture& fixture()
+inline Fixture& fixture()
 {
     static Fixture f;
     return f;
@@ -124,5 +127,30 @@ struct FreshAlbum {
     }
     ~FreshAlbum() { photos.setStore(nullptr); }
 };
+
+// The intake as a pane runs it, into a fresh album in `albumFolder`: the files handed over ahead, then taken in one by
+// one and placed in the unsorted box (which raises the list's events). The seconds it took.
+inline double intakeSeconds(const QString& albumFolder)
+{
+    FreshAlbum album(albumFolder);
+    PhotoListManager manager;
+    manager.setPhotoList(&album.photos);
+    manager.setGetDate(true);
+    QElapsedTimer t;
+    t.start();
+    manager.PrepareFiles(fixture().sources);
+    int taken = 0;
+    for (const QString& source : fixture().sources) {
+        if (const PhotoPtr p = manager.AddPhotoFromFile(source)) {
+            p->setFolderKey(kUnsortedBoxKey);
+            ++taken;
+        }
+    }
+    const double seconds = t.nsecsElapsed() / 1e9;
+    manager.setPhotoList(nullptr);
+    if (taken != kPhotos)
+        throw std::runtime_error("not every photo was taken in");
+    return seconds;
+}
 
 } // namespace camera_bench

@@ -22,29 +22,6 @@ using namespace camera_bench;
 
 const QString kFolderName = QStringLiteral("工事");
 
-double intakeSeconds(const QString& albumFolder)
-{
-    FreshAlbum album(albumFolder);
-    PhotoListManager manager;
-    manager.setPhotoList(&album.photos);
-    manager.setGetDate(true);
-    QElapsedTimer t;
-    t.start();
-    manager.PrepareFiles(fixture().sources);
-    int taken = 0;
-    for (const QString& source : fixture().sources) {
-        if (const PhotoPtr p = manager.AddPhotoFromFile(source)) {
-            p->setFolderKey(kUnsortedBoxKey);
-            ++taken;
-        }
-    }
-    const double seconds = t.nsecsElapsed() / 1e9;
-    manager.setPhotoList(nullptr);
-    if (taken != kPhotos)
-        throw std::runtime_error("not every photo was taken in");
-    return seconds;
-}
-
 // The drop on the grid's empty area of a pane showing the album's one folder.
 double dropSeconds(const QString& albumFolder)
 {

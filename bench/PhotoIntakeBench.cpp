@@ -34,34 +34,6 @@ double baselineSeconds(const QString& target)
     return t.nsecsElapsed() / 1e9;
 }
 
-// The intake as a pane runs it: the files handed over ahead, then taken in one by one and placed in the unsorted
-// box (which raises the list's events).
-double intakeSeconds(const QString& albumFolder)
-{
-    FreshAlbum album(albumFolder);
-    PhotoList& photos = album.photos;
-    PhotoListManager manager;
-    manager.setPhotoList(&photos);
-    manager.setGetDate(true);
-
-    QElapsedTimer t;
-    t.start();
-    manager.PrepareFiles(fixture().sources);
-    int taken = 0;
-    for (const QString& source : fixture().sources) {
-        const PhotoPtr p = manager.AddPhotoFromFile(source);
-        if (p) {
-            p->setFolderKey(kUnsortedBoxKey);
-            ++taken;
-        }
-    }
-    const double seconds = t.nsecsElapsed() / 1e9;
-    manager.setPhotoList(nullptr);
-    if (taken != kPhotos)
-        throw std::runtime_error("not every photo was taken in");
-    return seconds;
-}
-
 void BM_TakeIn200CameraJpegs(benchmark::State& state)
 {
     ScriptedMessageSeam seam;

@@ -13,7 +13,7 @@
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
-#include "photolist/DropLoop.h"
+#include "photolist/ArrivalLoops.h"
 #include "photolist/PhotoListManager.h"
 #include "photolist/PhotoThumbnailModel.h"
 #include "ui/FormHelpers.h"
@@ -30,15 +30,6 @@
 namespace {
 
 const QString kImportTitle = QStringLiteral("写真の取込み");
-
-// The progress window's texts of file i of n.
-void showFileStep(ProgressState& progress, const QString& name, int i, int n)
-{
-    progress.setOperation(QStringLiteral("写真ファイル取得中") + QStringLiteral("   ") + QString::number(i)
-                          + QLatin1Char('/') + QString::number(n));
-    progress.setItem(name + QStringLiteral("を取り込み中"));
-}
-
 
 Qt::DropAction actionOf(PaneDropEffect effect, Qt::DropActions possible)
 {
@@ -191,31 +182,17 @@ void ListPhotoFolderCtl::Command_EditPhotoInportFile()
             if (!PathExceedsLimit(f) && PhotoListManager::IsSupportedFile(f, generalAlbum()))
                 admitted << f;
         }
-        m_photoListManager->PrepareFiles(admitted);
-        const int n = int(files.size());
-        try {
-        for (int i = 1; i <= n; ++i) {
-            if (StopConfirmed(progress.state()))
-                break;
-            const QString& path = files.at(i - 1);
+        RunImportFiles(progress.state(), *m_photoListManager, files, admitted, [&](const QString& path) {
             const QString name = GetFileName(path);
-            showFileStep(progress.state(), name, i, n);
             WriteDiagnosticLog(QStringLiteral(",[取込ファイル] ") + name);
             WriteDiagnosticLog(QStringLiteral(",[取込ファイル(フルパス)] ") + path);
             if (PathExceedsLimit(path)) {
                 MsgBox(PathTooLongText(path), MB::OKOnly | MB::Critical, QStringLiteral("確認"));
                 longPath = true;
-                break;
+                return ArrivalOutcome::Failed;
             }
-            if (arrivals.TakeFile(path, *target) == ArrivalOutcome::Failed)
-                break;
-            progress.state().setValue(i * 100 / n);
-            progress.state().keepGoing();
-        }
-        } catch (const AppError& e) {
-            MsgBox(e.description(), MB::OKOnly | MB::Critical);
-        }
-        m_photoListManager->DiscardPrepared();
+            return arrivals.TakeFile(path, *target);
+        });
         progress.close();
     }
     // The folder shown is told even after a stop at a long path: its photos taken in before the stop are there.

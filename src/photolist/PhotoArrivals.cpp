@@ -26,8 +26,12 @@ bool imageFile(const DragEntry& entry)
     return PhotoListManager::IsSupportedExtention(GetFileExtension(EntryFileName(entry)));
 }
 
-// The values of a photo's attributes, to put back when its row could not be written.
-QList<QVariant> valuesOf(const Photo& photo)
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Arrivals
+
+QList<QVariant> PhotoValues(const Photo& photo)
 {
     QList<QVariant> values;
     for (const PropertyPtr& p : *photo.propertyList())
@@ -35,7 +39,7 @@ QList<QVariant> valuesOf(const Photo& photo)
     return values;
 }
 
-void restoreValues(const Photo& photo, const QList<QVariant>& values)
+void RestorePhotoValues(const Photo& photo, const QList<QVariant>& values)
 {
     const QList<PropertyPtr>& items = photo.propertyList()->items();
     for (qsizetype i = 0; i < items.size() && i < values.size(); ++i) {
@@ -43,11 +47,6 @@ void restoreValues(const Photo& photo, const QList<QVariant>& values)
             items.at(i)->setValue(values.at(i));
     }
 }
-
-} // namespace
-
-// ---------------------------------------------------------------------------------------------------------------
-// Arrivals
 
 PhotoArrivals::PhotoArrivals(PhotoListManager& intake, PhotoArrivalSteps steps, QString actionMode)
     : m_intake(intake), m_steps(std::move(steps)), m_actionMode(std::move(actionMode))
@@ -110,12 +109,12 @@ ArrivalOutcome PhotoArrivals::MovePhoto(const PhotoPtr& photo, const PhotoTarget
     if (!photos || !photo)
         return ArrivalOutcome::NotTaken;
     const QString source = photo->FolderKey();
-    const QList<QVariant> before = valuesOf(*photo);
+    const QList<QVariant> before = PhotoValues(*photo);
     if (m_steps.levelFill)
         m_steps.levelFill(*photo, target.folderKey);
     AlbumStore* rows = photos->store();
     if (rows && !rows->UpdatePhotoFolderData(*photo, target.folderNo)) {
-        restoreValues(*photo, before);
+        RestorePhotoValues(*photo, before);
         MsgBox(PhotoRowFailureText(1), MB::OKOnly | MB::Exclamation);
         return ArrivalOutcome::Failed;
     }

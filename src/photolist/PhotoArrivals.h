@@ -16,6 +16,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
@@ -75,6 +76,10 @@ private:
     QStringList m_touched;
     int m_arrived = 0;
 };
+
+// The values of a photo's attributes, to put back when its row could not be written, and putting them back.
+QList<QVariant> PhotoValues(const Photo& photo);
+void RestorePhotoValues(const Photo& photo, const QList<QVariant>& values);
 
 // Raises the folder-key change of each folder once (the events must be on again).
 void AnnounceFolders(PhotoList& photos, const QStringList& folderKeys);

@@ -11,7 +11,7 @@
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
 #include "photolist/PhotoCopy.h"
-#include "photolist/DropLoop.h"
+#include "photolist/ArrivalLoops.h"
 #include "photolist/PhotoListManager.h"
 #include "photolist/TempPhotoFolderRules.h"
 #include "ui/FormHelpers.h"
@@ -425,24 +425,8 @@ void TempPhotoFolderCtl::Command_EditPhotoInportFile()
             if (PhotoListManager::IsSupportedFile(f, general))
                 admitted << f;
         }
-        m_photoListManager->PrepareFiles(admitted);
-        try {
-            for (int i = 1; i <= n; ++i) {
-                if (StopConfirmed(progress.state()))
-                    break;
-                const QString& path = files.at(i - 1);
-                progress.state().setOperation(QStringLiteral("写真ファイル取得中") + QStringLiteral("   ")
-                                              + QString::number(i) + QLatin1Char('/') + QString::number(n));
-                progress.state().setItem(GetFileName(path) + QStringLiteral("を取り込み中"));
-                if (arrivals.TakeFile(path, box) == ArrivalOutcome::Failed)
-                    break;
-                progress.state().setValue(i * 100 / n);
-                progress.state().keepGoing();
-            }
-        } catch (const AppError& e) {
-            MsgBox(e.description(), MB::OKOnly | MB::Critical);
-        }
-        m_photoListManager->DiscardPrepared();
+        RunImportFiles(progress.state(), *m_photoListManager, files, admitted,
+                       [&](const QString& path) { return arrivals.TakeFile(path, box); });
         progress.close();
     }
     WriteDiagnosticLog(kLog + QStringLiteral("ファイル読込処理時間:")

@@ -1,8 +1,9 @@
-#include "photolist/DropLoop.h"
+#include "photolist/ArrivalLoops.h"
 
 #include "common/Errors.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressState.h"
+#include "common/StringFunctions.h"
 #include "photolist/PhotoListManager.h"
 #include "ui/frm_Progress.h"
 
@@ -34,4 +35,28 @@ void RunDropEntries(QWidget* owner, PhotoListManager& intake, const QList<DragEn
     intake.DiscardPrepared();
     if (progress)
         progress->close();
+}
+
+void RunImportFiles(ProgressState& progress, PhotoListManager& intake, const QStringList& files,
+                    const QStringList& prepared, const std::function<ArrivalOutcome(const QString& path)>& take)
+{
+    intake.PrepareFiles(prepared);
+    const int n = int(files.size());
+    try {
+        for (int i = 1; i <= n; ++i) {
+            if (StopConfirmed(progress))
+                break;
+            const QString& path = files.at(i - 1);
+            progress.setOperation(QStringLiteral("写真ファイル取得中") + QStringLiteral("   ") + QString::number(i)
+                                  + QLatin1Char('/') + QString::number(n));
+            progress.setItem(GetFileName(path) + QStringLiteral("を取り込み中"));
+            if (take(path) == ArrivalOutcome::Failed)
+                break;
+            progress.setValue(i * 100 / n);
+            progress.keepGoing();
+        }
+    } catch (const AppError& e) {
+        MsgBox(e.description(), MB::OKOnly | MB::Critical);
+    }
+    intake.DiscardPrepared();
 }

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QTest>
 
@@ -360,4 +361,33 @@ TEST_F(PhotoListArrivals, AFileWhoseRowCannotBePlacedLeavesNothingAndEndsTheDrop
     EXPECT_FALSE(QDir(stampFolder).entryList(QDir::Files).contains("P0000005.BMP"));
     EXPECT_EQ(seam.texts(), QStringList({PhotoRowFailureText(1)}));
     EXPECT_FALSE(Glob().PhotoBusy);
+}
+
+TEST_F(PhotoListArrivals, RowsPickedThroughTheirHeadersOfferTheCutAndAMixedSelectionCountsAsPhotos)
+{
+    show();
+    for (const char* key : {"EditDelete", "EditPhotoCopy", "EditPhotoInportFile"})
+        pane->setCommandHandler(QLatin1String(key), [] {});
+    CellGrid* grid = pane->grid();
+    ASSERT_TRUE(pane->rows().IsFolderRow(1) && pane->rows().IsFolderRow(2) && pane->rows().IsPhotoRow(3));
+    const auto pressHeader = [&](std::initializer_list<int> rows) {
+        grid->selectionModel()->clearSelection();
+        for (int r : rows)
+            grid->selectionModel()->select(grid->cells()->cellIndex(1, r),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        const QPoint header = grid->cellRect(0, *rows.begin()).center();
+        menuStates.clear();
+        emit grid->buttonPressed(Qt::RightButton, {}, header.x(), header.y());
+        QApplication::processEvents();
+    };
+    pressHeader({1, 3});
+    EXPECT_TRUE(menuStates.value("mnuEditPhotoCut").startsWith("shown"));
+    for (const char* key : {"EditDelete", "EditPhotoCopy", "EditPhotoInportFile"})
+        EXPECT_TRUE(pane->commandEnabled(QLatin1String(key))) << key;
+
+    // Folder rows only: every photo command off, the delete too; the import stays on.
+    pressHeader({1, 2});
+    for (const char* key : {"EditDelete", "EditPhotoCopy"})
+        EXPECT_FALSE(pane->commandEnabled(QLatin1String(key))) << key;
+    EXPECT_TRUE(pane->commandEnabled("EditPhotoInportFile"));
 }

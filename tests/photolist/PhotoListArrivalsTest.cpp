@@ -9,11 +9,13 @@
 #include "common/Branding.h"
 #include "photolist/ListPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
+#include "photolist/PhotoThumbnailModel.h"
 #include "platform/TextCodec.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QListView>
 #include <QMenu>
 #include <QTest>
 
@@ -390,4 +392,35 @@ TEST_F(PhotoListArrivals, RowsPickedThroughTheirHeadersOfferTheCutAndAMixedSelec
     for (const char* key : {"EditDelete", "EditPhotoCopy"})
         EXPECT_FALSE(pane->commandEnabled(QLatin1String(key))) << key;
     EXPECT_TRUE(pane->commandEnabled("EditPhotoInportFile"));
+}
+
+TEST_F(PhotoListArrivals, InTheIconViewAPhotoDroppedOnAPhotoGoesBeforeItAndTheFolderIsNumberedAgain)
+{
+    show();
+    pane->Command_StampView();
+    QApplication::processEvents();
+    ASSERT_EQ(pane->listView()->viewMode(), QListView::IconMode);
+    const QModelIndex target = pane->thumbnails()->index(pane->thumbnails()->rowOf("P0000003"));
+    const QPoint on = pane->listView()->visualRect(target).center();
+    const QList<DragEntry> drag = {DragEntry::photo("P0000004")};
+    EXPECT_EQ(pane->ListDragOver(drag, on), PaneDropEffect::Move);
+    pane->ListDrop(drag, on);
+    EXPECT_EQ(keysIn(kFolder), QStringList({"P0000001", "P0000004", "P0000003"}));
+    EXPECT_EQ(store.listNumbers.value("P0000001.JPG"), 1);
+    EXPECT_EQ(store.listNumbers.value("P0000004.JPG"), 2);
+    EXPECT_EQ(store.listNumbers.value("P0000003.JPG"), 3);
+    EXPECT_TRUE(seam.messages().isEmpty());
+}
+
+TEST_F(PhotoListArrivals, APngDroppedOnTheThumbnailsOfAPublicWorksAlbumGetsBothMessages)
+{
+    show();
+    pane->Command_StampView();
+    QApplication::processEvents();
+    const QPoint empty(pane->listView()->viewport()->width() - 3, pane->listView()->viewport()->height() - 3);
+    pane->ListDrop(files({jpeg("plan.png", "PNG")}), empty);
+    EXPECT_EQ(keysIn(kFolder).size(), 3);
+    ASSERT_EQ(seam.messages().size(), 2) << seam.texts().join('\n').toStdString();
+    EXPECT_TRUE(seam.messages().at(0).text.contains("JPEG"));
+    EXPECT_EQ(seam.messages().at(1).text, "plan.png はファイルフォーマットが対応していないため取り込めません");
 }

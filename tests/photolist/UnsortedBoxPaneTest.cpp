@@ -142,3 +142,31 @@ TEST_F(UnsortedBoxPane, PhotosFromTheListComeInWithFolderNumberOneAndTheirFolder
     // A photo of the box dropped on the box changes nothing.
     EXPECT_EQ(box->DragOver(drag), PaneDropEffect::None);
 }
+
+TEST_F(UnsortedBoxPane, PasteCopiesThePhotosIntoTheBoxAndCancelLeavesTheDrawingItemsEmpty)
+{
+    const PhotoPtr source = addPhoto(1, kFolder, "基礎");
+    fixtures::writeImage(photoFolder + "P0000001.JPG", fixtures::twoColourImage(40, 30), "JPG");
+    source->propertyList()->Item("参考図ファイル名001")->setValue("D0000001.JPG");
+    store.rows.photos.insert("P0000001.JPG", 1);
+    store.rows.placement.insert("P0000001.JPG", {2, 1});
+    open();
+    Glob().PhotoClipboard = QStringList({"P0000001"});
+    Glob().PhotoClipboardMode = ClipboardMode::Copied;
+    box->setItemEnabled(false);
+    ASSERT_TRUE(box->commandEnabled("EditPhotoPaste"));
+    seam.answer(MsgResult::Cancel);
+    box->doCommand("EditPhotoPaste");
+    ASSERT_EQ(photos.count(), 2) << seam.texts().join('\n').toStdString();
+    const PhotoPtr copy = photos.IndexItem(2);
+    EXPECT_NE(copy->key(), source->key());
+    EXPECT_EQ(copy->FolderKey(), kBox);
+    EXPECT_TRUE(QFile::exists(copy->PhotoFullPath()));
+    EXPECT_EQ(copy->propertyList()->Item("写真タイトル")->text(), "基礎");
+    EXPECT_EQ(copy->propertyList()->Item("参考図ファイル名001")->text(), "");
+    EXPECT_EQ(source->FolderKey(), kFolder);
+    ASSERT_FALSE(seam.messages().isEmpty());
+    EXPECT_EQ(seam.messages().first().text, "参考図も貼り付けますか？");
+    Glob().PhotoClipboard.clear();
+    Glob().PhotoClipboardMode = ClipboardMode::Empty;
+}

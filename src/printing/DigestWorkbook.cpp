@@ -1,5 +1,6 @@
 #include "printing/DigestWorkbook.h"
 
+#include "common/DiagnosticLog.h"
 #include "common/ShownImage.h"
 #include "platform/TextCodec.h"
 #include "printing/AlbumPageRenderer.h"
@@ -239,8 +240,11 @@ bool WriteDigestWorkbook(const QString& path, const DigestWorkbookData& data, QS
     for (const DigestWorkbookEntry& e : data.entries)
         marks << e.newPage;
     const QList<DigestLayout::Place> places = DigestLayout::Places(marks);
+    WriteDiagnosticLog(QStringLiteral(", CreateXLS：表紙を作成"));
     writeCover(workbook.book, cover, data);
+    WriteDiagnosticLog(QStringLiteral(", CreateXLS：目次を作成"));
     writeContents(workbook.book, contents, data, places);
+    WriteDiagnosticLog(QStringLiteral(", CreateXLS：写真一覧を作成"));
     if (!writePhotos(workbook.book, photos, data, places, errorText))
         return false;
     worksheet_activate(cover);

@@ -2,6 +2,7 @@
 
 #include "album/Album.h"
 #include "album/AlbumDatabaseDrafts.h"
+#include "common/DiagnosticLog.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressSink.h"
 #include "common/StringFunctions.h"
@@ -86,10 +87,14 @@ bool MakeDigestXLS(Album& album, const QString& path, const QStringList& chosenK
     bool made = false;
     {
         Animation animation(copy);
+        WriteDiagnosticLog(QStringLiteral(", ダイジェスト版作成開始"));
+        WriteDiagnosticLog(QStringLiteral(", ダイジェスト版ファイル：") + path);
         data.cover = CoverValues(*album.propertyList());
         data.generalAlbum = album.isGeneralAlbum();
         AlbumPageDataReader reader(*album.database());
-        if (!GetDigestDataForXLS(*album.database(), reader, photos))
+        const bool read = GetDigestDataForXLS(*album.database(), reader, photos);
+        WriteDiagnosticLog(QStringLiteral(", ダイジェストデータの構築：結果=") + QLatin1String(read ? "True" : "False"));
+        if (!read)
             return false;
         int number = 0;
         for (const DigestPhoto& d : photos) {
@@ -103,7 +108,9 @@ bool MakeDigestXLS(Album& album, const QString& path, const QStringList& chosenK
             entry.text = EntryText(++number, photo.get(), chosenKeys);
             data.entries << entry;
         }
+        WriteDiagnosticLog(QStringLiteral(", エクセルファイルの生成"));
         made = WriteDigestWorkbook(path, data, &reason);
+        WriteDiagnosticLog(QStringLiteral(", エクセルファイルの生成：結果=") + QLatin1String(made ? "True" : "False"));
     }
     if (!made)
         MsgBox(reason, MB::OKOnly | MB::Exclamation, QStringLiteral("CreateXLS"));

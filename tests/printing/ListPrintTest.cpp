@@ -7,6 +7,7 @@
 #include "common/PrintSink.h"
 #include "common/Twips.h"
 #include "platform/TextCodec.h"
+#include "printing/ListPrints.h"
 #include "printing/PhotoListPrint.h"
 #include "printing/PhotoPrintSettingUI.h"
 #include "printing/PropertyListBoxCtl.h"
@@ -290,9 +291,11 @@ class PageSink : public PrintSink {
 public:
     QList<int> pages;
     int jobs = 0;
-    bool StartJob(const PageDocument&) override
+    int documentPages = 0;
+    bool StartJob(const PageDocument& document) override
     {
         ++jobs;
+        documentPages = document.pageCount();
         return true;
     }
     bool PrintPage(const PageDocument&, int index) override
@@ -411,7 +414,7 @@ TEST_F(ListWindowTest, StoredChoiceIsShown)
 // are stored.
 TEST_F(ListWindowTest, PrintsTheChosenPages)
 {
-    for (int i = 0; i < 160; ++i)
+    for (int i = 0; i < 190; ++i)
         photo(kUnsortedBoxKey, QStringLiteral("写真%1").arg(i));
     PhotoPrintSettingUI& w = open(QString());
     for (int i = 0; i < w.ocxPhotoPropertyList->list()->count(); ++i)
@@ -420,6 +423,7 @@ TEST_F(ListWindowTest, PrintsTheChosenPages)
     w.ocxCommandOK->click();
     ASSERT_EQ(seam.printerDialogs().size(), 1);
     EXPECT_EQ(sink.jobs, 1);
+    EXPECT_EQ(sink.documentPages, 4);
     EXPECT_EQ(sink.pages, QList<int>({1, 2}));
     EXPECT_FLOAT_EQ(album.reportStyle()->PMarginTwipsTop, 1200);
     EXPECT_FLOAT_EQ(album.reportStyle()->PMarginTwipsRight, 1200);
@@ -428,6 +432,16 @@ TEST_F(ListWindowTest, PrintsTheChosenPages)
         if (p->text() == u"1")
             stored << p->key();
     EXPECT_EQ(stored, QStringList({kPhotoTitleKey}));
+}
+
+// The way in for the album information sheet: a cancelled print dialog prints nothing.
+TEST_F(ListWindowTest, AlbumInformationWayIn)
+{
+    const float before = album.reportStyle()->AMarginTwipsTop;
+    PrintAlbumInformation(album);
+    ASSERT_EQ(seam.printerDialogs().size(), 1);
+    EXPECT_EQ(seam.printerDialogs()[0].kind, PrinterDialogKind::Print);
+    EXPECT_FLOAT_EQ(album.reportStyle()->AMarginTwipsTop, before);
 }
 
 // A cancelled print dialog prints nothing and stores no margins, for the list and for the album sheet.

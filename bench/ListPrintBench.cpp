@@ -10,9 +10,9 @@
 #include "common/PagePainter.h"
 #include "printing/AlbumPageRenderer.h"
 #include "printing/DigestWorkbook.h"
+#include "printing/PhotoListPrint.h"
 #include "printing/mdl_ConvWord.h"
 #include "printing/mdl_DigestPrint.h"
-#include "printing/PhotoListPrint.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -46,7 +46,8 @@ double decodeAndEncode(const QStringList& files)
         QImageReader reader(file);
         const QSize size = reader.size();
         const QSizeF points = AlbumPageRenderer::FitPictureSize(boxWidth, boxHeight, size.width(), size.height());
-        reader.setScaledSize(QSize(int(points.width() / 72 * kDigestPictureDpi), int(points.height() / 72 * kDigestPictureDpi)));
+        reader.setScaledSize(
+            QSize(int(points.width() / 72 * kDigestPictureDpi), int(points.height() / 72 * kDigestPictureDpi)));
         const QImage image = reader.read();
         QByteArray bytes;
         QBuffer buffer(&bytes);
@@ -151,8 +152,8 @@ void BM_PhotoListPdf(benchmark::State& state)
         pages = document.pageCount();
     }
     state.counters["pages"] = pages;
-    state.counters["us_per_row"] =
-        benchmark::Counter(double(rows) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["us_per_row"] = benchmark::Counter(
+        double(rows) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PhotoListPdf)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
 

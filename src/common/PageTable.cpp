@@ -108,8 +108,7 @@ void PrintPageTable(PageDocument& document, const PageTable& table)
     TableWriter writer{document, table, font};
     writer.newPage();
     if (!table.title.isEmpty())
-        writer.page->ops.emplace_back(
-            TextPageOp{QPointF(writer.left(), writer.y), table.title, table.font, Qt::black});
+        writer.page->ops.emplace_back(TextPageOp{QPointF(writer.left(), writer.y), table.title, table.font, Qt::black});
     writer.y += 2 * font.lineHeight(); // the title and the empty line
 
     const QList<QStringList> headerLines = writer.cellLines(table.header);

@@ -25,12 +25,12 @@ inline constexpr double kPictureHeightCm = 9;
 inline constexpr int kFirstContentsRow = 6;
 
 struct Place {
-    int page = 1;         // the page number on the contents sheet (the photo page it stands on)
-    int contentsRow = 0;  // the contents sheet's row (1-based)
-    bool left = true;     // a left entry
-    double textLeft = 0;  // the text block's left edge
+    int page = 1;        // the page number on the contents sheet (the photo page it stands on)
+    int contentsRow = 0; // the contents sheet's row (1-based)
+    bool left = true;    // a left entry
+    double textLeft = 0; // the text block's left edge
     double pictureLeft = 0;
-    double top = 0;       // text block and picture
+    double top = 0; // text block and picture
 };
 
 // The places of the entries in digest order; `newPage` holds each entry's new-page mark.

@@ -8,8 +8,8 @@
 #include "common/StringFunctions.h"
 #include "printing/AlbumPageDataReader.h"
 #include "printing/DigestLayout.h"
-#include "printing/mdl_DigestPrint.h"
 #include "printing/PropertyListBoxCtl.h"
+#include "printing/mdl_DigestPrint.h"
 #include "ui/CopyWindowSink.h"
 #include "ui/FormHelpers.h"
 
@@ -93,7 +93,6 @@ DigestPrintUI::~DigestPrintUI() = default;
 void DigestPrintUI::setAlbum(Album* album, qint16)
 {
     m_album = album;
-    m_saved = false;
     GetDigestDataInSpread();
 }
 

@@ -12,7 +12,6 @@
 class Album;
 class CellGrid;
 class CopySink;
-class PageDataReader;
 class PropertyListBoxCtl;
 class QLabel;
 class QPushButton;
@@ -70,5 +69,4 @@ private:
     Album* m_album = nullptr;
     QList<qint32> m_rowPhotoNo; // the digest entry of each grid row, moved with its row
     CopySink* m_copySink = nullptr;
-    bool m_saved = false;
 };

@@ -203,8 +203,8 @@ bool writePhotos(lxw_workbook* book, lxw_worksheet* sheet, const DigestWorkbookD
     // Two rows of entries to a printed page.
     std::vector<lxw_row_t> breaks;
     for (int page = 1; page < lastPage; ++page)
-        breaks.push_back(lxw_row_t(std::lround((DigestLayout::kFirstTop + page * DigestLayout::kPageStep - 20)
-                                                / kCellPoints)));
+        breaks.push_back(
+            lxw_row_t(std::lround((DigestLayout::kFirstTop + page * DigestLayout::kPageStep - 20) / kCellPoints)));
     if (!breaks.empty()) {
         breaks.push_back(0);
         worksheet_set_h_pagebreaks(sheet, breaks.data());

@@ -14,12 +14,9 @@ PageFont TableFont()
 bool IsTargetPhoto(const QString& folderKey, int option, const QString& targetFolder)
 {
     switch (option) {
-    case FolderOnly:
-        return folderKey == targetFolder;
-    case FolderAndBelow:
-        return folderKey == targetFolder || folderKey.startsWith(targetFolder + QLatin1Char('\\'));
-    default:
-        return true;
+    case FolderOnly: return folderKey == targetFolder;
+    case FolderAndBelow: return folderKey == targetFolder || folderKey.startsWith(targetFolder + QLatin1Char('\\'));
+    default: return true;
     }
 }
 

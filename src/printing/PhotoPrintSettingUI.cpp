@@ -6,9 +6,9 @@
 #include "common/Twips.h"
 #include "common/UserTextFile.h"
 #include "printing/PhotoListPrint.h"
+#include "printing/PrintSettingRules.h"
 #include "printing/PrinterControl.h"
 #include "printing/PrinterPrintSink.h"
-#include "printing/PrintSettingRules.h"
 #include "printing/PropertyListBoxCtl.h"
 #include "ui/FormHelpers.h"
 
@@ -45,8 +45,8 @@ QPushButton* button(const QString& text, const QString& tip, QWidget* parent)
 } // namespace
 
 PhotoPrintSettingUI::PhotoPrintSettingUI(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("PhotoPrintSettingUI"));
     setWindowTitle(kCaption);
@@ -63,11 +63,13 @@ PhotoPrintSettingUI::PhotoPrintSettingUI(QWidget* parent)
     ocxSelectFrame = new QGroupBox(QStringLiteral("印刷対象の設定"), this);
     auto* selectLayout = new QVBoxLayout(ocxSelectFrame);
     optPrintSelect = new QButtonGroup(this);
-    const QString options[] = {QStringLiteral("選択したフォルダの写真一覧表"), QStringLiteral("選択したフォルダ以下の写真一覧表"),
+    const QString options[] = {QStringLiteral("選択したフォルダの写真一覧表"),
+                               QStringLiteral("選択したフォルダ以下の写真一覧表"),
                                QStringLiteral("アルバムに登録された全写真の写真一覧表")};
-    const QString tips[] = {QStringLiteral("選択したフォルダ以下の写真で印刷対象にチェックがついているもののみを対象とする"),
-                            QStringLiteral("選択したフォルダ以下の全ての写真を対象とする"),
-                            QStringLiteral("選択したフォルダ以下の全ての写真を対象とする")};
+    const QString tips[] = {
+        QStringLiteral("選択したフォルダ以下の写真で印刷対象にチェックがついているもののみを対象とする"),
+        QStringLiteral("選択したフォルダ以下の全ての写真を対象とする"),
+        QStringLiteral("選択したフォルダ以下の全ての写真を対象とする")};
     for (int i = 0; i < 3; ++i) {
         auto* option = new QRadioButton(options[i], ocxSelectFrame);
         option->setToolTip(tips[i]);
@@ -192,9 +194,9 @@ QString PhotoPrintSettingUI::albumName() const
 
 void PhotoPrintSettingUI::setPrinterMargins(float top, float left, float bottom, float right)
 {
-    m_printer->setPageMargins(QMarginsF(left / twips::kPerPoint, top / twips::kPerPoint, right / twips::kPerPoint,
-                                        bottom / twips::kPerPoint),
-                              QPageLayout::Point);
+    m_printer->setPageMargins(
+        QMarginsF(left / twips::kPerPoint, top / twips::kPerPoint, right / twips::kPerPoint, bottom / twips::kPerPoint),
+        QPageLayout::Point);
 }
 
 void PhotoPrintSettingUI::storeMarginsFromPrinter(float& top, float& left, float& bottom, float& right)
@@ -334,7 +336,8 @@ bool PhotoPrintSettingUI::WriteListCsv(const QString& path)
     }
     QString reason;
     if (!WriteUserTextLines(path, lines, &reason)) {
-        MsgBox(QStringLiteral("ＣＳＶファイル出力に失敗しました  ") + reason, MB::OKOnly | MB::Information, kConfirmTitle);
+        MsgBox(QStringLiteral("ＣＳＶファイル出力に失敗しました  ") + reason, MB::OKOnly | MB::Information,
+               kConfirmTitle);
         return false;
     }
     return true;

@@ -32,7 +32,8 @@ bool GetDigestDataForXLS(SqlDatabase& db, PageDataReader& reader, QList<DigestPh
 
 QStringList CoverValues(const PropertyList& albumAttributes)
 {
-    static const QStringList keys = {QStringLiteral("工事番号"), QStringLiteral("工事名称"), QStringLiteral("請負者名")};
+    static const QStringList keys = {QStringLiteral("工事番号"), QStringLiteral("工事名称"),
+                                     QStringLiteral("請負者名")};
     QStringList values;
     for (const PropertyPtr& p : albumAttributes) {
         if (keys.contains(p->key()) && values.size() < 3)
@@ -93,7 +94,8 @@ bool MakeDigestXLS(Album& album, const QString& path, const QStringList& chosenK
         data.generalAlbum = album.isGeneralAlbum();
         AlbumPageDataReader reader(*album.database());
         const bool read = GetDigestDataForXLS(*album.database(), reader, photos);
-        WriteDiagnosticLog(QStringLiteral(", ダイジェストデータの構築：結果=") + QLatin1String(read ? "True" : "False"));
+        WriteDiagnosticLog(QStringLiteral(", ダイジェストデータの構築：結果=")
+                           + QLatin1String(read ? "True" : "False"));
         if (!read)
             return false;
         int number = 0;

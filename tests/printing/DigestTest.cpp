@@ -12,8 +12,8 @@
 #include "printing/DigestLayout.h"
 #include "printing/DigestPrintUI.h"
 #include "printing/DigestWorkbook.h"
-#include "printing/mdl_DigestPrint.h"
 #include "printing/PropertyListBoxCtl.h"
+#include "printing/mdl_DigestPrint.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -114,8 +114,8 @@ public:
     QStringList sheetNames() const
     {
         QStringList names;
-        for (const XmlNode& s : m_package.xml(QStringLiteral("xl/workbook.xml"))
-                                    .selectNodes(QStringLiteral("//*[local-name()='sheet']")))
+        for (const XmlNode& s :
+             m_package.xml(QStringLiteral("xl/workbook.xml")).selectNodes(QStringLiteral("//*[local-name()='sheet']")))
             names << s.attribute(QStringLiteral("name"));
         return names;
     }
@@ -141,14 +141,14 @@ public:
         QList<Picture> out;
         const XmlDocument doc = m_package.xml(QStringLiteral("xl/drawings/drawing1.xml"));
         for (const XmlNode& anchor : doc.selectNodes(QStringLiteral("//*[local-name()='twoCellAnchor']"))) {
-            auto value = [&anchor](const QString& path) {
-                return anchor.selectSingleNode(path).text().toDouble();
-            };
+            auto value = [&anchor](const QString& path) { return anchor.selectSingleNode(path).text().toDouble(); };
             const QString from = QStringLiteral("*[local-name()='from']/*[local-name()='%1']");
             const double x = value(from.arg("col")) * 15 + value(from.arg("colOff")) / 12700;
             const double y = value(from.arg("row")) * 15 + value(from.arg("rowOff")) / 12700;
-            const XmlNode ext = anchor.selectSingleNode(QStringLiteral(".//*[local-name()='xfrm']/*[local-name()='ext']"));
-            out << Picture{QPointF(x, y), QSizeF(ext.attribute("cx").toDouble() / 360000, ext.attribute("cy").toDouble() / 360000)};
+            const XmlNode ext =
+                anchor.selectSingleNode(QStringLiteral(".//*[local-name()='xfrm']/*[local-name()='ext']"));
+            out << Picture{QPointF(x, y),
+                           QSizeF(ext.attribute("cx").toDouble() / 360000, ext.attribute("cy").toDouble() / 360000)};
         }
         return out;
     }
@@ -183,8 +183,10 @@ protected:
     // A photo with a picture of `width` × `height` in `folder` (nullptr: the unsorted box), entered in the digest.
     PhotoPtr digestPhoto(const QString& title, int width = 80, int height = 60, const FolderListPtr& folder = nullptr)
     {
-        PhotoPtr p = addPhoto(album, folder, {{kPhotoTitleKey, title}, {QStringLiteral("工種"), title + QStringLiteral("工")}});
-        fixtures::writeImage(album.photoList()->PhotoFolder() + p->PhotoFileName(), fixtures::twoColourImage(width, height), "JPEG");
+        PhotoPtr p =
+            addPhoto(album, folder, {{kPhotoTitleKey, title}, {QStringLiteral("工種"), title + QStringLiteral("工")}});
+        fixtures::writeImage(album.photoList()->PhotoFolder() + p->PhotoFileName(),
+                             fixtures::twoColourImage(width, height), "JPEG");
         EXPECT_TRUE(AddDigestData(*album.database(), PhotoNumberOf(p->key())));
         return p;
     }
@@ -210,7 +212,8 @@ protected:
     {
         QListWidget* list = window->ocxPhotoPropertyList->list();
         for (int i = 0; i < list->count(); ++i)
-            list->item(i)->setCheckState(keys.contains(list->item(i)->data(Qt::UserRole).toString()) ? Qt::Checked : Qt::Unchecked);
+            list->item(i)->setCheckState(keys.contains(list->item(i)->data(Qt::UserRole).toString()) ? Qt::Checked
+                                                                                                     : Qt::Unchecked);
     }
 };
 
@@ -221,7 +224,8 @@ TEST_F(DigestAlbumTest, WorkbookReadsBack)
 {
     PropertyList& info = *album.propertyList();
     info.Remove(QStringLiteral("工事名称"));
-    const QList<QPair<QString, QString>> cover = {{"請負者名", "山田建設"}, {"工事番号", "R6-0123"}, {"工事名称", "橋梁補修"}};
+    const QList<QPair<QString, QString>> cover = {
+        {"請負者名", "山田建設"}, {"工事番号", "R6-0123"}, {"工事名称", "橋梁補修"}};
     for (const auto& [k, v] : cover) {
         PropertyPtr p = info.Add();
         p->setKey(k);
@@ -379,8 +383,9 @@ TEST_F(DigestAlbumTest, GridMovesAndWritesBack)
     const int n1 = PhotoNumberOf(p1->key());
     const int n2 = PhotoNumberOf(p2->key());
     const int n3 = PhotoNumberOf(p3->key());
-    EXPECT_EQ(digest(), QStringList({QStringLiteral("%1|1|二の目次|0").arg(n2), QStringLiteral("%1|2| |0").arg(n1),
-                                     QStringLiteral("%1|3| |-1").arg(n3)}));
+    EXPECT_EQ(digest(),
+              QStringList({QStringLiteral("%1|1|二の目次|0").arg(n2), QStringLiteral("%1|2| |0").arg(n1),
+                           QStringLiteral("%1|3| |-1").arg(n3)}));
 }
 
 // A write that fails (an entry removed behind the window's back) says so and leaves every row as it was.

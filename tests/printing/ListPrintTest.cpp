@@ -16,9 +16,9 @@
 #include <QGroupBox>
 #include <QLayout>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -172,7 +172,8 @@ QList<QStringList> tableHeaders(const PageDocument& document)
             if (const auto* r = std::get_if<RectanglePageOp>(&op); r && r->fill.isValid()) {
                 shadedTop = r->from.y();
                 shadedBottom = r->to.y();
-            } else if (const auto* t = std::get_if<TextPageOp>(&op); t && t->at.y() >= shadedTop && t->at.y() < shadedBottom) {
+            } else if (const auto* t = std::get_if<TextPageOp>(&op);
+                       t && t->at.y() >= shadedTop && t->at.y() < shadedBottom) {
                 texts << t->text;
             }
         }
@@ -231,7 +232,8 @@ TEST(PageTableTest, BreaksStayInTheirCell)
     PageTable table;
     table.header = {QStringLiteral("名"), QStringLiteral("値")};
     table.widths = {2000, 4000};
-    table.rows = {{QStringLiteral("a\tb"), QStringLiteral("一行目\r\n二行目\n三行目")}, {QStringLiteral("x"), QStringLiteral("y")}};
+    table.rows = {{QStringLiteral("a\tb"), QStringLiteral("一行目\r\n二行目\n三行目")},
+                  {QStringLiteral("x"), QStringLiteral("y")}};
     PrintPageTable(document, table);
     ASSERT_EQ(document.pageCount(), 1);
     QList<const TextPageOp*> texts;
@@ -275,7 +277,9 @@ TEST(PageTableTest, RowsBreakOverPagesWithTheHeader)
     }
     // The title stands on the first page only; numbers are right-aligned in their cell.
     EXPECT_EQ(std::get<TextPageOp>(document.pages[0].ops.front()).text, QStringLiteral("表題"));
-    EXPECT_NE(std::get_if<TextPageOp>(&document.pages[1].ops.front()) ? std::get<TextPageOp>(document.pages[1].ops.front()).text : QString(),
+    EXPECT_NE(std::get_if<TextPageOp>(&document.pages[1].ops.front())
+                  ? std::get<TextPageOp>(document.pages[1].ops.front()).text
+                  : QString(),
               QStringLiteral("表題"));
     const PageFont font = table.font;
     for (const PageOp& op : document.pages[0].ops) {
@@ -396,7 +400,8 @@ TEST_F(ListWindowTest, NoFolderOffersTheWholeAlbum)
     EXPECT_EQ(w.TargetOption(), WholeAlbum);
     EXPECT_EQ(withFolder.height() - w.height(), w.frmFolder->height() + std::max(0, w.layout()->spacing()));
     EXPECT_TRUE(w.ocxCommandOK->isEnabled());
-    EXPECT_EQ(checked(), QStringList({"ダイジェスト対象", "写真区分", "工種", "種別", "細別", "写真タイトル", "撮影年月日"}));
+    EXPECT_EQ(checked(),
+              QStringList({"ダイジェスト対象", "写真区分", "工種", "種別", "細別", "写真タイトル", "撮影年月日"}));
 }
 
 // A stored choice comes back as it was.

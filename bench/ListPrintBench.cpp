@@ -1,7 +1,8 @@
 // The list prints: the digest workbook of 200 entries whose photos are camera JPEGs of 4000 × 3000 pixels, against
 // decoding the same pictures at their box size (11 × 9 cm at 200 dpi) and encoding them as JPEG one after the
 // other (aim: at most 1.5 times); and the photo list of 2,500, 5,000 and 10,000 photos by 10 attribute columns laid
-// out on A4 and printed to a PDF (aim: time linear in the rows). The album is made by a child process.
+// out on A4 and printed to a PDF (aim: time linear in the rows). The album is made by a child process; each photo is
+// a different picture, so that the workbook holds 200 of them.
 #include "BenchMain.h"
 #include "PrintBenchAlbum.h"
 
@@ -30,9 +31,25 @@ namespace {
 constexpr int kEntries = 200;
 const QString kMakeAlbum = QStringLiteral("--make-album");
 
+// The album of 200 photos, each photo a camera JPEG of its own (a mark of its own in one corner), so that the
+// workbook holds 200 different pictures.
 bool makeAlbum(const QString& folder)
 {
-    return bench::makePrintAlbum(folder, kEntries);
+    if (!bench::makePrintAlbum(folder, kEntries))
+        return false;
+    const QImage camera(folder + QStringLiteral("/camera.jpg"));
+    const QString photos = AlbumFilesFolder(bench::printAlbumFile(folder), false) + QStringLiteral("/Photo/");
+    for (int n = 1; n <= kEntries; ++n) {
+        QImage own = camera.copy();
+        QPainter painter(&own);
+        painter.fillRect(QRect(0, 0, 400, 300), QColor::fromHsv(n * 360 / kEntries % 360, 200, 200));
+        painter.end();
+        const QString file = photos + QStringLiteral("P%1.JPG").arg(n, 7, 10, QLatin1Char('0'));
+        QFile::remove(file);
+        if (!own.save(file, "JPEG", 92))
+            return false;
+    }
+    return true;
 }
 
 // Decodes every picture at the size it has in the workbook and encodes it as JPEG, one after the other.

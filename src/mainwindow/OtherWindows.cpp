@@ -5,6 +5,7 @@
 #include "exchange/PropertyMail.h"
 #include "exchange/ReceiveMail.h"
 #include "exchange/fHalMisousin.h"
+#include "printing/ListPrints.h"
 
 // The one place where the windows of other parts of the program are given to the main window. An entry left empty
 // keeps its commands disabled.
@@ -15,7 +16,13 @@ OtherWindows DefaultOtherWindows()
     // windows.templateItems: template item editor (PropertyEdit); the main window applies its grids.
     // windows.masterEditor: master editor and browser (FolderEdit, MasterFolderTree).
     // windows.standardsOrder: frm_ModeOrder.    windows.folderNameSettings: PhotoFolderKey.
-    // windows.listPrint and windows.digestPrint: PhotoPrintSettingUI and DigestPrintUI.
+    windows.listPrint = [](Album& album, const QString& targetFolder, bool albumSheet, QWidget* parent) {
+        if (albumSheet)
+            PrintAlbumInformation(album, parent);
+        else
+            ShowPhotoListPrint(album, targetFolder, parent);
+    };
+    windows.digestPrint = [](Album& album, QWidget* parent) { ShowDigestPrint(album, parent); };
     // windows.xmpDrop: frm_XMP.
     const auto customer = [](const MailWindowContext& c) { return c.editionCode.startsWith(QLatin1Char('1')); };
     windows.mailSettings = [customer](const MailWindowContext& c) {

@@ -1,8 +1,10 @@
-// Taking 200 camera JPEGs (12 megapixels, with an Exif shooting date) into a fresh album, measured against what
-// the job cannot avoid: copying each file and decoding it once at thumbnail scale, done one after the other in the
-// same run. Counters: baseline_s (copy + scaled decode), intake_s and ratio (intake / baseline; the aim is at most
-// 1.5).
+// Taking 200 camera JPEGs (12 megapixels, with an Exif shooting date) into an album, empty or already holding
+// 10,000 photos, measured against what the job cannot avoid: copying each file as cp does (the kernel's copy, no
+// flush) and decoding it once at thumbnail scale, done one after the other in the same run. Counters: baseline_s
+// (copy + scaled decode), intake_s and ratio (intake / baseline; the aims: at most 0.5 on 8 cores, 1.5 on one core
+// - run under taskset -c 0 -, and the full album within 10 % of the empty one).
 #include "album/AlbumDatabase.h"
+#include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumDatabaseStore.h"
 #include "album/PhotoList.h"
 #include "album/PropertyList.h"
@@ -29,6 +31,8 @@
 #pragma GCC diagnostic pop
 
 #include <random>
+
+#include <unistd.h>
 
 namespace {
 
@@ -104,6 +108,22 @@ Fixture& fixture()
     return f;
 }
 
+// A copy as cp makes it: the kernel copies between the two files, nothing is forced to the disk.
+void copyAsCpDoes(const QString& source, const QString& target)
+{
+    QFile in(source);
+    QFile out(target);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        throw std::runtime_error("baseline copy");
+    qint64 left = in.size();
+    while (left > 0) {
+        const ssize_t n = ::copy_file_range(in.handle(), nullptr, out.handle(), nullptr, size_t(left), 0);
+        if (n <= 0)
+            throw std::runtime_error("baseline copy");
+        left -= n;
+    }
+}
+
 // The unavoidable work: each file copied and decoded once at thumbnail scale, one after the other.
 double baselineSeconds(const QString& target)
 {
@@ -111,7 +131,7 @@ double baselineSeconds(const QString& target)
     QElapsedTimer t;
     t.start();
     for (const QString& source : fixture().sources) {
-        QFile::copy(source, QDir(target).filePath(QFileInfo(source).fileName()));
+        copyAsCpDoes(source, QDir(target).filePath(QFileInfo(source).fileName()));
         QImageReader reader(source);
         reader.setScaledSize(QSize(128, 96));
         benchmark::DoNotOptimize(reader.read());
@@ -119,9 +139,30 @@ double baselineSeconds(const QString& target)
     return t.nsecsElapsed() / 1e9;
 }
 
+// Photos already in the album: their rows (in one transaction) and their photos in the list.
+void fillAlbum(PhotoList& photos, AlbumStore& store, int count)
+{
+    if (count == 0)
+        return;
+    store.BeginTrans();
+    for (int n = 0; n < count; ++n) {
+        const PhotoPtr p = photos.Add();
+        p->setKey(photos.GetNewKey());
+        p->setPhotoFileName(p->key() + QStringLiteral(".JPG"));
+        p->setStampFileName(StampFileNameForKey(p->key()));
+        p->propertyList()->Item(QStringLiteral("写真タイトル"))->setValue(QStringLiteral("配筋状況 No.%1").arg(n));
+        if (!store.AddPhotoData(*p))
+            throw std::runtime_error("album rows");
+        p->setIsRemake(true);
+        p->setFolderKey(kUnsortedBoxKey);
+        p->setIsRemake(false);
+    }
+    store.CommitTrans();
+}
+
 // The intake as a pane runs it: the files handed over ahead, then taken in one by one and placed in the unsorted
-// box (which raises the list's events).
-double intakeSeconds(const QString& albumFolder)
+// box (which raises the list's events), the batch ended.
+double intakeSeconds(const QString& albumFolder, int photosBefore)
 {
     const QString albumFile = albumFolder + QStringLiteral("/Album.qma");
     const QString files = AlbumFilesFolder(albumFile, false);
@@ -143,6 +184,7 @@ double intakeSeconds(const QString& albumFolder)
     PhotoListManager manager;
     manager.setPhotoList(&photos);
     manager.setGetDate(true);
+    fillAlbum(photos, store, photosBefore);
 
     QElapsedTimer t;
     t.start();
@@ -155,16 +197,18 @@ double intakeSeconds(const QString& albumFolder)
             ++taken;
         }
     }
+    manager.DiscardPrepared();
     const double seconds = t.nsecsElapsed() / 1e9;
     manager.setPhotoList(nullptr);
     photos.setStore(nullptr);
-    if (taken != kPhotos)
+    if (taken != kPhotos || photos.count() != photosBefore + kPhotos)
         throw std::runtime_error("not every photo was taken in");
     return seconds;
 }
 
 void BM_TakeIn200CameraJpegs(benchmark::State& state)
 {
+    const int photosBefore = int(state.range(0));
     ScriptedMessageSeam seam;
     fixture();
     double baselineTotal = 0;
@@ -173,7 +217,7 @@ void BM_TakeIn200CameraJpegs(benchmark::State& state)
     for (auto _ : state) {
         QTemporaryDir work;
         const double baseline = baselineSeconds(work.filePath(QStringLiteral("copies")));
-        const double intake = intakeSeconds(work.filePath(QStringLiteral("album")));
+        const double intake = intakeSeconds(work.filePath(QStringLiteral("album")), photosBefore);
         state.SetIterationTime(intake);
         baselineTotal += baseline;
         intakeTotal += intake;
@@ -188,8 +232,9 @@ void BM_TakeIn200CameraJpegs(benchmark::State& state)
     state.counters["ratio"] = intakeTotal / baselineTotal;
     state.counters["MB"] = fixture().bytes / 1e6;
     state.counters["threads"] = QThread::idealThreadCount();
+    state.counters["photos_before"] = photosBefore;
 }
-BENCHMARK(BM_TakeIn200CameraJpegs)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
+BENCHMARK(BM_TakeIn200CameraJpegs)->Arg(0)->Arg(10000)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
 
 } // namespace
 

@@ -165,6 +165,7 @@ void PhotoListManager::PrepareFiles(const QStringList& paths)
     DiscardPrepared();
     if (!m_binding.photos)
         return;
+    m_batch = true;
     m_preparedFolder = m_binding.photos->PhotoFolder();
     // Temporary copies of an earlier run that ended without cleaning up (the program was stopped) go first.
     QDir folder(NativePath(m_preparedFolder));
@@ -199,12 +200,15 @@ void PhotoListManager::discard(Pending& pending)
     DiscardPreparedPhoto(p);
 }
 
-void PhotoListManager::DiscardPrepared()
+bool PhotoListManager::DiscardPrepared()
 {
     for (Pending& p : m_pending)
         discard(p);
     m_pending.clear();
     m_preparedFolder.clear();
+    const bool committed = commitBatch();
+    m_batch = false;
+    return committed;
 }
 
 PreparedPhoto PhotoListManager::takePrepared(const QString& path)
@@ -330,25 +334,84 @@ PhotoPtr PhotoListManager::commitRecord(const PhotoPtr& photo, const StagedFiles
     ReachFaultPoint("intake.staged");
     // The photo is in the album once its row is committed; the store has shown its message when it is not.
     AlbumStore& store = *m_binding.photos->store();
+    if (m_batch && !m_batchTransaction) {
+        if (!store.BeginTrans()) {
+            removeStaged(staged);
+            return {};
+        }
+        m_batchTransaction = true;
+        m_batchClock.start();
+    }
+    // Inside the batch's transaction the row goes in a nested one: a row that fails takes only itself back.
     if (!store.AddPhotoData(*photo)) {
         removeStaged(staged);
         return {};
     }
+    if (m_batchTransaction) {
+        m_held.append({photo, staged});
+        m_binding.photos->Add(photo);
+        if (m_batchClock.elapsed() >= m_batchCommitInterval && !commitBatch())
+            return {};
+        return photo;
+    }
     ReachFaultPoint("intake.row");
     // Then the files take their names (a kill from here on is finished by the sweep at the next open).
+    if (!placeStagedFiles(photo, staged)) {
+        qint32 photoNo = 0;
+        store.DeletePhotoData(photo->PhotoFileName(), &photoNo);
+        return {};
+    }
+    m_binding.photos->Add(photo);
+    return photo;
+}
+
+bool PhotoListManager::placeStagedFiles(const PhotoPtr& photo, const StagedFiles& staged)
+{
+    Q_UNUSED(photo);
     for (qsizetype i = 0; i < staged.size(); ++i) {
         if (!placeCopy(staged[i].staged, staged[i].target)) {
-            qint32 photoNo = 0;
-            store.DeletePhotoData(photo->PhotoFileName(), &photoNo);
             removeStaged(staged);
             showError(AppError(75, QStringLiteral("パス名が無効です。"), staged[i].target));
-            return {};
+            return false;
         }
         if (i == 0)
             ReachFaultPoint("intake.photo");
     }
-    m_binding.photos->Add(photo);
-    return photo;
+    return true;
+}
+
+void PhotoListManager::dropBatchPhoto(const PhotoPtr& photo, const StagedFiles& staged)
+{
+    PhotoList* photos = m_binding.photos;
+    if (photos->GetIndex(photo.get()) > 0)
+        photos->HalRemove(photo); // its row, if any, goes in a transaction of its own
+    removeStaged(staged);
+}
+
+bool PhotoListManager::commitBatch()
+{
+    if (!m_batchTransaction)
+        return true;
+    m_batchTransaction = false;
+    const QList<HeldPhoto> held = std::exchange(m_held, {});
+    PhotoList* photos = m_binding.photos;
+    if (!photos->store()->CommitTrans()) {
+        // Rolled back: none of these photos is in the album.
+        for (const HeldPhoto& h : held)
+            dropBatchPhoto(h.photo, h.staged);
+        return false;
+    }
+    ReachFaultPoint("intake.row");
+    for (const HeldPhoto& h : held) {
+        // A photo that left the list before the commit (its placing failed) took its row along.
+        if (photos->GetIndex(h.photo.get()) == 0) {
+            removeStaged(h.staged);
+            continue;
+        }
+        if (!placeStagedFiles(h.photo, h.staged))
+            dropBatchPhoto(h.photo, {});
+    }
+    return true;
 }
 
 void PhotoListManager::applyShootingDate(Photo& photo, const QString& exifText, const QDateTime& fileTime,

@@ -11,11 +11,16 @@
 //
 // Several files in a row: PrepareFiles starts the image work (tests, copy, thumbnail) of the files ahead on a
 // thread pool; AddPhotoFromFile then takes them in one by one on the calling (main) thread in the caller's order,
-// so keys, rows and events follow that order.
+// so keys, rows and events follow that order. Such a batch writes its rows in one transaction, committed when a
+// second of work has passed and when the batch ends (DiscardPrepared, also on a new PrepareFiles or photo list);
+// only then do the files of its photos take their names. Until that commit the batch's photos are in the list with
+// their files still staged; a photo that leaves the list before it (its placing failed) has its staged files
+// removed. A failed commit takes the batch's uncommitted photos out of the list again, with their files.
 #include "album/IntakeBinding.h"
 #include "album/Photo.h"
 #include "photolist/IntakePreparation.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -84,11 +89,15 @@ public:
     static QString PhotoOpenFilter(bool generalAlbum);
 
     // ---- Ways in ---------------------------------------------------------------------------------------------
-    // Starts the image work of files that will be taken in by AddPhotoFromFile in this order. Files that are
-    // passed over or never taken in are dropped with their temporary copies (also by DiscardPrepared, a new
+    // Starts a batch: the image work of files that will be taken in by AddPhotoFromFile in this order. Files that
+    // are passed over or never taken in are dropped with their temporary copies (also by DiscardPrepared, a new
     // PrepareFiles, a new photo list and the destructor).
     void PrepareFiles(const QStringList& paths);
-    void DiscardPrepared();
+    // How long a batch works before it commits the rows so far and puts their files in place (1 second).
+    void setBatchCommitInterval(int milliseconds) { m_batchCommitInterval = milliseconds; }
+    // Ends the batch: the rows of the photos taken in are committed and their files put in place (false when the
+    // commit failed, after the store's message; those photos are gone again), prepared files not taken in dropped.
+    bool DiscardPrepared();
 
     // Takes an image file in: a new photo with the next key, the file copied into the photo folder as the key, a
     // point and the extension in upper case, the shooting date and blackboard defaults when GetDate is on, its row
@@ -139,6 +148,11 @@ private:
     static StagedFile stagedFile(const QString& folder, const QString& name);
     static void removeStaged(const StagedFiles& files);
 
+    // The batch's transaction: opened by the first photo of a batch, committed by commitBatch.
+    bool commitBatch();
+    void dropBatchPhoto(const PhotoPtr& photo, const StagedFiles& staged);
+    bool placeStagedFiles(const PhotoPtr& photo, const StagedFiles& staged);
+
     PhotoPtr newPhoto() const;
     PhotoPtr commitFile(PreparedPhoto& prepared);
     // Writes the row of `photo`, then gives its staged files their names; the photo joins the list last.
@@ -159,4 +173,15 @@ private:
     QList<Pending> m_pending;
     QString m_preparedFolder;
     int m_lookahead = 8;
+
+    // A photo whose row waits in the batch's transaction, with its staged files.
+    struct HeldPhoto {
+        PhotoPtr photo;
+        StagedFiles staged;
+    };
+    bool m_batch = false;            // between PrepareFiles and DiscardPrepared
+    bool m_batchTransaction = false; // the batch's transaction is open
+    QElapsedTimer m_batchClock;      // since that transaction began
+    int m_batchCommitInterval = 1000;
+    QList<HeldPhoto> m_held;
 };

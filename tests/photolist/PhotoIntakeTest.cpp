@@ -412,6 +412,90 @@ TEST_F(IntakeTest, PreparedFilesKeepTheCallersOrder)
     EXPECT_EQ(albumFiles().size(), 16); // no temporary copies left, nor the stale one
 }
 
+// A batch commits its rows when its time is up and at its end; until then its photos' files keep their staged
+// names. A batch stopped after k photos leaves exactly those k photos, each with its row, file and thumbnail.
+TEST_F(IntakeTest, ABatchStoppedAfterSomePhotosLeavesExactlyThose)
+{
+    QStringList paths;
+    for (int i = 1; i <= 6; ++i)
+        paths << jpeg(QString("IMG_%1.jpg").arg(i));
+    const struct {
+        int interval; // milliseconds
+        bool inPlaceAtOnce;
+    } cases[] = {{3600000, false}, {0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.interval);
+        connection->exec("DELETE FROM PHOTOT");
+        for (const QString& f : albumFiles())
+            QFile::remove(files + "/" + f);
+        while (photos.count() > 0)
+            photos.HalRemove(photos.IndexItem(1));
+        manager.setBatchCommitInterval(c.interval);
+        manager.PrepareFiles(paths);
+        QStringList taken;
+        for (int i = 0; i < 3; ++i) {
+            const PhotoPtr p = manager.AddPhotoFromFile(paths[i]);
+            ASSERT_TRUE(p) << seam.texts().join("|").toStdString();
+            p->setFolderKey(kUnsortedBoxKey);
+            taken << p->key();
+            EXPECT_EQ(QFileInfo::exists(p->PhotoFullPath()), c.inPlaceAtOnce);
+            EXPECT_EQ(QFileInfo::exists(p->StampFullPath()), c.inPlaceAtOnce);
+        }
+        EXPECT_EQ(photos.count(), 3);
+
+        EXPECT_TRUE(manager.DiscardPrepared()); // the stop
+        QStringList expectedRows;
+        QStringList expectedFiles;
+        for (const QString& key : taken) {
+            expectedRows << key + ".JPG|1|" + QString::number(expectedRows.size() + 1);
+            expectedFiles << "Photo/" + key + ".JPG";
+        }
+        for (const QString& key : taken)
+            expectedFiles << "Stamp/" + key + ".BMP";
+        EXPECT_EQ(rows(), expectedRows);
+        EXPECT_EQ(albumFiles(), expectedFiles);
+        ASSERT_EQ(photos.count(), 3);
+        for (const PhotoPtr& p : photos.items())
+            EXPECT_FALSE(QImage(p->StampFullPath()).isNull()) << p->key().toStdString();
+    }
+}
+
+// A row that fails in the middle of a batch takes only its own photo back: the photos before it and after it are
+// taken in, nothing of the failing one remains.
+TEST_F(IntakeTest, AFailingRowInABatchLeavesThePhotosBeforeItAndNothingOfItself)
+{
+    connection->exec("CREATE TEMP TRIGGER refuse_third BEFORE INSERT ON main.PHOTOT "
+                     "WHEN NEW.PhotoFileName = 'P0000003.JPG' BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    QStringList paths;
+    for (int i = 1; i <= 5; ++i)
+        paths << jpeg(QString("IMG_%1.jpg").arg(i));
+    manager.PrepareFiles(paths);
+    QStringList taken;
+    for (const QString& path : paths) {
+        seam.clear();
+        if (const PhotoPtr p = manager.AddPhotoFromFile(path)) {
+            p->setFolderKey(kUnsortedBoxKey);
+            taken << p->key();
+        } else {
+            EXPECT_FALSE(seam.messages().isEmpty()); // the store said why
+        }
+    }
+    EXPECT_TRUE(manager.DiscardPrepared());
+    EXPECT_EQ(taken, (QStringList{"P0000001", "P0000002", "P0000004", "P0000005"}));
+    QStringList expectedRows;
+    QStringList expectedFiles;
+    for (const QString& key : taken) {
+        expectedRows << key + ".JPG|1|" + QString::number(expectedRows.size() + 1);
+        expectedFiles << "Photo/" + key + ".JPG";
+    }
+    for (const QString& key : taken)
+        expectedFiles << "Stamp/" + key + ".BMP";
+    EXPECT_EQ(rows(), expectedRows);
+    EXPECT_EQ(albumFiles(), expectedFiles);
+    EXPECT_EQ(photos.count(), 4);
+    EXPECT_EQ(photos.Item("P0000003"), nullptr);
+}
+
 TEST_F(IntakeTest, FinishedImageIsWrittenAsJpegWithTheFileDateRule)
 {
     const PhotoPtr p = manager.AddPhotoFromLead(fixtures::twoColourImage(800, 600), "2021:03:04 05:06:07");
@@ -494,6 +578,8 @@ const char* kChildAlbum = "PICTORUM_TEST_INTAKE_ALBUM";
 const char* kChildTemplates = "PICTORUM_TEST_INTAKE_TEMPLATES";
 const char* kChildSource = "PICTORUM_TEST_INTAKE_SOURCE";
 const char* kChildKillPoint = "PICTORUM_TEST_INTAKE_KILL_POINT";
+const char* kChildKillAt = "PICTORUM_TEST_INTAKE_KILL_AT";    // the how-many-th reach of the point kills
+const char* kChildBatch = "PICTORUM_TEST_INTAKE_BATCH";       // "1": the files go in as one batch
 
 class SessionIntakeTest : public ::testing::Test {
 protected:
@@ -613,26 +699,41 @@ TEST(IntakeChild, KilledWhileTakingPhotosIn)
     ASSERT_EQ(session.openFile(album), AlbumSession::Result::Done) << seam.texts().join("|").toStdString();
     PhotoListManager manager;
     manager.setBinding(session.intakeBinding());
-    testsupport::killAtFaultPoint(qEnvironmentVariable(kChildKillPoint), 2);
+    manager.setBatchCommitInterval(3600000); // one commit, at the batch's end
+    testsupport::killAtFaultPoint(qEnvironmentVariable(kChildKillPoint), qEnvironmentVariable(kChildKillAt).toInt());
     const QDir camera(qEnvironmentVariable(kChildSource));
+    QStringList paths;
     for (const QString& name : camera.entryList(QDir::Files, QDir::Name))
-        manager.AddPhotoFromFile(camera.filePath(name));
+        paths << camera.filePath(name);
+    const bool batch = qEnvironmentVariable(kChildBatch) == QStringLiteral("1");
+    if (batch)
+        manager.PrepareFiles(paths);
+    for (const QString& path : paths)
+        manager.AddPhotoFromFile(path);
+    if (batch)
+        manager.DiscardPrepared();
     ADD_FAILURE() << "not killed";
 }
 
-// A kill at any moment of an intake leaves, once the album is opened again, every photo whole (row, file and
-// thumbnail) and no file without its row: staged files of a written row are put in their place, the rest goes.
+// A kill at any moment of an intake, one photo at a time or in a batch, leaves, once the album is opened again, every
+// photo whole (row, file and thumbnail) and no file without its row: staged files of a committed row are put in
+// their place, the rest goes.
 TEST_F(SessionIntakeTest, AKilledIntakeLeavesWholePhotosAfterTheNextOpen)
 {
     for (const char* name : {"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg"})
         camera(QString::fromLatin1(name));
+    // One photo at a time (a transaction each), or the three as one batch (one transaction, committed at its end).
     const struct {
         const char* point;
+        int killAt;
+        bool batch;
         int photos; // after the next open
-    } cases[] = {{"intake.staged", 1}, {"intake.row", 2}, {"intake.photo", 2}};
+    } cases[] = {{"intake.staged", 2, false, 1}, {"intake.row", 2, false, 2}, {"intake.photo", 2, false, 2},
+                 {"intake.staged", 3, true, 0},  {"intake.row", 1, true, 3},  {"intake.photo", 2, true, 3}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.point);
-        const QString album = state.dir() + QStringLiteral("/%1/Site.qma").arg(QString::fromLatin1(c.point));
+        const QString name = QString::fromLatin1(c.point) + (c.batch ? QStringLiteral("-batch") : QString());
+        SCOPED_TRACE(name.toStdString());
+        const QString album = state.dir() + QStringLiteral("/%1/Site.qma").arg(name);
         newAlbum(album);
         ASSERT_FALSE(HasFatalFailure());
         manager.setBinding({});
@@ -641,7 +742,9 @@ TEST_F(SessionIntakeTest, AKilledIntakeLeavesWholePhotosAfterTheNextOpen)
                                                {{QString::fromLatin1(kChildAlbum), album},
                                                 {QString::fromLatin1(kChildTemplates), templates},
                                                 {QString::fromLatin1(kChildSource), source},
-                                                {QString::fromLatin1(kChildKillPoint), QString::fromLatin1(c.point)}}),
+                                                {QString::fromLatin1(kChildKillPoint), QString::fromLatin1(c.point)},
+                                                {QString::fromLatin1(kChildKillAt), QString::number(c.killAt)},
+                                                {QString::fromLatin1(kChildBatch), c.batch ? "1" : "0"}}),
                   QStringLiteral("killed"));
         seam.clear();
         session.setOpenMode(OpenMode::OpenAlbum);

@@ -206,7 +206,9 @@ void DigestPrintUI::SwapDigestSpreadRow(int direction)
 QStringList DigestPrintUI::ChosenKeys() const
 {
     QStringList keys;
-    for (const PropertyPtr& p : *ocxPhotoPropertyList->SelectedPropertyList())
+    // The chosen list is held while it is walked (the loop would otherwise walk a list already gone).
+    const PropertyListPtr chosen = ocxPhotoPropertyList->SelectedPropertyList();
+    for (const PropertyPtr& p : *chosen)
         if (p->text() == u"1")
             keys << p->key();
     return keys;

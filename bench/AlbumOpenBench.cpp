@@ -8,6 +8,7 @@
 // its resident memory grew by the open, per photo. BM_RepeatedOpen: the later opens within one process.
 // The albums are made by child processes too, so that no process measured has made one.
 #include "BenchAlbum.h"
+#include "BenchMain.h"
 
 #include "common/MessageSeam.h"
 #include "ui/frm_Progress.h"
@@ -180,22 +181,9 @@ BENCHMARK(BM_RepeatedOpen)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ScriptedMessageSeam seam;
-    const QStringList args = app.arguments();
-    if (args.size() == 4 && (args[1] == kMakeAlbum || args[1] == kOpenOnce)) {
-        const int photos = args[3].toInt();
-        if (args[1] == kMakeAlbum)
-            return makeAlbumIn(args[2], photos) && seam.messages().isEmpty() ? 0 : 1;
-        const int result = openOnce(args[2], photos);
-        return result == 0 && seam.messages().isEmpty() ? 0 : 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (!seam.messages().isEmpty())
-        qWarning("%s", qPrintable(seam.texts().join(QLatin1Char('\n'))));
-    return 0;
+    auto photosIn = [](const QStringList& arguments) { return arguments.size() == 2 ? arguments.at(1).toInt() : 0; };
+    return bench::runWithChildModes(
+        argc, argv,
+        {{kMakeAlbum, [&](const QStringList& a) { return photosIn(a) > 0 && makeAlbumIn(a.at(0), photosIn(a)); }},
+         {kOpenOnce, [&](const QStringList& a) { return photosIn(a) > 0 && openOnce(a.at(0), photosIn(a)) == 0; }}});
 }

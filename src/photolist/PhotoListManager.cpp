@@ -221,7 +221,9 @@ void PhotoListManager::PrepareFiles(const QStringList& paths)
     DiscardPrepared();
     if (!m_binding.photos)
         return;
-    m_batch = true;
+    // The batch's transaction first, so that the transactions callers open around each photo nest in it.
+    AlbumStore* store = m_binding.photos->store();
+    m_batchTransaction = store && store->BeginTrans();
     m_preparedFolder = m_binding.photos->PhotoFolder();
     // Temporary copies of an earlier run that ended without cleaning up (the program was stopped) go first.
     QDir folder(NativePath(m_preparedFolder));
@@ -263,7 +265,6 @@ bool PhotoListManager::DiscardPrepared()
     m_pending.clear();
     m_preparedFolder.clear();
     const bool committed = commitBatch();
-    m_batch = false;
     return committed;
 }
 
@@ -390,14 +391,6 @@ PhotoPtr PhotoListManager::commitRecord(const PhotoPtr& photo, const StagedFiles
     ReachFaultPoint("intake.staged");
     // The photo is in the album once its row is committed; the store has shown its message when it is not.
     AlbumStore& store = *m_binding.photos->store();
-    if (m_batch && !m_batchTransaction) {
-        if (!store.BeginTrans()) {
-            removeStaged(staged);
-            return {};
-        }
-        m_batchTransaction = true;
-        m_batchClock.start();
-    }
     // Inside the batch's transaction the row goes in a nested one: a row that fails takes only itself back.
     if (!store.AddPhotoData(*photo)) {
         removeStaged(staged);
@@ -406,8 +399,6 @@ PhotoPtr PhotoListManager::commitRecord(const PhotoPtr& photo, const StagedFiles
     if (m_batchTransaction) {
         m_held.append({photo, staged});
         m_binding.photos->Add(photo);
-        if (m_batchClock.elapsed() >= m_batchCommitInterval && !commitBatch())
-            return {};
         return photo;
     }
     ReachFaultPoint("intake.row");

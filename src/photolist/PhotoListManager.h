@@ -11,16 +11,15 @@
 //
 // Several files in a row: PrepareFiles starts the image work (tests, copy, thumbnail) of the files ahead on a
 // thread pool; AddPhotoFromFile then takes them in one by one on the calling (main) thread in the caller's order,
-// so keys, rows and events follow that order. Such a batch writes its rows in one transaction, committed when a
-// second of work has passed and when the batch ends (DiscardPrepared, also on a new PrepareFiles or photo list);
-// only then do the files of its photos take their names. Until that commit the batch's photos are in the list with
+// so keys, rows and events follow that order. Such a batch writes its rows in one transaction, begun by PrepareFiles
+// and committed when the batch ends (DiscardPrepared, also on a new PrepareFiles or photo list); the callers' own
+// transactions around each photo nest in it. Only then do the files of its photos take their names. Until that commit the batch's photos are in the list with
 // their files still staged; a photo that leaves the list before it (its placing failed) has its staged files
 // removed. A failed commit takes the batch's uncommitted photos out of the list again, with their files.
 #include "album/IntakeBinding.h"
 #include "album/Photo.h"
 #include "photolist/IntakePreparation.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -99,8 +98,6 @@ public:
     // are passed over or never taken in are dropped with their temporary copies (also by DiscardPrepared, a new
     // PrepareFiles, a new photo list and the destructor).
     void PrepareFiles(const QStringList& paths);
-    // How long a batch works before it commits the rows so far and puts their files in place (1 second).
-    void setBatchCommitInterval(int milliseconds) { m_batchCommitInterval = milliseconds; }
     // Ends the batch: the rows of the photos taken in are committed and their files put in place (false when the
     // commit failed, after the store's message; those photos are gone again), prepared files not taken in dropped.
     bool DiscardPrepared();
@@ -202,7 +199,7 @@ private:
     // AppError when a file cannot be written (those staged before are in `staged`).
     static void stageImage(const QImage& image, const Photo& photo, StagedFiles& staged);
 
-    // The batch's transaction: opened by the first photo of a batch, committed by commitBatch.
+    // The batch's transaction: begun by PrepareFiles, committed by commitBatch.
     bool commitBatch();
     void dropBatchPhoto(const PhotoPtr& photo, const StagedFiles& staged);
     bool placeStagedFiles(const PhotoPtr& photo, const StagedFiles& staged);
@@ -242,9 +239,6 @@ private:
         PhotoPtr photo;
         StagedFiles staged;
     };
-    bool m_batch = false;            // between PrepareFiles and DiscardPrepared
-    bool m_batchTransaction = false; // the batch's transaction is open
-    QElapsedTimer m_batchClock;      // since that transaction began
-    int m_batchCommitInterval = 1000;
+    bool m_batchTransaction = false; // between PrepareFiles and DiscardPrepared: the batch's transaction is open
     QList<HeldPhoto> m_held;
 };

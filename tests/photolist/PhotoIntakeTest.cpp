@@ -415,52 +415,35 @@ TEST_F(IntakeTest, PreparedFilesKeepTheCallersOrder)
     EXPECT_EQ(albumFiles().size(), 16); // no temporary copies left, nor the stale one
 }
 
-// A batch commits its rows when its time is up and at its end; until then its photos' files keep their staged
-// names. A batch stopped after k photos leaves exactly those k photos, each with its row, file and thumbnail.
+// A batch commits its rows at its end; until then its photos' files keep their staged names. A batch stopped after
+// k photos leaves exactly those k photos, each with its row, file and thumbnail.
 TEST_F(IntakeTest, ABatchStoppedAfterSomePhotosLeavesExactlyThose)
 {
     QStringList paths;
     for (int i = 1; i <= 6; ++i)
         paths << jpeg(QString("IMG_%1.jpg").arg(i));
-    const struct {
-        int interval; // milliseconds
-        bool inPlaceAtOnce;
-    } cases[] = {{3600000, false}, {0, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.interval);
-        connection->exec("DELETE FROM PHOTOT");
-        for (const QString& f : albumFiles())
-            QFile::remove(files + "/" + f);
-        while (photos.count() > 0)
-            photos.HalRemove(photos.IndexItem(1));
-        manager.setBatchCommitInterval(c.interval);
-        manager.PrepareFiles(paths);
-        QStringList taken;
-        for (int i = 0; i < 3; ++i) {
-            const PhotoPtr p = manager.AddPhotoFromFile(paths[i]);
-            ASSERT_TRUE(p) << seam.texts().join("|").toStdString();
-            p->setFolderKey(kUnsortedBoxKey);
-            taken << p->key();
-            EXPECT_EQ(QFileInfo::exists(p->PhotoFullPath()), c.inPlaceAtOnce);
-            EXPECT_EQ(QFileInfo::exists(p->StampFullPath()), c.inPlaceAtOnce);
-        }
-        EXPECT_EQ(photos.count(), 3);
-
-        EXPECT_TRUE(manager.DiscardPrepared()); // the stop
-        QStringList expectedRows;
-        QStringList expectedFiles;
-        for (const QString& key : taken) {
-            expectedRows << key + ".JPG|1|" + QString::number(expectedRows.size() + 1);
-            expectedFiles << "Photo/" + key + ".JPG";
-        }
-        for (const QString& key : taken)
-            expectedFiles << "Stamp/" + key + ".BMP";
-        EXPECT_EQ(rows(), expectedRows);
-        EXPECT_EQ(albumFiles(), expectedFiles);
-        ASSERT_EQ(photos.count(), 3);
-        for (const PhotoPtr& p : photos.items())
-            EXPECT_FALSE(QImage(p->StampFullPath()).isNull()) << p->key().toStdString();
+    manager.PrepareFiles(paths);
+    QStringList taken;
+    for (int i = 0; i < 3; ++i) {
+        // The caller's own transaction around each photo nests in the batch's.
+        ASSERT_TRUE(store->BeginTrans());
+        const PhotoPtr p = manager.AddPhotoFromFile(paths[i]);
+        ASSERT_TRUE(p) << seam.texts().join("|").toStdString();
+        p->setFolderKey(kUnsortedBoxKey);
+        ASSERT_TRUE(store->CommitTrans());
+        taken << p->key();
+        EXPECT_FALSE(QFileInfo::exists(p->PhotoFullPath()));
+        EXPECT_FALSE(QFileInfo::exists(p->StampFullPath()));
     }
+    EXPECT_EQ(photos.count(), 3);
+
+    EXPECT_TRUE(manager.DiscardPrepared()); // the stop
+    EXPECT_EQ(rows(), (QStringList{"P0000001.JPG|1|1", "P0000002.JPG|1|2", "P0000003.JPG|1|3"}));
+    EXPECT_EQ(albumFiles(), (QStringList{"Photo/P0000001.JPG", "Photo/P0000002.JPG", "Photo/P0000003.JPG",
+                                         "Stamp/P0000001.BMP", "Stamp/P0000002.BMP", "Stamp/P0000003.BMP"}));
+    ASSERT_EQ(photos.count(), 3);
+    for (const PhotoPtr& p : photos.items())
+        EXPECT_FALSE(QImage(p->StampFullPath()).isNull()) << p->key().toStdString();
 }
 
 // A row that fails in the middle of a batch takes only its own photo back: the photos before it and after it are
@@ -702,7 +685,6 @@ TEST(IntakeChild, KilledWhileTakingPhotosIn)
     ASSERT_EQ(session.openFile(album), AlbumSession::Result::Done) << seam.texts().join("|").toStdString();
     PhotoListManager manager;
     manager.setBinding(session.intakeBinding());
-    manager.setBatchCommitInterval(3600000); // one commit, at the batch's end
     testsupport::killAtFaultPoint(qEnvironmentVariable(kChildKillPoint), qEnvironmentVariable(kChildKillAt).toInt());
     const QDir camera(qEnvironmentVariable(kChildSource));
     QStringList paths;

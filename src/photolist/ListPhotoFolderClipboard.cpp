@@ -42,6 +42,8 @@ void ListPhotoFolderCtl::Command_PhotoPaste()
 
 void ListPhotoFolderCtl::Command_PhotoCutIns()
 {
+    // The floating photo window would follow every row the insert moves.
+    closePhotoWindow();
     if (pastePhotos(true))
         Glob().PhotoClipboardMode = ClipboardMode::Empty;
 }

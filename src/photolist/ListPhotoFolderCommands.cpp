@@ -16,6 +16,7 @@
 #include "photolist/PhotoListCommandRules.h"
 #include "photolist/PhotoListManager.h"
 #include "photolist/PhotoThumbnailModel.h"
+#include "photolist/ThumbnailCache.h"
 #include "ui/FormHelpers.h"
 #include "ui/frm_Progress.h"
 

@@ -91,7 +91,7 @@ protected:
         outside = state.dir() + "/outside";
         for (const QString& f : {photoFolder, stampFolder, outside})
             QDir().mkpath(f);
-        store = std::make_unique<AlbumDatabaseStore>(connection, true);
+        store = std::make_unique<AlbumDatabaseStore>(connection, false);
         photos = std::make_unique<PhotoList>(store.get());
         photos->setPhotoFolder(photoFolder);
         photos->setStampFolder(stampFolder);
@@ -353,13 +353,13 @@ TEST_F(PhotoListCommands, TheDigestTickReachesAttributeFlagAndDigestRow)
     // Photo 2 is marked already: it stays as it is, the question still comes.
     grid->cells()->setData(grid->cells()->cellIndex(col("ダイジェスト"), 2), Qt::Checked, Qt::CheckStateRole);
     ASSERT_EQ(value(photoOfRow(2), "ダイジェスト"), "する");
-    const QStringList digestsBefore = column("SELECT PhotoNo FROM DIGESTT ORDER BY DigestNo");
+    const QStringList digestsBefore = column("SELECT PhotoNo FROM DIGESTT ORDER BY POrder");
     selectRows(2, 2);
     seam.answer(MsgResult::Yes);
     pane->Command_AddDigest();
     ASSERT_EQ(seam.messages().size(), 1);
     EXPECT_EQ(seam.messages()[0].text, "【写真タイトル】写真2 をダイジェスト版作成に設定します、よろしいですか？");
-    EXPECT_EQ(column("SELECT PhotoNo FROM DIGESTT ORDER BY DigestNo"), digestsBefore);
+    EXPECT_EQ(column("SELECT PhotoNo FROM DIGESTT ORDER BY POrder"), digestsBefore);
 
     selectRows(1, 3);
     seam.answer(MsgResult::Yes);
@@ -369,7 +369,7 @@ TEST_F(PhotoListCommands, TheDigestTickReachesAttributeFlagAndDigestRow)
         EXPECT_EQ(value(photoOfRow(r), "ダイジェスト"), "する") << r;
         EXPECT_EQ(grid->text(col("ダイジェスト"), r), "1") << r;
     }
-    EXPECT_EQ(dbColumn("DigestFlg"), QStringList({"1", "1", "1"}));
+    EXPECT_EQ(dbColumn("DigestFlg"), QStringList({"-1", "-1", "-1"}));
     EXPECT_EQ(column("SELECT PhotoNo FROM DIGESTT ORDER BY PhotoNo"), QStringList({"1", "2", "3"}));
     // No leaves the boxes alone.
     seam.answer(MsgResult::No);
@@ -592,7 +592,7 @@ TEST_F(PhotoListCommands, APasteWritesNeitherLockedCellsNorTheFileNameAndTicksBo
     selectCells(digest, 1, digest, 1);
     pane->Command_EditPaste();
     EXPECT_EQ(value(photoOfRow(1), "ダイジェスト"), "する");
-    EXPECT_EQ(dbColumn("DigestFlg"), QStringList({"1"}));
+    EXPECT_EQ(dbColumn("DigestFlg"), QStringList({"-1"}));
 
     // Through Ctrl+V as well, the locked cell keeps its value.
     QApplication::clipboard()->setText("L1\r");

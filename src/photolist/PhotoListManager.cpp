@@ -460,13 +460,7 @@ PhotoPtr PhotoListManager::AddPhotoFromLead(const QImage& image, const QString& 
         photo->setStampFileName(StampFileNameForKey(photo->key()));
         applyShootingDate(*photo, exifDateTime, {}, false);
 
-        const StagedFile jpeg = stagedFile(photo->PhotoFolder(), photo->PhotoFileName());
-        if (!writeJpeg(image, jpeg.staged))
-            throw AppError(75, QStringLiteral("パス名が無効です。"), jpeg.target);
-        staged << jpeg;
-        const StagedFile stamp = stagedFile(photo->StampFolder(), photo->StampFileName());
-        PhotoImaging::SaveStampFile(PhotoImaging::MakeStamp(image, PhotoImaging::kIntakeStampSide), stamp.staged);
-        staged << stamp;
+        stageImage(image, *photo, staged);
     } catch (const AppError& e) {
         removeStaged(staged);
         showError(e);
@@ -632,20 +626,15 @@ PhotoPtr PhotoListManager::takeTwainPage(const QImage& page, const QString& fold
         photo->setKey(m_binding.photos->GetNewKey());
         photo->setPhotoFileName(photo->key() + QStringLiteral(".JPG"));
         photo->setStampFileName(StampFileNameForKey(photo->key()));
-        const StagedFile jpeg = stagedFile(photo->PhotoFolder(), photo->PhotoFileName());
-        if (!writeJpeg(page, jpeg.staged))
-            throw AppError(75, QStringLiteral("パス名が無効です。"), jpeg.target);
-        staged << jpeg;
-        const StagedFile stamp = stagedFile(photo->StampFolder(), photo->StampFileName());
-        PhotoImaging::SaveStampFile(PhotoImaging::MakeStamp(page, PhotoImaging::kIntakeStampSide), stamp.staged);
-        staged << stamp;
+        stageImage(page, *photo, staged);
         if (m_getDate) {
             if (const PropertyPtr date = photo->propertyList()->Item(kShootingDateKey)) {
                 // The dashes of the Exif form left out; a page has no Exif date, so mostly the file's date.
-                QString value = PhotoImaging::ShootingDateFromExif(ReadExifDateText(jpeg.staged));
+                const QString written = staged.first().staged;
+                QString value = PhotoImaging::ShootingDateFromExif(ReadExifDateText(written));
                 value.remove(QLatin1Char('-'));
                 if (value.isEmpty())
-                    value = PhotoImaging::ShootingDateFromFileTime(QFileInfo(jpeg.staged).lastModified(), false);
+                    value = PhotoImaging::ShootingDateFromFileTime(QFileInfo(written).lastModified(), false);
                 date->setValue(value);
             }
         }
@@ -658,6 +647,17 @@ PhotoPtr PhotoListManager::takeTwainPage(const QImage& page, const QString& fold
         return {};
     photo->setFolderKey(folderKey);
     return photo;
+}
+
+void PhotoListManager::stageImage(const QImage& image, const Photo& photo, StagedFiles& staged)
+{
+    const StagedFile jpeg = stagedFile(photo.PhotoFolder(), photo.PhotoFileName());
+    if (!writeJpeg(image, jpeg.staged))
+        throw AppError(75, QStringLiteral("パス名が無効です。"), jpeg.target);
+    staged << jpeg;
+    const StagedFile stamp = stagedFile(photo.StampFolder(), photo.StampFileName());
+    PhotoImaging::SaveStampFile(PhotoImaging::MakeStamp(image, PhotoImaging::kIntakeStampSide), stamp.staged);
+    staged << stamp;
 }
 
 // ---- Clipboard export and reference drawings -------------------------------------------------------------------

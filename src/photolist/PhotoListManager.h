@@ -189,6 +189,9 @@ private:
     using StagedFiles = QList<StagedFile>;
     static StagedFile stagedFile(const QString& folder, const QString& name);
     static void removeStaged(const StagedFiles& files);
+    // Writes the image as the photo's JPEG and its 128-pixel thumbnail, each staged beside its final name; throws
+    // AppError when a file cannot be written (those staged before are in `staged`).
+    static void stageImage(const QImage& image, const Photo& photo, StagedFiles& staged);
 
     PhotoPtr newPhoto() const;
     PhotoPtr commitFile(PreparedPhoto& prepared);

@@ -140,17 +140,11 @@ void ListPhotoFolderCtl::Command_EditCopy()
     const int cols = b.col2 - b.col + 1;
     if (rows < 1 || cols < 1)
         return;
-    CopiedCellTable& copied = CopiedCells();
-    copied.resize(rows, cols);
+    const CopiedCellTable& copied = CopyBlockCells(grid, b);
     QList<QStringList> texts(rows);
     for (int r = 1; r <= rows; ++r) {
-        for (int c = 1; c <= cols; ++c) {
-            CopiedCell& cell = copied.at(r, c);
-            cell.Row = b.row + r - 1;
-            cell.Col = b.col + c - 1;
-            cell.Text = grid.text(cell.Col, cell.Row);
-            texts[r - 1] << cell.Text;
-        }
+        for (int c = 1; c <= cols; ++c)
+            texts[r - 1] << copied.at(r, c).Text;
     }
     QClipboard* clipboard = QApplication::clipboard();
     clipboard->clear();

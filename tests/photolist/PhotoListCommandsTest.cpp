@@ -4,6 +4,7 @@
 // copied and pasted as text, and the grid's clipboard keys.
 #include "../album/AlbumDatabaseFixture.h"
 #include "ImageFixtures.h"
+#include "PhotoListFixture.h"
 
 #include "album/AlbumDatabaseStore.h"
 #include "album/FolderList.h"
@@ -23,45 +24,24 @@
 
 namespace {
 
-const QString kFolder = QStringLiteral("工事\\A");
-
-struct Item {
-    const char* key;
-    const char* caption;
-    const char* kind;
-    const char* dataType;
-    int length;
-    bool locked = false;
-};
+using fixtures::kFolder;
 
 // PCol1 file name, PCol2 title, PCol3 shooting date, PCol4 the digest flag, PCol5 工種, PCol6 検査結果, PCol7 a
 // locked item. Grid columns: 3 title, 4 file name (hidden), 5 date, 6 digest, 7 工種, 8 検査結果, 9 管理番号.
-const QList<Item> kItems = {
-    {"写真ファイル名", "写真ファイル名", "Text", "1", 0},
-    {"写真タイトル", "写真タイトル", "Text", "3", 127},
-    {"撮影年月日", "撮影年月日", "Date", "1", 10},
-    {"ダイジェスト", "ﾀﾞｲｼﾞｪｽﾄ", "CheckBox", "1", 0},
-    {"工種", "工種", "Text", "3", 40},
-    {"検査結果", "検査結果", "Text", "3", 40},
-    {"管理番号", "管理番号", "Text", "1", 8, true},
-};
-
 PropertyListPtr commandTemplate(bool withDate = true)
 {
-    auto list = std::make_shared<PropertyList>();
-    for (const Item& i : kItems) {
-        if (!withDate && QString::fromUtf8(i.key) == "撮影年月日")
-            continue;
-        PropertyPtr p = list->Add();
-        p->setKey(QString::fromUtf8(i.key));
-        p->setCaption(QString::fromUtf8(i.caption));
-        p->setPropertyType(QString::fromUtf8(i.kind));
-        p->setDataType(QString::fromUtf8(i.dataType));
-        p->setLength(qint16(i.length));
-        p->setLocked(i.locked);
-        p->setVisible(true);
-    }
-    return list;
+    QList<fixtures::EditItem> items = {
+        {"写真ファイル名", "写真ファイル名", "Text", "1", 0},
+        {"写真タイトル", "写真タイトル", "Text", "3", 127},
+        {"撮影年月日", "撮影年月日", "Date", "1", 10},
+        {"ダイジェスト", "ﾀﾞｲｼﾞｪｽﾄ", "CheckBox", "1", 0},
+        {"工種", "工種", "Text", "3", 40},
+        {"検査結果", "検査結果", "Text", "3", 40},
+        {"管理番号", "管理番号", "Text", "1", 8, true},
+    };
+    if (!withDate)
+        items.removeAt(2);
+    return fixtures::editTemplate(items);
 }
 
 class PhotoListCommands : public AlbumDatabaseTest {

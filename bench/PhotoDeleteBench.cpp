@@ -5,6 +5,7 @@
 
 #include "album/PhotoList.h"
 #include "attributes/CellGrid.h"
+#include "common/MessageSeam.h"
 #include "photolist/ListPhotoFolderCtl.h"
 
 #include <QApplication>

@@ -1,12 +1,20 @@
 #include "photolist/PhotoListCommandRules.h"
 
+#include "album/AlbumStore.h"
 #include "album/PhotoList.h"
 #include "common/ProgressState.h"
 #include "common/StringFunctions.h"
 #include "photolist/PhotoArrivals.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+
+namespace {
+
+constexpr qint64 kDeleteBatchMsecs = 250;
+
+} // namespace
 
 QString PhotoDeleteQuestion(int count, const QString& name)
 {
@@ -26,6 +34,12 @@ PhotoDeleteResult DeletePhotos(PhotoList& photos, const QStringList& keys, Progr
 {
     PhotoDeleteResult result;
     const int count = int(keys.size());
+    // Each photo's rows go in a transaction of their own inside a batch that is committed every quarter second: one
+    // commit per photo would make a large delete wait on the disk for every photo.
+    AlbumStore* store = photos.store();
+    bool batchOpen = store && store->BeginTrans();
+    QElapsedTimer batch;
+    batch.start();
     for (int i = 1; i <= count; ++i) {
         if (progress) {
             if (StopConfirmed(*progress)) {
@@ -38,11 +52,17 @@ PhotoDeleteResult DeletePhotos(PhotoList& photos, const QStringList& keys, Progr
         // A photo whose rows could not be deleted stays (the store has said why); the others go on.
         if (const PhotoPtr photo = photos.Item(keys.at(i - 1)); photo && photos.Remove(photo))
             ++result.removed;
+        if (batchOpen && batch.elapsed() >= kDeleteBatchMsecs) {
+            batchOpen = store->CommitTrans() && store->BeginTrans();
+            batch.restart();
+        }
         if (progress) {
             progress->setValue(i * 100 / count);
             progress->keepGoing();
         }
     }
+    if (batchOpen)
+        store->CommitTrans();
     return result;
 }
 

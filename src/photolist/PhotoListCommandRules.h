@@ -25,7 +25,8 @@ struct PhotoDeleteResult {
 // Removes the photos of `keys` from `photos` (rows, files, drawings), in order. With `progress` the operation shows
 // "写真ファイル削除中   i/n" and the bar, and a stop (after "中止してもよろしいですか？" answered Yes) ends the loop with
 // the photos removed so far gone and the others untouched. A photo whose rows cannot be deleted stays in the list,
-// its rows and files; the delete goes on with the next. Keys no longer in the list are passed over.
+// its rows and files; the delete goes on with the next. Keys no longer in the list are passed over. The rows are
+// committed in batches (about every quarter second and at the end); each photo's rows still go or stay as a whole.
 PhotoDeleteResult DeletePhotos(PhotoList& photos, const QStringList& keys, ProgressState* progress);
 
 // The path at which a photo named `name` is written into `folder`: the name made one file-name component (the

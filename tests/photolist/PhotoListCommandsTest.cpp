@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QListView>
 #include <QMenu>
 #include <QTest>
@@ -205,6 +206,21 @@ TEST_F(PhotoListCommands, DeleteAsksWithTheTitleOrTheNumberAndNoChangesNothing)
     EXPECT_EQ(photos->count(), 6);
     EXPECT_EQ(pane->RowCount(), 6);
     EXPECT_EQ(dbColumn("PhotoFileName").size(), 6);
+}
+
+TEST_F(PhotoListCommands, InTheThumbnailViewTheDeleteNamesTheItemAndDropsIt)
+{
+    show(2);
+    pane->Command_StampView();
+    QListView* view = pane->listView();
+    view->selectionModel()->select(view->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
+    seam.answer(MsgResult::Yes);
+    pane->Command_EditDelete(true);
+    ASSERT_FALSE(seam.messages().isEmpty());
+    EXPECT_EQ(seam.messages()[0].text, "写真2 を削除します、よろしいですか？");
+    EXPECT_EQ(photos->count(), 1);
+    EXPECT_EQ(view->model()->rowCount(), 1);
+    EXPECT_FALSE(QFile::exists(photoFolder + "P0000002.JPG"));
 }
 
 TEST_F(PhotoListCommands, StoppingAfterTheFourthOfTenLeavesSix)

@@ -3,6 +3,7 @@
 #include "album/Album.h"
 #include "album/AlbumSession.h"
 #include "album/FolderList.h"
+#include "attributes/SearchPhotoUI.h"
 #include "attributes/SortSelect.h"
 #include "check/DataCheckEntry.h"
 #include "common/AppState.h"
@@ -262,6 +263,13 @@ void AlbumUI::connectTreeServices()
             Command_ToolCheck(fullPath);
     };
     services.editIndexData = [this] { showIndexDataEditor(); };
+    // "検索(&F)...": the search window on the folder; F3 and Shift+F3 step through what it found.
+    services.searchPhotos = [this](const QString& folder, PhotoList* photos) {
+        return ShowSearchPhoto(this, folder, photos, [this](const PhotoPtr& photo, const PropertyPtr& property) {
+            SearchActivePhotoProperty(photo, property);
+        });
+    };
+    services.searchStep = [](PhotoList& result, bool next) { return SearchPhotoStep(result, next); };
     m_sortPane->setServices(std::move(services));
 }
 

@@ -1,6 +1,7 @@
 #include "check/CheckRuleSet.h"
 
 #include "album/Album.h"
+#include "album/AlbumTemplate.h"
 #include "check/DataCheck.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
@@ -14,7 +15,7 @@ bool StandInCheckRules::GetTemplatesCheckNode(DataCheck& check)
     const Album* album = check.album();
     if (!album)
         return true;
-    const QString path = NativePath(album->TemplateFolder() + album->TemplateName());
+    const QString path = NativePath(AlbumTemplate::ResolvePath(album->TemplateFolder() + album->TemplateName()));
     const XmlDocument doc = XmlDocument::load(path);
     if (!doc) {
         MsgBox(QDir::toNativeSeparators(path) + QStringLiteral("が開けません"), MB::OKOnly | MB::Critical,

@@ -5,6 +5,7 @@
 #include "album/PhotoList.h"
 #include "common/MessageSeam.h"
 #include "common/XmlDocument.h"
+#include "common/XmlHelpers.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
@@ -33,25 +34,6 @@ constexpr int kWriteOrder[kColumns] = {3, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13
 QString boolText(bool value)
 {
     return value ? QStringLiteral("True") : QStringLiteral("False");
-}
-
-QString escaped(const QString& text)
-{
-    QString out;
-    for (const char32_t c : QStringView(text).toUcs4()) {
-        switch (c) {
-        case U'&': out += QStringLiteral("&amp;"); break;
-        case U'<': out += QStringLiteral("&lt;"); break;
-        case U'>': out += QStringLiteral("&gt;"); break;
-        case U'"': out += QStringLiteral("&quot;"); break;
-        default: {
-            const QString one = QString::fromUcs4(&c, 1);
-            // A character Shift_JIS cannot hold travels as a character reference.
-            out += platform::isCp932Encodable(one) ? one : QStringLiteral("&#%1;").arg(quint32(c));
-        }
-        }
-    }
-    return out;
 }
 
 void appendRow(CellGridModel& grid, const QStringList& texts)
@@ -89,7 +71,7 @@ void writeElement(QString& out, const CellGridModel& grid, int row)
     for (const int col : kWriteOrder) {
         const QString value = cell(grid, col, row);
         if (!value.isEmpty())
-            out += kCrLf + QStringLiteral("\t\t\t\t") + names.at(col - 1) + QStringLiteral("=\"") + escaped(value)
+            out += kCrLf + QStringLiteral("\t\t\t\t") + names.at(col - 1) + QStringLiteral("=\"") + EscapeXmlTextCp932(value)
                 + QLatin1Char('"');
     }
     out += kCrLf + QStringLiteral("\t\t/>") + kCrLf;

@@ -1,6 +1,5 @@
 #include "delivery/PhotoXmlTextWriters.h"
 
-
 #include "album/Album.h"
 #include "album/AlbumTemplate.h"
 #include "common/Errors.h"

@@ -3,6 +3,7 @@
 #include "album/Album.h"
 #include "album/AlbumTemplate.h"
 #include "album/PhotoList.h"
+#include "attributes/NameRules.h"
 #include "common/MessageSeam.h"
 #include "common/XmlDocument.h"
 #include "common/XmlHelpers.h"
@@ -26,7 +27,6 @@ const QString kItemTitle = QStringLiteral("項目名エラー");
 const QString kNameTitle = QStringLiteral("テンプレート名エラー");
 const QString kDiscardItems = QStringLiteral("項目の変更が無効になります。よろしいですか？");
 const QString kDiscardTemplate = QStringLiteral("テンプレートの変更が無効になります。よろしいですか？");
-const QString kForbidden = QStringLiteral("\\/:,;*?\"<>|");
 
 // The order the attributes are written in, as columns.
 constexpr int kWriteOrder[kColumns] = {3, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
@@ -118,23 +118,6 @@ QByteArray UserTemplateFile::Bytes(const CellGridModel& albumGrid, const CellGri
     }
     out += QStringLiteral("</OrvaneTemplateUserCreate>") + kCrLf;
     return platform::toCp932(out);
-}
-
-bool HasForbiddenCharacter(const QString& text)
-{
-    for (const QChar c : text) {
-        if (kForbidden.contains(c))
-            return true;
-    }
-    return false;
-}
-
-QString ForbiddenCharacterLine()
-{
-    QStringList characters;
-    for (const QChar c : kForbidden)
-        characters << QString(c);
-    return QStringLiteral("\r") + characters.join(QLatin1Char(' '));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

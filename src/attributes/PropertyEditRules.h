@@ -29,10 +29,6 @@ QByteArray Bytes(const CellGridModel& albumGrid, const CellGridModel& photoGrid)
 void FillMissingKeys(CellGridModel& grid);
 } // namespace UserTemplateFile
 
-// The forbidden characters of names and their line for messages ("\ / : , ; * ? " < > |").
-bool HasForbiddenCharacter(const QString& text);
-QString ForbiddenCharacterLine();
-
 class PropertyEditRules {
 public:
     // The items' own name for the album itself.

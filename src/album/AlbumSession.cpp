@@ -116,10 +116,15 @@ void AlbumSession::applyKind()
 
 bool AlbumSession::saveSilently()
 {
+    return SaveSettingsSilently(*m_album, m_albumFilePath);
+}
+
+bool AlbumSession::SaveSettingsSilently(Album& album, const QString& albumFilePath)
+{
     AlbumPersisterQma silent;
-    silent.setConnectionString(m_albumFilePath);
+    silent.setConnectionString(albumFilePath);
     try {
-        return m_album->SavePro(silent, 0);
+        return album.SavePro(silent, 0);
     } catch (const std::exception&) {
         return false;
     }

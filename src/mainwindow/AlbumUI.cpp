@@ -2,7 +2,11 @@
 
 #include "album/Album.h"
 #include "album/AlbumSession.h"
+#include "album/EnvironmentList.h"
 #include "album/FolderList.h"
+#include "attributes/AlbumPropertyUI.h"
+#include "attributes/FolderEdit.h"
+#include "attributes/MasterFolderTree.h"
 #include "attributes/SearchPhotoUI.h"
 #include "attributes/SortSelect.h"
 #include "check/DataCheckEntry.h"
@@ -15,6 +19,7 @@
 #include "common/ReInput.h"
 #include "common/Twips.h"
 #include "delivery/DeliveryStandards.h"
+#include "mainwindow/AlbumLifecycle.h"
 #include "mainwindow/CommandKeys.h"
 #include "mainwindow/MainWindowRules.h"
 #include "mainwindow/PaneRelays.h"
@@ -187,6 +192,13 @@ void AlbumUI::buildPanes()
     targets.treeChangeCurrentFolder = [this](const QString& key) { m_sortPane->changeCurrentFolder(key); };
     targets.treeSetSubject = [this](const QString& subject) { m_sortPane->setSubject(subject); };
     targets.statusText = [this](const QString& text) { WriteSbBar(m_statusBar, text); };
+    // The tree's "MasterFolder": the master browser at the photo list's left edge.
+    targets.showMasterBrowser = [this] {
+        MasterFolderTree* browser = masterBrowser();
+        browser->move(m_listPane->mapToGlobal(QPoint(0, 2 * m_toolbar->height())));
+        browser->show();
+        browser->raise();
+    };
     targets.albumPhotos = [this] { return m_sortPane->photoList(); };
     targets.albumHalFilename = [this] {
         return isAlbumOpen() ? std::pair{album()->HalFilenameCheck(), album()->HalFilename()} : std::pair{false, QString()};
@@ -247,6 +259,28 @@ void AlbumUI::buildPanes()
         onExportMenuShown();
     });
     connectTreeServices();
+    // The folders dragged from the master browser and the CSV folder tree.
+    m_sortPane->setMasterBrowserAvailable(true);
+    m_sortPane->setDropSourceTrees(
+        [this](const QString& path) { return masterBrowser()->getFolderList(path); },
+        [this](const QString& path) { return csvFolderTree()->getFolderList(path); });
+}
+
+MasterFolderTree* AlbumUI::masterBrowser()
+{
+    if (!m_masterBrowser) {
+        m_masterBrowser = new MasterFolderTree(this);
+        m_masterBrowser->setFolderPath(EnvironmentMasterFolder());
+        m_masterBrowser->ReSetMasterList();
+    }
+    return m_masterBrowser;
+}
+
+CSVFolderTree* AlbumUI::csvFolderTree()
+{
+    if (!m_csvFolderTree)
+        m_csvFolderTree = new CSVFolderTree(this);
+    return m_csvFolderTree;
 }
 
 void AlbumUI::connectTreeServices()
@@ -414,8 +448,14 @@ void AlbumUI::installCommands()
         {"FileOpen", [this] { Command_FileOpen(QString()); }},
         {"FileSave", [this] { Command_FileSave(); }},
         {"FileSaveAs", [this] { Command_FileSaveAs(); }},
-        // Album or works information entry: Command_FilePropEdit("").
-        {"FilePropEdit", {}},
+        // Album or works information entry.
+        {"FilePropEdit", [this] {
+             if (!isAlbumOpen())
+                 return;
+             ShowAlbumProperty(this, *album(), m_session->albumFilePath(), EnvironmentValue(EnvironmentName::Edition),
+                               QString());
+             SetCaption();
+         }},
         {"FileExit", [this] { Command_FileExit(); }},
         // Imports of another album and of delivery data.
         {"FileInportAlbum", {}},
@@ -462,7 +502,15 @@ void AlbumUI::installCommands()
         {"mnuFileTemplate", [this] { SaveAsTemplate(); }},
         {"mnuFileInportMail", {}},       // import of mail data
         {"mnuFileExportXml", {}},        // Command_FileXMLExport(True, "")
-        {"mnuCSVFolder", {}},            // CSV folder import
+        {"mnuCSVFolder", [this] {
+             // The CSV folder list as a tree to drag folders from, beside the photo list.
+             CSVFolderTree* csv = csvFolderTree();
+             if (!csv->ImportCsvFile())
+                 return;
+             csv->move(m_listPane->mapToGlobal(QPoint(0, 2 * m_toolbar->height())));
+             csv->show();
+             csv->raise();
+         }},
         {"mnuFileBackUp", [this] {
              // The backup dialog, modeless; it asks for the open album when it needs it.
              const auto openAlbum = [this] {
@@ -500,7 +548,10 @@ void AlbumUI::installCommands()
          }},
         {"mnuUpdate", {}},
         {"mnuToolCheck", [this] { Command_ToolCheck(QString()); }},
-        {"mnuToolFolderEdit", {}},
+        {"mnuToolFolderEdit", [this] {
+             masterBrowser()->ReSetMasterList();
+             ShowFolderEdit(this, masterBrowser(), EnvironmentMasterFolder());
+         }},
         {"mnuToolPropertyEdit", {}},
         {"mnuKijunSettei", {}},
         {"mnuPhotoFolderKeySettei", {}},

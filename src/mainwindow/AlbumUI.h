@@ -20,6 +20,8 @@ class Album;
 class AlbumPrintBatchUI;
 class AlbumSession;
 class Batchlist;
+class CSVFolderTree;
+class MasterFolderTree;
 class CopyWindowSink;
 class ListPhotoFolderCtl;
 class PhotoListManager;
@@ -190,6 +192,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    MasterFolderTree* masterBrowser();
+    CSVFolderTree* csvFolderTree();
     void buildMenus();
     void buildToolbar();
     void buildPanes();
@@ -239,6 +243,9 @@ private:
     QList<QList<QAction*>> m_entries;
 
     QToolBar* m_toolbar = nullptr;
+    // The master browser and the CSV folder tree, made when first needed.
+    MasterFolderTree* m_masterBrowser = nullptr;
+    CSVFolderTree* m_csvFolderTree = nullptr;
     QStatusBar* m_statusBar = nullptr;
     QSplitter* m_splitter = nullptr;
     TempPhotoFolderCtl* m_tempPane = nullptr;

@@ -166,11 +166,11 @@ TEST_F(CommandGuard, EveryEnabledCommandReachesItsWork)
 TEST_F(CommandGuard, AlbumCommandsFollowTheAlbum)
 {
     const QString user = openAlbum(QStringLiteral("follow.qma"));
-    for (const char* key : {"FileSave", "ToolCheck", "EditSort"})
+    for (const char* key : {"FileSave", "ToolCheck", "EditSort", "FilePropEdit"})
         EXPECT_TRUE(window->toolButton(QLatin1String(key))->isEnabled()) << key;
     EXPECT_TRUE(window->menuItem(QStringLiteral("mnuToolCheck"))->isEnabled());
     // Still without their windows: present and disabled.
-    for (const char* key : {"FilePropEdit", "FileExportXML", "FilePrintSetting"})
+    for (const char* key : {"FileExportXML", "FilePrintSetting"})
         EXPECT_FALSE(window->toolButton(QLatin1String(key))->isEnabled()) << key;
 
     window->setActivePane(Pane::SortPhotoFolder);
@@ -181,7 +181,7 @@ TEST_F(CommandGuard, AlbumCommandsFollowTheAlbum)
 
     seam.answer(MsgResult::Yes);
     ASSERT_TRUE(window->Command_FileClose());
-    for (const char* key : {"FileSave", "ToolCheck", "EditSort"})
+    for (const char* key : {"FileSave", "ToolCheck", "EditSort", "FilePropEdit"})
         EXPECT_FALSE(window->toolButton(QLatin1String(key))->isEnabled()) << key;
     EXPECT_FALSE(window->menuItem(QStringLiteral("mnuToolCheck"))->isEnabled());
 }

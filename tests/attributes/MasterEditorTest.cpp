@@ -4,7 +4,9 @@
 #include "../album/FakeAlbumStore.h"
 
 #include "attributes/FolderEditRules.h"
+#include "attributes/FolderNodeTree.h"
 #include "attributes/MasterFolderFile.h"
+#include "attributes/MasterFolderTree.h"
 #include "common/MessageSeam.h"
 #include "common/XmlDocument.h"
 #include "platform/FileCipher.h"
@@ -14,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 
 #include <gtest/gtest.h>
 
@@ -275,6 +278,43 @@ INSTANTIATE_TEST_SUITE_P(
                 "\t<f Name=\"A\">|\t\t\t\t\t\t<f Name=\"F\">|\t\t\t\t\t\t</f>|\t</f>|\t<f Name=\"q&amp;r\">|"
                 "\t</f>"}),
     [](const auto& info) { return std::to_string(info.index); });
+
+TEST_F(MasterEditorTest, TheBrowserListsMasterRowIniAndShowsTheFirstMaster)
+{
+    platform::writeTextCp932(masters + QStringLiteral("MasterRow.ini"), QStringLiteral("N;x\r\nM\r\n"));
+    testsupport::writeFile(masters + QStringLiteral("M"), "<Master Name=\"M\"><f Name=\"a\"/></Master>");
+    testsupport::writeFile(masters + QStringLiteral("N"), "<MasterUser Name=\"N\"><f Name=\"b\"><f Name=\"c\"/></f></MasterUser>");
+    MasterFolderTree browser;
+    browser.setFolderPath(masters);
+    browser.ReSetMasterList();
+    ASSERT_EQ(browser.MasterList()->count(), 2);
+    EXPECT_EQ(browser.MasterList()->item(0)->text(), QStringLiteral("N"));
+    EXPECT_EQ(browser.tree()->topLevelItemCount(), 1);
+    ASSERT_TRUE(browser.getFolderList(QStringLiteral("N\\b\\c")));
+    EXPECT_FALSE(browser.getFolderList(QStringLiteral("N\\x")));
+}
+
+TEST_F(MasterEditorTest, TheCsvFolderTreeShowsEachChosenListAndRefusesAnotherFormat)
+{
+    const QString first = state.dir() + QStringLiteral("/a.csv");
+    const QString second = state.dir() + QStringLiteral("/b.csv");
+    const QString other = state.dir() + QStringLiteral("/c.csv");
+    platform::writeTextCp932(first, MasterFolderFile::kCsvHeader + QStringLiteral("\r\nA,,,,\r\n"));
+    platform::writeTextCp932(second, MasterFolderFile::kCsvHeader + QStringLiteral("\r\nB,,,,\r\n,C,,,\r\n"));
+    platform::writeTextCp932(other, QStringLiteral("x,y\r\n"));
+    CSVFolderTree tree;
+    seam.answerOpen({first});
+    ASSERT_TRUE(tree.ImportCsvFile());
+    EXPECT_TRUE(tree.getFolderList(QStringLiteral("CSVインポートデータ\\A")));
+    EXPECT_FALSE(tree.CSVFolderPath.startsWith(state.dir())) << "a private temporary folder";
+    seam.answerOpen({second});
+    ASSERT_TRUE(tree.ImportCsvFile());
+    EXPECT_FALSE(tree.getFolderList(QStringLiteral("CSVインポートデータ\\A")));
+    EXPECT_TRUE(tree.getFolderList(QStringLiteral("CSVインポートデータ\\B\\C")));
+    seam.answerOpen({other});
+    EXPECT_FALSE(tree.ImportCsvFile());
+    EXPECT_EQ(seam.texts(), QStringList{"CSVデータのフォーマットが違います"});
+}
 
 TEST(CsvFolderFile, AnotherHeaderIsNotAFolderList)
 {

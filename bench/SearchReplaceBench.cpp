@@ -68,9 +68,9 @@ void BM_SearchThreeConditions(benchmark::State& state)
     ScriptedMessageSeam seam;
     SearchPhotoMod search;
     search.setSourcePhotoList(&a.photos);
-    // "舗装工" on all attributes And "7" on the third visible attribute, Or "99:" on all.
-    search.SearchText = {QStringLiteral("舗装工"), QStringLiteral("7"), QStringLiteral("99:")};
-    search.SearchProperty = {0, 3, 0};
+    // "舗装工" on all attributes And "7" on the fourth visible attribute, Or "29:99" on all.
+    search.SearchText = {QStringLiteral("舗装工"), QStringLiteral("7"), QStringLiteral("29:99")};
+    search.SearchProperty = {0, 4, 0};
     search.SearchAndOr = {SearchPhotoMod::And, SearchPhotoMod::Or};
     qint64 found = 0;
     for (auto _ : state) {

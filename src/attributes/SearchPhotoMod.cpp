@@ -369,25 +369,44 @@ int SearchPhotoMod::changePhotoModule(PhotoPtr& photo, PropertyPtr& property)
 {
     clearPosition(photo, property);
     const QList<PhotoPtr> result = BuildResultList();
+    if (result.isEmpty())
+        return 0;
     const QString search = SearchText.at(0);
+    // The rows are written in one transaction of the album database (each row write nests in it): a failed row
+    // keeps the rows written before it, a failed commit takes every value back.
+    AlbumStore* store = m_source ? m_source->store() : nullptr;
+    const bool bracketed = store && store->BeginTrans();
+    QList<QPair<PropertyPtr, QVariant>> changed;
     int count = 0;
     for (const PhotoPtr& p : result) {
         if (!p->propertyList())
             continue;
+        bool failed = false;
         for (const PropertyPtr& attribute : *p->propertyList()) {
             if (!IsReplaceable(*attribute) || !attribute->text().contains(search, Qt::CaseSensitive))
                 continue;
-            bool failed = false;
+            const QVariant old = attribute->value();
             if (!ReplaceInProperty(*p, *attribute, search, SearchReplaceText, QStringLiteral("changePhotoModule"),
                                    failed)) {
                 if (failed)
-                    return count;
+                    break;
                 continue;
             }
+            changed.append({attribute, old});
             ++count;
             photo = p;
             property = attribute;
         }
+        if (failed)
+            break;
+    }
+    if (bracketed && !store->CommitTrans()) {
+        store->Rollback();
+        for (const auto& [attribute, old] : changed)
+            attribute->setValue(old);
+        photo.reset();
+        property.reset();
+        return 0;
     }
     return count;
 }

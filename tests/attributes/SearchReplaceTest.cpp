@@ -268,6 +268,21 @@ TEST_F(SearchTest, AFailedRowWriteRestoresTheValueReportsAndStops)
     EXPECT_EQ(seam.messages().first().title, QStringLiteral("changePhotoModule"));
 }
 
+TEST_F(SearchTest, ReplaceAllWritesInOneTransactionAndAFailedCommitTakesEveryValueBack)
+{
+    const PhotoPtr p = add(QStringLiteral("K"), {{"写真タイトル", "a"}, {"工種", "a"}});
+    search.SearchText[0] = QStringLiteral("a");
+    search.SearchReplaceText = QStringLiteral("b");
+    store.failIn = QStringLiteral("CommitTrans");
+    PhotoPtr photo;
+    PropertyPtr property;
+    EXPECT_EQ(search.changePhotoModule(photo, property), 0);
+    EXPECT_EQ(p->propertyList()->Item("写真タイトル")->text(), QStringLiteral("a"));
+    EXPECT_EQ(p->propertyList()->Item("工種")->text(), QStringLiteral("a"));
+    EXPECT_EQ(store.log, (QStringList{"BeginTrans", "CommitTrans", "Rollback"}));
+    EXPECT_FALSE(photo);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // The window
 

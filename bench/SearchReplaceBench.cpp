@@ -7,11 +7,11 @@
 #include "attributes/SearchPhotoMod.h"
 #include "common/MessageSeam.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include "BenchMain.h"
 #include "TemplateDatabase.h"
 
 namespace {
@@ -109,9 +109,5 @@ BENCHMARK(BM_ReplaceAllTenThousandValues)->Unit(benchmark::kMillisecond)->Iterat
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runOffscreen(argc, argv);
 }

@@ -9,7 +9,6 @@
 #include "ui/FormHelpers.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -115,9 +114,10 @@ void AlbumPropertyUI::importFile(const QString& kind, const QString& title, cons
     const QStringList chosen = messageSeam().openFiles(request);
     if (chosen.isEmpty())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    AlbumPropertyRules::ImportRecordFile(kind, *m_copy, chosen.first());
-    QApplication::restoreOverrideCursor();
+    {
+        Hourglass wait;
+        AlbumPropertyRules::ImportRecordFile(kind, *m_copy, chosen.first());
+    }
     showCopy();
 }
 
@@ -137,9 +137,9 @@ void AlbumPropertyUI::ReadEstimate(int program)
 {
     if (!m_link)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::optional<XmlNode> root = m_link(program, program == 0 ? QStringLiteral("EQ_kihon") : QStringLiteral("EQ_Kihon"));
-    QApplication::restoreOverrideCursor();
+    Hourglass wait;
+    const std::optional<XmlNode> root =
+        m_link(program, program == 0 ? QStringLiteral("EQ_kihon") : QStringLiteral("EQ_Kihon"));
     if (!root || root->isNull())
         return;
     AlbumPropertyRules::FillFromEstimate(m_edition, *m_copy, AlbumPropertyRules::EstimateDataLines(*root));

@@ -14,18 +14,6 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-namespace {
-
-QPushButton* button(const QString& text, const QString& name, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
-
 PropertyEdit::PropertyEdit(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
@@ -50,11 +38,11 @@ PropertyEdit::PropertyEdit(QWidget* parent)
     m_name = new QLineEdit(m_frame);
     m_name->setObjectName(QStringLiteral("TxtTemplate"));
     frame->addWidget(m_name, 1, 0, 1, 4);
-    m_new = button(QStringLiteral("新規"), QStringLiteral("CmdNew"), m_frame);
-    m_add = button(QStringLiteral("追加"), QStringLiteral("CmdAdd"), m_frame);
-    m_update = button(QStringLiteral("更新"), QStringLiteral("CmdUpdate"), m_frame);
-    m_delete = button(QStringLiteral("削除"), QStringLiteral("CmdDelete"), m_frame);
-    m_clear = button(QStringLiteral("クリア"), QStringLiteral("CmdClear"), m_frame);
+    m_new = MakeButton(QStringLiteral("新規"), QStringLiteral("CmdNew"), m_frame);
+    m_add = MakeButton(QStringLiteral("追加"), QStringLiteral("CmdAdd"), m_frame);
+    m_update = MakeButton(QStringLiteral("更新"), QStringLiteral("CmdUpdate"), m_frame);
+    m_delete = MakeButton(QStringLiteral("削除"), QStringLiteral("CmdDelete"), m_frame);
+    m_clear = MakeButton(QStringLiteral("クリア"), QStringLiteral("CmdClear"), m_frame);
     frame->addWidget(m_new, 2, 0);
     frame->addWidget(m_add, 2, 0);
     frame->addWidget(m_update, 2, 1);
@@ -85,8 +73,8 @@ PropertyEdit::PropertyEdit(QWidget* parent)
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QStringLiteral("テンプレート一覧からクリックで選択してください"), this));
     bottom->addStretch();
-    m_read = button(QStringLiteral("自アルバムに反映"), QStringLiteral("CmdRead"), this);
-    m_close = button(QStringLiteral("閉じる"), QStringLiteral("CmdClose"), this);
+    m_read = MakeButton(QStringLiteral("自アルバムに反映"), QStringLiteral("CmdRead"), this);
+    m_close = MakeButton(QStringLiteral("閉じる"), QStringLiteral("CmdClose"), this);
     bottom->addWidget(m_read);
     bottom->addWidget(m_close);
     layout->addLayout(bottom);

@@ -21,14 +21,6 @@ namespace {
 const QString kAllItems = QStringLiteral("(全ての項目)");
 const QString kConditionTitle = QStringLiteral("検索条件未入力");
 
-QPushButton* button(const QString& text, const QString& name, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 SearchPhotoUI::SearchPhotoUI(SearchPhotoMod& module, JumpToHit jump, QWidget* parent)
@@ -78,8 +70,8 @@ SearchPhotoUI::SearchPhotoUI(SearchPhotoMod& module, JumpToHit jump, QWidget* pa
     searchLayout->addLayout(rows);
     auto* searchButtons = new QHBoxLayout;
     searchButtons->addStretch();
-    auto* search = button(QStringLiteral("次を検索"), QStringLiteral("cmdSearch_0"), searchTab);
-    auto* cancel = button(QStringLiteral("ｷｬﾝｾﾙ"), QStringLiteral("cmdCancel_0"), searchTab);
+    auto* search = MakeButton(QStringLiteral("次を検索"), QStringLiteral("cmdSearch_0"), searchTab);
+    auto* cancel = MakeButton(QStringLiteral("ｷｬﾝｾﾙ"), QStringLiteral("cmdCancel_0"), searchTab);
     searchButtons->addWidget(search);
     searchButtons->addWidget(cancel);
     searchLayout->addLayout(searchButtons);
@@ -98,10 +90,10 @@ SearchPhotoUI::SearchPhotoUI(SearchPhotoMod& module, JumpToHit jump, QWidget* pa
     connect(m_change[0], &QLineEdit::textChanged, this, [this] { markChanged(); });
     auto* replaceButtons = new QHBoxLayout;
     replaceButtons->addStretch();
-    auto* replace = button(QStringLiteral("置    換"), QStringLiteral("cmdChange_0"), replaceTab);
-    auto* replaceAll = button(QStringLiteral("全て置換"), QStringLiteral("cmdChange_1"), replaceTab);
-    auto* replaceSearch = button(QStringLiteral("次を検索"), QStringLiteral("cmdSearch_1"), replaceTab);
-    auto* replaceCancel = button(QStringLiteral("ｷｬﾝｾﾙ"), QStringLiteral("cmdCancel_1"), replaceTab);
+    auto* replace = MakeButton(QStringLiteral("置    換"), QStringLiteral("cmdChange_0"), replaceTab);
+    auto* replaceAll = MakeButton(QStringLiteral("全て置換"), QStringLiteral("cmdChange_1"), replaceTab);
+    auto* replaceSearch = MakeButton(QStringLiteral("次を検索"), QStringLiteral("cmdSearch_1"), replaceTab);
+    auto* replaceCancel = MakeButton(QStringLiteral("ｷｬﾝｾﾙ"), QStringLiteral("cmdCancel_1"), replaceTab);
     for (QPushButton* b : {replace, replaceAll, replaceSearch, replaceCancel})
         replaceButtons->addWidget(b);
     replaceLayout->addLayout(replaceButtons, 2, 0, 1, 2);

@@ -44,8 +44,12 @@ struct SearchAlbum {
             p->setKey(QStringLiteral("P%1").arg(n, 7, 10, QLatin1Char('0')));
             p->setPhotoFileName(p->key() + QStringLiteral(".JPG"));
             for (int k = 1; k < kAttributeCount; ++k)
-                p->propertyList()->Item(QStringLiteral("属性%1").arg(k))->setValue(QStringLiteral("%1:%2").arg(k).arg(n));
-            p->propertyList()->Item(QStringLiteral("属性2"))->setValue(works.at(n % works.size()) + QStringLiteral(" 旧"));
+                p->propertyList()
+                    ->Item(QStringLiteral("属性%1").arg(k))
+                    ->setValue(QStringLiteral("%1:%2").arg(k).arg(n));
+            p->propertyList()
+                ->Item(QStringLiteral("属性2"))
+                ->setValue(works.at(n % works.size()) + QStringLiteral(" 旧"));
             p->setIsRemake(true);
             p->setFolderKey(QStringLiteral("工事\\区間%1").arg(n % 20));
             p->setIsRemake(false);

@@ -80,7 +80,8 @@ std::optional<QString> CorinsValue(const QString& key, const QString& text, cons
         bool numeric = false;
         text.toLongLong(&numeric);
         if (text.size() == 8 && numeric) {
-            const QString formatted = text.left(4) + QLatin1Char('-') + text.mid(4, 2) + QLatin1Char('-') + text.mid(6, 2);
+            const QString formatted =
+                text.left(4) + QLatin1Char('-') + text.mid(4, 2) + QLatin1Char('-') + text.mid(6, 2);
             if (QDate::fromString(formatted, QStringLiteral("yyyy-MM-dd")).isValid())
                 return formatted;
         }
@@ -196,7 +197,7 @@ bool FillFromEstimate(const QString& edition, PropertyList& copy, const QStringL
         MsgBox(QStringLiteral("ファイルが見つかりません。 (53)"), MB::OKOnly);
         return false;
     }
-    static const QStringList kept = {QStringLiteral("工事番号"),     QStringLiteral("河川路線名等"),
+    static const QStringList kept = {QStringLiteral("工事番号"),      QStringLiteral("河川路線名等"),
                                      QStringLiteral("発注者-大分類"), QStringLiteral("発注者-中分類"),
                                      QStringLiteral("発注者-小分類"), QStringLiteral("発注者コード")};
     for (const QString& line : mapping) {

@@ -34,13 +34,13 @@ const Button kButtons[] = {
 } // namespace
 
 AlbumPropertyUI::AlbumPropertyUI(const QString& edition, EstimateLink link, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , m_edition(edition)
-    , m_link(std::move(link))
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_edition(edition),
+      m_link(std::move(link))
 {
     setObjectName(QStringLiteral("AlbumPropertyUI"));
-    const bool known = edition == QStringLiteral("工事") || edition == QStringLiteral("設計")
-        || edition == QStringLiteral("一般");
+    const bool known =
+        edition == QStringLiteral("工事") || edition == QStringLiteral("設計") || edition == QStringLiteral("一般");
     setWindowTitle(known ? QStringLiteral("アルバム情報入力") : QStringLiteral("プロパティ"));
     auto* layout = new QVBoxLayout(this);
     m_toolbar = new QToolBar(this);

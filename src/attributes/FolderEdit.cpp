@@ -16,9 +16,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-FolderEdit::FolderEdit(MasterFolderTree* browser, QWidget* parent)
-    : QWidget(parent, Qt::Window)
-    , m_browser(browser)
+FolderEdit::FolderEdit(MasterFolderTree* browser, QWidget* parent) : QWidget(parent, Qt::Window), m_browser(browser)
 {
     setObjectName(QStringLiteral("FolderEdit"));
     setWindowTitle(QStringLiteral("マスタ編集"));

@@ -173,7 +173,8 @@ std::optional<QString> FolderEditRules::RenameFolder(const QString& path, const 
     }
     const QString newPath = isTop ? text : folder->Parent()->FullPath() + QLatin1Char('\\') + text;
     if (!text.isEmpty() && m_container->SearchFolder(newPath)) {
-        warn(QStringLiteral("新しいフォルダの名前を変更できません。指定されたフォルダ名は既に存在します。別の名前を指定してください。"),
+        warn(QStringLiteral("新しいフォルダの名前を変更できません。指定されたフォルダ名は既に存在します。別の名前を指定"
+                            "してください。"),
              kRenameTitle, MB::Critical);
         return std::nullopt;
     }
@@ -324,8 +325,8 @@ QString FolderEditRules::dropBrowserFolder(const FolderList& source, const QStri
         return QString();
     }
     // The copy is the editor's: no store, so no row is written.
-    const FolderListPtr copy = target == m_container.get() ? m_container->CopyTree(source)
-                                                           : m_container->CopyChildTree(target, source);
+    const FolderListPtr copy =
+        target == m_container.get() ? m_container->CopyTree(source) : m_container->CopyChildTree(target, source);
     if (!copy)
         return QString();
     if (m_topPath.isEmpty() && isTopFolder(*copy))

@@ -20,8 +20,7 @@ void addNodes(QTreeWidgetItem* parent, const FolderList& folder)
 
 } // namespace
 
-FolderNodeTree::FolderNodeTree(QWidget* parent)
-    : QTreeWidget(parent)
+FolderNodeTree::FolderNodeTree(QWidget* parent) : QTreeWidget(parent)
 {
     setHeaderHidden(true);
     setSelectionMode(QAbstractItemView::SingleSelection);

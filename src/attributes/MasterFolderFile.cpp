@@ -71,8 +71,8 @@ bool IsAcceptedName(const QString& name)
 
 QString Text(const FolderList& top)
 {
-    QString out = kDeclaration + kCrLf + QStringLiteral("<MasterUser ") + nameAttribute(top.key()) + QLatin1Char('>')
-        + kCrLf;
+    QString out =
+        kDeclaration + kCrLf + QStringLiteral("<MasterUser ") + nameAttribute(top.key()) + QLatin1Char('>') + kCrLf;
     for (const FolderListPtr& child : top)
         writeFolder(out, *child, 1);
     out += QStringLiteral("</MasterUser>") + kCrLf;
@@ -140,8 +140,8 @@ bool Henkan(const QString& csvPath, const QString& xmlPath, QString* error)
             *error = QStringLiteral("ファイルを読み込めません。");
         return false;
     }
-    QString out = kDeclaration + kCrLf + QStringLiteral("<Master ") + nameAttribute(QStringLiteral("CSVインポートデータ"))
-        + QLatin1Char('>') + kCrLf;
+    QString out = kDeclaration + kCrLf + QStringLiteral("<Master ")
+        + nameAttribute(QStringLiteral("CSVインポートデータ")) + QLatin1Char('>') + kCrLf;
     QStack<int> open;
     const auto close = [&](int downTo) {
         while (!open.isEmpty() && open.top() >= downTo) {
@@ -162,8 +162,8 @@ bool Henkan(const QString& csvPath, const QString& xmlPath, QString* error)
         if (!IsAcceptedName(name))
             continue;
         close(level);
-        out += QString(level, QLatin1Char('\t')) + QStringLiteral("<f ") + nameAttribute(name) + QLatin1Char('>')
-            + kCrLf;
+        out +=
+            QString(level, QLatin1Char('\t')) + QStringLiteral("<f ") + nameAttribute(name) + QLatin1Char('>') + kCrLf;
         open.push(level);
     }
     close(0);

@@ -17,8 +17,7 @@ const QString kDragTip = QStringLiteral("ドラッグ＆ドロップでここか
 } // namespace
 
 MasterFolderTree::MasterFolderTree(QWidget* parent)
-    : QWidget(parent, Qt::Tool)
-    , m_container(std::make_unique<FolderList>())
+    : QWidget(parent, Qt::Tool), m_container(std::make_unique<FolderList>())
 {
     setObjectName(QStringLiteral("MasterFolderTree"));
     setWindowTitle(QStringLiteral("既存マスタ表示画面"));
@@ -70,9 +69,7 @@ void MasterFolderTree::closeEvent(QCloseEvent* event)
     hide();
 }
 
-CSVFolderTree::CSVFolderTree(QWidget* parent)
-    : QWidget(parent, Qt::Tool)
-    , m_container(std::make_unique<FolderList>())
+CSVFolderTree::CSVFolderTree(QWidget* parent) : QWidget(parent, Qt::Tool), m_container(std::make_unique<FolderList>())
 {
     setObjectName(QStringLiteral("CSVFolderTree"));
     setWindowTitle(QStringLiteral("フォルダ読み込み"));

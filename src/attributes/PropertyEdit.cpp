@@ -196,9 +196,9 @@ void PropertyEdit::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-TemplateEditorChoice ShowPropertyEdit(QWidget* parent, Album* album,
-                                      const std::function<void(const QString&, const CellGridModel&,
-                                                               const CellGridModel&)>& apply)
+TemplateEditorChoice
+ShowPropertyEdit(QWidget* parent, Album* album,
+                 const std::function<void(const QString&, const CellGridModel&, const CellGridModel&)>& apply)
 {
     PropertyEdit window(parent);
     window.setAlbum(album);

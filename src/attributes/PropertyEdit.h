@@ -69,14 +69,14 @@ private:
 
 // What the template item editor answers its caller.
 struct TemplateEditorChoice {
-    QString templateName;  // empty: nothing to apply
+    QString templateName; // empty: nothing to apply
     bool templatesChanged = false;
 };
 // The menu's "項目編集...": the editor on the open album, modal. With a chosen template, `apply` receives the name
 // and the two item grids before the window goes (the caller applies them to the album).
-TemplateEditorChoice ShowPropertyEdit(QWidget* parent, Album* album,
-                                      const std::function<void(const QString& templateName,
-                                                               const CellGridModel& albumItems,
-                                                               const CellGridModel& photoItems)>& apply);
+TemplateEditorChoice
+ShowPropertyEdit(QWidget* parent, Album* album,
+                 const std::function<void(const QString& templateName, const CellGridModel& albumItems,
+                                          const CellGridModel& photoItems)>& apply);
 // A new general album: the editor in new-album mode; the chosen template name, or empty for the environment's.
 QString ChooseNewAlbumTemplate(QWidget* parent, Album* album);

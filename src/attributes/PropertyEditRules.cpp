@@ -71,8 +71,8 @@ void writeElement(QString& out, const CellGridModel& grid, int row)
     for (const int col : kWriteOrder) {
         const QString value = cell(grid, col, row);
         if (!value.isEmpty())
-            out += kCrLf + QStringLiteral("\t\t\t\t") + names.at(col - 1) + QStringLiteral("=\"") + EscapeXmlTextCp932(value)
-                + QLatin1Char('"');
+            out += kCrLf + QStringLiteral("\t\t\t\t") + names.at(col - 1) + QStringLiteral("=\"")
+                + EscapeXmlTextCp932(value) + QLatin1Char('"');
     }
     out += kCrLf + QStringLiteral("\t\t/>") + kCrLf;
 }
@@ -85,11 +85,11 @@ void writeElement(QString& out, const CellGridModel& grid, int row)
 const QStringList& UserTemplateFile::ColumnAttributes()
 {
     static const QStringList names = {
-        QStringLiteral("Caption"),  QStringLiteral("Description"), QStringLiteral("Key"),
-        QStringLiteral("ExportXML"), QStringLiteral("Visible"),    QStringLiteral("PropertyType"),
-        QStringLiteral("SelectItems"), QStringLiteral("Value"),    QStringLiteral("Locked"),
-        QStringLiteral("Essential"), QStringLiteral("Length"),     QStringLiteral("DataType"),
-        QStringLiteral("Sample"),   QStringLiteral("AllowCustomize")};
+        QStringLiteral("Caption"),     QStringLiteral("Description"),   QStringLiteral("Key"),
+        QStringLiteral("ExportXML"),   QStringLiteral("Visible"),       QStringLiteral("PropertyType"),
+        QStringLiteral("SelectItems"), QStringLiteral("Value"),         QStringLiteral("Locked"),
+        QStringLiteral("Essential"),   QStringLiteral("Length"),        QStringLiteral("DataType"),
+        QStringLiteral("Sample"),      QStringLiteral("AllowCustomize")};
     return names;
 }
 
@@ -124,8 +124,7 @@ QByteArray UserTemplateFile::Bytes(const CellGridModel& albumGrid, const CellGri
 // Set-up and state
 
 PropertyEditRules::PropertyEditRules(CellGridModel& albumGrid, CellGridModel& photoGrid)
-    : m_album(albumGrid)
-    , m_photo(photoGrid)
+    : m_album(albumGrid), m_photo(photoGrid)
 {
     m_album.setMaxCols(kColumns);
     m_photo.setMaxCols(kColumns);
@@ -299,12 +298,11 @@ bool PropertyEditRules::loadAlbumAttributes()
         CellGridModel& grid = photoGrid ? m_photo : m_album;
         if (list) {
             for (const PropertyPtr& p : *list) {
-                appendRow(grid, {p->Caption(), p->Description(), p->key(), boolText(p->ExportXML()),
-                                 boolText(p->Visible()), p->PropertyType(), p->SelectItems(), p->text(),
-                                 boolText(p->Locked()), boolText(p->Essential()), QString::number(p->length()),
-                                 p->DataType(), p->Sample(),
-                                 AllowCustomize(defaultCustomize(photoGrid), p->Caption(),
-                                                boolText(p->AllowCustomize()))});
+                appendRow(grid,
+                          {p->Caption(), p->Description(), p->key(), boolText(p->ExportXML()), boolText(p->Visible()),
+                           p->PropertyType(), p->SelectItems(), p->text(), boolText(p->Locked()),
+                           boolText(p->Essential()), QString::number(p->length()), p->DataType(), p->Sample(),
+                           AllowCustomize(defaultCustomize(photoGrid), p->Caption(), boolText(p->AllowCustomize()))});
             }
         }
         if (m_editing)
@@ -532,7 +530,8 @@ void PropertyEditRules::cmdUpdate()
     // Only a user template of the per-user folder is written over.
     if (!m_userTemplate || !QFileInfo(UserFolder() + name).isFile()) {
         if (TemplateExists(name) || name == kOwnAttributes)
-            warn(QStringLiteral("指定されたテンプレートはシステムの規定値ため変更できません。別の名前で登録してください。"),
+            warn(QStringLiteral(
+                     "指定されたテンプレートはシステムの規定値ため変更できません。別の名前で登録してください。"),
                  kNameTitle);
         else
             warn(QStringLiteral("指定されたテンプレート名は存在しません。"), kNameTitle);
@@ -591,8 +590,9 @@ bool PropertyEditRules::cmdRead()
         if (!CheckItemGrids())
             return false;
         if (!m_newAlbum) {
-            if (!askYesNo(QStringLiteral("テンプレートの変更が登録されていません。変更内容は自アルバムにのみ反映されます。")
-                          + kCrLf + QStringLiteral("よろしいですか？")))
+            if (!askYesNo(
+                    QStringLiteral("テンプレートの変更が登録されていません。変更内容は自アルバムにのみ反映されます。")
+                    + kCrLf + QStringLiteral("よろしいですか？")))
                 return false;
             m_chosen = m_albumObject ? m_albumObject->TemplateName() : QString();
         } else if (!askYesNo(kDiscardTemplate)) {

@@ -337,8 +337,7 @@ QString SearchPhotoMod::ReplacedValue(const Property& property, const QString& s
 {
     const QString old = property.text();
     const QString replaced = ReplaceText(property.value(), search, replacement);
-    if (!property.SelectItems().isEmpty()
-        && !property.SelectItems().split(QLatin1Char(';')).contains(replaced))
+    if (!property.SelectItems().isEmpty() && !property.SelectItems().split(QLatin1Char(';')).contains(replaced))
         return old;
     return replaced;
 }

@@ -24,9 +24,9 @@ const QString kConditionTitle = QStringLiteral("検索条件未入力");
 } // namespace
 
 SearchPhotoUI::SearchPhotoUI(SearchPhotoMod& module, JumpToHit jump, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , m_module(module)
-    , m_jump(std::move(jump))
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_module(module),
+      m_jump(std::move(jump))
 {
     setObjectName(QStringLiteral("SearchPhotoUI"));
     setWindowTitle(QStringLiteral("検索と置換"));
@@ -237,8 +237,7 @@ void SearchPhotoUI::cmdReplaceAll_Click()
     if (count > 0) {
         if (photo && m_jump)
             m_jump(photo, property);
-        MsgBox(QString::number(count) + QStringLiteral("件のデータを置換しました"), MB::OKOnly,
-               QStringLiteral("確認"));
+        MsgBox(QString::number(count) + QStringLiteral("件のデータを置換しました"), MB::OKOnly, QStringLiteral("確認"));
     }
     m_changed = true;
 }

@@ -22,8 +22,7 @@ protected:
                                 QStringLiteral("発注年度,2,年度\r\n工期開始日,3,開始日\r\n工期終了日,4,終了日\r\n"
                                                "発注者-大分類,5,発注者コード\r\n工事名称,6,工事名\r\n未知,7,未知\r\n"
                                                "受注者名,,\r\n工事番号,8,番号\r\n"));
-        testsupport::writeCp932(ini + QStringLiteral("tecris.ini"),
-                                QStringLiteral("業務名称,2,4\r\n請負者名,3,5\r\n"));
+        testsupport::writeCp932(ini + QStringLiteral("tecris.ini"), QStringLiteral("業務名称,2,4\r\n請負者名,3,5\r\n"));
         testsupport::writeCp932(ini + QStringLiteral("tyubun.ini"), QStringLiteral("12;9;国\r\n34;5; 県 \r\n"));
         testsupport::writeCp932(ini + QStringLiteral("syobun.ini"), QString());
         testsupport::writeCp932(ini + QStringLiteral("saibun.ini"), QString());
@@ -53,13 +52,16 @@ TEST_P(CorinsImport, TakesTheMappedValuesFromTheCfdAndTheXmlFileAlike)
     const CorinsCase& c = GetParam();
     const QStringList fields = QString::fromUtf8(c.record).split(QLatin1Char(','));
     const QString cfd = state.dir() + QStringLiteral("/data.CFD");
-    testsupport::writeCp932(cfd, QStringLiteral("header\r\nversion\r\n") + fields.join(QLatin1Char(',')) + QStringLiteral("\r\n"));
+    testsupport::writeCp932(
+        cfd, QStringLiteral("header\r\nversion\r\n") + fields.join(QLatin1Char(',')) + QStringLiteral("\r\n"));
     const QString xml = state.dir() + QStringLiteral("/data.xml");
-    testsupport::writeCp932(xml, QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<コリンズ><工事><年度>")
-                                     + fields.at(1) + QStringLiteral("</年度><期間><開始日>") + fields.at(2)
-                                     + QStringLiteral("</開始日><終了日>") + fields.at(3) + QStringLiteral("</終了日></期間><発注者コード>")
-                                     + fields.at(4) + QStringLiteral("</発注者コード><工事名>") + fields.at(5)
-                                     + QStringLiteral("</工事名><番号>") + fields.at(7) + QStringLiteral("</番号></工事></コリンズ>"));
+    testsupport::writeCp932(
+        xml,
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<コリンズ><工事><年度>") + fields.at(1)
+            + QStringLiteral("</年度><期間><開始日>") + fields.at(2) + QStringLiteral("</開始日><終了日>")
+            + fields.at(3) + QStringLiteral("</終了日></期間><発注者コード>") + fields.at(4)
+            + QStringLiteral("</発注者コード><工事名>") + fields.at(5) + QStringLiteral("</工事名><番号>")
+            + fields.at(7) + QStringLiteral("</番号></工事></コリンズ>"));
     for (const QString& file : {cfd, xml}) {
         for (PropertyPtr p : copy)
             p->setValue(QStringLiteral("元"));
@@ -76,8 +78,8 @@ TEST_P(CorinsImport, TakesTheMappedValuesFromTheCfdAndTheXmlFileAlike)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CorinsImport,
-    ::testing::Values(CorinsCase{"eight digits gain hyphens", "x,2024年度,20240401,20250331,34567,道路改良,u,9",
-                                 "2024", "2024-04-01", "2025-03-31", "県"},
+    ::testing::Values(CorinsCase{"eight digits gain hyphens", "x,2024年度,20240401,20250331,34567,道路改良,u,9", "2024",
+                                 "2024-04-01", "2025-03-31", "県"},
                       CorinsCase{"separated dates stay", "x,2024,2024/04/01,2025-03-31,12999,道路改良,u,9", "2024",
                                  "2024/04/01", "2025-03-31", "国"},
                       CorinsCase{"no valid date, unknown class", "x,20,20241399,2024040,99999,道路改良,u,9", "20",
@@ -87,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AlbumInformationTest, AnXmlFileThatIsNotCorinsChangesNothing)
 {
     const QString xml = state.dir() + QStringLiteral("/other.xml");
-    testsupport::writeCp932(xml, QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><テクリス><工事名>x</工事名></テクリス>"));
+    testsupport::writeCp932(
+        xml, QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><テクリス><工事名>x</工事名></テクリス>"));
     EXPECT_FALSE(AlbumPropertyRules::ImportRecordFile(QStringLiteral("corins"), copy, xml, ini));
     EXPECT_EQ(seam.texts(), QStringList{"選択したXMLファイルはCORINSデータではありません。 "});
     EXPECT_EQ(value("工事名称"), QStringLiteral("元"));

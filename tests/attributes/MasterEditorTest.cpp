@@ -147,10 +147,12 @@ TEST_F(MasterEditorTest, NewFoldersAreNumberedAndARenameToTheSameNameIsRefused)
     EXPECT_FALSE(editor.RenameFolder(QStringLiteral("新しいマスタ\\新しいフォルダ"), QStringLiteral("新しいフォルダ")));
     EXPECT_FALSE(editor.RenameFolder(QStringLiteral("新しいマスタ\\新しいフォルダ"), QStringLiteral("a\\b")));
     EXPECT_FALSE(editor.RenameFolder(QStringLiteral("新しいマスタ\\新しいフォルダ"), QStringLiteral(" ")));
-    EXPECT_EQ(seam.texts(),
-              (QStringList{"新しいフォルダの名前を変更できません。指定されたフォルダ名は既に存在します。別の名前を指定してください。",
-                           "フォルダ名に次の文字は使えません。\r\\ / : , ; * ? \" < > |",
-                           "新しいフォルダの名前を変更できません。指定されたフォルダ名が空白です。"}));
+    EXPECT_EQ(
+        seam.texts(),
+        (QStringList{
+            "新しいフォルダの名前を変更できません。指定されたフォルダ名は既に存在します。別の名前を指定してください。",
+            "フォルダ名に次の文字は使えません。\r\\ / : , ; * ? \" < > |",
+            "新しいフォルダの名前を変更できません。指定されたフォルダ名が空白です。"}));
 }
 
 TEST_F(MasterEditorTest, DropsWithinTheEditorNeverGoBelowThemselvesMoveOrCopy)
@@ -164,7 +166,8 @@ TEST_F(MasterEditorTest, DropsWithinTheEditorNeverGoBelowThemselvesMoveOrCopy)
     ASSERT_TRUE(editor.RenameFolder(bb, QStringLiteral("BB")));
     EXPECT_TRUE(editor.acceptsEditorFolder(QStringLiteral("A\\B"), QStringLiteral("A\\BB")));
 
-    EXPECT_EQ(editor.dropEditorFolder(QStringLiteral("A\\B"), QStringLiteral("A\\D"), false), QStringLiteral("A\\D\\B"));
+    EXPECT_EQ(editor.dropEditorFolder(QStringLiteral("A\\B"), QStringLiteral("A\\D"), false),
+              QStringLiteral("A\\D\\B"));
     EXPECT_EQ(paths(editor.container()), (QStringList{"A", "A\\D", "A\\D\\B", "A\\D\\B\\C", "A\\BB"}));
     EXPECT_EQ(editor.dropEditorFolder(QStringLiteral("A\\D\\B"), QStringLiteral("A\\BB"), true),
               QStringLiteral("A\\BB\\B"));
@@ -246,12 +249,14 @@ TEST_P(CsvFolders, BecomeAWellFormedMasterOfTheirLevels)
     const QString csv = state.dir() + QStringLiteral("/list.csv");
     const QString xml = state.dir() + QStringLiteral("/private/csvfolder.xml");
     QDir().mkpath(state.dir() + QStringLiteral("/private"));
-    platform::writeTextCp932(csv, QStringLiteral(" 事業区分,工事区分,工種,種別,細別 \r\n")
-                                      + QString::fromUtf8(c.lines).replace(QLatin1Char('|'), QStringLiteral("\r\n")));
+    platform::writeTextCp932(csv,
+                             QStringLiteral(" 事業区分,工事区分,工種,種別,細別 \r\n")
+                                 + QString::fromUtf8(c.lines).replace(QLatin1Char('|'), QStringLiteral("\r\n")));
     ASSERT_TRUE(MasterFolderFile::IsCsvFolderFile(csv));
     ASSERT_TRUE(MasterFolderFile::Henkan(csv, xml));
     const QString text = platform::fromCp932(testsupport::readFile(xml));
-    QString expected = QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<Master Name=\"CSVインポートデータ\">\r\n");
+    QString expected =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<Master Name=\"CSVインポートデータ\">\r\n");
     for (const QString& line : QString::fromUtf8(c.xmlBody).split(QLatin1Char('|'), Qt::SkipEmptyParts))
         expected += line + QStringLiteral("\r\n");
     expected += QStringLiteral("</Master>\r\n");
@@ -266,10 +271,11 @@ TEST_P(CsvFolders, BecomeAWellFormedMasterOfTheirLevels)
 INSTANTIATE_TEST_SUITE_P(
     Cases, CsvFolders,
     ::testing::Values(
-        CsvCase{"levels 1 2 3 2", "A,,,,|,B,,,|,,C,,|,D,,,",
-                "CSVインポートデータ\\A CSVインポートデータ\\A\\B CSVインポートデータ\\A\\B\\C CSVインポートデータ\\A\\D",
-                "\t<f Name=\"A\">|\t\t<f Name=\"B\">|\t\t\t<f Name=\"C\">|\t\t\t</f>|\t\t</f>|\t\t<f Name=\"D\">|\t\t</f>|"
-                "\t</f>"},
+        CsvCase{
+            "levels 1 2 3 2", "A,,,,|,B,,,|,,C,,|,D,,,",
+            "CSVインポートデータ\\A CSVインポートデータ\\A\\B CSVインポートデータ\\A\\B\\C CSVインポートデータ\\A\\D",
+            "\t<f Name=\"A\">|\t\t<f Name=\"B\">|\t\t\t<f Name=\"C\">|\t\t\t</f>|\t\t</f>|\t\t<f Name=\"D\">|\t\t</f>|"
+            "\t</f>"},
         CsvCase{"a jump from 1 to 3 nests directly", "A,,,,|,,C,,|E,,,,",
                 "CSVインポートデータ\\A CSVインポートデータ\\A\\C CSVインポートデータ\\E",
                 "\t<f Name=\"A\">|\t\t\t<f Name=\"C\">|\t\t\t</f>|\t</f>|\t<f Name=\"E\">|\t</f>"},
@@ -283,7 +289,8 @@ TEST_F(MasterEditorTest, TheBrowserListsMasterRowIniAndShowsTheFirstMaster)
 {
     platform::writeTextCp932(masters + QStringLiteral("MasterRow.ini"), QStringLiteral("N;x\r\nM\r\n"));
     testsupport::writeFile(masters + QStringLiteral("M"), "<Master Name=\"M\"><f Name=\"a\"/></Master>");
-    testsupport::writeFile(masters + QStringLiteral("N"), "<MasterUser Name=\"N\"><f Name=\"b\"><f Name=\"c\"/></f></MasterUser>");
+    testsupport::writeFile(masters + QStringLiteral("N"),
+                           "<MasterUser Name=\"N\"><f Name=\"b\"><f Name=\"c\"/></f></MasterUser>");
     MasterFolderTree browser;
     browser.setFolderPath(masters);
     browser.ReSetMasterList();

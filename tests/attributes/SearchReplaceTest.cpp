@@ -40,10 +40,11 @@ protected:
             const char* choices;
             bool locked;
         };
-        const Item defs[] = {{"写真ファイル名", true, "Text", "", false}, {"写真タイトル", true, "Text", "", false},
-                             {"工種", true, "Text", "", false},          {"区分", true, "ComboList", "aa;ab", false},
-                             {"確認", true, "CheckBox", "", false},      {"固定", true, "Text", "", true},
-                             {"備考", false, "Text", "", false},         {"参考図ファイル名001", true, "Text", "", false}};
+        const Item defs[] = {
+            {"写真ファイル名", true, "Text", "", false}, {"写真タイトル", true, "Text", "", false},
+            {"工種", true, "Text", "", false},           {"区分", true, "ComboList", "aa;ab", false},
+            {"確認", true, "CheckBox", "", false},       {"固定", true, "Text", "", true},
+            {"備考", false, "Text", "", false},          {"参考図ファイル名001", true, "Text", "", false}};
         for (const Item& d : defs) {
             PropertyPtr p = items->Add();
             p->setKey(QString::fromUtf8(d.key));
@@ -107,11 +108,11 @@ class Conditions : public SearchTest, public ::testing::WithParamInterface<Condi
 TEST_P(Conditions, FindThePhotosOfAnyGroupWhoseConditionsAllHold)
 {
     const ConditionCase& c = GetParam();
-    add(QStringLiteral("K"), {{"写真タイトル", "B 標題"}, {"工種", "A工"}});     // 1: A and B in the title
-    add(QStringLiteral("K"), {{"工種", "xC"}});                                   // 2: C
-    add(QStringLiteral("K"), {{"工種", "A only"}});                               // 3: A only
-    add(QStringLiteral("K"), {{"写真タイトル", "ABC"}, {"工種", "ａｂｃ"}});      // 4: upper case and full width
-    add(QStringLiteral("K"), {{"備考", "A B C abc"}});                            // 5: text only where not visible
+    add(QStringLiteral("K"), {{"写真タイトル", "B 標題"}, {"工種", "A工"}}); // 1: A and B in the title
+    add(QStringLiteral("K"), {{"工種", "xC"}});                              // 2: C
+    add(QStringLiteral("K"), {{"工種", "A only"}});                          // 3: A only
+    add(QStringLiteral("K"), {{"写真タイトル", "ABC"}, {"工種", "ａｂｃ"}}); // 4: upper case and full width
+    add(QStringLiteral("K"), {{"備考", "A B C abc"}});                       // 5: text only where not visible
     for (int i = 0; i < 3; ++i) {
         search.SearchText[i] = QString::fromUtf8(c.texts[i]);
         search.SearchProperty[i] = c.properties[i];
@@ -126,13 +127,12 @@ TEST_P(Conditions, FindThePhotosOfAnyGroupWhoseConditionsAllHold)
 // Visible attribute 2 is 写真タイトル.
 INSTANTIATE_TEST_SUITE_P(
     Cases, Conditions,
-    ::testing::Values(
-        ConditionCase{"A all And B title Or C all", {"A", "B", "C"}, {0, 2, 0}, {0, 1}, "1 4 2"},
-        ConditionCase{"And binds before Or", {"C", "A", "B"}, {0, 0, 2}, {1, 0}, "2 4 1"},
-        ConditionCase{"case counts", {"abc", "", ""}, {0, 0, 0}, {0, 0}, ""},
-        ConditionCase{"width counts", {"ABC", "", ""}, {0, 0, 0}, {0, 0}, "4"},
-        ConditionCase{"an empty middle condition is skipped", {"A", "", "工"}, {0, 0, 0}, {0, 0}, "1"},
-        ConditionCase{"on one attribute only", {"A", "", ""}, {2, 0, 0}, {0, 0}, "4"}),
+    ::testing::Values(ConditionCase{"A all And B title Or C all", {"A", "B", "C"}, {0, 2, 0}, {0, 1}, "1 4 2"},
+                      ConditionCase{"And binds before Or", {"C", "A", "B"}, {0, 0, 2}, {1, 0}, "2 4 1"},
+                      ConditionCase{"case counts", {"abc", "", ""}, {0, 0, 0}, {0, 0}, ""},
+                      ConditionCase{"width counts", {"ABC", "", ""}, {0, 0, 0}, {0, 0}, "4"},
+                      ConditionCase{"an empty middle condition is skipped", {"A", "", "工"}, {0, 0, 0}, {0, 0}, "1"},
+                      ConditionCase{"on one attribute only", {"A", "", ""}, {2, 0, 0}, {0, 0}, "4"}),
     [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(SearchTest, AFolderScopeIsTheFolderAndBelowItNotASiblingThatBeginsAlike)
@@ -225,12 +225,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReplaceValues,
 
 TEST_F(SearchTest, ReplaceAllChangesInvisibleItemsButNeverLockedCheckBoxesOrIdentifiers)
 {
-    const PhotoPtr p = add(QStringLiteral("K"), {{"写真タイトル", "a"},
-                                                 {"区分", "ab"},
-                                                 {"確認", "a"},
-                                                 {"固定", "a"},
-                                                 {"備考", "a"},
-                                                 {"参考図ファイル名001", "a.jpg"}});
+    const PhotoPtr p = add(QStringLiteral("K"),
+                           {{"写真タイトル", "a"},
+                            {"区分", "ab"},
+                            {"確認", "a"},
+                            {"固定", "a"},
+                            {"備考", "a"},
+                            {"参考図ファイル名001", "a.jpg"}});
     p->setPhotoFileName(QStringLiteral("a.JPG"));
     const PhotoPtr other = add(QStringLiteral("K"), {{"工種", "no"}});
     search.SearchText[0] = QStringLiteral("a");

@@ -68,36 +68,35 @@ TEST_F(TemplateEditorTest, TheUserTemplateFileIsWrittenByteForByteAndReadsBack)
     albumGrid.setMaxCols(14);
     photoGrid.setMaxCols(14);
     // Row 1: no key, values to escape, blank cells; row 2: a description only is not written (no caption).
-    row(albumGrid, 1, {" 工事名 ", "A & <B> \"C\"", "", "True", "  ", "Text", "x;y", "", "False", "", "10", "", "",
-                       "True"});
+    row(albumGrid, 1,
+        {" 工事名 ", "A & <B> \"C\"", "", "True", "  ", "Text", "x;y", "", "False", "", "10", "", "", "True"});
     row(albumGrid, 2, {"", "", "", "False", "", "", "", "", "", "", "", "", "", "True"});
     row(photoGrid, 1, {"写真タイトル", "", "題", "", "", "", "", "既定", "", "", "", "", "", ""});
     UserTemplateFile::FillMissingKeys(albumGrid);
     EXPECT_EQ(albumGrid.text(3, 1), QStringLiteral("工事名")) << "the caption becomes the key in the grid";
-    const QString expected = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n"
-        "<OrvaneTemplateUserCreate>\r\n"
-        "\t<AlbumPropertyList>\r\n"
-        "\t\t<Property\r\n"
-        "\t\t\t\tKey=\"工事名\"\r\n"
-        "\t\t\t\tCaption=\"工事名\"\r\n"
-        "\t\t\t\tDescription=\"A &amp; &lt;B&gt; &quot;C&quot;\"\r\n"
-        "\t\t\t\tExportXML=\"True\"\r\n"
-        "\t\t\t\tPropertyType=\"Text\"\r\n"
-        "\t\t\t\tSelectItems=\"x;y\"\r\n"
-        "\t\t\t\tLocked=\"False\"\r\n"
-        "\t\t\t\tLength=\"10\"\r\n"
-        "\t\t\t\tAllowCustomize=\"True\"\r\n"
-        "\t\t/>\r\n"
-        "\t</AlbumPropertyList>\r\n"
-        "\t<PhotoPropertyList>\r\n"
-        "\t\t<Property\r\n"
-        "\t\t\t\tKey=\"題\"\r\n"
-        "\t\t\t\tCaption=\"写真タイトル\"\r\n"
-        "\t\t\t\tValue=\"既定\"\r\n"
-        "\t\t/>\r\n"
-        "\t</PhotoPropertyList>\r\n"
-        "</OrvaneTemplateUserCreate>\r\n");
+    const QString expected = QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n"
+                                            "<OrvaneTemplateUserCreate>\r\n"
+                                            "\t<AlbumPropertyList>\r\n"
+                                            "\t\t<Property\r\n"
+                                            "\t\t\t\tKey=\"工事名\"\r\n"
+                                            "\t\t\t\tCaption=\"工事名\"\r\n"
+                                            "\t\t\t\tDescription=\"A &amp; &lt;B&gt; &quot;C&quot;\"\r\n"
+                                            "\t\t\t\tExportXML=\"True\"\r\n"
+                                            "\t\t\t\tPropertyType=\"Text\"\r\n"
+                                            "\t\t\t\tSelectItems=\"x;y\"\r\n"
+                                            "\t\t\t\tLocked=\"False\"\r\n"
+                                            "\t\t\t\tLength=\"10\"\r\n"
+                                            "\t\t\t\tAllowCustomize=\"True\"\r\n"
+                                            "\t\t/>\r\n"
+                                            "\t</AlbumPropertyList>\r\n"
+                                            "\t<PhotoPropertyList>\r\n"
+                                            "\t\t<Property\r\n"
+                                            "\t\t\t\tKey=\"題\"\r\n"
+                                            "\t\t\t\tCaption=\"写真タイトル\"\r\n"
+                                            "\t\t\t\tValue=\"既定\"\r\n"
+                                            "\t\t/>\r\n"
+                                            "\t</PhotoPropertyList>\r\n"
+                                            "</OrvaneTemplateUserCreate>\r\n");
     const QByteArray bytes = UserTemplateFile::Bytes(albumGrid, photoGrid);
     EXPECT_EQ(bytes, platform::toCp932(expected));
 
@@ -108,7 +107,8 @@ TEST_F(TemplateEditorTest, TheUserTemplateFileIsWrittenByteForByteAndReadsBack)
     EXPECT_EQ(albumGrid.text(2, 1), QStringLiteral("A & <B> \"C\""));
     AlbumTemplate reader;
     ASSERT_TRUE(reader.OpenTemplate(folder + QStringLiteral("読み戻し")));
-    EXPECT_EQ(reader.AlbumPropertyList()->Item(QStringLiteral("工事名"))->Description(), QStringLiteral("A & <B> \"C\""));
+    EXPECT_EQ(reader.AlbumPropertyList()->Item(QStringLiteral("工事名"))->Description(),
+              QStringLiteral("A & <B> \"C\""));
     EXPECT_EQ(reader.PhotoPropertyList()->Item(QStringLiteral("題"))->text(), QStringLiteral("既定"));
 }
 
@@ -116,7 +116,7 @@ struct CheckCase {
     const char* name;
     std::array<const char*, 3> row1; // caption, description, key
     std::array<const char*, 3> row2;
-    const char* message;             // "" when the check passes
+    const char* message; // "" when the check passes
 };
 
 class ItemChecks : public TemplateEditorTest, public ::testing::WithParamInterface<CheckCase> {};
@@ -134,16 +134,22 @@ TEST_P(ItemChecks, RefuseWithTheirMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ItemChecks,
-    ::testing::Values(CheckCase{"fine", {"A", "説明", "a"}, {"B", "", ""}, ""},
-                      CheckCase{"description without caption", {"A", "", ""}, {" ", "説明", ""},
-                                "項目名が入力されていません。"},
-                      CheckCase{"forbidden in caption", {"A/B", "", ""}, {"", "", ""},
-                                "項目名に次の文字は使えません。\r\\ / : , ; * ? \" < > |"},
-                      CheckCase{"forbidden in description", {"A", "x|y", ""}, {"", "", ""},
-                                "説明文に次の文字は使えません。\r\\ / : , ; * ? \" < > |"},
-                      CheckCase{"duplicate caption", {"A", "", ""}, {" A ", "", ""}, "項目名が重複しています。\r\n[A]"},
-                      CheckCase{"caption equal to an earlier key", {"A", "", "K"}, {"K", "", ""},
-                                "この項目名は既にキーとして使用されています。項目名を変更してください。\r\n[K]"}),
+    ::testing::Values(
+        CheckCase{"fine", {"A", "説明", "a"}, {"B", "", ""}, ""},
+        CheckCase{"description without caption", {"A", "", ""}, {" ", "説明", ""}, "項目名が入力されていません。"},
+        CheckCase{"forbidden in caption",
+                  {"A/B", "", ""},
+                  {"", "", ""},
+                  "項目名に次の文字は使えません。\r\\ / : , ; * ? \" < > |"},
+        CheckCase{"forbidden in description",
+                  {"A", "x|y", ""},
+                  {"", "", ""},
+                  "説明文に次の文字は使えません。\r\\ / : , ; * ? \" < > |"},
+        CheckCase{"duplicate caption", {"A", "", ""}, {" A ", "", ""}, "項目名が重複しています。\r\n[A]"},
+        CheckCase{"caption equal to an earlier key",
+                  {"A", "", "K"},
+                  {"K", "", ""},
+                  "この項目名は既にキーとして使用されています。項目名を変更してください。\r\n[K]"}),
     [](const auto& info) { return std::to_string(info.index); });
 
 struct AllowCase {
@@ -230,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NameCase{"  ", "テンプレート名を入力してください。"},
                       NameCase{"a:b", "テンプレート名に次の文字は使えません。\r\\ / : , ; * ? \" < > |"},
                       NameCase{"..", "テンプレート名の最後に'.'は指定できません。"},
-                      NameCase{"DefaultTemplate", "指定されたテンプレート名は既に存在します。別の名前を指定してください。"}),
+                      NameCase{"DefaultTemplate",
+                               "指定されたテンプレート名は既に存在します。別の名前を指定してください。"}),
     [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(TemplateEditorTest, AShippedTemplateSavedUnderANewNameKeepsOnlyTheTwoListsAndLosesMultiValue)
@@ -257,9 +264,10 @@ TEST_F(TemplateEditorTest, SystemTemplatesAndTheAlbumsOwnItemsCannotBeUpdatedOrD
         seam.clear();
         rules.cmdUpdate();
         rules.cmdDelete();
-        EXPECT_EQ(seam.texts(),
-                  (QStringList{"指定されたテンプレートはシステムの規定値ため変更できません。別の名前で登録してください。",
-                               "指定されたテンプレートはシステムの規定値ため削除できません。"}))
+        EXPECT_EQ(
+            seam.texts(),
+            (QStringList{"指定されたテンプレートはシステムの規定値ため変更できません。別の名前で登録してください。",
+                         "指定されたテンプレートはシステムの規定値ため削除できません。"}))
             << name.toStdString();
     }
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("標準")));

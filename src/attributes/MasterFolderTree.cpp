@@ -37,6 +37,18 @@ MasterFolderTree::MasterFolderTree(QWidget* parent)
     resize(520, 420);
 }
 
+MasterFolderTree* MasterFolderTree::Of(QWidget* owner, const QString& folder)
+{
+    auto* browser = owner->findChild<MasterFolderTree*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!browser)
+        browser = new MasterFolderTree(owner);
+    if (browser->m_folder != folder || browser->m_list->count() == 0) {
+        browser->setFolderPath(folder);
+        browser->ReSetMasterList();
+    }
+    return browser;
+}
+
 void MasterFolderTree::ReSetMasterList()
 {
     m_list->clear();
@@ -80,6 +92,12 @@ CSVFolderTree::CSVFolderTree(QWidget* parent) : QWidget(parent, Qt::Tool), m_con
     m_tree->setDragSource(DragEntryKind::CsvFolder, true);
     layout->addWidget(m_tree);
     resize(320, 420);
+}
+
+CSVFolderTree* CSVFolderTree::Of(QWidget* owner)
+{
+    auto* tree = owner->findChild<CSVFolderTree*>(QString(), Qt::FindDirectChildrenOnly);
+    return tree ? tree : new CSVFolderTree(owner);
 }
 
 void CSVFolderTree::ReadCSV()

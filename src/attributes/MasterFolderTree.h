@@ -16,6 +16,9 @@ class MasterFolderTree : public QWidget {
     Q_OBJECT
 public:
     explicit MasterFolderTree(QWidget* parent = nullptr);
+    // The browser of the window `owner`, made on first use as its child on the masters folder `folder` (with its
+    // list filled).
+    static MasterFolderTree* Of(QWidget* owner, const QString& folder);
 
     // The masters folder (with its trailing separator).
     void setFolderPath(const QString& folder) { m_folder = folder; }
@@ -42,6 +45,8 @@ class CSVFolderTree : public QWidget {
     Q_OBJECT
 public:
     explicit CSVFolderTree(QWidget* parent = nullptr);
+    // The CSV folder tree of the window `owner`, made on first use as its child.
+    static CSVFolderTree* Of(QWidget* owner);
 
     // The converted file shown.
     QString CSVFolderPath;

@@ -196,9 +196,7 @@ void PropertyEdit::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-TemplateEditorChoice
-ShowPropertyEdit(QWidget* parent, Album* album,
-                 const std::function<void(const QString&, const CellGridModel&, const CellGridModel&)>& apply)
+TemplateEditorChoice ShowPropertyEdit(QWidget* parent, Album* album, const TemplateItemsApply& apply)
 {
     PropertyEdit window(parent);
     window.setAlbum(album);

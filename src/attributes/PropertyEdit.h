@@ -11,6 +11,7 @@
 
 class Album;
 class CellGrid;
+class QAbstractItemModel;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
@@ -74,9 +75,8 @@ struct TemplateEditorChoice {
 };
 // The menu's "項目編集...": the editor on the open album, modal. With a chosen template, `apply` receives the name
 // and the two item grids before the window goes (the caller applies them to the album).
-TemplateEditorChoice
-ShowPropertyEdit(QWidget* parent, Album* album,
-                 const std::function<void(const QString& templateName, const CellGridModel& albumItems,
-                                          const CellGridModel& photoItems)>& apply);
+using TemplateItemsApply =
+    std::function<void(const QString& templateName, QAbstractItemModel& albumItems, QAbstractItemModel& photoItems)>;
+TemplateEditorChoice ShowPropertyEdit(QWidget* parent, Album* album, const TemplateItemsApply& apply);
 // A new general album: the editor in new-album mode; the chosen template name, or empty for the environment's.
 QString ChooseNewAlbumTemplate(QWidget* parent, Album* album);

@@ -8,6 +8,7 @@
 #include "attributes/PropertyEdit.h"
 #include "mainwindow/AlbumLifecycle.h"
 #include "mainwindow/AlbumUI.h"
+#include "printing/ListPrints.h"
 
 #include <QApplication>
 
@@ -50,7 +51,13 @@ OtherWindows DefaultOtherWindows()
         ShowFolderEdit(parent, browser, masterFolder);
     };
     // windows.standardsOrder: frm_ModeOrder.    windows.folderNameSettings: PhotoFolderKey.
-    // windows.listPrint and windows.digestPrint: PhotoPrintSettingUI and DigestPrintUI.
+    windows.listPrint = [](Album& album, const QString& targetFolder, bool albumSheet, QWidget* parent) {
+        if (albumSheet)
+            PrintAlbumInformation(album, parent);
+        else
+            ShowPhotoListPrint(album, targetFolder, parent);
+    };
+    windows.digestPrint = [](Album& album, QWidget* parent) { ShowDigestPrint(album, parent); };
     // windows.unsentMail, mailSettings, receiveMail, xmpDrop: the mail windows and frm_XMP.
     return windows;
 }

@@ -170,11 +170,11 @@ TEST_F(CommandGuard, AlbumCommandsFollowTheAlbum)
     const QString user = openAlbum(QStringLiteral("follow.qma"));
     for (const char* key : {"FileSave", "ToolCheck", "EditSort", "FileExportXML", "FilePrintSetting", "FilePropEdit"})
         EXPECT_TRUE(window->toolButton(QLatin1String(key))->isEnabled()) << key;
-    for (const char* name :
-         {"mnuToolCheck", "mnuFileExportXml", "mnuFileBatchPrint", "mnuPhotoAuto", "mnuUpdate", "mnuToolFolderEdit"})
+    for (const char* name : {"mnuToolCheck", "mnuFileExportXml", "mnuFileBatchPrint", "mnuPhotoAuto", "mnuUpdate",
+                             "mnuToolPrintDigest", "mnuToolFolderEdit"})
         EXPECT_TRUE(window->menuItem(QLatin1String(name))->isEnabled()) << name;
     // Still without their windows: present and disabled.
-    for (const char* name : {"mnuMisousin", "mnuFilePrintPhoto"})
+    for (const char* name : {"mnuMisousin"})
         EXPECT_FALSE(window->menuItem(QLatin1String(name))->isEnabled()) << name;
 
     window->setActivePane(Pane::SortPhotoFolder);

@@ -337,9 +337,18 @@ void AlbumUI::Command_FileNew()
     UnloadToolWindows();
     if (!Command_FileClose())
         return;
-    // The template item editor chooses a general album's template once the attributes subsystem is there; until
-    // then every album starts from the environment's default template.
-    if (m_session->newAlbum(EnvironmentValue(EnvironmentName::DefaultTemplateName)) == AlbumSession::Result::Done)
+    // A general album of the normal program takes its template from the template item editor in new-album mode;
+    // closing it without a choice keeps the environment's default template.
+    QString templateName = EnvironmentValue(EnvironmentName::DefaultTemplateName);
+    if (m_session->isGeneralAlbum() && !m_session->editionCode().startsWith(QLatin1Char('1')) &&
+        m_windows.newAlbumTemplate) {
+        Album candidate;
+        candidate.setTemplateFolder(m_session->templateFolder());
+        const QString chosen = m_windows.newAlbumTemplate(candidate, this);
+        if (!chosen.isEmpty())
+            templateName = chosen;
+    }
+    if (m_session->newAlbum(templateName) == AlbumSession::Result::Done)
         m_sortPane->setMasterName(EnvironmentValue(EnvironmentName::DefaultMasterName));
 }
 

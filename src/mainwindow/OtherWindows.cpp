@@ -41,6 +41,7 @@ OtherWindows DefaultOtherWindows()
                           activeAttr);
     };
     // The template item editor; the main window applies its grids.
+    windows.newAlbumTemplate = [](Album& album, QWidget* parent) { return ChooseNewAlbumTemplate(parent, &album); };
     windows.templateItems = [](Album& album, const OtherWindows::TemplateApply& apply, QWidget* parent) {
         ShowPropertyEdit(parent, &album, apply);
     };

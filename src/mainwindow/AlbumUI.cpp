@@ -7,6 +7,7 @@
 #include "common/DiagnosticLog.h"
 #include "common/DragEntries.h"
 #include "common/MessageSeam.h"
+#include "exchange/frm_XMP.h"
 #include "common/Twips.h"
 #include "mainwindow/CommandKeys.h"
 #include "mainwindow/MainWindowRules.h"
@@ -98,6 +99,7 @@ AlbumUI::AlbumUI(QWidget* parent)
     installCommands();
     // No album is open yet: its commands wait for one.
     SetAlbumCommandsEnabled(false);
+    setXmpImportEnabled(false);
 
     // The tree's photo search steps (the window sees the keys before its controls).
     auto* next = new QShortcut(QKeySequence(Qt::Key_F3), this);
@@ -198,6 +200,7 @@ void AlbumUI::buildPanes()
     // The tree's folder-level fill reads the open album's automatic-sorting settings; its imports use the intake.
     m_sortPane->setLevelSettingsProvider([this] { return TreeLevelSettings::FromAlbum(isAlbumOpen() ? album() : nullptr); });
     m_sortPane->setPhotoListManager(m_intake.get());
+    m_sortPane->setCommandHandler(QStringLiteral("JpegXMP_Inport"), [this] { showXmpWindow(); });
     PaneRelays* relays = m_relays.get();
     connect(m_sortPane, &SortPhotoFolderCtl::changeCurrentNode, this,
             [relays](const QString& key, FolderList* folder) { relays->treeChangeCurrentNode(key, folder); });
@@ -367,8 +370,8 @@ void AlbumUI::installCommands()
         {"ToolIchiranCSVDen", {}},
         // The photo-window switch: "PhotoZoom", then the photo list's doCommand("PhotoWindow").
         {"PhotoWindow", [this] { Command_PhotoWindow(); }},
-        // The XMP drop window frm_XMP, modeless.
-        {"JpegXMP_Inport", {}},
+        // The blackboard-data drop window frm_XMP, modeless.
+        {"JpegXMP_Inport", [this] { showXmpWindow(); }},
     };
     for (const auto& [key, action] : table)
         m_dispatcher.setAction(QLatin1String(key), action);
@@ -395,7 +398,7 @@ void AlbumUI::installCommands()
              backup->show();
          }},
         {"mnuFileBatchPrint", {}},       // batch printing
-        {"mnuJpegXMP_Inport", {}},       // the XMP drop window
+        {"mnuJpegXMP_Inport", [this] { showXmpWindow(); }}, // the blackboard-data drop window
         {"mnuEditSort", {}},             // photo sorting
         {"mnuImage", {}},                // Command_FileXMLExport(True, "")
         {"mnuLabel", {}},                // media label printing
@@ -504,6 +507,8 @@ void AlbumUI::unloadWindow()
         closeAlbumNow();
     SetAlbumCommandsEnabled(false);
     m_listPane->Terminate();
+    if (!m_iniPath.isEmpty())
+        SaveIniSettings(iniSettings(), m_iniPath);
     UnloadAllForms(this);
     CloseDiagnosticLog();
 }
@@ -862,4 +867,50 @@ QAction* AlbumUI::toolEntry(const QString& buttonKey, const QString& entryKey) c
         }
     }
     return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The blackboard-data import and the product INI file
+
+void AlbumUI::showXmpWindow()
+{
+    if (!isAlbumOpen())
+        return;
+    frm_XMP::Show(
+        [this](const QStringList& files) {
+            m_sortPane->setXmpImportFiles(files);
+            m_sortPane->doCommand(QStringLiteral("JpegXMP_InportFile"));
+        },
+        this);
+}
+
+void AlbumUI::setXmpImportEnabled(bool albumOpen)
+{
+    SetCommandEnabled(QStringLiteral("JpegXMP_Inport"), albumOpen);
+    if (QAction* item = menuItem(QStringLiteral("mnuJpegXMP_Inport")))
+        setRequestedEnabled(item, albumOpen);
+}
+
+void AlbumUI::applyIniSettings(const OrvaneIniSettings& settings, const QString& iniPath)
+{
+    m_iniPath = iniPath;
+    m_intake->setTwainSourceName(settings.TwainSourceName);
+    m_intake->setGetDate(settings.GetDate);
+    m_intake->setGetBoard(settings.GetBoard);
+    m_intake->setReadPath(settings.ReadPath);
+    m_sortPane->setGetFileCount(settings.GetFileCount);
+    menuItem(QStringLiteral("mnuFileTwainDate"))->setChecked(settings.GetDate);
+    menuItem(QStringLiteral("mnuFileBoard"))->setChecked(settings.GetBoard);
+    menuItem(QStringLiteral("mnuFileCount"))->setChecked(settings.GetFileCount);
+}
+
+OrvaneIniSettings AlbumUI::iniSettings() const
+{
+    OrvaneIniSettings s;
+    s.TwainSourceName = m_intake->TwainSourceName();
+    s.GetDate = m_intake->GetDate();
+    s.GetBoard = m_intake->GetBoard();
+    s.ReadPath = m_intake->ReadPath();
+    s.GetFileCount = m_sortPane->GetFileCount();
+    return s;
 }

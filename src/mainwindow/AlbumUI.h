@@ -6,6 +6,7 @@
 //
 // Commands whose parts of the program are not there yet are present and disabled: their key has no action in
 // the dispatcher (or their menu item none of its own). Giving the key an action enables them.
+#include "common/OrvaneIni.h"
 #include "mainwindow/CommandDispatcher.h"
 #include "startmenu/StartMenu.h"
 
@@ -69,6 +70,18 @@ public:
     void setMenuAction(const QString& itemName, std::function<void()> action);
     // Re-reads which commands have an action and enables or disables their items and buttons.
     void refreshCommandAvailability();
+
+    // ----- The product INI file (common/OrvaneIni.h)
+    // Applies what the start-up read from `iniPath` to the intake service and the tree; the same file is written
+    // back when the window unloads. A window never given the file writes none.
+    void applyIniSettings(const OrvaneIniSettings& settings, const QString& iniPath);
+    // The five values as the intake service and the tree hold them now.
+    OrvaneIniSettings iniSettings() const;
+
+    // ----- The blackboard-data import
+    // Shows the drop window of the blackboard-data import (an album must be open); its drops go to the tree's
+    // "JpegXMP_InportFile".
+    void showXmpWindow();
 
     // ----- Photo navigation (the check results, the search windows and the tree's search steps)
     // Selects the folder of the photo with that key in the tree, the photo and the attribute in the photo list;
@@ -193,6 +206,7 @@ private:
     void Command_TmpVisible();
     void showUnsortedBox(bool visible);
     void unloadWindow();
+    void setXmpImportEnabled(bool albumOpen);
 
     // The enabled state of an item or button: what was last asked for, and only when its command is there.
     void setRequestedEnabled(QAction* action, bool enabled);
@@ -223,6 +237,7 @@ private:
     QString m_commandLine;
     QString m_relationFile;
 
+    QString m_iniPath;          // the product INI file read at start-up; "" when none was
     int m_unsortedBoxWidth = 0; // pixels, kept while the box is hidden
     bool m_loaded = false;
     bool m_unloadFromProgram = false;

@@ -60,6 +60,7 @@ void AlbumUI::connectSession()
         SetCaption();
         SetAlbumCommandsEnabled(true);
         attachPanes();
+        setXmpImportEnabled(true);
     });
     connect(m_session.get(), &AlbumSession::aboutToClose, this, [this] {
         PruneReceivedMails();
@@ -69,6 +70,7 @@ void AlbumUI::connectSession()
     connect(m_session.get(), &AlbumSession::closed, this, [this] {
         ClearRecMailList();
         SetAlbumCommandsEnabled(false);
+        setXmpImportEnabled(false);
     });
     connect(m_session.get(), &AlbumSession::abandoned, this, [this] { SetCaption(); });
     connect(m_session.get(), &AlbumSession::closeConfirmed, this, [](const QString& file) { SetUsedFileInfo(file); });

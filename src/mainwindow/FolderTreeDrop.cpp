@@ -10,7 +10,6 @@
 #include "common/MessageSeam.h"
 #include "common/ProgressState.h"
 #include "common/StringFunctions.h"
-#include "delivery/DeliveryAddition.h"
 #include "mainwindow/FolderCommands.h"
 #include "mainwindow/FolderTreeModel.h"
 #include "photolist/PhotoCopy.h"
@@ -382,17 +381,13 @@ FolderTreeDrop::Step FolderTreeDrop::movePhoto(const QString& photoKey, QStandar
 bool FolderTreeDrop::placeNewPhoto(const PhotoPtr& photo, QStandardItem* target)
 {
     FolderList* folder = m_c.model->folderOf(target);
-    const QString path = FolderTreeModel::key(target);
-    AlbumStore* rows = m_c.photos->store();
-    if (folder)
-        FillTreeLevelAttributes(*photo, path, folder, m_c.levels);
-    if (!folder || (rows && !rows->UpdatePhotoFolderData(*photo, folder->FolNumber()))) {
-        // Its row stayed in the unsorted box: the new photo goes again.
+    if (!folder) {
         DiscardNewPhoto(*m_c.photos, photo, kUnsortedBoxKey);
         MsgBox(PhotoRowFailureText(1), MB::OKOnly | MB::Exclamation);
         return false;
     }
-    photo->setFolderKey(path);
+    if (!PlaceNewPhoto(m_c, photo, *folder, FolderTreeModel::key(target)))
+        return false;
     if (isCustomerEdition(m_c.editionCode) && m_c.editTitle)
         m_c.editTitle(photo->key());
     return true;
@@ -401,15 +396,18 @@ bool FolderTreeDrop::placeNewPhoto(const PhotoPtr& photo, QStandardItem* target)
 FolderTreeDrop::Step FolderTreeDrop::takeFile(const QString& path, QStandardItem* target)
 {
     m_lastFilePath = path;
-    if (!PhotoListManager::AdmitPhotoFile(path, m_c.generalAlbum))
-        return Step::Next; // its message was shown; the other entries go on
-    if (!m_c.intake)
-        return Step::Next;
-    const PhotoPtr photo = m_c.intake->AddPhotoFromFile(path);
-    if (!photo)
-        return Step::Next; // the intake has said why
-    SetNewPhotoTitle(*photo, m_c.editionCode, GetFileName(path));
-    return placeNewPhoto(photo, target) ? Step::Next : Step::Stop;
+    FolderList* folder = m_c.model->folderOf(target);
+    if (!folder)
+        return Step::Stop;
+    PhotoPtr photo;
+    switch (TakeFileIntoFolder(m_c, m_c.generalAlbum, path, *folder, FolderTreeModel::key(target), &photo)) {
+    case FileTake::Skipped: return Step::Next;
+    case FileTake::Failed: return Step::Stop;
+    case FileTake::Taken: break;
+    }
+    if (isCustomerEdition(m_c.editionCode) && m_c.editTitle)
+        m_c.editTitle(photo->key());
+    return Step::Next;
 }
 
 FolderTreeDrop::Step FolderTreeDrop::takeMailPhoto(const QString& photoKey, QStandardItem* target)

@@ -3,14 +3,19 @@
 #include "album/FolderList.h"
 #include "album/PhotoList.h"
 #include "common/AppState.h"
+#include "common/Addition.h"
 #include "common/DiagnosticLog.h"
+#include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/Twips.h"
+#include "exchange/mdl_Eq.h"
 #include "mainwindow/FolderTreeModel.h"
 #include "mainwindow/FolderTreeRules.h"
 #include "mainwindow/FolderTreeView.h"
+#include "mainwindow/MasterFiles.h"
 #include "mainwindow/TreePaste.h"
 #include "photolist/PhotoCopy.h"
+#include "photolist/PhotoListManager.h"
 #include "ui/FormHelpers.h"
 #include "ui/PanelWidgets.h"
 #include "ui/frm_Progress.h"
@@ -50,7 +55,7 @@ const ButtonSpec kButtons[] = {
     {"EditRename", "フォルダ名を変更します", QStyle::SP_FileDialogDetailedView},
     {"EditFolderOrder", "フォルダの並び順を変更します", QStyle::SP_ArrowDown},
     {"EditFolderSearch", "写真を検索します", QStyle::SP_FileDialogContentsView},
-    {"ReadXQ", "内訳表読込(土木ﾏｽﾀｰ)", QStyle::SP_DialogOpenButton},
+    {"ReadEX", "内訳表読込(土木ﾏｽﾀｰ)", QStyle::SP_DialogOpenButton},
 };
 
 } // namespace
@@ -291,12 +296,14 @@ void SortPhotoFolderCtl::setPaneEnabled(bool enabled)
     in.hasPhotos = m_hasPhotos;
     in.photoClipboard = !Glob().PhotoClipboard.isEmpty();
     sendStates(TreeEnabledStates(in));
+    SetCommandEnabled(QStringLiteral("ReadEX"), enabled);
 }
 
 void SortPhotoFolderCtl::setMasterFolder(const QString& folder)
 {
     m_masterFolder = folder;
     ExtractMasterName();
+    SetCommandEnabled(QStringLiteral("ReadEX"), m_enabled);
 }
 
 void SortPhotoFolderCtl::ExtractMasterName()
@@ -354,14 +361,31 @@ void SortPhotoFolderCtl::objPhotoList_RemovePhoto(const QString&, const QString&
 // ---------------------------------------------------------------------------------------------------------------
 // Command states
 
-void SortPhotoFolderCtl::SetCommandEnabled(const QString& key, bool enabled)
+bool SortPhotoFolderCtl::importWorks(const QString& key) const
 {
+    const bool intake = m_photoListManager && m_photoList && m_root;
+    if (key == QLatin1String("EditPhotoInportFile") || key == QLatin1String("EditFolderInportFile")
+        || key == QLatin1String("JpegXMP_InportFile"))
+        return intake;
+    if (key == QLatin1String("JpegXMP_Inport"))
+        return intake && m_handlers.contains(key);
+    if (key == QLatin1String("ReadEX"))
+        return m_enabled && !m_masterFolder.isEmpty() && IsEstimationLinkInstalled(EqProgram::First);
+    return true;
+}
+
+void SortPhotoFolderCtl::SetCommandEnabled(const QString& key, bool requested)
+{
+    // A command whose work is not connected stays disabled whatever its state.
+    const bool enabled = requested && importWorks(key);
     for (const QString& name : TreeMenuItemsForKey(key)) {
         QAction* item = m_menuItems.value(name);
         if (!item)
             continue;
         if (key == QLatin1String("PopupExportXML") && m_generalAlbum)
             item->setVisible(false);
+        else if (name == QLatin1String("mnuJpegXMP_InportFile"))
+            item->setEnabled(requested && importWorks(QStringLiteral("JpegXMP_Inport")));
         else
             item->setEnabled(enabled);
     }
@@ -580,6 +604,16 @@ void SortPhotoFolderCtl::ExecuteCommand(const QString& key)
         CopyFolder();
     else if (key == QLatin1String("EditFolderPaste"))
         PasteFolder();
+    else if (!importWorks(key))
+        return;
+    else if (key == QLatin1String("EditPhotoInportFile"))
+        Command_EditPhotoInportFile();
+    else if (key == QLatin1String("EditFolderInportFile"))
+        Command_EditFolderInportFile();
+    else if (key == QLatin1String("JpegXMP_InportFile"))
+        Command_JpegXMP_InportFile();
+    else if (key == QLatin1String("ReadEX"))
+        Command_ReadEX();
     else if (const auto handler = m_handlers.value(key))
         handler();
 }
@@ -1003,4 +1037,124 @@ void SortPhotoFolderCtl::PasteFolder()
             break;
     }
     progress.close();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Imports and masters
+
+TreeImportContext SortPhotoFolderCtl::importContext()
+{
+    TreeImportContext c;
+    static_cast<FolderTreeWork&>(c) = work();
+    c.generalAlbum = m_generalAlbum;
+    c.makeCurrent = [this](QStandardItem* node) {
+        selectNode(node);
+        m_currentTreeNode = node;
+        raiseCurrentNode(node, m_model->folderOf(node));
+    };
+    return c;
+}
+
+void SortPhotoFolderCtl::Command_EditPhotoInportFile()
+{
+    QStandardItem* target = selectedNode();
+    if (m_photoBusy || !target)
+        return;
+    if (!TakesImportedPhotos(m_model->folderOf(target))) {
+        MsgBox(FolderImportRefusedText(), MB::OKOnly | MB::Information, QStringLiteral("確認"));
+        return;
+    }
+    QStringList filter;
+    if (m_generalAlbum) {
+        QStringList patterns;
+        for (const QString& e : PhotoListManager::SupportedExtensions())
+            patterns << QStringLiteral("*.") + e;
+        filter << QStringLiteral("イメージファイル(") + patterns.join(QLatin1Char(';')) + QLatin1Char(')')
+               << patterns.join(QLatin1Char(';'));
+    } else {
+        filter << QStringLiteral("jpgファイル(*.jpg)") << QStringLiteral("*.jpg") << QStringLiteral("すべてのファイル(*.*)")
+               << QStringLiteral("*.*");
+    }
+    const QString chosen =
+        ShowOpenDialog(m_photoListManager->ReadPath(), QStringLiteral("写真の取込み"), MakeFilterString(filter), 1);
+    if (chosen.isEmpty())
+        return;
+    QStringList names = chosen.split(QLatin1Char('\t'));
+    const QString folder = names.takeFirst();
+    m_dragStart.clear();
+    Hourglass wait;
+    m_photoBusy = true;
+    const auto done = qScopeGuard([this] { m_photoBusy = false; });
+    frm_Progress progress(this);
+    progress.begin(QString(), 100);
+    ImportPhotoFiles(importContext(), folder, names, target, progress.state());
+    progress.close();
+}
+
+void SortPhotoFolderCtl::Command_EditFolderInportFile()
+{
+    QStandardItem* selected = selectedNode();
+    if (m_photoBusy || !selected)
+        return;
+    if (!TakesImportedPhotos(m_model->folderOf(selected))) {
+        MsgBox(FolderImportRefusedText(), MB::OKOnly | MB::Information, QStringLiteral("確認"));
+        return;
+    }
+    QString path = SelectFolder(window(), QStringLiteral("写真を保存するフォルダを選んでください"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    if (MsgBox(QStringLiteral("［") + QDir::toNativeSeparators(path) + QStringLiteral("］") + QLatin1Char('\r')
+                   + QStringLiteral("から下位のフォルダを取込みます。") + QLatin1Char('\r') + QStringLiteral("よろしいですか？"),
+               MB::YesNo | MB::Information, QStringLiteral("確認"))
+        != MsgResult::Yes)
+        return;
+    Hourglass wait;
+    m_photoBusy = true;
+    const auto done = qScopeGuard([this] { m_photoBusy = false; });
+    frm_Progress progress(this);
+    progress.begin(QStringLiteral("フォルダを取り込み中です"), 0);
+    ImportDiskFolder(importContext(), path, selected, progress.state());
+    progress.close();
+}
+
+void SortPhotoFolderCtl::Command_JpegXMP_InportFile()
+{
+    const QStringList files = m_xmpImportFiles;
+    if (m_photoBusy || files.isEmpty())
+        return;
+    Hourglass wait;
+    m_photoBusy = true;
+    const auto done = qScopeGuard([this] { m_photoBusy = false; });
+    frm_Progress progress(this);
+    progress.begin(QStringLiteral("写真を登録中です"), int(files.size()));
+    ImportBoardPhotos(importContext(), files, progress.state());
+    progress.close();
+}
+
+bool SortPhotoFolderCtl::Import_FolderNew(const QString& strFol)
+{
+    if (!m_root)
+        return false;
+    SetCommandState(selectedNode() != nullptr);
+    return ImportFolderPath(importContext(), strFol) != nullptr;
+}
+
+bool SortPhotoFolderCtl::MakeMaster(const XmlNode& makeEle)
+{
+    const bool written = ::MakeMaster(makeEle, m_masterFolder);
+    if (written)
+        ExtractMasterName();
+    return written;
+}
+
+void SortPhotoFolderCtl::Command_ReadEX()
+{
+    Hourglass wait;
+    XmlNode root;
+    if (!GetLinkXmlData(QStringLiteral("EQ_kaisou"), root))
+        return;
+    MakeMaster(root);
+    emit ShowFolderEditTree();
 }

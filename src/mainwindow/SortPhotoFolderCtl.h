@@ -10,13 +10,16 @@
 // clipboard into the current folder and copies folders through the folder clipboard (TreePaste).
 //
 // The nodes live in a FolderTreeModel shown by a tree view; the rules are in FolderTreeRules, FolderCommands and
-// TreeLevelCtl. Commands whose parts of the program live elsewhere (photo and folder imports, the estimation link,
-// folder mail, the XMP import) are handed in with setCommandHandler; the entry points of other windows (print,
-// check, export, search, folder order, the index-data editor) with setServices.
+// TreeLevelCtl. It imports image files, disk folders and the photos of an electronic blackboard into its folders
+// (TreeImports) and writes the estimation program's folder hierarchy as a master (MasterFiles). Commands whose parts
+// of the program live elsewhere (folder mail, the blackboard-data drop window) are handed in with
+// setCommandHandler; the entry points of other windows (print, check, export, search, folder order, the index-data
+// editor) with setServices.
 #include "common/DragEntries.h"
 #include "mainwindow/FolderCommands.h"
 #include "mainwindow/FolderTreeDrag.h"
 #include "mainwindow/FolderTreeDrop.h"
+#include "mainwindow/TreeImports.h"
 #include "mainwindow/TreeLevelCtl.h"
 
 #include "album/PhotoList.h"
@@ -32,6 +35,7 @@
 
 class AlbumStore;
 class Border;
+class XmlNode;
 class FlatComboBox;
 class FolderList;
 class FolderTreeModel;
@@ -142,9 +146,8 @@ public:
     void StartFolderNew();
 
     // ---- Wiring
-    // A command of another part of the program run by key ("EditPhotoInportFile", "EditFolderInportFile",
-    // "ReadXQ", "JpegXMP_InportFile", "ToolPostwick", "JpegXMP_Inport" for the context menu's XMP item). An empty
-    // handler removes it.
+    // A command of another part of the program run by key ("ToolPostwick", "JpegXMP_Inport" for the context menu's
+    // item that opens the blackboard-data drop window). An empty handler removes it.
     void setCommandHandler(const QString& key, std::function<void()> handler);
     void setServices(FolderTreeServices services) { m_services = std::move(services); }
     // The folder-level fill of photos re-keyed by a rename: the album's automatic-sorting settings. By default
@@ -203,6 +206,23 @@ public:
     void DeleteFolder();
     // "EditPhotoPaste", "EditFolderCopy" and "EditFolderPaste".
     void Command_PhotoPaste();
+    // "EditPhotoInportFile": image files chosen in the open dialog into the selected folder (TreeImports.h).
+    void Command_EditPhotoInportFile();
+    // "EditFolderInportFile": a disk folder chosen in the folder dialog, with its tree, below the selected folder.
+    void Command_EditFolderInportFile();
+    // "JpegXMP_InportFile": the files the blackboard-data drop window collected (setXmpImportFiles), sorted into
+    // folders by their blackboard data.
+    void Command_JpegXMP_InportFile();
+    void setXmpImportFiles(const QStringList& files) { m_xmpImportFiles = files; }
+    // Import_FolderNew: makes every level of a folder path exist and leaves its deepest folder selected; true when
+    // the whole path exists afterwards. The album database's folder lookup asks it through a callback.
+    bool Import_FolderNew(const QString& strFol);
+    // "ReadEX": the folder hierarchy of the first estimation program written as a master (MakeMaster), then the
+    // master browser is asked for.
+    void Command_ReadEX();
+    // Writes the master of the estimation program's folder hierarchy into the master folder and refills the master
+    // selector; false after its message.
+    bool MakeMaster(const XmlNode& makeEle);
     void CopyFolder();
     void PasteFolder();
     bool RenameFolder(QStandardItem* node, const QString& newText);
@@ -253,6 +273,9 @@ private:
     void dropNodesOfRemovedFolders(QStandardItem* node);
     FolderTreeWork work() const;
     FolderTreeDropContext dropContext();
+    TreeImportContext importContext();
+    // Whether the work of an import key is connected (the intake, the album's lists, the estimation link).
+    bool importWorks(const QString& key) const;
 
     Border* ocxBorder = nullptr;
     Border* ocxPanelHeader = nullptr;
@@ -295,6 +318,8 @@ private:
     QString m_subject;
     QString m_masterFolder;
     QString m_masterName;
+
+    QStringList m_xmpImportFiles;
 
     QHash<QString, std::function<void()>> m_handlers;
     FolderTreeServices m_services;

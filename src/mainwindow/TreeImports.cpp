@@ -299,16 +299,18 @@ TreeImportOutcome ImportDiskFolder(const TreeImportContext& context, const QStri
     if (entries.isEmpty())
         return outcome;
 
-    const QString topName = numericName(entries.first().section(QLatin1Char('\\'), 0, 0));
+    const QString topName = entries.first().section(QLatin1Char('\\'), 0, 0);
     ImportRun run(context);
     QStandardItem* top = nullptr;
     if (FolderTreeModel::key(selected) == FolderTreeModel::kUnsortedKey) {
-        if (context.root->IsExists(topName)) {
+        // A top-level folder whose name is numeric is named with "@" in front.
+        const QString topLevelName = numericName(topName);
+        if (context.root->IsExists(topLevelName)) {
             MsgBox(SameRootFolderText(), MB::OKOnly | MB::Information, kConfirm);
             outcome.refused = true;
             return outcome;
         }
-        top = run.make(nullptr, topName);
+        top = run.make(nullptr, topLevelName);
     } else {
         const QString name = FreeFolderName(topName, [&](const QString& c) { return selectedFolder->IsExists(c); });
         top = run.make(selected, name);
@@ -369,12 +371,15 @@ QStandardItem* ImportFolderPath(const TreeImportContext& context, const QString&
     for (qsizetype i = 0; i < levels.size() && i < 2; ++i)
         levels[i] = numericName(levels.at(i));
 
+    // A path with a name the tree does not accept makes nothing.
+    for (const QString& name : std::as_const(levels)) {
+        if (!IsAcceptedFolderName(name))
+            return nullptr;
+    }
     ImportRun run(context);
     TreeImportOutcome outcome;
     QStandardItem* node = nullptr;
     for (const QString& name : std::as_const(levels)) {
-        if (!IsAcceptedFolderName(name))
-            break;
         const QString key = joined(FolderTreeModel::key(node), name);
         if (QStandardItem* there = run.existing(key)) {
             node = there;

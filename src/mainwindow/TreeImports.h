@@ -49,7 +49,7 @@ TreeImportOutcome ImportPhotoFiles(const TreeImportContext& context, const QStri
 
 // "EditFolderInportFile" after the question: the folder `chosenFolder` becomes a folder below the folder of
 // `selected` (named "A(1)", "A(2)" ... when the name is taken), or a top-level folder when `selected` is the unsorted
-// box (a numeric name gets "@" in front; a top-level folder of that name refuses the import with
+// box (a numeric name then gets "@" in front; a top-level folder of that name refuses the import with
 // "ﾙｰﾄ上に同じﾌｫﾙﾀﾞ名があるので、追加できません。"); its sub-folders become folders below it, also those without an
 // image, and each image file a photo of the folder of its folder - the entries of one folder in name order, its
 // files before its sub-folders. A management box refuses the import (FolderImportRefusedText). "取り込みを完了しました。"

@@ -82,12 +82,28 @@ FileTake TakeFileIntoFolder(const FolderTreeWork& work, bool generalAlbum, const
 {
     if (!PhotoListManager::AdmitPhotoFile(path, generalAlbum) || !work.intake)
         return FileTake::Skipped; // its message was shown; the other files go on
+    // The new photo's row is written and moved into its folder in one transaction: one write to the disk per photo,
+    // and no row is left behind in the unsorted box when the move fails.
+    AlbumStore* rows = work.photos ? work.photos->store() : nullptr;
+    const bool transaction = rows && rows->BeginTrans();
     const PhotoPtr taken = work.intake->AddPhotoFromFile(path);
-    if (!taken)
+    if (!taken) {
+        if (transaction)
+            rows->Rollback();
         return FileTake::Skipped; // the intake has said why
+    }
     SetNewPhotoTitle(*taken, work.editionCode, GetFileName(path));
-    if (!PlaceNewPhoto(work, taken, folder, folderPath))
+    if (!PlaceNewPhoto(work, taken, folder, folderPath)) {
+        if (transaction)
+            rows->Rollback();
         return FileTake::Failed;
+    }
+    if (transaction && !rows->CommitTrans()) {
+        // The store has said why; nothing of the photo stays.
+        rows->Rollback();
+        DiscardNewPhoto(*work.photos, taken, kUnsortedBoxKey);
+        return FileTake::Failed;
+    }
     if (photo)
         *photo = taken;
     return FileTake::Taken;

@@ -58,18 +58,6 @@ void restoreValues(const Photo& photo, const QList<QVariant>& values)
     }
 }
 
-// Seconds rounded half up to four decimals, without trailing zeros.
-QString secondsText(qint64 msecs)
-{
-    const double seconds = std::floor(double(msecs) / 1000.0 * 10000.0 + 0.5) / 10000.0;
-    QString text = QString::number(seconds, 'f', 4);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
-}
-
 } // namespace
 
 FolderTreeDrop::FolderTreeDrop(FolderTreeDropContext context) : m_c(std::move(context)) {}
@@ -206,7 +194,7 @@ DropEffect FolderTreeDrop::Drop(const QList<DragEntry>& entries, QStandardItem* 
     // Every way out passes here.
     if (m_c.intake)
         m_c.intake->DiscardPrepared();
-    WriteDiagnosticLog(kLogEntry + QStringLiteral("ファイル読込処理時間:") + secondsText(timer.elapsed()));
+    WriteDiagnosticLog(kLogEntry + QStringLiteral("ファイル読込処理時間:") + DiagnosticSeconds(timer.elapsed()));
     if (!m_lastFilePath.isEmpty() && m_c.intake) {
         const QString folder = GetParentPath(m_lastFilePath);
         if (FolderExists(folder))

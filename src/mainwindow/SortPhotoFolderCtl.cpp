@@ -1081,6 +1081,9 @@ void SortPhotoFolderCtl::Command_EditPhotoInportFile()
         return;
     QStringList names = chosen.split(QLatin1Char('\t'));
     const QString folder = names.takeFirst();
+    WriteDiagnosticLog(QStringLiteral(",[Command_EditPhotoInportFile]対象ファイル:") + chosen);
+    for (const QString& name : std::as_const(names))
+        WriteDiagnosticLog(QStringLiteral(",[Command_EditPhotoInportFile]直ファイル:") + name);
     m_dragStart.clear();
     Hourglass wait;
     m_photoBusy = true;

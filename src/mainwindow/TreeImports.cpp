@@ -2,6 +2,7 @@
 
 #include "album/PhotoList.h"
 #include "common/AppState.h"
+#include "common/DiagnosticLog.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/OrvaneIni.h"
@@ -16,6 +17,7 @@
 #include "platform/TextCodec.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QStandardItem>
 
 #include <algorithm>
@@ -25,6 +27,7 @@ namespace {
 // The longest path the imports take, in bytes of the system's code page.
 constexpr int kMaxPathBytes = 255;
 const QString kConfirm = QStringLiteral("確認");
+const QString kFileImportLog = QStringLiteral(",[Command_EditPhotoInportFile]");
 
 bool isUser(const FolderList* folder)
 {
@@ -222,6 +225,8 @@ TreeImportOutcome ImportPhotoFiles(const TreeImportContext& context, const QStri
         outcome.refused = true;
         return outcome;
     }
+    QElapsedTimer timer;
+    timer.start();
     QString source = sourceFolder;
     if (!source.endsWith(QLatin1Char('/')) && !source.endsWith(QLatin1Char('\\')))
         source += QLatin1Char('/');
@@ -229,6 +234,7 @@ TreeImportOutcome ImportPhotoFiles(const TreeImportContext& context, const QStri
     if (!longSource.isEmpty())
         source = longSource;
     std::sort(names.begin(), names.end());
+    WriteDiagnosticLog(kFileImportLog + QStringLiteral("ファイル読込:") + QString::number(names.size()));
 
     // The full paths in their long form; a name whose long form cannot be had is taken as joined (the intake says
     // why it cannot take it).
@@ -259,6 +265,9 @@ TreeImportOutcome ImportPhotoFiles(const TreeImportContext& context, const QStri
                               + QLatin1Char('/') + QString::number(n));
         progress.setItem(names.at(i) + QStringLiteral("を取り込み中"));
         const QString& path = paths.at(i);
+        WriteDiagnosticLog(kFileImportLog + QStringLiteral("ファイル:") + names.at(i));
+        WriteDiagnosticLog(kFileImportLog + QStringLiteral("ファイル(フルパス):") + source + names.at(i));
+        WriteDiagnosticLog(kFileImportLog + QStringLiteral("ファイル(ロング):") + path);
         if (platform::toCp932(path).size() > kMaxPathBytes) {
             MsgBox(FolderTreeDrop::TooLongText(path), MB::OKOnly | MB::Critical, kConfirm);
             outcome.tooLong = true;
@@ -271,6 +280,7 @@ TreeImportOutcome ImportPhotoFiles(const TreeImportContext& context, const QStri
     }
     if (!outcome.tooLong && !outcome.failed)
         context.intake->setReadPath(source);
+    WriteDiagnosticLog(kFileImportLog + QStringLiteral("ファイル読込処理時間:") + DiagnosticSeconds(timer.elapsed()));
     return outcome;
 }
 

@@ -1,0 +1,236 @@
+// Importing a disk tree of 1,000 camera JPEGs (12 megapixels, with an Exif shooting date, made in the set-up; 10
+// folders of 10 sub-folders of 10 photos) into a fresh album through the folder tree's "選択フォルダごと取込み",
+// measured against taking the same files in through the intake service alone in the same run. Counters:
+// intake_s (the intake alone), tree_s (the tree's import: its folders and rows, the photo counts, the progress
+// window, the panes told at the end) and ratio (tree / intake; the aim is at most 1.2).
+#include "album/AlbumDatabase.h"
+#include "album/AlbumDatabaseStore.h"
+#include "album/FolderList.h"
+#include "album/PhotoList.h"
+#include "album/PropertyList.h"
+#include "common/AppState.h"
+#include "common/MessageSeam.h"
+#include "mainwindow/SortPhotoFolderCtl.h"
+#include "mainwindow/TreeImports.h"
+#include "photolist/PhotoListManager.h"
+#include "platform/Paths.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+#include <random>
+
+namespace {
+
+constexpr int kFolders = 10;
+constexpr int kSubFolders = 10;
+constexpr int kPerFolder = 10;
+constexpr int kDistinctImages = 8;
+const QSize kCameraSize(4000, 3000);
+
+const QStringList kKeys = {"写真ファイル名", "印刷対象", "電子納品対象", "ダイジェスト対象", "写真-大分類", "工種",
+                           "写真タイトル", "工種区分予備001", "撮影箇所", "撮影年月日", "代表写真", "提出頻度写真",
+                           "施工管理値", "請負者説明文", "作業内容"};
+
+// Something like a site photograph: gradients and bands with sensor-like noise.
+QImage cameraImage(int seed)
+{
+    QImage image(kCameraSize, QImage::Format_RGB32);
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> noise(-10, 10);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int band = ((x / 250 + y / 180 + seed) % 4) * 30;
+            line[x] = qRgb(qBound(0, 60 + x * 120 / image.width() + band + noise(rng), 255),
+                           qBound(0, 80 + y * 100 / image.height() + noise(rng), 255),
+                           qBound(0, 140 - band / 2 + ((x ^ y) & 15) + noise(rng), 255));
+        }
+    }
+    return image;
+}
+
+struct Fixture {
+    QTemporaryDir root;
+    QString top;       // the disk tree
+    QStringList files; // its photos in the order the tree's import takes them
+
+    Fixture()
+    {
+        platform::setProgramFolder(QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR));
+        top = root.filePath(QStringLiteral("Site"));
+        QList<QByteArray> encoded;
+        for (int i = 0; i < kDistinctImages; ++i) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            cameraImage(i).save(&buffer, "JPG", 92);
+            encoded << bytes;
+        }
+        int n = 0;
+        for (int f = 1; f <= kFolders; ++f) {
+            for (int s = 1; s <= kSubFolders; ++s) {
+                const QString folder = top + QStringLiteral("/工区%1/測点%2").arg(f, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
+                QDir().mkpath(folder);
+                for (int p = 1; p <= kPerFolder; ++p, ++n) {
+                    const QString path = folder + QStringLiteral("/IMG_%1.JPG").arg(n, 4, 10, QLatin1Char('0'));
+                    QFile out(path);
+                    out.open(QIODevice::WriteOnly);
+                    out.write(encoded.at(n % kDistinctImages));
+                    out.close();
+                    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+                    image->readMetadata();
+                    image->exifData()["Exif.Photo.DateTimeOriginal"] =
+                        QStringLiteral("2019:07:04 10:%1:00").arg(n % 60, 2, 10, QLatin1Char('0')).toStdString();
+                    image->writeMetadata();
+                    files << path;
+                }
+            }
+        }
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+// A fresh album: its database with the unsorted box's row, its photo list and the intake bound to it.
+struct Album {
+    DbHandle connection;
+    std::unique_ptr<AlbumDatabaseStore> store;
+    FolderList root;
+    std::unique_ptr<PhotoList> photos;
+    PhotoListManager intake;
+
+    explicit Album(const QString& folder)
+    {
+        const QString albumFile = folder + QStringLiteral("/Album.qma");
+        const QString files = AlbumFilesFolder(albumFile, false);
+        QDir().mkpath(files + QStringLiteral("/Photo"));
+        QDir().mkpath(files + QStringLiteral("/Stamp"));
+        if (!CreateAlbumDatabase(AlbumDatabasePath(albumFile, false))
+            || !ConnectDB(AlbumDatabasePath(albumFile, false), connection, albumFile))
+            throw std::runtime_error("album database");
+        store = std::make_unique<AlbumDatabaseStore>(connection);
+        store->InsertFolderData(FolderRow{1, kUnsortedBoxKey, FolderType::Temp, -1, 1});
+        root.setStore(store.get());
+        FolderListPtr unsorted = root.Add();
+        unsorted->setKey(kUnsortedBoxKey);
+        unsorted->setFolderType(FolderType::Temp);
+        unsorted->setFolNumber(1);
+        photos = std::make_unique<PhotoList>(store.get());
+        auto attributes = std::make_shared<PropertyList>();
+        for (const QString& k : kKeys)
+            attributes->Add()->setKey(k);
+        photos->setPhotoPropertyList(attributes);
+        photos->setPhotoFolder(files + QStringLiteral("/Photo/"));
+        photos->setStampFolder(files + QStringLiteral("/Stamp/"));
+        intake.setPhotoList(photos.get());
+        intake.setGetDate(true);
+    }
+    ~Album()
+    {
+        intake.setPhotoList(nullptr);
+        photos->setStore(nullptr);
+        root.setStore(nullptr);
+    }
+};
+
+// The intake alone, as a pane runs it: the files handed over ahead, then taken in one by one and placed in the
+// unsorted box.
+double intakeSeconds(const QString& folder)
+{
+    Album album(folder);
+    QElapsedTimer t;
+    t.start();
+    album.intake.PrepareFiles(fixture().files);
+    int taken = 0;
+    for (const QString& source : fixture().files) {
+        if (const PhotoPtr p = album.intake.AddPhotoFromFile(source)) {
+            p->setFolderKey(kUnsortedBoxKey);
+            ++taken;
+        }
+    }
+    const double seconds = t.nsecsElapsed() / 1e9;
+    if (taken != fixture().files.size())
+        throw std::runtime_error("not every photo was taken in");
+    return seconds;
+}
+
+// The tree's folder import from the unsorted box, through the pane's command.
+double treeSeconds(const QString& folder, ScriptedMessageSeam& seam)
+{
+    Album album(folder);
+    SortPhotoFolderCtl pane;
+    pane.setActionMode(QStringLiteral("0"));
+    pane.setGetFileCount(true);
+    pane.setFolderList(&album.root);
+    pane.setPhotoList(album.photos.get());
+    pane.setPhotoListManager(&album.intake);
+    pane.setPaneEnabled(true);
+    pane.changeCurrentFolder(kUnsortedBoxKey);
+    seam.clear();
+    seam.answerFolder(fixture().top);
+    seam.answer(MsgResult::Yes);
+    QElapsedTimer t;
+    t.start();
+    pane.doCommand(QStringLiteral("EditFolderInportFile"));
+    const double seconds = t.nsecsElapsed() / 1e9;
+    if (album.photos->count() != fixture().files.size())
+        throw std::runtime_error("not every photo was imported");
+    if (seam.texts().size() != 2 || seam.texts().last() != ImportCompletedText())
+        throw std::runtime_error(seam.texts().join(QStringLiteral(" / ")).toStdString());
+    return seconds;
+}
+
+void BM_ImportDiskTreeOf1000CameraJpegs(benchmark::State& state)
+{
+    ScriptedMessageSeam seam;
+    fixture();
+    double intakeTotal = 0;
+    double treeTotal = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        QTemporaryDir work;
+        const double intake = intakeSeconds(work.filePath(QStringLiteral("intake")));
+        const double tree = treeSeconds(work.filePath(QStringLiteral("tree")), seam);
+        state.SetIterationTime(tree);
+        intakeTotal += intake;
+        treeTotal += tree;
+        ++runs;
+    }
+    state.counters["intake_s"] = intakeTotal / runs;
+    state.counters["tree_s"] = treeTotal / runs;
+    state.counters["ratio"] = treeTotal / intakeTotal;
+    state.counters["photos"] = double(fixture().files.size());
+    state.counters["threads"] = QThread::idealThreadCount();
+}
+BENCHMARK(BM_ImportDiskTreeOf1000CameraJpegs)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,6 +4,7 @@
 #include "album/AlbumDatabaseKey.h"
 
 #include "PhotoRowsReadBack.h"
+#include "TemplateDatabase.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,13 +17,7 @@ constexpr int kRows = 10000;
 
 std::unique_ptr<SqlDatabase> freshDatabase(const QString& path)
 {
-    QFile::remove(path);
-    auto db = SqlDatabase::open(path, kDefaultAlbumDatabasePassword, SqlDatabase::Mode::Create);
-    QFile sql(QStringLiteral(PICTORUM_TEMPLATE_SQL));
-    if (!sql.open(QIODevice::ReadOnly))
-        throw DbError(1, QStringLiteral("template SQL not found"));
-    db->exec(QString::fromUtf8(sql.readAll()));
-    return db;
+    return bench::templateDatabase(path);
 }
 
 FieldValuePairs photoRow(int n)

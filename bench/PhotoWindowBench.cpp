@@ -1,6 +1,7 @@
 // Showing a 12-megapixel camera JPEG in the floating photo window (640 × 480): the design text built, read by the
 // viewer, the photo decoded at the window's size and shown. The aim is under 60 ms a photo, so that stepping through
 // the photo list with the window open keeps up. Two photos alternate, so that each showing decodes anew.
+#include "common/Branding.h"
 #include "common/MessageSeam.h"
 #include "platform/PhotoViewer.h"
 #include "platform/SettingsStore.h"
@@ -41,7 +42,7 @@ void BM_ShowTwelveMegapixelPhoto(benchmark::State& state)
     platform::SettingsStore::setBaseFolder(root.filePath(QStringLiteral("settings")));
     const QString photos[] = {cameraJpeg(root.filePath(QStringLiteral("P0000001.JPG")), 1),
                               cameraJpeg(root.filePath(QStringLiteral("P0000002.JPG")), 2)};
-    platform::SettingsStore(QStringLiteral("za16"))
+    platform::SettingsStore(RegistryAppName())
         .write(QStringLiteral("system"), kPhotoWindowPlacementValue, QStringLiteral("100,100,640,480"));
     int n = 0;
     for (auto _ : state) {

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include "PhotoRowsReadBack.h"
+#include "TemplateDatabase.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,11 +34,7 @@ public:
     Fixture()
     {
         const QString path = m_dir.filePath(QStringLiteral("Bench.db"));
-        m_db = SqlDatabase::open(path, kDefaultAlbumDatabasePassword, SqlDatabase::Mode::Create);
-        QFile sql(QStringLiteral(PICTORUM_TEMPLATE_SQL));
-        if (!sql.open(QIODevice::ReadOnly))
-            throw DbError(1, QStringLiteral("template SQL not found"));
-        m_db->exec(QString::fromUtf8(sql.readAll()));
+        m_db = bench::templateDatabase(path);
         fill();
         m_photoFolder = m_dir.filePath(QStringLiteral("Album.Files/Photo/"));
         QDir().mkpath(m_photoFolder);

@@ -5,10 +5,13 @@ export DEBIAN_FRONTEND=noninteractive
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6-dev qt6-image-formats-plugins
+  # Qt's own dialogs and buttons in the desktop's language.
+  qt6-translations-l10n
   libxml2-dev libsqlcipher-dev sqlcipher libexiv2-dev libsodium-dev libtiff-dev
   xsltproc
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  # Japanese glyphs for the print layouts (text widths, PDFs; the tests too) and the PDF page counts of the tests.
+  # Japanese glyphs for the windows (boxes without them) and the print layouts (text widths, PDFs; the tests too),
+  # and the PDF page counts of the tests.
   fonts-ipafont-gothic poppler-utils
 )
 if [ "${1:-}" = "--desktop" ]; then

@@ -123,6 +123,22 @@ bool AlbumConnectionStore::UpdatePhotoFolderData(const Photo& photo, qint32 fold
     return ok;
 }
 
+bool AlbumConnectionStore::SetDaihyoFlg(const Photo& photo, const QString& value)
+{
+    AlbumDatabaseStore* store = current();
+    const bool ok = store && store->SetDaihyoFlg(photo, value);
+    m_callStore.reset();
+    return ok;
+}
+
+bool AlbumConnectionStore::SetPhotoListNumbers(const QStringList& photoFileNames)
+{
+    AlbumDatabaseStore* store = current();
+    const bool ok = store && store->SetPhotoListNumbers(photoFileNames);
+    m_callStore.reset();
+    return ok;
+}
+
 qint32 AlbumConnectionStore::GetMaxFolderNo()
 {
     AlbumDatabaseStore* store = current();

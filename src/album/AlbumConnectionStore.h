@@ -29,6 +29,8 @@ public:
     bool MovePhotoToUnsorted(const Photo& photo) override;
     bool UpdatePhotoData(const Photo& photo) override;
     bool UpdatePhotoFolderData(const Photo& photo, qint32 folderNo) override;
+    bool SetDaihyoFlg(const Photo& photo, const QString& value) override;
+    bool SetPhotoListNumbers(const QStringList& photoFileNames) override;
 
     qint32 GetMaxFolderNo() override;
     qint32 GetMaxFolderPOrder(qint32 parentNo) override;

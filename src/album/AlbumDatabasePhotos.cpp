@@ -306,6 +306,27 @@ bool SetDaihyoFlg(SqlDatabase& db, const QString& photoFileName, const QString& 
     }
 }
 
+bool SetPhotoListNumbers(SqlDatabase& db, const QStringList& photoFileNames)
+{
+    try {
+        SqlTransaction transaction(db);
+        // Rows that have their number already are not rewritten: a move touches only the pages of the rows moved.
+        SqlStatement update = db.prepare(QStringLiteral(
+            "UPDATE main.PHOTOT SET PListNo=?1 WHERE PhotoFileName=?2 COLLATE NOCASE AND PListNo IS NOT ?1"));
+        qint64 number = 0;
+        for (const QString& name : photoFileNames) {
+            update.bind(1, ++number).bind(2, name);
+            update.run();
+            update.reset();
+        }
+        update = SqlStatement();
+        transaction.commit();
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
 // ---- Attribute helpers -----------------------------------------------------------------------------------------
 
 int GetPhotoPropertyIndex(const QString& key, const PropertyList& photoPropertyList)

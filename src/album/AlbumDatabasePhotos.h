@@ -79,6 +79,9 @@ QStringList PhotoFileNamesOfFolder(SqlDatabase& db, qint32 folderNo);
 // SetDaihyoFlg: the rows of that file name get DaihyoFlg = the value as a whole number, 0 for an empty value. False
 // for a value that is not a number and on any error (no message).
 bool SetDaihyoFlg(SqlDatabase& db, const QString& photoFileName, const QString& value);
+// SetPhotoListNumbers: the rows of each file name get PListNo = its 1-based position in the list, in one
+// transaction. False on any error (no message); nothing is changed then.
+bool SetPhotoListNumbers(SqlDatabase& db, const QStringList& photoFileNames);
 
 // ---- Attribute helpers -----------------------------------------------------------------------------------------
 

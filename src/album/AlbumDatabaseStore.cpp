@@ -101,6 +101,20 @@ bool AlbumDatabaseStore::UpdatePhotoFolderData(const Photo& photo, qint32 folder
     return ::UpdatePhotoFolderData(*m_db, photo, folderNo, options);
 }
 
+bool AlbumDatabaseStore::SetDaihyoFlg(const Photo& photo, const QString& value)
+{
+    try {
+        return ::SetDaihyoFlg(*m_db, photo.PhotoFileName(), value);
+    } catch (const AppError&) {
+        return false; // a photo without its file-name attribute
+    }
+}
+
+bool AlbumDatabaseStore::SetPhotoListNumbers(const QStringList& photoFileNames)
+{
+    return ::SetPhotoListNumbers(*m_db, photoFileNames);
+}
+
 qint32 AlbumDatabaseStore::GetMaxFolderNo()
 {
     return GetMaxValue(*m_db, QStringLiteral("FOLDERT"), {}, QStringLiteral("FolderNo"));

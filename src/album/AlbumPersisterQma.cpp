@@ -393,7 +393,7 @@ QByteArray AlbumPersisterQma::buildText(Album& album, Writer writer)
     root.setAttribute(QStringLiteral("Key"), album.getName());
     root.setAttribute(QStringLiteral("TemplateName"), album.TemplateName());
     root.setAttribute(QStringLiteral("KENSAMODE"), g.KensaModeFile);
-    root.setAttribute(QStringLiteral("QTMode"), g.KensaKind);
+    root.setAttribute(QStringLiteral("AlbumMode"), g.KensaKind);
 
     XmlNode albumList = root.appendElement(QStringLiteral("AlbumPropertyList"));
     for (const PropertyPtr& p : *attributes)

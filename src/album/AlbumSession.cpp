@@ -172,7 +172,6 @@ AlbumSession::Result AlbumSession::close()
 {
     if (!isOpen())
         return Result::Done;
-    // The photo list commits its pending edit here (DoSpreadChange) once it is part of the program.
     if (m_openMode != OpenMode::Reenter) {
         const QString name = QFileInfo(NativePath(m_albumFilePath)).fileName();
         if (MsgBox(CloseQuestionText(name), MB::YesNo | MB::Question, kCloseQuestionTitle) != MsgResult::Yes)

@@ -78,6 +78,14 @@ public:
     // with the photo's attribute columns. False on failure (no message of its own).
     virtual bool UpdatePhotoFolderData(const Photo& photo, qint32 folderNo) = 0;
 
+    // SetDaihyoFlg: the photo's row gets DaihyoFlg = `value` as a whole number (0 for an empty value). False for a
+    // value that is not a number and on failure (no message of its own).
+    virtual bool SetDaihyoFlg(const Photo& photo, const QString& value) = 0;
+
+    // The order of one folder's photos: the row of each file name gets PListNo = its 1-based position in
+    // `photoFileNames`, all in one transaction. False on failure (no message of its own); no row is changed then.
+    virtual bool SetPhotoListNumbers(const QStringList& photoFileNames) = 0;
+
     // ---- Folder rows ---------------------------------------------------------------------------------------
     // The greatest FolderNo of FOLDERT; 0 when the table is empty or on any error (no message).
     virtual qint32 GetMaxFolderNo() = 0;

@@ -4,6 +4,11 @@
 #include "common/FileFunctions.h"
 #include "album/AlbumStore.h"
 #include "album/ModelErrors.h"
+#include "common/Errors.h"
+
+#include <QHash>
+
+#include <algorithm>
 
 PhotoList::PhotoList(AlbumStore* store)
     : m_store(store), m_photoPropertyList(std::make_shared<PropertyList>()), m_draftList(std::make_unique<DraftList>())
@@ -185,6 +190,40 @@ void PhotoList::MoveAfter(const PhotoPtr& photo, const PhotoPtr& reference)
 void PhotoList::MoveBefore(const PhotoPtr& photo, const PhotoPtr& reference)
 {
     place(photo, reference, false);
+}
+
+bool PhotoList::ReorderPhotos(const QList<PhotoPtr>& order)
+{
+    QHash<const Photo*, qsizetype> position;
+    position.reserve(m_items.size());
+    for (qsizetype i = 0; i < m_items.size(); ++i)
+        position.insert(m_items.at(i).get(), i);
+    QList<qsizetype> places;
+    places.reserve(order.size());
+    for (const PhotoPtr& p : order) {
+        const qsizetype at = p ? position.value(p.get(), -1) : -1;
+        if (at < 0)
+            throw InvalidArgumentError(QStringLiteral("ReorderPhotos"));
+        position.insert(p.get(), -1); // a second mention is refused
+        places << at;
+    }
+    if (m_store) {
+        QStringList names;
+        names.reserve(order.size());
+        try {
+            for (const PhotoPtr& p : order)
+                names << p->PhotoFileName();
+        } catch (const AppError&) {
+            return false; // a photo without its file-name attribute has no row to number
+        }
+        if (!m_store->SetPhotoListNumbers(names))
+            return false;
+    }
+    std::sort(places.begin(), places.end());
+    for (qsizetype i = 0; i < order.size(); ++i)
+        m_items[places.at(i)] = order.at(i);
+    emit Update();
+    return true;
 }
 
 void PhotoList::RefrectPhotoPropertyList()

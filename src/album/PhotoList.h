@@ -76,6 +76,11 @@ public:
     // InvalidArgumentError when either is not in the list.
     void MoveAfter(const PhotoPtr& photo, const PhotoPtr& reference);
     void MoveBefore(const PhotoPtr& photo, const PhotoPtr& reference);
+    // A new order of photos of the list (the photos of one folder): their rows get the list numbers PListNo 1, 2,
+    // ... in that order in one transaction, then they take the places in the list that they held between them, in
+    // that order, and Update is raised. False when the rows cannot be written: no row and no place has changed.
+    // InvalidArgumentError when a photo is not in the list or is given twice.
+    bool ReorderPhotos(const QList<PhotoPtr>& order);
 
     // Gives every photo the current PhotoPropertyList (after the album's photo attribute definitions changed).
     void RefrectPhotoPropertyList();

@@ -15,6 +15,7 @@
 #include "exchange/BlackboardSearch.h"
 #include "mainwindow/AlbumLifecycle.h"
 #include "mainwindow/AlbumUI.h"
+#include "mainwindow/MainWindowRules.h"
 #include "platform/OutsidePrograms.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -22,10 +23,17 @@
 #include "startmenu/RecentFiles.h"
 #include "startmenu/StandardsCatalogue.h"
 #include "startmenu/StartMenu.h"
+#include "ui/ProgramIcon.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include <memory>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -36,11 +44,6 @@ namespace {
 
 constexpr int kErrFileNotFound = 53;
 const QString kFileNotFoundText = QStringLiteral("ファイルが見つかりません。");
-
-QString versionCaption()
-{
-    return QStringLiteral(" V%1.%2.%3").arg(PICTORUM_VERSION_MAJOR).arg(PICTORUM_VERSION_MINOR).arg(PICTORUM_VERSION_PATCH);
-}
 
 void deleteIfExists(const QString& path)
 {
@@ -96,6 +99,25 @@ bool CanCreateObject(const QString& programmaticId)
     return false;
 }
 
+QTranslator* InstallQtTranslation(const QLocale& locale)
+{
+    auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return nullptr;
+    QCoreApplication::installTranslator(translator.get());
+    return translator.release();
+}
+
+bool CheckGridEditor(bool shipped)
+{
+    const QString gridEditor = platform::outsideProgramPath(platform::kGridEditor);
+    if (!shipped || QFileInfo(gridEditor).isFile())
+        return false;
+    MsgBox(OutsideProgramMissingText(gridEditor), MB::OKOnly);
+    return true;
+}
+
 QString VersionText()
 {
     return QStringLiteral("%1.%2.0.%3").arg(PICTORUM_VERSION_MAJOR).arg(PICTORUM_VERSION_MINOR).arg(PICTORUM_VERSION_PATCH);
@@ -111,7 +133,8 @@ StartResult Main(AlbumUI& mainWindow, const QString& commandLine)
     AppState& g = Glob();
     AlbumSession& session = mainWindow.session();
     try {
-        // Branding and the diagnostic log.
+        // The program's icon, which every window carries; branding and the diagnostic log.
+        QApplication::setWindowIcon(ProgramIcon());
         g.AppFolder = platform::programFolder();
         LoadOemIni();
         if (QFileInfo(g.AppFolder + QStringLiteral("/Test.txt")).isFile())
@@ -151,9 +174,7 @@ StartResult Main(AlbumUI& mainWindow, const QString& commandLine)
         if (!relationFile.isEmpty())
             WriteDiagnosticLog(QStringLiteral(",[Main]コマンド　RELATION ファイル名=") + relationFile);
 
-        const QString gridEditor = platform::outsideProgramPath(platform::kGridEditor);
-        if (!QFileInfo(gridEditor).isFile())
-            MsgBox(QFileInfo(gridEditor).fileName() + QStringLiteral(" が存在しません。"), MB::OKOnly);
+        CheckGridEditor(platform::outsideProgramsShipped());
 
         session.setEditionCode(cl.editionCode);
         deleteIfExists(QDir::currentPath() + QStringLiteral("/PDF_ERR.LOG"));
@@ -178,7 +199,7 @@ StartResult Main(AlbumUI& mainWindow, const QString& commandLine)
         session.setGeneralAlbum(false);
         WriteDiagnosticLog(QStringLiteral(",AlbumUI.Show"));
         mainWindow.show();
-        mainWindow.setWindowTitle(g.OemInfo.TITLE + versionCaption());
+        mainWindow.SetCaptionWithoutAlbum();
         mainWindow.setPhotoWindowButton(g.SystemSettings[Setting::PhotoZoom] == QLatin1String("1"));
         mainWindow.setCommandLine(commandLine);
 
@@ -219,15 +240,18 @@ StartResult Main(AlbumUI& mainWindow, const QString& commandLine)
                 return StartResult::MainLoop;
             if (!relationFile.isEmpty()) {
                 session.setAlbumFilePath(relationFile);
+            } else if (const auto place =
+                           SelectNewAlbumPath(session.isGeneralAlbum(), QStringLiteral("ZudoveZuzevu"))) {
+                // The customer edition asks for its album at once.
+                ApplyNewAlbumPath(*place, session);
             } else {
-                // The customer edition has no start menu: it asks for the album until it has one.
-                for (;;) {
-                    const auto place = SelectNewAlbumPath(session.isGeneralAlbum(), QStringLiteral("ZudoveZuzevu"));
-                    if (place) {
-                        ApplyNewAlbumPath(*place, session);
-                        break;
-                    }
+                // Cancelled: the start menu offers the other ways in, and its "終了" ends the program.
+                if (!mainWindow.ShowStartMenu()) {
+                    mainWindow.DispatchCommand(QStringLiteral("FileExit"));
+                    return StartResult::Quit;
                 }
+                if (!LoadChosenEnvironment(session))
+                    return StartResult::MainLoop;
             }
         } else if (session.editionCode() == QLatin1String("2")) {
             // The command-line CSV import (its control-file check and conversion) comes with the mail and link

@@ -4,6 +4,8 @@
 #include <QString>
 
 class AlbumUI;
+class QLocale;
+class QTranslator;
 
 namespace OrvaneMain {
 
@@ -21,6 +23,11 @@ CommandLine ParseCommandLine(const QString& text);
 // "Scripting.FileSystemObject" (the file system).
 bool CanCreateObject(const QString& programmaticId);
 
+// The start-up's check of the index-data grid editor: where the installation ships it (`shipped`) and its file is
+// missing, "<file> が存在しません。" is shown. Where no editor is shipped at all, the start-up says nothing: the
+// main window says it at the first click that needs the editor. True when the message was shown.
+bool CheckGridEditor(bool shipped);
+
 enum class StartResult {
     Quit,     // no window is open: the program ends
     MainLoop, // the main window is shown: its event loop drives the program
@@ -28,6 +35,11 @@ enum class StartResult {
 
 // Runs the start-up with the main window it shows.
 StartResult Main(AlbumUI& mainWindow, const QString& commandLine);
+
+// Installs Qt's own translation for `locale` (the buttons and texts of Qt's dialogs: file dialogs, message-box
+// buttons, the font dialog); the program's own texts are its own. The translator belongs to the application; nullptr
+// when Qt has no translation for the language (or its translations are not installed).
+QTranslator* InstallQtTranslation(const QLocale& locale);
 
 // The program's four-part file version "<major>.<minor>.0.<patch>", what `pictorum --version` prints.
 QString VersionText();

@@ -3,6 +3,7 @@
 #include "ui/QtMessageSeam.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QStringList>
 
 #include <cstdio>
@@ -16,6 +17,8 @@ int main(int argc, char* argv[])
         return 0;
     }
     QApplication app(argc, argv);
+    // Qt's own dialogs and buttons in the language of the desktop.
+    OrvaneMain::InstallQtTranslation(QLocale::system());
     // Every message box and file dialog of the program is a Qt dialog over the active window.
     QtMessageSeam dialogs;
     setMessageSeam(&dialogs);

@@ -32,7 +32,7 @@ void CheckResults::PutError(int checkType, const Property& property, const QStri
 {
     Q_UNUSED(checkType) // only photo rows are written here
     CheckResultRow row;
-    row.cells = {kPhotoRowKind, photoTitle, photoFileName, property.Caption(), QString(), QString(), message};
+    row.cells = {kCheckPhotoRowKind, photoTitle, photoFileName, property.Caption(), QString(), QString(), message};
     row.rowKey = property.key();
     append(std::move(row));
 }
@@ -42,7 +42,7 @@ void CheckResults::PutError2(const QString& checkType, const QString& photoFileN
 {
     Q_UNUSED(checkType)
     CheckResultRow row;
-    row.cells = {kPhotoRowKind, photoTitle, photoFileName, itemName, QString(), QString(), message};
+    row.cells = {kCheckPhotoRowKind, photoTitle, photoFileName, itemName, QString(), QString(), message};
     row.rowKey = itemName;
     append(std::move(row));
 }

@@ -13,8 +13,8 @@
 
 class Property;
 
-// The kind text of photo rows.
-inline const QString kPhotoRowKind = QStringLiteral("写真情報");
+// The kind text of photo rows of the results.
+inline const QString kCheckPhotoRowKind = QStringLiteral("写真情報");
 // The check type of photo rows.
 constexpr int kPhotoCheckType = 2;
 
@@ -26,7 +26,7 @@ struct CheckResultRow {
 
     // The text of grid column `col` (1 to 7).
     const QString& cell(int col) const { return cells.at(size_t(col - 1)); }
-    bool isPhotoRow() const { return cells[0] == kPhotoRowKind; }
+    bool isPhotoRow() const { return cells[0] == kCheckPhotoRowKind; }
 };
 
 class CheckResults : public QObject {

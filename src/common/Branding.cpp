@@ -32,7 +32,7 @@ const SettingDef kSettings[15] = {
     {u"miseiri", u"1"},
     {u"savepath", nullptr},
     {u"nohinpath", nullptr},
-    {u"qtOnlineChk", u"0"},
+    {u"OnlineChk", u"0"},
     {u"PhotoAuto", u"1"},
     {u"AutoComp", u"1"},
     {u"BackUp", u"20"},
@@ -111,7 +111,7 @@ QString RegistryAppName()
 
 QString RegistryAppName(const QString& suffix)
 {
-    return QStringLiteral("za16") + suffix;
+    return QStringLiteral("orv16") + suffix;
 }
 
 int ReadProgramNo()

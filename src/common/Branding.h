@@ -51,7 +51,7 @@ void LoadOemIni();
 // The value of a key of an INI file (255-character buffer); `defaultValue` when missing.
 QString ReadIniString(const QString& section, const QString& key, const QString& defaultValue, const QString& path);
 
-// The settings store's application name: "za16" followed by the registry suffix (the branding's, or `suffix`).
+// The settings store's application name: "orv16" followed by the registry suffix (the branding's, or `suffix`).
 QString RegistryAppName();
 QString RegistryAppName(const QString& suffix);
 // The program number ("ﾌﾟﾛｸﾞﾗﾑNo"), 0 when not numeric.

@@ -367,6 +367,49 @@ QString NullToEmpty(const QVariant& value)
     return value.toString();
 }
 
+std::optional<double> NumericValue(const QString& text)
+{
+    const QString t = text.normalized(QString::NormalizationForm_KC).trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    static const QRegularExpression radix(QStringLiteral("^&([HhOo])([0-9A-Fa-f]+)$"));
+    if (const QRegularExpressionMatch m = radix.match(t); m.hasMatch()) {
+        const bool hex = m.captured(1).compare(QLatin1String("H"), Qt::CaseInsensitive) == 0;
+        bool ok = false;
+        const qulonglong value = m.captured(2).toULongLong(&ok, hex ? 16 : 8);
+        return ok ? std::optional<double>(double(value)) : std::nullopt;
+    }
+    // Sign, currency, digits with thousands separators, a fraction, an exponent, a trailing sign; or an amount in
+    // parentheses.
+    static const QRegularExpression decimal(QStringLiteral(
+        "^([+-]?)[\\\\¥$]?\\s*([0-9][0-9,]*(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eEdD]([+-]?[0-9]+))?\\s*([+-]?)$"));
+    static const QRegularExpression negative(
+        QStringLiteral("^\\(\\s*[\\\\¥$]?([0-9][0-9,]*(?:\\.[0-9]*)?|\\.[0-9]+)\\s*\\)$"));
+    QString mantissa;
+    QString exponent;
+    bool minus = false;
+    if (const QRegularExpressionMatch m = decimal.match(t); m.hasMatch()) {
+        if (!m.captured(1).isEmpty() && !m.captured(4).isEmpty())
+            return std::nullopt; // a sign on both sides
+        minus = m.captured(1) == QLatin1String("-") || m.captured(4) == QLatin1String("-");
+        mantissa = m.captured(2);
+        exponent = m.captured(3);
+    } else if (const QRegularExpressionMatch n = negative.match(t); n.hasMatch()) {
+        minus = true;
+        mantissa = n.captured(1);
+    } else {
+        return std::nullopt;
+    }
+    mantissa.remove(QLatin1Char(','));
+    if (!exponent.isEmpty())
+        mantissa += QLatin1Char('e') + exponent;
+    bool ok = false;
+    const double value = mantissa.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return minus ? -value : value;
+}
+
 bool IsDriveLetter(const QString& text)
 {
     if (text.isEmpty())

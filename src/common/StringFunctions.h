@@ -106,6 +106,11 @@ QString GeneralDateText(const QDateTime& dateTime);
 
 // The value as text, "" for Null.
 QString NullToEmpty(const QVariant& value);
+// The number a text stands for, read the way users write numbers into fields: full-width digits and signs as
+// their ASCII forms, blanks around, a sign before or after, thousands separators, a fraction, an exponent (E or D),
+// a currency sign ("\\", "¥", "$"), parentheses for a negative amount, "&H" hexadecimal and "&O" octal. Nothing for
+// an empty text or any other text.
+std::optional<double> NumericValue(const QString& text);
 // 0 for a value below 0, otherwise the value (computed window sizes and places).
 template <typename T>
 constexpr T ZeroIfNegative(T value)

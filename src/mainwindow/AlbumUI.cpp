@@ -2,13 +2,19 @@
 
 #include "album/Album.h"
 #include "album/AlbumSession.h"
+#include "album/FolderList.h"
+#include "attributes/SortSelect.h"
+#include "check/DataCheckEntry.h"
 #include "common/AppState.h"
 #include "common/Branding.h"
+#include "common/CommandTrace.h"
 #include "common/DiagnosticLog.h"
 #include "common/DragEntries.h"
 #include "common/MessageSeam.h"
-#include "exchange/frm_XMP.h"
+#include "common/ReInput.h"
 #include "common/Twips.h"
+#include "delivery/DeliveryStandards.h"
+#include "exchange/frm_XMP.h"
 #include "mainwindow/CommandKeys.h"
 #include "mainwindow/MainWindowRules.h"
 #include "mainwindow/PaneRelays.h"
@@ -18,7 +24,11 @@
 #include "photolist/ListPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
 #include "photolist/TempPhotoFolderCtl.h"
+#include "platform/OutsidePrograms.h"
 #include "platform/Paths.h"
+#include "printing/AlbumPrintDataReader.h"
+#include "printing/mdl_PrintSetting.h"
+#include "startmenu/RecentFiles.h"
 #include "ui/CopyWindowSink.h"
 #include "ui/FormHelpers.h"
 #include "ui/PhotoWindow.h"
@@ -50,6 +60,8 @@ const char* const kRoute = "pictorumRoute";         // MenuRoute of a menu item
 const char* const kKey = "pictorumKey";             // command key of an item, button or entry
 const char* const kRequested = "pictorumRequested"; // the enabled state last asked for
 const char* const kToolItem = "pictorumToolItem";   // a toolbar button or drop-down entry
+const char* const kButton = "pictorumButton";       // the index of the button of a toolbar button or entry
+const QString kTable = QStringLiteral("AlbumUI");
 
 QString versionText()
 {
@@ -157,9 +169,16 @@ void AlbumUI::buildPanes()
     connect(m_tempPane, &TempPhotoFolderCtl::changeCommandEnabled, this, &AlbumUI::SetCommandEnabled);
     connect(m_sortPane, &SortPhotoFolderCtl::changeCommandEnabled, this, &AlbumUI::SetCommandEnabled);
     connect(m_listPane, &ListPhotoFolderCtl::changeCommandEnabled, this, &AlbumUI::SetCommandEnabled);
-    m_dispatcher.setPaneCommand(Pane::TempPhotoFolder, [this](const QString& key) { m_tempPane->doCommand(key); });
-    m_dispatcher.setPaneCommand(Pane::SortPhotoFolder, [this](const QString& key) { m_sortPane->doCommand(key); });
-    m_dispatcher.setPaneCommand(Pane::ListPhotoFolder, [this](const QString& key) { m_listPane->doCommand(key); });
+    // The unsorted box carries out no command yet; the tree and the photo list say which of their commands they do.
+    m_dispatcher.setPaneCommand(
+        Pane::TempPhotoFolder, [this](const QString& key) { m_tempPane->doCommand(key); },
+        [](const QString&) { return false; });
+    m_dispatcher.setPaneCommand(
+        Pane::SortPhotoFolder, [this](const QString& key) { m_sortPane->doCommand(key); },
+        [this](const QString& key) { return m_sortPane->isCommandAvailable(key); });
+    m_dispatcher.setPaneCommand(
+        Pane::ListPhotoFolder, [this](const QString& key) { m_listPane->doCommand(key); },
+        [this](const QString& key) { return m_listPane->isCommandAvailable(key); });
 
     // What one pane reports reaches the others through the relays.
     m_relays = std::make_unique<PaneRelays>();
@@ -222,6 +241,55 @@ void AlbumUI::buildPanes()
         drag->setMimeData(DragData::ForPhotos(keys));
         drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
     });
+    // The CSV items of the file menu follow the current folder (and with them whether their menus open).
+    connect(m_sortPane, &SortPhotoFolderCtl::changeCurrentNode, this, [this] {
+        onInportMenuShown();
+        onExportMenuShown();
+    });
+    connectTreeServices();
+}
+
+void AlbumUI::connectTreeServices()
+{
+    FolderTreeServices services;
+    // "Check": the print data of the folder is collected first, as for its print; its failure has been reported.
+    services.checkFolder = [this](FolderList& folder, const QString& fullPath) {
+        const DbHandle& db = m_session->database();
+        if (!db)
+            return;
+        AlbumPrintDataReader reader(*db);
+        PrintData data;
+        if (mdl_PrintSetting::GetAlbumPrintData(reader, data, folder.FolNumber()))
+            Command_ToolCheck(fullPath);
+    };
+    services.editIndexData = [this] { showIndexDataEditor(); };
+    m_sortPane->setServices(std::move(services));
+}
+
+void AlbumUI::showIndexDataEditor()
+{
+    // The index data are edited in the outside grid editor. An installation without it hears so once, at the
+    // first click that needs it.
+    const QString editor = platform::outsideProgramPath(platform::kGridEditor);
+    if (!QFileInfo(editor).isFile()) {
+        if (!std::exchange(m_gridEditorMissingShown, true))
+            MsgBox(OutsideProgramMissingText(editor), MB::OKOnly);
+        return;
+    }
+    // The exchange of the index data with the editor comes with the index-data part of the program.
+}
+
+void AlbumUI::Command_ToolCheck(const QString& folderKey)
+{
+    if (!isAlbumOpen())
+        return;
+    CheckHooks hooks;
+    hooks.mainStatus = [this](const QString& text) { WriteSbBar(m_statusBar, text); };
+    hooks.styleSheetName = [](const QString& templateName) { return GetXslFileName(templateName); };
+    hooks.activePhotoProperty = [this](const QString& photoKey, const QString& attributeKey) {
+        ActivePhotoProperty(photoKey, attributeKey);
+    };
+    DataCheckEntry::Command_ToolCheck(album(), folderKey, std::move(hooks), this);
 }
 
 void AlbumUI::ActivePhotoProperty(const QString& photoKey, const QString& attributeKey)
@@ -298,6 +366,7 @@ void AlbumUI::buildToolbar()
         button->setProperty(kKey, spec.key);
         button->setProperty(kRequested, true);
         button->setProperty(kToolItem, true);
+        button->setProperty(kButton, int(m_buttons.size()));
         const QString key = spec.key;
         connect(button, &QAction::triggered, this, [this, key] { DispatchCommand(key); });
         m_toolbar->addAction(button);
@@ -313,6 +382,7 @@ void AlbumUI::buildToolbar()
                 entry->setProperty(kKey, e.key);
                 entry->setProperty(kRequested, true);
                 entry->setProperty(kToolItem, true);
+                entry->setProperty(kButton, int(m_buttons.size()) - 1);
                 const QString entryKey = e.key;
                 connect(entry, &QAction::triggered, this, [this, entryKey] { DispatchCommand(entryKey); });
                 entries << entry;
@@ -357,8 +427,8 @@ void AlbumUI::installCommands()
         {"FileExportCsv", {}},
         {"FileExportCsvPlusJpg", {}},
         // Photo sorting.
-        {"EditSort", {}},
-        {"ToolCheck", {}},
+        {"EditSort", [this] { Command_EditSort(); }},
+        {"ToolCheck", [this] { Command_ToolCheck(QString()); }},
         {"TmpVisible", [this] { Command_TmpVisible(); }},
         // Tool windows and settings.
         {"ToolReceiveMail", {}},
@@ -399,11 +469,15 @@ void AlbumUI::installCommands()
          }},
         {"mnuFileBatchPrint", {}},       // batch printing
         {"mnuJpegXMP_Inport", [this] { showXmpWindow(); }}, // the blackboard-data drop window
-        {"mnuEditSort", {}},             // photo sorting
+        {"mnuEditSort", [this] { Command_EditSort(); }},
         {"mnuImage", {}},                // Command_FileXMLExport(True, "")
         {"mnuLabel", {}},                // media label printing
         {"mnuPhotoAuto", {}},            // the settings and tool windows
-        {"mnuFileTwainDate", {}},
+        {"mnuFileTwainDate", [this] {
+             // The check mark has toggled: the intake reads shooting dates from now on (or not); kept in the product
+             // INI at the end.
+             m_intake->setGetDate(menuItem(QStringLiteral("mnuFileTwainDate"))->isChecked());
+         }},
         {"mnuFileTwainDevice", {}},
         {"mnuFileBoard", {}},
         {"mnuAutoCompONOFF_0", {}},
@@ -415,20 +489,21 @@ void AlbumUI::installCommands()
              settings.exec();
          }},
         {"mnuFontSize", [this] { SelectScreenFont(this); }},
-        {"mnuFileCount", [this] {
+        {"mnuFileCount",
+         [this] {
              // The check mark has toggled: the tree counts (or not) from its next recount on, which is now.
              m_sortPane->setGetFileCount(menuItem(QStringLiteral("mnuFileCount"))->isChecked());
              m_sortPane->RefreshView();
          }},
         {"mnuUpdate", {}},
-        {"mnuToolCheck", {}},            // Command_ToolCheck("")
+        {"mnuToolCheck", [this] { Command_ToolCheck(QString()); }},
         {"mnuToolFolderEdit", {}},
         {"mnuToolPropertyEdit", {}},
         {"mnuKijunSettei", {}},
         {"mnuPhotoFolderKeySettei", {}},
         {"mnuMisousin", {}},
         {"mnuToolPropertyMail", {}},
-        {"mnuRemoteSupport", {}},        // the help menu
+        {"mnuRemoteSupport", {}}, // the help menu
         {"mnuMokuji", {}},
         {"mnuAbout", [this] { Yoryo(this).exec(); }},
         {"mnuRevision", [this] {
@@ -502,13 +577,17 @@ void AlbumUI::closeEvent(QCloseEvent* event)
 
 void AlbumUI::unloadWindow()
 {
-    // "FileExit" closes the album without the question and still saves it.
-    if (isAlbumOpen())
+    // "FileExit" closes the album without the question and still saves it; either way it heads the recent list.
+    if (isAlbumOpen()) {
+        SetUsedFileInfo(m_session->albumFilePath());
         closeAlbumNow();
+    }
     SetAlbumCommandsEnabled(false);
     m_listPane->Terminate();
     if (!m_iniPath.isEmpty())
         SaveIniSettings(iniSettings(), m_iniPath);
+    // The texts entered in this run are offered again in the next.
+    SaveReInput();
     UnloadAllForms(this);
     CloseDiagnosticLog();
 }
@@ -522,6 +601,21 @@ void AlbumUI::Command_FileExit()
 
 // ---------------------------------------------------------------------------------------------------------------
 // Commands
+
+void AlbumUI::Command_EditSort()
+{
+    PhotoList* photos = isAlbumOpen() ? album()->photoList().get() : nullptr;
+    QStringList sortSelection;
+    if (!photos || !m_listPane->getSelectedForSort(sortSelection))
+        return;
+    SortSelect dialog(this);
+    dialog.SetPhotoList(photos);
+    dialog.setFolderKey(m_listPane->CurrentNode() ? m_listPane->CurrentNode()->FullPath : QString());
+    dialog.setSortSelection(sortSelection);
+    dialog.exec();
+    m_listPane->RefreshView();
+    m_listPane->SortCol = 0;
+}
 
 void AlbumUI::DispatchCommand(const QString& key)
 {
@@ -544,7 +638,8 @@ void AlbumUI::onMenuItem(const MenuItemSpec& spec)
         if (!action)
             break;
         closeFloatingWindows(spec.preStep);
-        action();
+        if (CommandTrace::reached(kTable, spec.name))
+            action();
         break;
     }
     case MenuRoute::Submenu:
@@ -590,8 +685,8 @@ void AlbumUI::SetAlbumCommandsEnabled(bool albumOpen)
 
 void AlbumUI::UnloadToolWindows()
 {
-    const QStringList names = {QStringLiteral("Check"), QStringLiteral("MasterFolderTree"), QStringLiteral("FolderEdit"),
-                               QStringLiteral("ReceiveMail")};
+    const QStringList names = {QStringLiteral("Check"), QStringLiteral("frm_Check"), QStringLiteral("MasterFolderTree"),
+                               QStringLiteral("FolderEdit"), QStringLiteral("ReceiveMail")};
     QList<QPointer<QWidget>> tools;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w != this && names.contains(w->objectName()))
@@ -620,10 +715,18 @@ void AlbumUI::onFocusChanged(QWidget* now)
     };
     for (const auto& [widget, pane] : panes) {
         if (widget == now || widget->isAncestorOf(now)) {
-            m_dispatcher.setActivePane(pane);
+            setActivePane(pane);
             return;
         }
     }
+}
+
+void AlbumUI::setActivePane(Pane pane)
+{
+    if (m_dispatcher.activePane() == pane)
+        return;
+    m_dispatcher.setActivePane(pane);
+    refreshCommandAvailability();
 }
 
 void AlbumUI::setMenuAction(const QString& itemName, std::function<void()> action)
@@ -638,14 +741,17 @@ void AlbumUI::setMenuAction(const QString& itemName, std::function<void()> actio
 
 void AlbumUI::refreshCommandAvailability()
 {
-    for (QAction* a : std::as_const(m_menuItems))
-        applyEnabled(a);
-    for (QAction* a : std::as_const(m_buttons))
-        applyEnabled(a);
+    for (QAction* a : std::as_const(m_menuItems)) {
+        if (!a->isSeparator() && !a->menu())
+            a->setEnabled(a->property(kRequested).toBool() && isCommandAvailable(a));
+    }
     for (const auto& entries : std::as_const(m_entries)) {
         for (QAction* a : entries)
-            applyEnabled(a);
+            a->setEnabled(a->property(kRequested).toBool() && isCommandAvailable(a));
     }
+    for (int i = 0; i < m_buttons.size(); ++i)
+        applyToolButton(i);
+    applyMenusEnabled();
 }
 
 bool AlbumUI::isCommandAvailable(const QAction* action) const
@@ -658,12 +764,11 @@ bool AlbumUI::isCommandAvailable(const QAction* action) const
         return m_dispatcher.isAvailable(key);
     case MenuRoute::Direct:
         return m_menuActions.contains(action->objectName());
-    case MenuRoute::Forward:
-    case MenuRoute::Submenu:
-    case MenuRoute::None:
-        return true;
+    case MenuRoute::Forward: return m_dispatcher.canForward(key, MenuForwardPanes(key));
+    case MenuRoute::Submenu: return true; // its entries decide (applyMenuEnabled)
+    case MenuRoute::None: return false;
     }
-    return true;
+    return false;
 }
 
 void AlbumUI::setRequestedEnabled(QAction* action, bool enabled)
@@ -678,7 +783,61 @@ void AlbumUI::applyEnabled(QAction* action)
 {
     if (action->isSeparator())
         return;
-    action->setEnabled(action->property(kRequested).toBool() && isCommandAvailable(action));
+    if (action->property(kToolItem).toBool()) {
+        const int button = action->property(kButton).toInt();
+        if (action != m_buttons.value(button))
+            action->setEnabled(action->property(kRequested).toBool() && isCommandAvailable(action));
+        applyToolButton(button);
+        return;
+    }
+    if (!action->menu())
+        action->setEnabled(action->property(kRequested).toBool() && isCommandAvailable(action));
+    applyMenusEnabled();
+}
+
+void AlbumUI::applyToolButton(int index)
+{
+    QAction* button = m_buttons.value(index);
+    if (!button)
+        return;
+    const bool faceThere = isCommandAvailable(button);
+    const QList<QAction*> entries = m_entries.value(index);
+    if (entries.isEmpty() || faceThere) {
+        // The face's state is the button's; its entries are reached through it.
+        button->setEnabled(faceThere && button->property(kRequested).toBool());
+        if (auto* tb = qobject_cast<QToolButton*>(m_toolbar->widgetForAction(button)); tb && !entries.isEmpty())
+            tb->setPopupMode(QToolButton::MenuButtonPopup);
+        return;
+    }
+    // The face's own command is not there: a click on it only opens the entries, and only when one can be chosen.
+    bool entry = false;
+    for (const QAction* e : entries)
+        entry = entry || (e->isVisible() && e->isEnabled());
+    button->setEnabled(entry);
+    if (auto* tb = qobject_cast<QToolButton*>(m_toolbar->widgetForAction(button)))
+        tb->setPopupMode(QToolButton::InstantPopup);
+}
+
+void AlbumUI::applyMenusEnabled()
+{
+    for (QAction* top : menuBar()->actions()) {
+        if (QMenu* m = top->menu())
+            applyMenuEnabled(m);
+    }
+}
+
+bool AlbumUI::applyMenuEnabled(QMenu* menu)
+{
+    bool entry = false;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        const bool enabled = a->menu() ? applyMenuEnabled(a->menu()) : a->isEnabled();
+        entry = entry || (a->isVisible() && enabled);
+    }
+    QAction* self = menu->menuAction();
+    self->setEnabled(self->property(kRequested).toBool() && entry);
+    return self->isEnabled();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -800,6 +959,13 @@ void AlbumUI::ApplyEditionForm(const QString& edition)
     toolButton(QStringLiteral("ToolCheck"))->setVisible(form->checkExportButtonsVisible);
     toolButton(QStringLiteral("FileExportXML"))->setVisible(form->checkExportButtonsVisible);
     toolEntry(QStringLiteral("FileInportAlbum"), QStringLiteral("FileInportXml"))->setVisible(form->inportXmlEntryVisible);
+    // What is shown of a menu decides whether it opens.
+    refreshCommandAvailability();
+}
+
+void AlbumUI::SetCaptionWithoutAlbum()
+{
+    setWindowTitle(Glob().OemInfo.TITLE + QStringLiteral(" V") + versionText());
 }
 
 void AlbumUI::SetCaption()

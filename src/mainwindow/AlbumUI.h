@@ -64,12 +64,19 @@ public:
     void UnloadToolWindows();
     // The pane that last had the focus: "TempPhotoFolder", "SortPhotoFolder", "ListPhotoFolder", or empty.
     QString ActivePane() const;
+    // Makes a pane the active one (its focus does so); the forwarded commands follow what it carries out.
+    void setActivePane(Pane pane);
     // The key table. Other parts of the program give their keys actions here.
     CommandDispatcher& dispatcher() { return m_dispatcher; }
     // Gives a menu item of its own action an action (an empty one disables the item again).
     void setMenuAction(const QString& itemName, std::function<void()> action);
-    // Re-reads which commands have an action and enables or disables their items and buttons.
+    // Re-reads which commands have an action and enables or disables their items and buttons; a menu is enabled
+    // only while one of its entries is.
     void refreshCommandAvailability();
+
+    // ----- Entry points of other windows
+    // The delivery data check of the whole album (empty key) or of one folder, modeless.
+    void Command_ToolCheck(const QString& folderKey);
 
     // ----- The product INI file (common/OrvaneIni.h)
     // Applies what the start-up read from `iniPath` to the intake service and the tree; the same file is written
@@ -99,6 +106,8 @@ public:
     void ApplyEditionForm(const QString& edition);
     // Rebuilds the caption from the branding title, the version, the album and the standard.
     void SetCaption();
+    // The caption while no album is open: the branding title and the version (at start-up and after a close).
+    void SetCaptionWithoutAlbum();
     bool unsortedBoxVisible() const;
 
     // ----- Album lifecycle (AlbumUILifecycle.cpp). The window's album session (album/AlbumSession.h) holds the one
@@ -204,6 +213,8 @@ private:
     void Command_FileExit();
     void Command_PhotoWindow();
     void Command_TmpVisible();
+    // "並べ替え(&S)...": the photo list's selected rows (contiguous) or its whole folder in the sort dialog.
+    void Command_EditSort();
     void showUnsortedBox(bool visible);
     void unloadWindow();
     void setXmpImportEnabled(bool albumOpen);
@@ -212,6 +223,15 @@ private:
     void setRequestedEnabled(QAction* action, bool enabled);
     void applyEnabled(QAction* action);
     bool isCommandAvailable(const QAction* action) const;
+    // A toolbar button: the state of its face; a drop-down button whose own command is not there only opens its
+    // entries, and is enabled while one of them is.
+    void applyToolButton(int index);
+    // Every menu of the menu bar: enabled only while one of its visible entries is.
+    void applyMenusEnabled();
+    bool applyMenuEnabled(QMenu* menu);
+    // The tree's services that are there: the data check of a folder, the management box's editor.
+    void connectTreeServices();
+    void showIndexDataEditor();
 
     CommandDispatcher m_dispatcher;
     std::unique_ptr<PaneRelays> m_relays;
@@ -240,5 +260,6 @@ private:
     QString m_iniPath;          // the product INI file read at start-up; "" when none was
     int m_unsortedBoxWidth = 0; // pixels, kept while the box is hidden
     bool m_loaded = false;
+    bool m_gridEditorMissingShown = false; // "... が存在しません。" of the index-data editor, once per run
     bool m_unloadFromProgram = false;
 };

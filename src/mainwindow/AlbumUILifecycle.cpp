@@ -16,6 +16,7 @@
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/StandardDefinition.h"
 #include "mainwindow/AlbumLifecycle.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "photolist/ListPhotoFolderCtl.h"
@@ -60,9 +61,15 @@ void AlbumUI::connectSession()
         SetCaption();
         SetAlbumCommandsEnabled(true);
         attachPanes();
+        // The label printing is offered for an album whose standard has its definition.
+        menuItem(QStringLiteral("mnuLabel"))->setVisible(bool(KensaModeDoc()));
+        refreshCommandAvailability();
         setXmpImportEnabled(true);
     });
     connect(m_session.get(), &AlbumSession::aboutToClose, this, [this] {
+        // The tool windows work on the open album: they go with it (new, open and the start menu close them
+        // first anyway).
+        UnloadToolWindows();
         PruneReceivedMails();
         // The panes let go of the lists before the album releases them.
         detachPanes();
@@ -70,6 +77,8 @@ void AlbumUI::connectSession()
     connect(m_session.get(), &AlbumSession::closed, this, [this] {
         ClearRecMailList();
         SetAlbumCommandsEnabled(false);
+        // The closed album is named no more (the start menu may be up now).
+        SetCaptionWithoutAlbum();
         setXmpImportEnabled(false);
     });
     connect(m_session.get(), &AlbumSession::abandoned, this, [this] { SetCaption(); });
@@ -120,10 +129,7 @@ bool AlbumUI::ShowStartMenu()
 void AlbumUI::setStartMenuAnswer(const StartMenuResult& answer)
 {
     m_menuAnswer = answer;
-    if (ApplyStartMenuResult(answer, *m_session)) {
-        if (QAction* label = menuItem(QStringLiteral("mnuLabel")))
-            label->setVisible(true);
-    }
+    ApplyStartMenuResult(answer, *m_session);
     m_session->setAlbumFilePath(answer.albumFilePath);
 }
 
@@ -144,7 +150,7 @@ void AlbumUI::FormRedraw()
         SetCaption();
         WriteDiagnosticLog(QStringLiteral(",[AlbumUI_FormRedraw]SetCaption OK"));
 
-        m_dispatcher.setActivePane(Pane::TempPhotoFolder);
+        setActivePane(Pane::TempPhotoFolder);
         m_sortPane->setActionMode(session.editionCode());
         m_sortPane->setPaneEnabled(false);
         WriteDiagnosticLog(QStringLiteral(",[AlbumUI_FormRedraw]仕分け箱の初期化 成功"));
@@ -287,11 +293,14 @@ void AlbumUI::detachPanes()
 
 bool AlbumUI::Command_FileClose()
 {
+    // An edit still open in the photo list reaches the album first.
+    m_listPane->DoSpreadChange();
     return m_session->close() != AlbumSession::Result::Cancelled;
 }
 
 void AlbumUI::closeAlbumNow()
 {
+    m_listPane->DoSpreadChange();
     m_session->closeSilently();
 }
 
@@ -315,7 +324,10 @@ void AlbumUI::Command_FileOpen(const QString& fileName)
     UnloadToolWindows();
     g.PhotoClipboard.clear();
     g.PhotoClipboardMode = ClipboardMode::Empty;
-    m_session->openFile(fileName);
+    // The copy a template is saved as is no album the user opened: its template spoke when the template opened.
+    const bool templateCopy = m_session->openMode() == OpenMode::Reenter;
+    if (m_session->openFile(fileName) == AlbumSession::Result::Done && !templateCopy)
+        ShowTemplateMessage(album()->TemplateFolder(), album()->TemplateName(), QStringLiteral("Open"));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -339,7 +351,13 @@ bool AlbumUI::saveAlbumInPlace()
 
 void AlbumUI::Command_FileSaveAs()
 {
-    m_session->saveAs();
+    // The window goes on with the copy: the album left behind and the copy enter the recent list as at a close,
+    // the copy at the top.
+    const QString original = m_session->albumFilePath();
+    if (m_session->saveAs() != AlbumSession::Result::Done)
+        return;
+    SetUsedFileInfo(original);
+    SetUsedFileInfo(m_session->albumFilePath());
 }
 
 void AlbumUI::SaveAlbumCopyAs()

@@ -1,5 +1,7 @@
 #include "mainwindow/CommandDispatcher.h"
 
+#include "common/CommandTrace.h"
+
 void CommandDispatcher::setAction(const QString& key, Action action)
 {
     Entry& e = m_table[key];
@@ -25,12 +27,22 @@ void CommandDispatcher::installForwarding()
 bool CommandDispatcher::isAvailable(const QString& key) const
 {
     const auto it = m_table.constFind(key);
-    return it != m_table.constEnd() && (it->action || it->forward);
+    if (it == m_table.constEnd())
+        return false;
+    return it->action || canForward(key, it->forward);
 }
 
-void CommandDispatcher::setPaneCommand(Pane pane, PaneCommand command)
+bool CommandDispatcher::canForward(const QString& key, PaneSet panes) const
 {
-    m_panes[size_t(pane)] = std::move(command);
+    if (!m_activePane || !(panes & PaneBit(*m_activePane)))
+        return false;
+    const PaneEntry& pane = m_panes[size_t(*m_activePane)];
+    return pane.command && pane.carriesOut && pane.carriesOut(key);
+}
+
+void CommandDispatcher::setPaneCommand(Pane pane, PaneCommand command, PaneCarriesOut carriesOut)
+{
+    m_panes[size_t(pane)] = {std::move(command), std::move(carriesOut)};
 }
 
 bool CommandDispatcher::dispatch(const QString& key)
@@ -43,7 +55,8 @@ bool CommandDispatcher::dispatch(const QString& key)
     // Copy: the action may change the table (or destroy the window that owns it).
     const Entry entry = *it;
     if (entry.action) {
-        entry.action();
+        if (CommandTrace::reached(QStringLiteral("AlbumUI"), key))
+            entry.action();
         return true;
     }
     return forwardToActivePane(key, entry.forward);
@@ -51,11 +64,9 @@ bool CommandDispatcher::dispatch(const QString& key)
 
 bool CommandDispatcher::forwardToActivePane(const QString& key, PaneSet panes)
 {
-    if (!m_activePane || !(panes & PaneBit(*m_activePane)))
+    if (!canForward(key, panes))
         return false;
-    const PaneCommand& command = m_panes[size_t(*m_activePane)];
-    if (!command)
-        return false;
-    command(key);
+    // The pane's own table reaches the work (and its trace).
+    m_panes[size_t(*m_activePane)].command(key);
     return true;
 }

@@ -1,7 +1,8 @@
 #include "mainwindow/FolderTreeRules.h"
 
+#include "common/StringFunctions.h"
+
 #include <QHash>
-#include <QRegularExpression>
 
 CommandStates TreeCommandStates(const TreeCommandInputs& in)
 {
@@ -70,18 +71,7 @@ QStringList TreeMenuItemsForKey(const QString& key)
 
 bool FolderNameIsNumeric(const QString& name)
 {
-    // Full-width digits and signs read as their ASCII forms.
-    const QString text = name.normalized(QString::NormalizationForm_KC).trimmed();
-    if (text.isEmpty())
-        return false;
-    static const QRegularExpression hex(QStringLiteral("^&[Hh][0-9A-Fa-f]+$"));
-    static const QRegularExpression octal(QStringLiteral("^&[Oo][0-7]+$"));
-    // Sign, digits with thousands separators, a fraction, an exponent; a currency sign or parentheses around it.
-    static const QRegularExpression decimal(QStringLiteral(
-        "^[+-]?[\\\\¥$]?\\s*(\\d[\\d,]*(\\.\\d*)?|\\.\\d+)([eEdD][+-]?\\d+)?\\s*[+-]?$"));
-    static const QRegularExpression negative(QStringLiteral("^\\(\\s*[\\\\¥$]?(\\d[\\d,]*(\\.\\d*)?|\\.\\d+)\\s*\\)$"));
-    return hex.match(text).hasMatch() || octal.match(text).hasMatch() || decimal.match(text).hasMatch()
-        || negative.match(text).hasMatch();
+    return NumericValue(name).has_value();
 }
 
 const QString& ForbiddenFolderNameCharacters()

@@ -1,5 +1,7 @@
 #include "mainwindow/MainWindowRules.h"
 
+#include <QFileInfo>
+
 std::optional<EditionForm> EditionFormFor(const QString& edition, const QString& editionCode)
 {
     EditionForm f;
@@ -84,4 +86,9 @@ std::optional<QString> CsvTargetFolder(const QString& currentFolder)
     if (currentFolder.isEmpty() || currentFolder == QStringLiteral("未整理箱"))
         return std::nullopt;
     return currentFolder;
+}
+
+QString OutsideProgramMissingText(const QString& programPath)
+{
+    return QFileInfo(programPath).fileName() + QStringLiteral(" が存在しません。");
 }

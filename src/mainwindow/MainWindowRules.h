@@ -72,3 +72,6 @@ constexpr int StatusBarHeight = 255;
 
 // The folder the CSV import and export work on: the tree's current folder unless it is empty or the unsorted box.
 std::optional<QString> CsvTargetFolder(const QString& currentFolder);
+
+// "Ostrabin が存在しません。": the file name of an outside program that is not there, and " が存在しません。".
+QString OutsideProgramMissingText(const QString& programPath);

@@ -4,6 +4,7 @@
 #include "album/PhotoList.h"
 #include "common/AppState.h"
 #include "common/Addition.h"
+#include "common/CommandTrace.h"
 #include "common/DiagnosticLog.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
@@ -36,11 +37,15 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
 const QString kNoMaster = QStringLiteral("(マスタなし)");
+const QString kTable = QStringLiteral("SortPhotoFolder");
 
+const char* const kRequested = "pictorumRequested"; // the enabled state last asked for
+const char* const kRuns = "pictorumRuns";           // the command key an item or button runs
 
 struct ButtonSpec {
     const char* key;
@@ -100,8 +105,11 @@ void SortPhotoFolderCtl::buildControls()
         QAction* button = ocxToolbar->addAction(style()->standardIcon(spec.picture), QString());
         button->setObjectName(key);
         button->setToolTip(QString::fromUtf8(spec.tooltip));
+        button->setProperty(kRequested, true);
+        button->setProperty(kRuns, key);
         connect(button, &QAction::triggered, this, [this, key] { ExecuteCommand(key); });
         m_buttons << button;
+        applyEnabled(button);
     }
     auto* header = new QHBoxLayout(ocxPanelHeader);
     header->setContentsMargins(3, 1, 3, 1);
@@ -171,40 +179,61 @@ void SortPhotoFolderCtl::buildContextMenu()
 {
     mnuEdit = new QMenu(QStringLiteral("編集(&E)"), this);
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
-    auto add = [this](QMenu* menu, const char* name, const char* caption, bool enabled,
-                      std::function<void()> action) {
+    // Each item runs one command key (the print item marks it for after the menu); its state is the one last
+    // asked for, and only while the tree carries that command out.
+    auto add = [this](QMenu* menu, const char* name, const char* caption, bool enabled, const char* runs,
+                      std::function<void()> action = {}) {
         QAction* a = menu->addAction(QString::fromUtf8(caption));
+        const QString key = QLatin1String(runs);
         a->setObjectName(QLatin1String(name));
-        a->setEnabled(enabled);
+        a->setProperty(kRequested, enabled);
+        a->setProperty(kRuns, key);
+        if (!action)
+            action = [this, key] { ExecuteCommand(key); };
         connect(a, &QAction::triggered, this, std::move(action));
         m_menuItems.insert(QLatin1String(name), a);
+        applyEnabled(a);
         return a;
     };
-    auto run = [this](const char* key) { return [this, key] { ExecuteCommand(QLatin1String(key)); }; };
 
     QMenu* inport = mnuEdit->addMenu(QStringLiteral("写真の取込み(&I)"));
     inport->setObjectName(QStringLiteral("mnuEditPhotoInport"));
+    inport->menuAction()->setProperty(kRequested, true);
     m_menuItems.insert(QStringLiteral("mnuEditPhotoInport"), inport->menuAction());
-    add(inport, "mnuEditPhotoInportFile", "ファイルから(&F)...", false, run("EditPhotoInportFile"));
-    add(inport, "mnuEditFolderInportFile", "選択フォルダごと取込み(&A)...", false, run("EditFolderInportFile"));
-    add(inport, "mnuJpegXMP_InportFile", "小黒板情報連携機能 取込み", false, [this] {
-        if (const auto h = m_handlers.value(QStringLiteral("JpegXMP_Inport")))
-            h();
-    });
-    add(mnuEdit, "mnuEditPhotoPaste", "写真の貼り付け", true, run("EditPhotoPaste"));
+    add(inport, "mnuEditPhotoInportFile", "ファイルから(&F)...", false, "EditPhotoInportFile");
+    add(inport, "mnuEditFolderInportFile", "選択フォルダごと取込み(&A)...", false, "EditFolderInportFile");
+    add(inport, "mnuJpegXMP_InportFile", "小黒板情報連携機能 取込み", false, "JpegXMP_Inport");
+    add(mnuEdit, "mnuEditPhotoPaste", "写真の貼り付け", true, "EditPhotoPaste");
     mnuEdit->addSeparator();
-    add(mnuEdit, "mnuExPand", "全て展開", true, run("ExPand"));
+    add(mnuEdit, "mnuExPand", "全て展開", true, "ExPand");
     mnuEdit->addSeparator();
-    add(mnuEdit, "mnuEditFolderSearch", "検索(&F)...", true, run("EditFolderSearch"));
-    add(mnuEdit, "mnuEditFolderNew", "フォルダの作成(&F)", false, run("EditFolderNew"));
-    add(mnuEdit, "mnuEditFolderCopy", "コピー", false, run("EditFolderCopy"));
-    add(mnuEdit, "mnuEditFolderPaste", "貼り付け", false, run("EditFolderPaste"));
-    add(mnuEdit, "mnuEditDelete", "削除(&D)", false, run("EditDelete"));
-    add(mnuEdit, "mnuEditRename", "名前の変更(&R)", false, run("EditRename"));
+    add(mnuEdit, "mnuEditFolderSearch", "検索(&F)...", true, "EditFolderSearch");
+    add(mnuEdit, "mnuEditFolderNew", "フォルダの作成(&F)", false, "EditFolderNew");
+    add(mnuEdit, "mnuEditFolderCopy", "コピー", false, "EditFolderCopy");
+    add(mnuEdit, "mnuEditFolderPaste", "貼り付け", false, "EditFolderPaste");
+    add(mnuEdit, "mnuEditDelete", "削除(&D)", false, "EditDelete");
+    add(mnuEdit, "mnuEditRename", "名前の変更(&R)", false, "EditRename");
     mnuEdit->addSeparator();
-    add(mnuEdit, "mnuCheck", "チェック(&C)", true, run("Check"));
-    add(mnuEdit, "mnuPopupPrint", "印刷(&P)", true, [this] { m_pendingPopupCommand = QStringLiteral("OpenPreview"); });
-    add(mnuEdit, "mnuPopupExportXml", "電子納品出力(&O)", true, run("PopupExportXML"));
+    add(mnuEdit, "mnuCheck", "チェック(&C)", true, "Check");
+    add(mnuEdit, "mnuPopupPrint", "印刷(&P)", true, "PopupPrint",
+        [this] { m_pendingPopupCommand = QStringLiteral("OpenPreview"); });
+    add(mnuEdit, "mnuPopupExportXml", "電子納品出力(&O)", true, "PopupExportXML");
+    applyImportMenuEnabled();
+}
+
+void SortPhotoFolderCtl::applyEnabled(QAction* action)
+{
+    action->setEnabled(action->property(kRequested).toBool() && isCommandAvailable(action->property(kRuns).toString()));
+}
+
+void SortPhotoFolderCtl::applyImportMenuEnabled()
+{
+    // The import sub-menu opens only when one of its entries can be chosen.
+    QAction* menu = m_menuItems.value(QStringLiteral("mnuEditPhotoInport"));
+    bool entry = false;
+    for (const QAction* a : menu->menu()->actions())
+        entry = entry || (a->isVisible() && !a->isSeparator() && a->isEnabled());
+    menu->setEnabled(menu->property(kRequested).toBool() && entry);
 }
 
 QAction* SortPhotoFolderCtl::menuItem(const QString& name) const
@@ -281,6 +310,13 @@ void SortPhotoFolderCtl::setPhotoList(PhotoList* photos)
     }
     m_searchResult.reset();
     RefreshView();
+}
+
+void SortPhotoFolderCtl::setPhotoListManager(PhotoListManager* service)
+{
+    m_photoListManager = service;
+    // The imports are there from now on (or no more).
+    resendStates();
 }
 
 void SortPhotoFolderCtl::setPaneEnabled(bool enabled)
@@ -361,39 +397,44 @@ void SortPhotoFolderCtl::objPhotoList_RemovePhoto(const QString&, const QString&
 // ---------------------------------------------------------------------------------------------------------------
 // Command states
 
-bool SortPhotoFolderCtl::importWorks(const QString& key) const
+void SortPhotoFolderCtl::SetCommandEnabled(const QString& key, bool enabled)
 {
-    const bool intake = m_photoListManager && m_photoList && m_root;
-    if (key == QLatin1String("EditPhotoInportFile") || key == QLatin1String("EditFolderInportFile")
-        || key == QLatin1String("JpegXMP_InportFile"))
-        return intake;
-    if (key == QLatin1String("JpegXMP_Inport"))
-        return intake && m_handlers.contains(key);
-    if (key == QLatin1String("ReadEX"))
-        return m_enabled && !m_masterFolder.isEmpty() && IsEstimationLinkInstalled(EqProgram::First);
-    return true;
-}
-
-void SortPhotoFolderCtl::SetCommandEnabled(const QString& key, bool requested)
-{
-    // A command whose work is not connected stays disabled whatever its state.
-    const bool enabled = requested && importWorks(key);
+    m_requested.insert(key, enabled);
     for (const QString& name : TreeMenuItemsForKey(key)) {
         QAction* item = m_menuItems.value(name);
         if (!item)
             continue;
-        if (key == QLatin1String("PopupExportXML") && m_generalAlbum)
+        if (key == QLatin1String("PopupExportXML") && m_generalAlbum) {
             item->setVisible(false);
-        else if (name == QLatin1String("mnuJpegXMP_InportFile"))
-            item->setEnabled(requested && importWorks(QStringLiteral("JpegXMP_Inport")));
-        else
-            item->setEnabled(enabled);
+        } else {
+            item->setProperty(kRequested, enabled);
+            applyEnabled(item);
+        }
     }
     for (QAction* button : std::as_const(m_buttons)) {
-        if (button->objectName() == key)
-            button->setEnabled(enabled);
+        if (button->objectName() == key) {
+            button->setProperty(kRequested, enabled);
+            applyEnabled(button);
+        }
     }
-    emit changeCommandEnabled(key, enabled);
+    applyImportMenuEnabled();
+    // The import sub-menu is no command of its own: its state is the one asked for.
+    const bool possible = key == QLatin1String("EditPhotoInport") ? enabled : enabled && isCommandAvailable(key);
+    emit changeCommandEnabled(key, possible);
+}
+
+void SortPhotoFolderCtl::resendStates()
+{
+    for (QAction* a : std::as_const(m_menuItems)) {
+        if (!a->menu())
+            applyEnabled(a);
+    }
+    for (QAction* button : std::as_const(m_buttons))
+        applyEnabled(button);
+    applyImportMenuEnabled();
+    const auto requested = m_requested;
+    for (auto it = requested.constBegin(); it != requested.constEnd(); ++it)
+        SetCommandEnabled(it.key(), it.value());
 }
 
 void SortPhotoFolderCtl::sendStates(const QList<std::pair<QString, bool>>& states)
@@ -539,8 +580,7 @@ bool SortPhotoFolderCtl::treeMouseDown(Qt::MouseButton button, const QPoint& pos
         }
         m_pendingPopupCommand.clear();
         mnuEdit->exec(ocxTreeView->viewport()->mapToGlobal(pos));
-        if (m_pendingPopupCommand == QLatin1String("OpenPreview"))
-            ExecuteCommand(QStringLiteral("PopupPrint"));
+        runPendingPopupCommand();
         handled = true;
     }
     return handled;
@@ -564,6 +604,59 @@ void SortPhotoFolderCtl::setCommandHandler(const QString& key, std::function<voi
         m_handlers.insert(key, std::move(handler));
     else
         m_handlers.remove(key);
+    resendStates();
+}
+
+void SortPhotoFolderCtl::setServices(FolderTreeServices services)
+{
+    m_services = std::move(services);
+    resendStates();
+}
+
+void SortPhotoFolderCtl::setMasterBrowserAvailable(bool available)
+{
+    m_masterBrowserAvailable = available;
+    resendStates();
+}
+
+bool SortPhotoFolderCtl::isCommandAvailable(const QString& key) const
+{
+    static const QStringList own = {QStringLiteral("EditFolderNew"),   QStringLiteral("EditDelete"),
+                                    QStringLiteral("EditRename"),      QStringLiteral("ExPand"),
+                                    QStringLiteral("StartFolderNew"),  QStringLiteral("EditPhotoPaste"),
+                                    QStringLiteral("EditFolderCopy"),  QStringLiteral("EditFolderPaste")};
+    if (own.contains(key))
+        return true;
+    if (key == QLatin1String("MasterFolder"))
+        return m_masterBrowserAvailable;
+    if (key == QLatin1String("EditFolderSearch"))
+        return bool(m_services.searchPhotos);
+    if (key == QLatin1String("PopupPrint"))
+        return bool(m_services.printFolder);
+    if (key == QLatin1String("Check"))
+        return bool(m_services.checkFolder);
+    if (key == QLatin1String("PopupExportXML"))
+        return bool(m_services.exportFolder);
+    if (key == QLatin1String("EditFolderOrder"))
+        return bool(m_services.showFolderOrder);
+    // The imports need the intake service and the album's lists; the drop window its opener.
+    const bool intake = m_photoListManager && m_photoList && m_root;
+    if (key == QLatin1String("EditPhotoInportFile") || key == QLatin1String("EditFolderInportFile")
+        || key == QLatin1String("JpegXMP_InportFile"))
+        return intake;
+    if (key == QLatin1String("JpegXMP_Inport"))
+        return intake && m_handlers.contains(key);
+    // The estimation link needs its provider and the master folder of an open album.
+    if (key == QLatin1String("ReadEX"))
+        return m_enabled && !m_masterFolder.isEmpty() && IsEstimationLinkInstalled(EqProgram::First);
+    return m_handlers.contains(key);
+}
+
+void SortPhotoFolderCtl::runPendingPopupCommand()
+{
+    const QString pending = std::exchange(m_pendingPopupCommand, QString());
+    if (pending == QLatin1String("OpenPreview"))
+        ExecuteCommand(QStringLiteral("PopupPrint"));
 }
 
 void SortPhotoFolderCtl::doCommand(const QString& key)
@@ -574,6 +667,8 @@ void SortPhotoFolderCtl::doCommand(const QString& key)
 void SortPhotoFolderCtl::ExecuteCommand(const QString& key)
 {
     UnloadFormByName(QStringLiteral("frm_XMP"));
+    if (!isCommandAvailable(key) || !CommandTrace::reached(kTable, key))
+        return;
     if (key == QLatin1String("MasterFolder"))
         emit ShowFolderEditTree();
     else if (key == QLatin1String("EditFolderNew"))
@@ -604,8 +699,6 @@ void SortPhotoFolderCtl::ExecuteCommand(const QString& key)
         CopyFolder();
     else if (key == QLatin1String("EditFolderPaste"))
         PasteFolder();
-    else if (!importWorks(key))
-        return;
     else if (key == QLatin1String("EditPhotoInportFile"))
         Command_EditPhotoInportFile();
     else if (key == QLatin1String("EditFolderInportFile"))

@@ -14,7 +14,8 @@
 // (TreeImports) and writes the estimation program's folder hierarchy as a master (MasterFiles). Commands whose parts
 // of the program live elsewhere (folder mail, the blackboard-data drop window) are handed in with
 // setCommandHandler; the entry points of other windows (print, check, export, search, folder order, the index-data
-// editor) with setServices.
+// editor) with setServices. Until a command's work is there, its items and buttons stay disabled and it is reported
+// impossible.
 #include "common/DragEntries.h"
 #include "mainwindow/FolderCommands.h"
 #include "mainwindow/FolderTreeDrag.h"
@@ -130,13 +131,20 @@ public:
     void setMasterName(const QString& name);
 
     // The shared photo intake service, for the imports into a folder. Not owned.
-    void setPhotoListManager(PhotoListManager* service) { m_photoListManager = service; }
+    void setPhotoListManager(PhotoListManager* service);
     PhotoListManager* photoListManager() const { return m_photoListManager; }
 
     // ---- Commands
-    // Runs a command key of the tree (ExecuteCommand); keys it does not know do nothing.
+    // Runs a command key of the tree (ExecuteCommand); keys it does not know, and keys whose work is not connected,
+    // do nothing.
     void doCommand(const QString& key);
     void ExecuteCommand(const QString& key);
+    // Whether the tree carries the key out: its own folder commands always, the commands of other parts of the
+    // program once their handler or service is connected. A command the tree does not carry out is reported and
+    // shown disabled whatever its state.
+    bool isCommandAvailable(const QString& key) const;
+    // The print item of the context menu only marks its command; it runs after the menu has closed.
+    void runPendingPopupCommand();
     // Selects the node with that key and handles it as a click; nothing when no node has that key.
     void changeCurrentFolder(const QString& key);
     // Step through the hits of the last photo search (F3 and Shift+F3 in the main window).
@@ -149,7 +157,9 @@ public:
     // A command of another part of the program run by key ("ToolPostwick", "JpegXMP_Inport" for the context menu's
     // item that opens the blackboard-data drop window). An empty handler removes it.
     void setCommandHandler(const QString& key, std::function<void()> handler);
-    void setServices(FolderTreeServices services) { m_services = std::move(services); }
+    void setServices(FolderTreeServices services);
+    // Whether the main window shows the master browser that "MasterFolder" asks for (ShowFolderEditTree).
+    void setMasterBrowserAvailable(bool available);
     // The folder-level fill of photos re-keyed by a rename: the album's automatic-sorting settings. By default
     // nothing is bound (the edition code and customer list of the process-wide state still apply).
     void setLevelSettingsProvider(std::function<TreeLevelSettings()> provider) { m_levelSettings = std::move(provider); }
@@ -257,6 +267,11 @@ private:
     void buildContextMenu();
     void SetCommandEnabled(const QString& key, bool enabled);
     void sendStates(const QList<std::pair<QString, bool>>& states);
+    // Sends every state again after the commands that are connected changed.
+    void resendStates();
+    // An item or button: the state last asked for, and only when its command is carried out.
+    void applyEnabled(QAction* action);
+    void applyImportMenuEnabled();
     bool focusInPane() const;
     void selectNode(QStandardItem* node);
     void startLabelEdit(QStandardItem* node);
@@ -274,8 +289,6 @@ private:
     FolderTreeWork work() const;
     FolderTreeDropContext dropContext();
     TreeImportContext importContext();
-    // Whether the work of an import key is connected (the intake, the album's lists, the estimation link).
-    bool importWorks(const QString& key) const;
 
     Border* ocxBorder = nullptr;
     Border* ocxPanelHeader = nullptr;
@@ -323,5 +336,7 @@ private:
 
     QHash<QString, std::function<void()>> m_handlers;
     FolderTreeServices m_services;
+    bool m_masterBrowserAvailable = false;
+    QHash<QString, bool> m_requested; // the state last asked for of every key sent
     std::function<TreeLevelSettings()> m_levelSettings;
 };

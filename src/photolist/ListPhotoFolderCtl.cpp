@@ -1,19 +1,26 @@
 #include "photolist/ListPhotoFolderCtl.h"
 
+#include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumFiles.h"
 #include "album/AlbumStore.h"
 #include "album/PhotoList.h"
 #include "attributes/CellGrid.h"
 #include "attributes/GridPictures.h"
 #include "attributes/ItemDragStarter.h"
+#include "attributes/PhotoSortRules.h"
 #include "attributes/Sample.h"
+#include "attributes/frm_InputEditor.h"
 #include "attributes/mdl_Spread.h"
 #include "common/AppState.h"
+#include "common/CommandTrace.h"
 #include "common/Branding.h"
 #include "common/DiagnosticLog.h"
+#include "common/DragEntries.h"
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/ReInput.h"
+#include "common/StringFunctions.h"
 #include "common/Twips.h"
 #include "photolist/PhotoThumbnailModel.h"
 #include "photolist/ThumbnailCache.h"
@@ -28,10 +35,12 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QSet>
 #include <QStyle>
 #include <QToolBar>
 
@@ -111,6 +120,11 @@ ListPhotoFolderCtl::ListPhotoFolderCtl(QWidget* parent) : QWidget(parent)
     m_thumbSizes = ReadDispEnv(DispEnvFilePath());
     m_thumbnails->setIconSize(m_thumbSizes.large);
     ocxListView->setIconSize(m_thumbSizes.large);
+    // The moves and sorts of the pane's own.
+    setCommandHandler(QStringLiteral("MoveUp"), [this] { Command_MoveUp(); });
+    setCommandHandler(QStringLiteral("MoveDown"), [this] { Command_MoveDown(); });
+    setCommandHandler(QStringLiteral("mnuSortASC"), [this] { PhotoSort(sortColumn(), 0, true); });
+    setCommandHandler(QStringLiteral("mnuSortDESC"), [this] { PhotoSort(sortColumn(), 0, false); });
 }
 
 ListPhotoFolderCtl::~ListPhotoFolderCtl()
@@ -154,6 +168,17 @@ void ListPhotoFolderCtl::buildControls()
     ocxSpread->cells()->setPictureSource([this](int col, int row) { return cellPicture(col, row); });
     connect(ocxSpread, &CellGrid::cellDoubleClicked, this, &ListPhotoFolderCtl::gridDoubleClicked);
     connect(ocxSpread, &CellGrid::activeCellMoved, this, &ListPhotoFolderCtl::activeCellMoved);
+    // Editing in place: every change of a cell is stored at once.
+    connect(ocxSpread, &CellGrid::cellChanged, this, [this](int col, int row) { CommitCell(col, row); });
+    connect(ocxSpread, &CellGrid::checkBoxClicked, this, [this](int col, int row) { CommitCell(col, row); });
+    connect(ocxSpread, &CellGrid::editModeChanged, this,
+            [this](int col, int row, bool entering, bool) { gridEditModeChanged(col, row, entering); });
+    connect(ocxSpread, &CellGrid::keyDown, this, &ListPhotoFolderCtl::gridKeyDown);
+    connect(ocxSpread, &CellGrid::pointerMoved, this, &ListPhotoFolderCtl::gridPointerMoved);
+    connect(ocxSpread, &CellGrid::buttonPressed, this, &ListPhotoFolderCtl::gridButtonPressed);
+    connect(ocxSpread, &CellGrid::buttonReleased, this, &ListPhotoFolderCtl::gridButtonReleased);
+    ocxSpread->setDragStart([this](int, int) { return m_pointerMode == GridPointerMode::Drag; });
+    connect(ocxSpread, &CellGrid::dragStarted, this, [this] { gridDragStart(); });
 
     m_thumbnails = new PhotoThumbnailModel(this);
     m_thumbnails->setPhotoPicture([this](const QString& key) { return photoPicture(key); });
@@ -1013,6 +1038,9 @@ void ListPhotoFolderCtl::doCommand(const QString& key)
 void ListPhotoFolderCtl::ExecuteCommand(const QString& key)
 {
     UnloadFormByName(kXmpWindow);
+    const bool own = key == QLatin1String("PhotoWindow");
+    if ((!own && !isCommandAvailable(key)) || !CommandTrace::reached(QStringLiteral("ListPhotoFolder"), key))
+        return;
     if (key == QLatin1String("EditPhotoProperty")) {
         Command_EditPhotoProperty(nullptr, QString());
     } else if (key == QLatin1String("PhotoWindow")) {
@@ -1111,4 +1139,490 @@ void ListPhotoFolderCtl::SearchActivePhotoAttr(const PhotoPtr& photo, const Prop
     if (row == 0 || col == 0 || col > ocxSpread->MaxCols())
         return;
     ocxSpread->setActiveCell(col, row);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Editing in the grid
+
+bool ListPhotoFolderCtl::CommitCell(int col, int row)
+{
+    if (m_suppressChange || m_rows->RowCount() == 0 || m_columns.isEmpty())
+        return false;
+    const CellFormat& f = ocxSpread->format(col, row);
+    if (f.locked || f.type == CellType::Picture)
+        return false;
+    return storeCells(row, {col});
+}
+
+bool ListPhotoFolderCtl::storeCells(int row, const QList<int>& cols)
+{
+    CellGrid& grid = *ocxSpread;
+    struct Change {
+        int col;
+        const PhotoListColumn* column;
+        PropertyPtr item;
+        QVariant old;
+    };
+    QList<Change> changes;
+    QList<QString> values;
+    for (const int col : cols) {
+        const CellFormat& f = grid.format(col, row);
+        if (f.locked || f.type == CellType::Picture)
+            continue;
+        const QString text = grid.text(col, row);
+        const QString value = f.type == CellType::CheckBox ? (text == QLatin1String("1") ? kYes : kNo) : text;
+        // Typed texts are offered again later: the newest first.
+        const bool oneLine = !value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n'));
+        if (!value.isEmpty() && f.type == CellType::Edit && oneLine && Glob().InputHistory)
+            Glob().InputHistory->Record(value);
+        changes.append({col, nullptr, nullptr, QVariant()});
+        values << value;
+    }
+    if (changes.isEmpty())
+        return false;
+
+    const PhotoPtr photo = m_photoList ? m_photoList->Item(m_rows->PhotoKey(row)) : nullptr;
+    QString representative;
+    bool hasRepresentative = false;
+    for (qsizetype i = 0; i < changes.size(); ++i) {
+        Change& c = changes[i];
+        const QString header = grid.text(c.col, 0);
+        c.column = m_columns.columnByHeader(header);
+        c.item = c.column && photo && photo->propertyList() ? photo->propertyList()->Item(c.column->key) : nullptr;
+        if (!c.item) {
+            // Nothing of the row is changed; the row shows its photo again.
+            for (qsizetype j = i - 1; j >= 0; --j)
+                changes[j].item->setValue(changes[j].old);
+            if (photo)
+                showPhotoRow(row, *photo);
+            MsgBox(QStringLiteral("該当プロパティが存在しません ") + header, MB::OKOnly | MB::Exclamation);
+            return false;
+        }
+        c.old = c.item->value();
+        c.item->setValue(values[i]);
+        if (c.column->key == kRepresentativeKey) {
+            hasRepresentative = true;
+            representative = values[i];
+        }
+    }
+
+    // The whole row in one go: the attribute columns and, for the representative photo, its flag.
+    bool stored = true;
+    if (AlbumStore* store = m_photoList->store()) {
+        stored = store->BeginTrans();
+        if (stored) {
+            if (hasRepresentative) {
+                // The flag is the value's whole number; a value that is no number counts 0.
+                const std::optional<double> number = NumericValue(representative);
+                stored =
+                    store->SetDaihyoFlg(*photo, number ? QString::number(std::llround(*number)) : QStringLiteral("0"));
+            }
+            stored = stored && store->UpdatePhotoData(*photo);
+            if (stored)
+                stored = store->CommitTrans();
+            else
+                store->Rollback();
+        }
+    }
+    if (!stored) {
+        // What the album will not have after reopening is not shown either.
+        for (qsizetype i = changes.size() - 1; i >= 0; --i)
+            changes[i].item->setValue(changes[i].old);
+        showPhotoRow(row, *photo);
+        MsgBox(grid.text(changes.first().col, 0)
+                   + QStringLiteral("の値をアルバムに保存できませんでした。元の値に戻します。"),
+               MB::OKOnly | MB::Exclamation);
+        return false;
+    }
+    bool otherColumn = false;
+    for (qsizetype i = 0; i < changes.size(); ++i) {
+        const Change& c = changes[i];
+        otherColumn = otherColumn || c.column->col != c.col;
+        const CellFormat& f = grid.format(c.col, row);
+        if (f.type == CellType::Edit) {
+            const bool lines = TakesLines(*c.column)
+                && (values[i].contains(QLatin1Char('\r')) || values[i].contains(QLatin1Char('\n')));
+            if (lines != f.multiLine)
+                grid.cells()->setMultiLine(c.col, row, lines);
+        }
+    }
+    // A second column of the same caption stored into the first one's item: both show what the photo holds.
+    if (otherColumn)
+        showPhotoRow(row, *photo);
+    return true;
+}
+
+void ListPhotoFolderCtl::showPhotoRow(int row, Photo& photo)
+{
+    m_suppressChange = true;
+    m_rows->PutPhotoRow(row, photo, m_photoList ? m_photoList->PhotoPropertyList().get() : nullptr);
+    m_suppressChange = false;
+}
+
+void ListPhotoFolderCtl::DoSpreadChange()
+{
+    // The editor's text reaches the cell, which commits it.
+    if (m_rows->RowCount() > 0 && ocxSpread->EditMode())
+        ocxSpread->setEditMode(false);
+}
+
+void ListPhotoFolderCtl::gridEditModeChanged(int col, int row, bool entering)
+{
+    const PhotoListColumn* column = m_columns.column(col);
+    if (!column || !TakesLines(*column) || ocxSpread->format(col, row).type != CellType::Edit)
+        return;
+    const bool multiLine = ocxSpread->format(col, row).multiLine;
+    if (entering) {
+        // Line breaks may be typed (Shift+Enter; Enter ends the edit).
+        if (!multiLine)
+            ocxSpread->cells()->setMultiLine(col, row, true);
+        return;
+    }
+    const QString text = ocxSpread->text(col, row);
+    if (multiLine && !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+        ocxSpread->cells()->setMultiLine(col, row, false);
+}
+
+void ListPhotoFolderCtl::gridKeyDown(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && !ocxSpread->EditMode()) {
+        event->accept();
+        ClearSelectedCells();
+    }
+}
+
+ListPhotoFolderCtl::AutoFillResult ListPhotoFolderCtl::DoAutoFill(bool countUp)
+{
+    CellGrid& grid = *ocxSpread;
+    const CellBlock b = grid.SelBlock();
+    if (b.col < 1 || b.row < 1)
+        return AutoFillResult::Refused;
+    const int col = std::min(b.col, b.col2);
+    const int first = std::min(b.row, b.row2);
+    const int last = std::max(b.row, b.row2);
+    // A block dragged upwards from the active cell fills nothing.
+    if (grid.ActiveRow() > first)
+        return AutoFillResult::Refused;
+    const QStringList texts = AutoFillTexts(grid.text(col, first), last - first, countUp);
+    for (int j = 1; j <= last - first; ++j) {
+        const int row = first + j;
+        if (!grid.cells()->isWritable(col, row))
+            continue;
+        m_suppressChange = true;
+        grid.setText(col, row, texts[j - 1]);
+        m_suppressChange = false;
+        if (!CommitCell(col, row)) {
+            // The rows not filled yet keep what they had.
+            return AutoFillResult::Failed;
+        }
+    }
+    return AutoFillResult::Filled;
+}
+
+void ListPhotoFolderCtl::ClearSelectedCells()
+{
+    CellGrid& grid = *ocxSpread;
+    if (m_rows->RowCount() == 0 || m_columns.isEmpty())
+        return;
+    const CellBlock b = grid.SelBlock();
+    if (b.col == -1) {
+        // Whole rows: the photos themselves are deleted, after the question.
+        if (const auto remove = m_handlers.value(QStringLiteral("EditDelete")))
+            remove();
+        return;
+    }
+    const int firstRow = b.row == -1 ? 1 : std::min(b.row, b.row2);
+    const int lastRow = b.row == -1 ? m_rows->RowCount() : std::max(b.row, b.row2);
+    const int firstCol = std::min(b.col, b.col2);
+    const int lastCol = std::max(b.col, b.col2);
+    for (int row = firstRow; row <= lastRow; ++row) {
+        QList<int> cols;
+        for (int col = firstCol; col <= lastCol; ++col) {
+            // The file name carries the row's photo; locked cells keep their values on screen too.
+            if (col != m_columns.FileNameCol() && grid.cells()->isWritable(col, row))
+                cols << col;
+        }
+        if (cols.isEmpty())
+            continue;
+        m_suppressChange = true;
+        for (const int col : std::as_const(cols))
+            grid.setText(col, row, QString());
+        m_suppressChange = false;
+        if (!storeCells(row, cols)) {
+            // The row was put back; the rows below are left as they were.
+            break;
+        }
+    }
+}
+
+void ListPhotoFolderCtl::OpenInputEditor()
+{
+    CellGrid& grid = *ocxSpread;
+    const int col = grid.ActiveCol();
+    const int row = grid.ActiveRow();
+    if (col < 1 || row < 1)
+        return;
+    grid.setActiveCell(col, row);
+    const CellType type = grid.format(col, row).type;
+    if (type != CellType::Edit && type != CellType::StaticText) {
+        MsgBox(QStringLiteral("この項目は入力エディタは利用できません。"), MB::OKOnly | MB::Information,
+               QStringLiteral("確認"));
+        return;
+    }
+    frm_InputEditor editor(ocxSpread, this);
+    if (m_inputEditorRunner)
+        m_inputEditorRunner(editor);
+    else
+        editor.exec();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The grid's pointer
+
+void ListPhotoFolderCtl::gridPointerMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers, int x, int y)
+{
+    if (buttons != Qt::NoButton)
+        return; // the mode stays what it was when the button went down
+    CellGrid& grid = *ocxSpread;
+    int col = -1;
+    int row = -1;
+    GridPointerMode mode = GridPointerMode::Normal;
+    if (grid.cellAt(QPoint(x, y), &col, &row) && col >= 1 && row >= 1) {
+        PointerCell cell;
+        cell.col = col;
+        cell.active = col == grid.ActiveCol() && row == grid.ActiveRow();
+        const QItemSelection selection = grid.selectionModel()->selection();
+        const bool block = selection.size() > 1
+            || (selection.size() == 1 && selection.first().width() * selection.first().height() > 1);
+        cell.inSelectedBlock = block && grid.inSelection(col, row);
+        const QRect r = grid.cellRect(col, row);
+        cell.twipsFromRight = twips::fromPixels(r.right() - x);
+        cell.twipsFromBottom = twips::fromPixels(r.bottom() - y);
+        mode = PointerModeAt(cell);
+    }
+    if (mode == m_pointerMode)
+        return;
+    m_pointerMode = mode;
+    if (mode == GridPointerMode::Fill)
+        grid.viewport()->setCursor(Qt::CrossCursor);
+    else
+        grid.viewport()->unsetCursor();
+}
+
+void ListPhotoFolderCtl::gridButtonPressed(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
+{
+    int col = -1;
+    int row = -1;
+    ocxSpread->cellAt(QPoint(x, y), &col, &row);
+    if (button == Qt::RightButton) {
+        m_lastRightPressCol = col;
+        return;
+    }
+    // The fill handle taken: the block dragged out is filled on release.
+    if (button == Qt::LeftButton)
+        m_autoFillArmed = m_pointerMode == GridPointerMode::Fill;
+}
+
+void ListPhotoFolderCtl::gridButtonReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y)
+{
+    if (button != Qt::LeftButton)
+        return;
+    CellGrid& grid = *ocxSpread;
+    if (m_autoFillArmed) {
+        m_autoFillArmed = false;
+        grid.setRowMultiSelect(false);
+        DoAutoFill(modifiers & Qt::ControlModifier);
+        m_pointerMode = GridPointerMode::Normal;
+        grid.viewport()->unsetCursor();
+        return;
+    }
+    if (modifiers == Qt::NoModifier) {
+        if (grid.RowMultiSelect())
+            grid.setRowMultiSelect(false);
+        return;
+    }
+    if (modifiers == Qt::ControlModifier && !grid.RowMultiSelect()) {
+        // Ctrl+click: whole rows are picked one by one from now on.
+        int col = -1;
+        int row = -1;
+        if (!grid.cellAt(QPoint(x, y), &col, &row) || row < 1)
+            return;
+        grid.setRowMultiSelect(true);
+        grid.selectionModel()->select(grid.cells()->cellIndex(std::max(col, 1), row),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+QStringList ListPhotoFolderCtl::gridDragEntries() const
+{
+    QStringList entries;
+    for (const int row : SelectedRowNumbers()) {
+        if (m_rows->IsPhotoRow(row))
+            entries << DragEntry::photo(m_rows->PhotoKey(row)).text();
+    }
+    return entries;
+}
+
+bool ListPhotoFolderCtl::gridDragStart()
+{
+    QStringList keys;
+    for (const int row : SelectedRowNumbers()) {
+        if (m_rows->IsPhotoRow(row))
+            keys << m_rows->PhotoKey(row);
+    }
+    m_pointerMode = GridPointerMode::Normal;
+    ocxSpread->viewport()->unsetCursor();
+    if (keys.isEmpty())
+        return false;
+    emit photoDragStarted(keys);
+    qtPopUp(0, 0, ocxSpread->ActiveCol(), ocxSpread->ActiveRow());
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Moving and sorting photos
+
+QList<int> ListPhotoFolderCtl::SelectedRowNumbers() const
+{
+    QList<int> rows = ocxSpread->selectedRowNumbers();
+    if (rows.isEmpty() && ocxSpread->ActiveRow() > 0)
+        rows << ocxSpread->ActiveRow();
+    return rows;
+}
+
+void ListPhotoFolderCtl::Command_MoveUp()
+{
+    moveCommand(MoveDirection::Up);
+}
+
+void ListPhotoFolderCtl::Command_MoveDown()
+{
+    moveCommand(MoveDirection::Down);
+}
+
+void ListPhotoFolderCtl::moveCommand(MoveDirection direction)
+{
+    const QString text = ocxMoveValue->text();
+    if (!MoveAmountAccepted(text)) {
+        MsgBox(QStringLiteral("1～999の整数を入力して下さい"), MB::OKOnly | MB::Exclamation,
+               QStringLiteral("移動量設定"));
+        ocxMoveValue->setText(MoveAmountAccepted(m_moveValueOnEntry) ? m_moveValueOnEntry : QStringLiteral("1"));
+        ocxMoveValue->setFocus();
+        return;
+    }
+    SwapSpreadRow(direction, int(text.trimmed().toDouble()));
+}
+
+QHash<QString, PhotoPtr> ListPhotoFolderCtl::photosByKey() const
+{
+    QHash<QString, PhotoPtr> byKey;
+    if (!m_photoList)
+        return byKey;
+    byKey.reserve(m_photoList->count());
+    for (const PhotoPtr& p : *m_photoList)
+        byKey.insert(p->key(), p);
+    return byKey;
+}
+
+bool ListPhotoFolderCtl::SwapSpreadRow(MoveDirection direction, int amount)
+{
+    if (m_moveRunning) {
+        MsgBox(QStringLiteral("移動実行中です。"));
+        return false;
+    }
+    CellGrid& grid = *ocxSpread;
+    if (!m_photoList || !m_node || !m_rows->IsPhotoRow(grid.ActiveRow()) || grid.SelBlock().row == -1)
+        return false;
+    m_moveRunning = true;
+    const int col = grid.ActiveCol();
+    const int rowCount = m_rows->RowCount();
+    QList<bool> photoRows(rowCount);
+    QList<PhotoPtr> photoOfRow(rowCount + 1);
+    const QHash<QString, PhotoPtr> byKey = photosByKey();
+    for (int r = 1; r <= rowCount; ++r) {
+        photoRows[r - 1] = m_rows->IsPhotoRow(r);
+        if (photoRows[r - 1])
+            photoOfRow[r] = byKey.value(m_rows->PhotoKey(r));
+    }
+    const RowMovePlan plan = PlanRowMove(photoRows, SelectedRowNumbers(), direction, amount);
+    if (!plan.moved()) {
+        m_moveRunning = false;
+        return false;
+    }
+
+    // The folder's new order: its rows as they will stand, then any photo of the folder that has no row.
+    QList<PhotoPtr> order;
+    QSet<const Photo*> placed;
+    for (const int old : plan.order) {
+        if (const PhotoPtr& p = photoOfRow.at(old)) {
+            order << p;
+            placed.insert(p.get());
+        }
+    }
+    for (const PhotoPtr& p : *m_photoList) {
+        if (p->FolderKey() == m_node->FullPath && !placed.contains(p.get()))
+            order << p;
+    }
+    bool stored = false;
+    try {
+        stored = m_photoList->ReorderPhotos(order);
+    } catch (const AppError&) {
+        stored = false;
+    }
+    if (!stored) {
+        m_moveRunning = false;
+        MsgBox(QStringLiteral("写真の順序をアルバムに保存できませんでした。写真は移動していません。"),
+               MB::OKOnly | MB::Exclamation, QStringLiteral("SwapSpreadRow"));
+        return false;
+    }
+
+    const PropertyList* photoTemplate = m_photoList->PhotoPropertyList().get();
+    for (int i = 0; i < rowCount; ++i) {
+        const int old = plan.order.at(i);
+        if (old != i + 1 && photoOfRow.at(old))
+            m_rows->PutPhotoRow(i + 1, *photoOfRow.at(old), photoTemplate);
+    }
+    // The selection stays on the rows moved, where they stand now.
+    grid.setActiveCell(col, plan.lastMovedRow);
+    if (!plan.selectedRows.isEmpty())
+        grid.setSelBlock({col, plan.selectedRows.first(), col, plan.selectedRows.last()});
+    m_moveRunning = false;
+    return true;
+}
+
+int ListPhotoFolderCtl::sortColumn() const
+{
+    return m_lastRightPressCol > 0 ? m_lastRightPressCol : ocxSpread->ActiveCol();
+}
+
+void ListPhotoFolderCtl::PhotoSort(int col, int row, bool ascending)
+{
+    if (m_rows->RowCount() == 0 || !m_photoList || !m_node)
+        return;
+    const QString question = ascending ? QStringLiteral("並び替え（昇順）を実行しますか？")
+                                       : QStringLiteral("並び替え（降順）を実行しますか？");
+    if (MsgBox(question, MB::YesNo | MB::Question, QStringLiteral("並び替え実行")) != MsgResult::Yes)
+        return;
+    Hourglass hourglass;
+    // The header's attribute; a column of none sorts by nothing.
+    const PhotoListColumn* column = m_columns.columnByHeader(ocxSpread->text(col, row));
+    const QString key = column ? column->key : QString();
+    SortCol = ascending ? col : 0;
+    // The whole folder, whatever is selected.
+    SortPhotos(*m_photoList, {{key, ascending}, {QString(), true}, {QString(), true}}, m_node->FullPath, {});
+    RefreshView(true);
+}
+
+bool ListPhotoFolderCtl::getSelectedForSort(QStringList& sortSelection)
+{
+    const int nameCol = m_columns.FileNameCol();
+    const std::optional<QStringList> names = SelectedForSort(SelectedRowNumbers(), [this, nameCol](int row) {
+        return nameCol > 0 ? ocxSpread->text(nameCol, row) : QString();
+    });
+    if (!names) {
+        MsgBox(QStringLiteral("連続した行を選択してください。"), MB::OKOnly | MB::Exclamation);
+        return false;
+    }
+    sortSelection += *names;
+    return true;
 }

@@ -7,13 +7,20 @@
 // double-clicked. Other windows steer it through GetNextKey, changeCurrentPhoto, ActivePhotoAttr and
 // SearchActivePhotoAttr.
 //
-// The rules live below the widget: the columns in PhotoListColumns, the rows in PhotoListRows (over the grid's
-// cells), the thumbnail items in PhotoThumbnailModel with their pictures in ThumbnailCache, the command tables, the
-// navigation, the move amount and the splitter in PhotoListRules. The windows of other parts of the program (the
-// photo information window, the floating photo window) and the commands built elsewhere (imports, the clipboard,
-// moves, sorts, the context menu) are reached through hooks; a command without its work is reported disabled.
+// The grid is edited in place: every changed cell is stored at once in its photo and in the photo's row of the album
+// database (put back when the row cannot be written); the Delete key clears, the fill handle auto-fills, the input
+// editor takes long texts; the selected photos move up or down and the folder sorts by a column, its photos numbered
+// 1..n in one transaction.
+//
+// The rules live below the widget: the columns in PhotoListColumns, the rows and cell formats in PhotoListRows (over
+// the grid's cells), the thumbnail items in PhotoThumbnailModel with their pictures in ThumbnailCache, the command
+// tables, the navigation, the move amount and the splitter in PhotoListRules, auto-fill, pointer modes and moves in
+// PhotoListEditRules, the sort in PhotoSortRules. The windows of other parts of the program (the photo information
+// window, the floating photo window) and the commands built elsewhere (imports, the clipboard, the photo delete, the
+// context menu) are reached through hooks; a command without its work is reported disabled.
 #include "photolist/DispEnv.h"
 #include "photolist/PhotoListColumns.h"
+#include "photolist/PhotoListEditRules.h"
 #include "photolist/PhotoListRows.h"
 #include "photolist/PhotoListRules.h"
 
@@ -41,6 +48,7 @@ class PhotoThumbnailModel;
 class QAction;
 class QActionGroup;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -48,6 +56,7 @@ class QModelIndex;
 class QToolBar;
 class Sample;
 class ThumbnailCache;
+class frm_InputEditor;
 
 // The floating photo window, built elsewhere: shows a photo file with its Japanese file name and title (false when
 // it cannot), and closes it.
@@ -118,6 +127,9 @@ public:
     void doCommand(const QString& key);
     // The state last reported for a key (false for keys never reported).
     bool commandEnabled(const QString& key) const { return m_reported.value(key, false); }
+    // Whether the pane carries the key out: the photo information once its window is connected, the other commands
+    // once their work is handed in (setCommandHandler).
+    bool isCommandAvailable(const QString& key) const;
     // Gives a command key its work (the commands built elsewhere: imports, moves, the clipboard ...); its state is
     // reported again. An empty handler takes the work away.
     void setCommandHandler(const QString& key, std::function<void()> handler);
@@ -132,6 +144,64 @@ public:
     // The photo window follows the grid's current row (photo-window setting on, grid shown): row 0 closes it, a
     // photo row whose file exists shows that photo.
     void qtPopUp(int col, int row, int newCol, int newRow);
+
+    // ---- Editing in the grid
+    // CommitCell: the value of a cell goes into its photo's attribute (the attribute of the first column with the
+    // cell's header text) and the photo's row is written at once; an edit of "代表写真" also sets the row's
+    // representative flag. A check box stores "する" or "しない", other cells their text; locked cells and picture
+    // cells store nothing. A committed single-line text of an edit cell goes to the front of the input history. When
+    // the row cannot be written the photo and the cell get the old value back and the user is told. True when stored.
+    bool CommitCell(int col, int row);
+    // DoSpreadChange: an open cell editor is closed, its text committed. The main window calls it before the album
+    // or the window closes.
+    void DoSpreadChange();
+    enum class AutoFillResult { Filled, Refused, Failed };
+    // DoAutoFill: the first cell of the selected block is copied into the cells below it in the block's first column
+    // (with `countUp`, its trailing digits counted up; AutoFillTexts), each committed. Refused when the block was
+    // selected upwards from the active cell.
+    AutoFillResult DoAutoFill(bool countUp);
+    // ClearSelectedCells (the Delete key outside a cell editor): whole rows selected run the photo delete (the
+    // handler of "EditDelete", which asks first); otherwise every cell of the block that takes input is emptied and
+    // committed, the hidden file-name column and locked cells left as they are.
+    void ClearSelectedCells();
+    // OpenInputEditor ("入力エディタ"): the active cell, an edit or static-text cell, in the input editor; any other
+    // cell gives "この項目は入力エディタは利用できません。".
+    void OpenInputEditor();
+    // How the input editor runs (modal by default; tests drive it).
+    void setInputEditorRunner(std::function<void(frm_InputEditor&)> runner) { m_inputEditorRunner = std::move(runner); }
+
+    // The grid's pointer: the mode over the cell at (x, y) of the grid (drag of the selected photos, the fill
+    // handle of the active cell, or neither); presses and releases start drags and auto-fills.
+    GridPointerMode gridPointerMode() const { return m_pointerMode; }
+    void gridPointerMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
+    void gridButtonPressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
+    void gridButtonReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
+    // A drag from the grid: photoDragStarted with the keys of the selected photo rows (the main window runs the drag
+    // in the program's drag format); nothing without one.
+    bool gridDragStart();
+    // The entries a drag of the grid carries: "@," and the key of each selected photo row, in row order.
+    QStringList gridDragEntries() const;
+
+    // ---- Moving and sorting photos
+    // The selected rows (SelectedRowNumbers): each row with a selected cell once, in ascending order; the active row
+    // alone without a selection.
+    QList<int> SelectedRowNumbers() const;
+    // "MoveUp", "MoveDown": the move amount is checked ("1～999の整数を入力して下さい", the box restored) and the
+    // selected photo rows move by it.
+    void Command_MoveUp();
+    void Command_MoveDown();
+    // SwapSpreadRow: the selected photo rows move by `amount` (PlanRowMove) and the folder's photos are numbered
+    // 1..n in their new order, in one transaction; a failed write undoes the move and says so. The selection then
+    // covers the moved rows. True when rows moved.
+    bool SwapSpreadRow(MoveDirection direction, int amount);
+    // PhotoSort: after the question, the folder's photos sorted by the attribute whose caption is the text of the
+    // cell (col, row) (the header cell of a column; no attribute: nothing is sorted), then the rows refilled.
+    void PhotoSort(int col, int row, bool ascending);
+    // The column the context menu's sorts use: that of the last right-button press on the grid, else the active one.
+    int sortColumn() const;
+    // getSelectedForSort: the file names of the selected rows for the sort dialog, added to `sortSelection`; false
+    // (after "連続した行を選択してください。") when the rows do not follow one another.
+    bool getSelectedForSort(QStringList& sortSelection);
 
     // ---- Navigation (other windows)
     // The photo after ("next", any case) or before (any other mode) the photo `CurKey` in the order shown; "" when
@@ -230,7 +300,6 @@ private:
     int viewTop() const;
     void SetCommandEnabled(const QString& key, bool state);
     void reportStates(const PhotoCommandStates& states);
-    bool isCommandAvailable(const QString& key) const;
     void applyMoveButtons();
     void ExecuteCommand(const QString& key);
     PhotoCommandInputs commandInputs() const;
@@ -247,6 +316,12 @@ private:
     bool storeTitle(Photo& photo, const QString& text);
     bool writePhotoRow(const Photo& photo);
     void closePhotoWindow();
+    void gridEditModeChanged(int col, int row, bool entering);
+    void gridKeyDown(QKeyEvent* event);
+    bool storeCells(int row, const QList<int>& cols);
+    void showPhotoRow(int row, Photo& photo);
+    void moveCommand(MoveDirection direction);
+    QHash<QString, PhotoPtr> photosByKey() const;
     QString photoTitle(const Photo& photo) const;
     bool customerEdition() const { return m_actionMode.startsWith(QLatin1Char('1')); }
 
@@ -297,4 +372,12 @@ private:
     std::function<void(const PhotoPtr&, const QString&)> m_photoPropertyOpener;
     PhotoWindowHooks m_photoWindow;
     std::function<QString(const Photo&)> m_customerStatusText;
+
+    // Editing.
+    bool m_suppressChange = false; // the pane sets cells itself: no commit
+    bool m_moveRunning = false;
+    GridPointerMode m_pointerMode = GridPointerMode::Normal;
+    bool m_autoFillArmed = false;
+    int m_lastRightPressCol = 0;
+    std::function<void(frm_InputEditor&)> m_inputEditorRunner;
 };

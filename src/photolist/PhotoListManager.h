@@ -140,7 +140,7 @@ private:
     IntakeBinding m_binding;
     RecMail* m_recMail = nullptr;
     QString m_twainSourceName;
-    bool m_getDate = false;
+    bool m_getDate = true;
     bool m_getBoard = false;
     QString m_readPath;
 

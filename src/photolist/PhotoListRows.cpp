@@ -3,15 +3,10 @@
 #include "album/FolderList.h"
 #include "album/Photo.h"
 #include "album/PhotoList.h"
+#include "attributes/AttributeEditorRules.h"
 #include "common/StringFunctions.h"
 
 namespace {
-
-// Text cells of items of character type 3 show several lines when their text has a line break.
-bool takesLines(const PhotoListColumn& column)
-{
-    return column.info.DataType.startsWith(QLatin1Char('3'));
-}
 
 bool hasLineBreak(const QString& text)
 {
@@ -39,11 +34,37 @@ PhotoListNode PhotoListNodeOf(const FolderList& folder, const QString& text)
 
 CellFormat AttributeCellFormat(const PhotoListColumn& column)
 {
-    Q_UNUSED(column);
     CellFormat f;
     f.type = CellType::Edit;
-    f.locked = true;
+    f.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    const Property* item = column.item.get();
+    if (!item)
+        return f;
+    const QString& kind = item->PropertyType();
+    // A text takes its length, twice that for character type 3; 255 when that gives nothing.
+    const int length = std::max(0, int(item->length()));
+    const int textLimit = (item->DataType().startsWith(QLatin1Char('3')) ? 2 * length : length);
+    if (kind == QLatin1String("Text")) {
+        f.maxLength = textLimit > 0 ? textLimit : 255;
+    } else if (kind == QLatin1String("ComboText") || kind == QLatin1String("ComboList")) {
+        f.type = CellType::ComboBox;
+        f.maxLength = textLimit > 0 ? textLimit : 255;
+        f.comboItems = AttributeEditor::ComboChoices(item->SelectItems());
+    } else if (kind == QLatin1String("CheckBox")) {
+        f.type = CellType::CheckBox;
+    } else if (kind == QLatin1String("Date")) {
+        f.maxLength = length;
+    }
+    if (item->Essential())
+        f.backColor = kEssentialColor;
+    f.locked = item->Locked();
     return f;
+}
+
+bool TakesLines(const PhotoListColumn& column)
+{
+    return column.item && column.item->PropertyType() == QLatin1String("Text")
+        && column.item->DataType().startsWith(QLatin1Char('3'));
 }
 
 QString CellTextOfValue(const CellFormat& format, const QVariant& value)
@@ -151,6 +172,12 @@ bool PhotoListRows::RemovePhotoRow(const QString& photoKey)
     return true;
 }
 
+void PhotoListRows::PutPhotoRow(int row, Photo& photo, const PropertyList* photoTemplate)
+{
+    if (row >= 1 && row <= RowCount())
+        writePhotoRow(row, photo, photoTemplate);
+}
+
 bool PhotoListRows::RewritePhotoRow(Photo& photo, const PropertyList* photoTemplate)
 {
     const int row = FindPhotoRow(photo.key());
@@ -166,7 +193,7 @@ void PhotoListRows::writePhotoRow(int row, Photo& photo, const PropertyList* pho
     m_cells.setRowTexts(row, 1, texts);
     for (const PhotoListColumn& c : m_columns.columns()) {
         const QString& text = texts[c.col - 1];
-        const bool lines = takesLines(c) && hasLineBreak(text);
+        const bool lines = TakesLines(c) && hasLineBreak(text);
         if (lines != m_cells.format(c.col, row).multiLine)
             m_cells.setMultiLine(c.col, row, lines);
     }

@@ -38,9 +38,17 @@ struct PhotoListNode {
 // The node of an album folder: its full path as folder key and tree key, and its children likewise.
 PhotoListNode PhotoListNodeOf(const FolderList& folder, const QString& text);
 
-// The format of an attribute column's cells: read-only text for now (in-place editing gives each input kind its own);
-// the file-name column is always locked.
+// The format of an attribute column's cells, by its item's PropertyType: "Text" an edit cell taking the item's
+// length (twice that for character type 3, 255 when that gives 0); "ComboText" and "ComboList" an editable combo box
+// of the item's SelectItems with the same length; "CheckBox" a check box; "Date" an edit cell of the item's length;
+// any other kind a plain edit cell. Essential items are light yellow, locked items locked; the file-name column is
+// always locked (ApplyColumns).
 CellFormat AttributeCellFormat(const PhotoListColumn& column);
+// Light yellow: the cells of essential items.
+inline const QColor kEssentialColor = QColor(255, 255, 128);
+// Whether the column's cells may hold several lines: "Text" items of character type 3. Such a cell shows its lines
+// when its text holds a line break and takes line breaks while it is edited.
+bool TakesLines(const PhotoListColumn& column);
 // The text a cell of that format holds for a value: a check box "1" for "する" and "0" otherwise; other cells the
 // value as text ("" for an empty or null value).
 QString CellTextOfValue(const CellFormat& format, const QVariant& value);
@@ -66,6 +74,8 @@ public:
     int AppendPhoto(Photo& photo, const PropertyList* photoTemplate);
     // Deletes the first photo row of that key; false when there is none.
     bool RemovePhotoRow(const QString& photoKey);
+    // Writes the photo's values into row `row` (after the rows were re-ordered).
+    void PutPhotoRow(int row, Photo& photo, const PropertyList* photoTemplate);
     // Writes the photo's values into its row again (after a value changed outside the grid); false when the photo
     // has no row.
     bool RewritePhotoRow(Photo& photo, const PropertyList* photoTemplate);

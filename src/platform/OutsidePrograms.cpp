@@ -13,4 +13,13 @@ QString outsideProgramPath(const QString& name)
 #endif
 }
 
+bool outsideProgramsShipped()
+{
+#ifdef Q_OS_WIN
+    return true;
+#else
+    return false;
+#endif
+}
+
 } // namespace platform

@@ -12,5 +12,8 @@ inline const QString kMailReceiver = QStringLiteral("Postfetch");
 
 // The file of outside program `name` in the program folder ("Ostrabin.exe" on Windows, "Ostrabin" elsewhere).
 QString outsideProgramPath(const QString& name);
+// Whether the installation of this platform ships the outside programs: the maker's programs exist for Windows
+// only, so elsewhere a missing one is no fault of the installation.
+bool outsideProgramsShipped();
 
 } // namespace platform

@@ -1,6 +1,6 @@
 #pragma once
 // The per-user settings store that stands where the Windows registry's per-application settings were:
-// an application name ("za16" followed by the branding's registry suffix), sections and string values.
+// an application name ("orv16" followed by the branding's registry suffix), sections and string values.
 // Both programs use the same store. Tests point it at a temporary folder with setBaseFolder().
 #include <QString>
 
@@ -8,7 +8,7 @@ namespace platform {
 
 class SettingsStore {
 public:
-    // The store of the current user for `applicationName` (a "\" in the name makes a sub-store, as "za16\Form").
+    // The store of the current user for `applicationName` (a "\" in the name makes a sub-store, as "orv16\Form").
     explicit SettingsStore(const QString& applicationName);
 
     // The value, or `defaultValue` when missing. `ok` is false when the store cannot be read.

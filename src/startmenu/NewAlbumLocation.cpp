@@ -18,7 +18,7 @@ QString NewAlbumInitialFolder()
     const QString documents = platform::documentsFolder();
     if (QFileInfo(documents).isDir())
         return documents;
-    return QDir::rootPath();
+    return QDir::homePath();
 }
 
 QString ShowNewAlbumDialog(bool generalAlbum, const QString& request)

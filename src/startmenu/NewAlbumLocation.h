@@ -35,7 +35,8 @@ std::optional<NewAlbumPathChoice> SelectNewAlbumPath(bool generalAlbum, const QS
 // settings (the registry warning on failure).
 QString ShowNewAlbumDialog(bool generalAlbum, const QString& request);
 
-// The folder the dialog opens in: setting 6 when it exists, else the documents folder, else the file-system root.
+// The folder the dialog opens in: setting 6 when it exists, else the documents folder when it exists, else the
+// user's home.
 QString NewAlbumInitialFolder();
 
 // Gives the album session the accepted choice: its new album file and album title.

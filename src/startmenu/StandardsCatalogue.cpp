@@ -58,7 +58,7 @@ const QString kName = QStringLiteral("Name");
 
 bool isOffered(const XmlNode& item)
 {
-    return item.attribute(QStringLiteral("WQ")) == QLatin1String("1");
+    return item.attribute(QStringLiteral("Offered")) == QLatin1String("1");
 }
 
 // A section that has element children, one of them an item offered by this program.

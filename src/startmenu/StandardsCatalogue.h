@@ -32,7 +32,7 @@ struct CatalogueItem {
     QString file;
 };
 
-// The categories offered: those with a section holding an item offered by this program ("WQ" = "1"), and
+// The categories offered: those with a section holding an item offered by this program ("Offered" = "1"), and
 // "その他" when it lists a visible item.
 QStringList CatalogueCategories(const XmlNode& root);
 

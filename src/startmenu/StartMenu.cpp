@@ -261,5 +261,5 @@ QString NewsPageUrl()
         return QString();
     if (!server.endsWith(QLatin1Char('/')))
         server += QLatin1Char('/');
-    return server + QStringLiteral("GD_Default_U.aspx");
+    return server + QStringLiteral("news.aspx");
 }

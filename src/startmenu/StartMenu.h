@@ -111,7 +111,7 @@ std::optional<StartMenuResult> AcceptMenuChoice(const StartMenuInput& input, con
 bool ApplyStartMenuResult(const StartMenuResult& result, AlbumSession& session);
 
 // The news page of the online panel: the setting "NewsServer" of the section "system" followed by
-// "GD_Default_U.aspx"; empty (no panel content, nothing fetched) while the setting is empty.
+// "news.aspx"; empty (no panel content, nothing fetched) while the setting is empty.
 QString NewsPageUrl();
 inline const QString kNewsServerValue = QStringLiteral("NewsServer");
 

@@ -13,6 +13,7 @@
 #include <QDesktopServices>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,9 +23,17 @@
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStringDecoder>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -77,7 +86,7 @@ frm_Menu::frm_Menu(const QString& commandLine, QWidget* parent)
 }
 
 frm_Menu::frm_Menu(const StartMenuContext& context, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frm_Menu"));
     m_context = context;
@@ -90,8 +99,15 @@ frm_Menu::frm_Menu(const StartMenuContext& context, QWidget* parent)
 
     // New-album choices.
     fra_New = new QGroupBox(QStringLiteral("【新規作成】"), this);
+    fra_New->setObjectName(QStringLiteral("fra_New"));
+    // The style draws the caption bold in a box measured for the regular face, which cuts a wide last character
+    // ("】"): a little room after it.
+    fra_New->setStyleSheet(QStringLiteral("QGroupBox#fra_New::title { padding-right: 0.5em; }"));
     opt_Choice[0] = new QRadioButton(QStringLiteral("写真アルバム作成"), fra_New);
     VSTab = new QTabWidget(fra_New);
+    // All five tabs in sight: the tab bar makes the window as wide as it needs.
+    VSTab->tabBar()->setUsesScrollButtons(false);
+    VSTab->tabBar()->setElideMode(Qt::ElideNone);
     for (int i = 0; i < 5; ++i) {
         lstYoryo[i] = new QListWidget(VSTab);
         lstYoryo[i]->setObjectName(QStringLiteral("lstYoryo%1").arg(i));
@@ -158,8 +174,11 @@ frm_Menu::frm_Menu(const StartMenuContext& context, QWidget* parent)
     buttonRow->addStretch();
     buttonRow->addWidget(cmd_OK);
     buttonRow->addWidget(cmdEnd);
-    auto* layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Everything above the buttons scrolls when the screen is too short for it: OK and "終了" stay in sight.
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("content"));
+    auto* layout = new QVBoxLayout(m_content);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(fra_New);
     layout->addLayout(recentRow);
     layout->addWidget(lst_Saved0);
@@ -167,7 +186,14 @@ frm_Menu::frm_Menu(const StartMenuContext& context, QWidget* parent)
     layout->addWidget(opt_Choice[2]);
     layout->addLayout(fileRow);
     layout->addWidget(Frame4);
-    layout->addLayout(buttonRow);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("scroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setWidget(m_content);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(m_scroll, 1);
+    outer->addLayout(buttonRow);
 
     // Loading.
     ApplyScreenFont(this);
@@ -176,7 +202,6 @@ frm_Menu::frm_Menu(const StartMenuContext& context, QWidget* parent)
     chk->setFont(small);
     const bool newsHidden = Glob().SystemSettings[Setting::NewsPanelHidden] == QLatin1String("1");
     chk->setChecked(newsHidden);
-    showNewsPanel(!newsHidden);
     connect(chk, &QCheckBox::clicked, this, [this](bool checked) { newsPanelToggled(checked); });
 
     envFileList = SetYoryo();
@@ -194,13 +219,65 @@ frm_Menu::frm_Menu(const StartMenuContext& context, QWidget* parent)
         VSTab->setCurrentIndex(-1);
     }
     GetUsedFileList();
+    sizeLists();
     setWindowTitle(menuCaption());
+    showNewsPanel(!newsHidden);
+}
+
+void frm_Menu::sizeLists()
+{
+    // The standard lists show every name whole and up to eight lines without scrolling; the recent list its five
+    // albums, with a horizontal scroll bar for long paths.
+    int width = 0;
+    int rows = 4;
+    int rowHeight = 0;
+    for (QListWidget* list : lstYoryo) {
+        if (list->count() == 0)
+            continue;
+        width = std::max(width, list->sizeHintForColumn(0));
+        rowHeight = std::max(rowHeight, list->sizeHintForRow(0));
+        rows = std::max(rows, int(list->count()));
+    }
+    rows = std::min(rows, 8);
+    if (rowHeight <= 0)
+        rowHeight = fontMetrics().height() + 2;
+    const int frame = 2 * lstYoryo[0]->frameWidth();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (QListWidget* list : lstYoryo) {
+        list->setMinimumWidth(width + frame + scrollBar + 8);
+        list->setFixedHeight(rows * rowHeight + frame + scrollBar + 4);
+    }
+    lst_Saved0->setFixedHeight(5 * rowHeight + frame + scrollBar + 4);
+    // The tabs take the height of their lists (a tab widget would otherwise ask for the room of a default list).
+    VSTab->setFixedHeight(VSTab->minimumSizeHint().height());
+}
+
+void frm_Menu::fitToScreen()
+{
+    // The menu as large as its content, within the screen: a content taller than the screen scrolls.
+    const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect available = where ? where->availableGeometry() : QRect(0, 0, 1024, 768);
+    QSize decoration = frameGeometry().size() - geometry().size();
+    if (decoration.isEmpty())
+        decoration = QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    m_content->adjustSize();
+    const QMargins margins = layout()->contentsMargins();
+    const int buttons = std::max({chk->sizeHint().height(), cmd_OK->sizeHint().height(), cmdEnd->sizeHint().height()});
+    QSize wanted(m_content->sizeHint().width() + margins.left() + margins.right(),
+                 m_content->sizeHint().height() + layout()->spacing() + buttons + margins.top() + margins.bottom());
+    const QSize room = available.size() - decoration;
+    if (wanted.height() > room.height()) {
+        wanted.setHeight(room.height());
+        wanted.rwidth() += m_scroll->verticalScrollBar()->sizeHint().width();
+    }
+    wanted.setWidth(std::min(wanted.width(), room.width()));
+    resize(wanted);
+    CenterForm(this);
 }
 
 StartMenuResult frm_Menu::Show(const StartMenuContext& context, QWidget* parent)
 {
     frm_Menu menu(context, parent);
-    CenterForm(&menu);
     menu.exec();
     return menu.result();
 }
@@ -299,12 +376,12 @@ void frm_Menu::browse()
 
 void frm_Menu::showNewsPanel(bool show)
 {
+    // Without a news address there is nothing to show: no empty box.
+    show = show && !NewsPageUrl().isEmpty();
     Frame4->setVisible(show);
     if (show)
         navigateNews();
-    adjustSize();
-    if (isVisible())
-        CenterForm(this);
+    fitToScreen();
 }
 
 void frm_Menu::newsPanelToggled(bool hidden)
@@ -347,7 +424,16 @@ void frm_Menu::end()
 
 void frm_Menu::reject()
 {
-    // The menu has no close box: it closes through OK or "終了" only.
+    // Escape and the window's close box end the program as "終了" does.
+    end();
+}
+
+void frm_Menu::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Placed again once the window manager has given the frame its size.
+    if (!std::exchange(m_placed, true))
+        fitToScreen();
 }
 
 void frm_Menu::keyPressEvent(QKeyEvent* event)

@@ -19,6 +19,7 @@ class QListWidget;
 class QNetworkAccessManager;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QTabWidget;
 
 // The online news panel: shows a page as plain rich text. It runs no script, loads nothing referenced by the page
@@ -73,11 +74,15 @@ public:
     // The offered environment files, "file,tab" per shown status line.
     QStringList envFileList;
 
-    // Escape and the window's close do nothing: the menu closes through OK or "終了" only.
+    // Escape and the window's close box act as "終了".
     void reject() override;
+    // Sizes the menu to its content within the screen (the content scrolls when the screen is too short) and
+    // centres it.
+    void fitToScreen();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void optionClicked(int k);
@@ -88,9 +93,13 @@ private:
     void showNewsPanel(bool show);
     void navigateNews();
     void end();
+    void sizeLists();
 
     StartMenuContext m_context;
     StartMenuResult m_result;
     QButtonGroup* m_options = nullptr;
     QNetworkAccessManager* m_network = nullptr;
+    QWidget* m_content = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    bool m_placed = false;
 };

@@ -3,6 +3,7 @@
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/MessageSeam.h"
+#include "common/PageFont.h"
 #include "common/Twips.h"
 #include "ui/PanelWidgets.h"
 
@@ -49,8 +50,9 @@ QFont ScreenFont(const QString& bold, const QString& italic, const QString& name
     QFont f = base;
     f.setBold(SettingAsBool(bold));
     f.setItalic(SettingAsBool(italic));
-    if (!name.trimmed().isEmpty())
-        f.setFamilies({name.trimmed()});
+    // The Windows faces the settings name by default are drawn with the installed Japanese faces of the same form.
+    if (const QString family = SubstituteFontFamily(name.trimmed()); !family.isEmpty())
+        f.setFamilies({family});
     bool ok = false;
     const double points = size.trimmed().toDouble(&ok);
     if (ok && std::isfinite(points)) {

@@ -18,7 +18,8 @@ class QWidget;
 
 // The screen font of settings 0 to 3 (bold, italic, name, size) laid over `base`: bold and italic read as
 // Booleans ("True"/"False" or a number, 0 being False), the size as a whole number of points. An empty name or a
-// size that is not a positive number keeps the base's.
+// size that is not a positive number keeps the base's; a Windows face ("ＭＳ Ｐゴシック") becomes the installed
+// face that stands for it (SubstituteFontFamily).
 QFont ScreenFont(const QString& bold, const QString& italic, const QString& name, const QString& size,
                  const QFont& base);
 // The screen font of the settings in force, over the application font.

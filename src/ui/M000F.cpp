@@ -1,5 +1,7 @@
 #include "ui/M000F.h"
 
+#include "ui/FormHelpers.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -8,6 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+
+#include <algorithm>
 
 M000F::M000F(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
@@ -18,9 +22,24 @@ M000F::M000F(QWidget* parent)
     m_options->setExclusive(true);
 }
 
+namespace {
+
+// The layout measures texts for the design font of 9 points (twelve pixels to a full-width character).
+constexpr double kDesignPoints = 9.0;
+
+QRect scaled(const QRect& r, double ratio)
+{
+    return QRect(qRound(r.x() * ratio), qRound(r.y() * ratio), qRound(r.width() * ratio), qRound(r.height() * ratio));
+}
+
+} // namespace
+
 void M000F::build(const MessageFormRequest& request)
 {
     m_layout = layoutMessageForm(request);
+    // A screen font larger than the design font enlarges the window and its controls by the same ratio, so that no
+    // text is cut.
+    const double ratio = std::max(1.0, ScreenFont().pointSizeF() / kDesignPoints);
     intChkMode = m_layout.chkMode;
     intCmdMode = m_layout.cmdMode;
     intOptMode = m_layout.optMode;
@@ -78,8 +97,10 @@ void M000F::build(const MessageFormRequest& request)
                                   : c.kind == MessageFormKind::CheckBox ? QStringLiteral("chk")
                                                                         : QStringLiteral("cmd"))
                              .arg(c.index));
-        w->setGeometry(c.pixels());
+        w->setGeometry(scaled(c.pixels(), ratio));
     }
+    // The screen font, as every window of the program has it.
+    ApplyScreenFont(this);
 
     // First focus: the marked (or first) button, else the marked (or first) text box; that text box comes next.
     QWidget* firstText = m_layout.firstTextBox >= 0 ? txt.value(m_layout.firstTextBox) : nullptr;
@@ -94,10 +115,15 @@ void M000F::build(const MessageFormRequest& request)
     }
 
     setWindowTitle(request.caption);
-    setFixedSize(m_layout.clientPixels());
+    setFixedSize(scaled(QRect(QPoint(0, 0), m_layout.clientPixels()), ratio).size());
     QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    if (screen)
-        move(messageFormTopLeft(screen->availableGeometry()));
+    if (screen) {
+        // Where the design places it, kept on the screen when the larger font made it larger.
+        const QRect available = screen->availableGeometry();
+        const QPoint at = messageFormTopLeft(available);
+        move(std::max(available.left(), std::min(at.x(), available.right() + 1 - width())),
+             std::max(available.top(), std::min(at.y(), available.bottom() + 1 - height())));
+    }
 }
 
 MessageFormResult M000F::answer() const

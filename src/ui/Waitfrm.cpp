@@ -2,6 +2,7 @@
 
 #include "common/MessageSeam.h"
 #include "common/ProgramWait.h"
+#include "ui/FormHelpers.h"
 
 #include <QCloseEvent>
 #include <QTimer>
@@ -14,6 +15,7 @@ Waitfrm::Waitfrm(QWidget* parent)
     setObjectName(QStringLiteral("Waitfrm"));
     setWindowTitle(QStringLiteral("Postwick..."));
     setFixedSize(240, 40);
+    ApplyScreenFont(this);
     Timer1 = m_wait->timer();
     connect(m_wait, &ProgramWait::ended, this, [this] { done(QDialog::Accepted); });
 }

@@ -1,5 +1,7 @@
 #include "ui/frm_Progress.h"
 
+#include "ui/FormHelpers.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -17,9 +19,6 @@ frm_Progress::frm_Progress(QWidget* owner)
 
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    QFont bold = Label2->font();
-    bold.setBold(true);
-    Label2->setFont(bold);
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     for (QLabel* l : {Label2, Label1}) {
@@ -44,6 +43,11 @@ frm_Progress::frm_Progress(QWidget* owner)
     layout->addWidget(ProgressBar1);
     layout->addLayout(buttons);
     setFixedWidth(420);
+    // The screen font, as every window of the program has it; the operation stays bold.
+    ApplyScreenFont(this);
+    QFont operation = Label2->font();
+    operation.setBold(true);
+    Label2->setFont(operation);
 
     connect(Cmd_Cancel, &QPushButton::clicked, &m_state, &ProgressState::requestStop);
     connect(&m_state, &ProgressState::changed, this, &frm_Progress::refresh);

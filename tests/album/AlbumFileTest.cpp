@@ -235,9 +235,9 @@ TEST_F(AlbumFileForm, BytesFollowTheFileForm)
 
     const QString text = platform::fromCp932(bytes);
     EXPECT_EQ(attributeOrder(text, QStringLiteral("OrvaneAlbum")),
-              (QStringList{"Version", "Key", "TemplateName", "KENSAMODE", "QTMode"}));
+              (QStringList{"Version", "Key", "TemplateName", "KENSAMODE", "AlbumMode"}));
     EXPECT_TRUE(text.contains(QStringLiteral("<OrvaneAlbum Version=\"") + GetAppVersionText() + QStringLiteral("\" Key=\"\" TemplateName=\"")
-                              + kTemplateName + QStringLiteral("\" KENSAMODE=\"MLIT_KOJI_H2803.xml\" QTMode=\"koji\">")));
+                              + kTemplateName + QStringLiteral("\" KENSAMODE=\"MLIT_KOJI_H2803.xml\" AlbumMode=\"koji\">")));
     EXPECT_EQ(attributeOrder(text, QStringLiteral("ReportStyle")),
               (QStringList{"FormatName", "PhotoCountHorizontal", "PhotoCountVertical", "SeparatorTwips", "MarginTwipsTop",
                            "MarginTwipsLeft", "MarginTwipsBottom", "MarginTwipsRight", "PageNumberEnabled",
@@ -423,7 +423,7 @@ protected:
         const QString crlf = QStringLiteral("\r\n");
         const QStringList lines = {
             QStringLiteral("<?xml version=\"1.0\" encoding=\"shift_jis\" ?>"),
-            QStringLiteral("<OrvaneAlbum Version=\"16.0.1\" Key=\"\" TemplateName=\"国土交通省 デジタル写真管理情報基準 H18年1月版（平成18年3月以前用）\" KENSAMODE=\"MLIT_KOJI_H2803.xml\" QTMode=\"koji\">"),
+            QStringLiteral("<OrvaneAlbum Version=\"16.0.1\" Key=\"\" TemplateName=\"国土交通省 デジタル写真管理情報基準 H18年1月版（平成18年3月以前用）\" KENSAMODE=\"MLIT_KOJI_H2803.xml\" AlbumMode=\"koji\">"),
             QStringLiteral("<AlbumPropertyList>"),
             QStringLiteral("<Property Key=\"アルバム名\" Value=\"旧アルバム\"/>"),
             QStringLiteral("<Property Key=\"写真整理フラグ(工事写真帳)\" Value=\"する\"/>"),

@@ -142,6 +142,31 @@ public:
         return true;
     }
 
+    // The representative flags and list numbers written, by PhotoFileName (a placed row takes the number too).
+    QMap<QString, QString> daihyo;
+    QMap<QString, qint32> listNumbers;
+    bool SetDaihyoFlg(const Photo& photo, const QString& value) override
+    {
+        log << QStringLiteral("SetDaihyoFlg ") + photo.key() + QLatin1Char(' ') + value;
+        if (failIn == QLatin1String("SetDaihyoFlg"))
+            return false;
+        daihyo.insert(photo.PhotoFileName(), value);
+        return true;
+    }
+    bool SetPhotoListNumbers(const QStringList& photoFileNames) override
+    {
+        log << QStringLiteral("SetPhotoListNumbers %1").arg(photoFileNames.size());
+        if (failIn == QLatin1String("SetPhotoListNumbers"))
+            return false;
+        qint32 number = 0;
+        for (const QString& name : photoFileNames) {
+            listNumbers.insert(name, ++number);
+            if (rows.placement.contains(name))
+                rows.placement[name].second = number;
+        }
+        return true;
+    }
+
     qint32 GetMaxFolderNo() override
     {
         qint32 m = 0;

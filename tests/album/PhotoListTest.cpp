@@ -367,3 +367,39 @@ TEST_F(PhotoRemoveTest, ListWithoutStoreDeletesNothingOnDisk)
 }
 
 } // namespace
+
+namespace {
+
+// A new order of one folder's photos: numbered through the store, then placed in the slots they held; a failed
+// write changes nothing; a photo outside the list is refused.
+TEST_F(PhotoListTest, ReorderingAFoldersPhotosKeepsTheOthersInPlace)
+{
+    const PhotoPtr a = addPhoto("P0000001", "A");
+    const PhotoPtr x = addPhoto("P0000002", "B");
+    const PhotoPtr b = addPhoto("P0000003", "A");
+    const PhotoPtr c = addPhoto("P0000004", "A");
+    for (const PhotoPtr& p : {a, x, b, c})
+        p->setPhotoFileName(p->key() + ".JPG");
+    EventLog log(list);
+    ASSERT_TRUE(list.ReorderPhotos({c, a, b}));
+    QStringList keys;
+    for (const PhotoPtr& p : list)
+        keys << p->key();
+    EXPECT_EQ(keys, QStringList({"P0000004", "P0000002", "P0000001", "P0000003"}));
+    EXPECT_EQ(store.listNumbers.value("P0000004.JPG"), 1);
+    EXPECT_EQ(store.listNumbers.value("P0000003.JPG"), 3);
+    EXPECT_FALSE(store.listNumbers.contains("P0000002.JPG"));
+    EXPECT_EQ(log.events, QStringList({"Update"}));
+
+    store.failIn = "SetPhotoListNumbers";
+    EXPECT_FALSE(list.ReorderPhotos({a, b, c}));
+    EXPECT_EQ(list.IndexItem(1)->key(), "P0000004");
+    EXPECT_EQ(log.events.size(), 1);
+
+    store.failIn.clear();
+    PhotoPtr stranger = std::make_shared<Photo>();
+    EXPECT_THROW(list.ReorderPhotos({a, stranger}), InvalidArgumentError);
+    EXPECT_THROW(list.ReorderPhotos({a, a}), InvalidArgumentError);
+}
+
+} // namespace

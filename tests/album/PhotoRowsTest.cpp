@@ -223,3 +223,27 @@ TEST_F(PhotoRowsTest, TheStoreRewritesAPhotosValues)
     EXPECT_EQ(row("PCol5 || ' ' || PCol2 || ' ' || PrintFlg", "P0000001.JPG"), "橋台 しない 0");
     EXPECT_FALSE(store.UpdatePhotoData(*newPhoto(2)));
 }
+
+// The order of a folder's photos: every row numbered in one transaction, and a row refused half way leaves every
+// number as it was.
+TEST_F(PhotoRowsTest, ListNumbersAreWrittenWholeOrNotAtAll)
+{
+    for (int n = 1; n <= 4; ++n)
+        ASSERT_TRUE(AddPhotoData(db(), *newPhoto(n)));
+    AlbumDatabaseStore store(connection);
+    ASSERT_TRUE(store.SetPhotoListNumbers({"P0000003.JPG", "p0000001.jpg", "P0000004.JPG", "P0000002.JPG"}));
+    EXPECT_EQ(column("SELECT PhotoFileName FROM PHOTOT ORDER BY PListNo"),
+              QStringList({"P0000003.JPG", "P0000001.JPG", "P0000004.JPG", "P0000002.JPG"}));
+
+    db().exec("CREATE TRIGGER refuse BEFORE UPDATE OF PListNo ON PHOTOT WHEN NEW.PListNo = 3 "
+              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_FALSE(store.SetPhotoListNumbers({"P0000001.JPG", "P0000002.JPG", "P0000003.JPG", "P0000004.JPG"}));
+    EXPECT_EQ(column("SELECT PhotoFileName FROM PHOTOT ORDER BY PListNo"),
+              QStringList({"P0000003.JPG", "P0000001.JPG", "P0000004.JPG", "P0000002.JPG"}));
+    EXPECT_FALSE(db().inTransaction());
+
+    // The representative flag through the store: the value's number.
+    ASSERT_TRUE(store.SetDaihyoFlg(*photos.Item("P0000002"), "1"));
+    EXPECT_EQ(row("DaihyoFlg", "P0000002.JPG"), "1");
+    EXPECT_FALSE(store.SetDaihyoFlg(*photos.Item("P0000002"), "x"));
+}

@@ -6,15 +6,20 @@
 #include "mainwindow/AlbumUI.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
+#include "platform/OutsidePrograms.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
+#include "platform/TextCodec.h"
 
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +70,25 @@ TEST(Startup, RequiredComponents)
     EXPECT_TRUE(OrvaneMain::CanCreateObject("MSXML.DomDocument"));
     EXPECT_TRUE(OrvaneMain::CanCreateObject("Scripting.FileSystemObject"));
     EXPECT_FALSE(OrvaneMain::CanCreateObject("No.Such.Object"));
+}
+
+// Qt's own buttons follow the desktop's language: Japanese on a Japanese desktop, Qt's English elsewhere.
+TEST(Startup, QtSpeaksTheLanguageOfTheDesktop)
+{
+    const QString yes = QStringLiteral("&Yes");
+    if (QTranslator* english = OrvaneMain::InstallQtTranslation(QLocale(QLocale::English, QLocale::UnitedStates))) {
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), yes);
+        QCoreApplication::removeTranslator(english);
+        delete english;
+    }
+    QTranslator* japanese = OrvaneMain::InstallQtTranslation(QLocale(QLocale::Japanese, QLocale::Japan));
+    ASSERT_NE(japanese, nullptr) << "Qt's translations (qt6-translations-l10n) are not installed";
+    const QString translated = QCoreApplication::translate("QPlatformTheme", "&Yes");
+    QCoreApplication::removeTranslator(japanese);
+    delete japanese;
+    EXPECT_NE(translated, yes);
+    EXPECT_TRUE(translated.contains(QStringLiteral("はい"))) << translated.toStdString();
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), yes);
 }
 
 // The launcher asks "pictorum --version" before anything else: the answer comes before any display is opened.
@@ -121,6 +145,8 @@ protected:
 
 TEST_F(StartupRun, ShowsTheMainWindowWithItsCaption)
 {
+    QDir().mkpath(prog + "/Images");
+    ASSERT_TRUE(QFile::copy(testsupport::builtProgramFolder() + "/Images/Pictorum.svg", prog + "/Images/Pictorum.svg"));
     ScriptedMessageSeam seam;
     AlbumUI w;
     quitAtStartMenu(w);
@@ -132,14 +158,32 @@ TEST_F(StartupRun, ShowsTheMainWindowWithItsCaption)
     EXPECT_EQ(titleAtMenu, QStringLiteral("現場写真 V%1.%2.%3")
                                .arg(PICTORUM_VERSION_MAJOR).arg(PICTORUM_VERSION_MINOR).arg(PICTORUM_VERSION_PATCH));
     EXPECT_TRUE(w.photoWindowButton()); // setting 13 defaults to "1"
+    // The program's icon, which every window carries.
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    EXPECT_FALSE(w.windowIcon().isNull());
     EXPECT_EQ(w.session().editionCode(), "0");
     EXPECT_FALSE(Glob().DataFolder.isEmpty());
     EXPECT_TRUE(QDir(Glob().DataFolder).exists());
     EXPECT_FALSE(Glob().TempFolder.isEmpty());
-    // The grid editor is not installed here: its warning is the only message.
-    ASSERT_EQ(seam.texts().size(), 1);
-    EXPECT_TRUE(seam.texts().first().endsWith(QStringLiteral(" が存在しません。")));
+    // This platform's installation ships no grid editor: the start-up does not speak of it.
+    EXPECT_TRUE(seam.texts().isEmpty());
     EXPECT_EQ(Glob().LogFileNo, 0);
+}
+
+// Where the installation ships the grid editor, its missing file is reported at start; where it ships none, never.
+TEST_F(StartupRun, GridEditorIsCheckedWhereTheInstallationShipsIt)
+{
+    ScriptedMessageSeam seam;
+    EXPECT_FALSE(OrvaneMain::CheckGridEditor(false));
+    EXPECT_TRUE(seam.texts().isEmpty());
+    EXPECT_TRUE(OrvaneMain::CheckGridEditor(true));
+    ASSERT_EQ(seam.texts().size(), 1);
+    EXPECT_EQ(seam.texts().first(),
+              QFileInfo(platform::outsideProgramPath(platform::kGridEditor)).fileName()
+                  + QStringLiteral(" が存在しません。"));
+    testsupport::writeFile(platform::outsideProgramPath(platform::kGridEditor), "#!/bin/sh\n");
+    EXPECT_FALSE(OrvaneMain::CheckGridEditor(true));
+    EXPECT_EQ(seam.texts().size(), 1);
 }
 
 // The product INI file is read before the start menu and written when the window closes.
@@ -207,9 +251,13 @@ TEST_F(StartupRun, TestFileTurnsTheDiagnosticLogOn)
     ASSERT_FALSE(log.isEmpty());
     EXPECT_TRUE(log.startsWith(testsupport::userRoot()));
     CloseDiagnosticLog();
-    const QString text = QString::fromUtf8(testsupport::readFile(log)); // ASCII and kana only matter here
-    EXPECT_TRUE(text.contains(",[2]引数= )") || testsupport::readFile(log).contains(",[2]"));
-    EXPECT_TRUE(testsupport::readFile(log).contains(",AlbumUI.Show"));
+    // The log is written in the system code page.
+    bool ok = false;
+    const QString text = platform::readTextCp932(log, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(text.contains(QStringLiteral(",[2]引数= )"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(",[QuillonFolder]") + Glob().DataFolder)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(",AlbumUI.Show"))) << text.toStdString();
 }
 
 } // namespace

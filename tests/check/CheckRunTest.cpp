@@ -353,7 +353,7 @@ TEST(CheckResultsCsv, AMessageWithCommaQuoteAndLineBreakComesBackWhole)
     EXPECT_EQ(records[1], QStringList{QStringLiteral("アルバム,1")});
     EXPECT_EQ(records[2], CheckResults::Headers());
     EXPECT_EQ(records[3],
-              (QStringList{kPhotoRowKind, QStringLiteral("題"), QStringLiteral("P0000001.JPG"),
+              (QStringList{kCheckPhotoRowKind, QStringLiteral("題"), QStringLiteral("P0000001.JPG"),
                            QStringLiteral("Exifチェック"), QString(), QString(), message}));
     EXPECT_EQ(records[4],
               (QStringList{QStringLiteral("工事管理"), QString(), QStringLiteral("工事名称"), QStringLiteral("7"),

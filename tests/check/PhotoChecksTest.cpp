@@ -76,7 +76,7 @@ TEST_P(CheckPropertyTest, GivesItsMessages)
     EXPECT_TRUE(check->CheckProperty(kPhotoCheckType, property, QStringLiteral("P0000001.JPG"), QStringLiteral("題")));
     EXPECT_EQ(rowMessages(), c.messages);
     for (const CheckResultRow& row : check->results().rows()) {
-        EXPECT_EQ(row.cell(1), kPhotoRowKind);
+        EXPECT_EQ(row.cell(1), kCheckPhotoRowKind);
         EXPECT_EQ(row.cell(2), QStringLiteral("題"));
         EXPECT_EQ(row.cell(3), QStringLiteral("P0000001.JPG"));
         EXPECT_EQ(row.cell(4), c.caption);

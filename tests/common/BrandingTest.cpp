@@ -23,7 +23,7 @@ TEST_F(BrandingTest, NoFileGivesDefaults)
     EXPECT_EQ(Glob().OemInfo.TITLE, QStringLiteral("デジタル写真管理システム Orvane"));
     EXPECT_EQ(Glob().OemInfo.TITLE_MAKE, Glob().OemInfo.TITLE);
     EXPECT_EQ(Glob().RegistrySuffix, "");
-    EXPECT_EQ(RegistryAppName(), "za16");
+    EXPECT_EQ(RegistryAppName(), "orv16");
     EXPECT_EQ(applicationTitle(), Glob().OemInfo.TITLE);
 }
 
@@ -43,7 +43,7 @@ TEST_P(BrandingOverride, LaterLinesWin)
     EXPECT_EQ(Glob().OemInfo.TITLE, QString::fromUtf8(GetParam().title));
     EXPECT_EQ(Glob().OemInfo.TITLE_MAKE, QString::fromUtf8(GetParam().titleMake));
     EXPECT_EQ(Glob().DataFolderName, "Site");
-    EXPECT_EQ(RegistryAppName(), "za16X");
+    EXPECT_EQ(RegistryAppName(), "orv16X");
 }
 
 INSTANTIATE_TEST_SUITE_P(Order, BrandingOverride,
@@ -56,7 +56,7 @@ TEST_F(BrandingTest, CleanStoreGetsAllFifteenDefaults)
 {
     LoadOemIni();
     LoadSystemSettings();
-    platform::SettingsStore store("za16");
+    platform::SettingsStore store("orv16");
     for (int i = 0; i < 15; ++i) {
         EXPECT_EQ(Glob().SystemSettings[i], SettingDefault(i)) << i;
         EXPECT_EQ(store.read("system", SettingValueName(i)), SettingDefault(i)) << i;
@@ -68,7 +68,7 @@ TEST_F(BrandingTest, CleanStoreGetsAllFifteenDefaults)
 
 TEST_F(BrandingTest, EmptyValueIsReplacedAndStoredValueKept)
 {
-    platform::SettingsStore store("za16");
+    platform::SettingsStore store("orv16");
     store.write("system", "BackUp", "");
     store.write("system", "PhotoAuto", "0");
     LoadSystemSettings();
@@ -84,7 +84,7 @@ TEST_F(BrandingTest, EmptyValueIsReplacedAndStoredValueKept)
 
 TEST_F(BrandingTest, ProgramNumber)
 {
-    platform::SettingsStore store("za16");
+    platform::SettingsStore store("orv16");
     EXPECT_EQ(ReadProgramNo(), 0);
     store.write("system", QStringLiteral("ﾌﾟﾛｸﾞﾗﾑNo"), "23");
     EXPECT_EQ(ReadProgramNo(), 23);

@@ -216,3 +216,19 @@ TEST(StringFunctions, ToCrLfAndCountCR)
     EXPECT_EQ(ToCrLf("\n\n"), "\r\n\r\n");
     EXPECT_EQ(CountCR("a\r\nb\rc"), 2);
 }
+
+TEST(StringFunctions, NumericValueReadsNumbersAsUsersWriteThem)
+{
+    const std::pair<const char*, double> numbers[] = {
+        {"123", 123}, {" 12 ", 12}, {"-4.5", -4.5}, {"+3", 3},       {"1,000", 1000}, {"1e3", 1000}, {"2D2", 200},
+        {".5", 0.5},  {"&H1F", 31}, {"&o17", 15},   {"１２３", 123}, {"(12)", -12},   {"5-", -5},    {"¥300", 300},
+    };
+    for (const auto& [text, value] : numbers) {
+        const std::optional<double> v = NumericValue(QString::fromUtf8(text));
+        ASSERT_TRUE(v.has_value()) << text;
+        EXPECT_DOUBLE_EQ(*v, value) << text;
+    }
+    for (const char* text :
+         {"", " ", "A1", "1A", "No.1", "12-3", "1.2.3", "&HG", "&O8", "第1工区", "e5", "-5-", "2024-05-17"})
+        EXPECT_FALSE(NumericValue(QString::fromUtf8(text)).has_value()) << text;
+}

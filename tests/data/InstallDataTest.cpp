@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <vector>
 
@@ -341,7 +343,7 @@ TEST(InstallData, TheFixedEnvironmentsPlayTheirRoles)
         const char* shown;
     };
     const std::vector<Case> cases = {
-        // Albums made under the first environment carry no version and could not be opened again: not offered.
+        // The first environment names the standard the second offers already: offered once.
         {"Orvane1.env", "工事", {}, "0"},
         {"Orvane2.env", "工事", {}, "1"},
         {"OrvaneI.env", "一般", {}, "1"},
@@ -396,7 +398,7 @@ TEST(InstallData, EveryCatalogueItemNamesADefinitionThatLeadsToAnOfferedStandard
             }
             EXPECT_FALSE(attr(node, "Name").isEmpty());
             for (xmlNode* entry : elements(node))
-                if (attr(entry, "WQ") == "1")
+                if (attr(entry, "Offered") == "1")
                     definitions << attr(entry, "EnvFile");
         }
     }
@@ -840,6 +842,16 @@ TEST(InstallData, EveryPhotoSettingsFileOfADefinitionExistsAndMatchesItsTemplate
         if (f.size() >= 2)
             templateOfPhotoStandard.insert(f[0].toLower(), f[1]);
     }
+    // The form of the standard's PHOTO.XML: version 05 with its applied-standard code, or the 02 form of the
+    // 平成14年 standard, which has no such code.
+    struct Form {
+        const char* version;
+        const char* dtd;
+        const char* styleSheet;
+        bool code;
+    };
+    const Form current{"05", "PHOTO05.DTD", "PHOTO05.XSL", true};
+    const QHash<QString, Form> forms = {{kPhoto02Standard, {"02", "PHOTO02.DTD", "PHOTO02.XSL", false}}};
     const QStringList definitions = QDir(inProgram("Def")).entryList({"*_KOJI_*.xml"}, QDir::Files);
     ASSERT_FALSE(definitions.isEmpty());
     for (const QString& file : definitions) {
@@ -847,6 +859,9 @@ TEST(InstallData, EveryPhotoSettingsFileOfADefinitionExistsAndMatchesItsTemplate
         const Doc def = loadDataXml(inProgram("Def/" + file));
         const QString photo = text(firstElement(firstElement(root(def), "Combination"), "photo"));
         ASSERT_FALSE(photo.isEmpty());
+        const QString templateName = templateOfPhotoStandard.value(photo.toLower());
+        ASSERT_FALSE(templateName.isEmpty());
+        const Form form = forms.value(templateName, current);
         const Doc yoryo = loadDataXml(inProgram("Yoryo/" + photo));
         xmlNode* r = root(yoryo);
         ASSERT_NE(r, nullptr) << photo.toStdString();
@@ -855,17 +870,24 @@ TEST(InstallData, EveryPhotoSettingsFileOfADefinitionExistsAndMatchesItsTemplate
         ASSERT_NE(explanation, nullptr);
         EXPECT_EQ(attr(explanation, "genre"), "PHOTO");
         EXPECT_EQ(attr(explanation, "XMLName"), "PHOTO.XML");
-        EXPECT_EQ(attr(explanation, "XMLVersion"), "05");
-        EXPECT_EQ(attr(explanation, "DTDFile"), "PHOTO05.DTD");
-        EXPECT_EQ(attr(explanation, "XSLName"), "PHOTO05.XSL");
+        EXPECT_EQ(attr(explanation, "XMLVersion"), form.version);
+        EXPECT_EQ(attr(explanation, "DTDFile"), form.dtd);
+        EXPECT_EQ(attr(explanation, "XSLName"), form.styleSheet);
         EXPECT_TRUE(QFileInfo(inProgram("DTDFiles/" + attr(explanation, "DTDFile"))).isFile());
         EXPECT_TRUE(QFileInfo(inProgram("DTDFiles/" + attr(explanation, "XSLName"))).isFile());
         // The applied-standard code is the one of the standard's template.
         const QString code = text(firstElement(firstElement(r, "基礎情報"), "適用要領基準"));
-        const Template t = loadTemplate(inProgram("Template/" + templateOfPhotoStandard.value(photo.toLower())));
+        const Template t = loadTemplate(inProgram("Template/" + templateName));
         EXPECT_EQ(code, attr(item(t, "BasePropertyList", "適用要領基準"), "Value"));
-        EXPECT_FALSE(code.isEmpty());
+        EXPECT_EQ(!code.isEmpty(), form.code);
     }
+    // Every public-works standard the start menu offers is in the catalogue too.
+    for (const QString& name : {QStringLiteral("国土交通省 デジタル写真管理情報基準 H28年3月版"),
+                                QStringLiteral("国土交通省 デジタル写真管理情報基準 H22年9月版"), kPhoto02Standard,
+                                QStringLiteral("農林水産省 電子化写真データの作成要領 H31年3月版")})
+        EXPECT_TRUE(std::find(templateOfPhotoStandard.cbegin(), templateOfPhotoStandard.cend(), name)
+                    != templateOfPhotoStandard.cend())
+            << name.toStdString() << " has no catalogue line";
 }
 
 namespace {

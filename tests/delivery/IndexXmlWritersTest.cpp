@@ -494,6 +494,6 @@ TEST_P(ShippedWorksStandards, IndexFilesValidateAgainstTheShippedDtd)
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedWorksStandards,
                          ::testing::Values("YORYO_KOJI_MLIT_H2803.xml", "YORYO_KOJI_MLIT_H2209.xml",
-                                           "YORYO_KOJI_MAFF_H3103.xml"));
+                                           "YORYO_KOJI_MLIT_H1308.xml", "YORYO_KOJI_MAFF_H3103.xml"));
 
 } // namespace

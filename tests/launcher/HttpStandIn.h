@@ -27,7 +27,7 @@ public:
     HttpStandIn();
     ~HttpStandIn() override;
 
-    // The answer for `path` ("/upd/za16.dat"); other paths get 404.
+    // The answer for `path` ("/upd/orv16.dat"); other paths get 404.
     void serve(const QString& path, const Answer& answer);
     // The address of `path` on this server.
     QString url(const QString& path) const;

@@ -140,15 +140,15 @@ TEST_F(LauncherTest, ProgramNumberKeptInStep)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.byDefault ? c.byDefault : "-") + "/" + (c.current ? c.current : "-"));
-        platform::SettingsStore current("za16");
-        auto byDefault = platform::SettingsStore::defaultUser("za16");
+        platform::SettingsStore current("orv16");
+        auto byDefault = platform::SettingsStore::defaultUser("orv16");
         current.remove("system", "ﾌﾟﾛｸﾞﾗﾑNo");
         byDefault.remove("system", "ﾌﾟﾛｸﾞﾗﾑNo");
         if (c.current)
             current.write("system", "ﾌﾟﾛｸﾞﾗﾑNo", QString::fromLatin1(c.current));
         if (c.byDefault)
             byDefault.write("system", "ﾌﾟﾛｸﾞﾗﾑNo", QString::fromLatin1(c.byDefault));
-        EXPECT_EQ(SyncProgramNo("za16"), c.number);
+        EXPECT_EQ(SyncProgramNo("orv16"), c.number);
         EXPECT_EQ(current.contains("system", "ﾌﾟﾛｸﾞﾗﾑNo"), c.currentAfter != nullptr);
         if (c.currentAfter)
             EXPECT_EQ(current.read("system", "ﾌﾟﾛｸﾞﾗﾑNo"), QString::fromLatin1(c.currentAfter));
@@ -170,7 +170,7 @@ TEST_F(LauncherTest, DiagnosticLogWithTestFile)
     setClock([] { return QDateTime(QDate(2024, 3, 9), QTime(7, 5, 4)); });
     testsupport::writeFile(prog + "/Test.txt", "");
     testsupport::writeFile(prog + "/oem.ini", "[SETTING]\r\nREGISTRY=X\r\n");
-    platform::SettingsStore("za16X").write("system", "ﾌﾟﾛｸﾞﾗﾑNo", "23");
+    platform::SettingsStore("orv16X").write("system", "ﾌﾟﾛｸﾞﾗﾑNo", "23");
     const QString album = state.dir() + "/site.qma";
     testsupport::writeFile(album, "album");
     seam.answer(MsgResult::Ok);
@@ -207,7 +207,7 @@ TEST_F(LauncherTest, DiagnosticLogWithTestFile)
         EXPECT_EQ(lines[i].left(8), "07:05:04");
         EXPECT_EQ(lines[i].mid(8), expected[i]);
     }
-    EXPECT_EQ(platform::SettingsStore("za16X").read("system", "ﾌﾟﾛｸﾞﾗﾑNo"), "23");
+    EXPECT_EQ(platform::SettingsStore("orv16X").read("system", "ﾌﾟﾛｸﾞﾗﾑNo"), "23");
     EXPECT_EQ(*mainProgramArguments(), QStringList{",,RELATION," + album});
 }
 

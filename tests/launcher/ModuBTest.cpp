@@ -185,19 +185,19 @@ TEST_F(ModuBTest, CreatePathFolders)
 
 TEST_F(ModuBTest, ReadRegistryValueOfTheDefaultUser)
 {
-    auto store = platform::SettingsStore::defaultUser("za16");
+    auto store = platform::SettingsStore::defaultUser("orv16");
     store.write("system", "ﾌﾟﾛｸﾞﾗﾑNo", "23");
-    EXPECT_EQ(ModuB::ReadRegistryValue("za16", "system", "ﾌﾟﾛｸﾞﾗﾑNo", "d"), "23");
-    EXPECT_EQ(ModuB::ReadRegistryValue("za16", "system", "missing", "d"), "d");
-    EXPECT_EQ(ModuB::ReadRegistryValue("za16X", "system", "ﾌﾟﾛｸﾞﾗﾑNo", "d"), "d");
+    EXPECT_EQ(ModuB::ReadRegistryValue("orv16", "system", "ﾌﾟﾛｸﾞﾗﾑNo", "d"), "23");
+    EXPECT_EQ(ModuB::ReadRegistryValue("orv16", "system", "missing", "d"), "d");
+    EXPECT_EQ(ModuB::ReadRegistryValue("orv16X", "system", "ﾌﾟﾛｸﾞﾗﾑNo", "d"), "d");
     // The current user's store is not read.
-    platform::SettingsStore("za16").write("system", "only-current", "1");
-    EXPECT_EQ(ModuB::ReadRegistryValue("za16", "system", "only-current", "d"), "d");
+    platform::SettingsStore("orv16").write("system", "only-current", "1");
+    EXPECT_EQ(ModuB::ReadRegistryValue("orv16", "system", "only-current", "d"), "d");
     // 255 bytes fit the buffer, 256 do not.
     store.write("system", "long", QString(255, QLatin1Char('x')));
-    EXPECT_EQ(ModuB::ReadRegistryValue("za16", "system", "long", "d"), QString(255, QLatin1Char('x')));
+    EXPECT_EQ(ModuB::ReadRegistryValue("orv16", "system", "long", "d"), QString(255, QLatin1Char('x')));
     store.write("system", "long", QString(256, QLatin1Char('x')));
-    EXPECT_EQ(ModuB::ReadRegistryValue("za16", "system", "long", "d"), "d");
+    EXPECT_EQ(ModuB::ReadRegistryValue("orv16", "system", "long", "d"), "d");
 }
 
 TEST_F(ModuBTest, ShellWaitsAndReportsAStartFailure)

@@ -23,7 +23,7 @@ const QString kStep5 = QStringLiteral(
     "インターネットに接続できていない、または自動アップデートの情報を取得できません。\r\r"
     "起動後、自動アップデートを無効に設定してください。");
 
-const QString kListPath = QStringLiteral("/upd/za16.dat");
+const QString kListPath = QStringLiteral("/upd/orv16.dat");
 const QString kSetupPath = QStringLiteral("/upd/setup/Setup16.exe");
 
 // One opening of a setup as asked.
@@ -39,7 +39,7 @@ protected:
     HttpStandIn server;
     ReleaseKey key;
     QList<Opened> opened;
-    platform::SettingsStore store{QStringLiteral("za16")};
+    platform::SettingsStore store{QStringLiteral("orv16")};
     QByteArray setup = QByteArray(200 * 1024, 'S');
 
     UpdateTest()
@@ -81,7 +81,7 @@ protected:
     {
         QString folder = tempFolder;
         QString setupName;
-        return DownloadUpdate(16, 0, 4, server.url("/upd/"), "za16.dat", folder, setupName, splash, options.update);
+        return DownloadUpdate(16, 0, 4, server.url("/upd/"), "orv16.dat", folder, setupName, splash, options.update);
     }
 };
 
@@ -143,7 +143,7 @@ TEST_F(UpdateTest, NewerReleasesAreAnnounced)
     }
     EXPECT_EQ(server.requests(), QStringList(4, kListPath));
     // The list file went to a private folder of the run that is gone again.
-    EXPECT_FALSE(QFileInfo::exists(QDir::tempPath() + "/za16.dat"));
+    EXPECT_FALSE(QFileInfo::exists(QDir::tempPath() + "/orv16.dat"));
 }
 
 TEST_F(UpdateTest, RecordOfAnotherMajorVersion)
@@ -198,7 +198,7 @@ TEST_F(UpdateTest, UnreachableServerLetsTheStartGoOn)
         {server.url("/stall/"), QStringLiteral("予期しないエラーが発生しました。\r\r")},
         {QStringLiteral("file:///etc/"), QStringLiteral("予期しないエラーが発生しました。\r\r")},
     };
-    server.serve("/stall/za16.dat", HttpStandIn::Answer{200, record(0, 16, 0, 5), true, 1, 0, 10});
+    server.serve("/stall/orv16.dat", HttpStandIn::Answer{200, record(0, 16, 0, 5), true, 1, 0, 10});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address.toStdString());
         seam.clear();
@@ -327,7 +327,7 @@ TEST_F(UpdateTest, OlderSetupIsReplaced)
     seam.answer(MsgResult::Ok);
     EXPECT_EQ(download(state.dir(), splash), 1);
     EXPECT_EQ(testsupport::readFile(state.dir() + "/Setup16.exe"), setup);
-    EXPECT_EQ(testsupport::readFile(state.dir() + "/za16.dat"), record(0, 16, 0, 5));
+    EXPECT_EQ(testsupport::readFile(state.dir() + "/orv16.dat"), record(0, 16, 0, 5));
 }
 
 TEST_F(UpdateTest, NoListName)

@@ -1,6 +1,7 @@
 // The album lifecycle end to end: the real start-up and main window, offscreen, with the installed data of the
 // build, through new, close, open, save, save as, user template, template to album and quit; the album named on
 // the command line; a failed open; and the rules the lifecycle uses.
+#include "mainwindow/AlbumLifecycle.h"
 #include "album/Album.h"
 #include "album/AlbumBackup.h"
 #include "album/AlbumDatabase.h"
@@ -11,27 +12,34 @@
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/MessageSeam.h"
+#include "common/ReInput.h"
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
-#include "mainwindow/AlbumLifecycle.h"
+#include "common/XmlHelpers.h"
 #include "mainwindow/AlbumUI.h"
+#include "mainwindow/FolderTreeModel.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 #include "startmenu/RecentFiles.h"
+#include "startmenu/StandardsCatalogue.h"
+#include "startmenu/StartMenu.h"
 #include "startmenu/frm_Menu.h"
 
+#include "AlbumLifecycleFixture.h"
 #include "FolderTreeFixture.h"
 #include "TestSupport.h"
 
 #include <QAction>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
-#include <QListWidget>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
+#include <QStandardItem>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -39,144 +47,6 @@
 #include <functional>
 
 namespace {
-
-const QString kStandard = QStringLiteral("国土交通省 デジタル写真管理情報基準 H28年3月版");
-
-// One answer of the start menu: what the user does in it. False when the menu refused the choice.
-using MenuStep = std::function<bool(frm_Menu&)>;
-
-class AlbumLifecycle : public ::testing::Test {
-protected:
-    testsupport::CleanState state;
-    ScriptedMessageSeam seam;
-    std::unique_ptr<AlbumUI> window;
-    QList<MenuStep> menuSteps; // the answers of the start menu, in order; none left: "終了"
-    int menuShown = 0;
-    QString dir;
-
-    void SetUp() override
-    {
-        platform::setProgramFolder(testsupport::builtProgramFolder());
-        dir = state.dir();
-        window = makeWindow();
-    }
-
-    void TearDown() override { window.reset(); }
-
-    std::unique_ptr<AlbumUI> makeWindow()
-    {
-        auto w = std::make_unique<AlbumUI>();
-        // The real start menu, driven offscreen: each step sets its controls and presses OK.
-        w->setStartMenuRunner([this](const QString& commandLine) {
-            ++menuShown;
-            frm_Menu menu(commandLine);
-            if (menuSteps.isEmpty() || !menuSteps.takeFirst()(menu)) {
-                StartMenuResult quit;
-                quit.quit = true;
-                return quit;
-            }
-            return menu.result();
-        });
-        return w;
-    }
-
-    // "写真アルバム作成" with the standard and the new album's file.
-    MenuStep newAlbum(const QString& file)
-    {
-        return [this, file](frm_Menu& menu) {
-            menu.setChoice(StartChoice::NewAlbum);
-            for (int tab = 0; tab < 5; ++tab) {
-                const auto found = menu.lstYoryo[tab]->findItems(kStandard, Qt::MatchExactly);
-                if (found.isEmpty())
-                    continue;
-                menu.VSTab->setCurrentIndex(tab);
-                menu.lstYoryo[tab]->setCurrentItem(found.first());
-                found.first()->setSelected(true);
-                seam.answerSave(file);
-                return menu.acceptChoice();
-            }
-            ADD_FAILURE() << "standard not offered";
-            return false;
-        };
-    }
-
-    // "最近開いたファイルを開く" with the entry of that file.
-    MenuStep recentAlbum(const QString& file)
-    {
-        return [file](frm_Menu& menu) {
-            menu.setChoice(StartChoice::RecentAlbum);
-            const auto found = menu.lst_Saved0->findItems(file, Qt::MatchExactly);
-            if (found.isEmpty()) {
-                ADD_FAILURE() << "not in the recent list: " << file.toStdString();
-                return false;
-            }
-            menu.lst_Saved0->setCurrentItem(found.first());
-            found.first()->setSelected(true);
-            return menu.acceptChoice();
-        };
-    }
-
-    // "その他のファイルを開く" or "テンプレートファイルを使用して開く" with the file in the file box.
-    static MenuStep fileChoice(int choice, const QString& file)
-    {
-        return [choice, file](frm_Menu& menu) {
-            menu.setChoice(choice);
-            menu.txt_FileName->setText(file);
-            return menu.acceptChoice();
-        };
-    }
-
-    OrvaneMain::StartResult start(const QString& commandLine = QString())
-    {
-        return OrvaneMain::Main(*window, commandLine);
-    }
-
-    // A new album made through the start-up and closed again; its file.
-    QString makeAlbum(const QString& file)
-    {
-        menuSteps << newAlbum(file);
-        EXPECT_EQ(start(), OrvaneMain::StartResult::MainLoop);
-        EXPECT_TRUE(window->isAlbumOpen());
-        seam.answer(MsgResult::Yes);
-        EXPECT_TRUE(window->Command_FileClose());
-        seam.clear();
-        return file;
-    }
-
-    static QString filesFolder(const QString& file) { return file.left(file.size() - 4) + QStringLiteral(".Files"); }
-    static QString database(const QString& file)
-    {
-        return filesFolder(file) + QLatin1Char('/') + QFileInfo(file).completeBaseName() + kAlbumDatabaseExtension;
-    }
-    static QString fileText(const QString& file) { return platform::fromCp932(testsupport::readFile(file)); }
-
-    // The open album's session.
-    AlbumSession& session() const { return window->session(); }
-
-    // The folder rows of the open album, "FolderNo:FolderMei:FolderType:ParentNo:POrder", by number.
-    QStringList folderRows() const
-    {
-        QStringList rows;
-        SqlStatement st = session().database()->prepare(QStringLiteral(
-            "SELECT FolderNo || ':' || FolderMei || ':' || FolderType || ':' || ParentNo || ':' || POrder FROM FOLDERT ORDER BY FolderNo"));
-        while (st.next())
-            rows << st.text(0);
-        return rows;
-    }
-
-    // The generations in the album's "BackUp" folder.
-    static QStringList generations(const QString& file)
-    {
-        return SortedGenerations(QDir(filesFolder(file) + QStringLiteral("/BackUp")).entryList(QDir::Dirs | QDir::NoDotAndDotDot));
-    }
-
-    void setAlbumName(const QString& name) { window->album()->propertyList()->Item(QStringLiteral("アルバム名"))->setValue(name); }
-    QString albumName() const { return window->album()->propertyList()->Item(QStringLiteral("アルバム名"))->text(); }
-
-    bool commandEnabled(const QString& key) const { return window->toolButton(key)->isEnabled(); }
-
-    int questionsAsked(const QString& text) const { return seam.texts().count(text); }
-};
 
 // The main road: start, new album, close (No keeps it, Yes saves and closes), the recent list, save, save as (the
 // window goes on with the copy), open another album from the dialog, user template, template to album, quit.
@@ -590,6 +460,185 @@ TEST_F(AlbumLifecycle, WorksStandardGetsTheManagementBox)
     ASSERT_GE(rows.size(), 2);
     EXPECT_EQ(rows[0], QStringLiteral("0:工事管理情報:INDEX_C:-1:0"));
     EXPECT_EQ(rows[1], QStringLiteral("1:未整理箱:Temp:-1:1"));
+    // The album's standard has its definition: the label printing is offered.
+    EXPECT_TRUE(window->menuItem(QStringLiteral("mnuLabel"))->isVisible());
+
+    // The management box is edited in the index-data grid editor, which this installation does not ship: that is
+    // said once, at the first click that needs it.
+    SortPhotoFolderCtl* tree = window->ocxSortPhotoFolder();
+    QStandardItem* box = tree->model()->node(QStringLiteral("工事管理情報"));
+    ASSERT_NE(box, nullptr);
+    seam.clear();
+    tree->nodeClick(box);
+    tree->nodeClick(box);
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("Ostrabin が存在しません。")});
+}
+
+// Every standard of the installed catalogue leads to an offered environment, and its new album gets the management
+// box.
+TEST_F(AlbumLifecycle, EveryCatalogueStandardMakesAnAlbumWithTheManagementBox)
+{
+    const XmlNode catalogue = LoadXML(testsupport::builtProgramFolder() + QStringLiteral("/Def/ModeList.xml"));
+    ASSERT_TRUE(catalogue);
+    QStringList definitions;
+    for (const QString& category : CatalogueCategories(catalogue))
+        for (const QString& section : ListCatalogueCategory(catalogue, category).sections)
+            for (const CatalogueItem& item : ListCatalogueSection(catalogue, category, section).items)
+                definitions << item.file;
+    EXPECT_TRUE(definitions.contains(QStringLiteral("MLIT_KOJI_H1308.xml"))) << definitions.join(' ').toStdString();
+    int n = 0;
+    for (const QString& definition : std::as_const(definitions)) {
+        SCOPED_TRACE(definition.toStdString());
+        const QString site = dir + QStringLiteral("/工事%1.qma").arg(++n);
+        window = makeWindow();
+        window->setStartMenuRunner([&](const QString&) {
+            const StandardLists lists = LoadStandardLists(QStringLiteral("0"));
+            const auto choice = ChooseStandard(definition, lists.standardList, QString(), false, QStringLiteral("0"));
+            StartMenuResult r;
+            if (!choice || choice->envFileName.isEmpty()) {
+                ADD_FAILURE() << "no offered environment";
+                r.quit = true;
+                return r;
+            }
+            r.choice = StartChoice::Catalogue;
+            r.albumOpenMode = OpenMode::NewAlbum;
+            r.envFileName = choice->envFileName;
+            r.isGeneralAlbum = choice->isGeneralAlbum;
+            r.editionCode = choice->editionCode;
+            r.albumFilePath = site;
+            r.albumTitleName = QFileInfo(site).completeBaseName();
+            r.probe.hasKensaMode = true;
+            r.probe.kensaModeFile = definition;
+            r.probe.definition = choice->definition;
+            return r;
+        });
+        ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+        ASSERT_TRUE(window->isAlbumOpen());
+        EXPECT_EQ(window->album()->TemplateName(), TemplateForPhotoStandard(Glob().KensaPhotoStandard));
+        const QStringList rows = folderRows();
+        ASSERT_GE(rows.size(), 2);
+        EXPECT_EQ(rows[0], QStringLiteral("0:工事管理情報:INDEX_C:-1:0"));
+    }
+}
+
+// ---- What the user meets around the lifecycle -------------------------------------------------------------------
+
+// While the start menu is up after a close, the caption names the closed album no more.
+TEST_F(AlbumLifecycle, CaptionNamesNoAlbumWhileTheStartMenuIsUp)
+{
+    menuSteps << newAlbum(dir + QStringLiteral("/現場C.qma"));
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("現場C")));
+    QString atMenu;
+    menuSteps << [&](frm_Menu&) {
+        atMenu = window->windowTitle();
+        return false; // "終了"
+    };
+    seam.answer(MsgResult::Yes);
+    window->DispatchCommand(QStringLiteral("FileNew"));
+    EXPECT_EQ(atMenu,
+              Glob().OemInfo.TITLE
+                  + QStringLiteral(" V%1.%2.%3")
+                        .arg(PICTORUM_VERSION_MAJOR)
+                        .arg(PICTORUM_VERSION_MINOR)
+                        .arg(PICTORUM_VERSION_PATCH));
+}
+
+// "Orvane の終了" and "名前を付けてアルバムの保存" enter their albums in the recent list as a close does; the input
+// history of the run is written when the window closes.
+TEST_F(AlbumLifecycle, ExitAndSaveAsEnterTheRecentListAndTheInputHistoryIsKept)
+{
+    const QString a = makeAlbum(dir + QStringLiteral("/現場A.qma"));
+    const QString b = makeAlbum(dir + QStringLiteral("/現場B.qma"));
+    GetUsedFileInfo();
+    ASSERT_EQ(Glob().RecentAlbums[0].path, b);
+
+    // A opened from the dialog, then the program ends: A heads the list.
+    menuSteps << fileChoice(StartChoice::OtherFile, a);
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    ASSERT_EQ(session().albumFilePath(), a);
+    seam.clear();
+    seam.answerOpen({b});
+    seam.answer(MsgResult::Yes);
+    window->DispatchCommand(QStringLiteral("FileOpen"));
+    ASSERT_EQ(session().albumFilePath(), b);
+    // Save as: the window goes on with the copy, which heads the list before the album it came from.
+    const QString c = dir + QStringLiteral("/現場C.qma");
+    seam.answerSave(c);
+    window->DispatchCommand(QStringLiteral("FileSaveAs"));
+    ASSERT_EQ(session().albumFilePath(), c);
+    GetUsedFileInfo();
+    EXPECT_EQ(Glob().RecentAlbums[0].path, c);
+    EXPECT_EQ(Glob().RecentAlbums[1].path, b);
+
+    seam.clear();
+    seam.answerOpen({a});
+    seam.answer(MsgResult::Yes);
+    window->DispatchCommand(QStringLiteral("FileOpen"));
+    ASSERT_EQ(session().albumFilePath(), a);
+    Glob().InputHistory->Insert(QStringLiteral("基礎工 配筋状況"), 1);
+    window->DispatchCommand(QStringLiteral("FileExit"));
+    EXPECT_FALSE(window->isVisible());
+    GetUsedFileInfo();
+    EXPECT_EQ(Glob().RecentAlbums[0].path, a);
+    EXPECT_EQ(platform::readLinesCp932(Glob().DataFolder + QStringLiteral("/usedData.dat")).value(0),
+              QStringLiteral("基礎工 配筋状況"));
+}
+
+// The customer edition asks for its album at once; cancelling that brings up the start menu, whose "終了" ends the
+// program and whose choice is carried out in the customer edition.
+TEST_F(AlbumLifecycle, CustomerEditionCancelledAlbumDialogShowsTheStartMenu)
+{
+    const QString customer = QStringLiteral("Halven（株）Dunmerel鉄塔建替工事標準 Ｈ１６年２月版");
+    EXPECT_EQ(start(QStringLiteral("ZEDEDUZ")), OrvaneMain::StartResult::Quit);
+    EXPECT_EQ(menuShown, 1);
+    EXPECT_EQ(seam.fileDialogs().size(), 1);
+    EXPECT_FALSE(window->isVisible());
+
+    window = makeWindow();
+    seam.clear();
+    const QString site = dir + QStringLiteral("/鉄塔.qmb");
+    menuSteps << newAlbum(site, customer);
+    ASSERT_EQ(start(QStringLiteral("ZEDEDUZ")), OrvaneMain::StartResult::MainLoop);
+    EXPECT_EQ(menuShown, 2);
+    ASSERT_TRUE(window->isAlbumOpen());
+    EXPECT_EQ(session().albumFilePath(), site);
+    EXPECT_EQ(session().editionCode(), QStringLiteral("11"));
+}
+
+// File>Open shows the opened album's template message for the event "Open"; an album without a standard definition
+// offers no label printing.
+TEST_F(AlbumLifecycle, OpenShowsTheTemplateMessageOfTheOpenedAlbum)
+{
+    // A program folder of our own, whose template carries a message.
+    const QString prog = dir + QStringLiteral("/prog");
+    QDirIterator it(testsupport::builtProgramFolder(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        if (QFileInfo(from).isExecutable())
+            continue;
+        const QString to = prog + from.mid(testsupport::builtProgramFolder().size());
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        ASSERT_TRUE(QFile::copy(from, to)) << to.toStdString();
+    }
+    platform::setProgramFolder(prog);
+    const QString templateFile = prog + QStringLiteral("/Template/") + kStandard;
+    QString text = platform::readTextCp932(templateFile);
+    text.replace(
+        QStringLiteral("</OrvaneTemplate>"),
+        QStringLiteral("<Message><Open Flag=\"True\" Data=\"写真の撮り直しに注意\"/></Message></OrvaneTemplate>"));
+    ASSERT_TRUE(platform::writeTextCp932(templateFile, text));
+
+    const QString site = makeAlbum(dir + QStringLiteral("/現場M.qma"));
+    menuSteps << newAlbum(dir + QStringLiteral("/現場N.qma"));
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    seam.clear();
+    seam.answerOpen({site});
+    seam.answer(MsgResult::Yes);
+    window->DispatchCommand(QStringLiteral("FileOpen"));
+    ASSERT_EQ(session().albumFilePath(), site);
+    EXPECT_EQ(seam.texts().count(QStringLiteral("写真の撮り直しに注意")), 1) << seam.texts().join('|').toStdString();
+    EXPECT_FALSE(window->menuItem(QStringLiteral("mnuLabel"))->isVisible());
 }
 
 // ---- Rules -------------------------------------------------------------------------------------------------------

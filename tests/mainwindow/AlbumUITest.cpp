@@ -1,15 +1,16 @@
 // The real main window, offscreen: its layout per edition, the dispatcher's routing through menus and toolbar,
 // enabling in step with the panes, commands not there yet, the unsorted-box switch and closing.
+#include "mainwindow/AlbumUI.h"
 #include "album/AlbumSession.h"
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/MessageSeam.h"
 #include "common/Twips.h"
-#include "mainwindow/AlbumUI.h"
 #include "mainwindow/CommandKeys.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "mainwindow/frm_Backup.h"
 #include "photolist/ListPhotoFolderCtl.h"
+#include "photolist/PhotoListManager.h"
 #include "photolist/TempPhotoFolderCtl.h"
 #include "platform/Paths.h"
 #include "platform/PhotoViewer.h"
@@ -59,8 +60,12 @@ protected:
         w = std::make_unique<AlbumUI>();
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        // Stand-in panes that take every key they are sent.
         for (Pane p : {Pane::TempPhotoFolder, Pane::SortPhotoFolder, Pane::ListPhotoFolder})
-            w->dispatcher().setPaneCommand(p, [this, p](const QString& key) { received << PaneName(p) + ":" + key; });
+            w->dispatcher().setPaneCommand(
+                p, [this, p](const QString& key) { received << PaneName(p) + ":" + key; },
+                [](const QString&) { return true; });
+        w->refreshCommandAvailability();
     }
 
     QAction* item(const char* name) const
@@ -137,9 +142,13 @@ TEST_F(MainWindow, MenusToolbarAndPanes)
                                  "JpegXMP_Inport"}));
     EXPECT_EQ(button("FileNew")->toolTip(), QStringLiteral("ｱﾙﾊﾞﾑを新規作成します"));
     EXPECT_TRUE(button("PhotoWindow")->isCheckable());
-    // Drop-down buttons: the face sends the button's key, the entries their own.
+    // Drop-down buttons: the face sends the button's key, the entries their own. While the face's command is not
+    // there, the face only opens the entries.
     auto* print = qobject_cast<QToolButton*>(w->ocxToolbarWizard()->widgetForAction(button("FilePrintSetting")));
     ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print->popupMode(), QToolButton::InstantPopup);
+    w->dispatcher().setAction("FilePrintSetting", [] {});
+    w->refreshCommandAvailability();
     EXPECT_EQ(print->popupMode(), QToolButton::MenuButtonPopup);
     QStringList entries;
     for (QAction* a : print->menu()->actions())
@@ -275,6 +284,21 @@ TEST_F(MainWindow, OtherEditionValuesLeaveTheWindowAsItIs)
     EXPECT_TRUE(item("mnuToolCheck")->isVisible());
 }
 
+// The window's set-up for an album shows the intake's switches and the tree's count switch.
+TEST_F(MainWindow, SwitchItemsFollowTheIntakeAndTheTree)
+{
+    open();
+    for (const bool on : {false, true}) {
+        w->photoListManager()->setGetDate(on);
+        w->photoListManager()->setGetBoard(!on);
+        w->ocxSortPhotoFolder()->setGetFileCount(on);
+        w->FormRedraw();
+        EXPECT_EQ(item("mnuFileTwainDate")->isChecked(), on);
+        EXPECT_EQ(item("mnuFileBoard")->isChecked(), !on);
+        EXPECT_EQ(item("mnuFileCount")->isChecked(), on);
+    }
+}
+
 TEST_F(MainWindow, FocusMakesAPaneActive)
 {
     open();
@@ -358,6 +382,7 @@ TEST_F(MainWindow, UnknownKeysAreHarmlessAndEveryKeyClosesTheXmpWindow)
 TEST_F(MainWindow, PanesKeepItemsAndButtonsInStep)
 {
     open();
+    w->setActivePane(Pane::ListPhotoFolder);
     QAction* importItem = item("mnuEditPhotoInportFile");
     QAction* importButton = button("EditPhotoInportFile");
     QAction* importEntry = w->toolEntry("EditPhotoInportFile", "EditPhotoInportFile");
@@ -407,8 +432,65 @@ TEST_F(MainWindow, AlbumCommands)
         EXPECT_FALSE(button(key)->isEnabled()) << key;
     w->SetAlbumCommandsEnabled(true);
     EXPECT_TRUE(button("FileSave")->isEnabled());
+    // The two sub-menus open only once one of their entries can be chosen.
+    EXPECT_FALSE(item("mnuFileInport")->isEnabled());
+    EXPECT_FALSE(item("mnuFileExport")->isEnabled());
+    w->dispatcher().setAction("FileInportAlbum", [] {});
+    w->dispatcher().setAction("FileExportCsv", [] {});
+    w->refreshCommandAvailability();
     EXPECT_TRUE(item("mnuFileInport")->isEnabled());
     EXPECT_TRUE(item("mnuFileExport")->isEnabled());
+    w->SetAlbumCommandsEnabled(false);
+    EXPECT_FALSE(item("mnuFileInport")->isEnabled());
+}
+
+// A menu opens only while one of its shown entries can be chosen; a hidden entry does not count.
+TEST_F(MainWindow, MenusFollowTheirEntries)
+{
+    open();
+    for (const char* name : {"mnuAutoComp", "mnuToolIchiranCSV", "mnuFilePrintD", "mnuMake"})
+        EXPECT_FALSE(item(name)->isEnabled()) << name;
+    EXPECT_TRUE(item("mnuFile")->isEnabled());
+    EXPECT_TRUE(item("mnuSetting")->isEnabled()); // the screen font and the file count are there
+
+    w->setMenuAction("mnuAutoCompONOFF_1", [] {});
+    EXPECT_TRUE(item("mnuAutoComp")->isEnabled());
+    w->setMenuAction("mnuAutoCompONOFF_1", {});
+    EXPECT_FALSE(item("mnuAutoComp")->isEnabled());
+
+    w->dispatcher().setAction("ToolIchiranCSVDen", [] {});
+    w->refreshCommandAvailability();
+    EXPECT_TRUE(item("mnuToolIchiranCSV")->isEnabled());
+    EXPECT_TRUE(item("mnuTool")->isEnabled());
+
+    // The label item is hidden: giving it an action does not open the make menu.
+    w->setMenuAction("mnuLabel", [] {});
+    EXPECT_FALSE(item("mnuMake")->isEnabled());
+    item("mnuLabel")->setVisible(true);
+    w->refreshCommandAvailability();
+    EXPECT_TRUE(item("mnuMake")->isEnabled());
+}
+
+// A drop-down button whose own command is not there opens its entries, and only while one of them can be chosen.
+TEST_F(MainWindow, DropDownButtonsWithoutTheirOwnCommand)
+{
+    open();
+    QAction* inport = button("FileInportAlbum");
+    auto* tb = qobject_cast<QToolButton*>(w->ocxToolbarWizard()->widgetForAction(inport));
+    ASSERT_NE(tb, nullptr);
+    EXPECT_FALSE(inport->isEnabled());
+    w->dispatcher().setAction("FileInportMail", [] {});
+    w->refreshCommandAvailability();
+    EXPECT_TRUE(inport->isEnabled());
+    EXPECT_EQ(tb->popupMode(), QToolButton::InstantPopup);
+    EXPECT_FALSE(w->toolEntry("FileInportAlbum", "FileInportAlbum")->isEnabled());
+    EXPECT_TRUE(w->toolEntry("FileInportAlbum", "FileInportMail")->isEnabled());
+    // Its own command there: the face's state decides, as for every button.
+    w->dispatcher().setAction("FileInportAlbum", [] {});
+    w->refreshCommandAvailability();
+    EXPECT_EQ(tb->popupMode(), QToolButton::MenuButtonPopup);
+    w->SetCommandEnabled("FileInportAlbum", false);
+    EXPECT_FALSE(inport->isEnabled());
 }
 
 TEST_F(MainWindow, CommandsNotThereYetArePresentAndDisabled)
@@ -416,11 +498,11 @@ TEST_F(MainWindow, CommandsNotThereYetArePresentAndDisabled)
     open();
     // Items of later parts of the program: present, disabled, and enabling their keys does not change that.
     for (const char* name :
-         {"mnuFileInportAlbum", "mnuFileExportXml", "mnuFilePrintSetting", "mnuFileBatchPrint", "mnuEditSort",
+         {"mnuFileInportAlbum", "mnuFileExportXml", "mnuFilePrintSetting", "mnuFileBatchPrint",
           "mnuImage", "mnuToolCheck", "mnuToolReceiveMail", "mnuWebSeminar", "mnuFileBoard"})
         EXPECT_FALSE(item(name)->isEnabled()) << name;
     for (const char* key : {"FileInportAlbum", "FilePropEdit", "ToolCheck", "FileExportXML", "FilePrintSetting",
-                            "EditSort", "ToolExplorer", "PhotoFolderKeySettei", "JpegXMP_Inport"})
+                            "ToolExplorer", "PhotoFolderKeySettei", "JpegXMP_Inport"})
         EXPECT_FALSE(button(key)->isEnabled()) << key;
     w->SetCommandEnabled("FilePrintSetting", true);
     w->SetCommandEnabled("FileInportAlbum", true);
@@ -431,11 +513,26 @@ TEST_F(MainWindow, CommandsNotThereYetArePresentAndDisabled)
         EXPECT_TRUE(button(key)->isEnabled()) << key;
     EXPECT_FALSE(button("FileSave")->isEnabled());
 
-    // What is there now: exit, the unsorted-box switch, the screen font, the forwarded edit commands.
-    for (const char* name : {"mnuFileExit", "mnuFontSize", "mnuEditCopy", "mnuEditDelete", "mnuEditRename",
-                             "mnuFile", "mnuEditPhotoInport"})
+    // What is there now: exit, the unsorted-box switch, the screen font.
+    for (const char* name : {"mnuFileExit", "mnuFontSize", "mnuFile"})
         EXPECT_TRUE(item(name)->isEnabled()) << name;
-    for (const char* key : {"TmpVisible", "EditDelete", "EditPhotoCopy", "EditPhotoJoinPhoto"})
+    EXPECT_TRUE(button("TmpVisible")->isEnabled());
+    // The forwarded edit commands follow what the active pane carries out.
+    w->dispatcher().setPaneCommand(
+        Pane::TempPhotoFolder, [](const QString&) {}, [](const QString&) { return false; });
+    w->setActivePane(Pane::ListPhotoFolder);
+    w->setActivePane(Pane::TempPhotoFolder);
+    for (const char* name : {"mnuEditCopy", "mnuEditDelete", "mnuEditRename", "mnuEditPhotoInport", "mnuEdit"})
+        EXPECT_FALSE(item(name)->isEnabled()) << name;
+    for (const char* key : {"EditDelete", "EditPhotoCopy", "EditPhotoJoinPhoto"})
+        EXPECT_FALSE(button(key)->isEnabled()) << key;
+    w->dispatcher().setPaneCommand(
+        Pane::TempPhotoFolder, [](const QString&) {}, [](const QString&) { return true; });
+    w->refreshCommandAvailability();
+    for (const char* name : {"mnuEditDelete", "mnuEditRename", "mnuEditPhotoInport", "mnuEdit"})
+        EXPECT_TRUE(item(name)->isEnabled()) << name;
+    EXPECT_FALSE(item("mnuEditCopy")->isEnabled()); // the photo list's only
+    for (const char* key : {"EditDelete", "EditPhotoCopy", "EditPhotoJoinPhoto"})
         EXPECT_TRUE(button(key)->isEnabled()) << key;
 
     // Giving a key its action enables its item and button; the state last asked for is kept meanwhile.

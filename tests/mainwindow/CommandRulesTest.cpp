@@ -165,11 +165,14 @@ class Dispatching : public ::testing::Test {
 protected:
     CommandDispatcher d;
     QStringList received; // "pane:key"
+    QStringList notCarriedOut; // "pane:key" a pane says it does not carry out
     int before = 0;
     void SetUp() override
     {
         for (Pane p : {Pane::TempPhotoFolder, Pane::SortPhotoFolder, Pane::ListPhotoFolder})
-            d.setPaneCommand(p, [this, p](const QString& key) { received << PaneName(p) + ":" + key; });
+            d.setPaneCommand(
+                p, [this, p](const QString& key) { received << PaneName(p) + ":" + key; },
+                [this, p](const QString& key) { return !notCarriedOut.contains(PaneName(p) + ":" + key); });
         d.installForwarding();
         d.setBeforeEachCommand([this] { ++before; });
     }
@@ -202,6 +205,30 @@ TEST_F(Dispatching, EditKeysGoToTheActivePaneOnly)
         const QStringList expected = *c.expected ? QStringList{QLatin1String(c.expected)} : QStringList{};
         EXPECT_EQ(received, expected) << c.key << " with " << PaneName(c.active).toStdString();
     }
+}
+
+// A forwarded key is there only while the active pane carries it out: a pane whose command is not built is never
+// sent the key, and the key's items follow the pane that has the focus.
+TEST_F(Dispatching, ForwardedKeysFollowWhatTheActivePaneCarriesOut)
+{
+    notCarriedOut << "ListPhotoFolder:EditDelete"
+                  << "TempPhotoFolder:EditDelete";
+    d.setActivePane(Pane::SortPhotoFolder);
+    EXPECT_TRUE(d.isAvailable("EditDelete"));
+    EXPECT_TRUE(d.dispatch("EditDelete"));
+    d.setActivePane(Pane::ListPhotoFolder);
+    EXPECT_FALSE(d.isAvailable("EditDelete"));
+    EXPECT_FALSE(d.dispatch("EditDelete"));
+    EXPECT_FALSE(d.forwardToActivePane("EditDelete", MenuForwardPanes("EditDelete")));
+    // A key the active pane does not take at all.
+    EXPECT_FALSE(d.isAvailable("EditFolderNew"));
+    EXPECT_FALSE(d.canForward("EditFolderNew", MenuForwardPanes("EditFolderNew")));
+    EXPECT_EQ(received, QStringList{"SortPhotoFolder:EditDelete"});
+
+    // A pane without the answer carries out nothing.
+    d.setPaneCommand(Pane::SortPhotoFolder, [this](const QString& key) { received << key; }, {});
+    d.setActivePane(Pane::SortPhotoFolder);
+    EXPECT_FALSE(d.isAvailable("EditDelete"));
 }
 
 TEST_F(Dispatching, NothingIsForwardedBeforeAPaneHadTheFocus)

@@ -13,6 +13,7 @@
 #include "mainwindow/FolderCommands.h"
 #include "mainwindow/FolderTreeModel.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
+#include "photolist/PhotoListManager.h"
 
 #include "TestSupport.h"
 
@@ -31,6 +32,7 @@ protected:
     FakeAlbumStore store;
     FolderList root{&store};
     PhotoList photos{&store};
+    PhotoListManager intake; // the imports' intake service (connectAllCommands hands it to the pane)
     std::unique_ptr<SortPhotoFolderCtl> pane;
 
     void SetUp() override
@@ -75,6 +77,24 @@ protected:
         pane->setFolderList(&root);
         pane->setPhotoList(&photos);
         pane->setPaneEnabled(true);
+    }
+
+    // Every command whose work lives elsewhere connected to a stand-in that does nothing, as the tables of the
+    // command states take them.
+    void connectAllCommands()
+    {
+        FolderTreeServices s;
+        s.printFolder = [](FolderList&, const QString&) {};
+        s.checkFolder = [](FolderList&, const QString&) {};
+        s.exportFolder = [](const QString&) {};
+        s.searchPhotos = [](const QString&, PhotoList*) { return std::shared_ptr<PhotoList>(); };
+        s.searchStep = [](PhotoList&, bool) { return std::pair<PhotoPtr, PropertyPtr>(); };
+        s.showFolderOrder = [] {};
+        pane->setServices(s);
+        pane->setPhotoListManager(&intake);
+        for (const char* key : {"ToolPostwick", "JpegXMP_Inport"})
+            pane->setCommandHandler(QLatin1String(key), [] {});
+        pane->setMasterBrowserAvailable(true);
     }
 
     QStandardItem* node(const QString& key) const { return pane->model()->node(key); }

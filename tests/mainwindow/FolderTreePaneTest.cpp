@@ -150,6 +150,7 @@ TEST_F(FolderTreeTest, MouseDownOnEmptySpaceClearsTheSelection)
 {
     Glob().FolderClipboard = QStringList{"A"};
     attach();
+    connectAllCommands();
     pane->resize(300, 400);
     pane->show();
     QApplication::setActiveWindow(pane.get());
@@ -197,10 +198,64 @@ TEST_F(FolderTreeTest, MouseDownOnEmptySpaceClearsTheSelection)
     EXPECT_EQ(pane->selectedNode(), nullptr);
 }
 
+// A command whose work is not connected is reported impossible and its item and button stay disabled whatever the
+// tables say; connecting it sends its state again. The tree's own folder commands are always there.
+TEST_F(FolderTreeTest, CommandsNotConnectedAreDisabledAndDoNothing)
+{
+    Glob().PhotoClipboard = QStringList{"P0000001"};
+    Glob().FolderClipboard = QStringList{"D"};
+    photo(1, "A\\B");
+    attach();
+    QSignalSpy states(pane.get(), &SortPhotoFolderCtl::changeCommandEnabled);
+    QSignalSpy master(pane.get(), &SortPhotoFolderCtl::ShowFolderEditTree);
+    click("A");
+    auto s = lastStates(states);
+    for (const char* k : {"EditPhotoInportFile", "EditFolderInportFile", "PopupPrint", "PopupExportXML", "ToolPostwick"})
+        EXPECT_FALSE(s.value(k, true)) << k;
+    for (const char* k : {"EditFolderNew", "EditDelete", "EditRename", "ExPand", "EditPhotoPaste", "EditFolderCopy",
+                          "EditFolderPaste"})
+        EXPECT_TRUE(s.value(k)) << k;
+    for (const char* name : {"mnuEditPhotoInport", "mnuEditPhotoInportFile", "mnuEditFolderInportFile",
+                             "mnuJpegXMP_InportFile", "mnuEditFolderSearch", "mnuCheck", "mnuPopupPrint",
+                             "mnuPopupExportXml"})
+        EXPECT_FALSE(pane->menuItem(name)->isEnabled()) << name;
+    for (const char* name : {"mnuExPand", "mnuEditFolderNew", "mnuEditDelete", "mnuEditRename", "mnuEditPhotoPaste",
+                             "mnuEditFolderCopy", "mnuEditFolderPaste"})
+        EXPECT_TRUE(pane->menuItem(name)->isEnabled()) << name;
+    for (const char* key : {"MasterFolder", "EditFolderOrder", "EditFolderSearch", "ReadEX"})
+        EXPECT_FALSE(pane->toolButton(key)->isEnabled()) << key;
+    for (const char* key : {"MasterFolder", "EditFolderSearch", "PopupPrint", "Check", "EditFolderOrder", "ReadEX"})
+        EXPECT_FALSE(pane->isCommandAvailable(QLatin1String(key))) << key;
+    pane->doCommand("MasterFolder");
+    EXPECT_EQ(master.count(), 0);
+
+    // The photo intake arrives: the imports' states are sent again and their items open; the file import asks for
+    // the files (cancelled here).
+    states.clear();
+    pane->setPhotoListManager(&intake);
+    EXPECT_TRUE(lastStates(states).value("EditPhotoInportFile"));
+    EXPECT_TRUE(lastStates(states).value("EditFolderInportFile"));
+    EXPECT_TRUE(pane->menuItem("mnuEditPhotoInportFile")->isEnabled());
+    EXPECT_TRUE(pane->menuItem("mnuEditFolderInportFile")->isEnabled());
+    EXPECT_TRUE(pane->menuItem("mnuEditPhotoInport")->isEnabled());
+    // The drop window's item waits for its opener.
+    EXPECT_FALSE(pane->menuItem("mnuJpegXMP_InportFile")->isEnabled());
+    pane->menuItem("mnuEditPhotoInportFile")->trigger();
+    EXPECT_EQ(seam.fileDialogs().size(), 1);
+    // The check arrives: its item (never sent a state) follows.
+    FolderTreeServices services;
+    services.checkFolder = [](FolderList&, const QString&) {};
+    pane->setServices(services);
+    EXPECT_TRUE(pane->menuItem("mnuCheck")->isEnabled());
+    pane->setMasterBrowserAvailable(true);
+    EXPECT_TRUE(pane->toolButton("MasterFolder")->isEnabled());
+}
+
 TEST_F(FolderTreeTest, EnablingFollowsThePane)
 {
     Glob().PhotoClipboard = QStringList{"P0000001"};
     attach();
+    connectAllCommands();
     QSignalSpy states(pane.get(), &SortPhotoFolderCtl::changeCommandEnabled);
     pane->setPaneEnabled(false);
     for (const auto& call : states)
@@ -753,6 +808,7 @@ TEST_F(FolderTreeTest, CommandsReachTheirServicesAndHandlers)
     };
     pane->setServices(services);
     pane->setCommandHandler("ToolPostwick", [&] { calls << "mail"; });
+    pane->setMasterBrowserAvailable(true);
     QSignalSpy master(pane.get(), &SortPhotoFolderCtl::ShowFolderEditTree);
 
     click("A");

@@ -67,14 +67,37 @@ TEST_F(PaneRelaysTest, EventsReachTheOtherPanes)
                                   "status ", "enable EditDelete 0"}));
 }
 
+// Relays whose panes are not there reach nothing and change nothing: not the album's photos, not the settings, not
+// the other relays' panes. Only the album's photos are there, so the jumps get past their look-up.
 TEST_F(PaneRelaysTest, TargetsNotThereDoNothing)
 {
-    PaneRelays bare;
-    bare.treeChangeCurrentNode("A", nullptr);
+    Glob().SystemSettings[Setting::EntryForm] = "0";
+    const QStringList settings(std::begin(Glob().SystemSettings), std::end(Glob().SystemSettings));
+    PaneRelayTargets only;
+    only.albumPhotos = [this] { return &photos; };
+    only.customerEdition = [] { return true; };
+    PaneRelays bare(only);
+    FolderList folder;
+    folder.setKey("B");
+    bare.treeChangeCurrentNode("A\\B", &folder);
+    bare.treeSetSubject();
+    bare.treeListPhotoFolderRefreshView();
+    bare.treeShowFolderEditTree();
+    bare.listChangeCurrentFolder("A");
+    bare.listSetSubject();
     bare.changeStatusBar("x");
+    bare.changeCommandEnabled("EditDelete", true);
     bare.ActivePhotoProperty("P0000001", "写真タイトル");
-    bare.SearchActivePhotoProperty(photos.Item("P0000001"), nullptr);
-    SUCCEED();
+    bare.SearchActivePhotoProperty(photos.Item("P0000001"),
+                                   photos.Item("P0000001")->propertyList()->Item("写真タイトル"));
+
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(photos.count(), 1);
+    const PhotoPtr p = photos.Item("P0000001");
+    EXPECT_EQ(p->FolderKey(), "A\\B");
+    EXPECT_FALSE(p->IsSelected());
+    EXPECT_EQ(folder.key(), "B");
+    EXPECT_EQ(QStringList(std::begin(Glob().SystemSettings), std::end(Glob().SystemSettings)), settings);
 }
 
 TEST_F(PaneRelaysTest, SubjectOnlyInTheCustomerEdition)

@@ -252,6 +252,9 @@ TEST_F(PhotoListPaneTest, CommandsWithoutTheirWorkAreReportedOff)
     EXPECT_FALSE(reported.value("EditPhotoInportFile"));
     EXPECT_FALSE(pane->toolButton("EditPhotoImage")->isEnabled());
     EXPECT_FALSE(pane->toolButton("SelCheck")->isEnabled());
+    // The moves are the pane's own; taken away, their buttons go off.
+    EXPECT_TRUE(pane->toolButton("MoveUp")->isEnabled());
+    pane->setCommandHandler("MoveUp", {});
     EXPECT_FALSE(pane->toolButton("MoveUp")->isEnabled());
     // Giving the key its work reports it again.
     int runs = 0;
@@ -322,8 +325,6 @@ TEST_F(PhotoListPaneTest, SplitterStopsBelowTheGridsTopAndAboveThePanesBottom)
 
 TEST_F(PhotoListPaneTest, SwitchingViewsClosesThePhotoWindowAndSwitchesTheGridsButtons)
 {
-    pane->setCommandHandler("MoveUp", [] {});
-    pane->setCommandHandler("MoveDown", [] {});
     show();
     photoWindowClosed = 0;
     EXPECT_TRUE(pane->toolButton("MoveUp")->isEnabled());

@@ -51,7 +51,7 @@ TEST_P(NewAlbumPathCases, ExtensionAndExistingFile)
     EXPECT_TRUE(seam.fileDialogs()[0].filter.contains(c.general ? "*.qmb" : "*.qma"));
     // The folder is remembered whatever follows.
     EXPECT_EQ(Glob().SystemSettings[Setting::SavePath], folder + "/");
-    EXPECT_EQ(platform::SettingsStore("za16").read("system", "savepath"), folder + "/");
+    EXPECT_EQ(platform::SettingsStore("orv16").read("system", "savepath"), folder + "/");
     if (!*c.expected) {
         EXPECT_FALSE(choice);
         EXPECT_EQ(seam.texts(), QStringList({kAlbumExistsText}));
@@ -100,13 +100,24 @@ TEST_F(NewAlbumLocationTest, CancelledDialogLeavesTheSettingAlone)
     EXPECT_TRUE(seam.texts().isEmpty());
 }
 
-TEST_F(NewAlbumLocationTest, MissingAlbumFolderOpensTheDocumentsFolder)
+TEST_F(NewAlbumLocationTest, MissingAlbumFolderOpensTheDocumentsFolderOrHome)
 {
+    // No documents folder (a fresh account): the user's home, never the file-system root.
+    ASSERT_TRUE(platform::documentsFolder().startsWith(testsupport::userRoot())); // the tests' own home
+    QDir(platform::documentsFolder()).removeRecursively();
     Glob().SystemSettings[Setting::SavePath] = folder + "/gone";
+    EXPECT_EQ(NewAlbumInitialFolder(), QDir::homePath());
+    EXPECT_NE(NewAlbumInitialFolder(), QDir::rootPath());
     QDir().mkpath(platform::documentsFolder());
     EXPECT_EQ(NewAlbumInitialFolder(), platform::documentsFolder());
     Glob().SystemSettings[Setting::SavePath] = folder;
     EXPECT_EQ(NewAlbumInitialFolder(), folder);
+
+    // The dialog is asked to open there.
+    seam.answerSave(QString());
+    ShowNewAlbumDialog(false, QString());
+    ASSERT_EQ(seam.fileDialogs().size(), 1);
+    EXPECT_EQ(seam.fileDialogs().first().initialFolder, folder);
 }
 
 } // namespace

@@ -15,7 +15,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -350,19 +353,65 @@ TEST_F(StartMenuWindow, ClosingTheCatalogueKeepsTheMenu)
     EXPECT_EQ(seam.texts().size(), 1);
 }
 
-TEST_F(StartMenuWindow, EndAndEscape)
+// "終了", Escape and the window's close box all end the program.
+TEST_F(StartMenuWindow, EndEscapeAndCloseBox)
 {
-    frm_Menu menu("");
-    menu.show();
-    menu.reject(); // Escape and the window's close do nothing
-    EXPECT_TRUE(menu.isVisible());
-    menu.cmdEnd->click();
-    EXPECT_FALSE(menu.isVisible());
-    EXPECT_TRUE(menu.result().quit);
+    frm_Menu ended("");
+    ended.show();
+    ended.cmdEnd->click();
+    EXPECT_FALSE(ended.isVisible());
+    EXPECT_TRUE(ended.result().quit);
+
+    frm_Menu escaped("");
+    escaped.show();
+    QTest::keyClick(&escaped, Qt::Key_Escape);
+    EXPECT_FALSE(escaped.isVisible());
+    EXPECT_TRUE(escaped.result().quit);
+
+    frm_Menu closed("");
+    closed.show();
+    EXPECT_TRUE(closed.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(closed.close());
+    EXPECT_TRUE(closed.result().quit);
+}
+
+// The menu is as large as its content within the screen: every standard's name whole, all five tabs in sight; when
+// the screen is too short the content scrolls and OK and "終了" stay inside the window.
+TEST_F(StartMenuWindow, FitsItsContentIntoTheScreen)
+{
+    for (const char* size : {"11", "24"}) {
+        Glob().SystemSettings[Setting::FontSize] = QLatin1String(size);
+        frm_Menu menu("");
+        menu.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        const QRect screen = menu.screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(menu.frameGeometry())) << size;
+        for (QWidget* button : std::initializer_list<QWidget*>{menu.cmd_OK, menu.cmdEnd, menu.chk}) {
+            const QRect r(button->mapTo(&menu, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(menu.rect().contains(r)) << size;
+        }
+        QTabBar* tabs = menu.VSTab->tabBar();
+        for (int i = 0; i < 5; ++i)
+            EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << size << " tab " << i;
+        for (int i = 0; i < 5; ++i) {
+            menu.VSTab->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            QListWidget* list = menu.lstYoryo[i];
+            EXPECT_GE(list->viewport()->width(), list->sizeHintForColumn(0)) << size << " tab " << i;
+        }
+    }
 }
 
 TEST_F(StartMenuWindow, NewsPanelSetting)
 {
+    // Without a news address the panel is no empty box, whatever the setting.
+    {
+        frm_Menu bare("");
+        bare.show();
+        EXPECT_FALSE(bare.chk->isChecked());
+        EXPECT_FALSE(bare.Frame4->isVisible());
+    }
+    platform::SettingsStore("orv16").write("system", kNewsServerValue, "https://news.invalid/info");
     frm_Menu shown("");
     shown.show();
     EXPECT_FALSE(shown.chk->isChecked());
@@ -373,7 +422,7 @@ TEST_F(StartMenuWindow, NewsPanelSetting)
     EXPECT_FALSE(shown.Frame4->isVisible());
     EXPECT_LT(shown.height(), fullHeight);
     EXPECT_EQ(Glob().SystemSettings[Setting::NewsPanelHidden], "1");
-    EXPECT_EQ(platform::SettingsStore("za16").read("system", "qtOnlineChk"), "1");
+    EXPECT_EQ(platform::SettingsStore("orv16").read("system", "OnlineChk"), "1");
 
     frm_Menu hidden("");
     hidden.show();
@@ -384,9 +433,9 @@ TEST_F(StartMenuWindow, NewsPanelSetting)
     // The panel shows a page as text only: nothing the page refers to is loaded.
     EXPECT_FALSE(shown.WebBrowser->openLinks());
     EXPECT_FALSE(shown.WebBrowser->loadResource(QTextDocument::ImageResource, QUrl("file:///etc/hostname")).isValid());
+    EXPECT_EQ(NewsPageUrl(), "https://news.invalid/info/news.aspx");
+    platform::SettingsStore("orv16").write("system", kNewsServerValue, "");
     EXPECT_EQ(NewsPageUrl(), "");
-    platform::SettingsStore("za16").write("system", kNewsServerValue, "https://news.invalid/info");
-    EXPECT_EQ(NewsPageUrl(), "https://news.invalid/info/GD_Default_U.aspx");
 }
 
 } // namespace

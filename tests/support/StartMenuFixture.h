@@ -60,10 +60,10 @@ protected:
                                                "YORYO_PHOTO_GEN.xml,一般写真アルバム\r\n"
                                                "YORYO_PHOTO_CUS.xml,Halven（株）Dunmerel鉄塔建替工事標準 Ｈ１６年２月版\r\n"));
         modeList(QStringLiteral("<ModeList><Category Name=\"国土交通省\"><Section Name=\"土木工事\">"
-                                "<Item WQ=\"1\" EnvFile=\"MLIT_A.xml\"/><Item WQ=\"1\" EnvFile=\"NONE_E.xml\"/>"
+                                "<Item Offered=\"1\" EnvFile=\"MLIT_A.xml\"/><Item Offered=\"1\" EnvFile=\"NONE_E.xml\"/>"
                                 "</Section></Category>"
                                 "<Category Name=\"農林水産省\"><Section Name=\"業務\">"
-                                "<Item WQ=\"1\" EnvFile=\"MAFF_B.xml\"/></Section></Category></ModeList>"));
+                                "<Item Offered=\"1\" EnvFile=\"MAFF_B.xml\"/></Section></Category></ModeList>"));
         seam.clear();
     }
 

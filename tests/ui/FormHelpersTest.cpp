@@ -1,11 +1,13 @@
 // The form helpers: the screen font, its dialog, placement, minimum size, closing windows by name, control arrays.
+#include "ui/FormHelpers.h"
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/MessageSeam.h"
 #include "common/Twips.h"
+#include "platform/Paths.h"
 #include "platform/SettingsStore.h"
-#include "ui/FormHelpers.h"
 #include "ui/PanelWidgets.h"
+#include "ui/ProgramIcon.h"
 
 #include "TestSupport.h"
 
@@ -55,6 +57,8 @@ TEST(ScreenFont, FromTheFourSettings)
         {"abc", "", " Mono ", "x", false, false, "Mono", 9},
         {"False", "0", "Serif", "0", false, false, "Serif", 9},
         {"", "", "", "-3", false, false, "Sans", 9},
+        // The default setting names a Windows face: the Japanese face installed in its place.
+        {"0", "0", "ＭＳ Ｐゴシック", "11", false, false, "IPAPGothic", 11},
     };
     for (const Case& c : cases) {
         const QFont f = ScreenFont(QLatin1String(c.bold), QLatin1String(c.italic), QString::fromUtf8(c.name),
@@ -339,3 +343,16 @@ TEST(FormHelpers, HelpKeyIsTakenOtherKeysAreNot)
 }
 
 } // namespace
+
+// The program's icon is the picture installed with it, drawn at the usual sizes; without the file there is none.
+TEST(ProgramIconTest, DrawnFromTheInstalledPicture)
+{
+    testsupport::CleanState state;
+    platform::setProgramFolder(testsupport::builtProgramFolder());
+    const QIcon icon = ProgramIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(32, 32)));
+    EXPECT_FALSE(icon.pixmap(QSize(16, 16)).toImage().pixelColor(8, 8).alpha() == 0);
+    platform::setProgramFolder(state.dir());
+    EXPECT_TRUE(ProgramIcon().isNull());
+}

@@ -1,5 +1,7 @@
 #include "ui/M000F.h"
 
+#include "common/AppState.h"
+#include "common/Branding.h"
 #include "common/MessageForm.h"
 #include "common/MessageSeam.h"
 #include "common/Twips.h"
@@ -181,6 +183,8 @@ TEST(MessageFormLayout, PlacementCornerAndCheckPairs)
 // The window places what the layout says and answers with the pressed button and the values shown.
 TEST(M000F, ButtonsAnswerWithTheValues)
 {
+    testsupport::CleanState state;
+    Glob().SystemSettings[Setting::FontSize] = QStringLiteral("9"); // the design font: the design's measures
     M000F form;
     form.build(autoUpdateRequest());
     form.show();

@@ -1,6 +1,14 @@
+#include "common/AppState.h"
+#include "common/Branding.h"
+#include "common/MessageForm.h"
+#include "common/MessageSeam.h"
 #include "common/ProgressState.h"
+#include "ui/FormHelpers.h"
+#include "ui/M000F.h"
 #include "ui/frm_Copy.h"
 #include "ui/frm_Progress.h"
+
+#include "TestSupport.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -76,6 +84,38 @@ TEST(frm_Progress, StopButtonEndsTheRunningLoop)
     // A new window starts without a stop request.
     frm_Progress next;
     EXPECT_FALSE(next.Cyushi());
+}
+
+// The progress window and the run-time message dialog have the screen font as every window does; the message
+// dialog grows with a font larger than its design font, so that no text is cut.
+TEST(ScreenFontOfTheSmallWindows, ProgressAndMessageWindows)
+{
+    testsupport::CleanState state;
+    auto& settings = Glob().SystemSettings;
+    settings[Setting::FontName] = QStringLiteral("Serif");
+    settings[Setting::FontSize] = QStringLiteral("14");
+    frm_Progress progress;
+    EXPECT_EQ(progress.Label1->font().pointSize(), 14);
+    EXPECT_EQ(progress.Label2->font().pointSize(), 14);
+    EXPECT_TRUE(progress.Label2->font().bold());
+    EXPECT_EQ(progress.Cmd_Cancel->font().family(), ScreenFont().family());
+
+    MessageFormRequest request;
+    request.messages = QStringLiteral("自動アップデートの設定をします。");
+    request.buttons = QStringLiteral("-保存\r終了");
+    settings[Setting::FontSize] = QStringLiteral("9"); // the design font
+    M000F design;
+    design.build(request);
+    settings[Setting::FontName] = QStringLiteral("IPAPGothic");
+    settings[Setting::FontSize] = QStringLiteral("18");
+    M000F large;
+    large.build(request);
+    EXPECT_EQ(large.lbl.at(0)->font().pointSize(), 18);
+    EXPECT_EQ(large.size(), design.size() * 2);
+    EXPECT_EQ(large.cmd.at(0)->geometry(),
+              QRect(design.cmd.at(0)->geometry().topLeft() * 2, design.cmd.at(0)->geometry().size() * 2));
+    const QLabel* text = large.lbl.at(0);
+    EXPECT_LE(text->fontMetrics().horizontalAdvance(text->text()), text->width());
 }
 
 TEST(frm_Copy, ShowsOnTopAndClosesWhenTheCallerSays)

@@ -1,0 +1,176 @@
+#pragma once
+// The real start-up and main window, offscreen, with the installed data of the build: a start menu driven by a list
+// of answers, and what the album lifecycle tests look at on disk.
+#include "album/Album.h"
+#include "album/AlbumBackup.h"
+#include "album/AlbumDatabase.h"
+#include "album/AlbumSession.h"
+#include "album/SqlEngine.h"
+#include "app/OrvaneMain.h"
+#include "common/MessageSeam.h"
+#include "mainwindow/AlbumUI.h"
+#include "platform/Paths.h"
+#include "platform/TextCodec.h"
+#include "startmenu/frm_Menu.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+inline const QString kStandard = QStringLiteral("国土交通省 デジタル写真管理情報基準 H28年3月版");
+
+// One answer of the start menu: what the user does in it. False when the menu refused the choice.
+using MenuStep = std::function<bool(frm_Menu&)>;
+
+class AlbumLifecycle : public ::testing::Test {
+protected:
+    testsupport::CleanState state;
+    ScriptedMessageSeam seam;
+    std::unique_ptr<AlbumUI> window;
+    QList<MenuStep> menuSteps; // the answers of the start menu, in order; none left: "終了"
+    int menuShown = 0;
+    QString dir;
+
+    void SetUp() override
+    {
+        platform::setProgramFolder(testsupport::builtProgramFolder());
+        dir = state.dir();
+        window = makeWindow();
+    }
+
+    void TearDown() override { window.reset(); }
+
+    std::unique_ptr<AlbumUI> makeWindow()
+    {
+        auto w = std::make_unique<AlbumUI>();
+        // The real start menu, driven offscreen: each step sets its controls and presses OK.
+        AlbumSession* session = &w->session();
+        w->setStartMenuRunner([this, session](const QString& commandLine) {
+            ++menuShown;
+            StartMenuContext context;
+            context.commandLine = commandLine;
+            context.editionCode = session->editionCode();
+            context.isGeneralAlbum = session->isGeneralAlbum();
+            context.albumOpenMode = session->openMode();
+            frm_Menu menu(context);
+            if (menuSteps.isEmpty() || !menuSteps.takeFirst()(menu)) {
+                StartMenuResult quit;
+                quit.quit = true;
+                return quit;
+            }
+            return menu.result();
+        });
+        return w;
+    }
+
+    // "写真アルバム作成" with the standard and the new album's file.
+    MenuStep newAlbum(const QString& file, const QString& standard = kStandard)
+    {
+        return [this, file, standard](frm_Menu& menu) {
+            menu.setChoice(StartChoice::NewAlbum);
+            for (int tab = 0; tab < 5; ++tab) {
+                const auto found = menu.lstYoryo[tab]->findItems(standard, Qt::MatchExactly);
+                if (found.isEmpty())
+                    continue;
+                menu.VSTab->setCurrentIndex(tab);
+                menu.lstYoryo[tab]->setCurrentItem(found.first());
+                found.first()->setSelected(true);
+                seam.answerSave(file);
+                return menu.acceptChoice();
+            }
+            ADD_FAILURE() << "standard not offered";
+            return false;
+        };
+    }
+
+    // "最近開いたファイルを開く" with the entry of that file.
+    MenuStep recentAlbum(const QString& file)
+    {
+        return [file](frm_Menu& menu) {
+            menu.setChoice(StartChoice::RecentAlbum);
+            const auto found = menu.lst_Saved0->findItems(file, Qt::MatchExactly);
+            if (found.isEmpty()) {
+                ADD_FAILURE() << "not in the recent list: " << file.toStdString();
+                return false;
+            }
+            menu.lst_Saved0->setCurrentItem(found.first());
+            found.first()->setSelected(true);
+            return menu.acceptChoice();
+        };
+    }
+
+    // "その他のファイルを開く" or "テンプレートファイルを使用して開く" with the file in the file box.
+    static MenuStep fileChoice(int choice, const QString& file)
+    {
+        return [choice, file](frm_Menu& menu) {
+            menu.setChoice(choice);
+            menu.txt_FileName->setText(file);
+            return menu.acceptChoice();
+        };
+    }
+
+    OrvaneMain::StartResult start(const QString& commandLine = QString())
+    {
+        return OrvaneMain::Main(*window, commandLine);
+    }
+
+    // A new album made through the start-up and closed again; its file.
+    QString makeAlbum(const QString& file)
+    {
+        menuSteps << newAlbum(file);
+        EXPECT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+        EXPECT_TRUE(window->isAlbumOpen());
+        seam.answer(MsgResult::Yes);
+        EXPECT_TRUE(window->Command_FileClose());
+        seam.clear();
+        return file;
+    }
+
+    static QString filesFolder(const QString& file) { return file.left(file.size() - 4) + QStringLiteral(".Files"); }
+    static QString database(const QString& file)
+    {
+        return filesFolder(file) + QLatin1Char('/') + QFileInfo(file).completeBaseName() + kAlbumDatabaseExtension;
+    }
+    static QString fileText(const QString& file) { return platform::fromCp932(testsupport::readFile(file)); }
+
+    // The open album's session.
+    AlbumSession& session() const { return window->session(); }
+
+    // The folder rows of the open album, "FolderNo:FolderMei:FolderType:ParentNo:POrder", by number.
+    QStringList folderRows() const
+    {
+        QStringList rows;
+        SqlStatement st = session().database()->prepare(
+            QStringLiteral("SELECT FolderNo || ':' || FolderMei || ':' || FolderType || ':' || ParentNo || ':' || "
+                           "POrder FROM FOLDERT ORDER BY FolderNo"));
+        while (st.next())
+            rows << st.text(0);
+        return rows;
+    }
+
+    // The generations in the album's "BackUp" folder.
+    static QStringList generations(const QString& file)
+    {
+        return SortedGenerations(
+            QDir(filesFolder(file) + QStringLiteral("/BackUp")).entryList(QDir::Dirs | QDir::NoDotAndDotDot));
+    }
+
+    void setAlbumName(const QString& name)
+    {
+        window->album()->propertyList()->Item(QStringLiteral("アルバム名"))->setValue(name);
+    }
+    QString albumName() const { return window->album()->propertyList()->Item(QStringLiteral("アルバム名"))->text(); }
+
+    bool commandEnabled(const QString& key) const { return window->toolButton(key)->isEnabled(); }
+
+    int questionsAsked(const QString& text) const { return seam.texts().count(text); }
+};

@@ -2,6 +2,8 @@
 // the job cannot avoid: copying each file and decoding it once at thumbnail scale, done one after the other in the
 // same run. Counters: baseline_s (copy + scaled decode), intake_s and ratio (intake / baseline; the aim is at most
 // 1.5).
+#include "CameraJpegs.h"
+
 #include "album/AlbumDatabase.h"
 #include "album/AlbumDatabaseStore.h"
 #include "album/PhotoList.h"
@@ -11,7 +13,6 @@
 #include "photolist/PhotoListManager.h"
 #include "platform/Paths.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,51 +24,10 @@
 
 #include <benchmark/benchmark.h>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <exiv2/exiv2.hpp>
-#pragma GCC diagnostic pop
-
-#include <random>
-
 namespace {
 
 constexpr int kPhotos = 200;
 constexpr int kDistinctImages = 8;
-const QSize kCameraSize(4000, 3000);
-
-const QStringList kKeys = {"写真ファイル名", "印刷対象", "電子納品対象", "ダイジェスト対象", "写真-大分類", "工種",
-                           "写真タイトル", "工種区分予備001", "撮影箇所", "撮影年月日", "代表写真", "提出頻度写真",
-                           "施工管理値", "請負者説明文", "作業内容"};
-
-// Something like a site photograph: broad gradients and shapes with sensor-like noise, so the JPEG is of camera
-// size (a few megabytes) rather than a flat file that decodes in no time.
-QImage cameraImage(int seed)
-{
-    QImage image(kCameraSize, QImage::Format_RGB32);
-    std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> noise(-10, 10);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int band = ((x / 250 + y / 180 + seed) % 4) * 30;
-            const int r = qBound(0, 60 + x * 120 / image.width() + band + noise(rng), 255);
-            const int g = qBound(0, 80 + y * 100 / image.height() + noise(rng), 255);
-            const int b = qBound(0, 140 - band / 2 + ((x ^ y) & 15) + noise(rng), 255);
-            line[x] = qRgb(r, g, b);
-        }
-    }
-    return image;
-}
-
-QByteArray jpegOf(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 92);
-    return bytes;
-}
 
 struct Fixture {
     QTemporaryDir root;
@@ -78,20 +38,10 @@ struct Fixture {
     {
         platform::setProgramFolder(QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR));
         QDir().mkpath(root.filePath(QStringLiteral("camera")));
-        QList<QByteArray> encoded;
-        for (int i = 0; i < kDistinctImages; ++i)
-            encoded << jpegOf(cameraImage(i));
+        const QList<QByteArray> encoded = bench::cameraJpegs(kDistinctImages);
         for (int n = 1; n <= kPhotos; ++n) {
             const QString path = root.filePath(QStringLiteral("camera/IMG_%1.JPG").arg(n, 4, 10, QLatin1Char('0')));
-            QFile f(path);
-            f.open(QIODevice::WriteOnly);
-            f.write(encoded.at(n % kDistinctImages));
-            f.close();
-            auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
-            image->readMetadata();
-            image->exifData()["Exif.Photo.DateTimeOriginal"] =
-                QStringLiteral("2019:07:04 10:%1:00").arg(n % 60, 2, 10, QLatin1Char('0')).toStdString();
-            image->writeMetadata();
+            bench::writeCameraJpeg(path, encoded.at(n % kDistinctImages), n);
             sources << path;
             bytes += QFileInfo(path).size();
         }
@@ -135,7 +85,7 @@ double intakeSeconds(const QString& albumFolder)
 
     PhotoList photos(&store);
     auto attributes = std::make_shared<PropertyList>();
-    for (const QString& k : kKeys)
+    for (const QString& k : bench::kIntakeKeys)
         attributes->Add()->setKey(k);
     photos.setPhotoPropertyList(attributes);
     photos.setPhotoFolder(files + QStringLiteral("/Photo/"));

@@ -3,6 +3,8 @@
 // measured against taking the same files in through the intake service alone in the same run. Counters:
 // intake_s (the intake alone), tree_s (the tree's import: its folders and rows, the photo counts, the progress
 // window, the panes told at the end) and ratio (tree / intake; the aim is at most 1.2).
+#include "CameraJpegs.h"
+
 #include "album/AlbumDatabase.h"
 #include "album/AlbumDatabaseStore.h"
 #include "album/FolderList.h"
@@ -16,22 +18,13 @@
 #include "platform/Paths.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <exiv2/exiv2.hpp>
-#pragma GCC diagnostic pop
-
-#include <random>
 
 namespace {
 
@@ -39,29 +32,6 @@ constexpr int kFolders = 10;
 constexpr int kSubFolders = 10;
 constexpr int kPerFolder = 10;
 constexpr int kDistinctImages = 8;
-const QSize kCameraSize(4000, 3000);
-
-const QStringList kKeys = {"写真ファイル名", "印刷対象", "電子納品対象", "ダイジェスト対象", "写真-大分類", "工種",
-                           "写真タイトル", "工種区分予備001", "撮影箇所", "撮影年月日", "代表写真", "提出頻度写真",
-                           "施工管理値", "請負者説明文", "作業内容"};
-
-// Something like a site photograph: gradients and bands with sensor-like noise.
-QImage cameraImage(int seed)
-{
-    QImage image(kCameraSize, QImage::Format_RGB32);
-    std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> noise(-10, 10);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int band = ((x / 250 + y / 180 + seed) % 4) * 30;
-            line[x] = qRgb(qBound(0, 60 + x * 120 / image.width() + band + noise(rng), 255),
-                           qBound(0, 80 + y * 100 / image.height() + noise(rng), 255),
-                           qBound(0, 140 - band / 2 + ((x ^ y) & 15) + noise(rng), 255));
-        }
-    }
-    return image;
-}
 
 struct Fixture {
     QTemporaryDir root;
@@ -72,30 +42,16 @@ struct Fixture {
     {
         platform::setProgramFolder(QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR));
         top = root.filePath(QStringLiteral("Site"));
-        QList<QByteArray> encoded;
-        for (int i = 0; i < kDistinctImages; ++i) {
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            cameraImage(i).save(&buffer, "JPG", 92);
-            encoded << bytes;
-        }
+        const QList<QByteArray> encoded = bench::cameraJpegs(kDistinctImages);
         int n = 0;
         for (int f = 1; f <= kFolders; ++f) {
             for (int s = 1; s <= kSubFolders; ++s) {
-                const QString folder = top + QStringLiteral("/工区%1/測点%2").arg(f, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
+                const QString folder = top
+                    + QStringLiteral("/工区%1/測点%2").arg(f, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
                 QDir().mkpath(folder);
                 for (int p = 1; p <= kPerFolder; ++p, ++n) {
                     const QString path = folder + QStringLiteral("/IMG_%1.JPG").arg(n, 4, 10, QLatin1Char('0'));
-                    QFile out(path);
-                    out.open(QIODevice::WriteOnly);
-                    out.write(encoded.at(n % kDistinctImages));
-                    out.close();
-                    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
-                    image->readMetadata();
-                    image->exifData()["Exif.Photo.DateTimeOriginal"] =
-                        QStringLiteral("2019:07:04 10:%1:00").arg(n % 60, 2, 10, QLatin1Char('0')).toStdString();
-                    image->writeMetadata();
+                    bench::writeCameraJpeg(path, encoded.at(n % kDistinctImages), n);
                     files << path;
                 }
             }
@@ -135,7 +91,7 @@ struct Album {
         unsorted->setFolNumber(1);
         photos = std::make_unique<PhotoList>(store.get());
         auto attributes = std::make_shared<PropertyList>();
-        for (const QString& k : kKeys)
+        for (const QString& k : bench::kIntakeKeys)
             attributes->Add()->setKey(k);
         photos->setPhotoPropertyList(attributes);
         photos->setPhotoFolder(files + QStringLiteral("/Photo/"));

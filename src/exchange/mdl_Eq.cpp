@@ -84,28 +84,60 @@ void showFailure(int number, const QString& text)
     MsgBox(QString::number(number) + QLatin1Char(':') + text, MB::OKOnly);
 }
 
-// Asks the provider of `program`; the document's root element, or null (after the message when it failed).
-XmlNode request(int program, const platform::ProviderParameters& sent, platform::ProviderParameters& back)
+// Asks the provider of `program` for data of `xmlType` with the values of `info` (the first program is sent the
+// estimate number, the second the output target and the selection id); when it delivers, the values it left are
+// written to the link file and `root` is the document's root element. False after the message when it failed,
+// quietly when it delivered nothing.
+bool requestAndKeep(int program, const QString& xmlType, const EqLinkInfo& info, XmlNode& root)
 {
-    const QString provider = program == EqProgram::First ? platform::kEstimationProviderFirst
-                                                         : platform::kEstimationProviderSecond;
-    const platform::ProviderAnswer answer =
-        platform::requestProviderData(provider, sent, [] { QCoreApplication::processEvents(); });
+    const bool first = program == EqProgram::First;
+    platform::ProviderParameters sent = {
+        {kDatabasePath, info.databasePath},
+        {kWorkNo, QString::number(info.workNo)},
+        {kCreated, dateText(info.created)},
+    };
+    if (first)
+        sent << qMakePair(kEstimateNo, QString::number(info.estimateNo));
+    else
+        sent << qMakePair(kOutputTarget, info.outputTarget) << qMakePair(kSelectionId, info.selectionId);
+    sent << qMakePair(kXmlType, xmlType);
+
+    const platform::ProviderAnswer answer = platform::requestProviderData(
+        first ? platform::kEstimationProviderFirst : platform::kEstimationProviderSecond, sent,
+        [] { QCoreApplication::processEvents(); });
     if (answer.outcome == platform::ProviderAnswer::Outcome::NotDelivered)
-        return {};
+        return false;
     if (answer.outcome == platform::ProviderAnswer::Outcome::Failed) {
         showFailure(answer.errorNumber, answer.errorText);
-        return {};
+        return false;
     }
     XmlParseError error;
     const XmlDocument doc = XmlDocument::parse(answer.document, &error);
-    const XmlNode root = doc.documentElement();
-    if (!root) {
+    const XmlNode element = doc.documentElement();
+    if (!element) {
         showFailure(kErrTypeMismatch, QStringLiteral("見積連携のデータを読み込めません。") + error.reason);
-        return {};
+        return false;
     }
-    back = answer.parameters;
-    return root;
+    const platform::ProviderParameters& back = answer.parameters;
+    EqLinkInfo kept;
+    try {
+        kept.databasePath = valueOf(back, kDatabasePath, info.databasePath);
+        kept.workNo = toLong(valueOf(back, kWorkNo, QString::number(info.workNo)));
+        kept.created = toDate(valueOf(back, kCreated, dateText(info.created)));
+        if (first) {
+            kept.estimateNo = toLong(valueOf(back, kEstimateNo, QString::number(info.estimateNo)));
+        } else {
+            kept.outputTarget = valueOf(back, kOutputTarget, info.outputTarget);
+            kept.selectionId = valueOf(back, kSelectionId, info.selectionId);
+            kept.estimateNo = 0;
+        }
+    } catch (const ConversionError& e) {
+        showFailure(kErrTypeMismatch, e.text);
+        return false;
+    }
+    SetEQInfo(kept, program);
+    root = element;
+    return true;
 }
 
 } // namespace
@@ -177,28 +209,7 @@ bool GetLinkXmlData(const QString& xmlType, XmlNode& root)
 {
     EqLinkInfo info;
     ReadLinkInfo(info, EqProgram::First);
-    const platform::ProviderParameters sent = {
-        {kDatabasePath, info.databasePath},   {kWorkNo, QString::number(info.workNo)},
-        {kCreated, dateText(info.created)},   {kEstimateNo, QString::number(info.estimateNo)},
-        {kXmlType, xmlType},
-    };
-    platform::ProviderParameters back;
-    const XmlNode answer = request(EqProgram::First, sent, back);
-    if (!answer)
-        return false;
-    EqLinkInfo kept;
-    try {
-        kept.databasePath = valueOf(back, kDatabasePath, info.databasePath);
-        kept.workNo = toLong(valueOf(back, kWorkNo, QString::number(info.workNo)));
-        kept.created = toDate(valueOf(back, kCreated, dateText(info.created)));
-        kept.estimateNo = toLong(valueOf(back, kEstimateNo, QString::number(info.estimateNo)));
-    } catch (const ConversionError& e) {
-        showFailure(kErrTypeMismatch, e.text);
-        return false;
-    }
-    SetEQInfo(kept, EqProgram::First);
-    root = answer;
-    return true;
+    return requestAndKeep(EqProgram::First, xmlType, info, root);
 }
 
 bool GetLinkXmlData2(const QString& xmlType, XmlNode& root)
@@ -210,30 +221,7 @@ bool GetLinkXmlData2(const QString& xmlType, XmlNode& root)
         info.selectionId = QStringLiteral("-1");
         info.workNo = -1;
     }
-    const platform::ProviderParameters sent = {
-        {kDatabasePath, info.databasePath}, {kWorkNo, QString::number(info.workNo)},
-        {kCreated, dateText(info.created)}, {kOutputTarget, info.outputTarget},
-        {kSelectionId, info.selectionId},   {kXmlType, xmlType},
-    };
-    platform::ProviderParameters back;
-    const XmlNode answer = request(EqProgram::Second, sent, back);
-    if (!answer)
-        return false;
-    EqLinkInfo kept;
-    try {
-        kept.databasePath = valueOf(back, kDatabasePath, info.databasePath);
-        kept.workNo = toLong(valueOf(back, kWorkNo, QString::number(info.workNo)));
-        kept.created = toDate(valueOf(back, kCreated, dateText(info.created)));
-        kept.outputTarget = valueOf(back, kOutputTarget, info.outputTarget);
-        kept.selectionId = valueOf(back, kSelectionId, info.selectionId);
-        kept.estimateNo = 0;
-    } catch (const ConversionError& e) {
-        showFailure(kErrTypeMismatch, e.text);
-        return false;
-    }
-    SetEQInfo(kept, EqProgram::Second);
-    root = answer;
-    return true;
+    return requestAndKeep(EqProgram::Second, xmlType, info, root);
 }
 
 bool IsEstimationLinkInstalled(int program)

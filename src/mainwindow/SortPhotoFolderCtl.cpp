@@ -1148,6 +1148,18 @@ TreeImportContext SortPhotoFolderCtl::importContext()
     return c;
 }
 
+void SortPhotoFolderCtl::runImport(const QString& operation, int maximum,
+                                   const std::function<void(ProgressState&)>& import)
+{
+    Hourglass wait;
+    m_photoBusy = true;
+    const auto done = qScopeGuard([this] { m_photoBusy = false; });
+    frm_Progress progress(this);
+    progress.begin(operation, maximum);
+    import(progress.state());
+    progress.close();
+}
+
 void SortPhotoFolderCtl::Command_EditPhotoInportFile()
 {
     QStandardItem* target = selectedNode();
@@ -1178,13 +1190,8 @@ void SortPhotoFolderCtl::Command_EditPhotoInportFile()
     for (const QString& name : std::as_const(names))
         WriteDiagnosticLog(QStringLiteral(",[Command_EditPhotoInportFile]直ファイル:") + name);
     m_dragStart.clear();
-    Hourglass wait;
-    m_photoBusy = true;
-    const auto done = qScopeGuard([this] { m_photoBusy = false; });
-    frm_Progress progress(this);
-    progress.begin(QString(), 100);
-    ImportPhotoFiles(importContext(), folder, names, target, progress.state());
-    progress.close();
+    runImport(QString(), 100,
+              [&](ProgressState& progress) { ImportPhotoFiles(importContext(), folder, names, target, progress); });
 }
 
 void SortPhotoFolderCtl::Command_EditFolderInportFile()
@@ -1206,13 +1213,8 @@ void SortPhotoFolderCtl::Command_EditFolderInportFile()
                MB::YesNo | MB::Information, QStringLiteral("確認"))
         != MsgResult::Yes)
         return;
-    Hourglass wait;
-    m_photoBusy = true;
-    const auto done = qScopeGuard([this] { m_photoBusy = false; });
-    frm_Progress progress(this);
-    progress.begin(QStringLiteral("フォルダを取り込み中です"), 0);
-    ImportDiskFolder(importContext(), path, selected, progress.state());
-    progress.close();
+    runImport(QStringLiteral("フォルダを取り込み中です"), 0,
+              [&](ProgressState& progress) { ImportDiskFolder(importContext(), path, selected, progress); });
 }
 
 void SortPhotoFolderCtl::Command_JpegXMP_InportFile()
@@ -1220,13 +1222,8 @@ void SortPhotoFolderCtl::Command_JpegXMP_InportFile()
     const QStringList files = m_xmpImportFiles;
     if (m_photoBusy || files.isEmpty())
         return;
-    Hourglass wait;
-    m_photoBusy = true;
-    const auto done = qScopeGuard([this] { m_photoBusy = false; });
-    frm_Progress progress(this);
-    progress.begin(QStringLiteral("写真を登録中です"), int(files.size()));
-    ImportBoardPhotos(importContext(), files, progress.state());
-    progress.close();
+    runImport(QStringLiteral("写真を登録中です"), int(files.size()),
+              [&](ProgressState& progress) { ImportBoardPhotos(importContext(), files, progress); });
 }
 
 bool SortPhotoFolderCtl::Import_FolderNew(const QString& strFol)

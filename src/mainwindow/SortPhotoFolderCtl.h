@@ -36,7 +36,6 @@
 
 class AlbumStore;
 class Border;
-class XmlNode;
 class FlatComboBox;
 class FolderList;
 class FolderTreeModel;
@@ -44,6 +43,7 @@ class FolderTreeView;
 class ImageLabel;
 class PhotoList;
 class PhotoListManager;
+class ProgressState;
 class QAction;
 class QMimeData;
 class QLabel;
@@ -51,6 +51,7 @@ class QMenu;
 class QModelIndex;
 class QStandardItem;
 class QToolBar;
+class XmlNode;
 
 // Entry points of other windows the tree calls. An empty one makes its command do nothing.
 struct FolderTreeServices {
@@ -289,6 +290,8 @@ private:
     FolderTreeWork work() const;
     FolderTreeDropContext dropContext();
     TreeImportContext importContext();
+    // Runs an import with the hourglass, the photo-busy flag and the progress window, whatever way it ends.
+    void runImport(const QString& operation, int maximum, const std::function<void(ProgressState&)>& import);
 
     Border* ocxBorder = nullptr;
     Border* ocxPanelHeader = nullptr;

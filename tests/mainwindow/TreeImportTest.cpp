@@ -380,33 +380,6 @@ QString boardPacket(const QString& ns, const QString& classification, const QStr
         .arg(ns, fields);
 }
 
-// An XMP segment written into the JPEG as it stands (Exiv2 refuses to write a packet that is not well-formed).
-void insertRawXmp(const QString& path, const QByteArray& packet)
-{
-    QByteArray bytes = testsupport::readFile(path);
-    ASSERT_TRUE(bytes.startsWith("\xFF\xD8"));
-    const QByteArray body = QByteArray("http://ns.adobe.com/xap/1.0/") + '\0' + packet;
-    QByteArray segment("\xFF\xE1");
-    segment += char((body.size() + 2) >> 8);
-    segment += char((body.size() + 2) & 0xFF);
-    segment += body;
-    bytes.insert(2, segment);
-    testsupport::writeFile(path, bytes);
-}
-
-void setXmp(const QString& path, const QString& packet)
-{
-    if (!packet.startsWith(QLatin1String("<?xpacket"))) {
-        insertRawXmp(path, packet.toUtf8());
-        return;
-    }
-    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
-    image->readMetadata();
-    image->setXmpPacket(packet.toStdString());
-    image->writeXmpFromPacket(true);
-    image->writeMetadata();
-}
-
 TEST_F(TreeImportTest, BlackboardPhotosAreSortedByTheirData)
 {
     const QString v3 = kPhotoInfoNamespace;
@@ -432,7 +405,7 @@ TEST_F(TreeImportTest, BlackboardPhotosAreSortedByTheirData)
         const QString path = outside + "board/" + QLatin1String(c.file);
         jpeg(path);
         if (!c.packet.isEmpty())
-            setXmp(path, c.packet);
+            fixtures::setXmpPacket(path, c.packet);
         files << path;
     }
     Glob().BoardPhotoInfo.Title = "left over";

@@ -2,17 +2,12 @@
 // drawing beside it), the photos camera JPEGs of 4000 × 3000 pixels: how long after the album print dialog opens
 // page 1 is shown (aim: under 300 ms, with the 100 ms first pass, the store, the pagination and the save), split into
 // its steps, and how long a further page takes (aim: under 200 ms). The album is made by a child process.
-#include "BenchAlbum.h"
 #include "BenchMain.h"
+#include "PrintBenchAlbum.h"
 
 #include "common/PagePainter.h"
-#include "printing/AlbumPrintDataReader.h"
-#include "printing/AlbumPrintSettingUI.h"
-#include "printing/mdl_PrintSetting.h"
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QImage>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -24,53 +19,10 @@ namespace {
 constexpr int kPhotos = 2000;
 const QString kMakeAlbum = QStringLiteral("--make-album");
 
-QString albumFileIn(const QString& folder)
+bool makeAlbum(const QString& folder)
 {
-    return folder + QStringLiteral("/Bench.qma");
+    return bench::makePrintAlbum(folder, kPhotos);
 }
-
-// A camera-like photo: smooth light with fine grain, saved as a JPEG of a camera's size (about 4 MB).
-void writeCameraJpeg(const QString& path, int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    quint32 seed = 12345;
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            const int grain = int(seed >> 28) - 8;
-            line[x] = qRgb(std::clamp(x * 200 / width + 30 + grain, 0, 255),
-                           std::clamp(y * 180 / height + 40 + grain, 0, 255),
-                           std::clamp((x + y) * 120 / (width + height) + 80 + grain, 0, 255));
-        }
-    }
-    image.save(path, "JPEG", 92);
-}
-
-struct AlbumMaker {
-    static bool make(const QString& folder)
-    {
-        bench::useInstallation(folder);
-        const QString file = albumFileIn(folder);
-        if (!bench::makeAlbum(file, [](SqlDatabase& db, const PropertyList& attributes) {
-                bench::fillSiteAlbum(db, attributes, {kPhotos, 10, 4, 10});
-            }))
-            return false;
-        // Every photo's file is the same camera JPEG, every drawing the same drawing.
-        const QString files = AlbumFilesFolder(file, false) + QLatin1Char('/');
-        const QString photo = folder + QStringLiteral("/camera.jpg");
-        const QString drawing = folder + QStringLiteral("/drawing.jpg");
-        writeCameraJpeg(photo, 4000, 3000);
-        writeCameraJpeg(drawing, 1600, 1200);
-        for (int n = 1; n <= kPhotos; ++n) {
-            if (!QFile::link(photo, files + QStringLiteral("Photo/P%1.JPG").arg(n, 7, 10, QLatin1Char('0'))))
-                return false;
-            if (n % 10 == 0)
-                QFile::link(drawing, files + QStringLiteral("Draft/D%1.JPG").arg(n / 10, 7, 10, QLatin1Char('0')));
-        }
-        return true;
-    }
-};
 
 // The album settings file's persister, timing its silent save.
 class TimedPersister : public AlbumPersisterQma {
@@ -99,48 +51,20 @@ public:
             state.SkipWithError("album not made");
             return false;
         }
-        bench::useInstallation(m_root.path());
-        m_file = albumFileIn(m_root.path());
-        if (!bench::openAlbum(m_album, m_file)) {
+        if (!m_album.open(m_root.path()) || int(m_album.data().PrintPhotoList.size()) < kPhotos) {
             state.SkipWithError("album not opened");
             return false;
         }
-        ReportStyle& r = *m_album.reportStyle();
-        r.FormatName = LayoutFormat::ThreePhotos;
-        r.PhotoCountVertical = 3;
-        r.PhotoCountHorizontal = 1;
-        r.PhotoPropertyListEnabled = true;
-        r.DraftEnabled = true;
-        r.DraftLarge = false;
-        auto chosen = m_album.photoList()->PhotoPropertyList()->Clone();
-        const QStringList keys = {QStringLiteral("写真区分"), QStringLiteral("工種"),     QStringLiteral("種別"),
-                                  QStringLiteral("写真タイトル"), QStringLiteral("撮影箇所"), QStringLiteral("撮影年月日")};
-        for (const PropertyPtr& p : *chosen)
-            p->setValue(keys.contains(p->key()) ? QStringLiteral("1") : QStringLiteral("0"));
-        r.setPhotoPropertyList(chosen);
-        AlbumPrintDataReader reader(*m_album.database());
-        return mdl_PrintSetting::GetAlbumPrintData(reader, m_data, -999) && m_data.PrintPhotoList.size() >= kPhotos;
+        return true;
     }
 
     std::unique_ptr<AlbumPrintSettingUI> dialog(QElapsedTimer& clock, qint64& saveStart, qint64& saveEnd)
     {
-        AlbumPrintContext context;
-        context.albumFilePath = m_file;
-        context.database = m_album.database();
-        auto d = std::make_unique<AlbumPrintSettingUI>(context);
-        d->setPersisterFactory([&clock, &saveStart, &saveEnd](const QString& path) -> std::unique_ptr<AlbumPersister> {
+        return m_album.dialog([&clock, &saveStart, &saveEnd](const QString& path) -> std::unique_ptr<AlbumPersister> {
             auto persister = std::make_unique<TimedPersister>(clock, saveStart, saveEnd);
             persister->setConnectionString(path);
             return persister;
         });
-        d->setTargetFolder(QString());
-        d->setIsAllAlbum(true);
-        d->setVsPrinter(d->printer());
-        d->setPhotoPropertyList(m_album.photoList()->PhotoPropertyList());
-        d->setReportStyle(m_album.reportStyle());
-        d->setPrintData(&m_data);
-        d->setAlbum(&m_album);
-        return d;
     }
 
     // A dialog shown, past its first pass.
@@ -160,9 +84,7 @@ private:
     qint64 m_saveStart = 0;
     qint64 m_saveEnd = 0;
     QTemporaryDir m_root;
-    QString m_file;
-    Album m_album;
-    PrintData m_data;
+    bench::PrintBenchAlbum m_album;
 };
 
 double ms(qint64 nsecs)
@@ -251,5 +173,5 @@ BENCHMARK(BM_DecodeThreePhotosAtScreenSize)->Unit(benchmark::kMillisecond)->Iter
 
 int main(int argc, char** argv)
 {
-    return bench::runWithAlbumMaker(argc, argv, kMakeAlbum, AlbumMaker::make);
+    return bench::runWithAlbumMaker(argc, argv, kMakeAlbum, makeAlbum);
 }

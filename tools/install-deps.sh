@@ -8,6 +8,8 @@ packages=(
   # Qt's own dialogs and buttons in the desktop's language.
   qt6-translations-l10n
   libxml2-dev libsqlcipher-dev sqlcipher libexiv2-dev libsodium-dev libtiff-dev
+  # The Word output (DOCX) is packed with libzip.
+  libzip-dev
   xsltproc
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # Japanese glyphs for the windows (boxes without them) and the print layouts (text widths, PDFs; the tests too),

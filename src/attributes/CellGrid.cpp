@@ -600,7 +600,10 @@ void CellGrid::pasteText(const QString& text)
         for (int c = 0; c < fields.size() && col + c <= MaxCols(); ++c) {
             if (!m_model->isWritable(col + c, row + r))
                 continue;
-            m_model->setText(col + c, row + r, fields[c]);
+            const std::optional<QString> accepted = m_model->inputText(col + c, row + r, fields[c]);
+            if (!accepted)
+                continue;
+            m_model->setText(col + c, row + r, *accepted);
             lastCol = std::max(lastCol, col + c);
             lastRow = std::max(lastRow, row + r);
         }

@@ -4,10 +4,29 @@
 #include "attributes/MultiLineTextBox.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpressionValidator>
+
+namespace {
+
+// The pattern of the characters a line editor takes; empty for any.
+QString charSetPattern(CellCharSet set)
+{
+    switch (set) {
+    case CellCharSet::Alpha: return QStringLiteral("[A-Za-z]*");
+    case CellCharSet::Alphanumeric: return QStringLiteral("[A-Za-z0-9]*");
+    case CellCharSet::Numeric: return QStringLiteral("[0-9]*");
+    case CellCharSet::NumberList: return QStringLiteral("[A-Za-z0-9,-]*");
+    case CellCharSet::Any: break;
+    }
+    return {};
+}
+
+} // namespace
 
 CellComboEditor::CellComboEditor(QWidget* parent)
     : QComboBox(parent)
@@ -34,6 +53,8 @@ QString CellGridDelegate::editorText(const QWidget* editor)
         return box->Text();
     if (const auto* line = qobject_cast<const QLineEdit*>(editor))
         return line->text();
+    if (const auto* date = qobject_cast<const QDateEdit*>(editor))
+        return date->date().toString(kCellDateFormat);
     if (const auto* combo = qobject_cast<const QComboBox*>(editor))
         return combo->currentText();
     return {};
@@ -45,6 +66,9 @@ void CellGridDelegate::setEditorText(QWidget* editor, const QString& text)
         box->setText(text);
     else if (auto* line = qobject_cast<QLineEdit*>(editor))
         line->setText(text);
+    else if (auto* date = qobject_cast<QDateEdit*>(editor))
+        date->setDate(QDate::fromString(text, kCellDateFormat).isValid() ? QDate::fromString(text, kCellDateFormat)
+                                                                           : QDate::currentDate());
     else if (auto* combo = qobject_cast<QComboBox*>(editor))
         combo->setEditText(text);
 }
@@ -78,8 +102,23 @@ QWidget* CellGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
         line->setFrame(false);
         if (maxLength > 0)
             line->setMaxLength(maxLength);
+        const QString pattern = charSetPattern(CellCharSet(index.data(CellGridModel::CharSetRole).toInt()));
+        if (!pattern.isEmpty())
+            line->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), line));
         connect(line, &QLineEdit::textChanged, m_grid, &CellGrid::editorTextChanged);
         editor = line;
+    } else if (type == CellType::Date) {
+        auto* date = new QDateEdit(parent);
+        date->setDisplayFormat(kCellDateFormat);
+        date->setCalendarPopup(true);
+        const QDate first = index.data(CellGridModel::MinDateRole).toDate();
+        const QDate last = index.data(CellGridModel::MaxDateRole).toDate();
+        if (first.isValid())
+            date->setMinimumDate(first);
+        if (last.isValid())
+            date->setMaximumDate(last);
+        connect(date, &QDateEdit::dateChanged, m_grid, &CellGrid::editorTextChanged);
+        editor = date;
     }
     if (editor)
         m_grid->editorOpened(editor);
@@ -153,7 +192,19 @@ void CellGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         QStyleOptionViewItem check = opt;
         const int w = style->pixelMetric(QStyle::PM_IndicatorWidth, &opt, widget);
         const int h = style->pixelMetric(QStyle::PM_IndicatorHeight, &opt, widget);
-        check.rect = QRect(cell.x() + (cell.width() - w) / 2, cell.y() + (cell.height() - h) / 2, w, h);
+        // The box and its text (when it has one) are centred together.
+        const QString caption = index.data(CellGridModel::CheckTextRole).toString();
+        const int gap = caption.isEmpty() ? 0 : 4;
+        const int textWidth = caption.isEmpty() ? 0 : opt.fontMetrics.horizontalAdvance(caption);
+        const int left = cell.x() + (cell.width() - w - gap - textWidth) / 2;
+        check.rect = QRect(left, cell.y() + (cell.height() - h) / 2, w, h);
+        if (!caption.isEmpty()) {
+            painter->save();
+            painter->setPen(opt.palette.color(QPalette::Text));
+            painter->drawText(QRect(left + w + gap, cell.y(), textWidth + 1, cell.height()),
+                              Qt::AlignLeft | Qt::AlignVCenter, caption);
+            painter->restore();
+        }
         check.state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
         check.state |= index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
         if (!(index.flags() & Qt::ItemIsUserCheckable))

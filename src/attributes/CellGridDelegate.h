@@ -1,8 +1,9 @@
 #pragma once
 // Draws and edits the cells of a CellGrid by their kind: edit cells get a line editor (a MultiLineTextBox when
-// multi-line, where Enter ends the edit and Shift+Enter breaks the line), combo-box cells an editable combo box
-// with the cell's choices, check boxes toggle on a plain left click or the space bar, pictures are drawn centred
-// and scaled down to fit, static text is only shown. Editors take the cell's length limit.
+// multi-line, where Enter ends the edit and Shift+Enter breaks the line), date cells a date editor within the
+// cell's range, combo-box cells an editable combo box with the cell's choices, check boxes toggle on a plain left
+// click or the space bar (drawn with their text beside them), pictures are drawn centred and scaled down to fit,
+// static text is only shown. Editors take the cell's length limit and its character set.
 #include <QComboBox>
 #include <QStyledItemDelegate>
 

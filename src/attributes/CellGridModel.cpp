@@ -8,7 +8,8 @@
 size_t qHash(const CellFormat& f, size_t seed)
 {
     return qHashMulti(seed, int(f.type), f.locked, f.multiLine, f.maxLength, f.backColor.isValid(),
-                      f.backColor.rgba(), f.foreColor.isValid(), f.foreColor.rgba(), int(f.alignment), f.comboItems);
+                      f.backColor.rgba(), f.foreColor.isValid(), f.foreColor.rgba(), int(f.alignment), f.comboItems,
+                      int(f.charSet), f.minDate.toJulianDay(), f.maxDate.toJulianDay(), f.checkText);
 }
 
 CellGridModel::CellGridModel(QObject* parent)
@@ -285,6 +286,59 @@ void CellGridModel::setComboItems(int col, int row, const QStringList& items)
     changeFormat({col, row, col, row}, [&items](CellFormat& f) { f.comboItems = items; });
 }
 
+void CellGridModel::setCharSet(int col, int row, CellCharSet charSet)
+{
+    changeFormat({col, row, col, row}, [charSet](CellFormat& f) { f.charSet = charSet; });
+}
+
+void CellGridModel::setDateRange(int col, int row, const QDate& first, const QDate& last)
+{
+    changeFormat({col, row, col, row}, [&first, &last](CellFormat& f) {
+        f.minDate = first;
+        f.maxDate = last;
+    });
+}
+
+void CellGridModel::setCheckText(int col, int row, const QString& text)
+{
+    changeFormat({col, row, col, row}, [&text](CellFormat& f) { f.checkText = text; });
+}
+
+std::optional<QString> CellGridModel::inputText(int col, int row, const QString& text) const
+{
+    const CellFormat& f = format(col, row);
+    if (f.type == CellType::Date) {
+        if (text.trimmed().isEmpty())
+            return QString();
+        QDate date;
+        for (const char* form : {"yyyy/M/d", "yyyy-M-d"}) {
+            date = QDate::fromString(text.trimmed(), QLatin1String(form));
+            if (date.isValid())
+                break;
+        }
+        if (!date.isValid() || (f.minDate.isValid() && date < f.minDate) || (f.maxDate.isValid() && date > f.maxDate))
+            return std::nullopt;
+        return date.toString(kCellDateFormat);
+    }
+    if (f.type == CellType::Edit && f.charSet != CellCharSet::Any) {
+        for (const QChar c : text) {
+            const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+            const bool letter = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+            const bool listSign = c == QLatin1Char(',') || c == QLatin1Char('-');
+            bool ok = digit || letter;
+            if (f.charSet == CellCharSet::Numeric)
+                ok = digit;
+            else if (f.charSet == CellCharSet::Alpha)
+                ok = letter;
+            else if (f.charSet == CellCharSet::NumberList)
+                ok = digit || letter || listSign;
+            if (!ok)
+                return std::nullopt;
+        }
+    }
+    return text;
+}
+
 QPixmap CellGridModel::picture(int col, int row) const
 {
     if (!inSheet(col, row))
@@ -356,7 +410,8 @@ bool CellGridModel::isWritable(int col, int row) const
     if (!inSheet(col, row))
         return false;
     const CellFormat& f = format(col, row);
-    if (f.type != CellType::Edit && f.type != CellType::ComboBox && f.type != CellType::CheckBox)
+    if (f.type != CellType::Edit && f.type != CellType::Date && f.type != CellType::ComboBox
+        && f.type != CellType::CheckBox)
         return false;
     return !(m_protect && f.locked);
 }
@@ -466,6 +521,14 @@ QVariant CellGridModel::data(const QModelIndex& index, int role) const
         return note(col, row);
     case WritableRole:
         return isWritable(col, row);
+    case CharSetRole:
+        return int(f.charSet);
+    case MinDateRole:
+        return f.minDate;
+    case MaxDateRole:
+        return f.maxDate;
+    case CheckTextRole:
+        return f.checkText;
     default:
         return {};
     }
@@ -490,7 +553,10 @@ bool CellGridModel::setData(const QModelIndex& index, const QVariant& value, int
     }
     if (role != Qt::EditRole || type == CellType::CheckBox)
         return false;
-    const QString text = value.toString();
+    const std::optional<QString> accepted = inputText(col, row, value.toString());
+    if (!accepted)
+        return false;
+    const QString& text = *accepted;
     if (text == cell.text)
         return true;
     cell.text = text;

@@ -2,26 +2,43 @@
 // The cells of a grid: the model behind every grid of the program (photo list, drawings, template items, check
 // results, replacement table, the small setting grids). Cells are addressed the way the grid routines address
 // them: columns and rows from 1, row 0 the column headers, column 0 the row headers, -1 for all columns or all
-// rows. Each cell has a kind (edit, combo box, check box, picture, static text), a text, a lock, colours, a
-// multi-line flag, a length limit and the choices of a combo box; pictures and notes are held only where set.
+// rows. Each cell has a kind (edit, date, combo box, check box, picture, static text), a text, a lock, colours, a
+// multi-line flag, a length limit, the characters an edit cell takes, the dates a date cell takes, the choices of a
+// combo box and the text beside a check box; pictures and notes are held only where set.
 // The Qt model rows and columns are the grid's less one.
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QPixmap>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // Cell kinds; the numbers are those the grid routines compare.
 enum class CellType : quint8 {
+    Date = 0,
     Edit = 1,
     StaticText = 5,
     ComboBox = 8,
     Picture = 9,
     CheckBox = 10,
 };
+
+// The characters an edit cell takes, typed or pasted: any, letters only, letters and digits, digits only, or
+// letters, digits and the signs of a list of numbers and ranges ("," and "-"). Letters and digits are ASCII.
+enum class CellCharSet : quint8 {
+    Any = 0,
+    Alpha = 1,
+    Alphanumeric = 2,
+    Numeric = 3,
+    NumberList = 4,
+};
+
+// The text form of a date cell.
+inline const QString kCellDateFormat = QStringLiteral("yyyy/MM/dd");
 
 // How a cell looks and what it accepts. A check-box cell holds "1" when ticked, "0" when cleared and "" when never
 // set; a picture cell shows its picture (its text is a value the program reads, never shown).
@@ -39,6 +56,14 @@ struct CellFormat {
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     // The list of a combo-box cell.
     QStringList comboItems;
+    // The characters an edit cell takes.
+    CellCharSet charSet = CellCharSet::Any;
+    // The first and last date a date cell takes (invalid: no bound). A date cell holds "" or a date as
+    // kCellDateFormat.
+    QDate minDate;
+    QDate maxDate;
+    // The text shown beside the box of a check-box cell (the box and the text centred together).
+    QString checkText;
 
     bool operator==(const CellFormat& other) const = default;
 };
@@ -64,6 +89,10 @@ public:
         ComboItemsRole,
         NoteRole,
         WritableRole,
+        CharSetRole,
+        MinDateRole,
+        MaxDateRole,
+        CheckTextRole,
     };
 
     explicit CellGridModel(QObject* parent = nullptr);
@@ -104,6 +133,14 @@ public:
     void setForeColor(int col, int row, const QColor& color);
     void setAlignment(int col, int row, Qt::Alignment alignment);
     void setComboItems(int col, int row, const QStringList& items);
+    void setCharSet(int col, int row, CellCharSet charSet);
+    void setDateRange(int col, int row, const QDate& first, const QDate& last);
+    void setCheckText(int col, int row, const QString& text);
+
+    // The text the user's input `text` leaves in a cell: the text itself, a date as kCellDateFormat ("" stays "");
+    // nothing when the cell refuses it (a character outside an edit cell's set, a date cell's text that is no date
+    // or lies outside its range).
+    std::optional<QString> inputText(int col, int row, const QString& text) const;
 
     // The picture of a picture cell (a null pixmap when none).
     QPixmap picture(int col, int row) const;
@@ -122,7 +159,7 @@ public:
     // Sheet protection: while it is on, locked cells take no input. On at the start.
     bool Protect() const { return m_protect; }
     void setProtect(bool protect);
-    // True when the user may change the cell: an edit, combo or check-box cell that is not locked under
+    // True when the user may change the cell: an edit, date, combo or check-box cell that is not locked under
     // protection.
     bool isWritable(int col, int row) const;
 

@@ -58,6 +58,7 @@ public:
     }
     std::optional<QFont> chooseFont(const FontDialogRequest&) override { return std::nullopt; }
     bool printerDialog(const PrinterDialogRequest&, QPrinter&) override { return false; }
+    std::optional<QString> inputText(const InputRequest&) override { return std::nullopt; }
 };
 } // namespace
 
@@ -159,6 +160,12 @@ bool ScriptedMessageSeam::printerDialog(const PrinterDialogRequest& request, QPr
     return answer && answer(printer);
 }
 
+std::optional<QString> ScriptedMessageSeam::inputText(const InputRequest& request)
+{
+    m_inputs << request;
+    return m_inputAnswers.isEmpty() ? std::nullopt : m_inputAnswers.takeFirst();
+}
+
 QStringList ScriptedMessageSeam::texts() const
 {
     QStringList out;
@@ -181,4 +188,6 @@ void ScriptedMessageSeam::clear()
     m_fontDialogs.clear();
     m_printerAnswers.clear();
     m_printerDialogs.clear();
+    m_inputAnswers.clear();
+    m_inputs.clear();
 }

@@ -104,6 +104,14 @@ struct PrinterDialogRequest {
     int maxPage = 0;
 };
 
+// One input question as asked (the input box): its title, its prompt (lines separated by a carriage return) and the
+// text the box starts with.
+struct InputRequest {
+    QString title;
+    QString prompt;
+    QString initialText;
+};
+
 // A scripted answer to a printer dialog: changes the printer as the user would and tells whether the dialog was
 // accepted.
 using PrinterDialogAnswer = std::function<bool(QPrinter& printer)>;
@@ -126,6 +134,8 @@ public:
     // The page-setup or print dialog on `printer`, which takes the user's settings (and the page range chosen)
     // when the dialog is accepted; true when accepted.
     virtual bool printerDialog(const PrinterDialogRequest& request, QPrinter& printer) = 0;
+    // The input box: the text typed, or nothing when cancelled.
+    virtual std::optional<QString> inputText(const InputRequest& request) = 0;
 };
 
 // The seam in force: the one installed last, else the default answers.
@@ -142,8 +152,8 @@ MsgResult MsgBox(const QString& text, int style = MB::OKOnly, const QString& tit
 
 // A seam for tests: answers from queues and records every request. A message without a queued answer gets its
 // default button; a dialog without a queued answer is cancelled; a run-time message dialog without a queued answer
-// gets its first-focus button (-1 when it has no buttons) with its initial values; a font or printer dialog without
-// a queued answer is cancelled.
+// gets its first-focus button (-1 when it has no buttons) with its initial values; a font or printer dialog or an
+// input box without a queued answer is cancelled.
 class ScriptedMessageSeam : public MessageSeam {
 public:
     ScriptedMessageSeam();
@@ -157,6 +167,8 @@ public:
     // A font chosen in the next font dialog; nothing cancels it.
     void answerFont(const std::optional<QFont>& font) { m_fontAnswers << font; }
     void answerPrinterDialog(const PrinterDialogAnswer& answer) { m_printerAnswers << answer; }
+    // The text typed into the next input box; nothing cancels it.
+    void answerInput(const std::optional<QString>& text) { m_inputAnswers << text; }
 
     MsgResult message(const MessageRequest& request) override;
     QStringList openFiles(const FileDialogRequest& request, int* filterIndex = nullptr) override;
@@ -165,6 +177,7 @@ public:
     MessageFormResult messageForm(const MessageFormRequest& request) override;
     std::optional<QFont> chooseFont(const FontDialogRequest& request) override;
     bool printerDialog(const PrinterDialogRequest& request, QPrinter& printer) override;
+    std::optional<QString> inputText(const InputRequest& request) override;
 
     // Every message asked, in order.
     const QList<MessageRequest>& messages() const { return m_messages; }
@@ -177,6 +190,8 @@ public:
     // Every font dialog and every printer dialog asked, in order.
     const QList<FontDialogRequest>& fontDialogs() const { return m_fontDialogs; }
     const QList<PrinterDialogRequest>& printerDialogs() const { return m_printerDialogs; }
+    // Every input box asked, in order.
+    const QList<InputRequest>& inputs() const { return m_inputs; }
     void clear();
 
 private:
@@ -192,5 +207,7 @@ private:
     QList<FontDialogRequest> m_fontDialogs;
     QList<PrinterDialogAnswer> m_printerAnswers;
     QList<PrinterDialogRequest> m_printerDialogs;
+    QList<std::optional<QString>> m_inputAnswers;
+    QList<InputRequest> m_inputs;
     MessageSeam* m_previous = nullptr;
 };

@@ -6,9 +6,11 @@
 // operations as they are.
 //
 // Pictures are named by their file, not held: a painter decodes each picture while its page is painted, at the
-// size its box has on the device, and lets it go after the page.
+// size its box has on the device, and lets it go after the page. Only a document read back from a stored print job
+// carries its pictures' encoded bytes.
 #include "common/PageFont.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QMarginsF>
 #include <QPointF>
@@ -28,6 +30,9 @@ struct PicturePageOp {
     // The picture is decoded at most at its own pixel size times this factor (0 < quality <= 1); 1 keeps its detail
     // up to the device's resolution.
     double quality = 1;
+    // The picture's encoded bytes when the page carries it (a page read back from a print job); the picture is then
+    // decoded from these and `file` only names where it came from.
+    QByteArray data;
 };
 
 // One line of text; `at` is the top left corner of the line (the baseline lies the font's ascent below it).

@@ -15,31 +15,6 @@
 
 namespace {
 
-// The pictures of a page, decoded side by side on the thread pool; the order of the page's operations.
-std::vector<QImage> decodePictures(const Page& page, double dpiX, double dpiY)
-{
-    std::vector<const PicturePageOp*> pictures;
-    for (const PageOp& op : page.ops) {
-        if (const auto* p = std::get_if<PicturePageOp>(&op))
-            pictures.push_back(p);
-    }
-    std::vector<QImage> images(pictures.size());
-    if (pictures.size() == 1) {
-        images[0] = PagePainter::DecodePicture(*pictures[0], dpiX, dpiY);
-        return images;
-    }
-    QSemaphore done;
-    QThreadPool* pool = QThreadPool::globalInstance();
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        pool->start([&images, &pictures, &done, i, dpiX, dpiY] {
-            images[i] = PagePainter::DecodePicture(*pictures[i], dpiX, dpiY);
-            done.release();
-        });
-    }
-    done.acquire(static_cast<int>(pictures.size()));
-    return images;
-}
-
 // Lines are kLineTwips wide, but at least a pixel of the device (or of the screen a preview is shown on).
 QPen linePen(double dpi)
 {
@@ -75,9 +50,42 @@ QSize PagePainter::DecodeSize(const QSize& shownSize, const QSizeF& boxTwips, do
 
 QImage PagePainter::DecodePicture(const PicturePageOp& picture, double dpiX, double dpiY)
 {
-    return ReadShownImage(picture.file, [&](const QSize& shown) {
+    const auto sizeFor = [&](const QSize& shown) {
         return DecodeSize(shown, picture.box.size(), dpiX, dpiY, picture.quality);
-    });
+    };
+    return picture.data.isEmpty() ? ReadShownImage(picture.file, sizeFor) : ReadShownImage(picture.data, sizeFor);
+}
+
+void PagePainter::ForEachPicture(const Page& page, double dpiX, double dpiY,
+                                 const std::function<void(size_t index, QImage image)>& use)
+{
+    std::vector<const PicturePageOp*> pictures;
+    for (const PageOp& op : page.ops) {
+        if (const auto* p = std::get_if<PicturePageOp>(&op))
+            pictures.push_back(p);
+    }
+    if (pictures.size() == 1) {
+        use(0, DecodePicture(*pictures[0], dpiX, dpiY));
+        return;
+    }
+    QSemaphore done;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        pool->start([&use, &pictures, &done, i, dpiX, dpiY] {
+            use(i, DecodePicture(*pictures[i], dpiX, dpiY));
+            done.release();
+        });
+    }
+    done.acquire(static_cast<int>(pictures.size()));
+}
+
+std::vector<QImage> PagePainter::DecodePictures(const Page& page, double dpiX, double dpiY)
+{
+    std::vector<QImage> images;
+    for (const PageOp& op : page.ops)
+        images.resize(images.size() + (std::holds_alternative<PicturePageOp>(op) ? 1 : 0));
+    ForEachPicture(page, dpiX, dpiY, [&images](size_t i, QImage image) { images[i] = std::move(image); });
+    return images;
 }
 
 void PagePainter::paint(QPainter& painter, const PageDocument& document, int index) const
@@ -90,7 +98,7 @@ void PagePainter::paint(QPainter& painter, const PageDocument& document, int ind
     const double deviceDpiY = device ? device->logicalDpiY() : 96;
     const double pictureDpiX = m_options.pictureDpi > 0 ? std::min(m_options.pictureDpi, deviceDpiX) : deviceDpiX;
     const double pictureDpiY = m_options.pictureDpi > 0 ? std::min(m_options.pictureDpi, deviceDpiY) : deviceDpiY;
-    const std::vector<QImage> images = decodePictures(page, pictureDpiX, pictureDpiY);
+    const std::vector<QImage> images = DecodePictures(page, pictureDpiX, pictureDpiY);
 
     painter.save();
     painter.translate(PaperOrigin(painter));

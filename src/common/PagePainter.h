@@ -14,6 +14,9 @@
 #include <QSize>
 #include <QSizeF>
 
+#include <functional>
+#include <vector>
+
 class QPagedPaintDevice;
 class QPainter;
 
@@ -40,9 +43,16 @@ public:
     // at least one pixel. The picture's proportions are kept.
     static QSize DecodeSize(const QSize& shownSize, const QSizeF& boxTwips, double dpiX, double dpiY, double quality);
 
-    // The picture of an operation decoded for a device of `dpiX` × `dpiY` (DecodeSize); null when the file cannot be
-    // read.
+    // The picture of an operation decoded for a device of `dpiX` × `dpiY` (DecodeSize), from its bytes when it
+    // carries them, else from its file; null when it cannot be read.
     static QImage DecodePicture(const PicturePageOp& picture, double dpiX, double dpiY);
+    // The pictures of a page decoded side by side on the thread pool (DecodePicture), in the order of the page's
+    // operations.
+    static std::vector<QImage> DecodePictures(const Page& page, double dpiX, double dpiY);
+    // Decodes the pictures of a page side by side on the thread pool and hands each to `use` on the thread that
+    // decoded it, with its index among the page's pictures (a writer may encode it there); returns when all are done.
+    static void ForEachPicture(const Page& page, double dpiX, double dpiY,
+                               const std::function<void(size_t index, QImage image)>& use);
 
     // The line width of lines and outlines, in twips.
     static constexpr double kLineTwips = 10;

@@ -8,3 +8,10 @@ inline int RoundHalfEven(double value)
 {
     return static_cast<int>(std::nearbyint(value));
 }
+
+// `value` rounded to `decimals` decimals, halves to even (the rounding of the layouts' centimetre values).
+inline double RoundHalfEven(double value, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    return std::nearbyint(value * scale) / scale;
+}

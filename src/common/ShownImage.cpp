@@ -2,6 +2,7 @@
 
 #include "common/FileFunctions.h"
 
+#include <QBuffer>
 #include <QImageReader>
 
 namespace {
@@ -23,9 +24,10 @@ QSize ShownImageSize(const QString& path)
     return turned(reader.transformation()) ? stored.transposed() : stored;
 }
 
-QImage ReadShownImage(const QString& path, const std::function<QSize(const QSize& shownSize)>& sizeFor)
+namespace {
+
+QImage readShown(QImageReader& reader, const std::function<QSize(const QSize& shownSize)>& sizeFor)
 {
-    QImageReader reader(NativePath(path));
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
     if (!stored.isValid()) {
@@ -47,4 +49,21 @@ QImage ReadShownImage(const QString& path, const std::function<QSize(const QSize
         reader.setQuality(100); // smooth reduction after the decoder's own scaling
     }
     return reader.read();
+}
+
+} // namespace
+
+QImage ReadShownImage(const QString& path, const std::function<QSize(const QSize& shownSize)>& sizeFor)
+{
+    QImageReader reader(NativePath(path));
+    return readShown(reader, sizeFor);
+}
+
+QImage ReadShownImage(const QByteArray& encoded, const std::function<QSize(const QSize& shownSize)>& sizeFor)
+{
+    QBuffer buffer;
+    buffer.setData(encoded);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return readShown(reader, sizeFor);
 }

@@ -11,6 +11,9 @@ namespace twips {
 constexpr int kPerInch = 1440;
 constexpr int kPerPoint = 20;
 constexpr int kPerPixel = 15;
+// Layouts given in centimetres (the media labels): 567 twips to the centimetre, 56.7 to the millimetre.
+constexpr int kPerCentimetre = 567;
+constexpr double kPerMillimetre = 56.7;
 
 // Whole pixels of `t` twips, rounded half away from zero.
 constexpr int toPixels(int t)
@@ -30,6 +33,15 @@ constexpr double toPoints(int t)
 constexpr int fromPoints(double pt)
 {
     return int(pt * kPerPoint + (pt >= 0 ? 0.5 : -0.5));
+}
+// Twips of `cm` centimetres, and centimetres of `t` twips (not rounded).
+constexpr double fromCentimetres(double cm)
+{
+    return cm * kPerCentimetre;
+}
+constexpr double toCentimetres(double t)
+{
+    return t / kPerCentimetre;
 }
 // Inches of `t` twips.
 constexpr double toInches(int t)

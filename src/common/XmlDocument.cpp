@@ -68,29 +68,9 @@ QString takeXml(xmlChar* s)
     return out;
 }
 
-// Drops what XML 1.0 cannot hold at all (control characters other than TAB, LF, CR; U+FFFE, U+FFFF; lone
-// surrogates), so that every text written can be read again.
 QByteArray xmlSafeUtf8(const QString& text)
 {
-    QString clean;
-    clean.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        const char16_t u = c.unicode();
-        if (c.isHighSurrogate()) {
-            if (i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-                clean += c;
-                clean += text.at(++i);
-            }
-            continue;
-        }
-        if (c.isLowSurrogate())
-            continue;
-        if ((u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D) || u == 0xFFFE || u == 0xFFFF)
-            continue;
-        clean += c;
-    }
-    return clean.toUtf8();
+    return XmlSafeText(text).toUtf8();
 }
 
 // Splits "prefix:local"; prefix empty when there is none.
@@ -1062,4 +1042,27 @@ bool XmlDocument::validateAgainstDtd(const QString& dtdPath, QString* error) con
 _xmlDoc* XmlDocument::raw() const
 {
     return m_doc ? m_doc->doc : nullptr;
+}
+
+QString XmlSafeText(const QString& text)
+{
+    QString clean;
+    clean.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate()) {
+            if (i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                clean += c;
+                clean += text.at(++i);
+            }
+            continue;
+        }
+        if (c.isLowSurrogate())
+            continue;
+        if ((u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D) || u == 0xFFFE || u == 0xFFFF)
+            continue;
+        clean += c;
+    }
+    return clean;
 }

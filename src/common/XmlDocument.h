@@ -188,6 +188,10 @@ private:
     std::shared_ptr<xmlimpl::DocHolder> m_doc;
 };
 
+// The text without what XML 1.0 cannot hold at all (control characters other than TAB, LF and CR; U+FFFE, U+FFFF;
+// lone surrogates), so that every text written can be read again.
+QString XmlSafeText(const QString& text);
+
 // Sets up libxml2 once for the process (code page 932 for Shift_JIS, no network, no outside entities). Every entry
 // point calls it; calling it again does nothing.
 void InitXml();

@@ -18,7 +18,9 @@
 #include <memory>
 
 class Album;
+class AlbumPrintBatchUI;
 class AlbumSession;
+class Batchlist;
 class CopyWindowSink;
 class ListPhotoFolderCtl;
 class PhotoListManager;
@@ -172,6 +174,14 @@ public:
     // Whether an album is open.
     bool isAlbumOpen() const;
 
+    // ----- Print jobs
+    // The user's print-job list ("BatchList.xml" in the data folder's "Batch"), made and loaded afresh whenever the
+    // window prepares itself (FormRedraw); nullptr without a data folder. The print commands hand it to the album
+    // print dialog, the batch print command to the batch print window.
+    Batchlist* batchList() const { return m_batchList.get(); }
+    // The batch print window, loaded hidden with the list.
+    AlbumPrintBatchUI* batchPrintWindow() const { return m_batchWindow.get(); }
+
     // ----- Controls other parts of the program use
     QStatusBar* ocxStatusBar() const { return m_statusBar; }
     QToolBar* ocxToolbarWizard() const { return m_toolbar; }
@@ -218,6 +228,7 @@ private:
     void showUnsortedBox(bool visible);
     void unloadWindow();
     void setXmpImportEnabled(bool albumOpen);
+    void prepareBatchList();
 
     // The enabled state of an item or button: what was last asked for, and only when its command is there.
     void setRequestedEnabled(QAction* action, bool enabled);
@@ -252,6 +263,8 @@ private:
     std::unique_ptr<frm_Progress> m_loadProgress;
     std::unique_ptr<CopyWindowSink> m_copyWindow;
     std::unique_ptr<AlbumSession> m_session;
+    std::unique_ptr<Batchlist> m_batchList;
+    std::unique_ptr<AlbumPrintBatchUI> m_batchWindow; // destroyed before the list it shows
     StartMenuRunner m_startMenuRunner;
     StartMenuResult m_menuAnswer;
     QString m_commandLine;

@@ -21,6 +21,8 @@
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "photolist/ListPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
+#include "printing/AlbumPrintBatchUI.h"
+#include "printing/Batchlist.h"
 #include "startmenu/RecentFiles.h"
 #include "startmenu/frm_Menu.h"
 #include "ui/CopyWindowSink.h"
@@ -165,10 +167,8 @@ void AlbumUI::FormRedraw()
         menuItem(QStringLiteral("mnuFileTwainDate"))->setChecked(m_intake->GetDate());
         menuItem(QStringLiteral("mnuFileCount"))->setChecked(m_sortPane->GetFileCount());
         menuItem(QStringLiteral("mnuFileBoard"))->setChecked(m_intake->GetBoard());
-        // The search conditions, the print-job list and the master browser are reset here once their windows are
-        // part of the program; the print jobs live in the data folder's "Batch".
-        if (!g.DataFolder.isEmpty())
-            QDir().mkpath(g.DataFolder + QStringLiteral("/Batch"));
+        // The search conditions and the master browser are reset here once their windows are part of the program.
+        prepareBatchList();
 
         const QString file = session.albumFilePath();
         const RedrawChoice choice = RedrawChoiceFor(session.editionCode(), file, FileExists(file), m_relationFile,
@@ -205,6 +205,25 @@ void AlbumUI::FormRedraw()
     } catch (const std::exception& e) {
         MsgBox(QString::fromStdString(e.what()) + QStringLiteral("(エラーコード:0)(FormRedraw)"), MB::OKOnly);
     }
+}
+
+void AlbumUI::prepareBatchList()
+{
+    // A fresh list on the data folder's "Batch" (made when missing), loaded; a missing list file gives an empty
+    // list. The batch print window is loaded hidden with it.
+    m_batchWindow.reset();
+    m_batchList.reset();
+    const QString dataFolder = Glob().DataFolder;
+    if (dataFolder.isEmpty())
+        return;
+    const QString folder = dataFolder + QStringLiteral("/Batch/");
+    QDir().mkpath(folder);
+    m_batchList = std::make_unique<Batchlist>();
+    m_batchList->setBatchFolder(folder);
+    m_batchList->setBatchFileName(QStringLiteral("BatchList.xml"));
+    m_batchList->Load();
+    m_batchWindow = std::make_unique<AlbumPrintBatchUI>(this);
+    m_batchWindow->setBatchlist(m_batchList.get());
 }
 
 void AlbumUI::fatalStop()

@@ -48,14 +48,6 @@ qint32 cellNumber(const QString& fileName)
     return fileName.mid(1, 7).toInt();
 }
 
-// Whether an attribute of the layout's choice is printed: its value is 1.
-bool isChosen(const Property& p)
-{
-    bool ok = false;
-    const double v = p.text().trimmed().toDouble(&ok);
-    return ok && v == 1;
-}
-
 // The printed name of the n-th delivery photo: "P" and seven digits, ".JPG".
 QString deliveryFileName(int n)
 {
@@ -144,6 +136,13 @@ QSizeF AlbumPageRenderer::FitPictureSize(double width, double height, double ref
     return {w, h};
 }
 
+bool AlbumPageRenderer::IsChosenAttribute(const Property& p)
+{
+    bool ok = false;
+    const double v = p.text().trimmed().toDouble(&ok);
+    return ok && v == 1;
+}
+
 QSizeF AlbumPageRenderer::FitPictureSize(double width, double height) const
 {
     return FitPictureSize(width, height, RefPixelWidth, RefPixelHeight);
@@ -164,7 +163,7 @@ double AlbumPageRenderer::WidestCaptionWidth()
     const QFontMetricsF metrics(preview.textFont.font());
     double widest = 0;
     for (const PropertyPtr& p : *sources.style->PhotoPropertyList()) {
-        if (isChosen(*p))
+        if (IsChosenAttribute(*p))
             widest = std::max(widest, metrics.horizontalAdvance(p->Caption()));
     }
     return widest;
@@ -548,7 +547,7 @@ void AlbumPageRenderer::writeAttributes(Run& run, Page& page, const QString& fil
     const PropertyList* templateList = run.templateOpen && m_template ? m_template->PhotoPropertyList().get() : nullptr;
     double t = b.top;
     for (const PropertyPtr& item : *s.PhotoPropertyList()) {
-        if (!isChosen(*item))
+        if (!IsChosenAttribute(*item))
             continue;
         if (t + th > b.bottom) {
             TextOverflow = true;

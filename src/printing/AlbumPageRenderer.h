@@ -25,6 +25,7 @@
 #include <memory>
 
 class AlbumTemplate;
+class Property;
 class PageDataReader;
 class ProgressSink;
 class ProgressState;
@@ -128,6 +129,8 @@ public:
     static QSizeF FitPictureSize(double width, double height, double referenceWidth, double referenceHeight);
     // The target's text font (which 0: the photo font) or header font (1: the page-number font) from the layout.
     static void ApplyPrintFont(PageTarget& target, const ReportStyle& style, int which);
+    // Whether an attribute of the layout's choice is printed: its value is 1.
+    static bool IsChosenAttribute(const Property& attribute);
     // The widest caption, in the preview's text font, of the layout's chosen attributes (value 1); 0 when none.
     double WidestCaptionWidth();
 

@@ -603,12 +603,6 @@ void AlbumPrintSettingUI::pageBreak(bool set)
 // ---------------------------------------------------------------------------------------------------------------
 // Printing
 
-void AlbumPrintSettingUI::printCommand()
-{
-    if (optPrint->checkedId() == 0)
-        RunAfterPreview([this] { Command_Print(); });
-}
-
 void AlbumPrintSettingUI::Command_Print()
 {
     if (!WaitForPreview()) {

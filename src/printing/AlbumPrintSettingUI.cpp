@@ -178,9 +178,8 @@ void AlbumPrintSettingUI::buildControls()
         outputRow->addWidget(option);
     }
     optPrint->button(0)->setChecked(true);
-    // The PDF, Word and print-job outputs are not built yet: shown, not offered.
-    for (int i = 1; i < outputs.size(); ++i)
-        optPrint->button(i)->setEnabled(false);
+    // The print-job output needs the user's job list.
+    optPrint->button(3)->setEnabled(false);
     ocxCommandPrint = new QPushButton(QStringLiteral("印刷"), this);
     ocxCommandCancel = new QPushButton(QStringLiteral("閉じる"), this);
 

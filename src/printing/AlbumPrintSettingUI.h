@@ -14,7 +14,7 @@
 //
 // Calling order of the print commands: construct; TargetFolder ""; IsAllAlbum true; VsPrinter(printer()); the
 // attribute list offered (PhotoPropertyList); ReportStyle; TargetFolder and IsAllAlbum with the command's values;
-// setPrintData; Album; show. Handlers take nothing into the layout before LoadPhase is 2. The direct print loads
+// setPrintData; Album; Batchlist; show. Handlers take nothing into the layout before LoadPhase is 2. The direct print loads
 // the window without showing it, sets its members, renders page 1 (SetPreview 0, 1, 1, 1) and runs Command_Print.
 #include "album/PropertyList.h"
 #include "album/SqlEngine.h"
@@ -32,6 +32,7 @@
 
 class Album;
 class AlbumPersister;
+class Batchlist;
 class PageDataReader;
 class PrintSink;
 class ProgressSink;
@@ -105,6 +106,9 @@ public:
     // The print data the main window shares with the print windows (not owned).
     void setPrintData(PrintData* data) { m_printData = data; }
     PrintData* printData() const { return m_printData; }
+    // The user's print jobs the main window keeps (not owned); the output "一括印刷登録" is offered with a list only.
+    void setBatchlist(Batchlist* list);
+    Batchlist* batchlist() const { return m_batchlist; }
 
     // The dialog's own printer, on which the preview control works.
     QPrinter* printer() const { return m_printer.get(); }
@@ -158,6 +162,22 @@ public:
     // Waits for the running preview render. True when none runs; false when called from inside a running render
     // (a click during its yields), which cannot be waited for there: the caller goes through RunAfterPreview.
     bool WaitForPreview();
+    // ---- Outputs besides printing (AlbumPrintOutputs.cpp) -------------------------------------------------------
+    // "PDF出力": asks for the file (the album's name + ".PDF" proposed; ".PDF" appended to a name without
+    // extension), renders pages 1..PageTotal off-screen in progress mode and paints them one at a time into the PDF,
+    // which replaces the file only once complete; "PDF形式の出力が完了しました". A stop keeps the pages made.
+    void ExportPDF();
+    // "Word出力": asks for the file (the name it held last; no extension added) and runs MakeWordDocument;
+    // "WORD形式の出力が完了しました" only after the document was built and saved.
+    void ExportWord();
+    // The Word document of all pages (AlbumWordExport) saved as `fileName`; true when built and saved.
+    bool MakeWordDocument(const QString& fileName);
+    // "一括印刷登録": asks for a job name (the album's proposed), adds a job to the list, renders pages
+    // 1..PageTotal off-screen in progress mode into its job file page by page, saves the list;
+    // "一括印刷へ登録しました". A stop registers nothing; a job file or list that cannot be saved is reported and the
+    // job taken out again (its file deleted).
+    void RegistBatchPrint();
+
     // Runs `command` now when no render runs, else as soon as the running render has ended (it is hurried:
     // WaitingForPreview). Every print and output starts this way.
     void RunAfterPreview(std::function<void()> command);
@@ -208,6 +228,10 @@ public:
     // window frm_SelectPage, modal.
     using PageChooser = std::function<std::optional<int>(int page, int pageCount)>;
     void setPageChooser(PageChooser chooser) { m_pageChooser = std::move(chooser); }
+    // The job name of "一括印刷登録" (proposed name, the list → name, nothing when cancelled); by default the window
+    // AlbumPrintBatchRegistUI, modal.
+    using BatchNamer = std::function<std::optional<QString>(const QString& proposed, const Batchlist& list)>;
+    void setBatchNamer(BatchNamer namer) { m_batchNamer = std::move(namer); }
 
     // ---- Commands ---------------------------------------------------------------------------------------
     // "フォント設定" of the attribute text (0) or of the page numbers (1).
@@ -365,6 +389,12 @@ private:
     void pageBreak(bool set);
     void printCommand();
     bool sendToPrinter(int pageCount);
+    // Renders pages 1..PageTotal off-screen in progress mode, handing every finished page to `page` (which may let
+    // its operations go); false when the run was stopped.
+    bool renderAllOffscreen(const std::function<void(PageTarget& target, int index)>& page);
+    // Ready for an output: no render running (else the output follows it) and something to print.
+    bool outputReady(void (AlbumPrintSettingUI::*output)());
+    QString albumName() const;
     void setBusy(bool busy);
     void runDeferred();
     ProgressSink* progressSink();
@@ -375,6 +405,7 @@ private:
     std::shared_ptr<ReportStyle> m_reportStyle;
     Album* m_album = nullptr;
     PrintData* m_printData = nullptr;
+    Batchlist* m_batchlist = nullptr;
     QString m_targetFolder;
     bool m_isAllAlbum = false;
 
@@ -407,4 +438,6 @@ private:
     std::unique_ptr<frm_Progress> m_progressWindow;
     PersisterFactory m_persisterFactory;
     PageChooser m_pageChooser;
+    BatchNamer m_batchNamer;
+    QString m_lastWordFile; // the name the Word output's save dialog held last
 };

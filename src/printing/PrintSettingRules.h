@@ -109,3 +109,22 @@ QString ManyPagesQuestionText();
 QList<QPair<int, int>> PrintJobRanges(int pageCount, bool onePageSpool, int pagesPerJob);
 // What a failed print says, with the printer's name.
 QString PrintFailedText(const QString& printerName);
+
+// The PDF output's file: the name chosen in the save dialog, with ".PDF" appended when the file name (not its
+// folder) has no extension, that is no text after a last "." ("a." becomes "a.PDF").
+QString PdfOutputFileName(const QString& chosen);
+
+// The texts of the outputs besides printing.
+inline const QString kPdfDialogTitle = QStringLiteral("PDF形式の出力");
+inline const QString kPdfDialogFilter = QStringLiteral("Adobe Acrobat 文書 (*.PDF)");
+inline const QString kPdfDoneText = QStringLiteral("PDF形式の出力が完了しました");
+inline const QString kPdfFailedText = QStringLiteral("写真帳のPDF形式出力に失敗しました。");
+inline const QString kPdfFailedTitle = QStringLiteral("PDF形式出力エラー");
+inline const QString kWordDialogTitle = QStringLiteral("WORD形式の出力");
+inline const QString kWordDialogFilter = QStringLiteral("Word 文書 (*.docx)");
+inline const QString kWordDoneText = QStringLiteral("WORD形式の出力が完了しました");
+inline const QString kDoneTitle = QStringLiteral("完了確認");
+inline const QString kBatchRegistTitle = QStringLiteral("一括印刷登録");
+inline const QString kBatchRegisteredText = QStringLiteral("一括印刷へ登録しました");
+inline const QString kBatchFileFailedText = QStringLiteral("印刷ジョブを保存できませんでした。");
+inline const QString kBatchListFailedText = QStringLiteral("印刷ジョブの一覧を保存できませんでした。");

@@ -1,6 +1,7 @@
 #include "printing/PrinterPrintSink.h"
 
 #include "common/PageDocument.h"
+#include "common/Twips.h"
 
 #include <QPrinter>
 
@@ -18,12 +19,18 @@ PrinterPrintSink::~PrinterPrintSink()
 
 bool PrinterPrintSink::StartJob(const PageDocument& document)
 {
-    Q_UNUSED(document);
     if (m_painter.isActive())
         m_painter.end();
     if (!m_documentName.isEmpty())
         m_printer.setDocName(m_documentName);
     m_pagesInJob = 0;
+    if (m_paperFromDocument && !document.paperSize.isEmpty()) {
+        // The paper in points, upright, and the orientation the document's sides give.
+        const QSizeF points = document.paperSize / double(twips::kPerPoint);
+        const bool landscape = points.width() > points.height();
+        m_printer.setPageSize(QPageSize(landscape ? points.transposed() : points, QPageSize::Point));
+        m_printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    }
     return m_painter.begin(&m_printer) && m_printer.printerState() != QPrinter::Error;
 }
 

@@ -15,6 +15,10 @@ public:
     explicit PrinterPrintSink(QPrinter& printer, const QString& documentName = QString());
     ~PrinterPrintSink() override;
 
+    // Every job takes its paper and orientation from its document (a stored print job printed on any printer);
+    // off by default, the printer keeps the paper it was set up with.
+    void setPaperFromDocument(bool on) { m_paperFromDocument = on; }
+
     bool StartJob(const PageDocument& document) override;
     bool PrintPage(const PageDocument& document, int index) override;
     bool EndJob() override;
@@ -26,4 +30,5 @@ private:
     QPainter m_painter;
     PagePainter m_pagePainter;
     int m_pagesInJob = 0;
+    bool m_paperFromDocument = false;
 };

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -120,4 +121,19 @@ bool QtMessageSeam::printerDialog(const PrinterDialogRequest& request, QPrinter&
         dialog.setMinMax(request.minPage, request.maxPage);
     }
     return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<QString> QtMessageSeam::inputText(const InputRequest& request)
+{
+    QInputDialog dialog(ownerWindow());
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(request.title);
+    QString prompt = request.prompt;
+    prompt.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    prompt.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(request.initialText);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The message seam of the running program: message boxes, file and folder dialogs, the run-time message dialog
-// (M000F) and the font, page-setup and print dialogs as Qt dialogs, owned by the active window. The program installs it at start (setMessageSeam).
+// (M000F), the font, page-setup and print dialogs and the input box as Qt dialogs, owned by the active window. The program installs it at start (setMessageSeam).
 #include "common/MessageSeam.h"
 
 class QtMessageSeam : public MessageSeam {
@@ -12,4 +12,5 @@ public:
     MessageFormResult messageForm(const MessageFormRequest& request) override;
     std::optional<QFont> chooseFont(const FontDialogRequest& request) override;
     bool printerDialog(const PrinterDialogRequest& request, QPrinter& printer) override;
+    std::optional<QString> inputText(const InputRequest& request) override;
 };

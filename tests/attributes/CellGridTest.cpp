@@ -8,6 +8,7 @@
 #include "attributes/MultiLineTextBox.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -199,6 +200,88 @@ TEST_F(CellGridTest, ComboCellsOfferTheirChoicesAndReportTheDropDown)
     grid->setEditMode(false);
     EXPECT_EQ(grid->text(1, 1), "調査");
     EXPECT_EQ(changed.size(), 1);
+}
+
+// What an edit cell of a character set and a date cell take, typed or pasted (the text the input leaves, or
+// nothing when refused).
+struct CellInputCase {
+    CellType type;
+    CellCharSet charSet;
+    const char* typed;
+    std::optional<const char*> kept;
+};
+
+class CellInput : public ::testing::TestWithParam<CellInputCase> {};
+
+TEST_P(CellInput, KeepsOrRefuses)
+{
+    const CellInputCase& c = GetParam();
+    CellGridModel m;
+    m.setMaxCols(1);
+    m.setMaxRows(1);
+    m.setCellType(1, 1, c.type);
+    m.setCharSet(1, 1, c.charSet);
+    m.setDateRange(1, 1, QDate(2000, 1, 1), QDate(2040, 3, 31));
+    const std::optional<QString> kept = m.inputText(1, 1, QString::fromUtf8(c.typed));
+    ASSERT_EQ(kept.has_value(), c.kept.has_value()) << c.typed;
+    if (kept)
+        EXPECT_EQ(*kept, QString::fromUtf8(*c.kept));
+    // The user's edit through the model keeps the same or leaves the cell as it was.
+    m.setText(1, 1, QString());
+    EXPECT_EQ(m.setData(m.index(0, 0), QString::fromUtf8(c.typed)), c.kept.has_value());
+    EXPECT_EQ(m.text(1, 1), c.kept ? QString::fromUtf8(*c.kept) : QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CellInput,
+    ::testing::Values(CellInputCase{CellType::Edit, CellCharSet::Numeric, "0123", "0123"},
+                      CellInputCase{CellType::Edit, CellCharSet::Numeric, "-1", std::nullopt},
+                      CellInputCase{CellType::Edit, CellCharSet::Numeric, "1a", std::nullopt},
+                      CellInputCase{CellType::Edit, CellCharSet::Numeric, "１", std::nullopt},
+                      CellInputCase{CellType::Edit, CellCharSet::Alphanumeric, "CD01", "CD01"},
+                      CellInputCase{CellType::Edit, CellCharSet::Alphanumeric, "1,2", std::nullopt},
+                      CellInputCase{CellType::Edit, CellCharSet::Alpha, "ab1", std::nullopt},
+                      CellInputCase{CellType::Edit, CellCharSet::NumberList, "3,1-2", "3,1-2"},
+                      CellInputCase{CellType::Edit, CellCharSet::NumberList, "3;1", std::nullopt},
+                      CellInputCase{CellType::Edit, CellCharSet::Any, "1,2-3 工事", "1,2-3 工事"},
+                      CellInputCase{CellType::Date, CellCharSet::Any, "2019-2-3", "2019/02/03"},
+                      CellInputCase{CellType::Date, CellCharSet::Any, "2040/03/31", "2040/03/31"},
+                      CellInputCase{CellType::Date, CellCharSet::Any, "2040/04/01", std::nullopt},
+                      CellInputCase{CellType::Date, CellCharSet::Any, "1999/12/31", std::nullopt},
+                      CellInputCase{CellType::Date, CellCharSet::Any, "2019/02/30", std::nullopt},
+                      CellInputCase{CellType::Date, CellCharSet::Any, "", ""}));
+
+TEST_F(CellGridTest, TypedCellsFilterTheirEditorsAndPastes)
+{
+    fill(2, {{"", ""}, {"", ""}});
+    grid->cells()->setCharSet(1, 1, CellCharSet::Numeric);
+    grid->cells()->setCellType(1, 2, CellType::Date);
+    grid->cells()->setDateRange(1, 2, QDate(2000, 1, 1), QDate(2040, 3, 31));
+    grid->setFocus();
+    grid->setActiveCell(1, 1);
+    grid->setEditMode(true);
+    auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(line, nullptr);
+    QTest::keyClicks(line, "1-a2.3");
+    EXPECT_EQ(line->text(), "123");
+    grid->setEditMode(false);
+    EXPECT_EQ(grid->text(1, 1), "123");
+
+    grid->setActiveCell(1, 2);
+    grid->setEditMode(true);
+    auto* date = grid->findChild<QDateEdit*>();
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(date->minimumDate(), QDate(2000, 1, 1));
+    EXPECT_EQ(date->maximumDate(), QDate(2040, 3, 31));
+    date->setDate(QDate(2019, 3, 15));
+    grid->setEditMode(false);
+    EXPECT_EQ(grid->text(1, 2), "2019/03/15");
+
+    // A paste leaves the cells that refuse their text as they were.
+    grid->setSelBlock({1, 1, 1, 2});
+    grid->pasteText("x9\r\n2020-1-2");
+    EXPECT_EQ(grid->text(1, 1), "123");
+    EXPECT_EQ(grid->text(1, 2), "2020/01/02");
 }
 
 TEST_F(CellGridTest, TheBlockIsReportedWithMinusOneForWholeRowsOrColumns)

@@ -61,3 +61,17 @@ TEST(MessageSeam, ScriptedFontAndPrinterDialogs)
     EXPECT_EQ(seam.printerDialogs().first().kind, PrinterDialogKind::PageSetup);
     EXPECT_EQ(seam.printerDialogs().last().kind, PrinterDialogKind::Print);
 }
+
+// The input box: a queued text is typed, a queued nothing and an unanswered box are cancelled.
+TEST(MessageSeam, ScriptedInputBox)
+{
+    ScriptedMessageSeam seam;
+    seam.answerInput(QStringLiteral("abc"));
+    seam.answerInput(std::nullopt);
+    const InputRequest request{QStringLiteral("題"), QStringLiteral("一行目\r二行目"), QString()};
+    EXPECT_EQ(messageSeam().inputText(request), std::optional<QString>(QStringLiteral("abc")));
+    EXPECT_FALSE(messageSeam().inputText(request).has_value());
+    EXPECT_FALSE(messageSeam().inputText(request).has_value());
+    ASSERT_EQ(seam.inputs().size(), 3);
+    EXPECT_EQ(seam.inputs().first().prompt, QStringLiteral("一行目\r二行目"));
+}

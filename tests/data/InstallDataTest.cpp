@@ -928,7 +928,11 @@ TEST(InstallData, EveryWorksSettingsFileOfADefinitionHasItsIndexTemplateAndDtd)
         const Doc yoryo = loadDataXml(inProgram("Yoryo/" + works));
         xmlNode* r = root(yoryo);
         ASSERT_NE(r, nullptr) << works.toStdString();
-        expectOnlyElements(r, works, 3);
+        // Elements only, but for the text of "Printer" (the label definition's file name).
+        expectOnlyElements(r, works, 1);
+        for (xmlNode* c : elements(r))
+            if (nodeName(c) != "Printer")
+                expectOnlyElements(c, works, 2);
         xmlNode* explanation = firstElement(r, "explanation");
         ASSERT_NE(explanation, nullptr);
         EXPECT_EQ(attr(explanation, "XMLName"), "INDEX_C.XML");
@@ -960,4 +964,37 @@ TEST(InstallData, EveryWorksSettingsFileOfADefinitionHasItsIndexTemplateAndDtd)
                     << nodeName(section).toStdString() << "/" << name.toStdString() << " is no Detail item";
         }
     }
+}
+
+// The media labels: every works settings file names its label definition ("Printer"), which lies in "PLabel" in the
+// data's form; the definitions' items and layouts are what the label window reads (test_delivery draws them).
+TEST(InstallData, EveryWorksSettingsFileNamesALabelDefinition)
+{
+    const QStringList works = QDir(inProgram("Yoryo")).entryList({"YORYO_KOJI_*.xml"}, QDir::Files);
+    ASSERT_FALSE(works.isEmpty());
+    QStringList named;
+    for (const QString& file : works) {
+        SCOPED_TRACE(file.toStdString());
+        const Doc yoryo = loadDataXml(inProgram("Yoryo/" + file));
+        const QString label = text(firstElement(root(yoryo), "Printer"));
+        ASSERT_FALSE(label.isEmpty());
+        EXPECT_EQ(label, QString(file).replace("YORYO_KOJI_", "LABEL_KOJI_"));
+        named << label;
+        const Doc definition = loadDataXml(inProgram("PLabel/" + label));
+        xmlNode* r = root(definition);
+        ASSERT_NE(r, nullptr);
+        expectOnlyElements(r, label);
+        ASSERT_NE(firstElement(r, "Header"), nullptr);
+        for (xmlNode* item : elements(firstElement(r, "Header")))
+            EXPECT_EQ(attributeNames(item), QStringList({"Name", "Target", "SKind", "SLength", "List"}));
+        ASSERT_NE(firstElement(r, "PLayout"), nullptr);
+        EXPECT_EQ(elements(firstElement(r, "PLayout")).size(), 3u);
+        xmlNode* print = firstElement(firstElement(r, "layout"), "Print");
+        EXPECT_NE(firstElement(print, "CD"), nullptr);
+        EXPECT_NE(firstElement(print, "MO"), nullptr);
+    }
+    named.sort();
+    QStringList shipped = QDir(inProgram("PLabel")).entryList(QDir::Files);
+    shipped.sort();
+    EXPECT_EQ(named, shipped); // no definition ships that no standard names
 }

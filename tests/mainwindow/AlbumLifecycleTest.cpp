@@ -11,6 +11,7 @@
 #include "app/OrvaneMain.h"
 #include "common/AppState.h"
 #include "common/Branding.h"
+#include "common/DataFolder.h"
 #include "common/MessageSeam.h"
 #include "common/ReInput.h"
 #include "common/StandardDefinition.h"
@@ -22,6 +23,8 @@
 #include "photolist/PhotoListManager.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
+#include "printing/AlbumPrintBatchUI.h"
+#include "printing/Batchlist.h"
 #include "startmenu/RecentFiles.h"
 #include "startmenu/StandardsCatalogue.h"
 #include "startmenu/StartMenu.h"
@@ -40,6 +43,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QStandardItem>
+#include <QTreeWidget>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -215,6 +219,31 @@ TEST_F(AlbumLifecycle, NewCloseOpenSaveSaveAsTemplateAndQuit)
 
 // An album named on the command line opens without the start menu and is backed up; "終了" in the start menu ends
 // the program.
+// The window prepares the user's print jobs: the data folder's "Batch" with its list loaded, and the batch print
+// window loaded hidden with the list; its command waits for the tool commands and stays off.
+TEST_F(AlbumLifecycle, PrintJobsArePreparedWithTheWindow)
+{
+    const QString batch = GetQuillonFolderPath(QStringLiteral("Orvane")) + QStringLiteral("/Batch/");
+    testsupport::writeCp932(batch + QStringLiteral("BatchList.xml"),
+                            QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<BatchList>"
+                                           "<Batch BatchName=\"前回の写真帳\" BatchFileName=\"B0000004.BATCH\"/></BatchList>\r\n"));
+    menuSteps << newAlbum(dir + QStringLiteral("/新規.qma"));
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    const Batchlist* jobs = window->batchList();
+    ASSERT_NE(jobs, nullptr);
+    EXPECT_EQ(jobs->BatchFolder(), Glob().DataFolder + QStringLiteral("/Batch/"));
+    EXPECT_EQ(jobs->BatchFileName(), QStringLiteral("BatchList.xml"));
+    ASSERT_EQ(jobs->Count(), 1);
+    EXPECT_EQ(jobs->items()[0]->key(), QStringLiteral("B0000000"));
+    EXPECT_EQ(jobs->items()[0]->BatchFileName(), QStringLiteral("B0000004.BATCH"));
+    const AlbumPrintBatchUI* batchWindow = window->batchPrintWindow();
+    ASSERT_NE(batchWindow, nullptr);
+    EXPECT_FALSE(batchWindow->isVisible());
+    EXPECT_EQ(batchWindow->batchlist(), jobs);
+    EXPECT_EQ(batchWindow->lvwBatch->topLevelItemCount(), 1);
+    EXPECT_FALSE(window->menuItem(QStringLiteral("mnuFileBatchPrint"))->isEnabled());
+}
+
 TEST_F(AlbumLifecycle, CommandLineAlbumOpensWithoutTheStartMenu)
 {
     const QString site = makeAlbum(dir + QStringLiteral("/現場D.qma"));

@@ -9,6 +9,7 @@
 #include "common/Twips.h"
 #include "platform/TextCodec.h"
 #include "printing/AlbumPrintSettingUI.h"
+#include "printing/Batchlist.h"
 #include "printing/InitialPageSet.h"
 #include "printing/PropertyListBoxCtl.h"
 
@@ -125,9 +126,14 @@ TEST_F(PrintDialogTest, LoadsWithItsCaptionAndFormats)
     EXPECT_EQ(d.ocxCommandCancel->text(), QStringLiteral("閉じる"));
     EXPECT_TRUE(d.ocxCommandPrint->isEnabled());
     EXPECT_EQ(d.optPrint->checkedId(), 0);
-    // The PDF, Word and print-job outputs are shown but not offered yet.
-    for (int i = 1; i < 4; ++i)
-        EXPECT_FALSE(d.optPrint->button(i)->isEnabled()) << i;
+    // PDF and Word are offered; the print-job output waits for the user's job list.
+    EXPECT_TRUE(d.optPrint->button(1)->isEnabled());
+    EXPECT_TRUE(d.optPrint->button(2)->isEnabled());
+    EXPECT_FALSE(d.optPrint->button(3)->isEnabled());
+    Batchlist jobs;
+    d.setBatchlist(&jobs);
+    EXPECT_TRUE(d.optPrint->button(3)->isEnabled());
+    d.setBatchlist(nullptr);
     EXPECT_EQ(d.printer()->outputFormat(), QPrinter::PdfFormat);
     EXPECT_EQ(d.printerControl().printer, d.printer());
 }

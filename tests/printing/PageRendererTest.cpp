@@ -5,6 +5,7 @@
 #include "../album/AlbumFileFixture.h"
 #include "../photolist/ImageFixtures.h"
 #include "PageOps.h"
+#include "PrintFakes.h"
 
 #include "album/ReportStyle.h"
 #include "common/MessageSeam.h"
@@ -22,38 +23,12 @@
 
 namespace {
 
+using printfakes::FakeReader;
+using printfakes::RecordingProgress;
+
 constexpr double kPaperWidth = 11906;
 constexpr double kPaperHeight = 16838;
 constexpr double kMargin = 1418;
-
-// The rows of the album database as the renderer reads them.
-class FakeReader : public PageDataReader {
-public:
-    QHash<qint32, QHash<QString, QString>> rows;
-    QHash<qint32, QStringList> drafts;
-
-    std::optional<QHash<QString, QString>> PhotoColumns(qint32 photoNo) override
-    {
-        if (!rows.contains(photoNo))
-            return std::nullopt;
-        return rows.value(photoNo);
-    }
-    QStringList DraftFileNames(qint32 photoNo) override { return drafts.value(photoNo); }
-};
-
-// A progress window that records what it is told.
-class RecordingProgress : public ProgressSink {
-public:
-    ProgressState state;
-    int begun = 0;
-    int ended = 0;
-    ProgressState& begin() override
-    {
-        ++begun;
-        return state;
-    }
-    void end() override { ++ended; }
-};
 
 class PageRendererTest : public ::testing::Test {
 protected:

@@ -23,6 +23,19 @@ QString userRoot()
     return qEnvironmentVariable("PICTORUM_TEST_USER_ROOT");
 }
 
+int pdfPageCount(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {path});
+    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        return -1;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    }
+    return -1;
+}
+
 QString builtProgramFolder()
 {
     return QStringLiteral(PICTORUM_TEST_PROGRAM_DIR);

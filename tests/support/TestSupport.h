@@ -31,6 +31,8 @@ void writeFile(const QString& path, const QByteArray& bytes);
 void writeCp932(const QString& path, const QString& text);
 // Reads a whole file.
 QByteArray readFile(const QString& path);
+// The page count pdfinfo reads from a PDF; -1 when it cannot.
+int pdfPageCount(const QString& path);
 
 // Runs this test program again as another process, running only the tests of `testFilter` with the variables of
 // `environment` added; answers what the other side wrote to `resultFile` ("timeout" when it did not end within a

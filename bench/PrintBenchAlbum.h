@@ -1,0 +1,131 @@
+#pragma once
+// The album of the print benchmarks: a site album of camera JPEGs ("3Photos" with six attributes, every tenth photo
+// with a drawing beside it), made by a child process, opened with its print data, and the album print dialog opened
+// on it as the print-settings command opens it.
+#include "BenchAlbum.h"
+
+#include "printing/AlbumPrintDataReader.h"
+#include "printing/AlbumPrintSettingUI.h"
+#include "printing/mdl_PrintSetting.h"
+
+#include <QFile>
+#include <QImage>
+
+namespace bench {
+
+// A camera-like photo: smooth light with fine grain, saved as a JPEG (about 4 MB at 4000 × 3000).
+inline void writeCameraJpeg(const QString& path, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int grain = int(seed >> 28) - 8;
+            line[x] = qRgb(std::clamp(x * 200 / width + 30 + grain, 0, 255),
+                           std::clamp(y * 180 / height + 40 + grain, 0, 255),
+                           std::clamp((x + y) * 120 / (width + height) + 80 + grain, 0, 255));
+        }
+    }
+    image.save(path, "JPEG", 92);
+}
+
+inline QString printAlbumFile(const QString& folder)
+{
+    return folder + QStringLiteral("/Bench.qma");
+}
+
+// Makes the album of `photos` photos in `folder`: every photo file is the same camera JPEG of `width` × `height`,
+// every drawing the same drawing (links to one file each).
+inline bool makePrintAlbum(const QString& folder, int photos, int width = 4000, int height = 3000)
+{
+    useInstallation(folder);
+    const QString file = printAlbumFile(folder);
+    if (!makeAlbum(file, [photos](SqlDatabase& db, const PropertyList& attributes) {
+            fillSiteAlbum(db, attributes, {photos, 10, 4, 10});
+        }))
+        return false;
+    const QString files = AlbumFilesFolder(file, false) + QLatin1Char('/');
+    const QString photo = folder + QStringLiteral("/camera.jpg");
+    const QString drawing = folder + QStringLiteral("/drawing.jpg");
+    writeCameraJpeg(photo, width, height);
+    writeCameraJpeg(drawing, 1600, 1200);
+    for (int n = 1; n <= photos; ++n) {
+        if (!QFile::link(photo, files + QStringLiteral("Photo/P%1.JPG").arg(n, 7, 10, QLatin1Char('0'))))
+            return false;
+        if (n % 10 == 0)
+            QFile::link(drawing, files + QStringLiteral("Draft/D%1.JPG").arg(n / 10, 7, 10, QLatin1Char('0')));
+    }
+    return true;
+}
+
+// The album made in `folder`, open, with its print layout and print data.
+class PrintBenchAlbum {
+public:
+    // Opens the album and reads its print data; only the first `photos` photos are printed (0: all).
+    bool open(const QString& folder, int photos = 0)
+    {
+        useInstallation(folder);
+        m_file = printAlbumFile(folder);
+        if (!openAlbum(m_album, m_file))
+            return false;
+        ReportStyle& r = *m_album.reportStyle();
+        r.FormatName = LayoutFormat::ThreePhotos;
+        r.PhotoCountVertical = 3;
+        r.PhotoCountHorizontal = 1;
+        r.PhotoPropertyListEnabled = true;
+        r.DraftEnabled = true;
+        r.DraftLarge = false;
+        auto chosen = m_album.photoList()->PhotoPropertyList()->Clone();
+        const QStringList keys = {QStringLiteral("写真区分"), QStringLiteral("工種"),     QStringLiteral("種別"),
+                                  QStringLiteral("写真タイトル"), QStringLiteral("撮影箇所"), QStringLiteral("撮影年月日")};
+        for (const PropertyPtr& p : *chosen)
+            p->setValue(keys.contains(p->key()) ? QStringLiteral("1") : QStringLiteral("0"));
+        r.setPhotoPropertyList(chosen);
+        AlbumPrintDataReader reader(*m_album.database());
+        if (!mdl_PrintSetting::GetAlbumPrintData(reader, m_data, -999))
+            return false;
+        if (photos > 0) {
+            // The entries up to the last photo printed (its drawings with it).
+            size_t keep = 0;
+            int counted = 0;
+            while (keep < m_data.PrintPhotoList.size()
+                   && (counted < photos || m_data.PrintPhotoList[keep].IsDraft)) {
+                counted += m_data.PrintPhotoList[keep].IsDraft ? 0 : 1;
+                ++keep;
+            }
+            m_data.PrintPhotoList.resize(keep);
+        }
+        return true;
+    }
+
+    // The dialog with the print-settings command's calling order; `persister` makes the refresh's persister.
+    std::unique_ptr<AlbumPrintSettingUI> dialog(AlbumPrintSettingUI::PersisterFactory persister = {})
+    {
+        AlbumPrintContext context;
+        context.albumFilePath = m_file;
+        context.database = m_album.database();
+        auto d = std::make_unique<AlbumPrintSettingUI>(context);
+        if (persister)
+            d->setPersisterFactory(std::move(persister));
+        d->setTargetFolder(QString());
+        d->setIsAllAlbum(true);
+        d->setVsPrinter(d->printer());
+        d->setPhotoPropertyList(m_album.photoList()->PhotoPropertyList());
+        d->setReportStyle(m_album.reportStyle());
+        d->setPrintData(&m_data);
+        d->setAlbum(&m_album);
+        return d;
+    }
+
+    const PrintData& data() const { return m_data; }
+    Album& album() { return m_album; }
+
+private:
+    QString m_file;
+    Album m_album;
+    PrintData m_data;
+};
+
+} // namespace bench

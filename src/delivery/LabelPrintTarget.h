@@ -1,0 +1,45 @@
+#pragma once
+// Where a print run of media labels goes: print jobs of pages, each page a label canvas. The run draws label after
+// label; a job starts with the first label drawn, and a new page starts only when a further label comes after a
+// finished page, so that no job ends with a blank page. The one-by-one mode ends the job after every page.
+//
+// The printer's own target is delivery/PrinterLabelTarget.h; the tests record what is drawn.
+#include <QPointF>
+#include <QString>
+
+class LabelCanvas;
+
+class LabelPrintTarget {
+public:
+    virtual ~LabelPrintTarget() = default;
+
+    // Prepares the printer for labels (A4 portrait, one copy); false after its own message when it cannot.
+    virtual bool SetUp() { return true; }
+    // The printer's offsets in centimetres (its unprintable left and top margins cut to whole millimetres); the
+    // CD label centres are given less these.
+    virtual QPointF Offsets() const { return {}; }
+    // The printer's name, for messages.
+    virtual QString PrinterName() const { return {}; }
+
+    // The canvas of the page the next label goes on: a job is started when none is open, a new page when the
+    // last one is finished. Null when the printer refuses the job.
+    LabelCanvas* BeginLabel();
+    // The page is finished: a further label goes on a new page.
+    void FinishPage() { m_pagePending = m_jobOpen; }
+    // Ends the open job (the printer takes it); nothing when none is open. False when the printer reports an
+    // error.
+    bool EndDocument();
+    // True while a job is open.
+    bool jobOpen() const { return m_jobOpen; }
+
+protected:
+    virtual bool StartJob() = 0;
+    virtual bool NewPage() = 0;
+    virtual bool EndJob() = 0;
+    // The canvas of the current page of the open job.
+    virtual LabelCanvas& Canvas() = 0;
+
+private:
+    bool m_jobOpen = false;
+    bool m_pagePending = false;
+};

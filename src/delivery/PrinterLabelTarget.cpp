@@ -1,0 +1,65 @@
+#include "delivery/PrinterLabelTarget.h"
+
+#include "delivery/mdl_PrintLabel.h"
+
+#include <QPageLayout>
+#include <QPrinter>
+
+#include <cmath>
+
+PrinterLabelTarget::PrinterLabelTarget(QPrinter& printer) : m_printer(printer) {}
+
+PrinterLabelTarget::~PrinterLabelTarget()
+{
+    if (m_painter.isActive())
+        m_painter.end();
+}
+
+bool PrinterLabelTarget::SetUp()
+{
+    return Set_Printer(m_printer, 9, 1) == 0;
+}
+
+double PrinterLabelTarget::OffsetCm(double millimetres)
+{
+    // A margin computed as 4.99999 mm is 5 mm.
+    return std::floor(millimetres + 1e-6) / 10.0;
+}
+
+QPointF PrinterLabelTarget::Offsets() const
+{
+    const QPageLayout layout = m_printer.pageLayout();
+    const QRectF paint = layout.paintRect(QPageLayout::Millimeter);
+    const QRectF full = layout.fullRect(QPageLayout::Millimeter);
+    return {OffsetCm(paint.left() - full.left()), OffsetCm(paint.top() - full.top())};
+}
+
+QString PrinterLabelTarget::PrinterName() const
+{
+    return m_printer.printerName();
+}
+
+bool PrinterLabelTarget::StartJob()
+{
+    if (!m_painter.begin(&m_printer))
+        return false;
+    m_canvas.emplace(m_painter, PainterLabelCanvas::TwipsToDevice(m_printer),
+                     PainterLabelCanvas::PrinterFontFactor(m_printer));
+    return true;
+}
+
+bool PrinterLabelTarget::NewPage()
+{
+    return m_printer.newPage();
+}
+
+bool PrinterLabelTarget::EndJob()
+{
+    m_canvas.reset();
+    return m_painter.end();
+}
+
+LabelCanvas& PrinterLabelTarget::Canvas()
+{
+    return *m_canvas;
+}

@@ -1,0 +1,161 @@
+#include "printing/AlbumPrintBatchUI.h"
+
+#include "common/MessageSeam.h"
+#include "printing/Batchlist.h"
+#include "printing/PrintJobReader.h"
+#include "printing/PrintSettingRules.h"
+#include "printing/PrinterPrintSink.h"
+#include "ui/FormHelpers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPrinter>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCaption = QStringLiteral("一括印刷");
+constexpr int kKeyRole = Qt::UserRole;
+
+} // namespace
+
+AlbumPrintBatchUI::AlbumPrintBatchUI(QWidget* parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("AlbumPrintBatchUI"));
+    setWindowTitle(kCaption);
+    if (!QGuiApplication::windowIcon().isNull())
+        setWindowIcon(QGuiApplication::windowIcon());
+    tbrBatch = new QToolBar(this);
+    cmdBatchPrint = tbrBatch->addAction(QIcon::fromTheme(QStringLiteral("document-print")), QStringLiteral("印刷"));
+    cmdBatchPrint->setObjectName(QStringLiteral("BatchPrint"));
+    cmdBatchDelete = tbrBatch->addAction(QIcon::fromTheme(QStringLiteral("edit-delete")), QStringLiteral("削除"));
+    cmdBatchDelete->setObjectName(QStringLiteral("BatchDelete"));
+    tbrBatch->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    lvwBatch = new QTreeWidget(this);
+    lvwBatch->setColumnCount(1);
+    lvwBatch->setHeaderLabels({QStringLiteral("印刷ジョブ名")});
+    lvwBatch->setRootIsDecorated(false);
+    lvwBatch->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The list fills the window below the toolbar.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tbrBatch);
+    layout->addWidget(lvwBatch, 1);
+    connect(cmdBatchPrint, &QAction::triggered, this, &AlbumPrintBatchUI::PrintCheckedBatches);
+    connect(cmdBatchDelete, &QAction::triggered, this, &AlbumPrintBatchUI::DeleteSelectedBatch);
+    connect(lvwBatch, &QTreeWidget::itemSelectionChanged, this, &AlbumPrintBatchUI::updateButtons);
+    resize(360, 300);
+    ApplyScreenFont(this);
+    RefreshBatchList();
+}
+
+AlbumPrintBatchUI::~AlbumPrintBatchUI() = default;
+
+void AlbumPrintBatchUI::setBatchlist(Batchlist* list)
+{
+    m_list = list;
+    RefreshBatchList();
+}
+
+void AlbumPrintBatchUI::RefreshBatchList()
+{
+    lvwBatch->clear();
+    cmdBatchPrint->setEnabled(false);
+    cmdBatchDelete->setEnabled(false);
+    if (!m_list)
+        return;
+    for (const BatchPtr& job : m_list->items()) {
+        auto* item = new QTreeWidgetItem(lvwBatch, {job->BatchName()});
+        item->setData(0, kKeyRole, job->key());
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Checked);
+    }
+    lvwBatch->resizeColumnToContents(0);
+    updateButtons();
+}
+
+void AlbumPrintBatchUI::updateButtons()
+{
+    cmdBatchPrint->setEnabled(m_list && lvwBatch->topLevelItemCount() > 0);
+    cmdBatchDelete->setEnabled(m_list && !lvwBatch->selectedItems().isEmpty());
+}
+
+void AlbumPrintBatchUI::PrintCheckedBatches()
+{
+    if (!m_list)
+        return;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    std::unique_ptr<QPrinter> printer;
+    std::unique_ptr<PrinterPrintSink> own;
+    PrintSink* sink = m_sink;
+    if (!sink) {
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        own = std::make_unique<PrinterPrintSink>(*printer);
+        own->setPaperFromDocument(true);
+        sink = own.get();
+    }
+    QStringList unreadable;
+    bool printerFailed = false;
+    for (int i = 0; i < lvwBatch->topLevelItemCount() && !printerFailed; ++i) {
+        const QTreeWidgetItem* item = lvwBatch->topLevelItem(i);
+        if (item->checkState(0) != Qt::Checked)
+            continue;
+        const BatchPtr job = m_list->Item(item->data(0, kKeyRole).toString());
+        if (!job)
+            continue;
+        switch (PrintJobReader::PrintFile(job->BatchFullPath(), *sink)) {
+        case PrintJobResult::Printed:
+            break;
+        case PrintJobResult::Unreadable:
+            unreadable << job->BatchName();
+            break;
+        case PrintJobResult::PrinterFailed:
+            printerFailed = true;
+            break;
+        }
+        QCoreApplication::processEvents();
+    }
+    QApplication::restoreOverrideCursor();
+    if (printerFailed)
+        MsgBox(PrintFailedText(sink->PrinterName()), MB::OKOnly | MB::Exclamation, kCaption);
+    if (!unreadable.isEmpty())
+        MsgBox(QStringLiteral("次の印刷ジョブはファイルが見つからないか読み込めないため、印刷できませんでした。")
+                   + QLatin1Char('\r') + unreadable.join(QLatin1Char('\r')),
+               MB::OKOnly | MB::Exclamation, kCaption);
+}
+
+void AlbumPrintBatchUI::DeleteSelectedBatch()
+{
+    const QList<QTreeWidgetItem*> selected = lvwBatch->selectedItems();
+    if (!m_list || selected.isEmpty())
+        return;
+    QTreeWidgetItem* item = selected.first();
+    const QString key = item->data(0, kKeyRole).toString();
+    const BatchPtr job = m_list->Item(key);
+    if (!job)
+        return;
+    if (MsgBox(job->BatchName() + QStringLiteral(" を削除します、よろしいですか？"), MB::YesNo | MB::Question,
+               QStringLiteral("削除確認"))
+        != MsgResult::Yes)
+        return;
+    delete item;
+    m_list->Remove(key);
+    if (!m_list->Save())
+        MsgBox(kBatchListFailedText, MB::OKOnly | MB::Exclamation, kCaption);
+    updateButtons();
+}
+
+void AlbumPrintBatchUI::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        ShowHelp(this);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The batch print window "一括印刷": the user's print jobs in a check-box list headed "印刷ジョブ名", with the
+// toolbar buttons "BatchPrint" (prints the checked jobs in list order through the print sink, without a print
+// dialog) and "BatchDelete" (deletes the selected job after a question). The main window loads it hidden, hands it
+// the job list and shows it modeless from its batch print command.
+#include <QWidget>
+
+class Batchlist;
+class PrintSink;
+class QAction;
+class QPrinter;
+class QToolBar;
+class QTreeWidget;
+
+class AlbumPrintBatchUI : public QWidget {
+    Q_OBJECT
+public:
+    explicit AlbumPrintBatchUI(QWidget* parent = nullptr);
+    ~AlbumPrintBatchUI() override;
+
+    // The job list (not owned): kept, and the window's list refilled.
+    void setBatchlist(Batchlist* list);
+    Batchlist* batchlist() const { return m_list; }
+
+    // Refills the list from the job list: every job checked, in list order; "BatchPrint" on when there is a job,
+    // "BatchDelete" when one is selected.
+    void RefreshBatchList();
+    // "BatchPrint": the checked jobs in list order, each as one print job. A job whose file is missing or cannot be
+    // read is named in one message at the end, the others print; a printer failure says so and stops.
+    void PrintCheckedBatches();
+    // "BatchDelete": asks, then takes the selected job out of the list and the window, deletes its file and saves
+    // the list.
+    void DeleteSelectedBatch();
+
+    // Where the jobs go (not owned); nullptr: the current printer, on the paper of each job.
+    void setPrintSink(PrintSink* sink) { m_sink = sink; }
+
+    QToolBar* tbrBatch = nullptr;
+    QAction* cmdBatchPrint = nullptr;  // key "BatchPrint"
+    QAction* cmdBatchDelete = nullptr; // key "BatchDelete"
+    QTreeWidget* lvwBatch = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void updateButtons();
+
+    Batchlist* m_list = nullptr;
+    PrintSink* m_sink = nullptr;
+};

@@ -1,0 +1,355 @@
+// The album print dialog's outputs besides printing: the PDF file, the Word document and the stored print job, each
+// of all pages of the print, and the print button's choice among them.
+#include "printing/AlbumPrintSettingUI.h"
+
+#include "album/Album.h"
+#include "album/ReportStyle.h"
+#include "common/FileFunctions.h"
+#include "common/MessageSeam.h"
+#include "common/PagePainter.h"
+#include "common/ProgressSink.h"
+#include "common/ProgressState.h"
+#include "common/Twips.h"
+#include "printing/AlbumPrintBatchRegistUI.h"
+#include "printing/AlbumWordExport.h"
+#include "printing/Batchlist.h"
+#include "printing/PrintJobFormat.h"
+#include "printing/PrintJobWriter.h"
+#include "printing/mdl_PrintSetting.h"
+#include "ui/FormHelpers.h"
+#include "ui/frm_Progress.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QSaveFile>
+
+namespace {
+
+const QString kSavingText = QStringLiteral("文書 保存中…");
+const QString kMadeText = QStringLiteral("文書 作成完了");
+
+// The PDF's pictures: at most 300 dpi of their box, as a print has them.
+constexpr double kPdfPictureDpi = 300;
+
+// While an output runs: the busy pointer, and the dialog closed to clicks but for its progress window.
+class OutputRun {
+public:
+    OutputRun(QWidget& dialog, QWidget* progressWindow)
+        : m_dialog(dialog)
+    {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        m_dialog.setEnabled(false);
+        if (progressWindow)
+            progressWindow->setEnabled(true);
+    }
+    ~OutputRun()
+    {
+        m_dialog.setEnabled(true);
+        QApplication::restoreOverrideCursor();
+    }
+    OutputRun(const OutputRun&) = delete;
+    OutputRun& operator=(const OutputRun&) = delete;
+
+private:
+    QWidget& m_dialog;
+};
+
+// The page layout of a PDF page of `paper` twips (orientation applied), without margins: the page painter places
+// everything from the paper's corner.
+QPageLayout pdfPageLayout(const QSizeF& paper)
+{
+    const QSizeF points = paper / double(twips::kPerPoint);
+    const bool landscape = points.width() > points.height();
+    return QPageLayout(QPageSize(landscape ? points.transposed() : points, QPageSize::Point),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+}
+
+// The save dialog of an output; "" when cancelled.
+QString askOutputFile(const QString& title, const QString& filter, const QString& proposed)
+{
+    FileDialogRequest request;
+    request.title = title;
+    request.filter = filter;
+    request.defaultName = proposed;
+    return messageSeam().saveFile(request);
+}
+
+// The lower and upper lines of the progress window.
+void showProgress(ProgressSink* progress, const QString& text)
+{
+    if (!progress)
+        return;
+    ProgressState& state = progress->begin();
+    state.setOperation(text);
+    state.setItem(QString());
+}
+
+} // namespace
+
+void AlbumPrintSettingUI::printCommand()
+{
+    switch (optPrint->checkedId()) {
+    case 0:
+        RunAfterPreview([this] { Command_Print(); });
+        break;
+    case 1:
+        RunAfterPreview([this] { ExportPDF(); });
+        break;
+    case 2:
+        RunAfterPreview([this] { ExportWord(); });
+        break;
+    case 3:
+        RunAfterPreview([this] { RegistBatchPrint(); });
+        break;
+    default:
+        break;
+    }
+}
+
+void AlbumPrintSettingUI::setBatchlist(Batchlist* list)
+{
+    m_batchlist = list;
+    optPrint->button(3)->setEnabled(list != nullptr);
+    if (!list && optPrint->checkedId() == 3)
+        optPrint->button(0)->setChecked(true);
+}
+
+QString AlbumPrintSettingUI::albumName() const
+{
+    return QFileInfo(m_context.albumFilePath).completeBaseName();
+}
+
+bool AlbumPrintSettingUI::outputReady(void (AlbumPrintSettingUI::*output)())
+{
+    if (!WaitForPreview()) {
+        RunAfterPreview([this, output] { (this->*output)(); });
+        return false;
+    }
+    if (!m_printData || !m_reportStyle)
+        return false;
+    return paginate() && mdl_PrintSetting::CheckSomethingToPrint(*m_printData);
+}
+
+bool AlbumPrintSettingUI::renderAllOffscreen(const std::function<void(PageTarget& target, int index)>& page)
+{
+    const auto previousHook = m_renderer.pageFinished;
+    const bool waiting = m_renderer.WaitingForPreview;
+    m_renderer.pageFinished = page;
+    m_renderer.RenderToPreview = false;
+    m_renderer.WaitingForPreview = true; // the off-screen render yields once per cell only
+    ocxVSPrintDmy_BeforeHeader();
+    ocxVSPrintDmy_BeforeFooter();
+    SetPreview(1, 1, int(m_printData->PrintPageList.size()), m_renderer.CurrentPage);
+    m_renderer.RenderToPreview = true;
+    m_renderer.WaitingForPreview = waiting;
+    m_renderer.pageFinished = previousHook;
+    return !m_renderer.Stopped();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// PDF
+
+void AlbumPrintSettingUI::ExportPDF()
+{
+    if (!outputReady(&AlbumPrintSettingUI::ExportPDF))
+        return;
+    const QString chosen = askOutputFile(kPdfDialogTitle, kPdfDialogFilter, albumName() + QStringLiteral(".PDF"));
+    if (chosen.isEmpty())
+        return;
+    const QString path = PdfOutputFileName(chosen);
+
+    ProgressSink* progress = progressSink();
+    OutputRun run(*this, m_progressSink ? nullptr : m_progressWindow.get());
+    const auto failed = [this, &path, progress](bool progressOpen) {
+        if (progressOpen && progress)
+            progress->end();
+        MsgBox(kPdfFailedText + QLatin1Char('\r') + path, MB::OKOnly | MB::Critical, kPdfFailedTitle);
+    };
+    // The file is replaced only by a complete PDF.
+    QSaveFile file(NativePath(path));
+    if (!file.open(QIODevice::WriteOnly)) {
+        failed(false);
+        return;
+    }
+    QPdfWriter writer(&file);
+    writer.setTitle(albumName());
+    writer.setCreator(QCoreApplication::applicationName());
+    QPainter painter;
+    const PagePainter pagePainter(PagePaintOptions{kPdfPictureDpi});
+    int painted = 0;
+    bool deviceOk = true;
+    // Every page is painted as soon as it is complete and then let go.
+    const bool complete = renderAllOffscreen([&](PageTarget& target, int index) {
+        if (!deviceOk)
+            return;
+        const QPageLayout layout = pdfPageLayout(target.document.paperSize);
+        if (painted == 0) {
+            writer.setPageLayout(layout);
+            deviceOk = painter.begin(&writer);
+        } else {
+            writer.setPageLayout(layout);
+            deviceOk = writer.newPage();
+        }
+        if (deviceOk) {
+            pagePainter.paint(painter, target.document, index);
+            ++painted;
+        }
+        Page& page = target.document.pages[size_t(index)];
+        page.ops.clear();
+        page.ops.shrink_to_fit();
+    });
+    // A run stopped before its first page leaves nothing behind.
+    if (!complete && painted == 0) {
+        if (painter.isActive())
+            painter.end();
+        file.cancelWriting();
+        return;
+    }
+    if (complete)
+        showProgress(progress, kSavingText);
+    const bool ended = painter.isActive() && painter.end();
+    if (!deviceOk || !ended || !file.commit()) {
+        file.cancelWriting();
+        failed(complete);
+        return;
+    }
+    if (complete) {
+        showProgress(progress, kMadeText);
+        progress->end();
+    }
+    MsgBox(kPdfDoneText, MB::OKOnly | MB::Information, kDoneTitle);
+    if (isVisible())
+        SetFormTopMost(this);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Word
+
+void AlbumPrintSettingUI::ExportWord()
+{
+    if (!outputReady(&AlbumPrintSettingUI::ExportWord))
+        return;
+    const QString chosen = askOutputFile(kWordDialogTitle, kWordDialogFilter, m_lastWordFile);
+    if (chosen.isEmpty())
+        return;
+    m_lastWordFile = chosen;
+    bool made = false;
+    {
+        ocxVsPrinter->setCursor(Qt::BusyCursor);
+        made = MakeWordDocument(chosen);
+        ocxVsPrinter->unsetCursor();
+    }
+    if (!made)
+        return;
+    MsgBox(kWordDoneText, MB::OKOnly | MB::Information, kDoneTitle);
+    if (isVisible())
+        SetFormTopMost(this);
+}
+
+bool AlbumPrintSettingUI::MakeWordDocument(const QString& fileName)
+{
+    if (!m_printData || !m_reportStyle)
+        return false;
+    if (isVisible())
+        SetFormNotTopMost(this);
+    updateSources();
+    prepareTarget(m_renderer.preview);
+    const QPrinter* printer = m_control.printer ? m_control.printer : m_printer.get();
+    AlbumWordSources sources;
+    sources.album = m_renderer.sources;
+    sources.margins = m_renderer.preview.document.margins;
+    sources.printerPaperCode = printer->pageLayout().pageSize().windowsId();
+    sources.landscape = printer->pageLayout().orientation() == QPageLayout::Landscape;
+    AlbumWordExport word(sources);
+    word.progress = progressSink();
+    OutputRun run(*this, m_progressSink ? nullptr : m_progressWindow.get());
+    return word.MakeWordDocument(fileName);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Print jobs
+
+void AlbumPrintSettingUI::RegistBatchPrint()
+{
+    if (!m_batchlist || !outputReady(&AlbumPrintSettingUI::RegistBatchPrint))
+        return;
+    if (!m_batchNamer) {
+        m_batchNamer = [this](const QString& proposed, const Batchlist& list) -> std::optional<QString> {
+            AlbumPrintBatchRegistUI window(this);
+            window.setBatchlist(&list);
+            window.setBatchName(proposed);
+            window.exec();
+            if (window.Canceled())
+                return std::nullopt;
+            return window.BatchName();
+        };
+    }
+    const std::optional<QString> name = m_batchNamer(albumName(), *m_batchlist);
+    if (!name)
+        return;
+
+    Batchlist& list = *m_batchlist;
+    const BatchPtr job = list.Add();
+    job->setBatchName(*name);
+    job->setBatchFileName(job->key() + kBatchFileExtension);
+    const QString key = job->key();
+    ProgressSink* progress = progressSink();
+    OutputRun run(*this, m_progressSink ? nullptr : m_progressWindow.get());
+    // Takes the job out again (its file, if one was made, goes with it) and says why.
+    const auto fail = [&](const QString& text, bool progressOpen) {
+        list.Remove(key);
+        if (progressOpen && progress)
+            progress->end();
+        MsgBox(text, MB::OKOnly | MB::Exclamation, kBatchRegistTitle);
+    };
+
+    QDir().mkpath(NativePath(list.BatchFolder()));
+    QSaveFile file(NativePath(job->BatchFullPath()));
+    if (job->BatchFullPath().isEmpty() || !file.open(QIODevice::WriteOnly)) {
+        fail(kBatchFileFailedText, false);
+        return;
+    }
+    PrintJobWriter writer(file);
+    bool written = true;
+    bool begun = false;
+    const bool complete = renderAllOffscreen([&](PageTarget& target, int index) {
+        if (!begun) {
+            begun = true;
+            written = writer.begin(target.document);
+        }
+        Page& page = target.document.pages[size_t(index)];
+        written = written && writer.writePage(page);
+        page.ops.clear();
+        page.ops.shrink_to_fit();
+    });
+    if (!complete) {
+        // Stopped in the progress window: nothing is registered.
+        file.cancelWriting();
+        list.Remove(key);
+        return;
+    }
+    showProgress(progress, kSavingText);
+    if (!begun || !written || !writer.finish() || !file.commit()) {
+        file.cancelWriting();
+        fail(kBatchFileFailedText, true);
+        return;
+    }
+    if (!list.Save()) {
+        fail(kBatchListFailedText, true);
+        return;
+    }
+    showProgress(progress, kMadeText);
+    progress->end();
+    MsgBox(kBatchRegisteredText, MB::OKOnly | MB::Information, kBatchRegistTitle);
+    if (isVisible())
+        SetFormTopMost(this);
+}

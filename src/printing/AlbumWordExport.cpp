@@ -1,0 +1,239 @@
+#include "printing/AlbumWordExport.h"
+
+#include "album/AlbumDatabasePhotos.h"
+#include "album/AlbumTemplate.h"
+#include "album/ReportStyle.h"
+#include "common/Errors.h"
+#include "common/FileFunctions.h"
+#include "common/MessageSeam.h"
+#include "common/ProgressSink.h"
+#include "common/ProgressState.h"
+#include "common/Rounding.h"
+#include "printing/PageDataReader.h"
+#include "printing/PrintData.h"
+#include "printing/WordDocument.h"
+#include "printing/mdl_ConvWord.h"
+
+#include <QCoreApplication>
+
+using namespace mdl_ConvWord;
+
+namespace {
+
+constexpr double kTwipsPerCm = 567;
+const QString kDrawingText = QStringLiteral("参考図");
+
+double round2(double v)
+{
+    return RoundHalfEven(v, 2);
+}
+
+// The pixel size of a picture; an AppError when it cannot be read (the output then fails).
+QSizeF pixelSize(const QString& path)
+{
+    const ImageFileInfo info = ReadImageFileInfo(path);
+    if (!info.ok || info.width <= 0 || info.height <= 0)
+        throw AppError(0, QStringLiteral("画像を読み込めません。(") + path + QLatin1Char(')'));
+    return {double(info.width), double(info.height)};
+}
+
+// A picture fitted into its box and placed with its top left corner at `left`, `top` (centimetres).
+WordPicture fitted(const QString& path, double left, double top, double boxWidth, double boxHeight)
+{
+    const QSizeF pixels = pixelSize(path);
+    const QSizeF size = FitWordPicture(boxWidth, boxHeight, pixels.width(), pixels.height());
+    WordPicture picture;
+    picture.FileName = path;
+    picture.Left = float(left);
+    picture.Top = float(top);
+    picture.Width = float(size.width());
+    picture.Height = float(size.height());
+    return picture;
+}
+
+} // namespace
+
+AlbumWordExport::AlbumWordExport(AlbumWordSources sources)
+    : yield([] { QCoreApplication::processEvents(); })
+    , m_sources(std::move(sources))
+{
+}
+
+QString AlbumWordExport::AttributeText(const QList<QPair<QString, QString>>& attributes, bool names)
+{
+    QString text;
+    for (const auto& [caption, value] : attributes) {
+        QString shown = value;
+        if (names) {
+            QStringList parts = value.split(QLatin1Char('\r'));
+            for (QString& part : parts) {
+                if (part.startsWith(QLatin1Char('\n')))
+                    part.remove(0, 1);
+            }
+            shown = parts.join(QLatin1Char('\r') + QString(caption.size() * 2 + 3, QLatin1Char(' ')));
+            text += caption + QLatin1Char(':');
+        }
+        text += QStringLiteral("  ") + shown + QLatin1Char('\r');
+    }
+    return text;
+}
+
+bool AlbumWordExport::MakeWordDocument(const QString& path)
+{
+    m_stopped = false;
+    const AlbumPageSources& src = m_sources.album;
+    if (!src.printData || !src.style)
+        return false;
+    ReportStyle& s = *src.style;
+    const auto& pages = src.printData->PrintPageList;
+    const int total = int(src.printData->PrintPhotoList.size());
+
+    ProgressState* state = progress ? &progress->begin() : nullptr;
+    if (state) {
+        state->setOperation(QStringLiteral("Word文書 生成準備中…"));
+        state->setItem(QString());
+        state->setMaximum(100);
+        state->setValue(0);
+    }
+    const auto endProgress = [this] {
+        if (progress)
+            progress->end();
+    };
+
+    WordDocument document;
+    const QMarginsF& m = m_sources.margins;
+    WordPageSetup setup;
+    setup.TopMargin = float(m.top() / kTwipsPerCm);
+    setup.BottomMargin = float(m.bottom() / kTwipsPerCm);
+    setup.LeftMargin = float(m.left() / kTwipsPerCm);
+    setup.RightMargin = float(m.right() / kTwipsPerCm);
+    setup.PaperSize = WordPaperSize(m_sources.printerPaperCode);
+    setup.Orientation = m_sources.landscape ? 1 : 0;
+    SetWordPageSetup(document, setup);
+    document.setSectionCount(int(pages.size()));
+
+    const PageFont font{s.PhotoFontName, double(s.PhotoFontSize), s.PhotoFontBold, s.PhotoFontItalic};
+    bool failed = false;
+    try {
+        const bool full = s.PhotoCountHorizontal == 1 && s.PhotoCountVertical == 1 && !s.PhotoPropertyListEnabled;
+        const double boxWidth = s.PhotoTwipsWidth(full, src.formatListText) / kTwipsPerCm * 0.95;
+        const double boxHeight = s.PhotoTwipsHeight(false, full, src.formatListText) / kTwipsPerCm * 0.95;
+        AlbumTemplate albumTemplate;
+        const PropertyList* templateList = nullptr;
+        if (s.PhotoPropertyListEnabled && albumTemplate.OpenTemplate(src.templateFolder + src.templateName))
+            templateList = albumTemplate.PhotoPropertyList().get();
+        const double topMargin = m.top() / kTwipsPerCm;
+        const int columns = std::max<int>(1, s.PhotoCountHorizontal);
+        int done = 0;
+
+        for (size_t j = 0; j < pages.size(); ++j) {
+            if (state && state->stopRequested()) {
+                if (MsgBox(QStringLiteral("中止してもよろしいですか？"), MB::YesNo | MB::Information,
+                           QStringLiteral("確認"))
+                    == MsgResult::Yes) {
+                    m_stopped = true;
+                    break;
+                }
+                state->clearStopRequest();
+            }
+            document.goToSection(int(j));
+            const PrintPageRecord& page = pages[j];
+            for (qsizetype k = 0; k < page.FileNames.size(); ++k) {
+                const QString& fileName = page.FileNames[k];
+                ++done;
+                if (state) {
+                    state->setOperation(QStringLiteral("Word文書生成中   ") + QString::number(done) + QLatin1Char('/')
+                                        + QString::number(total));
+                    state->setItem(fileName);
+                }
+                const bool photo = fileName.startsWith(QLatin1Char('P'));
+                const QString path = (photo ? src.photoFolder : src.draftFolder) + fileName;
+                const qint32 number = fileName.mid(1, 7).toInt();
+                const int column = int(k) % columns + 1;
+                const int row = int(k) / columns + 1;
+                const double cellLeft = (m.left() + (s.CellTwipsWidth() + s.SeparatorTwips) * (column - 1)) / kTwipsPerCm;
+                const double cellTop = (m.top() + (s.CellTwipsHeight() + s.SeparatorTwips) * (row - 1)) / kTwipsPerCm;
+                const double left = cellLeft + ReportStyle::PhotoTwipsLeft() / kTwipsPerCm;
+                const double top = cellTop + ReportStyle::PhotoTwipsTop() / kTwipsPerCm;
+
+                WordPicture picture = fitted(path, left, top, boxWidth, boxHeight);
+                picture.Left = float(round2(picture.Left));
+                picture.Top = float(round2(picture.Top));
+                picture.Width = float(round2(picture.Width));
+                picture.Height = float(round2(picture.Height));
+                SetPhotoFile(document, picture);
+
+                if (s.DraftEnabled && !s.DraftLarge && src.reader) {
+                    // Up to three drawings in a row beside the photo, in its bottom quarter.
+                    const QStringList drafts = src.reader->DraftFileNames(number);
+                    const double wd = (boxWidth * 2 / 3 - boxWidth / 20) / 3;
+                    const double hd = boxHeight / 4;
+                    double x = picture.Left + boxWidth + boxWidth / 40;
+                    const double y = picture.Top + boxHeight - boxHeight / 4;
+                    for (qsizetype i = 0; i < drafts.size() && i < 3; ++i) {
+                        SetPhotoFile(document, fitted(src.draftFolder + drafts[i], x, y, wd, hd));
+                        x += wd + wd / 40;
+                    }
+                }
+
+                if (s.PhotoPropertyListEnabled) {
+                    WordTextBox box;
+                    box.Left = float(round2(cellLeft + boxWidth + 0.2));
+                    box.Top = float(round2(cellTop - topMargin));
+                    box.Width = float(round2(s.CellTwipsWidth() / kTwipsPerCm - boxWidth - 0.2));
+                    box.Height = float(round2(boxHeight - boxHeight / 4 - 0.1));
+                    QString text;
+                    if (!photo) {
+                        text = kDrawingText;
+                    } else {
+                        const std::optional<QHash<QString, QString>> columnsOfRow =
+                            src.reader ? src.reader->PhotoColumns(number) : std::nullopt;
+                        QList<QPair<QString, QString>> attributes;
+                        for (const PropertyPtr& item : *s.PhotoPropertyList()) {
+                            if (!AlbumPageRenderer::IsChosenAttribute(*item))
+                                continue;
+                            QString caption;
+                            QString value;
+                            const QString column = templateList ? GetPropertyColumnKey(*templateList, item->key()) : QString();
+                            if (!column.isEmpty()) {
+                                caption = templateList->Item(item->key())->Caption();
+                                value = columnsOfRow ? columnsOfRow->value(column) : QString();
+                            }
+                            attributes.append({caption, value});
+                        }
+                        text = AttributeText(attributes, s.PhotoPropertyNameEnabled);
+                    }
+                    SetTextBox(document, box, text, font);
+                }
+
+                if (state && total > 0 && done * 100 / total <= 100)
+                    state->setValue(done * 100 / total);
+                if (yield)
+                    yield();
+            }
+        }
+    } catch (const AppError&) {
+        failed = true;
+    }
+
+    if (failed) {
+        // The failure is told alone; the pages made so far are kept.
+        MsgBox(kWordFailedText, MB::OKOnly | MB::Critical, kWordFailedTitle);
+        document.save(path);
+        endProgress();
+        return false;
+    }
+    if (state && !m_stopped) {
+        state->setOperation(QStringLiteral("Word文書 保存中…"));
+        state->setItem(QString());
+    }
+    if (!document.save(path)) {
+        endProgress();
+        MsgBox(kWordFailedText + QLatin1Char('\n') + document.errorString(), MB::OKOnly | MB::Critical, kWordFailedTitle);
+        return false;
+    }
+    if (state && !m_stopped)
+        state->setOperation(QStringLiteral("Word文書 作成完了"));
+    endProgress();
+    return true;
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The user's print jobs: the list file "BatchList.xml" in the folder "Batch" of the per-user data folder, and a job
+// file per job beside it. The main window makes one list when it prepares itself and hands it to the album print
+// dialog (which registers jobs) and to the batch print window (which prints and deletes them).
+//
+// The list file is Shift_JIS XML: the declaration, the root "BatchList" and one "Batch" element per job with the
+// attributes "BatchName" and "BatchFileName" in this order, no indentation. Keys are not stored: a loaded list
+// numbers its jobs afresh from B0000000 in file order, while each job keeps its stored file name. A new job's key is
+// therefore chosen so that its file name (key + ".BATCH") belongs to no listed job and to no file in the folder.
+//
+// A stored file name is used only as a bare file name inside the folder; any other entry stays listed, but its file
+// is never opened or deleted.
+#include "printing/Batch.h"
+
+#include <QList>
+#include <QString>
+
+class Batchlist {
+public:
+    Batchlist() = default;
+    ~Batchlist();
+    Batchlist(const Batchlist&) = delete;
+    Batchlist& operator=(const Batchlist&) = delete;
+
+    // The list file's name ("BatchList.xml").
+    const QString& BatchFileName() const { return m_fileName; }
+    void setBatchFileName(const QString& fileName) { m_fileName = fileName; }
+    // The folder of the list file and of the job files, with a trailing separator.
+    const QString& BatchFolder() const { return m_folder; }
+    void setBatchFolder(const QString& folder) { m_folder = folder; }
+    // The list file's path.
+    QString ListFilePath() const { return m_folder + m_fileName; }
+
+    // Appends a new job with this list as its parent and a free key (NewBatchKey).
+    BatchPtr Add();
+    // Takes the job of `key` out of the list and deletes its job file; nothing when no job has that key.
+    void Remove(const QString& key);
+    // The job of `key`; nullptr when none has it.
+    BatchPtr Item(const QString& key) const;
+    // The jobs in list order.
+    const QList<BatchPtr>& items() const { return m_items; }
+    int Count() const { return int(m_items.size()); }
+
+    // Appends the jobs of the list file: keys numbered afresh (the first "B" + n no job has), the stored names and
+    // file names. False when the file cannot be read or an entry lacks one of its two attributes; the jobs read
+    // before it stay.
+    bool Load();
+    // Writes the list file, replacing it whole. False when it cannot be written (the file stays as it was).
+    bool Save() const;
+
+    // The first free key "B" + n (seven digits at least) for n = 0, 1, 2 ...: no job has it as key, and its file
+    // name key + ".BATCH" is neither a listed job's file name nor a file in the folder (case ignored).
+    QString NewBatchKey() const;
+    bool ExistsBatch(const QString& key) const { return IndexOfBatch(key) > 0; }
+    // The 1-based position of the job of `key`; 0 when none.
+    int IndexOfBatch(const QString& key) const;
+
+    // Whether `name` is taken: equal to a listed job's name once leading and trailing blanks are removed from both.
+    bool NameInUse(const QString& name) const;
+    // A stored file name that may be used inside the folder: not empty, no "/", "\" or ":", not "." or "..".
+    static bool IsBareFileName(const QString& fileName);
+
+private:
+    // Appends a job of `key`.
+    BatchPtr append(const QString& key);
+
+    QString m_fileName;
+    QString m_folder;
+    QList<BatchPtr> m_items;
+};
+
+// The extension of the job files.
+inline const QString kBatchFileExtension = QStringLiteral(".BATCH");

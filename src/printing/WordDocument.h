@@ -1,0 +1,94 @@
+#pragma once
+// A Word document (DOCX, WordprocessingML) of pages with absolutely placed pictures and text boxes, written by the
+// program itself: one section per page, each a next-page section of the same paper and margins, and in each section
+// one paragraph that anchors the section's shapes. Pictures are DrawingML pictures placed relative to the page; text
+// boxes are shapes without border whose left edge is measured from the page and whose top from the top margin.
+//
+// The document is written as it is built: the insertion point only moves forward from section to section, and the
+// body goes to a temporary file at once, so a long document holds only its list of pictures in memory. save() packs
+// the package ([Content_Types].xml, _rels/.rels, word/document.xml, word/_rels/document.xml.rels, word/media) with
+// libzip, each picture streamed from its own file; the target is replaced only by a complete package.
+//
+// Lengths are points (the placement's centimetres went through CmToPoint); 20 twips and 12,700 EMU per point.
+#include "common/PageFont.h"
+
+#include <QHash>
+#include <QList>
+#include <QMarginsF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+
+class QTemporaryFile;
+class QXmlStreamWriter;
+
+class WordDocument {
+public:
+    // The page setup of every section.
+    struct SectionSetup {
+        QSizeF paper;      // orientation applied
+        bool landscape = false;
+        QMarginsF margins;
+        double header = 0; // the header's distance from the top edge
+        double footer = 0; // the footer's distance from the bottom edge
+        double gutter = 0;
+    };
+
+    WordDocument();
+    ~WordDocument();
+    WordDocument(const WordDocument&) = delete;
+    WordDocument& operator=(const WordDocument&) = delete;
+
+    // The page setup; set before the first section is written.
+    void setSectionSetup(const SectionSetup& setup) { m_setup = setup; }
+    const SectionSetup& sectionSetup() const { return m_setup; }
+    // The number of sections (at least one); set before the first shape.
+    void setSectionCount(int count) { m_sectionCount = std::max(1, count); }
+    int sectionCount() const { return m_sectionCount; }
+    // Moves the insertion point forward to section `index` (from 0); the sections passed stay as they are.
+    void goToSection(int index);
+    int currentSection() const { return m_section; }
+
+    // An embedded picture anchored in the current section at `box` relative to the page. One media part per file;
+    // the file is read only when the document is saved.
+    void addPicture(const QString& file, const QRectF& box);
+    // A text box without border anchored in the current section: `box`'s left relative to the page, its top
+    // relative to the top margin. Each line of `text` (lines end at carriage returns; a line feed right after one
+    // belongs to it, another one breaks the line) is a paragraph in `font` under its stored name.
+    void addTextBox(const QRectF& box, const QString& text, const PageFont& font);
+
+    // Writes the package to `path` (the sections not reached stay empty). False when it cannot be written: no file
+    // is left and an existing one stays as it was; errorString() tells why.
+    bool save(const QString& path);
+    const QString& errorString() const { return m_error; }
+
+    // The pictures added so far: file and media part name ("media/image1.jpg"), in order of first use.
+    struct Media {
+        QString file;
+        QString part;
+        QString id; // the relationship id
+    };
+    const QList<Media>& media() const { return m_media; }
+
+private:
+    bool open();
+    void openSection();
+    void closeSection();
+    void writeSectionProperties();
+    // A run with an anchored shape; a text box's in the alternate content of text-box shapes.
+    void beginAnchor(const QRectF& box, bool textBox, const QString& name);
+    void endAnchor(bool textBox);
+    const Media& mediaOf(const QString& file);
+
+    SectionSetup m_setup;
+    int m_sectionCount = 1;
+    int m_section = -1; // the open section; -1 before the first
+    int m_shapeId = 0;
+    std::unique_ptr<QTemporaryFile> m_body;
+    std::unique_ptr<QXmlStreamWriter> m_xml;
+    QList<Media> m_media;
+    QHash<QString, qsizetype> m_mediaIndex;
+    QString m_error;
+};

@@ -1,0 +1,499 @@
+// The user's print jobs: the job list with its keys, list file and safe file names, the job-name window, the job
+// file written page by page and replayed without the pictures' files, and the batch print window (printing only
+// the checked jobs in list order, a job whose file is missing, deleting).
+#include "../photolist/ImageFixtures.h"
+#include "PageOps.h"
+
+#include "common/MessageSeam.h"
+#include "common/PagePainter.h"
+#include "common/PrintSink.h"
+#include "platform/TextCodec.h"
+#include "printing/AlbumPrintBatchRegistUI.h"
+#include "printing/AlbumPrintBatchUI.h"
+#include "printing/Batchlist.h"
+#include "printing/PrintJobReader.h"
+#include "printing/PrintJobWriter.h"
+
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QDir>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeText(const QString& path, const QByteArray& bytes)
+{
+    fixtures::write(path, bytes);
+}
+
+// Records the jobs it is sent: each job's pages by their footer text.
+class JobSink : public PrintSink {
+public:
+    QList<QStringList> jobs;
+    QSizeF paper;
+    bool StartJob(const PageDocument& document) override
+    {
+        jobs.append(QStringList());
+        paper = document.paperSize;
+        return true;
+    }
+    bool PrintPage(const PageDocument& document, int index) override
+    {
+        jobs.last().append(document.pages.at(size_t(index)).footer.centre);
+        return true;
+    }
+    bool EndJob() override { return true; }
+    QString PrinterName() const override { return QStringLiteral("試験プリンタ"); }
+};
+
+class PrintJobsTest : public ::testing::Test {
+protected:
+    testsupport::CleanState state;
+    ScriptedMessageSeam seam;
+    QString folder; // the "Batch" folder, with its trailing separator
+    Batchlist list;
+
+    void SetUp() override
+    {
+        folder = state.dir() + QStringLiteral("/Batch/");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        list.setBatchFolder(folder);
+        list.setBatchFileName(QStringLiteral("BatchList.xml"));
+    }
+
+    // A job as the registration makes one: key, name, file name key + ".BATCH".
+    BatchPtr addJob(const QString& name)
+    {
+        BatchPtr job = list.Add();
+        job->setBatchName(name);
+        job->setBatchFileName(job->key() + kBatchFileExtension);
+        return job;
+    }
+
+    // A job file of `pages` pages whose footers read "<tag> 1", "<tag> 2" ...
+    void writeJobFile(const QString& path, const QString& tag, int pages)
+    {
+        PageDocument document;
+        document.paperSize = QSizeF(11906, 16838);
+        document.margins = QMarginsF(1418, 1418, 1418, 1418);
+        QSaveFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        PrintJobWriter writer(file);
+        ASSERT_TRUE(writer.begin(document));
+        for (int p = 1; p <= pages; ++p) {
+            Page page;
+            page.footer.centre = tag + QStringLiteral(" %1").arg(p);
+            page.ops.emplace_back(TextPageOp{QPointF(1418, 1418), tag, PageFont{QStringLiteral("ＭＳ ゴシック"), 10}});
+            ASSERT_TRUE(writer.writePage(page));
+        }
+        ASSERT_TRUE(writer.finish());
+        ASSERT_TRUE(file.commit());
+    }
+
+    QStringList keys() const
+    {
+        QStringList out;
+        for (const BatchPtr& job : list.items())
+            out << job->key() + QLatin1Char('=') + job->BatchFileName();
+        return out;
+    }
+};
+
+// ---- The list -------------------------------------------------------------------------------------------------
+
+TEST_F(PrintJobsTest, FirstJobOfAnEmptyList)
+{
+    const BatchPtr job = addJob(QStringLiteral("現場"));
+    EXPECT_EQ(job->key(), QStringLiteral("B0000000"));
+    EXPECT_EQ(job->BatchFileName(), QStringLiteral("B0000000.BATCH"));
+    EXPECT_EQ(job->BatchFullPath(), folder + QStringLiteral("B0000000.BATCH"));
+    EXPECT_EQ(job->Parent(), &list);
+    EXPECT_EQ(list.Item(QStringLiteral("B0000000")), job);
+    EXPECT_EQ(list.IndexOfBatch(QStringLiteral("B0000000")), 1);
+    EXPECT_EQ(list.IndexOfBatch(QStringLiteral("B0000001")), 0);
+    EXPECT_EQ(list.Item(QStringLiteral("B0000001")), nullptr);
+    EXPECT_EQ(addJob(QStringLiteral("次"))->key(), QStringLiteral("B0000001"));
+}
+
+// Three jobs, the first deleted, reload as B0000000 and B0000001 with their stored files; a new job then takes the
+// first key whose file belongs to no job, and the two files stay as they were.
+TEST_F(PrintJobsTest, ReloadedKeysAndANewJobThatOverwritesNothing)
+{
+    for (int i = 0; i < 3; ++i) {
+        const BatchPtr job = addJob(QStringLiteral("ジョブ%1").arg(i));
+        writeText(job->BatchFullPath(), QByteArray::number(i));
+    }
+    ASSERT_TRUE(list.Save());
+    list.Remove(QStringLiteral("B0000000"));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("B0000000.BATCH")));
+    ASSERT_TRUE(list.Save());
+
+    Batchlist reloaded;
+    reloaded.setBatchFolder(folder);
+    reloaded.setBatchFileName(QStringLiteral("BatchList.xml"));
+    ASSERT_TRUE(reloaded.Load());
+    QStringList loaded;
+    for (const BatchPtr& job : reloaded.items())
+        loaded << job->key() + QLatin1Char('=') + job->BatchFileName() + QLatin1Char('=') + job->BatchName();
+    EXPECT_EQ(loaded, (QStringList{QStringLiteral("B0000000=B0000001.BATCH=ジョブ1"),
+                                   QStringLiteral("B0000001=B0000002.BATCH=ジョブ2")}));
+    const BatchPtr added = reloaded.Add();
+    EXPECT_EQ(added->key(), QStringLiteral("B0000003"));
+    EXPECT_EQ(readAll(folder + QStringLiteral("B0000001.BATCH")), QByteArray("1"));
+    EXPECT_EQ(readAll(folder + QStringLiteral("B0000002.BATCH")), QByteArray("2"));
+}
+
+// A file in the folder that no job lists (in any case) is not taken either.
+TEST_F(PrintJobsTest, NewKeyAvoidsFilesInTheFolder)
+{
+    writeText(folder + QStringLiteral("b0000000.batch"), "orphan");
+    EXPECT_EQ(list.NewBatchKey(), QStringLiteral("B0000001"));
+}
+
+// The list file byte for byte: Shift_JIS, no indentation, a name outside code page 932 as a character reference.
+TEST_F(PrintJobsTest, ListFileByteForByte)
+{
+    ASSERT_TRUE(list.Save());
+    EXPECT_EQ(readAll(list.ListFilePath()),
+              QByteArray("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<BatchList/>\r\n"));
+    addJob(QStringLiteral("現場 & \"A\""));
+    addJob(QStringLiteral("Ağ"));
+    ASSERT_TRUE(list.Save());
+    const QByteArray expected = QByteArray("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<BatchList>")
+        + platform::toCp932(QStringLiteral("<Batch BatchName=\"現場 &amp; &quot;A&quot;\" BatchFileName=\"B0000000.BATCH\"/>"))
+        + QByteArray("<Batch BatchName=\"A&#287;\" BatchFileName=\"B0000001.BATCH\"/></BatchList>\r\n");
+    EXPECT_EQ(readAll(list.ListFilePath()), expected);
+    Batchlist reloaded;
+    reloaded.setBatchFolder(folder);
+    reloaded.setBatchFileName(QStringLiteral("BatchList.xml"));
+    ASSERT_TRUE(reloaded.Load());
+    ASSERT_EQ(reloaded.Count(), 2);
+    EXPECT_EQ(reloaded.items()[1]->BatchName(), QStringLiteral("Ağ"));
+}
+
+// No list file: false and no jobs; an entry without one of its attributes ends the load and keeps the jobs before it.
+TEST_F(PrintJobsTest, LoadFailures)
+{
+    EXPECT_FALSE(list.Load());
+    EXPECT_EQ(list.Count(), 0);
+    writeText(list.ListFilePath(), "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<BatchList>"
+                                   "<Batch BatchName=\"a\" BatchFileName=\"B0000000.BATCH\"/><Batch BatchName=\"b\"/>"
+                                   "<Batch BatchName=\"c\" BatchFileName=\"B0000002.BATCH\"/></BatchList>");
+    EXPECT_FALSE(list.Load());
+    EXPECT_EQ(keys(), QStringList{QStringLiteral("B0000000=B0000000.BATCH")});
+}
+
+// A stored file name that is not a bare name stays listed, but its file is never opened or deleted.
+class UnsafeFileNameTest : public PrintJobsTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnsafeFileNameTest, IsNeverOpenedOrDeleted)
+{
+    const QString stored = QString::fromUtf8(GetParam());
+    const QString victim = state.dir() + QStringLiteral("/victim.BATCH");
+    writeJobFile(victim, QStringLiteral("victim"), 1);
+    QString attribute = stored;
+    attribute.replace(QStringLiteral("{dir}"), state.dir());
+    writeText(list.ListFilePath(), (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><BatchList><Batch BatchName=\"x\" BatchFileName=\"")
+                                    + attribute.toHtmlEscaped() + QStringLiteral("\"/></BatchList>"))
+                                       .toUtf8());
+    ASSERT_TRUE(list.Load());
+    ASSERT_EQ(list.Count(), 1);
+    const BatchPtr job = list.items()[0];
+    EXPECT_EQ(job->BatchFileName(), attribute);
+    EXPECT_TRUE(job->BatchFullPath().isEmpty());
+
+    AlbumPrintBatchUI window;
+    JobSink sink;
+    window.setPrintSink(&sink);
+    window.setBatchlist(&list);
+    window.PrintCheckedBatches();
+    EXPECT_TRUE(sink.jobs.isEmpty());
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_TRUE(seam.messages()[0].text.endsWith(QStringLiteral("\rx")));
+    list.Remove(job->key());
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_TRUE(QFileInfo::exists(victim));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UnsafeFileNameTest,
+                         ::testing::Values("../victim.BATCH", "{dir}/victim.BATCH", "..\\victim.BATCH", "C:victim.BATCH",
+                                           "..", ".", ""));
+
+TEST(BatchFileName, BareNames)
+{
+    EXPECT_TRUE(Batchlist::IsBareFileName(QStringLiteral("B0000000.BATCH")));
+    EXPECT_TRUE(Batchlist::IsBareFileName(QStringLiteral("..BATCH")));
+    EXPECT_FALSE(Batchlist::IsBareFileName(QStringLiteral("a/b")));
+}
+
+// ---- The job-name window ----------------------------------------------------------------------------------------
+
+struct NameCase {
+    const char* typed;
+    const char* message; // "" when the name is taken
+};
+
+class JobNameTest : public PrintJobsTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(JobNameTest, ChecksTheName)
+{
+    addJob(QStringLiteral("現場"));
+    addJob(QStringLiteral(" 写真帳 "));
+    AlbumPrintBatchRegistUI window;
+    window.setBatchlist(&list);
+    window.setBatchName(QString::fromUtf8(GetParam().typed));
+    window.ok();
+    const QString message = QString::fromUtf8(GetParam().message);
+    if (message.isEmpty()) {
+        EXPECT_TRUE(seam.messages().isEmpty());
+        EXPECT_FALSE(window.Canceled());
+        EXPECT_EQ(window.BatchName(), QString::fromUtf8(GetParam().typed)); // as typed, blanks kept
+    } else {
+        ASSERT_EQ(seam.messages().size(), 1);
+        EXPECT_EQ(seam.messages()[0].text, message);
+        EXPECT_EQ(seam.messages()[0].title, QStringLiteral("一括印刷登録"));
+        EXPECT_EQ(seam.messages()[0].style & MB::IconMask, MB::Exclamation);
+        EXPECT_TRUE(window.Canceled());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, JobNameTest,
+    ::testing::Values(NameCase{"", "印刷ジョブ名を入力して下さい。"},
+                      NameCase{"現場 ", "指定されたジョブ名は既に使われています。別の名前を指定してください。"},
+                      NameCase{"写真帳", "指定されたジョブ名は既に使われています。別の名前を指定してください。"},
+                      NameCase{"   ", ""}, NameCase{"現場2", ""}, NameCase{"現場　", ""}));
+
+TEST_F(PrintJobsTest, JobNameWindowCancel)
+{
+    AlbumPrintBatchRegistUI window;
+    window.setBatchName(QStringLiteral("アルバム"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("一括印刷登録"));
+    EXPECT_EQ(window.txtBatchName->text(), QStringLiteral("アルバム"));
+    EXPECT_EQ(window.cmdCancel->text(), QStringLiteral("ｷｬﾝｾﾙ"));
+    window.cancel();
+    EXPECT_TRUE(window.Canceled());
+}
+
+// ---- The job file -----------------------------------------------------------------------------------------------
+
+// A page written into a job file comes back with its bands and operations; its picture is embedded at 300 dpi of its
+// box (never above its own size) and paints after the picture's file is gone.
+TEST_F(PrintJobsTest, JobFileReplaysItsPages)
+{
+    const QString photo = state.dir() + QStringLiteral("/P0000001.JPG");
+    fixtures::writeImage(photo, fixtures::twoColourImage(1200, 900), "JPEG");
+    const QString small = state.dir() + QStringLiteral("/D0000001.JPG");
+    fixtures::writeImage(small, fixtures::twoColourImage(40, 30), "JPEG");
+    PageDocument document;
+    document.paperSize = QSizeF(16838, 11906);
+    document.margins = QMarginsF(1000, 1100, 1200, 1300);
+    Page page;
+    page.header.setText(QStringLiteral("左|中央|右"));
+    page.header.font = PageFont{QStringLiteral("ＭＳ 明朝"), 12, true, false};
+    page.header.distance = 300;
+    page.footer.setText(QStringLiteral("| 1 |"));
+    page.footer.colour = Qt::white;
+    page.ops.emplace_back(PicturePageOp{photo, QRectF(1440, 1440, 1440, 1080), QStringLiteral("P0000001.JPG,1"), 0.5});
+    page.ops.emplace_back(PicturePageOp{small, QRectF(3000, 1440, 1440, 1080), QString(), 1});
+    page.ops.emplace_back(TextPageOp{QPointF(3000, 1500), QStringLiteral("工種:土工"), PageFont{QStringLiteral("ＭＳ ゴシック"), 10, false, true}, Qt::red});
+    page.ops.emplace_back(LinePageOp{QPointF(1, 2), QPointF(3, 4)});
+    page.ops.emplace_back(RectanglePageOp{QPointF(5, 6), QPointF(7, 8)});
+    document.pages.push_back(page);
+    document.pages.push_back(Page());
+
+    const QString path = folder + QStringLiteral("B0000000.BATCH");
+    {
+        QSaveFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        PrintJobWriter writer(file);
+        ASSERT_TRUE(writer.begin(document));
+        for (const Page& p : document.pages)
+            ASSERT_TRUE(writer.writePage(p));
+        ASSERT_TRUE(writer.finish());
+        ASSERT_TRUE(file.commit());
+    }
+    QFile::remove(photo);
+    QFile::remove(small);
+
+    PageDocument replayed;
+    ASSERT_TRUE(PrintJobReader::ReadFile(path, replayed));
+    EXPECT_EQ(replayed.paperSize, document.paperSize);
+    EXPECT_EQ(replayed.margins, document.margins);
+    ASSERT_EQ(replayed.pageCount(), 2);
+    const Page& r = replayed.pages[0];
+    EXPECT_EQ(r.header.text(), page.header.text());
+    EXPECT_EQ(r.header.font, page.header.font);
+    EXPECT_EQ(r.header.distance, 300);
+    EXPECT_EQ(r.footer.text(), page.footer.text());
+    EXPECT_EQ(r.footer.colour, QColor(Qt::white));
+    ASSERT_EQ(r.ops.size(), page.ops.size());
+    const std::vector<PicturePageOp> pics = pictures(r);
+    ASSERT_EQ(pics.size(), 2u);
+    EXPECT_EQ(pics[0].box, QRectF(1440, 1440, 1440, 1080));
+    EXPECT_EQ(pics[0].tag, QStringLiteral("P0000001.JPG,1"));
+    EXPECT_EQ(pics[0].file, photo);
+    // 300 dpi of a one-inch box is 300 pixels, within half the picture's own 1,200 (its quality 0.5).
+    EXPECT_EQ(QImage::fromData(pics[0].data).size(), QSize(300, 225));
+    // A small picture stays at its own size.
+    EXPECT_EQ(QImage::fromData(pics[1].data).size(), QSize(40, 30));
+    const std::vector<TextPageOp> textOps = texts(r);
+    ASSERT_EQ(textOps.size(), 1u);
+    EXPECT_EQ(textOps[0].text, QStringLiteral("工種:土工"));
+    EXPECT_EQ(textOps[0].at, QPointF(3000, 1500));
+    EXPECT_EQ(textOps[0].font, (PageFont{QStringLiteral("ＭＳ ゴシック"), 10, false, true}));
+    EXPECT_EQ(textOps[0].colour, QColor(Qt::red));
+    EXPECT_EQ(opsOf<LinePageOp>(r).at(0).to, QPointF(3, 4));
+    EXPECT_EQ(opsOf<RectanglePageOp>(r).at(0).from, QPointF(5, 6));
+    EXPECT_TRUE(replayed.pages[1].ops.empty());
+
+    // Painted without the files: the photo's red upper half shows.
+    QImage sheet(int(16838 / 15), int(11906 / 15), QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    PagePainter().paint(painter, replayed, 0);
+    painter.end();
+    const QRgb top = sheet.pixel(int((1440 + 720) / 15), int((1440 + 200) / 15));
+    EXPECT_GT(qRed(top), 150);
+    EXPECT_LT(qBlue(top), 100);
+}
+
+// A job file that ends early or is no job file is not read and not printed.
+TEST_F(PrintJobsTest, IncompleteJobFileIsRefused)
+{
+    const QString path = folder + QStringLiteral("B0000000.BATCH");
+    writeJobFile(path, QStringLiteral("a"), 3);
+    QByteArray bytes = readAll(path);
+    writeText(path, bytes.left(bytes.size() - 1)); // without its end mark
+    PageDocument document;
+    EXPECT_FALSE(PrintJobReader::ReadFile(path, document));
+    JobSink sink;
+    EXPECT_EQ(PrintJobReader::PrintFile(path, sink), PrintJobResult::Unreadable);
+    EXPECT_TRUE(sink.jobs.isEmpty());
+    writeText(path, "PictorumPrintJob");
+    EXPECT_EQ(PrintJobReader::PrintFile(path, sink), PrintJobResult::Unreadable);
+    EXPECT_EQ(PrintJobReader::PrintFile(folder + QStringLiteral("none.BATCH"), sink), PrintJobResult::Unreadable);
+    EXPECT_TRUE(sink.jobs.isEmpty());
+}
+
+// ---- The batch print window -------------------------------------------------------------------------------------
+
+// With no list file, the window is empty and both buttons are off.
+TEST_F(PrintJobsTest, WindowWithoutListFile)
+{
+    EXPECT_FALSE(list.Load());
+    AlbumPrintBatchUI window;
+    window.setBatchlist(&list);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("一括印刷"));
+    EXPECT_EQ(window.lvwBatch->headerItem()->text(0), QStringLiteral("印刷ジョブ名"));
+    EXPECT_EQ(window.lvwBatch->topLevelItemCount(), 0);
+    EXPECT_FALSE(window.cmdBatchPrint->isEnabled());
+    EXPECT_FALSE(window.cmdBatchDelete->isEnabled());
+    EXPECT_EQ(window.cmdBatchPrint->objectName(), QStringLiteral("BatchPrint"));
+    EXPECT_EQ(window.cmdBatchDelete->objectName(), QStringLiteral("BatchDelete"));
+}
+
+// Every job is listed checked; only the checked ones print, in list order, each as one job.
+TEST_F(PrintJobsTest, OnlyCheckedJobsPrintInListOrder)
+{
+    for (const QString& name : {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")})
+        writeJobFile(addJob(name)->BatchFullPath(), name, 2);
+    AlbumPrintBatchUI window;
+    JobSink sink;
+    window.setPrintSink(&sink);
+    window.setBatchlist(&list);
+    ASSERT_EQ(window.lvwBatch->topLevelItemCount(), 3);
+    EXPECT_TRUE(window.cmdBatchPrint->isEnabled());
+    EXPECT_FALSE(window.cmdBatchDelete->isEnabled());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(window.lvwBatch->topLevelItem(i)->checkState(0), Qt::Checked);
+    window.lvwBatch->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+    window.PrintCheckedBatches();
+    EXPECT_EQ(sink.jobs, (QList<QStringList>{{QStringLiteral("一 1"), QStringLiteral("一 2")},
+                                              {QStringLiteral("三 1"), QStringLiteral("三 2")}}));
+    EXPECT_EQ(sink.paper, QSizeF(11906, 16838));
+    EXPECT_TRUE(seam.messages().isEmpty());
+    // Nothing checked prints nothing.
+    for (int i = 0; i < 3; ++i)
+        window.lvwBatch->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+    sink.jobs.clear();
+    window.PrintCheckedBatches();
+    EXPECT_TRUE(sink.jobs.isEmpty());
+}
+
+// A job whose file is missing is named in a message while the others print; deleting it removes the entry.
+TEST_F(PrintJobsTest, MissingJobFileIsNamedAndCanBeDeleted)
+{
+    writeJobFile(addJob(QStringLiteral("一"))->BatchFullPath(), QStringLiteral("一"), 1);
+    addJob(QStringLiteral("消えた"));
+    writeJobFile(addJob(QStringLiteral("三"))->BatchFullPath(), QStringLiteral("三"), 1);
+    ASSERT_TRUE(list.Save());
+    AlbumPrintBatchUI window;
+    JobSink sink;
+    window.setPrintSink(&sink);
+    window.setBatchlist(&list);
+    window.PrintCheckedBatches();
+    EXPECT_EQ(sink.jobs, (QList<QStringList>{{QStringLiteral("一 1")}, {QStringLiteral("三 1")}}));
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_TRUE(seam.messages()[0].text.endsWith(QStringLiteral("\r消えた")));
+    EXPECT_EQ(seam.messages()[0].title, QStringLiteral("一括印刷"));
+
+    window.lvwBatch->topLevelItem(1)->setSelected(true);
+    EXPECT_TRUE(window.cmdBatchDelete->isEnabled());
+    seam.answer(MsgResult::Yes);
+    window.DeleteSelectedBatch();
+    EXPECT_EQ(seam.messages().last().text, QStringLiteral("消えた を削除します、よろしいですか？"));
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(window.lvwBatch->topLevelItemCount(), 2);
+    EXPECT_FALSE(readAll(list.ListFilePath()).contains(platform::toCp932(QStringLiteral("消えた"))));
+}
+
+// Deleting asks; No changes nothing, Yes removes the item, the "Batch" element and the job file.
+TEST_F(PrintJobsTest, DeleteRemovesElementAndFile)
+{
+    const BatchPtr first = addJob(QStringLiteral("一"));
+    const BatchPtr second = addJob(QStringLiteral("二"));
+    writeJobFile(first->BatchFullPath(), QStringLiteral("一"), 1);
+    writeJobFile(second->BatchFullPath(), QStringLiteral("二"), 1);
+    ASSERT_TRUE(list.Save());
+    AlbumPrintBatchUI window;
+    window.setBatchlist(&list);
+    window.lvwBatch->topLevelItem(0)->setSelected(true);
+    seam.answer(MsgResult::No);
+    window.DeleteSelectedBatch();
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_EQ(seam.messages()[0].title, QStringLiteral("削除確認"));
+    EXPECT_EQ(seam.messages()[0].style & MB::ButtonMask, MB::YesNo);
+    EXPECT_EQ(seam.messages()[0].style & MB::IconMask, MB::Question);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("B0000000.BATCH")));
+
+    seam.answer(MsgResult::Yes);
+    window.DeleteSelectedBatch();
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(window.lvwBatch->topLevelItemCount(), 1);
+    EXPECT_EQ(window.lvwBatch->topLevelItem(0)->text(0), QStringLiteral("二"));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("B0000000.BATCH")));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("B0000001.BATCH")));
+    EXPECT_EQ(readAll(list.ListFilePath()),
+              QByteArray("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<BatchList>")
+                  + platform::toCp932(QStringLiteral("<Batch BatchName=\"二\" BatchFileName=\"B0000001.BATCH\"/>"))
+                  + QByteArray("</BatchList>\r\n"));
+    EXPECT_FALSE(window.cmdBatchDelete->isEnabled());
+}
+
+} // namespace

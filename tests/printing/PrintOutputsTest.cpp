@@ -1,0 +1,339 @@
+// The album print dialog's outputs besides printing, on an album made on disk: the PDF file (its name, its pages
+// counted with pdfinfo, its fonts embedded, a cancelled dialog, a target that cannot be written, a stop), the Word
+// document through the dialog, and the registration of a print job (replayed from its file, a stop, a list that
+// cannot be saved).
+#include "DocxPackage.h"
+#include "PrintDialogFixture.h"
+#include "PrintFakes.h"
+
+#include "printing/AlbumWordExport.h"
+#include "printing/Batchlist.h"
+#include "printing/PrintJobReader.h"
+#include "printing/PrintSettingRules.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QPushButton>
+
+namespace {
+
+using namespace printdialog;
+using printfakes::RecordingProgress;
+
+struct NameCase {
+    const char* chosen;
+    const char* file;
+};
+
+class PdfFileNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(PdfFileNameTest, AppendsTheExtensionToANameWithoutOne)
+{
+    EXPECT_EQ(PdfOutputFileName(QString::fromUtf8(GetParam().chosen)), QString::fromUtf8(GetParam().file));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PdfFileNameTest,
+                         ::testing::Values(NameCase{"a", "a.PDF"}, NameCase{"a.pdf", "a.pdf"}, NameCase{"a.x", "a.x"},
+                                           NameCase{"/tmp/x.y/a", "/tmp/x.y/a.PDF"}, NameCase{"/tmp/a.", "/tmp/a.PDF"},
+                                           NameCase{"/tmp/写真帳", "/tmp/写真帳.PDF"}));
+
+// The fonts pdffonts lists, each with whether it is embedded.
+QStringList pdfFonts(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdffonts"), {path});
+    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        return {QStringLiteral("pdffonts failed")};
+    QStringList out;
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : lines.mid(2)) { // after the heading and its rule
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        // name type [encoding...] emb sub uni object ID: "emb" is the fifth field from the end.
+        if (fields.size() >= 6)
+            out << fields.at(fields.size() - 5);
+    }
+    return out;
+}
+
+class PrintOutputsTest : public PrintDialogFixture {
+protected:
+    RecordingProgress progress;
+    QString out;
+
+    void SetUp() override
+    {
+        PrintDialogFixture::SetUp();
+        out = state.dir() + QStringLiteral("/出力");
+        ASSERT_TRUE(QDir().mkpath(out));
+    }
+
+    AlbumPrintSettingUI& openWithProgress()
+    {
+        AlbumPrintSettingUI& d = open();
+        d.setProgressSink(&progress);
+        return d;
+    }
+
+    QStringList filesIn(const QString& folder) const { return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot); }
+};
+
+// ---- PDF ----------------------------------------------------------------------------------------------------------
+
+// A 7-page print gives a PDF of 7 pages with its fonts embedded; ".PDF" was appended, the album's name proposed.
+TEST_F(PrintOutputsTest, PdfOfSevenPages)
+{
+    layout(LayoutFormat::Free, 1, 1);
+    addPhotos(7);
+    AlbumPrintSettingUI& d = openWithProgress();
+    seam.clear();
+    seam.answerSave(out + QStringLiteral("/写真帳"));
+    d.ExportPDF();
+    const QString pdf = out + QStringLiteral("/写真帳.PDF");
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_EQ(testsupport::pdfPageCount(pdf), 7);
+    const QStringList fonts = pdfFonts(pdf);
+    EXPECT_FALSE(fonts.isEmpty());
+    for (const QString& embedded : fonts)
+        EXPECT_EQ(embedded, QStringLiteral("yes"));
+    ASSERT_EQ(seam.fileDialogs().size(), 1);
+    EXPECT_EQ(seam.fileDialogs()[0].title, QStringLiteral("PDF形式の出力"));
+    EXPECT_EQ(seam.fileDialogs()[0].filter, QStringLiteral("Adobe Acrobat 文書 (*.PDF)"));
+    EXPECT_EQ(seam.fileDialogs()[0].defaultName, QStringLiteral("Album.PDF"));
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_EQ(seam.messages()[0].text, QStringLiteral("PDF形式の出力が完了しました"));
+    EXPECT_EQ(seam.messages()[0].title, QStringLiteral("完了確認"));
+    EXPECT_EQ(seam.messages()[0].style & MB::IconMask, MB::Information);
+    EXPECT_EQ(progress.ended, 1);
+    EXPECT_EQ(progress.state.operation(), QStringLiteral("文書 作成完了"));
+    // The pages were let go once painted; the preview still shows its page.
+    for (const Page& page : d.offscreenDocument().pages)
+        EXPECT_TRUE(page.ops.empty());
+    EXPECT_EQ(d.previewDocument().pageCount(), 1);
+    EXPECT_EQ(d.CurrentPage(), 1);
+    EXPECT_TRUE(d.isEnabled());
+}
+
+// The print button runs the output chosen; a cancelled save dialog leaves no file and no message.
+TEST_F(PrintOutputsTest, CancelledPdfDialogLeavesNothing)
+{
+    addPhotos(2);
+    AlbumPrintSettingUI& d = openWithProgress();
+    seam.clear();
+    d.optPrint->button(1)->click();
+    d.ocxCommandPrint->click();
+    EXPECT_EQ(seam.fileDialogs().size(), 1);
+    EXPECT_TRUE(seam.messages().isEmpty());
+    EXPECT_TRUE(filesIn(out).isEmpty());
+    EXPECT_EQ(progress.begun, 0);
+}
+
+// A target that cannot be written is reported and leaves no file; a directory in its place stays as it was.
+TEST_F(PrintOutputsTest, UnwritablePdfTargetIsReported)
+{
+    addPhotos(2);
+    AlbumPrintSettingUI& d = openWithProgress();
+    seam.clear();
+    seam.answerSave(out + QStringLiteral("/無い/a.PDF"));
+    d.ExportPDF();
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_TRUE(seam.messages()[0].text.startsWith(kPdfFailedText));
+    EXPECT_EQ(seam.messages()[0].title, QStringLiteral("PDF形式出力エラー"));
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/無い")));
+
+    ASSERT_TRUE(QDir().mkpath(out + QStringLiteral("/既存.PDF/中身")));
+    seam.clear();
+    seam.answerSave(out + QStringLiteral("/既存.PDF"));
+    d.ExportPDF();
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_TRUE(seam.messages()[0].text.startsWith(kPdfFailedText));
+    EXPECT_TRUE(QFileInfo(out + QStringLiteral("/既存.PDF/中身")).isDir());
+    EXPECT_EQ(filesIn(out), QStringList{QStringLiteral("既存.PDF")});
+    EXPECT_FALSE(progress.open);
+}
+
+// A stop confirmed in the progress window keeps the pages made so far.
+TEST_F(PrintOutputsTest, StoppedPdfKeepsItsPages)
+{
+    layout(LayoutFormat::Free, 1, 1);
+    addPhotos(5);
+    AlbumPrintSettingUI& d = openWithProgress();
+    seam.clear();
+    // The stop is asked when page 3 is due.
+    d.renderer().yield = [&] {
+        if (!d.RenderToPreview() && d.offscreenDocument().pageCount() == 2)
+            progress.state.requestStop();
+    };
+    seam.answerSave(out + QStringLiteral("/途中.pdf"));
+    seam.answer(MsgResult::Yes);
+    d.ExportPDF();
+    EXPECT_EQ(testsupport::pdfPageCount(out + QStringLiteral("/途中.pdf")), 2);
+    EXPECT_EQ(seam.texts(), (QStringList{QStringLiteral("中止してもよろしいですか？"), QStringLiteral("PDF形式の出力が完了しました")}));
+    EXPECT_FALSE(progress.open);
+}
+
+// ---- Word ---------------------------------------------------------------------------------------------------------
+
+// The Word output through the dialog: no name proposed at first, then the last one; no extension added.
+TEST_F(PrintOutputsTest, WordThroughTheDialog)
+{
+    layout(LayoutFormat::Free, 1, 1);
+    addPhotos(5);
+    AlbumPrintSettingUI& d = openWithProgress();
+    seam.clear();
+    const QString file = out + QStringLiteral("/写真帳");
+    seam.answerSave(file);
+    d.ExportWord();
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(docx::Package(file).document().selectNodes(QStringLiteral("//w:sectPr")).size(), 5);
+    ASSERT_EQ(seam.fileDialogs().size(), 1);
+    EXPECT_EQ(seam.fileDialogs()[0].title, QStringLiteral("WORD形式の出力"));
+    EXPECT_EQ(seam.fileDialogs()[0].filter, QStringLiteral("Word 文書 (*.docx)"));
+    EXPECT_TRUE(seam.fileDialogs()[0].defaultName.isEmpty());
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("WORD形式の出力が完了しました")});
+    EXPECT_EQ(seam.messages()[0].title, QStringLiteral("完了確認"));
+    EXPECT_EQ(progress.begun, 1);
+    EXPECT_EQ(progress.ended, 1);
+    d.ExportWord(); // cancelled
+    EXPECT_EQ(seam.fileDialogs()[1].defaultName, file);
+}
+
+// A failed Word output shows its failure alone.
+TEST_F(PrintOutputsTest, FailedWordOutputHasNoCompletionMessage)
+{
+    layout(LayoutFormat::Free, 1, 1);
+    addPhotos(3);
+    AlbumPrintSettingUI& d = openWithProgress();
+    fixtures::write(album.photoList()->PhotoFolder() + QStringLiteral("P0000002.JPG"), QByteArrayLiteral("broken"));
+    seam.clear();
+    seam.answerSave(out + QStringLiteral("/a.docx"));
+    d.ExportWord();
+    EXPECT_EQ(seam.texts(), QStringList{kWordFailedText});
+    EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/a.docx")));
+}
+
+// ---- Print jobs ---------------------------------------------------------------------------------------------------
+
+class JobRegistrationTest : public PrintOutputsTest {
+protected:
+    Batchlist jobs;
+    QString batchFolder;
+    QStringList proposed;
+    std::optional<QString> answer = QStringLiteral("現場写真");
+
+    void SetUp() override
+    {
+        PrintOutputsTest::SetUp();
+        batchFolder = state.dir() + QStringLiteral("/Batch/");
+        ASSERT_TRUE(QDir().mkpath(batchFolder));
+        jobs.setBatchFolder(batchFolder);
+        jobs.setBatchFileName(QStringLiteral("BatchList.xml"));
+        layout(LayoutFormat::ThreePhotos, 3, 1);
+        addPhotos(7);
+    }
+
+    AlbumPrintSettingUI& openForJobs()
+    {
+        AlbumPrintSettingUI& d = openWithProgress();
+        d.setBatchlist(&jobs);
+        d.setBatchNamer([this](const QString& name, const Batchlist& list) {
+            EXPECT_EQ(&list, &jobs);
+            proposed << name;
+            return answer;
+        });
+        seam.clear();
+        return d;
+    }
+};
+
+// A registered job holds the pages and operations of the print and prints without the album's files.
+TEST_F(JobRegistrationTest, RegisteredJobReplaysThePrint)
+{
+    AlbumPrintSettingUI& d = openForJobs();
+    d.optPrint->button(3)->click();
+    d.ocxCommandPrint->click();
+    EXPECT_EQ(proposed, QStringList{QStringLiteral("Album")});
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("一括印刷へ登録しました")});
+    EXPECT_EQ(seam.messages()[0].title, QStringLiteral("一括印刷登録"));
+    EXPECT_FALSE(progress.open);
+    ASSERT_EQ(jobs.Count(), 1);
+    EXPECT_EQ(jobs.items()[0]->BatchName(), QStringLiteral("現場写真"));
+    EXPECT_EQ(jobs.items()[0]->BatchFileName(), QStringLiteral("B0000000.BATCH"));
+    Batchlist stored;
+    stored.setBatchFolder(batchFolder);
+    stored.setBatchFileName(QStringLiteral("BatchList.xml"));
+    ASSERT_TRUE(stored.Load());
+    ASSERT_EQ(stored.Count(), 1);
+    EXPECT_EQ(d.previewDocument().pageCount(), 1);
+
+    PageDocument replayed;
+    ASSERT_TRUE(PrintJobReader::ReadFile(batchFolder + QStringLiteral("B0000000.BATCH"), replayed));
+    // The same pages rendered off-screen again.
+    d.setRenderToPreview(false);
+    d.SetPreview(0, 1, d.PageTotal(), 1);
+    d.setRenderToPreview(true);
+    const PageDocument& made = d.offscreenDocument();
+    ASSERT_EQ(replayed.pageCount(), 3);
+    ASSERT_EQ(made.pageCount(), 3);
+    EXPECT_EQ(replayed.paperSize, made.paperSize);
+    EXPECT_EQ(replayed.margins, made.margins);
+    for (int p = 0; p < 3; ++p) {
+        const Page& a = replayed.pages[size_t(p)];
+        const Page& b = made.pages[size_t(p)];
+        EXPECT_EQ(a.footer.text(), b.footer.text()) << p;
+        EXPECT_EQ(a.header.text(), b.header.text()) << p;
+        ASSERT_EQ(a.ops.size(), b.ops.size()) << p;
+        const auto pa = pictures(a);
+        const auto pb = pictures(b);
+        ASSERT_EQ(pa.size(), pb.size());
+        for (size_t i = 0; i < pa.size(); ++i) {
+            EXPECT_EQ(pa[i].box, pb[i].box);
+            EXPECT_EQ(pa[i].tag, pb[i].tag);
+            EXPECT_FALSE(pa[i].data.isEmpty());
+        }
+    }
+    // Printed again from the job: three pages in one job.
+    RecordingSink sink;
+    EXPECT_EQ(PrintJobReader::PrintFile(batchFolder + QStringLiteral("B0000000.BATCH"), sink), PrintJobResult::Printed);
+    EXPECT_EQ(sink.jobs, (QList<QList<int>>{{1, 2, 3}}));
+}
+
+// A registration stopped in the progress window registers nothing.
+TEST_F(JobRegistrationTest, StoppedRegistrationRegistersNothing)
+{
+    AlbumPrintSettingUI& d = openForJobs();
+    d.renderer().yield = [&] {
+        if (!d.RenderToPreview())
+            progress.state.requestStop();
+    };
+    seam.answer(MsgResult::Yes);
+    d.RegistBatchPrint();
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("中止してもよろしいですか？")});
+    EXPECT_EQ(jobs.Count(), 0);
+    EXPECT_TRUE(filesIn(batchFolder).isEmpty());
+}
+
+// A list that cannot be saved is reported; the job goes out of the list again and its new file is deleted.
+TEST_F(JobRegistrationTest, UnsavedListTakesTheJobOut)
+{
+    ASSERT_TRUE(QDir().mkpath(jobs.ListFilePath())); // a folder where the list file belongs
+    AlbumPrintSettingUI& d = openForJobs();
+    d.RegistBatchPrint();
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("印刷ジョブの一覧を保存できませんでした。")});
+    EXPECT_EQ(jobs.Count(), 0);
+    EXPECT_EQ(filesIn(batchFolder), QStringList{QStringLiteral("BatchList.xml")});
+    EXPECT_FALSE(progress.open);
+}
+
+// A cancelled job name registers nothing and renders nothing.
+TEST_F(JobRegistrationTest, CancelledNameRegistersNothing)
+{
+    answer.reset();
+    AlbumPrintSettingUI& d = openForJobs();
+    d.RegistBatchPrint();
+    EXPECT_EQ(proposed.size(), 1);
+    EXPECT_TRUE(seam.messages().isEmpty());
+    EXPECT_EQ(jobs.Count(), 0);
+    EXPECT_EQ(progress.begun, 0);
+}
+
+} // namespace

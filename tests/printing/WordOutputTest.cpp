@@ -1,0 +1,427 @@
+// The Word output of the album print, read back with libzip and libxml2: one section per page with each page's
+// anchors in its own, the page setup, drawings beside a photo, the attribute text boxes, the package's parts, a stop
+// in the progress window, a picture that cannot be read and a target that cannot be written; and the routines of
+// mdl_ConvWord.
+#include "../album/AlbumFileFixture.h"
+#include "../photolist/ImageFixtures.h"
+#include "DocxPackage.h"
+#include "PrintFakes.h"
+
+#include "album/AlbumDatabasePhotos.h"
+#include "album/AlbumTemplate.h"
+#include "album/ReportStyle.h"
+#include "common/MessageSeam.h"
+#include "common/Rounding.h"
+#include "printing/AlbumWordExport.h"
+#include "printing/PrintData.h"
+#include "printing/mdl_ConvWord.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using printfakes::FakeReader;
+using printfakes::RecordingProgress;
+using namespace mdl_ConvWord;
+
+constexpr double kMargin = 1418; // twips, 2.5 cm
+
+// The EMU of a length in centimetres, as the output places it.
+qint64 emu(double centimetres)
+{
+    return qint64(std::nearbyint(double(CmToPoint(float(centimetres))) * 12700));
+}
+
+struct PaperCase {
+    qint32 printer;
+    qint32 word;
+    QPageSize::PageSizeId paper;
+};
+
+class WordPaperSizeTest : public ::testing::TestWithParam<PaperCase> {};
+
+TEST_P(WordPaperSizeTest, MapsThePrinterCodeAndNamesThePaper)
+{
+    const PaperCase& c = GetParam();
+    EXPECT_EQ(WordPaperSize(c.printer), c.word);
+    EXPECT_EQ(WordPaperPageSize(WordPaperSize(c.printer)).id(), c.paper);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, WordPaperSizeTest,
+                         ::testing::Values(PaperCase{8, 6, QPageSize::A3}, PaperCase{10, 8, QPageSize::A4},
+                                           PaperCase{11, 9, QPageSize::A5}, PaperCase{12, 10, QPageSize::JisB4},
+                                           PaperCase{13, 11, QPageSize::JisB5}, PaperCase{9, 7, QPageSize::A4},
+                                           PaperCase{70, 7, QPageSize::A4}));
+
+TEST(ConvWord, CentimetresToPoints)
+{
+    EXPECT_FLOAT_EQ(CmToPoint(1), 28.35f);
+    EXPECT_FLOAT_EQ(CmToPoint(1.5f), 42.53f); // 42.525 rounded to two decimals
+    EXPECT_FLOAT_EQ(CmToPoint(0), 0.0f);
+}
+
+TEST(ConvWord, AttributeTextGoesOnUnderItsCaption)
+{
+    const QString value = QStringLiteral("一行目\r\n二行目");
+    // Names: caption, ":", two blanks; the second line after 2 × 2 + 3 blanks.
+    EXPECT_EQ(AlbumWordExport::AttributeText({{QStringLiteral("工種"), value}, {QStringLiteral("種別"), QStringLiteral("x")}}, true),
+              QStringLiteral("工種:  一行目\r       二行目\r種別:  x\r"));
+    // Without names the value goes in as it is.
+    EXPECT_EQ(AlbumWordExport::AttributeText({{QStringLiteral("工種"), value}}, false),
+              QStringLiteral("  一行目\r\n二行目\r"));
+}
+
+class WordOutputTest : public ::testing::Test {
+protected:
+    testsupport::CleanState state;
+    ScriptedMessageSeam seam;
+    QString photoFolder;
+    QString draftFolder;
+    QString templateFolder;
+    QString templatePath;
+    QString target;
+    std::shared_ptr<ReportStyle> style = std::make_shared<ReportStyle>(QString());
+    PrintData data;
+    FakeReader reader;
+
+    void SetUp() override
+    {
+        const QString files = state.dir() + QStringLiteral("/Album.Files/");
+        photoFolder = files + QStringLiteral("Photo/");
+        draftFolder = files + QStringLiteral("Draft/");
+        templateFolder = state.dir() + QStringLiteral("/Template/");
+        templatePath = templateFolder + albumfile::kTemplateName;
+        albumfile::writeTemplate(templatePath, albumfile::fixtureAlbumItems(), albumfile::fixturePhotoItems());
+        target = state.dir() + QStringLiteral("/出力.docx");
+        style->FormatName = LayoutFormat::ThreePhotos;
+        style->PhotoCountVertical = 3;
+        style->PhotoCountHorizontal = 1;
+        style->DraftEnabled = false;
+        style->PhotoPropertyListEnabled = false;
+    }
+
+    AlbumWordSources sources(qint32 paper = 9, bool landscape = false)
+    {
+        AlbumWordSources s;
+        s.album.printData = &data;
+        s.album.style = style;
+        s.album.photoFolder = photoFolder;
+        s.album.draftFolder = draftFolder;
+        s.album.templateFolder = templateFolder;
+        s.album.templateName = albumfile::kTemplateName;
+        s.album.reader = &reader;
+        s.album.formatListText = QStringLiteral("3枚フォーマット");
+        s.margins = QMarginsF(kMargin, kMargin, kMargin, kMargin);
+        s.printerPaperCode = paper;
+        s.landscape = landscape;
+        return s;
+    }
+
+    void picture(const QString& path, int width = 400, int height = 300, const char* format = "JPEG")
+    {
+        fixtures::writeImage(path, fixtures::twoColourImage(width, height), format);
+    }
+
+    // `pages` pages of `perPage` photos with files: P0000001.JPG ...
+    void photoPages(int pages, int perPage)
+    {
+        int n = 0;
+        for (int p = 1; p <= pages; ++p) {
+            PrintPageRecord page;
+            page.PageNumber = p;
+            for (int k = 0; k < perPage; ++k) {
+                const QString file = QStringLiteral("P%1.JPG").arg(++n, 7, 10, QLatin1Char('0'));
+                picture(photoFolder + file);
+                page.FileNames << file;
+                page.NohinFlags << true;
+                data.PrintPhotoList.push_back({file});
+            }
+            data.PrintPageList.push_back(page);
+        }
+    }
+
+    // The chosen attributes of the layout by key (value 1).
+    void choose(const QStringList& keys)
+    {
+        auto list = std::make_shared<PropertyList>();
+        for (const QString& k : keys) {
+            PropertyPtr p = list->Add();
+            p->setKey(k);
+            p->setValue(QStringLiteral("1"));
+        }
+        style->setPhotoPropertyList(list);
+    }
+
+    // The attribute column of a template key.
+    QString column(const QString& key)
+    {
+        AlbumTemplate t;
+        EXPECT_TRUE(t.OpenTemplate(templatePath));
+        return GetPropertyColumnKey(*t.PhotoPropertyList(), key);
+    }
+};
+
+// Five pages give five sections, each a next-page section of the paper and margins, each page's pictures in its own.
+TEST_F(WordOutputTest, FivePagesFiveSections)
+{
+    photoPages(5, 2);
+    AlbumWordExport word(sources());
+    ASSERT_TRUE(word.MakeWordDocument(target));
+    EXPECT_TRUE(seam.messages().isEmpty());
+    const docx::Package package(target);
+    ASSERT_TRUE(package.ok());
+    const XmlDocument doc = package.document();
+    ASSERT_FALSE(doc.isNull());
+    EXPECT_EQ(doc.selectNodes(QStringLiteral("//w:sectPr")).size(), 5);
+    const QList<XmlNode> pages = docx::pageParagraphs(doc);
+    ASSERT_EQ(pages.size(), 5);
+    for (int p = 0; p < 5; ++p) {
+        EXPECT_EQ(docx::pictureNames(pages[p]),
+                  (QStringList{QStringLiteral("P%1.JPG").arg(2 * p + 1, 7, 10, QLatin1Char('0')),
+                               QStringLiteral("P%1.JPG").arg(2 * p + 2, 7, 10, QLatin1Char('0'))}))
+            << p;
+        // The sections but the last end in their page's paragraph; the last stands at the body's end.
+        EXPECT_EQ(pages[p].selectNodes(QStringLiteral("w:pPr/w:sectPr")).size(), p < 4 ? 1 : 0) << p;
+    }
+    for (const XmlNode& section : doc.selectNodes(QStringLiteral("//w:sectPr"))) {
+        EXPECT_EQ(section.selectSingleNode(QStringLiteral("w:type")).attribute(QStringLiteral("w:val")), QStringLiteral("nextPage"));
+        const XmlNode size = section.selectSingleNode(QStringLiteral("w:pgSz"));
+        EXPECT_EQ(size.attribute(QStringLiteral("w:w")), QStringLiteral("11906"));
+        EXPECT_EQ(size.attribute(QStringLiteral("w:h")), QStringLiteral("16838"));
+        const XmlNode margins = section.selectSingleNode(QStringLiteral("w:pgMar"));
+        EXPECT_EQ(margins.attribute(QStringLiteral("w:top")), QStringLiteral("1418")); // 2.5 cm = 70.9 pt
+        EXPECT_EQ(margins.attribute(QStringLiteral("w:left")), QStringLiteral("1418"));
+        EXPECT_EQ(margins.attribute(QStringLiteral("w:header")), QStringLiteral("851")); // 1.5 cm = 42.53 pt
+        EXPECT_EQ(margins.attribute(QStringLiteral("w:footer")), QStringLiteral("992")); // 1.75 cm = 49.61 pt
+        EXPECT_EQ(margins.attribute(QStringLiteral("w:gutter")), QStringLiteral("0"));
+    }
+    // The second cell of a page lies one cell and gap lower, relative to the page.
+    const QList<XmlNode> offsets = pages[0].selectNodes(QStringLiteral(".//wp:positionV/wp:posOffset"));
+    ASSERT_EQ(offsets.size(), 2);
+    EXPECT_EQ(offsets[0].text().toLongLong(), emu(RoundHalfEven(kMargin / 567, 2)));
+    EXPECT_EQ(offsets[1].text().toLongLong(),
+              emu(RoundHalfEven((kMargin + style->CellTwipsHeight() + style->SeparatorTwips) / 567, 2)));
+    EXPECT_EQ(pages[0].selectSingleNode(QStringLiteral(".//wp:positionV")).attribute(QStringLiteral("relativeFrom")),
+              QStringLiteral("page"));
+}
+
+// B4 in landscape: the JIS size with its sides swapped.
+TEST_F(WordOutputTest, LandscapeB4)
+{
+    photoPages(1, 1);
+    AlbumWordExport word(sources(12, true));
+    ASSERT_TRUE(word.MakeWordDocument(target));
+    const XmlNode size = docx::Package(target).document().selectSingleNode(QStringLiteral("//w:sectPr/w:pgSz"));
+    EXPECT_EQ(size.attribute(QStringLiteral("w:w")), QStringLiteral("20636"));
+    EXPECT_EQ(size.attribute(QStringLiteral("w:h")), QStringLiteral("14570"));
+    EXPECT_EQ(size.attribute(QStringLiteral("w:orient")), QStringLiteral("landscape"));
+}
+
+// A photo with five drawings gets its first three beside it, in the bottom quarter of its box.
+TEST_F(WordOutputTest, FirstThreeOfFiveDrawingsBesideThePhoto)
+{
+    style->DraftEnabled = true;
+    style->DraftLarge = false;
+    photoPages(1, 1);
+    for (int i = 1; i <= 5; ++i) {
+        const QString name = QStringLiteral("D%1.JPG").arg(i, 7, 10, QLatin1Char('0'));
+        picture(draftFolder + name, 300, 300);
+        reader.drafts[1] << name;
+    }
+    AlbumWordExport word(sources());
+    ASSERT_TRUE(word.MakeWordDocument(target));
+    const XmlNode page = docx::pageParagraphs(docx::Package(target).document()).value(0);
+    EXPECT_EQ(docx::pictureNames(page), (QStringList{QStringLiteral("P0000001.JPG"), QStringLiteral("D0000001.JPG"),
+                                                       QStringLiteral("D0000002.JPG"), QStringLiteral("D0000003.JPG")}));
+    const double w = style->PhotoTwipsWidth(false, QStringLiteral("3枚フォーマット")) / 567 * 0.95;
+    const double h = style->PhotoTwipsHeight(false, false, QStringLiteral("3枚フォーマット")) / 567 * 0.95;
+    const double left = RoundHalfEven(kMargin / 567, 2);
+    const double wd = (w * 2 / 3 - w / 20) / 3;
+    const QList<XmlNode> lefts = page.selectNodes(QStringLiteral(".//wp:positionH/wp:posOffset"));
+    const QList<XmlNode> tops = page.selectNodes(QStringLiteral(".//wp:positionV/wp:posOffset"));
+    ASSERT_EQ(lefts.size(), 4);
+    EXPECT_EQ(lefts[1].text().toLongLong(), emu(left + w + w / 40));
+    EXPECT_EQ(lefts[2].text().toLongLong(), emu(left + w + w / 40 + wd + wd / 40));
+    EXPECT_EQ(tops[1].text().toLongLong(), emu(left + h - h / 4)); // the margins are equal: top = left
+}
+
+// With names, a two-line value under a two-character caption goes on after 7 blanks; the text box has the photo
+// font under its stored name, no border, and its top is measured from the top margin.
+TEST_F(WordOutputTest, AttributeTextBox)
+{
+    style->PhotoPropertyListEnabled = true;
+    style->PhotoPropertyNameEnabled = true;
+    style->PhotoFontSize = 11;
+    style->PhotoFontBold = true;
+    choose({QStringLiteral("工種"), QStringLiteral("写真タイトル")});
+    photoPages(1, 2);
+    reader.rows[1] = {{column(QStringLiteral("工種")), QStringLiteral("土工\r\n掘削")},
+                      {column(QStringLiteral("写真タイトル")), QStringLiteral("着手前")}};
+    reader.rows[2] = {};
+    AlbumWordExport word(sources());
+    ASSERT_TRUE(word.MakeWordDocument(target));
+    const XmlNode page = docx::pageParagraphs(docx::Package(target).document()).value(0);
+    const QList<QStringList> boxes = docx::textBoxes(page);
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[0], (QStringList{QStringLiteral("工種:  土工"), QStringLiteral("       掘削"),
+                                     QStringLiteral("写真タイトル:  着手前")}));
+    EXPECT_EQ(boxes[1], (QStringList{QStringLiteral("工種:  "), QStringLiteral("写真タイトル:  ")}));
+    const XmlNode font = page.selectSingleNode(QStringLiteral(".//w:txbxContent//w:rFonts"));
+    EXPECT_EQ(font.attribute(QStringLiteral("w:eastAsia")), QStringLiteral("ＭＳ ゴシック"));
+    EXPECT_EQ(page.selectSingleNode(QStringLiteral(".//w:txbxContent//w:sz")).attribute(QStringLiteral("w:val")),
+              QStringLiteral("22"));
+    EXPECT_FALSE(page.selectSingleNode(QStringLiteral(".//w:txbxContent//w:b")).isNull());
+    EXPECT_FALSE(page.selectSingleNode(QStringLiteral(".//wps:spPr/a:ln/a:noFill")).isNull());
+    // The second cell's text box: cell top less the top margin.
+    const QList<XmlNode> vertical = page.selectNodes(QStringLiteral(".//wps:wsp/ancestor::wp:anchor/wp:positionV"));
+    ASSERT_EQ(vertical.size(), 2);
+    EXPECT_EQ(vertical[1].attribute(QStringLiteral("relativeFrom")), QStringLiteral("margin"));
+    EXPECT_EQ(vertical[1].firstChildElement().text().toLongLong(),
+              emu(RoundHalfEven((kMargin + style->CellTwipsHeight() + style->SeparatorTwips) / 567 - kMargin / 567, 2)));
+}
+
+// A drawing's cell reads "参考図".
+TEST_F(WordOutputTest, DrawingTextBoxReadsReference)
+{
+    style->PhotoPropertyListEnabled = true;
+    choose({QStringLiteral("工種")});
+    picture(draftFolder + QStringLiteral("D0000001.JPG"));
+    PrintPageRecord page;
+    page.PageNumber = 1;
+    page.FileNames << QStringLiteral("D0000001.JPG");
+    page.NohinFlags << false;
+    data.PrintPageList.push_back(page);
+    data.PrintPhotoList.push_back({QStringLiteral("D0000001.JPG")});
+    AlbumWordExport word(sources());
+    ASSERT_TRUE(word.MakeWordDocument(target));
+    const XmlNode paragraph = docx::pageParagraphs(docx::Package(target).document()).value(0);
+    EXPECT_EQ(docx::textBoxes(paragraph), (QList<QStringList>{{QStringLiteral("参考図")}}));
+}
+
+// Every embedded picture has its relationship, its media part and a content type; a file used twice is one part.
+TEST_F(WordOutputTest, EveryPictureHasRelationshipMediaAndContentType)
+{
+    style->DraftEnabled = true;
+    photoPages(2, 2);
+    picture(draftFolder + QStringLiteral("D0000001.png"), 120, 80, "PNG");
+    reader.drafts[1] << QStringLiteral("D0000001.png");
+    reader.drafts[3] << QStringLiteral("D0000001.png");
+    AlbumWordExport word(sources());
+    ASSERT_TRUE(word.MakeWordDocument(target));
+    const docx::Package package(target);
+    const XmlDocument relationships = package.xml(QStringLiteral("word/_rels/document.xml.rels"));
+    const XmlDocument types = package.xml(QStringLiteral("[Content_Types].xml"));
+    ASSERT_FALSE(relationships.isNull());
+    ASSERT_FALSE(types.isNull());
+    EXPECT_FALSE(package.xml(QStringLiteral("_rels/.rels")).isNull());
+    const QList<XmlNode> blips = package.document().selectNodes(QStringLiteral("//a:blip"));
+    ASSERT_EQ(blips.size(), 6);
+    QSet<QString> targets;
+    for (const XmlNode& blip : blips) {
+        const QString id = blip.attribute(QStringLiteral("r:embed"));
+        const XmlNode rel = relationships.selectSingleNode(QStringLiteral("//*[@Id=$id]"), {{QStringLiteral("id"), id}});
+        ASSERT_FALSE(rel.isNull()) << qPrintable(id);
+        const QString part = QStringLiteral("word/") + rel.attribute(QStringLiteral("Target"));
+        EXPECT_TRUE(package.has(part)) << qPrintable(part);
+        const QString extension = part.section(QLatin1Char('.'), -1);
+        EXPECT_FALSE(types.selectSingleNode(QStringLiteral("//*[@Extension=$e]"), {{QStringLiteral("e"), extension}}).isNull())
+            << qPrintable(extension);
+        targets.insert(part);
+    }
+    EXPECT_EQ(targets.size(), 5); // four photos and the one drawing
+    // The media part holds the picture file's own bytes.
+    QFile original(draftFolder + QStringLiteral("D0000001.png"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    bool found = false;
+    for (const QString& part : targets)
+        found = found || package.part(part) == bytes;
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(types.selectSingleNode(QStringLiteral("//*[@PartName='/word/document.xml']")).isNull());
+}
+
+// A stop confirmed when page 3 of 10 is due saves 10 sections with the first two filled.
+TEST_F(WordOutputTest, StopBeforePageThreeKeepsTwoPages)
+{
+    photoPages(10, 1);
+    RecordingProgress progress;
+    AlbumWordExport word(sources());
+    word.progress = &progress;
+    int cells = 0;
+    word.yield = [&] {
+        if (++cells == 2)
+            progress.state.requestStop();
+    };
+    seam.answer(MsgResult::Yes);
+    ASSERT_TRUE(word.MakeWordDocument(target));
+    EXPECT_TRUE(word.Stopped());
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("中止してもよろしいですか？")});
+    EXPECT_EQ(progress.ended, 1);
+    const XmlDocument doc = docx::Package(target).document();
+    EXPECT_EQ(doc.selectNodes(QStringLiteral("//w:sectPr")).size(), 10);
+    const QList<XmlNode> pages = docx::pageParagraphs(doc);
+    ASSERT_EQ(pages.size(), 10);
+    for (int p = 0; p < 10; ++p)
+        EXPECT_EQ(docx::pictureNames(pages[p]).size(), p < 2 ? 1 : 0) << p;
+}
+
+// "No" to the stop question goes on to the end.
+TEST_F(WordOutputTest, StopAnsweredNoGoesOn)
+{
+    photoPages(3, 1);
+    RecordingProgress progress;
+    AlbumWordExport word(sources());
+    word.progress = &progress;
+    word.yield = [&] { progress.state.requestStop(); };
+    seam.answer(MsgResult::No);
+    seam.answer(MsgResult::No);
+    ASSERT_TRUE(word.MakeWordDocument(target));
+    EXPECT_FALSE(word.Stopped());
+    EXPECT_EQ(docx::pageParagraphs(docx::Package(target).document()).size(), 3);
+    EXPECT_EQ(progress.state.operation(), QStringLiteral("Word文書 作成完了"));
+}
+
+// A picture that cannot be read ends the output with the failure message alone; the pages made so far are saved.
+TEST_F(WordOutputTest, UnreadablePictureFailsAndKeepsThePagesMade)
+{
+    photoPages(4, 1);
+    fixtures::write(photoFolder + QStringLiteral("P0000003.JPG"), QByteArrayLiteral("not a picture"));
+    RecordingProgress progress;
+    AlbumWordExport word(sources());
+    word.progress = &progress;
+    EXPECT_FALSE(word.MakeWordDocument(target));
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_EQ(seam.messages()[0].text, kWordFailedText);
+    EXPECT_EQ(seam.messages()[0].title, QStringLiteral("Word形式出力エラー"));
+    EXPECT_EQ(seam.messages()[0].style & MB::IconMask, MB::Critical);
+    EXPECT_EQ(progress.ended, 1);
+    const QList<XmlNode> pages = docx::pageParagraphs(docx::Package(target).document());
+    ASSERT_EQ(pages.size(), 4);
+    EXPECT_EQ(docx::pictureNames(pages[1]), QStringList{QStringLiteral("P0000002.JPG")});
+    EXPECT_TRUE(docx::pictureNames(pages[2]).isEmpty());
+}
+
+// A target that cannot be written is reported: none is left in a missing folder, and a directory in its place stays.
+TEST_F(WordOutputTest, UnwritableTargetIsReported)
+{
+    photoPages(1, 1);
+    const QString missing = state.dir() + QStringLiteral("/無い/出力.docx");
+    EXPECT_FALSE(AlbumWordExport(sources()).MakeWordDocument(missing));
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    const QString directory = state.dir() + QStringLiteral("/既存.docx");
+    ASSERT_TRUE(QDir().mkpath(directory + QStringLiteral("/中身")));
+    EXPECT_FALSE(AlbumWordExport(sources()).MakeWordDocument(directory));
+    EXPECT_TRUE(QFileInfo(directory + QStringLiteral("/中身")).isDir());
+    ASSERT_EQ(seam.messages().size(), 2);
+    for (const MessageRequest& m : seam.messages())
+        EXPECT_TRUE(m.text.startsWith(kWordFailedText)) << qPrintable(m.text);
+    // Nothing half-written is left beside them.
+    EXPECT_TRUE(QDir(state.dir()).entryList({QStringLiteral("既存.docx.*")}, QDir::Files).isEmpty());
+}
+
+} // namespace

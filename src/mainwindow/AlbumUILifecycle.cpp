@@ -18,6 +18,7 @@
 #include "common/MessageSeam.h"
 #include "common/StandardDefinition.h"
 #include "mainwindow/AlbumLifecycle.h"
+#include "mainwindow/MasterFiles.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "photolist/ListPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
@@ -58,6 +59,8 @@ void AlbumUI::connectSession()
     m_session->setLoadProgress(m_loadProgress.get());
     m_session->setCopyWindow(m_copyWindow.get());
     m_session->setStampMaker([](const QString& photo, const QString& stamp) { PhotoListManager::MakeStampFile(photo, stamp); });
+    m_session->setMasterFolderLoader(
+        [](FolderList& root, const QString& master) { LoadMasterFolderList(root, master, EnvironmentMasterFolder()); });
 
     connect(m_session.get(), &AlbumSession::opened, this, [this] {
         SetCaption();

@@ -83,8 +83,9 @@ public:
             m_c.intake->PrepareFiles(taken);
     }
 
-    // ImportFileToCurrentFolder into the folder of `node`.
-    FileTake take(const QString& path, QStandardItem* node, TreeImportOutcome& outcome)
+    // One file into the folder of `node`: its type test, the intake, the title defaults, the blackboard search, the
+    // folder-level fill and its row at the end of the folder.
+    FileTake ImportFileToCurrentFolder(const QString& path, QStandardItem* node, TreeImportOutcome& outcome)
     {
         FolderList* folder = m_c.model->folderOf(node);
         if (!folder)
@@ -111,7 +112,7 @@ public:
 
     // A new user folder `name` below the folder of `parent` (the top level for nullptr) with its node; nullptr when
     // its row could not be written (the store has said why).
-    QStandardItem* make(QStandardItem* parent, const QString& name)
+    QStandardItem* AddImportSubFolder(QStandardItem* parent, const QString& name)
     {
         FolderList* parentFolder = parent ? m_c.model->folderOf(parent) : nullptr;
         if (parent && !parentFolder)
@@ -139,7 +140,7 @@ public:
             }
             if (!isUser(m_c.model->folderOf(node)))
                 break;
-            QStandardItem* made = make(node, name);
+            QStandardItem* made = AddImportSubFolder(node, name);
             if (!made) {
                 outcome.failed = true;
                 return nullptr;
@@ -273,7 +274,7 @@ TreeImportOutcome ImportPhotoFiles(const TreeImportContext& context, const QStri
             outcome.tooLong = true;
             break;
         }
-        if (run.take(path, target, outcome) == FileTake::Failed)
+        if (run.ImportFileToCurrentFolder(path, target, outcome) == FileTake::Failed)
             break;
         progress.setValue((i + 1) * 100 / n);
         progress.keepGoing();
@@ -320,10 +321,10 @@ TreeImportOutcome ImportDiskFolder(const TreeImportContext& context, const QStri
             outcome.refused = true;
             return outcome;
         }
-        top = run.make(nullptr, topLevelName);
+        top = run.AddImportSubFolder(nullptr, topLevelName);
     } else {
         const QString name = FreeFolderName(topName, [&](const QString& c) { return selectedFolder->IsExists(c); });
-        top = run.make(selected, name);
+        top = run.AddImportSubFolder(selected, name);
     }
     if (!top) {
         outcome.failed = true;
@@ -356,7 +357,7 @@ TreeImportOutcome ImportDiskFolder(const TreeImportContext& context, const QStri
         if (!box)
             break;
         if (!fileName.isEmpty()) {
-            if (run.take(files.at(fileIndex++), box, outcome) == FileTake::Failed)
+            if (run.ImportFileToCurrentFolder(files.at(fileIndex++), box, outcome) == FileTake::Failed)
                 break;
         }
         progress.setValue(int(i) + 1);
@@ -398,7 +399,7 @@ QStandardItem* ImportFolderPath(const TreeImportContext& context, const QString&
         }
         if (node && !isUser(context.model->folderOf(node)))
             break;
-        QStandardItem* made = run.make(node, name);
+        QStandardItem* made = run.AddImportSubFolder(node, name);
         if (!made)
             break;
         node = made;
@@ -462,7 +463,7 @@ TreeImportOutcome ImportBoardPhotos(const TreeImportContext& context, const QStr
             levels = {UnsortableBoxName()};
         QStandardItem* top = run.existing(levels.first());
         if (!top) {
-            top = run.make(nullptr, levels.first());
+            top = run.AddImportSubFolder(nullptr, levels.first());
             if (!top) {
                 outcome.failed = true;
                 break;
@@ -473,7 +474,7 @@ TreeImportOutcome ImportBoardPhotos(const TreeImportContext& context, const QStr
         if (!box)
             break;
         outcome.last = box;
-        if (run.take(file, box, outcome) == FileTake::Failed)
+        if (run.ImportFileToCurrentFolder(file, box, outcome) == FileTake::Failed)
             break;
         progress.setValue(int(i) + 1);
         progress.keepGoing();

@@ -1160,15 +1160,23 @@ void SortPhotoFolderCtl::runImport(const QString& operation, int maximum,
     progress.close();
 }
 
+QStandardItem* SortPhotoFolderCtl::importTarget()
+{
+    QStandardItem* node = selectedNode();
+    if (m_photoBusy || !node)
+        return nullptr;
+    if (!TakesImportedPhotos(m_model->folderOf(node))) {
+        MsgBox(FolderImportRefusedText(), MB::OKOnly | MB::Information, QStringLiteral("確認"));
+        return nullptr;
+    }
+    return node;
+}
+
 void SortPhotoFolderCtl::Command_EditPhotoInportFile()
 {
-    QStandardItem* target = selectedNode();
-    if (m_photoBusy || !target)
+    QStandardItem* target = importTarget();
+    if (!target)
         return;
-    if (!TakesImportedPhotos(m_model->folderOf(target))) {
-        MsgBox(FolderImportRefusedText(), MB::OKOnly | MB::Information, QStringLiteral("確認"));
-        return;
-    }
     QStringList filter;
     if (m_generalAlbum) {
         QStringList patterns;
@@ -1196,13 +1204,9 @@ void SortPhotoFolderCtl::Command_EditPhotoInportFile()
 
 void SortPhotoFolderCtl::Command_EditFolderInportFile()
 {
-    QStandardItem* selected = selectedNode();
-    if (m_photoBusy || !selected)
+    QStandardItem* selected = importTarget();
+    if (!selected)
         return;
-    if (!TakesImportedPhotos(m_model->folderOf(selected))) {
-        MsgBox(FolderImportRefusedText(), MB::OKOnly | MB::Information, QStringLiteral("確認"));
-        return;
-    }
     QString path = SelectFolder(window(), QStringLiteral("写真を保存するフォルダを選んでください"));
     if (path.isEmpty())
         return;

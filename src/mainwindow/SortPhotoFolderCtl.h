@@ -290,6 +290,9 @@ private:
     FolderTreeWork work() const;
     FolderTreeDropContext dropContext();
     TreeImportContext importContext();
+    // The selected node when an import into it may start: nullptr while a photo operation runs, and after the
+    // message when its folder takes no imported photos (a management box).
+    QStandardItem* importTarget();
     // Runs an import with the hourglass, the photo-busy flag and the progress window, whatever way it ends.
     void runImport(const QString& operation, int maximum, const std::function<void(ProgressState&)>& import);
 

@@ -83,8 +83,8 @@ public:
             m_c.intake->PrepareFiles(taken);
     }
 
-    // One file into the folder of `node`: its type test, the intake, the title defaults, the blackboard search, the
-    // folder-level fill and its row at the end of the folder.
+    // One file into the folder of `node`: its type test, the intake, the title defaults, the folder-level fill and
+    // its row at the end of the folder.
     FileTake ImportFileToCurrentFolder(const QString& path, QStandardItem* node, TreeImportOutcome& outcome)
     {
         FolderList* folder = m_c.model->folderOf(node);

@@ -4,7 +4,6 @@
 #include "album/AlbumSession.h"
 #include "album/FolderList.h"
 #include "attributes/SortSelect.h"
-#include "check/DataCheckEntry.h"
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/CommandTrace.h"
@@ -13,23 +12,21 @@
 #include "common/MessageSeam.h"
 #include "common/ReInput.h"
 #include "common/Twips.h"
-#include "delivery/DeliveryStandards.h"
 #include "exchange/frm_XMP.h"
 #include "mainwindow/CommandKeys.h"
 #include "mainwindow/MainWindowRules.h"
 #include "mainwindow/PaneRelays.h"
+#include "mainwindow/SettingsCommands.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "mainwindow/TreeLevelCtl.h"
 #include "mainwindow/frm_Backup.h"
 #include "photolist/ListPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
 #include "photolist/TempPhotoFolderCtl.h"
-#include "platform/OutsidePrograms.h"
 #include "platform/Paths.h"
 #include "printing/AlbumPrintBatchUI.h"
-#include "printing/AlbumPrintDataReader.h"
 #include "printing/Batchlist.h"
-#include "printing/mdl_PrintSetting.h"
+#include "printing/PrintData.h"
 #include "startmenu/RecentFiles.h"
 #include "ui/CopyWindowSink.h"
 #include "ui/FormHelpers.h"
@@ -102,6 +99,11 @@ AlbumUI::AlbumUI(QWidget* parent)
     setObjectName(QStringLiteral("AlbumUI"));
     setWindowState(Qt::WindowMaximized);
     m_intake = std::make_unique<PhotoListManager>();
+    m_printData = std::make_unique<PrintData>();
+    m_windows = DefaultOtherWindows();
+    // The blackboard-data drop window is this program's own: what is dropped on it goes to the tree's import.
+    m_windows.xmpDrop = [this](QWidget*) { showXmpWindow(); };
+    m_printerProbe = [] { return !QPrinterInfo::availablePrinterNames().isEmpty(); };
     connectSession();
     buildPanes();
     buildMenus();
@@ -251,49 +253,6 @@ void AlbumUI::buildPanes()
     connectTreeServices();
 }
 
-void AlbumUI::connectTreeServices()
-{
-    FolderTreeServices services;
-    // "Check": the print data of the folder is collected first, as for its print; its failure has been reported.
-    services.checkFolder = [this](FolderList& folder, const QString& fullPath) {
-        const DbHandle& db = m_session->database();
-        if (!db)
-            return;
-        AlbumPrintDataReader reader(*db);
-        PrintData data;
-        if (mdl_PrintSetting::GetAlbumPrintData(reader, data, folder.FolNumber()))
-            Command_ToolCheck(fullPath);
-    };
-    services.editIndexData = [this] { showIndexDataEditor(); };
-    m_sortPane->setServices(std::move(services));
-}
-
-void AlbumUI::showIndexDataEditor()
-{
-    // The index data are edited in the outside grid editor. An installation without it hears so once, at the
-    // first click that needs it.
-    const QString editor = platform::outsideProgramPath(platform::kGridEditor);
-    if (!QFileInfo(editor).isFile()) {
-        if (!std::exchange(m_gridEditorMissingShown, true))
-            MsgBox(OutsideProgramMissingText(editor), MB::OKOnly);
-        return;
-    }
-    // The exchange of the index data with the editor comes with the index-data part of the program.
-}
-
-void AlbumUI::Command_ToolCheck(const QString& folderKey)
-{
-    if (!isAlbumOpen())
-        return;
-    CheckHooks hooks;
-    hooks.mainStatus = [this](const QString& text) { WriteSbBar(m_statusBar, text); };
-    hooks.styleSheetName = [](const QString& templateName) { return GetXslFileName(templateName); };
-    hooks.activePhotoProperty = [this](const QString& photoKey, const QString& attributeKey) {
-        ActivePhotoProperty(photoKey, attributeKey);
-    };
-    DataCheckEntry::Command_ToolCheck(album(), folderKey, std::move(hooks), this);
-}
-
 void AlbumUI::ActivePhotoProperty(const QString& photoKey, const QString& attributeKey)
 {
     m_relays->ActivePhotoProperty(photoKey, attributeKey);
@@ -409,21 +368,20 @@ void AlbumUI::installCommands()
         {"FileOpen", [this] { Command_FileOpen(QString()); }},
         {"FileSave", [this] { Command_FileSave(); }},
         {"FileSaveAs", [this] { Command_FileSaveAs(); }},
-        // Album or works information entry: Command_FilePropEdit("").
-        {"FilePropEdit", {}},
+        // Album or works information entry and the template item editor: installWindowCommands.
         {"FileExit", [this] { Command_FileExit(); }},
         // Imports of another album and of delivery data.
         {"FileInportAlbum", {}},
         {"FileInportXml", {}},
-        // Delivery export, data check and printing: Command_FileXMLExport(True, ""), Command_ToolCheck(""),
-        // Command_FilePrintAlbum, Command_FilePrintPhoto, Command_FilePrintDirect, and the print data of the
-        // whole album followed by Command_FilePrintSetting(True, "").
-        {"FileExportXML", {}},
-        {"FilePrintAlbum", {}},
-        {"FilePrintPhoto", {}},
-        {"FileBatchPrint", {}},
-        {"FilePrintDirect", {}},
-        {"FilePrintSetting", {}},
+        // Delivery export, data check and printing of the whole album.
+        {"FileExportXML", [this] { Command_FileXMLExport(true, QString()); }},
+        {"FileBatchPrint", [this] { Command_FileBatchPrint(); }},
+        {"FilePrintDirect", [this] { Command_FilePrintDirect(); }},
+        {"FilePrintSetting",
+         [this] {
+             if (collectPrintData(-999))
+                 Command_FilePrintSetting(true, QString());
+         }},
         // CSV import and export of photo attributes.
         {"FileInportCsv", {}},
         {"FileExportCsv", {}},
@@ -432,18 +390,13 @@ void AlbumUI::installCommands()
         {"EditSort", [this] { Command_EditSort(); }},
         {"ToolCheck", [this] { Command_ToolCheck(QString()); }},
         {"TmpVisible", [this] { Command_TmpVisible(); }},
-        // Tool windows and settings.
-        {"ToolReceiveMail", {}},
-        {"ToolPrintDigest", {}},
-        {"ToolExplorer", {}},
+        // Tool windows and settings (the windows of other parts: installWindowCommands).
+        {"ToolExplorer", [this] { Command_ToolExplorer(); }},
         {"FileInportMail", {}},
-        {"PhotoFolderKeySettei", {}},
         {"ToolIchiranCSVAll", {}},
         {"ToolIchiranCSVDen", {}},
         // The photo-window switch: "PhotoZoom", then the photo list's doCommand("PhotoWindow").
         {"PhotoWindow", [this] { Command_PhotoWindow(); }},
-        // The blackboard-data drop window frm_XMP, modeless.
-        {"JpegXMP_Inport", [this] { showXmpWindow(); }},
     };
     for (const auto& [key, action] : table)
         m_dispatcher.setAction(QLatin1String(key), action);
@@ -456,7 +409,7 @@ void AlbumUI::installCommands()
         {"mnuFileSaveAs", [this] { SaveAlbumCopyAs(); }},
         {"mnuFileTemplate", [this] { SaveAsTemplate(); }},
         {"mnuFileInportMail", {}},       // import of mail data
-        {"mnuFileExportXml", {}},        // Command_FileXMLExport(True, "")
+        {"mnuFileExportXml", [this] { Command_FileXMLExport(true, QString()); }},
         {"mnuCSVFolder", {}},            // CSV folder import
         {"mnuFileBackUp", [this] {
              // The backup dialog, modeless; it asks for the open album when it needs it.
@@ -469,22 +422,28 @@ void AlbumUI::installCommands()
              backup->setAttribute(Qt::WA_DeleteOnClose);
              backup->show();
          }},
-        {"mnuFileBatchPrint", {}},       // batch printing
-        {"mnuJpegXMP_Inport", [this] { showXmpWindow(); }}, // the blackboard-data drop window
+        {"mnuFileBatchPrint", [this] { Command_FileBatchPrint(); }},
         {"mnuEditSort", [this] { Command_EditSort(); }},
-        {"mnuImage", {}},                // Command_FileXMLExport(True, "")
-        {"mnuLabel", {}},                // media label printing
-        {"mnuPhotoAuto", {}},            // the settings and tool windows
-        {"mnuFileTwainDate", [this] {
-             // The check mark has toggled: the intake reads shooting dates from now on (or not); kept in the product
-             // INI at the end.
-             m_intake->setGetDate(menuItem(QStringLiteral("mnuFileTwainDate"))->isChecked());
+        {"mnuImage", [this] { Command_FileXMLExport(true, QString()); }},
+        {"mnuLabel", [this] { PrintMediaLabels(); }},
+        {"mnuPhotoAuto", [] { SettingsCommands::ChoosePhotoAuto(); }},
+        {"mnuFileTwainDate",
+         [this] { m_intake->setGetDate(menuItem(QStringLiteral("mnuFileTwainDate"))->isChecked()); }},
+        {"mnuFileTwainDevice", {}},      // the intake service's source choice (SetTwain), once it chooses one
+        {"mnuFileBoard", [this] { m_intake->setGetBoard(menuItem(QStringLiteral("mnuFileBoard"))->isChecked()); }},
+        {"mnuAutoCompONOFF_0",
+         [this] {
+             menuItem(QStringLiteral("mnuAutoCompONOFF_0"))->setChecked(true);
+             menuItem(QStringLiteral("mnuAutoCompONOFF_1"))->setChecked(false);
+             SettingsCommands::SetAutoComplete(true);
          }},
-        {"mnuFileTwainDevice", {}},
-        {"mnuFileBoard", {}},
-        {"mnuAutoCompONOFF_0", {}},
-        {"mnuAutoCompONOFF_1", {}},
-        {"mnuAutoCompClear", {}},
+        {"mnuAutoCompONOFF_1",
+         [this] {
+             menuItem(QStringLiteral("mnuAutoCompONOFF_0"))->setChecked(false);
+             menuItem(QStringLiteral("mnuAutoCompONOFF_1"))->setChecked(true);
+             SettingsCommands::SetAutoComplete(false);
+         }},
+        {"mnuAutoCompClear", [] { SettingsCommands::ClearInputHistory(); }},
         {"mnuSettei", [this] {
              frm_Basic settings(this);
              CenterForm(&settings);
@@ -497,27 +456,19 @@ void AlbumUI::installCommands()
              m_sortPane->setGetFileCount(menuItem(QStringLiteral("mnuFileCount"))->isChecked());
              m_sortPane->RefreshView();
          }},
-        {"mnuUpdate", {}},
+        {"mnuUpdate", [] { SettingsCommands::ChooseAutoUpdate(); }},
         {"mnuToolCheck", [this] { Command_ToolCheck(QString()); }},
-        {"mnuToolFolderEdit", {}},
-        {"mnuToolPropertyEdit", {}},
-        {"mnuKijunSettei", {}},
-        {"mnuPhotoFolderKeySettei", {}},
-        {"mnuMisousin", {}},
-        {"mnuToolPropertyMail", {}},
-        {"mnuRemoteSupport", {}}, // the help menu
-        {"mnuMokuji", {}},
         {"mnuAbout", [this] { Yoryo(this).exec(); }},
         {"mnuRevision", [this] {
              if (HasRevisionHistory())
                  frm_Revision(this).exec();
          }},
-        {"mnuWebSeminar", {}},
     };
     for (const auto& [name, action] : items) {
         if (action)
             m_menuActions.insert(QLatin1String(name), action);
     }
+    installWindowCommands();
     refreshCommandAvailability();
 }
 
@@ -551,9 +502,7 @@ void AlbumUI::loadWindow()
     settings[Setting::UnsortedBoxHidden] = UnsortedBoxSetting(visible);
 
     const QString program = platform::programFolder();
-    const bool remoteSupport = QFileInfo(program + QStringLiteral("/TeamViewerQS_ja.exe")).isFile()
-        && QFileInfo(program + QStringLiteral("/Remote_Support_Consent.htm")).isFile();
-    menuItem(QStringLiteral("mnuRemoteSupport"))->setVisible(remoteSupport);
+    installHelpItems();
     if (!QFileInfo(program + QStringLiteral("/ovshusei16.txt")).isFile())
         menuItem(QStringLiteral("mnuRevision"))->setVisible(false);
     QAction* board = menuItem(QStringLiteral("mnuFileBoard"));
@@ -683,12 +632,19 @@ void AlbumUI::SetAlbumCommandsEnabled(bool albumOpen)
     const bool printer = albumOpen && !QPrinterInfo::defaultPrinterName().isEmpty();
     for (const auto& [key, enabled] : AlbumCommandStates(albumOpen, printer))
         SetCommandEnabled(key, enabled);
+    // The album's print, export and label commands work on the open album as well.
+    for (const char* key : {"FilePrintSetting", "FilePrintDirect", "FileBatchPrint"})
+        SetCommandEnabled(QLatin1String(key), albumOpen);
+    for (const char* name : {"mnuFilePrintSetting", "mnuFilePrintDirect", "mnuFileExportXml", "mnuImage", "mnuLabel",
+                             "mnuFileBatchPrint"})
+        setRequestedEnabled(menuItem(QLatin1String(name)), albumOpen);
 }
 
 void AlbumUI::UnloadToolWindows()
 {
     const QStringList names = {QStringLiteral("Check"), QStringLiteral("frm_Check"), QStringLiteral("MasterFolderTree"),
-                               QStringLiteral("FolderEdit"), QStringLiteral("ReceiveMail")};
+                               QStringLiteral("FolderEdit"), QStringLiteral("ReceiveMail"),
+                               QStringLiteral("AlbumPrintSettingUI")};
     QList<QPointer<QWidget>> tools;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w != this && names.contains(w->objectName()))
@@ -915,8 +871,7 @@ void AlbumUI::Command_PhotoWindow()
         m_listPane->doCommand(QStringLiteral("PhotoWindow"));
     else
         ClosePhotoWindow();
-    if (LoadSaveSettings(1, kSystemSection, -1))
-        MsgBox(kRegistryFaultText, MB::OKOnly | MB::Exclamation, QStringLiteral("確認"));
+    SettingsCommands::SaveSettings();
 }
 
 void AlbumUI::Command_TmpVisible()
@@ -924,8 +879,7 @@ void AlbumUI::Command_TmpVisible()
     const bool visible = !unsortedBoxVisible();
     showUnsortedBox(visible);
     Glob().SystemSettings[Setting::UnsortedBoxHidden] = UnsortedBoxSetting(visible);
-    if (LoadSaveSettings(1, kSystemSection, -1))
-        MsgBox(kRegistryFaultText, MB::OKOnly | MB::Exclamation, QStringLiteral("確認"));
+    SettingsCommands::SaveSettings();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "common/FileFunctions.h"
 
+#include <QDate>
 #include <QFile>
 
 #include <memory>
@@ -58,11 +59,24 @@ QString exifText(Exiv2::Image& image, const char* key)
     return it == exif.end() ? QString() : QString::fromStdString(it->toString());
 }
 
+// Whether an Exif date text begins with a real date: "YYYY:MM:DD" (any separators). Cameras without a clock write
+// blanks or "0000:00:00 00:00:00".
+bool holdsDate(const QString& text)
+{
+    if (text.size() < 10)
+        return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9'))
+            return false;
+    }
+    return QDate(text.mid(0, 4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt()).isValid();
+}
+
 QString exifDateText(Exiv2::Image& image)
 {
     for (const char* key : {"Exif.Photo.DateTimeOriginal", "Exif.Image.DateTime"}) {
         const QString text = exifText(image, key);
-        if (!text.isEmpty())
+        if (holdsDate(text))
             return text;
     }
     return {};

@@ -10,8 +10,8 @@
 // main thread before its pool starts.
 void PrepareMetadataReading();
 
-// The Exif date text of an image ("YYYY:MM:DD HH:MM:SS" as stored): DateTimeOriginal, or when that is missing or
-// empty DateTime; "" when the image has neither or its metadata cannot be read.
+// The Exif date text of an image ("YYYY:MM:DD HH:MM:SS" as stored): DateTimeOriginal, or when that holds no real
+// date (missing, blank, zeros) DateTime; "" when neither holds one or the metadata cannot be read.
 QString ReadExifDateText(const char* data, qsizetype size);
 QString ReadExifDateText(const QString& path);
 

@@ -89,7 +89,7 @@ ThumbnailCache::Source pictureSource(const Photo& photo)
     source.stampPath = photo.StampFullPath();
     try {
         const QString fileName = photo.PhotoFileName();
-        source.photoPath = photo.PhotoFolder() + fileName;
+        source.photoPath = photo.PhotoFullPath();
         source.boardPath = BoardImagePath(photo.PhotoFolder(), fileName);
     } catch (const AppError&) {
     }

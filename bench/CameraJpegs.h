@@ -1,6 +1,8 @@
 #pragma once
 // Camera JPEGs for the intake benchmarks: 12-megapixel pictures like site photographs, encoded once each, written as
 // many files with an Exif shooting date; and the photo attributes of a public-works album the intake fills.
+#include "CameraJpeg.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
@@ -14,34 +16,12 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
-#include <random>
-
 namespace bench {
 
 // The photo attributes of the album the photos are taken into.
 inline const QStringList kIntakeKeys = {"写真ファイル名", "印刷対象",     "電子納品対象", "ダイジェスト対象", "写真-大分類",
                                         "工種",           "写真タイトル", "工種区分予備001", "撮影箇所",        "撮影年月日",
                                         "代表写真",       "提出頻度写真", "施工管理値",   "請負者説明文",     "作業内容"};
-
-// Something like a site photograph of 4000 by 3000 pixels: broad gradients and shapes with sensor-like noise, so
-// the JPEG is of camera size (a few megabytes) rather than a flat file that decodes in no time.
-inline QImage cameraImage(int seed)
-{
-    QImage image(QSize(4000, 3000), QImage::Format_RGB32);
-    std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> noise(-10, 10);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int band = ((x / 250 + y / 180 + seed) % 4) * 30;
-            const int r = qBound(0, 60 + x * 120 / image.width() + band + noise(rng), 255);
-            const int g = qBound(0, 80 + y * 100 / image.height() + noise(rng), 255);
-            const int b = qBound(0, 140 - band / 2 + ((x ^ y) & 15) + noise(rng), 255);
-            line[x] = qRgb(r, g, b);
-        }
-    }
-    return image;
-}
 
 // `count` different camera pictures, each encoded as a JPEG.
 inline QList<QByteArray> cameraJpegs(int count)

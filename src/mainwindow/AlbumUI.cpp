@@ -395,8 +395,8 @@ void AlbumUI::installCommands()
         // Tool windows and settings (the windows of other parts: installWindowCommands).
         {"ToolExplorer", [this] { Command_ToolExplorer(); }},
         {"FileInportMail", {}},
-        {"ToolIchiranCSVAll", {}},
-        {"ToolIchiranCSVDen", {}},
+        {"ToolIchiranCSVAll", [this] { Command_ToolIchiranCSV(FolderListCsv::Mode::AllPhotos); }},
+        {"ToolIchiranCSVDen", [this] { Command_ToolIchiranCSV(FolderListCsv::Mode::DeliveryOnly); }},
         // The photo-window switch: "PhotoZoom", then the photo list's doCommand("PhotoWindow").
         {"PhotoWindow", [this] { Command_PhotoWindow(); }},
     };
@@ -638,7 +638,7 @@ void AlbumUI::SetAlbumCommandsEnabled(bool albumOpen)
     for (const char* key : {"FilePrintSetting", "FilePrintDirect", "FileBatchPrint"})
         SetCommandEnabled(QLatin1String(key), albumOpen);
     for (const char* name : {"mnuFilePrintSetting", "mnuFilePrintDirect", "mnuFileExportXml", "mnuImage", "mnuLabel",
-                             "mnuFileBatchPrint"})
+                             "mnuFileBatchPrint", "mnuToolIchiranCSVAll", "mnuToolIchiranCSVDen"})
         setRequestedEnabled(menuItem(QLatin1String(name)), albumOpen);
 }
 

@@ -8,6 +8,7 @@
 // the dispatcher (or their menu item none of its own). Giving the key an action enables them.
 #include "common/OrvaneIni.h"
 #include "mainwindow/CommandDispatcher.h"
+#include "mainwindow/FolderListCsv.h"
 #include "mainwindow/OtherWindows.h"
 #include "startmenu/StartMenu.h"
 
@@ -106,6 +107,8 @@ public:
     void Command_ToolPropertyEdit();
     // The folder of the last import (the home folder before any) in the desktop's file manager.
     void Command_ToolExplorer();
+    // The sorting-box list CSV of the open album: all photos, or only those marked for the delivery data.
+    void Command_ToolIchiranCSV(FolderListCsv::Mode mode);
     // Media label printing for the album's works standard.
     void PrintMediaLabels();
     // The windows of other parts of the program the commands open (DefaultOtherWindows unless set); the commands

@@ -356,6 +356,14 @@ void AlbumUI::Command_ToolExplorer()
     OpenExplorer(QFileInfo(folder).isDir() ? folder : QString());
 }
 
+void AlbumUI::Command_ToolIchiranCSV(FolderListCsv::Mode mode)
+{
+    if (!isAlbumOpen())
+        return;
+    const Album& album = *m_session->album();
+    FolderListCsv::ExportFolderListCsv(*album.folderList(), *album.photoList(), mode);
+}
+
 void AlbumUI::installHelpItems()
 {
     const QString program = platform::programFolder();

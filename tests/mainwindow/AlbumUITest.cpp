@@ -466,10 +466,18 @@ TEST_F(MainWindow, MenusFollowTheirEntries)
     w->setMenuAction("mnuAutoCompONOFF_1", [] {});
     EXPECT_TRUE(item("mnuAutoComp")->isEnabled());
 
+    // The box lists follow the album: with only one of them there the menu opens.
+    w->dispatcher().setAction("ToolIchiranCSVAll", {});
+    w->SetAlbumCommandsEnabled(true);
+    EXPECT_TRUE(item("mnuToolIchiranCSV")->isEnabled());
+    w->dispatcher().setAction("ToolIchiranCSVDen", {});
+    w->refreshCommandAvailability();
+    EXPECT_FALSE(item("mnuToolIchiranCSV")->isEnabled());
     w->dispatcher().setAction("ToolIchiranCSVDen", [] {});
     w->refreshCommandAvailability();
     EXPECT_TRUE(item("mnuToolIchiranCSV")->isEnabled());
     EXPECT_TRUE(item("mnuTool")->isEnabled());
+    w->SetAlbumCommandsEnabled(false);
 
     // The label item is hidden: giving it an action does not open the make menu.
     w->setMenuAction("mnuLabel", [] {});

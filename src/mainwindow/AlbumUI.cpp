@@ -386,8 +386,8 @@ void AlbumUI::installCommands()
          }},
         // CSV import and export of photo attributes.
         {"FileInportCsv", {}},
-        {"FileExportCsv", {}},
-        {"FileExportCsvPlusJpg", {}},
+        {"FileExportCsv", [this] { Command_FileExportCsv(false); }},
+        {"FileExportCsvPlusJpg", [this] { Command_FileExportCsv(true); }},
         // Photo sorting.
         {"EditSort", [this] { Command_EditSort(); }},
         {"ToolCheck", [this] { Command_ToolCheck(QString()); }},
@@ -820,6 +820,9 @@ void AlbumUI::onExportMenuShown()
     QAction* csvPlusJpg = menuItem(QStringLiteral("mnuFileExportCsvPlusJpg"));
     setRequestedEnabled(csv, true);
     setRequestedEnabled(csvPlusJpg, true);
+    // A box taken at an earlier opening is no target now.
+    csv->setData(QVariant());
+    csvPlusJpg->setData(QVariant());
     const auto folder = CsvTargetFolder(m_sortPane->CurrentFolder());
     if (albumHasPhotos() && folder) {
         csv->setData(*folder);

@@ -107,6 +107,8 @@ public:
     void Command_ToolPropertyEdit();
     // The folder of the last import (the home folder before any) in the desktop's file manager.
     void Command_ToolExplorer();
+    // The attribute CSV of the box chosen when the export submenu opened, with or without the photo files.
+    void Command_FileExportCsv(bool withFiles);
     // The sorting-box list CSV of the open album: all photos, or only those marked for the delivery data.
     void Command_ToolIchiranCSV(FolderListCsv::Mode mode);
     // Media label printing for the album's works standard.

@@ -1,7 +1,15 @@
 #include "mainwindow/AttributeCsv.h"
 
 #include "album/PropertyList.h"
+#include "album/PhotoList.h"
 #include "check/CheckResults.h"
+#include "common/FileFunctions.h"
+#include "common/MessageSeam.h"
+#include "common/StringFunctions.h"
+#include "platform/TextCodec.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QMap>
 
@@ -64,6 +72,30 @@ PhotoColumns splitPhoto(const Photo& photo)
     return c;
 }
 
+// True when `name` is a file directly inside `folder` once resolved.
+bool insideFolder(const QString& folder, const QString& name)
+{
+    if (name.isEmpty() || !IsBareFileName(name) || name == QLatin1String("."))
+        return false;
+    const QString resolved = QDir::cleanPath(QDir(folder).absoluteFilePath(name));
+    return QFileInfo(resolved).absolutePath() == QDir::cleanPath(QDir(folder).absolutePath());
+}
+
+bool holdsFiles(const QString& folder)
+{
+    return !QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
+}
+
+// Empties what an earlier export wrote: its photos ("*.JPG" and the like) and its "DRA" folder's files.
+void emptyExportFolder(const QString& folder)
+{
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        DeleteFileForce(QDir(folder).filePath(name));
+    const QDir dra(QDir(folder).filePath(QStringLiteral("DRA")));
+    for (const QString& name : dra.entryList(QDir::Files))
+        DeleteFileForce(dra.filePath(name));
+}
+
 } // namespace
 
 const QStringList& DrawingGroupStems()
@@ -112,6 +144,89 @@ ExportTable BuildExportTable(const QList<PhotoPtr>& photos)
         table.drawingFiles << files;
     }
     return table;
+}
+
+bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles)
+{
+    if (target.isEmpty()) {
+        MsgBox(QStringLiteral("作成する対象フォルダが指定されていません。"), MB::Information, QStringLiteral("確認"));
+        return false;
+    }
+    MsgBox(target + QStringLiteral(" フォルダの書き出しを行います。"), MB::OKOnly);
+    FileDialogRequest dialog;
+    dialog.title = QStringLiteral("CSVﾃﾞｰﾀのｴｸｽﾎﾟｰﾄ");
+    dialog.filter = QStringLiteral("CSVﾃﾞｰﾀ (*.csv)");
+    const QString csvPath = messageSeam().saveFile(dialog).trimmed();
+    if (csvPath.isEmpty())
+        return false;
+
+    QList<PhotoPtr> inBox;
+    const QString prefix = target + QLatin1Char('\\');
+    for (int i = 1; i <= photos.count(); ++i) {
+        PhotoPtr photo = photos.IndexItem(i);
+        if (photo->FolderKey() == target || photo->FolderKey().startsWith(prefix))
+            inBox << photo;
+    }
+    const ExportTable table = BuildExportTable(inBox);
+
+    const QString photoFolder = QFileInfo(csvPath).absolutePath() + QLatin1Char('/')
+        + QFileInfo(csvPath).completeBaseName() + QStringLiteral("_JPG");
+    const QString drawingFolder = photoFolder + QStringLiteral("/DRA");
+    const bool folderExisted = FolderExists(photoFolder);
+    if (withFiles && folderExisted && holdsFiles(photoFolder)) {
+        const QString question = QDir::toNativeSeparators(photoFolder)
+            + QStringLiteral(" にはファイルがあります。\r中のファイルを削除して書き出しますか？");
+        if (MsgBox(question, MB::YesNo | MB::Question) != MsgResult::Yes)
+            return false;
+        emptyExportFolder(photoFolder);
+    }
+
+    QStringList written; // the files this export made, removed again on failure
+    const auto fail = [&](const QString& why) {
+        for (const QString& path : std::as_const(written))
+            DeleteFileForce(path);
+        if (withFiles) {
+            QDir().rmdir(drawingFolder);
+            if (!folderExisted)
+                QDir().rmdir(photoFolder);
+        }
+        MsgBox(QStringLiteral("CSVﾃﾞｰﾀExportエラー（") + why + QLatin1Char(')'), MB::Exclamation);
+        return false;
+    };
+
+    if (withFiles) {
+        if (!QDir().mkpath(drawingFolder))
+            return fail(QDir::toNativeSeparators(drawingFolder) + QStringLiteral(" を作成できません。"));
+        for (int r = 0; r < table.rows.size(); ++r) {
+            const QString source = inBox[r]->PhotoFullPath();
+            const QString name = ToSafeFileName(table.rows[r].value(4));
+            if (!insideFolder(photoFolder, name))
+                return fail(QStringLiteral("写真ファイル名が不正です：") + table.rows[r].value(4));
+            const QString targetPath = QDir(photoFolder).filePath(name);
+            if (!CopyFileSilent(nullptr, source, targetPath, CopyDurability::Cached))
+                return fail(QDir::toNativeSeparators(source) + QStringLiteral(" をコピーできません。"));
+            written << targetPath;
+            for (const QString& drawing : table.drawingFiles[r]) {
+                const QString from = FileInFolder(photos.DraftFolder(), drawing);
+                if (from.isEmpty() || !FileExists(from))
+                    continue; // a drawing without its file has nothing to copy
+                const QString to = QDir(drawingFolder).filePath(drawing);
+                if (!CopyFileSilent(nullptr, from, to, CopyDurability::Cached))
+                    return fail(QDir::toNativeSeparators(from) + QStringLiteral(" をコピーできません。"));
+                written << to;
+            }
+        }
+    }
+
+    QStringList lines{JoinCsvLine(table.header)};
+    for (const QStringList& row : table.rows)
+        lines << JoinCsvLine(row);
+    if (!platform::writeTextCp932(csvPath, platform::joinCrLf(lines)))
+        return fail(QDir::toNativeSeparators(csvPath) + QStringLiteral(" に書き込めません。"));
+    if (withFiles)
+        QDir().rmdir(drawingFolder); // only when empty
+    MsgBox(QStringLiteral("正常に出力しました"), MB::OKOnly);
+    return true;
 }
 
 bool IsImportHeader(const QStringList& header, const QStringList& photoItemCaptions)

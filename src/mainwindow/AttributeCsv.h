@@ -5,6 +5,8 @@
 // comma, a quote or a line break (quotes doubled), so a value with a comma keeps its column.
 #include "album/Photo.h"
 
+class PhotoList;
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -25,6 +27,12 @@ struct ExportTable {
 // drawing instance (rows with fewer drawings get empty groups, at least one group in all), then the items after
 // them. The header holds the captions of the photo with the most drawings, its groups' captions per instance.
 ExportTable BuildExportTable(const QList<PhotoPtr>& photos);
+
+// The export command on the box `target` (and the boxes below it): says what it writes, asks for the file, writes
+// the table and, `withFiles`, copies each photo (under its column-5 name, made safe) into the folder named like the
+// CSV with "_JPG" and its drawings into that folder's "DRA". A "_JPG" folder that holds files is emptied only when
+// the user agrees. A failure removes only what this export wrote. True when written.
+bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles);
 
 // The number of columns of the import layout's fixed part.
 constexpr int kImportColumns = 28;

@@ -5,6 +5,12 @@
 #include "album/AlbumDatabasePhotos.h"
 #include "album/PhotoList.h"
 #include "album/PropertyList.h"
+#include "common/MessageSeam.h"
+#include "platform/TextCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -27,8 +33,10 @@ protected:
             p->setCaption(caption);
             p->setValue(value);
         };
-        for (int i = 1; i <= 13; ++i)
-            add(QStringLiteral("B%1").arg(i), QStringLiteral("前%1").arg(i), tag + QStringLiteral("b%1").arg(i));
+        for (int i = 1; i <= 13; ++i) {
+            const QString key = i == 3 ? kPhotoFileNameKey : QStringLiteral("B%1").arg(i);
+            add(key, QStringLiteral("前%1").arg(i), tag + QStringLiteral("b%1").arg(i));
+        }
         for (const QString& stem : DrawingGroupStems())
             add(stem + "001", stem, drawings >= 1 ? tag + stem + "1" : QString());
         for (int i = 1; i <= 5; ++i)
@@ -79,6 +87,76 @@ TEST_F(AttributeCsvTest, EveryRowGetsTheGroupsOfThePhotoWithTheMostDrawings)
     EXPECT_EQ(two[29], "ya5");
     EXPECT_EQ(t.drawingFiles,
               (QList<QStringList>{{"x参考図ファイル名1"}, {"y参考図ファイル名1", "y参考図ファイル名2"}}));
+}
+
+// The export with files: only the box and its sub-boxes; the photos under their column-5 names, the drawings in
+// "DRA"; a "_JPG" folder holding files is emptied only when the user agrees; a failure removes only what it wrote.
+TEST_F(AttributeCsvTest, ExportWithFilesWritesTheBoxAndCleansUpAfterAFailure)
+{
+    QTemporaryDir dir;
+    const QString album = dir.filePath("album") + "/";
+    ASSERT_TRUE(QDir().mkpath(album + "Draft"));
+    photos.setDraftFolder(album + "Draft/");
+    const auto place = [&](const QString& tag, int drawings, const QString& folderKey, bool withFile) {
+        PhotoPtr p = photo(tag, drawings);
+        p->setPhotoFolder(album);
+        p->setPhotoFileName(tag + ".JPG");
+        p->setFolderKey(folderKey);
+        if (withFile) {
+            QFile f(album + tag + ".JPG");
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(tag.toUtf8());
+        }
+        return p;
+    };
+    place("x", 1, "A", true);
+    place("y", 0, "A\\B", true);
+    place("z", 0, "AB", true); // a sibling that merely begins with the same name
+    {
+        QFile d(album + "Draft/x参考図ファイル名1");
+        ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+    }
+    const QString csv = dir.filePath("out.csv");
+    const QString jpg = dir.filePath("out_JPG");
+    ASSERT_TRUE(QDir().mkpath(jpg));
+    {
+        QFile user(jpg + "/mine.txt");
+        ASSERT_TRUE(user.open(QIODevice::WriteOnly));
+    }
+
+    ScriptedMessageSeam seam;
+    setMessageSeam(&seam);
+    seam.answerSave(csv);
+    seam.answer(MsgResult::Ok);
+    seam.answer(MsgResult::No);
+    EXPECT_FALSE(ExportBox("A", photos, true));
+    EXPECT_TRUE(QFile::exists(jpg + "/mine.txt"));
+    EXPECT_FALSE(QFile::exists(csv));
+
+    seam.answerSave(csv);
+    seam.answer(MsgResult::Ok);
+    seam.answer(MsgResult::Yes);
+    EXPECT_TRUE(ExportBox("A", photos, true));
+    EXPECT_EQ(seam.messages().last().text, "正常に出力しました");
+    EXPECT_FALSE(QFile::exists(jpg + "/mine.txt"));
+    // Column 5 names the copies (B5 holds "xb5" and "yb5").
+    EXPECT_EQ(QDir(jpg).entryList(QDir::Files), (QStringList{"xb5", "yb5"}));
+    EXPECT_EQ(QDir(jpg + "/DRA").entryList(QDir::Files), QStringList{"x参考図ファイル名1"});
+    const QList<QStringList> records = ParseCsv(platform::readTextCp932(csv));
+    ASSERT_EQ(records.size(), 3);
+    EXPECT_EQ(records[1][0], "xb1");
+    EXPECT_EQ(records[2][0], "yb1");
+
+    // A photo whose file is missing: nothing of this export stays, no folder is left behind.
+    place("v", 0, "C", true); // copied first, removed again
+    place("w", 0, "C", false);
+    const QString csv2 = dir.filePath("second.csv");
+    seam.answerSave(csv2);
+    EXPECT_FALSE(ExportBox("C", photos, true));
+    EXPECT_TRUE(seam.messages().last().text.startsWith("CSVﾃﾞｰﾀExportエラー（"));
+    EXPECT_FALSE(QFile::exists(csv2));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("second_JPG")));
+    setMessageSeam(nullptr);
 }
 
 TEST(AttributeCsvText, FieldsKeepTheirColumns)

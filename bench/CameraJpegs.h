@@ -1,20 +1,36 @@
 #pragma once
 // Camera JPEGs for the intake benchmarks: 12-megapixel pictures like site photographs, encoded once each, written as
-// many files with an Exif shooting date; and the photo attributes of a public-works album the intake fills.
+// many files with an Exif shooting date; the 200 of them the intake and drop benchmarks share (made once per run); a
+// fresh public-works album they are taken into, and the intake as a pane runs it.
 #include "CameraJpeg.h"
+
+#include "album/AlbumDatabase.h"
+#include "album/AlbumDatabaseStore.h"
+#include "album/PhotoList.h"
+#include "album/PropertyList.h"
+#include "common/AppState.h"
+#include "photolist/PhotoListManager.h"
+#include "platform/Paths.h"
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
+
+#include <memory>
+#include <stdexcept>
 
 namespace bench {
 
@@ -49,6 +65,88 @@ inline void writeCameraJpeg(const QString& path, const QByteArray& jpeg, int n)
     image->exifData()["Exif.Photo.DateTimeOriginal"] =
         QStringLiteral("2019:07:04 10:%1:00").arg(n % 60, 2, 10, QLatin1Char('0')).toStdString();
     image->writeMetadata();
+}
+
+constexpr int kPhotos = 200;
+constexpr int kDistinctImages = 8;
+
+// The 200 camera JPEGs of the intake and drop benchmarks, in one folder.
+struct Fixture {
+    QTemporaryDir root;
+    QStringList sources;
+    qint64 bytes = 0;
+
+    Fixture()
+    {
+        platform::setProgramFolder(QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR));
+        QDir().mkpath(root.filePath(QStringLiteral("camera")));
+        const QList<QByteArray> encoded = cameraJpegs(kDistinctImages);
+        for (int n = 1; n <= kPhotos; ++n) {
+            const QString path = root.filePath(QStringLiteral("camera/IMG_%1.JPG").arg(n, 4, 10, QLatin1Char('0')));
+            writeCameraJpeg(path, encoded.at(n % kDistinctImages), n);
+            sources << path;
+            bytes += QFileInfo(path).size();
+        }
+    }
+};
+
+inline Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+// A fresh album in `albumFolder`: its database, the photo list over its store with the attributes of a public-works
+// template, and its photo and thumbnail folders.
+struct FreshAlbum {
+    DbHandle connection;
+    std::unique_ptr<AlbumDatabaseStore> store;
+    PhotoList photos;
+
+    explicit FreshAlbum(const QString& albumFolder)
+    {
+        const QString albumFile = albumFolder + QStringLiteral("/Album.qma");
+        const QString files = AlbumFilesFolder(albumFile, false);
+        QDir().mkpath(files + QStringLiteral("/Photo"));
+        QDir().mkpath(files + QStringLiteral("/Stamp"));
+        if (!CreateAlbumDatabase(AlbumDatabasePath(albumFile, false))
+            || !ConnectDB(AlbumDatabasePath(albumFile, false), connection, albumFile))
+            throw std::runtime_error("album database");
+        store = std::make_unique<AlbumDatabaseStore>(connection);
+        photos.setStore(store.get());
+        auto attributes = std::make_shared<PropertyList>();
+        for (const QString& k : kIntakeKeys)
+            attributes->Add()->setKey(k);
+        photos.setPhotoPropertyList(attributes);
+        photos.setPhotoFolder(files + QStringLiteral("/Photo/"));
+        photos.setStampFolder(files + QStringLiteral("/Stamp/"));
+    }
+    ~FreshAlbum() { photos.setStore(nullptr); }
+};
+
+// The intake as a pane runs it, into a fresh album in `albumFolder`: the files handed over ahead, then taken in one by
+// one and placed in the unsorted box (which raises the list's events). The seconds it took.
+inline double intakeSeconds(const QString& albumFolder, const QStringList& sources)
+{
+    FreshAlbum album(albumFolder);
+    PhotoListManager manager;
+    manager.setPhotoList(&album.photos);
+    manager.setGetDate(true);
+    QElapsedTimer t;
+    t.start();
+    manager.PrepareFiles(sources);
+    int taken = 0;
+    for (const QString& source : sources) {
+        if (const PhotoPtr p = manager.AddPhotoFromFile(source)) {
+            p->setFolderKey(kUnsortedBoxKey);
+            ++taken;
+        }
+    }
+    const double seconds = t.nsecsElapsed() / 1e9;
+    manager.setPhotoList(nullptr);
+    if (taken != sources.size())
+        throw std::runtime_error("not every photo was taken in");
+    return seconds;
 }
 
 } // namespace bench

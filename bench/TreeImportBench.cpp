@@ -5,11 +5,9 @@
 // window, the panes told at the end) and ratio (tree / intake; the aim is at most 1.2).
 #include "CameraJpegs.h"
 
-#include "album/AlbumDatabase.h"
 #include "album/AlbumDatabaseStore.h"
 #include "album/FolderList.h"
 #include "album/PhotoList.h"
-#include "album/PropertyList.h"
 #include "common/AppState.h"
 #include "common/MessageSeam.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
@@ -31,7 +29,6 @@ namespace {
 constexpr int kFolders = 10;
 constexpr int kSubFolders = 10;
 constexpr int kPerFolder = 10;
-constexpr int kDistinctImages = 8;
 
 struct Fixture {
     QTemporaryDir root;
@@ -42,7 +39,7 @@ struct Fixture {
     {
         platform::setProgramFolder(QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR));
         top = root.filePath(QStringLiteral("Site"));
-        const QList<QByteArray> encoded = bench::cameraJpegs(kDistinctImages);
+        const QList<QByteArray> encoded = bench::cameraJpegs(bench::kDistinctImages);
         int n = 0;
         for (int f = 1; f <= kFolders; ++f) {
             for (int s = 1; s <= kSubFolders; ++s) {
@@ -51,7 +48,7 @@ struct Fixture {
                 QDir().mkpath(folder);
                 for (int p = 1; p <= kPerFolder; ++p, ++n) {
                     const QString path = folder + QStringLiteral("/IMG_%1.JPG").arg(n, 4, 10, QLatin1Char('0'));
-                    bench::writeCameraJpeg(path, encoded.at(n % kDistinctImages), n);
+                    bench::writeCameraJpeg(path, encoded.at(n % bench::kDistinctImages), n);
                     files << path;
                 }
             }
@@ -65,68 +62,29 @@ Fixture& fixture()
     return f;
 }
 
-// A fresh album: its database with the unsorted box's row, its photo list and the intake bound to it.
+// A fresh album with the unsorted box's row, its folder tree and the intake bound to it.
 struct Album {
-    DbHandle connection;
-    std::unique_ptr<AlbumDatabaseStore> store;
+    bench::FreshAlbum fresh;
     FolderList root;
-    std::unique_ptr<PhotoList> photos;
     PhotoListManager intake;
 
-    explicit Album(const QString& folder)
+    explicit Album(const QString& folder) : fresh(folder)
     {
-        const QString albumFile = folder + QStringLiteral("/Album.qma");
-        const QString files = AlbumFilesFolder(albumFile, false);
-        QDir().mkpath(files + QStringLiteral("/Photo"));
-        QDir().mkpath(files + QStringLiteral("/Stamp"));
-        if (!CreateAlbumDatabase(AlbumDatabasePath(albumFile, false))
-            || !ConnectDB(AlbumDatabasePath(albumFile, false), connection, albumFile))
-            throw std::runtime_error("album database");
-        store = std::make_unique<AlbumDatabaseStore>(connection);
-        store->InsertFolderData(FolderRow{1, kUnsortedBoxKey, FolderType::Temp, -1, 1});
-        root.setStore(store.get());
+        fresh.store->InsertFolderData(FolderRow{1, kUnsortedBoxKey, FolderType::Temp, -1, 1});
+        root.setStore(fresh.store.get());
         FolderListPtr unsorted = root.Add();
         unsorted->setKey(kUnsortedBoxKey);
         unsorted->setFolderType(FolderType::Temp);
         unsorted->setFolNumber(1);
-        photos = std::make_unique<PhotoList>(store.get());
-        auto attributes = std::make_shared<PropertyList>();
-        for (const QString& k : bench::kIntakeKeys)
-            attributes->Add()->setKey(k);
-        photos->setPhotoPropertyList(attributes);
-        photos->setPhotoFolder(files + QStringLiteral("/Photo/"));
-        photos->setStampFolder(files + QStringLiteral("/Stamp/"));
-        intake.setPhotoList(photos.get());
+        intake.setPhotoList(&fresh.photos);
         intake.setGetDate(true);
     }
     ~Album()
     {
         intake.setPhotoList(nullptr);
-        photos->setStore(nullptr);
         root.setStore(nullptr);
     }
 };
-
-// The intake alone, as a pane runs it: the files handed over ahead, then taken in one by one and placed in the
-// unsorted box.
-double intakeSeconds(const QString& folder)
-{
-    Album album(folder);
-    QElapsedTimer t;
-    t.start();
-    album.intake.PrepareFiles(fixture().files);
-    int taken = 0;
-    for (const QString& source : fixture().files) {
-        if (const PhotoPtr p = album.intake.AddPhotoFromFile(source)) {
-            p->setFolderKey(kUnsortedBoxKey);
-            ++taken;
-        }
-    }
-    const double seconds = t.nsecsElapsed() / 1e9;
-    if (taken != fixture().files.size())
-        throw std::runtime_error("not every photo was taken in");
-    return seconds;
-}
 
 // The tree's folder import from the unsorted box, through the pane's command.
 double treeSeconds(const QString& folder, ScriptedMessageSeam& seam)
@@ -136,7 +94,7 @@ double treeSeconds(const QString& folder, ScriptedMessageSeam& seam)
     pane.setActionMode(QStringLiteral("0"));
     pane.setGetFileCount(true);
     pane.setFolderList(&album.root);
-    pane.setPhotoList(album.photos.get());
+    pane.setPhotoList(&album.fresh.photos);
     pane.setPhotoListManager(&album.intake);
     pane.setPaneEnabled(true);
     pane.changeCurrentFolder(kUnsortedBoxKey);
@@ -147,7 +105,7 @@ double treeSeconds(const QString& folder, ScriptedMessageSeam& seam)
     t.start();
     pane.doCommand(QStringLiteral("EditFolderInportFile"));
     const double seconds = t.nsecsElapsed() / 1e9;
-    if (album.photos->count() != fixture().files.size())
+    if (album.fresh.photos.count() != fixture().files.size())
         throw std::runtime_error("not every photo was imported");
     if (seam.texts().size() != 2 || seam.texts().last() != ImportCompletedText())
         throw std::runtime_error(seam.texts().join(QStringLiteral(" / ")).toStdString());
@@ -163,7 +121,7 @@ void BM_ImportDiskTreeOf1000CameraJpegs(benchmark::State& state)
     int runs = 0;
     for (auto _ : state) {
         QTemporaryDir work;
-        const double intake = intakeSeconds(work.filePath(QStringLiteral("intake")));
+        const double intake = bench::intakeSeconds(work.filePath(QStringLiteral("intake")), fixture().files);
         const double tree = treeSeconds(work.filePath(QStringLiteral("tree")), seam);
         state.SetIterationTime(tree);
         intakeTotal += intake;

@@ -795,7 +795,7 @@ void SortPhotoFolderCtl::StartFolderNew()
 
 void SortPhotoFolderCtl::DeleteFolder()
 {
-    if (m_photoBusy)
+    if (Glob().PhotoBusy)
         return;
     QStandardItem* node = selectedNode();
     SetCommandState(node != nullptr);
@@ -813,7 +813,7 @@ void SortPhotoFolderCtl::DeleteFolder()
         return;
     }
     if (hasPhotos) {
-        m_photoBusy = true;
+        Glob().PhotoBusy = true;
         PhotoMoveOutcome outcome;
         {
             frm_Progress progress(this);
@@ -821,7 +821,7 @@ void SortPhotoFolderCtl::DeleteFolder()
             outcome = MoveFolderPhotosToUnsorted(*m_photoList, path, rowStore(), progress.state());
             progress.close();
         }
-        m_photoBusy = false;
+        Glob().PhotoBusy = false;
         if (outcome == PhotoMoveOutcome::Failed)
             MsgBox(QStringLiteral("写真を未整理箱へ移動できませんでした。フォルダは削除されません。"), MB::Exclamation,
                    DeleteFolderTitle());
@@ -978,6 +978,16 @@ void SortPhotoFolderCtl::searchStep(bool next)
 // ---------------------------------------------------------------------------------------------------------------
 // Drag and drop
 
+bool SortPhotoFolderCtl::PhotoBusy() const
+{
+    return Glob().PhotoBusy;
+}
+
+void SortPhotoFolderCtl::setPhotoBusy(bool busy)
+{
+    Glob().PhotoBusy = busy;
+}
+
 void SortPhotoFolderCtl::setDropSourceTrees(std::function<FolderList*(const QString&)> masterFolder,
                                             std::function<FolderList*(const QString&)> csvFolder)
 {
@@ -1019,7 +1029,7 @@ FolderTreeDropContext SortPhotoFolderCtl::dropContext()
     FolderTreeDropContext c;
     static_cast<FolderTreeWork&>(c) = work();
     c.generalAlbum = m_generalAlbum;
-    c.photoBusy = &m_photoBusy;
+    c.photoBusy = &Glob().PhotoBusy;
     c.dropBusy = &m_dropBusy;
     c.masterFolder = m_masterSource;
     c.csvFolder = m_csvSource;
@@ -1072,10 +1082,10 @@ DropEffect SortPhotoFolderCtl::DropAt(const QMimeData* data, const QPoint& pos)
 void SortPhotoFolderCtl::Command_PhotoPaste()
 {
     const QStringList keys = Glob().PhotoClipboard;
-    if (!m_currentTreeNode || keys.isEmpty() || !m_photoList || m_photoBusy)
+    if (!m_currentTreeNode || keys.isEmpty() || !m_photoList || Glob().PhotoBusy)
         return;
-    m_photoBusy = true;
-    const auto done = qScopeGuard([this] { m_photoBusy = false; });
+    Glob().PhotoBusy = true;
+    const auto done = qScopeGuard([] { Glob().PhotoBusy = false; });
     if (keys.size() <= 1) {
         ProgressState quiet;
         PastePhotos(work(), keys, m_currentTreeNode, quiet);
@@ -1106,15 +1116,15 @@ void SortPhotoFolderCtl::PasteFolder()
     QStandardItem* target = selectedNode();
     SetCommandState(target != nullptr);
     const QStringList paths = Glob().FolderClipboard;
-    if (paths.isEmpty() || !m_root || !m_photoList || m_photoBusy)
+    if (paths.isEmpty() || !m_root || !m_photoList || Glob().PhotoBusy)
         return;
     if (target) {
         const FolderList* folder = m_model->folderOf(target);
         if (!folder || folder->FolderType() != FolderType::User)
             return;
     }
-    m_photoBusy = true;
-    const auto done = qScopeGuard([this] { m_photoBusy = false; });
+    Glob().PhotoBusy = true;
+    const auto done = qScopeGuard([] { Glob().PhotoBusy = false; });
     // One question about drawings for the whole paste.
     PhotoCopyRun run;
     frm_Progress progress(this);
@@ -1152,8 +1162,8 @@ void SortPhotoFolderCtl::runImport(const QString& operation, int maximum,
                                    const std::function<void(ProgressState&)>& import)
 {
     Hourglass wait;
-    m_photoBusy = true;
-    const auto done = qScopeGuard([this] { m_photoBusy = false; });
+    Glob().PhotoBusy = true;
+    const auto done = qScopeGuard([] { Glob().PhotoBusy = false; });
     frm_Progress progress(this);
     progress.begin(operation, maximum);
     import(progress.state());
@@ -1163,7 +1173,7 @@ void SortPhotoFolderCtl::runImport(const QString& operation, int maximum,
 QStandardItem* SortPhotoFolderCtl::importTarget()
 {
     QStandardItem* node = selectedNode();
-    if (m_photoBusy || !node)
+    if (Glob().PhotoBusy || !node)
         return nullptr;
     if (!TakesImportedPhotos(m_model->folderOf(node))) {
         MsgBox(FolderImportRefusedText(), MB::OKOnly | MB::Information, QStringLiteral("確認"));
@@ -1224,7 +1234,7 @@ void SortPhotoFolderCtl::Command_EditFolderInportFile()
 void SortPhotoFolderCtl::Command_JpegXMP_InportFile()
 {
     const QStringList files = m_xmpImportFiles;
-    if (m_photoBusy || files.isEmpty())
+    if (Glob().PhotoBusy || files.isEmpty())
         return;
     runImport(QStringLiteral("写真を登録中です"), int(files.size()),
               [&](ProgressState& progress) { ImportBoardPhotos(importContext(), files, progress); });

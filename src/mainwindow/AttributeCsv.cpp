@@ -146,6 +146,14 @@ ExportTable BuildExportTable(const QList<PhotoPtr>& photos)
     return table;
 }
 
+QString AskExportCsvPath()
+{
+    FileDialogRequest dialog;
+    dialog.title = QStringLiteral("CSVﾃﾞｰﾀのｴｸｽﾎﾟｰﾄ");
+    dialog.filter = QStringLiteral("CSVﾃﾞｰﾀ (*.csv)");
+    return messageSeam().saveFile(dialog).trimmed();
+}
+
 bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles)
 {
     if (target.isEmpty()) {
@@ -153,10 +161,7 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles)
         return false;
     }
     MsgBox(target + QStringLiteral(" フォルダの書き出しを行います。"), MB::OKOnly);
-    FileDialogRequest dialog;
-    dialog.title = QStringLiteral("CSVﾃﾞｰﾀのｴｸｽﾎﾟｰﾄ");
-    dialog.filter = QStringLiteral("CSVﾃﾞｰﾀ (*.csv)");
-    const QString csvPath = messageSeam().saveFile(dialog).trimmed();
+    const QString csvPath = AskExportCsvPath();
     if (csvPath.isEmpty())
         return false;
 

@@ -28,6 +28,9 @@ struct ExportTable {
 // them. The header holds the captions of the photo with the most drawings, its groups' captions per instance.
 ExportTable BuildExportTable(const QList<PhotoPtr>& photos);
 
+// The save dialog of the CSV exports; "" when cancelled.
+QString AskExportCsvPath();
+
 // The export command on the box `target` (and the boxes below it): says what it writes, asks for the file, writes
 // the table and, `withFiles`, copies each photo (under its column-5 name, made safe) into the folder named like the
 // CSV with "_JPG" and its drawings into that folder's "DRA". A "_JPG" folder that holds files is emptied only when

@@ -1,6 +1,7 @@
 #include "mainwindow/FolderListCsv.h"
 
 #include "common/MessageSeam.h"
+#include "mainwindow/AttributeCsv.h"
 #include "platform/TextCodec.h"
 #include "printing/PhotoListPrint.h"
 
@@ -113,10 +114,7 @@ bool WriteFolderListCsv(const QString& path, const QStringList& lines)
 
 bool ExportFolderListCsv(const FolderList& root, const PhotoList& photos, Mode mode)
 {
-    FileDialogRequest dialog;
-    dialog.title = QStringLiteral("CSVﾃﾞｰﾀのｴｸｽﾎﾟｰﾄ");
-    dialog.filter = QStringLiteral("CSVﾃﾞｰﾀ (*.csv)");
-    const QString path = messageSeam().saveFile(dialog).trimmed();
+    const QString path = AttributeCsv::AskExportCsvPath();
     if (path.isEmpty())
         return false;
     QList<PhotoPtr> all;

@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace camera_bench;
+using namespace bench;
 
 // The unavoidable work: each file copied and decoded once at thumbnail scale, one after the other.
 double baselineSeconds(const QString& target)
@@ -44,7 +44,7 @@ void BM_TakeIn200CameraJpegs(benchmark::State& state)
     for (auto _ : state) {
         QTemporaryDir work;
         const double baseline = baselineSeconds(work.filePath(QStringLiteral("copies")));
-        const double intake = intakeSeconds(work.filePath(QStringLiteral("album")));
+        const double intake = intakeSeconds(work.filePath(QStringLiteral("album")), fixture().sources);
         state.SetIterationTime(intake);
         baselineTotal += baseline;
         intakeTotal += intake;

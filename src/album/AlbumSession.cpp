@@ -167,6 +167,7 @@ AlbumPersisterQma& AlbumSession::persister()
         m_persister = std::make_unique<AlbumPersisterQma>();
         m_persister->setProgressSink(m_loadProgress);
     }
+    m_persister->setMasterFolderLoader(m_masterLoader);
     // In place: the album file of the open, whatever an earlier "save as" asked for.
     m_persister->setConnectionString(m_albumFilePath);
     m_persister->setDatabase(m_album->database());

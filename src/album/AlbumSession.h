@@ -28,6 +28,7 @@ class Album;
 class AlbumPersisterQma;
 class AlbumStore;
 class CopySink;
+class FolderList;
 class ProgressSink;
 
 class AlbumSession : public QObject {
@@ -74,6 +75,10 @@ public:
     // one a missing thumbnail stays missing.
     using StampMaker = std::function<void(const QString& photoFile, const QString& stampFile)>;
     void setStampMaker(StampMaker maker) { m_stampMaker = std::move(maker); }
+    // Adds the tree of a master file under the root at an open, for the "Master" folders of an older album file
+    // (the folder tree's master reader). Without one such folders are left out.
+    using MasterFolderLoader = std::function<void(FolderList& root, const QString& masterName)>;
+    void setMasterFolderLoader(MasterFolderLoader loader) { m_masterLoader = std::move(loader); }
 
     // ---- The open album ----------------------------------------------------------------------------------------
     bool isOpen() const;
@@ -173,4 +178,5 @@ private:
     ProgressSink* m_loadProgress = nullptr;
     CopySink* m_copyWindow = nullptr;
     StampMaker m_stampMaker;
+    MasterFolderLoader m_masterLoader;
 };

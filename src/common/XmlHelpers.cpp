@@ -211,18 +211,19 @@ void ShowParseError(const XmlParseError& error, const QString& path)
            MB::OKOnly | MB::Exclamation);
 }
 
-XmlDocument LoadXMLDocument(const QString& path)
+XmlDocument ReadXMLDocument(const QString& path, XmlParseError* error)
 {
-    XmlParseError error;
+    XmlParseError local;
+    XmlParseError& e = error ? *error : local;
+    e = XmlParseError();
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        error.reason = QFileInfo::exists(path) ? QStringLiteral("ファイルを開けません。")
-                                               : QStringLiteral("指定されたファイルが見つかりません。");
-        ShowParseError(error, path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
+        e.reason = QFileInfo::exists(path) ? QStringLiteral("ファイルを開けません。")
+                                           : QStringLiteral("指定されたファイルが見つかりません。");
         return {};
     }
     const QByteArray bytes = f.readAll();
-    if (XmlDocument doc = XmlDocument::parse(bytes, &error, path))
+    if (XmlDocument doc = XmlDocument::parse(bytes, &e, path))
         return doc;
     // A master file enciphered by the master-file cipher: deciphered in memory only.
     if (platform::FileCipher::isEnciphered(bytes)) {
@@ -233,12 +234,20 @@ XmlDocument LoadXMLDocument(const QString& path)
             plain->fill('\0');
             if (doc)
                 return doc;
-            error = inner;
+            e = inner;
         } else {
-            error = XmlParseError();
-            error.reason = QStringLiteral("暗号化されたファイルを復号できません。(パスワードが違うか、ファイルが壊れています)");
+            e = XmlParseError();
+            e.reason = QStringLiteral("暗号化されたファイルを復号できません。(パスワードが違うか、ファイルが壊れています)");
         }
     }
+    return {};
+}
+
+XmlDocument LoadXMLDocument(const QString& path)
+{
+    XmlParseError error;
+    if (XmlDocument doc = ReadXMLDocument(path, &error))
+        return doc;
     ShowParseError(error, path);
     return {};
 }

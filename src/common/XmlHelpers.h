@@ -24,6 +24,8 @@ inline const QString kPhotoInfoNamespace = QStringLiteral("http://dcpadv.org/sch
 XmlNode LoadXML(const QString& path);
 // The same, giving the whole document (null after the message).
 XmlDocument LoadXMLDocument(const QString& path);
+// The same without a message: null with the reason in `error` when the file is not a regular file that loads.
+XmlDocument ReadXMLDocument(const QString& path, XmlParseError* error = nullptr);
 // The document type node of an XML file, loaded without validation and without outside references; null when the
 // file has none, and null after the parse-error message when it does not load.
 XmlNode LoadDocType(const QString& path);

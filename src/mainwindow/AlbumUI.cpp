@@ -14,6 +14,7 @@
 #include "common/ReInput.h"
 #include "common/Twips.h"
 #include "delivery/DeliveryAddition.h"
+#include "exchange/frm_XMP.h"
 #include "imaging/ImageEditing.h"
 #include "mainwindow/CommandKeys.h"
 #include "mainwindow/MainWindowRules.h"
@@ -104,6 +105,8 @@ AlbumUI::AlbumUI(QWidget* parent)
     m_intake = std::make_unique<PhotoListManager>();
     m_printData = std::make_unique<PrintData>();
     m_windows = DefaultOtherWindows();
+    // The blackboard-data drop window is this program's own: what is dropped on it goes to the tree's import.
+    m_windows.xmpDrop = [this](QWidget*) { showXmpWindow(); };
     m_printerProbe = [] { return !QPrinterInfo::availablePrinterNames().isEmpty(); };
     connectSession();
     buildPanes();
@@ -116,6 +119,7 @@ AlbumUI::AlbumUI(QWidget* parent)
     installCommands();
     // No album is open yet: its commands wait for one. No scanner source is known before they are looked for.
     SetAlbumCommandsEnabled(false);
+    setXmpImportEnabled(false);
     setRequestedEnabled(menuItem(QStringLiteral("mnuFileTwainDevice")), m_intake->TwainSourceAvailable());
 
     // The tree's photo search steps (the window sees the keys before its controls).
@@ -232,6 +236,7 @@ void AlbumUI::buildPanes()
     // The tree's folder-level fill reads the open album's automatic-sorting settings; its imports use the intake.
     m_sortPane->setLevelSettingsProvider([this] { return TreeLevelSettings::FromAlbum(isAlbumOpen() ? album() : nullptr); });
     m_sortPane->setPhotoListManager(m_intake.get());
+    m_sortPane->setCommandHandler(QStringLiteral("JpegXMP_Inport"), [this] { showXmpWindow(); });
     PaneRelays* relays = m_relays.get();
     connect(m_sortPane, &SortPhotoFolderCtl::changeCurrentNode, this,
             [relays](const QString& key, FolderList* folder) { relays->treeChangeCurrentNode(key, folder); });
@@ -431,8 +436,8 @@ void AlbumUI::installCommands()
          }},
         // CSV import and export of photo attributes.
         {"FileInportCsv", {}},
-        {"FileExportCsv", {}},
-        {"FileExportCsvPlusJpg", {}},
+        {"FileExportCsv", [this] { Command_FileExportCsv(false); }},
+        {"FileExportCsvPlusJpg", [this] { Command_FileExportCsv(true); }},
         // Photo sorting.
         {"EditSort", [this] { Command_EditSort(); }},
         {"ToolCheck", [this] { Command_ToolCheck(QString()); }},
@@ -440,8 +445,8 @@ void AlbumUI::installCommands()
         // Tool windows and settings (the windows of other parts: installWindowCommands).
         {"ToolExplorer", [this] { Command_ToolExplorer(); }},
         {"FileInportMail", {}},
-        {"ToolIchiranCSVAll", {}},
-        {"ToolIchiranCSVDen", {}},
+        {"ToolIchiranCSVAll", [this] { Command_ToolIchiranCSV(FolderListCsv::Mode::AllPhotos); }},
+        {"ToolIchiranCSVDen", [this] { Command_ToolIchiranCSV(FolderListCsv::Mode::DeliveryOnly); }},
         // The photo-window switch: "PhotoZoom", then the photo list's doCommand("PhotoWindow").
         {"PhotoWindow", [this] { Command_PhotoWindow(); }},
     };
@@ -592,6 +597,8 @@ void AlbumUI::unloadWindow()
     }
     SetAlbumCommandsEnabled(false);
     m_listPane->Terminate();
+    if (!m_iniPath.isEmpty())
+        SaveIniSettings(iniSettings(), m_iniPath);
     // The texts entered in this run are offered again in the next.
     SaveReInput();
     UnloadAllForms(this);
@@ -691,7 +698,7 @@ void AlbumUI::SetAlbumCommandsEnabled(bool albumOpen)
     for (const char* key : {"FilePrintSetting", "FilePrintDirect", "FileBatchPrint"})
         SetCommandEnabled(QLatin1String(key), albumOpen);
     for (const char* name : {"mnuFilePrintSetting", "mnuFilePrintDirect", "mnuFileExportXml", "mnuImage", "mnuLabel",
-                             "mnuFileBatchPrint"})
+                             "mnuFileBatchPrint", "mnuToolIchiranCSVAll", "mnuToolIchiranCSVDen"})
         setRequestedEnabled(menuItem(QLatin1String(name)), albumOpen);
 }
 
@@ -873,6 +880,9 @@ void AlbumUI::onExportMenuShown()
     QAction* csvPlusJpg = menuItem(QStringLiteral("mnuFileExportCsvPlusJpg"));
     setRequestedEnabled(csv, true);
     setRequestedEnabled(csvPlusJpg, true);
+    // A box taken at an earlier opening is no target now.
+    csv->setData(QVariant());
+    csvPlusJpg->setData(QVariant());
     const auto folder = CsvTargetFolder(m_sortPane->CurrentFolder());
     if (albumHasPhotos() && folder) {
         csv->setData(*folder);
@@ -1044,4 +1054,50 @@ QAction* AlbumUI::toolEntry(const QString& buttonKey, const QString& entryKey) c
         }
     }
     return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The blackboard-data import and the product INI file
+
+void AlbumUI::showXmpWindow()
+{
+    if (!isAlbumOpen())
+        return;
+    frm_XMP::Show(
+        [this](const QStringList& files) {
+            m_sortPane->setXmpImportFiles(files);
+            m_sortPane->doCommand(QStringLiteral("JpegXMP_InportFile"));
+        },
+        this);
+}
+
+void AlbumUI::setXmpImportEnabled(bool albumOpen)
+{
+    SetCommandEnabled(QStringLiteral("JpegXMP_Inport"), albumOpen);
+    if (QAction* item = menuItem(QStringLiteral("mnuJpegXMP_Inport")))
+        setRequestedEnabled(item, albumOpen);
+}
+
+void AlbumUI::applyIniSettings(const OrvaneIniSettings& settings, const QString& iniPath)
+{
+    m_iniPath = iniPath;
+    m_intake->setTwainSourceName(settings.TwainSourceName);
+    m_intake->setGetDate(settings.GetDate);
+    m_intake->setGetBoard(settings.GetBoard);
+    m_intake->setReadPath(settings.ReadPath);
+    m_sortPane->setGetFileCount(settings.GetFileCount);
+    menuItem(QStringLiteral("mnuFileTwainDate"))->setChecked(settings.GetDate);
+    menuItem(QStringLiteral("mnuFileBoard"))->setChecked(settings.GetBoard);
+    menuItem(QStringLiteral("mnuFileCount"))->setChecked(settings.GetFileCount);
+}
+
+OrvaneIniSettings AlbumUI::iniSettings() const
+{
+    OrvaneIniSettings s;
+    s.TwainSourceName = m_intake->TwainSourceName();
+    s.GetDate = m_intake->GetDate();
+    s.GetBoard = m_intake->GetBoard();
+    s.ReadPath = m_intake->ReadPath();
+    s.GetFileCount = m_sortPane->GetFileCount();
+    return s;
 }

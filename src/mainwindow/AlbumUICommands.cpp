@@ -16,6 +16,7 @@
 #include "delivery/DeliveryStandards.h"
 #include "delivery/MediaLabels.h"
 #include "exchange/IndexDataExchange.h"
+#include "mainwindow/AttributeCsv.h"
 #include "mainwindow/EntryPointRules.h"
 #include "mainwindow/FolderMail.h"
 #include "mainwindow/MainWindowRules.h"
@@ -378,6 +379,23 @@ void AlbumUI::Command_ToolExplorer()
     while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
         folder.chop(1);
     OpenExplorer(QFileInfo(folder).isDir() ? folder : QString());
+}
+
+void AlbumUI::Command_FileExportCsv(bool withFiles)
+{
+    if (!isAlbumOpen())
+        return;
+    // The box taken when the export submenu opened.
+    const QString target = menuItem(QStringLiteral("mnuFileExportCsv"))->data().toString();
+    AttributeCsv::ExportBox(target, *m_session->album()->photoList(), withFiles);
+}
+
+void AlbumUI::Command_ToolIchiranCSV(FolderListCsv::Mode mode)
+{
+    if (!isAlbumOpen())
+        return;
+    const Album& album = *m_session->album();
+    FolderListCsv::ExportFolderListCsv(*album.folderList(), *album.photoList(), mode);
 }
 
 void AlbumUI::installHelpItems()

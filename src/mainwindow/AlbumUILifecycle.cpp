@@ -19,6 +19,7 @@
 #include "common/MessageSeam.h"
 #include "common/StandardDefinition.h"
 #include "mainwindow/AlbumLifecycle.h"
+#include "mainwindow/MasterFiles.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "photolist/ListPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
@@ -60,6 +61,8 @@ void AlbumUI::connectSession()
     m_session->setLoadProgress(m_loadProgress.get());
     m_session->setCopyWindow(m_copyWindow.get());
     m_session->setStampMaker([](const QString& photo, const QString& stamp) { PhotoListManager::MakeStampFile(photo, stamp); });
+    m_session->setMasterFolderLoader(
+        [](FolderList& root, const QString& master) { LoadMasterFolderList(root, master, EnvironmentMasterFolder()); });
 
     connect(m_session.get(), &AlbumSession::opened, this, [this] {
         SetCaption();
@@ -68,6 +71,7 @@ void AlbumUI::connectSession()
         // The label printing is offered for an album whose standard has its definition.
         menuItem(QStringLiteral("mnuLabel"))->setVisible(bool(KensaModeDoc()));
         refreshCommandAvailability();
+        setXmpImportEnabled(true);
     });
     connect(m_session.get(), &AlbumSession::aboutToClose, this, [this] {
         // The tool windows work on the open album: they go with it (new, open and the start menu close them
@@ -82,6 +86,7 @@ void AlbumUI::connectSession()
         SetAlbumCommandsEnabled(false);
         // The closed album is named no more (the start menu may be up now).
         SetCaptionWithoutAlbum();
+        setXmpImportEnabled(false);
     });
     connect(m_session.get(), &AlbumSession::abandoned, this, [this] { SetCaption(); });
     connect(m_session.get(), &AlbumSession::closeConfirmed, this, [](const QString& file) { SetUsedFileInfo(file); });

@@ -12,6 +12,8 @@ packages=(
   libsane-dev libsane1
   # The Word output (DOCX) is packed with libzip.
   libzip-dev
+  # The digest workbook (.xlsx).
+  libxlsxwriter-dev
   xsltproc
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # Japanese glyphs for the windows (boxes without them) and the print layouts (text widths, PDFs; the tests too),

@@ -404,7 +404,9 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
         }
 
         const auto found = drawings.constFind(key.right(7).toInt());
-        if (found != drawings.constEnd()) {
+        if (found != drawings.constEnd() && FillOldDrawingItems(*list, *found)) {
+            // an album without a version: its drawings are the items "参考図1" to "参考図3"
+        } else if (found != drawings.constEnd()) {
             int n = 0;
             for (const DrawingRow& row : *found) {
                 ++n;

@@ -183,3 +183,23 @@ QString ReadXmpPacket(const QString& imagePath)
         return {};
     }
 }
+
+CameraInfo ReadCameraInfo(const QString& imagePath)
+{
+    CameraInfo info;
+    try {
+        const ImagePtr image = openFile(NativePath(imagePath));
+        if (!image)
+            return info;
+        info.maker = exifText(*image, "Exif.Image.Make").trimmed();
+        info.model = exifText(*image, "Exif.Image.Model").trimmed();
+        info.width = qint64(image->pixelWidth());
+        info.height = qint64(image->pixelHeight());
+        info.hasGps = !exifText(*image, "Exif.GPSInfo.GPSLatitude").isEmpty()
+            && !exifText(*image, "Exif.GPSInfo.GPSLongitude").isEmpty();
+        info.ok = true;
+    } catch (const std::exception&) {
+        return CameraInfo();
+    }
+    return info;
+}

@@ -17,6 +17,7 @@
 #include "mainwindow/CommandKeys.h"
 #include "mainwindow/MainWindowRules.h"
 #include "mainwindow/PaneRelays.h"
+#include "mainwindow/PhotoPropertyOpener.h"
 #include "mainwindow/SettingsCommands.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "mainwindow/TreeLevelCtl.h"
@@ -196,6 +197,7 @@ void AlbumUI::buildPanes()
     targets.customerEdition = [this] { return m_session->isCustomerEdition(); };
     // The photo list shows the folder the tree reports and asks the tree for the sub-folder it opens.
     m_listPane->setPhotoListManager(m_intake.get());
+    ConnectPhotoPropertyWindow(m_listPane, [this] { return isAlbumOpen() ? album() : nullptr; }, m_intake.get(), this);
     targets.listSetCurrentFolder = [this](FolderList* folder) { m_listPane->setCurrentFolder(folder); };
     targets.listSetCurrentNode = [this](const QString& key) {
         FolderList* folder = m_listPane->CurrentFolder();

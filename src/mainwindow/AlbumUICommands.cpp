@@ -19,6 +19,7 @@
 #include "mainwindow/FolderMail.h"
 #include "mainwindow/MainWindowRules.h"
 #include "mainwindow/PaneRelays.h"
+#include "mainwindow/PhotoPropertyOpener.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "mainwindow/TemplateItemGrid.h"
 #include "photolist/ListPhotoFolderCtl.h"
@@ -155,6 +156,21 @@ void AlbumUI::connectTreeServices()
     services.editIndexData = [this] { EditIndexData(); };
     m_sortPane->setServices(std::move(services));
     m_sortPane->setCommandHandler(QStringLiteral("ToolPostwick"), [this] { Command_Postwick(); });
+
+    // The photo list hands its selected photos to the print preview, the delivery export and the image editor.
+    PhotoListServices listServices;
+    listServices.printPhotos = [this](const QStringList& photoKeys) {
+        closePrintDialog();
+        const DbHandle& db = m_session->database();
+        if (!isAlbumOpen() || !db)
+            return;
+        AlbumPrintDataReader reader(*db);
+        if (mdl_PrintSetting::GetAlbumPrintDataKobetu(reader, *m_printData, photoKeys))
+            Command_FilePrintSetting(false, QString());
+    };
+    listServices.exportSelected = [this] { Command_FileXMLExport(false, QString()); };
+    listServices.editImage = [this](const QString& path, const QString& title) { return EditImageFile(this, title, path); };
+    m_listPane->setServices(std::move(listServices));
 }
 
 void AlbumUI::Command_FileXMLExport(bool allAlbum, const QString& folderKey)

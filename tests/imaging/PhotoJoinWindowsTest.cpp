@@ -10,6 +10,7 @@
 
 #include "common/Errors.h"
 #include "photolist/PhotoListManager.h"
+#include "photolist/TempPhotoFolderCtl.h"
 
 #include "EditorFixtures.h"
 #include "../photolist/ImageFixtures.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -53,6 +55,7 @@ protected:
         QImage image(size, QImage::Format_RGB888);
         image.fill(colour);
         fixtures::writeImage(photoFolder + p->PhotoFileName(), image, "JPEG");
+        fixtures::writeImage(stampFolder + p->StampFileName(), fixtures::twoColourImage(16, 16), "BMP");
         return p;
     }
     QStringList filesIn(const QString& folder) const
@@ -209,6 +212,46 @@ TEST_F(JoinWindows, TheSequenceRunsTheChosenEditorAndTreatsAMissingPhotoAsAFailu
 
     windows.joined.reset();
     EXPECT_THROW(RunPhotoJoin(box, &manager, windows), AppError);
+}
+
+// The box runs the command: a stored join comes in as one photo of the box, a cancelled one changes nothing.
+TEST_F(JoinWindows, TheBoxFilesTheJoinedPhotoOnce)
+{
+    const PhotoPtr a = boxPhoto(1), b = boxPhoto(2);
+    TempPhotoFolderCtl box;
+    box.setPhotoListManager(&manager);
+    FakeWindows windows;
+    windows.pick = QList<PhotoPtr>{a, b};
+    bool storing = false;
+    box.setJoinPhotoRunner([&](PhotoList& boxPhotos) {
+        if (storing) {
+            QImage canvas(40, 30, QImage::Format_RGB888);
+            canvas.fill(Qt::white);
+            windows.joined = manager.AddPhotoFromLead(canvas);
+            windows.canceled = !windows.joined;
+        }
+        return RunPhotoJoin(boxPhotos, &manager, windows);
+    });
+    box.setPhotoList(&photos);
+    box.setPaneEnabled(true);
+    box.RefreshView();
+    ASSERT_EQ(box.itemKeys().size(), 2);
+    ASSERT_TRUE(box.commandEnabled(QStringLiteral("EditPhotoJoinPhoto")));
+    QSignalSpy appended(&photos, &PhotoList::AppendPhoto);
+    const int rowsBefore = store.rows.photos.size();
+
+    box.doCommand(QStringLiteral("EditPhotoJoinPhoto"));
+    EXPECT_EQ(box.itemKeys().size(), 2) << "cancelled in the editor";
+    EXPECT_EQ(store.rows.photos.size(), rowsBefore);
+
+    storing = true;
+    box.doCommand(QStringLiteral("EditPhotoJoinPhoto"));
+    ASSERT_TRUE(windows.joined);
+    EXPECT_EQ(store.rows.photos.size(), rowsBefore + 1);
+    EXPECT_EQ(store.rows.placement.value(windows.joined->PhotoFileName()).first, 1);
+    EXPECT_EQ(windows.joined->FolderKey(), kBox);
+    EXPECT_EQ(appended.count(), 1);
+    EXPECT_EQ(box.itemKeys().size(), 3);
 }
 
 // ---- The move-and-rotate editor

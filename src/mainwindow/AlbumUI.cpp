@@ -16,6 +16,7 @@
 #include "delivery/DeliveryAddition.h"
 #include "exchange/frm_XMP.h"
 #include "imaging/ImageEditing.h"
+#include "imaging/PhotoJoinDialogs.h"
 #include "mainwindow/CommandKeys.h"
 #include "mainwindow/MainWindowRules.h"
 #include "mainwindow/PaneRelays.h"
@@ -288,6 +289,11 @@ void AlbumUI::connectPhotoPanes()
     };
     m_tempPane->setPhotoListManager(m_intake.get());
     m_tempPane->setArrivalSteps(boxSteps);
+    // The joined photo: the choice of two photos, the method and the editor, over the main window.
+    m_tempPane->setJoinPhotoRunner([this](PhotoList& boxPhotos) {
+        PhotoJoinDialogs windows(this);
+        return RunPhotoJoin(boxPhotos, m_intake.get(), windows);
+    });
     m_listPane->setArrivalSteps(listSteps);
     // The floating photo window follows the photo list's current row.
     m_listPane->setPhotoWindow({&ShowPhotoWindow, &ClosePhotoWindow});

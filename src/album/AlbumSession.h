@@ -40,6 +40,8 @@ public:
     // ---- The values the album is made or opened with -------------------------------------------------------------
     // The album file: the open album's, or the one the next new album is made at. Kept after a close; emptied by a
     // failed make or open.
+    // The silent save (SavePro) of `album`'s settings file at `albumFilePath`; false after the persister's message.
+    static bool SaveSettingsSilently(Album& album, const QString& albumFilePath);
     const QString& albumFilePath() const { return m_albumFilePath; }
     void setAlbumFilePath(const QString& path) { m_albumFilePath = path; }
     // How the album was (or is to be) opened: OpenMode (common/AppState.h).

@@ -708,3 +708,39 @@ QString ReadBoardPhotoInfoFromFile(const QString& imagePath)
         return QStringLiteral("99");
     return ReadBoardPhotoInfo(doc);
 }
+
+// ---- Text of written files ---------------------------------------------------------------------------------
+
+namespace {
+
+bool isXmlChar(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+        || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+} // namespace
+
+QString EscapeXmlTextCp932(const QString& value)
+{
+    QString out;
+    out.reserve(value.size());
+    const QList<uint> codePoints = value.toUcs4();
+    for (const uint c : codePoints) {
+        switch (c) {
+        case '&': out += QStringLiteral("&amp;"); continue;
+        case '<': out += QStringLiteral("&lt;"); continue;
+        case '>': out += QStringLiteral("&gt;"); continue;
+        case '"': out += QStringLiteral("&quot;"); continue;
+        default: break;
+        }
+        if (!isXmlChar(char32_t(c)))
+            continue;
+        const QString ch = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+        if (c < 0x80 || platform::isCp932Encodable(ch))
+            out += ch;
+        else
+            out += QStringLiteral("&#") + QString::number(c) + QLatin1Char(';');
+    }
+    return out;
+}

@@ -114,6 +114,11 @@ bool AddSoftNode(XmlDocument document, XmlNode parent, bool emptyTags = false);
 bool AddSoftNodeIni(XmlDocument document, XmlNode parent, bool emptyTags = false);
 bool AddSoftNode2(XmlDocument document, XmlNode parent, bool emptyTags = false);
 
+// A value as the program's hand-written Shift_JIS XML files hold it (between tags or in an attribute): &, <, > and "
+// as entity references, characters code page 932 cannot hold as numeric character references, characters XML
+// cannot hold left out.
+QString EscapeXmlTextCp932(const QString& value);
+
 // ---- Blackboard photo information -------------------------------------------------------------------------------
 
 // Fills BoardPhotoInfo from the photo-information XMP document and gives "1"; "99" when the document is not

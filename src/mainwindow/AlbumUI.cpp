@@ -3,6 +3,7 @@
 #include "album/Album.h"
 #include "album/AlbumSession.h"
 #include "album/FolderList.h"
+#include "attributes/MasterFolderTree.h"
 #include "attributes/SortSelect.h"
 #include "common/AppState.h"
 #include "common/Branding.h"
@@ -190,6 +191,13 @@ void AlbumUI::buildPanes()
     targets.treeChangeCurrentFolder = [this](const QString& key) { m_sortPane->changeCurrentFolder(key); };
     targets.treeSetSubject = [this](const QString& subject) { m_sortPane->setSubject(subject); };
     targets.statusText = [this](const QString& text) { WriteSbBar(m_statusBar, text); };
+    // The tree's "MasterFolder": the master browser at the photo list's left edge.
+    targets.showMasterBrowser = [this] {
+        MasterFolderTree* browser = MasterFolderTree::Of(this, m_sortPane->MasterFolder());
+        browser->move(m_listPane->mapToGlobal(QPoint(0, 2 * m_toolbar->height())));
+        browser->show();
+        browser->raise();
+    };
     targets.albumPhotos = [this] { return m_sortPane->photoList(); };
     targets.albumHalFilename = [this] {
         return isAlbumOpen() ? std::pair{album()->HalFilenameCheck(), album()->HalFilename()} : std::pair{false, QString()};
@@ -251,6 +259,13 @@ void AlbumUI::buildPanes()
         onExportMenuShown();
     });
     connectTreeServices();
+    // The folders dragged from the master browser and the CSV folder tree.
+    m_sortPane->setMasterBrowserAvailable(true);
+    m_sortPane->setDropSourceTrees(
+        [this](const QString& path) {
+            return MasterFolderTree::Of(this, m_sortPane->MasterFolder())->getFolderList(path);
+        },
+        [this](const QString& path) { return CSVFolderTree::Of(this)->getFolderList(path); });
     connectPhotoPanes();
 }
 
@@ -442,7 +457,15 @@ void AlbumUI::installCommands()
         {"mnuFileTemplate", [this] { SaveAsTemplate(); }},
         {"mnuFileInportMail", {}},       // import of mail data
         {"mnuFileExportXml", [this] { Command_FileXMLExport(true, QString()); }},
-        {"mnuCSVFolder", {}},            // CSV folder import
+        {"mnuCSVFolder", [this] {
+             // The CSV folder list as a tree to drag folders from, beside the photo list.
+             CSVFolderTree* csv = CSVFolderTree::Of(this);
+             if (!csv->ImportCsvFile())
+                 return;
+             csv->move(m_listPane->mapToGlobal(QPoint(0, 2 * m_toolbar->height())));
+             csv->show();
+             csv->raise();
+         }},
         {"mnuFileBackUp", [this] {
              // The backup dialog, modeless; it asks for the open album when it needs it.
              const auto openAlbum = [this] {

@@ -7,6 +7,7 @@
 #include "album/AlbumSession.h"
 #include "album/FolderList.h"
 #include "album/PhotoList.h"
+#include "attributes/SearchPhotoUI.h"
 #include "check/DataCheckEntry.h"
 #include "common/AppState.h"
 #include "common/MessageSeam.h"
@@ -154,6 +155,13 @@ void AlbumUI::connectTreeServices()
     };
     services.exportFolder = [this](const QString& fullPath) { Command_FileXMLExport(false, fullPath); };
     services.editIndexData = [this] { EditIndexData(); };
+    // "検索(&F)...": the search window on the folder; F3 and Shift+F3 step through what it found.
+    services.searchPhotos = [this](const QString& folder, PhotoList* photos) {
+        return ShowSearchPhoto(this, folder, photos, [this](const PhotoPtr& photo, const PropertyPtr& property) {
+            SearchActivePhotoProperty(photo, property);
+        });
+    };
+    services.searchStep = [](PhotoList& result, bool next) { return SearchPhotoStep(result, next); };
     m_sortPane->setServices(std::move(services));
     m_sortPane->setCommandHandler(QStringLiteral("ToolPostwick"), [this] { Command_Postwick(); });
 

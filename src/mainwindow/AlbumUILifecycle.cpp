@@ -11,6 +11,7 @@
 #include "album/Album.h"
 #include "album/AlbumSession.h"
 #include "album/EnvironmentList.h"
+#include "attributes/SearchPhotoMod.h"
 #include "common/AppState.h"
 #include "common/DiagnosticLog.h"
 #include "common/Errors.h"
@@ -284,6 +285,8 @@ void AlbumUI::attachPanes()
 {
     Album& album = *m_session->album();
     PhotoList* photos = album.photoList().get();
+    // A new album starts without the conditions of the last search.
+    SearchPhotoMod::shared().ClearSearchCondition();
     m_sortPane->setGeneralAlbum(m_session->isGeneralAlbum());
     m_sortPane->setFolderList(album.folderList().get());
     m_sortPane->setPhotoList(photos);

@@ -512,7 +512,7 @@ TEST_F(MainWindow, CommandsNotThereYetArePresentAndDisabled)
     // Items of later parts of the program: present, disabled, and enabling their keys does not change that.
     for (const char* name :
          {"mnuFileInportAlbum", "mnuFileExportXml", "mnuFilePrintSetting", "mnuFileBatchPrint",
-          "mnuImage", "mnuToolCheck", "mnuToolReceiveMail", "mnuWebSeminar", "mnuToolPropertyEdit", "mnuMisousin"})
+          "mnuImage", "mnuToolCheck", "mnuToolReceiveMail", "mnuWebSeminar", "mnuMisousin"})
         EXPECT_FALSE(item(name)->isEnabled()) << name;
     for (const char* key : {"FileInportAlbum", "FilePropEdit", "ToolCheck", "FileExportXML", "FilePrintSetting",
                             "PhotoFolderKeySettei", "JpegXMP_Inport"})

@@ -249,6 +249,7 @@ TEST_F(EntryPoints, AlbumInformationWithTheAttributeToHighlight)
 {
     menuSteps << newAlbum(dir + QStringLiteral("/現場I.qma"));
     ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    window->setOtherWindows(OtherWindows());
     EXPECT_FALSE(window->toolButton(QStringLiteral("FilePropEdit"))->isEnabled());
     QStringList opened;
     OtherWindows windows;

@@ -70,8 +70,10 @@ bool PhotoList::HalRemove(const PhotoPtr& photo)
     return removePhoto(photo, false);
 }
 
-bool PhotoList::removePhoto(const PhotoPtr& photo, bool withFiles)
+bool PhotoList::removePhoto(const PhotoPtr& given, bool withFiles)
 {
+    // Held here: `given` may be the list's own element, which leaving the list destroys.
+    const PhotoPtr photo = given;
     if (!photo || indexOf(photo.get()) < 0)
         return false;
     // 1. The rows, all in one transaction: nothing else changes unless they are gone.

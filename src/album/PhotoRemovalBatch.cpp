@@ -29,7 +29,7 @@ bool PhotoRemovalBatch::Add(const PhotoPtr& photo)
     Pending pending{photo, {}, 0, photo->Parent() == &m_list};
     if (!m_list.deleteRows(*photo, true, &pending.draftFileNames))
         return false;
-    pending.place = m_list.leave(photo);
+    pending.place = m_list.leave(pending.photo); // `photo` may be the list's own element
     m_photos.append(std::move(pending));
     ReachFaultPoint("delete.rows");
     return true;

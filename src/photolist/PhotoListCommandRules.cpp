@@ -1,7 +1,7 @@
 #include "photolist/PhotoListCommandRules.h"
 
-#include "album/AlbumStore.h"
 #include "album/PhotoList.h"
+#include "album/PhotoRemovalBatch.h"
 #include "common/ProgressState.h"
 #include "common/StringFunctions.h"
 #include "photolist/PhotoArrivals.h"
@@ -34,12 +34,17 @@ PhotoDeleteResult DeletePhotos(PhotoList& photos, const QStringList& keys, Progr
 {
     PhotoDeleteResult result;
     const int count = int(keys.size());
-    // Each photo's rows go in a transaction of their own inside a batch that is committed every quarter second: one
-    // commit per photo would make a large delete wait on the disk for every photo.
-    AlbumStore* store = photos.store();
-    bool batchOpen = store && store->BeginTrans();
-    QElapsedTimer batch;
-    batch.start();
+    // The rows are committed about every quarter second (one commit per photo would make a large delete wait on the
+    // disk for every photo); a photo's files are deleted only once its rows are committed.
+    PhotoRemovalBatch batch(photos);
+    QElapsedTimer batchTime;
+    batchTime.start();
+    auto commit = [&] {
+        const int size = batch.size();
+        if (batch.Commit())
+            result.removed += size;
+        batchTime.restart();
+    };
     for (int i = 1; i <= count; ++i) {
         if (progress) {
             if (StopConfirmed(*progress)) {
@@ -50,19 +55,16 @@ PhotoDeleteResult DeletePhotos(PhotoList& photos, const QStringList& keys, Progr
                                    + QLatin1Char('/') + QString::number(count));
         }
         // A photo whose rows could not be deleted stays (the store has said why); the others go on.
-        if (const PhotoPtr photo = photos.Item(keys.at(i - 1)); photo && photos.Remove(photo))
-            ++result.removed;
-        if (batchOpen && batch.elapsed() >= kDeleteBatchMsecs) {
-            batchOpen = store->CommitTrans() && store->BeginTrans();
-            batch.restart();
-        }
+        if (const PhotoPtr photo = photos.Item(keys.at(i - 1)))
+            batch.Add(photo);
+        if (batchTime.elapsed() >= kDeleteBatchMsecs)
+            commit();
         if (progress) {
             progress->setValue(i * 100 / count);
             progress->keepGoing();
         }
     }
-    if (batchOpen)
-        store->CommitTrans();
+    commit();
     return result;
 }
 

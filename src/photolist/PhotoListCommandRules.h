@@ -26,7 +26,8 @@ struct PhotoDeleteResult {
 // "写真ファイル削除中   i/n" and the bar, and a stop (after "中止してもよろしいですか？" answered Yes) ends the loop with
 // the photos removed so far gone and the others untouched. A photo whose rows cannot be deleted stays in the list,
 // its rows and files; the delete goes on with the next. Keys no longer in the list are passed over. The rows are
-// committed in batches (about every quarter second and at the end); each photo's rows still go or stay as a whole.
+// committed in batches (about every quarter second and at the end); a photo's files are deleted only after its batch
+// is committed, and the photos of a batch whose commit fails come back whole (rows, place in the list, files).
 PhotoDeleteResult DeletePhotos(PhotoList& photos, const QStringList& keys, ProgressState* progress);
 
 // The path at which a photo named `name` is written into `folder`: the name made one file-name component (the

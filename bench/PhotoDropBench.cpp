@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace camera_bench;
+using namespace bench;
 
 const QString kFolderName = QStringLiteral("工事");
 
@@ -74,7 +74,7 @@ void BM_Drop200CameraJpegsOnTheList(benchmark::State& state)
     int runs = 0;
     for (auto _ : state) {
         QTemporaryDir work;
-        const double intake = intakeSeconds(work.filePath(QStringLiteral("intake")));
+        const double intake = intakeSeconds(work.filePath(QStringLiteral("intake")), fixture().sources);
         const double drop = dropSeconds(work.filePath(QStringLiteral("drop")));
         state.SetIterationTime(drop);
         intakeTotal += intake;

@@ -20,7 +20,7 @@
 
 namespace {
 
-using namespace camera_bench;
+using namespace bench;
 
 // A copy as cp makes it: the kernel copies between the two files, nothing is forced to the disk.
 void copyAsCpDoes(const QString& source, const QString& target)
@@ -64,7 +64,7 @@ void BM_TakeIn200CameraJpegs(benchmark::State& state)
     for (auto _ : state) {
         QTemporaryDir work;
         const double baseline = baselineSeconds(work.filePath(QStringLiteral("copies")));
-        const double intake = intakeSeconds(work.filePath(QStringLiteral("album")), photosBefore);
+        const double intake = intakeSeconds(work.filePath(QStringLiteral("album")), fixture().sources, photosBefore);
         state.SetIterationTime(intake);
         baselineTotal += baseline;
         intakeTotal += intake;

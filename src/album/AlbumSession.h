@@ -28,6 +28,7 @@ class Album;
 class AlbumPersisterQma;
 class AlbumStore;
 class CopySink;
+class FolderList;
 class ProgressSink;
 
 class AlbumSession : public QObject {
@@ -40,6 +41,8 @@ public:
     // ---- The values the album is made or opened with -------------------------------------------------------------
     // The album file: the open album's, or the one the next new album is made at. Kept after a close; emptied by a
     // failed make or open.
+    // The silent save (SavePro) of `album`'s settings file at `albumFilePath`; false after the persister's message.
+    static bool SaveSettingsSilently(Album& album, const QString& albumFilePath);
     const QString& albumFilePath() const { return m_albumFilePath; }
     void setAlbumFilePath(const QString& path) { m_albumFilePath = path; }
     // How the album was (or is to be) opened: OpenMode (common/AppState.h).
@@ -72,6 +75,10 @@ public:
     // one a missing thumbnail stays missing.
     using StampMaker = std::function<void(const QString& photoFile, const QString& stampFile)>;
     void setStampMaker(StampMaker maker) { m_stampMaker = std::move(maker); }
+    // Adds the tree of a master file under the root at an open, for the "Master" folders of an older album file
+    // (the folder tree's master reader). Without one such folders are left out.
+    using MasterFolderLoader = std::function<void(FolderList& root, const QString& masterName)>;
+    void setMasterFolderLoader(MasterFolderLoader loader) { m_masterLoader = std::move(loader); }
 
     // ---- The open album ----------------------------------------------------------------------------------------
     bool isOpen() const;
@@ -171,4 +178,5 @@ private:
     ProgressSink* m_loadProgress = nullptr;
     CopySink* m_copyWindow = nullptr;
     StampMaker m_stampMaker;
+    MasterFolderLoader m_masterLoader;
 };

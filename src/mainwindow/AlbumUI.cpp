@@ -3,6 +3,7 @@
 #include "album/Album.h"
 #include "album/AlbumSession.h"
 #include "album/FolderList.h"
+#include "attributes/MasterFolderTree.h"
 #include "attributes/SortSelect.h"
 #include "common/AppState.h"
 #include "common/Branding.h"
@@ -13,7 +14,9 @@
 #include "common/ReInput.h"
 #include "common/Twips.h"
 #include "delivery/DeliveryAddition.h"
+#include "exchange/frm_XMP.h"
 #include "imaging/ImageEditing.h"
+#include "imaging/PhotoJoinDialogs.h"
 #include "mainwindow/CommandKeys.h"
 #include "mainwindow/MainWindowRules.h"
 #include "mainwindow/PaneRelays.h"
@@ -103,6 +106,8 @@ AlbumUI::AlbumUI(QWidget* parent)
     m_intake = std::make_unique<PhotoListManager>();
     m_printData = std::make_unique<PrintData>();
     m_windows = DefaultOtherWindows();
+    // The blackboard-data drop window is this program's own: what is dropped on it goes to the tree's import.
+    m_windows.xmpDrop = [this](QWidget*) { showXmpWindow(); };
     m_printerProbe = [] { return !QPrinterInfo::availablePrinterNames().isEmpty(); };
     connectSession();
     buildPanes();
@@ -115,6 +120,7 @@ AlbumUI::AlbumUI(QWidget* parent)
     installCommands();
     // No album is open yet: its commands wait for one. No scanner source is known before they are looked for.
     SetAlbumCommandsEnabled(false);
+    setXmpImportEnabled(false);
     setRequestedEnabled(menuItem(QStringLiteral("mnuFileTwainDevice")), m_intake->TwainSourceAvailable());
 
     // The tree's photo search steps (the window sees the keys before its controls).
@@ -190,6 +196,13 @@ void AlbumUI::buildPanes()
     targets.treeChangeCurrentFolder = [this](const QString& key) { m_sortPane->changeCurrentFolder(key); };
     targets.treeSetSubject = [this](const QString& subject) { m_sortPane->setSubject(subject); };
     targets.statusText = [this](const QString& text) { WriteSbBar(m_statusBar, text); };
+    // The tree's "MasterFolder": the master browser at the photo list's left edge.
+    targets.showMasterBrowser = [this] {
+        MasterFolderTree* browser = MasterFolderTree::Of(this, m_sortPane->MasterFolder());
+        browser->move(m_listPane->mapToGlobal(QPoint(0, 2 * m_toolbar->height())));
+        browser->show();
+        browser->raise();
+    };
     targets.albumPhotos = [this] { return m_sortPane->photoList(); };
     targets.albumHalFilename = [this] {
         return isAlbumOpen() ? std::pair{album()->HalFilenameCheck(), album()->HalFilename()} : std::pair{false, QString()};
@@ -224,6 +237,7 @@ void AlbumUI::buildPanes()
     // The tree's folder-level fill reads the open album's automatic-sorting settings; its imports use the intake.
     m_sortPane->setLevelSettingsProvider([this] { return TreeLevelSettings::FromAlbum(isAlbumOpen() ? album() : nullptr); });
     m_sortPane->setPhotoListManager(m_intake.get());
+    m_sortPane->setCommandHandler(QStringLiteral("JpegXMP_Inport"), [this] { showXmpWindow(); });
     PaneRelays* relays = m_relays.get();
     connect(m_sortPane, &SortPhotoFolderCtl::changeCurrentNode, this,
             [relays](const QString& key, FolderList* folder) { relays->treeChangeCurrentNode(key, folder); });
@@ -251,6 +265,13 @@ void AlbumUI::buildPanes()
         onExportMenuShown();
     });
     connectTreeServices();
+    // The folders dragged from the master browser and the CSV folder tree.
+    m_sortPane->setMasterBrowserAvailable(true);
+    m_sortPane->setDropSourceTrees(
+        [this](const QString& path) {
+            return MasterFolderTree::Of(this, m_sortPane->MasterFolder())->getFolderList(path);
+        },
+        [this](const QString& path) { return CSVFolderTree::Of(this)->getFolderList(path); });
     connectPhotoPanes();
 }
 
@@ -268,6 +289,11 @@ void AlbumUI::connectPhotoPanes()
     };
     m_tempPane->setPhotoListManager(m_intake.get());
     m_tempPane->setArrivalSteps(boxSteps);
+    // The joined photo: the choice of two photos, the method and the editor, over the main window.
+    m_tempPane->setJoinPhotoRunner([this](PhotoList& boxPhotos) {
+        PhotoJoinDialogs windows(this);
+        return RunPhotoJoin(boxPhotos, m_intake.get(), windows);
+    });
     m_listPane->setArrivalSteps(listSteps);
     // The floating photo window follows the photo list's current row.
     m_listPane->setPhotoWindow({&ShowPhotoWindow, &ClosePhotoWindow});
@@ -416,8 +442,8 @@ void AlbumUI::installCommands()
          }},
         // CSV import and export of photo attributes.
         {"FileInportCsv", {}},
-        {"FileExportCsv", {}},
-        {"FileExportCsvPlusJpg", {}},
+        {"FileExportCsv", [this] { Command_FileExportCsv(false); }},
+        {"FileExportCsvPlusJpg", [this] { Command_FileExportCsv(true); }},
         // Photo sorting.
         {"EditSort", [this] { Command_EditSort(); }},
         {"ToolCheck", [this] { Command_ToolCheck(QString()); }},
@@ -425,8 +451,8 @@ void AlbumUI::installCommands()
         // Tool windows and settings (the windows of other parts: installWindowCommands).
         {"ToolExplorer", [this] { Command_ToolExplorer(); }},
         {"FileInportMail", {}},
-        {"ToolIchiranCSVAll", {}},
-        {"ToolIchiranCSVDen", {}},
+        {"ToolIchiranCSVAll", [this] { Command_ToolIchiranCSV(FolderListCsv::Mode::AllPhotos); }},
+        {"ToolIchiranCSVDen", [this] { Command_ToolIchiranCSV(FolderListCsv::Mode::DeliveryOnly); }},
         // The photo-window switch: "PhotoZoom", then the photo list's doCommand("PhotoWindow").
         {"PhotoWindow", [this] { Command_PhotoWindow(); }},
     };
@@ -442,7 +468,15 @@ void AlbumUI::installCommands()
         {"mnuFileTemplate", [this] { SaveAsTemplate(); }},
         {"mnuFileInportMail", {}},       // import of mail data
         {"mnuFileExportXml", [this] { Command_FileXMLExport(true, QString()); }},
-        {"mnuCSVFolder", {}},            // CSV folder import
+        {"mnuCSVFolder", [this] {
+             // The CSV folder list as a tree to drag folders from, beside the photo list.
+             CSVFolderTree* csv = CSVFolderTree::Of(this);
+             if (!csv->ImportCsvFile())
+                 return;
+             csv->move(m_listPane->mapToGlobal(QPoint(0, 2 * m_toolbar->height())));
+             csv->show();
+             csv->raise();
+         }},
         {"mnuFileBackUp", [this] {
              // The backup dialog, modeless; it asks for the open album when it needs it.
              const auto openAlbum = [this] {
@@ -569,6 +603,8 @@ void AlbumUI::unloadWindow()
     }
     SetAlbumCommandsEnabled(false);
     m_listPane->Terminate();
+    if (!m_iniPath.isEmpty())
+        SaveIniSettings(iniSettings(), m_iniPath);
     // The texts entered in this run are offered again in the next.
     SaveReInput();
     UnloadAllForms(this);
@@ -668,7 +704,7 @@ void AlbumUI::SetAlbumCommandsEnabled(bool albumOpen)
     for (const char* key : {"FilePrintSetting", "FilePrintDirect", "FileBatchPrint"})
         SetCommandEnabled(QLatin1String(key), albumOpen);
     for (const char* name : {"mnuFilePrintSetting", "mnuFilePrintDirect", "mnuFileExportXml", "mnuImage", "mnuLabel",
-                             "mnuFileBatchPrint"})
+                             "mnuFileBatchPrint", "mnuToolIchiranCSVAll", "mnuToolIchiranCSVDen"})
         setRequestedEnabled(menuItem(QLatin1String(name)), albumOpen);
 }
 
@@ -850,6 +886,9 @@ void AlbumUI::onExportMenuShown()
     QAction* csvPlusJpg = menuItem(QStringLiteral("mnuFileExportCsvPlusJpg"));
     setRequestedEnabled(csv, true);
     setRequestedEnabled(csvPlusJpg, true);
+    // A box taken at an earlier opening is no target now.
+    csv->setData(QVariant());
+    csvPlusJpg->setData(QVariant());
     const auto folder = CsvTargetFolder(m_sortPane->CurrentFolder());
     if (albumHasPhotos() && folder) {
         csv->setData(*folder);
@@ -1021,4 +1060,50 @@ QAction* AlbumUI::toolEntry(const QString& buttonKey, const QString& entryKey) c
         }
     }
     return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The blackboard-data import and the product INI file
+
+void AlbumUI::showXmpWindow()
+{
+    if (!isAlbumOpen())
+        return;
+    frm_XMP::Show(
+        [this](const QStringList& files) {
+            m_sortPane->setXmpImportFiles(files);
+            m_sortPane->doCommand(QStringLiteral("JpegXMP_InportFile"));
+        },
+        this);
+}
+
+void AlbumUI::setXmpImportEnabled(bool albumOpen)
+{
+    SetCommandEnabled(QStringLiteral("JpegXMP_Inport"), albumOpen);
+    if (QAction* item = menuItem(QStringLiteral("mnuJpegXMP_Inport")))
+        setRequestedEnabled(item, albumOpen);
+}
+
+void AlbumUI::applyIniSettings(const OrvaneIniSettings& settings, const QString& iniPath)
+{
+    m_iniPath = iniPath;
+    m_intake->setTwainSourceName(settings.TwainSourceName);
+    m_intake->setGetDate(settings.GetDate);
+    m_intake->setGetBoard(settings.GetBoard);
+    m_intake->setReadPath(settings.ReadPath);
+    m_sortPane->setGetFileCount(settings.GetFileCount);
+    menuItem(QStringLiteral("mnuFileTwainDate"))->setChecked(settings.GetDate);
+    menuItem(QStringLiteral("mnuFileBoard"))->setChecked(settings.GetBoard);
+    menuItem(QStringLiteral("mnuFileCount"))->setChecked(settings.GetFileCount);
+}
+
+OrvaneIniSettings AlbumUI::iniSettings() const
+{
+    OrvaneIniSettings s;
+    s.TwainSourceName = m_intake->TwainSourceName();
+    s.GetDate = m_intake->GetDate();
+    s.GetBoard = m_intake->GetBoard();
+    s.ReadPath = m_intake->ReadPath();
+    s.GetFileCount = m_sortPane->GetFileCount();
+    return s;
 }

@@ -7,6 +7,7 @@
 #include "album/AlbumSession.h"
 #include "album/FolderList.h"
 #include "album/PhotoList.h"
+#include "attributes/SearchPhotoUI.h"
 #include "check/DataCheckEntry.h"
 #include "common/AppState.h"
 #include "common/MessageSeam.h"
@@ -15,10 +16,12 @@
 #include "delivery/DeliveryStandards.h"
 #include "delivery/MediaLabels.h"
 #include "exchange/IndexDataExchange.h"
+#include "mainwindow/AttributeCsv.h"
 #include "mainwindow/EntryPointRules.h"
 #include "mainwindow/FolderMail.h"
 #include "mainwindow/MainWindowRules.h"
 #include "mainwindow/PaneRelays.h"
+#include "mainwindow/PhotoPropertyOpener.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "mainwindow/TemplateItemGrid.h"
 #include "photolist/ListPhotoFolderCtl.h"
@@ -153,8 +156,30 @@ void AlbumUI::connectTreeServices()
     };
     services.exportFolder = [this](const QString& fullPath) { Command_FileXMLExport(false, fullPath); };
     services.editIndexData = [this] { EditIndexData(); };
+    // "検索(&F)...": the search window on the folder; F3 and Shift+F3 step through what it found.
+    services.searchPhotos = [this](const QString& folder, PhotoList* photos) {
+        return ShowSearchPhoto(this, folder, photos, [this](const PhotoPtr& photo, const PropertyPtr& property) {
+            SearchActivePhotoProperty(photo, property);
+        });
+    };
+    services.searchStep = [](PhotoList& result, bool next) { return SearchPhotoStep(result, next); };
     m_sortPane->setServices(std::move(services));
     m_sortPane->setCommandHandler(QStringLiteral("ToolPostwick"), [this] { Command_Postwick(); });
+
+    // The photo list hands its selected photos to the print preview, the delivery export and the image editor.
+    PhotoListServices listServices;
+    listServices.printPhotos = [this](const QStringList& photoKeys) {
+        closePrintDialog();
+        const DbHandle& db = m_session->database();
+        if (!isAlbumOpen() || !db)
+            return;
+        AlbumPrintDataReader reader(*db);
+        if (mdl_PrintSetting::GetAlbumPrintDataKobetu(reader, *m_printData, photoKeys))
+            Command_FilePrintSetting(false, QString());
+    };
+    listServices.exportSelected = [this] { Command_FileXMLExport(false, QString()); };
+    listServices.editImage = [this](const QString& path, const QString& title) { return EditImageFile(this, title, path); };
+    m_listPane->setServices(std::move(listServices));
 }
 
 void AlbumUI::Command_FileXMLExport(bool allAlbum, const QString& folderKey)
@@ -354,6 +379,23 @@ void AlbumUI::Command_ToolExplorer()
     while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
         folder.chop(1);
     OpenExplorer(QFileInfo(folder).isDir() ? folder : QString());
+}
+
+void AlbumUI::Command_FileExportCsv(bool withFiles)
+{
+    if (!isAlbumOpen())
+        return;
+    // The box taken when the export submenu opened.
+    const QString target = menuItem(QStringLiteral("mnuFileExportCsv"))->data().toString();
+    AttributeCsv::ExportBox(target, *m_session->album()->photoList(), withFiles);
+}
+
+void AlbumUI::Command_ToolIchiranCSV(FolderListCsv::Mode mode)
+{
+    if (!isAlbumOpen())
+        return;
+    const Album& album = *m_session->album();
+    FolderListCsv::ExportFolderListCsv(*album.folderList(), *album.photoList(), mode);
 }
 
 void AlbumUI::installHelpItems()

@@ -1,15 +1,56 @@
 #include "mainwindow/OtherWindows.h"
 
+#include "album/AlbumSession.h"
+#include "album/EnvironmentList.h"
+#include "attributes/AlbumPropertyUI.h"
+#include "attributes/FolderEdit.h"
+#include "attributes/MasterFolderTree.h"
+#include "attributes/PropertyEdit.h"
+#include "mainwindow/AlbumLifecycle.h"
+#include "mainwindow/AlbumUI.h"
 #include "printing/ListPrints.h"
+
+#include <QApplication>
+
+namespace {
+
+// The file of the open album: the main window's session, found from the window asking or among the windows.
+QString openAlbumFile(QWidget* parent)
+{
+    for (QWidget* w = parent; w; w = w->parentWidget()) {
+        if (auto* main = qobject_cast<AlbumUI*>(w))
+            return main->session().albumFilePath();
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* main = qobject_cast<AlbumUI*>(w))
+            return main->session().albumFilePath();
+    }
+    return QString();
+}
+
+} // namespace
 
 // The one place where the windows of other parts of the program are given to the main window. An entry left empty
 // keeps its commands disabled.
 OtherWindows DefaultOtherWindows()
 {
     OtherWindows windows;
-    // windows.albumProperty: album information entry (AlbumPropertyUI).
-    // windows.templateItems: template item editor (PropertyEdit); the main window applies its grids.
-    // windows.masterEditor: master editor and browser (FolderEdit, MasterFolderTree).
+    // Album information entry; the estimation buttons wait for the estimation link.
+    windows.albumProperty = [](Album& album, const QString& activeAttr, QWidget* parent) {
+        ShowAlbumProperty(parent, album, openAlbumFile(parent), EnvironmentValue(EnvironmentName::Edition),
+                          activeAttr);
+    };
+    // The template item editor; the main window applies its grids.
+    windows.newAlbumTemplate = [](Album& album, QWidget* parent) { return ChooseNewAlbumTemplate(parent, &album); };
+    windows.templateItems = [](Album& album, const OtherWindows::TemplateApply& apply, QWidget* parent) {
+        ShowPropertyEdit(parent, &album, apply);
+    };
+    // The master editor beside the master browser of the window.
+    windows.masterEditor = [](const QString& masterFolder, QWidget* parent) {
+        MasterFolderTree* browser = MasterFolderTree::Of(parent, masterFolder);
+        browser->ReSetMasterList();
+        ShowFolderEdit(parent, browser, masterFolder);
+    };
     // windows.standardsOrder: frm_ModeOrder.    windows.folderNameSettings: PhotoFolderKey.
     windows.listPrint = [](Album& album, const QString& targetFolder, bool albumSheet, QWidget* parent) {
         if (albumSheet)

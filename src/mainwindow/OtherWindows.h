@@ -20,6 +20,9 @@ struct OtherWindows {
     using TemplateApply =
         std::function<void(const QString& templateName, QAbstractItemModel& albumGrid, QAbstractItemModel& photoGrid)>;
     std::function<void(Album& album, const TemplateApply& apply, QWidget* parent)> templateItems;
+    // The same editor in new-album mode for a new general album: the template chosen, or "" for the environment's.
+    // `album` is the album about to be made (its template folder set).
+    std::function<QString(Album& album, QWidget* parent)> newAlbumTemplate;
 
     // The master editor FolderEdit (with the master browser MasterFolderTree), modeless, on the master folder.
     std::function<void(const QString& masterFolder, QWidget* parent)> masterEditor;

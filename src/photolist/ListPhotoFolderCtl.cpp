@@ -127,6 +127,8 @@ ListPhotoFolderCtl::ListPhotoFolderCtl(QWidget* parent) : QWidget(parent)
     setCommandHandler(QStringLiteral("mnuSortDESC"), [this] { PhotoSort(sortColumn(), 0, false); });
     // The import is the pane's own.
     setCommandHandler(QStringLiteral("EditPhotoInportFile"), [this] { Command_EditPhotoInportFile(); });
+    // The commands on the selected photos and the clipboards.
+    registerPhotoCommands();
 }
 
 ListPhotoFolderCtl::~ListPhotoFolderCtl()
@@ -1326,6 +1328,10 @@ void ListPhotoFolderCtl::gridKeyDown(QKeyEvent* event)
     // Any key but Shift: the grid's menu offers neither paste nor cut-insert until the next copy or cut.
     if (event->key() != Qt::Key_Shift)
         Glob().PhotoClipboardMode = ClipboardMode::Empty;
+    if (gridClipboardKey(event)) {
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && !ocxSpread->EditMode()) {
         event->accept();
         ClearSelectedCells();

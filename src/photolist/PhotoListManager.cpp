@@ -187,6 +187,11 @@ bool PhotoListManager::IsSupportedFile(const QString& path, bool generalAlbum)
     return generalAlbum ? IsSupportedExtention(ext) : IsSupportedExtentionJPG(ext);
 }
 
+const QStringList& PhotoListManager::SupportedExtensions()
+{
+    return kGeneralPatterns;
+}
+
 bool PhotoListManager::AdmitPhotoFile(const QString& path, bool generalAlbum)
 {
     if (IsSupportedFile(path, generalAlbum))

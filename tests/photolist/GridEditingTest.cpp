@@ -24,35 +24,8 @@ namespace {
 
 using fixtures::kFolder;
 
-// One item of the editing template.
-struct EditItem {
-    const char* key;
-    const char* caption;
-    const char* kind;
-    const char* dataType;
-    int length;
-    bool locked = false;
-    bool essential = false;
-    const char* selectItems = "";
-};
-
-PropertyListPtr editTemplate(const QList<EditItem>& items)
-{
-    auto list = std::make_shared<PropertyList>();
-    for (const EditItem& i : items) {
-        PropertyPtr p = list->Add();
-        p->setKey(QString::fromUtf8(i.key));
-        p->setCaption(QString::fromUtf8(i.caption));
-        p->setPropertyType(QString::fromUtf8(i.kind));
-        p->setDataType(QString::fromUtf8(i.dataType));
-        p->setLength(qint16(i.length));
-        p->setLocked(i.locked);
-        p->setEssential(i.essential);
-        p->setSelectItems(QString::fromUtf8(i.selectItems));
-        p->setVisible(true);
-    }
-    return list;
-}
+using fixtures::EditItem;
+using fixtures::editTemplate;
 
 // Columns: 3 title, 4 file name (hidden), 5 工種, 6 区分, 7 印刷対象, 8 撮影年月日, 9 管理番号, 10 代表写真, 11 and 12
 // two items captioned 備考.

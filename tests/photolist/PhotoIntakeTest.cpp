@@ -1,5 +1,6 @@
 // The photo intake service on a real album database: the ways in, the shooting date and blackboard defaults, the
-// types each album kind takes, the refusals, and that a photo that is not taken in leaves nothing behind.
+// types each album kind takes, the refusals, and that a photo that is not taken in leaves nothing behind; and that a
+// delete of photos taken in, killed in the middle, leaves no row without its files.
 #include "photolist/PhotoListManager.h"
 
 #include "../album/FakeAlbumStore.h"
@@ -17,6 +18,7 @@
 #include "common/MessageSeam.h"
 #include "common/ProgressState.h"
 #include "photolist/PhotoImaging.h"
+#include "photolist/PhotoListCommandRules.h"
 #include "platform/Paths.h"
 #include "platform/SaneScanner.h"
 
@@ -747,6 +749,90 @@ TEST_F(SessionIntakeTest, AKilledIntakeLeavesWholePhotosAfterTheNextOpen)
         stamps.sort();
         EXPECT_EQ(filesIn(photos.PhotoFolder()), names);
         EXPECT_EQ(filesIn(photos.StampFolder()), stamps);
+        session.closeSilently();
+    }
+}
+
+// The child of the test below: opens the album and deletes all its photos, killed at the fault point it is given
+// the first time it is reached.
+TEST(DeleteChild, KilledWhileDeletingPhotos)
+{
+    const QString album = qEnvironmentVariable(kChildAlbum);
+    if (album.isEmpty())
+        GTEST_SKIP() << "run by the killed-delete test only";
+    testsupport::CleanState state;
+    platform::setProgramFolder(testsupport::builtProgramFolder());
+    Glob().KensaKind = QStringLiteral("koji");
+    ScriptedMessageSeam seam;
+    AlbumSession session;
+    session.setTemplateFolder(qEnvironmentVariable(kChildTemplates));
+    session.setOpenMode(OpenMode::OpenAlbum);
+    ASSERT_EQ(session.openFile(album), AlbumSession::Result::Done) << seam.texts().join("|").toStdString();
+    PhotoList& photos = *session.album()->photoList();
+    QStringList keys;
+    for (const PhotoPtr& p : photos.items())
+        keys << p->key();
+    testsupport::killAtFaultPoint(qEnvironmentVariable(kChildKillPoint));
+    DeletePhotos(photos, keys, nullptr);
+    ADD_FAILURE() << "not killed";
+}
+
+// The photo list's delete commits the rows of many photos together. A kill before their commit brings every photo
+// back whole at the next open (its files were not touched); a kill after it leaves no row without its files. A delete
+// that ends takes rows and files away.
+TEST_F(SessionIntakeTest, AKilledDeleteLeavesEveryPhotoWithARowWhole)
+{
+    for (const char* name : {"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg"})
+        camera(QString::fromLatin1(name));
+    const struct {
+        const char* point;
+        bool committed; // the kill came after a commit
+    } cases[] = {{"delete.rows", false}, {"delete.committed", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.point);
+        const QString album = state.dir() + QStringLiteral("/%1/Site.qma").arg(QString::fromLatin1(c.point));
+        newAlbum(album);
+        ASSERT_FALSE(HasFatalFailure());
+        const QDir camera(source);
+        for (const QString& name : camera.entryList(QDir::Files, QDir::Name))
+            ASSERT_TRUE(manager.AddPhotoFromFile(camera.filePath(name)));
+        manager.setBinding({});
+        session.closeSilently();
+        EXPECT_EQ(testsupport::runChildProcess(QStringLiteral("DeleteChild.KilledWhileDeletingPhotos"),
+                                               {{QString::fromLatin1(kChildAlbum), album},
+                                                {QString::fromLatin1(kChildTemplates), templates},
+                                                {QString::fromLatin1(kChildKillPoint), QString::fromLatin1(c.point)}}),
+                  QStringLiteral("killed"));
+        seam.clear();
+        session.setOpenMode(OpenMode::OpenAlbum);
+        ASSERT_EQ(session.openFile(album), AlbumSession::Result::Done) << seam.texts().join("|").toStdString();
+        EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join("|").toStdString(); // no photo is missing
+        PhotoList& photos = *session.album()->photoList();
+        if (c.committed)
+            EXPECT_LT(photos.count(), 3);
+        else
+            EXPECT_EQ(photos.count(), 3);
+        QStringList names;
+        QStringList stamps;
+        for (const PhotoPtr& p : photos.items()) {
+            names << p->PhotoFileName();
+            stamps << p->StampFileName();
+        }
+        names.sort();
+        stamps.sort();
+        EXPECT_EQ(filesIn(photos.PhotoFolder()), names);
+        EXPECT_EQ(filesIn(photos.StampFolder()), stamps);
+
+        // Deleting what is left to the end: no row, no file.
+        QStringList keys;
+        for (const PhotoPtr& p : photos.items())
+            keys << p->key();
+        EXPECT_EQ(DeletePhotos(photos, keys, nullptr).removed, keys.size());
+        EXPECT_EQ(photos.count(), 0);
+        EXPECT_EQ(filesIn(photos.PhotoFolder()), QStringList());
+        EXPECT_EQ(filesIn(photos.StampFolder()), QStringList());
+        reopen(album);
+        EXPECT_EQ(session.album()->photoList()->count(), 0);
         session.closeSilently();
     }
 }

@@ -8,6 +8,10 @@
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/CommandTrace.h"
+#include "startmenu/frm_ModeOrder.h"
+#include "attributes/PhotoFolderKey.h"
+#include "mainwindow/fFolOrder.h"
+#include "album/AlbumPersisterQma.h"
 #include "common/DiagnosticLog.h"
 #include "common/DragEntries.h"
 #include "common/MessageSeam.h"
@@ -262,6 +266,7 @@ void AlbumUI::connectTreeServices()
             Command_ToolCheck(fullPath);
     };
     services.editIndexData = [this] { showIndexDataEditor(); };
+    services.showFolderOrder = [this] { Command_EditFolderOrder(); };
     m_sortPane->setServices(std::move(services));
 }
 
@@ -434,7 +439,7 @@ void AlbumUI::installCommands()
         {"ToolPrintDigest", {}},
         {"ToolExplorer", {}},
         {"FileInportMail", {}},
-        {"PhotoFolderKeySettei", {}},
+        {"PhotoFolderKeySettei", [this] { Command_PhotoFolderKeySettei(); }},
         {"ToolIchiranCSVAll", {}},
         {"ToolIchiranCSVDen", {}},
         // The photo-window switch: "PhotoZoom", then the photo list's doCommand("PhotoWindow").
@@ -494,8 +499,12 @@ void AlbumUI::installCommands()
         {"mnuToolCheck", [this] { Command_ToolCheck(QString()); }},
         {"mnuToolFolderEdit", {}},
         {"mnuToolPropertyEdit", {}},
-        {"mnuKijunSettei", {}},
-        {"mnuPhotoFolderKeySettei", {}},
+        {"mnuKijunSettei", [this] {
+             frm_ModeOrder order(Glob().DataFolder + QStringLiteral("/Env/Ystatus.ini"),
+                                 platform::programFolder() + QStringLiteral("/Env"), m_session->editionCode(), this);
+             order.exec();
+         }},
+        {"mnuPhotoFolderKeySettei", [this] { Command_PhotoFolderKeySettei(); }},
         {"mnuMisousin", {}},
         {"mnuToolPropertyMail", {}},
         {"mnuRemoteSupport", {}}, // the help menu
@@ -608,6 +617,40 @@ void AlbumUI::Command_EditSort()
     dialog.exec();
     m_listPane->RefreshView();
     m_listPane->SortCol = 0;
+}
+
+void AlbumUI::Command_EditFolderOrder()
+{
+    if (!isAlbumOpen())
+        return;
+    FolderList* root = album()->folderList().get();
+    fFolOrder window(*root, m_session->store(), this);
+    window.exec();
+    if (!window.moved())
+        return;
+    // The tree is read again in its new order.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    root->RemoveAll();
+    AlbumPersisterQma reader;
+    reader.setDatabase(m_session->database());
+    reader.openFolderList(XmlNode(), *root);
+    m_sortPane->setFolderList(root);
+    m_sortPane->Refresh();
+    QApplication::restoreOverrideCursor();
+}
+
+void AlbumUI::Command_PhotoFolderKeySettei()
+{
+    if (!isAlbumOpen())
+        return;
+    Album& open = *album();
+    PhotoFolderKey window(open.setFolder(), open.photoList()->PhotoPropertyList(),
+                          [this, &open](const std::shared_ptr<SetFolder>& settings) {
+                              open.setSetFolder(settings);
+                              return m_session->saveSilently();
+                          },
+                          this);
+    window.exec();
 }
 
 void AlbumUI::DispatchCommand(const QString& key)

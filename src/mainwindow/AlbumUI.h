@@ -212,6 +212,8 @@ private:
     void Command_TmpVisible();
     // "並べ替え(&S)...": the photo list's selected rows (contiguous) or its whole folder in the sort dialog.
     void Command_EditSort();
+    void Command_PhotoFolderKeySettei();
+    void Command_EditFolderOrder();
     void showUnsortedBox(bool visible);
     void unloadWindow();
     void prepareBatchList();

@@ -11,6 +11,7 @@
 #include "startmenu/frm_ModeOrder.h"
 #include "attributes/PhotoFolderKey.h"
 #include "mainwindow/fFolOrder.h"
+#include "photolist/fSelection.h"
 #include "album/AlbumPersisterQma.h"
 #include "common/DiagnosticLog.h"
 #include "common/DragEntries.h"
@@ -197,6 +198,7 @@ void AlbumUI::buildPanes()
     targets.customerEdition = [this] { return m_session->isCustomerEdition(); };
     // The photo list shows the folder the tree reports and asks the tree for the sub-folder it opens.
     m_listPane->setPhotoListManager(m_intake.get());
+    m_listPane->setCommandHandler(QStringLiteral("SelCheck"), [this] { Command_SelCheck(); });
     targets.listSetCurrentFolder = [this](FolderList* folder) { m_listPane->setCurrentFolder(folder); };
     targets.listSetCurrentNode = [this](const QString& key) {
         FolderList* folder = m_listPane->CurrentFolder();
@@ -637,6 +639,16 @@ void AlbumUI::Command_EditFolderOrder()
     m_sortPane->setFolderList(root);
     m_sortPane->Refresh();
     QApplication::restoreOverrideCursor();
+}
+
+void AlbumUI::Command_SelCheck()
+{
+    if (!isAlbumOpen())
+        return;
+    const bool deliveryShown = !m_session->isGeneralAlbum() && !m_session->isCustomerEdition();
+    fSelection window(m_intake->photoList(), m_sortPane->CurrentFolder(), deliveryShown,
+                      [this] { m_listPane->RefreshView(false); }, this);
+    window.exec();
 }
 
 void AlbumUI::Command_PhotoFolderKeySettei()

@@ -214,6 +214,7 @@ private:
     void Command_EditSort();
     void Command_PhotoFolderKeySettei();
     void Command_EditFolderOrder();
+    void Command_SelCheck();
     void showUnsortedBox(bool visible);
     void unloadWindow();
     void prepareBatchList();

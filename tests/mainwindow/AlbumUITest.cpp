@@ -426,12 +426,14 @@ TEST_F(MainWindow, AlbumCommands)
     w->refreshCommandAvailability();
     w->SetAlbumCommandsEnabled(false);
     for (const char* name : {"mnuFileSaveAs", "mnuFileInport", "mnuFileExport", "mnuFileExportXml", "mnuFilePrintPhoto",
-                             "mnuFilePrintAlbum", "mnuEditSort", "mnuToolCheck"})
+                             "mnuFilePrintAlbum", "mnuEditSort", "mnuToolCheck", "mnuPhotoFolderKeySettei"})
         EXPECT_FALSE(item(name)->isEnabled()) << name;
-    for (const char* key : {"FileSave", "FilePropEdit", "FileExportXML", "EditSort", "ToolCheck"})
+    for (const char* key : {"FileSave", "FilePropEdit", "FileExportXML", "EditSort", "ToolCheck", "PhotoFolderKeySettei"})
         EXPECT_FALSE(button(key)->isEnabled()) << key;
     w->SetAlbumCommandsEnabled(true);
     EXPECT_TRUE(button("FileSave")->isEnabled());
+    EXPECT_TRUE(button("PhotoFolderKeySettei")->isEnabled());
+    EXPECT_TRUE(item("mnuPhotoFolderKeySettei")->isEnabled());
     // The two sub-menus open only once one of their entries can be chosen.
     EXPECT_FALSE(item("mnuFileInport")->isEnabled());
     EXPECT_FALSE(item("mnuFileExport")->isEnabled());
@@ -502,7 +504,7 @@ TEST_F(MainWindow, CommandsNotThereYetArePresentAndDisabled)
           "mnuImage", "mnuToolCheck", "mnuToolReceiveMail", "mnuWebSeminar", "mnuFileBoard"})
         EXPECT_FALSE(item(name)->isEnabled()) << name;
     for (const char* key : {"FileInportAlbum", "FilePropEdit", "ToolCheck", "FileExportXML", "FilePrintSetting",
-                            "ToolExplorer", "PhotoFolderKeySettei", "JpegXMP_Inport"})
+                            "ToolExplorer", "JpegXMP_Inport"})
         EXPECT_FALSE(button(key)->isEnabled()) << key;
     w->SetCommandEnabled("FilePrintSetting", true);
     w->SetCommandEnabled("FileInportAlbum", true);

@@ -22,7 +22,7 @@ inline int runWithAlbumMaker(int argc, char** argv, const QString& makeOption,
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ScriptedMessageSeam seam;
-    if (argc == 3 && QString::fromLocal8Bit(argv[1]) == makeOption)
+    if (make && argc == 3 && QString::fromLocal8Bit(argv[1]) == makeOption)
         return make(QString::fromLocal8Bit(argv[2])) && seam.messages().isEmpty() ? 0 : 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -30,6 +30,12 @@ inline int runWithAlbumMaker(int argc, char** argv, const QString& makeOption,
     if (!seam.messages().isEmpty())
         qWarning("%s", qPrintable(seam.texts().join(QLatin1Char('\n'))));
     return 0;
+}
+
+// The main of a benchmark that makes its data in its own process: offscreen windows and a scripted message seam.
+inline int runOffscreen(int argc, char** argv)
+{
+    return runWithAlbumMaker(argc, argv, QString(), {});
 }
 
 } // namespace bench

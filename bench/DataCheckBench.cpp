@@ -2,25 +2,16 @@
 // installation's character tables: every attribute through the delivery flag, required entry, missing-file test
 // (the files exist), maximum length, character and date tests. A photo in a hundred holds a forbidden character,
 // so the results grow as in a real album. Aim: under one second.
-#include "album/Album.h"
-#include "album/Photo.h"
-#include "album/PhotoList.h"
-#include "album/Property.h"
-#include "check/DataCheck.h"
-#include "check/mdl_StrConv.h"
-#include "platform/TextCodec.h"
+#include "CheckBenchAlbum.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr int kPhotos = 10000;
-const QString kTemplate = QStringLiteral("性能試験");
 
 struct ItemDef {
     QString key;
@@ -83,63 +74,33 @@ QList<ItemDef> items()
     return out;
 }
 
-void writeTemplate(const QString& path)
+QString photoItems()
 {
-    QString text =
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<OrvaneTemplate><BasePropertyList/>"
-                       "<AlbumPropertyList><Property Key=\"アルバム名\" Caption=\"アルバム名\"/></AlbumPropertyList>"
-                       "<PhotoPropertyList>\r\n");
+    QString text;
     for (const ItemDef& i : items())
         text += QStringLiteral("<Property Key=\"%1\" Caption=\"%1\" PropertyType=\"%2\" DataType=\"%3\" Length=\"%4\" "
                                "Essential=\"%5\" ExportXML=\"%6\"/>\r\n")
                     .arg(i.key, i.propertyType, i.dataType, QString::number(i.length),
                          i.essential ? QStringLiteral("True") : QStringLiteral("False"),
                          i.exportXml ? QStringLiteral("True") : QStringLiteral("False"));
-    text += QStringLiteral("</PhotoPropertyList><Check/></OrvaneTemplate>\r\n");
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    platform::writeTextCp932(path, text);
+    return text;
 }
 
-struct Fixture {
-    QTemporaryDir dir;
-    Album album;
-    std::unique_ptr<DataCheck> check;
-
-    Fixture()
+struct Fixture : bench::CheckBenchAlbum {
+    Fixture() : CheckBenchAlbum(photoItems(), QStringLiteral("<Check/>"))
     {
-        const QString templates = dir.path() + QStringLiteral("/Template/");
-        writeTemplate(templates + kTemplate);
-        const QString dataFolder = dir.path() + QStringLiteral("/data");
-        QDir().mkpath(dataFolder + QStringLiteral("/IniFiles"));
-        QFile::copy(QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR "/IniFiles/SConvert.ini"), StrConvFilePath(dataFolder));
-        album.setTemplateFolder(templates);
-        album.CreateAlbum(kTemplate);
-        const QString photoFolder = dir.path() + QStringLiteral("/Photo/");
-        QDir().mkpath(photoFolder);
-        album.photoList()->setPhotoFolder(photoFolder);
         const QList<ItemDef> defs = items();
         for (int n = 1; n <= kPhotos; ++n) {
-            const PhotoPtr photo = album.photoList()->Add();
-            const QString key = QStringLiteral("P%1").arg(n, 7, 10, QLatin1Char('0'));
-            photo->setKey(key);
-            photo->setPhotoFolder(photoFolder);
+            const PhotoPtr photo = addPhoto(n, QStringLiteral("施工状況写真\\道路土工"));
             for (const ItemDef& d : defs)
-                if (!d.value.isEmpty())
+                if (!d.value.isEmpty() && d.key != u"写真ファイル名")
                     photo->propertyList()->Item(d.key)->setValue(d.value);
-            photo->propertyList()->Item(QStringLiteral("写真ファイル名"))->setValue(key + QStringLiteral(".JPG"));
             if (n % 100 == 0)
                 photo->propertyList()->Item(QStringLiteral("工種"))->setValue(QStringLiteral("①道路土工"));
-            photo->setFolderKey(QStringLiteral("施工状況写真\\道路土工"));
-            QFile file(photoFolder + key + QStringLiteral(".JPG"));
+            QFile file(photoPath(photo));
             file.open(QIODevice::WriteOnly);
         }
-        CheckEnvironment env;
-        env.programFolder = QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR);
-        env.dataFolder = dataFolder;
-        check = std::make_unique<DataCheck>(env, CheckHooks{});
-        check->setAlbum(&album);
-        check->setIsAllAlbum(true);
-        check->Prepare();
+        prepare();
     }
 };
 

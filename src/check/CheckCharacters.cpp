@@ -155,6 +155,17 @@ bool IsPunctuationCode(qint32 code)
     return (code >= signedCode(0x8141) && code <= signedCode(0x8148)) || code == signedCode(0x8193);
 }
 
+qsizetype CharacterCount(QStringView text)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        ++n;
+    }
+    return n;
+}
+
 qint32 GetSjisLength(QStringView text)
 {
     qint32 length = 0;

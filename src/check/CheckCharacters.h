@@ -25,6 +25,8 @@ qint32 ReadSjisCode(QStringView hex, bool* ok);
 // table maps them, otherwise no finding.
 bool IsPunctuationCode(qint32 code);
 
+// The number of characters of the text (a surrogate pair is one).
+qsizetype CharacterCount(QStringView text);
 // The byte length of the text in the code page; a character the code page cannot hold counts two bytes.
 qint32 GetSjisLength(QStringView text);
 // True when every character takes one byte in the code page (an empty text too).

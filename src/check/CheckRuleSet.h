@@ -1,9 +1,8 @@
 #pragma once
 // The rules a data check applies beyond the attribute and character checks of DataCheck: the template's "Check"
 // rules, the index-data check and the three tests of the photo file that the check window offers. DataCheck calls
-// them at the places of its run; each reports its findings through the check's results. StandInCheckRules answers
-// until the rule engines exist: it finds nothing, offers no photo-file test, and keeps the template's "Check"
-// element when the template has one.
+// them at the places of its run; each reports its findings through the check's results. CheckRules is the one the
+// program uses; tests put their own in its place to watch the run.
 #include <QString>
 
 class DataCheck;
@@ -13,6 +12,8 @@ class CheckRuleSet {
 public:
     virtual ~CheckRuleSet() = default;
 
+    // A run begins: files read for the last run are read again.
+    virtual void StartRun(DataCheck& check) = 0;
     // GetTemplatesCheckNode, a step of the preparation: sets the check state's TemplateCheckNode from the album's
     // template. False (after its message) stops the preparation.
     virtual bool GetTemplatesCheckNode(DataCheck& check) = 0;
@@ -25,27 +26,14 @@ public:
     virtual bool CheckExtraXML(DataCheck& check, int checkType, Property& property, const QString& photoFileName,
                                const QString& photoTitle) = 0;
 
-    // Whether the three photo-file tests below exist (the window offers its options only then).
-    virtual bool providesPhotoFileTests() const = 0;
-    // CheckPixel, CheckExif, CheckJACICCheck: the window's options, run for the current photo
-    // (check.CurrentPhotoPath()) when ticked.
+    // Whether the authenticity test can run (the window offers its option only then).
+    virtual bool providesAuthenticityTest() const = 0;
+    // CheckPixel, CheckExif, CheckJACICCheck: the window's options, run for the photo of `photoFileName` when
+    // ticked.
     virtual void CheckPixel(DataCheck& check, int checkType, const QString& photoFileName,
                             const QString& photoTitle) = 0;
     virtual void CheckExif(DataCheck& check, int checkType, const QString& photoFileName,
                            const QString& photoTitle) = 0;
     virtual void CheckJACICCheck(DataCheck& check, int checkType, const QString& photoFileName,
                                  const QString& photoTitle) = 0;
-};
-
-class StandInCheckRules : public CheckRuleSet {
-public:
-    // Keeps the template's "Check" element (none when the template has none). A template that cannot be read
-    // shows its path followed by "が開けません" (title "GetTemplatesCheckNode") and gives false.
-    bool GetTemplatesCheckNode(DataCheck& check) override;
-    bool CheckIndexData(DataCheck&) override { return true; }
-    bool CheckExtraXML(DataCheck&, int, Property&, const QString&, const QString&) override { return true; }
-    bool providesPhotoFileTests() const override { return false; }
-    void CheckPixel(DataCheck&, int, const QString&, const QString&) override {}
-    void CheckExif(DataCheck&, int, const QString&, const QString&) override {}
-    void CheckJACICCheck(DataCheck&, int, const QString&, const QString&) override {}
 };

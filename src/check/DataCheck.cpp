@@ -6,6 +6,7 @@
 #include "album/PhotoList.h"
 #include "album/Property.h"
 #include "check/CheckCharacters.h"
+#include "check/CheckRules.h"
 #include "check/CheckTables.h"
 #include "check/mdl_StrConv.h"
 #include "common/AppState.h"
@@ -97,6 +98,8 @@ CheckEnvironment CheckEnvironment::current()
     env.workStandard = g.KensaWorkStandard;
     env.standardKind = g.KensaKind;
     env.standardDefinition = g.KensaModeDoc;
+    env.standardFile = g.KensaModeFile;
+    env.programNo = g.ProgramNo;
     return env;
 }
 
@@ -105,7 +108,7 @@ DataCheck::DataCheck(CheckEnvironment environment, CheckHooks hooks, std::unique
     : QObject(parent), m_environment(std::move(environment)), m_hooks(std::move(hooks)), m_rules(std::move(rules))
 {
     if (!m_rules)
-        m_rules = std::make_unique<StandInCheckRules>();
+        m_rules = std::make_unique<CheckRules>();
 }
 
 DataCheck::~DataCheck() = default;
@@ -190,6 +193,7 @@ CheckRunResult DataCheck::CheckAction()
     m_progress.reset();
     try {
         m_results.clear();
+        m_rules->StartRun(*this);
         // The index data are checked whenever a works standard is named, whatever the box showed.
         m_options.indexData = hasWorksStandard();
         emit optionsChanged();
@@ -299,14 +303,12 @@ bool DataCheck::CheckPhoto()
                 }
                 if (!result)
                     break;
-                if (m_rules->providesPhotoFileTests()) {
-                    if (m_options.pixel)
-                        m_rules->CheckPixel(*this, kPhotoCheckType, fileName, title);
-                    if (m_options.exif)
-                        m_rules->CheckExif(*this, kPhotoCheckType, fileName, title);
-                    if (m_options.jacic)
-                        m_rules->CheckJACICCheck(*this, kPhotoCheckType, fileName, title);
-                }
+                if (m_options.pixel)
+                    m_rules->CheckPixel(*this, kPhotoCheckType, fileName, title);
+                if (m_options.exif)
+                    m_rules->CheckExif(*this, kPhotoCheckType, fileName, title);
+                if (m_options.jacic)
+                    m_rules->CheckJACICCheck(*this, kPhotoCheckType, fileName, title);
             }
         }
         m_progress.keepGoing();
@@ -390,13 +392,30 @@ bool DataCheck::CheckPhotoDateEx(const Property& property, QString& message)
     }
 }
 
-PhotoPtr DataCheck::photoToSave(const QString& photoFileName) const
+PhotoPtr DataCheck::PhotoOfFile(const QString& photoFileName) const
 {
     const QString key = StripExtension(photoFileName);
     if (m_currentPhoto && m_currentPhoto->key() == key)
         return m_currentPhoto;
     const PhotoList* photos = m_album ? m_album->photoList().get() : nullptr;
     return photos ? photos->Item(key) : nullptr;
+}
+
+QString DataCheck::PhotoFilePath(const QString& photoFileName) const
+{
+    const PhotoPtr photo = PhotoOfFile(photoFileName);
+    if (!photo)
+        return QString();
+    try {
+        return photo->PhotoFullPath();
+    } catch (const AppError&) {
+        return QString();
+    }
+}
+
+XmlNode DataCheck::indexData() const
+{
+    return m_album ? m_album->indexData() : XmlNode();
 }
 
 bool DataCheck::CheckFormat(int checkType, Property& property, const QString& photoFileName, const QString& photoTitle)
@@ -455,7 +474,7 @@ bool DataCheck::CheckFormat(int checkType, Property& property, const QString& ph
                     continue;
                 value = value.left(i) + pair.To + value.mid(i + units);
                 property.setValue(value);
-                const PhotoPtr photo = photoToSave(photoFileName);
+                const PhotoPtr photo = PhotoOfFile(photoFileName);
                 if (!photo || !m_hooks.savePhoto || !m_hooks.savePhoto(*photo))
                     return false;
                 note = kReplacedNote;

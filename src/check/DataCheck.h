@@ -31,7 +31,10 @@ struct CheckEnvironment {
     QString dataFolder;         // the per-user data folder ("IniFiles/SConvert.ini")
     QString workStandard;       // KensaWorkStandard: the works standard's definition file; "" for no index check
     QString standardKind;       // KensaKind: "koji..." or "sekkei..."
-    XmlNode standardDefinition; // KensaModeDoc: the standard's definition
+    XmlNode standardDefinition; // KensaModeDoc: the standard's definition ("Check/@XMLFile": the index rule file)
+    QString standardFile;       // KensaModeFile: the definition's file name
+    int programNo = 0;          // ProgramNo: the program number (chooses the orderer list of two editions)
+    QString deliveryFolder;     // the folder delivery files named by the index data must lie in; "": the album's
 
     // The values of the running program.
     static CheckEnvironment current();
@@ -49,6 +52,8 @@ struct CheckHooks {
     std::function<void(const QString& photoKey, const QString& attributeKey)> activePhotoProperty;
     // Opens the index data in their editor at the item of an index row, and waits until it is closed.
     std::function<void(const CheckResultRow& row)> editIndexData;
+    // CheckPhotoH1606: the photo standard asks for the shooting-date notice of the index data (unset: no).
+    std::function<bool()> checkPhotoH1606;
 };
 
 // The choices of the window.
@@ -80,7 +85,7 @@ struct CheckRunResult {
 class DataCheck : public QObject {
     Q_OBJECT
 public:
-    // `rules` null: StandInCheckRules.
+    // `rules` null: CheckRules.
     DataCheck(CheckEnvironment environment, CheckHooks hooks, std::unique_ptr<CheckRuleSet> rules = {},
               QObject* parent = nullptr);
     ~DataCheck() override;
@@ -147,6 +152,12 @@ public:
     bool IsInFolderScope(const Photo& photo) const;
     // The full path of the file of the photo being checked.
     const QString& CurrentPhotoPath() const { return m_currentPhotoPath; }
+    // The photo whose "写真ファイル名" is `photoFileName` (looked up by the name cut before its last "."), and the
+    // full path of its file; null and "" when the album has none.
+    PhotoPtr PhotoOfFile(const QString& photoFileName) const;
+    QString PhotoFilePath(const QString& photoFileName) const;
+    // The album's index data (its "Index" element); null when it has none.
+    XmlNode indexData() const;
     // CheckProperty: the checks of one attribute of a photo: delivery flag, required entry, the shooting-date
     // notice, missing file, maximum length, characters, dates, then the template's rules. False asks the photo loop
     // to abort.
@@ -175,7 +186,6 @@ signals:
 private:
     QString programFile(const QString& name) const;
     bool pixelBoundsValid() const;
-    PhotoPtr photoToSave(const QString& photoFileName) const;
 
     CheckEnvironment m_environment;
     CheckHooks m_hooks;

@@ -2,6 +2,7 @@
 
 #include "album/Album.h"
 #include "album/AlbumStore.h"
+#include "check/CheckRules.h"
 #include "check/frm_Check.h"
 
 namespace {
@@ -38,7 +39,7 @@ namespace DataCheckEntry {
 
 std::unique_ptr<CheckRuleSet> MakeCheckRules()
 {
-    return std::make_unique<StandInCheckRules>();
+    return std::make_unique<CheckRules>();
 }
 
 CheckHooks WithAlbumDefaults(CheckHooks hooks, Album* album)

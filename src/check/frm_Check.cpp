@@ -169,10 +169,10 @@ bool frm_Check::load()
         chkXML[0]->setVisible(m_check->hasWorksStandard());
         if (const QString caption = m_check->indexCaption(); !caption.isEmpty() && m_check->hasWorksStandard())
             chkXML[0]->setText(caption);
-        // The photo-file tests are offered once they exist.
-        const bool fileTests = m_check->rules().providesPhotoFileTests();
-        for (QWidget* w : std::initializer_list<QWidget*>{chkPixel, txtPixel0, txtPixel1, chkExif, chkJacic})
-            w->setEnabled(fileTests);
+        // The authenticity test is offered only where its component is installed.
+        chkJacic->setEnabled(m_check->rules().providesAuthenticityTest());
+        if (!chkJacic->isEnabled())
+            chkJacic->setChecked(false);
         showOptions();
     }
     ApplyScreenFont(this);

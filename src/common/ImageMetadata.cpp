@@ -116,6 +116,46 @@ QDateTime ReadExifShootingTime(const QString& path)
     }
 }
 
+QString ReadExifVersion(const QString& path)
+{
+    try {
+        const ImagePtr image = openFile(NativePath(path));
+        if (!image)
+            return {};
+        Exiv2::ExifData& exif = image->exifData();
+        const auto it = exif.findKey(Exiv2::ExifKey("Exif.Photo.ExifVersion"));
+        if (it == exif.end() || it->size() == 0)
+            return {};
+        // Four bytes of undefined type ("0230"), taken as characters.
+        Exiv2::DataBuf buf(static_cast<long>(it->size()));
+        it->copy(buf.pData_, Exiv2::invalidByteOrder);
+        const QByteArray bytes(reinterpret_cast<const char*>(buf.pData_), qsizetype(qMin<long>(buf.size_, 4)));
+        return QString::fromLatin1(bytes);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+GpsPositionText ReadGpsPosition(const QString& path)
+{
+    GpsPositionText out;
+    try {
+        const ImagePtr image = openFile(NativePath(path));
+        if (!image)
+            return out;
+        Exiv2::ExifData& exif = image->exifData();
+        const auto first = [&exif](const char* key) {
+            const auto it = exif.findKey(Exiv2::ExifKey(key));
+            return it == exif.end() || it->count() == 0 ? QString() : QString::fromStdString(it->toString(0));
+        };
+        out.latitude = first("Exif.GPSInfo.GPSLatitude");
+        out.longitude = first("Exif.GPSInfo.GPSLongitude");
+    } catch (const std::exception&) {
+        return {};
+    }
+    return out;
+}
+
 QString ReadXmpPacket(const QString& imagePath)
 {
     try {

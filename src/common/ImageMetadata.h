@@ -19,6 +19,16 @@ QString ReadExifDateText(const QString& path);
 // none, an unreadable one or cannot be read.
 QDateTime ReadExifShootingTime(const QString& path);
 
+// The Exif version of an image file: the four characters of its ExifVersion entry as stored ("0230"); "" when the
+// file has none or cannot be read.
+QString ReadExifVersion(const QString& path);
+// The first component of the GPS latitude and longitude entries of an image file, as text ("35/1"); each "" when
+// the file has no such entry or cannot be read. Headers only: nothing is decoded.
+struct GpsPositionText {
+    QString latitude;
+    QString longitude;
+};
+GpsPositionText ReadGpsPosition(const QString& path);
 // The XMP packet embedded in an image file, as stored (not as the library would write it again); "" when it has
 // none or cannot be read. A stored path ("\" separators, any case) is accepted.
 QString ReadXmpPacket(const QString& imagePath);

@@ -3,6 +3,7 @@
 #include "platform/TextCodec.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -423,4 +424,113 @@ bool IsDriveLetter(const QString& text)
 QString GetAppVersionText()
 {
     return QStringLiteral("%1.%2.%3").arg(PICTORUM_VERSION_MAJOR).arg(PICTORUM_VERSION_MINOR).arg(PICTORUM_VERSION_PATCH);
+}
+
+// ---- Full and half width ----------------------------------------------------------------------------------------
+
+namespace {
+
+bool isHalfWidthKana(QChar c)
+{
+    return c.unicode() >= 0xFF61 && c.unicode() <= 0xFF9F;
+}
+
+bool isHalfWidthVoicedMark(QChar c)
+{
+    return c == QChar(0xFF9E) || c == QChar(0xFF9F);
+}
+
+// The full-width form of a half-width katakana, or of one followed by its voiced mark (`pair` true) when the two
+// make one character; "" when they do not.
+QString fullWidthKana(QStringView kana)
+{
+    if (kana.size() == 1) {
+        if (kana.at(0) == QChar(0xFF9E))
+            return QString(QChar(0x309B)); // the spacing voiced mark, not the combining one
+        if (kana.at(0) == QChar(0xFF9F))
+            return QString(QChar(0x309C));
+    }
+    const QString composed = kana.toString().normalized(QString::NormalizationForm_KC);
+    return composed.size() == 1 ? composed : QString();
+}
+
+// Full-width katakana (single or voiced) and signs back to their half-width spelling.
+const QHash<QChar, QString>& halfWidthKanaTable()
+{
+    static const QHash<QChar, QString> table = [] {
+        QHash<QChar, QString> t;
+        for (char16_t u = 0xFF61; u <= 0xFF9F; ++u) {
+            const QChar half(u);
+            t.insert(fullWidthKana(QStringView(&half, 1)).at(0), QString(half));
+            if (u >= 0xFF66 && u <= 0xFF9D) {
+                for (const char16_t mark : {char16_t(0xFF9E), char16_t(0xFF9F)}) {
+                    const char16_t pair[2] = {u, mark};
+                    const QString full = fullWidthKana(QStringView(pair, 2));
+                    if (!full.isEmpty())
+                        t.insert(full.at(0), QString(QChar(u)) + QChar(mark));
+                }
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+QString ConvZenHan(const QString& text, const QString& mode)
+{
+    if (text.trimmed().isEmpty())
+        return QString();
+    QString out;
+    out.reserve(text.size());
+    if (mode == QLatin1String("Zen")) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c == QLatin1Char(' ')) {
+                out += QChar(0x3000);
+            } else if (c.unicode() >= 0x21 && c.unicode() <= 0x7E) {
+                out += QChar(char16_t(c.unicode() - 0x21 + 0xFF01));
+            } else if (isHalfWidthKana(c)) {
+                if (i + 1 < text.size() && isHalfWidthVoicedMark(text.at(i + 1))) {
+                    const QString pair = fullWidthKana(QStringView(text).mid(i, 2));
+                    if (!pair.isEmpty()) {
+                        out += pair;
+                        ++i;
+                        continue;
+                    }
+                }
+                out += fullWidthKana(QStringView(text).mid(i, 1));
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    }
+    if (mode == QLatin1String("Han")) {
+        const QHash<QChar, QString>& kana = halfWidthKanaTable();
+        for (const QChar c : text) {
+            if (c == QChar(0x3000))
+                out += QLatin1Char(' ');
+            else if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+                out += QChar(char16_t(c.unicode() - 0xFF01 + 0x21));
+            else if (const auto it = kana.constFind(c); it != kana.cend())
+                out += *it;
+            else
+                out += c;
+        }
+        return out;
+    }
+    return QString();
+}
+
+// ---- Numbers ----------------------------------------------------------------------------------------------------
+
+QString NumberText(double value)
+{
+    if (value == 0)
+        return QStringLiteral("0");
+    QString text = QString::number(value, 'g', 15);
+    text.replace(QLatin1Char('e'), QLatin1Char('E'));
+    return text;
 }

@@ -91,6 +91,15 @@ QString TrimSpaces(QStringView text);
 // byte layouts). A position below 1 counts as 1; a position past the end gives "".
 QString MidAnsi(const QString& text, int bytePosition);
 
+// ConvZenHan: `mode` "Zen" writes the text in full-width characters (ASCII letters, digits and signs, the blank and
+// the half-width katakana, a katakana followed by a half-width voiced mark becoming one character), "Han" the other
+// way; any other mode, and a text of blanks only, give "".
+QString ConvZenHan(const QString& text, const QString& mode);
+
+// A number as the program writes it: at most 15 significant digits, no trailing zeros, no exponent for ordinary
+// magnitudes ("1.5", "45.55527778", "2").
+QString NumberText(double value);
+
 // Cleans a date text typed or read in a loose form: full-width characters become half-width, blanks and
 // full-width blanks are removed (a blank run between two digits stays one blank, so a time stays apart from
 // its date), each weekday mark "(月)" .. "(日)" becomes one blank. When the result reads as a date

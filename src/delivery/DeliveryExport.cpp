@@ -45,6 +45,7 @@ AlbumExportContext AlbumExportContext::withDefaults() const
             CheckHooks hooks;
             hooks.mainStatus = status;
             hooks.styleSheetName = &GetXslFileName;
+            hooks.checkPhotoH1606 = &CheckPhotoH1606;
             const DataCheckEntry::ExportCheck check =
                 DataCheckEntry::RunCheckForExport(&album, allAlbum, deliveryOnly, std::move(hooks), parent);
             *window = check.window;

@@ -79,6 +79,12 @@ inline QList<Item> standardPhotoItems()
     };
 }
 
+// The rows a case expects: none for an empty message, else the one row `prefix` + `message`.
+inline QStringList expectedRows(const QString& prefix, const QString& message)
+{
+    return message.isEmpty() ? QStringList() : QStringList{prefix + message};
+}
+
 class CheckFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -118,8 +124,9 @@ protected:
     {
         testsupport::writeCp932(dataFolder + QStringLiteral("/IniFiles/SConvert.ini"), text);
     }
-    // The template with these photo items (and the album name); a "Check" element when `check` is not empty.
-    void writeTemplate(const QList<Item>& photoItems, const QString& check = QString())
+    // The template with these photo items (and the album name) and its "Check" element (an empty one by default:
+    // the check refuses a template without).
+    void writeTemplate(const QList<Item>& photoItems, const QString& check = QStringLiteral("\t<Check/>\r\n"))
     {
         QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<OrvaneTemplate>\r\n"
                                       "\t<BasePropertyList/>\r\n\t<AlbumPropertyList>\r\n"
@@ -138,6 +145,10 @@ protected:
         env.dataFolder = dataFolder;
         env.workStandard = workStandard;
         env.standardKind = QStringLiteral("koji");
+        env.standardDefinition = standardDefinition;
+        env.standardFile = standardFile;
+        env.programNo = programNo;
+        env.deliveryFolder = deliveryFolder;
         return env;
     }
     CheckHooks hooks()
@@ -202,12 +213,26 @@ protected:
         return out;
     }
 
+    // The messages of the seam other than the run's end message.
+    QStringList otherMessages() const
+    {
+        QStringList out;
+        for (const QString& text : seam.texts())
+            if (!text.startsWith(QStringLiteral("納品データチェック")))
+                out << text;
+        return out;
+    }
+
     testsupport::CleanState state;
     ScriptedMessageSeam seam;
     QString programFolder;
     QString dataFolder;
     QString photoFolder;
     QString workStandard;
+    XmlNode standardDefinition;
+    QString standardFile;
+    int programNo = 0;
+    QString deliveryFolder;
     std::unique_ptr<Album> album;
     std::unique_ptr<DataCheck> check;
     QStringList saved;

@@ -3,6 +3,7 @@
 #include "CheckFixture.h"
 
 #include "attributes/CellGrid.h"
+#include "check/CheckRules.h"
 #include "check/DataCheckEntry.h"
 #include "check/frm_Check.h"
 #include "common/AppState.h"
@@ -20,7 +21,7 @@ using checkfixture::CheckFixture;
 const QString kRequired = QStringLiteral("必須項目です");
 
 // Rules that record where the run calls them.
-class RecordingRules : public StandInCheckRules {
+class RecordingRules : public CheckRules {
 public:
     explicit RecordingRules(QStringList* calls) : m_calls(calls) {}
     bool CheckIndexData(DataCheck& check) override
@@ -401,8 +402,11 @@ TEST_F(CheckWindowTest, WithoutWorksStandardTheIndexBoxIsHidden)
     EXPECT_FALSE(window->chkXML[0]->isVisible());
     EXPECT_FALSE(window->chkXML[0]->isChecked());
     EXPECT_TRUE(window->chkXML[1]->isChecked());
-    // The photo-file tests are not offered until they exist; print waits for its handler.
-    EXPECT_FALSE(window->chkPixel->isEnabled());
+    // The pixel and Exif tests are offered; the authenticity test only with its component; print waits for its
+    // handler.
+    EXPECT_TRUE(window->chkPixel->isEnabled());
+    EXPECT_TRUE(window->chkExif->isEnabled());
+    EXPECT_FALSE(window->chkJacic->isEnabled());
     EXPECT_FALSE(window->cmd_Print->isEnabled());
 }
 

@@ -57,6 +57,25 @@ TEST(ImageMetadata, ExifDateIsTheOriginalElseTheFileDateTime)
     EXPECT_EQ(ReadXmpPacket(dir.filePath("missing.jpg")), "");
 }
 
+// The Exif version and the GPS position, for the data check's rules.
+TEST(ImageMetadata, ExifVersionAndGpsPositionAreReadFromTheHeader)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.jpg");
+    writeJpeg(path);
+    EXPECT_EQ(ReadExifVersion(path), "");
+    EXPECT_EQ(ReadGpsPosition(path).latitude, "");
+    setExif(path, "Exif.Photo.ExifVersion", "48 50 51 48");
+    setExif(path, "Exif.GPSInfo.GPSLatitude", "35/1 40/1 0/1");
+    EXPECT_EQ(ReadExifVersion(path), "0230");
+    EXPECT_EQ(ReadGpsPosition(path).latitude, "35/1");
+    EXPECT_EQ(ReadGpsPosition(path).longitude, ""); // both are needed for a position
+    setExif(path, "Exif.GPSInfo.GPSLongitude", "139/1 45/1 0/1");
+    EXPECT_EQ(ReadGpsPosition(path).longitude, "139/1");
+    EXPECT_EQ(ReadExifVersion(dir.filePath("missing.jpg")), "");
+    EXPECT_EQ(ReadGpsPosition(dir.filePath("missing.jpg")).latitude, "");
+}
+
 // The intake reads on a thread pool: readers on many threads at once all get their file's date.
 TEST(ImageMetadata, ReadsOnSeveralThreadsAtOnce)
 {

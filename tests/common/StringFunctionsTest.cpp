@@ -32,6 +32,26 @@ struct EdgeCase {
     QString expected;
 };
 
+// Full and half width as the code lists compare texts.
+TEST(StringFunctions, ConvZenHanWidensAndNarrows)
+{
+    EXPECT_EQ(ConvZenHan(QStringLiteral("AS舗装 1-2"), QStringLiteral("Zen")), QStringLiteral("ＡＳ舗装　１－２"));
+    EXPECT_EQ(ConvZenHan(QStringLiteral("ｶﾞｽｹﾞｰﾄ ﾊﾟｲﾌﾟｱﾞ"), QStringLiteral("Zen")),
+              QStringLiteral("ガスゲート　パイプア゛"));
+    EXPECT_EQ(ConvZenHan(QStringLiteral("ＡＳ　ガス"), QStringLiteral("Han")), QStringLiteral("AS ｶﾞｽ"));
+    EXPECT_EQ(ConvZenHan(QStringLiteral("  "), QStringLiteral("Zen")), QString());
+    EXPECT_EQ(ConvZenHan(QStringLiteral("a"), QStringLiteral("Other")), QString());
+}
+
+// Numbers written back as the program writes them.
+TEST(StringFunctions, NumberTextWritesAtMostFifteenDigits)
+{
+    EXPECT_EQ(NumberText(10.5), QStringLiteral("10.5"));
+    EXPECT_EQ(NumberText(45.55527778), QStringLiteral("45.55527778"));
+    EXPECT_EQ(NumberText(2), QStringLiteral("2"));
+    EXPECT_EQ(NumberText(0), QStringLiteral("0"));
+}
+
 } // namespace
 
 // The file formats built on these helpers depend on their edge behaviour, so it is pinned case by case.

@@ -56,11 +56,16 @@ ProgramWait::~ProgramWait()
 
 bool ProgramWait::start(const QString& program, const QStringList& arguments, const QString& workingFolder)
 {
+    return start(platform::OutsideLaunch{program, arguments, workingFolder, {}});
+}
+
+bool ProgramWait::start(const platform::OutsideLaunch& launch)
+{
     abandon();
     m_ended = false;
     m_exitCode = -1;
     m_process = std::make_unique<platform::OutsideProcess>();
-    if (!m_process->start(program, arguments, workingFolder)) {
+    if (!m_process->start(launch)) {
         m_error = m_process->errorText();
         m_process.reset();
         return false;
@@ -109,9 +114,14 @@ int startErrorNumber(const QString& program)
 
 int Shell_WT(const QString& program, const QStringList& arguments, int* exitCode, int pollMsecs)
 {
+    return Shell_WT(platform::OutsideLaunch{program, arguments, QString(), {}}, exitCode, pollMsecs);
+}
+
+int Shell_WT(const platform::OutsideLaunch& launch, int* exitCode, int pollMsecs)
+{
     platform::OutsideProcess process;
-    if (!process.start(program, arguments)) {
-        MsgBox(process.errorText() + QLatin1Char(' ') + QString::number(startErrorNumber(program))
+    if (!process.start(launch)) {
+        MsgBox(process.errorText() + QLatin1Char(' ') + QString::number(startErrorNumber(launch.program))
                + QStringLiteral(" (Shell_WT)"));
         return -1;
     }

@@ -11,6 +11,7 @@ class QTimer;
 
 namespace platform {
 class OutsideProcess;
+struct OutsideLaunch;
 }
 
 // Starts a program and looks at it every interval (500 ms unless set) until it has ended; the event loop runs in
@@ -29,6 +30,7 @@ public:
 
     // Starts `program` and begins to poll; false (with errorText()) when it cannot be started.
     bool start(const QString& program, const QStringList& arguments, const QString& workingFolder = QString());
+    bool start(const platform::OutsideLaunch& launch);
     QString errorText() const { return m_error; }
 
     // Whether a started program is still being watched (not seen ended, not abandoned).
@@ -59,6 +61,8 @@ private:
 // in between. 0 when it was started and has ended (its exit code in `exitCode`), -1 when it could not be started
 // (after a message that says why).
 int Shell_WT(const QString& program, const QStringList& arguments, int* exitCode = nullptr, int pollMsecs = 20);
+// The same for a program with its working folder and environment.
+int Shell_WT(const platform::OutsideLaunch& launch, int* exitCode = nullptr, int pollMsecs = 20);
 
 // Shows `path` in the desktop's file manager; an empty path shows the user's home folder.
 bool OpenExplorer(const QString& path);

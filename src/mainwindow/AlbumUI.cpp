@@ -4,12 +4,9 @@
 #include "album/AlbumSession.h"
 #include "album/FolderList.h"
 #include "attributes/SortSelect.h"
-#include "check/DataCheckEntry.h"
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/CommandTrace.h"
-#include "startmenu/frm_ModeOrder.h"
-#include "attributes/PhotoFolderKey.h"
 #include "mainwindow/fFolOrder.h"
 #include "photolist/fSelection.h"
 #include "album/AlbumPersisterQma.h"
@@ -18,22 +15,20 @@
 #include "common/MessageSeam.h"
 #include "common/ReInput.h"
 #include "common/Twips.h"
-#include "delivery/DeliveryStandards.h"
 #include "mainwindow/CommandKeys.h"
 #include "mainwindow/MainWindowRules.h"
 #include "mainwindow/PaneRelays.h"
+#include "mainwindow/SettingsCommands.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "mainwindow/TreeLevelCtl.h"
 #include "mainwindow/frm_Backup.h"
 #include "photolist/ListPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
 #include "photolist/TempPhotoFolderCtl.h"
-#include "platform/OutsidePrograms.h"
 #include "platform/Paths.h"
 #include "printing/AlbumPrintBatchUI.h"
-#include "printing/AlbumPrintDataReader.h"
 #include "printing/Batchlist.h"
-#include "printing/mdl_PrintSetting.h"
+#include "printing/PrintData.h"
 #include "startmenu/RecentFiles.h"
 #include "ui/CopyWindowSink.h"
 #include "ui/FormHelpers.h"
@@ -106,6 +101,9 @@ AlbumUI::AlbumUI(QWidget* parent)
     setObjectName(QStringLiteral("AlbumUI"));
     setWindowState(Qt::WindowMaximized);
     m_intake = std::make_unique<PhotoListManager>();
+    m_printData = std::make_unique<PrintData>();
+    m_windows = DefaultOtherWindows();
+    m_printerProbe = [] { return !QPrinterInfo::availablePrinterNames().isEmpty(); };
     connectSession();
     buildPanes();
     buildMenus();
@@ -254,50 +252,6 @@ void AlbumUI::buildPanes()
     connectTreeServices();
 }
 
-void AlbumUI::connectTreeServices()
-{
-    FolderTreeServices services;
-    // "Check": the print data of the folder is collected first, as for its print; its failure has been reported.
-    services.checkFolder = [this](FolderList& folder, const QString& fullPath) {
-        const DbHandle& db = m_session->database();
-        if (!db)
-            return;
-        AlbumPrintDataReader reader(*db);
-        PrintData data;
-        if (mdl_PrintSetting::GetAlbumPrintData(reader, data, folder.FolNumber()))
-            Command_ToolCheck(fullPath);
-    };
-    services.editIndexData = [this] { showIndexDataEditor(); };
-    services.showFolderOrder = [this] { Command_EditFolderOrder(); };
-    m_sortPane->setServices(std::move(services));
-}
-
-void AlbumUI::showIndexDataEditor()
-{
-    // The index data are edited in the outside grid editor. An installation without it hears so once, at the
-    // first click that needs it.
-    const QString editor = platform::outsideProgramPath(platform::kGridEditor);
-    if (!QFileInfo(editor).isFile()) {
-        if (!std::exchange(m_gridEditorMissingShown, true))
-            MsgBox(OutsideProgramMissingText(editor), MB::OKOnly);
-        return;
-    }
-    // The exchange of the index data with the editor comes with the index-data part of the program.
-}
-
-void AlbumUI::Command_ToolCheck(const QString& folderKey)
-{
-    if (!isAlbumOpen())
-        return;
-    CheckHooks hooks;
-    hooks.mainStatus = [this](const QString& text) { WriteSbBar(m_statusBar, text); };
-    hooks.styleSheetName = [](const QString& templateName) { return GetXslFileName(templateName); };
-    hooks.activePhotoProperty = [this](const QString& photoKey, const QString& attributeKey) {
-        ActivePhotoProperty(photoKey, attributeKey);
-    };
-    DataCheckEntry::Command_ToolCheck(album(), folderKey, std::move(hooks), this);
-}
-
 void AlbumUI::ActivePhotoProperty(const QString& photoKey, const QString& attributeKey)
 {
     m_relays->ActivePhotoProperty(photoKey, attributeKey);
@@ -413,21 +367,20 @@ void AlbumUI::installCommands()
         {"FileOpen", [this] { Command_FileOpen(QString()); }},
         {"FileSave", [this] { Command_FileSave(); }},
         {"FileSaveAs", [this] { Command_FileSaveAs(); }},
-        // Album or works information entry: Command_FilePropEdit("").
-        {"FilePropEdit", {}},
+        // Album or works information entry and the template item editor: installWindowCommands.
         {"FileExit", [this] { Command_FileExit(); }},
         // Imports of another album and of delivery data.
         {"FileInportAlbum", {}},
         {"FileInportXml", {}},
-        // Delivery export, data check and printing: Command_FileXMLExport(True, ""), Command_ToolCheck(""),
-        // Command_FilePrintAlbum, Command_FilePrintPhoto, Command_FilePrintDirect, and the print data of the
-        // whole album followed by Command_FilePrintSetting(True, "").
-        {"FileExportXML", {}},
-        {"FilePrintAlbum", {}},
-        {"FilePrintPhoto", {}},
-        {"FileBatchPrint", {}},
-        {"FilePrintDirect", {}},
-        {"FilePrintSetting", {}},
+        // Delivery export, data check and printing of the whole album.
+        {"FileExportXML", [this] { Command_FileXMLExport(true, QString()); }},
+        {"FileBatchPrint", [this] { Command_FileBatchPrint(); }},
+        {"FilePrintDirect", [this] { Command_FilePrintDirect(); }},
+        {"FilePrintSetting",
+         [this] {
+             if (collectPrintData(-999))
+                 Command_FilePrintSetting(true, QString());
+         }},
         // CSV import and export of photo attributes.
         {"FileInportCsv", {}},
         {"FileExportCsv", {}},
@@ -436,18 +389,13 @@ void AlbumUI::installCommands()
         {"EditSort", [this] { Command_EditSort(); }},
         {"ToolCheck", [this] { Command_ToolCheck(QString()); }},
         {"TmpVisible", [this] { Command_TmpVisible(); }},
-        // Tool windows and settings.
-        {"ToolReceiveMail", {}},
-        {"ToolPrintDigest", {}},
-        {"ToolExplorer", {}},
+        // Tool windows and settings (the windows of other parts: installWindowCommands).
+        {"ToolExplorer", [this] { Command_ToolExplorer(); }},
         {"FileInportMail", {}},
-        {"PhotoFolderKeySettei", [this] { Command_PhotoFolderKeySettei(); }},
         {"ToolIchiranCSVAll", {}},
         {"ToolIchiranCSVDen", {}},
         // The photo-window switch: "PhotoZoom", then the photo list's doCommand("PhotoWindow").
         {"PhotoWindow", [this] { Command_PhotoWindow(); }},
-        // The XMP drop window frm_XMP, modeless.
-        {"JpegXMP_Inport", {}},
     };
     for (const auto& [key, action] : table)
         m_dispatcher.setAction(QLatin1String(key), action);
@@ -460,7 +408,7 @@ void AlbumUI::installCommands()
         {"mnuFileSaveAs", [this] { SaveAlbumCopyAs(); }},
         {"mnuFileTemplate", [this] { SaveAsTemplate(); }},
         {"mnuFileInportMail", {}},       // import of mail data
-        {"mnuFileExportXml", {}},        // Command_FileXMLExport(True, "")
+        {"mnuFileExportXml", [this] { Command_FileXMLExport(true, QString()); }},
         {"mnuCSVFolder", {}},            // CSV folder import
         {"mnuFileBackUp", [this] {
              // The backup dialog, modeless; it asks for the open album when it needs it.
@@ -473,18 +421,28 @@ void AlbumUI::installCommands()
              backup->setAttribute(Qt::WA_DeleteOnClose);
              backup->show();
          }},
-        {"mnuFileBatchPrint", {}},       // batch printing
-        {"mnuJpegXMP_Inport", {}},       // the XMP drop window
+        {"mnuFileBatchPrint", [this] { Command_FileBatchPrint(); }},
         {"mnuEditSort", [this] { Command_EditSort(); }},
-        {"mnuImage", {}},                // Command_FileXMLExport(True, "")
-        {"mnuLabel", {}},                // media label printing
-        {"mnuPhotoAuto", {}},            // the settings and tool windows
-        {"mnuFileTwainDate", {}},
-        {"mnuFileTwainDevice", {}},
-        {"mnuFileBoard", {}},
-        {"mnuAutoCompONOFF_0", {}},
-        {"mnuAutoCompONOFF_1", {}},
-        {"mnuAutoCompClear", {}},
+        {"mnuImage", [this] { Command_FileXMLExport(true, QString()); }},
+        {"mnuLabel", [this] { PrintMediaLabels(); }},
+        {"mnuPhotoAuto", [] { SettingsCommands::ChoosePhotoAuto(); }},
+        {"mnuFileTwainDate",
+         [this] { m_intake->setGetDate(menuItem(QStringLiteral("mnuFileTwainDate"))->isChecked()); }},
+        {"mnuFileTwainDevice", {}},      // the intake service's source choice (SetTwain), once it chooses one
+        {"mnuFileBoard", [this] { m_intake->setGetBoard(menuItem(QStringLiteral("mnuFileBoard"))->isChecked()); }},
+        {"mnuAutoCompONOFF_0",
+         [this] {
+             menuItem(QStringLiteral("mnuAutoCompONOFF_0"))->setChecked(true);
+             menuItem(QStringLiteral("mnuAutoCompONOFF_1"))->setChecked(false);
+             SettingsCommands::SetAutoComplete(true);
+         }},
+        {"mnuAutoCompONOFF_1",
+         [this] {
+             menuItem(QStringLiteral("mnuAutoCompONOFF_0"))->setChecked(false);
+             menuItem(QStringLiteral("mnuAutoCompONOFF_1"))->setChecked(true);
+             SettingsCommands::SetAutoComplete(false);
+         }},
+        {"mnuAutoCompClear", [] { SettingsCommands::ClearInputHistory(); }},
         {"mnuSettei", [this] {
              frm_Basic settings(this);
              CenterForm(&settings);
@@ -497,31 +455,19 @@ void AlbumUI::installCommands()
              m_sortPane->setGetFileCount(menuItem(QStringLiteral("mnuFileCount"))->isChecked());
              m_sortPane->RefreshView();
          }},
-        {"mnuUpdate", {}},
+        {"mnuUpdate", [] { SettingsCommands::ChooseAutoUpdate(); }},
         {"mnuToolCheck", [this] { Command_ToolCheck(QString()); }},
-        {"mnuToolFolderEdit", {}},
-        {"mnuToolPropertyEdit", {}},
-        {"mnuKijunSettei", [this] {
-             frm_ModeOrder order(Glob().DataFolder + QStringLiteral("/Env/Ystatus.ini"),
-                                 platform::programFolder() + QStringLiteral("/Env"), m_session->editionCode(), this);
-             order.exec();
-         }},
-        {"mnuPhotoFolderKeySettei", [this] { Command_PhotoFolderKeySettei(); }},
-        {"mnuMisousin", {}},
-        {"mnuToolPropertyMail", {}},
-        {"mnuRemoteSupport", {}}, // the help menu
-        {"mnuMokuji", {}},
         {"mnuAbout", [this] { Yoryo(this).exec(); }},
         {"mnuRevision", [this] {
              if (HasRevisionHistory())
                  frm_Revision(this).exec();
          }},
-        {"mnuWebSeminar", {}},
     };
     for (const auto& [name, action] : items) {
         if (action)
             m_menuActions.insert(QLatin1String(name), action);
     }
+    installWindowCommands();
     refreshCommandAvailability();
 }
 
@@ -555,9 +501,7 @@ void AlbumUI::loadWindow()
     settings[Setting::UnsortedBoxHidden] = UnsortedBoxSetting(visible);
 
     const QString program = platform::programFolder();
-    const bool remoteSupport = QFileInfo(program + QStringLiteral("/TeamViewerQS_ja.exe")).isFile()
-        && QFileInfo(program + QStringLiteral("/Remote_Support_Consent.htm")).isFile();
-    menuItem(QStringLiteral("mnuRemoteSupport"))->setVisible(remoteSupport);
+    installHelpItems();
     if (!QFileInfo(program + QStringLiteral("/ovshusei16.txt")).isFile())
         menuItem(QStringLiteral("mnuRevision"))->setVisible(false);
     QAction* board = menuItem(QStringLiteral("mnuFileBoard"));
@@ -651,20 +595,6 @@ void AlbumUI::Command_SelCheck()
     window.exec();
 }
 
-void AlbumUI::Command_PhotoFolderKeySettei()
-{
-    if (!isAlbumOpen())
-        return;
-    Album& open = *album();
-    PhotoFolderKey window(open.setFolder(), open.photoList()->PhotoPropertyList(),
-                          [this, &open](const std::shared_ptr<SetFolder>& settings) {
-                              open.setSetFolder(settings);
-                              return m_session->saveSilently();
-                          },
-                          this);
-    window.exec();
-}
-
 void AlbumUI::DispatchCommand(const QString& key)
 {
     m_dispatcher.dispatch(key);
@@ -729,12 +659,19 @@ void AlbumUI::SetAlbumCommandsEnabled(bool albumOpen)
     const bool printer = albumOpen && !QPrinterInfo::defaultPrinterName().isEmpty();
     for (const auto& [key, enabled] : AlbumCommandStates(albumOpen, printer))
         SetCommandEnabled(key, enabled);
+    // The album's print, export and label commands work on the open album as well.
+    for (const char* key : {"FilePrintSetting", "FilePrintDirect", "FileBatchPrint"})
+        SetCommandEnabled(QLatin1String(key), albumOpen);
+    for (const char* name : {"mnuFilePrintSetting", "mnuFilePrintDirect", "mnuFileExportXml", "mnuImage", "mnuLabel",
+                             "mnuFileBatchPrint"})
+        setRequestedEnabled(menuItem(QLatin1String(name)), albumOpen);
 }
 
 void AlbumUI::UnloadToolWindows()
 {
     const QStringList names = {QStringLiteral("Check"), QStringLiteral("frm_Check"), QStringLiteral("MasterFolderTree"),
-                               QStringLiteral("FolderEdit"), QStringLiteral("ReceiveMail")};
+                               QStringLiteral("FolderEdit"), QStringLiteral("ReceiveMail"),
+                               QStringLiteral("AlbumPrintSettingUI")};
     QList<QPointer<QWidget>> tools;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w != this && names.contains(w->objectName()))
@@ -961,8 +898,7 @@ void AlbumUI::Command_PhotoWindow()
         m_listPane->doCommand(QStringLiteral("PhotoWindow"));
     else
         ClosePhotoWindow();
-    if (LoadSaveSettings(1, kSystemSection, -1))
-        MsgBox(kRegistryFaultText, MB::OKOnly | MB::Exclamation, QStringLiteral("確認"));
+    SettingsCommands::SaveSettings();
 }
 
 void AlbumUI::Command_TmpVisible()
@@ -970,8 +906,7 @@ void AlbumUI::Command_TmpVisible()
     const bool visible = !unsortedBoxVisible();
     showUnsortedBox(visible);
     Glob().SystemSettings[Setting::UnsortedBoxHidden] = UnsortedBoxSetting(visible);
-    if (LoadSaveSettings(1, kSystemSection, -1))
-        MsgBox(kRegistryFaultText, MB::OKOnly | MB::Exclamation, QStringLiteral("確認"));
+    SettingsCommands::SaveSettings();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

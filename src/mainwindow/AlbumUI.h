@@ -7,10 +7,12 @@
 // Commands whose parts of the program are not there yet are present and disabled: their key has no action in
 // the dispatcher (or their menu item none of its own). Giving the key an action enables them.
 #include "mainwindow/CommandDispatcher.h"
+#include "mainwindow/OtherWindows.h"
 #include "startmenu/StartMenu.h"
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -18,6 +20,7 @@
 
 class Album;
 class AlbumPrintBatchUI;
+class AlbumPrintSettingUI;
 class AlbumSession;
 class Batchlist;
 class CopyWindowSink;
@@ -26,6 +29,7 @@ class PhotoListManager;
 class PaneRelays;
 class Photo;
 class Property;
+struct PrintData;
 class QAction;
 class QMenu;
 class QSplitter;
@@ -75,9 +79,42 @@ public:
     // only while one of its entries is.
     void refreshCommandAvailability();
 
-    // ----- Entry points of other windows
+    // ----- Entry points of other windows (AlbumUICommands.cpp). Each hands the open album and the scope (the
+    // whole album, or a folder's full path) to the window of another part of the program.
     // The delivery data check of the whole album (empty key) or of one folder, modeless.
     void Command_ToolCheck(const QString& folderKey);
+    // Album information entry with the attribute `attributeKey` highlighted ("" none); the caption afterwards.
+    void Command_FilePropEdit(const QString& attributeKey);
+    // The delivery export dialog for the whole album or the folder `folderKey` (whose photos are selected), modal.
+    void Command_FileXMLExport(bool allAlbum, const QString& folderKey);
+    // The photo list of the tree's current folder, and the album-information sheet.
+    void Command_FilePrintPhoto();
+    void Command_FilePrintAlbum();
+    // The whole album printed without preview: its print data collected and cut into pages, page 1 rendered, the
+    // print run; nothing more after a failed collection or pagination (they said why).
+    void Command_FilePrintDirect();
+    // The album print dialog with preview, modeless, on the print data collected for the scope just before.
+    void Command_FilePrintSetting(bool allAlbum, const QString& folderKey);
+    // The batch print window with the user's print jobs, modeless.
+    void Command_FileBatchPrint();
+    // The index data in the outside grid editor (the management box, the check's jump to an index finding).
+    void EditIndexData();
+    // The folder tree's mail of the selected folder ("ToolPostwick").
+    void Command_Postwick();
+    // The template item editor; its result applied to the album (ApplyTemplateItems).
+    void Command_ToolPropertyEdit();
+    // The folder of the last import (the home folder before any) in the desktop's file manager.
+    void Command_ToolExplorer();
+    // Media label printing for the album's works standard.
+    void PrintMediaLabels();
+    // The windows of other parts of the program the commands open (DefaultOtherWindows unless set); the commands
+    // follow which are there.
+    void setOtherWindows(const OtherWindows& windows);
+    // Whether a printer is installed (the label printing asks); the printers of the system by default.
+    void setPrinterProbe(std::function<bool()> probe) { m_printerProbe = std::move(probe); }
+    // The open album print dialog; nullptr when none. Its print data are the window's.
+    AlbumPrintSettingUI* printDialog() const;
+    PrintData* printData() const { return m_printData.get(); }
 
     // ----- Photo navigation (the check results, the search windows and the tree's search steps)
     // Selects the folder of the photo with that key in the tree, the photo and the attribute in the photo list;
@@ -212,7 +249,6 @@ private:
     void Command_TmpVisible();
     // "並べ替え(&S)...": the photo list's selected rows (contiguous) or its whole folder in the sort dialog.
     void Command_EditSort();
-    void Command_PhotoFolderKeySettei();
     void Command_EditFolderOrder();
     void Command_SelCheck();
     void showUnsortedBox(bool visible);
@@ -229,9 +265,17 @@ private:
     // Every menu of the menu bar: enabled only while one of its visible entries is.
     void applyMenusEnabled();
     bool applyMenuEnabled(QMenu* menu);
-    // The tree's services that are there: the data check of a folder, the management box's editor.
+    // The tree's services that are there: the print, data check and export of a folder, the management box's
+    // editor, the folder mail.
     void connectTreeServices();
-    void showIndexDataEditor();
+    // The commands whose windows come from OtherWindows (enabled with them).
+    void installWindowCommands();
+    // Collects the print data of a folder (-999: the whole album) for a print or check; false after the message.
+    bool collectPrintData(qint32 folderNo);
+    // Closes the open album print dialog before its print data are collected again.
+    void closePrintDialog();
+    // The help items that are there: the remote-support page, the manual, the seminar page.
+    void installHelpItems();
 
     CommandDispatcher m_dispatcher;
     std::unique_ptr<PaneRelays> m_relays;
@@ -254,6 +298,10 @@ private:
     std::unique_ptr<AlbumSession> m_session;
     std::unique_ptr<Batchlist> m_batchList;
     std::unique_ptr<AlbumPrintBatchUI> m_batchWindow; // destroyed before the list it shows
+    std::unique_ptr<PrintData> m_printData;            // shared by the print dialog and the folder check
+    QPointer<AlbumPrintSettingUI> m_printDialog;       // the open print dialog
+    OtherWindows m_windows;
+    std::function<bool()> m_printerProbe;
     StartMenuRunner m_startMenuRunner;
     StartMenuResult m_menuAnswer;
     QString m_commandLine;

@@ -2,15 +2,32 @@
 
 #include "platform/Paths.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace platform {
+
+namespace {
+QString& folderOverride()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
 
 QString outsideProgramPath(const QString& name)
 {
+    const QString folder = folderOverride().isEmpty() ? programFolder() : folderOverride();
 #ifdef Q_OS_WIN
-    return programFolder() + QLatin1Char('/') + name + QStringLiteral(".exe");
+    return folder + QLatin1Char('/') + name + QStringLiteral(".exe");
 #else
-    return programFolder() + QLatin1Char('/') + name;
+    return folder + QLatin1Char('/') + name;
 #endif
+}
+
+void setOutsideProgramFolder(const QString& folder)
+{
+    folderOverride() = folder;
 }
 
 bool outsideProgramsShipped()
@@ -20,6 +37,27 @@ bool outsideProgramsShipped()
 #else
     return false;
 #endif
+}
+
+OutsideLaunch GridEditorLaunch(const QString& worksDefinition, const QString& exchangeFolder, int majorVersion)
+{
+    OutsideLaunch launch;
+    launch.program = outsideProgramPath(kGridEditor);
+    launch.arguments = {QStringLiteral("/YKF=") + worksDefinition, QStringLiteral("/DATA=") + kIndexDataFileName,
+                        QStringLiteral("/orv=orvane"), QStringLiteral("/ver=") + QString::number(majorVersion)};
+    launch.workingFolder = exchangeFolder;
+    return launch;
+}
+
+OutsideLaunch MailSenderLaunch(const QString& dataFile, const QString& partnerAddress)
+{
+    OutsideLaunch launch;
+    launch.program = outsideProgramPath(kMailSender);
+    if (!partnerAddress.isEmpty())
+        launch.arguments << partnerAddress;
+    const QString folder = QDir::toNativeSeparators(QFileInfo(dataFile).absolutePath());
+    launch.environment = {{QStringLiteral("TEMP"), folder}, {QStringLiteral("TMP"), folder}};
+    return launch;
 }
 
 } // namespace platform

@@ -21,12 +21,23 @@ OutsideProcess::~OutsideProcess()
 
 bool OutsideProcess::start(const QString& program, const QStringList& arguments, const QString& workingFolder)
 {
+    return start(OutsideLaunch{program, arguments, workingFolder, {}});
+}
+
+bool OutsideProcess::start(const OutsideLaunch& launch)
+{
     m_proc = std::make_unique<QProcess>();
-    m_proc->setProgram(program);
-    m_proc->setArguments(arguments);
+    m_proc->setProgram(launch.program);
+    m_proc->setArguments(launch.arguments);
     m_proc->setProcessChannelMode(QProcess::ForwardedChannels);
-    if (!workingFolder.isEmpty())
-        m_proc->setWorkingDirectory(workingFolder);
+    if (!launch.workingFolder.isEmpty())
+        m_proc->setWorkingDirectory(launch.workingFolder);
+    if (!launch.environment.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : launch.environment)
+            environment.insert(name, value);
+        m_proc->setProcessEnvironment(environment);
+    }
     m_proc->start();
     if (!m_proc->waitForStarted(10000)) {
         m_error = m_proc->errorString();

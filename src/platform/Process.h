@@ -2,6 +2,8 @@
 // Outside programs: started with an argument list (never a command string), asked whether they have ended,
 // waited for, and their exit code read. Documents and folders are opened by the desktop shell.
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +15,15 @@ class QProcess;
 
 namespace platform {
 
+// What starts an outside program: the program file, its arguments (each one passed as it stands), the folder it
+// works in ("" keeps ours) and the values added to its environment (a name given replaces our value).
+struct OutsideLaunch {
+    QString program;
+    QStringList arguments;
+    QString workingFolder;
+    QList<QPair<QString, QString>> environment;
+};
+
 class OutsideProcess {
 public:
     OutsideProcess();
@@ -22,6 +33,7 @@ public:
 
     // Starts `program` with `arguments`; false (with errorText()) when it cannot be started.
     bool start(const QString& program, const QStringList& arguments, const QString& workingFolder = QString());
+    bool start(const OutsideLaunch& launch);
     // Whether the process was started and has not ended yet. Asks the process itself, so an exit code of 259
     // is an exit code like any other.
     bool isRunning() const;

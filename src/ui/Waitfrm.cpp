@@ -2,6 +2,7 @@
 
 #include "common/MessageSeam.h"
 #include "common/ProgramWait.h"
+#include "platform/Process.h"
 #include "ui/FormHelpers.h"
 
 #include <QCloseEvent>
@@ -27,7 +28,7 @@ int Waitfrm::exec()
     m_failedToStart = false;
     // The customer edition must see its outside program through.
     m_closeBlocked = EditionCode.startsWith(QLatin1Char('1'));
-    if (!m_wait->start(FName, Arguments)) {
+    if (!m_wait->start(platform::OutsideLaunch{FName, Arguments, WorkingFolder, Environment})) {
         m_failedToStart = true;
         MsgBox(QStringLiteral("プログラムの起動に失敗しました。[") + FName + QStringLiteral("]") + m_wait->errorText(),
                MB::Exclamation);

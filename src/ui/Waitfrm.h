@@ -9,6 +9,8 @@
 //     wait.exec();
 //     if (wait.hasEnded()) ... wait.exitCode() ...
 #include <QDialog>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 class ProgramWait;
@@ -22,6 +24,8 @@ public:
 
     QString FName;          // the program to start
     QStringList Arguments;  // its arguments
+    QString WorkingFolder;  // the folder it works in; "" keeps ours
+    QList<QPair<QString, QString>> Environment; // values added to its environment
     int mode = 1;           // window style asked for the program; the desktop decides how it shows
     QString EditionCode = QStringLiteral("0"); // the program's edition; "1..." (customer) cannot close the wait
     QTimer* Timer1 = nullptr; // the poll timer, 500 ms

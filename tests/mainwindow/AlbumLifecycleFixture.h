@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
@@ -116,6 +117,35 @@ protected:
             menu.txt_FileName->setText(file);
             return menu.acceptChoice();
         };
+    }
+
+    // A start menu that answers with a new album of the catalogue's works standard (its definition, so the album gets
+    // the management box) at `site`.
+    static AlbumUI::StartMenuRunner worksAlbumMenu(const QString& site)
+    {
+        return [site](const QString&) {
+            StartMenuResult r;
+            r.choice = StartChoice::Catalogue;
+            r.albumOpenMode = OpenMode::NewAlbum;
+            r.envFileName = QStringLiteral("Orvane2.env");
+            r.editionCode = QStringLiteral("0");
+            r.albumFilePath = site;
+            r.albumTitleName = QFileInfo(site).completeBaseName();
+            r.probe.hasKensaMode = true;
+            r.probe.kensaModeFile = QStringLiteral("MLIT_KOJI_H2803.xml");
+            r.probe.definition = LoadStandardDefinition(r.probe.kensaModeFile);
+            return r;
+        };
+    }
+
+    // A small JPEG photo to take into an album ("in/shot.jpg"); "" when it could not be written.
+    QString writeShot() const
+    {
+        const QString jpeg = dir + QStringLiteral("/in/shot.jpg");
+        QDir().mkpath(dir + QStringLiteral("/in"));
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        return image.save(jpeg, "JPG") ? jpeg : QString();
     }
 
     OrvaneMain::StartResult start(const QString& commandLine = QString())

@@ -241,7 +241,12 @@ TEST_F(AlbumLifecycle, PrintJobsArePreparedWithTheWindow)
     EXPECT_FALSE(batchWindow->isVisible());
     EXPECT_EQ(batchWindow->batchlist(), jobs);
     EXPECT_EQ(batchWindow->lvwBatch->topLevelItemCount(), 1);
-    EXPECT_FALSE(window->menuItem(QStringLiteral("mnuFileBatchPrint"))->isEnabled());
+    // "一括印刷..." shows the window with the list, modeless.
+    QAction* batchItem = window->menuItem(QStringLiteral("mnuFileBatchPrint"));
+    ASSERT_TRUE(batchItem->isEnabled());
+    batchItem->trigger();
+    EXPECT_TRUE(batchWindow->isVisible());
+    EXPECT_EQ(batchWindow->batchlist(), jobs);
 }
 
 TEST_F(AlbumLifecycle, CommandLineAlbumOpensWithoutTheStartMenu)
@@ -384,11 +389,8 @@ TEST_F(AlbumLifecycle, MissingFilesAndVersionAtOpen)
     const QString site = dir + QStringLiteral("/現場H.qma");
     menuSteps << newAlbum(site);
     ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
-    const QString jpeg = dir + QStringLiteral("/in/shot.jpg");
-    QDir().mkpath(dir + QStringLiteral("/in"));
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    ASSERT_TRUE(image.save(jpeg, "JPG"));
+    const QString jpeg = writeShot();
+    ASSERT_FALSE(jpeg.isEmpty());
     const PhotoPtr first = window->photoListManager()->AddPhotoFromFile(jpeg);
     const PhotoPtr second = window->photoListManager()->AddPhotoFromFile(jpeg);
     ASSERT_TRUE(first && second);
@@ -468,20 +470,7 @@ TEST_F(AlbumLifecycle, CancelledTemplateGoesBackToTheStartMenu)
 // A new album of a works standard (the catalogue's choice) gets the management box before the unsorted box.
 TEST_F(AlbumLifecycle, WorksStandardGetsTheManagementBox)
 {
-    const QString site = dir + QStringLiteral("/現場K.qma");
-    window->setStartMenuRunner([&](const QString&) {
-        StartMenuResult r;
-        r.choice = StartChoice::Catalogue;
-        r.albumOpenMode = OpenMode::NewAlbum;
-        r.envFileName = QStringLiteral("Orvane2.env");
-        r.editionCode = QStringLiteral("0");
-        r.albumFilePath = site;
-        r.albumTitleName = QStringLiteral("現場K");
-        r.probe.hasKensaMode = true;
-        r.probe.kensaModeFile = QStringLiteral("MLIT_KOJI_H2803.xml");
-        r.probe.definition = LoadStandardDefinition(r.probe.kensaModeFile);
-        return r;
-    });
+    window->setStartMenuRunner(worksAlbumMenu(dir + QStringLiteral("/現場K.qma")));
     ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
     ASSERT_TRUE(window->isAlbumOpen());
     EXPECT_TRUE(Glob().KensaKind.startsWith(QStringLiteral("koji")));

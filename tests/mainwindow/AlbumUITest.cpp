@@ -144,11 +144,14 @@ TEST_F(MainWindow, MenusToolbarAndPanes)
     EXPECT_TRUE(button("PhotoWindow")->isCheckable());
     // Drop-down buttons: the face sends the button's key, the entries their own. While the face's command is not
     // there, the face only opens the entries.
+    auto* inport = qobject_cast<QToolButton*>(w->ocxToolbarWizard()->widgetForAction(button("FileInportAlbum")));
+    ASSERT_NE(inport, nullptr);
+    EXPECT_EQ(inport->popupMode(), QToolButton::InstantPopup);
+    w->dispatcher().setAction("FileInportAlbum", [] {});
+    w->refreshCommandAvailability();
+    EXPECT_EQ(inport->popupMode(), QToolButton::MenuButtonPopup);
     auto* print = qobject_cast<QToolButton*>(w->ocxToolbarWizard()->widgetForAction(button("FilePrintSetting")));
     ASSERT_NE(print, nullptr);
-    EXPECT_EQ(print->popupMode(), QToolButton::InstantPopup);
-    w->dispatcher().setAction("FilePrintSetting", [] {});
-    w->refreshCommandAvailability();
     EXPECT_EQ(print->popupMode(), QToolButton::MenuButtonPopup);
     QStringList entries;
     for (QAction* a : print->menu()->actions())
@@ -400,6 +403,7 @@ TEST_F(MainWindow, PanesKeepItemsAndButtonsInStep)
     w->dispatcher().setAction("FilePrintPhoto", [] {});
     w->dispatcher().setAction("FilePrintSetting", [] {});
     w->refreshCommandAvailability();
+    w->SetCommandEnabled("FilePrintSetting", true); // the print commands follow the album
     emit w->ocxSortPhotoFolder()->changeCommandEnabled("FilePrintPhoto", false);
     EXPECT_FALSE(item("mnuFilePrintPhoto")->isEnabled());
     EXPECT_FALSE(w->toolEntry("FilePrintSetting", "FilePrintPhoto")->isEnabled());
@@ -434,9 +438,9 @@ TEST_F(MainWindow, AlbumCommands)
     EXPECT_TRUE(button("FileSave")->isEnabled());
     EXPECT_TRUE(button("PhotoFolderKeySettei")->isEnabled());
     EXPECT_TRUE(item("mnuPhotoFolderKeySettei")->isEnabled());
-    // The two sub-menus open only once one of their entries can be chosen.
+    // The two sub-menus open only once one of their entries can be chosen (the delivery export is there).
     EXPECT_FALSE(item("mnuFileInport")->isEnabled());
-    EXPECT_FALSE(item("mnuFileExport")->isEnabled());
+    EXPECT_TRUE(item("mnuFileExport")->isEnabled());
     w->dispatcher().setAction("FileInportAlbum", [] {});
     w->dispatcher().setAction("FileExportCsv", [] {});
     w->refreshCommandAvailability();
@@ -450,15 +454,18 @@ TEST_F(MainWindow, AlbumCommands)
 TEST_F(MainWindow, MenusFollowTheirEntries)
 {
     open();
-    for (const char* name : {"mnuAutoComp", "mnuToolIchiranCSV", "mnuFilePrintD", "mnuMake"})
+    // Without an album the album's print entries cannot be chosen.
+    for (const char* name : {"mnuToolIchiranCSV", "mnuFilePrintD", "mnuMake"})
         EXPECT_FALSE(item(name)->isEnabled()) << name;
     EXPECT_TRUE(item("mnuFile")->isEnabled());
     EXPECT_TRUE(item("mnuSetting")->isEnabled()); // the screen font and the file count are there
 
-    w->setMenuAction("mnuAutoCompONOFF_1", [] {});
     EXPECT_TRUE(item("mnuAutoComp")->isEnabled());
+    w->setMenuAction("mnuAutoCompONOFF_0", {});
     w->setMenuAction("mnuAutoCompONOFF_1", {});
     EXPECT_FALSE(item("mnuAutoComp")->isEnabled());
+    w->setMenuAction("mnuAutoCompONOFF_1", [] {});
+    EXPECT_TRUE(item("mnuAutoComp")->isEnabled());
 
     w->dispatcher().setAction("ToolIchiranCSVDen", [] {});
     w->refreshCommandAvailability();
@@ -469,7 +476,7 @@ TEST_F(MainWindow, MenusFollowTheirEntries)
     w->setMenuAction("mnuLabel", [] {});
     EXPECT_FALSE(item("mnuMake")->isEnabled());
     item("mnuLabel")->setVisible(true);
-    w->refreshCommandAvailability();
+    w->SetAlbumCommandsEnabled(true); // it follows the album
     EXPECT_TRUE(item("mnuMake")->isEnabled());
 }
 
@@ -501,14 +508,14 @@ TEST_F(MainWindow, CommandsNotThereYetArePresentAndDisabled)
     // Items of later parts of the program: present, disabled, and enabling their keys does not change that.
     for (const char* name :
          {"mnuFileInportAlbum", "mnuFileExportXml", "mnuFilePrintSetting", "mnuFileBatchPrint",
-          "mnuImage", "mnuToolCheck", "mnuToolReceiveMail", "mnuWebSeminar", "mnuFileBoard"})
+          "mnuImage", "mnuToolCheck", "mnuToolReceiveMail", "mnuWebSeminar", "mnuToolPropertyEdit", "mnuMisousin"})
         EXPECT_FALSE(item(name)->isEnabled()) << name;
     for (const char* key : {"FileInportAlbum", "FilePropEdit", "ToolCheck", "FileExportXML", "FilePrintSetting",
-                            "ToolExplorer", "JpegXMP_Inport"})
+                            "JpegXMP_Inport"})
         EXPECT_FALSE(button(key)->isEnabled()) << key;
-    w->SetCommandEnabled("FilePrintSetting", true);
+    w->SetCommandEnabled("FileInportXml", true);
     w->SetCommandEnabled("FileInportAlbum", true);
-    EXPECT_FALSE(item("mnuFilePrintSetting")->isEnabled());
+    EXPECT_FALSE(item("mnuFileInportXml")->isEnabled());
     EXPECT_FALSE(button("FileInportAlbum")->isEnabled());
     // The album lifecycle is there: new and open always, save only with an album open.
     for (const char* key : {"FileNew", "FileOpen"})
@@ -550,11 +557,11 @@ TEST_F(MainWindow, CommandsNotThereYetArePresentAndDisabled)
     button("FileInportAlbum")->trigger();
     EXPECT_EQ(opened, 2);
 
-    int batches = 0;
-    w->setMenuAction("mnuFileBatchPrint", [&batches] { ++batches; });
-    EXPECT_TRUE(item("mnuFileBatchPrint")->isEnabled());
-    item("mnuFileBatchPrint")->trigger();
-    EXPECT_EQ(batches, 1);
+    int folders = 0;
+    w->setMenuAction("mnuCSVFolder", [&folders] { ++folders; });
+    EXPECT_TRUE(item("mnuCSVFolder")->isEnabled());
+    item("mnuCSVFolder")->trigger();
+    EXPECT_EQ(folders, 1);
 }
 
 // The settings and help dialogs open modally from their menu items; the revision history is offered exactly when

@@ -154,7 +154,9 @@ TEST_F(CommandGuard, EveryEnabledCommandReachesItsWork)
     for (const char* where : {"SortPhotoFolder folder mnuFile>mnuFileNew", "TempPhotoFolder none toolbar FileSave",
                               "SortPhotoFolder folder toolbar EditDelete", "SortPhotoFolder folder tree>mnuEditRename",
                               "ListPhotoFolder folder mnuTool>mnuToolCheck", "TempPhotoFolder folder tree>mnuCheck",
-                              "TempPhotoFolder folder toolbar ToolCheck"})
+                              "TempPhotoFolder folder toolbar ToolCheck", "SortPhotoFolder folder mnuSetting>mnuPhotoAuto",
+                              "SortPhotoFolder folder toolbar FilePrintSetting",
+                              "SortPhotoFolder folder mnuFile>mnuFilePrintD>mnuFilePrintDirect"})
         EXPECT_TRUE(clicked.contains(QLatin1String(where))) << where;
     // Nothing was done: the album is open with the folders it had.
     EXPECT_TRUE(window->isAlbumOpen());
@@ -166,12 +168,14 @@ TEST_F(CommandGuard, EveryEnabledCommandReachesItsWork)
 TEST_F(CommandGuard, AlbumCommandsFollowTheAlbum)
 {
     const QString user = openAlbum(QStringLiteral("follow.qma"));
-    for (const char* key : {"FileSave", "ToolCheck", "EditSort"})
+    for (const char* key : {"FileSave", "ToolCheck", "EditSort", "FileExportXML", "FilePrintSetting"})
         EXPECT_TRUE(window->toolButton(QLatin1String(key))->isEnabled()) << key;
-    EXPECT_TRUE(window->menuItem(QStringLiteral("mnuToolCheck"))->isEnabled());
+    for (const char* name : {"mnuToolCheck", "mnuFileExportXml", "mnuFileBatchPrint", "mnuPhotoAuto", "mnuUpdate"})
+        EXPECT_TRUE(window->menuItem(QLatin1String(name))->isEnabled()) << name;
     // Still without their windows: present and disabled.
-    for (const char* key : {"FilePropEdit", "FileExportXML", "FilePrintSetting"})
-        EXPECT_FALSE(window->toolButton(QLatin1String(key))->isEnabled()) << key;
+    EXPECT_FALSE(window->toolButton(QStringLiteral("FilePropEdit"))->isEnabled());
+    for (const char* name : {"mnuToolPropertyEdit", "mnuToolFolderEdit", "mnuMisousin", "mnuFilePrintPhoto"})
+        EXPECT_FALSE(window->menuItem(QLatin1String(name))->isEnabled()) << name;
 
     window->setActivePane(Pane::SortPhotoFolder);
     window->ocxSortPhotoFolder()->changeCurrentFolder(user);
@@ -181,9 +185,10 @@ TEST_F(CommandGuard, AlbumCommandsFollowTheAlbum)
 
     seam.answer(MsgResult::Yes);
     ASSERT_TRUE(window->Command_FileClose());
-    for (const char* key : {"FileSave", "ToolCheck", "EditSort"})
+    for (const char* key : {"FileSave", "ToolCheck", "EditSort", "FileExportXML", "FilePrintSetting"})
         EXPECT_FALSE(window->toolButton(QLatin1String(key))->isEnabled()) << key;
-    EXPECT_FALSE(window->menuItem(QStringLiteral("mnuToolCheck"))->isEnabled());
+    for (const char* name : {"mnuToolCheck", "mnuFileExportXml", "mnuFileBatchPrint"})
+        EXPECT_FALSE(window->menuItem(QLatin1String(name))->isEnabled()) << name;
 }
 
 // The settings menu shows the intake's switches: the shooting date taken by default, the blackboard search not.

@@ -1,0 +1,98 @@
+#include "exchange/MailDataFile.h"
+
+#include "platform/OutsidePrograms.h"
+#include "platform/Profile.h"
+#include "ui/Waitfrm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+QString MailFolder()
+{
+    for (const char* name : {"TEMP", "TMP"}) {
+        const QString first = qEnvironmentVariable(name).section(QLatin1Char(';'), 0, 0).trimmed();
+        if (!first.isEmpty())
+            return first;
+    }
+    return QDir::tempPath();
+}
+
+bool IsMailAddress(const QString& text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^[A-Za-z0-9._%+][A-Za-z0-9._%+-]*@[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?"
+                       "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?)+$"));
+    return form.match(text).hasMatch();
+}
+
+QString PartnerAddress(const QString& filesFolder)
+{
+    const QString address = platform::ReadProfileString(QStringLiteral("ReceiveMail"), QStringLiteral("OtherMail"),
+                                                        QString(), filesFolder + QStringLiteral("/MailInfo.ini"), 1024)
+                                .trimmed();
+    return IsMailAddress(address) ? address : QString();
+}
+
+MailDataFile::MailDataFile() = default;
+
+MailDataFile::~MailDataFile() = default;
+
+bool MailDataFile::create(const QByteArray& content, const QString& folder)
+{
+    m_path.clear();
+    const QString parent = folder.isEmpty() ? MailFolder() : folder;
+    // QTemporaryDir makes the folder with a name no one can guess, for its owner only.
+    auto dir = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/pictorum-mail-XXXXXX"));
+    if (!dir->isValid()) {
+        m_error = dir->errorString();
+        return false;
+    }
+    const QString path = dir->filePath(platform::kMailDataFileName);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        m_error = file.errorString();
+        return false;
+    }
+    if (file.write(content) != content.size() || !file.flush()) {
+        m_error = file.errorString();
+        file.close();
+        file.remove();
+        return false;
+    }
+    file.close();
+    m_folder = std::move(dir);
+    m_path = path;
+    m_error.clear();
+    return true;
+}
+
+bool MailDataFile::exists() const
+{
+    return !m_path.isEmpty() && QFileInfo::exists(m_path);
+}
+
+void MailDataFile::remove()
+{
+    if (exists())
+        QFile::remove(m_path);
+}
+
+bool SendMailData(MailDataFile& file, const QString& partnerAddress, const QString& editionCode, QWidget* parent)
+{
+    const platform::OutsideLaunch launch = platform::MailSenderLaunch(file.path(), partnerAddress);
+    Waitfrm wait(parent);
+    wait.FName = launch.program;
+    wait.Arguments = launch.arguments;
+    wait.Environment = launch.environment;
+    wait.mode = 1;
+    wait.EditionCode = editionCode;
+    wait.exec();
+    if (file.exists()) {
+        file.remove();
+        return false;
+    }
+    return true;
+}

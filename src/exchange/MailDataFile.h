@@ -1,0 +1,51 @@
+#pragma once
+// The mail sender's data file and the send: the file is made whole in a folder of its own that only this user can
+// enter, inside the first temporary folder of the environment; the sender is started on it in the wait window and
+// a file that is gone afterwards means the mail was sent.
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QTemporaryDir;
+class QWidget;
+
+// The folder the mail data goes into: the first folder (the text before the first ";", trimmed) of TEMP, else of
+// TMP; the system's temporary folder when both are empty.
+QString MailFolder();
+
+// Whether `text` has the form of one mail address (name, "@", a domain with a dot; no blanks, no option sign first).
+bool IsMailAddress(const QString& text);
+// The partner address of the customer edition: "OtherMail" of the section "ReceiveMail" of "MailInfo.ini" in the
+// album's files folder `filesFolder` (at most 1024 characters); "" when missing or not a mail address (the file
+// travels with the album).
+QString PartnerAddress(const QString& filesFolder);
+
+class MailDataFile {
+public:
+    MailDataFile();
+    // Removes the private folder with whatever is left in it.
+    ~MailDataFile();
+    MailDataFile(const MailDataFile&) = delete;
+    MailDataFile& operator=(const MailDataFile&) = delete;
+
+    // Makes the private folder (owner only) inside `folder` (MailFolder() when empty) and creates "PostwickData.dat"
+    // in it, exclusively, with `content`. False with the reason in errorText(); no file is left then.
+    bool create(const QByteArray& content, const QString& folder = QString());
+    QString errorText() const { return m_error; }
+    // The data file's path ("" before create).
+    const QString& path() const { return m_path; }
+    bool exists() const;
+    // Deletes the data file when it is there.
+    void remove();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_path;
+    QString m_error;
+};
+
+// Runs the mail sender on `file` in the wait window (modal; the customer edition cannot close it) with the partner
+// address, and waits until it has ended. True when the data file is gone afterwards: the mail was sent. A file the
+// sender left (not sent, or the sender could not be started) is deleted.
+bool SendMailData(MailDataFile& file, const QString& partnerAddress, const QString& editionCode, QWidget* parent);

@@ -1,0 +1,70 @@
+#include "exchange/MailDataWriter.h"
+
+#include "album/Draft.h"
+#include "album/Photo.h"
+#include "album/PropertyList.h"
+#include "common/StringFunctions.h"
+#include "exchange/MailSendState.h"
+#include "platform/TextCodec.h"
+
+#include <QDir>
+
+namespace {
+const QString kNextData = QStringLiteral("/* NEXT DATA */");
+const QString kDrawingKey = QStringLiteral("参考図ファイル名");
+
+QString line(const QString& name, const QString& value)
+{
+    return name + QLatin1Char('\t') + value;
+}
+} // namespace
+
+MailDataWriter::MailDataWriter(MailDataForm form, const QString& subject) : m_form(form)
+{
+    if (form == MailDataForm::Customer)
+        m_lines << QStringLiteral("件名：") + subject;
+}
+
+QString MailDataWriter::DrawingNumber(const QString& key)
+{
+    if (key.size() <= 4 || key.left(key.size() - 3) != kDrawingKey)
+        return QString();
+    return key.right(3);
+}
+
+bool MailDataWriter::addPhoto(const Photo& photo, const DraftList* drafts, const QString& sendState,
+                              QString* missingDrawing)
+{
+    QStringList lines = {kNextData,
+                         line(QStringLiteral("PhotoFullPath"), QDir::toNativeSeparators(photo.PhotoFullPath()))};
+    const PropertyListPtr& attributes = photo.propertyList();
+    if (m_form == MailDataForm::Customer && attributes) {
+        for (const PropertyPtr& p : *attributes) {
+            const QString number = DrawingNumber(p->key());
+            if (number.isEmpty() || p->text().isEmpty())
+                continue;
+            const DraftPtr drawing = drafts ? drafts->Item(StripExtension(p->text())) : nullptr;
+            if (!drawing) {
+                if (missingDrawing)
+                    *missingDrawing = p->text();
+                return false;
+            }
+            lines << line(QStringLiteral("DraftFullPath") + number, QDir::toNativeSeparators(drawing->DraftFullPath()));
+        }
+    }
+    if (attributes) {
+        for (const PropertyPtr& p : *attributes) {
+            if (m_form == MailDataForm::Customer)
+                lines << line(p->key(), p->key() == kSendStateKey ? sendState : p->text());
+            else if (p->Visible() && (p->Essential() || p->Locked()))
+                lines << line(p->key(), p->text());
+        }
+    }
+    m_lines << lines;
+    return true;
+}
+
+QByteArray MailDataWriter::bytes() const
+{
+    return platform::toCp932(platform::joinCrLf(m_lines));
+}

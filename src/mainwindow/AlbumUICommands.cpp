@@ -1,0 +1,382 @@
+// The main window's entry points into the windows of other parts of the program (album information, export,
+// check, print, labels, mail, the index-data editor) and its tool commands.
+#include "mainwindow/AlbumUI.h"
+
+#include "album/Album.h"
+#include "album/AlbumDatabase.h"
+#include "album/AlbumSession.h"
+#include "album/FolderList.h"
+#include "album/PhotoList.h"
+#include "check/DataCheckEntry.h"
+#include "common/AppState.h"
+#include "common/MessageSeam.h"
+#include "common/ProgramWait.h"
+#include "delivery/AlbumExportXML.h"
+#include "delivery/DeliveryStandards.h"
+#include "delivery/MediaLabels.h"
+#include "exchange/IndexDataExchange.h"
+#include "mainwindow/EntryPointRules.h"
+#include "mainwindow/FolderMail.h"
+#include "mainwindow/MainWindowRules.h"
+#include "mainwindow/PaneRelays.h"
+#include "mainwindow/SortPhotoFolderCtl.h"
+#include "mainwindow/TemplateItemGrid.h"
+#include "photolist/ListPhotoFolderCtl.h"
+#include "photolist/PhotoListManager.h"
+#include "platform/OutsidePrograms.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "printing/AlbumPrintBatchUI.h"
+#include "printing/AlbumPrintDataReader.h"
+#include "printing/AlbumPrintSettingUI.h"
+#include "printing/PrintData.h"
+#include "printing/mdl_PrintSetting.h"
+#include "ui/FormHelpers.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QStatusBar>
+
+namespace {
+
+// An action only while its window is there.
+std::function<void()> whenThere(bool there, std::function<void()> action)
+{
+    return there ? std::move(action) : std::function<void()>();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Commands of other parts' windows
+
+void AlbumUI::setOtherWindows(const OtherWindows& windows)
+{
+    m_windows = windows;
+    installWindowCommands();
+    refreshCommandAvailability();
+}
+
+void AlbumUI::installWindowCommands()
+{
+    const OtherWindows& w = m_windows;
+    const auto withAlbum = [this](const std::function<void(Album&, QWidget*)>& open) {
+        return whenThere(bool(open), [this, open] {
+            if (isAlbumOpen())
+                open(*album(), this);
+        });
+    };
+    const auto plain = [this](const std::function<void(QWidget*)>& open) {
+        return whenThere(bool(open), [this, open] { open(this); });
+    };
+    m_dispatcher.setAction(QStringLiteral("FilePropEdit"),
+                           whenThere(bool(w.albumProperty), [this] { Command_FilePropEdit(QString()); }));
+    m_dispatcher.setAction(QStringLiteral("FilePrintPhoto"),
+                           whenThere(bool(w.listPrint), [this] { Command_FilePrintPhoto(); }));
+    m_dispatcher.setAction(QStringLiteral("FilePrintAlbum"),
+                           whenThere(bool(w.listPrint), [this] { Command_FilePrintAlbum(); }));
+    m_dispatcher.setAction(QStringLiteral("ToolPrintDigest"), withAlbum(w.digestPrint));
+    m_dispatcher.setAction(QStringLiteral("ToolReceiveMail"), withAlbum(w.receiveMail));
+    const auto folderNames = whenThere(bool(w.folderNameSettings), [this] {
+        if (isAlbumOpen())
+            m_windows.folderNameSettings(*album(), [this] { return m_session->saveSilently(); }, this);
+    });
+    m_dispatcher.setAction(QStringLiteral("PhotoFolderKeySettei"), folderNames);
+    m_dispatcher.setAction(QStringLiteral("JpegXMP_Inport"), plain(w.xmpDrop));
+    setMenuAction(QStringLiteral("mnuToolPropertyEdit"),
+                  whenThere(bool(w.templateItems), [this] { Command_ToolPropertyEdit(); }));
+    setMenuAction(QStringLiteral("mnuToolFolderEdit"), whenThere(bool(w.masterEditor), [this] {
+                      Hourglass wait;
+                      m_windows.masterEditor(m_sortPane->MasterFolder(), this);
+                  }));
+    setMenuAction(QStringLiteral("mnuKijunSettei"), whenThere(bool(w.standardsOrder), [this] {
+                      m_windows.standardsOrder(m_session->editionCode(), this);
+                  }));
+    setMenuAction(QStringLiteral("mnuPhotoFolderKeySettei"), folderNames);
+    setMenuAction(QStringLiteral("mnuMisousin"), withAlbum(w.unsentMail));
+    setMenuAction(QStringLiteral("mnuToolPropertyMail"), withAlbum(w.mailSettings));
+    setMenuAction(QStringLiteral("mnuJpegXMP_Inport"), plain(w.xmpDrop));
+}
+
+void AlbumUI::Command_FilePropEdit(const QString& attributeKey)
+{
+    if (!isAlbumOpen() || !m_windows.albumProperty)
+        return;
+    m_windows.albumProperty(*album(), attributeKey, this);
+    SetCaption();
+}
+
+void AlbumUI::Command_ToolPropertyEdit()
+{
+    if (!isAlbumOpen() || !m_windows.templateItems)
+        return;
+    bool applied = false;
+    m_windows.templateItems(
+        *album(),
+        [this, &applied](const QString& templateName, QAbstractItemModel& albumGrid, QAbstractItemModel& photoGrid) {
+            ApplyTemplateItems(*album(), templateName, albumGrid, photoGrid);
+            applied = true;
+        },
+        this);
+    if (applied)
+        m_listPane->RefreshHeader();
+}
+
+void AlbumUI::Command_FilePrintPhoto()
+{
+    if (isAlbumOpen() && m_windows.listPrint)
+        m_windows.listPrint(*album(), m_sortPane->CurrentFolder(), false, this);
+}
+
+void AlbumUI::Command_FilePrintAlbum()
+{
+    if (isAlbumOpen() && m_windows.listPrint)
+        m_windows.listPrint(*album(), QString(), true, this);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Export, check and the tree's services
+
+void AlbumUI::connectTreeServices()
+{
+    FolderTreeServices services;
+    services.printFolder = [this](FolderList& folder, const QString& fullPath) {
+        if (collectPrintData(folder.FolNumber()))
+            Command_FilePrintSetting(false, fullPath);
+    };
+    // "Check": the print data of the folder are collected first, as for its print; a failure has been reported.
+    services.checkFolder = [this](FolderList& folder, const QString& fullPath) {
+        const DbHandle& db = m_session->database();
+        if (!db)
+            return;
+        AlbumPrintDataReader reader(*db);
+        PrintData data;
+        if (mdl_PrintSetting::GetAlbumPrintData(reader, data, folder.FolNumber()))
+            Command_ToolCheck(fullPath);
+    };
+    services.exportFolder = [this](const QString& fullPath) { Command_FileXMLExport(false, fullPath); };
+    services.editIndexData = [this] { EditIndexData(); };
+    services.showFolderOrder = [this] { Command_EditFolderOrder(); };
+    m_sortPane->setServices(std::move(services));
+    m_sortPane->setCommandHandler(QStringLiteral("ToolPostwick"), [this] { Command_Postwick(); });
+}
+
+void AlbumUI::Command_FileXMLExport(bool allAlbum, const QString& folderKey)
+{
+    if (!isAlbumOpen())
+        return;
+    AlbumExportContext context = AlbumExportContext::current(m_session->albumFilePath());
+    context.status = [this](const QString& text) { WriteSbBar(m_statusBar, text); };
+    context.checkParent = this;
+    AlbumExportXML dialog(context, this);
+    dialog.setTargetFolder(folderKey);
+    dialog.setAlbum(album());
+    dialog.setIsAllAlbum(allAlbum);
+    dialog.exec();
+}
+
+void AlbumUI::Command_ToolCheck(const QString& folderKey)
+{
+    if (!isAlbumOpen())
+        return;
+    CheckHooks hooks;
+    hooks.mainStatus = [this](const QString& text) { WriteSbBar(m_statusBar, text); };
+    hooks.styleSheetName = [](const QString& templateName) { return GetXslFileName(templateName); };
+    hooks.activePhotoProperty = [this](const QString& photoKey, const QString& attributeKey) {
+        ActivePhotoProperty(photoKey, attributeKey);
+    };
+    hooks.editIndexData = [this](const CheckResultRow&) { EditIndexData(); };
+    DataCheckEntry::Command_ToolCheck(album(), folderKey, std::move(hooks), this);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Printing
+
+namespace {
+AlbumPrintContext printContext(const AlbumSession& session)
+{
+    AlbumPrintContext context;
+    context.albumFilePath = session.albumFilePath();
+    context.isGeneralAlbum = session.isGeneralAlbum();
+    context.editionCode = session.editionCode();
+    context.database = session.database();
+    return context;
+}
+} // namespace
+
+AlbumPrintSettingUI* AlbumUI::printDialog() const
+{
+    return m_printDialog.data();
+}
+
+void AlbumUI::closePrintDialog()
+{
+    if (m_printDialog)
+        m_printDialog->close();
+}
+
+bool AlbumUI::collectPrintData(qint32 folderNo)
+{
+    // The print data are the open print dialog's until it is closed.
+    closePrintDialog();
+    const DbHandle& db = m_session->database();
+    if (!isAlbumOpen() || !db)
+        return false;
+    AlbumPrintDataReader reader(*db);
+    return mdl_PrintSetting::GetAlbumPrintData(reader, *m_printData, folderNo);
+}
+
+void AlbumUI::Command_FilePrintSetting(bool allAlbum, const QString& folderKey)
+{
+    if (!isAlbumOpen())
+        return;
+    // One print dialog at a time.
+    closePrintDialog();
+    Album& open = *album();
+    auto* dialog = new AlbumPrintSettingUI(printContext(*m_session), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_printDialog = dialog;
+    dialog->setTargetFolder(QString());
+    dialog->setIsAllAlbum(true);
+    dialog->setVsPrinter(dialog->printer());
+    dialog->setPhotoPropertyList(
+        EntryPointRules::PrintPhotoAttributes(*open.reportStyle(), open.photoList()->PhotoPropertyList()));
+    dialog->setReportStyle(open.reportStyle());
+    dialog->setTargetFolder(folderKey);
+    dialog->setIsAllAlbum(allAlbum);
+    dialog->setPrintData(m_printData.get());
+    dialog->setAlbum(&open);
+    dialog->setBatchlist(batchList());
+    dialog->show();
+}
+
+void AlbumUI::Command_FilePrintDirect()
+{
+    if (!collectPrintData(-999))
+        return;
+    Album& open = *album();
+    if (!mdl_PrintSetting::CreatePagePhotoData(*m_printData, *open.reportStyle(), open.photoList()->PhotoFolder()))
+        return;
+    AlbumPrintSettingUI dialog(printContext(*m_session), this);
+    dialog.setTargetFolder(QString());
+    dialog.setIsAllAlbum(true);
+    dialog.setPreviewCancel(false);
+    dialog.setVsPrinter(dialog.printer());
+    dialog.setReportStyle(open.reportStyle());
+    dialog.setPrintData(m_printData.get());
+    dialog.setAlbum(&open);
+    dialog.setBatchlist(batchList());
+    // The window's first pass (which stores and saves the layout) runs before the print, not in its middle.
+    QElapsedTimer waited;
+    waited.start();
+    while (dialog.LoadPhase() != 2 && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    dialog.SetPreview(0, 1, 1, 1);
+    dialog.Command_Print();
+}
+
+void AlbumUI::Command_FileBatchPrint()
+{
+    if (!m_batchWindow)
+        return;
+    m_batchWindow->setBatchlist(batchList());
+    m_batchWindow->show();
+    m_batchWindow->raise();
+}
+
+void AlbumUI::PrintMediaLabels()
+{
+    if (!isAlbumOpen())
+        return;
+    if (!m_printerProbe || !m_printerProbe()) {
+        MsgBox(QStringLiteral(
+                   "プリンターがインストールされていません。\rプリンターをインストールしてから実行してください"),
+               MB::OKOnly | MB::Critical, QStringLiteral("エラー"));
+        return;
+    }
+    const QString works = InstalledWorksDefinition(platform::programFolder(), Glob().KensaWorkStandard);
+    if (works.isEmpty()) {
+        MsgBox(QStringLiteral("ラベル印刷ができません。"), MB::OKOnly);
+        return;
+    }
+    MediaLabels::ShowPrintLabel(*album(), MediaLabels::LabelDefinitionFileOf(works), this);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Outside programs
+
+void AlbumUI::EditIndexData()
+{
+    if (!isAlbumOpen())
+        return;
+    // An installation without the editor hears so once, at the first click that needs it.
+    const QString editor = platform::outsideProgramPath(platform::kGridEditor);
+    if (!QFileInfo(editor).isFile()) {
+        if (!std::exchange(m_gridEditorMissingShown, true))
+            MsgBox(OutsideProgramMissingText(editor), MB::OKOnly);
+        return;
+    }
+    IndexDataEditor exchange;
+    exchange.dataFolder = Glob().DataFolder;
+    exchange.programFolder = platform::programFolder();
+    exchange.worksDefinition = Glob().KensaWorkStandard;
+    exchange.majorVersion = PICTORUM_VERSION_MAJOR;
+    exchange.disableWindows = [this] {
+        setEnabled(false);
+        m_sortPane->setPaneEnabled(false);
+    };
+    exchange.enableWindows = [this] {
+        m_sortPane->setPaneEnabled(true);
+        setEnabled(true);
+    };
+    ::EditIndexData(*album(), exchange);
+}
+
+void AlbumUI::Command_Postwick()
+{
+    const QString folder = m_sortPane->CurrentFolder();
+    if (!isAlbumOpen() || folder.isEmpty())
+        return;
+    FolderMailContext context;
+    context.photos = album()->photoList().get();
+    context.folderKey = folder;
+    context.editionCode = m_session->editionCode();
+    context.subject = [this] {
+        m_relays->treeSetSubject();
+        return m_sortPane->Subject();
+    };
+    context.filesFolder = AlbumFilesFolder(m_session->albumFilePath(), m_session->isGeneralAlbum());
+    context.store = album()->store();
+    context.refreshList = [this] { m_relays->treeListPhotoFolderRefreshView(); };
+    context.parent = this;
+    ::Command_Postwick(context);
+}
+
+void AlbumUI::Command_ToolExplorer()
+{
+    QString folder = QDir::fromNativeSeparators(m_intake->ReadPath());
+    while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
+        folder.chop(1);
+    OpenExplorer(QFileInfo(folder).isDir() ? folder : QString());
+}
+
+void AlbumUI::installHelpItems()
+{
+    const QString program = platform::programFolder();
+    const QString support = EntryPointRules::RemoteSupportPage(program);
+    menuItem(QStringLiteral("mnuRemoteSupport"))->setVisible(!support.isEmpty());
+    setMenuAction(QStringLiteral("mnuRemoteSupport"),
+                  whenThere(!support.isEmpty(), [support] { platform::openDocument(support); }));
+    const QString manual = EntryPointRules::ManualFile(program);
+    setMenuAction(QStringLiteral("mnuMokuji"),
+                  whenThere(!manual.isEmpty(), [manual] { platform::openDocument(manual); }));
+    // The seminar page is a setting, none by default; only an https address is opened, in the system's browser.
+    const QUrl seminar = EntryPointRules::WebSeminarAddress(EntryPointRules::WebSeminarSetting());
+    setMenuAction(QStringLiteral("mnuWebSeminar"), whenThere(!seminar.isEmpty(), [seminar] {
+                      Hourglass wait;
+                      QDesktopServices::openUrl(seminar);
+                  }));
+}

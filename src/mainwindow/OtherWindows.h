@@ -1,0 +1,47 @@
+#pragma once
+// The windows of other parts of the program that the main window's commands open, each as one entry function.
+// A command whose window has no entry here is shown and disabled; giving the entry a function (in
+// DefaultOtherWindows, OtherWindows.cpp) enables its menu items and toolbar buttons.
+#include <QString>
+
+#include <functional>
+
+class Album;
+class QAbstractItemModel;
+class QWidget;
+
+struct OtherWindows {
+    // Album (works) information entry AlbumPropertyUI, modal: the attribute `activeAttr` highlighted ("" none).
+    // "FilePropEdit" and the check results' jump to an album attribute.
+    std::function<void(Album& album, const QString& activeAttr, QWidget* parent)> albumProperty;
+
+    // The template item editor PropertyEdit, modal. When it ends with a template chosen or saved, it calls `apply`
+    // with the template name and its two item grids (album items, photo items) before it clears them.
+    using TemplateApply =
+        std::function<void(const QString& templateName, QAbstractItemModel& albumGrid, QAbstractItemModel& photoGrid)>;
+    std::function<void(Album& album, const TemplateApply& apply, QWidget* parent)> templateItems;
+
+    // The master editor FolderEdit (with the master browser MasterFolderTree), modeless, on the master folder.
+    std::function<void(const QString& masterFolder, QWidget* parent)> masterEditor;
+    // The standards order frm_ModeOrder, modal, for the program's edition.
+    std::function<void(const QString& editionCode, QWidget* parent)> standardsOrder;
+    // The folder-name auto-input settings PhotoFolderKey, modal; `saveSettings` saves the album settings file at
+    // once (false when it could not).
+    std::function<void(Album& album, const std::function<bool()>& saveSettings, QWidget* parent)> folderNameSettings;
+
+    // The photo-list print window PhotoPrintSettingUI: the list of the folder `targetFolder` (modal), or the
+    // album-information sheet printed at once (`albumSheet`).
+    std::function<void(Album& album, const QString& targetFolder, bool albumSheet, QWidget* parent)> listPrint;
+    // The digest window DigestPrintUI, modal.
+    std::function<void(Album& album, QWidget* parent)> digestPrint;
+
+    // Mail: the customer edition's unsent list fHalMisousin (modal), the mail settings PropertyMail (modal), the
+    // mail-receive window ReceiveMail (modeless), the blackboard-data drop window frm_XMP (modeless).
+    std::function<void(Album& album, QWidget* parent)> unsentMail;
+    std::function<void(Album& album, QWidget* parent)> mailSettings;
+    std::function<void(Album& album, QWidget* parent)> receiveMail;
+    std::function<void(QWidget* parent)> xmpDrop;
+};
+
+// The windows that are there.
+OtherWindows DefaultOtherWindows();

@@ -1,0 +1,342 @@
+// The main window's entry points on a real album: the index data edited in a stand-in grid editor and kept through
+// save, close and open; the direct print, the print preview, album information and label printing as the user
+// starts them.
+#include "album/FolderList.h"
+#include "attributes/CellGrid.h"
+#include "attributes/CellGridModel.h"
+#include "common/AppState.h"
+#include "common/XmlHelpers.h"
+#include "delivery/AlbumExportXML.h"
+#include "exchange/IndexDataExchange.h"
+#include "mainwindow/FolderTreeModel.h"
+#include "mainwindow/SortPhotoFolderCtl.h"
+#include "photolist/ListPhotoFolderCtl.h"
+#include "photolist/PhotoListManager.h"
+#include "platform/OutsidePrograms.h"
+#include "printing/AlbumPrintSettingUI.h"
+
+#include "AlbumLifecycleFixture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QPrinter>
+#include <QStandardItem>
+#include <QTimer>
+
+namespace {
+
+class EntryPoints : public AlbumLifecycle {
+protected:
+    QString programs;
+    QString record;
+    QString site;
+
+    void SetUp() override
+    {
+        AlbumLifecycle::SetUp();
+        programs = dir + QStringLiteral("/programs");
+        record = dir + QStringLiteral("/record");
+        QDir().mkpath(programs);
+        QDir().mkpath(record);
+        platform::setOutsideProgramFolder(programs);
+    }
+
+    void TearDown() override
+    {
+        platform::setOutsideProgramFolder(QString());
+        AlbumLifecycle::TearDown();
+    }
+
+    // A new album of a works standard (with the management box); its file.
+    void openWorksAlbum()
+    {
+        site = dir + QStringLiteral("/現場W.qma");
+        window->setStartMenuRunner(worksAlbumMenu(site));
+        ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+        ASSERT_TRUE(window->isAlbumOpen());
+        window->setStartMenuRunner({});
+    }
+
+    // The stand-in grid editor: records its arguments (one a line) and its working folder, then runs `edit` there.
+    void editor(const QByteArray& edit)
+    {
+        const QString path = platform::outsideProgramPath(platform::kGridEditor);
+        testsupport::writeFile(path,
+                               "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.toUtf8() + "/args.txt'\npwd > '"
+                                   + record.toUtf8() + "/pwd.txt'\n" + edit + "\n");
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    bool editorRan() const { return QFileInfo::exists(record + QStringLiteral("/args.txt")); }
+
+    void clickBox(const QString& text)
+    {
+        SortPhotoFolderCtl* tree = window->ocxSortPhotoFolder();
+        QStandardItem* node = tree->model()->node(text);
+        ASSERT_NE(node, nullptr) << text.toStdString();
+        tree->nodeClick(node);
+    }
+};
+
+// The management box: the index data go to the editor with its arguments each on its own, come back edited and are
+// kept with the album; the unsorted box and a user folder never start it.
+TEST_F(EntryPoints, IndexDataEditedInTheGridEditorStayWithTheAlbum)
+{
+    openWorksAlbum();
+    editor("printf '<?xml version=\"1.0\" encoding=\"UTF-8\"?>\\n<Index><Edited Value=\"yes\"/></Index>\\n' > "
+           "IndexData.xml");
+    clickBox(QStringLiteral("未整理箱"));
+    for (const FolderListPtr& f : *window->ocxSortPhotoFolder()->folderList()) {
+        if (f->FolderType() == FolderType::User) {
+            window->ocxSortPhotoFolder()->changeCurrentFolder(f->key());
+            break;
+        }
+    }
+    EXPECT_FALSE(editorRan());
+
+    clickBox(QStringLiteral("工事管理情報"));
+    ASSERT_TRUE(editorRan());
+    EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(' ').toStdString();
+    EXPECT_EQ(testsupport::readFile(record + QStringLiteral("/args.txt")),
+              QStringLiteral("/YKF=%1\n/DATA=IndexData.xml\n/orv=orvane\n/ver=%2\n")
+                  .arg(Glob().KensaWorkStandard)
+                  .arg(PICTORUM_VERSION_MAJOR)
+                  .toUtf8());
+    EXPECT_FALSE(Glob().KensaWorkStandard.isEmpty());
+    EXPECT_EQ(QDir(QString::fromLocal8Bit(testsupport::readFile(record + QStringLiteral("/pwd.txt")).trimmed()))
+                  .canonicalPath(),
+              QDir(IndexDataExchangeFolder(Glob().DataFolder)).canonicalPath());
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_TRUE(window->ocxSortPhotoFolder()->Enabled());
+    EXPECT_EQ(GetNodeAttribute(window->album()->indexData().firstChildElement(QStringLiteral("Edited")),
+                               QStringLiteral("Value")),
+              QStringLiteral("yes"));
+
+    window->DispatchCommand(QStringLiteral("FileSave"));
+    seam.answer(MsgResult::Yes);
+    ASSERT_TRUE(window->Command_FileClose());
+    window->Command_FileOpen(site);
+    ASSERT_TRUE(window->isAlbumOpen());
+    EXPECT_EQ(GetNodeAttribute(window->album()->indexData().firstChildElement(QStringLiteral("Edited")),
+                               QStringLiteral("Value")),
+              QStringLiteral("yes"));
+}
+
+// An editor that leaves the file unreadable: the album keeps its index data and the user hears so.
+TEST_F(EntryPoints, UnreadableExchangeFileKeepsTheIndexData)
+{
+    openWorksAlbum();
+    const QString before = window->album()->indexData().xml();
+    ASSERT_FALSE(before.isEmpty());
+    editor(": > IndexData.xml");
+    seam.clear();
+    clickBox(QStringLiteral("工事管理情報"));
+    ASSERT_TRUE(editorRan());
+    EXPECT_EQ(window->album()->indexData().xml(), before);
+    EXPECT_TRUE(
+        seam.texts().contains(QStringLiteral("管理情報を読み込めませんでした。編集前の管理情報をそのまま使います。")))
+        << seam.texts().join(' ').toStdString();
+    EXPECT_TRUE(window->isEnabled());
+}
+
+// An exchange file that cannot be written starts nothing.
+TEST_F(EntryPoints, FailedWriteStartsNothing)
+{
+    openWorksAlbum();
+    editor(": > IndexData.xml");
+    // A folder where the file should go.
+    QFile::remove(IndexDataExchangePath(Glob().DataFolder));
+    ASSERT_TRUE(QDir().mkpath(IndexDataExchangePath(Glob().DataFolder) + QStringLiteral("/in-the-way")));
+    const QString before = window->album()->indexData().xml();
+    seam.clear();
+    clickBox(QStringLiteral("工事管理情報"));
+    EXPECT_FALSE(editorRan());
+    EXPECT_EQ(seam.texts().size(), 1) << seam.texts().join(' ').toStdString();
+    EXPECT_EQ(window->album()->indexData().xml(), before);
+    QDir(IndexDataExchangePath(Glob().DataFolder)).removeRecursively();
+}
+
+// The direct print stops silently after a print-data collection that failed (the collector said why).
+TEST_F(EntryPoints, DirectPrintStopsAfterAFailedCollection)
+{
+    menuSteps << newAlbum(dir + QStringLiteral("/現場P.qma"));
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    session().database()->execute(QStringLiteral("DELETE FROM FOLDERT"));
+    seam.clear();
+    window->DispatchCommand(QStringLiteral("FilePrintDirect"));
+    ASSERT_EQ(seam.texts().size(), 1);
+    EXPECT_TRUE(seam.texts()[0].startsWith(QStringLiteral("MDBデータ取得エラー"))) << seam.texts()[0].toStdString();
+    EXPECT_TRUE(seam.printerDialogs().isEmpty());
+}
+
+// The direct print: the album's pages printed without a window shown.
+TEST_F(EntryPoints, DirectPrintPrintsTheAlbum)
+{
+    menuSteps << newAlbum(dir + QStringLiteral("/現場Q.qma"));
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    const QString jpeg = writeShot();
+    ASSERT_FALSE(jpeg.isEmpty());
+    for (int i = 0; i < 4; ++i)
+        ASSERT_NE(window->photoListManager()->AddPhotoFromFile(jpeg), nullptr);
+    const QString pdf = dir + QStringLiteral("/direct.pdf");
+    seam.clear();
+    seam.answerPrinterDialog([pdf](QPrinter& printer) {
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    window->DispatchCommand(QStringLiteral("FilePrintDirect"));
+    EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(' ').toStdString();
+    EXPECT_EQ(seam.printerDialogs().size(), 1);
+    EXPECT_GE(testsupport::pdfPageCount(pdf), 1);
+    EXPECT_EQ(window->printDialog(), nullptr);
+}
+
+// The delivery export opens modally for the whole album from its command, and for one folder from the tree.
+TEST_F(EntryPoints, ExportDialogForTheAlbumAndForAFolder)
+{
+    openWorksAlbum();
+    QList<std::pair<QString, bool>> opened;
+    const auto watch = [&opened] {
+        QTimer::singleShot(0, [&opened] {
+            if (auto* dialog = qobject_cast<AlbumExportXML*>(QApplication::activeModalWidget())) {
+                opened.append({dialog->objectName(), dialog->IsAllAlbum()});
+                dialog->reject();
+            }
+        });
+    };
+    watch();
+    window->DispatchCommand(QStringLiteral("FileExportXML"));
+    watch();
+    window->Command_FileXMLExport(false, QStringLiteral("A"));
+    EXPECT_EQ(opened,
+              (QList<std::pair<QString, bool>>{{QStringLiteral("AlbumExportXML"), true},
+                                               {QStringLiteral("AlbumExportXML"), false}}));
+}
+
+// The print preview of the whole album opens modeless on the album's layout; a folder's print names its folder; a
+// new print closes the one open.
+TEST_F(EntryPoints, PrintPreviewForTheAlbumAndForAFolder)
+{
+    menuSteps << newAlbum(dir + QStringLiteral("/現場V.qma"));
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    window->DispatchCommand(QStringLiteral("FilePrintSetting"));
+    QPointer<AlbumPrintSettingUI> dialog = window->printDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->IsAllAlbum());
+    EXPECT_EQ(dialog->TargetFolder(), QString());
+    EXPECT_EQ(dialog->reportStyle(), window->album()->reportStyle());
+    EXPECT_EQ(dialog->printData(), window->printData());
+    EXPECT_EQ(dialog->batchlist(), window->batchList());
+
+    window->Command_FilePrintSetting(false, QStringLiteral("A\\B"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
+    ASSERT_NE(window->printDialog(), nullptr);
+    EXPECT_FALSE(window->printDialog()->IsAllAlbum());
+    EXPECT_EQ(window->printDialog()->TargetFolder(), QStringLiteral("A\\B"));
+    // The album's close takes it along.
+    seam.answer(MsgResult::Yes);
+    ASSERT_TRUE(window->Command_FileClose());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->printDialog(), nullptr);
+}
+
+// Album information opens with the attribute to highlight; the command is enabled once its window is there.
+TEST_F(EntryPoints, AlbumInformationWithTheAttributeToHighlight)
+{
+    menuSteps << newAlbum(dir + QStringLiteral("/現場I.qma"));
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    EXPECT_FALSE(window->toolButton(QStringLiteral("FilePropEdit"))->isEnabled());
+    QStringList opened;
+    OtherWindows windows;
+    windows.albumProperty = [&](Album& album, const QString& key, QWidget*) {
+        opened << key;
+        album.propertyList()->Item(QStringLiteral("アルバム名"))->setValue(QStringLiteral("新しい名前"));
+    };
+    window->setOtherWindows(windows);
+    EXPECT_TRUE(window->toolButton(QStringLiteral("FilePropEdit"))->isEnabled());
+    window->Command_FilePropEdit(QStringLiteral("工事件名"));
+    window->DispatchCommand(QStringLiteral("FilePropEdit"));
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("工事件名"), QString()}));
+}
+
+// Label printing without a printer says so and opens nothing.
+TEST_F(EntryPoints, LabelPrintingWithoutAPrinter)
+{
+    openWorksAlbum();
+    window->setPrinterProbe([] { return false; });
+    QAction* label = window->menuItem(QStringLiteral("mnuLabel"));
+    ASSERT_TRUE(label->isVisible());
+    ASSERT_TRUE(label->isEnabled());
+    seam.clear();
+    label->trigger();
+    ASSERT_EQ(seam.texts(),
+              QStringList{QStringLiteral(
+                  "プリンターがインストールされていません。\rプリンターをインストールしてから実行してください")});
+    EXPECT_EQ(seam.messages()[0].title, QStringLiteral("エラー"));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_NE(w->objectName(), QStringLiteral("frm_PrintLabel"));
+
+    // With a printer the label window opens on the label definition the works standard names.
+    window->setPrinterProbe([] { return true; });
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = modal->objectName();
+            modal->close();
+        }
+    });
+    seam.clear();
+    label->trigger();
+    EXPECT_EQ(opened, QStringLiteral("frm_PrintLabel"));
+    EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(' ').toStdString();
+}
+
+// The sort takes rows that follow one another: with rows 1 and 3 of a folder chosen the list says so and the sort
+// window is not opened.
+TEST_F(EntryPoints, SortDoesNothingWithoutARunOfRows)
+{
+    menuSteps << newAlbum(dir + QStringLiteral("/現場S.qma"));
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    QString user;
+    for (const FolderListPtr& f : *window->ocxSortPhotoFolder()->folderList()) {
+        if (f->FolderType() == FolderType::User) {
+            user = f->key();
+            break;
+        }
+    }
+    ASSERT_FALSE(user.isEmpty());
+    const QString jpeg = writeShot();
+    ASSERT_FALSE(jpeg.isEmpty());
+    for (int i = 0; i < 3; ++i) {
+        const PhotoPtr p = window->photoListManager()->AddPhotoFromFile(jpeg);
+        ASSERT_NE(p, nullptr);
+        p->setFolderKey(user);
+    }
+    window->ocxSortPhotoFolder()->changeCurrentFolder(user);
+    CellGrid* grid = window->ocxListPhotoFolder()->grid();
+    ASSERT_NE(grid, nullptr);
+    grid->setRowMultiSelect(true);
+    grid->clearSelection();
+    for (const int r : {1, 3})
+        grid->selectionModel()->select(grid->cells()->cellIndex(1, r),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+    bool sortWindowOpened = false;
+    QTimer::singleShot(0, [&sortWindowOpened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            sortWindowOpened = true;
+            modal->close();
+        }
+    });
+    seam.clear();
+    window->menuItem(QStringLiteral("mnuEditSort"))->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sortWindowOpened);
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("連続した行を選択してください。")});
+}
+
+} // namespace

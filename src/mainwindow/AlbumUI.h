@@ -251,6 +251,8 @@ private:
     void Command_EditSort();
     void Command_EditFolderOrder();
     void Command_SelCheck();
+    // "ToolPostwick" of the photo list: its photos through the mail sender.
+    void Command_SendMail();
     void showUnsortedBox(bool visible);
     void unloadWindow();
     void prepareBatchList();

@@ -15,6 +15,8 @@
 #include "delivery/DeliveryStandards.h"
 #include "delivery/MediaLabels.h"
 #include "exchange/IndexDataExchange.h"
+#include "exchange/MailSendState.h"
+#include "exchange/PhotoMail.h"
 #include "mainwindow/EntryPointRules.h"
 #include "mainwindow/FolderMail.h"
 #include "mainwindow/MainWindowRules.h"
@@ -162,6 +164,7 @@ void AlbumUI::connectTreeServices()
     services.showFolderOrder = [this] { Command_EditFolderOrder(); };
     m_sortPane->setServices(std::move(services));
     m_sortPane->setCommandHandler(QStringLiteral("ToolPostwick"), [this] { Command_Postwick(); });
+    m_listPane->setCommandHandler(QStringLiteral("ToolPostwick"), [this] { Command_SendMail(); });
 }
 
 void AlbumUI::Command_FileXMLExport(bool allAlbum, const QString& folderKey)
@@ -353,6 +356,34 @@ void AlbumUI::Command_Postwick()
     context.refreshList = [this] { m_relays->treeListPhotoFolderRefreshView(); };
     context.parent = this;
     ::Command_Postwick(context);
+}
+
+void AlbumUI::Command_SendMail()
+{
+    if (!isAlbumOpen())
+        return;
+    const bool customer = m_session->isCustomerEdition();
+    // The customer edition sends what is marked among every photo shown; the others the selected photos.
+    const QStringList keys = customer ? m_listPane->shownPhotoKeys() : m_listPane->selectedPhotoKeys();
+    PhotoList& photos = *album()->photoList();
+    QList<PhotoPtr> candidates;
+    for (const QString& key : keys)
+        if (const PhotoPtr photo = photos.Item(key))
+            candidates << photo;
+    PhotoMailContext mail;
+    mail.photos = &photos;
+    mail.editionCode = m_session->editionCode();
+    mail.subject = [this] {
+        m_relays->listSetSubject();
+        return m_listPane->Subject();
+    };
+    mail.filesFolder = AlbumFilesFolder(m_session->albumFilePath(), m_session->isGeneralAlbum());
+    mail.store = album()->store();
+    mail.refreshList = [this] { m_listPane->RefreshView(false); };
+    mail.parent = this;
+    mail.routine = QStringLiteral("Command_SendMail");
+    mail.checkPhotoFiles = true;
+    SendPhotoMail(mail, candidates, MailSendState::PhotoListTable());
 }
 
 void AlbumUI::Command_ToolExplorer()

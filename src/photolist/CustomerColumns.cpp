@@ -4,6 +4,7 @@
 #include "album/Photo.h"
 #include "album/Property.h"
 #include "album/PropertyList.h"
+#include "exchange/MailSendState.h"
 
 namespace {
 
@@ -11,8 +12,6 @@ const QString kWorkType = QStringLiteral("工種");
 const QString kInterim = QStringLiteral("中間検査");
 const QString kResult = QStringLiteral("検査結果");
 const QString kPassed = QStringLiteral("○：合格");
-const QString kRecheck = QStringLiteral("×：再検査");
-const QString kNotApplicable = QStringLiteral("－：対象外");
 const QString kInspected = QStringLiteral("検査済");
 const QString kUnsent = QStringLiteral("未送信");
 const QString kRefusal = QStringLiteral("一度送信したものは変更できません。");
@@ -178,43 +177,19 @@ CustomerColumns::Followers CustomerColumns::AfterCommit(CellGridModel& cells, in
 
 std::pair<QString, QString> CustomerColumns::TransmissionStates(const QString& mode, const QString& result)
 {
-    if (mode == QLatin1String("11")) {
-        if (result == kPassed)
-            return {kUnsent, kInspected};
-        if (result == kRecheck)
-            return {QStringLiteral("再送信"), QStringLiteral("送信中")};
-        if (result == kNotApplicable)
-            return {QStringLiteral("送信済"), QString()};
-        return {};
-    }
-    if (mode == QLatin1String("12")) {
-        if (result == kPassed)
-            return {kInspected, kInspected};
-        if (result == kNotApplicable)
-            return {kUnsent, QStringLiteral("送信済")};
-        return {QString(), QStringLiteral("送信中")};
-    }
-    return {};
+    const SendStateTable& table = MailSendState::PhotoListTable();
+    return {MailSendState::StateFor(table, mode, result, false), MailSendState::StateFor(table, mode, result, true)};
 }
 
 QString CustomerColumns::GetTransmissionState(Photo& photo, bool sent, const QString& mode, AlbumStore* store)
 {
     if (mode != QLatin1String("11") && mode != QLatin1String("12"))
         return QString();
-    const auto [before, after] = TransmissionStates(mode, valueOf(photo, kResult));
-    if (!sent) {
-        if (store)
-            store->UpdatePhotoData(photo);
-        return before;
-    }
-    const PropertyListPtr& items = photo.propertyList();
-    if (const PropertyPtr state = items ? items->Item(QStringLiteral("伝送状態")) : nullptr; state && state->text() != after)
-        state->setValue(after);
-    if (const PropertyPtr flag = items ? items->Item(QStringLiteral("伝送処理")) : nullptr)
-        flag->setValue(QStringLiteral("しない"));
-    if (store)
+    const QString state = MailSendState::SetTransmissionState(MailSendState::PhotoListTable(), mode, photo, sent, store);
+    // Each computation writes the photo's row, the one before the send too.
+    if (!sent && store)
         store->UpdatePhotoData(photo);
-    return QString();
+    return state;
 }
 
 QString CustomerColumns::GetCustomerStatusText(const Photo& photo)

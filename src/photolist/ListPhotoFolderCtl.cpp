@@ -800,6 +800,21 @@ QStringList ListPhotoFolderCtl::selectedPhotoKeys() const
     return keys;
 }
 
+QStringList ListPhotoFolderCtl::shownPhotoKeys() const
+{
+    QStringList keys;
+    if (!m_reportView) {
+        for (int r = 0; r < m_thumbnails->rowCount(); ++r)
+            if (m_thumbnails->isPhoto(r))
+                keys << m_thumbnails->key(r);
+        return keys;
+    }
+    for (int r = 1; r <= m_rows->RowCount(); ++r)
+        if (m_rows->IsPhotoRow(r))
+            keys << m_rows->PhotoKey(r);
+    return keys;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // The grid's reactions
 

@@ -248,6 +248,8 @@ public:
     QFrame* splitter() const { return ocxSpliter; }
     // The photo keys of the selected rows (grid) or items (thumbnails), in display order.
     QStringList selectedPhotoKeys() const;
+    // The photo keys of every photo row (grid) or item (thumbnails), in display order.
+    QStringList shownPhotoKeys() const;
 
     // ---- The pane's reactions, called by its views and by tests
     // The view buttons.

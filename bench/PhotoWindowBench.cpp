@@ -13,35 +13,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <random>
+#include "CameraJpeg.h"
 
 namespace {
-
-// A camera-sized picture with gradients and noise, so that the JPEG is of camera size.
-QString cameraJpeg(const QString& path, int seed)
-{
-    QImage image(4000, 3000, QImage::Format_RGB32);
-    std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> noise(-12, 12);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] =
-                qRgb(qBound(0, 60 + x * 150 / 4000 + noise(rng), 255), qBound(0, 90 + y * 120 / 3000 + noise(rng), 255),
-                     qBound(0, 130 + ((x ^ y) & 31) + noise(rng), 255));
-    }
-    if (!image.save(path, "JPEG", 92))
-        throw std::runtime_error("fixture");
-    return path;
-}
 
 void BM_ShowTwelveMegapixelPhoto(benchmark::State& state)
 {
     ScriptedMessageSeam seam;
     QTemporaryDir root;
     platform::SettingsStore::setBaseFolder(root.filePath(QStringLiteral("settings")));
-    const QString photos[] = {cameraJpeg(root.filePath(QStringLiteral("P0000001.JPG")), 1),
-                              cameraJpeg(root.filePath(QStringLiteral("P0000002.JPG")), 2)};
+    const QString photos[] = {bench::cameraJpeg(root.filePath(QStringLiteral("P0000001.JPG")), 1),
+                              bench::cameraJpeg(root.filePath(QStringLiteral("P0000002.JPG")), 2)};
     platform::SettingsStore(RegistryAppName())
         .write(QStringLiteral("system"), kPhotoWindowPlacementValue, QStringLiteral("100,100,640,480"));
     int n = 0;

@@ -260,7 +260,9 @@ bool Album::openAlbum(AlbumPersister& persister)
             m_store = std::make_unique<AlbumConnectionStore>(m_database, m_generalAlbum);
         freshStructures();
 
-        if (!connectDatabase(persister.getConnectionString()))
+        // The connection its opener may hold already (the album session holds it from its first look at the
+        // database); otherwise the album connects now.
+        if (!m_database && !connectDatabase(persister.getConnectionString()))
             return false;
         connected = true;
 

@@ -136,7 +136,7 @@ public:
     // Releases everything and closes the album database. InvalidStateError when no album is open.
     void CloseAlbum();
     // Opens the album named by the persister's connection string (the album file): opens its database
-    // exclusively, then lets the persister fill the album. False (with the database closed again) when the
+    // exclusively (unless the connection is open already), then lets the persister fill the album. False (with the database closed again) when the
     // database is missing or in use, when the persister fails, and on any error.
     bool openAlbum(AlbumPersister& persister);
     // The full save through the persister; on success the album is no longer new and is clean.
@@ -175,7 +175,8 @@ public:
     // connection: a new album's, once CreateAlbum has built it and its database file exists. False after ConnectDB's
     // message.
     bool connectDatabase(const QString& albumFilePath);
-    // The connection slot itself, for the album copies that close it while its file is copied and open it again.
+    // The connection slot itself, for the album copies that close it while its file is copied and open it again,
+    // and for an opener that holds the connection before openAlbum (which then uses it instead of connecting).
     DbHandle& databaseConnection() { return m_database; }
     // Closes the connection (the album itself stays as it is).
     void closeDatabase();

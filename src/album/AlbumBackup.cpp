@@ -4,6 +4,7 @@
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/Clock.h"
+#include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressSink.h"
@@ -344,24 +345,6 @@ QString generationSortKey(const QString& name)
     return m.captured(1) + m.captured(2) + QStringLiteral("_%1").arg(number, 4, 10, QLatin1Char('0'));
 }
 
-// Makes the folder of a new generation in `backupFolder`: the moment's name, or that name followed by "_2", "_3"
-// ... when a generation of the same second exists. Empty when none can be made.
-QString makeGenerationFolder(const QString& backupFolder, const QDateTime& moment)
-{
-    const QDir dir(backupFolder);
-    const QString base = GenerationName(moment);
-    for (int number = 1; number <= 9999; ++number) {
-        const QString name = number == 1 ? base : base + QLatin1Char('_') + QString::number(number);
-        if (dir.exists(name))
-            continue;
-        if (dir.mkdir(name))
-            return dir.absoluteFilePath(name);
-        if (!dir.exists(name))
-            return QString();
-    }
-    return QString();
-}
-
 void stampTimes(const QString& path, const QDateTime& moment)
 {
     // Not every file system keeps a creation time that can be set; the write time is what counts.
@@ -370,7 +353,8 @@ void stampTimes(const QString& path, const QDateTime& moment)
     SetFileAccessTime(path, moment);
 }
 
-// Deletes the oldest generations of `backupFolder` but never `newest`, so that `keep` generations remain.
+// Deletes the oldest generations of `backupFolder` but never `newest` (when given), so that `keep` generations
+// remain.
 void pruneGenerations(const QString& backupFolder, const QString& newest, int keep)
 {
     const QDir dir(backupFolder);
@@ -379,12 +363,64 @@ void pruneGenerations(const QString& backupFolder, const QString& newest, int ke
         if (IsGenerationName(name) && name != newest)
             others << name;
     }
-    const int total = int(others.size()) + 1;
+    const int total = int(others.size()) + (newest.isEmpty() ? 0 : 1);
     if (total <= keep)
         return;
     const QStringList oldestFirst = SortedGenerations(others);
     for (int i = 0; i < total - keep && i < oldestFirst.size(); ++i)
         DeleteFolderIfExists(dir.absoluteFilePath(oldestFirst[i]));
+}
+
+// A generation being built: "<generation name>.part-<random>" beside the generations.
+const QRegularExpression& generationPartPattern()
+{
+    static const QRegularExpression re(QStringLiteral("^\\d{8}_\\d{6}(?:_\\d+)?\\.part-[0-9a-z]+$"));
+    return re;
+}
+
+// Removes the generations that a backup stopped in the middle (the program was killed) left half built.
+void removeUnfinishedGenerations(const QString& backupFolder)
+{
+    const QDir dir(backupFolder);
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (generationPartPattern().match(name).hasMatch())
+            DeleteFolderIfExists(dir.absoluteFilePath(name));
+    }
+}
+
+// Gives the finished generation `staging` its name: the moment's, or that name followed by "_2", "_3" ... when a
+// generation of the same second exists. The name taken; empty when none could be given.
+QString placeGeneration(StagingFolder& staging, const QString& backupFolder, const QDateTime& moment)
+{
+    const QDir dir(backupFolder);
+    const QString base = GenerationName(moment);
+    for (int number = 1; number <= 9999; ++number) {
+        const QString name = number == 1 ? base : base + QLatin1Char('_') + QString::number(number);
+        if (dir.exists(name))
+            continue;
+        if (staging.moveTo(dir.absoluteFilePath(name)))
+            return name;
+        if (!dir.exists(name))
+            return QString();
+    }
+    return QString();
+}
+
+// The copy of the album's database into a generation: through the album's open connection when it holds the
+// database (the copy is read through it, so the album keeps its lock), else a copy of the file.
+bool copyDatabase(DbHandle* connection, const QString& database, const QString& target)
+{
+    if (installedCopier())
+        return installedCopier()(database, target);
+    if (connection && *connection && samePath((*connection)->path(), database)) {
+        try {
+            (*connection)->copyTo(target, AlbumDatabasePassword());
+            return true;
+        } catch (const DbError&) {
+            return false;
+        }
+    }
+    return copyFile(database, target);
 }
 
 } // namespace
@@ -426,7 +462,8 @@ int BackupGenerationsToKeep()
     return qMax(1, keep);
 }
 
-qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension, DbHandle* connection)
+qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension, DbHandle* connection,
+                       BackupPruning pruning)
 {
     QDateTime moment = Now();
     moment.setTime(QTime(moment.time().hour(), moment.time().minute(), moment.time().second()));
@@ -437,45 +474,45 @@ qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension, DbHan
     const QString filesFolder = AlbumFilesFolderOf(albumPath);
 
     const QString backupFolder = NativePath(filesFolder + QLatin1Char('/') + kBackupFolderName);
+    // Nothing is written through a link that leads out of the files folder.
+    if (QFileInfo(backupFolder).isSymLink())
+        return BackupResult::FolderFailed;
     if (!FolderExists(backupFolder) && !QDir().mkpath(backupFolder))
         return BackupResult::FolderFailed;
     DeleteFileForce(backupFolder + QLatin1Char('/') + kBackupCountFileName);
+    removeUnfinishedGenerations(backupFolder);
 
-    const QString generation = makeGenerationFolder(backupFolder, moment);
-    if (generation.isEmpty())
+    // The generation is built under a name of its own and named when complete: a backup that stops in the middle
+    // (the program killed) leaves no half generation that would count as one.
+    StagingFolder staging(backupFolder + QLatin1Char('/') + GenerationName(moment));
+    if (!staging.ok())
         return BackupResult::FolderFailed;
-    // A generation that is not complete is removed again: it must neither count nor push out a good one.
-    bool keepGeneration = false;
-    const auto removeUnlessKept = qScopeGuard([&] {
-        if (!keepGeneration)
-            QDir(generation).removeRecursively();
-    });
 
-    const QString albumCopy = generation + QLatin1Char('/') + name + QLatin1Char('.') + extension;
+    const QString albumCopy = staging.filePath(name + QLatin1Char('.') + extension);
     if (!copyFile(album, albumCopy))
         return BackupResult::CopyFailed;
     stampTimes(albumCopy, moment);
+    ReachFaultPoint("backup.album-file");
 
-    const QString database = AlbumDatabasePath(album, general);
-    const QString databaseCopy = generation + QLatin1Char('/') + name + QStringLiteral(".m00");
-    {
-        DatabaseRelease release(connection, database, album);
-        if (release.busy())
-            return DbErr::InUse;
-        const bool copied = copyFile(database, databaseCopy);
-        if (copied)
-            stampTimes(databaseCopy, moment);
-        if (!release.reopen()) {
-            keepGeneration = copied; // the generation itself is good; only the album lost its connection
-            return BackupResult::ReopenFailed;
-        }
-        if (!copied)
-            return BackupResult::CopyFailed;
-    }
-    keepGeneration = true;
+    const QString databaseCopy = staging.filePath(name + QStringLiteral(".m00"));
+    if (!copyDatabase(connection, AlbumDatabasePath(album, general), databaseCopy))
+        return BackupResult::CopyFailed;
+    stampTimes(databaseCopy, moment);
+    ReachFaultPoint("backup.database");
 
-    pruneGenerations(backupFolder, QFileInfo(generation).fileName(), BackupGenerationsToKeep());
+    const QString generation = placeGeneration(staging, backupFolder, moment);
+    if (generation.isEmpty())
+        return BackupResult::FolderFailed;
+    if (pruning == BackupPruning::Prune)
+        pruneGenerations(backupFolder, generation, BackupGenerationsToKeep());
     return BackupResult::Done;
+}
+
+void PruneBackupGenerations(const QString& albumPath)
+{
+    const QString backupFolder = NativePath(AlbumFilesFolderOf(albumPath) + QLatin1Char('/') + kBackupFolderName);
+    if (FolderExists(backupFolder) && !QFileInfo(backupFolder).isSymLink())
+        pruneGenerations(backupFolder, QString(), BackupGenerationsToKeep());
 }
 
 // ---- Album copies and user templates ----------------------------------------------------------------------------

@@ -3,9 +3,11 @@
 // file, the copy of the open album to another album path (save under another name, a template turned into an
 // album), the user template made from the open album, and the small path and size helpers many windows use.
 //
-// The album stays open throughout: the album's database connection (handed in by its owner) is closed only while
-// its file is copied and is opened again at once, whatever the copy's outcome. A copy is built in a temporary folder beside its place and
-// put in place only when every step succeeded; a failed copy leaves nothing behind and names the step that failed.
+// The album stays open throughout. The generation backup copies the database through the album's connection (handed
+// in by its owner), which keeps its lock; the album copies close the connection only while the file is copied and
+// open it again at once, whatever the copy's outcome. A copy or a generation is built in a temporary folder beside
+// its place and put in place only when every step succeeded; a failed copy leaves nothing behind and names the step
+// that failed.
 #include "album/SqlEngine.h"
 
 #include <QDateTime>
@@ -48,13 +50,16 @@ bool DeleteFolderIfExists(const QString& path);
 
 // ---- Generation backups ----------------------------------------------------------------------------------------
 
-// Results of AutoBackupAlbum besides the error numbers of the database (such as 3045, the database held elsewhere).
+// Results of AutoBackupAlbum.
 namespace BackupResult {
-constexpr qint32 Done = 1;            // the generation is complete (older generations pruned)
-constexpr qint32 ReopenFailed = 0;    // the album's database could not be opened again (ConnectDB showed why)
+constexpr qint32 Done = 1;            // the generation is complete (older generations pruned when asked)
 constexpr qint32 CopyFailed = 75;     // a file of the generation could not be copied; nothing was pruned
 constexpr qint32 FolderFailed = 76;   // the "BackUp" folder or the generation folder could not be made
 } // namespace BackupResult
+
+// Whether AutoBackupAlbum deletes the oldest generations at once, or leaves that to PruneBackupGenerations (the
+// album's open: only an open that succeeded may push out an older generation).
+enum class BackupPruning { Prune, Later };
 
 // The name of the folder "BackUp" in an album's files folder.
 inline const QString kBackupFolderName = QStringLiteral("BackUp");
@@ -75,13 +80,17 @@ int BackupGenerationsToKeep();
 
 // AutoBackupAlbum: makes a generation of the album file `albumPath` in "<files folder>/BackUp/<generation>": the
 // album file as "<name>.<extension>" and the album database as "<name>.m00", both stamped with the moment the backup
-// began (Now()). Two backups within one second never share a folder: the second gets the name followed by "_2"
-// (then "_3" ...). Only when both copies succeeded are the oldest generations deleted down to
-// BackupGenerationsToKeep(); a failed generation folder is removed again and the older ones stay. The album's
-// `connection`, when it is open on this database, is closed only for the copy of the database and opened again at
-// once. Returns a BackupResult or a database error number; the caller shows "バックアップファイルの生成に失敗しました。"
-// for anything but 1.
-qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension, DbHandle* connection = nullptr);
+// began (Now()). The generation is built under a temporary name beside the others ("<generation>.part-...") and
+// named when complete; temporaries a stopped backup left are removed first. Two backups within one second never
+// share a folder: the second gets the name followed by "_2" (then "_3" ...). Only when both copies succeeded are the
+// oldest generations deleted down to BackupGenerationsToKeep() (with BackupPruning::Prune); a failed generation is
+// removed again and the older ones stay. The album's `connection`, when it is open on this database, stays open and
+// keeps its lock: the database is copied through it. A "BackUp" that is a symbolic link is not written through.
+// Returns a BackupResult; the caller shows "バックアップファイルの生成に失敗しました。" for anything but 1.
+qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension, DbHandle* connection = nullptr,
+                       BackupPruning pruning = BackupPruning::Prune);
+// Deletes the oldest generations of the album `albumPath` down to BackupGenerationsToKeep().
+void PruneBackupGenerations(const QString& albumPath);
 
 // ---- Album copies and user templates ----------------------------------------------------------------------------
 

@@ -238,3 +238,19 @@ bool AlbumConnectionStore::InsertDraftRow(const DraftRow& row)
     m_callStore.reset();
     return ok;
 }
+
+bool AlbumConnectionStore::ChangeDraftColumns(const QString& draftFileName, const QStringList& columns)
+{
+    AlbumDatabaseStore* store = current();
+    const bool ok = store && store->ChangeDraftColumns(draftFileName, columns);
+    m_callStore.reset();
+    return ok;
+}
+
+bool AlbumConnectionStore::DeleteDraftData(const QString& draftFileName)
+{
+    AlbumDatabaseStore* store = current();
+    const bool ok = store && store->DeleteDraftData(draftFileName);
+    m_callStore.reset();
+    return ok;
+}

@@ -44,6 +44,8 @@ public:
     std::optional<QStringList> PhotoFileNamesOfFolder(qint32 folderNo) override;
     std::optional<QList<DraftRow>> DraftRowsOfPhoto(qint32 photoNo) override;
     bool InsertDraftRow(const DraftRow& row) override;
+    bool ChangeDraftColumns(const QString& draftFileName, const QStringList& columns) override;
+    bool DeleteDraftData(const QString& draftFileName) override;
 
 private:
     // The store of the running transaction, else one on the connection open now; nullptr without a connection.

@@ -3,6 +3,7 @@
 #include "album/AlbumDatabaseKey.h"
 #include "album/AlbumFiles.h"
 #include "common/Branding.h"
+#include "common/DiagnosticLog.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "platform/Paths.h"
@@ -158,24 +159,60 @@ QString InUseMessage(const QString& albumFilePath)
         + crlf + QStringLiteral("他のユーザーが使用中の為、開くことができません。");
 }
 
+QString DatabaseRefusalText(const QString& databasePath, int number)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    const QString file = QStringLiteral("『") + databasePath + QStringLiteral("』");
+    switch (number) {
+    case kSqliteNotADatabase:
+        return QStringLiteral("アルバムのデータベース") + crlf + file + crlf
+            + QStringLiteral("を開けません。アルバムのデータベースではないか、パスワードが違います。");
+    case kSqliteCorrupt:
+        return QStringLiteral("アルバムのデータベース") + crlf + file + crlf
+            + QStringLiteral("が壊れています。バックアップから復旧するか、サポートに連絡してください。");
+    default:
+        return QStringLiteral("アルバムのデータベース") + crlf + file + crlf + QStringLiteral("を開けません。");
+    }
+}
+
+bool IsAlbumDatabase(SqlDatabase& db)
+{
+    for (const char* table : {"FOLDERT", "PHOTOT", "DRAFTT"}) {
+        if (!db.hasTable(QLatin1String(table)))
+            return false;
+    }
+    return true;
+}
+
 bool ConnectDB(const QString& path, DbHandle& database, const QString& albumFilePath)
 {
     database.reset();
     if (!QFileInfo(path).isFile())
         return false;
+    int refusal = 0;
     try {
         database = SqlDatabase::open(path, AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive);
-        registerExclusive(database);
-        return true;
-    } catch (const DbError& e) {
-        database.reset();
-        if (e.number() == DbErr::InUse || e.number() == DbErr::InUseByOther) {
-            MsgBox(InUseMessage(albumFilePath), MB::OKOnly | MB::Critical, QStringLiteral("アルバムOPENエラー"));
-        } else {
-            ShowDbError(QStringLiteral("ConnectDB"), e);
+        // An empty file or a database of another program is refused before anything is written to it.
+        if (IsAlbumDatabase(*database)) {
+            registerExclusive(database);
+            return true;
         }
-        return false;
+        WriteDiagnosticLog(QStringLiteral(",[ConnectDB]") + path + QStringLiteral(": no album tables"));
+        refusal = kSqliteNotADatabase;
+    } catch (const DbError& e) {
+        WriteDiagnosticLog(QStringLiteral(",[ConnectDB]") + path + QStringLiteral(": ") + e.description()
+                           + QLatin1Char(':') + QString::number(e.number()));
+        if (e.number() == DbErr::InUse || e.number() == DbErr::InUseByOther) {
+            database.reset();
+            MsgBox(InUseMessage(albumFilePath), MB::OKOnly | MB::Critical, QStringLiteral("アルバムOPENエラー"));
+            return false;
+        }
+        refusal = e.number();
     }
+    database.reset();
+    // The engine's own words stay in the diagnostic log; the user is told what is wrong in ours.
+    MsgBox(DatabaseRefusalText(path, refusal), MB::OKOnly | MB::Critical, QStringLiteral("アルバムOPENエラー"));
+    return false;
 }
 
 bool ConnectDBShared(const QString& path, DbHandle& database)
@@ -206,6 +243,17 @@ QString NetworkTroubleText()
         + QStringLiteral("この状態はアルバムが破損する原因となります｡システム管理者に確認して下さい｡");
 }
 
+QString DbErrorDescription(const AppError& error)
+{
+    const bool damaged = dynamic_cast<const DbError*>(&error)
+        && (error.number() == kSqliteCorrupt || error.number() == kSqliteNotADatabase);
+    if (!damaged)
+        return error.description();
+    WriteDiagnosticLog(QStringLiteral(",[AlbumDatabase]") + error.description() + QLatin1Char(':')
+                       + QString::number(error.number()));
+    return QStringLiteral("アルバムのデータベースが壊れています。");
+}
+
 void ShowDbError(const QString& routine, const AppError& error, bool critical)
 {
     if (error.number() == 0)
@@ -214,7 +262,7 @@ void ShowDbError(const QString& routine, const AppError& error, bool critical)
         MsgBox(NetworkTroubleText(), MB::OKOnly | MB::Critical, routine);
         return;
     }
-    MsgBox(error.description() + QLatin1Char(':') + QString::number(error.number()),
+    MsgBox(DbErrorDescription(error) + QLatin1Char(':') + QString::number(error.number()),
            MB::OKOnly | (critical ? MB::Critical : MB::Exclamation), routine);
 }
 

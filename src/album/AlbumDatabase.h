@@ -43,11 +43,20 @@ bool CreateAlbumDatabase(const QString& targetPath, CopyDurability durability = 
 
 // ---- Connections ----------------------------------------------------------------------------------------------
 
-// ConnectDB: opens the database at `path` exclusively, read and write, into `database`. False without a message
-// when no file is there; false after a message when another connection holds it (the in-use message naming
-// `albumFilePath`, the album file the database belongs to) or the open fails (the standard box titled "ConnectDB").
+// ConnectDB: opens the album database at `path` exclusively, read and write, into `database`. False without a
+// message when no file is there; false after a message when another connection holds it (the in-use message naming
+// `albumFilePath`, the album file the database belongs to) or when it is refused (DatabaseRefusalText: not an
+// album database or a wrong password - an empty file and another program's database included -, damaged, or not
+// to be opened; the engine's text and number go to the diagnostic log only). A refused file is not written to.
 // Only one exclusive connection to a file exists at a time, in this process as in any other.
 bool ConnectDB(const QString& path, DbHandle& database, const QString& albumFilePath = QString());
+// Whether an open database has the tables of an album (FOLDERT, PHOTOT, DRAFTT).
+bool IsAlbumDatabase(SqlDatabase& db);
+// The engine's numbers of a file that is no database for the key given, and of a damaged one.
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADatabase = 26;
+// The refusal of the database `databasePath` in the program's words, by the engine's error number.
+QString DatabaseRefusalText(const QString& databasePath, int number);
 // ConnectDBShared: opens another album database for reading without the exclusive lock. For a database this process
 // holds open exclusively (the open album's) it hands out that connection. False on any failure, without a message.
 bool ConnectDBShared(const QString& path, DbHandle& database);
@@ -61,6 +70,9 @@ QString InUseMessage(const QString& albumFilePath);
 // two lines about an unstable network for a missing table (3078); otherwise the description, a colon and the
 // number with the exclamation icon, or with the critical icon when `critical`.
 void ShowDbError(const QString& routine, const AppError& error, bool critical = false);
+// The description of an engine error for a message: for a damaged database (or a page that does not decrypt) the
+// program's own words, the engine's text going to the diagnostic log; otherwise the error's description.
+QString DbErrorDescription(const AppError& error);
 // The two lines of the network text.
 QString NetworkTroubleText();
 

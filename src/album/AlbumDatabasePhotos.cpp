@@ -354,6 +354,25 @@ bool AddMultiProperty(PropertyList& list, const QString& key, int n, const QStri
 
 // ---- Reading photos --------------------------------------------------------------------------------------------
 
+bool FillOldDrawingItems(PropertyList& list, const QList<std::array<QVariant, 5>>& rows)
+{
+    if (!list.IsExists(QStringLiteral("参考図1")) || list.IsExists(QStringLiteral("参考図ファイル名001")))
+        return false;
+    int slot = 0;
+    for (const auto& row : rows) {
+        const QString name = row[1].toString();
+        if (name.isEmpty())
+            continue;
+        PropertyPtr item;
+        while (!item && ++slot <= 3)
+            item = list.Item(QStringLiteral("参考図") + QString::number(slot));
+        if (!item)
+            break;
+        item->setValue(name);
+    }
+    return true;
+}
+
 QStringList DrawingItemStems()
 {
     return {QStringLiteral("記録形式"), QStringLiteral("参考図ファイル名"), QStringLiteral("参考図ファイル日本語名"),
@@ -385,6 +404,13 @@ void LoadPhotoAttributesFromRow(SqlDatabase& db, const SqlStatement& row, Photo&
         "SELECT DCol1, DCol2, DCol3, DCol4, DCol5 FROM main.DRAFTT WHERE PhotoNo=? ORDER BY rowid"), false);
     drafts.bind(1, photoNo);
     const QStringList stems = DrawingItemStems();
+    if (list->IsExists(QStringLiteral("参考図1")) && !list->IsExists(copyKey(stems[1], 1))) {
+        QList<std::array<QVariant, 5>> rows;
+        while (drafts.next())
+            rows.append({drafts.value(0), drafts.value(1), drafts.value(2), drafts.value(3), drafts.value(4)});
+        FillOldDrawingItems(*list, rows);
+        return;
+    }
     int n = 0;
     while (drafts.next()) {
         ++n;

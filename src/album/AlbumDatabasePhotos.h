@@ -8,6 +8,8 @@
 #include "album/PhotoList.h"
 #include "album/PropertyList.h"
 
+#include <array>
+
 // Attribute values of the flag columns.
 inline const QString kYes = QStringLiteral("する");
 inline const QString kNo = QStringLiteral("しない");
@@ -103,6 +105,11 @@ inline const QString kDrawingMimeStem = QStringLiteral("参考図-MIME");
 // mapping (attribute columns read by name), and its drawing items from the DRAFTT rows of its number (the first row
 // fills the "001" items, each further row adds copy n). Throws DbError/AppError.
 void LoadPhotoFromRow(SqlDatabase& db, const SqlStatement& row, Photo& photo, const FolderList& root);
+// The drawings of an album without a version: the stored file names (DCol2) of the photo's drawing rows go, in row
+// order, into the items "参考図1" to "参考図3" that the photo has (at most three). False, changing nothing, for a
+// photo with the repeatable drawing items of an album with a version (or without "参考図1").
+bool FillOldDrawingItems(PropertyList& list, const QList<std::array<QVariant, 5>>& rows);
+
 // Only the attribute values and drawing items of LoadPhotoFromRow (the loader sets key and folder itself).
 void LoadPhotoAttributesFromRow(SqlDatabase& db, const SqlStatement& row, Photo& photo);
 

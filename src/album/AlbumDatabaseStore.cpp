@@ -189,3 +189,16 @@ bool AlbumDatabaseStore::InsertDraftRow(const DraftRow& row)
 {
     return ::InsertDraftRow(*m_db, row);
 }
+
+bool AlbumDatabaseStore::ChangeDraftColumns(const QString& draftFileName, const QStringList& columns)
+{
+    FieldValuePairs pairs;
+    for (int c = 0; c < 5; ++c)
+        pairs.append({QStringLiteral("DCol") + QString::number(c + 1), columns.value(c)});
+    return ::ChangeDraftData(*m_db, draftFileName, pairs);
+}
+
+bool AlbumDatabaseStore::DeleteDraftData(const QString& draftFileName)
+{
+    return ::DeleteDraftData(*m_db, draftFileName);
+}

@@ -157,11 +157,6 @@ void movePhotoColumns(SqlDatabase& db, const QList<ColumnDecl>& old, int represe
     db.exec(QStringLiteral("DELETE FROM main.DIGESTT"));
 }
 
-void closeQuietly(DbHandle& db)
-{
-    db.reset();
-}
-
 } // namespace
 
 int AlbumSchemaVersion(SqlDatabase& db)
@@ -197,6 +192,10 @@ bool RepresentativeColumnOfAlbum(const QString& templateFolder, const QString& a
         return false;
     }
     const QString templateName = album.attribute(QStringLiteral("TemplateName"));
+    if (!IsBareFileName(templateName)) {
+        *error = QStringLiteral("アルバムファイルの TemplateName に使用できないファイル名が指定されています。") + templateName;
+        return false;
+    }
     const QString templatePath = NativePath(QDir(templateFolder).filePath(templateName));
     const XmlNode templ = templateName.isEmpty() ? XmlNode() : LoadXML(templatePath);
     if (!templ) {
@@ -217,40 +216,28 @@ bool RepresentativeColumnOfAlbum(const QString& templateFolder, const QString& a
     return true; // no representative-photo attribute: the column stays 0
 }
 
-bool ConvForData(const QString& templateFolder, const QString& albumFilePath, const QString& databasePath)
+bool ConvForData(SqlDatabase& db)
 {
-    Q_UNUSED(templateFolder);
-    Q_UNUSED(albumFilePath);
-    DbHandle db;
-    if (!ConnectDB(databasePath, db, albumFilePath))
-        return false;
     try {
-        if (!db->hasTable(QStringLiteral("Data"))) {
-            SqlTransaction transaction(*db);
-            db->exec(QStringLiteral("CREATE TABLE main.Data (Ver INTEGER, Memo TEXT)"));
-            db->execute(QStringLiteral("INSERT INTO main.Data (Ver) VALUES (1)"));
+        if (!db.hasTable(QStringLiteral("Data"))) {
+            SqlTransaction transaction(db);
+            db.exec(QStringLiteral("CREATE TABLE main.Data (Ver INTEGER, Memo TEXT)"));
+            db.execute(QStringLiteral("INSERT INTO main.Data (Ver) VALUES (1)"));
             transaction.commit();
         }
-        closeQuietly(db);
         return true;
     } catch (const DbError& e) {
-        closeQuietly(db);
-        MsgBox(e.description(), MB::OKOnly | MB::Critical, QStringLiteral("ConvForData"));
+        MsgBox(DbErrorDescription(e), MB::OKOnly | MB::Critical, QStringLiteral("ConvForData"));
         return false;
     }
 }
 
-bool ConvData12(const QString& templateFolder, const QString& albumFilePath, const QString& databasePath)
+bool ConvData12(SqlDatabase& db, const QString& templateFolder, const QString& albumFilePath)
 {
-    DbHandle db;
-    if (!ConnectDB(databasePath, db, albumFilePath))
-        return false;
     try {
-        if (AlbumSchemaVersion(*db) != 1) {
-            closeQuietly(db);
+        if (AlbumSchemaVersion(db) != 1)
             return true;
-        }
-        const QList<ColumnDecl> old = declaredColumns(*db, QStringLiteral("PHOTOT"));
+        const QList<ColumnDecl> old = declaredColumns(db, QStringLiteral("PHOTOT"));
         if (old.isEmpty())
             throw DbError(DbErr::TableMissing, QStringLiteral("no such table: PHOTOT"));
         const bool move = !(contains(old, QStringLiteral("DigestFlg")) && contains(old, QStringLiteral("DaihyoFlg")));
@@ -261,32 +248,27 @@ bool ConvData12(const QString& templateFolder, const QString& albumFilePath, con
                 throw AppError(0, error);
         }
         // One transaction: an interrupted upgrade leaves version 1 as it was, and the next open runs it again.
-        SqlTransaction transaction(*db);
+        SqlTransaction transaction(db);
         if (move)
-            movePhotoColumns(*db, old, representative);
-        CreateAlbumIndexes(*db);
-        db->execute(QStringLiteral("UPDATE main.Data SET Ver=?"), {kAlbumSchemaVersion});
+            movePhotoColumns(db, old, representative);
+        CreateAlbumIndexes(db);
+        db.execute(QStringLiteral("UPDATE main.Data SET Ver=?"), {kAlbumSchemaVersion});
         transaction.commit();
-        closeQuietly(db);
         return true;
     } catch (const AppError& e) {
-        closeQuietly(db);
-        MsgBox(e.description(), MB::OKOnly | MB::Critical, QStringLiteral("ConvData12"));
+        MsgBox(DbErrorDescription(e), MB::OKOnly | MB::Critical, QStringLiteral("ConvData12"));
         return false;
     }
 }
 
-bool DeleteDumpData(const QString& databasePath, const QString& albumFilePath)
+bool DeleteDumpData(SqlDatabase& db)
 {
-    DbHandle db;
-    if (!ConnectDB(databasePath, db, albumFilePath))
-        return false;
     try {
-        SqlTransaction transaction(*db);
+        SqlTransaction transaction(db);
         // Photos whose folder is gone go to the end of the unsorted box, in their old order.
         QList<qint64> orphans;
         {
-            SqlStatement st = db->prepare(QStringLiteral(
+            SqlStatement st = db.prepare(QStringLiteral(
                 "SELECT rowid FROM main.PHOTOT WHERE FolderNo IS NOT 1 AND NOT EXISTS "
                 "(SELECT * FROM main.FOLDERT WHERE PHOTOT.FolderNo = FOLDERT.FolderNo) ORDER BY FolderNo, PListNo, rowid"),
                 false);
@@ -295,24 +277,47 @@ bool DeleteDumpData(const QString& databasePath, const QString& albumFilePath)
         }
         if (!orphans.isEmpty()) {
             qint64 listNo =
-                db->scalar(QStringLiteral("SELECT COALESCE(MAX(PListNo), 0) FROM main.PHOTOT WHERE FolderNo=1")).toLongLong();
+                db.scalar(QStringLiteral("SELECT COALESCE(MAX(PListNo), 0) FROM main.PHOTOT WHERE FolderNo=1")).toLongLong();
             for (qint64 id : std::as_const(orphans))
-                db->execute(QStringLiteral("UPDATE main.PHOTOT SET FolderNo=1, PListNo=? WHERE rowid=?"), {++listNo, id});
+                db.execute(QStringLiteral("UPDATE main.PHOTOT SET FolderNo=1, PListNo=? WHERE rowid=?"), {++listNo, id});
         }
-        db->exec(QStringLiteral("DELETE FROM main.DRAFTT WHERE NOT EXISTS "
-                                "(SELECT * FROM main.PHOTOT WHERE DRAFTT.PhotoNo = PHOTOT.PhotoNo)"));
+        db.exec(QStringLiteral("DELETE FROM main.DRAFTT WHERE NOT EXISTS "
+                               "(SELECT * FROM main.PHOTOT WHERE DRAFTT.PhotoNo = PHOTOT.PhotoNo)"));
         transaction.commit();
-        closeQuietly(db);
         return true;
     } catch (const DbError& e) {
-        closeQuietly(db);
         ShowDbError(QStringLiteral("DeleteDumpData"), e);
         return false;
     }
 }
 
+bool UpgradeAlbumDatabase(SqlDatabase& db, const QString& templateFolder, const QString& albumFilePath)
+{
+    return ConvForData(db) && ConvData12(db, templateFolder, albumFilePath) && DeleteDumpData(db);
+}
+
+// The steps on a database file: each connects on its own and lets go again.
+bool ConvForData(const QString& templateFolder, const QString& albumFilePath, const QString& databasePath)
+{
+    Q_UNUSED(templateFolder);
+    DbHandle db;
+    return ConnectDB(databasePath, db, albumFilePath) && ConvForData(*db);
+}
+
+bool ConvData12(const QString& templateFolder, const QString& albumFilePath, const QString& databasePath)
+{
+    DbHandle db;
+    return ConnectDB(databasePath, db, albumFilePath) && ConvData12(*db, templateFolder, albumFilePath);
+}
+
+bool DeleteDumpData(const QString& databasePath, const QString& albumFilePath)
+{
+    DbHandle db;
+    return ConnectDB(databasePath, db, albumFilePath) && DeleteDumpData(*db);
+}
+
 bool UpgradeAlbumDatabase(const QString& templateFolder, const QString& albumFilePath, const QString& databasePath)
 {
-    return ConvForData(templateFolder, albumFilePath, databasePath)
-        && ConvData12(templateFolder, albumFilePath, databasePath) && DeleteDumpData(databasePath, albumFilePath);
+    DbHandle db;
+    return ConnectDB(databasePath, db, albumFilePath) && UpgradeAlbumDatabase(*db, templateFolder, albumFilePath);
 }

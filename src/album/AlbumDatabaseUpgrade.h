@@ -1,12 +1,19 @@
 #pragma once
-// Schema upgrades and the clean-up that run on an album's database every time the album is opened, before the
-// album's own connection is made: ConvForData gives the database its version table, ConvData12 brings version 1
-// to version 2, DeleteDumpData repairs rows that lost their folder or photo. Each step opens the file exclusively
-// with a connection of its own and closes it before it returns; each changes the database in one transaction, so
-// an interrupted step leaves the database as it was.
+// Schema upgrades and the clean-up that run on an album's database every time the album is opened: ConvForData gives
+// the database its version table, ConvData12 brings version 1 to version 2, DeleteDumpData repairs rows that lost
+// their folder or photo. The album's open runs them on the connection it holds from its first look at the database
+// to its end (so that no other program takes the album in between), after the generation backup of the database as
+// it was. Each step changes the database in one transaction, so an interrupted step leaves it as it was. The forms
+// that take a database file connect to it exclusively and let go again.
 #include <QString>
 
 class SqlDatabase;
+
+// The three steps in order on an open connection; false as soon as one fails (it has shown its message).
+bool UpgradeAlbumDatabase(SqlDatabase& db, const QString& templateFolder, const QString& albumFilePath);
+bool ConvForData(SqlDatabase& db);
+bool ConvData12(SqlDatabase& db, const QString& templateFolder, const QString& albumFilePath);
+bool DeleteDumpData(SqlDatabase& db);
 
 // ConvForData: creates the table "Data" with one row Ver = 1 when the database has none. False after a message.
 bool ConvForData(const QString& templateFolder, const QString& albumFilePath, const QString& databasePath);
@@ -23,12 +30,14 @@ bool ConvData12(const QString& templateFolder, const QString& albumFilePath, con
 // or after the in-use message naming `albumFilePath` when another connection holds the database.
 bool DeleteDumpData(const QString& databasePath, const QString& albumFilePath = QString());
 
-// The three steps in order; false as soon as one fails (it has shown its message).
+// The three steps in order on one connection to the database file; false as soon as one fails (it has shown its
+// message).
 bool UpgradeAlbumDatabase(const QString& templateFolder, const QString& albumFilePath, const QString& databasePath);
 
 // The attribute column (PCol n, version-2 layout) of the representative-photo attribute "代表写真" of the template the
 // album file names: the 1-based count of the template's photo attributes up to it, drawing items left out. 0 when
-// the template has no such attribute. False with `error` set when the album file or the template cannot be read.
+// the template has no such attribute. False with `error` set when the album file or the template cannot be read, or
+// the template name is no bare file name.
 bool RepresentativeColumnOfAlbum(const QString& templateFolder, const QString& albumFilePath, int* column,
                                  QString* error);
 

@@ -19,7 +19,9 @@ QString BoardImagePath(const QString& photoFolder, const QString& photoFileName)
         folder.chop(1);
     const int cut = folder.lastIndexOf(QLatin1Char('/'));
     const QString parent = cut >= 0 ? folder.left(cut + 1) : QString();
-    return parent + QStringLiteral("Board/P") + photoFileName.mid(1, 7) + QStringLiteral(".BMP");
+    if (!IsBareFileName(photoFileName))
+        return QString();
+    return FileInFolder(parent + QStringLiteral("Board/"), QStringLiteral("P") + photoFileName.mid(1, 7) + QStringLiteral(".BMP"));
 }
 
 QString NextModelKey(const QString& header, qint32& counter, const QStringList& keys,

@@ -18,7 +18,7 @@ inline bool RemoveFileAnyCase(const QString& path)
 }
 
 // The blackboard image of a photo: the folder "Board" beside the photo folder, file "P" + the seven characters
-// after the first of the photo file name + ".BMP".
+// after the first of the photo file name + ".BMP"; "" when the photo file name is no bare file name.
 QString BoardImagePath(const QString& photoFolder, const QString& photoFileName);
 
 // The next key of a model list: `header` and seven digits. `counter` is 0 until the first call, which continues

@@ -47,10 +47,10 @@ void warnForbiddenNames(const RenamedFolders& renamed)
         shown << QString(c);
     QString text = QStringLiteral("フォルダ名に使用禁止の文字(") + shown.join(QLatin1Char(' ')) + QStringLiteral(")が")
         + QLatin1Char('\r') + QStringLiteral("使用されていた為、'@' に変換して続けます。") + QLatin1Char('\r');
-    for (qsizetype i = 0; i < renamed.size() && i < kNamesShown; ++i)
-        text += QLatin1Char('\r') + renamed.at(i).first + QStringLiteral(" → ") + renamed.at(i).second;
-    if (renamed.size() > kNamesShown)
-        text += QLatin1Char('\r') + QStringLiteral("… ほか %1 件").arg(renamed.size() - kNamesShown);
+    QStringList lines;
+    for (const auto& [from, to] : renamed)
+        lines << from + QStringLiteral(" → ") + to;
+    text += ListWithRest(lines, kNamesShown, QStringLiteral("\r"));
     MsgBox(text, MB::OKOnly | MB::Critical, QStringLiteral("フォルダ名の変更のエラー"));
 }
 
@@ -404,7 +404,9 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
         }
 
         const auto found = drawings.constFind(key.right(7).toInt());
-        if (found != drawings.constEnd()) {
+        if (found != drawings.constEnd() && FillOldDrawingItems(*list, *found)) {
+            // an album without a version: its drawings are the items "参考図1" to "参考図3"
+        } else if (found != drawings.constEnd()) {
             int n = 0;
             for (const DrawingRow& row : *found) {
                 ++n;

@@ -11,6 +11,7 @@
 #include "common/MessageSeam.h"
 #include "common/ProgressSink.h"
 #include "common/ProgressState.h"
+#include "common/StandardDefinition.h"
 #include "common/XmlHelpers.h"
 #include "platform/Paths.h"
 
@@ -494,7 +495,7 @@ bool AlbumPersisterQma::openAlbum(Album& album)
             return false;
     } catch (const AppError& e) {
         endProgress();
-        MsgBox(BrokenAlbumMessage(e.number(), e.description()), MB::OKOnly | MB::Exclamation);
+        MsgBox(BrokenAlbumMessage(e.number(), DbErrorDescription(e)), MB::OKOnly | MB::Exclamation);
         return false;
     } catch (const std::exception& e) {
         endProgress();
@@ -517,8 +518,9 @@ bool AlbumPersisterQma::readFile(Album& album)
     XmlParseError parseError;
     const XmlDocument doc = XmlDocument::load(file, &parseError);
     const XmlNode root = doc ? doc.documentElement() : XmlNode();
-    if (!root) {
-        MsgBox(BrokenAlbumMessage(0, QString()), MB::OKOnly | MB::Exclamation);
+    // A file that does not load (entity declarations included), or whose root is not an album's, is not an album.
+    if (!root || root.name() != kAlbumRootName) {
+        MsgBox(UnreadableAlbumText(file), MB::OKOnly | MB::Exclamation);
         return false;
     }
 
@@ -526,6 +528,10 @@ bool AlbumPersisterQma::readFile(Album& album)
     if (!root.hasAttribute(QStringLiteral("TemplateName")))
         throw AppError(94, QStringLiteral("Null の使い方が不正です。"), QStringLiteral("AlbumPersisterQma"));
     QString templateName = root.attribute(QStringLiteral("TemplateName"));
+    // The template is a file of the template folder (or of the album's files folder): a name that leads elsewhere
+    // is refused however the album is opened.
+    if (!CheckBareFileName(templateName, QStringLiteral("TemplateName")))
+        return false;
     for (const auto& [old, successor] : kTemplateSuccessors) {
         if (templateName == old)
             templateName = successor;

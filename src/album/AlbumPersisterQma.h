@@ -37,9 +37,10 @@ public:
     void setConnectionString(const QString& path) override { m_path = path; }
 
     // The reader: fills `album` (fresh lists, loading; its database is open) from the file and the database, then
-    // rewrites the file silently through the album (SavePro with save type 1). False after the message
-    // "アルバムの仕分け箱情報が壊れています｡..." on a file that does not parse, a missing template name or any error;
-    // false without a message of its own when the template cannot be opened.
+    // rewrites the file silently through the album (SavePro with save type 1). False after the message naming the
+    // file (UnreadableAlbumText) when it does not load or its root is not "OrvaneAlbum"; after the bare-name warning
+    // when its template name leads out of its folder; after "アルバムの仕分け箱情報が壊れています｡..." on a missing
+    // template name or any error; without a message of its own when the template cannot be opened.
     bool openAlbum(Album& album) override;
     // The full save of "FileSave": the whole file with folders, photos, drawings, index and label data, written in
     // place. A target that is not the album's own file (its files folder is not the one holding the album's photos)

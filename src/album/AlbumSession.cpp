@@ -6,8 +6,10 @@
 #include "album/AlbumDatabaseFolders.h"
 #include "album/AlbumDatabaseUpgrade.h"
 #include "album/AlbumPersisterQma.h"
+#include "album/IntakeLeftovers.h"
 #include "common/AppState.h"
 #include "common/Errors.h"
+#include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/StandardDefinition.h"
@@ -337,15 +339,32 @@ AlbumSession::Result AlbumSession::openFile(const QString& fileName)
         }
     }
 
+    // Only a regular file is an album (a device or a pipe would be read without end).
+    if (!QFileInfo(NativePath(file)).isFile() && QFileInfo::exists(NativePath(file))) {
+        MsgBox(UnreadableAlbumText(NativePath(file)), MB::OKOnly | MB::Exclamation);
+        return refuseOpen();
+    }
+
     // With an album open the new file is probed into a record of its own; the open album's standard stays in force
-    // until it has been closed. A file that is not of the current format is refused before anything is closed.
+    // until it has been closed. A file that is not of the current format is refused before anything is closed (the
+    // probe has said why when the file cannot be read at all).
     std::optional<AlbumProbe> probe;
     if (isOpen()) {
         probe = CheckAlbumTemplate(file);
-        if (probe->format != AlbumFormat::Current) {
+        if (probe->format == AlbumFormat::Old)
             MsgBox(kOldFormatRefusal, MB::OKOnly | MB::Exclamation);
+        if (probe->format != AlbumFormat::Current)
             return Result::Cancelled;
-        }
+    }
+    // The first look at the new album's database takes its lock, before the open album is closed: an album another
+    // program holds is refused while the open album stays open. (The open album itself is let go of first.)
+    DbHandle held;
+    if (isOpen()) {
+        const QString database = AlbumDatabasePath(NativePath(file), m_generalAlbum);
+        const DbHandle& current = m_album->database();
+        if (FileExists(database) && !(current && samePath(database, current->path()))
+            && !ConnectDB(database, held, NativePath(file)))
+            return Result::Cancelled;
     }
     if (close() == Result::Cancelled)
         return Result::Cancelled;
@@ -354,14 +373,22 @@ AlbumSession::Result AlbumSession::openFile(const QString& fileName)
         if (probe->isGeneralAlbum)
             m_generalAlbum = *probe->isGeneralAlbum;
     }
-    if (!openAlbumFile(file)) {
+    if (!openAlbumFile(file, std::move(held))) {
         abandonFailedAlbum();
         return Result::Failed;
     }
     return Result::Done;
 }
 
-bool AlbumSession::openAlbumFile(const QString& fileName)
+AlbumSession::Result AlbumSession::refuseOpen()
+{
+    if (isOpen())
+        return Result::Cancelled;
+    abandonFailedAlbum();
+    return Result::Failed;
+}
+
+bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
 {
     BusyScope busy(*this);
     applyKind();
@@ -374,21 +401,34 @@ bool AlbumSession::openAlbumFile(const QString& fileName)
         return false;
     };
 
+    // Only a regular file is read as an album.
+    if (QFileInfo::exists(file) && !QFileInfo(file).isFile()) {
+        MsgBox(UnreadableAlbumText(file), MB::OKOnly | MB::Exclamation);
+        return false;
+    }
     // The CSV conversion of the command-line import (edition code "2") runs here with the mail and link subsystem.
     if (!FolderExists(filesFolder))
         return fail(0, QStringLiteral("アルバムフォルダ") + filesFolder + QStringLiteral("が存在しません"));
-    QFile::setPermissions(filesFolder, QFile::permissions(filesFolder) | QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString database = AlbumDatabasePath(file, general);
     m_albumFilePath = file;
     if (!FileExists(database))
         return fail(0, QStringLiteral("データベースファイル") + database + QStringLiteral("が存在しません"));
 
-    // The upgrades report their own errors (a database in use included).
-    const QString templateFolder = m_album->TemplateFolder();
-    if (!ConvForData(templateFolder, file, database) || !ConvData12(templateFolder, file, database)
-        || !DeleteDumpData(database, file))
+    // One lock from the first look at the database to the end of the open (backup, upgrades, load): no other program
+    // can take the album in between. ConnectDB says why it refuses (in use, no album database, damaged).
+    if (held && !samePath(held->path(), database))
+        held.reset();
+    if (!held && !ConnectDB(database, held, file))
         return false;
+    ReachFaultPoint("open.connected");
 
+    // Nothing is written through a sub-folder that is a link out of the files folder; linked files are reported and
+    // not written through either.
+    const AlbumLinks links = FindSymbolicLinks(filesFolder);
+    if (!links.folders.isEmpty()) {
+        MsgBox(LinkedFoldersText(links.folders), MB::OKOnly | MB::Exclamation);
+        return false;
+    }
     const std::pair<const char*, const char*> subFolders[] = {
         {"Photo", "写真フォルダ"}, {"Stamp", "サムネイルフォルダ"}, {"Draft", "参考図フォルダ"}};
     for (const auto& [name, label] : subFolders) {
@@ -396,12 +436,28 @@ bool AlbumSession::openAlbumFile(const QString& fileName)
         if (!FolderExists(path))
             return fail(0, QString::fromUtf8(label) + path + QStringLiteral("が存在しません"));
     }
+    QFile::setPermissions(filesFolder, QFile::permissions(filesFolder) | QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // The generation backup of the album as it is on disk, before the upgrades and the load change anything. Older
+    // generations are pruned only once the open has succeeded: failed opens never push out a good generation.
+    if (m_openMode != OpenMode::TemplateAsAlbum) {
+        if (AutoBackupAlbum(file, QStringLiteral("b00"), &held, BackupPruning::Later) != BackupResult::Done)
+            MsgBox(kBackupFailedText, MB::OKOnly | MB::Critical, QStringLiteral("確認"));
+        ReachFaultPoint("open.backup");
+    }
+
+    // The upgrades report their own errors.
+    if (!UpgradeAlbumDatabase(*held, m_album->TemplateFolder(), file))
+        return false;
+    ReachFaultPoint("open.upgraded");
 
     try {
         m_persister.reset();
-        // The album and database code show why an open fails (a database in use included).
+        m_album->databaseConnection() = std::move(held);
+        // The album and database code show why an open fails.
         if (!m_album->openAlbum(persister()))
             return false;
+        ReachFaultPoint("open.loaded");
 
         const QString programVersion = GetAppVersionText();
         if (m_album->Version() != programVersion) {
@@ -430,18 +486,28 @@ bool AlbumSession::openAlbumFile(const QString& fileName)
             }
         }
 
+        // What a photo intake stopped by a kill left: files of committed rows put in place, the rest removed. The
+        // sweep also says which photo and thumbnail files are there.
+        const IntakeSweep sweep = SweepIntakeLeftovers(photos);
+
         emit opened();
 
-        // Missing thumbnails are made again; missing photo files are counted.
+        const QStringList linkedFiles = sweep.links + links.files;
+        if (!linkedFiles.isEmpty())
+            MsgBox(LinkedFilesText(linkedFiles), MB::OKOnly | MB::Exclamation);
+        // Missing thumbnails are made again; missing photo files (and photos whose stored name would lead out of
+        // the photo folder) are counted.
         int missing = 0;
         QStringList lines;
         for (const PhotoPtr& photo : photos.items()) {
-            const QString photoFile = NativePath(photo->PhotoFullPath());
-            if (FileExists(photoFile)) {
-                const QString stampFile = NativePath(photo->StampFullPath());
-                if (m_stampMaker && !FileExists(stampFile)) {
+            const QString photoFile = photo->PhotoFullPath();
+            if (!photoFile.isEmpty() && sweep.photoFiles.contains(photo->PhotoFileName().toUpper())) {
+                const QString stampFile = photo->StampFullPath();
+                const bool stampThere = sweep.stampFiles.contains(photo->StampFileName().toUpper());
+                if (m_stampMaker && !stampFile.isEmpty() && !stampThere
+                    && !QFileInfo(NativePath(stampFile)).isSymLink()) {
                     try {
-                        m_stampMaker(photoFile, stampFile);
+                        m_stampMaker(NativePath(photoFile), NativePath(stampFile));
                     } catch (const AppError&) {
                         // A photo that cannot be read keeps no thumbnail; the list shows its placeholder.
                     }
@@ -459,13 +525,9 @@ bool AlbumSession::openAlbumFile(const QString& fileName)
             if (templateToAlbum(file) != Result::Done)
                 m_openMode = OpenMode::Failed;
         } else {
-            const qint32 backup = AutoBackupAlbum(file, QStringLiteral("b00"), &m_album->databaseConnection());
-            if (backup != BackupResult::Done)
-                MsgBox(kBackupFailedText, MB::OKOnly | MB::Critical, QStringLiteral("確認"));
-            // The album lost its database connection: it cannot go on.
-            if (backup == BackupResult::ReopenFailed)
-                return false;
+            PruneBackupGenerations(file);
         }
+        ReachFaultPoint("open.done");
     } catch (const AppError& e) {
         return fail(e.number(), e.description());
     } catch (const std::exception& e) {

@@ -144,7 +144,11 @@ signals:
 
 private:
     bool createAlbumFiles(const QString& templateName);
-    bool openAlbumFile(const QString& fileName);
+    // Opens the album file; `held` is the exclusive connection to its database when the caller took it already.
+    bool openAlbumFile(const QString& fileName, DbHandle held = {});
+    // An open refused by a check before anything was closed: with an album open it stays open (Cancelled);
+    // otherwise the session is left as after a failed open (Failed).
+    Result refuseOpen();
     void abandonFailedAlbum();
     void applyKind();
     AlbumPersisterQma& persister();

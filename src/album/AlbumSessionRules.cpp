@@ -2,7 +2,10 @@
 
 #include "album/Photo.h"
 #include "common/FileFunctions.h"
+#include "common/StringFunctions.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 namespace {
@@ -59,6 +62,44 @@ QString MissingPhotosText(int count, const QStringList& lines, bool customerEdit
     if (count > 10)
         text += QStringLiteral("　　.....（11件以上は表示を省略しています）");
     return text;
+}
+
+// ---- Symbolic links in an album's files folder ---------------------------------------------------------------------
+
+AlbumLinks FindSymbolicLinks(const QString& filesFolder)
+{
+    AlbumLinks links;
+    const QDir files(NativePath(filesFolder));
+    for (const QString& sub : kAlbumSubFolders) {
+        const QString path = NativePath(files.filePath(sub));
+        const QFileInfo info(path);
+        if (info.isSymLink()) {
+            links.folders << files.relativeFilePath(path);
+            continue;
+        }
+        // The files of "Photo" and "Stamp" are looked at by the open's sweep (IntakeLeftovers.h).
+        if (!info.isDir() || (sub != QLatin1String("Draft") && sub != QLatin1String("Board")))
+            continue;
+        QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            const QFileInfo e = it.nextFileInfo();
+            if (e.isSymLink())
+                links.files << files.relativeFilePath(e.absoluteFilePath());
+        }
+    }
+    return links;
+}
+
+QString LinkedFoldersText(const QStringList& folders)
+{
+    return QStringLiteral("アルバムのファイルフォルダの次のフォルダがシンボリックリンクのため、アルバムを開けません。")
+        + ListWithRest(folders, 20, kCrLf);
+}
+
+QString LinkedFilesText(const QStringList& files)
+{
+    return QStringLiteral("アルバムのファイルフォルダに次のシンボリックリンクがあります。リンク先には書き込みません。")
+        + ListWithRest(files, 20, kCrLf);
 }
 
 // ---- Names -----------------------------------------------------------------------------------------------------

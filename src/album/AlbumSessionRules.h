@@ -33,6 +33,23 @@ QString MissingPhotoLine(const Photo& photo);
 // The warning about `count` missing photo files; in the customer edition with the lines of the first ten.
 QString MissingPhotosText(int count, const QStringList& lines, bool customerEdition);
 
+// ---- Symbolic links in an album's files folder ---------------------------------------------------------------------
+
+// The folders of an album's files folder that the program writes into.
+inline const QStringList kAlbumSubFolders = {QStringLiteral("BackUp"), QStringLiteral("Stamp"), QStringLiteral("Photo"),
+                                             QStringLiteral("Draft"), QStringLiteral("Board")};
+// What an open finds: sub-folders that are symbolic links (the album is not opened), and links among the files of
+// "Draft" and "Board" (reported with those the sweep finds in "Photo" and "Stamp"; nothing is written through
+// them). Paths relative to the files folder.
+struct AlbumLinks {
+    QStringList folders;
+    QStringList files;
+};
+AlbumLinks FindSymbolicLinks(const QString& filesFolder);
+// The refusal naming the linked sub-folders, and the report naming the linked files.
+QString LinkedFoldersText(const QStringList& folders);
+QString LinkedFilesText(const QStringList& files);
+
 // ---- Names -----------------------------------------------------------------------------------------------------
 
 // The album's title: the file name without its folder, cut before ".qma", else ".qmb", else ".qmt".

@@ -133,4 +133,12 @@ public:
     // DBInsertData into DRAFTT: inserts one row. False after the standard error box titled "DBInsertData"; nothing
     // is left behind then.
     virtual bool InsertDraftRow(const DraftRow& row) = 0;
+
+    // The texts of a drawing as the photo information window edits them: the rows of that drawing file name
+    // (compared without regard to case) get DCol1 ... DCol5 = `columns` (five texts; missing ones empty). False on
+    // failure (no message of its own).
+    virtual bool ChangeDraftColumns(const QString& draftFileName, const QStringList& columns) = 0;
+
+    // DeleteDraftData: deletes the rows of that drawing file name. False after the box titled "DeleteDraftData".
+    virtual bool DeleteDraftData(const QString& draftFileName) = 0;
 };

@@ -1,6 +1,8 @@
 #pragma once
 // Reference drawings of photos: a Draft is one drawing file (key "D" and seven digits) in the album's drawing
 // folder; the DraftList of the photo list holds the drawings of all photos and hands out drawing keys.
+#include "common/FileFunctions.h"
+
 #include <QList>
 #include <QString>
 
@@ -29,7 +31,8 @@ public:
     // The key followed by the file's extension.
     const QString& DraftFileName() const { return m_fileName; }
     void setDraftFileName(const QString& name) { m_fileName = name; }
-    QString DraftFullPath() const { return m_draftFolder + m_fileName; }
+    // The drawing file in the drawing folder; "" for a name that is no bare file name.
+    QString DraftFullPath() const { return FileInFolder(m_draftFolder, m_fileName); }
 
 private:
     QString m_draftFolder;

@@ -2,6 +2,7 @@
 // One photograph of an album: its key, the sorting folder it lies in, its files and its own attribute list.
 // The photo forwards every value assignment of its attribute list to its photo list's Update.
 #include "album/PropertyList.h"
+#include "common/FileFunctions.h"
 
 #include <QMetaObject>
 #include <QString>
@@ -51,12 +52,15 @@ public:
     // The value of the attribute "写真ファイル名"; an AppError when the photo's list lacks that attribute.
     QString PhotoFileName() const;
     void setPhotoFileName(const QString& name);
-    QString PhotoFullPath() const { return m_photoFolder + PhotoFileName(); }
+    // The photo file in the photo folder; "" when the stored name is no bare file name (a row from elsewhere that
+    // would lead out of the folder: the photo counts as missing and nothing is read, written or deleted there).
+    QString PhotoFullPath() const { return FileInFolder(m_photoFolder, PhotoFileName()); }
 
     // Thumbnail file: the key followed by ".BMP" (intake) or ".bmp" (loaders).
     const QString& StampFileName() const { return m_stampFileName; }
     void setStampFileName(const QString& name) { m_stampFileName = name; }
-    QString StampFullPath() const { return m_stampFolder + m_stampFileName; }
+    // The thumbnail in the thumbnail folder; "" for a name that is no bare file name.
+    QString StampFullPath() const { return FileInFolder(m_stampFolder, m_stampFileName); }
 
     // Folder key of the sorting folder holding the photo ("未整理箱" for the unsorted box; "" while not placed).
     const QString& FolderKey() const { return m_folderKey; }

@@ -112,7 +112,7 @@ bool PhotoList::removePhoto(const PhotoPtr& photo, bool withFiles)
 
     // 3. The files. They belong to rows that are gone, so a file that cannot be deleted is only left behind.
     if (m_store && withFiles) {
-        DeleteFileForce(photo->PhotoFolder() + fileName);
+        DeleteFileForce(FileInFolder(photo->PhotoFolder(), fileName));
         DeleteFileForce(photo->StampFullPath());
         for (const QString& name : draftFileNames) {
             const int dot = name.lastIndexOf(QLatin1Char('.'));

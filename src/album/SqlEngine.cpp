@@ -1,5 +1,6 @@
 #include "album/SqlEngine.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <sqlcipher/sqlite3.h>
@@ -283,6 +284,9 @@ std::unique_ptr<SqlDatabase> SqlDatabase::open(const QString& path, const QByteA
 {
     if (mode != Mode::Create && !QFileInfo(path).isFile())
         throw DbError(SQLITE_CANTOPEN, QStringLiteral("unable to open database file"));
+    // An empty file would be taken for a new database and written to: it is no database of ours.
+    if (mode != Mode::Create && QFileInfo(path).size() == 0)
+        throw DbError(SQLITE_NOTADB, QStringLiteral("file is empty, not a database"));
 
     std::unique_ptr<SqlDatabase> db(new SqlDatabase);
     db->m_path = path;
@@ -618,6 +622,45 @@ void SqlDatabase::rekey(const QByteArray& key)
     const int rc = sqlite3_rekey(m_db, key.constData(), int(key.size()));
     if (rc != SQLITE_OK)
         throw lastError(rc);
+}
+
+void SqlDatabase::copyTo(const QString& path, const QByteArray& key)
+{
+    if (QFileInfo::exists(path))
+        throw DbError(SQLITE_CANTOPEN, QStringLiteral("the copy's file exists already"));
+    sqlite3* target = nullptr;
+    const QByteArray nativePath = QFileInfo(path).absoluteFilePath().toUtf8();
+    int rc = sqlite3_open_v2(nativePath.constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    auto fail = [&](int code) {
+        const QString message = target ? fromUtf8(sqlite3_errmsg(target)) : fromUtf8(sqlite3_errstr(code));
+        if (target)
+            sqlite3_close_v2(target);
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-journal"));
+        const int number = mapError(code, message);
+        return DbError(number, describe(number, message));
+    };
+    if (rc != SQLITE_OK)
+        throw fail(rc);
+    rc = sqlite3_key(target, key.constData(), int(key.size()));
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(target, "PRAGMA cipher_compatibility = 3", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw fail(rc);
+    // The pages are read through this connection (its lock stays) and written under the key in one pass.
+    sqlite3_backup* backup = sqlite3_backup_init(target, "main", m_db, "main");
+    if (!backup)
+        throw fail(sqlite3_errcode(target));
+    rc = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        throw fail(rc);
+    if (finished != SQLITE_OK)
+        throw fail(finished);
+    rc = sqlite3_close_v2(target);
+    target = nullptr;
+    if (rc != SQLITE_OK)
+        throw fail(rc);
 }
 
 // ---- SqlTransaction -------------------------------------------------------------------------------------------

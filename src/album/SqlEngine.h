@@ -119,7 +119,7 @@ public:
     };
 
     // Opens the file with the key (the database password). Throws DbError: InUse when another connection holds the
-    // file; SQLite's code for a missing file (except in Create mode), a wrong key or a damaged file.
+    // file; SQLite's code for a missing or empty file (except in Create mode), a wrong key or a damaged file.
     static std::unique_ptr<SqlDatabase> open(const QString& path, const QByteArray& key, Mode mode);
     ~SqlDatabase();
     SqlDatabase(const SqlDatabase&) = delete;
@@ -179,6 +179,10 @@ public:
 
     // Changes the key of the open database (PRAGMA rekey).
     void rekey(const QByteArray& key);
+    // Writes a copy of the database as it stands to the new file `path` under `key`, through this connection: the
+    // connection stays open and keeps its lock (a copy of the file would need the file closed). Throws DbError; a
+    // failed copy leaves no file.
+    void copyTo(const QString& path, const QByteArray& key);
 
     // The DbError for the connection's last failure.
     DbError lastError(int rc) const;

@@ -76,10 +76,12 @@ CommandLine ParseCommandLine(const QString& text)
         cl.editionCode = QStringLiteral("11");
     else if (text.contains(QLatin1String("ZOZUDAZ")))
         cl.editionCode = QStringLiteral("12");
-    if (text.contains(QLatin1String("/c"))) {
+    // The CSV import's switch is the command line's first word: a "/c" anywhere else (in an album's path, such as
+    // ".../construction/site.qma") is no switch. The control file is the rest of the line, untrimmed.
+    const QString head = text.trimmed();
+    if (head == QLatin1String("/c") || head.startsWith(QLatin1String("/c "))) {
         cl.editionCode = QStringLiteral("2");
-        const qsizetype at = text.indexOf(QLatin1String(" /c"));
-        cl.csvImportFilePath = at >= 0 ? text.mid(at + 3) : text.mid(2);
+        cl.csvImportFilePath = text.mid(text.indexOf(QLatin1String("/c")) + 2);
     }
     return cl;
 }

@@ -13,7 +13,7 @@ namespace OrvaneMain {
 struct CommandLine {
     QString relationFile;      // album file after "RELATION" (empty when missing or not an existing file)
     QString editionCode = QStringLiteral("0");
-    QString csvImportFilePath; // control file after " /c"
+    QString csvImportFilePath; // control file after the switch "/c", the command line's first word
 };
 
 // Reads the command line (the text that follows the program path).

@@ -283,7 +283,8 @@ bool DataCheck::CheckPhoto()
             break;
         if (IsInFolderScope(*photo)) {
             m_currentPhoto = photo;
-            m_currentPhotoPath = photo->PhotoFolder() + valueOf(*photo, kPhotoFileNameKey);
+            // A stored name that leads out of the photo folder names no photo file of the album.
+            m_currentPhotoPath = FileInFolder(photo->PhotoFolder(), valueOf(*photo, kPhotoFileNameKey));
             if (IsCheckTarget(*photo)) {
                 ++running;
                 const QString fileName = valueOf(*photo, kPhotoFileNameKey);

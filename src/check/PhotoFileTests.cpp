@@ -4,6 +4,7 @@
 #include "check/DataCheck.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/Rounding.h"
 #include "common/StringFunctions.h"
 #include "platform/PhotoAuthenticity.h"
 
@@ -111,7 +112,7 @@ void CheckPixel(DataCheck& check, int checkType, const QString& photoFileName, c
         return;
     }
     const double count = double(info.width) * double(info.height);
-    const QString rounded = QString::number(qint64(std::floor(count / 10000.0 + 0.9)));
+    const QString rounded = QString::number(PixelCountTenThousands(info.width, info.height));
     const QString lowerText = options.pixelLower.trimmed();
     const QString upperText = options.pixelUpper.trimmed();
     const QString head = QStringLiteral("写真ファイルの画素数が設定画素");

@@ -229,6 +229,19 @@ QString NativePath(const QString& path)
     return out;
 }
 
+bool IsBareFileName(const QString& name)
+{
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char(':'))
+        && !name.contains(QStringLiteral(".."));
+}
+
+QString FileInFolder(const QString& folder, const QString& name)
+{
+    if (name.isEmpty() || !IsBareFileName(name) || name.contains(QChar(0)))
+        return QString();
+    return folder + name;
+}
+
 bool FileExists(const QString& path)
 {
     if (path.trimmed().isEmpty())
@@ -248,9 +261,12 @@ void DeleteFileForce(const QString& path)
     if (path.isEmpty())
         return;
     const QString p = NativePath(path);
-    if (!QFileInfo(p).isFile())
+    const QFileInfo info(p);
+    if (!info.isFile())
         return;
-    QFile::setPermissions(p, QFile::permissions(p) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    // A link is removed itself: the file it leads to is neither made writable nor touched.
+    if (!info.isSymLink())
+        QFile::setPermissions(p, QFile::permissions(p) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
     QFile::remove(p);
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/FileFunctions.h"
 
+#include <QDate>
 #include <QFile>
 
 #include <memory>
@@ -58,11 +59,24 @@ QString exifText(Exiv2::Image& image, const char* key)
     return it == exif.end() ? QString() : QString::fromStdString(it->toString());
 }
 
+// Whether an Exif date text begins with a real date: "YYYY:MM:DD" (any separators). Cameras without a clock write
+// blanks or "0000:00:00 00:00:00".
+bool holdsDate(const QString& text)
+{
+    if (text.size() < 10)
+        return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9'))
+            return false;
+    }
+    return QDate(text.mid(0, 4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt()).isValid();
+}
+
 QString exifDateText(Exiv2::Image& image)
 {
     for (const char* key : {"Exif.Photo.DateTimeOriginal", "Exif.Image.DateTime"}) {
         const QString text = exifText(image, key);
-        if (!text.isEmpty())
+        if (holdsDate(text))
             return text;
     }
     return {};
@@ -168,4 +182,24 @@ QString ReadXmpPacket(const QString& imagePath)
     } catch (const std::exception&) {
         return {};
     }
+}
+
+CameraInfo ReadCameraInfo(const QString& imagePath)
+{
+    CameraInfo info;
+    try {
+        const ImagePtr image = openFile(NativePath(imagePath));
+        if (!image)
+            return info;
+        info.maker = exifText(*image, "Exif.Image.Make").trimmed();
+        info.model = exifText(*image, "Exif.Image.Model").trimmed();
+        info.width = qint64(image->pixelWidth());
+        info.height = qint64(image->pixelHeight());
+        info.hasGps = !exifText(*image, "Exif.GPSInfo.GPSLatitude").isEmpty()
+            && !exifText(*image, "Exif.GPSInfo.GPSLongitude").isEmpty();
+        info.ok = true;
+    } catch (const std::exception&) {
+        return CameraInfo();
+    }
+    return info;
 }

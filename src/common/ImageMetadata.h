@@ -10,8 +10,8 @@
 // main thread before its pool starts.
 void PrepareMetadataReading();
 
-// The Exif date text of an image ("YYYY:MM:DD HH:MM:SS" as stored): DateTimeOriginal, or when that is missing or
-// empty DateTime; "" when the image has neither or its metadata cannot be read.
+// The Exif date text of an image ("YYYY:MM:DD HH:MM:SS" as stored): DateTimeOriginal, or when that holds no real
+// date (missing, blank, zeros) DateTime; "" when neither holds one or the metadata cannot be read.
 QString ReadExifDateText(const char* data, qsizetype size);
 QString ReadExifDateText(const QString& path);
 
@@ -32,3 +32,15 @@ GpsPositionText ReadGpsPosition(const QString& path);
 // The XMP packet embedded in an image file, as stored (not as the library would write it again); "" when it has
 // none or cannot be read. A stored path ("\" separators, any case) is accepted.
 QString ReadXmpPacket(const QString& imagePath);
+
+// What the camera wrote into an image file, read from its headers without decoding the picture.
+struct CameraInfo {
+    bool ok = false;     // the file's metadata could be read
+    QString maker;       // Exif Make, trimmed ("" when none)
+    QString model;       // Exif Model, trimmed
+    qint64 width = 0;    // pixels
+    qint64 height = 0;
+    bool hasGps = false; // both the latitude and the longitude are recorded
+};
+// The camera information of an image file; `ok` false (and nothing else) when it cannot be read.
+CameraInfo ReadCameraInfo(const QString& imagePath);

@@ -15,3 +15,10 @@ inline double RoundHalfEven(double value, int decimals)
     const double scale = std::pow(10.0, decimals);
     return std::nearbyint(value * scale) / scale;
 }
+
+// A photo's pixel count in units of 10,000 ("万画素") as the photo checks and the photo information show it: the
+// integer part of width × height / 10000 + 0.9.
+inline long long PixelCountTenThousands(double width, double height)
+{
+    return static_cast<long long>(std::floor(width * height / 10000.0 + 0.9));
+}

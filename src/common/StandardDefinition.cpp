@@ -31,12 +31,6 @@ void warn(const QString& text)
 
 } // namespace
 
-bool IsBareFileName(const QString& name)
-{
-    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char(':'))
-        && !name.contains(QStringLiteral(".."));
-}
-
 bool CheckBareFileName(const QString& name, const QString& attribute)
 {
     if (IsBareFileName(name))
@@ -82,12 +76,23 @@ QString GetDefinitionName(const QString& fileName)
     return root ? root.firstChildElement(QStringLiteral("Name")).text() : QString();
 }
 
+QString UnreadableAlbumText(const QString& albumPath)
+{
+    return QStringLiteral("アルバムファイル『") + albumPath + QStringLiteral("』を読み込めません。\r\n")
+        + QStringLiteral("ファイルが壊れているか、アルバムのファイルではありません。");
+}
+
 AlbumProbe CheckAlbumTemplate(const QString& albumPath)
 {
     AlbumProbe probe;
-    const XmlNode root = loadQuietly(albumPath);
-    if (!root)
+    // A file that is not there is the caller's to report; one that is there must be an album file.
+    if (albumPath.trimmed().isEmpty() || !QFileInfo::exists(NativePath(albumPath)))
         return probe;
+    const XmlNode root = loadQuietly(albumPath);
+    if (!root || root.name() != kAlbumRootName) {
+        warn(UnreadableAlbumText(NativePath(albumPath)));
+        return probe;
+    }
     const QString kensaMode = QStringLiteral("KENSAMODE");
     const QString templateName = QStringLiteral("TemplateName");
     if (!CheckBareFileName(root.attribute(templateName), templateName))
@@ -115,8 +120,9 @@ bool CheckOpenAlbumFile(const QString& path, AlbumProbe* probe)
         warn(QStringLiteral("ファイル名を指定してください。"));
         return false;
     }
-    // Trailing blanks of a file name do not count when the file is looked for (as on Windows).
-    if (!FileExists(trimmed)) {
+    // Trailing blanks of a file name do not count when the file is looked for (as on Windows). What is there but
+    // is no regular file is refused below as a file that cannot be read.
+    if (!QFileInfo::exists(NativePath(trimmed))) {
         warn(QStringLiteral("該当ファイルが存在しません。"));
         return false;
     }

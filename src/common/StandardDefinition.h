@@ -5,6 +5,7 @@
 //
 // Probes never change process-wide state: they fill an AlbumProbe that the caller applies (ApplyAlbumProbe) once
 // the current album has been closed. Probes never raise: an unreadable file gives -1, false or empty fields.
+#include "common/FileFunctions.h"
 #include "common/XmlDocument.h"
 
 #include <QString>
@@ -60,8 +61,15 @@ struct AlbumProbe {
     std::optional<bool> isGeneralAlbum;
 };
 
-// Probes an album file: its format (AlbumFormat) and its standard definition. A "KENSAMODE" or "TemplateName"
-// that is not a bare file name is refused with a message (-1).
+// The root element of every album and template settings file.
+inline const QString kAlbumRootName = QStringLiteral("OrvaneAlbum");
+// The one message for an album or template file that is there but cannot be read as one (it does not load as XML,
+// it declares entities, it is no regular file, its root is not OrvaneAlbum), naming the file.
+QString UnreadableAlbumText(const QString& albumPath);
+
+// Probes an album file: its format (AlbumFormat) and its standard definition. A file that is there but cannot be
+// read as an album file is refused with UnreadableAlbumText; a "KENSAMODE" or "TemplateName" that is not a bare
+// file name with its own message (-1 both). A missing file gives -1 without a message.
 AlbumProbe CheckAlbumTemplate(const QString& albumPath);
 // Checks a file chosen for opening (album or template) and probes it; shows its own warnings and gives false when
 // refused. On success `probe` holds the environment file and album kind to apply.
@@ -101,8 +109,6 @@ bool ReadEnvDefaults(const QString& path, const QString& envFileName, QString& t
 // holds no such message. `templateFolder` and `templateName` are the current album's.
 void ShowTemplateMessage(const QString& templateFolder, const QString& templateName, const QString& event);
 
-// True when `name` names a file inside its folder and nowhere else: no "/", "\" or ":" and no "..". An empty
-// name names no file and passes.
-bool IsBareFileName(const QString& name);
-// IsBareFileName; when it fails, the warning that the album file's `attribute` names a file it may not.
+// IsBareFileName (common/FileFunctions.h); when it fails, the warning that the album file's `attribute` names a
+// file it may not.
 bool CheckBareFileName(const QString& name, const QString& attribute);

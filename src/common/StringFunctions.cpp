@@ -361,6 +361,16 @@ QString NormalizeDateText(const QString& text)
     return dt->date().toString(QStringLiteral("yyyy/MM/dd"));
 }
 
+QString ListWithRest(const QStringList& items, int shown, const QString& separator)
+{
+    QString text;
+    for (qsizetype i = 0; i < items.size() && i < shown; ++i)
+        text += separator + items.at(i);
+    if (items.size() > shown)
+        text += separator + QStringLiteral("… ほか %1 件").arg(items.size() - shown);
+    return text;
+}
+
 QString NullToEmpty(const QVariant& value)
 {
     if (value.isNull() || !value.isValid())

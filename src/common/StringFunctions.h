@@ -113,6 +113,10 @@ std::optional<QDateTime> ParseDateText(const QString& text);
 // The program's date-time text: "yyyy/MM/dd H:mm:ss" (for example 2020/04/30 9:06:16).
 QString GeneralDateText(const QDateTime& dateTime);
 
+// The first `shown` of `items`, each preceded by `separator`, and when there are more "… ほか N 件" on a line of its
+// own (the messages that name what they found in a file that may hold thousands).
+QString ListWithRest(const QStringList& items, int shown, const QString& separator);
+
 // The value as text, "" for Null.
 QString NullToEmpty(const QVariant& value);
 // The number a text stands for, read the way users write numbers into fields: full-width digits and signs as

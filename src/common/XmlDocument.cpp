@@ -896,16 +896,28 @@ XmlDocument XmlDocument::parseText(const QString& text, XmlParseError* error)
 
 XmlDocument XmlDocument::load(const QString& path, XmlParseError* error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    auto refuse = [error](const QString& reason) {
         if (error) {
             *error = XmlParseError();
-            error->reason = QFileInfo::exists(path) ? QStringLiteral("ファイルを開けません。")
-                                                    : QStringLiteral("指定されたファイルが見つかりません。");
+            error->reason = reason;
         }
-        return {};
-    }
-    return parse(f.readAll(), error, path);
+        return XmlDocument();
+    };
+    // Only a regular file is read: a device or a pipe would never end (or never begin).
+    const QFileInfo info(path);
+    if (!info.exists())
+        return refuse(QStringLiteral("指定されたファイルが見つかりません。"));
+    if (!info.isFile())
+        return refuse(QStringLiteral("ファイルを開けません。"));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.isSequential())
+        return refuse(QStringLiteral("ファイルを開けません。"));
+    if (f.size() > kMaxFileBytes)
+        return refuse(QStringLiteral("ファイルが大きすぎます。"));
+    const QByteArray bytes = f.readAll();
+    if (bytes.size() > kMaxFileBytes)
+        return refuse(QStringLiteral("ファイルが大きすぎます。"));
+    return parse(bytes, error, path);
 }
 
 XmlNode XmlDocument::node() const

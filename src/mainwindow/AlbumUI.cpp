@@ -18,6 +18,7 @@
 #include "mainwindow/CommandKeys.h"
 #include "mainwindow/MainWindowRules.h"
 #include "mainwindow/PaneRelays.h"
+#include "mainwindow/PhotoPropertyOpener.h"
 #include "mainwindow/SettingsCommands.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "mainwindow/TreeLevelCtl.h"
@@ -197,6 +198,7 @@ void AlbumUI::buildPanes()
     // The photo list shows the folder the tree reports and asks the tree for the sub-folder it opens.
     m_listPane->setPhotoListManager(m_intake.get());
     m_listPane->setCommandHandler(QStringLiteral("SelCheck"), [this] { Command_SelCheck(); });
+    ConnectPhotoPropertyWindow(m_listPane, [this] { return isAlbumOpen() ? album() : nullptr; }, m_intake.get(), this);
     targets.listSetCurrentFolder = [this](FolderList* folder) { m_listPane->setCurrentFolder(folder); };
     targets.listSetCurrentNode = [this](const QString& key) {
         FolderList* folder = m_listPane->CurrentFolder();

@@ -185,11 +185,8 @@ QString CustomerColumns::GetTransmissionState(Photo& photo, bool sent, const QSt
 {
     if (mode != QLatin1String("11") && mode != QLatin1String("12"))
         return QString();
-    const QString state = MailSendState::SetTransmissionState(MailSendState::PhotoListTable(), mode, photo, sent, store);
-    // Each computation writes the photo's row, the one before the send too.
-    if (!sent && store)
-        store->UpdatePhotoData(photo);
-    return state;
+    // Before the send the photo does not change, and its row is not written again.
+    return MailSendState::SetTransmissionState(MailSendState::PhotoListTable(), mode, photo, sent, store);
 }
 
 QString CustomerColumns::GetCustomerStatusText(const Photo& photo)

@@ -60,9 +60,10 @@ public:
     // list (a format, not a change).
     Followers AfterCommit(CellGridModel& cells, int col, int row, const QString& before) const;
 
-    // The transmission state of a photo: before the send the state written into the mail data; after it the state
-    // stored into "伝送状態" (when it differs) with "伝送処理" := "しない", the photo's row written through `store`,
-    // and the answer empty. Another mode gives empty texts and changes nothing.
+    // The transmission state of a photo (the photo list's table of MailSendState): before the send the state written
+    // into the mail data (nothing changes); after it the state stored into "伝送状態" (when it differs) with
+    // "伝送処理" := "しない", the photo's row written through `store`, and the answer empty. Another mode gives empty
+    // texts and changes nothing.
     static QString GetTransmissionState(Photo& photo, bool sent, const QString& mode, AlbumStore* store = nullptr);
     // The states of the table alone: {before the send, after it}.
     static std::pair<QString, QString> TransmissionStates(const QString& mode, const QString& result);

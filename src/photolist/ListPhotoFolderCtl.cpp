@@ -89,7 +89,7 @@ ThumbnailCache::Source pictureSource(const Photo& photo)
     source.stampPath = photo.StampFullPath();
     try {
         const QString fileName = photo.PhotoFileName();
-        source.photoPath = photo.PhotoFolder() + fileName;
+        source.photoPath = photo.PhotoFullPath();
         source.boardPath = BoardImagePath(photo.PhotoFolder(), fileName);
     } catch (const AppError&) {
     }
@@ -829,7 +829,9 @@ void ListPhotoFolderCtl::gridDoubleClicked(int col, int row)
     if (m_rows->IsPhotoRow(row) && col == PhotoListColumns::kPictureCol) {
         closePhotoWindow();
         UnloadFormByName(kXmpWindow);
-        Command_EditPhotoProperty(nullptr, QString());
+        // The photo double-clicked, which is the one the list keeps current.
+        m_listCurrentColumn = row;
+        Command_EditPhotoProperty(m_photoList ? m_photoList->Item(m_rows->PhotoKey(row)) : nullptr, QString());
     }
 }
 
@@ -907,7 +909,7 @@ void ListPhotoFolderCtl::listViewDblClick(const QModelIndex& index)
         emit changeCurrentNode(m_thumbnails->key(index.row()));
         return;
     }
-    Command_EditPhotoProperty(nullptr, QString());
+    Command_EditPhotoProperty(m_photoList ? m_photoList->Item(m_thumbnails->key(index.row())) : nullptr, QString());
 }
 
 bool ListPhotoFolderCtl::listViewDragStart(bool modifierHeld)
@@ -1080,7 +1082,7 @@ void ListPhotoFolderCtl::setCommandHandler(const QString& key, std::function<voi
         SetCommandEnabled(key, m_requested.value(key));
 }
 
-void ListPhotoFolderCtl::setPhotoPropertyOpener(std::function<void(const PhotoPtr&, const QString&)> opener)
+void ListPhotoFolderCtl::setPhotoPropertyOpener(PhotoPropertyOpener opener)
 {
     m_photoPropertyOpener = std::move(opener);
     const QString key = QStringLiteral("EditPhotoProperty");
@@ -1110,8 +1112,28 @@ void ListPhotoFolderCtl::ExecuteCommand(const QString& key)
 
 void ListPhotoFolderCtl::Command_EditPhotoProperty(const PhotoPtr& photo, const QString& attributeKey)
 {
-    if (m_photoPropertyOpener)
-        m_photoPropertyOpener(photo, attributeKey);
+    if (!m_photoPropertyOpener || !m_photoList)
+        return;
+    PhotoPtr target = photo;
+    if (!target) {
+        if (m_reportView) {
+            const QList<int> rows = SelectedRowNumbers();
+            if (!rows.isEmpty())
+                m_listCurrentColumn = rows.first();
+        }
+        const QStringList keys = selectedPhotoKeys();
+        if (keys.isEmpty() || (!m_reportView && m_selectedItemKind != kPhotoRowKind))
+            return;
+        target = m_photoList->Item(keys.first());
+    }
+    if (!target)
+        return;
+    const PhotoPropertyOutcome outcome = m_photoPropertyOpener(target, attributeKey);
+    if (outcome.canceled)
+        return;
+    if (outcome.dirtyTemplate)
+        RefreshHeader();
+    RefreshView(false);
 }
 
 void ListPhotoFolderCtl::closePhotoWindow()

@@ -61,6 +61,12 @@ class frm_InputEditor;
 
 // The floating photo window, built elsewhere: shows a photo file with its Japanese file name and title (false when
 // it cannot), and closes it.
+// What the photo information window reports when it closes.
+struct PhotoPropertyOutcome {
+    bool canceled = true;       // closed with the close box (or never committed)
+    bool dirtyTemplate = false; // the album's photo attribute template changed
+};
+
 struct PhotoWindowHooks {
     std::function<bool(const QString& photoPath, const QString& itemText, const QString& title)> show;
     std::function<void()> close;
@@ -134,10 +140,13 @@ public:
     // Gives a command key its work (the commands built elsewhere: imports, moves, the clipboard ...); its state is
     // reported again. An empty handler takes the work away.
     void setCommandHandler(const QString& key, std::function<void()> handler);
-    // The photo information window for a photo (none: the selection) at an attribute; the window is built elsewhere
-    // and opened through setPhotoPropertyOpener. Without it nothing happens.
+    // The photo information window for a photo (none: the selected photo; the grid's first selected row becomes the
+    // remembered current row) at an attribute. After a visit that was not cancelled the rows are rebuilt, and the
+    // headers first when the template changed. The window is opened through setPhotoPropertyOpener; without it
+    // nothing happens.
     void Command_EditPhotoProperty(const PhotoPtr& photo, const QString& attributeKey);
-    void setPhotoPropertyOpener(std::function<void(const PhotoPtr& photo, const QString& attributeKey)> opener);
+    using PhotoPropertyOpener = std::function<PhotoPropertyOutcome(const PhotoPtr& photo, const QString& attributeKey)>;
+    void setPhotoPropertyOpener(PhotoPropertyOpener opener);
     // The floating photo window.
     void setPhotoWindow(PhotoWindowHooks hooks) { m_photoWindow = std::move(hooks); }
     // The customer edition's status text of a photo (shown when a thumbnail is clicked); by default
@@ -376,7 +385,7 @@ private:
     QHash<QString, bool> m_requested; // the state each key was last reported with
     QHash<QString, bool> m_reported;  // and what was reported: that state, when the key has its work
     QHash<QString, std::function<void()>> m_handlers;
-    std::function<void(const PhotoPtr&, const QString&)> m_photoPropertyOpener;
+    PhotoPropertyOpener m_photoPropertyOpener;
     PhotoWindowHooks m_photoWindow;
     std::function<QString(const Photo&)> m_customerStatusText;
     CustomerColumns m_customer;

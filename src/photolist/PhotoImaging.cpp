@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QSaveFile>
@@ -118,6 +119,9 @@ QImage MakeStamp(const QImage& image, int side)
 
 void SaveStampFile(const QImage& stamp, const QString& path)
 {
+    // A thumbnail that is a symbolic link is not written through (it may lead out of the album).
+    if (QFileInfo(path).isSymLink())
+        throw AppError(75, QStringLiteral("パス名が無効です。"), path);
     QSaveFile file(path);
     const QImage rgb = stamp.format() == QImage::Format_RGB888 ? stamp : stamp.convertToFormat(QImage::Format_RGB888);
     if (rgb.isNull() || !file.open(QIODevice::WriteOnly) || !rgb.save(&file, "BMP") || !file.commit())

@@ -6,10 +6,12 @@
 #include "album/Draft.h"
 #include "album/RecMail.h"
 #include "album/AlbumStore.h"
+#include "album/IntakeLeftovers.h"
 #include "album/ModelErrors.h"
 #include "album/PhotoList.h"
 #include "common/AppState.h"
 #include "common/DiagnosticLog.h"
+#include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
 #include "common/ImageMetadata.h"
 #include "common/MessageSeam.h"
@@ -68,20 +70,12 @@ QString albumFile(const QString& folder, const QString& name)
     return QDir(NativePath(folder)).filePath(name);
 }
 
-// Moves the temporary copy to its name; an older file of that name (left behind by an earlier failure) is
-// replaced.
+// Moves a file to its name; an older file of that name (left behind by an earlier failure) is replaced.
 bool placeCopy(const QString& staged, const QString& target)
 {
     if (QFileInfo::exists(target) && !QFile::remove(target))
         return false;
     return QFile::rename(staged, target);
-}
-
-// Deletes the files made for a photo that is not taken in.
-void removeFiles(const QStringList& files)
-{
-    for (const QString& f : files)
-        QFile::remove(f);
 }
 
 void showError(const AppError& e)
@@ -292,7 +286,7 @@ PhotoPtr PhotoListManager::AddPhotoFromFile(const QString& strPhotoPath)
 PhotoPtr PhotoListManager::commitFile(PreparedPhoto& prepared)
 {
     PhotoPtr photo = newPhoto();
-    QStringList made;
+    StagedFiles staged;
     try {
         if (m_binding.editionCode.startsWith(QLatin1Char('1'))) {
             setAttribute(*photo, QStringLiteral("工種"), QString());
@@ -306,29 +300,58 @@ PhotoPtr PhotoListManager::commitFile(PreparedPhoto& prepared)
             applyBoardDefaults(*photo);
         }
 
-        const QString target = albumFile(photo->PhotoFolder(), photo->PhotoFileName());
-        if (!placeCopy(prepared.stagedPhoto, target))
-            throw AppError(75, QStringLiteral("パス名が無効です。"), target);
+        // The copy takes the staged name of its photo file; the thumbnail is written under its own.
+        const StagedFile copy = stagedFile(photo->PhotoFolder(), photo->PhotoFileName());
+        if (!placeCopy(prepared.stagedPhoto, copy.staged))
+            throw AppError(75, QStringLiteral("パス名が無効です。"), copy.staged);
         prepared.stagedPhoto.clear();
-        made << target;
-        const QString stamp = albumFile(photo->StampFolder(), photo->StampFileName());
-        PhotoImaging::SaveStampFile(prepared.stamp, stamp);
-        made << stamp;
+        staged << copy;
+        const StagedFile stamp = stagedFile(photo->StampFolder(), photo->StampFileName());
+        PhotoImaging::SaveStampFile(prepared.stamp, stamp.staged);
+        staged << stamp;
     } catch (const AppError& e) {
         DiscardPreparedPhoto(prepared);
-        removeFiles(made);
+        removeStaged(staged);
         showError(e);
         return {};
     }
-    return commitRecord(photo, made);
+    return commitRecord(photo, staged);
 }
 
-PhotoPtr PhotoListManager::commitRecord(const PhotoPtr& photo, const QStringList& madeFiles)
+PhotoListManager::StagedFile PhotoListManager::stagedFile(const QString& folder, const QString& name)
 {
-    // The row is the last step that can fail; the store has shown its message then.
-    if (!m_binding.photos->store()->AddPhotoData(*photo)) {
-        removeFiles(madeFiles);
+    return {albumFile(folder, StagedIntakeName(name)), albumFile(folder, name)};
+}
+
+void PhotoListManager::removeStaged(const StagedFiles& files)
+{
+    for (const StagedFile& f : files) {
+        QFile::remove(f.staged);
+        QFile::remove(f.target);
+    }
+}
+
+PhotoPtr PhotoListManager::commitRecord(const PhotoPtr& photo, const StagedFiles& staged)
+{
+    ReachFaultPoint("intake.staged");
+    // The photo is in the album once its row is committed; the store has shown its message when it is not.
+    AlbumStore& store = *m_binding.photos->store();
+    if (!store.AddPhotoData(*photo)) {
+        removeStaged(staged);
         return {};
+    }
+    ReachFaultPoint("intake.row");
+    // Then the files take their names (a kill from here on is finished by the sweep at the next open).
+    for (qsizetype i = 0; i < staged.size(); ++i) {
+        if (!placeCopy(staged[i].staged, staged[i].target)) {
+            qint32 photoNo = 0;
+            store.DeletePhotoData(photo->PhotoFileName(), &photoNo);
+            removeStaged(staged);
+            showError(AppError(75, QStringLiteral("パス名が無効です。"), staged[i].target));
+            return {};
+        }
+        if (i == 0)
+            ReachFaultPoint("intake.photo");
     }
     m_binding.photos->Add(photo);
     return photo;
@@ -378,7 +401,7 @@ PhotoPtr PhotoListManager::AddPhotoFromLead(const QImage& image, const QString& 
         return {};
     }
     PhotoPtr photo = newPhoto();
-    QStringList made;
+    StagedFiles staged;
     try {
         if (image.isNull())
             throw AppError(481, QStringLiteral("ピクチャが不正です。"), QStringLiteral("AddPhotoFromLead"));
@@ -387,8 +410,8 @@ PhotoPtr PhotoListManager::AddPhotoFromLead(const QImage& image, const QString& 
         photo->setStampFileName(StampFileNameForKey(photo->key()));
         applyShootingDate(*photo, exifDateTime, {}, false);
 
-        const QString target = albumFile(photo->PhotoFolder(), photo->PhotoFileName());
-        QSaveFile file(target);
+        const StagedFile jpeg = stagedFile(photo->PhotoFolder(), photo->PhotoFileName());
+        QSaveFile file(jpeg.staged);
         bool written = file.open(QIODevice::WriteOnly);
         if (written) {
             QImageWriter writer(&file, "jpeg");
@@ -396,17 +419,17 @@ PhotoPtr PhotoListManager::AddPhotoFromLead(const QImage& image, const QString& 
             written = writer.write(image.convertToFormat(QImage::Format_RGB888)) && file.commit();
         }
         if (!written)
-            throw AppError(75, QStringLiteral("パス名が無効です。"), target);
-        made << target;
-        const QString stamp = albumFile(photo->StampFolder(), photo->StampFileName());
-        PhotoImaging::SaveStampFile(PhotoImaging::MakeStamp(image, PhotoImaging::kIntakeStampSide), stamp);
-        made << stamp;
+            throw AppError(75, QStringLiteral("パス名が無効です。"), jpeg.target);
+        staged << jpeg;
+        const StagedFile stamp = stagedFile(photo->StampFolder(), photo->StampFileName());
+        PhotoImaging::SaveStampFile(PhotoImaging::MakeStamp(image, PhotoImaging::kIntakeStampSide), stamp.staged);
+        staged << stamp;
     } catch (const AppError& e) {
-        removeFiles(made);
+        removeStaged(staged);
         showError(e);
         return {};
     }
-    return commitRecord(photo, made);
+    return commitRecord(photo, staged);
 }
 
 PhotoPtr PhotoListManager::AddPhotoFromImageKit()
@@ -457,13 +480,19 @@ QString valueOf(const Photo& photo, const QString& key)
 
 // Files put in place only once the rows are written: each is copied first beside its target under a temporary
 // name; place() renames them over their targets, discard() deletes them.
-class StagedFiles {
+class MailFiles {
 public:
-    ~StagedFiles() { discard(); }
-    // Copies `source` to a temporary file beside `target`; an AppError when it cannot.
+    ~MailFiles() { discard(); }
+    // The staged name of `target`: the intake's, which the open of an album sweeps after a kill.
+    static QString stagedName(const QString& target)
+    {
+        const QFileInfo info(target);
+        return info.dir().filePath(StagedIntakeName(info.fileName()));
+    }
+    // Copies `source` to the staged name beside `target`; an AppError when it cannot.
     QString stage(const QString& source, const QString& target)
     {
-        const QString staged = target + QStringLiteral(".mail~");
+        const QString staged = stagedName(target);
         QFile::remove(staged);
         if (!QFile::copy(source, staged))
             throw AppError(75, QStringLiteral("パス名が無効です。"), target);
@@ -545,7 +574,7 @@ PhotoPtr PhotoListManager::AddPhotoFromMail(const QString& strPhotoPath, const Q
                 oldDrawings << p->text();
     }
 
-    StagedFiles files;
+    MailFiles files;
     QStringList newDrawingKeys; // drawings added to the album's list for this photo
     const auto dropNewDrawings = [&drafts, &newDrawingKeys] {
         for (const QString& key : std::as_const(newDrawingKeys)) {
@@ -575,8 +604,8 @@ PhotoPtr PhotoListManager::AddPhotoFromMail(const QString& strPhotoPath, const Q
             const QString target = albumFile(photo->PhotoFolder(), photo->PhotoFileName());
             const QString staged = files.stage(mailPhoto, target);
             const QString stamp = albumFile(photo->StampFolder(), photo->StampFileName());
-            MakeStampFile(staged, stamp + QStringLiteral(".mail~"));
-            files.add(stamp + QStringLiteral(".mail~"), stamp);
+            MakeStampFile(staged, MailFiles::stagedName(stamp));
+            files.add(MailFiles::stagedName(stamp), stamp);
         }
 
         // 5. The drawing items and the drawings they name.

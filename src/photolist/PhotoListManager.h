@@ -3,9 +3,11 @@
 // instance and hands it to the panes, the folder tree, the photo information window and the joined-photo editors.
 // It also keeps the four intake settings that the start-up loads and saves, and remakes thumbnails on request.
 //
-// A photo taken in is whole or absent: its copy, thumbnail and database row are made first and the photo joins
-// the album's PhotoList last; when any step fails everything made for it is removed again and nothing is
-// returned. The intake gives the photo no folder: the caller places it (which raises the list's events).
+// A photo taken in is whole or absent: its copy and thumbnail are written under staged names, its database row is
+// written and committed, the files are renamed to their names and the photo joins the album's PhotoList last; when
+// any step fails everything made for it is removed again and nothing is returned. A kill in between is finished or
+// undone by the sweep at the album's next open (album/IntakeLeftovers.h). The intake gives the photo no folder: the
+// caller places it (which raises the list's events).
 //
 // Several files in a row: PrepareFiles starts the image work (tests, copy, thumbnail) of the files ahead on a
 // thread pool; AddPhotoFromFile then takes them in one by one on the calling (main) thread in the caller's order,
@@ -54,7 +56,8 @@ public:
     // TWAIN source chosen by the user; "" for none.
     QString TwainSourceName() const { return m_twainSourceName; }
     void setTwainSourceName(const QString& name) { m_twainSourceName = name; }
-    // Take the shooting date (and the blackboard defaults) when a photo is taken from a file.
+    // Take the shooting date (and the blackboard defaults) when a photo is taken from a file; on until the settings
+    // file says otherwise.
     bool GetDate() const { return m_getDate; }
     void setGetDate(bool on) { m_getDate = on; }
     // Search the blackboard image of each new photo (the main window mirrors it into the blackboard search; the
@@ -134,10 +137,20 @@ private:
     PreparedPhoto takePrepared(const QString& path);
     void startPending();
     static void discard(Pending& pending);
+    // A file of a new photo: where it is written until its row is committed, and its name.
+    struct StagedFile {
+        QString staged;
+        QString target;
+    };
+    using StagedFiles = QList<StagedFile>;
+    static StagedFile stagedFile(const QString& folder, const QString& name);
+    static void removeStaged(const StagedFiles& files);
+
     PhotoPtr newPhoto() const;
     PhotoPtr findSameReceivedPhoto(const Photo& received, const QString& folderKey) const;
     PhotoPtr commitFile(PreparedPhoto& prepared);
-    PhotoPtr commitRecord(const PhotoPtr& photo, const QStringList& madeFiles);
+    // Writes the row of `photo`, then gives its staged files their names; the photo joins the list last.
+    PhotoPtr commitRecord(const PhotoPtr& photo, const StagedFiles& staged);
     void applyShootingDate(Photo& photo, const QString& exifText, const QDateTime& fileTime, bool fallBackToFile) const;
     void applyBoardDefaults(Photo& photo) const;
     QString albumVersion() const { return m_binding.albumVersion ? m_binding.albumVersion() : QString(); }

@@ -425,7 +425,8 @@ void AlbumPageRenderer::renderCell(Run& run, Page& page, const QString& fileName
     try {
         const bool photo = isPhotoFile(fileName);
         const QString folder = photo ? sources.photoFolder : sources.draftFolder;
-        const QString path = folder + fileName;
+        // A name read from the album that leads out of its folder is not followed: the place stays empty.
+        const QString path = FileInFolder(folder, fileName);
         const qint32 number = cellNumber(fileName);
         const bool deliveryPhoto = photo && delivery;
         if (deliveryPhoto)
@@ -471,7 +472,7 @@ void AlbumPageRenderer::renderCell(Run& run, Page& page, const QString& fileName
                 drafts.clear();
             }
             for (qsizetype i = 0; i < drafts.size() && i < 3; ++i) {
-                drawPicture(run, page, sources.draftFolder + drafts[i], QPointF(xCursor, yd), wd, hd, tag, &fitted);
+                drawPicture(run, page, FileInFolder(sources.draftFolder, drafts[i]), QPointF(xCursor, yd), wd, hd, tag, &fitted);
                 lastHeight = fitted.height();
                 xCursor += wd + wd / 40;
             }

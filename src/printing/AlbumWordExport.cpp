@@ -147,7 +147,7 @@ bool AlbumWordExport::MakeWordDocument(const QString& path)
                     state->setItem(fileName);
                 }
                 const bool photo = fileName.startsWith(QLatin1Char('P'));
-                const QString path = (photo ? src.photoFolder : src.draftFolder) + fileName;
+                const QString path = FileInFolder(photo ? src.photoFolder : src.draftFolder, fileName);
                 const qint32 number = fileName.mid(1, 7).toInt();
                 const int column = int(k) % columns + 1;
                 const int row = int(k) / columns + 1;
@@ -171,7 +171,7 @@ bool AlbumWordExport::MakeWordDocument(const QString& path)
                     double x = picture.Left + boxWidth + boxWidth / 40;
                     const double y = picture.Top + boxHeight - boxHeight / 4;
                     for (qsizetype i = 0; i < drafts.size() && i < 3; ++i) {
-                        SetPhotoFile(document, fitted(src.draftFolder + drafts[i], x, y, wd, hd));
+                        SetPhotoFile(document, fitted(FileInFolder(src.draftFolder, drafts[i]), x, y, wd, hd));
                         x += wd + wd / 40;
                     }
                 }

@@ -6,6 +6,7 @@
 #include "common/StringFunctions.h"
 #include "common/UserTextFile.h"
 
+#include <QDate>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -14,6 +15,9 @@ namespace {
 const QString kTab = QStringLiteral("\t");
 // The number the Windows program reported for a file that could not be written.
 constexpr int kErrFileAccess = 75;
+
+// The one form the list's dates are written in, whatever the locale (the form the albums' home platform writes).
+const QString kDateFormat = QStringLiteral("yyyy/MM/dd");
 
 QStringList slotLines(const std::array<RecentAlbum, 5>& recent)
 {
@@ -25,6 +29,20 @@ QStringList slotLines(const std::array<RecentAlbum, 5>& recent)
 }
 
 } // namespace
+
+QString RecentAlbumDate(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (const auto d = ParseDateText(t))
+        return d->date().toString(kDateFormat);
+    // Dates written by earlier versions in the short form of the locale (such as "14 Dec 2026" under LANG=C).
+    for (const QLocale& locale : {QLocale::c(), QLocale::system()}) {
+        const QDate d = locale.toDate(t, QLocale::ShortFormat);
+        if (d.isValid())
+            return d.toString(kDateFormat);
+    }
+    return t;
+}
 
 QString UsedFilePath()
 {
@@ -49,7 +67,7 @@ void GetUsedFileInfo()
         const QString file = GetField(lines[i], kTab, 1);
         if (file.isEmpty())
             continue;
-        recent[i] = {file, GetField(lines[i], kTab, 2)};
+        recent[i] = {file, RecentAlbumDate(GetField(lines[i], kTab, 2))};
     }
 }
 
@@ -57,7 +75,7 @@ void SetUsedFileInfo(const QString& albumPath)
 {
     auto& recent = Glob().RecentAlbums;
     std::array<RecentAlbum, 5> next;
-    next[0] = {albumPath, QLocale::system().toString(Now().date(), QLocale::ShortFormat)};
+    next[0] = {albumPath, Now().date().toString(kDateFormat)};
     size_t n = 1;
     for (const RecentAlbum& r : recent) {
         if (n >= next.size())

@@ -102,7 +102,8 @@ std::optional<StartMenuResult> acceptRecent(const StartMenuInput& input, const S
     StartMenuResult r = startResult(input, context, OpenMode::OpenAlbum);
     const QString path = input.recentPath;
     r.isGeneralAlbum = isGeneralPath(path);
-    if (!FileExists(path)) {
+    // What is there but is no regular file is refused by the probe as a file that cannot be read.
+    if (!QFileInfo::exists(NativePath(path))) {
         warn(kRecentMissingText);
         return std::nullopt;
     }

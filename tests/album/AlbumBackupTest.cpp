@@ -6,6 +6,7 @@
 #include "album/AlbumBackup.h"
 #include "common/Branding.h"
 #include "common/Clock.h"
+#include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
 
 #include <QDir>
@@ -43,6 +44,7 @@ protected:
     {
         setClock({});
         setBackupFileCopier({});
+        setFaultPointHook({});
         AlbumFileTest::TearDown();
     }
 
@@ -311,34 +313,83 @@ TEST_F(AlbumBackupTest, BackupFolderThatCannotBeMadeIsReported)
     expectDatabaseOpen();
 }
 
-// The database cannot be opened again (its file went away during the copy): 0, the generation is kept, nothing
-// pruned.
-TEST_F(AlbumBackupTest, ReopenFailureGivesZeroAndPrunesNothing)
+// The album keeps its connection - and with it its lock - through the backup: the database is copied through the
+// connection. At each step another opener is refused, and no generation counts before it is complete.
+TEST_F(AlbumBackupTest, TheAlbumKeepsItsConnectionAndLockThroughTheBackup)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const DbHandle held = album.database(); // held by someone besides the album too: that does not matter now
+    QStringList reached;
+    setFaultPointHook([&](const char* point) {
+        DbHandle other;
+        EXPECT_FALSE(ConnectDB(AlbumDatabasePath(albumFile, false), other)) << point;
+        EXPECT_TRUE(generations().isEmpty()) << point;
+        reached << QString::fromLatin1(point);
+    });
+    ASSERT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00"), &album.databaseConnection()), BackupResult::Done);
+    setFaultPointHook({});
+    EXPECT_EQ(reached, (QStringList{QStringLiteral("backup.album-file"), QStringLiteral("backup.database")}));
+    EXPECT_EQ(album.database(), held);
+    expectDatabaseOpen();
+    EXPECT_EQ(entries(backupFolder()), QStringList{QStringLiteral("20240601_090000")});
+
+    // The generation's database is the album's, rows and all.
+    DbHandle copy;
+    ASSERT_TRUE(ConnectDB(backupFolder() + QStringLiteral("/20240601_090000/Album.m00"), copy));
+    EXPECT_EQ(GetRecordCount(*copy, QStringLiteral("FOLDERT")), GetRecordCount(*held, QStringLiteral("FOLDERT")));
+}
+
+const char* kKilledBackupAlbum = "PICTORUM_TEST_BACKUP_KILL_ALBUM";
+const char* kKilledBackupPoint = "PICTORUM_TEST_BACKUP_KILL_POINT";
+
+// The child of the test below: makes a generation of the album and is killed at the fault point it is given.
+TEST(BackupChild, KilledAtAFaultPoint)
+{
+    const QString file = qEnvironmentVariable(kKilledBackupAlbum);
+    if (file.isEmpty())
+        GTEST_SKIP() << "run by the killed-backup test only";
+    testsupport::CleanState state;
+    platform::setProgramFolder(testsupport::builtProgramFolder());
+    ScriptedMessageSeam seam;
+    DbHandle db;
+    ASSERT_TRUE(ConnectDB(AlbumDatabasePath(file, false), db, file));
+    testsupport::killAtFaultPoint(qEnvironmentVariable(kKilledBackupPoint));
+    AutoBackupAlbum(file, QStringLiteral("b00"), &db);
+    ADD_FAILURE() << "not killed";
+}
+
+// A backup killed in the middle leaves no half generation that would count (and push out a good one); what it left
+// under its temporary name goes at the next backup.
+TEST_F(AlbumBackupTest, ABackupKilledMidwayLeavesNoGeneration)
 {
     ASSERT_FALSE(HasFatalFailure());
     Glob().SystemSettings[Setting::BackUpCount] = QStringLiteral("1");
     oldGeneration(QStringLiteral("20240501_120000"));
-    const QString database = AlbumDatabasePath(albumFile, false);
-    setBackupFileCopier([database](const QString& source, const QString& target) {
-        const bool ok = CopyFileSilent(nullptr, source, target);
-        if (source == database)
-            QFile::rename(database, database + QStringLiteral(".away"));
-        return ok;
-    });
-    EXPECT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00"), &album.databaseConnection()), BackupResult::ReopenFailed);
-    EXPECT_FALSE(album.database());
-    EXPECT_EQ(generations(), (QStringList{QStringLiteral("20240501_120000"), QStringLiteral("20240601_090000")}));
-    ASSERT_TRUE(QFile::rename(database + QStringLiteral(".away"), database));
+    album.CloseAlbum();
+    for (const char* point : {"backup.album-file", "backup.database"}) {
+        SCOPED_TRACE(point);
+        EXPECT_EQ(testsupport::runChildProcess(QStringLiteral("BackupChild.KilledAtAFaultPoint"),
+                                               {{QString::fromLatin1(kKilledBackupAlbum), albumFile},
+                                                {QString::fromLatin1(kKilledBackupPoint), QString::fromLatin1(point)}}),
+                  QStringLiteral("killed"));
+        EXPECT_EQ(generations(), QStringList{QStringLiteral("20240501_120000")});
+        EXPECT_EQ(entries(backupFolder()).size(), 2); // the good generation and the unfinished one
+    }
+    Album opened;
+    ASSERT_TRUE(reopen(opened, albumFile));
+    ASSERT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00"), &opened.databaseConnection()), BackupResult::Done);
+    EXPECT_EQ(entries(backupFolder()), QStringList{QStringLiteral("20240601_090000")});
+    opened.CloseAlbum();
 }
 
-// While anyone else holds the album's connection, its file is not copied under it.
-TEST_F(AlbumBackupTest, ConnectionHeldElsewhereIsNotClosed)
+// The album's connection stays open and is the same whoever else holds it.
+TEST_F(AlbumBackupTest, ConnectionHeldElsewhereStaysAsItIs)
 {
     ASSERT_FALSE(HasFatalFailure());
     const DbHandle held = album.database();
-    EXPECT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00"), &album.databaseConnection()), DbErr::InUse);
+    EXPECT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00"), &album.databaseConnection()), BackupResult::Done);
     EXPECT_EQ(album.database(), held);
-    EXPECT_TRUE(generations().isEmpty());
+    EXPECT_EQ(generations(), QStringList{QStringLiteral("20240601_090000")});
 }
 
 TEST_F(AlbumBackupTest, GeneralAlbumKeepsGenerationsInItsIFilesFolder)

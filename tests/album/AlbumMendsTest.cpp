@@ -3,6 +3,8 @@
 // an honest full save.
 #include "AlbumFileFixture.h"
 
+#include "common/StandardDefinition.h"
+
 #include <QDirIterator>
 #include <QElapsedTimer>
 
@@ -189,7 +191,8 @@ TEST_F(AlbumMends, AFailedOpenClosesTheDatabase)
     Album broken;
     EXPECT_FALSE(reopen(broken, albumFile));
     EXPECT_FALSE(broken.database());
-    EXPECT_EQ(seam.texts(), QStringList{AlbumPersisterQma::BrokenAlbumMessage(0, QString())});
+    // The one message that names the file it cannot read.
+    EXPECT_EQ(seam.texts(), QStringList{UnreadableAlbumText(albumFile)});
     EXPECT_EQ(seam.messages().first().style, MB::OKOnly | MB::Exclamation);
 
     // A template that cannot be opened: false, no message of the reader's own (the template reader shows its own).
@@ -283,7 +286,7 @@ TEST_P(EntityFiles, AreRefusedAtOnceWithTheirMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     AlbumMends, EntityFiles,
-    ::testing::Values(EntityFileCase{"AlbumFile", true, "アルバムの仕分け箱情報が壊れています｡\r\n"},
+    ::testing::Values(EntityFileCase{"AlbumFile", true, "アルバムファイル『"},
                       EntityFileCase{"Template", false, "テンプレート読込みエラー"}),
     [](const ::testing::TestParamInfo<EntityFileCase>& info) { return std::string(info.param.name); });
 

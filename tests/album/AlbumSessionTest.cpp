@@ -6,11 +6,20 @@
 #include "AlbumFileFixture.h"
 
 #include "album/AlbumBackup.h"
+#include "album/AlbumDatabaseUpgrade.h"
 #include "album/AlbumStore.h"
+#include "common/Branding.h"
+#include "common/FaultPoints.h"
+#include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -392,6 +401,331 @@ TEST_F(SessionTest, AFolderWhoseRowStaysIsKeptInMemoryAndOnReopen)
     ASSERT_EQ(open(siteA), Result::Done);
     EXPECT_TRUE(session.album()->folderList()->SearchFolder(QStringLiteral("残す")));
     EXPECT_FALSE(session.album()->folderList()->SearchFolder(QStringLiteral("残す\\子")));
+}
+
+// ---- One open, one lock -------------------------------------------------------------------------------------------
+
+// The open holds the album from its first look at the database to its end: at every step (after the connect, the
+// backup, the upgrades, the load, at the end) another connection of this process and another process are refused.
+TEST_F(SessionTest, TheOpenHoldsTheAlbumFromItsFirstLookToItsEnd)
+{
+    madeAlbum(siteA);
+    const QString database = AlbumDatabasePath(siteA, false);
+    const QString resultFile = state.dir() + QStringLiteral("/result.txt");
+    QStringList reached;
+    setFaultPointHook([&](const char* point) {
+        if (!QByteArray(point).startsWith("open."))
+            return;
+        reached << QString::fromLatin1(point);
+        EXPECT_THROW(SqlDatabase::open(database, AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive), DbError) << point;
+        QFile::remove(resultFile);
+        EXPECT_EQ(testsupport::runInOtherProcess(QStringLiteral("SessionSecondProcess.TriesToOpen"),
+                                                 {{QString::fromLatin1(kTryOpenAlbum), siteA},
+                                                  {QString::fromLatin1(kTryOpenTemplates), templateFolder},
+                                                  {QString::fromLatin1(kTryOpenResult), resultFile}},
+                                                 resultFile),
+                  QStringLiteral("refused|-1|アルバムOPENエラー"))
+            << point;
+    });
+    const Result opened = open(siteA);
+    setFaultPointHook({});
+    ASSERT_EQ(opened, Result::Done) << seam.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(reached, (QStringList{QStringLiteral("open.connected"), QStringLiteral("open.backup"),
+                                   QStringLiteral("open.upgraded"), QStringLiteral("open.loaded"),
+                                   QStringLiteral("open.done")}));
+}
+
+const char* kHoldDatabase = "PICTORUM_TEST_HOLD_DATABASE";
+const char* kHoldReady = "PICTORUM_TEST_HOLD_READY";
+const char* kHoldRelease = "PICTORUM_TEST_HOLD_RELEASE";
+
+// Waits up to half a minute for a file another process makes.
+bool waitForFile(const QString& path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFileInfo::exists(path)) {
+        if (timer.elapsed() > 30000)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// The other side of the test below: holds an album's database until it is told to let go.
+TEST(SessionHolder, HoldsAnAlbumUntilReleased)
+{
+    const QString database = qEnvironmentVariable(kHoldDatabase);
+    if (database.isEmpty())
+        GTEST_SKIP() << "run by the held-album test only";
+    testsupport::CleanState state;
+    ScriptedMessageSeam seam;
+    DbHandle held;
+    ASSERT_TRUE(ConnectDB(database, held));
+    testsupport::writeFile(qEnvironmentVariable(kHoldReady), "held");
+    EXPECT_TRUE(waitForFile(qEnvironmentVariable(kHoldRelease)));
+}
+
+// File>Open of an album another process holds is refused before the open album is closed: no close question, the
+// open album stays open. Once the other process let go, the album opens.
+TEST_F(SessionTest, AnAlbumHeldElsewhereIsRefusedBeforeTheOpenAlbumCloses)
+{
+    madeAlbum(siteB);
+    ASSERT_EQ(newAlbum(siteA), Result::Done);
+    const QString ready = state.dir() + QStringLiteral("/ready");
+    const QString release = state.dir() + QStringLiteral("/release");
+    QProcess holder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kHoldDatabase), AlbumDatabasePath(siteB, false));
+    env.insert(QString::fromLatin1(kHoldReady), ready);
+    env.insert(QString::fromLatin1(kHoldRelease), release);
+    holder.setProcessEnvironment(env);
+    holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SessionHolder.*")});
+    ASSERT_TRUE(waitForFile(ready));
+
+    seam.clear();
+    session.setOpenMode(OpenMode::OpenAlbum);
+    EXPECT_EQ(session.openFile(siteB), Result::Cancelled);
+    EXPECT_TRUE(session.isOpen());
+    EXPECT_EQ(session.albumFilePath(), siteA);
+    EXPECT_EQ(session.openMode(), OpenMode::OpenAlbum);
+    EXPECT_EQ(seam.texts(), QStringList{InUseMessage(siteB)});
+
+    testsupport::writeFile(release, "go");
+    ASSERT_TRUE(holder.waitForFinished(30000));
+    seam.clear();
+    seam.answer(MsgResult::Yes); // the close question of the open album
+    EXPECT_EQ(session.openFile(siteB), Result::Done);
+    EXPECT_EQ(session.albumFilePath(), siteB);
+}
+
+// The generation backup is made of the database as it was, before the upgrade changes it.
+TEST_F(SessionTest, TheUpgradeRunsAfterTheBackupOfTheOldDatabase)
+{
+    madeAlbum(siteA);
+    {
+        auto db = SqlDatabase::open(AlbumDatabasePath(siteA, false), AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive);
+        db->exec(QStringLiteral("UPDATE Data SET Ver=1; DROP INDEX FOLDERT_FolderMei"));
+    }
+    ASSERT_EQ(open(siteA), Result::Done);
+    EXPECT_EQ(AlbumSchemaVersion(*session.database()), 2);
+    ASSERT_EQ(generations(siteA).size(), 1);
+    const QString copy = filesFolder(siteA) + kBackupFolderName + QLatin1Char('/') + generations(siteA).first()
+        + QStringLiteral("/現場A.m00");
+    auto old = SqlDatabase::open(copy, AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive);
+    EXPECT_EQ(AlbumSchemaVersion(*old), 1);
+}
+
+// An open that fails after its generation backup prunes no older generation: only an open that succeeded may push
+// one out.
+TEST_F(SessionTest, AFailedOpenPrunesNoGeneration)
+{
+    madeAlbum(siteA);
+    Glob().SystemSettings[Setting::BackUpCount] = QStringLiteral("1");
+    const QString older = filesFolder(siteA) + kBackupFolderName + QStringLiteral("/20200101_120000");
+    testsupport::writeFile(older + QStringLiteral("/現場A.b00"), "old");
+    testsupport::writeFile(older + QStringLiteral("/現場A.m00"), "old");
+    QFile::rename(templateFolder + kTemplateName, templateFolder + QStringLiteral("away"));
+    EXPECT_EQ(open(siteA), Result::Failed);
+    EXPECT_EQ(generations(siteA).size(), 2);
+    EXPECT_EQ(generations(siteA).first(), QStringLiteral("20200101_120000"));
+
+    QFile::rename(templateFolder + QStringLiteral("away"), templateFolder + kTemplateName);
+    ASSERT_EQ(open(siteA), Result::Done);
+    EXPECT_EQ(generations(siteA).size(), 1);
+    EXPECT_NE(generations(siteA).first(), QStringLiteral("20200101_120000"));
+}
+
+// ---- Albums from elsewhere ----------------------------------------------------------------------------------------
+
+// What a damaged or hostile album holds. Each is opened with no album open; nothing outside its files folder changes.
+struct HostileCase {
+    const char* name;
+    // Makes the album `a` (made and closed) hostile; `outside` is a folder beside it.
+    std::function<void(class HostileAlbums&, const QString& outside)> arrange;
+    Result result;
+    // The messages of the open, made of the album file and the outside folder.
+    std::function<QStringList(class HostileAlbums&, const QString& outside)> messages;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HostileAlbums : public SessionTest, public ::testing::WithParamInterface<HostileCase> {
+public:
+    QString a() const { return siteA; }
+    QString files() const { return filesFolder(siteA); }
+    SqlDatabase& rows() { return *m_rows; }
+    void openRows() { m_rows = SqlDatabase::open(AlbumDatabasePath(siteA, false), AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive); }
+    void closeRows() { m_rows.reset(); }
+    // A photo row as the intake writes it, its file and (unless not wanted) its thumbnail on disk.
+    void photoRow(const QString& fileName)
+    {
+        rows().execute(QStringLiteral("INSERT INTO PHOTOT (PhotoNo, FolderNo, PListNo, PhotoFileName, PCol1) VALUES (1, 1, 1, ?, ?)"),
+                       {fileName, fileName});
+    }
+    QString albumText() const { return fileText(siteA); }
+
+private:
+    std::unique_ptr<SqlDatabase> m_rows;
+};
+
+TEST_P(HostileAlbums, AreOpenedWithoutReachingOutside)
+{
+    madeAlbum(siteA);
+    const QString outside = state.dir() + QStringLiteral("/outside");
+    QDir().mkpath(outside);
+    testsupport::writeFile(outside + QStringLiteral("/victim.JPG"), "someone else's photo");
+    GetParam().arrange(*this, outside);
+    ASSERT_FALSE(HasFatalFailure());
+    const QStringList before = QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    // Every thumbnail the open would make is written where it is asked for.
+    session.setStampMaker([](const QString&, const QString& stamp) { testsupport::writeFile(stamp, "thumbnail"); });
+    seam.clear();
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(open(siteA), GetParam().result);
+    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_EQ(seam.texts(), GetParam().messages(*this, outside));
+    EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), before);
+    EXPECT_EQ(testsupport::readFile(outside + QStringLiteral("/victim.JPG")), "someone else's photo");
+
+    // Removing every photo of the album deletes nothing outside either.
+    if (session.isOpen()) {
+        for (const PhotoPtr& p : session.album()->photoList()->items())
+            session.album()->photoList()->Remove(p);
+        EXPECT_EQ(testsupport::readFile(outside + QStringLiteral("/victim.JPG")), "someone else's photo");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileAlbums,
+    ::testing::Values(
+        // A row whose file name leads out of the photo folder: the photo counts as missing, once.
+        HostileCase{"RowLeadsOutOfItsFolder",
+                    [](HostileAlbums& t, const QString&) {
+                        t.openRows();
+                        t.photoRow(QStringLiteral("../../../outside/victim.JPG"));
+                        t.closeRows();
+                    },
+                    Result::Done,
+                    [](HostileAlbums&, const QString&) { return QStringList{MissingPhotosText(1, {}, false)}; }},
+        // A sub-folder that is a link out of the files folder: the album is not opened, nothing is written.
+        HostileCase{"LinkedThumbnailFolder",
+                    [](HostileAlbums& t, const QString& outside) {
+                        QDir(t.files() + QStringLiteral("Stamp")).removeRecursively();
+                        ASSERT_TRUE(QFile::link(outside, t.files() + QStringLiteral("Stamp")));
+                        t.openRows();
+                        t.photoRow(QStringLiteral("P0000001.JPG"));
+                        t.closeRows();
+                        testsupport::writeFile(t.files() + QStringLiteral("Photo/P0000001.JPG"), "photo");
+                    },
+                    Result::Failed,
+                    [](HostileAlbums&, const QString&) { return QStringList{LinkedFoldersText({QStringLiteral("Stamp")})}; }},
+        // A thumbnail that is a link leading outside: reported, not written through.
+        HostileCase{"LinkedThumbnail",
+                    [](HostileAlbums& t, const QString& outside) {
+                        t.openRows();
+                        t.photoRow(QStringLiteral("P0000001.JPG"));
+                        t.closeRows();
+                        testsupport::writeFile(t.files() + QStringLiteral("Photo/P0000001.JPG"), "photo");
+                        ASSERT_TRUE(QFile::link(outside + QStringLiteral("/made.BMP"),
+                                                t.files() + QStringLiteral("Stamp/P0000001.BMP")));
+                    },
+                    Result::Done,
+                    [](HostileAlbums&, const QString&) {
+                        return QStringList{LinkedFilesText({QStringLiteral("Stamp/P0000001.BMP")})};
+                    }},
+        // A template name that leads out of the template folder, opened with no album open (no probe runs).
+        HostileCase{"TemplateNameLeadsOut",
+                    [](HostileAlbums& t, const QString&) {
+                        QString text = t.albumText();
+                        text.replace(QStringLiteral("TemplateName=\"") + kTemplateName,
+                                     QStringLiteral("TemplateName=\"../../outside/") + kTemplateName);
+                        testsupport::writeCp932(t.a(), text);
+                    },
+                    Result::Failed,
+                    [](HostileAlbums&, const QString&) {
+                        return QStringList{QStringLiteral("アルバムファイルの TemplateName に使用できないファイル名が指定されています。\r\n")
+                                           + QStringLiteral("../../outside/") + kTemplateName};
+                    }},
+        // A settings file whose root is no album's.
+        HostileCase{"RootIsNoAlbum",
+                    [](HostileAlbums& t, const QString&) {
+                        QString text = t.albumText();
+                        text.replace(QStringLiteral("OrvaneAlbum"), QStringLiteral("OrvaneTemplate"));
+                        testsupport::writeCp932(t.a(), text);
+                    },
+                    Result::Failed, [](HostileAlbums& t, const QString&) { return QStringList{UnreadableAlbumText(t.a())}; }},
+        // A named pipe in the album's place: refused at once, never read.
+        HostileCase{"PipeAsAlbum",
+                    [](HostileAlbums& t, const QString&) {
+                        QFile::remove(t.a());
+                        ASSERT_EQ(mkfifo(QFile::encodeName(t.a()).constData(), 0600), 0);
+                    },
+                    Result::Failed, [](HostileAlbums& t, const QString&) { return QStringList{UnreadableAlbumText(t.a())}; }},
+        // An empty database file: refused before anything is written to it.
+        HostileCase{"EmptyDatabase",
+                    [](HostileAlbums& t, const QString&) {
+                        testsupport::writeFile(AlbumDatabasePath(t.a(), false), QByteArray());
+                    },
+                    Result::Failed,
+                    [](HostileAlbums& t, const QString&) {
+                        return QStringList{DatabaseRefusalText(AlbumDatabasePath(t.a(), false), kSqliteNotADatabase)};
+                    }}),
+    [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+// A device in the album's place (File>Open with a name given, with and without an album open): refused with the one
+// message naming it, at once.
+TEST_F(SessionTest, ADeviceIsNoAlbum)
+{
+    const QString device = QStringLiteral("/dev/zero");
+    EXPECT_EQ(open(device), Result::Failed);
+    EXPECT_EQ(seam.texts(), QStringList{UnreadableAlbumText(device)});
+
+    ASSERT_EQ(newAlbum(siteA), Result::Done);
+    seam.clear();
+    EXPECT_EQ(open(device), Result::Cancelled);
+    EXPECT_TRUE(session.isOpen());
+    EXPECT_EQ(seam.texts(), QStringList{UnreadableAlbumText(device)});
+}
+
+// A settings file that does not load, chosen while an album is open, is named in the one message (not the old
+// format's text) and the open album stays open.
+TEST_F(SessionTest, AnUnreadableFileIsNamedAndTheOpenAlbumStays)
+{
+    madeAlbum(siteB);
+    testsupport::writeFile(siteB, "<OrvaneAlbum Version=");
+    ASSERT_EQ(newAlbum(siteA), Result::Done);
+    seam.clear();
+    EXPECT_EQ(open(siteB), Result::Cancelled);
+    EXPECT_EQ(seam.texts(), QStringList{UnreadableAlbumText(siteB)});
+    EXPECT_TRUE(session.isOpen());
+    EXPECT_EQ(session.albumFilePath(), siteA);
+}
+
+// After any save the settings file parses again, whatever the index and label data carried over hold.
+TEST_F(SessionTest, CarriedOverDataIsWrittenBackWellFormed)
+{
+    madeAlbum(siteA);
+    QString text = fileText(siteA);
+    const QString index = QStringLiteral(
+        "<Index width=\"\"><!-- 注 --><Property komoku=\"発注者&amp;&quot;&lt;\" Value=\"&#x2000B; &#x1F3D7; a&#13;b\"/>"
+        "<?note ok?><![CDATA[<不要>&]]></Index><PrintLabelData><Label Text=\"髙 &amp; ①\">テキスト&lt;</Label>"
+        "</PrintLabelData>");
+    text.replace(QStringLiteral("</OrvaneAlbum>"), index + QStringLiteral("</OrvaneAlbum>"));
+    testsupport::writeCp932(siteA, text);
+    ASSERT_EQ(open(siteA), Result::Done) << seam.texts().join(QLatin1Char('|')).toStdString();
+    const QString loaded = session.album()->indexData().xml();
+    session.closeSilently();
+    XmlParseError error;
+    ASSERT_TRUE(XmlDocument::load(siteA, &error)) << error.reason.toStdString();
+    ASSERT_EQ(open(siteA), Result::Done);
+    EXPECT_EQ(session.album()->indexData().xml(), loaded);
+    EXPECT_TRUE(loaded.contains(QStringLiteral("𠀋"))) << loaded.toStdString();
 }
 
 // ---- Rules ---------------------------------------------------------------------------------------------------------

@@ -292,6 +292,29 @@ public:
         rows.drafts << qMakePair(row.PhotoNo, row.DraftFileName);
         return true;
     }
+    bool ChangeDraftColumns(const QString& draftFileName, const QStringList& columns) override
+    {
+        log << QStringLiteral("ChangeDraftColumns %1").arg(draftFileName);
+        if (failIn == QLatin1String("ChangeDraftColumns"))
+            return false;
+        for (DraftRow& r : rows.draftRows) {
+            if (r.DraftFileName.compare(draftFileName, Qt::CaseInsensitive) == 0) {
+                for (int c = 0; c < 5; ++c)
+                    r.DCol[c] = columns.value(c);
+            }
+        }
+        return true;
+    }
+    bool DeleteDraftData(const QString& draftFileName) override
+    {
+        log << QStringLiteral("DeleteDraftData %1").arg(draftFileName);
+        if (failIn == QLatin1String("DeleteDraftData"))
+            return false;
+        auto same = [&draftFileName](const QString& name) { return name.compare(draftFileName, Qt::CaseInsensitive) == 0; };
+        rows.draftRows.removeIf([&](const DraftRow& r) { return same(r.DraftFileName); });
+        rows.drafts.removeIf([&](const QPair<qint32, QString>& d) { return same(d.second); });
+        return true;
+    }
 
     // A photo row placed in a folder (a test's fixture).
     void placePhoto(const QString& photoFileName, qint32 photoNo, qint32 folderNo, qint32 listNo)

@@ -310,6 +310,21 @@ TEST_F(PhotoRemoveTest, RemoveDeletesRowsThenListThenFiles)
         EXPECT_FALSE(exists(f)) << f;
 }
 
+// Rows from elsewhere whose file names lead out of their folders: removing the photo deletes nothing there.
+TEST_F(PhotoRemoveTest, NamesLeadingOutOfTheirFoldersDeleteNothingOutside)
+{
+    photo->setPhotoFileName("../victim.JPG");
+    photo->setStampFileName("../victim.BMP");
+    list.draftList()->Item("D0000003")->setDraftFileName("../victim.jpg");
+    store.rows.photos.insert("../victim.JPG", 7);
+    for (const char* f : {"victim.JPG", "victim.BMP", "victim.jpg"})
+        testsupport::writeFile(album + f, "someone else's");
+    ASSERT_TRUE(list.Remove(photo));
+    EXPECT_EQ(list.count(), 0);
+    for (const char* f : {"victim.JPG", "victim.BMP", "victim.jpg"})
+        EXPECT_TRUE(exists(f)) << f;
+}
+
 class PhotoRemoveFailure : public PhotoRemoveTest, public ::testing::WithParamInterface<const char*> {};
 
 // A failed delete leaves the list, the rows and the files as they were, and raises nothing.

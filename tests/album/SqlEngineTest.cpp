@@ -6,8 +6,10 @@
 #include "album/AlbumDatabaseKey.h"
 #include "album/AlbumDatabaseUpgrade.h"
 #include "common/Branding.h"
+#include "common/DiagnosticLog.h"
 #include "platform/SettingsStore.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <optional>
@@ -93,6 +95,78 @@ TEST_F(AlbumDatabaseTest, MissingFileAndWrongPassword)
     EXPECT_THROW(SqlDatabase::open(dbPath, "not the key", SqlDatabase::Mode::Exclusive), DbError);
     // The file is not readable without the key: nothing of the schema is in clear.
     EXPECT_FALSE(testsupport::readFile(dbPath).contains("FOLDERT"));
+}
+
+// Files that are no album database are refused in the program's words, naming the file; the engine's text goes to
+// the diagnostic log only; the file is not written to (not even an empty one, which the engine would take for a
+// new database).
+TEST_F(AlbumDatabaseTest, FilesThatAreNoAlbumDatabaseAreRefusedInOurWordsAndLeftAlone)
+{
+    const QString folder = state.dir() + QStringLiteral("/other");
+    QDir().mkpath(folder);
+    auto make = [&](const QString& name, const QByteArray& key, const QString& sql) {
+        const QString path = folder + QLatin1Char('/') + name;
+        auto db = SqlDatabase::open(path, key, SqlDatabase::Mode::Create);
+        db->exec(sql);
+        return path;
+    };
+    const QString notAlbum = QStringLiteral("を開けません。アルバムのデータベースではないか、パスワードが違います。");
+    QByteArray damaged = testsupport::readFile(dbPath);
+    damaged.replace(1024, damaged.size() - 1024, QByteArray(damaged.size() - 1024, '\x5a'));
+    const struct {
+        QString path;
+        QString logged; // what the engine said, in the diagnostic log
+    } cases[] = {
+        {folder + QStringLiteral("/empty.db"), QStringLiteral("file is empty")},
+        {folder + QStringLiteral("/text.db"), QStringLiteral("not a database")},
+        {make(QStringLiteral("key.db"), "another key", QStringLiteral("CREATE TABLE FOLDERT (x)")),
+         QStringLiteral("not a database")},
+        {make(QStringLiteral("foreign.db"), AlbumDatabasePassword(), QStringLiteral("CREATE TABLE notes (x)")),
+         QStringLiteral("no album tables")},
+    };
+    testsupport::writeFile(cases[0].path, QByteArray());
+    testsupport::writeFile(cases[1].path, QByteArray("this is a text file, not a database").repeated(100));
+    ASSERT_TRUE(OpenDiagnosticLog(state.dir() + QStringLiteral("/diagnostic.log")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        seam.clear();
+        const QByteArray before = testsupport::readFile(c.path);
+        const QDateTime modified = QFileInfo(c.path).lastModified();
+        DbHandle db;
+        EXPECT_FALSE(ConnectDB(c.path, db, albumFile));
+        EXPECT_FALSE(db);
+        ASSERT_EQ(seam.messages().size(), 1);
+        EXPECT_EQ(seam.messages()[0].title, QStringLiteral("アルバムOPENエラー"));
+        EXPECT_EQ(seam.messages()[0].text, DatabaseRefusalText(c.path, kSqliteNotADatabase));
+        EXPECT_TRUE(seam.messages()[0].text.endsWith(notAlbum));
+        EXPECT_FALSE(QString(seam.messages()[0].text).remove(c.path).contains(QStringLiteral("database"), Qt::CaseInsensitive));
+        EXPECT_EQ(testsupport::readFile(c.path), before);
+        EXPECT_EQ(QFileInfo(c.path).lastModified(), modified);
+        EXPECT_FALSE(QFileInfo::exists(c.path + QStringLiteral("-journal")));
+        EXPECT_TRUE(QString::fromUtf8(testsupport::readFile(DiagnosticLogPath())).contains(c.logged));
+    }
+
+    // The pages after the first no longer decrypt: whether the schema or a table read fails first, the user reads
+    // our words, not the engine's.
+    connection.reset();
+    testsupport::writeFile(dbPath, damaged);
+    seam.clear();
+    DbHandle db;
+    if (ConnectDB(dbPath, db, albumFile)) {
+        try {
+            for (const QString& table : db->tables())
+                db->scalar(QStringLiteral("SELECT count(*) FROM ") + SqlDatabase::quoteIdentifier(table));
+            ADD_FAILURE() << "the damaged pages were read without an error";
+        } catch (const DbError& e) {
+            ShowDbError(QStringLiteral("DeleteDumpData"), e);
+        }
+    }
+    ASSERT_EQ(seam.messages().size(), 1);
+    const QString text = QString(seam.messages()[0].text).remove(dbPath);
+    EXPECT_TRUE(text.contains(QStringLiteral("が壊れています。")) || text.endsWith(notAlbum)) << text.toStdString();
+    for (const char* english : {"database", "malformed", "encrypted"})
+        EXPECT_FALSE(text.contains(QLatin1String(english), Qt::CaseInsensitive)) << english;
+    CloseDiagnosticLog();
 }
 
 TEST_F(AlbumDatabaseTest, TemplateHoldsVersionTwoLayout)

@@ -3,6 +3,7 @@
 #include "common/AppState.h"
 #include "common/DiagnosticLog.h"
 #include "common/MessageSeam.h"
+#include "common/StandardDefinition.h"
 #include "mainwindow/AlbumUI.h"
 #include "platform/OutsidePrograms.h"
 #include "platform/Paths.h"
@@ -31,6 +32,9 @@ TEST(CommandLine, Cases)
     testsupport::writeFile(album, "x");
     const QString commaAlbum = dir.path() + "/a,b.qma";
     testsupport::writeFile(commaAlbum, "x");
+    // A folder whose name starts with "c": its path holds "/c".
+    const QString siteAlbum = dir.path() + "/construction/site.qma";
+    testsupport::writeFile(siteAlbum, "x");
 
     struct Case {
         QString line;
@@ -50,9 +54,14 @@ TEST(CommandLine, Cases)
         {"ZEDEDUZ,,RELATION," + album, album, "11", ""},
         {"ZOZUDAZ", "", "12", ""},
         {"ZEDEDUZ ZOZUDAZ", "", "11", ""},
-        {"ZOZUDAZ /c C:\\x\\ctl.csv ", "", "2", " C:\\x\\ctl.csv "},
-        {"/cfile", "", "2", "file"},
-        {"a /c b /c c", "", "2", " b /c c"},
+        // "/c" is the CSV import's switch only as the command line's first word; the control file is the rest.
+        {",,RELATION," + siteAlbum, siteAlbum, "0", ""},
+        {"/c C:\\x\\ctl.csv ZOZUDAZ", "", "2", " C:\\x\\ctl.csv ZOZUDAZ"},
+        {"  /c", "", "2", ""},
+        {"/c b /c c", "", "2", " b /c c"},
+        {"ZOZUDAZ /c C:\\x\\ctl.csv ", "", "12", ""},
+        {"/cfile", "", "0", ""},
+        {"a /c b /c c", "", "0", ""},
     };
     for (const Case& c : cases) {
         const auto cl = ParseCommandLine(c.line);
@@ -191,6 +200,21 @@ TEST_F(StartupRun, MissingStandardsStatusEndsTheStartUp)
     EXPECT_EQ(OrvaneMain::Main(w, ""), OrvaneMain::StartResult::Quit);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(seam.texts().last(), QStringLiteral("ファイルが見つかりません。(エラーコード:53)"));
+}
+
+// An album named on the command line that cannot be read as one is named in the one message, and the start menu
+// comes up; a folder of its path that starts with "c" ("/construction") is no CSV-import switch.
+TEST_F(StartupRun, AnUnreadableAlbumOnTheCommandLineIsNamedAndTheStartMenuComesUp)
+{
+    const QString broken = state.dir() + "/construction/site.qma";
+    testsupport::writeFile(broken, "<OrvaneAlbum Version=");
+    ScriptedMessageSeam seam;
+    AlbumUI w;
+    quitAtStartMenu(w);
+    EXPECT_EQ(OrvaneMain::Main(w, ",,RELATION," + broken), OrvaneMain::StartResult::Quit);
+    EXPECT_EQ(menuShown, 1);
+    EXPECT_EQ(w.session().editionCode(), "0");
+    EXPECT_EQ(seam.texts(), QStringList{UnreadableAlbumText(broken)});
 }
 
 TEST_F(StartupRun, TestFileTurnsTheDiagnosticLogOn)

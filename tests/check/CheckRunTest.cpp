@@ -151,6 +151,18 @@ TEST_F(CheckRunFixture, AnExistingPhotoFileIsNoFinding)
     EXPECT_EQ(check->results().row(1).cell(3), QStringLiteral("P0000002.JPG"));
 }
 
+// A stored file name that leads out of the photo folder is no photo file of the album, whatever is there.
+TEST_F(CheckRunFixture, AFileNameLeadingOutOfThePhotoFolderIsAMissingFile)
+{
+    const PhotoPtr photo =
+        addPhoto(QStringLiteral("P0000001"), QStringLiteral("A"), {{QStringLiteral("工種"), QStringLiteral("土工")}}, false);
+    testsupport::writeFile(photoFolder + QStringLiteral("../P1.JPG"), QByteArray("jpeg"));
+    photo->propertyList()->Item(QStringLiteral("写真ファイル名"))->setValue(QStringLiteral("../P1.JPG"));
+    makeCheck();
+    check->CheckAction();
+    EXPECT_EQ(rowMessages(), QStringList{QStringLiteral("写真ファイルが存在しません")});
+}
+
 // ---- The run ---------------------------------------------------------------------------------------------------
 
 TEST_F(CheckRunFixture, TheIndexDataAreCheckedFirstWheneverAWorksStandardIsNamed)

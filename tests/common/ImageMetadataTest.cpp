@@ -57,6 +57,34 @@ TEST(ImageMetadata, ExifDateIsTheOriginalElseTheFileDateTime)
     EXPECT_EQ(ReadXmpPacket(dir.filePath("missing.jpg")), "");
 }
 
+// A shooting date that holds no date (a camera without a clock writes blanks or zeros) gives way to the date and
+// time; so does one that names no real day.
+TEST(ImageMetadata, AnOriginalThatHoldsNoDateGivesWayToTheDateTime)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* original;
+        const char* dateTime;
+        const char* read;
+    } cases[] = {
+        {"    :  :     :  :  ", "2020:01:02 03:04:05", "2020:01:02 03:04:05"},
+        {"0000:00:00 00:00:00", "2020:01:02 03:04:05", "2020:01:02 03:04:05"},
+        {"2019:02:30 10:00:00", "2020:01:02 03:04:05", "2020:01:02 03:04:05"},
+        {"", "2020:01:02 03:04:05", "2020:01:02 03:04:05"},
+        {"0000:00:00 00:00:00", "    :  :     :  :  ", ""},
+        {"2019/07/04 10:11:12", "2020:01:02 03:04:05", "2019/07/04 10:11:12"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.original);
+        const QString path = dir.filePath(QStringLiteral("%1.jpg").arg(++n));
+        writeJpeg(path);
+        setExif(path, "Exif.Photo.DateTimeOriginal", c.original);
+        setExif(path, "Exif.Image.DateTime", c.dateTime);
+        EXPECT_EQ(ReadExifDateText(path), QString::fromLatin1(c.read));
+    }
+}
+
 // The Exif version and the GPS position, for the data check's rules.
 TEST(ImageMetadata, ExifVersionAndGpsPositionAreReadFromTheHeader)
 {

@@ -42,10 +42,25 @@ TEST_F(ProbeTest, CheckAlbumTemplateResults)
         EXPECT_EQ(seam.texts().size(), c.messages) << c.file.toStdString();
     }
 
+    // Files that are there but cannot be read as an album: -1 and one message naming the file. A missing file is the
+    // caller's to report.
+    const QString template_ = albums + "/template.qma";
+    testsupport::writeCp932(template_, startmenu_test::xml("<OrvaneTemplate Version=\"16.0.1\" TemplateName=\"国交 H22\"/>"));
+    const QString entity = albums + "/entity.qma";
+    testsupport::writeCp932(entity, "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<!DOCTYPE OrvaneAlbum "
+                                    "[<!ENTITY e \"x\">]>\r\n<OrvaneAlbum Version=\"16.0.1\" TemplateName=\"&e;\"/>\r\n");
     testsupport::writeFile(albums + "/broken.qma", "<OrvaneAlbum Version=");
-    EXPECT_EQ(CheckAlbumTemplate(albums + "/broken.qma").format, -1);
+    const QString folder = albums + "/folder.qma";
+    QDir().mkpath(folder);
+    for (const QString& unreadable : {albums + "/broken.qma", template_, entity, folder}) {
+        seam.clear();
+        EXPECT_EQ(CheckAlbumTemplate(unreadable).format, -1) << unreadable.toStdString();
+        EXPECT_EQ(seam.texts(), QStringList{UnreadableAlbumText(unreadable)}) << unreadable.toStdString();
+    }
+    seam.clear();
     EXPECT_EQ(CheckAlbumTemplate(albums + "/absent.qma").format, -1);
     EXPECT_EQ(CheckAlbumTemplate("").format, -1);
+    EXPECT_TRUE(seam.messages().isEmpty());
 }
 
 // The probe fills its record only; the values change when the record is applied.
@@ -109,7 +124,8 @@ TEST_F(ProbeTest, CheckOpenAlbumFileCases)
         {current + "  ", false, unusable, false},
         {other, false, unusable, false},
         {old, false, kOldFormatText, false},
-        {albums + "/broken.qma", false, "", false},
+        // A file that is there but is no album file: one message naming it.
+        {albums + "/broken.qma", false, UnreadableAlbumText(albums + "/broken.qma"), false},
     };
     for (const Case& c : cases) {
         seam.clear();

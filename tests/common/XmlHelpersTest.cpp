@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 class XmlTest : public ::testing::Test {
@@ -410,6 +412,35 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<EntityCase>& info) { return std::string(info.param.name); });
 
 // A document type whose internal subset declares elements only is read as before.
+// Only a regular file of a sane size is read: a device or a pipe would be read without end (or never begin).
+TEST_F(XmlTest, OnlyRegularFilesOfASaneSizeAreRead)
+{
+    const QString pipe = dir() + QStringLiteral("/pipe.xml");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString huge = dir() + QStringLiteral("/huge.xml");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(XmlDocument::kMaxFileBytes + 1)); // sparse: nothing of it is written
+    }
+    const struct {
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {QStringLiteral("/dev/zero"), "ファイルを開けません。"},
+        {pipe, "ファイルを開けません。"},
+        {dir(), "ファイルを開けません。"},
+        {huge, "ファイルが大きすぎます。"},
+        {dir() + QStringLiteral("/absent.xml"), "指定されたファイルが見つかりません。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        XmlParseError error;
+        EXPECT_FALSE(XmlDocument::load(c.path, &error));
+        EXPECT_EQ(error.reason, QString::fromUtf8(c.reason));
+    }
+}
+
 TEST_F(XmlTest, InternalSubsetWithoutEntitiesLoads)
 {
     const QString path = dir() + "/subset.xml";

@@ -202,7 +202,7 @@ TEST_P(TransmissionStates, FollowTheModeAndTheResult)
     const bool customer = mode == "11" || mode == "12";
     EXPECT_EQ(items->Item("伝送状態")->text(), customer ? QString::fromUtf8(c.after) : QStringLiteral("未送信"));
     EXPECT_EQ(items->Item("伝送処理")->text(), customer ? QStringLiteral("しない") : QStringLiteral("する"));
-    EXPECT_EQ(store.rowLog.filter("values").size(), customer ? 2 : 0);
+    EXPECT_EQ(store.rowLog.filter("values").size(), customer ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TransmissionStates,

@@ -10,9 +10,11 @@
 #include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumDatabaseStore.h"
 #include "album/Album.h"
+#include "album/AlbumSession.h"
 #include "album/PhotoList.h"
 #include "album/RecMail.h"
 #include "common/AppState.h"
+#include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "photolist/PhotoImaging.h"
 #include "platform/Paths.h"
@@ -716,4 +718,195 @@ TEST_F(MailIntakeTest, NamesOutsideTheMailFolderAreRefused)
             EXPECT_EQ(seam.messages().size(), 1);
     }
     EXPECT_TRUE(QDir(files + "/Draft").entryList(QDir::Files).isEmpty());
+}
+
+// A photo whose file cannot take its name after its row was written: the row goes again, nothing remains.
+TEST_F(IntakeTest, AFileThatCannotTakeItsNameAfterTheRowTakesTheRowAlong)
+{
+    QDir().mkpath(files + "/Photo/P0000001.JPG"); // a folder in the way of the photo's name
+    EXPECT_FALSE(manager.AddPhotoFromFile(jpeg("a.jpg")));
+    EXPECT_EQ(seam.messages().size(), 1);
+    expectNothingRemains();
+    QDir().rmdir(files + "/Photo/P0000001.JPG");
+    EXPECT_TRUE(manager.AddPhotoFromFile(jpeg("b.jpg")));
+    EXPECT_EQ(rows().size(), 1);
+}
+
+// ---- Through the album session, as the main window binds the intake -------------------------------------------------
+
+namespace {
+
+const QString kShippedTemplate = QStringLiteral("国土交通省 デジタル写真管理情報基準 H28年3月版");
+
+const char* kChildAlbum = "PICTORUM_TEST_INTAKE_ALBUM";
+const char* kChildTemplates = "PICTORUM_TEST_INTAKE_TEMPLATES";
+const char* kChildSource = "PICTORUM_TEST_INTAKE_SOURCE";
+const char* kChildKillPoint = "PICTORUM_TEST_INTAKE_KILL_POINT";
+
+class SessionIntakeTest : public ::testing::Test {
+protected:
+    testsupport::CleanState state;
+    ScriptedMessageSeam seam;
+    AlbumSession session;
+    PhotoListManager manager; // its settings as the window finds them
+    QString templates;
+    QString source;
+
+    void SetUp() override
+    {
+        platform::setProgramFolder(testsupport::builtProgramFolder());
+        Glob().KensaKind = QStringLiteral("koji");
+        templates = testsupport::builtProgramFolder() + QStringLiteral("/Template/");
+        session.setTemplateFolder(templates);
+        source = state.dir() + QStringLiteral("/camera");
+        QDir().mkpath(source);
+    }
+
+    void TearDown() override
+    {
+        manager.setBinding({});
+        session.closeSilently();
+    }
+
+    // A new public-works album at `file`, bound to the intake as the window binds it.
+    void newAlbum(const QString& file)
+    {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        session.setAlbumFilePath(file);
+        session.setOpenMode(OpenMode::NewAlbum);
+        ASSERT_EQ(session.newAlbum(kShippedTemplate), AlbumSession::Result::Done) << seam.texts().join("|").toStdString();
+        manager.setBinding(session.intakeBinding());
+    }
+
+    void reopen(const QString& file)
+    {
+        manager.setBinding({});
+        session.closeSilently();
+        session.setOpenMode(OpenMode::OpenAlbum);
+        ASSERT_EQ(session.openFile(file), AlbumSession::Result::Done) << seam.texts().join("|").toStdString();
+    }
+
+    QString camera(const QString& name)
+    {
+        const QString path = source + "/" + name;
+        fixtures::writeImage(path, fixtures::twoColourImage(160, 120), "JPG");
+        return path;
+    }
+
+    static QStringList filesIn(const QString& folder)
+    {
+        return QDir(NativePath(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+};
+
+} // namespace
+
+// A photo taken into a new public-works album stores its shooting date in the album's form (CCYY-MM-DD): from the
+// Exif shooting date, from the Exif date and time when the shooting date holds no date, else from the file's time.
+// The intake takes the shooting date unless told not to.
+TEST_F(SessionIntakeTest, ShootingDatesAreStoredInTheAlbumsForm)
+{
+    newAlbum(state.dir() + QStringLiteral("/現場/Site.qma"));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(manager.GetDate());
+    const struct {
+        const char* name;
+        const char* original; // DateTimeOriginal
+        const char* dateTime; // DateTime
+        const char* stored;
+    } cases[] = {
+        {"plain.jpg", nullptr, nullptr, "2026-12-14"},
+        {"original.jpg", "2019:07:04 10:11:12", "2020:02:03 04:05:06", "2019-07-04"},
+        {"blank.jpg", "    :  :     :  :  ", "2020:02:03 04:05:06", "2020-02-03"},
+        {"zero.jpg", "0000:00:00 00:00:00", "2021:05:06 07:08:09", "2021-05-06"},
+        {"neither.jpg", "0000:00:00 00:00:00", "    :  :     :  :  ", "2026-12-14"},
+    };
+    QStringList keys;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = camera(QString::fromLatin1(c.name));
+        if (c.original)
+            fixtures::setExif(path, "Exif.Photo.DateTimeOriginal", c.original);
+        if (c.dateTime)
+            fixtures::setExif(path, "Exif.Image.DateTime", c.dateTime);
+        fixtures::setModified(path, QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
+        const PhotoPtr p = manager.AddPhotoFromFile(path);
+        ASSERT_TRUE(p) << seam.texts().join("|").toStdString();
+        EXPECT_EQ(p->propertyList()->Item("撮影年月日")->text(), QString::fromLatin1(c.stored));
+        keys << p->key();
+    }
+    // The rows hold the same: the album opened again reads them.
+    reopen(state.dir() + QStringLiteral("/現場/Site.qma"));
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const PhotoPtr p = session.album()->photoList()->Item(keys[i]);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->propertyList()->Item("撮影年月日")->text(), QString::fromLatin1(cases[i].stored)) << cases[i].name;
+    }
+}
+
+// The child of the test below: opens the album, takes the camera's photos in and is killed at the fault point it is
+// given, while the second photo is taken in.
+TEST(IntakeChild, KilledWhileTakingPhotosIn)
+{
+    const QString album = qEnvironmentVariable(kChildAlbum);
+    if (album.isEmpty())
+        GTEST_SKIP() << "run by the killed-intake test only";
+    testsupport::CleanState state;
+    platform::setProgramFolder(testsupport::builtProgramFolder());
+    Glob().KensaKind = QStringLiteral("koji");
+    ScriptedMessageSeam seam;
+    AlbumSession session;
+    session.setTemplateFolder(qEnvironmentVariable(kChildTemplates));
+    session.setOpenMode(OpenMode::OpenAlbum);
+    ASSERT_EQ(session.openFile(album), AlbumSession::Result::Done) << seam.texts().join("|").toStdString();
+    PhotoListManager manager;
+    manager.setBinding(session.intakeBinding());
+    testsupport::killAtFaultPoint(qEnvironmentVariable(kChildKillPoint), 2);
+    const QDir camera(qEnvironmentVariable(kChildSource));
+    for (const QString& name : camera.entryList(QDir::Files, QDir::Name))
+        manager.AddPhotoFromFile(camera.filePath(name));
+    ADD_FAILURE() << "not killed";
+}
+
+// A kill at any moment of an intake leaves, once the album is opened again, every photo whole (row, file and
+// thumbnail) and no file without its row: staged files of a written row are put in their place, the rest goes.
+TEST_F(SessionIntakeTest, AKilledIntakeLeavesWholePhotosAfterTheNextOpen)
+{
+    for (const char* name : {"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg"})
+        camera(QString::fromLatin1(name));
+    const struct {
+        const char* point;
+        int photos; // after the next open
+    } cases[] = {{"intake.staged", 1}, {"intake.row", 2}, {"intake.photo", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.point);
+        const QString album = state.dir() + QStringLiteral("/%1/Site.qma").arg(QString::fromLatin1(c.point));
+        newAlbum(album);
+        ASSERT_FALSE(HasFatalFailure());
+        manager.setBinding({});
+        session.closeSilently();
+        EXPECT_EQ(testsupport::runChildProcess(QStringLiteral("IntakeChild.KilledWhileTakingPhotosIn"),
+                                               {{QString::fromLatin1(kChildAlbum), album},
+                                                {QString::fromLatin1(kChildTemplates), templates},
+                                                {QString::fromLatin1(kChildSource), source},
+                                                {QString::fromLatin1(kChildKillPoint), QString::fromLatin1(c.point)}}),
+                  QStringLiteral("killed"));
+        seam.clear();
+        session.setOpenMode(OpenMode::OpenAlbum);
+        ASSERT_EQ(session.openFile(album), AlbumSession::Result::Done) << seam.texts().join("|").toStdString();
+        EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join("|").toStdString(); // no photo is missing
+        const PhotoList& photos = *session.album()->photoList();
+        EXPECT_EQ(photos.count(), c.photos);
+        QStringList names;
+        QStringList stamps;
+        for (const PhotoPtr& p : photos.items()) {
+            names << p->PhotoFileName();
+            stamps << p->StampFileName();
+        }
+        names.sort();
+        stamps.sort();
+        EXPECT_EQ(filesIn(photos.PhotoFolder()), names);
+        EXPECT_EQ(filesIn(photos.StampFolder()), stamps);
+        session.closeSilently();
+    }
 }

@@ -46,7 +46,10 @@ protected:
         QObject::connect(pane.get(), &ListPhotoFolderCtl::changeCommandEnabled,
                          [this](const QString& key, bool on) { reported.insert(key, on); });
         pane->setPhotoWindow({{}, [this] { ++photoWindowClosed; }});
-        pane->setPhotoPropertyOpener([this](const PhotoPtr& p, const QString& key) { opened.append({p, key}); });
+        pane->setPhotoPropertyOpener([this](const PhotoPtr& p, const QString& key) {
+            opened.append({p, key});
+            return PhotoPropertyOutcome();
+        });
     }
     void TearDown() override
     {
@@ -279,10 +282,41 @@ TEST_F(PhotoListPaneTest, DoubleClicksOpenASubFolderOrThePhotoInformation)
     EXPECT_TRUE(opened.isEmpty());
     pane->gridDoubleClicked(1, 3);
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0].first, nullptr); // the selection
+    ASSERT_TRUE(opened[0].first); // the photo of the row clicked
+    EXPECT_EQ(opened[0].first->key(), "P0000001");
     EXPECT_EQ(photoWindowClosed, 1);
     pane->gridDoubleClicked(1, 0);
     EXPECT_EQ(node.size(), 1);
+}
+
+// After the photo information window: nothing for a cancelled visit; the rows, and the headers first when the
+// template changed, after a committed one.
+TEST_F(PhotoListPaneTest, TheListFollowsWhatThePhotoInformationCommitted)
+{
+    show();
+    auto headers = [this] {
+        QStringList texts;
+        for (int c = 1; c <= grid->MaxCols(); ++c)
+            texts << grid->text(c, 0);
+        return texts;
+    };
+    for (const bool canceled : {true, false}) {
+        pane->setPhotoPropertyOpener([this, canceled](const PhotoPtr& p, const QString&) {
+            photos.PhotoPropertyList()->Item("工種")->setCaption(canceled ? "取り消した名" : "工種区分");
+            for (const PhotoPtr& each : photos)
+                each->propertyList()->Item("工種")->setCaption(photos.PhotoPropertyList()->Item("工種")->Caption());
+            p->propertyList()->Item("工種")->setValue(canceled ? "取り消した値" : "舗装工");
+            return PhotoPropertyOutcome{canceled, true};
+        });
+        pane->Command_EditPhotoProperty(photos.Item("P0000003"), "工種");
+        EXPECT_EQ(headers().contains("工種区分"), !canceled);
+        EXPECT_FALSE(headers().contains("取り消した名"));
+    }
+    const int row = pane->rows().FindPhotoRow("P0000003");
+    bool found = false;
+    for (int c = 1; c <= grid->MaxCols(); ++c)
+        found = found || grid->text(c, row) == "舗装工";
+    EXPECT_TRUE(found);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -462,7 +496,8 @@ TEST_F(PhotoListPaneTest, ClicksDoubleClicksAndDragsOfThumbnails)
     ASSERT_EQ(node.size(), 1);
     EXPECT_EQ(node[0][0].toString(), kFolder + "\\Y");
     pane->listViewDblClick(item("P0000004"));
-    EXPECT_EQ(opened.size(), 1);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].first, photos.Item("P0000004"));
 
     // A click on empty space leaves nothing selected and the photo commands off.
     view->selectionModel()->select(item("P0000004"), QItemSelectionModel::ClearAndSelect);

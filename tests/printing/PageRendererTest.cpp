@@ -8,6 +8,7 @@
 #include "PrintFakes.h"
 
 #include "album/ReportStyle.h"
+#include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressSink.h"
 #include "common/ProgressState.h"
@@ -17,6 +18,7 @@
 
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFontMetricsF>
 
 #include <gtest/gtest.h>
@@ -218,6 +220,27 @@ TEST_F(PageRendererTest, DrawingsBesideThePhoto)
 
 // A value of three lines with names: ":" before the first line, a blank before the others, each line one text
 // height and 30 twips lower; underline and item frame as the layout asks.
+// Names read from the album that lead out of the photo or drawing folder are not followed, whatever lies there:
+// their places stay empty.
+TEST_F(PageRendererTest, NamesLeadingOutOfTheirFolderAreNotFollowed)
+{
+    layout(LayoutFormat::ThreePhotos, 3, 1);
+    style->DraftEnabled = true;
+    style->DraftLarge = false;
+    photo(QStringLiteral("P0000001.JPG"));
+    QDir().mkpath(photoFolder + QStringLiteral("P"));
+    QDir().mkpath(draftFolder);
+    const QString files = state.dir() + QStringLiteral("/Album.Files/");
+    photo(QStringLiteral("D0000001.JPG"), 100, 400, files);
+    photo(QStringLiteral("P0000009.JPG"), 400, 300, files);
+    reader.drafts[1] = {QStringLiteral("../D0000001.JPG")};
+    page(1, {QStringLiteral("P0000001.JPG"), QStringLiteral("P/../../P0000009.JPG")});
+    renderer.SetPreview(0, 1, 1, 1);
+    const std::vector<PicturePageOp> pics = pictures(rendered());
+    ASSERT_EQ(pics.size(), 1u);
+    EXPECT_EQ(pics[0].file, NativePath(photoFolder + QStringLiteral("P0000001.JPG")));
+}
+
 TEST_F(PageRendererTest, MultiLineValueWithNames)
 {
     layout(LayoutFormat::ThreePhotos, 3, 1);

@@ -17,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QGraphicsView>
 #include <QPrinter>
-#include <QProcess>
 #include <QTest>
 #include <QToolBar>
 

@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QProcess>
 #include <QPushButton>
 
 namespace {

@@ -250,6 +250,21 @@ TEST_F(WordOutputTest, FirstThreeOfFiveDrawingsBesideThePhoto)
     EXPECT_EQ(tops[1].text().toLongLong(), emu(left + h - h / 4)); // the margins are equal: top = left
 }
 
+// A drawing name read from the album that leads out of the drawing folder is not followed, whatever lies there.
+TEST_F(WordOutputTest, ADrawingNameLeadingOutOfItsFolderIsNotFollowed)
+{
+    style->DraftEnabled = true;
+    style->DraftLarge = false;
+    photoPages(1, 1);
+    picture(draftFolder + QStringLiteral("D0000001.JPG"), 300, 300);
+    picture(draftFolder + QStringLiteral("../D0000002.JPG"), 300, 300);
+    reader.drafts[1] = {QStringLiteral("D0000001.JPG"), QStringLiteral("../D0000002.JPG")};
+    AlbumWordExport word(sources());
+    word.MakeWordDocument(target);
+    const XmlNode page = docx::pageParagraphs(docx::Package(target).document()).value(0);
+    EXPECT_FALSE(docx::pictureNames(page).contains(QStringLiteral("D0000002.JPG")));
+}
+
 // With names, a two-line value under a two-character caption goes on after 7 blanks; the text box has the photo
 // font under its stored name, no border, and its top is measured from the top margin.
 TEST_F(WordOutputTest, AttributeTextBox)

@@ -25,7 +25,8 @@ protected:
     }
     void TearDown() override { setClock({}); }
 
-    static QString today() { return QLocale::system().toString(QDate(2024, 5, 7), QLocale::ShortFormat); }
+    // The list's one date form, whatever the locale.
+    static QString today() { return QStringLiteral("2024/05/07"); }
     static QStringList paths()
     {
         QStringList out;
@@ -88,6 +89,29 @@ TEST_F(RecentFilesTest, RemovalKeepsTheOthersInOrderAndClearEmptiesTheList)
     EXPECT_EQ(paths(), QStringList(5, QString()));
     EXPECT_TRUE(QFileInfo(UsedFilePath()).isFile());
     EXPECT_TRUE(fileLines().isEmpty());
+}
+
+// Dates are written in one form whatever the locale, and read in that form or in the locale's short form an
+// earlier version wrote (under LANG=C "7 May 2024"); a text that is no date is kept as it is.
+TEST_F(RecentFilesTest, DatesHaveOneFormWhateverTheLocale)
+{
+    const struct {
+        const char* stored;
+        const char* read;
+    } cases[] = {
+        {"2024/05/07", "2024/05/07"}, {"2024/5/7", "2024/05/07"}, {"7 May 2024", "2024/05/07"},
+        {" 2020/12/14 ", "2020/12/14"}, {"d1", "d1"},
+    };
+    QString text;
+    for (const auto& c : cases)
+        text += QStringLiteral("/%1.qma\t").arg(int(&c - cases)) + QString::fromUtf8(c.stored) + QStringLiteral("\r\n");
+    testsupport::writeCp932(UsedFilePath(), text);
+    GetUsedFileInfo();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Glob().RecentAlbums[i].date, QString::fromUtf8(cases[i].read)) << cases[i].stored;
+
+    SetUsedFileInfo("/new.qma");
+    EXPECT_EQ(fileLines().first(), "/new.qma\t2024/05/07");
 }
 
 // A list that cannot be written keeps the old file and the slots, after the message.

@@ -1,6 +1,10 @@
 #include "startmenu/StartMenu.h"
 
+#include "common/StandardDefinition.h"
+
 #include "StartMenuFixture.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -72,6 +76,44 @@ TEST_F(StartMenuRules, NoStandardSelectedIsRefused)
     EXPECT_FALSE(AcceptMenuChoice(input, context));
     EXPECT_EQ(seam.texts(), QStringList({kNoStandardText}));
     EXPECT_TRUE(seam.fileDialogs().isEmpty());
+}
+
+// A file that is there but cannot be read as an album is refused with one message naming it, whichever way it is
+// chosen (the command line goes through the same check as "その他のファイルを開く").
+TEST_F(StartMenuRules, AnUnreadableAlbumIsNamedWhicheverWayItIsChosen)
+{
+    const QString broken = albums + "/broken.qma";
+    testsupport::writeFile(broken, "<OrvaneAlbum Version=");
+    const QString otherRoot = albums + "/other.qma";
+    testsupport::writeCp932(otherRoot, startmenu_test::xml("<Something Version=\"16.0.1\"/>"));
+    const QString brokenTemplate = albums + "/broken.qmt";
+    testsupport::writeFile(brokenTemplate, "not xml");
+    // A named pipe would be waited on for ever if it were read.
+    const QString pipe = albums + "/pipe.qma";
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    struct Case {
+        int choice;
+        QString file;
+    };
+    const Case cases[] = {
+        {StartChoice::RecentAlbum, broken},
+        {StartChoice::OtherFile, broken},
+        {StartChoice::OtherFile, otherRoot},
+        {StartChoice::Template, brokenTemplate},
+        {StartChoice::OtherFile, pipe},
+        {StartChoice::RecentAlbum, pipe},
+    };
+    StartMenuContext context;
+    context.standardList = BuildStandardLists(SetYoryo(), "0").standardList;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        seam.clear();
+        StartMenuInput input;
+        input.choice = c.choice;
+        (c.choice == StartChoice::RecentAlbum ? input.recentPath : input.fileName) = c.file;
+        EXPECT_FALSE(AcceptMenuChoice(input, context));
+        EXPECT_EQ(seam.texts(), QStringList{UnreadableAlbumText(c.file)});
+    }
 }
 
 } // namespace

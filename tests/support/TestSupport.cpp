@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "common/AppState.h"
+#include "common/FaultPoints.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextCodec.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 #include <sys/resource.h>
 
 namespace testsupport {
@@ -79,6 +81,34 @@ QString runInOtherProcess(const QString& testFilter, const QList<QPair<QString, 
     if (!p.waitForFinished(60000))
         return QStringLiteral("timeout");
     return QString::fromUtf8(readFile(resultFile));
+}
+
+QString runChildProcess(const QString& testFilter, const QList<QPair<QString, QString>>& environment)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : environment)
+        env.insert(name, value);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testFilter});
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return QStringLiteral("timeout");
+    }
+    if (p.exitStatus() == QProcess::CrashExit)
+        return p.exitCode() == SIGKILL ? QStringLiteral("killed") : QStringLiteral("crashed %1").arg(p.exitCode());
+    return QStringLiteral("exit %1").arg(p.exitCode());
+}
+
+void killAtFaultPoint(const QString& point, int nth)
+{
+    auto reached = std::make_shared<int>(0);
+    setFaultPointHook([point, nth, reached](const char* name) {
+        if (QLatin1String(name) == point && ++*reached == nth)
+            std::raise(SIGKILL);
+    });
 }
 
 void withFileSizeLimit(qint64 bytes, const std::function<void()>& run)

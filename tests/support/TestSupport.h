@@ -39,6 +39,14 @@ int pdfPageCount(const QString& path);
 // minute). The tests of two processes holding one album use it.
 QString runInOtherProcess(const QString& testFilter, const QList<QPair<QString, QString>>& environment,
                           const QString& resultFile);
+// Runs this test program again as another process running only `testFilter` with `environment` added, and answers
+// how it ended: "killed" when it was stopped by SIGKILL (a child that killed itself at a fault point), "exit <code>"
+// when it ended on its own, "timeout" when it did not end within a minute.
+QString runChildProcess(const QString& testFilter, const QList<QPair<QString, QString>>& environment);
+// In a child process: kills this process with SIGKILL the `nth` time the fault point `point` is reached
+// (common/FaultPoints.h).
+void killAtFaultPoint(const QString& point, int nth = 1);
+
 // Runs `run` while no file may grow beyond `bytes`: a write past it fails as on a full disk.
 void withFileSizeLimit(qint64 bytes, const std::function<void()>& run);
 

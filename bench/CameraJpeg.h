@@ -1,0 +1,29 @@
+#pragma once
+// A camera-sized JPEG for the benchmarks that show photos: 4000 × 3000 with gradients and noise, so that the file is
+// of camera size and decodes as slowly as a real one.
+#include <QImage>
+#include <QString>
+
+#include <random>
+#include <stdexcept>
+
+namespace bench {
+
+inline QString cameraJpeg(const QString& path, int seed)
+{
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> noise(-12, 12);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] =
+                qRgb(qBound(0, 60 + x * 150 / 4000 + noise(rng), 255), qBound(0, 90 + y * 120 / 3000 + noise(rng), 255),
+                     qBound(0, 130 + ((x ^ y) & 31) + noise(rng), 255));
+    }
+    if (!image.save(path, "JPEG", 92))
+        throw std::runtime_error("fixture");
+    return path;
+}
+
+} // namespace bench

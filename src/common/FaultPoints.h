@@ -1,0 +1,12 @@
+#pragma once
+// Named points inside writes that must survive the process being killed (the photo intake, the generation backup,
+// the open of an album). A test installs a hook that stops or probes the process at a chosen point (a child process
+// killed there with SIGKILL, a second opener tried there); without a hook reaching a point does nothing.
+#include <functional>
+
+using FaultPointHook = std::function<void(const char* point)>;
+
+// Installs the hook (an empty function removes it).
+void setFaultPointHook(FaultPointHook hook);
+// Calls the hook, if any, with the point's name.
+void ReachFaultPoint(const char* point);

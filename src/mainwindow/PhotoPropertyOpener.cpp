@@ -1,0 +1,62 @@
+#include "mainwindow/PhotoPropertyOpener.h"
+
+#include "attributes/PhotoPropertyUI.h"
+#include "imaging/PhotoImageUI.h"
+#include "photolist/PhotoListManager.h"
+
+#include "album/Album.h"
+#include "album/PhotoList.h"
+#include "common/Errors.h"
+#include "common/MessageSeam.h"
+
+#include <QPointer>
+
+bool EditImageFile(QWidget* owner, const QString& title, const QString& path)
+{
+    PhotoImageUI editor(owner);
+    editor.setPhotoTittle(title);
+    editor.setPhotoFullPath(path);
+    editor.exec();
+    return !editor.Canceled();
+}
+
+void ConnectPhotoPropertyWindow(ListPhotoFolderCtl* pane, std::function<Album*()> album, PhotoListManager* intake,
+                                QWidget* owner, PhotoPropertyRunner runner)
+{
+    QPointer<ListPhotoFolderCtl> list(pane);
+    pane->setPhotoPropertyOpener([list, album, intake, owner, runner](const PhotoPtr& photo, const QString& attribute) {
+        PhotoPropertyOutcome outcome;
+        Album* open = album ? album() : nullptr;
+        if (!photo || !open || !list)
+            return outcome;
+        PhotoPropertyHooks hooks;
+        hooks.nextKey = [list](const QString& key, const QString& mode) {
+            return list ? list->GetNextKey(key, mode) : QString();
+        };
+        hooks.editImage = [owner](const QString& title, const QString& path) { return EditImageFile(owner, title, path); };
+        hooks.remakeStamp = [](const Photo& p) {
+            try {
+                PhotoListManager::MakeStampFile(p.PhotoFullPath(), p.StampFullPath());
+            } catch (const AppError& e) {
+                MsgBox(QStringLiteral("イメージファイル取得エラー（") + e.description() + QStringLiteral("）"),
+                       MB::Exclamation);
+            }
+        };
+        hooks.announceFolder = [](const Photo& p) {
+            if (PhotoList* photos = p.Parent())
+                photos->changeFolderKey(p.FolderKey());
+        };
+        hooks.readPath = [intake] { return intake ? intake->ReadPath() : QString(); };
+        PhotoPropertyUI window(std::move(hooks), owner);
+        window.setAlbumKind(!open->Version().isEmpty(), open->isGeneralAlbum(), open->editionCode());
+        window.activeAttr = attribute;
+        window.setPhoto(photo);
+        if (runner)
+            runner(window);
+        else
+            window.exec();
+        outcome.canceled = !window.visit().Committed(); // a step committed the photo left, even when the close box ends the visit
+        outcome.dirtyTemplate = window.DirtyTemplate();
+        return outcome;
+    });
+}

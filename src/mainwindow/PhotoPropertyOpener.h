@@ -1,0 +1,21 @@
+#pragma once
+// Connects the photo list pane's photo information command to the photo information window: the window gets the
+// album's kind, the pane's order of photos, the photo editor and the thumbnail rule of the intake service. The
+// blackboard and file-property windows are not part of the program yet; their commands stay disabled.
+#include "photolist/ListPhotoFolderCtl.h"
+
+#include <functional>
+
+class Album;
+class PhotoPropertyUI;
+class QWidget;
+
+// How the window is shown (modally by default; tests drive it).
+using PhotoPropertyRunner = std::function<void(PhotoPropertyUI& window)>;
+
+// Gives `pane` its opener. `album` answers the open album (nullptr: none); `owner` parents the windows.
+void ConnectPhotoPropertyWindow(ListPhotoFolderCtl* pane, std::function<Album*()> album, PhotoListManager* intake,
+                                QWidget* owner, PhotoPropertyRunner runner = {});
+
+// The photo editor on an image file with a title; true when it saved the file.
+bool EditImageFile(QWidget* owner, const QString& title, const QString& path);

@@ -546,7 +546,10 @@ PhotoPtr PhotoListManager::AddPhotoFromMail(const QString& strPhotoPath, const Q
         MsgBox(kTextNotOpen, MB::OKOnly | MB::Exclamation);
         return {};
     }
-    const std::shared_ptr<Album> mailAlbum = m_recMail ? m_recMail->Album() : nullptr;
+    // No mail is being dragged (an entry left over from another drag): nothing to take.
+    if (!m_recMail)
+        return {};
+    const std::shared_ptr<Album> mailAlbum = m_recMail->Album();
     const PhotoPtr received = mailAlbum && mailAlbum->photoList() ? mailAlbum->photoList()->Item(strPhotoPath) : nullptr;
     if (!received) {
         MsgBox(QStringLiteral("受信した写真が見つかりません。[") + strPhotoPath + QLatin1Char(']'), MB::OKOnly);

@@ -105,7 +105,7 @@ public:
     // and by ".BMP") and its row; the caller writes the photo at PhotoFullPath and the 88-pixel thumbnail at
     // StampFullPath. nullptr after a message when the row cannot be written.
     PhotoPtr AddPhotoFromImageKit();
-    // A photo of the received mail (RecMail) dropped on a sorting folder: `strPhotoPath` is its key in the mail's
+    // A photo of the received mail (RecMail; none set: nothing, no message) dropped on a sorting folder: `strPhotoPath` is its key in the mail's
     // album, `strFolderKey` the folder. It comes in with its attributes and drawings (edition "11": "検査結果"
     // "○：合格"), its file copied from the mail's folder with an 85-pixel thumbnail. A photo of the folder equal in
     // title, place, tower number, work type and work content is replaced after the question "上書き確認": the new

@@ -24,16 +24,7 @@ FolderMailOutcome Command_Postwick(const FolderMailContext& context)
     for (const PhotoPtr& photo : photos)
         if (inFolder(*photo, context.folderKey))
             inScope << photo;
-    PhotoMailContext mail;
-    mail.photos = context.photos;
-    mail.editionCode = context.editionCode;
-    mail.subject = context.subject;
-    mail.filesFolder = context.filesFolder;
-    mail.store = context.store;
-    mail.refreshList = context.refreshList;
-    mail.mailFolder = context.mailFolder;
-    mail.send = context.send;
-    mail.parent = context.parent;
+    PhotoMailContext mail = context;
     mail.routine = QStringLiteral("Command_Postwick");
     // The photos that go are the selected ones; every other photo of the album is not selected.
     const auto select = [&photos](const QList<PhotoPtr>& going) {

@@ -10,6 +10,8 @@ packages=(
   libxml2-dev libsqlcipher-dev sqlcipher libexiv2-dev libsodium-dev libtiff-dev
   # The Word output (DOCX) is packed with libzip.
   libzip-dev
+  # The digest workbook (.xlsx).
+  libxlsxwriter-dev
   xsltproc
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # Japanese glyphs for the windows (boxes without them) and the print layouts (text widths, PDFs; the tests too),

@@ -284,3 +284,16 @@ QList<DigestRow> DigestRows(SqlDatabase& db)
         rows.append({qint32(st.integer(0)), qint32(st.integer(1)), st.text(2), qint32(st.integer(3))});
     return rows;
 }
+
+void WriteDigestRows(SqlDatabase& db, const QList<DigestRow>& rows)
+{
+    SqlTransaction transaction(db);
+    for (const DigestRow& row : rows) {
+        const int changed = db.execute(
+            QStringLiteral("UPDATE main.DIGESTT SET POrder=?, Mokuji=?, NewPageFlg=? WHERE PhotoNo=?"),
+            {row.POrder, row.Mokuji.isEmpty() ? QStringLiteral(" ") : row.Mokuji, row.NewPageFlg, row.PhotoNo});
+        if (changed == 0)
+            throw DbError(3021, QStringLiteral("カレント レコードがありません。"));
+    }
+    transaction.commit();
+}

@@ -76,3 +76,7 @@ struct DigestRow {
 };
 // The digest in order (POrder, then table order).
 QList<DigestRow> DigestRows(SqlDatabase& db);
+// Writes POrder, Mokuji (a single blank when empty) and NewPageFlg of every row onto the entry of the row's own
+// PhotoNo, all in one transaction: an entry that is gone or any other failure throws DbError and leaves every entry
+// as it was.
+void WriteDigestRows(SqlDatabase& db, const QList<DigestRow>& rows);

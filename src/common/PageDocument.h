@@ -49,10 +49,12 @@ struct LinePageOp {
     QPointF to;
 };
 
-// The outline of a rectangle given by two opposite corners (in any order).
+// The outline of a rectangle given by two opposite corners (in any order), filled with `fill` first when that
+// colour is valid (the shaded header row of a table).
 struct RectanglePageOp {
     QPointF from;
     QPointF to;
+    QColor fill;
 };
 
 using PageOp = std::variant<PicturePageOp, TextPageOp, LinePageOp, RectanglePageOp>;

@@ -123,9 +123,12 @@ void PagePainter::paint(QPainter& painter, const PageDocument& document, int ind
             painter.setPen(pen);
             painter.drawLine(l->from, l->to);
         } else if (const auto* r = std::get_if<RectanglePageOp>(&op)) {
+            const QRectF box = QRectF(r->from, r->to).normalized();
+            if (r->fill.isValid())
+                painter.fillRect(box, r->fill);
             painter.setPen(pen);
             painter.setBrush(Qt::NoBrush);
-            painter.drawRect(QRectF(r->from, r->to).normalized());
+            painter.drawRect(box);
         }
     }
     paintBand(painter, document, page.header, true);

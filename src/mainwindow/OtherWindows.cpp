@@ -5,6 +5,7 @@
 #include "attributes/PhotoFolderKey.h"
 #include "common/AppState.h"
 #include "platform/Paths.h"
+#include "printing/ListPrints.h"
 #include "startmenu/frm_ModeOrder.h"
 
 // The one place where the windows of other parts of the program are given to the main window. An entry left empty
@@ -29,7 +30,13 @@ OtherWindows DefaultOtherWindows()
                               parent);
         window.exec();
     };
-    // windows.listPrint and windows.digestPrint: PhotoPrintSettingUI and DigestPrintUI.
+    windows.listPrint = [](Album& album, const QString& targetFolder, bool albumSheet, QWidget* parent) {
+        if (albumSheet)
+            PrintAlbumInformation(album, parent);
+        else
+            ShowPhotoListPrint(album, targetFolder, parent);
+    };
+    windows.digestPrint = [](Album& album, QWidget* parent) { ShowDigestPrint(album, parent); };
     // windows.unsentMail, mailSettings, receiveMail, xmpDrop: the mail windows and frm_XMP.
     return windows;
 }

@@ -310,12 +310,7 @@ void AlbumPrintSettingUI::updateSources()
 void AlbumPrintSettingUI::prepareTarget(PageTarget& target)
 {
     const QPrinter* printer = m_control.printer ? m_control.printer : m_printer.get();
-    const QPageLayout layout = printer->pageLayout();
-    const QRectF paper = layout.fullRect(QPageLayout::Point);
-    const QMarginsF margins = layout.margins(QPageLayout::Point);
-    target.document.paperSize = QSizeF(wholeTwips(paper.width()), wholeTwips(paper.height()));
-    target.document.margins = QMarginsF(wholeTwips(margins.left()), wholeTwips(margins.top()),
-                                        wholeTwips(margins.right()), wholeTwips(margins.bottom()));
+    SetDocumentPaper(target.document, *printer);
     target.headerDistance = m_control.HeaderDistance;
     target.footerDistance = m_control.FooterDistance;
 }

@@ -1,6 +1,7 @@
 #include "printing/PrinterControl.h"
 
 #include "album/ReportStyle.h"
+#include "common/PageDocument.h"
 
 #include <QMarginsF>
 #include <QPageLayout>
@@ -249,4 +250,14 @@ void SetPageNumberPattern(PrinterControl& control, const QString& position, floa
         }
         return;
     }
+}
+
+void SetDocumentPaper(PageDocument& document, const QPrinter& printer)
+{
+    const QPageLayout layout = printer.pageLayout();
+    const QRectF paper = layout.fullRect(QPageLayout::Point);
+    const QMarginsF margins = layout.margins(QPageLayout::Point);
+    document.paperSize = QSizeF(wholeTwips(paper.width()), wholeTwips(paper.height()));
+    document.margins = QMarginsF(wholeTwips(margins.left()), wholeTwips(margins.top()), wholeTwips(margins.right()),
+                                 wholeTwips(margins.bottom()));
 }

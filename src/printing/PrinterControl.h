@@ -11,6 +11,7 @@
 #include <QPair>
 #include <QString>
 
+class PageDocument;
 class QPrinter;
 class ReportStyle;
 
@@ -66,6 +67,10 @@ NamedValues PrinterControlValues(const PrinterControl& control);
 // × 56.7 twips) by the position: "右上" "|| %d " above, "右下" the same below, "左上" " %d ||" above, "左下" below,
 // "中央上" "| %d |" above, "中央下" below. Any other position leaves both empty.
 void SetPageNumberPattern(PrinterControl& control, const QString& position, float distanceMillimetres);
+
+// The paper of a page document from the printer's page layout (orientation applied) and its margins, in whole
+// twips.
+void SetDocumentPaper(PageDocument& document, const QPrinter& printer);
 
 // Windows paper bin codes and QPrinter::PaperSource values (0 when there is no counterpart).
 int PaperSourceOfBin(int bin);

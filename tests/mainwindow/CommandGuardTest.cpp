@@ -170,11 +170,12 @@ TEST_F(CommandGuard, AlbumCommandsFollowTheAlbum)
     const QString user = openAlbum(QStringLiteral("follow.qma"));
     for (const char* key : {"FileSave", "ToolCheck", "EditSort", "FileExportXML", "FilePrintSetting"})
         EXPECT_TRUE(window->toolButton(QLatin1String(key))->isEnabled()) << key;
-    for (const char* name : {"mnuToolCheck", "mnuFileExportXml", "mnuFileBatchPrint", "mnuPhotoAuto", "mnuUpdate"})
+    for (const char* name : {"mnuToolCheck", "mnuFileExportXml", "mnuFileBatchPrint", "mnuPhotoAuto", "mnuUpdate",
+                             "mnuToolPrintDigest"})
         EXPECT_TRUE(window->menuItem(QLatin1String(name))->isEnabled()) << name;
     // Still without their windows: present and disabled.
     EXPECT_FALSE(window->toolButton(QStringLiteral("FilePropEdit"))->isEnabled());
-    for (const char* name : {"mnuToolPropertyEdit", "mnuToolFolderEdit", "mnuMisousin", "mnuFilePrintPhoto"})
+    for (const char* name : {"mnuToolPropertyEdit", "mnuToolFolderEdit", "mnuMisousin"})
         EXPECT_FALSE(window->menuItem(QLatin1String(name))->isEnabled()) << name;
 
     window->setActivePane(Pane::SortPhotoFolder);

@@ -1,0 +1,50 @@
+#pragma once
+// The digest workbook (.xlsx), written with libxlsxwriter: the sheets "表紙" (the cover values in C1, I13 and P48),
+// "目次" (a line per entry in D and L from row 6 on) and "写真" (per entry a text block and its picture at the places
+// of DigestLayout). The library opens no template, so the sheets are built here; a text block is a merged, wrapped,
+// borderless range of cells at its place, as the library has no text boxes. Pictures go in as JPEG copies of about
+// 200 dpi of their box, fitted into 11 × 9 cm with their proportions kept. The file is replaced only by a complete
+// workbook: it is written elsewhere and then put in place whole.
+#include <QByteArray>
+#include <QList>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+struct DigestWorkbookEntry {
+    // The contents text of the entry (Mokuji).
+    QString contents;
+    bool newPage = false;
+    // The picture file; "" for none.
+    QString pictureFile;
+    // The text block: the entry number, then caption ":" value per chosen attribute, each line ended by a line feed.
+    QString text;
+};
+
+struct DigestWorkbookData {
+    // The cover values in C1, I13 and P48 (at most three; fewer leave the cells empty).
+    QStringList cover;
+    // A general album has no title in A1.
+    bool generalAlbum = false;
+    QList<DigestWorkbookEntry> entries;
+};
+
+// The title in A1 of the cover (empty for a general album).
+inline const QString kDigestCoverTitle = QStringLiteral("工事写真　ダイジェスト版");
+// The resolution the pictures are copied at, in dots per inch of their box.
+inline constexpr double kDigestPictureDpi = 200;
+
+// A picture as the workbook holds it: the JPEG, its pixel size and its size on the sheet in points.
+struct DigestPicture {
+    QByteArray jpeg;
+    QSize pixels;
+    QSizeF points;
+};
+// The picture of `file` fitted into 11 × 9 cm (orientation applied) and encoded at kDigestPictureDpi; an empty
+// JPEG when the file cannot be read.
+DigestPicture MakeDigestPicture(const QString& file);
+
+// Writes the workbook to `path`; false with `errorText` set when it cannot be made (a picture that cannot be read
+// names its file), and then `path` is left as it was.
+bool WriteDigestWorkbook(const QString& path, const DigestWorkbookData& data, QString* errorText);

@@ -1,0 +1,409 @@
+// The digest: where its entries stand (contents pages and rows, places on the photo sheet), the workbook read back
+// the way a spreadsheet program reads it (libzip, libxml2, shared strings resolved, drawing anchors turned back
+// into points), the digest grid with its moves and its write-back, and the failures of the workbook.
+#include "../album/AlbumFileFixture.h"
+#include "../photolist/ImageFixtures.h"
+#include "DocxPackage.h"
+
+#include "album/AlbumDatabaseDrafts.h"
+#include "album/AlbumDatabasePhotos.h"
+#include "attributes/CellGrid.h"
+#include "common/ProgressSink.h"
+#include "printing/DigestLayout.h"
+#include "printing/DigestPrintUI.h"
+#include "printing/DigestWorkbook.h"
+#include "printing/PropertyListBoxCtl.h"
+#include "printing/mdl_DigestPrint.h"
+
+#include <QListWidget>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using DigestLayout::Place;
+
+// ---- Places -------------------------------------------------------------------------------------------------------
+
+struct PlaceCase {
+    const char* name;
+    int entries;
+    QList<int> marked; // 1-based entries with a new-page mark
+    QList<int> pages;  // contents page of each entry
+};
+
+class DigestPlacesTest : public ::testing::TestWithParam<PlaceCase> {};
+
+QList<Place> placesOf(int entries, const QList<int>& marked)
+{
+    QList<bool> marks;
+    for (int n = 1; n <= entries; ++n)
+        marks << marked.contains(n);
+    return DigestLayout::Places(marks);
+}
+
+// Each entry's contents page is the page its picture stands on in the photo sheet.
+TEST_P(DigestPlacesTest, PagesOfContentsAndPhotosAgree)
+{
+    const PlaceCase& c = GetParam();
+    const QList<Place> places = placesOf(c.entries, c.marked);
+    QList<int> pages;
+    for (const Place& p : places) {
+        pages << p.page;
+        EXPECT_EQ(int((p.top - DigestLayout::kFirstTop) / DigestLayout::kPageStep) + 1, p.page) << c.name;
+    }
+    EXPECT_EQ(pages, c.pages) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DigestPlacesTest,
+                         ::testing::Values(PlaceCase{"nine", 9, {}, {1, 1, 1, 1, 2, 2, 2, 2, 3}},
+                                           PlaceCase{"third", 7, {3}, {1, 1, 2, 2, 2, 2, 3}},
+                                           PlaceCase{"first", 3, {1}, {2, 2, 2}},
+                                           PlaceCase{"fourth", 6, {4}, {1, 1, 1, 2, 2, 2}},
+                                           PlaceCase{"fifth", 6, {5}, {1, 1, 1, 1, 2, 2}}));
+
+// The places of the Part's cases: the second photo page at 781, left and right entries at 0/200 and 555/755, a
+// new-page entry's picture at 270, entry 21 in row 29.
+TEST(DigestPlacesTest, PlacesOnTheSheets)
+{
+    const QList<Place> nine = placesOf(9, {});
+    EXPECT_EQ(nine[4].top, 781);
+    EXPECT_EQ(nine[2].top, 403);
+    EXPECT_EQ(nine[0].textLeft, 0);
+    EXPECT_EQ(nine[0].pictureLeft, 200);
+    EXPECT_EQ(nine[1].textLeft, 555);
+    EXPECT_EQ(nine[1].pictureLeft, 755);
+    EXPECT_EQ(nine[1].top, 25);
+
+    const QList<Place> first = placesOf(2, {1});
+    EXPECT_EQ(first[0].top, 781);
+    EXPECT_EQ(first[0].pictureLeft, 270);
+    EXPECT_EQ(first[1].pictureLeft, 755);
+
+    const QList<Place> fourth = placesOf(5, {4});
+    EXPECT_TRUE(fourth[3].left);
+    EXPECT_EQ(fourth[3].textLeft, 0);
+    EXPECT_EQ(fourth[3].pictureLeft, 270);
+    EXPECT_EQ(fourth[3].top, 781);
+    EXPECT_FALSE(fourth[4].left);
+    EXPECT_EQ(fourth[4].top, 781);
+
+    const QList<Place> many = placesOf(50, {});
+    const int rows[][2] = {{1, 6}, {20, 25}, {21, 29}, {36, 44}, {37, 48}, {41, 52}};
+    for (const auto& [entry, row] : rows)
+        EXPECT_EQ(many[entry - 1].contentsRow, row) << entry;
+    EXPECT_EQ(DigestLayout::ContentsPageStarts(50), QList<int>({27, 46}));
+    EXPECT_TRUE(DigestLayout::ContentsPageStarts(20).isEmpty());
+    EXPECT_EQ(DigestLayout::FolderPathText(QStringLiteral("A\\B")), QStringLiteral("「A」-「B」"));
+}
+
+// ---- The workbook read back ------------------------------------------------------------------------------------
+
+// A workbook as a spreadsheet program reads it.
+class Workbook {
+public:
+    explicit Workbook(const QString& path) : m_package(path)
+    {
+        for (const XmlNode& si : m_package.xml(QStringLiteral("xl/sharedStrings.xml"))
+                                     .selectNodes(QStringLiteral("//*[local-name()='si']")))
+            m_strings << si.text();
+    }
+    bool ok() const { return m_package.ok(); }
+
+    QStringList sheetNames() const
+    {
+        QStringList names;
+        for (const XmlNode& s :
+             m_package.xml(QStringLiteral("xl/workbook.xml")).selectNodes(QStringLiteral("//*[local-name()='sheet']")))
+            names << s.attribute(QStringLiteral("name"));
+        return names;
+    }
+
+    // The text of a cell of sheet `sheet` (1-based), "" when it is empty.
+    QString cell(int sheet, const QString& ref) const
+    {
+        const XmlDocument doc = m_package.xml(QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet));
+        const XmlNode c = doc.selectSingleNode(QStringLiteral("//*[local-name()='c'][@r='%1']").arg(ref));
+        if (c.isNull())
+            return QString();
+        const QString v = c.selectSingleNode(QStringLiteral("*[local-name()='v']")).text();
+        return c.attribute(QStringLiteral("t")) == u"s" ? m_strings.value(v.toInt()) : v;
+    }
+
+    // The pictures of the photo sheet: their top left corner in points and their size in centimetres.
+    struct Picture {
+        QPointF at;
+        QSizeF cm;
+    };
+    QList<Picture> pictures() const
+    {
+        QList<Picture> out;
+        const XmlDocument doc = m_package.xml(QStringLiteral("xl/drawings/drawing1.xml"));
+        for (const XmlNode& anchor : doc.selectNodes(QStringLiteral("//*[local-name()='twoCellAnchor']"))) {
+            auto value = [&anchor](const QString& path) { return anchor.selectSingleNode(path).text().toDouble(); };
+            const QString from = QStringLiteral("*[local-name()='from']/*[local-name()='%1']");
+            const double x = value(from.arg("col")) * 15 + value(from.arg("colOff")) / 12700;
+            const double y = value(from.arg("row")) * 15 + value(from.arg("rowOff")) / 12700;
+            const XmlNode ext =
+                anchor.selectSingleNode(QStringLiteral(".//*[local-name()='xfrm']/*[local-name()='ext']"));
+            out << Picture{QPointF(x, y),
+                           QSizeF(ext.attribute("cx").toDouble() / 360000, ext.attribute("cy").toDouble() / 360000)};
+        }
+        return out;
+    }
+
+private:
+    docx::Package m_package;
+    QStringList m_strings;
+};
+
+// Records the copy window's calls.
+class RecordingCopy : public CopySink {
+public:
+    int begun = 0;
+    int ended = 0;
+    void begin(const QString&, const QString&) override { ++begun; }
+    void setAction(const QString&) override {}
+    void end() override { ++ended; }
+};
+
+class DigestAlbumTest : public albumfile::AlbumFileTest {
+protected:
+    Album album;
+    RecordingCopy copy;
+    std::unique_ptr<DigestPrintUI> window;
+
+    void SetUp() override
+    {
+        AlbumFileTest::SetUp();
+        createOnDisk(album, albumFile);
+    }
+
+    // A photo with a picture of `width` × `height` in `folder` (nullptr: the unsorted box), entered in the digest.
+    PhotoPtr digestPhoto(const QString& title, int width = 80, int height = 60, const FolderListPtr& folder = nullptr)
+    {
+        PhotoPtr p =
+            addPhoto(album, folder, {{kPhotoTitleKey, title}, {QStringLiteral("工種"), title + QStringLiteral("工")}});
+        fixtures::writeImage(album.photoList()->PhotoFolder() + p->PhotoFileName(),
+                             fixtures::twoColourImage(width, height), "JPEG");
+        EXPECT_TRUE(AddDigestData(*album.database(), PhotoNumberOf(p->key())));
+        return p;
+    }
+
+    DigestPrintUI& open()
+    {
+        window = std::make_unique<DigestPrintUI>();
+        window->setCopySink(&copy);
+        window->setAlbum(&album, 0);
+        window->setPhotoPropertyList(album.photoList()->PhotoPropertyList());
+        return *window;
+    }
+
+    QStringList digest() const
+    {
+        QStringList out;
+        for (const DigestRow& r : DigestRows(*album.database()))
+            out << QStringLiteral("%1|%2|%3|%4").arg(r.PhotoNo).arg(r.POrder).arg(r.Mokuji).arg(r.NewPageFlg);
+        return out;
+    }
+
+    void choose(const QStringList& keys)
+    {
+        QListWidget* list = window->ocxPhotoPropertyList->list();
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setCheckState(keys.contains(list->item(i)->data(Qt::UserRole).toString()) ? Qt::Checked
+                                                                                                     : Qt::Unchecked);
+    }
+};
+
+// The cover, the contents and the photo sheet read back: the contractor in C1 when 請負者名 comes before 工事番号,
+// the contents lines in D and L, the text blocks with caption and value per chosen attribute, and every picture
+// fitted into 11 × 9 cm with its shape, at its place.
+TEST_F(DigestAlbumTest, WorkbookReadsBack)
+{
+    PropertyList& info = *album.propertyList();
+    info.Remove(QStringLiteral("工事名称"));
+    const QList<QPair<QString, QString>> cover = {
+        {"請負者名", "山田建設"}, {"工事番号", "R6-0123"}, {"工事名称", "橋梁補修"}};
+    for (const auto& [k, v] : cover) {
+        PropertyPtr p = info.Add();
+        p->setKey(k);
+        p->setCaption(k);
+        p->setValue(v);
+    }
+    digestPhoto(QStringLiteral("起点"), 400, 300);
+    digestPhoto(QStringLiteral("縦長"), 200, 400);
+    for (int i = 3; i <= 5; ++i)
+        digestPhoto(QStringLiteral("写真%1").arg(i), 300, 100);
+    DigestPrintUI& w = open();
+    w.Digest_Spread->setText(DigestPrintUI::ColMokuji, 1, QStringLiteral("橋台工"));
+    choose({QStringLiteral("工種"), kPhotoTitleKey});
+    const QString path = state.dir() + QStringLiteral("/digest");
+    seam.answerSave(path);
+    w.print_daigest->click();
+    EXPECT_EQ(seam.texts(), QStringList({"ダイジェスト版を出力しました。"}));
+    EXPECT_EQ(seam.fileDialogs().value(0).title, QStringLiteral("ダイジェスト版　ファイル出力"));
+    EXPECT_EQ(copy.begun, 1);
+    EXPECT_EQ(copy.ended, 1);
+    ASSERT_TRUE(QFileInfo::exists(path + QStringLiteral(".xlsx")));
+
+    const Workbook book(path + QStringLiteral(".xlsx"));
+    ASSERT_TRUE(book.ok());
+    EXPECT_EQ(book.sheetNames(), QStringList({"表紙", "目次", "写真"}));
+    EXPECT_EQ(book.cell(1, "A1"), kDigestCoverTitle);
+    EXPECT_EQ(book.cell(1, "C1"), QStringLiteral("山田建設"));
+    EXPECT_EQ(book.cell(1, "I13"), QStringLiteral("R6-0123"));
+    EXPECT_EQ(book.cell(1, "P48"), QStringLiteral("橋梁補修"));
+    EXPECT_EQ(book.cell(2, "D6"), QStringLiteral("1. 橋台工"));
+    EXPECT_EQ(book.cell(2, "L6"), DigestLayout::ContentsPageText(1));
+    EXPECT_EQ(book.cell(2, "D10"), QStringLiteral("5.  "));
+    EXPECT_TRUE(book.cell(2, "L10").endsWith(QStringLiteral(" 2")));
+    // The chooser's order: 工種 before 写真タイトル.
+    EXPECT_EQ(book.cell(3, "A3"), QStringLiteral("1\n工種:起点工\n写真タイトル:起点\n"));
+    EXPECT_EQ(book.cell(3, "AL3"), QStringLiteral("2\n工種:縦長工\n写真タイトル:縦長\n"));
+
+    const QList<Workbook::Picture> pictures = book.pictures();
+    ASSERT_EQ(pictures.size(), 5);
+    const QSizeF shapes[] = {{400, 300}, {200, 400}, {300, 100}, {300, 100}, {300, 100}};
+    const QPointF places[] = {{200, 25}, {755, 25}, {200, 403}, {755, 403}, {200, 781}};
+    for (int i = 0; i < 5; ++i) {
+        const QSizeF cm = pictures[i].cm;
+        EXPECT_LE(cm.width(), 11.01) << i;
+        EXPECT_LE(cm.height(), 9.01) << i;
+        EXPECT_TRUE(std::abs(cm.width() - 11) < 0.02 || std::abs(cm.height() - 9) < 0.02) << i;
+        EXPECT_NEAR(cm.width() / cm.height(), shapes[i].width() / shapes[i].height(), 0.02) << i;
+        EXPECT_NEAR(pictures[i].at.x(), places[i].x(), 0.8) << i;
+        EXPECT_NEAR(pictures[i].at.y(), places[i].y(), 0.8) << i;
+    }
+    // The choice is kept in the digest rows' write-back; nothing else changed.
+    EXPECT_EQ(digest().value(0).section('|', 2, 2), QStringLiteral("橋台工"));
+}
+
+// With no attribute chosen a text block shows the entry number only; a general album has no title in A1.
+TEST_F(DigestAlbumTest, TextBlockWithoutAttributes)
+{
+    digestPhoto(QStringLiteral("一"));
+    album.setGeneralAlbum(true);
+    DigestPrintUI& w = open();
+    choose({});
+    const QString path = state.dir() + QStringLiteral("/d.XLSX");
+    seam.answerSave(path);
+    w.MakeDigest();
+    const Workbook book(path);
+    ASSERT_TRUE(book.ok());
+    EXPECT_EQ(book.cell(3, "A3"), QStringLiteral("1\n"));
+    EXPECT_EQ(book.cell(1, "A1"), QString());
+}
+
+// The chooser starts from the album print's choice, else with the title ticked.
+TEST_F(DigestAlbumTest, ChooserStartsFromTheAlbumPrint)
+{
+    open();
+    EXPECT_EQ(window->ChosenKeys(), QStringList({kPhotoTitleKey}));
+    PropertyListPtr choice = album.photoList()->PhotoPropertyList()->Clone();
+    for (const PropertyPtr& p : *choice)
+        p->setValue(p->key() == u"細別" ? QStringLiteral("1") : QStringLiteral("0"));
+    album.reportStyle()->setPhotoPropertyList(choice);
+    open();
+    EXPECT_EQ(window->ChosenKeys(), QStringList({QStringLiteral("細別")}));
+}
+
+// An entry whose photo row is gone: its message, then the failure message, and no file at the output path.
+TEST_F(DigestAlbumTest, MissingPhotoRowWritesNothing)
+{
+    digestPhoto(QStringLiteral("一"));
+    PhotoPtr gone = digestPhoto(QStringLiteral("二"));
+    DigestPrintUI& w = open();
+    album.database()->execute(QStringLiteral("DELETE FROM main.PHOTOT WHERE PhotoNo=?"), {PhotoNumberOf(gone->key())});
+    const QString path = state.dir() + QStringLiteral("/x.xlsx");
+    seam.answerSave(path);
+    w.MakeDigest();
+    ASSERT_EQ(seam.texts().size(), 2);
+    EXPECT_TRUE(seam.texts()[0].startsWith(QStringLiteral("GetDigestDataForXLS")));
+    EXPECT_GT(seam.texts()[0].size(), QStringLiteral("GetDigestDataForXLS").size());
+    EXPECT_EQ(seam.texts()[1], QStringLiteral("ダイジェスト版の作成に失敗しました。"));
+    EXPECT_EQ(seam.messages()[1].title, QStringLiteral("ダイジェスト版　作成失敗"));
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// A picture that cannot be read fails the workbook and leaves the old file as it was.
+TEST_F(DigestAlbumTest, UnreadablePictureKeepsTheOldFile)
+{
+    PhotoPtr p = digestPhoto(QStringLiteral("一"));
+    testsupport::writeFile(album.photoList()->PhotoFolder() + p->PhotoFileName(), "no picture");
+    const QString path = state.dir() + QStringLiteral("/old.xlsx");
+    testsupport::writeFile(path, "old");
+    DigestPrintUI& w = open();
+    seam.answerSave(path);
+    w.MakeDigest();
+    ASSERT_EQ(seam.texts().size(), 2);
+    EXPECT_EQ(seam.messages()[0].title, QStringLiteral("CreateXLS"));
+    EXPECT_TRUE(seam.texts()[0].contains(p->PhotoFileName()));
+    EXPECT_EQ(testsupport::readFile(path), QByteArray("old"));
+}
+
+// ---- The grid ---------------------------------------------------------------------------------------------------
+
+// The grid shows title, folder path, contents, mark and number; "↑" on the first row does nothing; a move keeps the
+// active column; the photo number cannot be edited; closing writes POrder 1..n, Mokuji (" " when empty) and the
+// marks by each row's own photo number.
+TEST_F(DigestAlbumTest, GridMovesAndWritesBack)
+{
+    PhotoPtr p1 = digestPhoto(QStringLiteral("一"));
+    PhotoPtr p2 = digestPhoto(QStringLiteral("二"));
+    PhotoPtr p3 = digestPhoto(QStringLiteral("三"));
+    p2->setFolderKey(QStringLiteral("A\\B"));
+    DigestPrintUI& w = open();
+    CellGrid& grid = *w.Digest_Spread;
+    ASSERT_EQ(grid.DataRowCnt(), 3);
+    EXPECT_EQ(grid.text(DigestPrintUI::ColTitle, 2), QStringLiteral("二"));
+    EXPECT_EQ(grid.text(DigestPrintUI::ColFolder, 2), QStringLiteral("「A」-「B」"));
+    EXPECT_EQ(grid.text(DigestPrintUI::ColFolder, 1), QStringLiteral("「未整理箱」"));
+    EXPECT_EQ(grid.text(DigestPrintUI::ColPhotoNo, 3), QString::number(PhotoNumberOf(p3->key())));
+    for (int col : {1, 2, 5})
+        EXPECT_FALSE(grid.cells()->isWritable(col, 1)) << col;
+    EXPECT_TRUE(grid.cells()->isWritable(DigestPrintUI::ColMokuji, 1));
+
+    grid.setActiveCell(DigestPrintUI::ColMokuji, 1);
+    w.cmdUp->click();
+    EXPECT_EQ(grid.text(DigestPrintUI::ColTitle, 1), QStringLiteral("一"));
+    EXPECT_EQ(grid.ActiveRow(), 1);
+    w.cmdDown->click();
+    EXPECT_EQ(grid.text(DigestPrintUI::ColTitle, 2), QStringLiteral("一"));
+    EXPECT_EQ(grid.ActiveRow(), 2);
+    EXPECT_EQ(grid.ActiveCol(), int(DigestPrintUI::ColMokuji));
+    grid.setActiveCell(DigestPrintUI::ColNewPage, 3);
+    w.cmdDown->click(); // the last row
+    EXPECT_EQ(grid.ActiveRow(), 3);
+
+    grid.setText(DigestPrintUI::ColMokuji, 1, QStringLiteral("二の目次"));
+    grid.setText(DigestPrintUI::ColNewPage, 3, QStringLiteral("1"));
+    w.reject();
+    const int n1 = PhotoNumberOf(p1->key());
+    const int n2 = PhotoNumberOf(p2->key());
+    const int n3 = PhotoNumberOf(p3->key());
+    EXPECT_EQ(digest(),
+              QStringList({QStringLiteral("%1|1|二の目次|0").arg(n2), QStringLiteral("%1|2| |0").arg(n1),
+                           QStringLiteral("%1|3| |-1").arg(n3)}));
+}
+
+// A write that fails (an entry removed behind the window's back) says so and leaves every row as it was.
+TEST_F(DigestAlbumTest, FailedWriteLeavesEveryRow)
+{
+    PhotoPtr p1 = digestPhoto(QStringLiteral("一"));
+    PhotoPtr p2 = digestPhoto(QStringLiteral("二"));
+    PhotoPtr p3 = digestPhoto(QStringLiteral("三"));
+    DigestPrintUI& w = open();
+    ASSERT_TRUE(DeleteDigestData(*album.database(), PhotoNumberOf(p2->key())));
+    const QStringList before = digest();
+    w.Digest_Spread->setActiveCell(DigestPrintUI::ColMokuji, 3);
+    w.cmdUp->click();
+    w.Digest_Spread->setText(DigestPrintUI::ColMokuji, 1, QStringLiteral("変更"));
+    EXPECT_FALSE(w.SaveDigestData());
+    ASSERT_EQ(seam.texts().size(), 1);
+    EXPECT_TRUE(seam.texts()[0].startsWith(QStringLiteral("SaveDigestData")));
+    EXPECT_EQ(digest(), before);
+}
+
+} // namespace

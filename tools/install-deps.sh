@@ -8,6 +8,8 @@ packages=(
   # Qt's own dialogs and buttons in the desktop's language.
   qt6-translations-l10n
   libxml2-dev libsqlcipher-dev sqlcipher libexiv2-dev libsodium-dev libtiff-dev
+  # Scanners and cameras (SANE); the tests use its "test" backend.
+  libsane-dev libsane1
   # The Word output (DOCX) is packed with libzip.
   libzip-dev
   # The digest workbook (.xlsx).

@@ -1,5 +1,7 @@
 #include "app/OrvaneMain.h"
 #include "mainwindow/AlbumUI.h"
+#include "photolist/PhotoListManager.h"
+#include "platform/SaneScanner.h"
 #include "ui/QtMessageSeam.h"
 
 #include <QApplication>
@@ -25,6 +27,8 @@ int main(int argc, char* argv[])
     // The command line is the text after the program path; the launcher passes comma-separated fields.
     const QString commandLine = QCoreApplication::arguments().mid(1).join(QLatin1Char(' '));
     AlbumUI mainWindow;
+    // Scanners and cameras come through SANE.
+    mainWindow.photoListManager()->setScanner(std::make_shared<platform::SaneScanner>());
     if (OrvaneMain::Main(mainWindow, commandLine) == OrvaneMain::StartResult::Quit)
         return 0;
     return app.exec();

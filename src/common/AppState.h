@@ -112,10 +112,12 @@ struct AppState {
     QStringList StartFolderNames;
     bool HasDraftColumns = false;
 
-    // The clipboards the panes share
+    // What the panes share: the clipboards, and whether a photo operation (an import, a drop, a delete, a paste of
+    // the tree) runs somewhere in the program - while it does, the others return at once.
     QStringList PhotoClipboard;
     int PhotoClipboardMode = ClipboardMode::Empty;
     QStringList FolderClipboard;
+    bool PhotoBusy = false;
 
     // The blackboard information read last
     BoardPhotoInfoRecord BoardPhotoInfo;

@@ -58,6 +58,7 @@ public:
     }
     std::optional<QFont> chooseFont(const FontDialogRequest&) override { return std::nullopt; }
     bool printerDialog(const PrinterDialogRequest&, QPrinter&) override { return false; }
+    std::optional<int> chooseItem(const ItemChoiceRequest&) override { return std::nullopt; }
     std::optional<QString> inputText(const InputRequest&) override { return std::nullopt; }
 };
 } // namespace
@@ -160,6 +161,12 @@ bool ScriptedMessageSeam::printerDialog(const PrinterDialogRequest& request, QPr
     return answer && answer(printer);
 }
 
+std::optional<int> ScriptedMessageSeam::chooseItem(const ItemChoiceRequest& request)
+{
+    m_choices << request;
+    return m_choiceAnswers.isEmpty() ? std::nullopt : m_choiceAnswers.takeFirst();
+}
+
 std::optional<QString> ScriptedMessageSeam::inputText(const InputRequest& request)
 {
     m_inputs << request;
@@ -188,6 +195,8 @@ void ScriptedMessageSeam::clear()
     m_fontDialogs.clear();
     m_printerAnswers.clear();
     m_printerDialogs.clear();
+    m_choiceAnswers.clear();
+    m_choices.clear();
     m_inputAnswers.clear();
     m_inputs.clear();
 }

@@ -104,6 +104,15 @@ struct PrinterDialogRequest {
     int maxPage = 0;
 };
 
+// One choice from a list as asked (the scanner source ...): its title, the line above the list, the entries and the
+// entry chosen at the start (-1: none).
+struct ItemChoiceRequest {
+    QString title;
+    QString label;
+    QStringList items;
+    int current = -1;
+};
+
 // One input question as asked (the input box): its title, its prompt (lines separated by a carriage return) and the
 // text the box starts with.
 struct InputRequest {
@@ -134,6 +143,8 @@ public:
     // The page-setup or print dialog on `printer`, which takes the user's settings (and the page range chosen)
     // when the dialog is accepted; true when accepted.
     virtual bool printerDialog(const PrinterDialogRequest& request, QPrinter& printer) = 0;
+    // A choice from a list: the index of the entry chosen, or nothing when cancelled.
+    virtual std::optional<int> chooseItem(const ItemChoiceRequest& request) = 0;
     // The input box: the text typed, or nothing when cancelled.
     virtual std::optional<QString> inputText(const InputRequest& request) = 0;
 };
@@ -151,9 +162,9 @@ void setApplicationTitle(const QString& title);
 MsgResult MsgBox(const QString& text, int style = MB::OKOnly, const QString& title = QString());
 
 // A seam for tests: answers from queues and records every request. A message without a queued answer gets its
-// default button; a dialog without a queued answer is cancelled; a run-time message dialog without a queued answer
-// gets its first-focus button (-1 when it has no buttons) with its initial values; a font or printer dialog or an
-// input box without a queued answer is cancelled.
+// default button; a dialog (a choice from a list too) without a queued answer is cancelled; a run-time message
+// dialog without a queued answer gets its first-focus button (-1 when it has no buttons) with its initial values;
+// a font or printer dialog or an input box without a queued answer is cancelled.
 class ScriptedMessageSeam : public MessageSeam {
 public:
     ScriptedMessageSeam();
@@ -167,6 +178,8 @@ public:
     // A font chosen in the next font dialog; nothing cancels it.
     void answerFont(const std::optional<QFont>& font) { m_fontAnswers << font; }
     void answerPrinterDialog(const PrinterDialogAnswer& answer) { m_printerAnswers << answer; }
+    // The entry chosen in the next choice from a list; nothing cancels it.
+    void answerChoice(std::optional<int> index) { m_choiceAnswers << index; }
     // The text typed into the next input box; nothing cancels it.
     void answerInput(const std::optional<QString>& text) { m_inputAnswers << text; }
 
@@ -177,6 +190,7 @@ public:
     MessageFormResult messageForm(const MessageFormRequest& request) override;
     std::optional<QFont> chooseFont(const FontDialogRequest& request) override;
     bool printerDialog(const PrinterDialogRequest& request, QPrinter& printer) override;
+    std::optional<int> chooseItem(const ItemChoiceRequest& request) override;
     std::optional<QString> inputText(const InputRequest& request) override;
 
     // Every message asked, in order.
@@ -190,6 +204,8 @@ public:
     // Every font dialog and every printer dialog asked, in order.
     const QList<FontDialogRequest>& fontDialogs() const { return m_fontDialogs; }
     const QList<PrinterDialogRequest>& printerDialogs() const { return m_printerDialogs; }
+    // Every choice from a list asked, in order.
+    const QList<ItemChoiceRequest>& choices() const { return m_choices; }
     // Every input box asked, in order.
     const QList<InputRequest>& inputs() const { return m_inputs; }
     void clear();
@@ -207,6 +223,8 @@ private:
     QList<FontDialogRequest> m_fontDialogs;
     QList<PrinterDialogAnswer> m_printerAnswers;
     QList<PrinterDialogRequest> m_printerDialogs;
+    QList<std::optional<int>> m_choiceAnswers;
+    QList<ItemChoiceRequest> m_choices;
     QList<std::optional<QString>> m_inputAnswers;
     QList<InputRequest> m_inputs;
     MessageSeam* m_previous = nullptr;

@@ -15,6 +15,8 @@
 #include "common/MessageSeam.h"
 #include "common/ReInput.h"
 #include "common/Twips.h"
+#include "delivery/DeliveryAddition.h"
+#include "imaging/ImageEditing.h"
 #include "mainwindow/CommandKeys.h"
 #include "mainwindow/MainWindowRules.h"
 #include "mainwindow/PaneRelays.h"
@@ -114,8 +116,9 @@ AlbumUI::AlbumUI(QWidget* parent)
     m_statusBar->setMinimumHeight(twips::toPixels(MainWindowMeasure::StatusBarHeight));
     setStatusBar(m_statusBar);
     installCommands();
-    // No album is open yet: its commands wait for one.
+    // No album is open yet: its commands wait for one. No scanner source is known before they are looked for.
     SetAlbumCommandsEnabled(false);
+    setRequestedEnabled(menuItem(QStringLiteral("mnuFileTwainDevice")), m_intake->TwainSourceAvailable());
 
     // The tree's photo search steps (the window sees the keys before its controls).
     auto* next = new QShortcut(QKeySequence(Qt::Key_F3), this);
@@ -173,10 +176,10 @@ void AlbumUI::buildPanes()
     connect(m_tempPane, &TempPhotoFolderCtl::changeCommandEnabled, this, &AlbumUI::SetCommandEnabled);
     connect(m_sortPane, &SortPhotoFolderCtl::changeCommandEnabled, this, &AlbumUI::SetCommandEnabled);
     connect(m_listPane, &ListPhotoFolderCtl::changeCommandEnabled, this, &AlbumUI::SetCommandEnabled);
-    // The unsorted box carries out no command yet; the tree and the photo list say which of their commands they do.
+    // Each pane says which of its commands it carries out.
     m_dispatcher.setPaneCommand(
         Pane::TempPhotoFolder, [this](const QString& key) { m_tempPane->doCommand(key); },
-        [](const QString&) { return false; });
+        [this](const QString& key) { return m_tempPane->isCommandAvailable(key); });
     m_dispatcher.setPaneCommand(
         Pane::SortPhotoFolder, [this](const QString& key) { m_sortPane->doCommand(key); },
         [this](const QString& key) { return m_sortPane->isCommandAvailable(key); });
@@ -252,6 +255,38 @@ void AlbumUI::buildPanes()
         onExportMenuShown();
     });
     connectTreeServices();
+    connectPhotoPanes();
+}
+
+void AlbumUI::connectPhotoPanes()
+{
+    // New photos of the panes get the title defaults; those of the photo list also the values of the folder's levels.
+    PhotoArrivalSteps boxSteps;
+    boxSteps.titleDefaults = &SetNewPhotoTitle;
+    PhotoArrivalSteps listSteps = boxSteps;
+    listSteps.levelFill = [this](Photo& photo, const QString& folderKey) {
+        if (!isAlbumOpen())
+            return;
+        const FolderListPtr folder = album()->folderList() ? album()->folderList()->SearchFolder(folderKey) : nullptr;
+        FillTreeLevelAttributes(photo, folderKey, folder.get(), TreeLevelSettings::FromAlbum(album()));
+    };
+    m_tempPane->setPhotoListManager(m_intake.get());
+    m_tempPane->setArrivalSteps(boxSteps);
+    m_listPane->setArrivalSteps(listSteps);
+    // The floating photo window follows the photo list's current row.
+    m_listPane->setPhotoWindow({&ShowPhotoWindow, &ClosePhotoWindow});
+    // The unsorted box's drags offer the move only.
+    connect(m_tempPane, &TempPhotoFolderCtl::photoDragStarted, this, [this](const QStringList& keys) {
+        auto* drag = new QDrag(m_tempPane);
+        drag->setMimeData(DragData::ForPhotos(keys));
+        drag->exec(Qt::MoveAction, Qt::MoveAction);
+    });
+    // The clipboard export window of the image subsystem.
+    m_intake->setClipboardExportWindow(
+        [this](const QString& path, const QString& title) { return ImageEditing::ExportPhotoToClipboard(path, title, this); });
+    // The scanner source choice is offered while a source is there.
+    connect(m_intake.get(), &PhotoListManager::twainSourcesChanged, this,
+            [this](bool found) { setRequestedEnabled(menuItem(QStringLiteral("mnuFileTwainDevice")), found); });
 }
 
 void AlbumUI::ActivePhotoProperty(const QString& photoKey, const QString& attributeKey)
@@ -430,7 +465,7 @@ void AlbumUI::installCommands()
         {"mnuPhotoAuto", [] { SettingsCommands::ChoosePhotoAuto(); }},
         {"mnuFileTwainDate",
          [this] { m_intake->setGetDate(menuItem(QStringLiteral("mnuFileTwainDate"))->isChecked()); }},
-        {"mnuFileTwainDevice", {}},      // the intake service's source choice (SetTwain), once it chooses one
+        {"mnuFileTwainDevice", [this] { m_intake->SetTwain(); }},
         {"mnuFileBoard", [this] { m_intake->setGetBoard(menuItem(QStringLiteral("mnuFileBoard"))->isChecked()); }},
         {"mnuAutoCompONOFF_0",
          [this] {
@@ -509,6 +544,8 @@ void AlbumUI::loadWindow()
     QAction* board = menuItem(QStringLiteral("mnuFileBoard"));
     board->setVisible(true);
     setRequestedEnabled(board, true);
+    // The scanner sources are looked for in the background; their choice is offered once one is found.
+    m_intake->RefreshTwainSources();
 }
 
 void AlbumUI::closeEvent(QCloseEvent* event)

@@ -230,6 +230,7 @@ private:
     void buildMenus();
     void buildToolbar();
     void buildPanes();
+    void connectPhotoPanes();
     void installCommands();
     void loadWindow();
     void onMenuItem(const MenuItemSpec& spec);

@@ -21,6 +21,7 @@
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "photolist/ListPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
+#include "photolist/TempPhotoFolderCtl.h"
 #include "printing/AlbumPrintBatchUI.h"
 #include "printing/Batchlist.h"
 #include "startmenu/RecentFiles.h"
@@ -283,7 +284,6 @@ void AlbumUI::attachPanes()
 {
     Album& album = *m_session->album();
     PhotoList* photos = album.photoList().get();
-    // The unsorted box takes `photos` with the photo list subsystem.
     m_sortPane->setGeneralAlbum(m_session->isGeneralAlbum());
     m_sortPane->setFolderList(album.folderList().get());
     m_sortPane->setPhotoList(photos);
@@ -292,10 +292,15 @@ void AlbumUI::attachPanes()
     m_listPane->setActionMode(m_session->editionCode());
     m_listPane->setPhotoList(photos);
     m_listPane->setPaneEnabled(true);
+    m_tempPane->setActionMode(m_session->editionCode());
+    m_tempPane->setPhotoList(photos);
+    m_tempPane->setPaneEnabled(true);
 }
 
 void AlbumUI::detachPanes()
 {
+    m_tempPane->setPhotoList(nullptr);
+    m_tempPane->setPaneEnabled(false);
     m_listPane->setCurrentNode(std::nullopt);
     m_listPane->setPhotoList(nullptr);
     m_listPane->setPaneEnabled(false);

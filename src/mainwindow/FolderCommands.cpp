@@ -60,20 +60,6 @@ FolderListPtr AddFolder(FolderList& root, const QString& name, const QString& fo
 
 namespace {
 
-// Clears the stop request and keeps what the progress window shows.
-void clearStop(ProgressState& progress)
-{
-    const QString operation = progress.operation();
-    const QString item = progress.item();
-    const int maximum = progress.maximum();
-    const int value = progress.value();
-    progress.reset();
-    progress.setOperation(operation);
-    progress.setItem(item);
-    progress.setMaximum(maximum);
-    progress.setValue(value);
-}
-
 bool inFolder(const QString& key, const QString& folderPath)
 {
     return key == folderPath || key.startsWith(folderPath + QLatin1Char('\\'));
@@ -90,12 +76,8 @@ PhotoMoveOutcome MoveFolderPhotosToUnsorted(PhotoList& photos, const QString& fo
     // A snapshot: the events of a move may reach code that changes the list.
     const QList<PhotoPtr> all = photos.items();
     for (const PhotoPtr& photo : all) {
-        if (progress.stopRequested()) {
-            if (MsgBox(QStringLiteral("中止してもよろしいですか？"), MB::Information | MB::YesNo, QStringLiteral("確認"))
-                == MsgResult::Yes)
-                return PhotoMoveOutcome::Stopped;
-            clearStop(progress);
-        }
+        if (StopConfirmed(progress))
+            return PhotoMoveOutcome::Stopped;
         progress.setOperation(QStringLiteral("写真ファイル削除中") + QStringLiteral("   ") + QString::number(moved)
                               + QLatin1Char('/') + QString::number(total));
         if (inFolder(photo->FolderKey(), folderPath)) {
@@ -127,11 +109,6 @@ QString DeleteFolderTitle()
 
 // ---------------------------------------------------------------------------------------------------------------
 // Rename
-
-QString PhotoRowFailureText(int count)
-{
-    return QStringLiteral("写真データの更新に失敗しました（") + QString::number(count) + QStringLiteral("件）");
-}
 
 RenameOutcome RenameFolderTo(FolderList& folder, const QString& newName, const RenameContext& context)
 {

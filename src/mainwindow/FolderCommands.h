@@ -6,6 +6,7 @@
 #include "mainwindow/TreeLevelCtl.h"
 
 #include "album/FolderList.h"
+#include "photolist/PhotoArrivals.h"
 
 #include <QString>
 
@@ -66,9 +67,6 @@ struct RenameOutcome {
     int photoRowFailures = 0;   // photos whose row could not be rewritten (they carry the new key in memory)
     QString error;              // the engine's text when the folder row could not be renamed (nothing changed)
 };
-
-// The message after photos whose rows could not be rewritten: "写真データの更新に失敗しました（n件）".
-QString PhotoRowFailureText(int count);
 
 // Renames `folder` to `newName` (the checks are the caller's): first the folder's row, so a refused write
 // changes nothing; then every photo of the folder and its sub-folders takes the new key through the level fill

@@ -13,9 +13,9 @@
 #include "delivery/DeliveryAddition.h"
 #include "mainwindow/FolderCommands.h"
 #include "mainwindow/FolderTreeModel.h"
+#include "photolist/PhotoArrivals.h"
 #include "photolist/PhotoCopy.h"
 #include "photolist/PhotoListManager.h"
-#include "platform/TextCodec.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -28,8 +28,6 @@ namespace {
 
 const QString kLogEntry = QStringLiteral(",[SortPhotoFolderCtl-OLEDragDrop]");
 const QString kTitleKey = QStringLiteral("写真タイトル");
-// The longest entry the drop takes, in bytes of the system's code page.
-constexpr int kMaxEntryBytes = 255;
 
 bool isCustomerEdition(const QString& code)
 {
@@ -39,24 +37,6 @@ bool isCustomerEdition(const QString& code)
 bool inFolder(const QString& key, const QString& folderPath)
 {
     return key == folderPath || key.startsWith(folderPath + QLatin1Char('\\'));
-}
-
-// The values of a photo's attributes, to put back when its row could not be written.
-QList<QVariant> valuesOf(const Photo& photo)
-{
-    QList<QVariant> values;
-    for (const PropertyPtr& p : *photo.propertyList())
-        values << p->value();
-    return values;
-}
-
-void restoreValues(const Photo& photo, const QList<QVariant>& values)
-{
-    const QList<PropertyPtr>& items = photo.propertyList()->items();
-    for (qsizetype i = 0; i < items.size() && i < values.size(); ++i) {
-        if (items.at(i)->value() != values.at(i))
-            items.at(i)->setValue(values.at(i));
-    }
 }
 
 // Seconds rounded half up to four decimals, without trailing zeros.
@@ -77,10 +57,7 @@ FolderTreeDrop::FolderTreeDrop(FolderTreeDropContext context) : m_c(std::move(co
 
 QString FolderTreeDrop::TooLongText(const QString& entry)
 {
-    return entry + QStringLiteral("\r\n\r\n") + QStringLiteral("パスが255バイトを超えています。")
-        + QStringLiteral("\r\n") + QStringLiteral("フォルダ名・ファイル名を短くするか、フォルダを省略するなど、")
-        + QStringLiteral("\r\n") + QStringLiteral("パスを短くしてください。") + QStringLiteral("\r\n\r\n")
-        + QStringLiteral("ファイルの登録を中断します。");
+    return PathTooLongText(entry);
 }
 
 QString FolderTreeDrop::SameNameText()
@@ -160,7 +137,7 @@ DropEffect FolderTreeDrop::Drop(const QList<DragEntry>& entries, QStandardItem* 
         // A list with an entry too long for the system's paths is refused whole.
         bool tooLong = false;
         for (const DragEntry& e : entries) {
-            if (platform::toCp932(e.text()).size() > kMaxEntryBytes) {
+            if (PathExceedsLimit(e.text())) {
                 MsgBox(TooLongText(e.text()), MB::OKOnly | MB::Critical, QStringLiteral("確認"));
                 tooLong = true;
                 break;
@@ -335,10 +312,10 @@ bool FolderTreeDrop::rekeyMovedPhotos(const QString& oldPath, FolderList& moved)
         if (!inFolder(key, oldPath))
             continue;
         const QString newKey = newPath + key.mid(oldPath.size());
-        const QList<QVariant> before = valuesOf(*photo);
+        const QList<QVariant> before = PhotoValues(*photo);
         FillTreeLevelAttributes(*photo, newKey, &moved, m_c.levels);
         if (rows && !rows->UpdatePhotoData(*photo)) {
-            restoreValues(*photo, before);
+            RestorePhotoValues(*photo, before);
             ++failures;
         }
         photo->setFolderKey(newKey);
@@ -361,11 +338,11 @@ FolderTreeDrop::Step FolderTreeDrop::movePhoto(const QString& photoKey, QStandar
     const QString oldKey = photo->FolderKey();
     // The row first (the last place of the folder, the values the folder's levels give); a photo whose row cannot
     // be written stays where it was with its values.
-    const QList<QVariant> before = valuesOf(*photo);
+    const QList<QVariant> before = PhotoValues(*photo);
     FillTreeLevelAttributes(*photo, path, folder, m_c.levels);
     AlbumStore* rows = m_c.photos->store();
     if (rows && !rows->UpdatePhotoFolderData(*photo, folder->FolNumber())) {
-        restoreValues(*photo, before);
+        RestorePhotoValues(*photo, before);
         MsgBox(PhotoRowFailureText(1), MB::OKOnly | MB::Exclamation);
         return Step::Stop;
     }

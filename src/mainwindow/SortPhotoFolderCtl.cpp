@@ -763,7 +763,7 @@ void SortPhotoFolderCtl::StartFolderNew()
 
 void SortPhotoFolderCtl::DeleteFolder()
 {
-    if (m_photoBusy)
+    if (Glob().PhotoBusy)
         return;
     QStandardItem* node = selectedNode();
     SetCommandState(node != nullptr);
@@ -781,7 +781,7 @@ void SortPhotoFolderCtl::DeleteFolder()
         return;
     }
     if (hasPhotos) {
-        m_photoBusy = true;
+        Glob().PhotoBusy = true;
         PhotoMoveOutcome outcome;
         {
             frm_Progress progress(this);
@@ -789,7 +789,7 @@ void SortPhotoFolderCtl::DeleteFolder()
             outcome = MoveFolderPhotosToUnsorted(*m_photoList, path, rowStore(), progress.state());
             progress.close();
         }
-        m_photoBusy = false;
+        Glob().PhotoBusy = false;
         if (outcome == PhotoMoveOutcome::Failed)
             MsgBox(QStringLiteral("写真を未整理箱へ移動できませんでした。フォルダは削除されません。"), MB::Exclamation,
                    DeleteFolderTitle());
@@ -946,6 +946,16 @@ void SortPhotoFolderCtl::searchStep(bool next)
 // ---------------------------------------------------------------------------------------------------------------
 // Drag and drop
 
+bool SortPhotoFolderCtl::PhotoBusy() const
+{
+    return Glob().PhotoBusy;
+}
+
+void SortPhotoFolderCtl::setPhotoBusy(bool busy)
+{
+    Glob().PhotoBusy = busy;
+}
+
 void SortPhotoFolderCtl::setDropSourceTrees(std::function<FolderList*(const QString&)> masterFolder,
                                             std::function<FolderList*(const QString&)> csvFolder)
 {
@@ -987,7 +997,7 @@ FolderTreeDropContext SortPhotoFolderCtl::dropContext()
     FolderTreeDropContext c;
     static_cast<FolderTreeWork&>(c) = work();
     c.generalAlbum = m_generalAlbum;
-    c.photoBusy = &m_photoBusy;
+    c.photoBusy = &Glob().PhotoBusy;
     c.dropBusy = &m_dropBusy;
     c.masterFolder = m_masterSource;
     c.csvFolder = m_csvSource;
@@ -1040,10 +1050,10 @@ DropEffect SortPhotoFolderCtl::DropAt(const QMimeData* data, const QPoint& pos)
 void SortPhotoFolderCtl::Command_PhotoPaste()
 {
     const QStringList keys = Glob().PhotoClipboard;
-    if (!m_currentTreeNode || keys.isEmpty() || !m_photoList || m_photoBusy)
+    if (!m_currentTreeNode || keys.isEmpty() || !m_photoList || Glob().PhotoBusy)
         return;
-    m_photoBusy = true;
-    const auto done = qScopeGuard([this] { m_photoBusy = false; });
+    Glob().PhotoBusy = true;
+    const auto done = qScopeGuard([] { Glob().PhotoBusy = false; });
     if (keys.size() <= 1) {
         ProgressState quiet;
         PastePhotos(work(), keys, m_currentTreeNode, quiet);
@@ -1074,15 +1084,15 @@ void SortPhotoFolderCtl::PasteFolder()
     QStandardItem* target = selectedNode();
     SetCommandState(target != nullptr);
     const QStringList paths = Glob().FolderClipboard;
-    if (paths.isEmpty() || !m_root || !m_photoList || m_photoBusy)
+    if (paths.isEmpty() || !m_root || !m_photoList || Glob().PhotoBusy)
         return;
     if (target) {
         const FolderList* folder = m_model->folderOf(target);
         if (!folder || folder->FolderType() != FolderType::User)
             return;
     }
-    m_photoBusy = true;
-    const auto done = qScopeGuard([this] { m_photoBusy = false; });
+    Glob().PhotoBusy = true;
+    const auto done = qScopeGuard([] { Glob().PhotoBusy = false; });
     // One question about drawings for the whole paste.
     PhotoCopyRun run;
     frm_Progress progress(this);

@@ -93,9 +93,10 @@ public:
     // While a label edit of a node runs (TreeLabelEditing): set when one may start, cleared by the rename at its end.
     bool labelEditing() const { return m_labelEditing; }
     void setLabelEditing(bool on) { m_labelEditing = on; }
-    // While photos are moved (PhotoBusy): a folder delete, a drop and a paste then do nothing.
-    bool PhotoBusy() const { return m_photoBusy; }
-    void setPhotoBusy(bool busy) { m_photoBusy = busy; }
+    // While photos are moved anywhere in the program (the shared PhotoBusy): a folder delete, a drop and a paste then
+    // do nothing.
+    bool PhotoBusy() const;
+    void setPhotoBusy(bool busy);
     // While a drop is handled (DropBusy): another drop and a drag start do nothing.
     bool DropBusy() const { return m_dropBusy; }
     // Mail subject of the customer edition, read by the folder mail.
@@ -292,7 +293,6 @@ private:
     bool m_getFileCount = true;
     bool m_generalAlbum = false;
     bool m_labelEditing = false;
-    bool m_photoBusy = false;
     bool m_dropBusy = false;
     FolderTreeDragStart m_dragStart;
     std::function<FolderList*(const QString&)> m_masterSource;

@@ -125,6 +125,8 @@ ListPhotoFolderCtl::ListPhotoFolderCtl(QWidget* parent) : QWidget(parent)
     setCommandHandler(QStringLiteral("MoveDown"), [this] { Command_MoveDown(); });
     setCommandHandler(QStringLiteral("mnuSortASC"), [this] { PhotoSort(sortColumn(), 0, true); });
     setCommandHandler(QStringLiteral("mnuSortDESC"), [this] { PhotoSort(sortColumn(), 0, false); });
+    // The import is the pane's own.
+    setCommandHandler(QStringLiteral("EditPhotoInportFile"), [this] { Command_EditPhotoInportFile(); });
 }
 
 ListPhotoFolderCtl::~ListPhotoFolderCtl()
@@ -218,6 +220,15 @@ void ListPhotoFolderCtl::buildControls()
     Sample1 = new Sample(this);
     Sample1->setObjectName(QStringLiteral("Sample1"));
     clearHelp();
+
+    // Files from the file manager and photos from the panes are dropped on both views; the pane decides.
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(ocxSpread), static_cast<QAbstractItemView*>(ocxListView)}) {
+        view->setAcceptDrops(true);
+        view->viewport()->setAcceptDrops(true);
+        view->setDropIndicatorShown(false);
+    }
+    ocxSpread->viewport()->installEventFilter(this);
+    buildMenu();
 }
 
 void ListPhotoFolderCtl::buildToolbar()
@@ -644,6 +655,9 @@ QString ListPhotoFolderCtl::photoTitle(const Photo& photo) const
 
 void ListPhotoFolderCtl::objPhotoList_AppendPhoto(const QString& photoKey, const QString& folderKey)
 {
+    // The pane's own imports and drops show their photos with one refresh at the end.
+    if (m_paneBusy)
+        return;
     if (!m_node || m_node->FullPath != folderKey || !m_photoList || m_columns.isEmpty())
         return;
     const PhotoPtr photo = m_photoList->Item(photoKey);
@@ -875,15 +889,6 @@ void ListPhotoFolderCtl::listViewMouseDown(Qt::MouseButton button, const QPoint&
     }
 }
 
-void ListPhotoFolderCtl::listViewMouseUp(Qt::MouseButton button)
-{
-    if (button != Qt::RightButton)
-        return;
-    // The context menu with its input-field items comes with the photo list's commands.
-    SetCommandEnabled(QStringLiteral("EditAddValue"), false);
-    SetCommandEnabled(QStringLiteral("EditDeleteValue"), false);
-}
-
 void ListPhotoFolderCtl::listViewItemClick(const QModelIndex& index)
 {
     if (!index.isValid())
@@ -960,6 +965,16 @@ bool ListPhotoFolderCtl::writePhotoRow(const Photo& photo)
 
 bool ListPhotoFolderCtl::eventFilter(QObject* watched, QEvent* event)
 {
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        if ((ocxSpread && watched == ocxSpread->viewport()) || (ocxListView && watched == ocxListView->viewport()))
+            return viewDragEvent(ocxSpread && watched == ocxSpread->viewport(), event);
+        break;
+    default: break;
+    }
     // Events come while the controls are being made.
     if (ocxListView && watched == ocxListView->viewport()) {
         switch (event->type()) {
@@ -1051,6 +1066,7 @@ void ListPhotoFolderCtl::SetCommandEnabled(const QString& key, bool state)
     const bool enabled = state && isCommandAvailable(key);
     m_reported.insert(key, enabled);
     m_requested.insert(key, state);
+    SetMenuItemEnabled(key, enabled);
     if (QAction* button = m_buttons.value(key);
         button && key != QLatin1String("MoveUp") && key != QLatin1String("MoveDown"))
         button->setEnabled(enabled);
@@ -1378,6 +1394,9 @@ void ListPhotoFolderCtl::gridEditModeChanged(int col, int row, bool entering)
 
 void ListPhotoFolderCtl::gridKeyDown(QKeyEvent* event)
 {
+    // Any key but Shift: the grid's menu offers neither paste nor cut-insert until the next copy or cut.
+    if (event->key() != Qt::Key_Shift)
+        Glob().PhotoClipboardMode = ClipboardMode::Empty;
     if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && !ocxSpread->EditMode()) {
         event->accept();
         ClearSelectedCells();
@@ -1500,50 +1519,6 @@ void ListPhotoFolderCtl::gridPointerMoved(Qt::MouseButtons buttons, Qt::Keyboard
         grid.viewport()->setCursor(Qt::CrossCursor);
     else
         grid.viewport()->unsetCursor();
-}
-
-void ListPhotoFolderCtl::gridButtonPressed(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
-{
-    int col = -1;
-    int row = -1;
-    ocxSpread->cellAt(QPoint(x, y), &col, &row);
-    if (button == Qt::RightButton) {
-        m_lastRightPressCol = col;
-        return;
-    }
-    // The fill handle taken: the block dragged out is filled on release.
-    if (button == Qt::LeftButton)
-        m_autoFillArmed = m_pointerMode == GridPointerMode::Fill;
-}
-
-void ListPhotoFolderCtl::gridButtonReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y)
-{
-    if (button != Qt::LeftButton)
-        return;
-    CellGrid& grid = *ocxSpread;
-    if (m_autoFillArmed) {
-        m_autoFillArmed = false;
-        grid.setRowMultiSelect(false);
-        DoAutoFill(modifiers & Qt::ControlModifier);
-        m_pointerMode = GridPointerMode::Normal;
-        grid.viewport()->unsetCursor();
-        return;
-    }
-    if (modifiers == Qt::NoModifier) {
-        if (grid.RowMultiSelect())
-            grid.setRowMultiSelect(false);
-        return;
-    }
-    if (modifiers == Qt::ControlModifier && !grid.RowMultiSelect()) {
-        // Ctrl+click: whole rows are picked one by one from now on.
-        int col = -1;
-        int row = -1;
-        if (!grid.cellAt(QPoint(x, y), &col, &row) || row < 1)
-            return;
-        grid.setRowMultiSelect(true);
-        grid.selectionModel()->select(grid.cells()->cellIndex(std::max(col, 1), row),
-                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
 }
 
 QStringList ListPhotoFolderCtl::gridDragEntries() const

@@ -20,6 +20,7 @@
 // context menu) are reached through hooks; a command without its work is reported disabled.
 #include "photolist/CustomerColumns.h"
 #include "photolist/DispEnv.h"
+#include "photolist/PhotoArrivals.h"
 #include "photolist/PhotoListColumns.h"
 #include "photolist/PhotoListEditRules.h"
 #include "photolist/PhotoListRows.h"
@@ -53,6 +54,7 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QMenu;
 class QModelIndex;
 class QToolBar;
 class Sample;
@@ -192,6 +194,40 @@ public:
     bool gridDragStart();
     // The entries a drag of the grid carries: "@," and the key of each selected photo row, in row order.
     QStringList gridDragEntries() const;
+
+    // ---- Imports and drops
+    // What the pane does to new photos besides the intake (the title defaults, the folder's level values).
+    void setArrivalSteps(PhotoArrivalSteps steps) { m_arrivalSteps = std::move(steps); }
+    // "写真の取込み": files chosen in the open dialog go into the current folder, with a progress window that can
+    // be stopped; "仕分け箱を指定してください" without a folder, nothing while another photo operation runs.
+    void Command_EditPhotoInportFile();
+    // A drag over the grid at (x, y) in the grid's coordinates, and the drop there: files are taken in and photos
+    // moved into the folder shown or into the sub-folder of the row under the pointer, in the order of their file
+    // names.
+    PaneDropEffect GridDragOver(const QList<DragEntry>& entries, int x, int y) const;
+    void GridDrop(const QList<DragEntry>& entries, int x, int y);
+    // The same over the thumbnail view at `pos` (its viewport's coordinates): onto empty space the folder shown, onto
+    // a sub-folder that folder; a photo dropped on a photo of the icon view is placed before it and the folder's
+    // photos are numbered again.
+    PaneDropEffect ListDragOver(const QList<DragEntry>& entries, const QPoint& pos) const;
+    void ListDrop(const QList<DragEntry>& entries, const QPoint& pos);
+    // True while an import or a drop of the pane runs.
+    bool PaneBusy() const { return m_paneBusy; }
+
+    // ---- The context menu "編集(&E)" of both views
+    QMenu* contextMenu() const { return mnuEdit; }
+    QAction* menuItem(const QString& name) const;
+    // How the menu is shown and what was chosen (modal at the pointer by default; tests choose themselves).
+    void setContextMenuRunner(std::function<QAction*(QMenu& menu, const QPoint& globalPos)> runner)
+    {
+        m_menuRunner = std::move(runner);
+    }
+    // Shows the menu at `globalPos`; the chosen item's command runs after the menu has closed.
+    void popUpMenu(const QPoint& globalPos);
+    // The grid row of the last right-button press (the insertion row of the cut-insert).
+    int LastRightClickRow() const { return m_lastRightClickRow; }
+    // The command a menu item left for after the menu ("EditPhotoProperty", "OpenPreview", ...), until it ran.
+    const QString& PendingCommand() const { return m_pendingCommand; }
 
     // ---- Moving and sorting photos
     // The selected rows (SelectedRowNumbers): each row with a selected cell once, in ascending order; the active row
@@ -340,6 +376,22 @@ private:
     QHash<QString, PhotoPtr> photosByKey() const;
     QString photoTitle(const Photo& photo) const;
     bool customerEdition() const { return m_actionMode.startsWith(QLatin1Char('1')); }
+    bool generalAlbum() const;
+    // Menu and presses (ListPhotoFolderMenu.cpp).
+    void buildMenu();
+    void SetMenuItemEnabled(const QString& key, bool state);
+    void runMenuChoice(QAction* chosen);
+    void runPendingCommand();
+    void gridPressSettled(Qt::MouseButton button, int col, int row, const QPoint& globalPos);
+    void selectionKindFromRows();
+    // Imports and drops (ListPhotoFolderArrivals.cpp).
+    std::optional<PhotoTarget> targetOf(const QString& folderKey) const;
+    std::optional<PhotoTarget> gridTargetAt(int x, int y) const;
+    ThumbnailSpot spotAt(const QPoint& pos) const;
+    void finishArrivals(PhotoWorkFence& fence, const PhotoArrivals& arrivals);
+    bool placeBefore(PhotoArrivals& arrivals, const PhotoPtr& photo, const QString& beforeKey);
+    void prepareFiles(const QList<DragEntry>& entries);
+    bool viewDragEvent(bool grid, QEvent* event);
 
     Border* ocxBorder = nullptr;
     Border* ocxPanelHeader = nullptr;
@@ -398,4 +450,15 @@ private:
     bool m_autoFillArmed = false;
     int m_lastRightPressCol = 0;
     std::function<void(frm_InputEditor&)> m_inputEditorRunner;
+
+    // Commands of the context menu.
+    QMenu* mnuEdit = nullptr;
+    QHash<QString, QAction*> m_menuItems; // by item name
+    QString m_pendingCommand;
+    int m_lastRightClickRow = 0;
+    std::function<QAction*(QMenu&, const QPoint&)> m_menuRunner;
+
+    // Imports and drops.
+    PhotoArrivalSteps m_arrivalSteps;
+    bool m_paneBusy = false;
 };

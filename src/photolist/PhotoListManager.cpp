@@ -16,16 +16,27 @@
 #include "common/ImageMetadata.h"
 #include "common/MessageSeam.h"
 #include "common/StandardDefinition.h"
+#include "common/ProgressState.h"
 #include "common/StringFunctions.h"
 #include "photolist/PhotoImaging.h"
+#include "platform/ImageScanner.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QRegularExpression>
+#include <QPainter>
+#include <QPointer>
 #include <QSaveFile>
+#include <QScopeGuard>
+#include <QSvgRenderer>
 #include <QThread>
 #include <QThreadPool>
+
+#include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -82,6 +93,51 @@ void showError(const AppError& e)
 {
     MsgBox(e.description(), MB::OKOnly | MB::Exclamation);
 }
+
+// A JPEG of 24 bits written whole at `path` (an existing file is replaced only by a complete new one).
+bool writeJpeg(const QImage& image, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QImageWriter writer(&file, "jpeg");
+    writer.setQuality(PhotoImaging::kPhotoJpegQuality);
+    return writer.write(image.convertToFormat(QImage::Format_RGB888)) && file.commit();
+}
+
+// A drawing rendered on white at `size`; null (with the reason) for a size that is not positive or too large.
+QImage rasterise(QSvgRenderer& drawing, const QSize& size, QString* why)
+{
+    // The largest image the drawing services make: 32767 pixels a side, 200 megapixels.
+    constexpr qint64 kMaxPixels = 200'000'000;
+    if (size.width() <= 0 || size.height() <= 0 || size.width() > 32767 || size.height() > 32767
+        || qint64(size.width()) * size.height() > kMaxPixels) {
+        *why = QStringLiteral("画像の大きさが正しくありません。");
+        return {};
+    }
+    QImage image(size, QImage::Format_RGB32);
+    if (image.isNull()) {
+        *why = QStringLiteral("メモリが不足しています。");
+        return {};
+    }
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    drawing.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    painter.end();
+    return image;
+}
+
+// The vector drawing types the program knows besides SVG, which it cannot read.
+bool IsVectorDrawingExt(const QString& extension)
+{
+    static const QStringList vector = {"dwg", "dxf", "dwf", "plt", "drw", "dgn", "wmf", "emf", "cgm", "eps", "wpg",
+                                       "ps", "ai", "pdf"};
+    return vector.contains(extension.toLower());
+}
+
+const QString kTextScannerTitle = QStringLiteral("TWAINデバイスの設定");
+const QString kTextScannerChoice = QStringLiteral("写真の読み取りに使うデバイスを選んでください。");
+const QString kTextNoScanner = QStringLiteral("スキャナやカメラが見つかりません。");
 
 } // namespace
 
@@ -410,20 +466,7 @@ PhotoPtr PhotoListManager::AddPhotoFromLead(const QImage& image, const QString& 
         photo->setStampFileName(StampFileNameForKey(photo->key()));
         applyShootingDate(*photo, exifDateTime, {}, false);
 
-        const StagedFile jpeg = stagedFile(photo->PhotoFolder(), photo->PhotoFileName());
-        QSaveFile file(jpeg.staged);
-        bool written = file.open(QIODevice::WriteOnly);
-        if (written) {
-            QImageWriter writer(&file, "jpeg");
-            writer.setQuality(PhotoImaging::kPhotoJpegQuality);
-            written = writer.write(image.convertToFormat(QImage::Format_RGB888)) && file.commit();
-        }
-        if (!written)
-            throw AppError(75, QStringLiteral("パス名が無効です。"), jpeg.target);
-        staged << jpeg;
-        const StagedFile stamp = stagedFile(photo->StampFolder(), photo->StampFileName());
-        PhotoImaging::SaveStampFile(PhotoImaging::MakeStamp(image, PhotoImaging::kIntakeStampSide), stamp.staged);
-        staged << stamp;
+        stageImage(image, *photo, staged);
     } catch (const AppError& e) {
         removeStaged(staged);
         showError(e);
@@ -710,13 +753,237 @@ PhotoPtr PhotoListManager::AddPhotoFromMail(const QString& strPhotoPath, const Q
     return photo;
 }
 
-std::shared_ptr<PhotoList> PhotoListManager::AddPhotoFromTwain(const QString& folderKey)
+// ---- Scanners and cameras ----------------------------------------------------------------------------------------
+
+void PhotoListManager::setScanner(std::shared_ptr<platform::ImageScanner> scanner)
 {
-    Q_UNUSED(folderKey);
-    return {};
+    m_scanner = std::move(scanner);
+    setTwainSourceFound(false);
 }
 
-void PhotoListManager::SetTwain() {}
+void PhotoListManager::setTwainSourceFound(bool found)
+{
+    m_twainSourceFound = found;
+    emit twainSourcesChanged(found);
+}
+
+void PhotoListManager::RefreshTwainSources()
+{
+    if (!m_scanner)
+        return;
+    // The drivers look for their devices, which may take seconds: on a thread of its own, the answer posted back.
+    // The thread keeps the interface alive; an answer that arrives after this object has gone is dropped.
+    QPointer<PhotoListManager> self(this);
+    std::thread([self, scanner = m_scanner] {
+        const bool found = !scanner->devices().isEmpty();
+        QMetaObject::invokeMethod(
+            qApp, [self, found] {
+                if (self)
+                    self->setTwainSourceFound(found);
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+void PhotoListManager::SetTwain()
+{
+    if (m_twainBusy || !m_scanner)
+        return;
+    m_twainBusy = true;
+    const auto done = qScopeGuard([this] { m_twainBusy = false; });
+    const QList<platform::ScannerDevice> devices = m_scanner->devices();
+    setTwainSourceFound(!devices.isEmpty());
+    if (devices.isEmpty()) {
+        MsgBox(kTextNoScanner, MB::OKOnly | MB::Exclamation, kTextScannerTitle);
+        return;
+    }
+    ItemChoiceRequest request;
+    request.title = kTextScannerTitle;
+    request.label = kTextScannerChoice;
+    for (qsizetype i = 0; i < devices.size(); ++i) {
+        request.items << devices.at(i).label();
+        if (devices.at(i).name == m_twainSourceName)
+            request.current = int(i);
+    }
+    const std::optional<int> chosen = messageSeam().chooseItem(request);
+    if (chosen && *chosen >= 0 && *chosen < devices.size())
+        m_twainSourceName = devices.at(*chosen).name;
+}
+
+std::optional<QString> PhotoListManager::twainSource()
+{
+    const QList<platform::ScannerDevice> devices = m_scanner->devices();
+    if (!m_twainSourceName.isEmpty()) {
+        const bool there = std::any_of(devices.begin(), devices.end(),
+                                       [this](const platform::ScannerDevice& d) { return d.name == m_twainSourceName; });
+        if (!there)
+            m_twainSourceName.clear();
+    }
+    if (!m_twainSourceName.isEmpty())
+        return m_twainSourceName;
+    if (devices.isEmpty()) {
+        MsgBox(kTextNoScanner, MB::OKOnly | MB::Exclamation, kTextScannerTitle);
+        return std::nullopt;
+    }
+    ItemChoiceRequest request;
+    request.title = kTextScannerTitle;
+    request.label = kTextScannerChoice;
+    for (const platform::ScannerDevice& d : devices)
+        request.items << d.label();
+    const std::optional<int> chosen = messageSeam().chooseItem(request);
+    if (!chosen || *chosen < 0 || *chosen >= devices.size())
+        return std::nullopt;
+    m_twainSourceName = devices.at(*chosen).name;
+    return m_twainSourceName;
+}
+
+std::shared_ptr<PhotoList> PhotoListManager::AddPhotoFromTwain(const QString& folderKey, ProgressState* progress)
+{
+    if (m_twainBusy || !m_scanner || !albumTakesPhotos())
+        return {};
+    m_twainBusy = true;
+    const auto done = qScopeGuard([this] { m_twainBusy = false; });
+    const std::optional<QString> source = twainSource();
+    if (!source)
+        return {};
+    auto acquired = std::make_shared<PhotoList>();
+    bool failed = false;
+    QString error;
+    const bool ok = m_scanner->acquire(
+        *source,
+        [&](const QImage& page) {
+            const PhotoPtr photo = takeTwainPage(page, folderKey);
+            if (!photo) {
+                failed = true;
+                return false;
+            }
+            acquired->Add(photo);
+            if (progress) {
+                progress->setValue(int(acquired->count()));
+                if (!progress->keepGoing())
+                    return false;
+            }
+            return true;
+        },
+        &error);
+    if (failed)
+        return {};
+    if (!ok) {
+        MsgBox(error, MB::OKOnly | MB::Exclamation, kTextScannerTitle);
+        return acquired->count() > 0 ? acquired : nullptr;
+    }
+    return acquired;
+}
+
+PhotoPtr PhotoListManager::takeTwainPage(const QImage& page, const QString& folderKey)
+{
+    PhotoPtr photo = newPhoto();
+    StagedFiles staged;
+    try {
+        if (page.isNull())
+            throw AppError(481, QStringLiteral("ピクチャが不正です。"), QStringLiteral("AddPhotoFromTwain"));
+        photo->setKey(m_binding.photos->GetNewKey());
+        photo->setPhotoFileName(photo->key() + QStringLiteral(".JPG"));
+        photo->setStampFileName(StampFileNameForKey(photo->key()));
+        stageImage(page, *photo, staged);
+        if (m_getDate) {
+            if (const PropertyPtr date = photo->propertyList()->Item(kShootingDateKey)) {
+                // The dashes of the Exif form left out; a page has no Exif date, so mostly the file's date.
+                const QString written = staged.first().staged;
+                QString value = PhotoImaging::ShootingDateFromExif(ReadExifDateText(written));
+                value.remove(QLatin1Char('-'));
+                if (value.isEmpty())
+                    value = PhotoImaging::ShootingDateFromFileTime(QFileInfo(written).lastModified(), false);
+                date->setValue(value);
+            }
+        }
+    } catch (const AppError& e) {
+        removeStaged(staged);
+        showError(e);
+        return {};
+    }
+    if (!commitRecord(photo, staged))
+        return {};
+    photo->setFolderKey(folderKey);
+    return photo;
+}
+
+void PhotoListManager::stageImage(const QImage& image, const Photo& photo, StagedFiles& staged)
+{
+    const StagedFile jpeg = stagedFile(photo.PhotoFolder(), photo.PhotoFileName());
+    if (!writeJpeg(image, jpeg.staged))
+        throw AppError(75, QStringLiteral("パス名が無効です。"), jpeg.target);
+    staged << jpeg;
+    const StagedFile stamp = stagedFile(photo.StampFolder(), photo.StampFileName());
+    PhotoImaging::SaveStampFile(PhotoImaging::MakeStamp(image, PhotoImaging::kIntakeStampSide), stamp.staged);
+    staged << stamp;
+}
+
+// ---- Clipboard export and reference drawings -------------------------------------------------------------------
+
+bool PhotoListManager::ExportPhotoToClipboard(const Photo& photo)
+{
+    if (!m_clipboardExportWindow)
+        return false;
+    const PropertyPtr title = photo.propertyList() ? photo.propertyList()->Item(kTitleKey) : nullptr;
+    QString path;
+    try {
+        path = NativePath(photo.PhotoFullPath());
+    } catch (const AppError&) {
+        return false;
+    }
+    return m_clipboardExportWindow(path, title ? title->text() : QString());
+}
+
+bool PhotoListManager::ReadVector(const QString& FilePath, bool keepHW, qint32 Height, qint32 Width)
+{
+    m_working = QImage();
+    QString why;
+    const QString path = NativePath(FilePath);
+    const QString extension = GetFileExtension(GetFileName(path)).toLower();
+    if (!QFileInfo(path).isFile()) {
+        why = QStringLiteral("ファイルが見つかりません。");
+    } else if (extension == QLatin1String("svg") || extension == QLatin1String("svgz")) {
+        QSvgRenderer drawing(path);
+        const QSize own = drawing.defaultSize();
+        if (!drawing.isValid() || own.isEmpty()) {
+            why = QStringLiteral("図面の内容を読み取れません。");
+        } else {
+            QSize size = own;
+            if (!keepHW)
+                size = QSize(Width, Height);
+            else if (Width != 0)
+                size = QSize(Width, RoundHalfEven(double(Width) * own.height() / own.width()));
+            m_working = rasterise(drawing, size, &why);
+        }
+    } else if (IsVectorDrawingExt(extension)) {
+        why = QStringLiteral("この形式（") + extension.toUpper()
+            + QStringLiteral("）の図面は読み込めません。SVG 形式の図面をお使いください。");
+    } else {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        m_working = reader.read();
+        if (m_working.isNull())
+            why = reader.errorString();
+    }
+    if (m_working.isNull()) {
+        MsgBox(QStringLiteral("このファイルは読み込めません。") + QStringLiteral("\r\n") + why, MB::OKOnly,
+               QStringLiteral("参考図の取込み"));
+        return false;
+    }
+    return true;
+}
+
+void PhotoListManager::GetHW(qint32& Height, qint32& Width) const
+{
+    Height = m_working.height();
+    Width = m_working.width();
+}
+
+bool PhotoListManager::SaveVector(const QString& FilePath)
+{
+    return !m_working.isNull() && writeJpeg(m_working, NativePath(FilePath));
+}
 
 // ---- Thumbnails -------------------------------------------------------------------------------------------------
 

@@ -25,10 +25,16 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 
 class PhotoList;
+class ProgressState;
 class QThreadPool;
 class RecMail;
+
+namespace platform {
+class ImageScanner;
+}
 
 class PhotoListManager : public QObject {
     Q_OBJECT
@@ -115,11 +121,56 @@ public:
     // extension of 1 to 5 letters or digits. No folder is given: the caller places the photo. nullptr after a
     // message, or after No.
     PhotoPtr AddPhotoFromMail(const QString& strPhotoPath, const QString& strFolderKey);
-    // TWAIN acquisition and source choice. No scanner interface is built on this platform yet: the acquisition
-    // answers nullptr and the source choice does nothing.
-    std::shared_ptr<PhotoList> AddPhotoFromTwain(const QString& folderKey);
-    void SetTwain();
 
+    // ---- Scanners and cameras (SANE on this platform, through platform/ImageScanner.h) ---------------------------
+    // The interface the sources come from (none: no source, the source choice is off). The program hands in SANE.
+    void setScanner(std::shared_ptr<platform::ImageScanner> scanner);
+    // Whether a source was found when the sources were last looked for (RefreshTwainSources, SetTwain).
+    bool TwainSourceAvailable() const { return m_twainSourceFound; }
+    // Looks for the sources in the background (the drivers may take a while); twainSourcesChanged reports the answer
+    // on this object's thread. Nothing without an interface.
+    void RefreshTwainSources();
+    // True while the source choice or an acquisition runs (a second one returns at once).
+    bool TwainBusy() const { return m_twainBusy; }
+    // SetTwain: the sources there are, offered in a choice (the one of TwainSourceName preselected); the chosen one
+    // becomes TwainSourceName, a cancelled choice leaves it. Without a source the user is told so.
+    void SetTwain();
+    // AddPhotoFromTwain: acquires pages from TwainSourceName (a stored name that is gone is emptied and the choice
+    // asked; nothing is acquired when it is cancelled). Every page becomes a new photo: the key followed by ".JPG"
+    // written as JPEG, its 128-pixel thumbnail, its row (in the unsorted box; a caller that places the photos
+    // elsewhere writes their folder data), the folder key `folderKey` (which raises the list's events) and, with
+    // GetDate, the shooting date from the file as YYYYMMDD. `progress` (optional) stops the acquisition after the
+    // page it is asked to stop at. The photos of the acquisition; nullptr while another runs or when nothing could
+    // be acquired (the failure was shown; pages taken in before stay).
+    std::shared_ptr<PhotoList> AddPhotoFromTwain(const QString& folderKey, ProgressState* progress = nullptr);
+
+    // ---- Clipboard export and reference drawings ---------------------------------------------------------------
+    // The clipboard export window (the image subsystem's, handed in by the main window): shows the photo file with
+    // its title and answers whether it was shown.
+    void setClipboardExportWindow(std::function<bool(const QString& photoPath, const QString& title)> window)
+    {
+        m_clipboardExportWindow = std::move(window);
+    }
+    bool hasClipboardExportWindow() const { return bool(m_clipboardExportWindow); }
+    // ExportPhotoToClipboard: the clipboard export window for the photo (its file and "写真タイトル"); True once the
+    // window was shown, whether the user copied or cancelled; False without a message when it could not be shown.
+    bool ExportPhotoToClipboard(const Photo& photo);
+    // ReadVector: loads a reference drawing into the working image, a vector drawing (SVG) rasterised at the size
+    // asked: `keepHW` off both sizes as given; on with a `Width` the height in the drawing's proportion; on with
+    // `Width` 0 the drawing's own size. An image file loads at its own size. On failure "このファイルは読み込めません。"
+    // with the reason, titled "参考図の取込み", and False (other vector formats are refused there).
+    bool ReadVector(const QString& FilePath, bool keepHW, qint32 Height, qint32 Width);
+    // GetHW: the pixel height and width of the working image.
+    void GetHW(qint32& Height, qint32& Width) const;
+    // SaveVector: writes the working image as JPEG (24 bits) at FilePath, replacing a file there only by a complete
+    // one; False without a message on failure.
+    bool SaveVector(const QString& FilePath);
+
+signals:
+    // The sources were looked for: whether one was found.
+    void twainSourcesChanged(bool found);
+
+public:
     // ---- Thumbnails ------------------------------------------------------------------------------------------
     // Writes the 85-pixel thumbnail of the image file at PhotoFullPath to StampFullPath, replacing that file only
     // by a complete new one. Throws AppError when the photo cannot be loaded or the thumbnail not written; an
@@ -145,6 +196,9 @@ private:
     using StagedFiles = QList<StagedFile>;
     static StagedFile stagedFile(const QString& folder, const QString& name);
     static void removeStaged(const StagedFiles& files);
+    // Writes the image as the photo's JPEG and its 128-pixel thumbnail, each staged beside its final name; throws
+    // AppError when a file cannot be written (those staged before are in `staged`).
+    static void stageImage(const QImage& image, const Photo& photo, StagedFiles& staged);
 
     PhotoPtr newPhoto() const;
     PhotoPtr findSameReceivedPhoto(const Photo& received, const QString& folderKey) const;
@@ -153,6 +207,9 @@ private:
     PhotoPtr commitRecord(const PhotoPtr& photo, const StagedFiles& staged);
     void applyShootingDate(Photo& photo, const QString& exifText, const QDateTime& fileTime, bool fallBackToFile) const;
     void applyBoardDefaults(Photo& photo) const;
+    std::optional<QString> twainSource();
+    PhotoPtr takeTwainPage(const QImage& page, const QString& folderKey);
+    void setTwainSourceFound(bool found);
     QString albumVersion() const { return m_binding.albumVersion ? m_binding.albumVersion() : QString(); }
     bool albumTakesPhotos() const;
 
@@ -162,6 +219,12 @@ private:
     bool m_getDate = true;
     bool m_getBoard = false;
     QString m_readPath;
+
+    std::shared_ptr<platform::ImageScanner> m_scanner;
+    bool m_twainBusy = false;
+    bool m_twainSourceFound = false;
+    std::function<bool(const QString&, const QString&)> m_clipboardExportWindow;
+    QImage m_working; // the working image of the drawing services
 
     std::unique_ptr<QThreadPool> m_pool;
     QList<Pending> m_pending;

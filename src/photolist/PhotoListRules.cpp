@@ -80,6 +80,22 @@ PhotoCommandStates PhotoSelectionCommandStates(const PhotoCommandInputs& in)
     return s;
 }
 
+PhotoCommandStates ClipboardModeCommandStates(int photoClipboardMode)
+{
+    switch (photoClipboardMode) {
+    case 0: return {{QStringLiteral("EditPhotoPaste"), false}, {QStringLiteral("EditPhotoCutIns"), false}};
+    case 1: return {{QStringLiteral("EditPhotoCutIns"), false}};
+    case 2: return {{QStringLiteral("EditPhotoPaste"), false}};
+    default: return {};
+    }
+}
+
+PhotoCommandStates MultiValueCommandStates(bool multiValue, const QString& attributeKey)
+{
+    return {{QStringLiteral("EditAddValue"), multiValue},
+            {QStringLiteral("EditDeleteValue"), multiValue && !attributeKey.endsWith(QLatin1String("001"))}};
+}
+
 QString NextPhotoKey(const QList<PhotoListEntry>& entries, const QString& curKey, const QString& mode)
 {
     qsizetype at = -1;

@@ -30,6 +30,13 @@ PhotoCommandStates PhotoEnabledCommandStates(const PhotoCommandInputs& in);
 // SetSelectionCommands: the states sent when the selection changed (`in.selectionHasPhoto` is the new A).
 PhotoCommandStates PhotoSelectionCommandStates(const PhotoCommandInputs& in);
 
+// The grid's right-button press: what the photo clipboard's mode offers in the menu (0: neither paste nor the
+// cut-insert, 1 copied: no cut-insert, 2 cut: no paste).
+PhotoCommandStates ClipboardModeCommandStates(int photoClipboardMode);
+// The input-field items of a column whose attribute takes several values ("EditAddValue" on, "EditDeleteValue" on
+// unless the attribute is the first of them, key ending in "001"); both off for other columns.
+PhotoCommandStates MultiValueCommandStates(bool multiValue, const QString& attributeKey);
+
 // One row of the grid or one item of the thumbnail view, in display order.
 struct PhotoListEntry {
     bool photo = false; // a photo (else a sub-folder)

@@ -1,14 +1,86 @@
 #include "photolist/TempPhotoFolderCtl.h"
 
+#include "album/AlbumStore.h"
+#include "album/PhotoList.h"
 #include "attributes/ItemDragStarter.h"
+#include "common/AppState.h"
+#include "common/CommandTrace.h"
+#include "common/DiagnosticLog.h"
+#include "common/Errors.h"
+#include "common/FileFunctions.h"
+#include "common/MessageSeam.h"
+#include "common/StringFunctions.h"
+#include "photolist/PhotoCopy.h"
+#include "photolist/ArrivalLoops.h"
+#include "photolist/PhotoListManager.h"
+#include "photolist/TempPhotoFolderRules.h"
+#include "ui/FormHelpers.h"
 #include "ui/PanelWidgets.h"
+#include "ui/frm_Progress.h"
 
+#include <QAction>
+#include <QDir>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QToolBar>
 #include <QVBoxLayout>
 
-TempPhotoFolderCtl::TempPhotoFolderCtl(QWidget* parent)
-    : QWidget(parent)
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const char* const kItemKey = "pictorumKey";
+const QString kImportTitle = QStringLiteral("写真の取込み");
+const QString kLog = QStringLiteral(",[TempPhotoFolderCtl-Command_EditPhotoInportFile]");
+const QString kTitleKey = QStringLiteral("写真タイトル");
+const QString kXmpWindow = QStringLiteral("frm_XMP");
+
+// The context menu in order: item name, caption, key ("" a separator). The import is a sub-menu.
+struct MenuEntry {
+    const char* name;
+    const char* caption;
+    const char* key;
+};
+const MenuEntry kMenu[] = {
+    {"mnuEditPhotoInportFile", "ファイルから(&F)...", "EditPhotoInportFile"},
+    {"", "", ""},
+    {"mnuEditPhotoCopy", "写真のコピー", "EditPhotoCopy"},
+    {"mnuEditPhotoPaste", "写真の貼り付け", "EditPhotoPaste"},
+    {"", "", ""},
+    {"mnuEditPhotoExportClipboard", "クリップボードへ出力(&C)", "EditPhotoExportClipboard"},
+    {"mnuEditDelete", "削除(&D)", "EditDelete"},
+    {"", "", ""},
+    {"mnuEditPhotoJoinPhoto", "つなぎ写真の作成(&J)...", "EditPhotoJoinPhoto"},
+};
+
+QString titleOf(const Photo& photo)
+{
+    const PropertyPtr title = photo.propertyList() ? photo.propertyList()->Item(kTitleKey) : nullptr;
+    return title ? title->text() : QString();
+}
+
+// The list keeps its items in the order of their texts (without regard to case; equal texts by key).
+bool itemBefore(const QString& text, const QString& key, const QListWidgetItem& other)
+{
+    const int c = text.compare(other.text(), Qt::CaseInsensitive);
+    if (c != 0)
+        return c < 0;
+    return key < other.data(Qt::UserRole).toString();
+}
+
+
+} // namespace
+
+TempPhotoFolderCtl::TempPhotoFolderCtl(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ocxTempPhotoFolder"));
     ocxPanelHeader = new Border(this);
@@ -16,24 +88,607 @@ TempPhotoFolderCtl::TempPhotoFolderCtl(QWidget* parent)
     ocxImageLabel = new ImageLabel(ocxPanelHeader);
     ocxImageLabel->setObjectName(QStringLiteral("ocxImageLabel"));
     ocxImageLabel->setCaption(QStringLiteral("未整理箱"));
+    ocxToolbar = new QToolBar(ocxPanelHeader);
+    ocxToolbar->setObjectName(QStringLiteral("ocxToolbar"));
+    ocxToolbar->setIconSize(QSize(16, 16));
+    QAction* import = ocxToolbar->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QString());
+    import->setObjectName(QStringLiteral("EditPhotoInportFile"));
+    import->setToolTip(QStringLiteral("写真の取込み"));
+    import->setEnabled(false);
+    connect(import, &QAction::triggered, this, [this] { runCommand(QStringLiteral("EditPhotoInportFile")); });
     auto* header = new QHBoxLayout(ocxPanelHeader);
-    header->setContentsMargins(3, 3, 3, 3);
+    header->setContentsMargins(3, 1, 3, 1);
     header->addWidget(ocxImageLabel);
     header->addStretch();
+    header->addWidget(ocxToolbar);
 
     ocxListView = new QListWidget(this);
     ocxListView->setObjectName(QStringLiteral("ocxListView"));
     ocxListView->setViewMode(QListView::IconMode);
-    // The list never starts a drag of its own; the pane starts its drags from the pointer.
+    ocxListView->setMovement(QListView::Static);
+    ocxListView->setResizeMode(QListView::Adjust);
+    ocxListView->setWordWrap(true);
+    ocxListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ocxListView->setIconSize(QSize(64, 64));
+    ocxListView->setToolTip(QStringLiteral("エクスプローラまたは写真一覧からファイルをドロップできます"));
+    // The list never starts a drag of its own; the pane starts it from the pointer.
     m_dragStarter = new ItemDragStarter(ocxListView, &ItemDragStarter::anyItem);
+    connect(m_dragStarter, &ItemDragStarter::dragStarted, this, [this] { startDrag(); });
+    ocxListView->setAcceptDrops(true);
+    ocxListView->viewport()->setAcceptDrops(true);
+    ocxListView->setDropIndicatorShown(false);
+    ocxListView->viewport()->installEventFilter(this);
+    ocxListView->installEventFilter(this);
+    connect(ocxListView, &QListWidget::itemClicked, this, [this] { setItemEnabled(true); });
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
     layout->addWidget(ocxPanelHeader);
     layout->addWidget(ocxListView, 1);
+    buildMenu();
+    setPaneEnabled(false);
 }
 
-void TempPhotoFolderCtl::doCommand(const QString&)
+TempPhotoFolderCtl::~TempPhotoFolderCtl()
 {
+    for (const auto& c : std::as_const(m_listConnections))
+        disconnect(c);
+    ocxListView->disconnect(this);
+}
+
+void TempPhotoFolderCtl::buildMenu()
+{
+    mnuEdit = new QMenu(QStringLiteral("編集(&E)"), this);
+    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
+    for (const MenuEntry& e : kMenu) {
+        const QString name = QLatin1String(e.name);
+        if (name.isEmpty()) {
+            mnuEdit->addSeparator();
+            continue;
+        }
+        QAction* item = nullptr;
+        if (name == QLatin1String("mnuEditPhotoInportFile")) {
+            QMenu* inport = mnuEdit->addMenu(QStringLiteral("写真の取込み(&I)"));
+            inport->setObjectName(QStringLiteral("mnuEditPhotoInport"));
+            inport->menuAction()->setObjectName(QStringLiteral("mnuEditPhotoInport"));
+            item = inport->addAction(QString::fromUtf8(e.caption));
+        } else {
+            item = mnuEdit->addAction(QString::fromUtf8(e.caption));
+        }
+        item->setObjectName(name);
+        item->setProperty(kItemKey, QString::fromLatin1(e.key));
+        item->setEnabled(false);
+        if (name == QLatin1String("mnuEditDelete"))
+            item->setShortcut(QKeySequence(Qt::Key_Delete));
+        m_menuItems.insert(name, item);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Binding
+
+void TempPhotoFolderCtl::setPhotoList(PhotoList* list)
+{
+    for (const auto& c : std::as_const(m_listConnections))
+        disconnect(c);
+    m_listConnections.clear();
+    m_photoList = list;
+    if (list) {
+        m_listConnections << connect(list, &PhotoList::AppendPhoto, this, &TempPhotoFolderCtl::objPhotoList_AppendPhoto);
+        m_listConnections << connect(list, &PhotoList::RemovePhoto, this, &TempPhotoFolderCtl::objPhotoList_RemovePhoto);
+        m_listConnections << connect(list, &PhotoList::FolderKeyChanged, this,
+                                     &TempPhotoFolderCtl::objPhotoList_FolderKeyChanged);
+    }
+    RefreshView();
+}
+
+void TempPhotoFolderCtl::setPhotoListManager(PhotoListManager* service)
+{
+    m_photoListManager = service;
+    setPaneEnabled(m_enabled);
+}
+
+void TempPhotoFolderCtl::setJoinPhotoRunner(std::function<PhotoPtr(PhotoList&)> runner)
+{
+    m_joinRunner = std::move(runner);
+    setPaneEnabled(m_enabled);
+}
+
+void TempPhotoFolderCtl::setPaneEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    ocxImageLabel->setEnabled(enabled);
+    ocxToolbar->setEnabled(enabled);
+    ocxListView->setEnabled(enabled);
+    UnsortedBoxInputs in;
+    in.enabled = enabled;
+    in.selection = m_selectionMark;
+    in.items = ocxListView->count();
+    in.clipboard = !Glob().PhotoClipboard.isEmpty();
+    reportStates(UnsortedBoxEnabledStates(in));
+}
+
+void TempPhotoFolderCtl::setItemEnabled(bool selected)
+{
+    m_selectionMark = selected;
+    UnsortedBoxInputs in;
+    in.enabled = m_enabled;
+    in.selection = selected;
+    in.items = ocxListView->count();
+    in.clipboard = !Glob().PhotoClipboard.isEmpty();
+    reportStates(UnsortedBoxSelectionStates(in));
+    WriteDiagnosticLog(QStringLiteral(",[TempPhotoFolderCtl]setItemEnabled"));
+}
+
+bool TempPhotoFolderCtl::isCommandAvailable(const QString& key) const
+{
+    if (key == QLatin1String("EditPhotoJoinPhoto"))
+        return bool(m_joinRunner) && m_photoListManager;
+    if (key == QLatin1String("EditPhotoExportClipboard"))
+        return m_photoListManager && m_photoListManager->hasClipboardExportWindow();
+    if (key == QLatin1String("EditPhotoInportFile") || key == QLatin1String("EditPhotoPaste"))
+        return m_photoListManager != nullptr;
+    return key == QLatin1String("EditPhotoCopy") || key == QLatin1String("EditDelete");
+}
+
+void TempPhotoFolderCtl::SetCommandEnabled(const QString& key, bool state)
+{
+    // Keys only reported (the digest, the folder command) keep their state for the main window.
+    const bool reportedOnly = key == QLatin1String("ToolPrintDigest") || key == QLatin1String("EditFolderNew");
+    const bool enabled = state && (reportedOnly || isCommandAvailable(key));
+    m_requested.insert(key, state);
+    m_reported.insert(key, enabled);
+    for (QAction* item : std::as_const(m_menuItems)) {
+        if (item->property(kItemKey).toString() == key)
+            item->setEnabled(enabled);
+    }
+    for (QAction* button : ocxToolbar->actions()) {
+        if (button->objectName() == key)
+            button->setEnabled(enabled);
+    }
+    emit changeCommandEnabled(key, enabled);
+}
+
+void TempPhotoFolderCtl::reportStates(const QList<std::pair<QString, bool>>& states)
+{
+    for (const auto& [key, state] : states)
+        SetCommandEnabled(key, state);
+}
+
+bool TempPhotoFolderCtl::hasSelection() const
+{
+    return !ocxListView->selectedItems().isEmpty();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The view
+
+bool TempPhotoFolderCtl::addItem(const Photo& photo)
+{
+    if (item(photo.key()))
+        return false;
+    // A photo whose thumbnail cannot be loaded is not shown.
+    QPixmap picture;
+    try {
+        if (!picture.load(NativePath(photo.StampFullPath())))
+            return false;
+    } catch (const AppError&) {
+        return false;
+    }
+    const QString text = titleOf(photo);
+    int row = ocxListView->count();
+    while (row > 0 && itemBefore(text, photo.key(), *ocxListView->item(row - 1)))
+        --row;
+    auto* entry = new QListWidgetItem(QIcon(picture), text);
+    entry->setData(Qt::UserRole, photo.key());
+    ocxListView->insertItem(row, entry);
+    return true;
+}
+
+QListWidgetItem* TempPhotoFolderCtl::item(const QString& photoKey) const
+{
+    for (int i = 0; i < ocxListView->count(); ++i) {
+        if (ocxListView->item(i)->data(Qt::UserRole).toString() == photoKey)
+            return ocxListView->item(i);
+    }
+    return nullptr;
+}
+
+QStringList TempPhotoFolderCtl::itemKeys() const
+{
+    QStringList keys;
+    for (int i = 0; i < ocxListView->count(); ++i)
+        keys << ocxListView->item(i)->data(Qt::UserRole).toString();
+    return keys;
+}
+
+QStringList TempPhotoFolderCtl::selectedKeys() const
+{
+    QStringList keys;
+    for (int i = 0; i < ocxListView->count(); ++i) {
+        if (ocxListView->item(i)->isSelected())
+            keys << ocxListView->item(i)->data(Qt::UserRole).toString();
+    }
+    return keys;
+}
+
+void TempPhotoFolderCtl::RefreshView()
+{
+    try {
+        int remembered = 0;
+        for (int i = 0; i < ocxListView->count(); ++i) {
+            if (ocxListView->item(i)->isSelected()) {
+                remembered = i;
+                break;
+            }
+        }
+        ocxListView->clear();
+        if (!m_photoList)
+            return;
+        for (const PhotoPtr& p : *m_photoList) {
+            if (p->FolderKey() == kUnsortedBoxKey)
+                addItem(*p);
+        }
+        if (ocxListView->count() > 0) {
+            // A shorter list than before: its last item.
+            QListWidgetItem* current = ocxListView->item(std::min(remembered, ocxListView->count() - 1));
+            ocxListView->setCurrentItem(current);
+            ocxListView->scrollToItem(current);
+        }
+    } catch (const AppError& e) {
+        MsgBox(QStringLiteral("RefreshView:") + e.description(), MB::OKOnly | MB::Exclamation);
+    } catch (const std::exception& e) {
+        MsgBox(QStringLiteral("RefreshView:") + QString::fromLocal8Bit(e.what()), MB::OKOnly | MB::Exclamation);
+    }
+}
+
+void TempPhotoFolderCtl::objPhotoList_AppendPhoto(const QString& photoKey, const QString& folderKey)
+{
+    if (folderKey != kUnsortedBoxKey || !m_photoList)
+        return;
+    if (const PhotoPtr photo = m_photoList->Item(photoKey))
+        addItem(*photo);
+}
+
+void TempPhotoFolderCtl::objPhotoList_RemovePhoto(const QString& photoKey, const QString& folderKey)
+{
+    if (folderKey != kUnsortedBoxKey)
+        return;
+    delete item(photoKey);
+}
+
+void TempPhotoFolderCtl::objPhotoList_FolderKeyChanged(const QString& folderKey)
+{
+    if (folderKey == kUnsortedBoxKey && m_enabled && !m_busy)
+        RefreshView();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Commands
+
+void TempPhotoFolderCtl::doCommand(const QString& key)
+{
+    UnloadFormByName(kXmpWindow);
+    runCommand(key);
+}
+
+void TempPhotoFolderCtl::runCommand(const QString& key)
+{
+    if (!isCommandAvailable(key) || !CommandTrace::reached(QStringLiteral("TempPhotoFolder"), key))
+        return;
+    try {
+        if (key == QLatin1String("EditPhotoInportFile"))
+            Command_EditPhotoInportFile();
+        else if (key == QLatin1String("EditPhotoCopy"))
+            Command_EditPhotoCopy();
+        else if (key == QLatin1String("EditPhotoPaste"))
+            Command_PhotoPaste();
+        else if (key == QLatin1String("EditPhotoExportClipboard"))
+            Command_EditPhotoExportClipboard();
+        else if (key == QLatin1String("EditDelete"))
+            Command_EditDelete();
+        else if (key == QLatin1String("EditPhotoJoinPhoto"))
+            Command_EditPhotoJoinPhoto();
+    } catch (const AppError& e) {
+        MsgBox(e.description(), MB::OKOnly | MB::Exclamation);
+    }
+}
+
+void TempPhotoFolderCtl::Command_EditPhotoInportFile()
+{
+    if (Glob().PhotoBusy || !m_photoListManager || !m_photoList)
+        return;
+    const bool general = m_photoListManager->binding().generalAlbum;
+    FileDialogRequest request;
+    request.title = kImportTitle;
+    request.initialFolder = m_photoListManager->ReadPath();
+    request.filter = PhotoListManager::PhotoOpenFilter(general);
+    request.multiple = true;
+    const QStringList files = messageSeam().openFiles(request);
+    if (files.isEmpty())
+        return;
+
+    Hourglass hourglass;
+    PhotoWorkFence fence(*m_photoList, m_busy);
+    PhotoArrivals arrivals(*m_photoListManager, m_arrivalSteps, m_actionMode);
+    const PhotoTarget box{kUnsortedBoxKey, 1};
+    const int n = int(files.size());
+    WriteDiagnosticLog(kLog + QStringLiteral("ファイル読込:") + QString::number(n));
+    QElapsedTimer timer;
+    timer.start();
+    {
+        frm_Progress progress(this);
+        progress.begin(QString(), 100);
+        QStringList admitted;
+        for (const QString& f : files) {
+            if (PhotoListManager::IsSupportedFile(f, general))
+                admitted << f;
+        }
+        RunImportFiles(progress.state(), *m_photoListManager, files, admitted,
+                       [&](const QString& path) { return arrivals.TakeFile(path, box); });
+        progress.close();
+    }
+    WriteDiagnosticLog(kLog + QStringLiteral("ファイル読込処理時間:")
+                       + QString::number(std::round(timer.elapsed() / 10.0) / 100.0, 'f', 4));
+    // The other panes are told while this one's busy mark still keeps its own refresh out: its items came one by one.
+    fence.restoreEvents();
+    AnnounceFolders(*m_photoList, arrivals.touchedFolders() + QStringList{kUnsortedBoxKey});
+    fence.release();
+    setItemEnabled(hasSelection());
+    m_photoListManager->setReadPath(GetParentPath(files.first()));
+}
+
+void TempPhotoFolderCtl::Command_EditPhotoCopy()
+{
+    QStringList& clipboard = Glob().PhotoClipboard;
+    clipboard.clear();
+    QAction* copy = m_menuItems.value(QStringLiteral("mnuEditPhotoCopy"));
+    if (!copy->isEnabled())
+        return;
+    if (!isHidden() && !ocxListView->isHidden())
+        clipboard = selectedKeys();
+    SetCommandEnabled(QStringLiteral("EditPhotoPaste"), !clipboard.isEmpty() && m_enabled);
+}
+
+void TempPhotoFolderCtl::Command_PhotoPaste()
+{
+    const QStringList keys = Glob().PhotoClipboard;
+    if (!m_menuItems.value(QStringLiteral("mnuEditPhotoPaste"))->isEnabled() || keys.isEmpty() || !m_photoListManager
+        || !m_photoList)
+        return;
+    Hourglass hourglass;
+    PhotoCopyRun run;
+    QString lastSource;
+    const PhotoCopyTarget box{kUnsortedBoxKey, 1, {}};
+    for (const QString& key : keys) {
+        const PhotoPtr source = m_photoList->Item(key);
+        if (!source)
+            continue;
+        const PhotoCopyOutcome outcome = CopyPhoto(*m_photoListManager, *source, box, m_actionMode, run);
+        lastSource = source->PhotoFullPath();
+        if (outcome == PhotoCopyOutcome::Failed || outcome == PhotoCopyOutcome::RunEnded)
+            break;
+    }
+    if (!lastSource.isEmpty())
+        m_photoListManager->setReadPath(GetParentPath(NativePath(lastSource)));
+}
+
+void TempPhotoFolderCtl::Command_EditPhotoExportClipboard()
+{
+    const QStringList keys = selectedKeys();
+    if (keys.isEmpty())
+        throw InvalidStateError(QStringLiteral("オブジェクトが選択されていない状態で呼ばれました"),
+                                QStringLiteral("Command_EditPhotoExportClipboard"));
+    const PhotoPtr photo = m_photoList ? m_photoList->Item(keys.first()) : nullptr;
+    if (photo && m_photoListManager)
+        m_photoListManager->ExportPhotoToClipboard(*photo);
+}
+
+void TempPhotoFolderCtl::Command_EditDelete()
+{
+    if (Glob().PhotoBusy || !m_photoList)
+        return;
+    const QStringList keys = selectedKeys();
+    const QListWidgetItem* first = keys.isEmpty() ? nullptr : item(keys.first());
+    if (MsgBox(UnsortedBoxDeleteQuestion(int(keys.size()), first ? first->text() : QString()),
+               MB::YesNo | MB::Question | MB::DefaultButton2, QStringLiteral("削除確認"))
+        != MsgResult::Yes)
+        return;
+    PhotoWorkFence fence(*m_photoList, m_busy);
+    emit m_photoList->Update();
+    {
+        frm_Progress progress(this);
+        progress.begin(QString(), 100);
+        const int count = int(keys.size());
+        for (int i = 1; i <= count; ++i) {
+            if (StopConfirmed(progress.state()))
+                break;
+            progress.state().setOperation(QStringLiteral("写真ファイル削除中") + QStringLiteral("   ")
+                                          + QString::number(i) + QLatin1Char('/') + QString::number(count));
+            const PhotoPtr photo = m_photoList->Item(keys.at(i - 1));
+            // A photo whose rows could not be deleted stays (the store has said why); the delete ends there.
+            if (photo && !m_photoList->Remove(photo))
+                break;
+            progress.state().setValue(i * 100 / count);
+            progress.state().keepGoing();
+        }
+        progress.close();
+    }
+    fence.restoreEvents();
+    m_photoList->changeFolderKey(kUnsortedBoxKey);
+    fence.release();
+    setItemEnabled(hasSelection());
+}
+
+void TempPhotoFolderCtl::Command_EditPhotoJoinPhoto()
+{
+    if (!m_joinRunner || !m_photoList)
+        return;
+    PhotoList boxPhotos;
+    for (const PhotoPtr& p : *m_photoList) {
+        if (p->FolderKey() == kUnsortedBoxKey)
+            boxPhotos.Add(p);
+    }
+    try {
+        const PhotoPtr joined = m_joinRunner(boxPhotos);
+        if (!joined)
+            return;
+        m_busy = true;
+        joined->setFolderKey(kUnsortedBoxKey);
+        m_busy = false;
+    } catch (const AppError& e) {
+        m_busy = false;
+        MsgBox(QStringLiteral("画像の表示に失敗しました（") + e.description() + QStringLiteral("）"),
+               MB::OKOnly | MB::Exclamation);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Drag and drop
+
+bool TempPhotoFolderCtl::startDrag()
+{
+    const QStringList keys = selectedKeys();
+    if (keys.isEmpty())
+        return false;
+    m_dragging = true;
+    emit photoDragStarted(keys);
+    m_dragging = false;
+    setItemEnabled(hasSelection());
+    return true;
+}
+
+PaneDropEffect TempPhotoFolderCtl::DragOver(const QList<DragEntry>& entries) const
+{
+    if (!m_photoList)
+        return PaneDropEffect::None;
+    return UnsortedBoxDragOverEffect(entries, m_dragging, *m_photoList);
+}
+
+void TempPhotoFolderCtl::Drop(const QList<DragEntry>& entries)
+{
+    if (Glob().PhotoBusy || !m_photoListManager || !m_photoList)
+        return;
+    Hourglass hourglass;
+    PhotoWorkFence fence(*m_photoList, m_busy);
+    PhotoArrivals arrivals(*m_photoListManager, m_arrivalSteps, m_actionMode);
+    const QList<DragEntry> sorted = EntriesInNameOrder(entries);
+    QStringList files;
+    for (const DragEntry& e : sorted) {
+        if (e.kind == DragEntryKind::File)
+            files << DroppedFilePath(e.value);
+    }
+    m_photoListManager->PrepareFiles(files);
+    RunDropEntries(this, *m_photoListManager, sorted, [&](const DragEntry& e) {
+        if (e.kind == DragEntryKind::File)
+            return arrivals.TakeFile(DroppedFilePath(e.value), {kUnsortedBoxKey, 1});
+        const PhotoPtr photo = e.kind == DragEntryKind::Photo ? m_photoList->Item(e.value) : nullptr;
+        if (photo && photo->FolderKey() != kUnsortedBoxKey)
+            return arrivals.MoveToUnsorted(photo);
+        return ArrivalOutcome::NotTaken;
+    });
+    // The folders photos left are told, then the box (which shows itself anew now).
+    fence.release();
+    AnnounceFolders(*m_photoList, arrivals.touchedFolders() + QStringList{kUnsortedBoxKey});
+    setItemEnabled(hasSelection());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The context menu and the list's events
+
+void TempPhotoFolderCtl::popUpMenu(const QPoint& globalPos)
+{
+    QAction* chosen = m_menuRunner ? m_menuRunner(*mnuEdit, globalPos) : mnuEdit->exec(globalPos);
+    // The menu has closed: the choice runs now.
+    if (chosen && chosen->isEnabled() && m_menuItems.values().contains(chosen))
+        runCommand(chosen->property(kItemKey).toString());
+}
+
+bool TempPhotoFolderCtl::viewDragEvent(QEvent* event)
+{
+    if (event->type() == QEvent::DragLeave)
+        return true;
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QList<DragEntry> entries = DragData::Read(drop->mimeData());
+    if (entries.isEmpty() || !m_enabled) {
+        drop->ignore();
+        return true;
+    }
+    if (event->type() == QEvent::DragEnter) {
+        drop->acceptProposedAction();
+        return true;
+    }
+    const PaneDropEffect effect = DragOver(entries);
+    Qt::DropAction action = Qt::IgnoreAction;
+    if (effect == PaneDropEffect::Move && (drop->possibleActions() & Qt::MoveAction))
+        action = Qt::MoveAction;
+    else if (effect != PaneDropEffect::None)
+        action = (drop->possibleActions() & Qt::CopyAction) ? Qt::CopyAction : Qt::MoveAction;
+    if (action == Qt::IgnoreAction || !(drop->possibleActions() & action)) {
+        drop->ignore();
+        return true;
+    }
+    if (event->type() == QEvent::DragMove) {
+        drop->setDropAction(action);
+        drop->accept();
+        return true;
+    }
+    // Photos move and files are copied here; the source deletes nothing afterwards, so the drop reports a copy.
+    Drop(entries);
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    return true;
+}
+
+bool TempPhotoFolderCtl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (ocxListView && watched == ocxListView->viewport()) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::DragLeave:
+        case QEvent::Drop: return viewDragEvent(event);
+        case QEvent::MouseButtonPress: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (!ocxListView->itemAt(e->position().toPoint())) {
+                ocxListView->clearSelection();
+                setItemEnabled(false);
+            }
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() == Qt::RightButton) {
+                popUpMenu(e->globalPosition().toPoint());
+                return true;
+            }
+            break;
+        }
+        default: break;
+        }
+        return false;
+    }
+    if (ocxListView && watched == ocxListView) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            if (hasSelection())
+                setItemEnabled(true);
+            break;
+        case QEvent::FocusOut:
+            // The context menu takes the focus while it is open; the commands stay for it.
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+                setItemEnabled(false);
+            break;
+        case QEvent::KeyRelease:
+            // The Delete key deletes whatever the command's state.
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+                runCommand(QStringLiteral("EditDelete"));
+                return true;
+            }
+            break;
+        default: break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

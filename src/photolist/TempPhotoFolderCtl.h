@@ -1,29 +1,160 @@
 #pragma once
-// The unsorted-box pane: the album's photos not yet sorted into a folder. This is the pane's frame: its title
-// and an empty list; the photos and the commands come with the photo list subsystem.
+// The unsorted-box pane: the album's photos not yet sorted into a folder (folder key "未整理箱", folder number 1),
+// as thumbnails captioned with their titles and kept in the order of their titles. Photos arrive by the import, by
+// drops of files from the file manager and of photos from the photo list, by the photo clipboard's paste and by the
+// joined photo; they leave by drags onto the tree or the photo list (the targets move them) and by the delete.
+//
+// The main window hands it the album's PhotoList, the intake service and the edition, enables it while an album is
+// open, forwards its edit commands to it (doCommand) and mirrors its changeCommandEnabled. The commands' states are
+// the rules of TempPhotoFolderRules; a command without its work (the joined photo without its windows, the clipboard
+// export without its window) is reported off. Imports, drops and deletes are photo operations: PhotoBusy and the
+// pane's own busy mark are held, and the photo list's folder-change events are off, until they end whatever way.
+#include "album/Photo.h"
+#include "photolist/PhotoArrivals.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
 #include <QWidget>
+
+#include <functional>
 
 class Border;
 class ImageLabel;
 class ItemDragStarter;
+class PhotoList;
+class PhotoListManager;
+class QAction;
 class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QToolBar;
 
 class TempPhotoFolderCtl : public QWidget {
     Q_OBJECT
 public:
     explicit TempPhotoFolderCtl(QWidget* parent = nullptr);
+    ~TempPhotoFolderCtl() override;
 
-    // Runs a command key for the unsorted box ("EditPhotoCopy", "EditPhotoPaste", "EditPhotoInportFile",
-    // "EditPhotoExportClipboard", "EditDelete", "EditPhotoJoinPhoto", "EditRename"); other keys do nothing.
+    // ---- Binding (the main window)
+    // The edition code, given to the title defaults and the copies of new photos.
+    QString ActionMode() const { return m_actionMode; }
+    void setActionMode(const QString& code) { m_actionMode = code; }
+    // The album's photos: the pane follows their events and shows the box anew. nullptr lets go of them.
+    PhotoList* photoList() const { return m_photoList; }
+    void setPhotoList(PhotoList* list);
+    // The shared intake service. Not owned.
+    void setPhotoListManager(PhotoListManager* service);
+    // What the pane does to new photos besides the intake (the title defaults).
+    void setArrivalSteps(PhotoArrivalSteps steps) { m_arrivalSteps = std::move(steps); }
+    // The joined-photo windows: given the box's photos in album order, the choice of two, the method and the
+    // editor; the joined photo (its row already in the box), or nullptr when cancelled. An AppError is shown as the
+    // failure of the joined photo. Without them the command is off.
+    void setJoinPhotoRunner(std::function<PhotoPtr(PhotoList& boxPhotos)> runner);
+    // Whether the pane works (an album is open). Setting it reports the states of its commands.
+    bool Enabled() const { return m_enabled; }
+    void setPaneEnabled(bool enabled);
+
+    // ---- Commands
+    // Runs a command key: "EditPhotoInportFile", "EditPhotoCopy", "EditPhotoPaste", "EditPhotoExportClipboard",
+    // "EditDelete", "EditPhotoJoinPhoto"; the blackboard XMP window is closed first; other keys do nothing.
     void doCommand(const QString& key);
+    // The state last reported for a key.
+    bool commandEnabled(const QString& key) const { return m_reported.value(key, false); }
+    // Whether the pane does the work of a key.
+    bool isCommandAvailable(const QString& key) const;
+    // The import ("写真の取込み"): files chosen in the open dialog go into the box, with a progress window that can
+    // be stopped.
+    void Command_EditPhotoInportFile();
+    // The copy: the photo clipboard holds the selected photos, in the list's order.
+    void Command_EditPhotoCopy();
+    // The paste: every photo of the photo clipboard copied into the box (the one copy routine of the program).
+    void Command_PhotoPaste();
+    // The clipboard export of the first selected photo; without a selection an InvalidStateError ("オブジェクトが選択
+    // されていない状態で呼ばれました") to the caller.
+    void Command_EditPhotoExportClipboard();
+    // The delete after the question, with a progress window that can be stopped.
+    void Command_EditDelete();
+    // The joined photo of two photos of the box.
+    void Command_EditPhotoJoinPhoto();
+    // setItemEnabled: the states after the selection changed (`selected`: an item is selected).
+    void setItemEnabled(bool selected);
+
+    // ---- The view
+    // Shows the box anew from the album: the selected place kept (the last item when the list got shorter). A
+    // failure is shown and the pane goes on.
+    void RefreshView();
+    // The keys of the items in the list's order, and of the selected ones.
+    QStringList itemKeys() const;
+    QStringList selectedKeys() const;
+    // The list's item of a photo key; nullptr when there is none.
+    QListWidgetItem* item(const QString& photoKey) const;
+
+    // ---- Drag and drop
+    // The effect of a drag over the box (none for a drag that started in it).
+    PaneDropEffect DragOver(const QList<DragEntry>& entries) const;
+    // A drop on the box: photos of other folders come into the box, files are taken in, in the order of their file
+    // names.
+    void Drop(const QList<DragEntry>& entries);
+    // A drag of the selected photos starts (photoDragStarted); when it has ended the commands follow the selection.
+    bool startDrag();
+
+    // ---- Parts (the main window and tests)
+    QListWidget* listView() const { return ocxListView; }
+    QToolBar* toolbar() const { return ocxToolbar; }
+    QMenu* contextMenu() const { return mnuEdit; }
+    QAction* menuItem(const QString& name) const { return m_menuItems.value(name); }
+    // How the menu is shown and what was chosen (modal at the pointer by default; tests choose themselves).
+    void setContextMenuRunner(std::function<QAction*(QMenu& menu, const QPoint& globalPos)> runner)
+    {
+        m_menuRunner = std::move(runner);
+    }
+    // Shows the menu; the chosen item's command runs after the menu has closed.
+    void popUpMenu(const QPoint& globalPos);
+
+    // ---- Sinks of the photo list's events
+    void objPhotoList_AppendPhoto(const QString& photoKey, const QString& folderKey);
+    void objPhotoList_RemovePhoto(const QString& photoKey, const QString& folderKey);
+    void objPhotoList_FolderKeyChanged(const QString& folderKey);
 
 signals:
-    // One of the pane's commands became possible or impossible.
+    // A command became possible or impossible.
     void changeCommandEnabled(const QString& key, bool newEnabled);
+    // A drag of these photos should run (the main window runs it in the program's drag format, move only).
+    void photoDragStarted(const QStringList& photoKeys);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildMenu();
+    void SetCommandEnabled(const QString& key, bool state);
+    void reportStates(const QList<std::pair<QString, bool>>& states);
+    bool hasSelection() const;
+    bool addItem(const Photo& photo);
+    void runCommand(const QString& key);
+    bool viewDragEvent(QEvent* event);
+
     Border* ocxPanelHeader = nullptr;
     ImageLabel* ocxImageLabel = nullptr;
+    QToolBar* ocxToolbar = nullptr;
     QListWidget* ocxListView = nullptr;
     ItemDragStarter* m_dragStarter = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QHash<QString, QAction*> m_menuItems;
+    std::function<QAction*(QMenu&, const QPoint&)> m_menuRunner;
+
+    QPointer<PhotoList> m_photoList;
+    QList<QMetaObject::Connection> m_listConnections;
+    PhotoListManager* m_photoListManager = nullptr;
+    PhotoArrivalSteps m_arrivalSteps;
+    std::function<PhotoPtr(PhotoList&)> m_joinRunner;
+    QString m_actionMode = QStringLiteral("0");
+    bool m_enabled = false;
+    bool m_selectionMark = false;
+    bool m_busy = false;     // an import, drop, delete or join stores its photos
+    bool m_dragging = false; // a drag from the list runs
+    QHash<QString, bool> m_requested;
+    QHash<QString, bool> m_reported;
 };

@@ -123,6 +123,17 @@ bool QtMessageSeam::printerDialog(const PrinterDialogRequest& request, QPrinter&
     return dialog.exec() == QDialog::Accepted;
 }
 
+std::optional<int> QtMessageSeam::chooseItem(const ItemChoiceRequest& request)
+{
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(ownerWindow(), request.title, request.label, request.items,
+                                                 std::max(0, request.current), false, &ok);
+    if (!ok)
+        return std::nullopt;
+    const int index = int(request.items.indexOf(chosen));
+    return index < 0 ? std::nullopt : std::optional<int>(index);
+}
+
 std::optional<QString> QtMessageSeam::inputText(const InputRequest& request)
 {
     QInputDialog dialog(ownerWindow());

@@ -12,5 +12,6 @@ public:
     MessageFormResult messageForm(const MessageFormRequest& request) override;
     std::optional<QFont> chooseFont(const FontDialogRequest& request) override;
     bool printerDialog(const PrinterDialogRequest& request, QPrinter& printer) override;
+    std::optional<int> chooseItem(const ItemChoiceRequest& request) override;
     std::optional<QString> inputText(const InputRequest& request) override;
 };

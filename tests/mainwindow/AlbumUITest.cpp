@@ -305,6 +305,8 @@ TEST_F(MainWindow, SwitchItemsFollowTheIntakeAndTheTree)
 TEST_F(MainWindow, FocusMakesAPaneActive)
 {
     open();
+    // The unsorted box takes the focus while it is enabled (an album is open).
+    w->ocxTempPhotoFolder()->setPaneEnabled(true);
     focusPane(w->ocxListPhotoFolder());
     EXPECT_EQ(w->ActivePane(), "ListPhotoFolder");
     focusPane(w->ocxSortPhotoFolder());
@@ -318,6 +320,7 @@ TEST_F(MainWindow, FocusMakesAPaneActive)
 TEST_F(MainWindow, EditCommandsReachTheActivePaneOnly)
 {
     open();
+    w->ocxTempPhotoFolder()->setPaneEnabled(true);
     // The panes report their commands possible (the real panes do so as their selection changes).
     auto allPossible = [this] {
         for (const char* key : {"EditCopy", "EditFolderNew", "EditDelete", "EditRename", "EditPhotoInportFile",
@@ -389,6 +392,9 @@ TEST_F(MainWindow, PanesKeepItemsAndButtonsInStep)
     QAction* importItem = item("mnuEditPhotoInportFile");
     QAction* importButton = button("EditPhotoInportFile");
     QAction* importEntry = w->toolEntry("EditPhotoInportFile", "EditPhotoInportFile");
+    // Without an album the panes report the import off; a pane reporting it on enables its item and button.
+    EXPECT_FALSE(importItem->isEnabled());
+    emit w->ocxTempPhotoFolder()->changeCommandEnabled("EditPhotoInportFile", true);
     ASSERT_TRUE(importItem->isEnabled() && importButton->isEnabled() && importEntry->isEnabled());
 
     emit w->ocxListPhotoFolder()->changeCommandEnabled("EditPhotoInportFile", false);
@@ -537,6 +543,9 @@ TEST_F(MainWindow, CommandsNotThereYetArePresentAndDisabled)
         EXPECT_FALSE(button(key)->isEnabled()) << key;
     w->dispatcher().setPaneCommand(
         Pane::TempPhotoFolder, [](const QString&) {}, [](const QString&) { return true; });
+    // (the panes report these keys possible once an album is open and a photo is selected)
+    for (const char* key : {"EditDelete", "EditRename", "EditPhotoCopy", "EditPhotoJoinPhoto", "EditPhotoInportFile"})
+        w->SetCommandEnabled(QLatin1String(key), true);
     w->refreshCommandAvailability();
     for (const char* name : {"mnuEditDelete", "mnuEditRename", "mnuEditPhotoInport", "mnuEdit"})
         EXPECT_TRUE(item(name)->isEnabled()) << name;

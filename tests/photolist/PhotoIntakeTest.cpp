@@ -16,12 +16,15 @@
 #include "common/AppState.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/ProgressState.h"
 #include "photolist/PhotoImaging.h"
 #include "platform/Paths.h"
+#include "platform/SaneScanner.h"
 
 #include <QDir>
 #include <QImageReader>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -909,4 +912,162 @@ TEST_F(SessionIntakeTest, AKilledIntakeLeavesWholePhotosAfterTheNextOpen)
         EXPECT_EQ(filesIn(photos.StampFolder()), stamps);
         session.closeSilently();
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Scanners and cameras, against SANE's own "test" backend
+
+namespace {
+
+// A SANE configuration that knows only the test backend. SANE reads its configuration folder once per process, so
+// the one folder serves every test.
+const QString& saneConfigDir()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        fixtures::write(dir.filePath("dll.conf"), "test\n");
+        fixtures::write(dir.filePath("test.conf"), "");
+        return dir.path();
+    }();
+    return path;
+}
+
+class TwainTest : public IntakeTest {
+protected:
+    void SetUp() override
+    {
+        IntakeTest::SetUp();
+        qputenv("SANE_CONFIG_DIR", QFile::encodeName(saneConfigDir()));
+        // The document feeder of the test device gives page after page.
+        manager.setScanner(std::make_shared<platform::SaneScanner>(
+            QHash<QString, QString>{{"source", "Automatic Document Feeder"}, {"mode", "Color"}}));
+    }
+};
+
+} // namespace
+
+TEST_F(TwainTest, TwoPagesGiveTwoPhotosWithTheirFilesAndRows)
+{
+    manager.setTwainSourceName("test:0");
+    ProgressState progress;
+    QObject::connect(&progress, &ProgressState::changed, [&progress] {
+        if (progress.value() >= 2)
+            progress.requestStop();
+    });
+    const std::shared_ptr<PhotoList> taken = manager.AddPhotoFromTwain("未整理箱", &progress);
+    ASSERT_TRUE(taken);
+    ASSERT_EQ(taken->count(), 2);
+    EXPECT_EQ(seam.messages().size(), 0);
+    const QString today = QDate::currentDate().toString("yyyyMMdd");
+    for (int i = 1; i <= 2; ++i) {
+        const PhotoPtr p = taken->IndexItem(i);
+        EXPECT_EQ(p->key(), QString("P%1").arg(i, 7, 10, QLatin1Char('0')));
+        EXPECT_EQ(p->PhotoFileName(), p->key() + ".JPG");
+        EXPECT_EQ(QImageReader(p->PhotoFullPath()).format(), QByteArray("jpeg"));
+        EXPECT_EQ(QImage(p->StampFullPath()).size(), QSize(128, 128));
+        EXPECT_EQ(p->FolderKey(), "未整理箱");
+        EXPECT_EQ(value(p, "撮影年月日"), today);
+    }
+    EXPECT_EQ(rows(), QStringList({"P0000001.JPG|1|1", "P0000002.JPG|1|2"}));
+    EXPECT_EQ(photos.count(), 2);
+    EXPECT_FALSE(manager.TwainBusy());
+}
+
+TEST_F(TwainTest, AStoredDeviceThatIsGoneIsEmptiedAndTheChooserAsked)
+{
+    manager.setTwainSourceName("test:9");
+    // The chooser is cancelled: the name stays empty and nothing is acquired.
+    EXPECT_FALSE(manager.AddPhotoFromTwain("未整理箱"));
+    ASSERT_EQ(seam.choices().size(), 1);
+    EXPECT_EQ(manager.TwainSourceName(), "");
+    EXPECT_GE(seam.choices().first().items.size(), 1);
+    EXPECT_TRUE(seam.choices().first().items.first().contains("test:0"));
+    EXPECT_EQ(rows(), QStringList());
+
+    // SetTwain offers the devices and stores the one chosen.
+    seam.answerChoice(0);
+    manager.SetTwain();
+    EXPECT_EQ(seam.choices().size(), 2);
+    EXPECT_EQ(manager.TwainSourceName(), "test:0");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Reference drawings and the clipboard export
+
+namespace {
+
+struct VectorCase {
+    const char* name;
+    bool keepHW;
+    int height;
+    int width;
+    QSize expected;
+};
+
+class VectorSizes : public IntakeTest, public ::testing::WithParamInterface<VectorCase> {};
+
+const QByteArray kDrawing = R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100" viewBox="0 0 200 100">
+<rect x="0" y="0" width="100" height="100" fill="#d01010"/><rect x="100" y="0" width="100" height="100" fill="#1010d0"/>
+</svg>)";
+
+} // namespace
+
+TEST_P(VectorSizes, ReadVectorRasterisesAtTheSizeAskedAndSavesAJpeg)
+{
+    const VectorCase& c = GetParam();
+    const QString drawing = file("plan.svg", kDrawing);
+    ASSERT_TRUE(manager.ReadVector(drawing, c.keepHW, c.height, c.width));
+    qint32 h = 0;
+    qint32 w = 0;
+    manager.GetHW(h, w);
+    EXPECT_EQ(QSize(w, h), c.expected);
+    const QString saved = source + "/plan.jpg";
+    ASSERT_TRUE(manager.SaveVector(saved));
+    QImageReader reader(saved);
+    EXPECT_EQ(reader.format(), QByteArray("jpeg"));
+    const QImage image = reader.read();
+    EXPECT_EQ(image.size(), c.expected);
+    EXPECT_TRUE(fixtures::isReddish(image.pixel(image.width() / 4, image.height() / 2)));
+    EXPECT_TRUE(fixtures::isBluish(image.pixel(image.width() * 3 / 4, image.height() / 2)));
+    EXPECT_EQ(seam.messages().size(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VectorSizes,
+                         ::testing::Values(VectorCase{"KeepOffBothSizes", false, 90, 60, {60, 90}},
+                                           VectorCase{"KeepOnWidthGivesProportionalHeight", true, 999, 500, {500, 250}},
+                                           VectorCase{"KeepOnNoWidthKeepsTheDrawingsSize", true, 0, 0, {200, 100}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IntakeTest, AnUnreadableDrawingGivesTheBoxAndFalse)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {{"plan.dxf", "0\nSECTION\n"}, {"broken.svg", "<svg"}, {"gone.svg", {}}};
+    for (const Case& c : cases) {
+        seam.clear();
+        const QString path = c.bytes.isNull() ? source + "/" + c.name : file(c.name, c.bytes);
+        EXPECT_FALSE(manager.ReadVector(path, true, 0, 0)) << c.name;
+        ASSERT_EQ(seam.messages().size(), 1) << c.name;
+        EXPECT_TRUE(seam.messages().first().text.startsWith("このファイルは読み込めません。")) << c.name;
+        EXPECT_EQ(seam.messages().first().title, "参考図の取込み");
+        EXPECT_FALSE(manager.SaveVector(source + "/out.jpg"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(source + "/out.jpg"));
+}
+
+TEST_F(IntakeTest, ExportPhotoToClipboardIsTrueOnceTheWindowWasShown)
+{
+    const PhotoPtr p = manager.AddPhotoFromFile(jpeg("site.jpg"));
+    ASSERT_TRUE(p);
+    p->propertyList()->Item("写真タイトル")->setValue("基礎配筋");
+    EXPECT_FALSE(manager.ExportPhotoToClipboard(*p)); // no window handed in
+    QStringList shown;
+    manager.setClipboardExportWindow([&shown](const QString& path, const QString& title) {
+        shown << QFileInfo(path).fileName() + "|" + title;
+        return true;
+    });
+    EXPECT_TRUE(manager.ExportPhotoToClipboard(*p));
+    EXPECT_EQ(shown, QStringList({"P0000001.JPG|基礎配筋"}));
 }

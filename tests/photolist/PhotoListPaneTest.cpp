@@ -251,8 +251,8 @@ TEST_F(PhotoListPaneTest, CommandsWithoutTheirWorkAreReportedOff)
 {
     Glob().PhotoClipboard = QStringList({"P0000009"});
     show();
-    // The Part's rule says on; no import is built into the pane yet.
-    EXPECT_FALSE(reported.value("EditPhotoInportFile"));
+    // The rule says on; no photo paste is built into the pane yet.
+    EXPECT_FALSE(reported.value("EditPhotoPaste"));
     EXPECT_FALSE(pane->toolButton("EditPhotoImage")->isEnabled());
     EXPECT_FALSE(pane->toolButton("SelCheck")->isEnabled());
     // The moves are the pane's own; taken away, their buttons go off.
@@ -261,9 +261,9 @@ TEST_F(PhotoListPaneTest, CommandsWithoutTheirWorkAreReportedOff)
     EXPECT_FALSE(pane->toolButton("MoveUp")->isEnabled());
     // Giving the key its work reports it again.
     int runs = 0;
-    pane->setCommandHandler("EditPhotoInportFile", [&runs] { ++runs; });
-    EXPECT_TRUE(reported.value("EditPhotoInportFile"));
-    pane->doCommand("EditPhotoInportFile");
+    pane->setCommandHandler("EditPhotoPaste", [&runs] { ++runs; });
+    EXPECT_TRUE(reported.value("EditPhotoPaste"));
+    pane->doCommand("EditPhotoPaste");
     pane->doCommand("EditRename"); // no work: nothing
     EXPECT_EQ(runs, 1);
 }

@@ -1,0 +1,62 @@
+#include "photolist/ArrivalLoops.h"
+
+#include "common/Errors.h"
+#include "common/MessageSeam.h"
+#include "common/ProgressState.h"
+#include "common/StringFunctions.h"
+#include "photolist/PhotoListManager.h"
+#include "ui/frm_Progress.h"
+
+#include <memory>
+
+void RunDropEntries(QWidget* owner, PhotoListManager& intake, const QList<DragEntry>& entries,
+                    const std::function<ArrivalOutcome(const DragEntry& entry)>& take)
+{
+    std::unique_ptr<frm_Progress> progress;
+    ProgressState quiet;
+    if (entries.size() > 1) {
+        progress = std::make_unique<frm_Progress>(owner);
+        progress->begin(QStringLiteral("写真を登録中です"), int(entries.size()));
+    }
+    ProgressState& state = progress ? progress->state() : quiet;
+    try {
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (StopConfirmed(state))
+                break;
+            const DragEntry& e = entries.at(i);
+            state.step(EntryFileName(e), int(i) + 1);
+            if (take(e) == ArrivalOutcome::Failed)
+                break;
+            state.keepGoing();
+        }
+    } catch (const AppError& e) {
+        MsgBox(e.description(), MB::OKOnly | MB::Critical);
+    }
+    intake.DiscardPrepared();
+    if (progress)
+        progress->close();
+}
+
+void RunImportFiles(ProgressState& progress, PhotoListManager& intake, const QStringList& files,
+                    const QStringList& prepared, const std::function<ArrivalOutcome(const QString& path)>& take)
+{
+    intake.PrepareFiles(prepared);
+    const int n = int(files.size());
+    try {
+        for (int i = 1; i <= n; ++i) {
+            if (StopConfirmed(progress))
+                break;
+            const QString& path = files.at(i - 1);
+            progress.setOperation(QStringLiteral("写真ファイル取得中") + QStringLiteral("   ") + QString::number(i)
+                                  + QLatin1Char('/') + QString::number(n));
+            progress.setItem(GetFileName(path) + QStringLiteral("を取り込み中"));
+            if (take(path) == ArrivalOutcome::Failed)
+                break;
+            progress.setValue(i * 100 / n);
+            progress.keepGoing();
+        }
+    } catch (const AppError& e) {
+        MsgBox(e.description(), MB::OKOnly | MB::Critical);
+    }
+    intake.DiscardPrepared();
+}

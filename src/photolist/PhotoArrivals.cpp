@@ -1,0 +1,342 @@
+#include "photolist/PhotoArrivals.h"
+
+#include "album/AlbumStore.h"
+#include "album/PhotoList.h"
+#include "common/AppState.h"
+#include "common/FileFunctions.h"
+#include "common/MessageSeam.h"
+#include "common/StringFunctions.h"
+#include "common/ProgressState.h"
+#include "photolist/PhotoCopy.h"
+#include "photolist/PhotoListManager.h"
+#include "platform/TextCodec.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+// The longest path the panes take, in bytes of the system's code page.
+constexpr int kMaxPathBytes = 255;
+
+bool imageFile(const DragEntry& entry)
+{
+    return PhotoListManager::IsSupportedExtention(GetFileExtension(EntryFileName(entry)));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Arrivals
+
+QList<QVariant> PhotoValues(const Photo& photo)
+{
+    QList<QVariant> values;
+    for (const PropertyPtr& p : *photo.propertyList())
+        values << p->value();
+    return values;
+}
+
+void RestorePhotoValues(const Photo& photo, const QList<QVariant>& values)
+{
+    const QList<PropertyPtr>& items = photo.propertyList()->items();
+    for (qsizetype i = 0; i < items.size() && i < values.size(); ++i) {
+        if (items.at(i)->value() != values.at(i))
+            items.at(i)->setValue(values.at(i));
+    }
+}
+
+PhotoArrivals::PhotoArrivals(PhotoListManager& intake, PhotoArrivalSteps steps, QString actionMode)
+    : m_intake(intake), m_steps(std::move(steps)), m_actionMode(std::move(actionMode))
+{
+}
+
+void PhotoArrivals::touch(const QString& folderKey)
+{
+    if (!folderKey.isEmpty() && !m_touched.contains(folderKey))
+        m_touched << folderKey;
+}
+
+ArrivalOutcome PhotoArrivals::TakeFile(const QString& path, const PhotoTarget& target)
+{
+    PhotoList* photos = m_intake.photoList();
+    if (!photos || !m_intake.AdmitPhotoFile(path))
+        return ArrivalOutcome::Refused;
+    // The new row and its place in the folder are written in one transaction: one commit per photo, as for any
+    // other intake.
+    AlbumStore* rows = photos->store();
+    const bool together = rows && rows->BeginTrans();
+    const PhotoPtr photo = m_intake.AddPhotoFromFile(path);
+    if (!photo) {
+        if (together)
+            rows->Rollback();
+        return ArrivalOutcome::NotTaken;
+    }
+    const QString fileName = GetFileName(path);
+    if (m_steps.titleDefaults)
+        m_steps.titleDefaults(*photo, m_actionMode, fileName);
+    if (m_steps.levelFill)
+        m_steps.levelFill(*photo, target.folderKey);
+    // The row first: a photo whose row stays in the unsorted box goes again, so the album keeps no stray photo.
+    const bool placed = !rows || rows->UpdatePhotoFolderData(*photo, target.folderNo);
+    if (!placed)
+        DiscardNewPhoto(*photos, photo, kUnsortedBoxKey);
+    if (together && !rows->CommitTrans() && placed) {
+        // Nothing of the photo reached the album (the commit undid its row): its list entry and files go too.
+        photos->setStore(nullptr);
+        photos->Remove(photo);
+        photos->setStore(rows);
+        DeleteFileForce(photo->PhotoFolder() + photo->PhotoFileName());
+        DeleteFileForce(photo->StampFullPath());
+        MsgBox(PhotoRowFailureText(1), MB::OKOnly | MB::Exclamation);
+        return ArrivalOutcome::Failed;
+    }
+    if (!placed) {
+        MsgBox(PhotoRowFailureText(1), MB::OKOnly | MB::Exclamation);
+        return ArrivalOutcome::Failed;
+    }
+    photo->setFolderKey(target.folderKey);
+    touch(target.folderKey);
+    ++m_arrived;
+    return ArrivalOutcome::Taken;
+}
+
+ArrivalOutcome PhotoArrivals::MovePhoto(const PhotoPtr& photo, const PhotoTarget& target)
+{
+    PhotoList* photos = m_intake.photoList();
+    if (!photos || !photo)
+        return ArrivalOutcome::NotTaken;
+    const QString source = photo->FolderKey();
+    const QList<QVariant> before = PhotoValues(*photo);
+    if (m_steps.levelFill)
+        m_steps.levelFill(*photo, target.folderKey);
+    AlbumStore* rows = photos->store();
+    if (rows && !rows->UpdatePhotoFolderData(*photo, target.folderNo)) {
+        RestorePhotoValues(*photo, before);
+        MsgBox(PhotoRowFailureText(1), MB::OKOnly | MB::Exclamation);
+        return ArrivalOutcome::Failed;
+    }
+    photo->setFolderKey(target.folderKey);
+    if (photos->count() > 1)
+        photos->Move(photo->key(), photos->count());
+    touch(source);
+    touch(target.folderKey);
+    ++m_arrived;
+    return ArrivalOutcome::Taken;
+}
+
+ArrivalOutcome PhotoArrivals::MoveToUnsorted(const PhotoPtr& photo)
+{
+    PhotoList* photos = m_intake.photoList();
+    if (!photos || !photo)
+        return ArrivalOutcome::NotTaken;
+    const QString source = photo->FolderKey();
+    AlbumStore* rows = photos->store();
+    if (rows && !rows->MovePhotoToUnsorted(*photo)) {
+        MsgBox(PhotoRowFailureText(1), MB::OKOnly | MB::Exclamation);
+        return ArrivalOutcome::Failed;
+    }
+    photo->setFolderKey(kUnsortedBoxKey);
+    touch(source);
+    touch(kUnsortedBoxKey);
+    ++m_arrived;
+    return ArrivalOutcome::Taken;
+}
+
+void AnnounceFolders(PhotoList& photos, const QStringList& folderKeys)
+{
+    QStringList told;
+    for (const QString& key : folderKeys) {
+        if (key.isEmpty() || told.contains(key))
+            continue;
+        told << key;
+        photos.changeFolderKey(key);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Entries
+
+QString EntryFileName(const DragEntry& entry)
+{
+    const QString& v = entry.value;
+    const qsizetype cut = std::max(v.lastIndexOf(QLatin1Char('\\')), v.lastIndexOf(QLatin1Char('/')));
+    return entry.kind == DragEntryKind::File && cut >= 0 ? v.mid(cut + 1) : v;
+}
+
+QList<DragEntry> EntriesInNameOrder(QList<DragEntry> entries)
+{
+    std::stable_sort(entries.begin(), entries.end(), [](const DragEntry& a, const DragEntry& b) {
+        return EntryFileName(a).compare(EntryFileName(b), Qt::CaseInsensitive) < 0;
+    });
+    return entries;
+}
+
+bool PassedOverEntry(const DragEntry& entry)
+{
+    return entry.kind != DragEntryKind::Photo && entry.kind != DragEntryKind::File;
+}
+
+QString NameOnDisk(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.fileName() : QString();
+}
+
+QString DroppedFilePath(const QString& entry)
+{
+    return QDir(GetParentPath(entry)).filePath(NameOnDisk(entry));
+}
+
+bool PathExceedsLimit(const QString& path)
+{
+    return platform::toCp932(path).size() > kMaxPathBytes;
+}
+
+QString PathTooLongText(const QString& path)
+{
+    return path + QStringLiteral("\r\n\r\n") + QStringLiteral("パスが255バイトを超えています。")
+        + QStringLiteral("\r\n") + QStringLiteral("フォルダ名・ファイル名を短くするか、フォルダを省略するなど、")
+        + QStringLiteral("\r\n") + QStringLiteral("パスを短くしてください。") + QStringLiteral("\r\n\r\n")
+        + QStringLiteral("ファイルの登録を中断します。");
+}
+
+QString PhotoRowFailureText(int count)
+{
+    return QStringLiteral("写真データの更新に失敗しました（") + QString::number(count) + QStringLiteral("件）");
+}
+
+bool StopConfirmed(ProgressState& progress)
+{
+    if (!progress.stopRequested())
+        return false;
+    if (MsgBox(QStringLiteral("中止してもよろしいですか？"), MB::Information | MB::YesNo, QStringLiteral("確認"))
+        == MsgResult::Yes)
+        return true;
+    progress.clearStopRequest();
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The fence
+
+PhotoWorkFence::PhotoWorkFence(PhotoList& photos, bool& paneBusy) : m_photos(&photos), m_paneBusy(&paneBusy)
+{
+    m_eventsWere = photos.EnableEvent();
+    photos.setEnableEvent(false);
+    Glob().PhotoBusy = true;
+    paneBusy = true;
+}
+
+PhotoWorkFence::~PhotoWorkFence()
+{
+    release();
+}
+
+void PhotoWorkFence::restoreEvents()
+{
+    if (!m_photos || m_eventsRestored)
+        return;
+    m_photos->setEnableEvent(m_eventsWere);
+    m_eventsRestored = true;
+}
+
+void PhotoWorkFence::release()
+{
+    if (!m_photos)
+        return;
+    restoreEvents();
+    *m_paneBusy = false;
+    Glob().PhotoBusy = false;
+    m_photos = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Drag over
+
+PaneDropEffect GridDragOverEffect(const QList<DragEntry>& entries, const QString& targetFolderKey,
+                                  const PhotoList& photos)
+{
+    PaneDropEffect effect = PaneDropEffect::None;
+    for (const DragEntry& e : entries) {
+        if (PassedOverEntry(e))
+            continue;
+        if (e.kind == DragEntryKind::File) {
+            if (!imageFile(e))
+                return PaneDropEffect::None;
+            effect = PaneDropEffect::Copy;
+            continue;
+        }
+        const PhotoPtr photo = photos.Item(e.value);
+        if (!photo)
+            break;
+        if (photo->FolderKey() != targetFolderKey)
+            effect = PaneDropEffect::Move;
+    }
+    return effect;
+}
+
+PaneDropEffect ThumbnailDragOverEffect(const QList<DragEntry>& entries, const ThumbnailSpot& spot,
+                                       const QString& currentFolderKey, bool iconView, const PhotoList& photos,
+                                       bool* highlight)
+{
+    using Kind = ThumbnailSpot::Kind;
+    PaneDropEffect effect = PaneDropEffect::None;
+    bool candidate = false;
+    for (const DragEntry& e : entries) {
+        if (PassedOverEntry(e) || (e.kind == DragEntryKind::File && !imageFile(e)))
+            continue;
+        if (e.kind == DragEntryKind::File) {
+            if (spot.kind != Kind::Photo) {
+                effect = PaneDropEffect::Copy;
+                candidate = spot.kind == Kind::Folder;
+            }
+            continue;
+        }
+        const PhotoPtr photo = photos.Item(e.value);
+        if (!photo)
+            break;
+        switch (spot.kind) {
+        case Kind::None:
+            if (photo->FolderKey() != currentFolderKey)
+                effect = PaneDropEffect::Move;
+            break;
+        case Kind::Photo:
+            if (iconView)
+                effect = PaneDropEffect::Move;
+            break;
+        case Kind::Folder:
+            if (spot.key != photo->FolderKey()) {
+                effect = PaneDropEffect::Move;
+                candidate = true;
+            }
+            break;
+        }
+    }
+    if (highlight)
+        *highlight = candidate;
+    return effect;
+}
+
+PaneDropEffect UnsortedBoxDragOverEffect(const QList<DragEntry>& entries, bool fromBox, const PhotoList& photos)
+{
+    if (fromBox)
+        return PaneDropEffect::None;
+    for (const DragEntry& e : entries) {
+        if (PassedOverEntry(e))
+            continue;
+        if (e.kind == DragEntryKind::Photo) {
+            const PhotoPtr photo = photos.Item(e.value);
+            if (!photo)
+                return PaneDropEffect::None;
+            if (photo->FolderKey() != kUnsortedBoxKey)
+                return PaneDropEffect::Move;
+            continue;
+        }
+        if (imageFile(e))
+            return PaneDropEffect::Copy;
+    }
+    return PaneDropEffect::None;
+}

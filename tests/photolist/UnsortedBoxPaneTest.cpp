@@ -1,0 +1,172 @@
+// The unsorted-box pane on the offscreen screen: its items by title, the photos it does not show, the delete's
+// question, the joined photo's state, and what drops bring in and in which order.
+#include "ImageFixtures.h"
+#include "PhotoListFixture.h"
+
+#include "photolist/PhotoListManager.h"
+#include "photolist/TempPhotoFolderCtl.h"
+
+#include <QListWidget>
+
+namespace {
+
+using fixtures::kFolder;
+const QString kBox = QStringLiteral("未整理箱");
+
+class UnsortedBoxPane : public fixtures::PhotoListFixture {
+protected:
+    std::unique_ptr<TempPhotoFolderCtl> box;
+    PhotoListManager manager;
+    QStringList titled; // the file names given to the title defaults, in order
+    QString source;
+
+    void SetUp() override
+    {
+        PhotoListFixture::SetUp();
+        source = state.dir() + "/source";
+        manager.setPhotoList(&photos);
+        manager.setAlbumVersionSource([] { return QStringLiteral("16.0.1"); });
+        manager.setGetDate(false);
+        box = std::make_unique<TempPhotoFolderCtl>();
+        box->resize(300, 400);
+        box->setPhotoListManager(&manager);
+        PhotoArrivalSteps steps;
+        steps.titleDefaults = [this](Photo&, const QString&, const QString& fileName) { titled << fileName; };
+        box->setArrivalSteps(steps);
+        Glob().PhotoBusy = false;
+    }
+    void TearDown() override
+    {
+        box.reset();
+        manager.setPhotoList(nullptr);
+        PhotoListFixture::TearDown();
+    }
+    // A photo of the box with its thumbnail file (none with `withStamp` off).
+    PhotoPtr boxPhoto(int number, const QString& title, bool withStamp = true)
+    {
+        const PhotoPtr p = addPhoto(number, kBox, title);
+        if (withStamp)
+            fixtures::writeImage(stampFolder + p->StampFileName(), fixtures::twoColourImage(16, 16), "BMP");
+        return p;
+    }
+    void open()
+    {
+        box->setPhotoList(&photos);
+        box->setPaneEnabled(true);
+        box->RefreshView();
+    }
+};
+
+} // namespace
+
+TEST_F(UnsortedBoxPane, ItemsAreSortedByTitleAndAPhotoWithoutThumbnailIsNotShown)
+{
+    boxPhoto(1, "c 杭");
+    boxPhoto(2, "a 基礎");
+    boxPhoto(3, "b 配筋", false);
+    boxPhoto(4, "b 型枠");
+    addPhoto(5, kFolder);
+    open();
+    EXPECT_EQ(box->itemKeys(), QStringList({"P0000002", "P0000004", "P0000001"}));
+}
+
+TEST_F(UnsortedBoxPane, DeleteWithNothingSelectedAsksForNoneAndDeletesNothing)
+{
+    boxPhoto(1, "a");
+    boxPhoto(2, "b");
+    open();
+    box->listView()->clearSelection();
+    seam.answer(MsgResult::Yes);
+    box->Command_EditDelete();
+    ASSERT_FALSE(seam.messages().isEmpty());
+    EXPECT_EQ(seam.messages().first().text, "0 個の写真を削除します、よろしいですか？");
+    EXPECT_EQ(photos.count(), 2);
+    EXPECT_EQ(box->itemKeys().size(), 2);
+    EXPECT_FALSE(Glob().PhotoBusy);
+}
+
+TEST_F(UnsortedBoxPane, TheJoinedPhotoNeedsTwoItemsNotASelection)
+{
+    box->setJoinPhotoRunner([](PhotoList&) { return PhotoPtr(); });
+    boxPhoto(1, "a");
+    boxPhoto(2, "b");
+    open();
+    box->listView()->clearSelection();
+    box->setItemEnabled(false);
+    EXPECT_TRUE(box->commandEnabled("EditPhotoJoinPhoto"));
+    EXPECT_FALSE(box->commandEnabled("EditDelete"));
+    photos.Remove(photos.Item("P0000002"));
+    box->RefreshView();
+    box->setItemEnabled(true);
+    EXPECT_FALSE(box->commandEnabled("EditPhotoJoinPhoto"));
+}
+
+TEST_F(UnsortedBoxPane, DroppedFilesComeInByNameAndFolderEntriesArePassedOver)
+{
+    open();
+    QList<DragEntry> entries;
+    for (const char* name : {"c.jpg", "A.jpg", "b.jpg"}) {
+        const QString path = source + "/" + name;
+        fixtures::writeImage(path, fixtures::twoColourImage(40, 30), "JPG");
+        entries << DragEntry::file(path);
+    }
+    for (const char* text : {"@a,工事\\A", "@@,1", "@2,3"})
+        entries.insert(1, *DragEntry::parse(QString::fromUtf8(text)));
+    EXPECT_EQ(box->DragOver(entries), PaneDropEffect::Copy);
+    box->Drop(entries);
+    EXPECT_EQ(titled, QStringList({"A.jpg", "b.jpg", "c.jpg"}));
+    EXPECT_EQ(photos.count(), 3);
+    for (const PhotoPtr& p : photos)
+        EXPECT_EQ(p->FolderKey(), kBox);
+    EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join('\n').toStdString();
+    EXPECT_FALSE(Glob().PhotoBusy);
+}
+
+TEST_F(UnsortedBoxPane, PhotosFromTheListComeInWithFolderNumberOneAndTheirFolderIsTold)
+{
+    addFolderPhotos();
+    store.rows.placement.insert("P0000001.JPG", {2, 1});
+    fixtures::writeImage(stampFolder + "P0000001.BMP", fixtures::twoColourImage(16, 16), "BMP");
+    open();
+    QStringList told;
+    QObject::connect(&photos, &PhotoList::FolderKeyChanged, [&told](const QString& key) { told << key; });
+    const QList<DragEntry> drag = {DragEntry::photo("P0000001")};
+    EXPECT_EQ(box->DragOver(drag), PaneDropEffect::Move);
+    box->Drop(drag);
+    EXPECT_EQ(photos.Item("P0000001")->FolderKey(), kBox);
+    EXPECT_EQ(store.rows.placement.value("P0000001.JPG").first, 1);
+    EXPECT_TRUE(store.rowLog.contains("unsorted P0000001"));
+    EXPECT_TRUE(told.contains(kFolder));
+    EXPECT_TRUE(told.contains(kBox));
+    EXPECT_EQ(box->itemKeys(), QStringList({"P0000001"}));
+    // A photo of the box dropped on the box changes nothing.
+    EXPECT_EQ(box->DragOver(drag), PaneDropEffect::None);
+}
+
+TEST_F(UnsortedBoxPane, PasteCopiesThePhotosIntoTheBoxAndCancelLeavesTheDrawingItemsEmpty)
+{
+    const PhotoPtr source = addPhoto(1, kFolder, "基礎");
+    fixtures::writeImage(photoFolder + "P0000001.JPG", fixtures::twoColourImage(40, 30), "JPG");
+    source->propertyList()->Item("参考図ファイル名001")->setValue("D0000001.JPG");
+    store.rows.photos.insert("P0000001.JPG", 1);
+    store.rows.placement.insert("P0000001.JPG", {2, 1});
+    open();
+    Glob().PhotoClipboard = QStringList({"P0000001"});
+    Glob().PhotoClipboardMode = ClipboardMode::Copied;
+    box->setItemEnabled(false);
+    ASSERT_TRUE(box->commandEnabled("EditPhotoPaste"));
+    seam.answer(MsgResult::Cancel);
+    box->doCommand("EditPhotoPaste");
+    ASSERT_EQ(photos.count(), 2) << seam.texts().join('\n').toStdString();
+    const PhotoPtr copy = photos.IndexItem(2);
+    EXPECT_NE(copy->key(), source->key());
+    EXPECT_EQ(copy->FolderKey(), kBox);
+    EXPECT_TRUE(QFile::exists(copy->PhotoFullPath()));
+    EXPECT_EQ(copy->propertyList()->Item("写真タイトル")->text(), "基礎");
+    EXPECT_EQ(copy->propertyList()->Item("参考図ファイル名001")->text(), "");
+    EXPECT_EQ(source->FolderKey(), kFolder);
+    ASSERT_FALSE(seam.messages().isEmpty());
+    EXPECT_EQ(seam.messages().first().text, "参考図も貼り付けますか？");
+    Glob().PhotoClipboard.clear();
+    Glob().PhotoClipboardMode = ClipboardMode::Empty;
+}

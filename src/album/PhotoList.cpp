@@ -70,12 +70,24 @@ bool PhotoList::HalRemove(const PhotoPtr& photo)
     return removePhoto(photo, false);
 }
 
-bool PhotoList::removePhoto(const PhotoPtr& photo, bool withFiles)
+bool PhotoList::TakeOut(const PhotoPtr& photo)
 {
     if (!photo || indexOf(photo.get()) < 0)
         return false;
     const QString photoKey = photo->key();
     const QString folderKey = photo->FolderKey();
+    m_items.removeAt(indexOf(photo.get()));
+    if (photo->Parent() == this)
+        photo->setParent(nullptr);
+    emit RemovePhoto(photoKey, folderKey);
+    return true;
+}
+
+bool PhotoList::removePhoto(const PhotoPtr& photo, bool withFiles)
+{
+    if (!photo || indexOf(photo.get()) < 0)
+        return false;
+    const QString photoKey = photo->key();
     const QString fileName = photo->PhotoFileName();
 
     // 1. The rows, all in one transaction: nothing else changes unless they are gone.
@@ -96,10 +108,7 @@ bool PhotoList::removePhoto(const PhotoPtr& photo, bool withFiles)
     }
 
     // 2. The list and the panes.
-    m_items.removeAt(indexOf(photo.get()));
-    if (photo->Parent() == this)
-        photo->setParent(nullptr);
-    emit RemovePhoto(photoKey, folderKey);
+    TakeOut(photo);
 
     // 3. The files. They belong to rows that are gone, so a file that cannot be deleted is only left behind.
     if (m_store && withFiles) {

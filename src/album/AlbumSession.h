@@ -131,6 +131,9 @@ public:
     // The template `templatePath` opened as an album is copied to an album file the user chooses
     // (templateCopyPath()). Cancelled when the dialog is cancelled or the copy was declined; Failed when it failed.
     Result templateToAlbum(const QString& templatePath);
+    // The silent save of the settings file (SavePro, save type 0), also for windows that change album settings;
+    // false when it could not be written.
+    bool saveSilently();
 
 signals:
     // An album is open (made or opened): the window shows it.
@@ -156,8 +159,6 @@ private:
     void abandonFailedAlbum();
     void applyKind();
     AlbumPersisterQma& persister();
-    // The silent save of the settings file (SavePro); false after the persister's message.
-    bool saveSilently();
     // The context of a copy of the open album, and the session's answer for a copy's result.
     AlbumCopyContext copyContext();
     static Result resultOf(qint32 copyResult, qint32 done);

@@ -70,6 +70,16 @@ bool PhotoList::HalRemove(const PhotoPtr& photo)
     return removePhoto(photo, false);
 }
 
+bool PhotoList::TakeOut(const PhotoPtr& given)
+{
+    // Held here: `given` may be the list's own element, which leaving the list destroys.
+    const PhotoPtr photo = given;
+    if (!photo || indexOf(photo.get()) < 0)
+        return false;
+    leave(photo);
+    return true;
+}
+
 bool PhotoList::removePhoto(const PhotoPtr& given, bool withFiles)
 {
     // Held here: `given` may be the list's own element, which leaving the list destroys.

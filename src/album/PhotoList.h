@@ -58,6 +58,9 @@ public:
     // Like Remove for a photo replaced by one received by mail: its PHOTOT and DIGESTT rows go, it leaves the list
     // with RemovePhoto; its files, drawings and drawing rows stay.
     bool HalRemove(const PhotoPtr& photo);
+    // Takes the photo out of the list and raises RemovePhoto; no row and no file is touched (the caller has
+    // already replaced its rows). False when it is not in the list.
+    bool TakeOut(const PhotoPtr& photo);
 
     // With an empty key the number of photos; otherwise the photos in that folder, with `searchChild` also those in
     // the folders below it (key + "\" prefix; a sibling that merely begins with the same name does not count).

@@ -8,6 +8,9 @@
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/CommandTrace.h"
+#include "mainwindow/fFolOrder.h"
+#include "photolist/fSelection.h"
+#include "album/AlbumPersisterQma.h"
 #include "common/DiagnosticLog.h"
 #include "common/DragEntries.h"
 #include "common/MessageSeam.h"
@@ -210,6 +213,7 @@ void AlbumUI::buildPanes()
     targets.customerEdition = [this] { return m_session->isCustomerEdition(); };
     // The photo list shows the folder the tree reports and asks the tree for the sub-folder it opens.
     m_listPane->setPhotoListManager(m_intake.get());
+    m_listPane->setCommandHandler(QStringLiteral("SelCheck"), [this] { Command_SelCheck(); });
     ConnectPhotoPropertyWindow(m_listPane, [this] { return isAlbumOpen() ? album() : nullptr; }, m_intake.get(), this);
     targets.listSetCurrentFolder = [this](FolderList* folder) { m_listPane->setCurrentFolder(folder); };
     targets.listSetCurrentNode = [this](const QString& key) {
@@ -634,6 +638,36 @@ void AlbumUI::Command_EditSort()
     dialog.exec();
     m_listPane->RefreshView();
     m_listPane->SortCol = 0;
+}
+
+void AlbumUI::Command_EditFolderOrder()
+{
+    if (!isAlbumOpen())
+        return;
+    FolderList* root = album()->folderList().get();
+    fFolOrder window(*root, m_session->store(), this);
+    window.exec();
+    if (!window.moved())
+        return;
+    // The tree is read again in its new order.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    root->RemoveAll();
+    AlbumPersisterQma reader;
+    reader.setDatabase(m_session->database());
+    reader.openFolderList(XmlNode(), *root);
+    m_sortPane->setFolderList(root);
+    m_sortPane->Refresh();
+    QApplication::restoreOverrideCursor();
+}
+
+void AlbumUI::Command_SelCheck()
+{
+    if (!isAlbumOpen())
+        return;
+    const bool deliveryShown = !m_session->isGeneralAlbum() && !m_session->isCustomerEdition();
+    fSelection window(m_intake->photoList(), m_sortPane->CurrentFolder(), deliveryShown,
+                      [this] { m_listPane->RefreshView(false); }, this);
+    window.exec();
 }
 
 void AlbumUI::DispatchCommand(const QString& key)

@@ -268,6 +268,10 @@ private:
     void Command_TmpVisible();
     // "並べ替え(&S)...": the photo list's selected rows (contiguous) or its whole folder in the sort dialog.
     void Command_EditSort();
+    void Command_EditFolderOrder();
+    void Command_SelCheck();
+    // "ToolPostwick" of the photo list: its photos through the mail sender.
+    void Command_SendMail();
     void showUnsortedBox(bool visible);
     void unloadWindow();
     void setXmpImportEnabled(bool albumOpen);

@@ -17,6 +17,8 @@
 #include "delivery/MediaLabels.h"
 #include "exchange/IndexDataExchange.h"
 #include "mainwindow/AttributeCsv.h"
+#include "exchange/MailSendState.h"
+#include "exchange/PhotoMail.h"
 #include "mainwindow/EntryPointRules.h"
 #include "mainwindow/FolderMail.h"
 #include "mainwindow/MainWindowRules.h"
@@ -83,7 +85,11 @@ void AlbumUI::installWindowCommands()
                            whenThere(bool(w.listPrint), [this] { Command_FilePrintAlbum(); }));
     m_dispatcher.setAction(QStringLiteral("ToolPrintDigest"), withAlbum(w.digestPrint));
     m_dispatcher.setAction(QStringLiteral("ToolReceiveMail"), withAlbum(w.receiveMail));
-    m_dispatcher.setAction(QStringLiteral("PhotoFolderKeySettei"), plain(w.folderNameSettings));
+    const auto folderNames = whenThere(bool(w.folderNameSettings), [this] {
+        if (isAlbumOpen())
+            m_windows.folderNameSettings(*album(), [this] { return m_session->saveSilently(); }, this);
+    });
+    m_dispatcher.setAction(QStringLiteral("PhotoFolderKeySettei"), folderNames);
     m_dispatcher.setAction(QStringLiteral("JpegXMP_Inport"), plain(w.xmpDrop));
     setMenuAction(QStringLiteral("mnuToolPropertyEdit"),
                   whenThere(bool(w.templateItems), [this] { Command_ToolPropertyEdit(); }));
@@ -91,8 +97,10 @@ void AlbumUI::installWindowCommands()
                       Hourglass wait;
                       m_windows.masterEditor(m_sortPane->MasterFolder(), this);
                   }));
-    setMenuAction(QStringLiteral("mnuKijunSettei"), plain(w.standardsOrder));
-    setMenuAction(QStringLiteral("mnuPhotoFolderKeySettei"), plain(w.folderNameSettings));
+    setMenuAction(QStringLiteral("mnuKijunSettei"), whenThere(bool(w.standardsOrder), [this] {
+                      m_windows.standardsOrder(m_session->editionCode(), this);
+                  }));
+    setMenuAction(QStringLiteral("mnuPhotoFolderKeySettei"), folderNames);
     setMenuAction(QStringLiteral("mnuMisousin"), withAlbum(w.unsentMail));
     setMenuAction(QStringLiteral("mnuToolPropertyMail"), withAlbum(w.mailSettings));
     setMenuAction(QStringLiteral("mnuJpegXMP_Inport"), plain(w.xmpDrop));
@@ -163,8 +171,10 @@ void AlbumUI::connectTreeServices()
         });
     };
     services.searchStep = [](PhotoList& result, bool next) { return SearchPhotoStep(result, next); };
+    services.showFolderOrder = [this] { Command_EditFolderOrder(); };
     m_sortPane->setServices(std::move(services));
     m_sortPane->setCommandHandler(QStringLiteral("ToolPostwick"), [this] { Command_Postwick(); });
+    m_listPane->setCommandHandler(QStringLiteral("ToolPostwick"), [this] { Command_SendMail(); });
 
     // The photo list hands its selected photos to the print preview, the delivery export and the image editor.
     PhotoListServices listServices;
@@ -371,6 +381,34 @@ void AlbumUI::Command_Postwick()
     context.refreshList = [this] { m_relays->treeListPhotoFolderRefreshView(); };
     context.parent = this;
     ::Command_Postwick(context);
+}
+
+void AlbumUI::Command_SendMail()
+{
+    if (!isAlbumOpen())
+        return;
+    const bool customer = m_session->isCustomerEdition();
+    // The customer edition sends what is marked among every photo shown; the others the selected photos.
+    const QStringList keys = customer ? m_listPane->shownPhotoKeys() : m_listPane->selectedPhotoKeys();
+    PhotoList& photos = *album()->photoList();
+    QList<PhotoPtr> candidates;
+    for (const QString& key : keys)
+        if (const PhotoPtr photo = photos.Item(key))
+            candidates << photo;
+    PhotoMailContext mail;
+    mail.photos = &photos;
+    mail.editionCode = m_session->editionCode();
+    mail.subject = [this] {
+        m_relays->listSetSubject();
+        return m_listPane->Subject();
+    };
+    mail.filesFolder = AlbumFilesFolder(m_session->albumFilePath(), m_session->isGeneralAlbum());
+    mail.store = album()->store();
+    mail.refreshList = [this] { m_listPane->RefreshView(false); };
+    mail.parent = this;
+    mail.routine = QStringLiteral("Command_SendMail");
+    mail.checkPhotoFiles = true;
+    SendPhotoMail(mail, candidates, MailSendState::PhotoListTable());
 }
 
 void AlbumUI::Command_ToolExplorer()

@@ -1,14 +1,20 @@
 #include "mainwindow/OtherWindows.h"
 
+#include "album/Album.h"
 #include "album/AlbumSession.h"
 #include "album/EnvironmentList.h"
+#include "album/PhotoList.h"
 #include "attributes/AlbumPropertyUI.h"
 #include "attributes/FolderEdit.h"
 #include "attributes/MasterFolderTree.h"
+#include "attributes/PhotoFolderKey.h"
 #include "attributes/PropertyEdit.h"
+#include "common/AppState.h"
 #include "mainwindow/AlbumLifecycle.h"
 #include "mainwindow/AlbumUI.h"
+#include "platform/Paths.h"
 #include "printing/ListPrints.h"
+#include "startmenu/frm_ModeOrder.h"
 
 #include <QApplication>
 
@@ -51,7 +57,20 @@ OtherWindows DefaultOtherWindows()
         browser->ReSetMasterList();
         ShowFolderEdit(parent, browser, masterFolder);
     };
-    // windows.standardsOrder: frm_ModeOrder.    windows.folderNameSettings: PhotoFolderKey.
+    windows.standardsOrder = [](const QString& editionCode, QWidget* parent) {
+        frm_ModeOrder order(Glob().DataFolder + QStringLiteral("/Env/Ystatus.ini"),
+                            platform::programFolder() + QStringLiteral("/Env"), editionCode, parent);
+        order.exec();
+    };
+    windows.folderNameSettings = [](Album& album, const std::function<bool()>& saveSettings, QWidget* parent) {
+        PhotoFolderKey window(album.setFolder(), album.photoList()->PhotoPropertyList(),
+                              [&album, &saveSettings](const std::shared_ptr<SetFolder>& settings) {
+                                  album.setSetFolder(settings);
+                                  return saveSettings();
+                              },
+                              parent);
+        window.exec();
+    };
     windows.listPrint = [](Album& album, const QString& targetFolder, bool albumSheet, QWidget* parent) {
         if (albumSheet)
             PrintAlbumInformation(album, parent);

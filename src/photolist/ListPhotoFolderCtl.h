@@ -19,6 +19,7 @@
 // window, the floating photo window) and the commands built elsewhere (imports, the clipboard, the photo delete, the
 // context menu) are reached through hooks; a command without its work is reported disabled.
 #include "attributes/CellGridModel.h"
+#include "photolist/CustomerColumns.h"
 #include "photolist/DispEnv.h"
 #include "photolist/PhotoArrivals.h"
 #include "photolist/PhotoListColumns.h"
@@ -164,7 +165,8 @@ public:
     void setPhotoPropertyOpener(PhotoPropertyOpener opener);
     // The floating photo window.
     void setPhotoWindow(PhotoWindowHooks hooks) { m_photoWindow = std::move(hooks); }
-    // The customer edition's status text of a photo (shown when a thumbnail is clicked).
+    // The customer edition's status text of a photo (shown when a thumbnail is clicked); by default
+    // CustomerColumns::GetCustomerStatusText.
     void setCustomerStatusText(std::function<QString(const Photo&)> text) { m_customerStatusText = std::move(text); }
     // The photo window follows the grid's current row (photo-window setting on, grid shown): row 0 closes it, a
     // photo row whose file exists shows that photo.
@@ -346,6 +348,8 @@ public:
     QFrame* splitter() const { return ocxSpliter; }
     // The photo keys of the selected rows (grid) or items (thumbnails), in display order.
     QStringList selectedPhotoKeys() const;
+    // The photo keys of every photo row (grid) or item (thumbnails), in display order.
+    QStringList shownPhotoKeys() const;
 
     // ---- The pane's reactions, called by its views and by tests
     // The view buttons.
@@ -419,6 +423,9 @@ private:
     void gridEditModeChanged(int col, int row, bool entering);
     void gridKeyDown(QKeyEvent* event);
     bool storeCells(int row, const QList<int>& cols);
+    // The customer edition: the formats of every photo row, and the changes that follow a stored cell.
+    void applyCustomerFormats();
+    void followCustomerChange(int col, int row, const QString& before);
     void showPhotoRow(int row, Photo& photo);
     void moveCommand(MoveDirection direction);
     QHash<QString, PhotoPtr> photosByKey() const;
@@ -500,6 +507,8 @@ private:
     PhotoPropertyOpener m_photoPropertyOpener;
     PhotoWindowHooks m_photoWindow;
     std::function<QString(const Photo&)> m_customerStatusText;
+    CustomerColumns m_customer;
+    bool m_storeLocked = false; // the customer edition stores a locked cell of its own columns
 
     // Editing.
     bool m_suppressChange = false; // the pane sets cells itself: no commit

@@ -119,8 +119,15 @@ public:
     // and by ".BMP") and its row; the caller writes the photo at PhotoFullPath and the 88-pixel thumbnail at
     // StampFullPath. nullptr after a message when the row cannot be written.
     PhotoPtr AddPhotoFromImageKit();
-    // A photo of the received mail dropped on a sorting folder. Built with the received-mail window; until then
-    // it takes nothing in and answers nullptr.
+    // A photo of the received mail (RecMail; none set: nothing, no message) dropped on a sorting folder: `strPhotoPath` is its key in the mail's
+    // album, `strFolderKey` the folder. It comes in with its attributes and drawings (edition "11": "検査結果"
+    // "○：合格"), its file copied from the mail's folder with an 85-pixel thumbnail. A photo of the folder equal in
+    // title, place, tower number, work type and work content is replaced after the question "上書き確認": the new
+    // one keeps its key and place and reuses its drawings; No takes nothing in. The new rows are written in one
+    // transaction with the removal of the replaced photo's, before any file or list changes; on failure nothing
+    // changes. The mail's photo is marked selected once taken. Names in the mail must be bare file names with an
+    // extension of 1 to 5 letters or digits. No folder is given: the caller places the photo. nullptr after a
+    // message, or after No.
     PhotoPtr AddPhotoFromMail(const QString& strPhotoPath, const QString& strFolderKey);
 
     // ---- Scanners and cameras (SANE on this platform, through platform/ImageScanner.h) ---------------------------
@@ -207,6 +214,7 @@ private:
     bool placeStagedFiles(const PhotoPtr& photo, const StagedFiles& staged);
 
     PhotoPtr newPhoto() const;
+    PhotoPtr findSameReceivedPhoto(const Photo& received, const QString& folderKey) const;
     PhotoPtr commitFile(PreparedPhoto& prepared);
     // Writes the row of `photo`, then gives its staged files their names; the photo joins the list last.
     PhotoPtr commitRecord(const PhotoPtr& photo, const StagedFiles& staged);

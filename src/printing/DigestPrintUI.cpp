@@ -8,7 +8,7 @@
 #include "common/StringFunctions.h"
 #include "printing/AlbumPageDataReader.h"
 #include "printing/DigestLayout.h"
-#include "printing/PropertyListBoxCtl.h"
+#include "attributes/PropertyListBoxCtl.h"
 #include "printing/mdl_DigestPrint.h"
 #include "ui/CopyWindowSink.h"
 #include "ui/FormHelpers.h"

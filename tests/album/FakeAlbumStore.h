@@ -195,6 +195,17 @@ public:
         rows.folders.insert(row.FolderNo, row);
         return true;
     }
+    void SetFolderOrders(const QList<std::pair<qint32, qint32>>& folderOrders) override
+    {
+        QStringList written;
+        for (const auto& [folderNo, order] : folderOrders)
+            written << QStringLiteral("%1=%2").arg(folderNo).arg(order);
+        log << QStringLiteral("SetFolderOrders ") + written.join(QLatin1Char(','));
+        if (failIn == QLatin1String("SetFolderOrders"))
+            throw AppError(3078, QStringLiteral("order failed"));
+        for (const auto& [folderNo, order] : folderOrders)
+            rows.folders[folderNo].POrder = order;
+    }
     void MoveFolderData(qint32 folderNo, qint32 newParentNo, qint32 newPosition) override
     {
         log << QStringLiteral("MoveFolderData %1 %2 %3").arg(folderNo).arg(newParentNo).arg(newPosition);

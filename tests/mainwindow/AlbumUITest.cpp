@@ -437,12 +437,14 @@ TEST_F(MainWindow, AlbumCommands)
     w->refreshCommandAvailability();
     w->SetAlbumCommandsEnabled(false);
     for (const char* name : {"mnuFileSaveAs", "mnuFileInport", "mnuFileExport", "mnuFileExportXml", "mnuFilePrintPhoto",
-                             "mnuFilePrintAlbum", "mnuEditSort", "mnuToolCheck"})
+                             "mnuFilePrintAlbum", "mnuEditSort", "mnuToolCheck", "mnuPhotoFolderKeySettei"})
         EXPECT_FALSE(item(name)->isEnabled()) << name;
-    for (const char* key : {"FileSave", "FilePropEdit", "FileExportXML", "EditSort", "ToolCheck"})
+    for (const char* key : {"FileSave", "FilePropEdit", "FileExportXML", "EditSort", "ToolCheck", "PhotoFolderKeySettei"})
         EXPECT_FALSE(button(key)->isEnabled()) << key;
     w->SetAlbumCommandsEnabled(true);
     EXPECT_TRUE(button("FileSave")->isEnabled());
+    EXPECT_TRUE(button("PhotoFolderKeySettei")->isEnabled());
+    EXPECT_TRUE(item("mnuPhotoFolderKeySettei")->isEnabled());
     // The two sub-menus open only once one of their entries can be chosen (the delivery export is there).
     EXPECT_FALSE(item("mnuFileInport")->isEnabled());
     EXPECT_TRUE(item("mnuFileExport")->isEnabled());
@@ -524,7 +526,7 @@ TEST_F(MainWindow, CommandsNotThereYetArePresentAndDisabled)
           "mnuImage", "mnuToolCheck", "mnuToolReceiveMail", "mnuWebSeminar", "mnuMisousin"})
         EXPECT_FALSE(item(name)->isEnabled()) << name;
     for (const char* key : {"FileInportAlbum", "FilePropEdit", "ToolCheck", "FileExportXML", "FilePrintSetting",
-                            "PhotoFolderKeySettei", "JpegXMP_Inport"})
+                            "JpegXMP_Inport"})
         EXPECT_FALSE(button(key)->isEnabled()) << key;
     w->SetCommandEnabled("FileInportXml", true);
     w->SetCommandEnabled("FileInportAlbum", true);

@@ -13,6 +13,7 @@
 #include "album/Album.h"
 #include "album/AlbumSession.h"
 #include "album/PhotoList.h"
+#include "album/RecMail.h"
 #include "common/AppState.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
@@ -542,6 +543,253 @@ TEST_F(IntakeTest, MakeStampFileWritesEightyFivePixelsOrLeavesTheOldOne)
 
     PhotoListManager::MakeStampFile(photo, stamp, PhotoImaging::kJoinedStampSide);
     EXPECT_EQ(QImage(stamp).size(), QSize(88, 88));
+}
+
+// ---- Received photos -------------------------------------------------------------------------------------------
+
+namespace {
+
+// An album listing that gives the photos the test made.
+class ListingStandIn : public AlbumListingReader {
+public:
+    std::function<void(Album&)> fill;
+    bool HTMLOpen(Album& album) override
+    {
+        fill(album);
+        return true;
+    }
+};
+
+const QStringList kMailKeys = {"写真ファイル名", "写真タイトル", "撮影箇所", "鉄塔№（自）", "工種", "作業内容",
+                               "中間検査", "検査結果", "伝送状態", "伝送処理", "記録形式001", "参考図ファイル名001",
+                               "参考図ファイル日本語名001", "参考図タイトル001", "参考図-MIME001", "付加情報予備001"};
+
+class MailIntakeTest : public IntakeTest {
+protected:
+    RecMail mail;
+    QString mailDir;
+    PhotoList* received = nullptr; // the mail's photos
+
+    void SetUp() override
+    {
+        IntakeTest::SetUp();
+        setAttributes(kMailKeys, 10);
+        QDir().mkpath(files + "/Draft");
+        photos.setDraftFolder(files + "/Draft/");
+        Glob().DataFolder = state.dir() + "/data";
+        mail.setKey("uid1");
+        mailDir = mail.PhotoDir();
+        QDir().mkpath(mailDir);
+        auto album = std::make_shared<Album>();
+        ListingStandIn listing;
+        listing.fill = [this](Album& a) {
+            auto list = std::make_shared<PropertyList>();
+            for (const QString& k : kMailKeys + QStringList{"記録形式002", "参考図ファイル名002", "付加情報予備002", "受信だけ"}) {
+                PropertyPtr p = list->Add();
+                p->setKey(k);
+            }
+            a.photoList()->setPhotoPropertyList(list);
+        };
+        ASSERT_TRUE(album->HTMLOpen(listing));
+        received = album->photoList().get();
+        mail.setAlbum(album);
+        manager.setRecMail(&mail);
+    }
+    void TearDown() override
+    {
+        manager.setRecMail(nullptr);
+        IntakeTest::TearDown();
+    }
+
+    // A photo of the mail with its file (when `withFile`) and the five attributes that make two photos the same.
+    PhotoPtr mailPhoto(const QString& key, const QString& title, const QString& fileName = QString(), bool withFile = true)
+    {
+        PhotoPtr r = received->Add();
+        r->setKey(key);
+        r->setPhotoFileName(fileName.isEmpty() ? key + ".jpg" : fileName);
+        const std::pair<const char*, QString> values[] = {{"写真ファイル名", r->PhotoFileName()}, {"写真タイトル", title},
+                                                          {"撮影箇所", "東"}, {"鉄塔№（自）", "12"}, {"工種", "基礎"},
+                                                          {"作業内容", "掘削"}, {"受信だけ", "x"}};
+        for (const auto& [k, v] : values)
+            r->propertyList()->Item(QString::fromUtf8(k))->setValue(v);
+        if (withFile)
+            fixtures::writeImage(mailDir + r->PhotoFileName(), fixtures::twoColourImage(300, 200), "JPG");
+        return r;
+    }
+    // A drawing item of a mail photo, with its file in the mail when `content` is given.
+    void drawing(const PhotoPtr& r, int n, const QString& name, const QByteArray& content = QByteArray())
+    {
+        const QString num = QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+        r->propertyList()->Item("記録形式" + num)->setValue("図面");
+        r->propertyList()->Item("参考図ファイル名" + num)->setValue(name);
+        if (!content.isNull())
+            fixtures::write(mailDir + name, content);
+    }
+    QStringList draftRows()
+    {
+        QStringList r;
+        SqlStatement st = connection->prepare("SELECT DraftNo, PhotoNo, DraftFileName FROM DRAFTT ORDER BY DraftNo", false);
+        while (st.next())
+            r << st.text(0) + "|" + st.text(1) + "|" + st.text(2);
+        return r;
+    }
+    QStringList listKeys() const
+    {
+        QStringList keys;
+        for (const PhotoPtr& p : photos)
+            keys << p->key();
+        return keys;
+    }
+};
+
+} // namespace
+
+TEST_F(MailIntakeTest, AReceivedPhotoComesInWithItsAttributesFileAndDrawings)
+{
+    useEdition("11");
+    const PhotoPtr r = mailPhoto("R1", "基礎工");
+    drawing(r, 1, "plan.PDF", "pdf-1");
+    drawing(r, 2, "side.png", "png-2"); // the album's photos have no item 002: it is added after 001
+    r->propertyList()->Item("中間検査")->setValue("要");
+
+    const PhotoPtr p = manager.AddPhotoFromMail("R1", "工事\\A");
+    ASSERT_TRUE(p) << seam.texts().join(" / ").toStdString();
+    EXPECT_EQ(p->key(), "P0000001");
+    EXPECT_EQ(p->PhotoFileName(), "P0000001.jpg"); // the mail's extension as written
+    EXPECT_EQ(p->FolderKey(), "");
+    EXPECT_EQ(value(p, "写真タイトル"), "基礎工");
+    EXPECT_EQ(value(p, "検査結果"), "○：合格"); // edition "11"
+    EXPECT_EQ(value(p, "伝送状態"), "検査済");
+    EXPECT_EQ(value(p, "伝送処理"), "しない");
+    EXPECT_FALSE(p->propertyList()->IsExists("受信だけ"));
+    EXPECT_EQ(value(p, "参考図ファイル名001"), "D0000001.PDF");
+    EXPECT_EQ(value(p, "参考図ファイル名002"), "D0000002.png");
+    EXPECT_EQ(p->propertyList()->Item("参考図ファイル名002")->Caption(), "参考図ファイル名2");
+    EXPECT_EQ(p->propertyList()->GetIndex(p->propertyList()->Item("記録形式002")),
+              p->propertyList()->GetIndex(p->propertyList()->Item("記録形式001")) + 1);
+    EXPECT_EQ(testsupport::readFile(files + "/Draft/D0000001.PDF"), QByteArray("pdf-1"));
+    EXPECT_EQ(QImage(p->StampFullPath()).size(), QSize(85, 85));
+    EXPECT_EQ(testsupport::readFile(p->PhotoFullPath()), testsupport::readFile(mailDir + "R1.jpg"));
+    EXPECT_EQ(rows(), QStringList({"P0000001.jpg|1|1"}));
+    EXPECT_EQ(draftRows(), QStringList({"1|1|D0000001.PDF", "2|1|D0000002.png"}));
+    EXPECT_TRUE(r->IsSelected());
+    EXPECT_EQ(albumFiles(), QStringList({"Photo/P0000001.jpg", "Stamp/P0000001.BMP"}));
+}
+
+TEST_F(MailIntakeTest, ASamePhotoAnsweredYesKeepsTheKeyAndPlaceAndReusesItsDrawing)
+{
+    const PhotoPtr first = mailPhoto("R1", "基礎工");
+    drawing(first, 1, "plan.PDF", "old");
+    const PhotoPtr a = manager.AddPhotoFromMail("R1", "工事\\A");
+    ASSERT_TRUE(a);
+    a->setFolderKey("工事\\A");
+    const PhotoPtr other = manager.AddPhotoFromMail("R1", "工事\\B"); // same attributes, another folder: no question
+    ASSERT_TRUE(other);
+    ASSERT_EQ(listKeys(), QStringList({"P0000001", "P0000002"}));
+    EXPECT_TRUE(seam.messages().isEmpty());
+
+    // The same photo again, with a new version of the drawing the album already has under its name.
+    const PhotoPtr again = mailPhoto("R2", "基礎工", "R2.JPG");
+    drawing(again, 1, "D0000001.PDF", "new");
+    seam.answer(MsgResult::Yes);
+    const PhotoPtr replaced = manager.AddPhotoFromMail("R2", "工事\\A");
+    ASSERT_TRUE(replaced) << seam.texts().join(" / ").toStdString();
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_EQ(seam.messages()[0].title, "上書き確認");
+    EXPECT_EQ(seam.messages()[0].text, "R2.JPG は既に存在します、上書きしますか？");
+    EXPECT_EQ(replaced->key(), "P0000001");
+    EXPECT_EQ(listKeys(), QStringList({"P0000001", "P0000002"}));
+    EXPECT_EQ(photos.IndexItem(1), replaced);
+    EXPECT_EQ(value(replaced, "参考図ファイル名001"), "D0000001.PDF");
+    EXPECT_EQ(testsupport::readFile(files + "/Draft/D0000001.PDF"), QByteArray("new"));
+    EXPECT_EQ(rows(), QStringList({"P0000001.JPG|1|2", "P0000002.jpg|1|2"}));
+    EXPECT_EQ(draftRows(), QStringList({"1|1|D0000001.PDF", "2|2|D0000002.PDF"}));
+}
+
+TEST_F(MailIntakeTest, ASamePhotoAnsweredNoChangesNothing)
+{
+    mailPhoto("R1", "基礎工");
+    const PhotoPtr a = manager.AddPhotoFromMail("R1", "工事\\A");
+    ASSERT_TRUE(a);
+    a->setFolderKey("工事\\A");
+    const QStringList filesBefore = albumFiles();
+    const QStringList rowsBefore = rows();
+    const PhotoPtr again = mailPhoto("R2", "基礎工");
+    seam.answer(MsgResult::No);
+    EXPECT_FALSE(manager.AddPhotoFromMail("R2", "工事\\A"));
+    EXPECT_EQ(listKeys(), QStringList({"P0000001"}));
+    EXPECT_EQ(photos.IndexItem(1), a);
+    EXPECT_EQ(albumFiles(), filesBefore);
+    EXPECT_EQ(rows(), rowsBefore);
+    EXPECT_FALSE(again->IsSelected());
+}
+
+TEST_F(MailIntakeTest, AReplacementWhoseRowIsRefusedLeavesTheOldPhotoWhole)
+{
+    const PhotoPtr first = mailPhoto("R1", "基礎工");
+    drawing(first, 1, "plan.PDF", "old");
+    const PhotoPtr a = manager.AddPhotoFromMail("R1", "工事\\A");
+    ASSERT_TRUE(a);
+    a->setFolderKey("工事\\A");
+    const QByteArray photoBefore = testsupport::readFile(a->PhotoFullPath());
+
+    const PhotoPtr again = mailPhoto("R2", "基礎工", "R2.jpg", false);
+    fixtures::writeImage(mailDir + "R2.jpg", fixtures::twoColourImage(120, 200), "JPG");
+    drawing(again, 1, "D0000001.PDF", "new");
+    FakeAlbumStore refusing;
+    refusing.failIn = "AddPhotoData";
+    photos.setStore(&refusing);
+    seam.answer(MsgResult::Yes);
+    EXPECT_FALSE(manager.AddPhotoFromMail("R2", "工事\\A"));
+    photos.setStore(store.get());
+    EXPECT_EQ(listKeys(), QStringList({"P0000001"}));
+    EXPECT_EQ(photos.IndexItem(1), a);
+    EXPECT_EQ(testsupport::readFile(a->PhotoFullPath()), photoBefore);
+    EXPECT_EQ(testsupport::readFile(files + "/Draft/D0000001.PDF"), QByteArray("old"));
+    EXPECT_EQ(albumFiles(), QStringList({"Photo/P0000001.jpg", "Stamp/P0000001.BMP"}));
+    EXPECT_TRUE(refusing.log.contains("Rollback"));
+    EXPECT_FALSE(again->IsSelected());
+}
+
+TEST_F(MailIntakeTest, AMissingDrawingStillLetsThePhotoIn)
+{
+    const PhotoPtr r = mailPhoto("R1", "基礎工");
+    drawing(r, 1, "gone.pdf"); // no file in the mail
+    const PhotoPtr p = manager.AddPhotoFromMail("R1", "工事\\A");
+    ASSERT_TRUE(p) << seam.texts().join(" / ").toStdString();
+    EXPECT_EQ(value(p, "参考図ファイル名001"), "D0000001.pdf");
+    EXPECT_FALSE(QFileInfo::exists(files + "/Draft/D0000001.pdf"));
+    EXPECT_EQ(rows().size(), 1);
+}
+
+TEST_F(MailIntakeTest, NamesOutsideTheMailFolderAreRefused)
+{
+    struct Case {
+        QString photoFile;
+        QString drawingFile;
+        bool taken;
+    } cases[] = {
+        {"../R1.jpg", "", false},
+        {"R1.j/g", "", false},
+        {"R1.jpegxx", "", false},
+        {"R1.jpg", "..\\..\\secret.pdf", true},
+        {"R1.jpg", "plan.p df", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString key = QStringLiteral("R%1").arg(++n);
+        const PhotoPtr r = mailPhoto(key, QStringLiteral("t%1").arg(n), c.photoFile, false);
+        if (!c.drawingFile.isEmpty())
+            drawing(r, 1, c.drawingFile);
+        seam.clear();
+        const PhotoPtr p = manager.AddPhotoFromMail(key, "工事\\A");
+        EXPECT_EQ(bool(p), c.taken) << c.photoFile.toStdString();
+        if (p)
+            EXPECT_EQ(value(p, "参考図ファイル名001"), "") << c.drawingFile.toStdString();
+        else
+            EXPECT_EQ(seam.messages().size(), 1);
+    }
+    EXPECT_TRUE(QDir(files + "/Draft").entryList(QDir::Files).isEmpty());
 }
 
 // A photo whose file cannot take its name after its row was written: the row goes again, nothing remains.

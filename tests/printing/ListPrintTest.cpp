@@ -10,7 +10,7 @@
 #include "printing/ListPrints.h"
 #include "printing/PhotoListPrint.h"
 #include "printing/PhotoPrintSettingUI.h"
-#include "printing/PropertyListBoxCtl.h"
+#include "attributes/PropertyListBoxCtl.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

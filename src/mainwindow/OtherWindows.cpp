@@ -9,6 +9,7 @@
 #include "attributes/MasterFolderTree.h"
 #include "attributes/PhotoFolderKey.h"
 #include "attributes/PropertyEdit.h"
+#include "exchange/mdl_Eq.h"
 #include "common/AppState.h"
 #include "mainwindow/AlbumLifecycle.h"
 #include "mainwindow/AlbumUI.h"
@@ -43,8 +44,16 @@ OtherWindows DefaultOtherWindows()
     OtherWindows windows;
     // Album information entry; the estimation buttons wait for the estimation link.
     windows.albumProperty = [](Album& album, const QString& activeAttr, QWidget* parent) {
+        // The estimation buttons are offered when a provider of the estimation programs is installed.
+        EstimateLink link;
+        if (IsEstimationLinkInstalled(0) || IsEstimationLinkInstalled(1))
+            link = [](int program, const QString& xmlType) -> std::optional<XmlNode> {
+                XmlNode root;
+                const bool ok = program == 0 ? GetLinkXmlData(xmlType, root) : GetLinkXmlData2(xmlType, root);
+                return ok ? std::optional<XmlNode>(root) : std::nullopt;
+            };
         ShowAlbumProperty(parent, album, openAlbumFile(parent), EnvironmentValue(EnvironmentName::Edition),
-                          activeAttr);
+                          activeAttr, link);
     };
     // The template item editor; the main window applies its grids.
     windows.newAlbumTemplate = [](Album& album, QWidget* parent) { return ChooseNewAlbumTemplate(parent, &album); };

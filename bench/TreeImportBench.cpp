@@ -3,6 +3,7 @@
 // measured against taking the same files in through the intake service alone in the same run. Counters:
 // intake_s (the intake alone), tree_s (the tree's import: its folders and rows, the photo counts, the progress
 // window, the panes told at the end) and ratio (tree / intake; the aim is at most 1.2).
+#include "BenchMain.h"
 #include "CameraJpegs.h"
 
 #include "album/AlbumDatabaseStore.h"
@@ -140,11 +141,5 @@ BENCHMARK(BM_ImportDiskTreeOf1000CameraJpegs)->UseManualTime()->Unit(benchmark::
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runOffscreen(argc, argv);
 }

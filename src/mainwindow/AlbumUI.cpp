@@ -735,10 +735,12 @@ void AlbumUI::SetAlbumCommandsEnabled(bool albumOpen)
     for (const auto& [key, enabled] : AlbumCommandStates(albumOpen, printer))
         SetCommandEnabled(key, enabled);
     // The album's print, export and label commands work on the open album as well.
-    for (const char* key : {"FilePrintSetting", "FilePrintDirect", "FileBatchPrint"})
+    // So do the windows that open on the album (template items, digest, mail): without one they have nothing to do.
+    for (const char* key : {"FilePrintSetting", "FilePrintDirect", "FileBatchPrint", "ToolPrintDigest", "ToolReceiveMail"})
         SetCommandEnabled(QLatin1String(key), albumOpen);
     for (const char* name : {"mnuFilePrintSetting", "mnuFilePrintDirect", "mnuFileExportXml", "mnuImage", "mnuLabel",
-                             "mnuFileBatchPrint", "mnuToolIchiranCSVAll", "mnuToolIchiranCSVDen"})
+                             "mnuFileBatchPrint", "mnuToolIchiranCSVAll", "mnuToolIchiranCSVDen", "mnuToolPropertyEdit",
+                             "mnuToolPrintDigest", "mnuMisousin", "mnuToolPropertyMail"})
         setRequestedEnabled(menuItem(QLatin1String(name)), albumOpen);
 }
 

@@ -187,7 +187,7 @@ TEST_F(CommandGuard, AlbumCommandsFollowTheAlbum)
     ASSERT_TRUE(window->Command_FileClose());
     for (const char* key : {"FileSave", "ToolCheck", "EditSort", "FileExportXML", "FilePrintSetting", "FilePropEdit"})
         EXPECT_FALSE(window->toolButton(QLatin1String(key))->isEnabled()) << key;
-    for (const char* name : {"mnuToolCheck", "mnuFileExportXml", "mnuFileBatchPrint"})
+    for (const char* name : {"mnuToolCheck", "mnuFileExportXml", "mnuFileBatchPrint", "mnuToolPrintDigest"})
         EXPECT_FALSE(window->menuItem(QLatin1String(name))->isEnabled()) << name;
 }
 

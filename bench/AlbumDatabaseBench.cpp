@@ -1,5 +1,6 @@
 // The album database under load: 10,000 photo rows with 40 attribute columns each, written through the row writer
-// DBInsertData inside one transaction, then read back column by column.
+// DBInsertData inside one transaction, then read back column by column on a fresh connection each time (as an open
+// does: no page of the table in the connection's cache; the key is derived before the timing starts).
 #include "album/AlbumDatabase.h"
 #include "album/AlbumDatabaseKey.h"
 
@@ -70,9 +71,13 @@ BENCHMARK(BM_InsertPhotoRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_ReadPhotoRows(benchmark::State& state)
 {
     QTemporaryDir dir;
-    auto db = freshDatabase(dir.filePath(QStringLiteral("Bench.db")));
-    insertAll(*db, allRows());
+    const QString path = dir.filePath(QStringLiteral("Bench.db"));
+    insertAll(*freshDatabase(path), allRows());
     for (auto _ : state) {
+        state.PauseTiming();
+        auto db = SqlDatabase::open(path, kDefaultAlbumDatabasePassword, SqlDatabase::Mode::Exclusive);
+        db->exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        state.ResumeTiming();
         qsizetype chars = 0;
         const int count = ReadBackPhotoRows(*db, chars);
         if (count != kRows)

@@ -4,7 +4,9 @@
 #include "common/MessageSeam.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -12,24 +14,40 @@
 
 namespace bench {
 
-// The main of a benchmark whose album a child process makes: offscreen windows, a scripted message seam (a
-// message would stop the run; none is expected). Called with `makeOption` and a folder, the program makes the album
-// there with `make` and ends; otherwise it runs the benchmarks.
-inline int runWithAlbumMaker(int argc, char** argv, const QString& makeOption,
-                             const std::function<bool(const QString& folder)>& make)
+// The main of a benchmark with child modes (a child process of it makes an album, or opens one to be measured):
+// offscreen windows, a scripted message seam (a message would stop the run; none is expected). Called with one of
+// the options of `modes` followed by its arguments, the program runs that mode and ends (0 when it succeeded and
+// showed no message); otherwise it runs the benchmarks.
+using ChildModes = QHash<QString, std::function<bool(const QStringList& arguments)>>;
+inline int runWithChildModes(int argc, char** argv, const ChildModes& modes)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ScriptedMessageSeam seam;
-    if (make && argc == 3 && QString::fromLocal8Bit(argv[1]) == makeOption)
-        return make(QString::fromLocal8Bit(argv[2])) && seam.messages().isEmpty() ? 0 : 1;
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() >= 2 && modes.contains(arguments.at(1)))
+        return modes.value(arguments.at(1))(arguments.mid(2)) && seam.messages().isEmpty() ? 0 : 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!seam.messages().isEmpty())
         qWarning("%s", qPrintable(seam.texts().join(QLatin1Char('\n'))));
     return 0;
+}
+
+// The main of a benchmark whose album a child process makes: called with `makeOption` and a folder, the program
+// makes the album there with `make` and ends.
+inline int runWithAlbumMaker(int argc, char** argv, const QString& makeOption,
+                             const std::function<bool(const QString& folder)>& make)
+{
+    ChildModes modes;
+    if (make) {
+        modes.insert(makeOption, [make](const QStringList& arguments) {
+            return arguments.size() == 1 && make(arguments.at(0));
+        });
+    }
+    return runWithChildModes(argc, argv, modes);
 }
 
 // The main of a benchmark that makes its data in its own process: offscreen windows and a scripted message seam.

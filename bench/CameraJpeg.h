@@ -9,7 +9,8 @@
 
 namespace bench {
 
-inline QString cameraJpeg(const QString& path, int seed)
+// A picture of camera size (4000 × 3000) like a site photograph: gradients and sensor-like noise.
+inline QImage cameraImage(int seed)
 {
     QImage image(4000, 3000, QImage::Format_RGB32);
     std::mt19937 rng(seed);
@@ -21,7 +22,12 @@ inline QString cameraJpeg(const QString& path, int seed)
                 qRgb(qBound(0, 60 + x * 150 / 4000 + noise(rng), 255), qBound(0, 90 + y * 120 / 3000 + noise(rng), 255),
                      qBound(0, 130 + ((x ^ y) & 31) + noise(rng), 255));
     }
-    if (!image.save(path, "JPEG", 92))
+    return image;
+}
+
+inline QString cameraJpeg(const QString& path, int seed)
+{
+    if (!cameraImage(seed).save(path, "JPEG", 92))
         throw std::runtime_error("fixture");
     return path;
 }

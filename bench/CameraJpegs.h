@@ -1,7 +1,11 @@
 #pragma once
-// 200 camera JPEGs (12 megapixels, with an Exif shooting date) made once per run for the intake benchmarks, and the
-// fresh album database they are taken into.
+// Camera JPEGs for the intake benchmarks: 12-megapixel pictures like site photographs, encoded once each, written as
+// many files with an Exif shooting date; the 200 of them the intake and drop benchmarks share (made once per run); a
+// fresh public-works album they are taken into, and the intake as a pane runs it.
+#include "CameraJpeg.h"
+
 #include "album/AlbumDatabase.h"
+#include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumDatabaseStore.h"
 #include "album/PhotoList.h"
 #include "album/PropertyList.h"
@@ -10,11 +14,15 @@
 #include "platform/Paths.h"
 
 #include <QBuffer>
+#include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #pragma GCC diagnostic push
@@ -23,48 +31,47 @@
 #pragma GCC diagnostic pop
 
 #include <memory>
-#include <random>
 #include <stdexcept>
 
-namespace camera_bench {
+namespace bench {
+
+// The photo attributes of the album the photos are taken into.
+inline const QStringList kIntakeKeys = {"写真ファイル名", "印刷対象",     "電子納品対象", "ダイジェスト対象", "写真-大分類",
+                                        "工種",           "写真タイトル", "工種区分予備001", "撮影箇所",        "撮影年月日",
+                                        "代表写真",       "提出頻度写真", "施工管理値",   "請負者説明文",     "作業内容"};
+
+// `count` different camera pictures, each encoded as a JPEG.
+inline QList<QByteArray> cameraJpegs(int count)
+{
+    QList<QByteArray> encoded;
+    for (int i = 0; i < count; ++i) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        cameraImage(i).save(&buffer, "JPG", 92);
+        encoded << bytes;
+    }
+    return encoded;
+}
+
+// Writes `jpeg` at `path` with the Exif shooting date of photo number `n` (a minute of 2019-07-04 10:00).
+inline void writeCameraJpeg(const QString& path, const QByteArray& jpeg, int n)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(jpeg);
+    f.close();
+    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    image->readMetadata();
+    image->exifData()["Exif.Photo.DateTimeOriginal"] =
+        QStringLiteral("2019:07:04 10:%1:00").arg(n % 60, 2, 10, QLatin1Char('0')).toStdString();
+    image->writeMetadata();
+}
 
 constexpr int kPhotos = 200;
 constexpr int kDistinctImages = 8;
-const QSize kCameraSize(4000, 3000);
 
-const QStringList kKeys = {"写真ファイル名", "印刷対象", "電子納品対象", "ダイジェスト対象", "写真-大分類", "工種",
-                           "写真タイトル", "工種区分予備001", "撮影箇所", "撮影年月日", "代表写真", "提出頻度写真",
-                           "施工管理値", "請負者説明文", "作業内容"};
-
-// Something like a site photograph: broad gradients and shapes with sensor-like noise, so the JPEG is of camera
-// size (a few megabytes) rather than a flat file that decodes in no time.
-inline QImage cameraImage(int seed)
-{
-    QImage image(kCameraSize, QImage::Format_RGB32);
-    std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> noise(-10, 10);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int band = ((x / 250 + y / 180 + seed) % 4) * 30;
-            const int r = qBound(0, 60 + x * 120 / image.width() + band + noise(rng), 255);
-            const int g = qBound(0, 80 + y * 100 / image.height() + noise(rng), 255);
-            const int b = qBound(0, 140 - band / 2 + ((x ^ y) & 15) + noise(rng), 255);
-            line[x] = qRgb(r, g, b);
-        }
-    }
-    return image;
-}
-
-inline QByteArray jpegOf(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 92);
-    return bytes;
-}
-
+// The 200 camera JPEGs of the intake and drop benchmarks, in one folder.
 struct Fixture {
     QTemporaryDir root;
     QStringList sources;
@@ -74,20 +81,10 @@ struct Fixture {
     {
         platform::setProgramFolder(QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR));
         QDir().mkpath(root.filePath(QStringLiteral("camera")));
-        QList<QByteArray> encoded;
-        for (int i = 0; i < kDistinctImages; ++i)
-            encoded << jpegOf(cameraImage(i));
+        const QList<QByteArray> encoded = cameraJpegs(kDistinctImages);
         for (int n = 1; n <= kPhotos; ++n) {
             const QString path = root.filePath(QStringLiteral("camera/IMG_%1.JPG").arg(n, 4, 10, QLatin1Char('0')));
-            QFile f(path);
-            f.open(QIODevice::WriteOnly);
-            f.write(encoded.at(n % kDistinctImages));
-            f.close();
-            auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
-            image->readMetadata();
-            image->exifData()["Exif.Photo.DateTimeOriginal"] =
-                QStringLiteral("2019:07:04 10:%1:00").arg(n % 60, 2, 10, QLatin1Char('0')).toStdString();
-            image->writeMetadata();
+            writeCameraJpeg(path, encoded.at(n % kDistinctImages), n);
             sources << path;
             bytes += QFileInfo(path).size();
         }
@@ -119,38 +116,62 @@ struct FreshAlbum {
         store = std::make_unique<AlbumDatabaseStore>(connection);
         photos.setStore(store.get());
         auto attributes = std::make_shared<PropertyList>();
-        for (const QString& k : kKeys)
+        for (const QString& k : kIntakeKeys)
             attributes->Add()->setKey(k);
         photos.setPhotoPropertyList(attributes);
         photos.setPhotoFolder(files + QStringLiteral("/Photo/"));
         photos.setStampFolder(files + QStringLiteral("/Stamp/"));
     }
     ~FreshAlbum() { photos.setStore(nullptr); }
+
+    // Photos already in the album: their rows (in one transaction) and their photos in the list.
+    void fill(int count)
+    {
+        if (count == 0)
+            return;
+        store->BeginTrans();
+        for (int n = 0; n < count; ++n) {
+            const PhotoPtr p = photos.Add();
+            p->setKey(photos.GetNewKey());
+            p->setPhotoFileName(p->key() + QStringLiteral(".JPG"));
+            p->setStampFileName(StampFileNameForKey(p->key()));
+            p->propertyList()->Item(QStringLiteral("写真タイトル"))->setValue(QStringLiteral("配筋状況 No.%1").arg(n));
+            if (!store->AddPhotoData(*p))
+                throw std::runtime_error("album rows");
+            p->setIsRemake(true);
+            p->setFolderKey(kUnsortedBoxKey);
+            p->setIsRemake(false);
+        }
+        store->CommitTrans();
+    }
 };
 
-// The intake as a pane runs it, into a fresh album in `albumFolder`: the files handed over ahead, then taken in one by
-// one and placed in the unsorted box (which raises the list's events). The seconds it took.
-inline double intakeSeconds(const QString& albumFolder)
+// The intake as a pane runs it, into a fresh album in `albumFolder` that already holds `photosBefore` photos: the
+// files handed over ahead, then taken in one by one and placed in the unsorted box (which raises the list's events),
+// the batch ended. The seconds it took.
+inline double intakeSeconds(const QString& albumFolder, const QStringList& sources, int photosBefore = 0)
 {
     FreshAlbum album(albumFolder);
+    album.fill(photosBefore);
     PhotoListManager manager;
     manager.setPhotoList(&album.photos);
     manager.setGetDate(true);
     QElapsedTimer t;
     t.start();
-    manager.PrepareFiles(fixture().sources);
+    manager.PrepareFiles(sources);
     int taken = 0;
-    for (const QString& source : fixture().sources) {
+    for (const QString& source : sources) {
         if (const PhotoPtr p = manager.AddPhotoFromFile(source)) {
             p->setFolderKey(kUnsortedBoxKey);
             ++taken;
         }
     }
+    manager.DiscardPrepared();
     const double seconds = t.nsecsElapsed() / 1e9;
     manager.setPhotoList(nullptr);
-    if (taken != kPhotos)
+    if (taken != sources.size() || album.photos.count() != photosBefore + sources.size())
         throw std::runtime_error("not every photo was taken in");
     return seconds;
 }
 
-} // namespace camera_bench
+} // namespace bench

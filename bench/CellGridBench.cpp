@@ -2,6 +2,7 @@
 // in a window of 1200 by 800 pixels: filling the cells the way the photo list does (redraw off, row by row, then
 // one redraw), scrolling through the rows page by page with every page painted, and copying the whole sheet to the
 // clipboard and the copied-cells table. Aims: filling and copying each under 200 ms.
+#include "BenchMain.h"
 #include "attributes/CellGrid.h"
 #include "attributes/CopiedCells.h"
 #include "attributes/mdl_Spread.h"
@@ -155,11 +156,5 @@ BENCHMARK(BM_CopyWholeGrid)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runOffscreen(argc, argv);
 }

@@ -2,6 +2,7 @@
 // installation's character tables: every attribute through the delivery flag, required entry, missing-file test
 // (the files exist), maximum length, character and date tests. A photo in a hundred holds a forbidden character,
 // so the results grow as in a real album. Aim: under one second.
+#include "BenchMain.h"
 #include "CheckBenchAlbum.h"
 
 #include <QApplication>
@@ -122,11 +123,5 @@ BENCHMARK(BM_PhotoChecks)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runOffscreen(argc, argv);
 }

@@ -2,6 +2,7 @@
 // the same files in through the intake as the intake benchmark does, in the same run. The drop keeps the list's
 // folder-change events off while the photos arrive and fills its rows once at the end. Counters: intake_s, drop_s
 // and ratio (drop / intake; the aim is at most 1.1).
+#include "BenchMain.h"
 #include "CameraJpegs.h"
 
 #include "album/FolderList.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-using namespace camera_bench;
+using namespace bench;
 
 const QString kFolderName = QStringLiteral("工事");
 
@@ -74,7 +75,7 @@ void BM_Drop200CameraJpegsOnTheList(benchmark::State& state)
     int runs = 0;
     for (auto _ : state) {
         QTemporaryDir work;
-        const double intake = intakeSeconds(work.filePath(QStringLiteral("intake")));
+        const double intake = intakeSeconds(work.filePath(QStringLiteral("intake")), fixture().sources);
         const double drop = dropSeconds(work.filePath(QStringLiteral("drop")));
         state.SetIterationTime(drop);
         intakeTotal += intake;
@@ -95,11 +96,5 @@ BENCHMARK(BM_Drop200CameraJpegsOnTheList)->UseManualTime()->Unit(benchmark::kSec
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runOffscreen(argc, argv);
 }

@@ -1,7 +1,8 @@
-// Taking 200 camera JPEGs (12 megapixels, with an Exif shooting date) into a fresh album, measured against what
-// the job cannot avoid: copying each file and decoding it once at thumbnail scale, done one after the other in the
-// same run. Counters: baseline_s (copy + scaled decode), intake_s and ratio (intake / baseline; the aim is at most
-// 1.5).
+// Taking 200 camera JPEGs (12 megapixels, with an Exif shooting date) into an album, empty or already holding
+// 10,000 photos, measured against what the job cannot avoid: copying each file as cp does (the kernel's copy, no
+// flush) and decoding it once at thumbnail scale, done one after the other in the same run. Counters: baseline_s
+// (copy + scaled decode), intake_s and ratio (intake / baseline; the aims: at most 0.5 on 8 cores, 1.5 on one core
+// - run under taskset -c 0 -, and the full album within 10 % of the empty one).
 #include "CameraJpegs.h"
 
 #include "common/AppState.h"
@@ -15,9 +16,27 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 namespace {
 
-using namespace camera_bench;
+using namespace bench;
+
+// A copy as cp makes it: the kernel copies between the two files, nothing is forced to the disk.
+void copyAsCpDoes(const QString& source, const QString& target)
+{
+    QFile in(source);
+    QFile out(target);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        throw std::runtime_error("baseline copy");
+    qint64 left = in.size();
+    while (left > 0) {
+        const ssize_t n = ::copy_file_range(in.handle(), nullptr, out.handle(), nullptr, size_t(left), 0);
+        if (n <= 0)
+            throw std::runtime_error("baseline copy");
+        left -= n;
+    }
+}
 
 // The unavoidable work: each file copied and decoded once at thumbnail scale, one after the other.
 double baselineSeconds(const QString& target)
@@ -26,7 +45,7 @@ double baselineSeconds(const QString& target)
     QElapsedTimer t;
     t.start();
     for (const QString& source : fixture().sources) {
-        QFile::copy(source, QDir(target).filePath(QFileInfo(source).fileName()));
+        copyAsCpDoes(source, QDir(target).filePath(QFileInfo(source).fileName()));
         QImageReader reader(source);
         reader.setScaledSize(QSize(128, 96));
         benchmark::DoNotOptimize(reader.read());
@@ -36,6 +55,7 @@ double baselineSeconds(const QString& target)
 
 void BM_TakeIn200CameraJpegs(benchmark::State& state)
 {
+    const int photosBefore = int(state.range(0));
     ScriptedMessageSeam seam;
     fixture();
     double baselineTotal = 0;
@@ -44,7 +64,7 @@ void BM_TakeIn200CameraJpegs(benchmark::State& state)
     for (auto _ : state) {
         QTemporaryDir work;
         const double baseline = baselineSeconds(work.filePath(QStringLiteral("copies")));
-        const double intake = intakeSeconds(work.filePath(QStringLiteral("album")));
+        const double intake = intakeSeconds(work.filePath(QStringLiteral("album")), fixture().sources, photosBefore);
         state.SetIterationTime(intake);
         baselineTotal += baseline;
         intakeTotal += intake;
@@ -59,8 +79,9 @@ void BM_TakeIn200CameraJpegs(benchmark::State& state)
     state.counters["ratio"] = intakeTotal / baselineTotal;
     state.counters["MB"] = fixture().bytes / 1e6;
     state.counters["threads"] = QThread::idealThreadCount();
+    state.counters["photos_before"] = photosBefore;
 }
-BENCHMARK(BM_TakeIn200CameraJpegs)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
+BENCHMARK(BM_TakeIn200CameraJpegs)->Arg(0)->Arg(10000)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
 
 } // namespace
 

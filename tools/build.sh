@@ -8,5 +8,5 @@ type="${BUILD_TYPE:-RelWithDebInfo}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 export CCACHE_NOHASHDIR=1
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
-jobs="$(nproc)"
+jobs="${JOBS:-$(nproc)}"
 cmake --build "$build" -j "$jobs"

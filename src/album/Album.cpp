@@ -209,13 +209,17 @@ bool Album::CreateAlbum(const QString& templateName)
 
 void Album::fillSortingLevels()
 {
-    PropertyList& target = *m_setFolder->PhotoPropertyList();
-    const bool general = m_generalAlbum;
-    for (const PropertyPtr& a : *m_photoList->PhotoPropertyList()) {
+    m_setFolder->FillDefaults(*m_photoList->PhotoPropertyList(), m_generalAlbum);
+}
+
+void SetFolder::FillDefaults(const PropertyList& photoAttributes, bool generalAlbum)
+{
+    PropertyList& target = *PhotoPropertyList();
+    for (const PropertyPtr& a : photoAttributes) {
         if (!a->Visible())
             continue;
         const QString& k = a->key();
-        if (general) {
+        if (generalAlbum) {
             if (k == QStringLiteral("印刷対象") || k == kPhotoFileNameKey || k == QStringLiteral("写真タイトル"))
                 continue;
             target.Add(levelProperty(*a, QStringLiteral("0")));
@@ -224,18 +228,9 @@ void Album::fillSortingLevels()
         if (k == QStringLiteral("印刷対象") || k == QStringLiteral("電子納品対象") || k == kPhotoFileNameKey
             || k == QStringLiteral("写真ファイル日本語名"))
             continue;
-        QString level = QStringLiteral("0");
-        if (k == QStringLiteral("写真区分"))
-            level = QStringLiteral("1");
-        else if (k == QStringLiteral("工種"))
-            level = QStringLiteral("2");
-        else if (k == QStringLiteral("種別"))
-            level = QStringLiteral("3");
-        else if (k == QStringLiteral("細別"))
-            level = QStringLiteral("4");
-        else if (k == QStringLiteral("写真タイトル"))
-            level = QStringLiteral("5");
-        target.Add(levelProperty(*a, level));
+        static const QStringList levels = {QStringLiteral("写真区分"), QStringLiteral("工種"), QStringLiteral("種別"),
+                                           QStringLiteral("細別"), QStringLiteral("写真タイトル")};
+        target.Add(levelProperty(*a, QString::number(levels.indexOf(k) + 1)));
     }
 }
 

@@ -39,6 +39,10 @@ public:
     // One property per photo attribute that may serve as a level: its key and caption, and as value the level as
     // text ("0" = not used). Made on first use.
     const PropertyListPtr& PhotoPropertyList();
+    // Appends one item per visible photo attribute that may serve as a level: in a public-works album "写真区分",
+    // "工種", "種別", "細別" and "写真タイトル" on levels 1 to 5 and the others "0" (print, delivery and file-name
+    // items left out); in a general album every item "0" (print, file-name and title items left out).
+    void FillDefaults(const PropertyList& photoAttributes, bool generalAlbum);
     bool SetFolderMoveEnabled() const { return m_moveEnabled; }
     void setSetFolderMoveEnabled(bool on) { m_moveEnabled = on; }
 

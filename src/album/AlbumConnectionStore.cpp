@@ -175,6 +175,18 @@ void AlbumConnectionStore::MoveFolderData(qint32 folderNo, qint32 newParentNo, q
     store->MoveFolderData(folderNo, newParentNo, newPosition);
 }
 
+void AlbumConnectionStore::SetFolderOrders(const QList<std::pair<qint32, qint32>>& folderOrders)
+{
+    AlbumDatabaseStore* store = current();
+    if (!store)
+        throw noDatabaseError(QStringLiteral("SetFolderOrders"));
+    struct Drop {
+        std::unique_ptr<AlbumDatabaseStore>& s;
+        ~Drop() { s.reset(); }
+    } drop{m_callStore};
+    store->SetFolderOrders(folderOrders);
+}
+
 bool AlbumConnectionStore::DeleteFolderData(qint32 folderNo)
 {
     AlbumDatabaseStore* store = current();

@@ -36,6 +36,7 @@ public:
     qint32 GetMaxFolderPOrder(qint32 parentNo) override;
     bool InsertFolderData(const FolderRow& row) override;
     void MoveFolderData(qint32 folderNo, qint32 newParentNo, qint32 newPosition) override;
+    void SetFolderOrders(const QList<std::pair<qint32, qint32>>& folderOrders) override;
     bool DeleteFolderData(qint32 folderNo) override;
     void RenameFolderData(qint32 parentNo, const QString& oldName, const QString& newName) override;
 

@@ -18,13 +18,13 @@ QString valueOf(const PropertyList& list, const QString& key)
 
 // ---- Drawing rows ----------------------------------------------------------------------------------------------
 
-QList<FieldValuePairs> DraftRowPairs(const Photo& photo)
+QList<DraftRow> DraftRowsOf(const Photo& photo)
 {
-    QList<FieldValuePairs> rows;
+    QList<DraftRow> rows;
     const PropertyListPtr list = photo.propertyList();
     if (!list)
         return rows;
-    const QString photoNo = QString::number(PhotoNumberOf(photo.key()));
+    const qint32 photoNo = PhotoNumberOf(photo.key());
     for (const PropertyPtr& p : *list) {
         if (!p->key().contains(QStringLiteral("記録形式")) || p->text().trimmed().isEmpty())
             continue;
@@ -32,15 +32,30 @@ QList<FieldValuePairs> DraftRowPairs(const Photo& photo)
         const QString fileName = valueOf(*list, QStringLiteral("参考図ファイル名") + n);
         const int dot = fileName.lastIndexOf(QLatin1Char('.'));
         const QString base = dot >= 0 ? fileName.left(dot) : fileName;
+        DraftRow row;
+        row.DraftNo = base.right(7).toInt();
+        row.PhotoNo = photoNo;
+        row.DraftFileName = fileName;
+        row.DCol = {p->text(), fileName, valueOf(*list, QStringLiteral("参考図ファイル日本語名") + n),
+                    valueOf(*list, QStringLiteral("参考図タイトル") + n), valueOf(*list, QStringLiteral("付加情報予備") + n)};
+        rows.append(row);
+    }
+    return rows;
+}
+
+QList<FieldValuePairs> DraftRowPairs(const Photo& photo)
+{
+    QList<FieldValuePairs> rows;
+    for (const DraftRow& r : DraftRowsOf(photo)) {
         rows.append({
-            {QStringLiteral("DraftNo"), QString::number(base.right(7).toInt())},
-            {QStringLiteral("PhotoNo"), photoNo},
-            {QStringLiteral("DraftFileName"), fileName},
-            {QStringLiteral("DCol1"), p->text()},
-            {QStringLiteral("DCol2"), fileName},
-            {QStringLiteral("DCol3"), valueOf(*list, QStringLiteral("参考図ファイル日本語名") + n)},
-            {QStringLiteral("DCol4"), valueOf(*list, QStringLiteral("参考図タイトル") + n)},
-            {QStringLiteral("DCol5"), valueOf(*list, QStringLiteral("付加情報予備") + n)},
+            {QStringLiteral("DraftNo"), QString::number(r.DraftNo)},
+            {QStringLiteral("PhotoNo"), QString::number(r.PhotoNo)},
+            {QStringLiteral("DraftFileName"), r.DraftFileName},
+            {QStringLiteral("DCol1"), r.DCol[0]},
+            {QStringLiteral("DCol2"), r.DCol[1]},
+            {QStringLiteral("DCol3"), r.DCol[2]},
+            {QStringLiteral("DCol4"), r.DCol[3]},
+            {QStringLiteral("DCol5"), r.DCol[4]},
         });
     }
     return rows;

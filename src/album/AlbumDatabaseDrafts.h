@@ -12,6 +12,9 @@
 // rows of the photo in one transaction: False (after the box of DBInsertData) leaves none of them. True also for a
 // photo without drawings.
 bool AddDraftData(SqlDatabase& db, const Photo& photo);
+// The DRAFTT rows of the photo's drawings (the copies n whose "記録形式" value is not blank), as AddDraftData writes
+// them; the photo intake of a received photo writes them through the store.
+QList<DraftRow> DraftRowsOf(const Photo& photo);
 // The DRAFTT pairs of the photo's drawings, one list per drawing row (used by AddDraftData and by imports).
 QList<FieldValuePairs> DraftRowPairs(const Photo& photo);
 

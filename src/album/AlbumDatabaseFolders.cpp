@@ -196,6 +196,14 @@ void MoveFolderData(SqlDatabase& db, qint32 folderNo, qint32 newParentNo, qint32
     transaction.commit();
 }
 
+void SetFolderOrders(SqlDatabase& db, const QList<std::pair<qint32, qint32>>& folderOrders)
+{
+    SqlTransaction transaction(db);
+    for (const auto& [folderNo, order] : folderOrders)
+        db.execute(QStringLiteral("UPDATE main.FOLDERT SET POrder=? WHERE FolderNo=?"), {order, folderNo});
+    transaction.commit();
+}
+
 bool FolderPathExists(SqlDatabase& db, const QString& path, qint32 parentNo)
 {
     try {

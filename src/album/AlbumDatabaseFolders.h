@@ -43,6 +43,8 @@ void FolHenkanDB(SqlDatabase& db, qint32 folderNo, const QString& newName);
 // old parent are renumbered in their order ("User" 2, 3, 4 ...; "Temp" 1; "INDEX_C"/"INDEX_D" 0; other types keep
 // theirs). All of it in one transaction: on an engine error nothing is changed and the DbError is thrown.
 void MoveFolderData(SqlDatabase& db, qint32 folderNo, qint32 newParentNo, qint32 newPosition);
+// The rows of the folder numbers get their POrder, in one transaction; an engine error (DbError) undoes them all.
+void SetFolderOrders(SqlDatabase& db, const QList<std::pair<qint32, qint32>>& folderOrders);
 
 // FolderPathExists: whether the folder path exists under `parentNo` (-1 the top level); one trailing "\" is ignored.
 bool FolderPathExists(SqlDatabase& db, const QString& path, qint32 parentNo = -1);

@@ -143,6 +143,11 @@ void AlbumDatabaseStore::MoveFolderData(qint32 folderNo, qint32 newParentNo, qin
     ::MoveFolderData(*m_db, folderNo, newParentNo, newPosition);
 }
 
+void AlbumDatabaseStore::SetFolderOrders(const QList<std::pair<qint32, qint32>>& folderOrders)
+{
+    ::SetFolderOrders(*m_db, folderOrders);
+}
+
 bool AlbumDatabaseStore::DeleteFolderData(qint32 folderNo)
 {
     return ::DeleteFolderData(*m_db, folderNo);

@@ -6,6 +6,7 @@
 #include "album/AlbumDatabaseFolders.h"
 #include "album/AlbumDatabaseUpgrade.h"
 #include "album/AlbumPersisterQma.h"
+#include "album/AlbumTemplate.h"
 #include "album/IntakeLeftovers.h"
 #include "common/AppState.h"
 #include "common/Errors.h"
@@ -118,10 +119,15 @@ void AlbumSession::applyKind()
 
 bool AlbumSession::saveSilently()
 {
+    return SaveSettingsSilently(*m_album, m_albumFilePath);
+}
+
+bool AlbumSession::SaveSettingsSilently(Album& album, const QString& albumFilePath)
+{
     AlbumPersisterQma silent;
-    silent.setConnectionString(m_albumFilePath);
+    silent.setConnectionString(albumFilePath);
     try {
-        return m_album->SavePro(silent, 0);
+        return album.SavePro(silent, 0);
     } catch (const std::exception&) {
         return false;
     }
@@ -161,6 +167,7 @@ AlbumPersisterQma& AlbumSession::persister()
         m_persister = std::make_unique<AlbumPersisterQma>();
         m_persister->setProgressSink(m_loadProgress);
     }
+    m_persister->setMasterFolderLoader(m_masterLoader);
     // In place: the album file of the open, whatever an earlier "save as" asked for.
     m_persister->setConnectionString(m_albumFilePath);
     m_persister->setDatabase(m_album->database());
@@ -277,7 +284,7 @@ bool AlbumSession::createAlbumFiles(const QString& templateName)
             throw StepFailure{QStringLiteral("データベースファイル") + database + QStringLiteral("を作成出来ませんでした")};
         if (general) {
             // A general album keeps its own copy of its template.
-            const QString source = NativePath(m_album->TemplateFolder() + templateName);
+            const QString source = NativePath(AlbumTemplate::ResolvePath(m_album->TemplateFolder() + templateName));
             if (!CopyFileSilent(nullptr, source, filesFolder + QLatin1Char('/') + templateName))
                 throw StepFailure{QStringLiteral("テンプレートファイル") + source + QStringLiteral("をコピー出来ませんでした")};
             m_album->setTemplateFolder(filesFolder + QLatin1Char('/'));

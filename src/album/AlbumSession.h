@@ -28,6 +28,7 @@ class Album;
 class AlbumPersisterQma;
 class AlbumStore;
 class CopySink;
+class FolderList;
 class ProgressSink;
 
 class AlbumSession : public QObject {
@@ -40,6 +41,8 @@ public:
     // ---- The values the album is made or opened with -------------------------------------------------------------
     // The album file: the open album's, or the one the next new album is made at. Kept after a close; emptied by a
     // failed make or open.
+    // The silent save (SavePro) of `album`'s settings file at `albumFilePath`; false after the persister's message.
+    static bool SaveSettingsSilently(Album& album, const QString& albumFilePath);
     const QString& albumFilePath() const { return m_albumFilePath; }
     void setAlbumFilePath(const QString& path) { m_albumFilePath = path; }
     // How the album was (or is to be) opened: OpenMode (common/AppState.h).
@@ -72,6 +75,10 @@ public:
     // one a missing thumbnail stays missing.
     using StampMaker = std::function<void(const QString& photoFile, const QString& stampFile)>;
     void setStampMaker(StampMaker maker) { m_stampMaker = std::move(maker); }
+    // Adds the tree of a master file under the root at an open, for the "Master" folders of an older album file
+    // (the folder tree's master reader). Without one such folders are left out.
+    using MasterFolderLoader = std::function<void(FolderList& root, const QString& masterName)>;
+    void setMasterFolderLoader(MasterFolderLoader loader) { m_masterLoader = std::move(loader); }
 
     // ---- The open album ----------------------------------------------------------------------------------------
     bool isOpen() const;
@@ -124,6 +131,9 @@ public:
     // The template `templatePath` opened as an album is copied to an album file the user chooses
     // (templateCopyPath()). Cancelled when the dialog is cancelled or the copy was declined; Failed when it failed.
     Result templateToAlbum(const QString& templatePath);
+    // The silent save of the settings file (SavePro, save type 0), also for windows that change album settings;
+    // false when it could not be written.
+    bool saveSilently();
 
 signals:
     // An album is open (made or opened): the window shows it.
@@ -149,8 +159,6 @@ private:
     void abandonFailedAlbum();
     void applyKind();
     AlbumPersisterQma& persister();
-    // The silent save of the settings file (SavePro); false after the persister's message.
-    bool saveSilently();
     // The context of a copy of the open album, and the session's answer for a copy's result.
     AlbumCopyContext copyContext();
     static Result resultOf(qint32 copyResult, qint32 done);
@@ -171,4 +179,5 @@ private:
     ProgressSink* m_loadProgress = nullptr;
     CopySink* m_copyWindow = nullptr;
     StampMaker m_stampMaker;
+    MasterFolderLoader m_masterLoader;
 };

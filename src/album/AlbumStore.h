@@ -13,6 +13,7 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <utility>
 
 class Photo;
 
@@ -103,6 +104,11 @@ public:
     // "INDEX_D" 0; other types keep theirs). All of it or nothing: on an engine error the changes are undone and an
     // AppError (common/Errors.h) with the engine's number and description is thrown to the caller, which reports it.
     virtual void MoveFolderData(qint32 folderNo, qint32 newParentNo, qint32 newPosition) = 0;
+
+    // The order of sibling folders: the FOLDERT row of each folder number gets its POrder, all in one transaction.
+    // On an engine error nothing is changed and an AppError with the engine's number and description is thrown to
+    // the caller, which reports it.
+    virtual void SetFolderOrders(const QList<std::pair<qint32, qint32>>& folderOrders) = 0;
 
     // DeleteFolderData: deletes every FOLDERT row with that number, each in a transaction of its own. Photo rows are
     // not touched. False after its own plain message box (description, colon, number).

@@ -6,6 +6,9 @@
 #include "common/MessageSeam.h"
 #include "common/XmlDocument.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <cmath>
 
 namespace {
@@ -68,9 +71,24 @@ bool AlbumTemplate::readList(const XmlNode& element, PropertyListPtr& list)
     return true;
 }
 
+QString AlbumTemplate::UserTemplateFolder(const QString& templateFolder)
+{
+    QString folder = QDir::fromNativeSeparators(templateFolder);
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return Glob().DataFolder + QStringLiteral("/Templates/") + QFileInfo(folder).fileName() + QLatin1Char('/');
+}
+
+QString AlbumTemplate::ResolvePath(const QString& path)
+{
+    const QFileInfo info(QDir::fromNativeSeparators(path));
+    const QString user = UserTemplateFolder(info.path()) + info.fileName();
+    return !info.fileName().isEmpty() && QFileInfo(user).isFile() ? user : path;
+}
+
 bool AlbumTemplate::OpenTemplate(const QString& path)
 {
-    const XmlDocument doc = XmlDocument::load(NativePath(path));
+    const XmlDocument doc = XmlDocument::load(NativePath(ResolvePath(path)));
     const XmlNode root = doc ? doc.documentElement() : XmlNode();
     if (!root) {
         if (m_allowMissing) {

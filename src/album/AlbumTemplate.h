@@ -32,6 +32,15 @@ public:
     // "テンプレート読込みエラー（<path>)" and false.
     bool OpenTemplate(const QString& path);
 
+    // ---- Where templates lie. The program folder is read-only: the templates users make go to a folder of the
+    // per-user data folder that belongs to the template folder of the installation ("Templates" and the folder's
+    // name). A template is looked for there first, then in the installation's folder.
+    // The per-user folder of the installation's template folder `templateFolder`, ending with "/".
+    static QString UserTemplateFolder(const QString& templateFolder);
+    // The file of the template `path` (the installation's folder and the name): the per-user file when there is
+    // one, else `path` itself.
+    static QString ResolvePath(const QString& path);
+
 private:
     bool readList(const XmlNode& element, PropertyListPtr& list);
 

@@ -70,51 +70,85 @@ bool PhotoList::HalRemove(const PhotoPtr& photo)
     return removePhoto(photo, false);
 }
 
-bool PhotoList::removePhoto(const PhotoPtr& photo, bool withFiles)
+bool PhotoList::TakeOut(const PhotoPtr& given)
 {
+    // Held here: `given` may be the list's own element, which leaving the list destroys.
+    const PhotoPtr photo = given;
     if (!photo || indexOf(photo.get()) < 0)
         return false;
-    const QString photoKey = photo->key();
-    const QString folderKey = photo->FolderKey();
-    const QString fileName = photo->PhotoFileName();
+    leave(photo);
+    return true;
+}
 
+bool PhotoList::removePhoto(const PhotoPtr& given, bool withFiles)
+{
+    // Held here: `given` may be the list's own element, which leaving the list destroys.
+    const PhotoPtr photo = given;
+    if (!photo || indexOf(photo.get()) < 0)
+        return false;
     // 1. The rows, all in one transaction: nothing else changes unless they are gone.
     QStringList draftFileNames;
-    if (m_store) {
-        if (!m_store->BeginTrans())
-            return false;
-        qint32 photoNo = 0;
-        bool ok = m_store->DeletePhotoData(fileName, &photoNo) && m_store->DeleteDigestData(photoNo);
-        if (ok && withFiles)
-            ok = m_store->DeleteDraftFromPhoto(photoKey.mid(1).toInt(), &draftFileNames);
-        if (ok)
-            ok = m_store->CommitTrans();
-        if (!ok) {
-            m_store->Rollback();
-            return false;
-        }
-    }
-
+    if (!deleteRows(*photo, withFiles, &draftFileNames))
+        return false;
     // 2. The list and the panes.
-    m_items.removeAt(indexOf(photo.get()));
+    leave(photo);
+    // 3. The files. They belong to rows that are gone, so a file that cannot be deleted is only left behind.
+    if (withFiles)
+        deleteFiles(*photo, draftFileNames);
+    return true;
+}
+
+bool PhotoList::deleteRows(const Photo& photo, bool withDrafts, QStringList* draftFileNames)
+{
+    if (!m_store)
+        return true;
+    if (!m_store->BeginTrans())
+        return false;
+    qint32 photoNo = 0;
+    bool ok = m_store->DeletePhotoData(photo.PhotoFileName(), &photoNo) && m_store->DeleteDigestData(photoNo);
+    if (ok && withDrafts)
+        ok = m_store->DeleteDraftFromPhoto(photo.key().mid(1).toInt(), draftFileNames);
+    if (ok)
+        ok = m_store->CommitTrans();
+    if (!ok)
+        m_store->Rollback();
+    return ok;
+}
+
+qsizetype PhotoList::leave(const PhotoPtr& photo)
+{
+    const QString photoKey = photo->key();
+    const QString folderKey = photo->FolderKey();
+    const qsizetype place = indexOf(photo.get());
+    m_items.removeAt(place);
     if (photo->Parent() == this)
         photo->setParent(nullptr);
     emit RemovePhoto(photoKey, folderKey);
+    return place;
+}
 
-    // 3. The files. They belong to rows that are gone, so a file that cannot be deleted is only left behind.
-    if (m_store && withFiles) {
-        DeleteFileForce(FileInFolder(photo->PhotoFolder(), fileName));
-        DeleteFileForce(photo->StampFullPath());
-        for (const QString& name : draftFileNames) {
-            const int dot = name.lastIndexOf(QLatin1Char('.'));
-            try {
-                m_draftList->Remove(dot >= 0 ? name.left(dot) : name);
-            } catch (const AppError&) {
-            }
+void PhotoList::putBack(const PhotoPtr& photo, qsizetype place, bool owned)
+{
+    m_items.insert(std::clamp<qsizetype>(place, 0, m_items.size()), photo);
+    if (owned)
+        photo->setParent(this);
+}
+
+void PhotoList::deleteFiles(const Photo& photo, const QStringList& draftFileNames)
+{
+    if (!m_store)
+        return;
+    const QString fileName = photo.PhotoFileName();
+    DeleteFileForce(FileInFolder(photo.PhotoFolder(), fileName));
+    DeleteFileForce(photo.StampFullPath());
+    for (const QString& name : draftFileNames) {
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        try {
+            m_draftList->Remove(dot >= 0 ? name.left(dot) : name);
+        } catch (const AppError&) {
         }
-        DeleteFileForce(BoardImagePath(photo->PhotoFolder(), fileName));
     }
-    return true;
+    DeleteFileForce(BoardImagePath(photo.PhotoFolder(), fileName));
 }
 
 int PhotoList::count(const QString& folderKey, bool searchChild) const

@@ -53,10 +53,14 @@ public:
     // list and RemovePhoto(key, folder key) is raised; then its photo, thumbnail, drawing and blackboard files are
     // deleted (a file that cannot be deleted is left). When a row delete fails (the store has shown its message)
     // nothing changes and the result is false. Without a store no row is touched and no file deleted.
+    // PhotoRemovalBatch does the same for many photos whose rows are committed together.
     bool Remove(const PhotoPtr& photo);
     // Like Remove for a photo replaced by one received by mail: its PHOTOT and DIGESTT rows go, it leaves the list
     // with RemovePhoto; its files, drawings and drawing rows stay.
     bool HalRemove(const PhotoPtr& photo);
+    // Takes the photo out of the list and raises RemovePhoto; no row and no file is touched (the caller has
+    // already replaced its rows). False when it is not in the list.
+    bool TakeOut(const PhotoPtr& photo);
 
     // With an empty key the number of photos; otherwise the photos in that folder, with `searchChild` also those in
     // the folders below it (key + "\" prefix; a sibling that merely begins with the same name does not count).
@@ -100,7 +104,18 @@ signals:
     void RemovePhoto(const QString& photoKey, const QString& folderKey);
 
 private:
+    friend class PhotoRemovalBatch;
+
     bool removePhoto(const PhotoPtr& photo, bool withFiles);
+    // The steps of a removal. deleteRows: the photo's PHOTOT and DIGESTT rows (with `withDrafts` its DRAFTT rows too,
+    // their file names into `draftFileNames`) in one transaction, false after a failure with every row kept; true
+    // at once without a store. leave: out of the list, RemovePhoto raised; answers the 0-based place it had.
+    // deleteFiles: its photo, thumbnail, drawing (`draftFileNames`) and blackboard files, nothing without a store.
+    // putBack undoes leave (the photo at that place again, this list its parent when `owned`) without an event.
+    bool deleteRows(const Photo& photo, bool withDrafts, QStringList* draftFileNames);
+    qsizetype leave(const PhotoPtr& photo);
+    void deleteFiles(const Photo& photo, const QStringList& draftFileNames);
+    void putBack(const PhotoPtr& photo, qsizetype place, bool owned);
     qsizetype indexOf(const Photo* photo) const;
     void place(const PhotoPtr& photo, const PhotoPtr& reference, bool after);
 

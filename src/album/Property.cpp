@@ -9,23 +9,21 @@ void Property::setValue(const QVariant& value)
         m_parent->Update();
 }
 
+const QSharedDataPointer<Property::Definition>& Property::defaultDefinition()
+{
+    static const QSharedDataPointer<Definition> definition(new Definition);
+    return definition;
+}
+
 PropertyPtr Property::Clone() const
 {
     auto p = std::make_shared<Property>();
-    p->m_propertyType = m_propertyType;
-    p->m_key = m_key;
-    p->m_value = m_value;
-    p->m_caption = m_caption;
-    p->m_description = m_description;
-    p->m_dataType = m_dataType;
-    p->m_sample = m_sample;
-    p->m_exportXML = m_exportXML;
-    p->m_visible = m_visible;
-    p->m_locked = m_locked;
-    p->m_selectItems = m_selectItems;
-    p->m_essential = m_essential;
-    p->m_allowCustomize = m_allowCustomize;
-    p->m_length = m_length;
-    p->m_multiValue = m_multiValue;
+    cloneInto(*p);
     return p;
+}
+
+void Property::cloneInto(Property& target) const
+{
+    target.m_def = m_def;
+    target.m_value = m_value;
 }

@@ -2,10 +2,13 @@
 // One attribute of an album, a photo or a template: the definition of the item (key, caption, input kind,
 // choices, flags) together with its current value. Held by a PropertyList, which it notifies when its value is
 // assigned.
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 #include <QVariant>
 
 #include <memory>
+#include <utility>
 
 class PropertyList;
 class Property;
@@ -22,8 +25,8 @@ public:
     void setParent(PropertyList* list) { m_parent = list; }
 
     // Item key; repeatable items end in three digits ("001", "002" ...).
-    const QString& key() const { return m_key; }
-    void setKey(const QString& key) { m_key = key; }
+    const QString& key() const { return m_def->key; }
+    void setKey(const QString& key) { assign(&Definition::key, key); }
 
     // The value (text in practice; may be null). Assigning it always raises the parent list's Update, also when
     // the value does not change.
@@ -32,56 +35,76 @@ public:
     // The value as text ("" for an empty or null value).
     QString text() const { return m_value.toString(); }
 
-    const QString& Caption() const { return m_caption; }
-    void setCaption(const QString& v) { m_caption = v; }
-    const QString& Description() const { return m_description; }
-    void setDescription(const QString& v) { m_description = v; }
-    const QString& DataType() const { return m_dataType; }
-    void setDataType(const QString& v) { m_dataType = v; }
-    const QString& Sample() const { return m_sample; }
-    void setSample(const QString& v) { m_sample = v; }
-    bool Visible() const { return m_visible; }
-    void setVisible(bool v) { m_visible = v; }
-    bool Locked() const { return m_locked; }
-    void setLocked(bool v) { m_locked = v; }
+    const QString& Caption() const { return m_def->caption; }
+    void setCaption(const QString& v) { assign(&Definition::caption, v); }
+    const QString& Description() const { return m_def->description; }
+    void setDescription(const QString& v) { assign(&Definition::description, v); }
+    const QString& DataType() const { return m_def->dataType; }
+    void setDataType(const QString& v) { assign(&Definition::dataType, v); }
+    const QString& Sample() const { return m_def->sample; }
+    void setSample(const QString& v) { assign(&Definition::sample, v); }
+    bool Visible() const { return m_def->visible; }
+    void setVisible(bool v) { assign(&Definition::visible, v); }
+    bool Locked() const { return m_def->locked; }
+    void setLocked(bool v) { assign(&Definition::locked, v); }
     // Input kind for the editors: "Text", "CheckBox", "ComboText", "ComboList", "Date", "Number".
-    const QString& PropertyType() const { return m_propertyType; }
-    void setPropertyType(const QString& v) { m_propertyType = v; }
+    const QString& PropertyType() const { return m_def->propertyType; }
+    void setPropertyType(const QString& v) { assign(&Definition::propertyType, v); }
     // Written into the delivery data.
-    bool ExportXML() const { return m_exportXML; }
-    void setExportXML(bool v) { m_exportXML = v; }
+    bool ExportXML() const { return m_def->exportXML; }
+    void setExportXML(bool v) { assign(&Definition::exportXML, v); }
     // Choices separated by ";".
-    const QString& SelectItems() const { return m_selectItems; }
-    void setSelectItems(const QString& v) { m_selectItems = v; }
-    bool Essential() const { return m_essential; }
-    void setEssential(bool v) { m_essential = v; }
-    bool AllowCustomize() const { return m_allowCustomize; }
-    void setAllowCustomize(bool v) { m_allowCustomize = v; }
+    const QString& SelectItems() const { return m_def->selectItems; }
+    void setSelectItems(const QString& v) { assign(&Definition::selectItems, v); }
+    bool Essential() const { return m_def->essential; }
+    void setEssential(bool v) { assign(&Definition::essential, v); }
+    bool AllowCustomize() const { return m_def->allowCustomize; }
+    void setAllowCustomize(bool v) { assign(&Definition::allowCustomize, v); }
     // Repeatable item: further copies carry the next three-digit suffix.
-    bool MultiValue() const { return m_multiValue; }
-    void setMultiValue(bool v) { m_multiValue = v; }
+    bool MultiValue() const { return m_def->multiValue; }
+    void setMultiValue(bool v) { assign(&Definition::multiValue, v); }
     // Maximum length of the value, 0 = no limit.
-    qint16 length() const { return m_length; }
-    void setLength(qint16 v) { m_length = v; }
+    qint16 length() const { return m_def->length; }
+    void setLength(qint16 v) { assign(&Definition::length, v); }
 
-    // A new property with every field copied and no parent (so cloning raises no Update).
+    // A new property with every field copied and no parent (so cloning raises no Update). The clone shares this
+    // property's definition until either of them changes a field of it.
     PropertyPtr Clone() const;
+    // Makes `target` a copy of this property as Clone does, in place (the lists clone into one block).
+    void cloneInto(Property& target) const;
+
+    // True while the two share one definition (the clones of a template's item until one of them is changed).
+    bool sharesDefinitionWith(const Property& other) const { return m_def.constData() == other.m_def.constData(); }
 
 private:
+    // Everything but the value: what a template defines for an item. Shared by the clones of one item; a setter
+    // gives its property a definition of its own first, so no other property sees the change.
+    struct Definition : QSharedData {
+        QString key;
+        QString caption;
+        QString description;
+        QString dataType;
+        QString sample;
+        QString propertyType = QStringLiteral("Text");
+        QString selectItems;
+        qint16 length = 0;
+        bool visible = true;
+        bool locked = false;
+        bool exportXML = true;
+        bool essential = false;
+        bool allowCustomize = false;
+        bool multiValue = false;
+    };
+    static const QSharedDataPointer<Definition>& defaultDefinition();
+
+    template <typename T>
+    void assign(T Definition::*field, const T& v)
+    {
+        if (!(std::as_const(m_def).constData()->*field == v))
+            m_def.data()->*field = v;
+    }
+
     PropertyList* m_parent = nullptr;
-    QString m_key;
+    QSharedDataPointer<Definition> m_def = defaultDefinition();
     QVariant m_value;
-    QString m_caption;
-    QString m_description;
-    QString m_dataType;
-    QString m_sample;
-    bool m_visible = true;
-    bool m_locked = false;
-    QString m_propertyType = QStringLiteral("Text");
-    bool m_exportXML = true;
-    QString m_selectItems;
-    bool m_essential = false;
-    bool m_allowCustomize = false;
-    bool m_multiValue = false;
-    qint16 m_length = 0;
 };

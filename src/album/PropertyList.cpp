@@ -81,8 +81,17 @@ int PropertyList::GetIndex(const PropertyPtr& property) const
 PropertyListPtr PropertyList::Clone() const
 {
     auto list = std::make_shared<PropertyList>();
-    for (const PropertyPtr& p : m_items)
-        list->Add(p->Clone());
+    // The clones live in one block, which each of them keeps alive: one allocation per list instead of one per
+    // property (an album clones the photo template once for every photo it holds).
+    const qsizetype n = m_items.size();
+    if (n == 0)
+        return list;
+    const std::shared_ptr<Property[]> block(new Property[size_t(n)]);
+    list->m_items.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        m_items.at(i)->cloneInto(block[i]);
+        list->Add(PropertyPtr(block, &block[i]));
+    }
     return list;
 }
 

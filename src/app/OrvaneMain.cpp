@@ -8,6 +8,7 @@
 #include "common/DiagnosticLog.h"
 #include "common/Errors.h"
 #include "common/MessageSeam.h"
+#include "common/OrvaneIni.h"
 #include "common/ReInput.h"
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
@@ -193,6 +194,7 @@ StartResult Main(AlbumUI& mainWindow, const QString& commandLine)
 
         g.TempFolder = platform::tempFolderFromEnvironment(g.AppFolder + QStringLiteral("/Temp"));
         B_Init_Cluster();
+        mainWindow.applyIniSettings(LoadIniSettings(), OrvaneIniPath());
         LoadReInput();
 
         // The main window.

@@ -215,8 +215,12 @@ void PropertyCtl::SetProperty(const PropertyPtr& item)
         const int height = TextBoxHeight(CountCR(value));
         if (height != m_textHeight)
             setTextBoxHeight(height);
-        ocxValueText->setReadOnly(item->Locked());
-        ocxValueText->setEnabled(!item->Locked());
+        {
+            // The ordering side ("11") edits what the template locks.
+            const bool locked = item->Locked() && m_actionMode != QLatin1String("11");
+            ocxValueText->setReadOnly(locked);
+            ocxValueText->setEnabled(!locked);
+        }
         ocxValueText->show();
         ocxValueText->setFont(font);
         break;
@@ -231,6 +235,7 @@ void PropertyCtl::SetProperty(const PropertyPtr& item)
         ocxValueComboBox->show();
         ocxValueComboBox->setFont(font);
         ocxValueComboBox->lineEdit()->setCursorPosition(0);
+        m_savedChoice = value;
         break;
     case EditorKind::Date:
         ocxValueText->setMaxLength(TextLimit(*item));
@@ -240,9 +245,75 @@ void PropertyCtl::SetProperty(const PropertyPtr& item)
     case EditorKind::None:
         break;
     }
+    m_blankFlg = false;
+    if (customerEdition())
+        applyCustomerItemRules();
     m_lastText = ocxValueText->Text();
     ocxCaption->setFont(font);
     m_loading = false;
+}
+
+void PropertyCtl::applyCustomerItemRules()
+{
+    const QString& key = m_item->key();
+    const bool contractor = m_actionMode == QLatin1String("12");
+    auto red = [](QWidget* w) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::WindowText, QColor(255, 0, 0));
+        p.setColor(QPalette::Text, QColor(255, 0, 0));
+        w->setPalette(p);
+    };
+    if (key == QStringLiteral("中間検査")) {
+        red(ocxValueText);
+        ocxValueText->setEnabled(true);
+    } else if (contractor && (key == QStringLiteral("検査年月日") || key == QStringLiteral("検査者"))) {
+        ocxValueText->setReadOnly(true);
+        ocxValueText->setEnabled(false);
+    } else if (key == QStringLiteral("伝送状態")) {
+        m_blankFlg = true;
+    } else if (key == QStringLiteral("工種")) {
+        const QString value = ValueText(*m_item);
+        ocxValueComboBox->clear();
+        for (const CustomerComboEntry& e : Glob().CustomerComboList)
+            ocxValueComboBox->addItem(e.Name);
+        ocxValueComboBox->setCurrentIndex(ocxValueComboBox->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        ocxValueComboBox->setEditText(value);
+    } else if (key == QStringLiteral("検査結果")) {
+        if (contractor) {
+            m_comboLocked = true;
+            ocxValueComboBox->lineEdit()->setReadOnly(true);
+        }
+        const QString value = ValueText(*m_item);
+        ocxValueComboBox->setCurrentIndex(ocxValueComboBox->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    } else if (key == QStringLiteral("伝送処理")) {
+        red(ocxCaption);
+    }
+}
+
+void PropertyCtl::SetCmbContent(const QStringList& contents, bool loading)
+{
+    const QString value = m_item ? ValueText(*m_item) : QString();
+    const bool wasLoading = std::exchange(m_loading, true);
+    ocxValueComboBox->clear();
+    ocxValueComboBox->addItems(contents);
+    m_loading = wasLoading;
+    if (loading || !m_item) {
+        ocxValueComboBox->setCurrentIndex(ocxValueComboBox->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        ocxValueComboBox->setEditText(value);
+        return;
+    }
+    setComboValue(contents.value(0));
+}
+
+void PropertyCtl::setComboValue(const QString& text)
+{
+    const bool loading = std::exchange(m_loading, true);
+    const int index = ocxValueComboBox->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    ocxValueComboBox->setCurrentIndex(index);
+    ocxValueComboBox->setEditText(text);
+    m_loading = loading;
+    if (m_item)
+        m_item->setValue(text);
 }
 
 void PropertyCtl::SetErrBackColar(const PropertyPtr& item)
@@ -354,6 +425,8 @@ void PropertyCtl::comboChosen()
     if (m_loading || !m_item)
         return;
     m_item->setValue(ocxValueComboBox->currentText());
+    if (customerEdition())
+        emit HalCmbChange();
 }
 
 bool PropertyCtl::eventFilter(QObject* watched, QEvent* event)

@@ -60,6 +60,17 @@ public:
     PropertyPtr getProperty() const { return m_item; }
     // Puts a text into the text box; the change writes it to the item's value.
     void Settext(const QString& text);
+
+    // ---- The customer edition (an edition code beginning with "1")
+    bool customerEdition() const { return m_actionMode.startsWith(QLatin1Char('1')); }
+    // SetCmbContent: the work contents of the chosen work type as choices; while loading (`loading`) the one equal
+    // to the value is selected, otherwise the first (and the item takes it).
+    void SetCmbContent(const QStringList& contents, bool loading = false);
+    // The combo's text (and the item's value) set by the rules: a restored choice or the inspection result.
+    void setComboValue(const QString& text);
+    // The choice remembered when the item was shown or last changed (SetCmdOld puts it back).
+    const QString& savedChoice() const { return m_savedChoice; }
+    void rememberChoice() { m_savedChoice = CmbValue(); }
     // Shows the item with the highlight of the host's active attribute on its value control.
     void SetErrBackColar(const PropertyPtr& item);
 
@@ -79,6 +90,8 @@ signals:
     void NewLine();
     // One of the value controls got the focus.
     void GotFocus();
+    // Customer edition: a choice of the combo was made (its value already stored).
+    void HalCmbChange();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -89,6 +102,7 @@ private:
     void comboTextChanged();
     void comboChosen();
     void recordHistory();
+    void applyCustomerItemRules();
     void hideHistory();
     bool autoComplete() const;
     void setTextBoxHeight(int heightTwips);
@@ -110,5 +124,6 @@ private:
     bool m_wrappable = false;
     bool m_comboLocked = false;
     QString m_lastText;
+    QString m_savedChoice;
     int m_textHeight = 0; // twips
 };

@@ -1,5 +1,8 @@
 #include "attributes/PropertyListCtl.h"
 
+#include "common/AppState.h"
+#include "common/MessageSeam.h"
+
 #include "attributes/AttributeEditorRules.h"
 #include "attributes/PropertyCtl.h"
 #include "common/Twips.h"
@@ -120,8 +123,128 @@ void PropertyListCtl::setPropertyList(const PropertyListPtr& list, const QString
         placeFrom(int(m_editors.size()) - 1);
         measure();
     }
+    connectCustomerEditors();
     if (isVisible())
         focusActive();
+}
+
+void PropertyListCtl::connectCustomerEditors()
+{
+    m_workTypeEditor = m_interimEditor = m_resultEditor = 0;
+    if (!m_actionMode.startsWith(QLatin1Char('1')))
+        return;
+    for (int i = 1; i < m_editors.size(); ++i) {
+        const QString key = m_editors[i]->getProperty()->key();
+        if (key == QStringLiteral("工種"))
+            m_workTypeEditor = i;
+        else if (key == QStringLiteral("中間検査"))
+            m_interimEditor = i;
+        else if (key == QStringLiteral("検査結果"))
+            m_resultEditor = i;
+        connect(m_editors[i], &PropertyCtl::HalCmbChange, this, [this, i] { HalCmbChange(i); });
+    }
+    // The work contents of the chosen work type.
+    if (PropertyCtl* content = editor(m_workTypeEditor + 1); m_workTypeEditor > 0 && content) {
+        const QString type = m_editors[m_workTypeEditor]->CmbValue();
+        QStringList contents;
+        for (const CustomerComboEntry& e : Glob().CustomerComboList)
+            if (e.Name == type)
+                for (const CustomerComboItem& item : e.items)
+                    contents << item.Name;
+        content->SetCmbContent(contents, true);
+    }
+    // A passed inspection on the contractor side: only the title editor stays open.
+    if (m_actionMode == QLatin1String("12") && m_resultEditor > 0
+        && m_editors[m_resultEditor]->CmbValue() == QStringLiteral("○：合格")) {
+        emit HalFormLock();
+        for (int i = 1; i < m_editors.size(); ++i)
+            if (i != 2)
+                m_editors[i]->setValueEnabled(false);
+    }
+}
+
+bool PropertyListCtl::sent() const
+{
+    if (m_actionMode != QLatin1String("12") || !m_list)
+        return false;
+    const PropertyPtr state = m_list->Item(QStringLiteral("伝送状態"));
+    const QString text = state ? state->text() : QString();
+    return !text.isEmpty() && text != QStringLiteral("未送信");
+}
+
+void PropertyListCtl::HalCmbChange(int index)
+{
+    PropertyCtl* changed = editor(index);
+    if (!changed)
+        return;
+    const QStringList resultItems =
+        m_resultEditor > 0 ? m_editors[m_resultEditor]->getProperty()->SelectItems().split(QLatin1Char(';')) : QStringList();
+    auto workContents = [](const QString& type) {
+        QList<CustomerComboItem> items;
+        for (const CustomerComboEntry& e : Glob().CustomerComboList)
+            if (e.Name == type)
+                items = e.items;
+        return items;
+    };
+    auto setResult = [&](const QString& check) {
+        // SetCmdResult: no choice with a mark, else the third.
+        if (PropertyCtl* result = editor(m_resultEditor); m_resultEditor > 0 && result)
+            result->setComboValue(check.isEmpty() ? resultItems.value(2) : QString());
+    };
+    if (m_workTypeEditor > 0 && (index == m_workTypeEditor || index == m_workTypeEditor + 1)) {
+        if (sent()) {
+            if (changed->CmbValue() != changed->savedChoice()) {
+                MsgBox(QStringLiteral("一度送信したものは変更できません。"), MB::OKOnly | MB::Exclamation);
+                changed->setComboValue(changed->savedChoice());
+            }
+        } else if (index == m_workTypeEditor) {
+            changed->rememberChoice();
+            QStringList names;
+            for (const CustomerComboItem& item : workContents(changed->CmbValue()))
+                names << item.Name;
+            if (PropertyCtl* content = editor(index + 1)) {
+                content->SetCmbContent(names);
+                content->rememberChoice();
+            }
+        } else {
+            changed->rememberChoice();
+            QString check;
+            for (const CustomerComboItem& item : workContents(m_editors[m_workTypeEditor]->CmbValue()))
+                if (item.Name == changed->CmbValue())
+                    check = item.Check;
+            if (PropertyCtl* interim = editor(m_interimEditor); m_interimEditor > 0 && interim)
+                interim->Settext(check);
+            setResult(check);
+        }
+    } else if (m_resultEditor > 0 && index == m_resultEditor) {
+        const QString interim = m_interimEditor > 0 ? m_editors[m_interimEditor]->TextValue() : QString();
+        QString state;
+        if (!interim.isEmpty()) {
+            const QString result = changed->CmbValue();
+            state = result == QStringLiteral("○：合格") ? QStringLiteral("未送信")
+                : result == QStringLiteral("×：再検査") ? QStringLiteral("再送信")
+                                                       : QString();
+        } else {
+            setResult(QString());
+        }
+        if (PropertyCtl* after = editor(m_resultEditor + 1))
+            after->Settext(state);
+    }
+    compose();
+}
+
+void PropertyListCtl::compose()
+{
+    // The title is composed of the fifth and the ninth editor of the column; the ordering side keeps a title that
+    // is there.
+    PropertyCtl* title = editor(1);
+    PropertyCtl* place = editor(5);
+    PropertyCtl* position = editor(9);
+    if (!title || !place || !position)
+        return;
+    if (m_actionMode == QLatin1String("11") && !title->TextValue().isEmpty())
+        return;
+    title->Settext(place->TextValue() + QLatin1Char('-') + position->CmbValue());
 }
 
 void PropertyListCtl::placeFrom(int index)

@@ -62,6 +62,8 @@ signals:
     void ChangeCurrentProperty(const PropertyPtr& CurrentProperty);
     // Show the input history under editor `index` for the typed `value`.
     void ReInputDsp(int index, const QString& value);
+    // Customer edition: a passed inspection locks the form on the contractor side.
+    void HalFormLock();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -71,6 +73,11 @@ private:
     void measure();
     void focusActive();
     int indexOf(const PropertyCtl* editor) const;
+    // The customer edition: the linked editors found, the inspection flow after a choice, the composed title.
+    void connectCustomerEditors();
+    void HalCmbChange(int index);
+    bool sent() const;
+    void compose();
 
     PropertyListPtr m_list;
     QList<PropertyCtl*> m_editors; // 0 is the template
@@ -79,6 +86,9 @@ private:
     QListWidget* m_listBox = nullptr;
     QString m_activeAttr;
     QString m_actionMode;
+    int m_workTypeEditor = 0; // customer edition: editor indexes, 0 for none
+    int m_interimEditor = 0;
+    int m_resultEditor = 0;
     int m_heightTwips = 0;
     int m_widthTwips = 0;
 };

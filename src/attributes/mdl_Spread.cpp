@@ -77,6 +77,23 @@ CellBlock ClipboardBlock(const CellGrid& grid)
     return b;
 }
 
+const CopiedCellTable& CopyBlockCells(const CellGrid& grid, const CellBlock& b)
+{
+    const int rows = b.row2 - b.row + 1;
+    const int cols = b.col2 - b.col + 1;
+    CopiedCellTable& copied = CopiedCells();
+    copied.resize(rows, cols);
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= cols; ++c) {
+            CopiedCell& cell = copied.at(r, c);
+            cell.Row = b.row + r - 1;
+            cell.Col = b.col + c - 1;
+            cell.Text = grid.text(cell.Col, cell.Row);
+        }
+    }
+    return copied;
+}
+
 void CopySpreadToClipboard(CellGrid& grid)
 {
     if (grid.EditMode())
@@ -86,23 +103,16 @@ void CopySpreadToClipboard(CellGrid& grid)
         return;
     const bool redraw = grid.ReDraw();
     grid.setReDraw(false);
-    const int rows = b.row2 - b.row + 1;
-    const int cols = b.col2 - b.col + 1;
-    CopiedCellTable& copied = CopiedCells();
-    copied.resize(rows, cols);
+    const CopiedCellTable& copied = CopyBlockCells(grid, b);
     QString text;
-    text.reserve(qsizetype(rows) * cols * 8);
-    for (int r = 1; r <= rows; ++r) {
-        for (int c = 1; c <= cols; ++c) {
-            CopiedCell& cell = copied.at(r, c);
-            cell.Row = b.row + r - 1;
-            cell.Col = b.col + c - 1;
-            cell.Text = grid.text(cell.Col, cell.Row);
+    text.reserve(qsizetype(copied.rowCount()) * copied.columnCount() * 8);
+    for (int r = 1; r <= copied.rowCount(); ++r) {
+        for (int c = 1; c <= copied.columnCount(); ++c) {
             if (c > 1)
                 text += QLatin1Char('\t');
-            text += cell.Text;
+            text += copied.at(r, c).Text;
         }
-        if (r < rows)
+        if (r < copied.rowCount())
             text += QStringLiteral("\r\n");
     }
     QClipboard* clipboard = QApplication::clipboard();

@@ -21,6 +21,9 @@ void SetCellToolTip(CellGrid& grid, float x, float y);
 // Clears the active-row mark of every row and, with `mark`, marks `row`. Nothing happens when the column or the
 // row is -1 (the focus left the grid) or when the grid shows no row headers.
 void ActiveRowPoint(CellGrid& grid, int col, int row, bool mark);
+// Fills CopiedCells with the cells of block `b` (rows and columns from its first to its last, none empty): each
+// entry's grid row, grid column and text. The table it returns is CopiedCells.
+const CopiedCellTable& CopyBlockCells(const CellGrid& grid, const CellBlock& b);
 // Copies the selected block (ClipboardBlock) to the clipboard and to CopiedCells: the cells of a row joined by
 // TAB, rows joined by CR LF, nothing after the last. Nothing happens while a cell editor is open or when the
 // block is empty.

@@ -1,6 +1,7 @@
 #include "check/TemplateRules.h"
 
 #include "album/Album.h"
+#include "album/AlbumTemplate.h"
 #include "album/Property.h"
 #include "album/PropertyList.h"
 #include "check/CheckFiles.h"
@@ -329,7 +330,7 @@ bool GetTemplatesCheckNode(DataCheck& check)
     const Album* album = check.album();
     if (!album)
         return true;
-    const QString path = NativePath(album->TemplateFolder() + album->TemplateName());
+    const QString path = NativePath(AlbumTemplate::ResolvePath(album->TemplateFolder() + album->TemplateName()));
     QString message;
     try {
         const XmlNode root = XmlDocument::load(path).documentElement();

@@ -118,6 +118,8 @@ struct AppState {
     int PhotoClipboardMode = ClipboardMode::Empty;
     QStringList FolderClipboard;
     bool PhotoBusy = false;
+    // The joined photo's method chosen last: True moves and turns the photos, False joins them at point pairs.
+    bool JoinByMoveRotate = false;
 
     // The blackboard information read last
     BoardPhotoInfoRecord BoardPhotoInfo;

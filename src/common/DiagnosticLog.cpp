@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
+
 #include <memory>
 
 namespace {
@@ -56,6 +58,17 @@ bool OpenDiagnosticLog(const QString& path)
     logFile() = std::move(f);
     Glob().LogFileNo = 1;
     return true;
+}
+
+QString DiagnosticSeconds(qint64 msecs)
+{
+    const double seconds = std::floor(double(msecs) / 1000.0 * 10000.0 + 0.5) / 10000.0;
+    QString text = QString::number(seconds, 'f', 4);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
 }
 
 void WriteDiagnosticLog(const QString& text)

@@ -14,6 +14,8 @@ bool StartDiagnosticLog(const QString& folder, const QString& filePrefix, const 
 bool OpenDiagnosticLog(const QString& path);
 // Writes one line while the log is on (LogFileNo > 0); nothing otherwise.
 void WriteDiagnosticLog(const QString& text);
+// A duration for a log line: seconds rounded half up to four decimals, without trailing zeros ("1.25").
+QString DiagnosticSeconds(qint64 msecs);
 // Closes the log and sets LogFileNo to 0.
 void CloseDiagnosticLog();
 // The file of the open log, empty when off.

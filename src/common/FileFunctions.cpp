@@ -17,9 +17,12 @@
 #include <QStorageInfo>
 #include <QRandomGenerator>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <limits>
+
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +56,38 @@ QString withSlashes(const QString& path)
 // Reads `in` into `out`; false on a read or write error.
 bool copyStream(QFile& in, QFileDevice& out)
 {
+    return CopyFileData(in, out);
+}
+
+} // namespace
+
+bool CopyFileData(QFile& in, QFileDevice& out)
+{
+    // The kernel copies between the two files without the data passing through this process (and shares the
+    // blocks where the file system can). Nothing is forced to the disk.
+    if (in.handle() >= 0 && out.handle() >= 0 && out.flush()) {
+        loff_t from = in.pos();
+        qint64 copied = 0;
+        while (true) {
+            const ssize_t n = ::copy_file_range(in.handle(), &from, out.handle(), nullptr, 1 << 30, 0);
+            if (n > 0) {
+                copied += n;
+                continue;
+            }
+            if (n == 0) {
+                in.seek(from);
+                out.seek(out.pos() + copied);
+                return true;
+            }
+            if (errno == EINTR)
+                continue;
+            // Not between these two files (another kind of file system, an old kernel): the plain way below.
+            if (copied > 0 || (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP
+                               && errno != EBADF && errno != EPERM))
+                return false;
+            break;
+        }
+    }
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     while (true) {
         const qint64 n = in.read(buffer.data(), buffer.size());
@@ -64,6 +99,8 @@ bool copyStream(QFile& in, QFileDevice& out)
             return false;
     }
 }
+
+namespace {
 
 bool copyTree(const QString& source, const QString& target)
 {

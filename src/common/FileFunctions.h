@@ -14,6 +14,7 @@
 #include <functional>
 
 class QFile;
+class QFileDevice;
 class QWidget;
 
 // A stored path as a native one: "\" becomes "/"; when the path does not exist as written, each component is
@@ -37,6 +38,10 @@ void DeleteFileForce(const QString& path);
 // files, backups); Cached leaves the writing-back to the system (bulk output that can be made again, such as the
 // delivery data, where waiting for every file would cost more than the copy itself). Cached paths are taken as
 // given, not looked up without regard to case.
+// Copies the rest of `in` (from its position) to the end of `out`, both open, by the kernel's copy where the two
+// files allow it, else through a buffer; nothing is forced to the disk. False on a read or write error.
+bool CopyFileData(QFile& in, QFileDevice& out);
+
 enum class CopyDurability { Durable, Cached };
 // Copies a file over any existing target, making the target's folder when missing; the target is replaced only by
 // a complete copy (never left half-written) and keeps the source's modification time. `owner` is unused (the copy

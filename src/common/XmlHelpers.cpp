@@ -211,18 +211,19 @@ void ShowParseError(const XmlParseError& error, const QString& path)
            MB::OKOnly | MB::Exclamation);
 }
 
-XmlDocument LoadXMLDocument(const QString& path)
+XmlDocument ReadXMLDocument(const QString& path, XmlParseError* error)
 {
-    XmlParseError error;
+    XmlParseError local;
+    XmlParseError& e = error ? *error : local;
+    e = XmlParseError();
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        error.reason = QFileInfo::exists(path) ? QStringLiteral("ファイルを開けません。")
-                                               : QStringLiteral("指定されたファイルが見つかりません。");
-        ShowParseError(error, path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
+        e.reason = QFileInfo::exists(path) ? QStringLiteral("ファイルを開けません。")
+                                           : QStringLiteral("指定されたファイルが見つかりません。");
         return {};
     }
     const QByteArray bytes = f.readAll();
-    if (XmlDocument doc = XmlDocument::parse(bytes, &error, path))
+    if (XmlDocument doc = XmlDocument::parse(bytes, &e, path))
         return doc;
     // A master file enciphered by the master-file cipher: deciphered in memory only.
     if (platform::FileCipher::isEnciphered(bytes)) {
@@ -233,12 +234,20 @@ XmlDocument LoadXMLDocument(const QString& path)
             plain->fill('\0');
             if (doc)
                 return doc;
-            error = inner;
+            e = inner;
         } else {
-            error = XmlParseError();
-            error.reason = QStringLiteral("暗号化されたファイルを復号できません。(パスワードが違うか、ファイルが壊れています)");
+            e = XmlParseError();
+            e.reason = QStringLiteral("暗号化されたファイルを復号できません。(パスワードが違うか、ファイルが壊れています)");
         }
     }
+    return {};
+}
+
+XmlDocument LoadXMLDocument(const QString& path)
+{
+    XmlParseError error;
+    if (XmlDocument doc = ReadXMLDocument(path, &error))
+        return doc;
     ShowParseError(error, path);
     return {};
 }
@@ -707,4 +716,40 @@ QString ReadBoardPhotoInfoFromFile(const QString& imagePath)
     if (!doc)
         return QStringLiteral("99");
     return ReadBoardPhotoInfo(doc);
+}
+
+// ---- Text of written files ---------------------------------------------------------------------------------
+
+namespace {
+
+bool isXmlChar(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+        || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+} // namespace
+
+QString EscapeXmlTextCp932(const QString& value)
+{
+    QString out;
+    out.reserve(value.size());
+    const QList<uint> codePoints = value.toUcs4();
+    for (const uint c : codePoints) {
+        switch (c) {
+        case '&': out += QStringLiteral("&amp;"); continue;
+        case '<': out += QStringLiteral("&lt;"); continue;
+        case '>': out += QStringLiteral("&gt;"); continue;
+        case '"': out += QStringLiteral("&quot;"); continue;
+        default: break;
+        }
+        if (!isXmlChar(char32_t(c)))
+            continue;
+        const QString ch = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+        if (c < 0x80 || platform::isCp932Encodable(ch))
+            out += ch;
+        else
+            out += QStringLiteral("&#") + QString::number(c) + QLatin1Char(';');
+    }
+    return out;
 }

@@ -24,6 +24,8 @@ inline const QString kPhotoInfoNamespace = QStringLiteral("http://dcpadv.org/sch
 XmlNode LoadXML(const QString& path);
 // The same, giving the whole document (null after the message).
 XmlDocument LoadXMLDocument(const QString& path);
+// The same without a message: null with the reason in `error` when the file is not a regular file that loads.
+XmlDocument ReadXMLDocument(const QString& path, XmlParseError* error = nullptr);
 // The document type node of an XML file, loaded without validation and without outside references; null when the
 // file has none, and null after the parse-error message when it does not load.
 XmlNode LoadDocType(const QString& path);
@@ -113,6 +115,11 @@ bool SaveNohinXML(const QString& path, const XmlDocument& document, const QStrin
 bool AddSoftNode(XmlDocument document, XmlNode parent, bool emptyTags = false);
 bool AddSoftNodeIni(XmlDocument document, XmlNode parent, bool emptyTags = false);
 bool AddSoftNode2(XmlDocument document, XmlNode parent, bool emptyTags = false);
+
+// A value as the program's hand-written Shift_JIS XML files hold it (between tags or in an attribute): &, <, > and "
+// as entity references, characters code page 932 cannot hold as numeric character references, characters XML
+// cannot hold left out.
+QString EscapeXmlTextCp932(const QString& value);
 
 // ---- Blackboard photo information -------------------------------------------------------------------------------
 

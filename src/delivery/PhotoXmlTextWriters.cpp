@@ -6,6 +6,7 @@
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
+#include "common/XmlHelpers.h"
 #include "delivery/DeliveryAddition.h"
 #include "delivery/DeliveryExportState.h"
 #include "delivery/DeliveryFileCopy.h"
@@ -32,12 +33,6 @@ const QStringList kOptionalKindTemplates = {QStringLiteral("日本道路公団 �
                                             QStringLiteral("日本道路公団 工事記録写真等撮影要領（施設編）H16年4月版")};
 // The standard whose PHOTO.XML has no 工事情報.
 const QString kNoWorksInfoStandard = QStringLiteral("日本高速道路 工事記録写真等撮影要領 H18年7月版");
-
-bool isXmlChar(char32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
-        || (c >= 0x10000 && c <= 0x10FFFF);
-}
 
 QStringList keys(std::initializer_list<const char16_t*> names)
 {
@@ -429,26 +424,7 @@ bool write(Format format, Album& album, bool wholeAlbum, DeliverySettings& setti
 
 QString EscapeDeliveryText(const QString& value)
 {
-    QString out;
-    out.reserve(value.size());
-    const QList<uint> codePoints = value.toUcs4();
-    for (const uint c : codePoints) {
-        switch (c) {
-        case '&': out += QStringLiteral("&amp;"); continue;
-        case '<': out += QStringLiteral("&lt;"); continue;
-        case '>': out += QStringLiteral("&gt;"); continue;
-        case '"': out += QStringLiteral("&quot;"); continue;
-        default: break;
-        }
-        if (!isXmlChar(char32_t(c)))
-            continue;
-        const QString ch = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
-        if (c < 0x80 || platform::isCp932Encodable(ch))
-            out += ch;
-        else
-            out += QStringLiteral("&#") + QString::number(c) + QLatin1Char(';');
-    }
-    return out;
+    return EscapeXmlTextCp932(value);
 }
 
 bool CreatePXml(Album& album, const QString& diskFolder, bool wholeAlbum, DeliverySettings& settings,

@@ -51,6 +51,20 @@ const SendStateTable& UnsentListTable()
     return table;
 }
 
+const SendStateTable& PhotoListTable()
+{
+    static const SendStateTable table = {
+        {QStringLiteral("11"), kPassed, QStringLiteral("未送信"), kInspectedState},
+        {QStringLiteral("11"), kRetest, QStringLiteral("再送信"), QStringLiteral("送信中")},
+        {QStringLiteral("11"), kNotConcerned, QStringLiteral("送信済"), QString()},
+        {QStringLiteral("11"), std::nullopt, QString(), QString()},
+        {QStringLiteral("12"), kPassed, kInspectedState, kInspectedState},
+        {QStringLiteral("12"), kNotConcerned, QStringLiteral("未送信"), QStringLiteral("送信済")},
+        {QStringLiteral("12"), std::nullopt, QString(), QStringLiteral("送信中")},
+    };
+    return table;
+}
+
 QString StateFor(const SendStateTable& table, const QString& edition, const QString& result, bool afterSend)
 {
     const SendStateRow* other = nullptr;

@@ -36,6 +36,8 @@ namespace MailSendState {
 const SendStateTable& FolderMailTable();
 // The customer edition's list of unsent photos.
 const SendStateTable& UnsentListTable();
+// The photo list's mail and the photo list's transmission state (edition "11" sends a passed photo "未送信").
+const SendStateTable& PhotoListTable();
 
 // The state of a photo of `edition` with inspection result `result`, before or after the send; "" for an edition
 // the table does not name.

@@ -3,17 +3,23 @@
 #include "album/Album.h"
 #include "album/AlbumSession.h"
 #include "album/FolderList.h"
+#include "attributes/MasterFolderTree.h"
 #include "attributes/SortSelect.h"
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/CommandTrace.h"
+#include "mainwindow/fFolOrder.h"
+#include "photolist/fSelection.h"
+#include "album/AlbumPersisterQma.h"
 #include "common/DiagnosticLog.h"
 #include "common/DragEntries.h"
 #include "common/MessageSeam.h"
 #include "common/ReInput.h"
 #include "common/Twips.h"
 #include "delivery/DeliveryAddition.h"
+#include "exchange/frm_XMP.h"
 #include "imaging/ImageEditing.h"
+#include "imaging/PhotoJoinDialogs.h"
 #include "mainwindow/CommandKeys.h"
 #include "mainwindow/MainWindowRules.h"
 #include "mainwindow/PaneRelays.h"
@@ -103,6 +109,8 @@ AlbumUI::AlbumUI(QWidget* parent)
     m_intake = std::make_unique<PhotoListManager>();
     m_printData = std::make_unique<PrintData>();
     m_windows = DefaultOtherWindows();
+    // The blackboard-data drop window is this program's own: what is dropped on it goes to the tree's import.
+    m_windows.xmpDrop = [this](QWidget*) { showXmpWindow(); };
     m_printerProbe = [] { return !QPrinterInfo::availablePrinterNames().isEmpty(); };
     connectSession();
     buildPanes();
@@ -115,6 +123,7 @@ AlbumUI::AlbumUI(QWidget* parent)
     installCommands();
     // No album is open yet: its commands wait for one. No scanner source is known before they are looked for.
     SetAlbumCommandsEnabled(false);
+    setXmpImportEnabled(false);
     setRequestedEnabled(menuItem(QStringLiteral("mnuFileTwainDevice")), m_intake->TwainSourceAvailable());
 
     // The tree's photo search steps (the window sees the keys before its controls).
@@ -190,6 +199,13 @@ void AlbumUI::buildPanes()
     targets.treeChangeCurrentFolder = [this](const QString& key) { m_sortPane->changeCurrentFolder(key); };
     targets.treeSetSubject = [this](const QString& subject) { m_sortPane->setSubject(subject); };
     targets.statusText = [this](const QString& text) { WriteSbBar(m_statusBar, text); };
+    // The tree's "MasterFolder": the master browser at the photo list's left edge.
+    targets.showMasterBrowser = [this] {
+        MasterFolderTree* browser = MasterFolderTree::Of(this, m_sortPane->MasterFolder());
+        browser->move(m_listPane->mapToGlobal(QPoint(0, 2 * m_toolbar->height())));
+        browser->show();
+        browser->raise();
+    };
     targets.albumPhotos = [this] { return m_sortPane->photoList(); };
     targets.albumHalFilename = [this] {
         return isAlbumOpen() ? std::pair{album()->HalFilenameCheck(), album()->HalFilename()} : std::pair{false, QString()};
@@ -197,6 +213,7 @@ void AlbumUI::buildPanes()
     targets.customerEdition = [this] { return m_session->isCustomerEdition(); };
     // The photo list shows the folder the tree reports and asks the tree for the sub-folder it opens.
     m_listPane->setPhotoListManager(m_intake.get());
+    m_listPane->setCommandHandler(QStringLiteral("SelCheck"), [this] { Command_SelCheck(); });
     ConnectPhotoPropertyWindow(m_listPane, [this] { return isAlbumOpen() ? album() : nullptr; }, m_intake.get(), this);
     targets.listSetCurrentFolder = [this](FolderList* folder) { m_listPane->setCurrentFolder(folder); };
     targets.listSetCurrentNode = [this](const QString& key) {
@@ -224,6 +241,7 @@ void AlbumUI::buildPanes()
     // The tree's folder-level fill reads the open album's automatic-sorting settings; its imports use the intake.
     m_sortPane->setLevelSettingsProvider([this] { return TreeLevelSettings::FromAlbum(isAlbumOpen() ? album() : nullptr); });
     m_sortPane->setPhotoListManager(m_intake.get());
+    m_sortPane->setCommandHandler(QStringLiteral("JpegXMP_Inport"), [this] { showXmpWindow(); });
     PaneRelays* relays = m_relays.get();
     connect(m_sortPane, &SortPhotoFolderCtl::changeCurrentNode, this,
             [relays](const QString& key, FolderList* folder) { relays->treeChangeCurrentNode(key, folder); });
@@ -251,6 +269,13 @@ void AlbumUI::buildPanes()
         onExportMenuShown();
     });
     connectTreeServices();
+    // The folders dragged from the master browser and the CSV folder tree.
+    m_sortPane->setMasterBrowserAvailable(true);
+    m_sortPane->setDropSourceTrees(
+        [this](const QString& path) {
+            return MasterFolderTree::Of(this, m_sortPane->MasterFolder())->getFolderList(path);
+        },
+        [this](const QString& path) { return CSVFolderTree::Of(this)->getFolderList(path); });
     connectPhotoPanes();
 }
 
@@ -268,6 +293,11 @@ void AlbumUI::connectPhotoPanes()
     };
     m_tempPane->setPhotoListManager(m_intake.get());
     m_tempPane->setArrivalSteps(boxSteps);
+    // The joined photo: the choice of two photos, the method and the editor, over the main window.
+    m_tempPane->setJoinPhotoRunner([this](PhotoList& boxPhotos) {
+        PhotoJoinDialogs windows(this);
+        return RunPhotoJoin(boxPhotos, m_intake.get(), windows);
+    });
     m_listPane->setArrivalSteps(listSteps);
     // The floating photo window follows the photo list's current row.
     m_listPane->setPhotoWindow({&ShowPhotoWindow, &ClosePhotoWindow});
@@ -416,8 +446,8 @@ void AlbumUI::installCommands()
          }},
         // CSV import and export of photo attributes.
         {"FileInportCsv", {}},
-        {"FileExportCsv", {}},
-        {"FileExportCsvPlusJpg", {}},
+        {"FileExportCsv", [this] { Command_FileExportCsv(false); }},
+        {"FileExportCsvPlusJpg", [this] { Command_FileExportCsv(true); }},
         // Photo sorting.
         {"EditSort", [this] { Command_EditSort(); }},
         {"ToolCheck", [this] { Command_ToolCheck(QString()); }},
@@ -425,8 +455,8 @@ void AlbumUI::installCommands()
         // Tool windows and settings (the windows of other parts: installWindowCommands).
         {"ToolExplorer", [this] { Command_ToolExplorer(); }},
         {"FileInportMail", {}},
-        {"ToolIchiranCSVAll", {}},
-        {"ToolIchiranCSVDen", {}},
+        {"ToolIchiranCSVAll", [this] { Command_ToolIchiranCSV(FolderListCsv::Mode::AllPhotos); }},
+        {"ToolIchiranCSVDen", [this] { Command_ToolIchiranCSV(FolderListCsv::Mode::DeliveryOnly); }},
         // The photo-window switch: "PhotoZoom", then the photo list's doCommand("PhotoWindow").
         {"PhotoWindow", [this] { Command_PhotoWindow(); }},
     };
@@ -442,7 +472,15 @@ void AlbumUI::installCommands()
         {"mnuFileTemplate", [this] { SaveAsTemplate(); }},
         {"mnuFileInportMail", {}},       // import of mail data
         {"mnuFileExportXml", [this] { Command_FileXMLExport(true, QString()); }},
-        {"mnuCSVFolder", {}},            // CSV folder import
+        {"mnuCSVFolder", [this] {
+             // The CSV folder list as a tree to drag folders from, beside the photo list.
+             CSVFolderTree* csv = CSVFolderTree::Of(this);
+             if (!csv->ImportCsvFile())
+                 return;
+             csv->move(m_listPane->mapToGlobal(QPoint(0, 2 * m_toolbar->height())));
+             csv->show();
+             csv->raise();
+         }},
         {"mnuFileBackUp", [this] {
              // The backup dialog, modeless; it asks for the open album when it needs it.
              const auto openAlbum = [this] {
@@ -569,6 +607,8 @@ void AlbumUI::unloadWindow()
     }
     SetAlbumCommandsEnabled(false);
     m_listPane->Terminate();
+    if (!m_iniPath.isEmpty())
+        SaveIniSettings(iniSettings(), m_iniPath);
     // The texts entered in this run are offered again in the next.
     SaveReInput();
     UnloadAllForms(this);
@@ -598,6 +638,36 @@ void AlbumUI::Command_EditSort()
     dialog.exec();
     m_listPane->RefreshView();
     m_listPane->SortCol = 0;
+}
+
+void AlbumUI::Command_EditFolderOrder()
+{
+    if (!isAlbumOpen())
+        return;
+    FolderList* root = album()->folderList().get();
+    fFolOrder window(*root, m_session->store(), this);
+    window.exec();
+    if (!window.moved())
+        return;
+    // The tree is read again in its new order.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    root->RemoveAll();
+    AlbumPersisterQma reader;
+    reader.setDatabase(m_session->database());
+    reader.openFolderList(XmlNode(), *root);
+    m_sortPane->setFolderList(root);
+    m_sortPane->Refresh();
+    QApplication::restoreOverrideCursor();
+}
+
+void AlbumUI::Command_SelCheck()
+{
+    if (!isAlbumOpen())
+        return;
+    const bool deliveryShown = !m_session->isGeneralAlbum() && !m_session->isCustomerEdition();
+    fSelection window(m_intake->photoList(), m_sortPane->CurrentFolder(), deliveryShown,
+                      [this] { m_listPane->RefreshView(false); }, this);
+    window.exec();
 }
 
 void AlbumUI::DispatchCommand(const QString& key)
@@ -665,11 +735,12 @@ void AlbumUI::SetAlbumCommandsEnabled(bool albumOpen)
     for (const auto& [key, enabled] : AlbumCommandStates(albumOpen, printer))
         SetCommandEnabled(key, enabled);
     // The album's print, export and label commands work on the open album as well.
-    // So do the mail windows (the album's partner address, its photos to send and to take in).
-    for (const char* key : {"FilePrintSetting", "FilePrintDirect", "FileBatchPrint"})
+    // So do the windows that open on the album (template items, digest, mail): without one they have nothing to do.
+    for (const char* key : {"FilePrintSetting", "FilePrintDirect", "FileBatchPrint", "ToolPrintDigest", "ToolReceiveMail"})
         SetCommandEnabled(QLatin1String(key), albumOpen);
     for (const char* name : {"mnuFilePrintSetting", "mnuFilePrintDirect", "mnuFileExportXml", "mnuImage", "mnuLabel",
-                             "mnuFileBatchPrint", "mnuMisousin", "mnuToolReceiveMail", "mnuToolPropertyMail"})
+                             "mnuFileBatchPrint", "mnuToolIchiranCSVAll", "mnuToolIchiranCSVDen", "mnuToolPropertyEdit",
+                             "mnuToolPrintDigest", "mnuMisousin", "mnuToolPropertyMail"})
         setRequestedEnabled(menuItem(QLatin1String(name)), albumOpen);
 }
 
@@ -851,6 +922,9 @@ void AlbumUI::onExportMenuShown()
     QAction* csvPlusJpg = menuItem(QStringLiteral("mnuFileExportCsvPlusJpg"));
     setRequestedEnabled(csv, true);
     setRequestedEnabled(csvPlusJpg, true);
+    // A box taken at an earlier opening is no target now.
+    csv->setData(QVariant());
+    csvPlusJpg->setData(QVariant());
     const auto folder = CsvTargetFolder(m_sortPane->CurrentFolder());
     if (albumHasPhotos() && folder) {
         csv->setData(*folder);
@@ -1022,4 +1096,50 @@ QAction* AlbumUI::toolEntry(const QString& buttonKey, const QString& entryKey) c
         }
     }
     return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The blackboard-data import and the product INI file
+
+void AlbumUI::showXmpWindow()
+{
+    if (!isAlbumOpen())
+        return;
+    frm_XMP::Show(
+        [this](const QStringList& files) {
+            m_sortPane->setXmpImportFiles(files);
+            m_sortPane->doCommand(QStringLiteral("JpegXMP_InportFile"));
+        },
+        this);
+}
+
+void AlbumUI::setXmpImportEnabled(bool albumOpen)
+{
+    SetCommandEnabled(QStringLiteral("JpegXMP_Inport"), albumOpen);
+    if (QAction* item = menuItem(QStringLiteral("mnuJpegXMP_Inport")))
+        setRequestedEnabled(item, albumOpen);
+}
+
+void AlbumUI::applyIniSettings(const OrvaneIniSettings& settings, const QString& iniPath)
+{
+    m_iniPath = iniPath;
+    m_intake->setTwainSourceName(settings.TwainSourceName);
+    m_intake->setGetDate(settings.GetDate);
+    m_intake->setGetBoard(settings.GetBoard);
+    m_intake->setReadPath(settings.ReadPath);
+    m_sortPane->setGetFileCount(settings.GetFileCount);
+    menuItem(QStringLiteral("mnuFileTwainDate"))->setChecked(settings.GetDate);
+    menuItem(QStringLiteral("mnuFileBoard"))->setChecked(settings.GetBoard);
+    menuItem(QStringLiteral("mnuFileCount"))->setChecked(settings.GetFileCount);
+}
+
+OrvaneIniSettings AlbumUI::iniSettings() const
+{
+    OrvaneIniSettings s;
+    s.TwainSourceName = m_intake->TwainSourceName();
+    s.GetDate = m_intake->GetDate();
+    s.GetBoard = m_intake->GetBoard();
+    s.ReadPath = m_intake->ReadPath();
+    s.GetFileCount = m_sortPane->GetFileCount();
+    return s;
 }

@@ -6,7 +6,9 @@
 //
 // Commands whose parts of the program are not there yet are present and disabled: their key has no action in
 // the dispatcher (or their menu item none of its own). Giving the key an action enables them.
+#include "common/OrvaneIni.h"
 #include "mainwindow/CommandDispatcher.h"
+#include "mainwindow/FolderListCsv.h"
 #include "mainwindow/OtherWindows.h"
 #include "startmenu/StartMenu.h"
 
@@ -105,6 +107,10 @@ public:
     void Command_ToolPropertyEdit();
     // The folder of the last import (the home folder before any) in the desktop's file manager.
     void Command_ToolExplorer();
+    // The attribute CSV of the box chosen when the export submenu opened, with or without the photo files.
+    void Command_FileExportCsv(bool withFiles);
+    // The sorting-box list CSV of the open album: all photos, or only those marked for the delivery data.
+    void Command_ToolIchiranCSV(FolderListCsv::Mode mode);
     // Media label printing for the album's works standard.
     void PrintMediaLabels();
     // The windows of other parts of the program the commands open (DefaultOtherWindows unless set); the commands
@@ -115,6 +121,18 @@ public:
     // The open album print dialog; nullptr when none. Its print data are the window's.
     AlbumPrintSettingUI* printDialog() const;
     PrintData* printData() const { return m_printData.get(); }
+
+    // ----- The product INI file (common/OrvaneIni.h)
+    // Applies what the start-up read from `iniPath` to the intake service and the tree; the same file is written
+    // back when the window unloads. A window never given the file writes none.
+    void applyIniSettings(const OrvaneIniSettings& settings, const QString& iniPath);
+    // The five values as the intake service and the tree hold them now.
+    OrvaneIniSettings iniSettings() const;
+
+    // ----- The blackboard-data import
+    // Shows the drop window of the blackboard-data import (an album must be open); its drops go to the tree's
+    // "JpegXMP_InportFile".
+    void showXmpWindow();
 
     // ----- Photo navigation (the check results, the search windows and the tree's search steps)
     // Selects the folder of the photo with that key in the tree, the photo and the attribute in the photo list;
@@ -255,8 +273,13 @@ private:
     void Command_TmpVisible();
     // "並べ替え(&S)...": the photo list's selected rows (contiguous) or its whole folder in the sort dialog.
     void Command_EditSort();
+    void Command_EditFolderOrder();
+    void Command_SelCheck();
+    // "ToolPostwick" of the photo list: its photos through the mail sender.
+    void Command_SendMail();
     void showUnsortedBox(bool visible);
     void unloadWindow();
+    void setXmpImportEnabled(bool albumOpen);
     void prepareBatchList();
 
     // The enabled state of an item or button: what was last asked for, and only when its command is there.
@@ -317,6 +340,7 @@ private:
     QString m_commandLine;
     QString m_relationFile;
 
+    QString m_iniPath;          // the product INI file read at start-up; "" when none was
     int m_unsortedBoxWidth = 0; // pixels, kept while the box is hidden
     bool m_loaded = false;
     bool m_gridEditorMissingShown = false; // "... が存在しません。" of the index-data editor, once per run

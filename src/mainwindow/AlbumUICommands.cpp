@@ -7,6 +7,7 @@
 #include "album/AlbumSession.h"
 #include "album/FolderList.h"
 #include "album/PhotoList.h"
+#include "attributes/SearchPhotoUI.h"
 #include "check/DataCheckEntry.h"
 #include "common/AppState.h"
 #include "common/MessageSeam.h"
@@ -15,11 +16,15 @@
 #include "delivery/DeliveryStandards.h"
 #include "delivery/MediaLabels.h"
 #include "exchange/IndexDataExchange.h"
+#include "exchange/MailSendState.h"
+#include "exchange/PhotoMail.h"
 #include "exchange/RecMailList.h"
+#include "mainwindow/AttributeCsv.h"
 #include "mainwindow/EntryPointRules.h"
 #include "mainwindow/FolderMail.h"
 #include "mainwindow/MainWindowRules.h"
 #include "mainwindow/PaneRelays.h"
+#include "mainwindow/PhotoPropertyOpener.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "mainwindow/TemplateItemGrid.h"
 #include "photolist/ListPhotoFolderCtl.h"
@@ -90,7 +95,11 @@ void AlbumUI::installWindowCommands()
     };
     m_dispatcher.setAction(QStringLiteral("ToolReceiveMail"),
                            whenThere(bool(w.receiveMail), [this] { Command_ToolReceiveMail(); }));
-    m_dispatcher.setAction(QStringLiteral("PhotoFolderKeySettei"), plain(w.folderNameSettings));
+    const auto folderNames = whenThere(bool(w.folderNameSettings), [this] {
+        if (isAlbumOpen())
+            m_windows.folderNameSettings(*album(), [this] { return m_session->saveSilently(); }, this);
+    });
+    m_dispatcher.setAction(QStringLiteral("PhotoFolderKeySettei"), folderNames);
     m_dispatcher.setAction(QStringLiteral("JpegXMP_Inport"), plain(w.xmpDrop));
     setMenuAction(QStringLiteral("mnuToolPropertyEdit"),
                   whenThere(bool(w.templateItems), [this] { Command_ToolPropertyEdit(); }));
@@ -98,8 +107,10 @@ void AlbumUI::installWindowCommands()
                       Hourglass wait;
                       m_windows.masterEditor(m_sortPane->MasterFolder(), this);
                   }));
-    setMenuAction(QStringLiteral("mnuKijunSettei"), plain(w.standardsOrder));
-    setMenuAction(QStringLiteral("mnuPhotoFolderKeySettei"), plain(w.folderNameSettings));
+    setMenuAction(QStringLiteral("mnuKijunSettei"), whenThere(bool(w.standardsOrder), [this] {
+                      m_windows.standardsOrder(m_session->editionCode(), this);
+                  }));
+    setMenuAction(QStringLiteral("mnuPhotoFolderKeySettei"), folderNames);
     setMenuAction(QStringLiteral("mnuMisousin"), mail(w.unsentMail));
     setMenuAction(QStringLiteral("mnuToolPropertyMail"), whenThere(bool(w.mailSettings), [this] {
                       if (!isAlbumOpen())
@@ -202,8 +213,32 @@ void AlbumUI::connectTreeServices()
     };
     services.exportFolder = [this](const QString& fullPath) { Command_FileXMLExport(false, fullPath); };
     services.editIndexData = [this] { EditIndexData(); };
+    // "検索(&F)...": the search window on the folder; F3 and Shift+F3 step through what it found.
+    services.searchPhotos = [this](const QString& folder, PhotoList* photos) {
+        return ShowSearchPhoto(this, folder, photos, [this](const PhotoPtr& photo, const PropertyPtr& property) {
+            SearchActivePhotoProperty(photo, property);
+        });
+    };
+    services.searchStep = [](PhotoList& result, bool next) { return SearchPhotoStep(result, next); };
+    services.showFolderOrder = [this] { Command_EditFolderOrder(); };
     m_sortPane->setServices(std::move(services));
     m_sortPane->setCommandHandler(QStringLiteral("ToolPostwick"), [this] { Command_Postwick(); });
+    m_listPane->setCommandHandler(QStringLiteral("ToolPostwick"), [this] { Command_SendMail(); });
+
+    // The photo list hands its selected photos to the print preview, the delivery export and the image editor.
+    PhotoListServices listServices;
+    listServices.printPhotos = [this](const QStringList& photoKeys) {
+        closePrintDialog();
+        const DbHandle& db = m_session->database();
+        if (!isAlbumOpen() || !db)
+            return;
+        AlbumPrintDataReader reader(*db);
+        if (mdl_PrintSetting::GetAlbumPrintDataKobetu(reader, *m_printData, photoKeys))
+            Command_FilePrintSetting(false, QString());
+    };
+    listServices.exportSelected = [this] { Command_FileXMLExport(false, QString()); };
+    listServices.editImage = [this](const QString& path, const QString& title) { return EditImageFile(this, title, path); };
+    m_listPane->setServices(std::move(listServices));
 }
 
 void AlbumUI::Command_FileXMLExport(bool allAlbum, const QString& folderKey)
@@ -397,12 +432,57 @@ void AlbumUI::Command_Postwick()
     ::Command_Postwick(context);
 }
 
+void AlbumUI::Command_SendMail()
+{
+    if (!isAlbumOpen())
+        return;
+    const bool customer = m_session->isCustomerEdition();
+    // The customer edition sends what is marked among every photo shown; the others the selected photos.
+    const QStringList keys = customer ? m_listPane->shownPhotoKeys() : m_listPane->selectedPhotoKeys();
+    PhotoList& photos = *album()->photoList();
+    QList<PhotoPtr> candidates;
+    for (const QString& key : keys)
+        if (const PhotoPtr photo = photos.Item(key))
+            candidates << photo;
+    PhotoMailContext mail;
+    mail.photos = &photos;
+    mail.editionCode = m_session->editionCode();
+    mail.subject = [this] {
+        m_relays->listSetSubject();
+        return m_listPane->Subject();
+    };
+    mail.filesFolder = AlbumFilesFolder(m_session->albumFilePath(), m_session->isGeneralAlbum());
+    mail.store = album()->store();
+    mail.refreshList = [this] { m_listPane->RefreshView(false); };
+    mail.parent = this;
+    mail.routine = QStringLiteral("Command_SendMail");
+    mail.checkPhotoFiles = true;
+    SendPhotoMail(mail, candidates, MailSendState::PhotoListTable());
+}
+
 void AlbumUI::Command_ToolExplorer()
 {
     QString folder = QDir::fromNativeSeparators(m_intake->ReadPath());
     while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
         folder.chop(1);
     OpenExplorer(QFileInfo(folder).isDir() ? folder : QString());
+}
+
+void AlbumUI::Command_FileExportCsv(bool withFiles)
+{
+    if (!isAlbumOpen())
+        return;
+    // The box taken when the export submenu opened.
+    const QString target = menuItem(QStringLiteral("mnuFileExportCsv"))->data().toString();
+    AttributeCsv::ExportBox(target, *m_session->album()->photoList(), withFiles);
+}
+
+void AlbumUI::Command_ToolIchiranCSV(FolderListCsv::Mode mode)
+{
+    if (!isAlbumOpen())
+        return;
+    const Album& album = *m_session->album();
+    FolderListCsv::ExportFolderListCsv(*album.folderList(), *album.photoList(), mode);
 }
 
 void AlbumUI::installHelpItems()

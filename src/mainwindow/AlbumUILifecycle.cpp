@@ -11,6 +11,7 @@
 #include "album/Album.h"
 #include "album/AlbumSession.h"
 #include "album/EnvironmentList.h"
+#include "attributes/SearchPhotoMod.h"
 #include "common/AppState.h"
 #include "common/DiagnosticLog.h"
 #include "common/Errors.h"
@@ -20,6 +21,7 @@
 #include "exchange/MailStore.h"
 #include "exchange/RecMailList.h"
 #include "mainwindow/AlbumLifecycle.h"
+#include "mainwindow/MasterFiles.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "photolist/ListPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
@@ -61,6 +63,8 @@ void AlbumUI::connectSession()
     m_session->setLoadProgress(m_loadProgress.get());
     m_session->setCopyWindow(m_copyWindow.get());
     m_session->setStampMaker([](const QString& photo, const QString& stamp) { PhotoListManager::MakeStampFile(photo, stamp); });
+    m_session->setMasterFolderLoader(
+        [](FolderList& root, const QString& master) { LoadMasterFolderList(root, master, EnvironmentMasterFolder()); });
 
     connect(m_session.get(), &AlbumSession::opened, this, [this] {
         SetCaption();
@@ -69,6 +73,7 @@ void AlbumUI::connectSession()
         // The label printing is offered for an album whose standard has its definition.
         menuItem(QStringLiteral("mnuLabel"))->setVisible(bool(KensaModeDoc()));
         refreshCommandAvailability();
+        setXmpImportEnabled(true);
     });
     connect(m_session.get(), &AlbumSession::aboutToClose, this, [this] {
         // The tool windows work on the open album: they go with it (new, open and the start menu close them
@@ -83,6 +88,7 @@ void AlbumUI::connectSession()
         SetAlbumCommandsEnabled(false);
         // The closed album is named no more (the start menu may be up now).
         SetCaptionWithoutAlbum();
+        setXmpImportEnabled(false);
     });
     connect(m_session.get(), &AlbumSession::abandoned, this, [this] { SetCaption(); });
     connect(m_session.get(), &AlbumSession::closeConfirmed, this, [](const QString& file) { SetUsedFileInfo(file); });
@@ -286,6 +292,8 @@ void AlbumUI::attachPanes()
 {
     Album& album = *m_session->album();
     PhotoList* photos = album.photoList().get();
+    // A new album starts without the conditions of the last search.
+    SearchPhotoMod::shared().ClearSearchCondition();
     m_sortPane->setGeneralAlbum(m_session->isGeneralAlbum());
     m_sortPane->setFolderList(album.folderList().get());
     m_sortPane->setPhotoList(photos);
@@ -336,9 +344,18 @@ void AlbumUI::Command_FileNew()
     UnloadToolWindows();
     if (!Command_FileClose())
         return;
-    // The template item editor chooses a general album's template once the attributes subsystem is there; until
-    // then every album starts from the environment's default template.
-    if (m_session->newAlbum(EnvironmentValue(EnvironmentName::DefaultTemplateName)) == AlbumSession::Result::Done)
+    // A general album of the normal program takes its template from the template item editor in new-album mode;
+    // closing it without a choice keeps the environment's default template.
+    QString templateName = EnvironmentValue(EnvironmentName::DefaultTemplateName);
+    if (m_session->isGeneralAlbum() && !m_session->editionCode().startsWith(QLatin1Char('1')) &&
+        m_windows.newAlbumTemplate) {
+        Album candidate;
+        candidate.setTemplateFolder(m_session->templateFolder());
+        const QString chosen = m_windows.newAlbumTemplate(candidate, this);
+        if (!chosen.isEmpty())
+            templateName = chosen;
+    }
+    if (m_session->newAlbum(templateName) == AlbumSession::Result::Done)
         m_sortPane->setMasterName(EnvironmentValue(EnvironmentName::DefaultMasterName));
 }
 

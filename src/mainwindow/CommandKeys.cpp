@@ -101,6 +101,7 @@ QString MenuItemForKey(const QString& key)
         QStringLiteral("EditPhotoExportClipboard"), QStringLiteral("EditDelete"), QStringLiteral("EditFolderNew"),
         QStringLiteral("EditFolderCopy"), QStringLiteral("EditFolderPaste"), QStringLiteral("EditRename"),
         QStringLiteral("EditSort"), QStringLiteral("ToolPostwick"), QStringLiteral("ToolCheck"),
+        QStringLiteral("PhotoFolderKeySettei"),
     };
     if (key == QLatin1String("FileExportXML"))
         return QStringLiteral("mnuFileExportXml");
@@ -117,7 +118,7 @@ const QStringList& AlbumCommandKeys()
         QStringLiteral("FileSave"),       QStringLiteral("FileSaveAs"),     QStringLiteral("FilePropEdit"),
         QStringLiteral("FileInport"),     QStringLiteral("FileExport"),     QStringLiteral("FileExportXML"),
         QStringLiteral("FilePrintPhoto"), QStringLiteral("FilePrintAlbum"), QStringLiteral("EditSort"),
-        QStringLiteral("ToolCheck"),
+        QStringLiteral("ToolCheck"),      QStringLiteral("PhotoFolderKeySettei"),
     };
     return keys;
 }

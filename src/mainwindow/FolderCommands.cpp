@@ -7,7 +7,11 @@
 #include "common/Errors.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressState.h"
+#include "common/StringFunctions.h"
+#include "delivery/DeliveryAddition.h"
 #include "mainwindow/FolderTreeModel.h"
+#include "photolist/PhotoCopy.h"
+#include "photolist/PhotoListManager.h"
 
 #include <QStandardItem>
 
@@ -53,6 +57,56 @@ FolderListPtr AddFolder(FolderList& root, const QString& name, const QString& fo
     node->setFolderType(type);
     node->setFolNumber(number);
     return node;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// New photos in a folder
+
+bool PlaceNewPhoto(const FolderTreeWork& work, const PhotoPtr& photo, FolderList& folder, const QString& folderPath)
+{
+    AlbumStore* rows = work.photos ? work.photos->store() : nullptr;
+    FillTreeLevelAttributes(*photo, folderPath, &folder, work.levels);
+    if (rows && !rows->UpdatePhotoFolderData(*photo, folder.FolNumber())) {
+        // Its row stayed in the unsorted box: the new photo goes again.
+        if (work.photos)
+            DiscardNewPhoto(*work.photos, photo, kUnsortedBoxKey);
+        MsgBox(PhotoRowFailureText(1), MB::OKOnly | MB::Exclamation);
+        return false;
+    }
+    photo->setFolderKey(folderPath);
+    return true;
+}
+
+FileTake TakeFileIntoFolder(const FolderTreeWork& work, bool generalAlbum, const QString& path, FolderList& folder,
+                            const QString& folderPath, PhotoPtr* photo)
+{
+    if (!PhotoListManager::AdmitPhotoFile(path, generalAlbum) || !work.intake)
+        return FileTake::Skipped; // its message was shown; the other files go on
+    // The new photo's row is written and moved into its folder in one transaction: one write to the disk per photo,
+    // and no row is left behind in the unsorted box when the move fails.
+    AlbumStore* rows = work.photos ? work.photos->store() : nullptr;
+    const bool transaction = rows && rows->BeginTrans();
+    const PhotoPtr taken = work.intake->AddPhotoFromFile(path);
+    if (!taken) {
+        if (transaction)
+            rows->Rollback();
+        return FileTake::Skipped; // the intake has said why
+    }
+    SetNewPhotoTitle(*taken, work.editionCode, GetFileName(path));
+    if (!PlaceNewPhoto(work, taken, folder, folderPath)) {
+        if (transaction)
+            rows->Rollback();
+        return FileTake::Failed;
+    }
+    if (transaction && !rows->CommitTrans()) {
+        // The store has said why; nothing of the photo stays.
+        rows->Rollback();
+        DiscardNewPhoto(*work.photos, taken, kUnsortedBoxKey);
+        return FileTake::Failed;
+    }
+    if (photo)
+        *photo = taken;
+    return FileTake::Taken;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "mainwindow/TreeLevelCtl.h"
 
 #include "album/FolderList.h"
+#include "album/Photo.h"
 #include "photolist/PhotoArrivals.h"
 
 #include <QString>
@@ -25,6 +26,24 @@ struct FolderTreeWork {
     TreeLevelSettings levels;           // the folder-level fill of photos placed in a folder
     QString editionCode;                // the edition; "1..." is the customer edition, "11" passes every copy
 };
+
+// Places a photo the intake has just made (its row in the unsorted box) at the end of `folder`, whose key is
+// `folderPath`: the values the folder's levels give, its row moved to the folder, then its folder key (which raises
+// the photo list's events). When the row cannot be moved the photo is taken out of the album again, the message
+// "写真データの更新に失敗しました（1件）" is shown and the answer is false.
+bool PlaceNewPhoto(const FolderTreeWork& work, const PhotoPtr& photo, FolderList& folder, const QString& folderPath);
+
+// How the take of one file into a folder ended.
+enum class FileTake {
+    Taken,   // the photo is in the folder
+    Skipped, // the album does not take the file or the intake refused it (after its message); go on
+    Failed,  // its row could not be placed (after the message); the run ends
+};
+// ImportFileToCurrentFolder: the file `path` as a new photo of `folder` (key `folderPath`): the album kind's type
+// check with its message, the intake, the title defaults of a new photo, PlaceNewPhoto - its row written and placed
+// in one transaction of the album's store. `photo` receives the new photo when there is one.
+FileTake TakeFileIntoFolder(const FolderTreeWork& work, bool generalAlbum, const QString& path, FolderList& folder,
+                            const QString& folderPath, PhotoPtr* photo = nullptr);
 
 // AddFolder: a new folder `name` of `folderType` ("User" when empty) under `parent` (a top-level folder when
 // nullptr) of the tree `root`. Its number is the greatest FolderNo + 1, its order the greatest POrder among its

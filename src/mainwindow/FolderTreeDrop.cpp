@@ -10,7 +10,6 @@
 #include "common/MessageSeam.h"
 #include "common/ProgressState.h"
 #include "common/StringFunctions.h"
-#include "delivery/DeliveryAddition.h"
 #include "mainwindow/FolderCommands.h"
 #include "mainwindow/FolderTreeModel.h"
 #include "photolist/PhotoArrivals.h"
@@ -21,8 +20,6 @@
 #include <QElapsedTimer>
 #include <QSet>
 #include <QStandardItem>
-
-#include <cmath>
 
 namespace {
 
@@ -37,18 +34,6 @@ bool isCustomerEdition(const QString& code)
 bool inFolder(const QString& key, const QString& folderPath)
 {
     return key == folderPath || key.startsWith(folderPath + QLatin1Char('\\'));
-}
-
-// Seconds rounded half up to four decimals, without trailing zeros.
-QString secondsText(qint64 msecs)
-{
-    const double seconds = std::floor(double(msecs) / 1000.0 * 10000.0 + 0.5) / 10000.0;
-    QString text = QString::number(seconds, 'f', 4);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
 }
 
 } // namespace
@@ -184,7 +169,7 @@ DropEffect FolderTreeDrop::Drop(const QList<DragEntry>& entries, QStandardItem* 
     // Every way out passes here.
     if (m_c.intake)
         m_c.intake->DiscardPrepared();
-    WriteDiagnosticLog(kLogEntry + QStringLiteral("ファイル読込処理時間:") + secondsText(timer.elapsed()));
+    WriteDiagnosticLog(kLogEntry + QStringLiteral("ファイル読込処理時間:") + DiagnosticSeconds(timer.elapsed()));
     if (!m_lastFilePath.isEmpty() && m_c.intake) {
         const QString folder = GetParentPath(m_lastFilePath);
         if (FolderExists(folder))
@@ -359,17 +344,13 @@ FolderTreeDrop::Step FolderTreeDrop::movePhoto(const QString& photoKey, QStandar
 bool FolderTreeDrop::placeNewPhoto(const PhotoPtr& photo, QStandardItem* target)
 {
     FolderList* folder = m_c.model->folderOf(target);
-    const QString path = FolderTreeModel::key(target);
-    AlbumStore* rows = m_c.photos->store();
-    if (folder)
-        FillTreeLevelAttributes(*photo, path, folder, m_c.levels);
-    if (!folder || (rows && !rows->UpdatePhotoFolderData(*photo, folder->FolNumber()))) {
-        // Its row stayed in the unsorted box: the new photo goes again.
+    if (!folder) {
         DiscardNewPhoto(*m_c.photos, photo, kUnsortedBoxKey);
         MsgBox(PhotoRowFailureText(1), MB::OKOnly | MB::Exclamation);
         return false;
     }
-    photo->setFolderKey(path);
+    if (!PlaceNewPhoto(m_c, photo, *folder, FolderTreeModel::key(target)))
+        return false;
     if (isCustomerEdition(m_c.editionCode) && m_c.editTitle)
         m_c.editTitle(photo->key());
     return true;
@@ -378,15 +359,18 @@ bool FolderTreeDrop::placeNewPhoto(const PhotoPtr& photo, QStandardItem* target)
 FolderTreeDrop::Step FolderTreeDrop::takeFile(const QString& path, QStandardItem* target)
 {
     m_lastFilePath = path;
-    if (!PhotoListManager::AdmitPhotoFile(path, m_c.generalAlbum))
-        return Step::Next; // its message was shown; the other entries go on
-    if (!m_c.intake)
-        return Step::Next;
-    const PhotoPtr photo = m_c.intake->AddPhotoFromFile(path);
-    if (!photo)
-        return Step::Next; // the intake has said why
-    SetNewPhotoTitle(*photo, m_c.editionCode, GetFileName(path));
-    return placeNewPhoto(photo, target) ? Step::Next : Step::Stop;
+    FolderList* folder = m_c.model->folderOf(target);
+    if (!folder)
+        return Step::Stop;
+    PhotoPtr photo;
+    switch (TakeFileIntoFolder(m_c, m_c.generalAlbum, path, *folder, FolderTreeModel::key(target), &photo)) {
+    case FileTake::Skipped: return Step::Next;
+    case FileTake::Failed: return Step::Stop;
+    case FileTake::Taken: break;
+    }
+    if (isCustomerEdition(m_c.editionCode) && m_c.editTitle)
+        m_c.editTitle(photo->key());
+    return Step::Next;
 }
 
 FolderTreeDrop::Step FolderTreeDrop::takeMailPhoto(const QString& photoKey, QStandardItem* target)

@@ -39,13 +39,17 @@ struct OtherWindows {
     using TemplateApply =
         std::function<void(const QString& templateName, QAbstractItemModel& albumGrid, QAbstractItemModel& photoGrid)>;
     std::function<void(Album& album, const TemplateApply& apply, QWidget* parent)> templateItems;
+    // The same editor in new-album mode for a new general album: the template chosen, or "" for the environment's.
+    // `album` is the album about to be made (its template folder set).
+    std::function<QString(Album& album, QWidget* parent)> newAlbumTemplate;
 
     // The master editor FolderEdit (with the master browser MasterFolderTree), modeless, on the master folder.
     std::function<void(const QString& masterFolder, QWidget* parent)> masterEditor;
-    // The standards order frm_ModeOrder, modal.
-    std::function<void(QWidget* parent)> standardsOrder;
-    // The folder-name auto-input settings PhotoFolderKey, modal.
-    std::function<void(QWidget* parent)> folderNameSettings;
+    // The standards order frm_ModeOrder, modal, for the program's edition.
+    std::function<void(const QString& editionCode, QWidget* parent)> standardsOrder;
+    // The folder-name auto-input settings PhotoFolderKey, modal; `saveSettings` saves the album settings file at
+    // once (false when it could not).
+    std::function<void(Album& album, const std::function<bool()>& saveSettings, QWidget* parent)> folderNameSettings;
 
     // The photo-list print window PhotoPrintSettingUI: the list of the folder `targetFolder` (modal), or the
     // album-information sheet printed at once (`albumSheet`).

@@ -3,15 +3,20 @@
 #include "album/FolderList.h"
 #include "album/PhotoList.h"
 #include "common/AppState.h"
+#include "common/Addition.h"
 #include "common/CommandTrace.h"
 #include "common/DiagnosticLog.h"
+#include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/Twips.h"
+#include "exchange/mdl_Eq.h"
 #include "mainwindow/FolderTreeModel.h"
 #include "mainwindow/FolderTreeRules.h"
 #include "mainwindow/FolderTreeView.h"
+#include "mainwindow/MasterFiles.h"
 #include "mainwindow/TreePaste.h"
 #include "photolist/PhotoCopy.h"
+#include "photolist/PhotoListManager.h"
 #include "ui/FormHelpers.h"
 #include "ui/PanelWidgets.h"
 #include "ui/frm_Progress.h"
@@ -307,6 +312,13 @@ void SortPhotoFolderCtl::setPhotoList(PhotoList* photos)
     RefreshView();
 }
 
+void SortPhotoFolderCtl::setPhotoListManager(PhotoListManager* service)
+{
+    m_photoListManager = service;
+    // The imports are there from now on (or no more).
+    resendStates();
+}
+
 void SortPhotoFolderCtl::setPaneEnabled(bool enabled)
 {
     m_enabled = enabled;
@@ -320,12 +332,14 @@ void SortPhotoFolderCtl::setPaneEnabled(bool enabled)
     in.hasPhotos = m_hasPhotos;
     in.photoClipboard = !Glob().PhotoClipboard.isEmpty();
     sendStates(TreeEnabledStates(in));
+    SetCommandEnabled(QStringLiteral("ReadEX"), enabled);
 }
 
 void SortPhotoFolderCtl::setMasterFolder(const QString& folder)
 {
     m_masterFolder = folder;
     ExtractMasterName();
+    SetCommandEnabled(QStringLiteral("ReadEX"), m_enabled);
 }
 
 void SortPhotoFolderCtl::ExtractMasterName()
@@ -625,6 +639,16 @@ bool SortPhotoFolderCtl::isCommandAvailable(const QString& key) const
         return bool(m_services.exportFolder);
     if (key == QLatin1String("EditFolderOrder"))
         return bool(m_services.showFolderOrder);
+    // The imports need the intake service and the album's lists; the drop window its opener.
+    const bool intake = m_photoListManager && m_photoList && m_root;
+    if (key == QLatin1String("EditPhotoInportFile") || key == QLatin1String("EditFolderInportFile")
+        || key == QLatin1String("JpegXMP_InportFile"))
+        return intake;
+    if (key == QLatin1String("JpegXMP_Inport"))
+        return intake && m_handlers.contains(key);
+    // The estimation link needs its provider and the master folder of an open album.
+    if (key == QLatin1String("ReadEX"))
+        return m_enabled && !m_masterFolder.isEmpty() && IsEstimationLinkInstalled(EqProgram::First);
     return m_handlers.contains(key);
 }
 
@@ -675,6 +699,14 @@ void SortPhotoFolderCtl::ExecuteCommand(const QString& key)
         CopyFolder();
     else if (key == QLatin1String("EditFolderPaste"))
         PasteFolder();
+    else if (key == QLatin1String("EditPhotoInportFile"))
+        Command_EditPhotoInportFile();
+    else if (key == QLatin1String("EditFolderInportFile"))
+        Command_EditFolderInportFile();
+    else if (key == QLatin1String("JpegXMP_InportFile"))
+        Command_JpegXMP_InportFile();
+    else if (key == QLatin1String("ReadEX"))
+        Command_ReadEX();
     else if (const auto handler = m_handlers.value(key))
         handler();
 }
@@ -1108,4 +1140,128 @@ void SortPhotoFolderCtl::PasteFolder()
             break;
     }
     progress.close();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Imports and masters
+
+TreeImportContext SortPhotoFolderCtl::importContext()
+{
+    TreeImportContext c;
+    static_cast<FolderTreeWork&>(c) = work();
+    c.generalAlbum = m_generalAlbum;
+    c.makeCurrent = [this](QStandardItem* node) {
+        selectNode(node);
+        m_currentTreeNode = node;
+        raiseCurrentNode(node, m_model->folderOf(node));
+    };
+    return c;
+}
+
+void SortPhotoFolderCtl::runImport(const QString& operation, int maximum,
+                                   const std::function<void(ProgressState&)>& import)
+{
+    Hourglass wait;
+    Glob().PhotoBusy = true;
+    const auto done = qScopeGuard([] { Glob().PhotoBusy = false; });
+    frm_Progress progress(this);
+    progress.begin(operation, maximum);
+    import(progress.state());
+    progress.close();
+}
+
+QStandardItem* SortPhotoFolderCtl::importTarget()
+{
+    QStandardItem* node = selectedNode();
+    if (Glob().PhotoBusy || !node)
+        return nullptr;
+    if (!TakesImportedPhotos(m_model->folderOf(node))) {
+        MsgBox(FolderImportRefusedText(), MB::OKOnly | MB::Information, QStringLiteral("確認"));
+        return nullptr;
+    }
+    return node;
+}
+
+void SortPhotoFolderCtl::Command_EditPhotoInportFile()
+{
+    QStandardItem* target = importTarget();
+    if (!target)
+        return;
+    QStringList filter;
+    if (m_generalAlbum) {
+        QStringList patterns;
+        for (const QString& e : PhotoListManager::SupportedExtensions())
+            patterns << QStringLiteral("*.") + e;
+        filter << QStringLiteral("イメージファイル(") + patterns.join(QLatin1Char(';')) + QLatin1Char(')')
+               << patterns.join(QLatin1Char(';'));
+    } else {
+        filter << QStringLiteral("jpgファイル(*.jpg)") << QStringLiteral("*.jpg") << QStringLiteral("すべてのファイル(*.*)")
+               << QStringLiteral("*.*");
+    }
+    const QString chosen =
+        ShowOpenDialog(m_photoListManager->ReadPath(), QStringLiteral("写真の取込み"), MakeFilterString(filter), 1);
+    if (chosen.isEmpty())
+        return;
+    QStringList names = chosen.split(QLatin1Char('\t'));
+    const QString folder = names.takeFirst();
+    WriteDiagnosticLog(QStringLiteral(",[Command_EditPhotoInportFile]対象ファイル:") + chosen);
+    for (const QString& name : std::as_const(names))
+        WriteDiagnosticLog(QStringLiteral(",[Command_EditPhotoInportFile]直ファイル:") + name);
+    m_dragStart.clear();
+    runImport(QString(), 100,
+              [&](ProgressState& progress) { ImportPhotoFiles(importContext(), folder, names, target, progress); });
+}
+
+void SortPhotoFolderCtl::Command_EditFolderInportFile()
+{
+    QStandardItem* selected = importTarget();
+    if (!selected)
+        return;
+    QString path = SelectFolder(window(), QStringLiteral("写真を保存するフォルダを選んでください"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    if (MsgBox(QStringLiteral("［") + QDir::toNativeSeparators(path) + QStringLiteral("］") + QLatin1Char('\r')
+                   + QStringLiteral("から下位のフォルダを取込みます。") + QLatin1Char('\r') + QStringLiteral("よろしいですか？"),
+               MB::YesNo | MB::Information, QStringLiteral("確認"))
+        != MsgResult::Yes)
+        return;
+    runImport(QStringLiteral("フォルダを取り込み中です"), 0,
+              [&](ProgressState& progress) { ImportDiskFolder(importContext(), path, selected, progress); });
+}
+
+void SortPhotoFolderCtl::Command_JpegXMP_InportFile()
+{
+    const QStringList files = m_xmpImportFiles;
+    if (Glob().PhotoBusy || files.isEmpty())
+        return;
+    runImport(QStringLiteral("写真を登録中です"), int(files.size()),
+              [&](ProgressState& progress) { ImportBoardPhotos(importContext(), files, progress); });
+}
+
+bool SortPhotoFolderCtl::Import_FolderNew(const QString& strFol)
+{
+    if (!m_root)
+        return false;
+    SetCommandState(selectedNode() != nullptr);
+    return ImportFolderPath(importContext(), strFol) != nullptr;
+}
+
+bool SortPhotoFolderCtl::MakeMaster(const XmlNode& makeEle)
+{
+    const bool written = ::MakeMaster(makeEle, m_masterFolder);
+    if (written)
+        ExtractMasterName();
+    return written;
+}
+
+void SortPhotoFolderCtl::Command_ReadEX()
+{
+    Hourglass wait;
+    XmlNode root;
+    if (!GetLinkXmlData(QStringLiteral("EQ_kaisou"), root))
+        return;
+    MakeMaster(root);
+    emit ShowFolderEditTree();
 }

@@ -10,14 +10,17 @@
 // clipboard into the current folder and copies folders through the folder clipboard (TreePaste).
 //
 // The nodes live in a FolderTreeModel shown by a tree view; the rules are in FolderTreeRules, FolderCommands and
-// TreeLevelCtl. Commands whose parts of the program live elsewhere (photo and folder imports, the estimation link,
-// folder mail, the XMP import) are handed in with setCommandHandler; the entry points of other windows (print,
-// check, export, search, folder order, the index-data editor) with setServices. Until a command's work is handed
-// in, its items and buttons stay disabled and it is reported impossible.
+// TreeLevelCtl. It imports image files, disk folders and the photos of an electronic blackboard into its folders
+// (TreeImports) and writes the estimation program's folder hierarchy as a master (MasterFiles). Commands whose parts
+// of the program live elsewhere (folder mail, the blackboard-data drop window) are handed in with
+// setCommandHandler; the entry points of other windows (print, check, export, search, folder order, the index-data
+// editor) with setServices. Until a command's work is there, its items and buttons stay disabled and it is reported
+// impossible.
 #include "common/DragEntries.h"
 #include "mainwindow/FolderCommands.h"
 #include "mainwindow/FolderTreeDrag.h"
 #include "mainwindow/FolderTreeDrop.h"
+#include "mainwindow/TreeImports.h"
 #include "mainwindow/TreeLevelCtl.h"
 
 #include "album/PhotoList.h"
@@ -40,6 +43,7 @@ class FolderTreeView;
 class ImageLabel;
 class PhotoList;
 class PhotoListManager;
+class ProgressState;
 class QAction;
 class QMimeData;
 class QLabel;
@@ -47,6 +51,7 @@ class QMenu;
 class QModelIndex;
 class QStandardItem;
 class QToolBar;
+class XmlNode;
 
 // Entry points of other windows the tree calls. An empty one makes its command do nothing.
 struct FolderTreeServices {
@@ -128,7 +133,7 @@ public:
     void setMasterName(const QString& name);
 
     // The shared photo intake service, for the imports into a folder. Not owned.
-    void setPhotoListManager(PhotoListManager* service) { m_photoListManager = service; }
+    void setPhotoListManager(PhotoListManager* service);
     PhotoListManager* photoListManager() const { return m_photoListManager; }
 
     // ---- Commands
@@ -151,9 +156,8 @@ public:
     void StartFolderNew();
 
     // ---- Wiring
-    // A command of another part of the program run by key ("EditPhotoInportFile", "EditFolderInportFile",
-    // "ReadEX", "JpegXMP_InportFile", "ToolPostwick", "JpegXMP_Inport" for the context menu's XMP item). An empty
-    // handler removes it.
+    // A command of another part of the program run by key ("ToolPostwick", "JpegXMP_Inport" for the context menu's
+    // item that opens the blackboard-data drop window). An empty handler removes it.
     void setCommandHandler(const QString& key, std::function<void()> handler);
     void setServices(FolderTreeServices services);
     // Whether the main window shows the master browser that "MasterFolder" asks for (ShowFolderEditTree).
@@ -214,6 +218,23 @@ public:
     void DeleteFolder();
     // "EditPhotoPaste", "EditFolderCopy" and "EditFolderPaste".
     void Command_PhotoPaste();
+    // "EditPhotoInportFile": image files chosen in the open dialog into the selected folder (TreeImports.h).
+    void Command_EditPhotoInportFile();
+    // "EditFolderInportFile": a disk folder chosen in the folder dialog, with its tree, below the selected folder.
+    void Command_EditFolderInportFile();
+    // "JpegXMP_InportFile": the files the blackboard-data drop window collected (setXmpImportFiles), sorted into
+    // folders by their blackboard data.
+    void Command_JpegXMP_InportFile();
+    void setXmpImportFiles(const QStringList& files) { m_xmpImportFiles = files; }
+    // Import_FolderNew: makes every level of a folder path exist and leaves its deepest folder selected; true when
+    // the whole path exists afterwards. The album database's folder lookup asks it through a callback.
+    bool Import_FolderNew(const QString& strFol);
+    // "ReadEX": the folder hierarchy of the first estimation program written as a master (MakeMaster), then the
+    // master browser is asked for.
+    void Command_ReadEX();
+    // Writes the master of the estimation program's folder hierarchy into the master folder and refills the master
+    // selector; false after its message.
+    bool MakeMaster(const XmlNode& makeEle);
     void CopyFolder();
     void PasteFolder();
     bool RenameFolder(QStandardItem* node, const QString& newText);
@@ -269,6 +290,12 @@ private:
     void dropNodesOfRemovedFolders(QStandardItem* node);
     FolderTreeWork work() const;
     FolderTreeDropContext dropContext();
+    TreeImportContext importContext();
+    // The selected node when an import into it may start: nullptr while a photo operation runs, and after the
+    // message when its folder takes no imported photos (a management box).
+    QStandardItem* importTarget();
+    // Runs an import with the hourglass, the photo-busy flag and the progress window, whatever way it ends.
+    void runImport(const QString& operation, int maximum, const std::function<void(ProgressState&)>& import);
 
     Border* ocxBorder = nullptr;
     Border* ocxPanelHeader = nullptr;
@@ -310,6 +337,8 @@ private:
     QString m_subject;
     QString m_masterFolder;
     QString m_masterName;
+
+    QStringList m_xmpImportFiles;
 
     QHash<QString, std::function<void()>> m_handlers;
     FolderTreeServices m_services;

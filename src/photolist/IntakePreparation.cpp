@@ -21,23 +21,17 @@ PreparedPhoto refuse(PreparedPhoto p, const QString& text, const QString& title 
     return p;
 }
 
-// Writes the source bytes to a new file in `folder` under a temporary name with the source's modification time.
-// The temporary name begins with a dot so that no listing of the photo folder shows it as a photo.
-QString stageCopy(const char* data, qsizetype size, const QString& folder, const QDateTime& modified)
+// Copies the source to a new file in `folder` under a temporary name with the source's modification time, by the
+// kernel's copy (no flush to the disk: the file is only renamed into place once its row is committed). The
+// temporary name begins with a dot so that no listing of the photo folder shows it as a photo.
+QString stageCopy(QFile& source, const QString& folder, const QDateTime& modified)
 {
     QTemporaryFile file(QDir(folder).filePath(QStringLiteral(".intake-XXXXXX.tmp")));
     file.setAutoRemove(false);
     if (!file.open())
         return {};
     const QString name = file.fileName();
-    qsizetype written = 0;
-    while (written < size) {
-        const qint64 n = file.write(data + written, size - written);
-        if (n <= 0)
-            break;
-        written += n;
-    }
-    const bool ok = written == size && file.flush();
+    const bool ok = source.seek(0) && CopyFileData(source, file) && file.size() == source.size() && file.flush();
     if (ok) {
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                             | QFileDevice::ReadOther);
@@ -98,7 +92,7 @@ PreparedPhoto PreparePhotoFile(const QString& path, const QString& photoFolder, 
         return refuse(p, fileName + QStringLiteral(" は壊れているため取り込めません"));
 
     p.exifDateText = ReadExifDateText(data, size);
-    p.stagedPhoto = stageCopy(data, size, photoFolder, p.sourceModified);
+    p.stagedPhoto = stageCopy(source, photoFolder, p.sourceModified);
     if (p.stagedPhoto.isEmpty())
         return refuse(p, fileName + QStringLiteral(" をアルバムにコピーできませんでした"), QString());
     p.stamp = read.stamp;

@@ -127,6 +127,8 @@ ListPhotoFolderCtl::ListPhotoFolderCtl(QWidget* parent) : QWidget(parent)
     setCommandHandler(QStringLiteral("mnuSortDESC"), [this] { PhotoSort(sortColumn(), 0, false); });
     // The import is the pane's own.
     setCommandHandler(QStringLiteral("EditPhotoInportFile"), [this] { Command_EditPhotoInportFile(); });
+    // The commands on the selected photos and the clipboards.
+    registerPhotoCommands();
 }
 
 ListPhotoFolderCtl::~ListPhotoFolderCtl()
@@ -583,6 +585,49 @@ void ListPhotoFolderCtl::applyRowLayout()
     grid.setColWidth(PhotoListColumns::kPictureCol, PictureColumnWidth(pictureView(), photos));
     grid.setColWidth(PhotoListColumns::kDraftCol, kDraftColumnWidth);
     grid.setColWidth(0, std::max(kRowHeaderMinWidth, double(QString::number(rows).size() + 1)));
+    applyCustomerFormats();
+}
+
+void ListPhotoFolderCtl::applyCustomerFormats()
+{
+    if (!customerEdition() || m_columns.isEmpty())
+        return;
+    m_customer.setMode(m_actionMode);
+    m_customer.setWorkList(Glob().CustomerComboList);
+    m_customer.locate(m_columns);
+    for (int row = 1; row <= m_rows->RowCount(); ++row)
+        if (m_rows->IsPhotoRow(row))
+            m_customer.FormatRow(*ocxSpread->cells(), row);
+}
+
+void ListPhotoFolderCtl::followCustomerChange(int col, int row, const QString& before)
+{
+    // Each change that follows is stored in turn, after the one before it, never inside a grid event.
+    struct Pending {
+        CustomerColumns::Step step;
+        QString before;
+    };
+    QList<Pending> queue;
+    auto ask = [&](int c, const QString& b) {
+        const CustomerColumns::Followers f = m_customer.AfterCommit(*ocxSpread->cells(), c, row, b);
+        if (!f.refusal.isEmpty())
+            MsgBox(f.refusal, MB::OKOnly | MB::Exclamation);
+        for (qsizetype i = f.steps.size() - 1; i >= 0; --i)
+            queue.prepend({f.steps[i], ocxSpread->text(f.steps[i].col, row)});
+    };
+    ask(col, before);
+    for (int guard = 0; !queue.isEmpty() && guard < 32; ++guard) {
+        const Pending next = queue.takeFirst();
+        m_suppressChange = true;
+        ocxSpread->setText(next.step.col, row, next.step.text);
+        m_suppressChange = false;
+        m_storeLocked = true;
+        const bool stored = storeCells(row, {next.step.col});
+        m_storeLocked = false;
+        if (stored && next.step.cascade)
+            ask(next.step.col, next.before);
+    }
+    m_customer.FormatRow(*ocxSpread->cells(), row);
 }
 
 void ListPhotoFolderCtl::fitColumnsToContents()
@@ -771,6 +816,21 @@ QStringList ListPhotoFolderCtl::selectedPhotoKeys() const
     return keys;
 }
 
+QStringList ListPhotoFolderCtl::shownPhotoKeys() const
+{
+    QStringList keys;
+    if (!m_reportView) {
+        for (int r = 0; r < m_thumbnails->rowCount(); ++r)
+            if (m_thumbnails->isPhoto(r))
+                keys << m_thumbnails->key(r);
+        return keys;
+    }
+    for (int r = 1; r <= m_rows->RowCount(); ++r)
+        if (m_rows->IsPhotoRow(r))
+            keys << m_rows->PhotoKey(r);
+    return keys;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // The grid's reactions
 
@@ -841,9 +901,9 @@ void ListPhotoFolderCtl::listViewItemClick(const QModelIndex& index)
     if (!customerEdition())
         return;
     QString status;
-    if (photo && m_customerStatusText && m_photoList) {
+    if (photo && m_photoList) {
         if (const PhotoPtr p = m_photoList->Item(m_thumbnails->key(index.row())))
-            status = m_customerStatusText(*p);
+            status = m_customerStatusText ? m_customerStatusText(*p) : CustomerColumns::GetCustomerStatusText(*p);
     }
     emit changeStatusBar(status);
 }
@@ -1187,9 +1247,22 @@ bool ListPhotoFolderCtl::CommitCell(int col, int row)
     if (m_suppressChange || m_rows->RowCount() == 0 || m_columns.isEmpty())
         return false;
     const CellFormat& f = ocxSpread->format(col, row);
-    if (f.locked || f.type == CellType::Picture)
+    const bool customer = customerEdition() && m_customer.active();
+    if ((f.locked && !(customer && m_customer.CommitsLocked(col))) || f.type == CellType::Picture)
         return false;
-    return storeCells(row, {col});
+    if (!customer)
+        return storeCells(row, {col});
+    // What the cell held before, for a change the customer rules refuse.
+    const PhotoPtr photo = m_photoList ? m_photoList->Item(m_rows->PhotoKey(row)) : nullptr;
+    const PhotoListColumn* column = m_columns.column(col);
+    const PropertyPtr item = photo && column && photo->propertyList() ? photo->propertyList()->Item(column->key) : nullptr;
+    const QString before = item ? item->text() : QString();
+    m_storeLocked = true;
+    const bool stored = storeCells(row, {col});
+    m_storeLocked = false;
+    if (stored)
+        followCustomerChange(col, row, before);
+    return stored;
 }
 
 bool ListPhotoFolderCtl::storeCells(int row, const QList<int>& cols)
@@ -1205,7 +1278,7 @@ bool ListPhotoFolderCtl::storeCells(int row, const QList<int>& cols)
     QList<QString> values;
     for (const int col : cols) {
         const CellFormat& f = grid.format(col, row);
-        if (f.locked || f.type == CellType::Picture)
+        if ((f.locked && !m_storeLocked) || f.type == CellType::Picture)
             continue;
         const QString text = grid.text(col, row);
         const QString value = f.type == CellType::CheckBox ? (text == QLatin1String("1") ? kYes : kNo) : text;
@@ -1326,6 +1399,10 @@ void ListPhotoFolderCtl::gridKeyDown(QKeyEvent* event)
     // Any key but Shift: the grid's menu offers neither paste nor cut-insert until the next copy or cut.
     if (event->key() != Qt::Key_Shift)
         Glob().PhotoClipboardMode = ClipboardMode::Empty;
+    if (gridClipboardKey(event)) {
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && !ocxSpread->EditMode()) {
         event->accept();
         ClearSelectedCells();
@@ -1579,6 +1656,7 @@ bool ListPhotoFolderCtl::SwapSpreadRow(MoveDirection direction, int amount)
         if (old != i + 1 && photoOfRow.at(old))
             m_rows->PutPhotoRow(i + 1, *photoOfRow.at(old), photoTemplate);
     }
+    applyCustomerFormats();
     // The selection stays on the rows moved, where they stand now.
     grid.setActiveCell(col, plan.lastMovedRow);
     if (!plan.selectedRows.isEmpty())

@@ -18,6 +18,8 @@
 // PhotoListEditRules, the sort in PhotoSortRules. The windows of other parts of the program (the photo information
 // window, the floating photo window) and the commands built elsewhere (imports, the clipboard, the photo delete, the
 // context menu) are reached through hooks; a command without its work is reported disabled.
+#include "attributes/CellGridModel.h"
+#include "photolist/CustomerColumns.h"
 #include "photolist/DispEnv.h"
 #include "photolist/PhotoArrivals.h"
 #include "photolist/PhotoListColumns.h"
@@ -66,6 +68,19 @@ class frm_InputEditor;
 struct PhotoPropertyOutcome {
     bool canceled = true;       // closed with the close box (or never committed)
     bool dirtyTemplate = false; // the album's photo attribute template changed
+};
+
+// The windows of other parts of the program that the photo commands hand their photos to. An empty one leaves its
+// command disabled.
+struct PhotoListServices {
+    // "イメージ編集": the image editor on the photo file with its title, modal; true when the editor saved the image.
+    std::function<bool(const QString& photoPath, const QString& title)> editImage;
+    // "プロパティ表示": the file-properties window of the photo file, its Japanese file name and its title, modal.
+    std::function<void(const QString& photoPath, const QString& japaneseName, const QString& title)> fileProperty;
+    // "印刷": the print data of these photos are collected and, when that succeeds, the print preview opens.
+    std::function<void(const QStringList& photoKeys)> printPhotos;
+    // "電子納品出力": the delivery export of the photos whose IsSelected is set.
+    std::function<void()> exportSelected;
 };
 
 struct PhotoWindowHooks {
@@ -150,7 +165,8 @@ public:
     void setPhotoPropertyOpener(PhotoPropertyOpener opener);
     // The floating photo window.
     void setPhotoWindow(PhotoWindowHooks hooks) { m_photoWindow = std::move(hooks); }
-    // The customer edition's status text of a photo (shown when a thumbnail is clicked).
+    // The customer edition's status text of a photo (shown when a thumbnail is clicked); by default
+    // CustomerColumns::GetCustomerStatusText.
     void setCustomerStatusText(std::function<QString(const Photo&)> text) { m_customerStatusText = std::move(text); }
     // The photo window follows the grid's current row (photo-window setting on, grid shown): row 0 closes it, a
     // photo row whose file exists shows that photo.
@@ -211,6 +227,47 @@ public:
     void ListDrop(const QList<DragEntry>& entries, const QPoint& pos);
     // True while an import or a drop of the pane runs.
     bool PaneBusy() const { return m_paneBusy; }
+
+    // ---- Commands on the selected photos (ListPhotoFolderCommands.cpp)
+    void setServices(PhotoListServices services);
+    // "削除": the selected photos after the question ("削除確認") with a progress window that can be stopped;
+    // without `ask` (the cut-insert) neither question nor progress window.
+    void Command_EditDelete(bool ask);
+    // "クリップボードへ出力": the first selected photo to the intake's clipboard-export window.
+    void Command_EditPhotoExportClipboard();
+    // "写真をディスクに書き出し": one photo through the save dialog, several into a chosen folder under their names
+    // (grid: the titles, thumbnails: the item texts), each with its own file's extension; a name that is there
+    // already, or that gives no file name, is skipped and counted.
+    void Command_EditPhotoExportDisk();
+    // "写真撮影日の取得(Exif)": the Exif shooting date of each selected photo into its "撮影年月日" cell, committed.
+    void Command_mnuPhotoExifget();
+    // "ダイジェスト版に追加": after the question, the "ﾀﾞｲｼﾞｪｽﾄ" check box of each selected photo row ticked and
+    // committed (attribute and row); boxes already ticked stay.
+    void Command_AddDigest();
+    // "イメージ編集": the image editor on the first selected photo (a file outside the album is copied in first);
+    // after a save the thumbnail is made again and the rows rebuilt.
+    void Command_EditPhotoImage();
+    // "プロパティ表示": the file properties of the first selected photo row.
+    void Command_mnuProperty();
+    // "印刷": the print preview of the selected photos (nothing when only sub-folders are selected).
+    void Command_PopupPrint();
+    // "電子納品出力": every photo's IsSelected cleared, then set for the selected photos, and the export opened.
+    void Command_PopupExportXML();
+
+    // ---- The photo clipboard (ListPhotoFolderClipboard.cpp)
+    // "写真のコピー" / "写真の切り取り": the clipboard holds the keys of the selected photos, in order.
+    void Command_PhotoCopy();
+    // "写真の貼り付け": each photo of the clipboard copied into the folder shown, at its end.
+    void Command_PhotoPaste();
+    // "切り取った写真の挿入": the copies placed from the last right-clicked row on, in clipboard order, then the cut
+    // photos (the keys of the clipboard) deleted without a question.
+    void Command_PhotoCutIns();
+    // ---- Attribute values as text
+    // "コピー": the block of the selection as text (TAB between cells, CR between rows) and into CopiedCells.
+    void Command_EditCopy();
+    // "貼り付け": the clipboard's block into the selection (a single cell or line takes the block's size, a larger
+    // block repeats it); locked cells and the file-name column are never written; each row is written at once.
+    void Command_EditPaste();
 
     // ---- The context menu "編集(&E)" of both views
     QMenu* contextMenu() const { return mnuEdit; }
@@ -291,6 +348,8 @@ public:
     QFrame* splitter() const { return ocxSpliter; }
     // The photo keys of the selected rows (grid) or items (thumbnails), in display order.
     QStringList selectedPhotoKeys() const;
+    // The photo keys of every photo row (grid) or item (thumbnails), in display order.
+    QStringList shownPhotoKeys() const;
 
     // ---- The pane's reactions, called by its views and by tests
     // The view buttons.
@@ -364,12 +423,27 @@ private:
     void gridEditModeChanged(int col, int row, bool entering);
     void gridKeyDown(QKeyEvent* event);
     bool storeCells(int row, const QList<int>& cols);
+    // The customer edition: the formats of every photo row, and the changes that follow a stored cell.
+    void applyCustomerFormats();
+    void followCustomerChange(int col, int row, const QString& before);
     void showPhotoRow(int row, Photo& photo);
     void moveCommand(MoveDirection direction);
     QHash<QString, PhotoPtr> photosByKey() const;
     QString photoTitle(const Photo& photo) const;
     bool customerEdition() const { return m_actionMode.startsWith(QLatin1Char('1')); }
     bool generalAlbum() const;
+    // Commands (ListPhotoFolderCommands.cpp, ListPhotoFolderClipboard.cpp).
+    struct SelectedPhoto {
+        PhotoPtr photo;
+        QString name; // grid: the title of the row; thumbnails: the item's text
+    };
+    QList<SelectedPhoto> selectedPhotos() const;
+    QList<int> selectedPhotoRows() const;
+    void registerPhotoCommands();
+    void registerServiceCommands();
+    bool pastePhotos(bool cutInsert);
+    bool gridClipboardKey(QKeyEvent* event);
+    CellBlock valueBlock() const;
     // Menu and presses (ListPhotoFolderMenu.cpp).
     void buildMenu();
     void SetMenuItemEnabled(const QString& key, bool state);
@@ -433,6 +507,8 @@ private:
     PhotoPropertyOpener m_photoPropertyOpener;
     PhotoWindowHooks m_photoWindow;
     std::function<QString(const Photo&)> m_customerStatusText;
+    CustomerColumns m_customer;
+    bool m_storeLocked = false; // the customer edition stores a locked cell of its own columns
 
     // Editing.
     bool m_suppressChange = false; // the pane sets cells itself: no commit
@@ -448,6 +524,9 @@ private:
     QString m_pendingCommand;
     int m_lastRightClickRow = 0;
     std::function<QAction*(QMenu&, const QPoint&)> m_menuRunner;
+
+    // Commands on the selected photos.
+    PhotoListServices m_services;
 
     // Imports and drops.
     PhotoArrivalSteps m_arrivalSteps;

@@ -1,6 +1,10 @@
 #include "photolist/PhotoListManager.h"
 
+#include "album/Album.h"
+#include "album/AlbumDatabaseDrafts.h"
 #include "album/AlbumDatabasePhotos.h"
+#include "album/Draft.h"
+#include "album/RecMail.h"
 #include "album/AlbumStore.h"
 #include "album/IntakeLeftovers.h"
 #include "album/ModelErrors.h"
@@ -11,6 +15,7 @@
 #include "common/FileFunctions.h"
 #include "common/ImageMetadata.h"
 #include "common/MessageSeam.h"
+#include "common/StandardDefinition.h"
 #include "common/ProgressState.h"
 #include "common/StringFunctions.h"
 #include "photolist/PhotoImaging.h"
@@ -21,6 +26,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QRegularExpression>
 #include <QPainter>
 #include <QPointer>
 #include <QSaveFile>
@@ -187,6 +193,11 @@ bool PhotoListManager::IsSupportedFile(const QString& path, bool generalAlbum)
     return generalAlbum ? IsSupportedExtention(ext) : IsSupportedExtentionJPG(ext);
 }
 
+const QStringList& PhotoListManager::SupportedExtensions()
+{
+    return kGeneralPatterns;
+}
+
 bool PhotoListManager::AdmitPhotoFile(const QString& path, bool generalAlbum)
 {
     if (IsSupportedFile(path, generalAlbum))
@@ -221,6 +232,9 @@ void PhotoListManager::PrepareFiles(const QStringList& paths)
     DiscardPrepared();
     if (!m_binding.photos)
         return;
+    // The batch's transaction first, so that the transactions callers open around each photo nest in it.
+    AlbumStore* store = m_binding.photos->store();
+    m_batchTransaction = store && store->BeginTrans();
     m_preparedFolder = m_binding.photos->PhotoFolder();
     // Temporary copies of an earlier run that ended without cleaning up (the program was stopped) go first.
     QDir folder(NativePath(m_preparedFolder));
@@ -255,12 +269,14 @@ void PhotoListManager::discard(Pending& pending)
     DiscardPreparedPhoto(p);
 }
 
-void PhotoListManager::DiscardPrepared()
+bool PhotoListManager::DiscardPrepared()
 {
     for (Pending& p : m_pending)
         discard(p);
     m_pending.clear();
     m_preparedFolder.clear();
+    const bool committed = commitBatch();
+    return committed;
 }
 
 PreparedPhoto PhotoListManager::takePrepared(const QString& path)
@@ -386,25 +402,74 @@ PhotoPtr PhotoListManager::commitRecord(const PhotoPtr& photo, const StagedFiles
     ReachFaultPoint("intake.staged");
     // The photo is in the album once its row is committed; the store has shown its message when it is not.
     AlbumStore& store = *m_binding.photos->store();
+    // Inside the batch's transaction the row goes in a nested one: a row that fails takes only itself back.
     if (!store.AddPhotoData(*photo)) {
         removeStaged(staged);
         return {};
     }
+    if (m_batchTransaction) {
+        m_held.append({photo, staged});
+        m_binding.photos->Add(photo);
+        return photo;
+    }
     ReachFaultPoint("intake.row");
     // Then the files take their names (a kill from here on is finished by the sweep at the next open).
+    if (!placeStagedFiles(photo, staged)) {
+        qint32 photoNo = 0;
+        store.DeletePhotoData(photo->PhotoFileName(), &photoNo);
+        return {};
+    }
+    m_binding.photos->Add(photo);
+    return photo;
+}
+
+bool PhotoListManager::placeStagedFiles(const PhotoPtr& photo, const StagedFiles& staged)
+{
+    Q_UNUSED(photo);
     for (qsizetype i = 0; i < staged.size(); ++i) {
         if (!placeCopy(staged[i].staged, staged[i].target)) {
-            qint32 photoNo = 0;
-            store.DeletePhotoData(photo->PhotoFileName(), &photoNo);
             removeStaged(staged);
             showError(AppError(75, QStringLiteral("パス名が無効です。"), staged[i].target));
-            return {};
+            return false;
         }
         if (i == 0)
             ReachFaultPoint("intake.photo");
     }
-    m_binding.photos->Add(photo);
-    return photo;
+    return true;
+}
+
+void PhotoListManager::dropBatchPhoto(const PhotoPtr& photo, const StagedFiles& staged)
+{
+    PhotoList* photos = m_binding.photos;
+    if (photos->GetIndex(photo.get()) > 0)
+        photos->HalRemove(photo); // its row, if any, goes in a transaction of its own
+    removeStaged(staged);
+}
+
+bool PhotoListManager::commitBatch()
+{
+    if (!m_batchTransaction)
+        return true;
+    m_batchTransaction = false;
+    const QList<HeldPhoto> held = std::exchange(m_held, {});
+    PhotoList* photos = m_binding.photos;
+    if (!photos->store()->CommitTrans()) {
+        // Rolled back: none of these photos is in the album.
+        for (const HeldPhoto& h : held)
+            dropBatchPhoto(h.photo, h.staged);
+        return false;
+    }
+    ReachFaultPoint("intake.row");
+    for (const HeldPhoto& h : held) {
+        // A photo that left the list before the commit (its placing failed) took its row along.
+        if (photos->GetIndex(h.photo.get()) == 0) {
+            removeStaged(h.staged);
+            continue;
+        }
+        if (!placeStagedFiles(h.photo, h.staged))
+            dropBatchPhoto(h.photo, {});
+    }
+    return true;
 }
 
 void PhotoListManager::applyShootingDate(Photo& photo, const QString& exifText, const QDateTime& fileTime,
@@ -487,11 +552,264 @@ PhotoPtr PhotoListManager::AddPhotoFromImageKit()
     return commitRecord(photo, {});
 }
 
+// ---- Received photos ----------------------------------------------------------------------------------------
+
+namespace {
+
+// The items of a drawing group, each followed by the group's three-digit number.
+const QStringList kDrawingHeads = {QStringLiteral("参考図ファイル名"), QStringLiteral("記録形式"),
+                                   QStringLiteral("参考図ファイル日本語名"), QStringLiteral("参考図タイトル"),
+                                   QStringLiteral("参考図-MIME"), QStringLiteral("付加情報予備")};
+const QString kDrawingFileHead = QStringLiteral("参考図ファイル名");
+// The attributes by which a received photo is the same as one of the target folder.
+const QStringList kSameness = {QStringLiteral("写真タイトル"), QStringLiteral("撮影箇所"), QStringLiteral("鉄塔№（自）"),
+                               QStringLiteral("工種"), QStringLiteral("作業内容")};
+
+// A name the received listing gives for a file of the mail: a bare name inside the mail's folder whose extension
+// is 1 to 5 letters or digits.
+bool IsMailFileName(const QString& name)
+{
+    static const QRegularExpression extension(QStringLiteral("^[A-Za-z0-9]{1,5}$"));
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return !name.isEmpty() && IsBareFileName(name) && dot > 0 && extension.match(name.mid(dot + 1)).hasMatch();
+}
+
+QString valueOf(const Photo& photo, const QString& key)
+{
+    const PropertyPtr p = photo.propertyList() ? photo.propertyList()->Item(key) : nullptr;
+    return p ? p->text() : QString();
+}
+
+// Files put in place only once the rows are written: each is copied first beside its target under a temporary
+// name; place() renames them over their targets, discard() deletes them.
+class MailFiles {
+public:
+    ~MailFiles() { discard(); }
+    // The staged name of `target`: the intake's, which the open of an album sweeps after a kill.
+    static QString stagedName(const QString& target)
+    {
+        const QFileInfo info(target);
+        return info.dir().filePath(StagedIntakeName(info.fileName()));
+    }
+    // Copies `source` to the staged name beside `target`; an AppError when it cannot.
+    QString stage(const QString& source, const QString& target)
+    {
+        const QString staged = stagedName(target);
+        QFile::remove(staged);
+        if (!QFile::copy(source, staged))
+            throw AppError(75, QStringLiteral("パス名が無効です。"), target);
+        m_files.append({staged, target});
+        return staged;
+    }
+    // Adds a file already written at `staged` for `target`.
+    void add(const QString& staged, const QString& target) { m_files.append({staged, target}); }
+    bool place()
+    {
+        bool ok = true;
+        for (const auto& [staged, target] : std::as_const(m_files))
+            ok = placeCopy(staged, target) && ok;
+        m_files.clear();
+        return ok;
+    }
+    void discard()
+    {
+        for (const auto& f : std::as_const(m_files))
+            QFile::remove(f.first);
+        m_files.clear();
+    }
+
+private:
+    QList<std::pair<QString, QString>> m_files;
+};
+
+} // namespace
+
+PhotoPtr PhotoListManager::findSameReceivedPhoto(const Photo& received, const QString& folderKey) const
+{
+    const PropertyListPtr& items = received.propertyList();
+    for (const QString& key : kSameness)
+        if (!items || !items->IsExists(key))
+            return {};
+    for (const PhotoPtr& p : *m_binding.photos) {
+        if (p->FolderKey() != folderKey)
+            continue;
+        bool same = true;
+        for (const QString& key : kSameness)
+            same = same && valueOf(*p, key) == valueOf(received, key);
+        if (same)
+            return p;
+    }
+    return {};
+}
+
 PhotoPtr PhotoListManager::AddPhotoFromMail(const QString& strPhotoPath, const QString& strFolderKey)
 {
-    Q_UNUSED(strPhotoPath);
-    Q_UNUSED(strFolderKey);
-    return {};
+    if (!albumTakesPhotos()) {
+        MsgBox(kTextNotOpen, MB::OKOnly | MB::Exclamation);
+        return {};
+    }
+    // No mail is being dragged (an entry left over from another drag): nothing to take.
+    if (!m_recMail)
+        return {};
+    const std::shared_ptr<Album> mailAlbum = m_recMail->Album();
+    const PhotoPtr received = mailAlbum && mailAlbum->photoList() ? mailAlbum->photoList()->Item(strPhotoPath) : nullptr;
+    if (!received) {
+        MsgBox(QStringLiteral("受信した写真が見つかりません。[") + strPhotoPath + QLatin1Char(']'), MB::OKOnly);
+        return {};
+    }
+    if (!IsMailFileName(received->PhotoFileName())) {
+        MsgBox(QStringLiteral("受信した写真のファイル名が正しくありません。[") + received->PhotoFileName() + QLatin1Char(']'),
+               MB::OKOnly | MB::Exclamation);
+        return {};
+    }
+    PhotoList& photos = *m_binding.photos;
+    DraftList& drafts = *photos.draftList();
+    const QString mailDir = m_recMail->PhotoDir();
+
+    // 1. A photo of the folder that looks the same is replaced after the question.
+    const PhotoPtr old = findSameReceivedPhoto(*received, strFolderKey);
+    QStringList oldDrawings;
+    if (old) {
+        if (MsgBox(valueOf(*received, QStringLiteral("写真ファイル名")) + QStringLiteral(" は既に存在します、上書きしますか？"),
+                   MB::YesNo | MB::Question | MB::DefaultButton2, QStringLiteral("上書き確認"))
+            != MsgResult::Yes)
+            return {};
+        for (const PropertyPtr& p : *old->propertyList())
+            if (p->key().startsWith(kDrawingFileHead) && !p->text().isEmpty())
+                oldDrawings << p->text();
+    }
+
+    MailFiles files;
+    QStringList newDrawingKeys; // drawings added to the album's list for this photo
+    const auto dropNewDrawings = [&drafts, &newDrawingKeys] {
+        for (const QString& key : std::as_const(newDrawingKeys)) {
+            try {
+                drafts.Remove(key);
+            } catch (const AppError&) {
+            }
+        }
+    };
+    PhotoPtr photo = newPhoto();
+    try {
+        // 2. and 3. Its key, and the values of every attribute the album's photos have too.
+        photo->setKey(old ? old->key() : photos.GetNewKey());
+        PropertyList& items = *photo->propertyList();
+        for (const PropertyPtr& r : *received->propertyList())
+            if (const PropertyPtr p = items.Item(r->key()))
+                p->setValue(r->value());
+        if (m_binding.editionCode == QLatin1String("11"))
+            if (const PropertyPtr result = items.Item(QStringLiteral("検査結果")))
+                result->setValue(QStringLiteral("○：合格"));
+
+        // 4. The photo file and its thumbnail, staged.
+        photo->setPhotoFileName(photo->key() + QLatin1Char('.') + GetFileExtension(received->PhotoFileName()));
+        photo->setStampFileName(StampFileNameForKey(photo->key()));
+        const QString mailPhoto = mailDir + received->PhotoFileName();
+        if (QFileInfo::exists(mailPhoto)) {
+            const QString target = albumFile(photo->PhotoFolder(), photo->PhotoFileName());
+            const QString staged = files.stage(mailPhoto, target);
+            const QString stamp = albumFile(photo->StampFolder(), photo->StampFileName());
+            MakeStampFile(staged, MailFiles::stagedName(stamp));
+            files.add(MailFiles::stagedName(stamp), stamp);
+        }
+
+        // 5. The drawing items and the drawings they name.
+        for (const PropertyPtr& r : *received->propertyList()) {
+            const QString& key = r->key();
+            if (key.size() < 4)
+                continue;
+            const QString head = key.left(key.size() - 3);
+            if (!kDrawingHeads.contains(head) || !items.IsExists(head + QStringLiteral("001")))
+                continue;
+            PropertyPtr item = items.Item(key);
+            if (!item) {
+                const PropertyPtr before = items.SearchMulti(r);
+                if (!before)
+                    continue;
+                item = items.AddAfter(before, before->Clone());
+                item->setKey(key);
+                item->setCaption(head + QString::number(key.right(3).toInt()));
+            }
+            item->setValue(r->value());
+            if (head != kDrawingFileHead || r->text().isEmpty())
+                continue;
+            const QString name = r->text();
+            if (!IsMailFileName(name)) {
+                // Not a file of the mail: no drawing is taken for it.
+                item->setValue(QString());
+                continue;
+            }
+            const QString mailFile = mailDir + name;
+            const bool mailHasFile = QFileInfo::exists(mailFile);
+            const DraftPtr reused = oldDrawings.contains(name) ? drafts.Item(StripExtension(name)) : nullptr;
+            if (reused) {
+                oldDrawings.removeAll(name);
+                reused->setDraftFolder(drafts.DraftFolder());
+                reused->setDraftFileName(name);
+                if (mailHasFile)
+                    files.stage(mailFile, NativePath(reused->DraftFullPath()));
+                continue;
+            }
+            // A new drawing; a drawing the mail lacks keeps its record without a file.
+            const DraftPtr drawing = drafts.Add();
+            drawing->setKey(drafts.GetNewKey());
+            drawing->setDraftFileName(drawing->key() + QLatin1Char('.') + GetFileExtension(name));
+            newDrawingKeys << drawing->key();
+            item->setValue(drawing->DraftFileName());
+            if (mailHasFile)
+                files.stage(mailFile, NativePath(drawing->DraftFullPath()));
+        }
+
+        // 7. The customer edition's transmission state of a received photo.
+        SetTransmitState(*photo);
+    } catch (const AppError& e) {
+        dropNewDrawings();
+        showError(e);
+        return {};
+    }
+
+    // 8. The rows, all or nothing: the replaced photo's rows go in the same transaction as the new ones are written.
+    AlbumStore* store = photos.store();
+    bool stored = !store || store->BeginTrans();
+    if (stored && store) {
+        if (old) {
+            qint32 photoNo = 0;
+            QStringList oldRowNames;
+            stored = store->DeletePhotoData(old->PhotoFileName(), &photoNo) && store->DeleteDigestData(photoNo)
+                && store->DeleteDraftFromPhoto(PhotoNumberOf(old->key()), &oldRowNames);
+        }
+        stored = stored && store->AddPhotoData(*photo);
+        for (const DraftRow& row : DraftRowsOf(*photo))
+            stored = stored && store->InsertDraftRow(row);
+        if (stored)
+            stored = store->CommitTrans();
+        else
+            store->Rollback();
+    }
+    if (!stored) {
+        dropNewDrawings();
+        return {};
+    }
+
+    // The rows are there: the files take their places, the photo takes the old one's place in the list.
+    if (!files.place())
+        MsgBox(QStringLiteral("受信した写真のファイルを置き換えられませんでした。[") + photo->PhotoFileName() + QLatin1Char(']'),
+               MB::OKOnly | MB::Exclamation);
+    const int position = old ? photos.GetIndex(old.get()) : 0;
+    if (old)
+        photos.TakeOut(old);
+    photos.Add(photo);
+    if (position > 0)
+        photos.Move(photo->key(), position);
+    // 6. The old photo's drawings the new one did not take over.
+    for (const QString& name : std::as_const(oldDrawings)) {
+        try {
+            drafts.Remove(StripExtension(name));
+        } catch (const AppError&) {
+        }
+    }
+    received->setIsSelected(true);
+    return photo;
 }
 
 // ---- Scanners and cameras ----------------------------------------------------------------------------------------

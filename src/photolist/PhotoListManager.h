@@ -11,7 +11,11 @@
 //
 // Several files in a row: PrepareFiles starts the image work (tests, copy, thumbnail) of the files ahead on a
 // thread pool; AddPhotoFromFile then takes them in one by one on the calling (main) thread in the caller's order,
-// so keys, rows and events follow that order.
+// so keys, rows and events follow that order. Such a batch writes its rows in one transaction, begun by PrepareFiles
+// and committed when the batch ends (DiscardPrepared, also on a new PrepareFiles or photo list); the callers' own
+// transactions around each photo nest in it. Only then do the files of its photos take their names. Until that commit the batch's photos are in the list with
+// their files still staged; a photo that leaves the list before it (its placing failed) has its staged files
+// removed. A failed commit takes the batch's uncommitted photos out of the list again, with their files.
 #include "album/IntakeBinding.h"
 #include "album/Photo.h"
 #include "photolist/IntakePreparation.h"
@@ -75,6 +79,8 @@ public:
     void setReadPath(const QString& path) { m_readPath = path; }
 
     // ---- Types that may be taken in --------------------------------------------------------------------------
+    // The 25 raster types a general album takes, by extension without the dot, in the order of the open dialogs.
+    static const QStringList& SupportedExtensions();
     // The general album's test: the extension (without the dot, any case) is one of the 25 raster types.
     static bool IsSupportedExtention(const QString& ExtentionName);
     // The public-works album's test: jpg or jpeg.
@@ -90,11 +96,13 @@ public:
     static QString PhotoOpenFilter(bool generalAlbum);
 
     // ---- Ways in ---------------------------------------------------------------------------------------------
-    // Starts the image work of files that will be taken in by AddPhotoFromFile in this order. Files that are
-    // passed over or never taken in are dropped with their temporary copies (also by DiscardPrepared, a new
+    // Starts a batch: the image work of files that will be taken in by AddPhotoFromFile in this order. Files that
+    // are passed over or never taken in are dropped with their temporary copies (also by DiscardPrepared, a new
     // PrepareFiles, a new photo list and the destructor).
     void PrepareFiles(const QStringList& paths);
-    void DiscardPrepared();
+    // Ends the batch: the rows of the photos taken in are committed and their files put in place (false when the
+    // commit failed, after the store's message; those photos are gone again), prepared files not taken in dropped.
+    bool DiscardPrepared();
 
     // Takes an image file in: a new photo with the next key, the file copied into the photo folder as the key, a
     // point and the extension in upper case, the shooting date and blackboard defaults when GetDate is on, its row
@@ -111,8 +119,15 @@ public:
     // and by ".BMP") and its row; the caller writes the photo at PhotoFullPath and the 88-pixel thumbnail at
     // StampFullPath. nullptr after a message when the row cannot be written.
     PhotoPtr AddPhotoFromImageKit();
-    // A photo of the received mail dropped on a sorting folder. Built with the received-mail window; until then
-    // it takes nothing in and answers nullptr.
+    // A photo of the received mail (RecMail; none set: nothing, no message) dropped on a sorting folder: `strPhotoPath` is its key in the mail's
+    // album, `strFolderKey` the folder. It comes in with its attributes and drawings (edition "11": "検査結果"
+    // "○：合格"), its file copied from the mail's folder with an 85-pixel thumbnail. A photo of the folder equal in
+    // title, place, tower number, work type and work content is replaced after the question "上書き確認": the new
+    // one keeps its key and place and reuses its drawings; No takes nothing in. The new rows are written in one
+    // transaction with the removal of the replaced photo's, before any file or list changes; on failure nothing
+    // changes. The mail's photo is marked selected once taken. Names in the mail must be bare file names with an
+    // extension of 1 to 5 letters or digits. No folder is given: the caller places the photo. nullptr after a
+    // message, or after No.
     PhotoPtr AddPhotoFromMail(const QString& strPhotoPath, const QString& strFolderKey);
 
     // ---- Scanners and cameras (SANE on this platform, through platform/ImageScanner.h) ---------------------------
@@ -193,7 +208,13 @@ private:
     // AppError when a file cannot be written (those staged before are in `staged`).
     static void stageImage(const QImage& image, const Photo& photo, StagedFiles& staged);
 
+    // The batch's transaction: begun by PrepareFiles, committed by commitBatch.
+    bool commitBatch();
+    void dropBatchPhoto(const PhotoPtr& photo, const StagedFiles& staged);
+    bool placeStagedFiles(const PhotoPtr& photo, const StagedFiles& staged);
+
     PhotoPtr newPhoto() const;
+    PhotoPtr findSameReceivedPhoto(const Photo& received, const QString& folderKey) const;
     PhotoPtr commitFile(PreparedPhoto& prepared);
     // Writes the row of `photo`, then gives its staged files their names; the photo joins the list last.
     PhotoPtr commitRecord(const PhotoPtr& photo, const StagedFiles& staged);
@@ -222,4 +243,12 @@ private:
     QList<Pending> m_pending;
     QString m_preparedFolder;
     int m_lookahead = 8;
+
+    // A photo whose row waits in the batch's transaction, with its staged files.
+    struct HeldPhoto {
+        PhotoPtr photo;
+        StagedFiles staged;
+    };
+    bool m_batchTransaction = false; // between PrepareFiles and DiscardPrepared: the batch's transaction is open
+    QList<HeldPhoto> m_held;
 };

@@ -171,7 +171,7 @@ double AlbumPageRenderer::WidestCaptionWidth()
 
 QString AlbumPageRenderer::TemplatePath(bool board) const
 {
-    const QString inTemplateFolder = sources.templateFolder + sources.templateName;
+    const QString inTemplateFolder = AlbumTemplate::ResolvePath(sources.templateFolder + sources.templateName);
     if (board || !sources.generalAlbum)
         return inTemplateFolder;
     // A general album prints with its own copy of the template in its files folder.

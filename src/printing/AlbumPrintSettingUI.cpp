@@ -13,7 +13,7 @@
 #include "platform/SettingsStore.h"
 #include "printing/InitialPageSet.h"
 #include "printing/PageDataReader.h"
-#include "printing/PropertyListBoxCtl.h"
+#include "attributes/PropertyListBoxCtl.h"
 #include "ui/frm_Progress.h"
 
 #include <QApplication>

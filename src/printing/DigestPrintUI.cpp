@@ -8,7 +8,7 @@
 #include "common/StringFunctions.h"
 #include "printing/AlbumPageDataReader.h"
 #include "printing/DigestLayout.h"
-#include "printing/PropertyListBoxCtl.h"
+#include "attributes/PropertyListBoxCtl.h"
 #include "printing/mdl_DigestPrint.h"
 #include "ui/CopyWindowSink.h"
 #include "ui/FormHelpers.h"
@@ -206,7 +206,9 @@ void DigestPrintUI::SwapDigestSpreadRow(int direction)
 QStringList DigestPrintUI::ChosenKeys() const
 {
     QStringList keys;
-    for (const PropertyPtr& p : *ocxPhotoPropertyList->SelectedPropertyList())
+    // The chosen list is held while it is walked (the loop would otherwise walk a list already gone).
+    const PropertyListPtr chosen = ocxPhotoPropertyList->SelectedPropertyList();
+    for (const PropertyPtr& p : *chosen)
         if (p->text() == u"1")
             keys << p->key();
     return keys;

@@ -9,7 +9,7 @@
 #include "printing/PrintSettingRules.h"
 #include "printing/PrinterControl.h"
 #include "printing/PrinterPrintSink.h"
-#include "printing/PropertyListBoxCtl.h"
+#include "attributes/PropertyListBoxCtl.h"
 #include "ui/FormHelpers.h"
 
 #include <QButtonGroup>

@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -367,4 +368,12 @@ int AutoScrollList(int y, QAbstractScrollArea* control)
     if (step.pauseMs > 0)
         QThread::msleep(static_cast<unsigned long>(step.pauseMs));
     return step.lines;
+}
+
+QPushButton* MakeButton(const QString& text, const QString& objectName, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    return button;
 }

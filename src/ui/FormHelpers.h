@@ -12,6 +12,7 @@
 class QAbstractScrollArea;
 class QButtonGroup;
 class QKeyEvent;
+class QPushButton;
 class QStatusBar;
 class QTableView;
 class QWidget;
@@ -87,6 +88,9 @@ void SetCheckMask(QButtonGroup& group, int mask);
 int GetOptionIndex(const QButtonGroup& group);
 // Selects the button of that id (nothing when the group has none).
 void SetOptionIndex(QButtonGroup& group, int index);
+
+// A push button of a window with its caption and object name, never the default button of Enter.
+QPushButton* MakeButton(const QString& text, const QString& objectName, QWidget* parent);
 
 // One step of the automatic scrolling of a list while something is dragged over its edge: -1 one line up, +1 one
 // line down, 0 none, with the pause in milliseconds that follows it (shorter nearer the edge). `y` and `height`

@@ -2,6 +2,7 @@
 // it held; the file's exact form; a file as another installation wrote it.
 #include "AlbumFileFixture.h"
 
+#include "album/AlbumSession.h"
 #include "album/AlbumTemplate.h"
 #include "common/StringFunctions.h"
 #include "common/XmlHelpers.h"
@@ -616,15 +617,21 @@ TEST_F(LegacyAlbumFile, FolderSectionWithoutUnsortedBoxFallsBackToTheDatabase)
                                  "folder 基礎工@掘削\\配筋|User|3|1"}));
 }
 
-// A "Master" folder of a file tree is replaced by the tree of its master file; its own children are not taken.
-TEST_F(LegacyAlbumFile, MasterFoldersOfTheFileTreeComeFromTheirMasterFile)
+// The legacy file with a "Master" folder (with a child of its own) after the user folders.
+void addMasterFolder(const QString& file)
 {
-    QString text = fileText(legacyFile);
+    QString text = platform::fromCp932(testsupport::readFile(file));
     text.replace(QStringLiteral("<Folder Key=\"配筋\" FolderType=\"User\" FolderNo=\"3\"/>\r\n</Folder>"),
                  QStringLiteral("<Folder Key=\"配筋\" FolderType=\"User\" FolderNo=\"3\"/>\r\n</Folder>\r\n"
                                 "<Folder Key=\"標準\" FolderType=\"Master\" FolderNo=\"7\">\r\n"
                                 "<Folder Key=\"無視\" FolderType=\"Master\" FolderNo=\"8\"/>\r\n</Folder>"));
-    testsupport::writeCp932(legacyFile, text);
+    testsupport::writeCp932(file, text);
+}
+
+// A "Master" folder of a file tree is replaced by the tree of its master file; its own children are not taken.
+TEST_F(LegacyAlbumFile, MasterFoldersOfTheFileTreeComeFromTheirMasterFile)
+{
+    addMasterFolder(legacyFile);
     QStringList asked;
     AlbumPersisterQma persister;
     persister.setConnectionString(legacyFile);
@@ -641,6 +648,24 @@ TEST_F(LegacyAlbumFile, MasterFoldersOfTheFileTreeComeFromTheirMasterFile)
     dumpFolders(*album.folderList(), tree);
     EXPECT_EQ(tree.last(), QStringLiteral("folder マスタから||0|1"));
     EXPECT_FALSE(tree.join(QLatin1Char(',')).contains(QStringLiteral("無視")));
+}
+
+// An album session hands the master reader it was given to the open.
+TEST_F(LegacyAlbumFile, TheSessionOpensMasterFoldersWithItsMasterReader)
+{
+    addMasterFolder(legacyFile);
+    QStringList asked;
+    AlbumSession session;
+    session.setTemplateFolder(templateFolder);
+    session.setMasterFolderLoader([&asked](FolderList& root, const QString& master) {
+        asked << master;
+        root.Add()->setKey(QStringLiteral("マスタから"));
+    });
+    session.setOpenMode(OpenMode::OpenAlbum);
+    ASSERT_EQ(session.openFile(legacyFile), AlbumSession::Result::Done) << seam.texts().join('\n').toStdString();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("標準")});
+    EXPECT_TRUE(session.album()->folderList()->SearchFolder(QStringLiteral("マスタから")));
+    session.closeSilently();
 }
 
 } // namespace

@@ -290,6 +290,72 @@ TEST_F(AlbumLoader, RepeatedAndDistinctValuesLoadAlike)
               QStringLiteral("基礎工"));
 }
 
+// Three photos whose values differ from the template's and one whose values are the template's, one with two
+// drawings: opened and saved, then opened and saved again, the album file and every row are byte for byte what the
+// first save left; each photo has its own values, and changing one reaches no other photo nor the template.
+TEST_F(AlbumLoader, ReopenedAndSavedAgainTheFileAndRowsStayByteForByte)
+{
+    folder(2, QStringLiteral("A"), -1, 2);
+    photo(1, 2, 1, {"P0000001.JPG", "しない", "しない", "する", "", "施工状況写真", "基礎工", "", "", "題1"});
+    photo(2, 2, 2, {"P0000002.JPG", "する", "しない", "しない", "x", "品質管理写真", "護岸工", "種別2"});
+    photo(3, 1, 3, {"P0000003.JPG", "しない", "する", "しない", "", "", "", "", "細別3", "題3"});
+    photo(4, 1, 4, {"P0000004.JPG", "する", "する", "しない"}); // the template's values
+    drawing(1, 1, {"JPG", "D0000001.JPG", "図1", "図面1", "image/jpeg"});
+    drawing(2, 1, {"JPG", "D0000002.JPG", "図2", "図面2", "image/jpeg"});
+    const QString database = AlbumDatabasePath(albumFile, false);
+    auto stored = [&] {
+        QStringList out{QString::fromLatin1(testsupport::readFile(albumFile).toHex())};
+        auto rows = SqlDatabase::open(database, AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive);
+        for (const char* table : {"PHOTOT", "DRAFTT", "FOLDERT"}) {
+            SqlStatement st = rows->prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table)));
+            while (st.next()) {
+                QStringList row;
+                for (int c = 0; c < st.columnCount(); ++c)
+                    row << (st.isNull(c) ? QStringLiteral("<null>") : st.text(c));
+                out << row.join(QLatin1Char('|'));
+            }
+        }
+        return out;
+    };
+    auto openAndSave = [&] {
+        Album album;
+        ASSERT_TRUE(open(album));
+        ASSERT_TRUE(saveFull(album, albumFile));
+        album.CloseAlbum();
+    };
+    openAndSave();
+    ASSERT_FALSE(HasFatalFailure());
+    const QStringList first = stored();
+    openAndSave();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(stored(), first);
+
+    Album album;
+    ASSERT_TRUE(open(album));
+    const PropertyList& model = *album.photoList()->PhotoPropertyList();
+    auto value = [&](int no, const char* key) {
+        const PhotoPtr p = album.photoList()->Item(QStringLiteral("P%1").arg(no, 7, 10, QLatin1Char('0')));
+        return p ? p->propertyList()->Item(QString::fromUtf8(key))->text() : QStringLiteral("<no photo>");
+    };
+    EXPECT_EQ(value(1, "印刷対象"), "しない");
+    EXPECT_EQ(value(1, "写真タイトル"), "題1");
+    EXPECT_EQ(value(1, "参考図タイトル002"), "図面2");
+    EXPECT_EQ(value(2, "シリアル番号"), "x");
+    EXPECT_EQ(value(2, "種別"), "種別2");
+    EXPECT_EQ(value(3, "細別"), "細別3");
+    for (const char* key : {"印刷対象", "電子納品対象", "ダイジェスト対象"})
+        EXPECT_EQ(value(4, key), model.Item(QString::fromUtf8(key))->text()) << key;
+
+    const PhotoPtr fourth = album.photoList()->Item(QStringLiteral("P0000004"));
+    fourth->propertyList()->Item(QStringLiteral("印刷対象"))->setValue(QStringLiteral("しない"));
+    fourth->propertyList()->Item(QStringLiteral("工種"))->setCaption(QStringLiteral("別の見出し"));
+    EXPECT_EQ(value(2, "印刷対象"), "する");
+    EXPECT_EQ(model.Item(QStringLiteral("印刷対象"))->text(), "する");
+    EXPECT_EQ(album.photoList()->Item(QStringLiteral("P0000002"))->propertyList()->Item(QStringLiteral("工種"))->Caption(),
+              "工種");
+    EXPECT_EQ(model.Item(QStringLiteral("工種"))->Caption(), "工種");
+}
+
 // With drawing items first in the template, the first other attribute still takes the first attribute column.
 TEST_F(AlbumLoader, DrawingItemsTakeNoAttributeColumn)
 {

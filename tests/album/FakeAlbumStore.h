@@ -34,6 +34,8 @@ public:
     // Failure injection: the named routine fails (returns false, or throws for MoveFolderData and
     // RenameFolderData).
     QString failIn;
+    // The commit of the outermost transaction fails (the nested ones commit).
+    bool failOutermostCommit = false;
     // The n-th photo row write (1-based; add, unsorted, folder) fails; 0 never. `onPhotoWrite` is called before
     // each of them with its number.
     int failPhotoWriteAt = 0;
@@ -57,26 +59,28 @@ public:
         return node.get();
     }
 
+    // Transactions nest: a commit keeps the rows as they are, a rollback restores them as the matching begin found
+    // them.
     bool BeginTrans() override
     {
         log << QStringLiteral("BeginTrans");
-        m_saved = rows;
+        m_saved.append(rows);
         return true;
     }
     bool CommitTrans() override
     {
         log << QStringLiteral("CommitTrans");
-        if (failIn == QLatin1String("CommitTrans"))
+        if (failIn == QLatin1String("CommitTrans") || (failOutermostCommit && m_saved.size() == 1))
             return false; // still open: the caller rolls back
-        m_saved.reset();
+        if (!m_saved.isEmpty())
+            m_saved.removeLast();
         return true;
     }
     void Rollback() override
     {
         log << QStringLiteral("Rollback");
-        if (m_saved)
-            rows = *m_saved;
-        m_saved.reset();
+        if (!m_saved.isEmpty())
+            rows = m_saved.takeLast();
     }
 
     bool DeletePhotoData(const QString& photoFileName, qint32* photoNo) override
@@ -190,6 +194,17 @@ public:
             return false;
         rows.folders.insert(row.FolderNo, row);
         return true;
+    }
+    void SetFolderOrders(const QList<std::pair<qint32, qint32>>& folderOrders) override
+    {
+        QStringList written;
+        for (const auto& [folderNo, order] : folderOrders)
+            written << QStringLiteral("%1=%2").arg(folderNo).arg(order);
+        log << QStringLiteral("SetFolderOrders ") + written.join(QLatin1Char(','));
+        if (failIn == QLatin1String("SetFolderOrders"))
+            throw AppError(3078, QStringLiteral("order failed"));
+        for (const auto& [folderNo, order] : folderOrders)
+            rows.folders[folderNo].POrder = order;
     }
     void MoveFolderData(qint32 folderNo, qint32 newParentNo, qint32 newPosition) override
     {
@@ -330,5 +345,5 @@ private:
         return m_photoWrites != failPhotoWriteAt;
     }
     int m_photoWrites = 0;
-    std::optional<Rows> m_saved;
+    QList<Rows> m_saved; // the rows at each open begin, the innermost last
 };

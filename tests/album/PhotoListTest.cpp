@@ -2,6 +2,7 @@
 
 #include "album/ModelErrors.h"
 #include "album/PhotoList.h"
+#include "album/PhotoRemovalBatch.h"
 #include "common/AppState.h"
 
 #include "TestSupport.h"
@@ -368,6 +369,99 @@ TEST_F(PhotoRemoveTest, HalRemoveKeepsFilesAndDrawings)
     for (const char* f : {"Photo/P0000007.JPG", "Stamp/P0000007.BMP", "Draft/D0000003.jpg", "Board/P0000007.BMP"})
         EXPECT_TRUE(exists(f)) << f;
 }
+
+// Three photos (P0000007 with a drawing, P0000008, P0000009), of which a batch removes the first and the last.
+class PhotoRemovalBatchTest : public PhotoRemoveTest {
+protected:
+    PhotoPtr kept;
+    PhotoPtr last;
+
+    void SetUp() override
+    {
+        PhotoRemoveTest::SetUp();
+        kept = photoWithFiles("P0000008", "B");
+        last = photoWithFiles("P0000009", "A");
+    }
+    PhotoPtr photoWithFiles(const QString& key, const QString& folder)
+    {
+        PhotoPtr p = addPhoto(key, folder);
+        p->setPhotoFileName(key + ".JPG");
+        p->setStampFileName(key + ".BMP");
+        testsupport::writeFile(album + "Photo/" + key + ".JPG", "x");
+        testsupport::writeFile(album + "Stamp/" + key + ".BMP", "x");
+        store.rows.photos.insert(key + ".JPG", key.mid(1).toInt());
+        return p;
+    }
+    // Each photo file present or not, in the list's order.
+    QList<bool> filesPresent() const
+    {
+        QList<bool> present;
+        for (const char* f : {"Photo/P0000007.JPG", "Stamp/P0000007.BMP", "Draft/D0000003.jpg", "Board/P0000007.BMP",
+                              "Photo/P0000008.JPG", "Stamp/P0000008.BMP", "Photo/P0000009.JPG", "Stamp/P0000009.BMP"})
+            present << exists(f);
+        return present;
+    }
+};
+
+// The photos leave the list as they are added, their rows going in the batch's transaction; their files stay until
+// the batch is committed.
+TEST_F(PhotoRemovalBatchTest, FilesGoOnlyAfterTheCommit)
+{
+    EventLog log(list);
+    PhotoRemovalBatch batch(list);
+    ASSERT_TRUE(batch.Add(photo));
+    ASSERT_TRUE(batch.Add(last));
+    EXPECT_FALSE(batch.Add(photo)); // no longer in the list
+    EXPECT_EQ(batch.size(), 2);
+    EXPECT_EQ(log.events, QStringList({"RemovePhoto(P0000007,A)", "RemovePhoto(P0000009,A)"}));
+    EXPECT_EQ(list.items(), QList<PhotoPtr>({kept}));
+    EXPECT_EQ(store.rows.photos.keys(), QStringList({"P0000008.JPG"}));
+    EXPECT_TRUE(store.rows.drafts.isEmpty());
+    EXPECT_EQ(store.log.count("BeginTrans"), store.log.count("CommitTrans") + 1); // the batch's is still open
+    EXPECT_EQ(filesPresent(), QList<bool>(8, true));
+    EXPECT_TRUE(list.draftList()->IsExists("D0000003"));
+
+    ASSERT_TRUE(batch.Commit());
+    EXPECT_EQ(batch.size(), 0);
+    EXPECT_EQ(store.log.count("BeginTrans"), store.log.count("CommitTrans"));
+    EXPECT_EQ(store.rows.photos.keys(), QStringList({"P0000008.JPG"}));
+    EXPECT_EQ(filesPresent(), QList<bool>({false, false, false, false, true, true, false, false}));
+    EXPECT_FALSE(list.draftList()->IsExists("D0000003"));
+    EXPECT_EQ(log.events.size(), 2);
+}
+
+class PhotoRemovalBatchFailure : public PhotoRemovalBatchTest, public ::testing::WithParamInterface<bool> {};
+
+// A batch whose commit fails, or that is dropped before its commit, leaves every photo of it whole: its rows, its
+// place in the list, its parent, its drawing and its files. The panes get the photos back with AppendPhoto.
+TEST_P(PhotoRemovalBatchFailure, EveryPhotoOfTheBatchStaysWhole)
+{
+    const bool commitFails = GetParam();
+    store.failOutermostCommit = commitFails;
+    const auto rowsBefore = store.rows;
+    EventLog log(list);
+    {
+        PhotoRemovalBatch batch(list);
+        ASSERT_TRUE(batch.Add(photo));
+        ASSERT_TRUE(batch.Add(last));
+        if (commitFails) {
+            EXPECT_FALSE(batch.Commit());
+            EXPECT_EQ(batch.size(), 0);
+        }
+    }
+    EXPECT_EQ(store.rows.photos, rowsBefore.photos);
+    EXPECT_EQ(store.rows.digests, rowsBefore.digests);
+    EXPECT_EQ(store.rows.drafts, rowsBefore.drafts);
+    EXPECT_EQ(list.items(), QList<PhotoPtr>({photo, kept, last}));
+    for (const PhotoPtr& p : list)
+        EXPECT_EQ(p->Parent(), &list);
+    EXPECT_TRUE(list.draftList()->IsExists("D0000003"));
+    EXPECT_EQ(filesPresent(), QList<bool>(8, true));
+    EXPECT_EQ(log.events, QStringList({"RemovePhoto(P0000007,A)", "RemovePhoto(P0000009,A)",
+                                       "AppendPhoto(P0000007,A)", "AppendPhoto(P0000009,A)"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(CommitFailsOrBatchDropped, PhotoRemovalBatchFailure, ::testing::Bool());
 
 // A list that is not the album's touches no rows and no files.
 TEST_F(PhotoRemoveTest, ListWithoutStoreDeletesNothingOnDisk)

@@ -5,6 +5,9 @@
 
 #include <QSignalSpy>
 
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,6 +67,78 @@ TEST(PropertyList, CloneIsIndependent)
     EXPECT_EQ(source.Item("A")->text(), "1");
     EXPECT_EQ(sourceSpy.count(), 0);
     EXPECT_EQ(copySpy.count(), 1);
+}
+
+// Clones share their item's definition and hold only their own values: a change of a value or of any field of the
+// definition, on a clone or on the template, reaches no other list. Each case changes one field on one list.
+TEST(PropertyList, ClonesShareDefinitionsButNoChangeReachesAnotherList)
+{
+    struct Case {
+        const char* name;
+        bool onTemplate; // the change is made on the template, else on the first clone
+        std::function<void(Property&)> change;
+        std::function<bool(const Property&)> changed;
+    };
+    const Case cases[] = {
+        {"value", false, [](Property& p) { p.setValue("new"); }, [](const Property& p) { return p.text() == "new"; }},
+        {"caption", false, [](Property& p) { p.setCaption("C"); }, [](const Property& p) { return p.Caption() == "C"; }},
+        {"choices", false, [](Property& p) { p.setSelectItems("a;b"); },
+         [](const Property& p) { return p.SelectItems() == "a;b"; }},
+        {"length", false, [](Property& p) { p.setLength(7); }, [](const Property& p) { return p.length() == 7; }},
+        {"visible", false, [](Property& p) { p.setVisible(false); }, [](const Property& p) { return !p.Visible(); }},
+        {"key", false, [](Property& p) { p.setKey("Z"); }, [](const Property& p) { return p.key() == "Z"; }},
+        {"template value", true, [](Property& p) { p.setValue("new"); },
+         [](const Property& p) { return p.text() == "new"; }},
+        {"template kind", true, [](Property& p) { p.setPropertyType("Date"); },
+         [](const Property& p) { return p.PropertyType() == "Date"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PropertyList model;
+        add(model, "A", "1")->setCaption("caption A");
+        add(model, "B", "2");
+        std::vector<PropertyListPtr> clones = {model.Clone(), model.Clone(), model.Clone()};
+        for (const PropertyListPtr& clone : clones) {
+            for (int i = 0; i < model.count(); ++i)
+                EXPECT_TRUE(clone->items().at(i)->sharesDefinitionWith(*model.items().at(i)));
+        }
+        Property& target = c.onTemplate ? *model.Item("A") : *clones[0]->Item("A");
+        c.change(target);
+        EXPECT_TRUE(c.changed(target));
+        std::vector<const PropertyList*> others = {clones[1].get(), clones[2].get()};
+        if (!c.onTemplate)
+            others.push_back(&model);
+        for (const PropertyList* other : others) {
+            const PropertyPtr a = other->items().at(0);
+            EXPECT_FALSE(c.changed(*a));
+            EXPECT_EQ(a->key(), "A");
+            EXPECT_EQ(a->Caption(), "caption A");
+            EXPECT_EQ(a->text(), "1");
+        }
+        // The unchanged item is still shared by all.
+        EXPECT_TRUE(clones[0]->Item("B")->sharesDefinitionWith(*model.Item("B")));
+    }
+}
+
+// The properties of a clone outlive the list they were cloned from and, taken out of it, the clone itself.
+TEST(PropertyList, ClonedPropertiesOutliveTheirLists)
+{
+    auto model = std::make_shared<PropertyList>();
+    add(*model, "A", "1")->setCaption("caption A");
+    add(*model, "B", "2");
+    PropertyListPtr clone = model->Clone();
+    model.reset();
+    EXPECT_EQ(clone->Item("A")->Caption(), "caption A");
+    const PropertyPtr a = clone->Item("A");
+    const PropertyPtr b = clone->Item("B");
+    clone->Remove("B");
+    clone.reset();
+    EXPECT_EQ(a->Parent(), nullptr);
+    EXPECT_EQ(a->text(), "1");
+    EXPECT_EQ(b->Parent(), nullptr);
+    EXPECT_EQ(b->text(), "2");
+    b->setValue("3"); // no list to tell, no crash
+    EXPECT_EQ(b->key(), "B");
 }
 
 TEST(PropertyList, DuplicateKeysFindTheFirst)

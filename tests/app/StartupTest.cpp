@@ -5,8 +5,11 @@
 #include "common/MessageSeam.h"
 #include "common/StandardDefinition.h"
 #include "mainwindow/AlbumUI.h"
+#include "mainwindow/SortPhotoFolderCtl.h"
+#include "photolist/PhotoListManager.h"
 #include "platform/OutsidePrograms.h"
 #include "platform/Paths.h"
+#include "platform/Profile.h"
 #include "platform/TextCodec.h"
 
 #include "TestSupport.h"
@@ -190,6 +193,44 @@ TEST_F(StartupRun, GridEditorIsCheckedWhereTheInstallationShipsIt)
     testsupport::writeFile(platform::outsideProgramPath(platform::kGridEditor), "#!/bin/sh\n");
     EXPECT_FALSE(OrvaneMain::CheckGridEditor(true));
     EXPECT_EQ(seam.texts().size(), 1);
+}
+
+// The product INI file is read before the start menu and written when the window closes.
+TEST_F(StartupRun, TheProductIniIsReadAtStartAndWrittenAtTheEnd)
+{
+    ScriptedMessageSeam seam;
+    {
+        AlbumUI w;
+        quitAtStartMenu(w);
+        OrvaneMain::Main(w, "");
+    }
+    const QString ini = Glob().DataFolder + "/Orvane.ini";
+    ASSERT_TRUE(QFileInfo(ini).isFile());
+    EXPECT_EQ(platform::ReadProfileString("Twain", "GetDate", "", ini), "True");
+    EXPECT_EQ(platform::ReadProfileString("Twain", "GetBoard", "", ini), "False");
+    EXPECT_EQ(platform::ReadProfileString("Twain", "GetFileCount", "", ini), "True");
+    EXPECT_EQ(platform::ReadProfileString("Path", "ReadPath", "", ini), QDir::current().canonicalPath());
+
+    platform::WriteProfileString("Twain", "GetDate", "False", ini);
+    platform::WriteProfileString("Twain", "GetFileCount", "False", ini);
+    platform::WriteProfileString("Path", "ReadPath", state.dir(), ini);
+    AlbumUI w;
+    bool getDate = true;
+    bool counts = true;
+    QString readPath;
+    w.setStartMenuRunner([&](const QString&) {
+        getDate = w.photoListManager()->GetDate();
+        counts = w.ocxSortPhotoFolder()->GetFileCount();
+        readPath = w.photoListManager()->ReadPath();
+        StartMenuResult quit;
+        quit.quit = true;
+        return quit;
+    });
+    OrvaneMain::Main(w, "");
+    EXPECT_FALSE(getDate);
+    EXPECT_FALSE(counts);
+    EXPECT_EQ(readPath, state.dir());
+    EXPECT_EQ(platform::ReadProfileString("Twain", "GetDate", "", ini), "False");
 }
 
 TEST_F(StartupRun, MissingStandardsStatusEndsTheStartUp)

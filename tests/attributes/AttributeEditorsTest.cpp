@@ -6,6 +6,7 @@
 #include "attributes/MultiLineTextBox.h"
 #include "attributes/PropertyCtl.h"
 #include "attributes/PropertyListCtl.h"
+#include "common/MessageSeam.h"
 #include "attributes/PropertyListPanel.h"
 #include "attributes/Sample.h"
 #include "common/AppState.h"
@@ -441,3 +442,99 @@ TEST(GridPictures, EveryPictureIsDrawnFromTheProgramFolder)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// The customer edition's linked editors
+
+namespace {
+
+class CustomerEditors : public AttributeEditors {
+protected:
+    ScriptedMessageSeam seam;
+    PropertyListPtr items;
+
+    void SetUp() override
+    {
+        AttributeEditors::SetUp();
+        Glob().CustomerComboList = {{"基礎", {{"掘削", "要"}, {"据付", ""}}}, {"組立", {{"地組", ""}}}};
+    }
+    // Editors 1 to 9: title, tower, work type, work content, place, interim inspection, result, state (hidden
+    // editor), position.
+    void showCustomer(const QString& mode, const QString& result = QString(), const QString& state = QString())
+    {
+        const QString combo = QStringLiteral("ComboList");
+        items = makeList({{"写真タイトル"}, {"鉄塔№（自）"}, {"工種", combo}, {"作業内容", combo},
+                          {"撮影箇所", "Text", "3;全角文字", 127, "東"}, {"中間検査"},
+                          {"検査結果", combo, "3;全角文字", 127, result}, {"伝送状態", "Text", "3;全角文字", 127, state},
+                          {"撮影位置", "ComboText", "3;全角文字", 127, "脚A"}});
+        items->Item("検査結果")->setSelectItems("○：合格;×：再検査;－：対象外");
+        panel->showList(items, QString(), mode);
+    }
+    QComboBox* combo(int i) const { return qobject_cast<QComboBox*>(editor(i)->valueControl()); }
+    void choose(int i, const QString& text)
+    {
+        QComboBox* c = combo(i);
+        const int index = c->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        c->setCurrentIndex(index);
+        emit c->activated(index);
+    }
+    QString value(const char* key) const { return items->Item(QString::fromUtf8(key))->text(); }
+};
+
+} // namespace
+
+TEST_F(CustomerEditors, AWorkTypeFillsTheContentsAndTheInspectionFollows)
+{
+    showCustomer("12");
+    QStringList types;
+    for (int i = 0; i < combo(3)->count(); ++i)
+        types << combo(3)->itemText(i);
+    EXPECT_EQ(types, QStringList({"基礎", "組立"}));
+    EXPECT_FALSE(editor(8)->isVisible()); // the state's editor keeps its place hidden
+    choose(3, "基礎");
+    EXPECT_EQ(combo(4)->count(), 2);
+    EXPECT_EQ(value("作業内容"), "掘削");
+    choose(4, "掘削");
+    EXPECT_EQ(value("中間検査"), "要");
+    EXPECT_EQ(value("検査結果"), "");
+    EXPECT_EQ(value("写真タイトル"), "東-脚A");
+    choose(4, "据付"); // no mark: the result takes its third choice
+    EXPECT_EQ(value("中間検査"), "");
+    EXPECT_EQ(value("検査結果"), "－：対象外");
+    choose(4, "掘削");
+    choose(7, "×：再検査");
+    EXPECT_EQ(value("伝送状態"), "再送信");
+    EXPECT_TRUE(seam.messages().isEmpty());
+    // A state other than "未送信" counts as sent on the contractor side.
+    choose(4, "据付");
+    EXPECT_EQ(seam.texts(), QStringList({"一度送信したものは変更できません。"}));
+    EXPECT_EQ(value("作業内容"), "掘削");
+}
+
+TEST_F(CustomerEditors, OnceSentTheContractorCannotChangeTheWorkType)
+{
+    showCustomer("12", "×：再検査", "送信中");
+    items->Item("工種")->setValue("基礎");
+    panel->showList(items, QString(), "12");
+    choose(3, "組立");
+    EXPECT_EQ(seam.texts(), QStringList({"一度送信したものは変更できません。"}));
+    EXPECT_EQ(value("工種"), "基礎");
+    EXPECT_EQ(combo(3)->currentText(), "基礎");
+    // The ordering side changes it all the same.
+    seam.clear();
+    panel->showList(items, QString(), "11");
+    choose(3, "組立");
+    EXPECT_TRUE(seam.messages().isEmpty());
+    EXPECT_EQ(value("工種"), "組立");
+    EXPECT_EQ(value("作業内容"), "地組");
+}
+
+TEST_F(CustomerEditors, APassedInspectionLocksTheContractorsFormButTheSecondEditor)
+{
+    QSignalSpy locked(list(), &PropertyListCtl::HalFormLock);
+    showCustomer("12", "○：合格", "検査済");
+    EXPECT_EQ(locked.count(), 1);
+    for (int i = 1; i <= 9; ++i)
+        EXPECT_EQ(editor(i)->valueControl()->isEnabled(), i == 2) << i;
+}

@@ -128,7 +128,8 @@ TEST(ShippedCheckData, EveryInstalledCodeListReadsAsLinesOfFields)
 // Every public-works template carries check rules, and they name its photo items.
 TEST(ShippedCheckData, EveryPublicWorksTemplateCarriesItsCheckRules)
 {
-    const QStringList templates = QDir(shipped(QStringLiteral("Template"))).entryList(QDir::Files);
+    QStringList templates = QDir(shipped(QStringLiteral("Template"))).entryList(QDir::Files);
+    templates.removeAll(QStringLiteral("DefaultTemplate")); // the item editor's default, no standard's template
     ASSERT_FALSE(templates.isEmpty());
     const QSet<QString> ruleNames = {QStringLiteral("Pixel"),           QStringLiteral("ListCheck"),
                                      QStringLiteral("InputCombi"),      QStringLiteral("InputCombiList"),

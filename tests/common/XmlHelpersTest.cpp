@@ -1,3 +1,5 @@
+#include "../photolist/ImageFixtures.h"
+
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/ImageMetadata.h"
@@ -556,13 +558,8 @@ void writeJpeg(const QString& path, const QString& xmpPacket)
     QImage image(16, 16, QImage::Format_RGB32);
     image.fill(Qt::gray);
     ASSERT_TRUE(image.save(path, "JPG"));
-    if (xmpPacket.isEmpty())
-        return;
-    auto jpeg = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
-    jpeg->readMetadata();
-    jpeg->setXmpPacket(xmpPacket.toStdString());
-    jpeg->writeXmpFromPacket(true);
-    jpeg->writeMetadata();
+    if (!xmpPacket.isEmpty())
+        fixtures::setXmpPacket(path, xmpPacket);
 }
 
 TEST_F(XmlTest, ReadBoardPhotoInfoFromAJpeg)

@@ -161,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DeliveryStandards, TheShippedTemplatesReachTheirRows)
 {
     const QString folder = testsupport::builtProgramFolder() + QStringLiteral("/Template");
-    const QStringList names = QDir(folder).entryList(QDir::Files);
+    QStringList names = QDir(folder).entryList(QDir::Files);
+    names.removeAll(QStringLiteral("DefaultTemplate")); // the item editor's default, no standard's template
     ASSERT_FALSE(names.isEmpty());
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());

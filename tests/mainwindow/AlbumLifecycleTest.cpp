@@ -6,6 +6,7 @@
 #include "album/AlbumBackup.h"
 #include "album/AlbumDatabase.h"
 #include "album/AlbumSession.h"
+#include "album/EnvironmentList.h"
 #include "album/PhotoList.h"
 #include "album/SqlEngine.h"
 #include "app/OrvaneMain.h"
@@ -536,6 +537,44 @@ TEST_F(AlbumLifecycle, EveryCatalogueStandardMakesAnAlbumWithTheManagementBox)
         const QStringList rows = folderRows();
         ASSERT_GE(rows.size(), 2);
         EXPECT_EQ(rows[0], QStringLiteral("0:工事管理情報:INDEX_C:-1:0"));
+    }
+}
+
+// A new general album takes the template the item editor chose in new-album mode; an editor closed without a choice
+// leaves the environment's default template.
+TEST_F(AlbumLifecycle, NewGeneralAlbumTakesTheTemplateChosenInTheItemEditor)
+{
+    const QStringList templates = QDir(testsupport::builtProgramFolder() + QStringLiteral("/TemplateI"))
+                                      .entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    ASSERT_FALSE(templates.isEmpty());
+    for (const QString& chosen : {templates.first(), QString()}) {
+        SCOPED_TRACE(chosen.toStdString());
+        const QString site = dir + QStringLiteral("/一般%1.qmb").arg(chosen.isEmpty() ? 2 : 1);
+        window = makeWindow();
+        OtherWindows windows = DefaultOtherWindows();
+        QString offeredFolder;
+        windows.newAlbumTemplate = [&](Album& album, QWidget*) {
+            offeredFolder = album.TemplateFolder();
+            return chosen;
+        };
+        window->setOtherWindows(windows);
+        window->setStartMenuRunner([&](const QString&) {
+            StartMenuResult r;
+            r.choice = StartChoice::NewAlbum;
+            r.albumOpenMode = OpenMode::NewAlbum;
+            r.envFileName = QStringLiteral("OrvaneI.env");
+            r.isGeneralAlbum = true;
+            r.editionCode = QStringLiteral("0");
+            r.albumFilePath = site;
+            r.albumTitleName = QFileInfo(site).completeBaseName();
+            return r;
+        });
+        ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+        ASSERT_TRUE(window->isAlbumOpen());
+        EXPECT_FALSE(offeredFolder.isEmpty());
+        const QString expected =
+            chosen.isEmpty() ? EnvironmentValue(EnvironmentName::DefaultTemplateName) : chosen;
+        EXPECT_EQ(window->album()->TemplateName(), expected);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/MessageSeam.h"
+#include "common/OrvaneIni.h"
 #include "common/Twips.h"
 #include "mainwindow/CommandKeys.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
@@ -436,12 +437,14 @@ TEST_F(MainWindow, AlbumCommands)
     w->refreshCommandAvailability();
     w->SetAlbumCommandsEnabled(false);
     for (const char* name : {"mnuFileSaveAs", "mnuFileInport", "mnuFileExport", "mnuFileExportXml", "mnuFilePrintPhoto",
-                             "mnuFilePrintAlbum", "mnuEditSort", "mnuToolCheck"})
+                             "mnuFilePrintAlbum", "mnuEditSort", "mnuToolCheck", "mnuPhotoFolderKeySettei"})
         EXPECT_FALSE(item(name)->isEnabled()) << name;
-    for (const char* key : {"FileSave", "FilePropEdit", "FileExportXML", "EditSort", "ToolCheck"})
+    for (const char* key : {"FileSave", "FilePropEdit", "FileExportXML", "EditSort", "ToolCheck", "PhotoFolderKeySettei"})
         EXPECT_FALSE(button(key)->isEnabled()) << key;
     w->SetAlbumCommandsEnabled(true);
     EXPECT_TRUE(button("FileSave")->isEnabled());
+    EXPECT_TRUE(button("PhotoFolderKeySettei")->isEnabled());
+    EXPECT_TRUE(item("mnuPhotoFolderKeySettei")->isEnabled());
     // The two sub-menus open only once one of their entries can be chosen (the delivery export is there).
     EXPECT_FALSE(item("mnuFileInport")->isEnabled());
     EXPECT_TRUE(item("mnuFileExport")->isEnabled());
@@ -471,10 +474,18 @@ TEST_F(MainWindow, MenusFollowTheirEntries)
     w->setMenuAction("mnuAutoCompONOFF_1", [] {});
     EXPECT_TRUE(item("mnuAutoComp")->isEnabled());
 
+    // The box lists follow the album: with only one of them there the menu opens.
+    w->dispatcher().setAction("ToolIchiranCSVAll", {});
+    w->SetAlbumCommandsEnabled(true);
+    EXPECT_TRUE(item("mnuToolIchiranCSV")->isEnabled());
+    w->dispatcher().setAction("ToolIchiranCSVDen", {});
+    w->refreshCommandAvailability();
+    EXPECT_FALSE(item("mnuToolIchiranCSV")->isEnabled());
     w->dispatcher().setAction("ToolIchiranCSVDen", [] {});
     w->refreshCommandAvailability();
     EXPECT_TRUE(item("mnuToolIchiranCSV")->isEnabled());
     EXPECT_TRUE(item("mnuTool")->isEnabled());
+    w->SetAlbumCommandsEnabled(false);
 
     // The label item is hidden: giving it an action does not open the make menu.
     w->setMenuAction("mnuLabel", [] {});
@@ -512,10 +523,10 @@ TEST_F(MainWindow, CommandsNotThereYetArePresentAndDisabled)
     // Items of later parts of the program: present, disabled, and enabling their keys does not change that.
     for (const char* name :
          {"mnuFileInportAlbum", "mnuFileExportXml", "mnuFilePrintSetting", "mnuFileBatchPrint",
-          "mnuImage", "mnuToolCheck", "mnuToolReceiveMail", "mnuWebSeminar", "mnuToolPropertyEdit", "mnuMisousin"})
+          "mnuImage", "mnuToolCheck", "mnuToolReceiveMail", "mnuWebSeminar", "mnuMisousin"})
         EXPECT_FALSE(item(name)->isEnabled()) << name;
     for (const char* key : {"FileInportAlbum", "FilePropEdit", "ToolCheck", "FileExportXML", "FilePrintSetting",
-                            "PhotoFolderKeySettei", "JpegXMP_Inport"})
+                            "JpegXMP_Inport"})
         EXPECT_FALSE(button(key)->isEnabled()) << key;
     w->SetCommandEnabled("FileInportXml", true);
     w->SetCommandEnabled("FileInportAlbum", true);
@@ -669,6 +680,45 @@ TEST_F(MainWindow, ExitAndCloseWithoutAnAlbumAskNothing)
     open();
     EXPECT_TRUE(w->close());
     EXPECT_TRUE(seam.texts().isEmpty());
+}
+
+// The product INI's values reach the intake and the tree with their menu check marks; the check marks switch them;
+// the window writes them back to the file it was given when it closes (a window never given one writes none).
+TEST_F(MainWindow, TheProductIniValuesLiveInTheIntakeAndTheTree)
+{
+    open();
+    const QString ini = state.dir() + "/data/Orvane.ini";
+    OrvaneIniSettings s;
+    s.TwainSourceName = "dev";
+    s.GetDate = false;
+    s.GetBoard = true;
+    s.GetFileCount = false;
+    s.ReadPath = state.dir();
+    w->applyIniSettings(s, ini);
+    EXPECT_FALSE(w->photoListManager()->GetDate());
+    EXPECT_TRUE(w->photoListManager()->GetBoard());
+    EXPECT_EQ(w->photoListManager()->TwainSourceName(), "dev");
+    EXPECT_EQ(w->photoListManager()->ReadPath(), state.dir());
+    EXPECT_FALSE(w->ocxSortPhotoFolder()->GetFileCount());
+    EXPECT_FALSE(item("mnuFileTwainDate")->isChecked());
+    EXPECT_FALSE(item("mnuFileCount")->isChecked());
+
+    item("mnuFileTwainDate")->trigger();
+    EXPECT_TRUE(w->photoListManager()->GetDate());
+    item("mnuFileCount")->trigger();
+    EXPECT_TRUE(w->ocxSortPhotoFolder()->GetFileCount());
+    EXPECT_TRUE(w->close());
+    const OrvaneIniSettings back = LoadIniSettings(ini);
+    EXPECT_TRUE(back.GetDate);
+    EXPECT_TRUE(back.GetFileCount);
+    EXPECT_TRUE(back.GetBoard);
+    EXPECT_EQ(back.TwainSourceName, "dev");
+    EXPECT_EQ(back.ReadPath, state.dir());
+
+    QFile::remove(ini);
+    open();
+    EXPECT_TRUE(w->close());
+    EXPECT_FALSE(QFileInfo::exists(ini));
 }
 
 TEST_F(MainWindow, ToolWindowsCloseByName)

@@ -168,14 +168,13 @@ TEST_F(CommandGuard, EveryEnabledCommandReachesItsWork)
 TEST_F(CommandGuard, AlbumCommandsFollowTheAlbum)
 {
     const QString user = openAlbum(QStringLiteral("follow.qma"));
-    for (const char* key : {"FileSave", "ToolCheck", "EditSort", "FileExportXML", "FilePrintSetting"})
+    for (const char* key : {"FileSave", "ToolCheck", "EditSort", "FileExportXML", "FilePrintSetting", "FilePropEdit"})
         EXPECT_TRUE(window->toolButton(QLatin1String(key))->isEnabled()) << key;
     for (const char* name : {"mnuToolCheck", "mnuFileExportXml", "mnuFileBatchPrint", "mnuPhotoAuto", "mnuUpdate",
-                             "mnuToolPrintDigest"})
+                             "mnuToolPrintDigest", "mnuToolFolderEdit"})
         EXPECT_TRUE(window->menuItem(QLatin1String(name))->isEnabled()) << name;
     // Still without their windows: present and disabled.
-    EXPECT_FALSE(window->toolButton(QStringLiteral("FilePropEdit"))->isEnabled());
-    for (const char* name : {"mnuToolPropertyEdit", "mnuToolFolderEdit", "mnuMisousin"})
+    for (const char* name : {"mnuMisousin"})
         EXPECT_FALSE(window->menuItem(QLatin1String(name))->isEnabled()) << name;
 
     window->setActivePane(Pane::SortPhotoFolder);
@@ -186,9 +185,9 @@ TEST_F(CommandGuard, AlbumCommandsFollowTheAlbum)
 
     seam.answer(MsgResult::Yes);
     ASSERT_TRUE(window->Command_FileClose());
-    for (const char* key : {"FileSave", "ToolCheck", "EditSort", "FileExportXML", "FilePrintSetting"})
+    for (const char* key : {"FileSave", "ToolCheck", "EditSort", "FileExportXML", "FilePrintSetting", "FilePropEdit"})
         EXPECT_FALSE(window->toolButton(QLatin1String(key))->isEnabled()) << key;
-    for (const char* name : {"mnuToolCheck", "mnuFileExportXml", "mnuFileBatchPrint"})
+    for (const char* name : {"mnuToolCheck", "mnuFileExportXml", "mnuFileBatchPrint", "mnuToolPrintDigest"})
         EXPECT_FALSE(window->menuItem(QLatin1String(name))->isEnabled()) << name;
 }
 

@@ -59,6 +59,7 @@ TEST(CommandKeys, MenuItemOfKey)
         {"EditFolderInportFile", "mnuEditFolderInport"},
         {"FileBatchPrint", "mnuFileBatchPrint"},
         {"ToolCheck", "mnuToolCheck"},
+        {"PhotoFolderKeySettei", "mnuPhotoFolderKeySettei"},
         {"EditRename", "mnuEditRename"},
         // Keys without a menu item of their own.
         {"FilePrintDirect", ""},
@@ -155,7 +156,7 @@ TEST(CommandKeys, AlbumCommands)
     for (const auto& [key, on] : AlbumCommandStates(true, true))
         EXPECT_TRUE(on) << key.toStdString();
     const auto noPrinter = AlbumCommandStates(true, false);
-    ASSERT_EQ(noPrinter.size(), 10);
+    ASSERT_EQ(noPrinter.size(), 11);
     for (const auto& [key, on] : noPrinter)
         EXPECT_EQ(on, key != "FilePrintPhoto" && key != "FilePrintAlbum") << key.toStdString();
 }

@@ -2,6 +2,7 @@
 // save, close and open; the direct print, the print preview, album information and label printing as the user
 // starts them.
 #include "album/FolderList.h"
+#include "album/PhotoList.h"
 #include "attributes/CellGrid.h"
 #include "attributes/CellGridModel.h"
 #include "common/AppState.h"
@@ -10,8 +11,10 @@
 #include "exchange/IndexDataExchange.h"
 #include "exchange/MailStore.h"
 #include "exchange/RecMailList.h"
+#include "exchange/frm_XMP.h"
 #include "mainwindow/FolderTreeModel.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
+#include "mainwindow/TreeImports.h"
 #include "photolist/ListPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
 #include "platform/OutsidePrograms.h"
@@ -251,6 +254,7 @@ TEST_F(EntryPoints, AlbumInformationWithTheAttributeToHighlight)
 {
     menuSteps << newAlbum(dir + QStringLiteral("/現場I.qma"));
     ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    window->setOtherWindows(OtherWindows());
     EXPECT_FALSE(window->toolButton(QStringLiteral("FilePropEdit"))->isEnabled());
     QStringList opened;
     OtherWindows windows;
@@ -339,6 +343,35 @@ TEST_F(EntryPoints, SortDoesNothingWithoutARunOfRows)
     QCoreApplication::processEvents();
     EXPECT_FALSE(sortWindowOpened);
     EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("連続した行を選択してください。")});
+}
+
+// The blackboard-data drop window opens with an album and hands what is dropped on it to the tree's import.
+TEST_F(EntryPoints, BlackboardPhotosDroppedOnTheDropWindowAreSortedInTheTree)
+{
+    openWorksAlbum();
+    QAction* button = window->toolButton(QStringLiteral("JpegXMP_Inport"));
+    ASSERT_TRUE(button->isEnabled());
+    button->trigger();
+    frm_XMP* drop = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* x = qobject_cast<frm_XMP*>(w); x && x->isVisible())
+            drop = x;
+    }
+    ASSERT_NE(drop, nullptr);
+
+    // A camera JPEG without blackboard data.
+    const QString photo = dir + QStringLiteral("/board/IMG_0001.jpg");
+    QDir().mkpath(dir + QStringLiteral("/board"));
+    QImage image(32, 24, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(photo, "JPG"));
+    seam.clear();
+    drop->dropPaths({photo});
+    EXPECT_EQ(seam.texts(), QStringList{ImportCompletedText()});
+    const auto& photos = *window->album()->photoList();
+    ASSERT_EQ(photos.count(), 1);
+    EXPECT_EQ(photos.IndexItem(1)->FolderKey(), UnsortableBoxName());
+    EXPECT_NE(window->ocxSortPhotoFolder()->model()->node(UnsortableBoxName()), nullptr);
 }
 
 } // namespace

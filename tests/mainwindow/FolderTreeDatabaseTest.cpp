@@ -125,3 +125,18 @@ TEST_F(FolderTreeDatabaseTest, AStoppedDeleteLeavesTheFolderRows)
 }
 
 } // namespace
+
+// The album database's folder lookup has the tree make a missing path (Import_FolderNew, handed in as a callback)
+// and then finds the new folder's row.
+TEST_F(FolderTreeDatabaseTest, TheFolderLookupHasTheTreeMakeAMissingPath)
+{
+    const auto make = [this](const QString& path) { return pane->Import_FolderNew(path); };
+    const qint32 number = GetFolderNoFromPath(db(), "工区\\測点\\No.1", make);
+    EXPECT_EQ(number, 4);
+    EXPECT_EQ(folderRows(), (QStringList{"0 工事管理情報 -1 0", "1 未整理箱 -1 1", "2 工区 -1 2", "3 測点 2 1",
+                                         "4 No.1 3 1"}));
+    EXPECT_EQ(pane->CurrentFolder(), "工区\\測点\\No.1");
+    // A second lookup finds it without making anything.
+    EXPECT_EQ(GetFolderNoFromPath(db(), "工区\\測点\\No.1", make), 4);
+    EXPECT_EQ(folderRows().size(), 5);
+}

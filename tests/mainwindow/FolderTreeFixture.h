@@ -13,6 +13,7 @@
 #include "mainwindow/FolderCommands.h"
 #include "mainwindow/FolderTreeModel.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
+#include "photolist/PhotoListManager.h"
 
 #include "TestSupport.h"
 
@@ -31,6 +32,7 @@ protected:
     FakeAlbumStore store;
     FolderList root{&store};
     PhotoList photos{&store};
+    PhotoListManager intake; // the imports' intake service (connectAllCommands hands it to the pane)
     std::unique_ptr<SortPhotoFolderCtl> pane;
 
     void SetUp() override
@@ -89,8 +91,8 @@ protected:
         s.searchStep = [](PhotoList&, bool) { return std::pair<PhotoPtr, PropertyPtr>(); };
         s.showFolderOrder = [] {};
         pane->setServices(s);
-        for (const char* key : {"EditPhotoInportFile", "EditFolderInportFile", "ReadEX", "JpegXMP_InportFile",
-                                "ToolPostwick", "JpegXMP_Inport"})
+        pane->setPhotoListManager(&intake);
+        for (const char* key : {"ToolPostwick", "JpegXMP_Inport"})
             pane->setCommandHandler(QLatin1String(key), [] {});
         pane->setMasterBrowserAvailable(true);
     }

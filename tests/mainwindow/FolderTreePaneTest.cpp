@@ -229,15 +229,19 @@ TEST_F(FolderTreeTest, CommandsNotConnectedAreDisabledAndDoNothing)
     pane->doCommand("MasterFolder");
     EXPECT_EQ(master.count(), 0);
 
-    // The photo import arrives: its state is sent again and its items open.
+    // The photo intake arrives: the imports' states are sent again and their items open; the file import asks for
+    // the files (cancelled here).
     states.clear();
-    int imports = 0;
-    pane->setCommandHandler("EditPhotoInportFile", [&] { ++imports; });
+    pane->setPhotoListManager(&intake);
     EXPECT_TRUE(lastStates(states).value("EditPhotoInportFile"));
+    EXPECT_TRUE(lastStates(states).value("EditFolderInportFile"));
     EXPECT_TRUE(pane->menuItem("mnuEditPhotoInportFile")->isEnabled());
+    EXPECT_TRUE(pane->menuItem("mnuEditFolderInportFile")->isEnabled());
     EXPECT_TRUE(pane->menuItem("mnuEditPhotoInport")->isEnabled());
+    // The drop window's item waits for its opener.
+    EXPECT_FALSE(pane->menuItem("mnuJpegXMP_InportFile")->isEnabled());
     pane->menuItem("mnuEditPhotoInportFile")->trigger();
-    EXPECT_EQ(imports, 1);
+    EXPECT_EQ(seam.fileDialogs().size(), 1);
     // The check arrives: its item (never sent a state) follows.
     FolderTreeServices services;
     services.checkFolder = [](FolderList&, const QString&) {};

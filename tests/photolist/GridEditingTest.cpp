@@ -24,35 +24,8 @@ namespace {
 
 using fixtures::kFolder;
 
-// One item of the editing template.
-struct EditItem {
-    const char* key;
-    const char* caption;
-    const char* kind;
-    const char* dataType;
-    int length;
-    bool locked = false;
-    bool essential = false;
-    const char* selectItems = "";
-};
-
-PropertyListPtr editTemplate(const QList<EditItem>& items)
-{
-    auto list = std::make_shared<PropertyList>();
-    for (const EditItem& i : items) {
-        PropertyPtr p = list->Add();
-        p->setKey(QString::fromUtf8(i.key));
-        p->setCaption(QString::fromUtf8(i.caption));
-        p->setPropertyType(QString::fromUtf8(i.kind));
-        p->setDataType(QString::fromUtf8(i.dataType));
-        p->setLength(qint16(i.length));
-        p->setLocked(i.locked);
-        p->setEssential(i.essential);
-        p->setSelectItems(QString::fromUtf8(i.selectItems));
-        p->setVisible(true);
-    }
-    return list;
-}
+using fixtures::EditItem;
+using fixtures::editTemplate;
 
 // Columns: 3 title, 4 file name (hidden), 5 工種, 6 区分, 7 印刷対象, 8 撮影年月日, 9 管理番号, 10 代表写真, 11 and 12
 // two items captioned 備考.
@@ -810,3 +783,65 @@ TEST_F(GridEditingDatabaseTest, AMoveNumbersTheFolderInOneTransaction)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// The customer edition in the pane
+
+namespace {
+
+class CustomerGridTest : public GridEditingTest {
+protected:
+    void SetUp() override
+    {
+        GridEditingTest::SetUp();
+        auto list = std::make_shared<PropertyList>();
+        const struct {
+            const char* key;
+            const char* type;
+            const char* select;
+            bool locked;
+        } defs[] = {{"写真ファイル名", "Text", "", false}, {"写真タイトル", "Text", "", false},
+                    {"工種", "ComboList", "", false},       {"作業内容", "ComboList", "", false},
+                    {"中間検査", "Text", "", true},         {"検査結果", "ComboList", "○：合格;×：再検査;－：対象外", false},
+                    {"伝送状態", "Text", "", true}};
+        for (const auto& d : defs) {
+            PropertyPtr p = list->Add();
+            p->setKey(QString::fromUtf8(d.key));
+            p->setCaption(QString::fromUtf8(d.key));
+            p->setPropertyType(QString::fromUtf8(d.type));
+            p->setSelectItems(QString::fromUtf8(d.select));
+            p->setLocked(d.locked);
+            p->setDataType("1");
+        }
+        photos.setPhotoPropertyList(list);
+        Glob().CustomerComboList = {{"基礎", {{"掘削", "要"}, {"据付", ""}}}, {"組立", {{"地組", ""}}}};
+        pane->setActionMode("12");
+    }
+    int col(const char* key) const { return pane->columns().ColumnOfKey(QString::fromUtf8(key)); }
+};
+
+} // namespace
+
+TEST_F(CustomerGridTest, AWorkTypeChoiceStoresTheChangesThatFollowItOneAfterTheOther)
+{
+    show(1, false);
+    ASSERT_EQ(grid->format(col("工種"), 1).comboItems, QStringList({"基礎", "組立"}));
+    type(col("工種"), 1, "基礎");
+    EXPECT_EQ(value(1, "作業内容"), "掘削");
+    EXPECT_EQ(value(1, "中間検査"), "要"); // locked in the template, stored all the same
+    EXPECT_EQ(value(1, "検査結果"), "");
+    EXPECT_EQ(grid->text(col("中間検査"), 1), "要");
+    EXPECT_EQ(grid->format(col("作業内容"), 1).comboItems, QStringList({"掘削", "据付"}));
+    const int writes = valueWrites();
+    EXPECT_GE(writes, 4);
+    EXPECT_TRUE(seam.messages().isEmpty());
+
+    // Once the photo is inspected and sent, the contractor side cannot change its work type.
+    photoOfRow(1)->propertyList()->Item("伝送状態")->setValue("検査済");
+    pane->RefreshView(false);
+    type(col("工種"), 1, "組立");
+    EXPECT_EQ(seam.texts(), QStringList({"一度送信したものは変更できません。"}));
+    EXPECT_EQ(value(1, "工種"), "基礎");
+    EXPECT_EQ(grid->text(col("工種"), 1), "基礎");
+    EXPECT_EQ(value(1, "作業内容"), "掘削");
+}

@@ -65,6 +65,32 @@ inline void setExif(const QString& path, const char* key, const std::string& val
     image->writeMetadata();
 }
 
+// Writes an XMP packet into an existing JPEG file as it stands: through Exiv2 when it is a packet Exiv2 takes, as a
+// segment of its own right after the start of the file otherwise (a packet that is not well-formed).
+inline void setXmpPacket(const QString& path, const QString& packet)
+{
+    if (packet.startsWith(QLatin1String("<?xpacket"))) {
+        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        image->readMetadata();
+        image->setXmpPacket(packet.toStdString());
+        image->writeXmpFromPacket(true);
+        image->writeMetadata();
+        return;
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    ASSERT_TRUE(bytes.startsWith("\xFF\xD8"));
+    const QByteArray body = QByteArray("http://ns.adobe.com/xap/1.0/") + '\0' + packet.toUtf8();
+    QByteArray segment("\xFF\xE1");
+    segment += char((body.size() + 2) >> 8);
+    segment += char((body.size() + 2) & 0xFF);
+    segment += body;
+    bytes.insert(2, segment);
+    write(path, bytes);
+}
+
 inline void setOrientation(const QString& path, uint16_t orientation)
 {
     auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());

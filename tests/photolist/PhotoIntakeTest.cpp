@@ -1,5 +1,6 @@
 // The photo intake service on a real album database: the ways in, the shooting date and blackboard defaults, the
-// types each album kind takes, the refusals, and that a photo that is not taken in leaves nothing behind.
+// types each album kind takes, the refusals, and that a photo that is not taken in leaves nothing behind; and that a
+// delete of photos taken in, killed in the middle, leaves no row without its files.
 #include "photolist/PhotoListManager.h"
 
 #include "../album/FakeAlbumStore.h"
@@ -12,11 +13,13 @@
 #include "album/Album.h"
 #include "album/AlbumSession.h"
 #include "album/PhotoList.h"
+#include "album/RecMail.h"
 #include "common/AppState.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressState.h"
 #include "photolist/PhotoImaging.h"
+#include "photolist/PhotoListCommandRules.h"
 #include "platform/Paths.h"
 #include "platform/SaneScanner.h"
 
@@ -415,6 +418,73 @@ TEST_F(IntakeTest, PreparedFilesKeepTheCallersOrder)
     EXPECT_EQ(albumFiles().size(), 16); // no temporary copies left, nor the stale one
 }
 
+// A batch commits its rows at its end; until then its photos' files keep their staged names. A batch stopped after
+// k photos leaves exactly those k photos, each with its row, file and thumbnail.
+TEST_F(IntakeTest, ABatchStoppedAfterSomePhotosLeavesExactlyThose)
+{
+    QStringList paths;
+    for (int i = 1; i <= 6; ++i)
+        paths << jpeg(QString("IMG_%1.jpg").arg(i));
+    manager.PrepareFiles(paths);
+    QStringList taken;
+    for (int i = 0; i < 3; ++i) {
+        // The caller's own transaction around each photo nests in the batch's.
+        ASSERT_TRUE(store->BeginTrans());
+        const PhotoPtr p = manager.AddPhotoFromFile(paths[i]);
+        ASSERT_TRUE(p) << seam.texts().join("|").toStdString();
+        p->setFolderKey(kUnsortedBoxKey);
+        ASSERT_TRUE(store->CommitTrans());
+        taken << p->key();
+        EXPECT_FALSE(QFileInfo::exists(p->PhotoFullPath()));
+        EXPECT_FALSE(QFileInfo::exists(p->StampFullPath()));
+    }
+    EXPECT_EQ(photos.count(), 3);
+
+    EXPECT_TRUE(manager.DiscardPrepared()); // the stop
+    EXPECT_EQ(rows(), (QStringList{"P0000001.JPG|1|1", "P0000002.JPG|1|2", "P0000003.JPG|1|3"}));
+    EXPECT_EQ(albumFiles(), (QStringList{"Photo/P0000001.JPG", "Photo/P0000002.JPG", "Photo/P0000003.JPG",
+                                         "Stamp/P0000001.BMP", "Stamp/P0000002.BMP", "Stamp/P0000003.BMP"}));
+    ASSERT_EQ(photos.count(), 3);
+    for (const PhotoPtr& p : photos.items())
+        EXPECT_FALSE(QImage(p->StampFullPath()).isNull()) << p->key().toStdString();
+}
+
+// A row that fails in the middle of a batch takes only its own photo back: the photos before it and after it are
+// taken in, nothing of the failing one remains.
+TEST_F(IntakeTest, AFailingRowInABatchLeavesThePhotosBeforeItAndNothingOfItself)
+{
+    connection->exec("CREATE TEMP TRIGGER refuse_third BEFORE INSERT ON main.PHOTOT "
+                     "WHEN NEW.PhotoFileName = 'P0000003.JPG' BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    QStringList paths;
+    for (int i = 1; i <= 5; ++i)
+        paths << jpeg(QString("IMG_%1.jpg").arg(i));
+    manager.PrepareFiles(paths);
+    QStringList taken;
+    for (const QString& path : paths) {
+        seam.clear();
+        if (const PhotoPtr p = manager.AddPhotoFromFile(path)) {
+            p->setFolderKey(kUnsortedBoxKey);
+            taken << p->key();
+        } else {
+            EXPECT_FALSE(seam.messages().isEmpty()); // the store said why
+        }
+    }
+    EXPECT_TRUE(manager.DiscardPrepared());
+    EXPECT_EQ(taken, (QStringList{"P0000001", "P0000002", "P0000004", "P0000005"}));
+    QStringList expectedRows;
+    QStringList expectedFiles;
+    for (const QString& key : taken) {
+        expectedRows << key + ".JPG|1|" + QString::number(expectedRows.size() + 1);
+        expectedFiles << "Photo/" + key + ".JPG";
+    }
+    for (const QString& key : taken)
+        expectedFiles << "Stamp/" + key + ".BMP";
+    EXPECT_EQ(rows(), expectedRows);
+    EXPECT_EQ(albumFiles(), expectedFiles);
+    EXPECT_EQ(photos.count(), 4);
+    EXPECT_EQ(photos.Item("P0000003"), nullptr);
+}
+
 TEST_F(IntakeTest, FinishedImageIsWrittenAsJpegWithTheFileDateRule)
 {
     const PhotoPtr p = manager.AddPhotoFromLead(fixtures::twoColourImage(800, 600), "2021:03:04 05:06:07");
@@ -475,6 +545,253 @@ TEST_F(IntakeTest, MakeStampFileWritesEightyFivePixelsOrLeavesTheOldOne)
     EXPECT_EQ(QImage(stamp).size(), QSize(88, 88));
 }
 
+// ---- Received photos -------------------------------------------------------------------------------------------
+
+namespace {
+
+// An album listing that gives the photos the test made.
+class ListingStandIn : public AlbumListingReader {
+public:
+    std::function<void(Album&)> fill;
+    bool HTMLOpen(Album& album) override
+    {
+        fill(album);
+        return true;
+    }
+};
+
+const QStringList kMailKeys = {"写真ファイル名", "写真タイトル", "撮影箇所", "鉄塔№（自）", "工種", "作業内容",
+                               "中間検査", "検査結果", "伝送状態", "伝送処理", "記録形式001", "参考図ファイル名001",
+                               "参考図ファイル日本語名001", "参考図タイトル001", "参考図-MIME001", "付加情報予備001"};
+
+class MailIntakeTest : public IntakeTest {
+protected:
+    RecMail mail;
+    QString mailDir;
+    PhotoList* received = nullptr; // the mail's photos
+
+    void SetUp() override
+    {
+        IntakeTest::SetUp();
+        setAttributes(kMailKeys, 10);
+        QDir().mkpath(files + "/Draft");
+        photos.setDraftFolder(files + "/Draft/");
+        Glob().DataFolder = state.dir() + "/data";
+        mail.setKey("uid1");
+        mailDir = mail.PhotoDir();
+        QDir().mkpath(mailDir);
+        auto album = std::make_shared<Album>();
+        ListingStandIn listing;
+        listing.fill = [this](Album& a) {
+            auto list = std::make_shared<PropertyList>();
+            for (const QString& k : kMailKeys + QStringList{"記録形式002", "参考図ファイル名002", "付加情報予備002", "受信だけ"}) {
+                PropertyPtr p = list->Add();
+                p->setKey(k);
+            }
+            a.photoList()->setPhotoPropertyList(list);
+        };
+        ASSERT_TRUE(album->HTMLOpen(listing));
+        received = album->photoList().get();
+        mail.setAlbum(album);
+        manager.setRecMail(&mail);
+    }
+    void TearDown() override
+    {
+        manager.setRecMail(nullptr);
+        IntakeTest::TearDown();
+    }
+
+    // A photo of the mail with its file (when `withFile`) and the five attributes that make two photos the same.
+    PhotoPtr mailPhoto(const QString& key, const QString& title, const QString& fileName = QString(), bool withFile = true)
+    {
+        PhotoPtr r = received->Add();
+        r->setKey(key);
+        r->setPhotoFileName(fileName.isEmpty() ? key + ".jpg" : fileName);
+        const std::pair<const char*, QString> values[] = {{"写真ファイル名", r->PhotoFileName()}, {"写真タイトル", title},
+                                                          {"撮影箇所", "東"}, {"鉄塔№（自）", "12"}, {"工種", "基礎"},
+                                                          {"作業内容", "掘削"}, {"受信だけ", "x"}};
+        for (const auto& [k, v] : values)
+            r->propertyList()->Item(QString::fromUtf8(k))->setValue(v);
+        if (withFile)
+            fixtures::writeImage(mailDir + r->PhotoFileName(), fixtures::twoColourImage(300, 200), "JPG");
+        return r;
+    }
+    // A drawing item of a mail photo, with its file in the mail when `content` is given.
+    void drawing(const PhotoPtr& r, int n, const QString& name, const QByteArray& content = QByteArray())
+    {
+        const QString num = QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+        r->propertyList()->Item("記録形式" + num)->setValue("図面");
+        r->propertyList()->Item("参考図ファイル名" + num)->setValue(name);
+        if (!content.isNull())
+            fixtures::write(mailDir + name, content);
+    }
+    QStringList draftRows()
+    {
+        QStringList r;
+        SqlStatement st = connection->prepare("SELECT DraftNo, PhotoNo, DraftFileName FROM DRAFTT ORDER BY DraftNo", false);
+        while (st.next())
+            r << st.text(0) + "|" + st.text(1) + "|" + st.text(2);
+        return r;
+    }
+    QStringList listKeys() const
+    {
+        QStringList keys;
+        for (const PhotoPtr& p : photos)
+            keys << p->key();
+        return keys;
+    }
+};
+
+} // namespace
+
+TEST_F(MailIntakeTest, AReceivedPhotoComesInWithItsAttributesFileAndDrawings)
+{
+    useEdition("11");
+    const PhotoPtr r = mailPhoto("R1", "基礎工");
+    drawing(r, 1, "plan.PDF", "pdf-1");
+    drawing(r, 2, "side.png", "png-2"); // the album's photos have no item 002: it is added after 001
+    r->propertyList()->Item("中間検査")->setValue("要");
+
+    const PhotoPtr p = manager.AddPhotoFromMail("R1", "工事\\A");
+    ASSERT_TRUE(p) << seam.texts().join(" / ").toStdString();
+    EXPECT_EQ(p->key(), "P0000001");
+    EXPECT_EQ(p->PhotoFileName(), "P0000001.jpg"); // the mail's extension as written
+    EXPECT_EQ(p->FolderKey(), "");
+    EXPECT_EQ(value(p, "写真タイトル"), "基礎工");
+    EXPECT_EQ(value(p, "検査結果"), "○：合格"); // edition "11"
+    EXPECT_EQ(value(p, "伝送状態"), "検査済");
+    EXPECT_EQ(value(p, "伝送処理"), "しない");
+    EXPECT_FALSE(p->propertyList()->IsExists("受信だけ"));
+    EXPECT_EQ(value(p, "参考図ファイル名001"), "D0000001.PDF");
+    EXPECT_EQ(value(p, "参考図ファイル名002"), "D0000002.png");
+    EXPECT_EQ(p->propertyList()->Item("参考図ファイル名002")->Caption(), "参考図ファイル名2");
+    EXPECT_EQ(p->propertyList()->GetIndex(p->propertyList()->Item("記録形式002")),
+              p->propertyList()->GetIndex(p->propertyList()->Item("記録形式001")) + 1);
+    EXPECT_EQ(testsupport::readFile(files + "/Draft/D0000001.PDF"), QByteArray("pdf-1"));
+    EXPECT_EQ(QImage(p->StampFullPath()).size(), QSize(85, 85));
+    EXPECT_EQ(testsupport::readFile(p->PhotoFullPath()), testsupport::readFile(mailDir + "R1.jpg"));
+    EXPECT_EQ(rows(), QStringList({"P0000001.jpg|1|1"}));
+    EXPECT_EQ(draftRows(), QStringList({"1|1|D0000001.PDF", "2|1|D0000002.png"}));
+    EXPECT_TRUE(r->IsSelected());
+    EXPECT_EQ(albumFiles(), QStringList({"Photo/P0000001.jpg", "Stamp/P0000001.BMP"}));
+}
+
+TEST_F(MailIntakeTest, ASamePhotoAnsweredYesKeepsTheKeyAndPlaceAndReusesItsDrawing)
+{
+    const PhotoPtr first = mailPhoto("R1", "基礎工");
+    drawing(first, 1, "plan.PDF", "old");
+    const PhotoPtr a = manager.AddPhotoFromMail("R1", "工事\\A");
+    ASSERT_TRUE(a);
+    a->setFolderKey("工事\\A");
+    const PhotoPtr other = manager.AddPhotoFromMail("R1", "工事\\B"); // same attributes, another folder: no question
+    ASSERT_TRUE(other);
+    ASSERT_EQ(listKeys(), QStringList({"P0000001", "P0000002"}));
+    EXPECT_TRUE(seam.messages().isEmpty());
+
+    // The same photo again, with a new version of the drawing the album already has under its name.
+    const PhotoPtr again = mailPhoto("R2", "基礎工", "R2.JPG");
+    drawing(again, 1, "D0000001.PDF", "new");
+    seam.answer(MsgResult::Yes);
+    const PhotoPtr replaced = manager.AddPhotoFromMail("R2", "工事\\A");
+    ASSERT_TRUE(replaced) << seam.texts().join(" / ").toStdString();
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_EQ(seam.messages()[0].title, "上書き確認");
+    EXPECT_EQ(seam.messages()[0].text, "R2.JPG は既に存在します、上書きしますか？");
+    EXPECT_EQ(replaced->key(), "P0000001");
+    EXPECT_EQ(listKeys(), QStringList({"P0000001", "P0000002"}));
+    EXPECT_EQ(photos.IndexItem(1), replaced);
+    EXPECT_EQ(value(replaced, "参考図ファイル名001"), "D0000001.PDF");
+    EXPECT_EQ(testsupport::readFile(files + "/Draft/D0000001.PDF"), QByteArray("new"));
+    EXPECT_EQ(rows(), QStringList({"P0000001.JPG|1|2", "P0000002.jpg|1|2"}));
+    EXPECT_EQ(draftRows(), QStringList({"1|1|D0000001.PDF", "2|2|D0000002.PDF"}));
+}
+
+TEST_F(MailIntakeTest, ASamePhotoAnsweredNoChangesNothing)
+{
+    mailPhoto("R1", "基礎工");
+    const PhotoPtr a = manager.AddPhotoFromMail("R1", "工事\\A");
+    ASSERT_TRUE(a);
+    a->setFolderKey("工事\\A");
+    const QStringList filesBefore = albumFiles();
+    const QStringList rowsBefore = rows();
+    const PhotoPtr again = mailPhoto("R2", "基礎工");
+    seam.answer(MsgResult::No);
+    EXPECT_FALSE(manager.AddPhotoFromMail("R2", "工事\\A"));
+    EXPECT_EQ(listKeys(), QStringList({"P0000001"}));
+    EXPECT_EQ(photos.IndexItem(1), a);
+    EXPECT_EQ(albumFiles(), filesBefore);
+    EXPECT_EQ(rows(), rowsBefore);
+    EXPECT_FALSE(again->IsSelected());
+}
+
+TEST_F(MailIntakeTest, AReplacementWhoseRowIsRefusedLeavesTheOldPhotoWhole)
+{
+    const PhotoPtr first = mailPhoto("R1", "基礎工");
+    drawing(first, 1, "plan.PDF", "old");
+    const PhotoPtr a = manager.AddPhotoFromMail("R1", "工事\\A");
+    ASSERT_TRUE(a);
+    a->setFolderKey("工事\\A");
+    const QByteArray photoBefore = testsupport::readFile(a->PhotoFullPath());
+
+    const PhotoPtr again = mailPhoto("R2", "基礎工", "R2.jpg", false);
+    fixtures::writeImage(mailDir + "R2.jpg", fixtures::twoColourImage(120, 200), "JPG");
+    drawing(again, 1, "D0000001.PDF", "new");
+    FakeAlbumStore refusing;
+    refusing.failIn = "AddPhotoData";
+    photos.setStore(&refusing);
+    seam.answer(MsgResult::Yes);
+    EXPECT_FALSE(manager.AddPhotoFromMail("R2", "工事\\A"));
+    photos.setStore(store.get());
+    EXPECT_EQ(listKeys(), QStringList({"P0000001"}));
+    EXPECT_EQ(photos.IndexItem(1), a);
+    EXPECT_EQ(testsupport::readFile(a->PhotoFullPath()), photoBefore);
+    EXPECT_EQ(testsupport::readFile(files + "/Draft/D0000001.PDF"), QByteArray("old"));
+    EXPECT_EQ(albumFiles(), QStringList({"Photo/P0000001.jpg", "Stamp/P0000001.BMP"}));
+    EXPECT_TRUE(refusing.log.contains("Rollback"));
+    EXPECT_FALSE(again->IsSelected());
+}
+
+TEST_F(MailIntakeTest, AMissingDrawingStillLetsThePhotoIn)
+{
+    const PhotoPtr r = mailPhoto("R1", "基礎工");
+    drawing(r, 1, "gone.pdf"); // no file in the mail
+    const PhotoPtr p = manager.AddPhotoFromMail("R1", "工事\\A");
+    ASSERT_TRUE(p) << seam.texts().join(" / ").toStdString();
+    EXPECT_EQ(value(p, "参考図ファイル名001"), "D0000001.pdf");
+    EXPECT_FALSE(QFileInfo::exists(files + "/Draft/D0000001.pdf"));
+    EXPECT_EQ(rows().size(), 1);
+}
+
+TEST_F(MailIntakeTest, NamesOutsideTheMailFolderAreRefused)
+{
+    struct Case {
+        QString photoFile;
+        QString drawingFile;
+        bool taken;
+    } cases[] = {
+        {"../R1.jpg", "", false},
+        {"R1.j/g", "", false},
+        {"R1.jpegxx", "", false},
+        {"R1.jpg", "..\\..\\secret.pdf", true},
+        {"R1.jpg", "plan.p df", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString key = QStringLiteral("R%1").arg(++n);
+        const PhotoPtr r = mailPhoto(key, QStringLiteral("t%1").arg(n), c.photoFile, false);
+        if (!c.drawingFile.isEmpty())
+            drawing(r, 1, c.drawingFile);
+        seam.clear();
+        const PhotoPtr p = manager.AddPhotoFromMail(key, "工事\\A");
+        EXPECT_EQ(bool(p), c.taken) << c.photoFile.toStdString();
+        if (p)
+            EXPECT_EQ(value(p, "参考図ファイル名001"), "") << c.drawingFile.toStdString();
+        else
+            EXPECT_EQ(seam.messages().size(), 1);
+    }
+    EXPECT_TRUE(QDir(files + "/Draft").entryList(QDir::Files).isEmpty());
+}
+
 // A photo whose file cannot take its name after its row was written: the row goes again, nothing remains.
 TEST_F(IntakeTest, AFileThatCannotTakeItsNameAfterTheRowTakesTheRowAlong)
 {
@@ -497,6 +814,8 @@ const char* kChildAlbum = "PICTORUM_TEST_INTAKE_ALBUM";
 const char* kChildTemplates = "PICTORUM_TEST_INTAKE_TEMPLATES";
 const char* kChildSource = "PICTORUM_TEST_INTAKE_SOURCE";
 const char* kChildKillPoint = "PICTORUM_TEST_INTAKE_KILL_POINT";
+const char* kChildKillAt = "PICTORUM_TEST_INTAKE_KILL_AT";    // the how-many-th reach of the point kills
+const char* kChildBatch = "PICTORUM_TEST_INTAKE_BATCH";       // "1": the files go in as one batch
 
 class SessionIntakeTest : public ::testing::Test {
 protected:
@@ -616,26 +935,40 @@ TEST(IntakeChild, KilledWhileTakingPhotosIn)
     ASSERT_EQ(session.openFile(album), AlbumSession::Result::Done) << seam.texts().join("|").toStdString();
     PhotoListManager manager;
     manager.setBinding(session.intakeBinding());
-    testsupport::killAtFaultPoint(qEnvironmentVariable(kChildKillPoint), 2);
+    testsupport::killAtFaultPoint(qEnvironmentVariable(kChildKillPoint), qEnvironmentVariable(kChildKillAt).toInt());
     const QDir camera(qEnvironmentVariable(kChildSource));
+    QStringList paths;
     for (const QString& name : camera.entryList(QDir::Files, QDir::Name))
-        manager.AddPhotoFromFile(camera.filePath(name));
+        paths << camera.filePath(name);
+    const bool batch = qEnvironmentVariable(kChildBatch) == QStringLiteral("1");
+    if (batch)
+        manager.PrepareFiles(paths);
+    for (const QString& path : paths)
+        manager.AddPhotoFromFile(path);
+    if (batch)
+        manager.DiscardPrepared();
     ADD_FAILURE() << "not killed";
 }
 
-// A kill at any moment of an intake leaves, once the album is opened again, every photo whole (row, file and
-// thumbnail) and no file without its row: staged files of a written row are put in their place, the rest goes.
+// A kill at any moment of an intake, one photo at a time or in a batch, leaves, once the album is opened again, every
+// photo whole (row, file and thumbnail) and no file without its row: staged files of a committed row are put in
+// their place, the rest goes.
 TEST_F(SessionIntakeTest, AKilledIntakeLeavesWholePhotosAfterTheNextOpen)
 {
     for (const char* name : {"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg"})
         camera(QString::fromLatin1(name));
+    // One photo at a time (a transaction each), or the three as one batch (one transaction, committed at its end).
     const struct {
         const char* point;
+        int killAt;
+        bool batch;
         int photos; // after the next open
-    } cases[] = {{"intake.staged", 1}, {"intake.row", 2}, {"intake.photo", 2}};
+    } cases[] = {{"intake.staged", 2, false, 1}, {"intake.row", 2, false, 2}, {"intake.photo", 2, false, 2},
+                 {"intake.staged", 3, true, 0},  {"intake.row", 1, true, 3},  {"intake.photo", 2, true, 3}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.point);
-        const QString album = state.dir() + QStringLiteral("/%1/Site.qma").arg(QString::fromLatin1(c.point));
+        const QString name = QString::fromLatin1(c.point) + (c.batch ? QStringLiteral("-batch") : QString());
+        SCOPED_TRACE(name.toStdString());
+        const QString album = state.dir() + QStringLiteral("/%1/Site.qma").arg(name);
         newAlbum(album);
         ASSERT_FALSE(HasFatalFailure());
         manager.setBinding({});
@@ -644,7 +977,9 @@ TEST_F(SessionIntakeTest, AKilledIntakeLeavesWholePhotosAfterTheNextOpen)
                                                {{QString::fromLatin1(kChildAlbum), album},
                                                 {QString::fromLatin1(kChildTemplates), templates},
                                                 {QString::fromLatin1(kChildSource), source},
-                                                {QString::fromLatin1(kChildKillPoint), QString::fromLatin1(c.point)}}),
+                                                {QString::fromLatin1(kChildKillPoint), QString::fromLatin1(c.point)},
+                                                {QString::fromLatin1(kChildKillAt), QString::number(c.killAt)},
+                                                {QString::fromLatin1(kChildBatch), c.batch ? "1" : "0"}}),
                   QStringLiteral("killed"));
         seam.clear();
         session.setOpenMode(OpenMode::OpenAlbum);
@@ -662,6 +997,90 @@ TEST_F(SessionIntakeTest, AKilledIntakeLeavesWholePhotosAfterTheNextOpen)
         stamps.sort();
         EXPECT_EQ(filesIn(photos.PhotoFolder()), names);
         EXPECT_EQ(filesIn(photos.StampFolder()), stamps);
+        session.closeSilently();
+    }
+}
+
+// The child of the test below: opens the album and deletes all its photos, killed at the fault point it is given
+// the first time it is reached.
+TEST(DeleteChild, KilledWhileDeletingPhotos)
+{
+    const QString album = qEnvironmentVariable(kChildAlbum);
+    if (album.isEmpty())
+        GTEST_SKIP() << "run by the killed-delete test only";
+    testsupport::CleanState state;
+    platform::setProgramFolder(testsupport::builtProgramFolder());
+    Glob().KensaKind = QStringLiteral("koji");
+    ScriptedMessageSeam seam;
+    AlbumSession session;
+    session.setTemplateFolder(qEnvironmentVariable(kChildTemplates));
+    session.setOpenMode(OpenMode::OpenAlbum);
+    ASSERT_EQ(session.openFile(album), AlbumSession::Result::Done) << seam.texts().join("|").toStdString();
+    PhotoList& photos = *session.album()->photoList();
+    QStringList keys;
+    for (const PhotoPtr& p : photos.items())
+        keys << p->key();
+    testsupport::killAtFaultPoint(qEnvironmentVariable(kChildKillPoint));
+    DeletePhotos(photos, keys, nullptr);
+    ADD_FAILURE() << "not killed";
+}
+
+// The photo list's delete commits the rows of many photos together. A kill before their commit brings every photo
+// back whole at the next open (its files were not touched); a kill after it leaves no row without its files. A delete
+// that ends takes rows and files away.
+TEST_F(SessionIntakeTest, AKilledDeleteLeavesEveryPhotoWithARowWhole)
+{
+    for (const char* name : {"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg"})
+        camera(QString::fromLatin1(name));
+    const struct {
+        const char* point;
+        bool committed; // the kill came after a commit
+    } cases[] = {{"delete.rows", false}, {"delete.committed", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.point);
+        const QString album = state.dir() + QStringLiteral("/%1/Site.qma").arg(QString::fromLatin1(c.point));
+        newAlbum(album);
+        ASSERT_FALSE(HasFatalFailure());
+        const QDir camera(source);
+        for (const QString& name : camera.entryList(QDir::Files, QDir::Name))
+            ASSERT_TRUE(manager.AddPhotoFromFile(camera.filePath(name)));
+        manager.setBinding({});
+        session.closeSilently();
+        EXPECT_EQ(testsupport::runChildProcess(QStringLiteral("DeleteChild.KilledWhileDeletingPhotos"),
+                                               {{QString::fromLatin1(kChildAlbum), album},
+                                                {QString::fromLatin1(kChildTemplates), templates},
+                                                {QString::fromLatin1(kChildKillPoint), QString::fromLatin1(c.point)}}),
+                  QStringLiteral("killed"));
+        seam.clear();
+        session.setOpenMode(OpenMode::OpenAlbum);
+        ASSERT_EQ(session.openFile(album), AlbumSession::Result::Done) << seam.texts().join("|").toStdString();
+        EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join("|").toStdString(); // no photo is missing
+        PhotoList& photos = *session.album()->photoList();
+        if (c.committed)
+            EXPECT_LT(photos.count(), 3);
+        else
+            EXPECT_EQ(photos.count(), 3);
+        QStringList names;
+        QStringList stamps;
+        for (const PhotoPtr& p : photos.items()) {
+            names << p->PhotoFileName();
+            stamps << p->StampFileName();
+        }
+        names.sort();
+        stamps.sort();
+        EXPECT_EQ(filesIn(photos.PhotoFolder()), names);
+        EXPECT_EQ(filesIn(photos.StampFolder()), stamps);
+
+        // Deleting what is left to the end: no row, no file.
+        QStringList keys;
+        for (const PhotoPtr& p : photos.items())
+            keys << p->key();
+        EXPECT_EQ(DeletePhotos(photos, keys, nullptr).removed, keys.size());
+        EXPECT_EQ(photos.count(), 0);
+        EXPECT_EQ(filesIn(photos.PhotoFolder()), QStringList());
+        EXPECT_EQ(filesIn(photos.StampFolder()), QStringList());
+        reopen(album);
+        EXPECT_EQ(session.album()->photoList()->count(), 0);
         session.closeSilently();
     }
 }

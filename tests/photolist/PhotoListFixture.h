@@ -56,6 +56,37 @@ inline PropertyListPtr photoTemplate()
     return list;
 }
 
+// One item of an editing template: its input kind, data type, length and flags.
+struct EditItem {
+    const char* key;
+    const char* caption;
+    const char* kind;
+    const char* dataType;
+    int length;
+    bool locked = false;
+    bool essential = false;
+    const char* selectItems = "";
+};
+
+// A template of visible items as given.
+inline PropertyListPtr editTemplate(const QList<EditItem>& items)
+{
+    auto list = std::make_shared<PropertyList>();
+    for (const EditItem& i : items) {
+        PropertyPtr p = list->Add();
+        p->setKey(QString::fromUtf8(i.key));
+        p->setCaption(QString::fromUtf8(i.caption));
+        p->setPropertyType(QString::fromUtf8(i.kind));
+        p->setDataType(QString::fromUtf8(i.dataType));
+        p->setLength(qint16(i.length));
+        p->setLocked(i.locked);
+        p->setEssential(i.essential);
+        p->setSelectItems(QString::fromUtf8(i.selectItems));
+        p->setVisible(true);
+    }
+    return list;
+}
+
 // The folder shown and its two sub-folders.
 inline const QString kFolder = QStringLiteral("工事\\A");
 

@@ -250,8 +250,9 @@ TEST_F(PhotoListPaneTest, NoFolderEmptiesTheGridAndTurnsImportAndPastesOff)
 TEST_F(PhotoListPaneTest, CommandsWithoutTheirWorkAreReportedOff)
 {
     Glob().PhotoClipboard = QStringList({"P0000009"});
+    // The rule says on; without its work the photo paste is reported off.
+    pane->setCommandHandler("EditPhotoPaste", {});
     show();
-    // The rule says on; no photo paste is built into the pane yet.
     EXPECT_FALSE(reported.value("EditPhotoPaste"));
     EXPECT_FALSE(pane->toolButton("EditPhotoImage")->isEnabled());
     EXPECT_FALSE(pane->toolButton("SelCheck")->isEnabled());

@@ -11,7 +11,7 @@
 #include "printing/AlbumPrintSettingUI.h"
 #include "printing/Batchlist.h"
 #include "printing/InitialPageSet.h"
-#include "printing/PropertyListBoxCtl.h"
+#include "attributes/PropertyListBoxCtl.h"
 
 #include "TestSupport.h"
 

@@ -12,7 +12,7 @@
 #include "printing/DigestLayout.h"
 #include "printing/DigestPrintUI.h"
 #include "printing/DigestWorkbook.h"
-#include "printing/PropertyListBoxCtl.h"
+#include "attributes/PropertyListBoxCtl.h"
 #include "printing/mdl_DigestPrint.h"
 
 #include <QListWidget>

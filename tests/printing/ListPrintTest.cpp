@@ -10,7 +10,7 @@
 #include "printing/ListPrints.h"
 #include "printing/PhotoListPrint.h"
 #include "printing/PhotoPrintSettingUI.h"
-#include "printing/PropertyListBoxCtl.h"
+#include "attributes/PropertyListBoxCtl.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -362,7 +362,9 @@ protected:
     QStringList checked() const
     {
         QStringList keys;
-        for (const PropertyPtr& p : *window->ocxPhotoPropertyList->SelectedPropertyList())
+        // The chosen list is held while it is walked (the loop would otherwise walk a list already gone).
+        const PropertyListPtr chosen = window->ocxPhotoPropertyList->SelectedPropertyList();
+        for (const PropertyPtr& p : *chosen)
             if (p->text() == u"1")
                 keys << p->key();
         return keys;

@@ -5,6 +5,7 @@
 // A stand-in with the members the print windows use, until the attribute subsystem's control replaces it.
 #include "album/PropertyList.h"
 
+#include <QFont>
 #include <QWidget>
 
 class QListWidget;
@@ -28,6 +29,10 @@ public:
     // Moves the selected item one place up (0) or down (1), keeping its tick; nothing at the end of the list or
     // when no item is selected. Another direction shows "SortList入力値エラー".
     void SortList(int direction);
+
+    // The list's font (the screen-font routine sets it on every instance).
+    QFont PLBC_ViewFont() const;
+    void setPLBC_ViewFont(const QFont& font);
 
     // The list itself (tests click into it).
     QListWidget* list() const { return m_list; }

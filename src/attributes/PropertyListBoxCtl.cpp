@@ -1,4 +1,4 @@
-#include "printing/PropertyListBoxCtl.h"
+#include "attributes/PropertyListBoxCtl.h"
 
 #include "common/MessageSeam.h"
 
@@ -107,4 +107,14 @@ void PropertyListBoxCtl::SortList(int direction)
         }
     }
     m_list->setFocus();
+}
+
+QFont PropertyListBoxCtl::PLBC_ViewFont() const
+{
+    return m_list->font();
+}
+
+void PropertyListBoxCtl::setPLBC_ViewFont(const QFont& font)
+{
+    m_list->setFont(font);
 }

@@ -1,0 +1,18 @@
+#pragma once
+// Names of files taken from outside data (another album's rows, a delivery PHOTO.XML, a mail listing, a CSV line):
+// only a bare file name inside the folder the data came with is followed, and only a plain extension is reused.
+#include <QString>
+
+namespace ImportSource {
+
+// The path of the file `name` in `folder` (ending with a separator), or "" when `name` is empty, holds a separator,
+// "..", a drive or a NUL, or when the file it resolves to (links followed) lies outside `folder`.
+QString FileIn(const QString& folder, const QString& name);
+
+// True for 1 to 5 ASCII letters or digits.
+bool IsSafeExtension(const QString& extension);
+
+// The extension of `fileName` (after its last "."), case kept; "" when it has none or it is no safe extension.
+QString ExtensionOf(const QString& fileName);
+
+} // namespace ImportSource

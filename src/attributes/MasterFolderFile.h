@@ -1,0 +1,54 @@
+#pragma once
+// Master files as the master editor and the two folder browsers (the master browser, the CSV folder tree) read and
+// write them, and the CSV folder list's conversion into the same form.
+//
+// A master file is XML: the root stands for the master's top folder (its name the folder's type, "Master" for the
+// installation's masters, "MasterUser" for the user's; its attribute Name the master's name), every element below
+// is a folder with its Name, nested as the folders are. The editor stores the masters it saves enciphered with the
+// master-file password, in memory: no plain copy is written anywhere, and a master is replaced only by a complete
+// new file. Readers decipher only files that carry the cipher's header (LoadXML).
+//
+// Names from files (masters, CSV lists) become folders only when they pass the folder-name test: not empty, none of
+// the forbidden characters (so "\" never splits a name into levels). A folder that fails is left out with
+// everything below it.
+#include "album/FolderList.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace MasterFolderFile {
+
+// The list file of a masters folder.
+inline const QString kMasterRowFile = QStringLiteral("MasterRow.ini");
+
+// Whether a name from a file may become a folder.
+bool IsAcceptedName(const QString& name);
+
+// The user master text of the folder `top` and its sub-folders (CR LF line ends), before its Shift_JIS encoding.
+QString Text(const FolderList& top);
+// Writes `top` as the user master file `path`, enciphered. False with the reason in `error`; the old file stays.
+bool Save(const FolderList& top, const QString& path, QString* error);
+
+// Reads the master file `path` (plain or enciphered; LoadXML's message when it does not load) into a new top folder
+// of `container`: type the root's name, name its Name; below it folders of type "Master". nullptr when the file
+// does not load or its name is not accepted.
+FolderListPtr Load(FolderList& container, const QString& path);
+// Reads an XML file of the same form without deciphering and without a message (the CSV folder tree); the top
+// folder's type is the root's local name.
+FolderListPtr LoadPlain(FolderList& container, const QString& path);
+
+// The masters of a folder in list order: the names (text before the first ";") of "MasterRow.ini" when it exists,
+// else every file of the folder but the list file.
+QStringList MasterNames(const QString& folder);
+
+// The CSV folder list's header line.
+inline const QString kCsvHeader = QStringLiteral("事業区分,工事区分,工種,種別,細別");
+// Whether the first line of a CSV file (code page 932) is the header, blanks at both ends trimmed.
+bool IsCsvFolderFile(const QString& csvPath);
+// Henkan: converts the CSV folder list into the master form under the top "CSVインポートデータ", each line a folder
+// at the level of its first non-empty column among 1 to 5 (6 when all five are empty) named by that column. The
+// open elements are kept on a stack and exactly those are closed, so that any jump of levels stays well-formed.
+// Lines without a name there, or whose name is not accepted, are skipped. False with the reason in `error`.
+bool Henkan(const QString& csvPath, const QString& xmlPath, QString* error = nullptr);
+
+} // namespace MasterFolderFile

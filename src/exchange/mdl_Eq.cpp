@@ -1,0 +1,231 @@
+#include "exchange/mdl_Eq.h"
+
+#include "common/AppState.h"
+#include "common/Clock.h"
+#include "common/MessageSeam.h"
+#include "common/StringFunctions.h"
+#include "platform/EstimationProvider.h"
+#include "platform/Paths.h"
+#include "platform/TextCodec.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+namespace {
+
+const QString kDatabasePath = QStringLiteral("データベースパス");
+const QString kWorkNo = QStringLiteral("工事No");
+const QString kCreated = QStringLiteral("作成日");
+const QString kEstimateNo = QStringLiteral("積算No");
+const QString kOutputTarget = QStringLiteral("出力先");
+const QString kSelectionId = QStringLiteral("選択ID");
+const QString kXmlType = QStringLiteral("XMLタイプ");
+const QString kEq = QStringLiteral("=");
+
+constexpr int kErrTypeMismatch = 13;
+
+// A value the provider returned that cannot be taken.
+struct ConversionError {
+    QString text;
+};
+
+QDateTime today()
+{
+    return QDateTime(Now().date(), QTime(0, 0));
+}
+
+QString dateText(const QDateTime& value)
+{
+    if (!value.isValid())
+        return QString();
+    if (value.time() == QTime(0, 0))
+        return value.toString(QStringLiteral("yyyy/MM/dd"));
+    return value.toString(QStringLiteral("yyyy/MM/dd H:mm:ss"));
+}
+
+qint32 toLong(const QString& text)
+{
+    bool ok = false;
+    const qint32 n = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw ConversionError{QStringLiteral("型が一致しません。")};
+    return n;
+}
+
+QDateTime toDate(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const char* format : {"yyyy/M/d H:m:s", "yyyy/M/d H:m", "yyyy/M/d", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"}) {
+        const QDateTime d = QDateTime::fromString(t, QLatin1String(format));
+        if (d.isValid())
+            return d;
+    }
+    throw ConversionError{QStringLiteral("型が一致しません。")};
+}
+
+// The root of the program folder's volume: what a drive letter is to the Windows program.
+QString programVolume()
+{
+    return QStorageInfo(platform::programFolder()).rootPath();
+}
+
+QString valueOf(const platform::ProviderParameters& parameters, const QString& name, const QString& sent)
+{
+    for (const auto& [n, v] : parameters) {
+        if (n == name)
+            return v;
+    }
+    return sent;
+}
+
+void showFailure(int number, const QString& text)
+{
+    MsgBox(QString::number(number) + QLatin1Char(':') + text, MB::OKOnly);
+}
+
+// Asks the provider of `program` for data of `xmlType` with the values of `info` (the first program is sent the
+// estimate number, the second the output target and the selection id); when it delivers, the values it left are
+// written to the link file and `root` is the document's root element. False after the message when it failed,
+// quietly when it delivered nothing.
+bool requestAndKeep(int program, const QString& xmlType, const EqLinkInfo& info, XmlNode& root)
+{
+    const bool first = program == EqProgram::First;
+    platform::ProviderParameters sent = {
+        {kDatabasePath, info.databasePath},
+        {kWorkNo, QString::number(info.workNo)},
+        {kCreated, dateText(info.created)},
+    };
+    if (first)
+        sent << qMakePair(kEstimateNo, QString::number(info.estimateNo));
+    else
+        sent << qMakePair(kOutputTarget, info.outputTarget) << qMakePair(kSelectionId, info.selectionId);
+    sent << qMakePair(kXmlType, xmlType);
+
+    const platform::ProviderAnswer answer = platform::requestProviderData(
+        first ? platform::kEstimationProviderFirst : platform::kEstimationProviderSecond, sent,
+        [] { QCoreApplication::processEvents(); });
+    if (answer.outcome == platform::ProviderAnswer::Outcome::NotDelivered)
+        return false;
+    if (answer.outcome == platform::ProviderAnswer::Outcome::Failed) {
+        showFailure(answer.errorNumber, answer.errorText);
+        return false;
+    }
+    XmlParseError error;
+    const XmlDocument doc = XmlDocument::parse(answer.document, &error);
+    const XmlNode element = doc.documentElement();
+    if (!element) {
+        showFailure(kErrTypeMismatch, QStringLiteral("見積連携のデータを読み込めません。") + error.reason);
+        return false;
+    }
+    const platform::ProviderParameters& back = answer.parameters;
+    EqLinkInfo kept;
+    try {
+        kept.databasePath = valueOf(back, kDatabasePath, info.databasePath);
+        kept.workNo = toLong(valueOf(back, kWorkNo, QString::number(info.workNo)));
+        kept.created = toDate(valueOf(back, kCreated, dateText(info.created)));
+        if (first) {
+            kept.estimateNo = toLong(valueOf(back, kEstimateNo, QString::number(info.estimateNo)));
+        } else {
+            kept.outputTarget = valueOf(back, kOutputTarget, info.outputTarget);
+            kept.selectionId = valueOf(back, kSelectionId, info.selectionId);
+            kept.estimateNo = 0;
+        }
+    } catch (const ConversionError& e) {
+        showFailure(kErrTypeMismatch, e.text);
+        return false;
+    }
+    SetEQInfo(kept, program);
+    root = element;
+    return true;
+}
+
+} // namespace
+
+QString EqLinkFilePath(int program)
+{
+    return Glob().DataFolder + (program == EqProgram::First ? QStringLiteral("/EQINFO.ini") : QStringLiteral("/ETINFO.ini"));
+}
+
+void ReadLinkInfo(EqLinkInfo& info, int program)
+{
+    const QString file = EqLinkFilePath(program);
+    info.databasePath.clear();
+    info.workNo = -1;
+    info.created = today();
+    info.estimateNo = -1;
+    if (program != EqProgram::First)
+        info.outputTarget = programVolume();
+    if (!QFileInfo(file).isFile())
+        return;
+    const QStringList lines = platform::readLinesCp932(file);
+    if (program == EqProgram::First) {
+        for (const QString& line : lines) {
+            if (line.contains(kDatabasePath))
+                info.databasePath = GetField(line, kEq, 2);
+            else if (line.contains(kWorkNo))
+                info.workNo = -1;
+            else if (line.contains(kCreated))
+                info.created = today();
+            else if (line.contains(kEstimateNo))
+                info.estimateNo = -1;
+        }
+        return;
+    }
+    try {
+        for (const QString& line : lines) {
+            if (line.contains(kDatabasePath)) {
+                info.databasePath = GetField(line, kEq, 2);
+            } else if (line.contains(kCreated)) {
+                info.created = today();
+            } else if (line.contains(kWorkNo)) {
+                info.workNo = toLong(GetField(line, kEq, 2));
+            } else if (line.contains(kOutputTarget)) {
+                const QString target = GetField(line, kEq, 2);
+                if (!target.isEmpty())
+                    info.outputTarget = target;
+            }
+        }
+    } catch (const ConversionError&) {
+        info = EqLinkInfo();
+        info.created = today();
+    }
+}
+
+void SetEQInfo(const EqLinkInfo& info, int which)
+{
+    QStringList lines = {kDatabasePath + kEq + info.databasePath, kWorkNo + kEq + QString::number(info.workNo),
+                         kCreated + kEq + dateText(info.created)};
+    if (which == EqProgram::First)
+        lines << kEstimateNo + kEq + QString::number(info.estimateNo);
+    else
+        lines << kOutputTarget + kEq + info.outputTarget << kSelectionId + kEq + info.selectionId;
+    if (!platform::writeTextCp932(EqLinkFilePath(which), platform::joinCrLf(lines)))
+        MsgBox(QStringLiteral("ファイルに書き込めませんでした。(") + EqLinkFilePath(which) + QLatin1Char(')'),
+               MB::OKOnly | MB::Exclamation, QStringLiteral("SetEQInfo"));
+}
+
+bool GetLinkXmlData(const QString& xmlType, XmlNode& root)
+{
+    EqLinkInfo info;
+    ReadLinkInfo(info, EqProgram::First);
+    return requestAndKeep(EqProgram::First, xmlType, info, root);
+}
+
+bool GetLinkXmlData2(const QString& xmlType, XmlNode& root)
+{
+    EqLinkInfo info;
+    ReadLinkInfo(info, EqProgram::Second);
+    info.selectionId.clear();
+    if (xmlType == QLatin1String("EQ_Kihon")) {
+        info.selectionId = QStringLiteral("-1");
+        info.workNo = -1;
+    }
+    return requestAndKeep(EqProgram::Second, xmlType, info, root);
+}
+
+bool IsEstimationLinkInstalled(int program)
+{
+    return platform::isProviderInstalled(program == EqProgram::First ? platform::kEstimationProviderFirst
+                                                                     : platform::kEstimationProviderSecond);
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The attribute CSV of one sorting box: the layout written on export (the photo items with the drawing groups from
+// column 14 and the copy's file name in column 5) and the one read on import (the 28 items of the album's photo
+// attribute list, drawing groups from column 23, the photo file in column 3). Fields are quoted when they hold a
+// comma, a quote or a line break (quotes doubled), so a value with a comma keeps its column.
+#include "album/Photo.h"
+
+class PhotoList;
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace AttributeCsv {
+
+// The six items of one drawing, in the order of a drawing group.
+const QStringList& DrawingGroupStems();
+
+// The export: the header, one row per photo and the drawing file names each row refers to.
+struct ExportTable {
+    QStringList header;
+    QList<QStringList> rows;
+    QList<QStringList> drawingFiles; // per row: the file names of its drawings, in group order
+    int groups = 0;                  // drawing groups of every row
+};
+// The rows of `photos` (in the given order): the items before the drawing items, one group of six columns per
+// drawing instance (rows with fewer drawings get empty groups, at least one group in all), then the items after
+// them. The header holds the captions of the photo with the most drawings, its groups' captions per instance.
+ExportTable BuildExportTable(const QList<PhotoPtr>& photos);
+
+// The save dialog of the CSV exports; "" when cancelled.
+QString AskExportCsvPath();
+
+// The export command on the box `target` (and the boxes below it): says what it writes, asks for the file, writes
+// the table and, `withFiles`, copies each photo (under its column-5 name, made safe) into the folder named like the
+// CSV with "_JPG" and its drawings into that folder's "DRA". A "_JPG" folder that holds files is emptied only when
+// the user agrees. A failure removes only what this export wrote. True when written.
+bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles);
+
+// The number of columns of the import layout's fixed part.
+constexpr int kImportColumns = 28;
+
+// One photo line of an import.
+struct ImportLine {
+    QStringList values;                 // columns 1 to 28
+    QString photoFile;                  // column 3
+    QList<QStringList> drawingGroups;   // from column 23, six columns each (the first group is part of the 28)
+};
+// The import header test: the album's photo attribute list has exactly 28 items and the first 28 header fields are
+// their captions in order.
+bool IsImportHeader(const QStringList& header, const QStringList& photoItemCaptions);
+// A photo line of the import layout (short lines are padded with empty fields).
+ImportLine ReadImportLine(const QStringList& fields);
+
+// The records of a CSV text: fields separated by ",", quoted fields may hold commas, line breaks and doubled
+// quotes; lines end in CR LF, LF or CR. Empty lines are skipped.
+QList<QStringList> ParseCsv(const QString& text);
+// One CSV line of fields.
+QString JoinCsvLine(const QStringList& fields);
+
+} // namespace AttributeCsv

@@ -1,0 +1,127 @@
+#include "mainwindow/MasterFiles.h"
+
+#include "common/FileFunctions.h"
+#include "common/MessageSeam.h"
+#include "common/StringFunctions.h"
+#include "common/XmlHelpers.h"
+#include "delivery/PhotoXmlTextWriters.h"
+#include "mainwindow/FolderTreeRules.h"
+#include "platform/TextCodec.h"
+
+#include <QDir>
+#include <QSet>
+
+namespace {
+
+const QString kNoMaster = QStringLiteral("(マスタなし)");
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString failedText(const QString& reason)
+{
+    return QStringLiteral("マスタの登録に失敗しました。 ") + reason;
+}
+
+// WriteMasterFolderElement: the lines of one folder and of its children at `indent`.
+void writeFolderElement(QString& out, const QString& indent, const XmlNode& element, const QString& parentPath,
+                        QSet<QString>& written)
+{
+    const QString name = element.attribute(QStringLiteral("Name"));
+    const QString path = parentPath + QLatin1Char('\\') + name;
+    if (written.contains(path))
+        return;
+    written.insert(path);
+    const QString start = indent + QStringLiteral("<f Name=\"") + EscapeDeliveryText(name) + QLatin1Char('"');
+    if (!element.hasChildNodes()) {
+        out += start + QStringLiteral("/>") + kCrLf;
+        return;
+    }
+    out += start + QLatin1Char('>') + kCrLf;
+    for (const XmlNode& child : element.childElements())
+        writeFolderElement(out, indent + QLatin1Char('\t'), child, path, written);
+    out += indent + QStringLiteral("</f>") + kCrLf;
+}
+
+QString masterNameOf(const XmlNode& makeEle)
+{
+    return makeEle.firstChildElement(QStringLiteral("基本情報")).attribute(QStringLiteral("Name"));
+}
+
+} // namespace
+
+QString MasterFileText(const XmlNode& makeEle)
+{
+    const QString name = masterNameOf(makeEle);
+    QString out = kXmlDeclShiftJisUpper + kCrLf;
+    out += QStringLiteral("<MasterUser Name=\"") + EscapeDeliveryText(name) + QStringLiteral("\">") + kCrLf;
+    QSet<QString> written;
+    for (const XmlNode& child : makeEle.firstChildElement(QStringLiteral("body")).childElements())
+        writeFolderElement(out, QStringLiteral("\t"), child, name, written);
+    out += QStringLiteral("</MasterUser>") + kCrLf;
+    return out;
+}
+
+QString MasterFileName(const QString& masterName)
+{
+    const QString name = ToSafeFileName(masterName);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return QString();
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control)
+            return QString();
+    }
+    return name;
+}
+
+bool MakeMaster(const XmlNode& makeEle, const QString& masterFolder)
+{
+    const QString fileName = MasterFileName(masterNameOf(makeEle));
+    if (fileName.isEmpty()) {
+        MsgBox(failedText(QStringLiteral("マスタ名をファイル名にできません。")), MB::OKOnly | MB::Exclamation);
+        return false;
+    }
+    const QString folder = NativePath(masterFolder);
+    const QString path = QDir(folder).filePath(fileName);
+    QString error;
+    if (!QDir().mkpath(folder) || !platform::writeFileAtomic(path, platform::toCp932(MasterFileText(makeEle)), &error)) {
+        MsgBox(failedText(error.isEmpty() ? QStringLiteral("パス名が無効です。") : error), MB::OKOnly | MB::Exclamation);
+        return false;
+    }
+    UpMasterRow(masterFolder, fileName.trimmed(), true);
+    return true;
+}
+
+bool IsAcceptedFolderName(const QString& name)
+{
+    return !name.trimmed().isEmpty() && !HasForbiddenFolderNameCharacter(name);
+}
+
+FolderListPtr AddMasterFolder(FolderList& root, const QString& name, const QString& folderType, FolderList* parent)
+{
+    FolderListPtr folder = root.newFolder(name, folderType.isEmpty() ? FolderType::User : folderType);
+    folder->setRoot(&root);
+    return root.Add(parent, folder);
+}
+
+void AddMasterElements(FolderList& root, const XmlNode& element, FolderList* parent)
+{
+    const QString name = element.attribute(QStringLiteral("Name"));
+    if (!IsAcceptedFolderName(name))
+        return;
+    const FolderListPtr folder = AddMasterFolder(root, name, FolderType::User, parent);
+    for (const XmlNode& child : element.childElements())
+        AddMasterElements(root, child, folder.get());
+}
+
+void LoadMasterFolderList(FolderList& root, const QString& key, const QString& masterFolder)
+{
+    if (key == kNoMaster || !IsAcceptedFolderName(key))
+        return;
+    const FolderListPtr top = AddMasterFolder(root, key);
+    if (key != MasterFileName(key))
+        return; // no file of the master folder has that name
+    const XmlDocument doc = ReadXMLDocument(QDir(NativePath(masterFolder)).filePath(key));
+    if (!doc)
+        return;
+    for (const XmlNode& element : doc.documentElement().childElements())
+        AddMasterElements(root, element, top.get());
+}

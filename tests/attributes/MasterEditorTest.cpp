@@ -1,0 +1,334 @@
+// Master files and the master editor: the user master file byte for byte, stored enciphered and read back, the
+// name rules, new folders, renames, drops from the browser and within the editor, "MasterRow.ini", and the CSV
+// folder list's conversion.
+#include "../album/FakeAlbumStore.h"
+
+#include "attributes/FolderEditRules.h"
+#include "attributes/FolderNodeTree.h"
+#include "attributes/MasterFolderFile.h"
+#include "attributes/MasterFolderTree.h"
+#include "common/MessageSeam.h"
+#include "common/XmlDocument.h"
+#include "platform/FileCipher.h"
+#include "platform/TextCodec.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The folders of a tree as "path" lines, depth first.
+QStringList paths(const FolderList& node)
+{
+    QStringList out;
+    for (const FolderListPtr& child : node) {
+        out << child->FullPath();
+        out << paths(*child);
+    }
+    return out;
+}
+
+FolderListPtr folder(FolderList& container, FolderList* parent, const QString& name)
+{
+    FolderListPtr f = container.Add(parent);
+    f->setKey(name);
+    f->setFolderType(FolderType::User);
+    return f;
+}
+
+class MasterEditorTest : public ::testing::Test {
+protected:
+    testsupport::CleanState state;
+    ScriptedMessageSeam seam;
+    QString masters;
+    FolderEditRules editor;
+
+    void SetUp() override
+    {
+        masters = state.dir() + QStringLiteral("/Masters/");
+        QDir().mkpath(masters);
+        editor.setFolderPath(masters);
+    }
+    // Builds A{B{C},D} as a new master in the editor.
+    void buildABCD()
+    {
+        editor.SetFolderList();
+        editor.setNameText(QStringLiteral("A"));
+        ASSERT_EQ(editor.AddNewFolder(QString()), QStringLiteral("A"));
+        const QString b = editor.AddNewFolder(QStringLiteral("A"));
+        ASSERT_TRUE(editor.RenameFolder(b, QStringLiteral("B")));
+        const QString c = editor.AddNewFolder(QStringLiteral("A\\B"));
+        ASSERT_TRUE(editor.RenameFolder(c, QStringLiteral("C")));
+        const QString d = editor.AddNewFolder(QStringLiteral("A"));
+        ASSERT_TRUE(editor.RenameFolder(d, QStringLiteral("D")));
+    }
+};
+
+TEST_F(MasterEditorTest, ASavedMasterIsSevenLinesEncipheredAndLoadsBackTheSameTree)
+{
+    buildABCD();
+    EXPECT_EQ(MasterFolderFile::Text(*editor.top()),
+              QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n"
+                             "<MasterUser Name=\"A\">\r\n"
+                             "\t<f Name=\"B\">\r\n"
+                             "\t\t<f Name=\"C\"/>\r\n"
+                             "\t</f>\r\n"
+                             "\t<f Name=\"D\"/>\r\n"
+                             "</MasterUser>\r\n"));
+    editor.SaveMaster();
+    EXPECT_EQ(seam.texts(), QStringList{"マスタを追加しました。"});
+    const QByteArray stored = testsupport::readFile(masters + QStringLiteral("A"));
+    EXPECT_TRUE(platform::FileCipher::isEnciphered(stored)) << "stored enciphered";
+    EXPECT_EQ(QDir(masters).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"A"})
+        << "no plain copy anywhere";
+
+    FolderEditRules again;
+    again.setFolderPath(masters);
+    again.SetFolderList();
+    EXPECT_EQ(again.masterList(), QStringList{"A"});
+    ASSERT_TRUE(again.LoadMaster(QStringLiteral("A")));
+    EXPECT_EQ(paths(again.container()), (QStringList{"A", "A\\B", "A\\B\\C", "A\\D"}));
+    EXPECT_EQ(again.top()->FolderType(), QStringLiteral("MasterUser"));
+}
+
+TEST_F(MasterEditorTest, AFailedSaveKeepsTheOldMasterAndIsReported)
+{
+    buildABCD();
+    editor.SaveMaster();
+    const QByteArray before = testsupport::readFile(masters + QStringLiteral("A"));
+    editor.AddNewFolder(QStringLiteral("A"));
+    seam.clear();
+    seam.answer(MsgResult::Yes); // マスタを更新します
+    // The disk is full: the new file cannot be completed.
+    testsupport::withFileSizeLimit(64, [&] { editor.SaveMaster(); });
+    ASSERT_EQ(seam.texts().size(), 2);
+    EXPECT_TRUE(seam.texts().last().startsWith(QStringLiteral("マスタの登録に失敗しました。 ")));
+    EXPECT_EQ(testsupport::readFile(masters + QStringLiteral("A")), before);
+    EXPECT_TRUE(editor.unsaved());
+}
+
+TEST_F(MasterEditorTest, ANameBeginningWithADigitIsRefusedAndTheSaveThenToo)
+{
+    buildABCD();
+    editor.setNameText(QStringLiteral("1番"));
+    EXPECT_EQ(seam.texts(), QStringList{"トップフォルダの先頭には英数字を指定してください。"});
+    EXPECT_EQ(editor.top()->key(), QStringLiteral("A"));
+    editor.SaveMaster();
+    EXPECT_EQ(seam.texts().last(), QStringLiteral("登録するマスタ名は、階層のトップと同じ名前にしてください。"));
+    EXPECT_FALSE(QFile::exists(masters + QStringLiteral("1番")));
+}
+
+TEST_F(MasterEditorTest, TypingAListedNameLoadsItAfterTheQuestion)
+{
+    buildABCD();
+    editor.SaveMaster();
+    editor.NewMaster();
+    EXPECT_EQ(editor.top()->key(), QStringLiteral("新しいマスタ"));
+    editor.AddNewFolder(QStringLiteral("新しいマスタ"));
+    seam.clear();
+    seam.answer(MsgResult::Yes);
+    editor.setNameText(QStringLiteral("A"));
+    EXPECT_EQ(seam.texts(), QStringList{"マスタの変更が無効になります。よろしいですか？"});
+    EXPECT_EQ(paths(editor.container()), (QStringList{"A", "A\\B", "A\\B\\C", "A\\D"}));
+    EXPECT_FALSE(editor.unsaved());
+}
+
+TEST_F(MasterEditorTest, NewFoldersAreNumberedAndARenameToTheSameNameIsRefused)
+{
+    editor.SetFolderList();
+    editor.NewMaster();
+    EXPECT_EQ(editor.AddNewFolder(QStringLiteral("新しいマスタ")), QStringLiteral("新しいマスタ\\新しいフォルダ"));
+    EXPECT_EQ(editor.AddNewFolder(QStringLiteral("新しいマスタ")), QStringLiteral("新しいマスタ\\新しいフォルダ(1)"));
+    EXPECT_FALSE(editor.RenameFolder(QStringLiteral("新しいマスタ\\新しいフォルダ"), QStringLiteral("新しいフォルダ")));
+    EXPECT_FALSE(editor.RenameFolder(QStringLiteral("新しいマスタ\\新しいフォルダ"), QStringLiteral("a\\b")));
+    EXPECT_FALSE(editor.RenameFolder(QStringLiteral("新しいマスタ\\新しいフォルダ"), QStringLiteral(" ")));
+    EXPECT_EQ(
+        seam.texts(),
+        (QStringList{
+            "新しいフォルダの名前を変更できません。指定されたフォルダ名は既に存在します。別の名前を指定してください。",
+            "フォルダ名に次の文字は使えません。\r\\ / : , ; * ? \" < > |",
+            "新しいフォルダの名前を変更できません。指定されたフォルダ名が空白です。"}));
+}
+
+TEST_F(MasterEditorTest, DropsWithinTheEditorNeverGoBelowThemselvesMoveOrCopy)
+{
+    buildABCD();
+    EXPECT_FALSE(editor.acceptsEditorFolder(QStringLiteral("A\\B"), QStringLiteral("A\\B\\C"))) << "own sub-folder";
+    EXPECT_FALSE(editor.acceptsEditorFolder(QStringLiteral("A\\B"), QStringLiteral("A\\B")));
+    EXPECT_FALSE(editor.mayDrag(QStringLiteral("A"))) << "the top";
+    // A sibling whose name begins like the dragged folder is not below it.
+    const QString bb = editor.AddNewFolder(QStringLiteral("A"));
+    ASSERT_TRUE(editor.RenameFolder(bb, QStringLiteral("BB")));
+    EXPECT_TRUE(editor.acceptsEditorFolder(QStringLiteral("A\\B"), QStringLiteral("A\\BB")));
+
+    EXPECT_EQ(editor.dropEditorFolder(QStringLiteral("A\\B"), QStringLiteral("A\\D"), false),
+              QStringLiteral("A\\D\\B"));
+    EXPECT_EQ(paths(editor.container()), (QStringList{"A", "A\\D", "A\\D\\B", "A\\D\\B\\C", "A\\BB"}));
+    EXPECT_EQ(editor.dropEditorFolder(QStringLiteral("A\\D\\B"), QStringLiteral("A\\BB"), true),
+              QStringLiteral("A\\BB\\B"));
+    EXPECT_TRUE(editor.container().SearchFolder(QStringLiteral("A\\D\\B\\C"))) << "a copy leaves the source";
+    EXPECT_TRUE(editor.container().SearchFolder(QStringLiteral("A\\BB\\B\\C")));
+}
+
+TEST_F(MasterEditorTest, ABrowserFolderDroppedInAndDeletedLeavesTheAlbumAlone)
+{
+    // The dragged folder is a folder of a tree with rows (as the album's is).
+    FakeAlbumStore store;
+    FolderList album(&store);
+    FolderList* k = store.addFolderNode(album, QStringLiteral("工種"), FolderType::User, 2, nullptr, 2);
+    store.addFolderNode(album, QStringLiteral("種別"), FolderType::User, 3, k, 1);
+    store.log.clear();
+    buildABCD();
+    EXPECT_EQ(editor.dropBrowserFolder(*k, QStringLiteral("A\\D")), QStringLiteral("A\\D\\工種"));
+    EXPECT_EQ(editor.dropBrowserFolder(*k, QStringLiteral("A\\D")), QString());
+    EXPECT_EQ(seam.texts(), QStringList{"同名のフォルダが存在します。"});
+    EXPECT_FALSE(editor.acceptsBrowserFolder(QString())) << "empty space only while the editor has no folder";
+    seam.answer(MsgResult::Yes);
+    EXPECT_TRUE(editor.RemoveFolder(QStringLiteral("A\\D\\工種")));
+    EXPECT_EQ(paths(album), (QStringList{"工種", "工種\\種別"}));
+    EXPECT_EQ(store.rows.folders.size(), 2);
+    EXPECT_TRUE(store.log.isEmpty()) << store.log.join(' ').toStdString();
+}
+
+TEST_F(MasterEditorTest, MasterRowIniGetsANewMasterFirstAndLosesExactlyItsLines)
+{
+    platform::writeTextCp932(masters + QStringLiteral("MasterRow.ini"), QStringLiteral("Y;x\r\nXX\r\nX\r\n"));
+    testsupport::writeFile(masters + QStringLiteral("Y"), "<MasterUser Name=\"Y\"/>");
+    testsupport::writeFile(masters + QStringLiteral("XX"), "<Master Name=\"XX\"/>");
+    editor.SetFolderList();
+    EXPECT_EQ(editor.masterList(), (QStringList{"Y", "XX", "X"}));
+    editor.setNameText(QStringLiteral("W"));
+    editor.AddNewFolder(QString());
+    editor.SaveMaster();
+    EXPECT_EQ(platform::readLinesCp932(masters + QStringLiteral("MasterRow.ini")).first(), QStringLiteral("W"));
+    EXPECT_EQ(editor.masterList().last(), QStringLiteral("W")) << "the editor's own list shows it at its end";
+
+    // A system master cannot be deleted; the new one can, and only its lines go.
+    ASSERT_TRUE(editor.LoadMaster(QStringLiteral("XX")));
+    seam.clear();
+    editor.DeleteMaster();
+    EXPECT_EQ(seam.texts(), QStringList{"指定されたマスタはシステムの規定値ため削除できません。"});
+    ASSERT_TRUE(editor.LoadMaster(QStringLiteral("W")));
+    seam.answer(MsgResult::Yes);
+    editor.DeleteMaster();
+    EXPECT_FALSE(QFile::exists(masters + QStringLiteral("W")));
+    EXPECT_EQ(platform::readLinesCp932(masters + QStringLiteral("MasterRow.ini")), (QStringList{"Y;x", "XX", "X"}));
+}
+
+TEST_F(MasterEditorTest, AMasterWhoseRootNameDiffersFromItsFileShowsNothing)
+{
+    testsupport::writeFile(masters + QStringLiteral("M"), "<Master Name=\"Other\"><f Name=\"a\"/></Master>");
+    ASSERT_TRUE(editor.LoadMaster(QStringLiteral("M")));
+    EXPECT_EQ(editor.top(), nullptr);
+    EXPECT_TRUE(seam.texts().isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The CSV folder list
+
+struct CsvCase {
+    const char* name;
+    const char* lines; // data lines after the header, separated by "|"
+    const char* folders;
+    const char* xmlBody; // the lines between the root's, separated by "|"
+};
+
+class CsvFolders : public ::testing::TestWithParam<CsvCase> {
+protected:
+    testsupport::CleanState state;
+};
+
+TEST_P(CsvFolders, BecomeAWellFormedMasterOfTheirLevels)
+{
+    const CsvCase& c = GetParam();
+    const QString csv = state.dir() + QStringLiteral("/list.csv");
+    const QString xml = state.dir() + QStringLiteral("/private/csvfolder.xml");
+    QDir().mkpath(state.dir() + QStringLiteral("/private"));
+    platform::writeTextCp932(csv,
+                             QStringLiteral(" 事業区分,工事区分,工種,種別,細別 \r\n")
+                                 + QString::fromUtf8(c.lines).replace(QLatin1Char('|'), QStringLiteral("\r\n")));
+    ASSERT_TRUE(MasterFolderFile::IsCsvFolderFile(csv));
+    ASSERT_TRUE(MasterFolderFile::Henkan(csv, xml));
+    const QString text = platform::fromCp932(testsupport::readFile(xml));
+    QString expected =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<Master Name=\"CSVインポートデータ\">\r\n");
+    for (const QString& line : QString::fromUtf8(c.xmlBody).split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        expected += line + QStringLiteral("\r\n");
+    expected += QStringLiteral("</Master>\r\n");
+    EXPECT_EQ(text, expected) << c.name;
+    FolderList container;
+    const FolderListPtr top = MasterFolderFile::LoadPlain(container, xml);
+    ASSERT_TRUE(top) << c.name << ": well-formed";
+    EXPECT_EQ(top->FolderType(), QStringLiteral("Master"));
+    EXPECT_EQ(paths(*top).join(QLatin1Char(' ')), QString::fromUtf8(c.folders)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvFolders,
+    ::testing::Values(
+        CsvCase{
+            "levels 1 2 3 2", "A,,,,|,B,,,|,,C,,|,D,,,",
+            "CSVインポートデータ\\A CSVインポートデータ\\A\\B CSVインポートデータ\\A\\B\\C CSVインポートデータ\\A\\D",
+            "\t<f Name=\"A\">|\t\t<f Name=\"B\">|\t\t\t<f Name=\"C\">|\t\t\t</f>|\t\t</f>|\t\t<f Name=\"D\">|\t\t</f>|"
+            "\t</f>"},
+        CsvCase{"a jump from 1 to 3 nests directly", "A,,,,|,,C,,|E,,,,",
+                "CSVインポートデータ\\A CSVインポートデータ\\A\\C CSVインポートデータ\\E",
+                "\t<f Name=\"A\">|\t\t\t<f Name=\"C\">|\t\t\t</f>|\t</f>|\t<f Name=\"E\">|\t</f>"},
+        CsvCase{"nameless, forbidden and sixth-column lines", "A,,,,|,,,,|,x\\y,,,|,,,,,F|q&r,,,,",
+                "CSVインポートデータ\\A CSVインポートデータ\\A\\F CSVインポートデータ\\q&r",
+                "\t<f Name=\"A\">|\t\t\t\t\t\t<f Name=\"F\">|\t\t\t\t\t\t</f>|\t</f>|\t<f Name=\"q&amp;r\">|"
+                "\t</f>"}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+TEST_F(MasterEditorTest, TheBrowserListsMasterRowIniAndShowsTheFirstMaster)
+{
+    platform::writeTextCp932(masters + QStringLiteral("MasterRow.ini"), QStringLiteral("N;x\r\nM\r\n"));
+    testsupport::writeFile(masters + QStringLiteral("M"), "<Master Name=\"M\"><f Name=\"a\"/></Master>");
+    testsupport::writeFile(masters + QStringLiteral("N"),
+                           "<MasterUser Name=\"N\"><f Name=\"b\"><f Name=\"c\"/></f></MasterUser>");
+    MasterFolderTree browser;
+    browser.setFolderPath(masters);
+    browser.ReSetMasterList();
+    ASSERT_EQ(browser.MasterList()->count(), 2);
+    EXPECT_EQ(browser.MasterList()->item(0)->text(), QStringLiteral("N"));
+    EXPECT_EQ(browser.tree()->topLevelItemCount(), 1);
+    ASSERT_TRUE(browser.getFolderList(QStringLiteral("N\\b\\c")));
+    EXPECT_FALSE(browser.getFolderList(QStringLiteral("N\\x")));
+}
+
+TEST_F(MasterEditorTest, TheCsvFolderTreeShowsEachChosenListAndRefusesAnotherFormat)
+{
+    const QString first = state.dir() + QStringLiteral("/a.csv");
+    const QString second = state.dir() + QStringLiteral("/b.csv");
+    const QString other = state.dir() + QStringLiteral("/c.csv");
+    platform::writeTextCp932(first, MasterFolderFile::kCsvHeader + QStringLiteral("\r\nA,,,,\r\n"));
+    platform::writeTextCp932(second, MasterFolderFile::kCsvHeader + QStringLiteral("\r\nB,,,,\r\n,C,,,\r\n"));
+    platform::writeTextCp932(other, QStringLiteral("x,y\r\n"));
+    CSVFolderTree tree;
+    seam.answerOpen({first});
+    ASSERT_TRUE(tree.ImportCsvFile());
+    EXPECT_TRUE(tree.getFolderList(QStringLiteral("CSVインポートデータ\\A")));
+    EXPECT_FALSE(tree.CSVFolderPath.startsWith(state.dir())) << "a private temporary folder";
+    seam.answerOpen({second});
+    ASSERT_TRUE(tree.ImportCsvFile());
+    EXPECT_FALSE(tree.getFolderList(QStringLiteral("CSVインポートデータ\\A")));
+    EXPECT_TRUE(tree.getFolderList(QStringLiteral("CSVインポートデータ\\B\\C")));
+    seam.answerOpen({other});
+    EXPECT_FALSE(tree.ImportCsvFile());
+    EXPECT_EQ(seam.texts(), QStringList{"CSVデータのフォーマットが違います"});
+}
+
+TEST(CsvFolderFile, AnotherHeaderIsNotAFolderList)
+{
+    testsupport::CleanState state;
+    const QString csv = state.dir() + QStringLiteral("/other.csv");
+    platform::writeTextCp932(csv, QStringLiteral("事業区分,工事区分,工種,種別\r\nA,,,\r\n"));
+    EXPECT_FALSE(MasterFolderFile::IsCsvFolderFile(csv));
+}
+
+} // namespace

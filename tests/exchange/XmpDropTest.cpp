@@ -1,0 +1,81 @@
+// What a drop on the blackboard-data drop window collects, and that the window hands it to the import.
+#include "common/MessageSeam.h"
+#include "exchange/XmpDropFiles.h"
+#include "exchange/frm_XMP.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class XmpDropTest : public ::testing::Test {
+protected:
+    testsupport::CleanState state;
+    ScriptedMessageSeam seam;
+    QString path(const QString& name) const { return state.dir() + "/" + name; }
+    void image(const QString& name, const char* format = "JPEG")
+    {
+        QDir().mkpath(QFileInfo(path(name)).absolutePath());
+        QImage i(8, 8, QImage::Format_RGB32);
+        i.fill(Qt::gray);
+        ASSERT_TRUE(i.save(path(name), format));
+    }
+};
+
+TEST_F(XmpDropTest, FilesAndFoldersAreCollectedInDropOrder)
+{
+    image("a.jpg");
+    image("b.png", "PNG");
+    image("F/x.JPEG");
+    image("F/w.jpg");
+    image("F/sub/y.jpg");
+    testsupport::writeFile(path("F/notes.txt"), "x");
+    image("G/z.jpg");
+    testsupport::writeFile(path("noext"), "x");
+
+    const auto files = CollectDroppedJpegs({path("a.jpg"), path("b.png"), path("F"), path("noext"), path("G")});
+    ASSERT_TRUE(files.has_value());
+    EXPECT_EQ(*files, (QStringList{path("a.jpg"), path("F/w.jpg"), path("F/x.JPEG"), path("F/sub/y.jpg"),
+                                   path("G/z.jpg")}));
+    EXPECT_EQ(seam.texts(), (QStringList{QStringLiteral("b.png:JPEGファイル以外は登録できません。"),
+                                         QStringLiteral("noext:JPEGファイル以外は登録できません。")}));
+    EXPECT_EQ(seam.messages().first().title, QStringLiteral("確認"));
+
+    // An item that is neither a file nor a folder ends the drop: nothing is imported.
+    EXPECT_FALSE(CollectDroppedJpegs({path("a.jpg"), path("gone.jpg")}).has_value());
+    EXPECT_FALSE(CollectDroppedJpegs({}).has_value());
+}
+
+TEST_F(XmpDropTest, TheWindowHandsTheFilesToTheImport)
+{
+    image("a.jpg");
+    QStringList imported;
+    int calls = 0;
+    frm_XMP* form = frm_XMP::Show([&](const QStringList& files) {
+        imported = files;
+        ++calls;
+    });
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->objectName(), "frm_XMP");
+    EXPECT_TRUE(form->acceptDrops());
+    form->dropPaths({path("a.jpg")});
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(imported, QStringList{path("a.jpg")});
+    // A drop of nothing usable imports nothing.
+    form->dropPaths({path("gone")});
+    EXPECT_EQ(calls, 1);
+    // One window at a time: showing it again raises the open one, which then hands its drops to the new import.
+    int later = 0;
+    EXPECT_EQ(frm_XMP::Show([&later](const QStringList&) { ++later; }), form);
+    form->dropPaths({path("a.jpg")});
+    EXPECT_EQ(later, 1);
+    EXPECT_EQ(calls, 1);
+    form->btnClose->click();
+}
+
+} // namespace

@@ -1,0 +1,483 @@
+// The joined-photo command and its windows: the choice of two photos, the method window, the sequence, and the
+// closing and storing of both editors against an album in memory.
+#include "imaging/JoinImageDisplay.h"
+#include "imaging/PhotoJoinCommand.h"
+#include "imaging/PhotoJoinPhotoSelectUI.h"
+#include "imaging/PhotoJoinPhotoUI.h"
+#include "imaging/PhotoJoinPhotoUI0.h"
+#include "imaging/PointPairPicks.h"
+#include "imaging/SelectConnect.h"
+
+#include "common/Errors.h"
+#include "photolist/PhotoListManager.h"
+#include "photolist/TempPhotoFolderCtl.h"
+
+#include "EditorFixtures.h"
+#include "../photolist/ImageFixtures.h"
+#include "../photolist/PhotoListFixture.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using fixtures::PhotoListFixture;
+
+const QString kBox = QStringLiteral("未整理箱");
+
+class JoinWindows : public PhotoListFixture {
+protected:
+    PhotoListManager manager;
+
+    void SetUp() override
+    {
+        PhotoListFixture::SetUp();
+        manager.setPhotoList(&photos);
+        manager.setAlbumVersionSource([] { return QStringLiteral("16.0.1"); });
+        manager.setGetDate(false);
+        Glob().JoinByMoveRotate = false;
+    }
+    void TearDown() override
+    {
+        manager.setPhotoList(nullptr);
+        PhotoListFixture::TearDown();
+    }
+    // A photo of the box with a JPEG of that size and colour.
+    PhotoPtr boxPhoto(int number, QSize size = {64, 48}, QColor colour = Qt::blue)
+    {
+        const PhotoPtr p = addPhoto(number, kBox);
+        QImage image(size, QImage::Format_RGB888);
+        image.fill(colour);
+        fixtures::writeImage(photoFolder + p->PhotoFileName(), image, "JPEG");
+        fixtures::writeImage(stampFolder + p->StampFileName(), fixtures::twoColourImage(16, 16), "BMP");
+        return p;
+    }
+    QStringList filesIn(const QString& folder) const
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    }
+};
+
+// ---- The choice of two photos
+
+struct PickCase {
+    const char* name;
+    const char* clicks; // letters of the photos clicked; "^" before a letter holds the control key
+    const char* selected;
+    bool ok;
+};
+
+class PickTwo : public JoinWindows, public ::testing::WithParamInterface<PickCase> {};
+
+TEST_P(PickTwo, TheSelectionIsTheTwoItemsClickedLast)
+{
+    const PickCase& c = GetParam();
+    const QList<PhotoPtr> list = {boxPhoto(1), boxPhoto(2), boxPhoto(3)};
+    PhotoJoinPhotoSelectUI window;
+    window.setTempPhotoList(list);
+    window.show();
+    QListWidget* view = window.listView();
+    ASSERT_EQ(view->count(), 3);
+    EXPECT_FALSE(window.okButton()->isEnabled());
+    Qt::KeyboardModifiers mods;
+    for (const char* p = c.clicks; *p; ++p) {
+        if (*p == '^') {
+            mods = Qt::ControlModifier;
+            continue;
+        }
+        QListWidgetItem* item = view->item(*p - 'A');
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, mods, view->visualItemRect(item).center());
+        mods = {};
+    }
+    QString selected;
+    for (int i = 0; i < view->count(); ++i)
+        if (view->item(i)->isSelected())
+            selected += QChar('A' + i);
+    EXPECT_EQ(selected, QString::fromLatin1(c.selected));
+    EXPECT_EQ(window.okButton()->isEnabled(), c.ok);
+    if (c.ok) {
+        window.okButton()->click();
+        EXPECT_FALSE(window.Canceled());
+        ASSERT_EQ(window.SelectedPhotoList().size(), 2);
+        EXPECT_EQ(window.SelectedPhotoList().at(0)->key(), list.at(selected.at(0).unicode() - 'A')->key())
+            << "handed in list order, not click order";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(JoinPhotos, PickTwo,
+                         ::testing::Values(PickCase{"ThreeClicksKeepTheLastTwo", "ABC", "BC", true},
+                                           PickCase{"TheSameTwiceKeepsOne", "AA", "A", false},
+                                           PickCase{"ControlClickOnAThird", "AB^C", "ABC", false},
+                                           PickCase{"ClickOrderBThenA", "BA", "AB", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JoinWindows, TheListStartsNoDragAndCancelEndsTheChoice)
+{
+    PhotoJoinPhotoSelectUI window;
+    window.setTempPhotoList({boxPhoto(1), boxPhoto(2)});
+    EXPECT_FALSE(window.listView()->dragEnabled());
+    EXPECT_FALSE(window.listView()->item(0)->flags() & Qt::ItemIsDragEnabled);
+    EXPECT_EQ(window.listView()->item(0)->text(), QStringLiteral("写真1"));
+    window.cancelButton()->click();
+    EXPECT_TRUE(window.Canceled());
+    EXPECT_TRUE(window.SelectedPhotoList().isEmpty());
+}
+
+TEST(SelectConnectWindow, OnlyTheButtonsLeaveAndTheChoiceLasts)
+{
+    testsupport::CleanState state;
+    SelectConnect window;
+    window.show();
+    QTest::keyClick(&window, Qt::Key_Escape);
+    window.close();
+    EXPECT_TRUE(window.isVisible()) << "Escape and the close box do not leave";
+    window.moveRotateButton()->click();
+    EXPECT_TRUE(Glob().JoinByMoveRotate);
+    EXPECT_FALSE(window.isVisible());
+    SelectConnect again;
+    again.pointPairButton()->click();
+    EXPECT_FALSE(Glob().JoinByMoveRotate);
+}
+
+// ---- The sequence
+
+class FakeEditor : public PhotoJoinEditor {
+public:
+    bool canceled = true;
+    PhotoPtr joined;
+    QList<PhotoPtr> given;
+    PhotoListManager* service = nullptr;
+    void setSelectedPhotoList(const QList<PhotoPtr>& photos) override { given = photos; }
+    void setPhotoListManager(PhotoListManager* s) override { service = s; }
+    void showModal() override {}
+    bool Canceled() const override { return canceled; }
+    PhotoPtr JoinedPhoto() const override { return joined; }
+};
+
+class FakeWindows : public PhotoJoinWindows {
+public:
+    std::optional<QList<PhotoPtr>> pick;
+    std::optional<bool> method; // what the method window chooses
+    QList<bool> editorsMade;
+    bool canceled = true;
+    PhotoPtr joined;
+    QList<PhotoPtr> candidates;
+    int methodShown = 0;
+    std::optional<QList<PhotoPtr>> pickTwo(const QList<PhotoPtr>& c) override
+    {
+        candidates = c;
+        return pick;
+    }
+    void chooseMethod() override
+    {
+        ++methodShown;
+        if (method)
+            Glob().JoinByMoveRotate = *method;
+    }
+    std::unique_ptr<PhotoJoinEditor> editor(bool moveRotate) override
+    {
+        editorsMade << moveRotate;
+        auto e = std::make_unique<FakeEditor>();
+        e->canceled = canceled;
+        e->joined = joined;
+        return e;
+    }
+};
+
+TEST_F(JoinWindows, TheSequenceRunsTheChosenEditorAndTreatsAMissingPhotoAsAFailure)
+{
+    const PhotoPtr a = boxPhoto(1), b = boxPhoto(2);
+    PhotoList box;
+    box.Add(a);
+    box.Add(b);
+    FakeWindows windows;
+    EXPECT_EQ(RunPhotoJoin(box, &manager, windows), nullptr);
+    EXPECT_EQ(windows.candidates.size(), 2);
+    EXPECT_EQ(windows.methodShown, 0) << "cancelled choice: no method window";
+
+    windows.pick = QList<PhotoPtr>{a, b};
+    windows.method = true;
+    EXPECT_EQ(RunPhotoJoin(box, &manager, windows), nullptr) << "editor closed without storing";
+    windows.method.reset(); // the method window chooses nothing new: the last choice stands
+    windows.canceled = false;
+    windows.joined = a;
+    EXPECT_EQ(RunPhotoJoin(box, &manager, windows), a);
+    EXPECT_EQ(windows.editorsMade, (QList<bool>{true, true}));
+
+    windows.joined.reset();
+    EXPECT_THROW(RunPhotoJoin(box, &manager, windows), AppError);
+}
+
+// The box runs the command: a stored join comes in as one photo of the box, a cancelled one changes nothing.
+TEST_F(JoinWindows, TheBoxFilesTheJoinedPhotoOnce)
+{
+    const PhotoPtr a = boxPhoto(1), b = boxPhoto(2);
+    TempPhotoFolderCtl box;
+    box.setPhotoListManager(&manager);
+    FakeWindows windows;
+    windows.pick = QList<PhotoPtr>{a, b};
+    bool storing = false;
+    box.setJoinPhotoRunner([&](PhotoList& boxPhotos) {
+        if (storing) {
+            QImage canvas(40, 30, QImage::Format_RGB888);
+            canvas.fill(Qt::white);
+            windows.joined = manager.AddPhotoFromLead(canvas);
+            windows.canceled = !windows.joined;
+        }
+        return RunPhotoJoin(boxPhotos, &manager, windows);
+    });
+    box.setPhotoList(&photos);
+    box.setPaneEnabled(true);
+    box.RefreshView();
+    ASSERT_EQ(box.itemKeys().size(), 2);
+    ASSERT_TRUE(box.commandEnabled(QStringLiteral("EditPhotoJoinPhoto")));
+    QSignalSpy appended(&photos, &PhotoList::AppendPhoto);
+    const int rowsBefore = store.rows.photos.size();
+
+    box.doCommand(QStringLiteral("EditPhotoJoinPhoto"));
+    EXPECT_EQ(box.itemKeys().size(), 2) << "cancelled in the editor";
+    EXPECT_EQ(store.rows.photos.size(), rowsBefore);
+
+    storing = true;
+    box.doCommand(QStringLiteral("EditPhotoJoinPhoto"));
+    ASSERT_TRUE(windows.joined);
+    EXPECT_EQ(store.rows.photos.size(), rowsBefore + 1);
+    EXPECT_EQ(store.rows.placement.value(windows.joined->PhotoFileName()).first, 1);
+    EXPECT_EQ(windows.joined->FolderKey(), kBox);
+    EXPECT_EQ(appended.count(), 1);
+    EXPECT_EQ(box.itemKeys().size(), 3);
+}
+
+// ---- The move-and-rotate editor
+
+TEST_F(JoinWindows, MoveRotateClosingAsksAndStoresOnlyOnYes)
+{
+    const PhotoPtr a = boxPhoto(1, {64, 48}, Qt::red), b = boxPhoto(2, {80, 60});
+    const int rowsBefore = store.rows.photos.size();
+    PhotoJoinPhotoUI0 editor;
+    editor.setSelectedPhotoList({a, b});
+    editor.setPhotoListManager(&manager);
+    ASSERT_TRUE(editor.join().hasCanvas());
+    EXPECT_EQ(editor.join().canvas().size(), QSize(144, 108));
+    editor.show();
+
+    seam.answer(MsgResult::Cancel);
+    editor.close();
+    EXPECT_TRUE(editor.isVisible());
+    seam.answer(MsgResult::Cancel);
+    editor.CloseEditor();
+    EXPECT_TRUE(editor.isVisible());
+
+    seam.answer(MsgResult::Yes);
+    editor.close();
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_FALSE(editor.Canceled());
+    ASSERT_TRUE(editor.JoinedPhoto());
+    EXPECT_EQ(store.rows.photos.size(), rowsBefore + 1);
+    EXPECT_TRUE(QFileInfo::exists(editor.JoinedPhoto()->PhotoFullPath()));
+}
+
+TEST_F(JoinWindows, MoveRotateNoLeavesWithoutStoring)
+{
+    PhotoJoinPhotoUI0 editor;
+    editor.setSelectedPhotoList({boxPhoto(1), boxPhoto(2)});
+    editor.setPhotoListManager(&manager);
+    editor.show();
+    const int rowsBefore = store.rows.photos.size();
+    seam.answer(MsgResult::No);
+    editor.CloseEditor();
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_TRUE(editor.Canceled());
+    EXPECT_EQ(store.rows.photos.size(), rowsBefore);
+}
+
+TEST_F(JoinWindows, MoveRotateRefusedByTheIntakeStaysOpen)
+{
+    PhotoJoinPhotoUI0 editor;
+    editor.setSelectedPhotoList({boxPhoto(1), boxPhoto(2)});
+    editor.setPhotoListManager(&manager);
+    editor.show();
+    store.failIn = QStringLiteral("AddPhotoData");
+    seam.answer(MsgResult::Yes);
+    editor.Save();
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_TRUE(editor.Canceled());
+    EXPECT_FALSE(editor.JoinedPhoto());
+}
+
+TEST_F(JoinWindows, MoveRotateWithAMissingFileHasNoCanvasAndClosesWithoutAsking)
+{
+    const PhotoPtr a = boxPhoto(1);
+    const PhotoPtr missing = addPhoto(2, kBox);
+    PhotoJoinPhotoUI0 editor;
+    editor.setSelectedPhotoList({a, missing});
+    ASSERT_EQ(seam.texts().size(), 1);
+    EXPECT_EQ(seam.texts().first(),
+              QStringLiteral("イメージファイル ") + missing->PhotoFullPath() + QStringLiteral(" がありません"));
+    EXPECT_FALSE(editor.join().hasCanvas());
+    editor.show();
+    editor.close();
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(seam.texts().size(), 1);
+    EXPECT_TRUE(editor.Canceled());
+}
+
+// ---- The point-pair editor
+
+TEST(PointPairPicking, TheCycleTheUnsetPointAndTheDisplaysThatTakePart)
+{
+    PointPairPicks picks;
+    EXPECT_EQ(picks.prompt(), QStringLiteral("左側画像の始点を指定して下さい"));
+    EXPECT_FALSE(picks.clicked(PointPairPicks::Left, false)) << "no pointer position yet";
+    picks.pointerMoved(PointPairPicks::Right, 5, 6, false);
+    EXPECT_EQ(picks.x(2), QStringLiteral("0")) << "the right display waits while left points are picked";
+    const std::array<QPoint, 4> at = {QPoint(10, 10), QPoint(110, 10), QPoint(20, 20), QPoint(20, 70)};
+    for (int k = 0; k < 4; ++k) {
+        const auto display = k < 2 ? PointPairPicks::Left : PointPairPicks::Right;
+        picks.pointerMoved(display, at[k].x() + 0.4, at[k].y(), false);
+        picks.pointerMoved(display, at[k].x() + 9, at[k].y(), true); // right button down: ignored
+        EXPECT_TRUE(picks.clicked(display, false));
+    }
+    EXPECT_EQ(picks.pickState(), 0) << "after the fourth point the left start comes again";
+    ASSERT_TRUE(picks.points().has_value());
+    EXPECT_EQ(picks.points()->rightEnd, QPoint(20, 70));
+    picks.setX(3, QStringLiteral("0"));
+    picks.setY(3, QStringLiteral("0"));
+    EXPECT_FALSE(picks.points().has_value()) << "(0, 0) counts as unset";
+    picks.setY(3, QStringLiteral("x"));
+    EXPECT_FALSE(picks.points().has_value());
+    picks.setPickState(3);
+    EXPECT_EQ(picks.prompt(), QStringLiteral("右側画像の終点を指定して下さい"));
+}
+
+class PointPairEditor : public JoinWindows {
+protected:
+    void open(PhotoJoinPhotoUI& editor)
+    {
+        editor.setSelectedPhotoList({boxPhoto(1, {200, 100}, Qt::red), boxPhoto(2, {100, 100}, Qt::blue)});
+        editor.setPhotoListManager(&manager);
+        editor.show();
+    }
+    void setPoints(PhotoJoinPhotoUI& editor, const PointPairJoin::Points& p)
+    {
+        const std::array<QPoint, 4> at = {p.leftStart, p.leftEnd, p.rightStart, p.rightEnd};
+        for (int k = 0; k < 4; ++k) {
+            editor.pointBox(k, false)->setText(QString::number(at[k].x()));
+            editor.pointBox(k, true)->setText(QString::number(at[k].y()));
+        }
+    }
+    const PointPairJoin::Points good{{10, 10}, {110, 10}, {20, 20}, {20, 70}};
+};
+
+TEST_F(PointPairEditor, SwapClearsThePointsAndTheToolbarZoomWaitsForAClick)
+{
+    PhotoJoinPhotoUI editor;
+    open(editor);
+    EXPECT_EQ(editor.display(0)->image().size(), QSize(200, 100));
+    editor.picks().setX(0, QStringLiteral("5"));
+    editor.swapSides();
+    EXPECT_EQ(editor.display(0)->image().size(), QSize(100, 100));
+    EXPECT_EQ(editor.picks().x(0), QStringLiteral("0"));
+    EXPECT_EQ(editor.statusText(), QStringLiteral("左側画像の始点を指定して下さい"));
+    editor.toolbarZoom(QStringLiteral("ZoomIn"));
+    EXPECT_TRUE(editor.display(0)->fitted()) << "no display clicked yet";
+    const QSize initial = editor.initialSize();
+    editor.resize(initial / 2);
+    EXPECT_GE(editor.width(), initial.width());
+    EXPECT_GE(editor.height(), initial.height());
+}
+
+TEST_F(PointPairEditor, SaveWithoutAJoinAndCancelAfterOne)
+{
+    {
+        PhotoJoinPhotoUI editor;
+        open(editor);
+        editor.savePressed();
+        EXPECT_TRUE(editor.Canceled());
+        EXPECT_FALSE(editor.isVisible());
+    }
+    PhotoJoinPhotoUI editor;
+    open(editor);
+    setPoints(editor, good);
+    editor.joinPhotos();
+    ASSERT_TRUE(editor.joined());
+    seam.answer(MsgResult::Cancel);
+    editor.cancelPressed();
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(seam.messages().last().title, QStringLiteral("確認"));
+
+    // A join that fails after a good one leaves nothing to store.
+    editor.pointBox(3, true)->setText(QStringLiteral("20"));
+    editor.joinPhotos();
+    EXPECT_EQ(seam.texts().last(), QStringLiteral("合成に失敗しました"));
+    EXPECT_FALSE(editor.joined());
+    EXPECT_FALSE(editor.display(2)->hasImage());
+    const int rowsBefore = store.rows.photos.size();
+    editor.savePressed();
+    EXPECT_TRUE(editor.Canceled());
+    EXPECT_EQ(store.rows.photos.size(), rowsBefore);
+}
+
+TEST_F(PointPairEditor, AStoredJoinHasItsRowItsFilesAndItsThumbnail)
+{
+    PhotoJoinPhotoUI editor;
+    open(editor);
+    setPoints(editor, good);
+    editor.joinPhotos();
+    const int rowsBefore = store.rows.photos.size();
+    editor.savePressed();
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_FALSE(editor.Canceled());
+    const PhotoPtr joined = editor.JoinedPhoto();
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(store.rows.photos.size(), rowsBefore + 1);
+    EXPECT_EQ(QImage(joined->PhotoFullPath()).size(), editor.display(2)->image().size());
+    EXPECT_EQ(QImage(joined->StampFullPath()).size(), QSize(88, 88));
+    for (const QString& f : filesIn(photoFolder) + filesIn(stampFolder))
+        EXPECT_FALSE(f.endsWith(QLatin1String(".tmp"))) << f.toStdString();
+}
+
+struct StoreFault {
+    const char* name;
+    bool lockStampFolder; // else the photo's own name is taken by a folder, so the rename fails
+};
+
+class PointPairStoreFaults : public PointPairEditor, public ::testing::WithParamInterface<StoreFault> {};
+
+TEST_P(PointPairStoreFaults, LeaveNoRowNoEntryAndNoFile)
+{
+    PhotoJoinPhotoUI editor;
+    open(editor);
+    setPoints(editor, good);
+    editor.joinPhotos();
+    const QStringList photoFiles = filesIn(photoFolder), stampFiles = filesIn(stampFolder);
+    const int rowsBefore = store.rows.photos.size();
+    const int listBefore = photos.count();
+    imaging_test::WithoutFileOverrides asUser;
+    if (GetParam().lockStampFolder)
+        QFile(stampFolder).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    else
+        QDir().mkpath(photoFolder + "P0000003.JPG"); // the key the intake gives next
+    editor.savePressed();
+    QFile(stampFolder).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_TRUE(editor.Canceled());
+    EXPECT_EQ(store.rows.photos.size(), rowsBefore);
+    EXPECT_EQ(photos.count(), listBefore);
+    EXPECT_EQ(filesIn(photoFolder), photoFiles);
+    EXPECT_EQ(filesIn(stampFolder), stampFiles);
+    EXPECT_EQ(seam.texts().last(), QStringLiteral("つなぎ写真を保存できませんでした"));
+}
+
+INSTANTIATE_TEST_SUITE_P(JoinPhotos, PointPairStoreFaults,
+                         ::testing::Values(StoreFault{"UnwritableThumbnailFolder", true},
+                                           StoreFault{"FailingRename", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

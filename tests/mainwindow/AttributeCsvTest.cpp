@@ -1,0 +1,230 @@
+// The attribute CSV of a sorting box: the export table with its drawing groups, the import layout's header test and
+// line reading, and the quoting that keeps a value with a comma, a quote or a line break in its column.
+#include "mainwindow/AttributeCsv.h"
+
+#include "album/AlbumDatabasePhotos.h"
+#include "album/PhotoList.h"
+#include "album/PropertyList.h"
+#include "common/MessageSeam.h"
+#include "platform/TextCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace AttributeCsv;
+
+// A photo laid out like the album's template: 13 items, the six drawing items of instance 001, 5 items.
+// `drawings` fills that many drawing instances (the second and further added right after their siblings).
+class AttributeCsvTest : public ::testing::Test {
+protected:
+    PhotoList photos;
+
+    PhotoPtr photo(const QString& tag, int drawings)
+    {
+        auto list = std::make_shared<PropertyList>();
+        const auto add = [&](const QString& key, const QString& caption, const QString& value) {
+            PropertyPtr p = list->Add();
+            p->setKey(key);
+            p->setCaption(caption);
+            p->setValue(value);
+        };
+        for (int i = 1; i <= 13; ++i) {
+            const QString key = i == 3 ? kPhotoFileNameKey : QStringLiteral("B%1").arg(i);
+            add(key, QStringLiteral("前%1").arg(i), tag + QStringLiteral("b%1").arg(i));
+        }
+        for (const QString& stem : DrawingGroupStems())
+            add(stem + "001", stem, drawings >= 1 ? tag + stem + "1" : QString());
+        for (int i = 1; i <= 5; ++i)
+            add(QStringLiteral("A%1").arg(i), QStringLiteral("後%1").arg(i), tag + QStringLiteral("a%1").arg(i));
+        for (int n = 2; n <= drawings; ++n) {
+            for (const QString& stem : DrawingGroupStems())
+                EXPECT_TRUE(AddMultiProperty(*list, stem, n, tag + stem + QString::number(n)));
+        }
+        PhotoPtr p = photos.Add();
+        p->setPropertyList(list);
+        return p;
+    }
+};
+
+TEST_F(AttributeCsvTest, ExportWithoutDrawingsHasTwentyFourColumns)
+{
+    const ExportTable t = BuildExportTable({photo("x", 0), photo("y", 0)});
+    EXPECT_EQ(t.groups, 1);
+    ASSERT_EQ(t.header.size(), 24);
+    EXPECT_EQ(t.header[13], "記録形式");
+    EXPECT_EQ(t.header[19], "後1");
+    ASSERT_EQ(t.rows.size(), 2);
+    for (const QStringList& row : t.rows)
+        EXPECT_EQ(row.size(), 24);
+    EXPECT_EQ(t.rows[1][4], "yb5");
+    EXPECT_EQ(t.drawingFiles, (QList<QStringList>{{}, {}}));
+}
+
+TEST_F(AttributeCsvTest, EveryRowGetsTheGroupsOfThePhotoWithTheMostDrawings)
+{
+    const ExportTable t = BuildExportTable({photo("x", 1), photo("y", 2)});
+    EXPECT_EQ(t.groups, 2);
+    ASSERT_EQ(t.header.size(), 30);
+    // The second group's captions are those of the second instances.
+    EXPECT_EQ(t.header.mid(19, 6),
+              (QStringList{"記録形式2", "参考図ファイル名2", "参考図ファイル日本語名2", "参考図タイトル2",
+                           "参考図-MIME2", "付加情報予備2"}));
+    EXPECT_EQ(t.header.mid(25), (QStringList{"後1", "後2", "後3", "後4", "後5"}));
+
+    const QStringList& one = t.rows[0];
+    ASSERT_EQ(one.size(), 30);
+    EXPECT_EQ(one[14], "x参考図ファイル名1");
+    EXPECT_EQ(one.mid(19, 6), QStringList(6, QString()));
+    EXPECT_EQ(one[25], "xa1");
+    const QStringList& two = t.rows[1];
+    ASSERT_EQ(two.size(), 30);
+    EXPECT_EQ(two.mid(19, 2), (QStringList{"y記録形式2", "y参考図ファイル名2"}));
+    EXPECT_EQ(two[29], "ya5");
+    EXPECT_EQ(t.drawingFiles,
+              (QList<QStringList>{{"x参考図ファイル名1"}, {"y参考図ファイル名1", "y参考図ファイル名2"}}));
+}
+
+// The export with files: only the box and its sub-boxes; the photos under their column-5 names, the drawings in
+// "DRA"; a "_JPG" folder holding files is emptied only when the user agrees; a failure removes only what it wrote.
+TEST_F(AttributeCsvTest, ExportWithFilesWritesTheBoxAndCleansUpAfterAFailure)
+{
+    QTemporaryDir dir;
+    const QString album = dir.filePath("album") + "/";
+    ASSERT_TRUE(QDir().mkpath(album + "Draft"));
+    photos.setDraftFolder(album + "Draft/");
+    const auto place = [&](const QString& tag, int drawings, const QString& folderKey, bool withFile) {
+        PhotoPtr p = photo(tag, drawings);
+        p->setPhotoFolder(album);
+        p->setPhotoFileName(tag + ".JPG");
+        p->setFolderKey(folderKey);
+        if (withFile) {
+            QFile f(album + tag + ".JPG");
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(tag.toUtf8());
+        }
+        return p;
+    };
+    place("x", 1, "A", true);
+    place("y", 0, "A\\B", true);
+    place("z", 0, "AB", true); // a sibling that merely begins with the same name
+    {
+        QFile d(album + "Draft/x参考図ファイル名1");
+        ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+    }
+    const QString csv = dir.filePath("out.csv");
+    const QString jpg = dir.filePath("out_JPG");
+    ASSERT_TRUE(QDir().mkpath(jpg));
+    {
+        QFile user(jpg + "/mine.txt");
+        ASSERT_TRUE(user.open(QIODevice::WriteOnly));
+    }
+
+    ScriptedMessageSeam seam;
+    setMessageSeam(&seam);
+    seam.answerSave(csv);
+    seam.answer(MsgResult::Ok);
+    seam.answer(MsgResult::No);
+    EXPECT_FALSE(ExportBox("A", photos, true));
+    EXPECT_TRUE(QFile::exists(jpg + "/mine.txt"));
+    EXPECT_FALSE(QFile::exists(csv));
+
+    seam.answerSave(csv);
+    seam.answer(MsgResult::Ok);
+    seam.answer(MsgResult::Yes);
+    EXPECT_TRUE(ExportBox("A", photos, true));
+    EXPECT_EQ(seam.messages().last().text, "正常に出力しました");
+    EXPECT_FALSE(QFile::exists(jpg + "/mine.txt"));
+    // Column 5 names the copies (B5 holds "xb5" and "yb5").
+    EXPECT_EQ(QDir(jpg).entryList(QDir::Files), (QStringList{"xb5", "yb5"}));
+    EXPECT_EQ(QDir(jpg + "/DRA").entryList(QDir::Files), QStringList{"x参考図ファイル名1"});
+    const QList<QStringList> records = ParseCsv(platform::readTextCp932(csv));
+    ASSERT_EQ(records.size(), 3);
+    EXPECT_EQ(records[1][0], "xb1");
+    EXPECT_EQ(records[2][0], "yb1");
+
+    // A photo whose file is missing: nothing of this export stays, no folder is left behind.
+    place("v", 0, "C", true); // copied first, removed again
+    place("w", 0, "C", false);
+    const QString csv2 = dir.filePath("second.csv");
+    seam.answerSave(csv2);
+    EXPECT_FALSE(ExportBox("C", photos, true));
+    EXPECT_TRUE(seam.messages().last().text.startsWith("CSVﾃﾞｰﾀExportエラー（"));
+    EXPECT_FALSE(QFile::exists(csv2));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("second_JPG")));
+    setMessageSeam(nullptr);
+}
+
+TEST(AttributeCsvText, FieldsKeepTheirColumns)
+{
+    const QStringList cases[] = {
+        {"a", "b", "c"},
+        {"a,b", "", "c"},
+        {"say \"hi\"", "x"},
+        {"two\r\nlines", "last,"},
+        {"", ""},
+    };
+    QString text;
+    for (const QStringList& fields : cases)
+        text += JoinCsvLine(fields) + "\r\n";
+    EXPECT_EQ(JoinCsvLine({"a,b", "c"}), "\"a,b\",c");
+    const QList<QStringList> records = ParseCsv(text);
+    ASSERT_EQ(records.size(), static_cast<qsizetype>(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(records[static_cast<qsizetype>(i)], cases[i]) << i;
+    // LF alone and a missing last line end; empty lines are no records.
+    EXPECT_EQ(ParseCsv("a,b\n\nc"), (QList<QStringList>{{"a", "b"}, {"c"}}));
+}
+
+TEST(AttributeCsvImport, HeaderMustBeTheTwentyEightCaptions)
+{
+    QStringList captions;
+    for (int i = 1; i <= 28; ++i)
+        captions << QStringLiteral("項目%1").arg(i);
+    QStringList oneDiffers = captions;
+    oneDiffers[7] = "別";
+    QStringList withGroups = captions;
+    withGroups << "記録形式2" << "参考図ファイル名2";
+
+    const struct {
+        const char* what;
+        QStringList header;
+        QStringList items;
+        bool ok;
+    } cases[] = {
+        {"same captions", captions, captions, true},
+        {"further groups", withGroups, captions, true},
+        {"one caption differs", oneDiffers, captions, false},
+        {"short header", captions.mid(0, 27), captions, false},
+        {"template of 27 items", captions.mid(0, 27), captions.mid(0, 27), false},
+        {"template of 30 items", withGroups, withGroups, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsImportHeader(c.header, c.items), c.ok) << c.what;
+}
+
+TEST(AttributeCsvImport, LinesGiveTheFileAndTheDrawingGroups)
+{
+    QStringList fields;
+    for (int i = 1; i <= 34; ++i)
+        fields << QStringLiteral("c%1").arg(i);
+    const ImportLine line = ReadImportLine(fields);
+    EXPECT_EQ(line.values.size(), 28);
+    EXPECT_EQ(line.photoFile, "c3");
+    ASSERT_EQ(line.drawingGroups.size(), 2);
+    EXPECT_EQ(line.drawingGroups[0], (QStringList{"c23", "c24", "c25", "c26", "c27", "c28"}));
+    EXPECT_EQ(line.drawingGroups[1][1], "c30");
+
+    // A short line is padded: one empty group.
+    const ImportLine shortLine = ReadImportLine({"a", "b", "P.JPG"});
+    EXPECT_EQ(shortLine.values.size(), 28);
+    EXPECT_EQ(shortLine.photoFile, "P.JPG");
+    ASSERT_EQ(shortLine.drawingGroups.size(), 1);
+    EXPECT_EQ(shortLine.drawingGroups[0], QStringList(6, QString()));
+}
+
+} // namespace

@@ -1,0 +1,185 @@
+// The master files of the folder tree: the master written from the estimation program's folder hierarchy (byte for
+// byte), read back into a sub-tree in memory, the names from outside kept inside their bounds, a failed write that
+// leaves the old master, and the tree's "ReadEX" against a stand-in provider.
+#include "../exchange/EstimationStandIn.h"
+#include "FolderTreeFixture.h"
+
+#include "common/XmlDocument.h"
+#include "mainwindow/MasterFiles.h"
+#include "platform/Paths.h"
+#include "platform/TextCodec.h"
+
+#include <QAction>
+#include <QDir>
+
+namespace {
+
+// The hierarchy as the estimation link returns it.
+const char* const kHierarchy = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                               "<EQ><基本情報 Name=\"道路&amp;橋\"/><body>"
+                               "<f Name=\"土工\"><f Name=\"掘削\"/><f Name=\"盛土\"><f Name=\"路体\"/></f></f>"
+                               "<f Name=\"土工\"><f Name=\"重複\"/></f>"
+                               "<f Name=\"A&lt;B&quot;C\"/>"
+                               "<f Name=\"舗装工\"><f Name=\"掘削\"/></f>"
+                               "</body></EQ>";
+
+class MasterFilesTest : public FolderTreeTest {
+protected:
+    QString masters() const { return state.dir() + "/data/Master"; }
+    static XmlNode hierarchy(const QByteArray& xml = kHierarchy)
+    {
+        static QList<XmlDocument> kept;
+        kept << XmlDocument::parse(xml);
+        return kept.last().documentElement();
+    }
+    // Folder paths of a tree below `folder`, depth first, with their types.
+    static QStringList paths(const FolderList& folder)
+    {
+        QStringList out;
+        for (const FolderListPtr& c : folder) {
+            out << c->FullPath() + " " + c->FolderType();
+            out << paths(*c);
+        }
+        return out;
+    }
+};
+
+TEST_F(MasterFilesTest, TheMasterIsWrittenByteForByte)
+{
+    testsupport::writeCp932(masters() + "/MasterRow.ini", QStringLiteral("古い;1\r\n別\r\n"));
+    ASSERT_TRUE(MakeMaster(hierarchy(), masters()));
+    const QString expected = QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n"
+                                            "<MasterUser Name=\"道路&amp;橋\">\r\n"
+                                            "\t<f Name=\"土工\">\r\n"
+                                            "\t\t<f Name=\"掘削\"/>\r\n"
+                                            "\t\t<f Name=\"盛土\">\r\n"
+                                            "\t\t\t<f Name=\"路体\"/>\r\n"
+                                            "\t\t</f>\r\n"
+                                            "\t</f>\r\n"
+                                            "\t<f Name=\"A&lt;B&quot;C\"/>\r\n"
+                                            "\t<f Name=\"舗装工\">\r\n"
+                                            "\t\t<f Name=\"掘削\"/>\r\n"
+                                            "\t</f>\r\n"
+                                            "</MasterUser>\r\n");
+    EXPECT_EQ(testsupport::readFile(masters() + "/道路&橋"), platform::toCp932(expected));
+    // The new master heads the master list.
+    EXPECT_EQ(platform::readLinesCp932(masters() + "/MasterRow.ini"),
+              (QStringList{"道路&橋", "古い;1", "別"}));
+    EXPECT_TRUE(seam.texts().isEmpty());
+
+    // Read back: the names come back unchanged, the repeated folder is not there.
+    FolderList tree;
+    LoadMasterFolderList(tree, "道路&橋", masters());
+    EXPECT_EQ(paths(tree), (QStringList{"道路&橋 User", "道路&橋\\土工 User", "道路&橋\\土工\\掘削 User",
+                                        "道路&橋\\土工\\盛土 User", "道路&橋\\土工\\盛土\\路体 User",
+                                        "道路&橋\\舗装工 User", "道路&橋\\舗装工\\掘削 User"}));
+    // "A<B"C" is no folder name: it is left out.
+    for (const FolderListPtr& top : tree)
+        EXPECT_EQ(top->Root(), &tree);
+}
+
+TEST_F(MasterFilesTest, LoadingWhatIsNoMaster)
+{
+    QDir().mkpath(masters());
+    testsupport::writeFile(masters() + "/壊れ", "<MasterUser Name=\"x\"><f Name=\"a\">");
+    testsupport::writeFile(masters() + "/実体", "<!DOCTYPE MasterUser [<!ENTITY e \"x\">]><MasterUser><f Name=\"&e;\"/></MasterUser>");
+    testsupport::writeFile(masters() + "/名前",
+                           "<MasterUser><f Name=\"ok\"><f Name=\"a\\b\"><f Name=\"below\"/></f><f/><f Name=\" \"/></f>"
+                           "<!-- a comment --></MasterUser>");
+    struct Case {
+        const char* key;
+        QStringList paths;
+    };
+    const Case cases[] = {
+        {"(マスタなし)", {}},
+        {"ない", {"ない User"}},
+        {"壊れ", {"壊れ User"}},
+        {"実体", {"実体 User"}},
+        {"名前", {"名前 User", "名前\\ok User"}},
+        {"..", {".. User"}},       // no file of the master folder can be named so
+        {"a\\b", {}},              // no folder can be named so
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        FolderList tree;
+        LoadMasterFolderList(tree, QString::fromUtf8(c.key), masters());
+        EXPECT_EQ(paths(tree), c.paths);
+    }
+    EXPECT_TRUE(seam.texts().isEmpty());
+}
+
+TEST_F(MasterFilesTest, TheMasterNameIsABareFileNameInsideTheMasterFolder)
+{
+    struct Case {
+        const char* name;
+        const char* file; // "" refused
+    };
+    const Case cases[] = {
+        {"../../evil", "..@..@evil"}, {"a/b\\c:d", "a@b@c@d"}, {"..", ""}, {".", ""}, {"", ""}, {"ok.xml", "ok.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MasterFileName(QString::fromUtf8(c.name)), QString::fromUtf8(c.file));
+        seam.clear();
+        const QByteArray xml = QByteArray("<EQ><基本情報 Name=\"") + c.name + "\"/><body><f Name=\"x\"/></body></EQ>";
+        const bool written = MakeMaster(hierarchy(xml), masters());
+        EXPECT_EQ(written, *c.file != 0);
+        if (*c.file)
+            EXPECT_TRUE(QFileInfo(masters() + "/" + QString::fromUtf8(c.file)).isFile());
+        else
+            EXPECT_TRUE(seam.texts().value(0).startsWith(QStringLiteral("マスタの登録に失敗しました。 ")));
+    }
+    // Nothing was written outside the master folder.
+    EXPECT_FALSE(QFileInfo::exists(state.dir() + "/evil"));
+    EXPECT_EQ(QDir(state.dir() + "/data").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Master"});
+}
+
+TEST_F(MasterFilesTest, AFailedWriteLeavesTheOldMaster)
+{
+    ASSERT_TRUE(MakeMaster(hierarchy(), masters()));
+    const QByteArray before = testsupport::readFile(masters() + "/道路&橋");
+    testsupport::writeCp932(masters() + "/MasterRow.ini", QStringLiteral("別\r\n"));
+    bool written = true;
+    testsupport::withFileSizeLimit(64, [&] { written = MakeMaster(hierarchy(), masters()); });
+    EXPECT_FALSE(written);
+    ASSERT_EQ(seam.texts().size(), 1);
+    EXPECT_TRUE(seam.texts().first().startsWith(QStringLiteral("マスタの登録に失敗しました。 ")));
+    EXPECT_EQ(testsupport::readFile(masters() + "/道路&橋"), before);
+    EXPECT_EQ(QDir(masters()).entryList(QDir::Files | QDir::Hidden), (QStringList{"MasterRow.ini", "道路&橋"}));
+    EXPECT_EQ(platform::readLinesCp932(masters() + "/MasterRow.ini"), QStringList{"別"});
+}
+
+TEST_F(MasterFilesTest, ReadEXWritesTheMasterAndAsksForTheMasterBrowser)
+{
+    platform::setProgramFolder(state.dir() + "/prog");
+    Glob().DataFolder = state.dir() + "/data";
+    attach();
+    pane->setMasterFolder(masters());
+    QAction* button = pane->toolButton("ReadEX");
+    ASSERT_NE(button, nullptr);
+    // Without the estimation program's provider the command is not offered.
+    EXPECT_FALSE(button->isEnabled());
+
+    standin::installProvider(platform::kEstimationProviderFirst, state.dir(), 0, kHierarchy);
+    pane->setPaneEnabled(true);
+    EXPECT_TRUE(button->isEnabled());
+    QSignalSpy browser(pane.get(), &SortPhotoFolderCtl::ShowFolderEditTree);
+    button->trigger();
+    EXPECT_EQ(browser.count(), 1);
+    EXPECT_TRUE(QFileInfo(masters() + "/道路&橋").isFile());
+    EXPECT_TRUE(pane->masterNames().contains("道路&橋"));
+    EXPECT_TRUE(seam.texts().isEmpty());
+
+    // Nothing delivered: no master, no browser.
+    QFile::remove(masters() + "/道路&橋");
+    standin::installProvider(platform::kEstimationProviderFirst, state.dir(), 1, QByteArray());
+    button->trigger();
+    EXPECT_EQ(browser.count(), 1);
+    EXPECT_FALSE(QFileInfo::exists(masters() + "/道路&橋"));
+
+    // Without an album the command is not offered.
+    pane->setPaneEnabled(false);
+    EXPECT_FALSE(button->isEnabled());
+}
+
+} // namespace

@@ -1,5 +1,7 @@
 #include "exchange/MailReceiver.h"
 
+#include "album/ImportSource.h"
+#include "album/RecMail.h"
 #include "common/MessageSeam.h"
 #include "exchange/MailDataFile.h"
 #include "exchange/MailStore.h"
@@ -130,7 +132,7 @@ bool MailReceiver::CopyMail(const QString& line)
     QString text = QStringLiteral("CopyMail(") + QString::number(step) + QStringLiteral(" -") + reason;
     const QString folder = line.section(QLatin1Char('*'), 0, 0);
     if (!m_workFolder.isEmpty() && QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink()
-        && MailStore::LiesInside(folder, m_workFolder)) {
+        && ImportSource::LiesInside(folder, m_workFolder)) {
         QString where;
         keepFailed(folder, MailStore::ReadUid(folder), &where);
         if (!where.isEmpty())
@@ -145,7 +147,7 @@ bool MailReceiver::copyStep(const QString& line, int* step, QString* reason)
     // 1: the message folder and its uid.
     *step = 1;
     const QString folder = line.section(QLatin1Char('*'), 0, 0);
-    if (m_workFolder.isEmpty() || !MailStore::LiesInside(folder, m_workFolder) || QFileInfo(folder).isSymLink()) {
+    if (m_workFolder.isEmpty() || !ImportSource::LiesInside(folder, m_workFolder) || QFileInfo(folder).isSymLink()) {
         *reason = QStringLiteral("受信フォルダの外のメールです: ") + folder;
         return false;
     }
@@ -155,7 +157,7 @@ bool MailReceiver::copyStep(const QString& line, int* step, QString* reason)
         *reason = QStringLiteral("uid.txt を読めません: ") + QDir::toNativeSeparators(folder);
         return false;
     }
-    if (!MailStore::IsUid(uid)) {
+    if (!RecMail::IsUid(uid)) {
         *reason = QStringLiteral("メールの uid が正しくありません: ") + uid;
         return false;
     }
@@ -184,7 +186,7 @@ bool MailReceiver::copyStep(const QString& line, int* step, QString* reason)
     // 5: the copy under the uid.
     *step = 5;
     const QString target = QDir(store).filePath(uid);
-    if (!MailStore::LiesInside(target, store) || QFileInfo(target).isSymLink()) {
+    if (!ImportSource::LiesInside(target, store) || QFileInfo(target).isSymLink()) {
         *reason = QStringLiteral("保存先がメール保存フォルダの外にあります: ") + target;
         return false;
     }
@@ -198,7 +200,7 @@ bool MailReceiver::copyStep(const QString& line, int* step, QString* reason)
 void MailReceiver::keepFailed(const QString& folder, const QString& name, QString* where)
 {
     const QString failed = QDir(m_dataFolder).filePath(MailStore::kFailedName);
-    const QString base = MailStore::IsUid(name) ? name : QStringLiteral("message");
+    const QString base = RecMail::IsUid(name) ? name : QStringLiteral("message");
     QString target = QDir(failed).filePath(base);
     for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
         target = QDir(failed).filePath(base + QLatin1Char('-') + QString::number(n));

@@ -1,13 +1,14 @@
 #include "exchange/MailStore.h"
 
 #include "album/Album.h"
+#include "album/ImportSource.h"
 #include "album/Photo.h"
 #include "album/PhotoList.h"
 #include "album/PropertyList.h"
+#include "album/RecMail.h"
+#include "album/RecMailList.h"
 #include "common/StringFunctions.h"
 #include "delivery/AlbumPersisterHtml.h"
-#include "exchange/RecMail.h"
-#include "exchange/RecMailList.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
@@ -20,56 +21,9 @@ Q_LOGGING_CATEGORY(lcMailStore, "pictorum.mail")
 
 namespace MailStore {
 
-namespace {
-
-// `path` with every existing part resolved: the canonical path of the deepest existing folder above it followed
-// by the rest.
-QString resolved(const QString& path)
-{
-    QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-    QStringList rest;
-    while (!info.exists() && !info.isSymLink()) {
-        rest.prepend(info.fileName());
-        const QString parent = info.absolutePath();
-        if (parent == info.absoluteFilePath())
-            break;
-        info = QFileInfo(parent);
-    }
-    QString base = info.isSymLink() && !info.exists() ? info.absoluteFilePath() : info.canonicalFilePath();
-    for (const QString& part : rest)
-        base += QLatin1Char('/') + part;
-    return base;
-}
-
-} // namespace
-
 QString Folder(const QString& dataFolder)
 {
     return QDir(dataFolder).filePath(kStoreName);
-}
-
-bool IsUid(const QString& text)
-{
-    static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9_+=@-][A-Za-z0-9._+=@-]{0,69}$"));
-    return form.match(text).hasMatch();
-}
-
-bool IsBarePhotoName(const QString& name)
-{
-    static const QRegularExpression extension(QStringLiteral("\\.[A-Za-z0-9]{1,5}$"));
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
-        || name.contains(QLatin1Char(':')) || name.contains(QChar(0)) || name.contains(QStringLiteral("..")))
-        return false;
-    return extension.match(name).hasMatch();
-}
-
-bool LiesInside(const QString& path, const QString& folder)
-{
-    const QString inner = resolved(path);
-    QString outer = resolved(folder);
-    if (outer.endsWith(QLatin1Char('/')))
-        outer.chop(1);
-    return inner.startsWith(outer + QLatin1Char('/')) && inner.size() > outer.size() + 1;
 }
 
 QString ReadUid(const QString& folder, bool* ok)
@@ -99,7 +53,7 @@ void LoadRecMailList(RecMailList& list)
     const QFileInfoList folders = store.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
     for (const QFileInfo& folder : folders) {
         const QString key = folder.fileName();
-        if (!IsUid(key)) {
+        if (!RecMail::IsUid(key)) {
             qCWarning(lcMailStore) << "mail store folder skipped, not a uid:" << key;
             continue;
         }
@@ -142,13 +96,14 @@ bool LoadPhoto(RecMail& mail)
     for (const PhotoPtr& photo : *album->photoList()) {
         const PropertyPtr p = photo->propertyList() ? photo->propertyList()->Item(kPhotoFileNameKey) : nullptr;
         const QString name = p ? p->text() : QString();
-        if (!IsBarePhotoName(name)) {
+        if (!ImportSource::IsSafeFileName(name)) {
             // Not a file of the mail's folder: shown, but it cannot be taken.
             qCWarning(lcMailStore) << "listing names a photo outside its mail:" << mail.key() << name;
             continue;
         }
         photo->setKey(StripExtension(name));
-        mail.setExistPhotoFile(name, QFileInfo(folder + name).isFile() && LiesInside(folder + name, folder));
+        mail.setExistPhotoFile(name,
+                               QFileInfo(folder + name).isFile() && ImportSource::LiesInside(folder + name, folder));
     }
     mail.setAlbum(std::move(album));
     return true;
@@ -174,7 +129,7 @@ bool RemoveTakenMailPhotos(RecMailList& list, QString* error)
             const PropertyPtr p = photo->propertyList() ? photo->propertyList()->Item(kPhotoFileNameKey) : nullptr;
             const QString name = p ? p->text() : QString();
             QString why;
-            if (IsBarePhotoName(name) && !mail->ExistPhotoFile(name) && !mail->Remove(name, &why))
+            if (ImportSource::IsSafeFileName(name) && !mail->ExistPhotoFile(name) && !mail->Remove(name, &why))
                 failed(why);
         }
     }

@@ -1,8 +1,9 @@
 #pragma once
 // The mail store: the folder "Maildata" of the per-user data folder with one folder per received mail, named by
 // its uid and holding "uid.txt" (first line: the uid), "mailinfo.txt" (sender, date and subject written by the
-// receiver), the listing "photo.html" and the photo files. Everything here takes only names of the forms below, and
-// touches only paths that resolve inside the store, so a received mail cannot name a file elsewhere.
+// receiver), the listing "photo.html" and the photo files. Everything here takes only uids (RecMail::IsUid) and bare
+// photo names (ImportSource::IsSafeFileName), and touches only paths that resolve inside the store
+// (ImportSource::LiesInside), so a received mail cannot name a file elsewhere.
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -17,13 +18,6 @@ inline const QString kFailedName = QStringLiteral("Maildata.failed");
 
 // The mail store of the data folder.
 QString Folder(const QString& dataFolder);
-
-// A uid: 1 to 70 characters of A-Z, a-z, 0-9 and ". _ + = @ -", not beginning with ".".
-bool IsUid(const QString& text);
-// A photo name from a listing: no separator, "..", ":" or NUL, an extension of 1 to 5 letters or digits.
-bool IsBarePhotoName(const QString& name);
-// Whether `path` (which need not exist) lies inside `folder` once both are resolved (links followed).
-bool LiesInside(const QString& path, const QString& folder);
 
 // The first line of "uid.txt" in `folder`, trimmed; false in `ok` when the file cannot be read.
 QString ReadUid(const QString& folder, bool* ok = nullptr);

@@ -2,6 +2,7 @@
 
 #include "album/Album.h"
 #include "album/PhotoList.h"
+#include "album/RecMailList.h"
 #include "attributes/CellGrid.h"
 #include "common/DragEntries.h"
 #include "common/MessageSeam.h"
@@ -9,7 +10,6 @@
 #include "exchange/MailReceiver.h"
 #include "exchange/MailSettings.h"
 #include "exchange/MailStore.h"
-#include "exchange/RecMailList.h"
 #include "ui/FormHelpers.h"
 
 #include <QDrag>

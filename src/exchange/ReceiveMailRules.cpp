@@ -1,14 +1,15 @@
 #include "exchange/ReceiveMailRules.h"
 
 #include "album/Album.h"
+#include "album/ImportSource.h"
 #include "album/Photo.h"
 #include "album/PhotoList.h"
 #include "album/PropertyList.h"
+#include "album/RecMailList.h"
 #include "common/DragEntries.h"
 #include "common/StringFunctions.h"
 #include "exchange/MailSendState.h"
 #include "exchange/MailStore.h"
-#include "exchange/RecMailList.h"
 
 #include <QFileInfo>
 
@@ -26,7 +27,7 @@ QString valueOf(const Photo& photo, const QString& key)
 
 PhotoPtr photoOf(const RecMail& mail, const QString& fileName)
 {
-    if (!mail.album() || !MailStore::IsBarePhotoName(fileName))
+    if (!mail.album() || !ImportSource::IsSafeFileName(fileName))
         return nullptr;
     return mail.album()->photoList()->Item(StripExtension(fileName));
 }

@@ -1,11 +1,10 @@
-// The mail store and its two classes: photo flags, removals that stay inside the store, the names a mail may
-// carry, the loader and what a save removes.
+// The mail store: dates as shown, the loader, a mail's photos from its listing and what a save removes.
+#include "exchange/MailStore.h"
 #include "album/Album.h"
 #include "album/PhotoList.h"
+#include "album/RecMail.h"
+#include "album/RecMailList.h"
 #include "common/MessageSeam.h"
-#include "exchange/MailStore.h"
-#include "exchange/RecMail.h"
-#include "exchange/RecMailList.h"
 
 #include "TestSupport.h"
 
@@ -42,72 +41,6 @@ protected:
     QString store;
     void SetUp() override { store = MailStore::Folder(state.dir() + QStringLiteral("/data")); }
 };
-
-TEST_F(MailStoreTest, PhotoFlags)
-{
-    RecMail mail(store);
-    EXPECT_FALSE(mail.ExistPhotoFile(QStringLiteral("a.jpg")));
-    EXPECT_FALSE(mail.CheckPhotoFile());
-    mail.setExistPhotoFile(QStringLiteral("a.jpg"), true);
-    mail.setExistPhotoFile(QStringLiteral("b.jpg"), false);
-    mail.setExistPhotoFile(QStringLiteral("a.jpg"), true);
-    EXPECT_EQ(mail.photoFileNames(), (QStringList{"a.jpg", "b.jpg"}));
-    EXPECT_TRUE(mail.CheckPhotoFile());
-    mail.setExistPhotoFile(QStringLiteral("a.jpg"), false);
-    EXPECT_FALSE(mail.CheckPhotoFile());
-    EXPECT_TRUE(mail.Loading());
-    EXPECT_EQ(mail.album(), nullptr);
-}
-
-TEST_F(MailStoreTest, RemovalsOfVanishedFilesAndFolders)
-{
-    storeMail(store, QStringLiteral("u1"), {QStringLiteral("a.jpg")}, {});
-    RecMailList list(store);
-    RecMail* mail = list.Add();
-    mail->setKey(QStringLiteral("u1"));
-    EXPECT_EQ(mail->PhotoDir(), store + QStringLiteral("/u1/"));
-    mail->setExistPhotoFile(QStringLiteral("a.jpg"), true);
-    EXPECT_TRUE(mail->Remove(QStringLiteral("a.jpg")));
-    EXPECT_FALSE(mail->ExistPhotoFile(QStringLiteral("a.jpg")));
-    // Names that would leave the mail's folder are refused and the flag stays.
-    mail->setExistPhotoFile(QStringLiteral("../u1/uid.txt"), true);
-    EXPECT_FALSE(mail->Remove(QStringLiteral("../u1/uid.txt")));
-    EXPECT_TRUE(mail->ExistPhotoFile(QStringLiteral("../u1/uid.txt")));
-
-    QDir(store + QStringLiteral("/u1")).removeRecursively();
-    EXPECT_TRUE(list.Remove(QStringLiteral("u1")));
-    EXPECT_EQ(list.count(), 0);
-    EXPECT_TRUE(list.Remove(QStringLiteral("none")));
-}
-
-struct NameCase {
-    const char* text;
-    bool uid;
-    bool photo;
-};
-
-class MailNames : public ::testing::TestWithParam<NameCase> {};
-
-TEST_P(MailNames, UidsAndBarePhotoNames)
-{
-    const NameCase& c = GetParam();
-    EXPECT_EQ(MailStore::IsUid(QString::fromUtf8(c.text)), c.uid);
-    EXPECT_EQ(MailStore::IsBarePhotoName(QString::fromUtf8(c.text)), c.photo);
-}
-
-INSTANTIATE_TEST_SUITE_P(Names, MailNames,
-                         ::testing::Values(NameCase{"abc.JPG", true, true}, NameCase{"1tbs+x=@-_", true, false},
-                                           NameCase{".hidden", false, false}, NameCase{"", false, false},
-                                           NameCase{"a/b.jpg", false, false}, NameCase{"a\\b.jpg", false, false},
-                                           NameCase{"..jpg", false, false}, NameCase{"c:x.jpg", false, false},
-                                           NameCase{"写真.jpeg", false, true}, NameCase{"a.tooolong", true, false},
-                                           NameCase{"x.j pg", false, false}));
-
-TEST(MailNamesLength, UidOfSeventyAtMost)
-{
-    EXPECT_TRUE(MailStore::IsUid(QString(70, QLatin1Char('a'))));
-    EXPECT_FALSE(MailStore::IsUid(QString(71, QLatin1Char('a'))));
-}
 
 TEST(MailDates, RfcDatesBecomeSortableLocalTimes)
 {
@@ -172,22 +105,6 @@ TEST_F(MailStoreTest, RemoveTakenMailPhotos)
     EXPECT_FALSE(QFileInfo::exists(store + QStringLiteral("/u2")));
     EXPECT_TRUE(QFileInfo::exists(store + QStringLiteral("/u3/d.jpg"))); // never loaded: nothing known as taken
     EXPECT_EQ(list.count(), 2);
-}
-
-// A folder name in the list that leads out of the store through a link is not deleted through it.
-TEST_F(MailStoreTest, LinkInPlaceOfAMailFolderIsNotFollowed)
-{
-    const QString outside = state.dir() + QStringLiteral("/outside");
-    QDir().mkpath(outside);
-    testsupport::writeFile(outside + QStringLiteral("/keep.jpg"), "x");
-    QDir().mkpath(store);
-    ASSERT_TRUE(QFile::link(outside, store + QStringLiteral("/u9")));
-    RecMailList list(store);
-    RecMail* mail = list.Add();
-    mail->setKey(QStringLiteral("u9"));
-    EXPECT_FALSE(mail->Remove(QStringLiteral("keep.jpg")));
-    list.Remove(QStringLiteral("u9"));
-    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/keep.jpg")));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // starts them.
 #include "album/FolderList.h"
 #include "album/PhotoList.h"
+#include "album/RecMailList.h"
 #include "attributes/CellGrid.h"
 #include "attributes/CellGridModel.h"
 #include "common/AppState.h"
@@ -10,7 +11,6 @@
 #include "delivery/AlbumExportXML.h"
 #include "exchange/IndexDataExchange.h"
 #include "exchange/MailStore.h"
-#include "exchange/RecMailList.h"
 #include "exchange/frm_XMP.h"
 #include "mainwindow/FolderTreeModel.h"
 #include "mainwindow/SortPhotoFolderCtl.h"

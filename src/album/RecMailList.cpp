@@ -1,13 +1,11 @@
-#include "exchange/RecMailList.h"
+#include "album/RecMailList.h"
 
-#include "exchange/MailStore.h"
+#include "album/ImportSource.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-RecMailList::RecMailList(const QString& storeFolder) : m_storeFolder(storeFolder)
-{
-}
+RecMailList::RecMailList(const QString& storeFolder) : m_storeFolder(storeFolder) {}
 
 RecMailList::~RecMailList() = default;
 
@@ -40,7 +38,7 @@ bool RecMailList::Remove(const QString& key, QString* error)
     if (!info.exists() && !info.isSymLink())
         return true;
     // A link in place of the folder is removed itself; nothing it points to is touched.
-    if (info.isSymLink() || !MailStore::LiesInside(path, m_storeFolder)) {
+    if (info.isSymLink() || !ImportSource::LiesInside(path, m_storeFolder)) {
         if (info.isSymLink() && QFile::remove(path))
             return true;
         if (error)

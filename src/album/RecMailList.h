@@ -1,6 +1,6 @@
 #pragma once
 // The received mails in the order added. Removing a mail deletes its folder in the mail store.
-#include "exchange/RecMail.h"
+#include "album/RecMail.h"
 
 #include <memory>
 #include <vector>

@@ -1,14 +1,11 @@
 // The customer edition's list of unsent photos: what "表示" lists, the refusals of "送信", and the send through
 // stand-in senders in the real wait window (one takes the data file, one leaves it).
-#include "../album/FakeAlbumStore.h"
+#include "MailSenderFixture.h"
 
 #include "album/Draft.h"
-#include "album/PhotoList.h"
 #include "attributes/CellGrid.h"
-#include "common/MessageSeam.h"
 #include "exchange/MailSendState.h"
 #include "exchange/fHalMisousin.h"
-#include "platform/OutsidePrograms.h"
 #include "platform/TextCodec.h"
 
 #include "TestSupport.h"
@@ -21,25 +18,15 @@
 
 namespace {
 
-class UnsentList : public ::testing::Test {
+class UnsentList : public MailSenderTest {
 protected:
-    testsupport::CleanState state;
-    ScriptedMessageSeam seam;
-    FakeAlbumStore store;
-    PhotoList photos{&store};
-    QString programs;
-    QString record;
     QString temp;
-    int refreshed = 0;
 
     void SetUp() override
     {
-        programs = state.dir() + QStringLiteral("/programs");
-        record = state.dir() + QStringLiteral("/record");
+        MailSenderTest::SetUp();
         temp = state.dir() + QStringLiteral("/temp");
-        for (const QString& f : {programs, record, temp})
-            QDir().mkpath(f);
-        platform::setOutsideProgramFolder(programs);
+        QDir().mkpath(temp);
         photos.setPhotoFolder(state.dir() + QStringLiteral("/A I.Files/Photo/"));
         auto attributes = std::make_shared<PropertyList>();
         for (const char* k : {"写真ファイル名", "写真タイトル", "撮影者", "備考", "検査結果", "伝送処理", "伝送状態",
@@ -54,8 +41,6 @@ protected:
         add("P0000003", "送信済", "－：対象外");
     }
 
-    void TearDown() override { platform::setOutsideProgramFolder(QString()); }
-
     PhotoPtr add(const char* key, const char* state, const char* result)
     {
         PhotoPtr p = photos.Add();
@@ -69,8 +54,6 @@ protected:
         set("伝送処理", QStringLiteral("する"));
         return p;
     }
-
-    void sender(bool sends) { testsupport::writeMailSenderStandIn(record, sends); }
 
     std::unique_ptr<fHalMisousin> window(const QString& subject = QStringLiteral("工事A請負B"))
     {

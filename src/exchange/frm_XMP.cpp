@@ -4,6 +4,7 @@
 #include "ui/FormHelpers.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QFrame>
 #include <QLabel>
@@ -90,6 +91,12 @@ void frm_XMP::showEvent(QShowEvent* event)
     SetFormTopMost(this);
 }
 
+void frm_XMP::closeEvent(QCloseEvent* event)
+{
+    SetFormNotTopMost(this);
+    QWidget::closeEvent(event);
+}
+
 void frm_XMP::dragEnterEvent(QDragEnterEvent* event)
 {
     if (hasLocalFiles(event->mimeData()))
@@ -102,13 +109,20 @@ void frm_XMP::dragMoveEvent(QDragMoveEvent* event)
         event->acceptProposedAction();
 }
 
-void frm_XMP::dropEvent(QDropEvent* event)
+QStringList frm_XMP::DroppedPaths(const QMimeData* data)
 {
+    // Only local file URLs name files; any other item is neither a file nor a folder and ends the drop.
     QStringList paths;
-    if (event->mimeData()->hasUrls()) {
-        for (const QUrl& url : event->mimeData()->urls())
+    if (data && data->hasUrls()) {
+        for (const QUrl& url : data->urls())
             paths << (url.isLocalFile() ? url.toLocalFile() : QString());
     }
+    return paths;
+}
+
+void frm_XMP::dropEvent(QDropEvent* event)
+{
+    const QStringList paths = DroppedPaths(event->mimeData());
     event->acceptProposedAction();
     // The import runs once the drop has ended, so the source of the drag is not kept waiting.
     QPointer<frm_XMP> self(this);

@@ -87,20 +87,22 @@ protected:
     QStringList linkLines(const char* name) const { return platform::readLinesCp932(linkFile(name)); }
 };
 
+// First link files and the database path each sends: only the path is read back, whatever else the file holds.
+struct FirstLinkCase {
+    const char* name;
+    QString file; // the link file's text; empty: none
+    QString path; // the database path sent
+};
+const FirstLinkCase kFirstLinkCases[] = {
+    {"no link file", "", ""},
+    {"other numbers and an old date are not read back",
+     "データベースパス=C:\\見積\\a.mdb\r\n工事No=5\r\n作成日=2001/02/03\r\n積算No=9\r\n", "C:\\見積\\a.mdb"},
+    {"a further \"=\" ends the path", "データベースパス=a=b\r\n", "a"},
+};
+
 TEST_F(EstimationLinkTest, TheFirstProgramIsSentThePathOnlyAndKeepsWhatItReturns)
 {
-    struct Case {
-        const char* name;
-        QString file; // the link file's text; empty: none
-        QString path; // the database path sent
-    };
-    const Case cases[] = {
-        {"no link file", "", ""},
-        {"other numbers and an old date", "データベースパス=C:\\見積\\a.mdb\r\n工事No=5\r\n作成日=2001/02/03\r\n積算No=9\r\n",
-         "C:\\見積\\a.mdb"},
-        {"a further \"=\" ends the path", "データベースパス=C:\\a=b.mdb\r\n", "C:\\a"},
-    };
-    for (const Case& c : cases) {
+    for (const FirstLinkCase& c : kFirstLinkCases) {
         SCOPED_TRACE(c.name);
         QFile::remove(linkFile("EQINFO.ini"));
         if (!c.file.isEmpty())
@@ -121,18 +123,7 @@ TEST_F(EstimationLinkTest, TheFirstProgramIsSentThePathOnlyAndKeepsWhatItReturns
 
 TEST_F(EstimationLinkTest, AFakeFirstProviderIsSentTypedValuesAndItsAnswerIsKept)
 {
-    struct Case {
-        const char* name;
-        QString file; // the link file's text; empty: none
-        QString path; // the database path sent
-    };
-    const Case cases[] = {
-        {"no link file", "", ""},
-        {"other numbers and an old date are not read back", "データベースパス=C:\\a.mdb\r\n工事No=5\r\n作成日=2001/02/03\r\n積算No=9\r\n",
-         "C:\\a.mdb"},
-        {"a further \"=\" ends the path", "データベースパス=a=b\r\n", "a"},
-    };
-    for (const Case& c : cases) {
+    for (const FirstLinkCase& c : kFirstLinkCases) {
         SCOPED_TRACE(c.name);
         QFile::remove(linkFile("EQINFO.ini"));
         if (!c.file.isEmpty())

@@ -4,7 +4,6 @@
 #include "ui/FormHelpers.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QFrame>
 #include <QLabel>
@@ -39,6 +38,9 @@ frm_XMP::frm_XMP(std::function<void(const QStringList&)> importFiles, QWidget* p
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("「小黒板情報連携機能」  (XMPスキーマ情報取得)"));
     setAcceptDrops(true);
+    // Above the other windows while it is open (set before it is first shown: changing the flag of a shown window
+    // hides it); the window is destroyed when it closes, and its top-most state with it.
+    SetFormTopMost(this);
 
     auto* text = new QLabel(
         QStringLiteral("電子小黒板を利用して作成された写真(JPEG)について、小黒板情報連携機能によって写真整理を自動的に行います。"),
@@ -71,7 +73,8 @@ frm_XMP::frm_XMP(std::function<void(const QStringList&)> importFiles, QWidget* p
 frm_XMP* frm_XMP::Show(std::function<void(const QStringList&)> importFiles, QWidget* owner)
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == kFormName) {
+        // A closed window waits for its deletion: it does not count.
+        if (w->objectName() == kFormName && w->isVisible()) {
             if (auto* open = qobject_cast<frm_XMP*>(w)) {
                 open->m_importFiles = std::move(importFiles);
                 open->raise();
@@ -88,13 +91,6 @@ void frm_XMP::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     PositionForm(this, 2, 1);
-    SetFormTopMost(this);
-}
-
-void frm_XMP::closeEvent(QCloseEvent* event)
-{
-    SetFormNotTopMost(this);
-    QWidget::closeEvent(event);
 }
 
 void frm_XMP::dragEnterEvent(QDragEnterEvent* event)

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QImage>
 #include <QPushButton>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,13 @@ TEST_F(XmpDropTest, TheWindowHandsTheFilesToTheImport)
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->objectName(), "frm_XMP");
     EXPECT_TRUE(form->acceptDrops());
+    // Above the other windows, at the right edge of the screen, vertically centred.
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    const QRect screen = form->screen()->availableGeometry();
+    EXPECT_GT(form->frameGeometry().left(), screen.center().x());
+    EXPECT_LE(form->frameGeometry().right(), screen.right());
+    EXPECT_NEAR(form->frameGeometry().center().y(), screen.center().y(), 2);
     form->dropPaths({path("a.jpg")});
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(imported, QStringList{path("a.jpg")});

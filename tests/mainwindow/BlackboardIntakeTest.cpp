@@ -123,4 +123,6 @@ TEST_F(AlbumLifecycle, ThePhotoInformationWindowOpensTheBlackboardAndPropertyWin
     EXPECT_TRUE(propertyEnabled);
     EXPECT_EQ(boardImage, 0);
     EXPECT_EQ(fileName, photo->PhotoFileName());
+    // The photo list's "プロパティ表示" has its window too.
+    EXPECT_TRUE(window->ocxListPhotoFolder()->isCommandAvailable(QStringLiteral("mnuProperty")));
 }

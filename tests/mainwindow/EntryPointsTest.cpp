@@ -7,10 +7,12 @@
 #include "attributes/CellGrid.h"
 #include "attributes/CellGridModel.h"
 #include "common/AppState.h"
+#include "common/DragEntries.h"
 #include "common/XmlHelpers.h"
 #include "delivery/AlbumExportXML.h"
 #include "exchange/IndexDataExchange.h"
 #include "exchange/MailStore.h"
+#include "exchange/ReceiveMail.h"
 #include "exchange/frm_XMP.h"
 #include "mainwindow/FolderTreeModel.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
@@ -26,6 +28,7 @@
 #include <QFile>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QMimeData>
 #include <QPrinter>
 #include <QStandardItem>
 #include <QTimer>
@@ -431,4 +434,53 @@ TEST_F(EntryPoints, TakenMailPhotosLeaveTheStoreAfterASave)
     EXPECT_EQ(window->recMailList(), nullptr);
     QCoreApplication::processEvents();
     EXPECT_TRUE(window->receiveMailWindow() == nullptr || !window->receiveMailWindow()->isVisible());
+}
+
+// A photo dragged out of the receive window onto a folder of the tree is taken into the album from the mail the
+// window names to the intake; the mail keeps its other photo, and after a save the taken file leaves the store.
+TEST_F(EntryPoints, AMailPhotoDroppedOnTheTreeIsTakenFromTheStore)
+{
+    menuSteps << newAlbum(dir + QStringLiteral("/受信取込.qma"));
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    QString user;
+    for (const FolderListPtr& f : *window->ocxSortPhotoFolder()->folderList()) {
+        if (f->FolderType() == FolderType::User) {
+            user = f->key();
+            break;
+        }
+    }
+    ASSERT_FALSE(user.isEmpty());
+    const QString store = MailStore::Folder(Glob().DataFolder);
+    storeReceivedMail(store, QStringLiteral("u1"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    for (const char* name : {"a.jpg", "b.jpg"})
+        ASSERT_TRUE(image.save(store + QStringLiteral("/u1/") + QLatin1String(name), "JPG"));
+
+    window->DispatchCommand(QStringLiteral("ToolReceiveMail"));
+    auto* receive = qobject_cast<ReceiveMail*>(window->receiveMailWindow());
+    ASSERT_NE(receive, nullptr);
+    RecMail* mail = receive->selectedMail();
+    ASSERT_NE(mail, nullptr);
+    ASSERT_EQ(receive->ocxPhotoList->MaxRows(), 2);
+    receive->ocxPhotoList->setSelBlock({-1, 1, -1, 1});
+    const std::unique_ptr<QMimeData> data(receive->startPhotoDrag());
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(window->photoListManager()->recMail(), mail);
+
+    SortPhotoFolderCtl* tree = window->ocxSortPhotoFolder();
+    tree->DropEntries(DragData::Read(data.get()), tree->model()->node(user));
+    receive->endPhotoDrag();
+    EXPECT_EQ(window->photoListManager()->recMail(), nullptr);
+    EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(' ').toStdString();
+    const PhotoList& photos = *window->album()->photoList();
+    ASSERT_EQ(photos.count(), 1);
+    EXPECT_EQ(photos.IndexItem(1)->FolderKey(), user);
+    EXPECT_TRUE(QFileInfo(photos.IndexItem(1)->PhotoFullPath()).isFile());
+    EXPECT_FALSE(mail->ExistPhotoFile(QStringLiteral("a.jpg")));
+    EXPECT_TRUE(mail->ExistPhotoFile(QStringLiteral("b.jpg")));
+
+    window->Command_FileSave();
+    EXPECT_FALSE(QFileInfo::exists(store + QStringLiteral("/u1/a.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(store + QStringLiteral("/u1/b.jpg")));
 }

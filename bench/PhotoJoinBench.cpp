@@ -11,6 +11,7 @@
 //   1.5 ×).
 #include "BenchMain.h"
 #include "CameraJpeg.h"
+#include "ProcessStatus.h"
 
 #include "album/Photo.h"
 #include "album/Property.h"
@@ -217,20 +218,6 @@ void BM_DragMove(benchmark::State& state)
 }
 BENCHMARK(BM_DragMove)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 
-// A figure of this process from /proc/self/status, in KiB ("VmRSS", "VmHWM").
-qint64 statusKiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
 // The child's part of BM_PeakMemory: the photos written, then the editor opened on them, a photo turned, scaled
 // and moved with the window painting; prints "peak-growth-KiB budget-KiB" (the budget: canvas, sources and the
 // largest rendered photos at 3 bytes a pixel).
@@ -242,7 +229,7 @@ bool peakRun(const QStringList& arguments)
     for (int i = 0; i < 2; ++i)
         files[i] = bench::cameraJpeg(arguments[0] + QStringLiteral("/P000000%1.JPG").arg(i + 1), i + 1);
     QCoreApplication::processEvents();
-    const qint64 before = statusKiB("VmRSS");
+    const qint64 before = bench::statusKiB("VmRSS");
     qint64 renderedPixels[2] = {0, 0};
     qint64 canvasPixels = 0, sourcePixels = 0;
     {
@@ -282,7 +269,7 @@ bool peakRun(const QStringList& arguments)
         sendMouse(view, QEvent::MouseButtonRelease, at(centreOf(join, 1)) + QPointF(20, 10), Qt::NoButton);
         note();
     }
-    const qint64 growth = statusKiB("VmHWM") - before;
+    const qint64 growth = bench::statusKiB("VmHWM") - before;
     const qint64 budget = (canvasPixels + sourcePixels + renderedPixels[0] + renderedPixels[1]) * 3 / 1024;
     std::printf("%lld %lld\n", static_cast<long long>(growth), static_cast<long long>(budget));
     return true;

@@ -12,6 +12,7 @@
 #include "common/AppState.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/ProgressState.h"
 #include "common/StringFunctions.h"
 #include "common/XmlDocument.h"
 #include "common/XmlHelpers.h"
@@ -267,7 +268,8 @@ bool CheckCSVImportFile(const QString& path)
     return true;
 }
 
-bool ConvDataZelkorCSVto5(Album& album, const QString& albumPath, const QString& targetDatabase)
+bool ConvDataZelkorCSVto5(Album& album, const QString& albumPath, const QString& targetDatabase,
+                          ProgressState* progress)
 {
     const QString title = QStringLiteral("ConvDataZelkorCSVto5");
     const QString filesFolder = QFileInfo(targetDatabase).absolutePath();
@@ -315,7 +317,7 @@ bool ConvDataZelkorCSVto5(Album& album, const QString& albumPath, const QString&
             if (!DBInsertData(*db, QStringLiteral("FOLDERT"),
                               folderRow(QStringLiteral("1"), kUnsortedBoxName, FolderType::Temp, QStringLiteral("1"))))
                 return false;
-            if (!ConvZelkorPhotoData(*db, album, filesFolder + QStringLiteral("/Photo/")))
+            if (!ConvZelkorPhotoData(*db, album, filesFolder + QStringLiteral("/Photo/"), progress))
                 return false;
             transaction.commit();
         }
@@ -336,7 +338,7 @@ bool ConvDataZelkorCSVto5(Album& album, const QString& albumPath, const QString&
     }
 }
 
-bool ConvZelkorPhotoData(SqlDatabase& db, Album& album, const QString& photoFolder)
+bool ConvZelkorPhotoData(SqlDatabase& db, Album& album, const QString& photoFolder, ProgressState* progress)
 {
     const QString title = QStringLiteral("ConvZelkorPhotoData");
     AlbumTemplate albumTemplate;
@@ -345,9 +347,16 @@ bool ConvZelkorPhotoData(SqlDatabase& db, Album& album, const QString& photoFold
     const PropertyList& attributes = *albumTemplate.PhotoPropertyList();
     const QList<int> columns = AttributeColumnNumbers(attributes);
     const QList<QStringList>& rows = State().CSVImportRows;
+    if (progress)
+        progress->setMaximum(int(rows.size()));
     for (int i = 0; i < rows.size(); ++i) {
         const QStringList& fields = rows[i];
         const QString fileName = NewPhotoFileName(i, fields.value(1));
+        if (progress) {
+            progress->step(fields.value(1), i);
+            if (!progress->keepGoing())
+                return false;
+        }
         FieldValuePairs pairs = {
             {QStringLiteral("PhotoNo"), QString::number(i + 1)},
             {QStringLiteral("FolderNo"), QStringLiteral("1")},

@@ -17,6 +17,7 @@
 
 class Album;
 class AlbumTemplate;
+class ProgressState;
 class SqlDatabase;
 class XmlNode;
 
@@ -65,12 +66,14 @@ bool CheckCSVImportFile(const QString& path);
 // Builds the album of the module state at `albumPath` with its database at `targetDatabase` (a copy of the
 // new-album template): `album` is a fresh album whose template folder is the environment's. Replaces an earlier
 // album of that path only when its files folder holds that album's database. Deletes the control file when
-// everything is written. False after a message; the partly built files folder stays for the next run to replace.
-bool ConvDataZelkorCSVto5(Album& album, const QString& albumPath, const QString& targetDatabase);
+// everything is written. False after a message, or without one when the user stopped it on `progress` (one step
+// per photo; may be null); the partly built files folder stays for the next run to replace.
+bool ConvDataZelkorCSVto5(Album& album, const QString& albumPath, const QString& targetDatabase,
+                          ProgressState* progress = nullptr);
 
 // The photo rows into PHOTOT of `db` (in one transaction with whatever the caller has begun) and the photo copies
-// into `photoFolder` (ending with a separator). False after a message.
-bool ConvZelkorPhotoData(SqlDatabase& db, Album& album, const QString& photoFolder);
+// into `photoFolder` (ending with a separator). False after a message, or when stopped on `progress`.
+bool ConvZelkorPhotoData(SqlDatabase& db, Album& album, const QString& photoFolder, ProgressState* progress = nullptr);
 // The album settings file at `albumPath`, replaced whole. False after a message (no file written).
 bool ConvZelkorQMFile(Album& album, const QString& albumPath);
 // Appends to `root` the "ReportStyle" element of a fresh print layout (the user's default layout when one is

@@ -379,9 +379,15 @@ void AlbumUI::openCsvImport(const QString& fileName)
     Album fresh;
     fresh.setTemplateFolder(m_session->templateFolder());
     fresh.setAlbumFolder(folderOf(file));
-    if (!mdl_Zelkor::ConvDataZelkorCSVto5(fresh, file, AlbumDatabasePath(file, false))) {
-        MsgBox(AlbumPersisterQma::BrokenAlbumMessage(0, file + QStringLiteral("を作成出来ませんでした")),
-               MB::OKOnly | MB::Exclamation);
+    frm_Progress window(this);
+    window.begin(QStringLiteral("写真を取り込み中です"), 100);
+    const bool built = mdl_Zelkor::ConvDataZelkorCSVto5(fresh, file, AlbumDatabasePath(file, false), &window.state());
+    window.end();
+    if (!built) {
+        // A stop by the user needs no message.
+        if (!window.Cyushi())
+            MsgBox(AlbumPersisterQma::BrokenAlbumMessage(0, file + QStringLiteral("を作成出来ませんでした")),
+                   MB::OKOnly | MB::Exclamation);
         return;
     }
     Command_FileOpen(file);

@@ -4,6 +4,7 @@
 #include "album/AlbumTemplate.h"
 #include "common/AppState.h"
 #include "common/MessageSeam.h"
+#include "common/ProgressState.h"
 #include "common/StringFunctions.h"
 #include "exchange/mdl_Zelkor.h"
 #include "platform/Paths.h"
@@ -335,8 +336,9 @@ TEST_F(CsvImport, AlbumFileBytes)
     EXPECT_EQ(testsupport::readFile(album), platform::toCp932(expected));
 }
 
-// A conversion that fails (here: no template of the standard) keeps the control file for the next run.
-TEST_F(CsvImport, AFailedConversionKeepsTheControlFile)
+// A conversion that fails (no template of the standard) or that the user stops keeps the control file for the next
+// run and writes no album file; the stop says nothing.
+TEST_F(CsvImport, AFailedOrStoppedConversionKeepsTheControlFile)
 {
     writeControl(goodLines());
     ASSERT_TRUE(CheckCSVImportFile(control));
@@ -344,6 +346,15 @@ TEST_F(CsvImport, AFailedConversionKeepsTheControlFile)
     fresh.setTemplateFolder(state.dir() + "/NoTemplates/");
     EXPECT_FALSE(ConvDataZelkorCSVto5(fresh, album, AlbumDatabasePath(album, false)));
     EXPECT_FALSE(seam.texts().isEmpty());
+    EXPECT_TRUE(QFileInfo(control).isFile());
+    EXPECT_FALSE(QFileInfo::exists(album));
+
+    seam.clear();
+    fresh.setTemplateFolder(testsupport::builtProgramFolder() + "/Template/");
+    ProgressState progress;
+    progress.requestStop();
+    EXPECT_FALSE(ConvDataZelkorCSVto5(fresh, album, AlbumDatabasePath(album, false), &progress));
+    EXPECT_TRUE(seam.texts().isEmpty());
     EXPECT_TRUE(QFileInfo(control).isFile());
     EXPECT_FALSE(QFileInfo::exists(album));
 }

@@ -18,10 +18,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "PlainCopy.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <random>
 #include <unistd.h>
 
 namespace {
@@ -32,16 +33,6 @@ int photoCount()
 {
     const int n = qEnvironmentVariableIntValue("PICTORUM_BENCH_CSV_PHOTOS");
     return n > 0 ? n : 1000;
-}
-
-QByteArray noise(qint64 size, int seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    std::mt19937 rng(seed);
-    auto* words = reinterpret_cast<quint32*>(bytes.data());
-    for (qint64 i = 0; i < size / 4; ++i)
-        words[i] = rng();
-    return bytes;
 }
 
 struct Fixture {
@@ -63,7 +54,7 @@ struct Fixture {
         for (int n = 1; n <= photoCount(); ++n) {
             const QString name = QStringLiteral("IMG_%1.JPG").arg(n, 4, 10, QLatin1Char('0'));
             QFile f(sources + QLatin1Char('/') + name);
-            const QByteArray photo = noise(kPhotoBytes, n);
+            const QByteArray photo = bench::noise(kPhotoBytes, n);
             if (!f.open(QIODevice::WriteOnly) || f.write(photo) != photo.size())
                 throw std::runtime_error("fixture file");
             files << f.fileName();
@@ -79,26 +70,6 @@ Fixture& fixture()
 {
     static Fixture f;
     return f;
-}
-
-// The same bytes copied file by file in large blocks.
-double copySeconds(const QString& target)
-{
-    QDir().mkpath(target);
-    ::sync();
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    QElapsedTimer t;
-    t.start();
-    int n = 0;
-    for (const QString& source : fixture().files) {
-        QFile in(source);
-        QFile out(target + QStringLiteral("/f%1").arg(++n));
-        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
-            throw std::runtime_error("copy");
-        for (qint64 r; (r = in.read(buffer.data(), buffer.size())) > 0;)
-            out.write(buffer.constData(), r);
-    }
-    return t.nsecsElapsed() / 1e9;
 }
 
 // The check of the control file and the conversion, as the start-up and the open run them.
@@ -123,12 +94,6 @@ double importSeconds(const QString& target)
     return t.nsecsElapsed() / 1e9;
 }
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void BM_CsvImportOf3MBPhotos(benchmark::State& state)
 {
     ScriptedMessageSeam seam;
@@ -141,11 +106,11 @@ void BM_CsvImportOf3MBPhotos(benchmark::State& state)
         double copy = 0;
         double import = 0;
         if (run++ % 2 == 0) {
-            copy = copySeconds(work.filePath(QStringLiteral("copy")));
+            copy = bench::plainCopySeconds(fixture().files, work.filePath(QStringLiteral("copy")));
             import = importSeconds(work.filePath(QStringLiteral("album")));
         } else {
             import = importSeconds(work.filePath(QStringLiteral("album")));
-            copy = copySeconds(work.filePath(QStringLiteral("copy")));
+            copy = bench::plainCopySeconds(fixture().files, work.filePath(QStringLiteral("copy")));
         }
         if (!seam.texts().isEmpty())
             throw std::runtime_error(seam.texts().join(QLatin1Char('|')).toStdString());
@@ -153,9 +118,9 @@ void BM_CsvImportOf3MBPhotos(benchmark::State& state)
         copies << copy;
         imports << import;
     }
-    state.counters["copy_s"] = median(copies);
-    state.counters["import_s"] = median(imports);
-    state.counters["ratio"] = median(imports) / median(copies);
+    state.counters["copy_s"] = bench::median(copies);
+    state.counters["import_s"] = bench::median(imports);
+    state.counters["ratio"] = bench::median(imports) / bench::median(copies);
     state.counters["MB"] = fixture().bytes / 1e6;
     state.counters["photos"] = photoCount();
 }

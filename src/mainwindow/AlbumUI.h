@@ -258,6 +258,9 @@ private:
     void onExportMenuShown();
     bool albumHasPhotos() const;
     // Lifecycle steps (AlbumUILifecycle.cpp).
+    // The command-line CSV import's album: built from the control file, opened, then previewed ("FilePrint") or
+    // printed ("FilePrintDirect") as the file asks. A failed build leaves no album open.
+    void openCsvImport(const QString& fileName);
     void connectSession();
     void attachPanes();
     void detachPanes();

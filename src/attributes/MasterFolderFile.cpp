@@ -124,11 +124,16 @@ QStringList MasterNames(const QString& folder)
     return names;
 }
 
+bool IsCsvFolderHeader(const QString& line)
+{
+    return line.trimmed() == kCsvHeader;
+}
+
 bool IsCsvFolderFile(const QString& csvPath)
 {
     bool ok = false;
     const QStringList lines = platform::readLinesCp932(csvPath, &ok);
-    return ok && !lines.isEmpty() && lines.first().trimmed() == kCsvHeader;
+    return ok && !lines.isEmpty() && IsCsvFolderHeader(lines.first());
 }
 
 bool Henkan(const QString& csvPath, const QString& xmlPath, QString* error)

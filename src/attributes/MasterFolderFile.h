@@ -43,7 +43,9 @@ QStringList MasterNames(const QString& folder);
 
 // The CSV folder list's header line.
 inline const QString kCsvHeader = QStringLiteral("事業区分,工事区分,工種,種別,細別");
-// Whether the first line of a CSV file (code page 932) is the header, blanks at both ends trimmed.
+// Whether a line is the header, blanks at both ends trimmed.
+bool IsCsvFolderHeader(const QString& line);
+// Whether the first line of a CSV file (code page 932) is the header.
 bool IsCsvFolderFile(const QString& csvPath);
 // Henkan: converts the CSV folder list into the master form under the top "CSVインポートデータ", each line a folder
 // at the level of its first non-empty column among 1 to 5 (6 when all five are empty) named by that column. The

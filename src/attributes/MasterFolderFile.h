@@ -12,6 +12,7 @@
 // the forbidden characters (so "\" never splits a name into levels). A folder that fails is left out with
 // everything below it.
 #include "album/FolderList.h"
+#include "common/XmlDocument.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,8 +22,13 @@ namespace MasterFolderFile {
 // The list file of a masters folder.
 inline const QString kMasterRowFile = QStringLiteral("MasterRow.ini");
 
-// Whether a name from a file may become a folder.
+// Whether a name from a file (a master, the blackboard data of a photo) may become a folder: not empty, none of
+// the characters folder names may not contain.
 bool IsAcceptedName(const QString& name);
+// The folders of the elements below `element` (each named by its attribute Name, nested to any depth) as folders of
+// `folderType` below `parent`, made by `container` (the tree's root). Names that are not accepted and repeated
+// siblings are left out with everything below them.
+void AddFolders(FolderList& container, const XmlNode& element, FolderList* parent, const QString& folderType);
 
 // The user master text of the folder `top` and its sub-folders (CR LF line ends), before its Shift_JIS encoding.
 QString Text(const FolderList& top);

@@ -12,9 +12,7 @@
 #include "mainwindow/TreeImports.h"
 #include "photolist/PhotoArrivals.h"
 #include "platform/TextCodec.h"
-#include "ui/frm_Progress.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -450,12 +448,8 @@ TEST_F(AttributeCsvImportTest, TheStopKeepsWhatCameInAndAMissingBoxIsMade)
     jpegBeside("b.jpg");
     writeCsv({line("a.jpg", "a"), line("b.jpg", "b")});
     store.onPhotoWrite = [](int n) {
-        if (n != 2)
-            return;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* progress = qobject_cast<frm_Progress*>(w))
-                progress->state().requestStop();
-        }
+        if (n == 2)
+            pressStop();
     };
     seam.clear();
     seam.answer(MsgResult::Yes);

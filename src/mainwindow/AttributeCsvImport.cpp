@@ -56,7 +56,8 @@ enum class LineTake { Taken, Skipped, Failed };
 class CsvRun {
 public:
     CsvRun(const TreeImportContext& c, const QString& photoFolder, Outcome& outcome)
-        : m_c(c), m_photoFolder(photoFolder + QLatin1Char('/')),
+        : m_c(c),
+          m_photoFolder(photoFolder + QLatin1Char('/')),
           m_drawingFolder(QDir(photoFolder).filePath(kDrawingFolder) + QLatin1Char('/')),
           m_outcome(outcome)
     {
@@ -239,8 +240,8 @@ void reportRefusedNames(const QStringList& names)
     QStringList listed = names.mid(0, kListedNames);
     if (names.size() > kListedNames)
         listed << QStringLiteral("ほか %1 件").arg(names.size() - kListedNames);
-    MsgBox(QStringLiteral("次の名前はフォルダ内のファイル名ではないため、取り込みませんでした。") + QStringLiteral("\r\n")
-               + listed.join(QStringLiteral("\r\n")),
+    MsgBox(QStringLiteral("次の名前はフォルダ内のファイル名ではないため、取り込みませんでした。")
+               + QStringLiteral("\r\n") + listed.join(QStringLiteral("\r\n")),
            MB::OKOnly | MB::Exclamation);
 }
 
@@ -292,8 +293,9 @@ Outcome ImportCsv(const TreeImportContext& context, const QString& csvPath, cons
     // The photo files beside the CSV: at least one the album takes.
     const QString photoFolder = PhotoFolderOf(csvPath);
     const bool general = context.generalAlbum;
-    if (!QFileInfo(photoFolder).isDir()
-        || !holdsFile(photoFolder, [general](const QString& n) { return PhotoListManager::IsSupportedFile(n, general); }))
+    if (!QFileInfo(photoFolder).isDir() || !holdsFile(photoFolder, [general](const QString& n) {
+            return PhotoListManager::IsSupportedFile(n, general);
+        }))
         return refuse(QStringLiteral("写真ファイルが存在しません"));
 
     bool read = false;

@@ -21,11 +21,11 @@ namespace AttributeCsvImport {
 
 // How an import ended.
 struct Outcome {
-    int taken = 0;        // photos taken in
-    bool partial = false; // a line's photo or a drawing could not be taken
-    bool stopped = false; // the user stopped it
-    bool failed = false;  // a row write ended it (after its message)
-    bool refused = false; // nothing was done (after the message)
+    int taken = 0;            // photos taken in
+    bool partial = false;     // a line's photo or a drawing could not be taken
+    bool stopped = false;     // the user stopped it
+    bool failed = false;      // a row write ended it (after its message)
+    bool refused = false;     // nothing was done (after the message)
     QStringList refusedNames; // names of the CSV that are no bare file name inside their folder
 };
 

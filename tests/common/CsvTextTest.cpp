@@ -9,11 +9,7 @@ namespace {
 TEST(CsvText, FieldsKeepTheirColumns)
 {
     const QStringList cases[] = {
-        {"a", "b", "c"},
-        {"a,b", "", "c"},
-        {"say \"hi\"", "x"},
-        {"two\r\nlines", "last,"},
-        {"", ""},
+        {"a", "b", "c"}, {"a,b", "", "c"}, {"say \"hi\"", "x"}, {"two\r\nlines", "last,"}, {"", ""},
     };
     for (const CsvQuoting quoting : {CsvQuoting::WhenNeeded, CsvQuoting::Always}) {
         QString text;

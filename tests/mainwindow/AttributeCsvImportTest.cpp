@@ -221,7 +221,8 @@ TEST_F(AttributeCsvImportTest, EachLineIsTakenOrSkipped)
     ASSERT_TRUE(QDir().mkpath(state.dir() + "/in/other"));
     fixtures::writeImage(state.dir() + "/in/other/out.jpg", fixtures::twoColourImage(8, 8), "JPEG");
     const QString outsideLink = jpgFolder + "link.jpg";
-    const QString refusedReport = QStringLiteral("次の名前はフォルダ内のファイル名ではないため、取り込みませんでした。\r\n");
+    const QString refusedReport =
+        QStringLiteral("次の名前はフォルダ内のファイル名ではないため、取り込みませんでした。\r\n");
     const QString jpegOnly =
         QStringLiteral("管理基準で定められているファイル形式は「JPEG」形式の為、取り込めませんでした。\r\n\r\n･");
     const struct {
@@ -229,7 +230,7 @@ TEST_F(AttributeCsvImportTest, EachLineIsTakenOrSkipped)
         QStringList files;   // column 3 of each line
         QStringList present; // the files beside the CSV
         bool general;
-        QStringList taken;   // the tags of the lines taken ("a" the first line, "b" the second ...) and the column
+        QStringList taken; // the tags of the lines taken ("a" the first line, "b" the second ...) and the column
         QStringList messages;
     } cases[] = {
         {"all there", {"a.jpg", "b.JPG"}, {"a.jpg", "b.JPG"}, false, {"a1", "b1"}, {kDone}},
@@ -241,9 +242,17 @@ TEST_F(AttributeCsvImportTest, EachLineIsTakenOrSkipped)
          false,
          {"b1"},
          {refusedReport + "../other/out.jpg\r\nDRA/../a.jpg\r\n/etc/passwd", kPartial}},
-        {"a link leading outside", {"link.jpg", "a.jpg"}, {"a.jpg"}, false, {"b1"},
+        {"a link leading outside",
+         {"link.jpg", "a.jpg"},
+         {"a.jpg"},
+         false,
+         {"b1"},
          {refusedReport + "link.jpg", kPartial}},
-        {"a PNG in a public-works album", {"a.jpg", "p.png"}, {"a.jpg", "p.png"}, false, {"a1"},
+        {"a PNG in a public-works album",
+         {"a.jpg", "p.png"},
+         {"a.jpg", "p.png"},
+         false,
+         {"a1"},
          {jpegOnly + "p.png", kPartial}},
         {"a PNG in a general album", {"a.jpg", "p.png"}, {"a.jpg", "p.png"}, true, {"a1", "b1"}, {kDone}},
         {"no line taken", {"gone.jpg"}, {"a.jpg"}, false, {}, {kNoneTaken}},
@@ -337,19 +346,43 @@ TEST_F(AttributeCsvImportTest, DrawingsBecomeInstancesRightAfterTheOnesBefore)
         QStringList titles;     // 参考図タイトル 001, 002 ... afterwards
         QStringList messages;
     } cases[] = {
-        {"two drawings", {group("x.jpg", "平面図"), group("y.png", "断面図")}, {"x.jpg", "y.png"}, {"JPG", "PNG"},
-         {"平面図", "断面図"}, {kDone}},
-        {"the first group empty", {QStringList(6, QString()), group("y.jpg", "断面図")}, {"y.jpg"}, {"JPG"},
-         {"断面図"}, {kDone}},
-        {"the first drawing missing", {group("gone.jpg", "平面図"), group("y.jpg", "断面図")}, {"y.jpg"}, {"JPG"},
-         {"断面図"}, {kPartial}},
+        {"two drawings",
+         {group("x.jpg", "平面図"), group("y.png", "断面図")},
+         {"x.jpg", "y.png"},
+         {"JPG", "PNG"},
+         {"平面図", "断面図"},
+         {kDone}},
+        {"the first group empty",
+         {QStringList(6, QString()), group("y.jpg", "断面図")},
+         {"y.jpg"},
+         {"JPG"},
+         {"断面図"},
+         {kDone}},
+        {"the first drawing missing",
+         {group("gone.jpg", "平面図"), group("y.jpg", "断面図")},
+         {"y.jpg"},
+         {"JPG"},
+         {"断面図"},
+         {kPartial}},
         {"the only drawing missing", {group("gone.jpg", "平面図")}, {"other.jpg"}, {}, {""}, {kPartial}},
-        {"a drawing outside its folder", {group("../box_JPG/a.jpg", "平面図")}, {"other.jpg"}, {}, {""},
+        {"a drawing outside its folder",
+         {group("../box_JPG/a.jpg", "平面図")},
+         {"other.jpg"},
+         {},
+         {""},
          {"次の名前はフォルダ内のファイル名ではないため、取り込みませんでした。\r\n../box_JPG/a.jpg", kPartial}},
         {"a drawing that is no image", {group("x.txt", "平面図")}, {"x.txt"}, {}, {""}, {kPartial}},
-        {"a drawing without its 記録形式", {{"", "x.jpg", "x.jpg", "平面図", "image/jpeg", ""}}, {"x.jpg"}, {}, {""},
+        {"a drawing without its 記録形式",
+         {{"", "x.jpg", "x.jpg", "平面図", "image/jpeg", ""}},
+         {"x.jpg"},
+         {},
+         {""},
          {kPartial}},
-        {"no drawing folder", {group("x.jpg", "平面図")}, {}, {}, {""},
+        {"no drawing folder",
+         {group("x.jpg", "平面図")},
+         {},
+         {},
+         {""},
          {ImportErrorText("参考図ファイルが存在しません"), kPartial}},
     };
     for (const auto& c : cases) {

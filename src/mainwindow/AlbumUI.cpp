@@ -458,7 +458,7 @@ void AlbumUI::installCommands()
                  Command_FilePrintSetting(true, QString());
          }},
         // CSV import and export of photo attributes.
-        {"FileInportCsv", {}},
+        {"FileInportCsv", [this] { Command_FileInportCsv(); }},
         {"FileExportCsv", [this] { Command_FileExportCsv(false); }},
         {"FileExportCsvPlusJpg", [this] { Command_FileExportCsv(true); }},
         // Photo sorting.

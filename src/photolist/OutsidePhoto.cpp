@@ -1,0 +1,190 @@
+#include "photolist/OutsidePhoto.h"
+
+#include "album/AlbumDatabaseDrafts.h"
+#include "album/AlbumDatabasePhotos.h"
+#include "album/AlbumStore.h"
+#include "album/IntakeLeftovers.h"
+#include "album/PhotoList.h"
+#include "common/Errors.h"
+#include "common/FaultPoints.h"
+#include "common/FileFunctions.h"
+#include "common/MessageSeam.h"
+#include "photolist/PhotoListManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// The files of one photo: each written under its staged name beside its target, renamed once the rows are in.
+class StagedFiles {
+public:
+    ~StagedFiles() { removeAll(); }
+
+    // Copies `source` to the staged name of `target`; an AppError when it cannot.
+    QString copy(const QString& source, const QString& target)
+    {
+        const QString staged = stagedName(target);
+        QFile::remove(staged);
+        if (!QFile::copy(source, staged))
+            throw AppError(75, QStringLiteral("パス名が無効です。"), target);
+        m_files.append({staged, target, false});
+        return staged;
+    }
+    // Records a file the caller writes at the staged name of `target`, and gives that name.
+    QString reserve(const QString& target)
+    {
+        const QString staged = stagedName(target);
+        m_files.append({staged, target, false});
+        return staged;
+    }
+    // Renames every staged file over its target; false (the others left staged) at the first that cannot be.
+    bool place()
+    {
+        for (File& f : m_files) {
+            if (QFileInfo::exists(f.target) && !QFile::remove(f.target))
+                return false;
+            if (!QFile::rename(f.staged, f.target))
+                return false;
+            f.placed = true;
+        }
+        return true;
+    }
+    // Keeps the placed files (the photo is in the album).
+    void keep() { m_files.clear(); }
+    // Removes every file written for the photo, placed or not.
+    void removeAll()
+    {
+        for (const File& f : std::as_const(m_files))
+            QFile::remove(f.placed ? f.target : f.staged);
+        m_files.clear();
+    }
+
+private:
+    static QString stagedName(const QString& target)
+    {
+        const QFileInfo info(target);
+        return info.dir().filePath(StagedIntakeName(info.fileName()));
+    }
+    struct File {
+        QString staged;
+        QString target;
+        bool placed;
+    };
+    QList<File> m_files;
+};
+
+bool sourceThere(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+} // namespace
+
+PhotoPtr NewOutsidePhoto(PhotoList& photos, const QString& extension)
+{
+    auto photo = std::make_shared<Photo>();
+    photo->setParent(&photos);
+    const PropertyListPtr& model = photos.PhotoPropertyList();
+    photo->setPropertyList(model ? model->Clone() : std::make_shared<PropertyList>());
+    photo->setPhotoFolder(photos.PhotoFolder());
+    photo->setStampFolder(photos.StampFolder());
+    photo->setKey(photos.GetNewKey());
+    photo->setPhotoFileName(photo->key() + QLatin1Char('.') + extension);
+    photo->setStampFileName(StampFileNameForKey(photo->key()));
+    return photo;
+}
+
+DraftPtr NewOutsideDrawing(PhotoList& photos, const QString& extension)
+{
+    DraftList& drafts = *photos.draftList();
+    auto draft = std::make_shared<Draft>();
+    draft->setParent(&drafts);
+    draft->setDraftFolder(drafts.DraftFolder());
+    draft->setKey(drafts.GetNewKey());
+    draft->setDraftFileName(draft->key() + QLatin1Char('.') + extension);
+    return draft;
+}
+
+bool TakeOutsidePhoto(PhotoList& photos, const OutsidePhoto& outside, const PhotoTarget& target)
+{
+    const PhotoPtr& photo = outside.photo;
+    StagedFiles files;
+    // 1. The files under their staged names: the copy and its thumbnail, the drawings.
+    try {
+        if (sourceThere(outside.sourceFile)) {
+            const QString copy = files.copy(outside.sourceFile, NativePath(photo->PhotoFullPath()));
+            const QString stamp = files.reserve(NativePath(photo->StampFullPath()));
+            PhotoListManager::MakeStampFile(copy, stamp);
+        }
+        for (const OutsideDrawing& d : outside.drawings) {
+            if (sourceThere(d.sourceFile))
+                files.copy(d.sourceFile, NativePath(d.draft->DraftFullPath()));
+        }
+    } catch (const AppError& e) {
+        MsgBox(e.description() + QStringLiteral("\r\n") + e.source(), MB::OKOnly | MB::Exclamation);
+        return false;
+    }
+
+    // 2. The rows in one transaction: the photo's, its place at the end of the folder, its drawings'.
+    AlbumStore* store = photos.store();
+    if (store) {
+        if (!store->BeginTrans()) {
+            MsgBox(PhotoRowFailureText(1), MB::OKOnly | MB::Exclamation);
+            return false;
+        }
+        // AddPhotoData and InsertDraftRow show their own box when they fail.
+        bool ok = store->AddPhotoData(*photo);
+        bool shown = !ok;
+        if (ok) {
+            ok = store->UpdatePhotoFolderData(*photo, target.folderNo);
+            shown = false;
+        }
+        for (const DraftRow& row : DraftRowsOf(*photo)) {
+            if (!ok)
+                break;
+            ok = store->InsertDraftRow(row);
+            shown = !ok;
+        }
+        if (ok)
+            ReachFaultPoint("outside.rows");
+        if (ok && !store->CommitTrans()) {
+            ok = false;
+            shown = false;
+        }
+        if (!ok) {
+            store->Rollback();
+            if (!shown)
+                MsgBox(PhotoRowFailureText(1), MB::OKOnly | MB::Exclamation);
+            return false;
+        }
+    }
+
+    // 3. The files take their names; when one cannot, the rows go again.
+    if (!files.place()) {
+        files.removeAll();
+        if (store) {
+            qint32 photoNo = 0;
+            QStringList drawingNames;
+            if (store->BeginTrans()) {
+                if (store->DeletePhotoData(photo->PhotoFileName(), &photoNo)
+                    && store->DeleteDraftFromPhoto(PhotoNumberOf(photo->key()), &drawingNames))
+                    store->CommitTrans();
+                else
+                    store->Rollback();
+            }
+        }
+        MsgBox(QStringLiteral("パス名が無効です。") + QStringLiteral("\r\n") + NativePath(photo->PhotoFullPath()),
+               MB::OKOnly | MB::Exclamation);
+        return false;
+    }
+    files.keep();
+
+    // 4. The photo and its drawings join the album.
+    for (const OutsideDrawing& d : outside.drawings)
+        photos.draftList()->Add(d.draft);
+    photos.Add(photo);
+    photo->setFolderKey(target.folderKey);
+    return true;
+}

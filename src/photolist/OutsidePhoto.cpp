@@ -3,77 +3,17 @@
 #include "album/AlbumDatabaseDrafts.h"
 #include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumStore.h"
-#include "album/IntakeLeftovers.h"
 #include "album/PhotoList.h"
 #include "common/Errors.h"
 #include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "photolist/PhotoListManager.h"
+#include "photolist/StagedPhotoFiles.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
-
-// The files of one photo: each written under its staged name beside its target, renamed once the rows are in.
-class StagedFiles {
-public:
-    ~StagedFiles() { removeAll(); }
-
-    // Copies `source` to the staged name of `target`; an AppError when it cannot.
-    QString copy(const QString& source, const QString& target)
-    {
-        const QString staged = stagedName(target);
-        QFile::remove(staged);
-        if (!QFile::copy(source, staged))
-            throw AppError(75, QStringLiteral("パス名が無効です。"), target);
-        m_files.append({staged, target, false});
-        return staged;
-    }
-    // Records a file the caller writes at the staged name of `target`, and gives that name.
-    QString reserve(const QString& target)
-    {
-        const QString staged = stagedName(target);
-        m_files.append({staged, target, false});
-        return staged;
-    }
-    // Renames every staged file over its target; false (the others left staged) at the first that cannot be.
-    bool place()
-    {
-        for (File& f : m_files) {
-            if (QFileInfo::exists(f.target) && !QFile::remove(f.target))
-                return false;
-            if (!QFile::rename(f.staged, f.target))
-                return false;
-            f.placed = true;
-        }
-        return true;
-    }
-    // Keeps the placed files (the photo is in the album).
-    void keep() { m_files.clear(); }
-    // Removes every file written for the photo, placed or not.
-    void removeAll()
-    {
-        for (const File& f : std::as_const(m_files))
-            QFile::remove(f.placed ? f.target : f.staged);
-        m_files.clear();
-    }
-
-private:
-    static QString stagedName(const QString& target)
-    {
-        const QFileInfo info(target);
-        return info.dir().filePath(StagedIntakeName(info.fileName()));
-    }
-    struct File {
-        QString staged;
-        QString target;
-        bool placed;
-    };
-    QList<File> m_files;
-};
 
 bool sourceThere(const QString& path)
 {
@@ -110,7 +50,7 @@ DraftPtr NewOutsideDrawing(PhotoList& photos, const QString& extension)
 bool TakeOutsidePhoto(PhotoList& photos, const OutsidePhoto& outside, const PhotoTarget& target)
 {
     const PhotoPtr& photo = outside.photo;
-    StagedFiles files;
+    StagedPhotoFiles files;
     // 1. The files under their staged names: the copy and its thumbnail, the drawings.
     try {
         if (sourceThere(outside.sourceFile)) {

@@ -59,7 +59,7 @@ void PhotoArrivals::touch(const QString& folderKey)
         m_touched << folderKey;
 }
 
-ArrivalOutcome PhotoArrivals::TakeFile(const QString& path, const PhotoTarget& target)
+ArrivalOutcome PhotoArrivals::TakeFile(const QString& path, const PhotoTarget& target, PhotoPtr* taken)
 {
     PhotoList* photos = m_intake.photoList();
     if (!photos || !m_intake.AdmitPhotoFile(path))
@@ -100,6 +100,8 @@ ArrivalOutcome PhotoArrivals::TakeFile(const QString& path, const PhotoTarget& t
     photo->setFolderKey(target.folderKey);
     touch(target.folderKey);
     ++m_arrived;
+    if (taken)
+        *taken = photo;
     return ArrivalOutcome::Taken;
 }
 

@@ -54,7 +54,8 @@ public:
     // Takes the file at `path` into `target`: the admission check of the album's kind, the intake, the title
     // defaults from the file's name, the folder's values, the row at the end of the folder, then the folder key
     // (which raises the list's events). A photo whose row cannot be placed is taken out of the album again.
-    ArrivalOutcome TakeFile(const QString& path, const PhotoTarget& target);
+    // `taken` receives the new photo when there is one.
+    ArrivalOutcome TakeFile(const QString& path, const PhotoTarget& target, PhotoPtr* taken = nullptr);
     // Moves a photo of the album into `target`: the folder's values, the row at the end of the folder (FolderNo and
     // PListNo the greatest there + 1), the folder key, the last place in the album's order. A photo whose row
     // cannot be written keeps its values and its folder.

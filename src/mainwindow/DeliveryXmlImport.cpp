@@ -15,9 +15,16 @@
 #include "photolist/PhotoListManager.h"
 
 #include <QDir>
+#include <QScopeGuard>
+#include <QThread>
+#include <QThreadPool>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardItem>
+
+#include <future>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -218,30 +225,6 @@ private:
     QString m_folder;
 };
 
-// The photo list's folder-change events stay off while the import runs; each folder that got photos is announced
-// once at the end.
-class EventsHeld {
-public:
-    explicit EventsHeld(PhotoList& photos) : m_photos(photos), m_were(photos.EnableEvent())
-    {
-        photos.setEnableEvent(false);
-    }
-    ~EventsHeld()
-    {
-        m_photos.setEnableEvent(m_were);
-        AnnounceFolders(m_photos, m_folders);
-    }
-    void touch(const QString& key)
-    {
-        if (!m_folders.contains(key))
-            m_folders << key;
-    }
-
-private:
-    PhotoList& m_photos;
-    bool m_were;
-    QStringList m_folders;
-};
 
 } // namespace
 
@@ -328,9 +311,43 @@ DeliveryXmlOutcome ImportXMLPhotoData(const DeliveryXmlImportContext& context, c
     PhotoElementReader reader(context, source);
     const int total = int(elements.size());
     progress.setMaximum(total);
+    // The elements are read first; the files of the photos ahead are staged on other threads (copy, thumbnail,
+    // drawings) while the rows of the photo in hand are written here, in the XML's order.
+    struct Entry {
+        OutsidePhoto outside;
+        QString refusal;
+    };
+    QList<Entry> entries(total);
+    for (int i = 0; i < total; ++i) {
+        if (!reader.read(elements.at(i), entries[i].outside, entries[i].refusal) && entries[i].refusal.isEmpty())
+            entries[i].refusal = kPhotoElement;
+    }
+    QThreadPool pool;
+    pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
+    const int lookahead = 2 * pool.maxThreadCount();
+    std::vector<std::future<StagedOutside>> staged(total);
+    int nextStaged = 0;
+    const auto stageAhead = [&](int upTo) {
+        for (; nextStaged < total && nextStaged <= upTo; ++nextStaged) {
+            if (!entries.at(nextStaged).refusal.isEmpty())
+                continue;
+            auto task = std::make_shared<std::packaged_task<StagedOutside()>>(
+                [files = FilesOf(entries.at(nextStaged).outside)] { return StageOutsideFiles(files); });
+            staged[nextStaged] = task->get_future();
+            pool.start([task] { (*task)(); });
+        }
+    };
+    // Files staged for photos that are not taken go again, whatever way the loop ends.
+    const auto dropStaged = qScopeGuard([&] {
+        pool.waitForDone();
+        for (std::future<StagedOutside>& f : staged) {
+            if (f.valid())
+                f.get();
+        }
+    });
     bool failed = false;
     {
-        EventsHeld events(*context.photos);
+        FolderEventsHeld events(*context.photos);
         for (int i = 0; i < total; ++i) {
             if (StopConfirmed(progress)) {
                 outcome.stopped = true;
@@ -338,17 +355,16 @@ DeliveryXmlOutcome ImportXMLPhotoData(const DeliveryXmlImportContext& context, c
             }
             progress.setItem(QString::number(total) + QStringLiteral("枚中 ") + QString::number(i + 1)
                              + QStringLiteral("枚目の写真をインポート中･･･"));
-            const XmlNode& element = elements.at(i);
-            OutsidePhoto outside;
-            QString refusal;
-            if (!reader.read(element, outside, refusal)) {
-                outcome.refused << refusal;
+            stageAhead(i + lookahead);
+            Entry& entry = entries[i];
+            if (!entry.refusal.isEmpty()) {
+                outcome.refused << entry.refusal;
                 progress.setValue(i + 1);
                 progress.keepGoing();
                 continue;
             }
             PhotoTarget target = collectingTarget;
-            const QString path = levels.isEmpty() ? QString() : reader.sortPath(element, levels);
+            const QString path = levels.isEmpty() ? QString() : reader.sortPath(elements.at(i), levels);
             if (!path.isEmpty()) {
                 if (QStandardItem* node = ImportFolderPath(quiet, path)) {
                     const FolderList* sorted = context.model->folderOf(node);
@@ -356,12 +372,12 @@ DeliveryXmlOutcome ImportXMLPhotoData(const DeliveryXmlImportContext& context, c
                         target = {FolderTreeModel::key(node), sorted->FolNumber()};
                 }
             }
-            if (!TakeOutsidePhoto(*context.photos, outside, target)) {
+            if (!TakeStagedOutsidePhoto(*context.photos, entry.outside, staged[i].get(), target)) {
                 failed = true;
                 break;
             }
             ++outcome.imported;
-            events.touch(target.folderKey);
+            events.announce(target.folderKey);
             if (target.folderKey == collectingTarget.folderKey)
                 ++outcome.unsorted;
             progress.setValue(i + 1);

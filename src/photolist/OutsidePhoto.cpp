@@ -47,25 +47,57 @@ DraftPtr NewOutsideDrawing(PhotoList& photos, const QString& extension)
     return draft;
 }
 
+OutsideFiles FilesOf(const OutsidePhoto& outside)
+{
+    OutsideFiles files;
+    if (sourceThere(outside.sourceFile)) {
+        const QString target = NativePath(outside.photo->PhotoFullPath());
+        files.copies.append({outside.sourceFile, target});
+        files.stampSource = target;
+        files.stampTarget = NativePath(outside.photo->StampFullPath());
+    }
+    for (const OutsideDrawing& d : outside.drawings) {
+        if (sourceThere(d.sourceFile))
+            files.copies.append({d.sourceFile, NativePath(d.draft->DraftFullPath())});
+    }
+    return files;
+}
+
+StagedOutside StageOutsideFiles(const OutsideFiles& files)
+{
+    StagedOutside staged;
+    staged.files = std::make_unique<StagedPhotoFiles>();
+    try {
+        QString stampFrom;
+        for (const auto& [source, target] : files.copies) {
+            const QString written = staged.files->copy(source, target);
+            if (target == files.stampSource)
+                stampFrom = written;
+        }
+        if (!stampFrom.isEmpty())
+            PhotoListManager::MakeStampFile(stampFrom, staged.files->reserve(files.stampTarget));
+    } catch (const AppError& e) {
+        staged.error = e.description() + QStringLiteral("\r\n") + e.source();
+        staged.files->removeAll();
+    }
+    return staged;
+}
+
 bool TakeOutsidePhoto(PhotoList& photos, const OutsidePhoto& outside, const PhotoTarget& target)
 {
+    return TakeStagedOutsidePhoto(photos, outside, StageOutsideFiles(FilesOf(outside)), target);
+}
+
+bool TakeStagedOutsidePhoto(PhotoList& photos, const OutsidePhoto& outside, StagedOutside staged,
+                            const PhotoTarget& target)
+{
     const PhotoPtr& photo = outside.photo;
-    StagedPhotoFiles files;
-    // 1. The files under their staged names: the copy and its thumbnail, the drawings.
-    try {
-        if (sourceThere(outside.sourceFile)) {
-            const QString copy = files.copy(outside.sourceFile, NativePath(photo->PhotoFullPath()));
-            const QString stamp = files.reserve(NativePath(photo->StampFullPath()));
-            PhotoListManager::MakeStampFile(copy, stamp);
-        }
-        for (const OutsideDrawing& d : outside.drawings) {
-            if (sourceThere(d.sourceFile))
-                files.copy(d.sourceFile, NativePath(d.draft->DraftFullPath()));
-        }
-    } catch (const AppError& e) {
-        MsgBox(e.description() + QStringLiteral("\r\n") + e.source(), MB::OKOnly | MB::Exclamation);
+    // 1. The files are under their staged names: the copy and its thumbnail, the drawings.
+    if (!staged.error.isEmpty() || !staged.files) {
+        MsgBox(staged.error, MB::OKOnly | MB::Exclamation);
         return false;
     }
+    StagedPhotoFiles& files = *staged.files;
 
     // 2. The rows in one transaction: the photo's, its place at the end of the folder, its drawings'.
     AlbumStore* store = photos.store();

@@ -11,9 +11,13 @@
 #include "album/Draft.h"
 #include "album/Photo.h"
 #include "photolist/PhotoArrivals.h"
+#include "photolist/StagedPhotoFiles.h"
 
 #include <QList>
 #include <QString>
+
+#include <memory>
+#include <utility>
 
 class PhotoList;
 
@@ -40,3 +44,22 @@ DraftPtr NewOutsideDrawing(PhotoList& photos, const QString& extension);
 // when the photo is in the album with its drawings and files; false after a message when it could not be taken,
 // and nothing of it stays. Without a store the rows are left out.
 bool TakeOutsidePhoto(PhotoList& photos, const OutsidePhoto& outside, const PhotoTarget& target);
+
+// The same in two steps, for callers that stage the files of the photos ahead on other threads:
+// the files of a photo as plain paths (made on the calling thread);
+struct OutsideFiles {
+    QList<std::pair<QString, QString>> copies; // source, target: the photo first, then the drawings
+    QString stampSource;                       // the photo's target, whose thumbnail is written ("" none)
+    QString stampTarget;
+};
+OutsideFiles FilesOf(const OutsidePhoto& outside);
+// their staging, which may run on any thread (the error's text when a file could not be written; those written are
+// removed again when the result goes);
+struct StagedOutside {
+    std::unique_ptr<StagedPhotoFiles> files;
+    QString error;
+};
+StagedOutside StageOutsideFiles(const OutsideFiles& files);
+// and the rows and the lists on the album's thread, after which the staged files take their names.
+bool TakeStagedOutsidePhoto(PhotoList& photos, const OutsidePhoto& outside, StagedOutside staged,
+                            const PhotoTarget& target);

@@ -158,6 +158,23 @@ void AnnounceFolders(PhotoList& photos, const QStringList& folderKeys)
     }
 }
 
+FolderEventsHeld::FolderEventsHeld(PhotoList& photos) : m_photos(photos), m_were(photos.EnableEvent())
+{
+    photos.setEnableEvent(false);
+}
+
+FolderEventsHeld::~FolderEventsHeld()
+{
+    m_photos.setEnableEvent(m_were);
+    AnnounceFolders(m_photos, m_folders);
+}
+
+void FolderEventsHeld::announce(const QString& folderKey)
+{
+    if (!m_folders.contains(folderKey))
+        m_folders << folderKey;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Entries
 

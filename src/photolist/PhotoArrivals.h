@@ -85,6 +85,23 @@ void RestorePhotoValues(const Photo& photo, const QList<QVariant>& values);
 // Raises the folder-key change of each folder once (the events must be on again).
 void AnnounceFolders(PhotoList& photos, const QStringList& folderKeys);
 
+// The photo list's folder-change events held off while photos arrive in bulk (a paste, an import): on again when
+// the object goes, then each folder announced once.
+class FolderEventsHeld {
+public:
+    explicit FolderEventsHeld(PhotoList& photos);
+    ~FolderEventsHeld();
+    FolderEventsHeld(const FolderEventsHeld&) = delete;
+    FolderEventsHeld& operator=(const FolderEventsHeld&) = delete;
+    // A folder to announce at the end.
+    void announce(const QString& folderKey);
+
+private:
+    PhotoList& m_photos;
+    bool m_were;
+    QStringList m_folders;
+};
+
 // The file name part of a dropped entry: after its last separator ("\" or "/"), the whole entry when there is none.
 QString EntryFileName(const DragEntry& entry);
 // The entries in the order of their file name parts, without regard to case; equal names keep their order.

@@ -2,6 +2,7 @@
 
 #include "album/IntakeLeftovers.h"
 #include "common/Errors.h"
+#include "common/FileFunctions.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,10 +17,13 @@ QString StagedPhotoFiles::stagedName(const QString& target)
 QString StagedPhotoFiles::copy(const QString& source, const QString& target)
 {
     const QString staged = stagedName(target);
-    QFile::remove(staged);
-    if (!QFile::copy(source, staged))
-        throw AppError(75, QStringLiteral("パス名が無効です。"), target);
+    // Recorded first, so that a copy cut short is removed with the others.
     m_files.append({staged, target, false});
+    QFile in(source);
+    QFile out(staged);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || !CopyFileData(in, out) || !out.flush())
+        throw AppError(75, QStringLiteral("パス名が無効です。"), target);
     return staged;
 }
 

@@ -231,12 +231,12 @@ TEST_F(DeliveryXmlImportTest, AttributesFilesAndThumbnail)
     EXPECT_EQ(filesIn("Stamp"), QStringList{"P0000001.BMP"});
     const QSize stamp = QImageReader(files + "Stamp/P0000001.BMP").size();
     EXPECT_EQ(qMax(stamp.width(), stamp.height()), 85);
-    EXPECT_EQ(value(p, "工種"), QStringLiteral("工種一"));
-    EXPECT_EQ(value(p, "種別"), QStringLiteral("種別一"));
-    EXPECT_EQ(value(p, "写真タイトル"), QStringLiteral("題"));
-    EXPECT_EQ(value(p, "工種区分予備001"), QStringLiteral("予備"));
-    EXPECT_EQ(value(p, "撮影年月日"), QStringLiteral("2020-01-02"));
-    EXPECT_EQ(value(p, "撮影箇所"), QStringLiteral("一行\r\n二行"));
+    const std::pair<const char*, const char*> values[] = {
+        {"工種", "工種一"},           {"種別", "種別一"},           {"写真タイトル", "題"},
+        {"工種区分予備001", "予備"}, {"撮影年月日", "2020-01-02"}, {"撮影箇所", "一行\r\n二行"},
+    };
+    for (const auto& [key, expected] : values)
+        EXPECT_EQ(value(p, key), QString::fromUtf8(expected)) << key;
     EXPECT_EQ(p->FolderKey(), CollectingFolderName(0));
 }
 
@@ -288,13 +288,13 @@ TEST_F(DeliveryXmlImportTest, TwoDrawingGroupsGiveTwoDrawingsWithTheirItemsAndRo
     const DeliveryXmlOutcome outcome = run(context(), {{"a.JPG", "", "", "2020-01-02", {"plan.pdf", "side.jpg"}}});
     ASSERT_EQ(outcome.imported, 1);
     const PhotoPtr p = photos.Item("P0000001");
-    EXPECT_EQ(value(p, "参考図ファイル名001"), QStringLiteral("D0000001.pdf"));
-    EXPECT_EQ(value(p, "記録形式001"), QStringLiteral("PDF"));
-    EXPECT_EQ(value(p, "参考図タイトル001"), QStringLiteral("図plan.pdf"));
-    EXPECT_EQ(value(p, "参考図-MIME001"), QStringLiteral("m"));
-    EXPECT_EQ(value(p, "参考図ファイル名002"), QStringLiteral("D0000002.jpg"));
-    EXPECT_EQ(value(p, "記録形式002"), QStringLiteral("JPG"));
-    EXPECT_EQ(value(p, "参考図タイトル002"), QStringLiteral("図side.jpg"));
+    const std::pair<const char*, const char*> values[] = {
+        {"参考図ファイル名001", "D0000001.pdf"}, {"記録形式001", "PDF"}, {"参考図タイトル001", "図plan.pdf"},
+        {"参考図-MIME001", "m"},                {"参考図ファイル名002", "D0000002.jpg"}, {"記録形式002", "JPG"},
+        {"参考図タイトル002", "図side.jpg"},
+    };
+    for (const auto& [key, expected] : values)
+        EXPECT_EQ(value(p, key), QString::fromUtf8(expected)) << key;
     // The 002 items stand right after their 001 items.
     const PropertyList& items = *p->propertyList();
     for (const char* stem : {"記録形式", "参考図ファイル名", "参考図タイトル", "参考図-MIME"}) {

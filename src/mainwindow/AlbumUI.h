@@ -111,6 +111,8 @@ public:
     void Command_FileExportCsv(bool withFiles);
     // The photos of a delivery data set (its PHOTO.XML chosen in a dialog) into the open album.
     void Command_FileInportXml();
+    // The attribute CSV chosen in the open dialog into the box chosen when the import submenu opened.
+    void Command_FileInportCsv();
     // The sorting-box list CSV of the open album: all photos, or only those marked for the delivery data.
     void Command_ToolIchiranCSV(FolderListCsv::Mode mode);
     // Media label printing for the album's works standard.
@@ -260,6 +262,9 @@ private:
     void onExportMenuShown();
     bool albumHasPhotos() const;
     // Lifecycle steps (AlbumUILifecycle.cpp).
+    // The command-line CSV import's album: built from the control file, opened, then previewed ("FilePrint") or
+    // printed ("FilePrintDirect") as the file asks. A failed build leaves no album open.
+    void openCsvImport(const QString& fileName);
     void connectSession();
     void attachPanes();
     void detachPanes();

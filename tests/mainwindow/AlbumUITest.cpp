@@ -450,6 +450,7 @@ TEST_F(MainWindow, AlbumCommands)
     EXPECT_TRUE(item("mnuFileInportXml")->isEnabled());
     EXPECT_TRUE(item("mnuFileInport")->isEnabled());
     EXPECT_TRUE(item("mnuFileExport")->isEnabled());
+    w->dispatcher().setAction("FileInportCsv", {});
     w->dispatcher().setAction("FileInportXml", {});
     w->refreshCommandAvailability();
     EXPECT_FALSE(item("mnuFileInport")->isEnabled());

@@ -440,7 +440,7 @@ void AlbumUI::installCommands()
         {"FileExit", [this] { Command_FileExit(); }},
         // Imports of another album and of delivery data.
         {"FileInportAlbum", {}},
-        {"FileInportXml", {}},
+        {"FileInportXml", [this] { Command_FileInportXml(); }},
         // Delivery export, data check and printing of the whole album.
         {"FileExportXML", [this] { Command_FileXMLExport(true, QString()); }},
         {"FileBatchPrint", [this] { Command_FileBatchPrint(); }},

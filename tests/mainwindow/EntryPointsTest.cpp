@@ -57,6 +57,16 @@ protected:
         AlbumLifecycle::TearDown();
     }
 
+    // The key of the album's first user folder; "" when it has none.
+    QString firstUserFolder() const
+    {
+        for (const FolderListPtr& f : *window->ocxSortPhotoFolder()->folderList()) {
+            if (f->FolderType() == FolderType::User)
+                return f->key();
+        }
+        return QString();
+    }
+
     // A new album of a works standard (with the management box); its file.
     void openWorksAlbum()
     {
@@ -96,12 +106,7 @@ TEST_F(EntryPoints, IndexDataEditedInTheGridEditorStayWithTheAlbum)
     editor("printf '<?xml version=\"1.0\" encoding=\"UTF-8\"?>\\n<Index><Edited Value=\"yes\"/></Index>\\n' > "
            "IndexData.xml");
     clickBox(QStringLiteral("未整理箱"));
-    for (const FolderListPtr& f : *window->ocxSortPhotoFolder()->folderList()) {
-        if (f->FolderType() == FolderType::User) {
-            window->ocxSortPhotoFolder()->changeCurrentFolder(f->key());
-            break;
-        }
-    }
+    window->ocxSortPhotoFolder()->changeCurrentFolder(firstUserFolder());
     EXPECT_FALSE(editorRan());
 
     clickBox(QStringLiteral("工事管理情報"));
@@ -310,13 +315,7 @@ TEST_F(EntryPoints, SortDoesNothingWithoutARunOfRows)
 {
     menuSteps << newAlbum(dir + QStringLiteral("/現場S.qma"));
     ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
-    QString user;
-    for (const FolderListPtr& f : *window->ocxSortPhotoFolder()->folderList()) {
-        if (f->FolderType() == FolderType::User) {
-            user = f->key();
-            break;
-        }
-    }
+    const QString user = firstUserFolder();
     ASSERT_FALSE(user.isEmpty());
     const QString jpeg = writeShot();
     ASSERT_FALSE(jpeg.isEmpty());
@@ -474,13 +473,7 @@ TEST_F(EntryPoints, AMailPhotoDroppedOnTheTreeIsTakenFromTheStore)
 {
     menuSteps << newAlbum(dir + QStringLiteral("/受信取込.qma"));
     ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
-    QString user;
-    for (const FolderListPtr& f : *window->ocxSortPhotoFolder()->folderList()) {
-        if (f->FolderType() == FolderType::User) {
-            user = f->key();
-            break;
-        }
-    }
+    const QString user = firstUserFolder();
     ASSERT_FALSE(user.isEmpty());
     const QString store = MailStore::Folder(Glob().DataFolder);
     storeReceivedMail(store, QStringLiteral("u1"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});

@@ -493,8 +493,9 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
             }
         }
 
-        // What a photo intake stopped by a kill left: files of committed rows put in place, the rest removed. The
-        // sweep also says which photo and thumbnail files are there.
+        // What a photo intake stopped by a kill left: files of committed rows put in place, staged copies removed,
+        // photo files no row claims moved into the holding folder. The sweep also says which photo and thumbnail
+        // files are there.
         const IntakeSweep sweep = SweepIntakeLeftovers(photos);
 
         emit opened();

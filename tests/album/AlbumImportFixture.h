@@ -16,6 +16,7 @@ using namespace albumfile;
 class AlbumImportTest : public AlbumFileTest {
 protected:
     QString otherFile;
+    QString otherVersion = QStringLiteral("15.1.0"); // written into the other album's file
     Album open; // the album the photos are imported into
 
     void SetUp() override
@@ -86,6 +87,8 @@ protected:
     {
         Album other;
         createOnDisk(other, otherFile);
+        other.setVersion(otherVersion);
+        other.propertyList()->Item(kAlbumNameKey)->setValue(QStringLiteral("他現場アルバム"));
         fill(other);
         ASSERT_TRUE(savePro(other, otherFile));
         other.CloseAlbum();

@@ -12,12 +12,14 @@
 #include "common/ProgressState.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
 #include <array>
+#include <memory>
 
 namespace AlbumImport {
 
@@ -242,17 +244,29 @@ public:
 
         const int total = int(m_source.rows.size());
         progress.setMaximum(total);
-        for (int i = 0; i < total; ++i) {
-            progress.step(PhotoText(total, i + 1), i + 1);
-            if (!progress.keepGoing() && (!options.confirmStop || options.confirmStop())) {
-                m_result.outcome = Outcome::Stopped;
-                return;
+        try {
+            for (int i = 0; i < total; ++i) {
+                progress.step(PhotoText(total, i + 1), i + 1);
+                if (!progress.keepGoing() && (!options.confirmStop || options.confirmStop())) {
+                    if (commitBatch())
+                        m_result.outcome = Outcome::Stopped;
+                    return;
+                }
+                progress.clearStopRequest();
+                beginBatch();
+                if (!importPhoto(m_source.rows[i])) {
+                    commitBatch(); // the photos before it stay
+                    return;
+                }
+                if ((m_batchTime.elapsed() >= kBatchMsecs || m_pending.size() >= kBatchPhotos) && !commitBatch())
+                    return;
             }
-            progress.clearStopRequest();
-            if (!importPhoto(m_source.rows[i]))
-                return;
+            if (commitBatch())
+                m_result.outcome = Outcome::Imported;
+        } catch (...) {
+            takeBack();
+            throw;
         }
-        m_result.outcome = Outcome::Imported;
     }
 
 private:
@@ -379,7 +393,7 @@ private:
             return false;
         }
         try {
-            SqlTransaction transaction(m_db);
+            SqlTransaction transaction(m_db); // a savepoint in the batch
             InsertRow(m_db, kPhotos, pairs);
             for (const DrawingCopy& d : std::as_const(drawings))
                 InsertRow(m_db, kDrafts, d.pairs);
@@ -421,13 +435,63 @@ private:
         photo->setIsRemake(true);
         photo->setFolderKey(m_folders.targetPath(otherFolder));
         photo->setIsRemake(false);
+        Pending pending{photo, {}, made};
         for (const DrawingCopy& d : std::as_const(drawings)) {
             DraftPtr draft = m_photos.draftList()->Add();
             draft->setKey(numbered(QLatin1Char('D'), d.number));
             draft->setDraftFileName(d.fileName);
+            pending.drafts << draft->key();
         }
+        m_pending << pending;
         ++m_result.photos;
         return true;
+    }
+
+    // The rows of the photos go to the disk in batches: each photo's rows are a savepoint of the batch, so that a
+    // photo that fails takes back only its own rows, and the disk is not waited for at every photo.
+    void beginBatch()
+    {
+        if (m_batch)
+            return;
+        m_batch = std::make_unique<SqlTransaction>(m_db);
+        m_batchTime.start();
+    }
+
+    // Commits the batch; false (outcome Failed) when that fails: its photos are taken back whole.
+    bool commitBatch()
+    {
+        if (!m_batch)
+            return true;
+        try {
+            m_batch->commit();
+            m_batch.reset();
+            m_pending.clear();
+            return true;
+        } catch (const AppError& e) {
+            takeBack();
+            fail(DbErrorDescription(e));
+            return false;
+        }
+    }
+
+    // Rolls the open batch back and takes its photos out of the album with their drawings and files.
+    void takeBack()
+    {
+        m_batch.reset();
+        for (auto it = m_pending.crbegin(); it != m_pending.crend(); ++it) {
+            m_photos.TakeOut(it->photo);
+            for (const QString& key : it->drafts) {
+                try {
+                    m_photos.draftList()->Remove(key);
+                } catch (const AppError&) {
+                }
+            }
+            for (const QString& file : it->files)
+                DeleteFileForce(file);
+            --m_result.photos;
+        }
+        m_pending.clear();
+        m_listNumbers.clear();
     }
 
     // PListNo of the next photo of a folder: the number of its rows + 1, counted once per folder.
@@ -458,6 +522,17 @@ private:
     qint32 m_nextPhotoNo = 0;
     qint32 m_nextDraftNo = 0;
     QHash<qint32, qint32> m_listNumbers;
+
+    struct Pending {
+        PhotoPtr photo;
+        QStringList drafts; // drawing keys
+        QStringList files;  // the files copied for it
+    };
+    static constexpr qint64 kBatchMsecs = 1000;
+    static constexpr int kBatchPhotos = 250;
+    std::unique_ptr<SqlTransaction> m_batch;
+    QList<Pending> m_pending;
+    QElapsedTimer m_batchTime;
 };
 
 void refuse(const QString& text)

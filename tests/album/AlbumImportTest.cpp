@@ -52,6 +52,31 @@ TEST_F(AlbumImportTest, AnotherStandardIsRefusedUnchanged)
     EXPECT_FALSE(linked());
 }
 
+TEST_F(AlbumImportTest, AGeneralAlbumNeedsTheSameTemplateCopy)
+{
+    generalAlbum = true;
+    otherFile = state.dir() + QStringLiteral("/他現場/Other.qmb");
+    albumFile = state.dir() + QStringLiteral("/現場/Album.qmb");
+    makeOther([this](Album& other) { addPhotoWithFiles(other, nullptr, {}); });
+    makeOpen();
+    const QByteArray text = testsupport::readFile(templateFolder + kTemplateName);
+    const QString copy = filesFolderOf(otherFile) + kTemplateName;
+    QByteArray changed = text;
+    changed[changed.lastIndexOf('>')] = ' '; // the same length, another text
+    struct Case {
+        QByteArray copy;
+        bool accepted;
+    };
+    for (const Case& c : {Case{changed, false}, Case{text, true}}) {
+        testsupport::writeFile(copy, c.copy);
+        seam.clear();
+        const AlbumImport::Result r = import(header(QStringLiteral("16.0.0")));
+        EXPECT_EQ(r.outcome, c.accepted ? AlbumImport::Outcome::Imported : AlbumImport::Outcome::Refused);
+        EXPECT_EQ(seam.texts(), c.accepted ? QStringList{} : QStringList{AlbumImport::OtherTemplateText()});
+        EXPECT_EQ(open.photoList()->count(), c.accepted ? 1 : 0);
+    }
+}
+
 TEST(AlbumImportTemplateFiles, SameNameLengthAndTextOnly)
 {
     testsupport::CleanState state;

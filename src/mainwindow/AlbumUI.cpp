@@ -18,6 +18,7 @@
 #include "common/ReInput.h"
 #include "common/Twips.h"
 #include "delivery/DeliveryAddition.h"
+#include "exchange/BlackboardSearch.h"
 #include "exchange/frm_XMP.h"
 #include "imaging/ImageEditing.h"
 #include "imaging/PhotoJoinDialogs.h"
@@ -108,6 +109,11 @@ AlbumUI::AlbumUI(QWidget* parent)
     setObjectName(QStringLiteral("AlbumUI"));
     setWindowState(Qt::WindowMaximized);
     m_intake = std::make_unique<PhotoListManager>();
+    // The blackboard search follows the intake's setting and runs after every photo taken in from a file.
+    connect(m_intake.get(), &PhotoListManager::getBoardChanged, this, [](bool on) { setBoardSearchEnabled(on); });
+    m_intake->setFileIntakeHook([](const Photo& photo, const QString& sourceFile) {
+        B_QueryImage(photo.key(), sourceFile, photo.PhotoFolder());
+    });
     m_printData = std::make_unique<PrintData>();
     m_windows = DefaultOtherWindows();
     // The blackboard-data drop window is this program's own: what is dropped on it goes to the tree's import.
@@ -449,8 +455,15 @@ void AlbumUI::installCommands()
              if (collectPrintData(-999))
                  Command_FilePrintSetting(true, QString());
          }},
+        // The image key of the print button is no command; the command-line CSV import's "PREVIEW" dispatches it,
+        // and for that run it opens the whole album's print dialog with its preview.
+        {"FilePrint",
+         [this] {
+             if (m_session->editionCode() == QLatin1String("2") && collectPrintData(-999))
+                 Command_FilePrintSetting(true, QString());
+         }},
         // CSV import and export of photo attributes.
-        {"FileInportCsv", {}},
+        {"FileInportCsv", [this] { Command_FileInportCsv(); }},
         {"FileExportCsv", [this] { Command_FileExportCsv(false); }},
         {"FileExportCsvPlusJpg", [this] { Command_FileExportCsv(true); }},
         // Photo sorting.

@@ -226,6 +226,8 @@ public:
     // folders by their blackboard data.
     void Command_JpegXMP_InportFile();
     void setXmpImportFiles(const QStringList& files) { m_xmpImportFiles = files; }
+    // The attribute CSV `csvPath` into the box `target` (AttributeCsvImport.h), with the progress window.
+    void ImportAttributeCsv(const QString& csvPath, const QString& target);
     // Import_FolderNew: makes every level of a folder path exist and leaves its deepest folder selected; true when
     // the whole path exists afterwards. The album database's folder lookup asks it through a callback.
     bool Import_FolderNew(const QString& strFol);

@@ -450,6 +450,8 @@ TEST_F(MainWindow, AlbumCommands)
     EXPECT_TRUE(button("PhotoFolderKeySettei")->isEnabled());
     EXPECT_TRUE(item("mnuPhotoFolderKeySettei")->isEnabled());
     // The two sub-menus open only once one of their entries can be chosen (the delivery export is there).
+    w->dispatcher().setAction("FileInportCsv", {});
+    w->refreshCommandAvailability();
     EXPECT_FALSE(item("mnuFileInport")->isEnabled());
     EXPECT_TRUE(item("mnuFileExport")->isEnabled());
     w->dispatcher().setAction("FileInportAlbum", [] {});

@@ -1,11 +1,14 @@
 // Importing another album of 2,000 photos (1280 × 960 JPEGs of site-photo grain, the size the delivery standard
 // asks of site photographs, with their thumbnails and a drawing for every tenth photo, in 20 folders of 4
-// sub-folders) into an empty album of the same standard, against copying the same files into the same folders with
-// the same durable copy in the same run. Counters: copy_s (the files alone), import_s (the whole import: its folders, rows, objects
-// and files), ratio (import / copy; the aim is at most 1.5), photos and MB (the files' size).
+// sub-folders) into an empty album of the same standard, against copying the same files in the same run: into the
+// same folders with the same durable copy the import uses (copy_s), and as a plain byte copy that forces nothing to
+// the disk (plain_s). Each part starts after the file system has written out what the one before left. Counters:
+// import_s (the whole import: its folders, rows, objects and files), ratio (import / copy; the aim is at most 1.5),
+// ratio_plain (import / plain copy), photos and MB (the files' size).
 #include "BenchAlbum.h"
 #include "BenchMain.h"
 #include "CameraJpeg.h"
+#include "PlainCopy.h"
 
 #include "album/AlbumImport.h"
 #include "common/FileFunctions.h"
@@ -87,6 +90,7 @@ double copySeconds(const QString& target)
     const QDir from(AlbumFilesFolder(fixture().other, false));
     for (const char* sub : {"Photo", "Stamp", "Draft"})
         QDir().mkpath(target + QLatin1Char('/') + QLatin1String(sub));
+    ::sync();
     QElapsedTimer t;
     t.start();
     for (const QString& file : std::as_const(fixture().files)) {
@@ -107,6 +111,7 @@ double importSeconds(const QString& folder)
     if (!bench::openAlbum(album, file))
         throw std::runtime_error("open");
     ProgressState progress;
+    ::sync();
     QElapsedTimer t;
     t.start();
     const AlbumImport::Result r = AlbumImport::ImportAlbum(
@@ -121,22 +126,28 @@ double importSeconds(const QString& folder)
 void BM_ImportAlbumOf2000Photos(benchmark::State& state)
 {
     fixture();
+    double plainTotal = 0;
     double copyTotal = 0;
     double importTotal = 0;
     int runs = 0;
     for (auto _ : state) {
         QTemporaryDir work;
+        const double plain = bench::plainCopySeconds(fixture().files, work.filePath(QStringLiteral("plain")));
+        QDir(work.filePath(QStringLiteral("plain"))).removeRecursively();
         const double copy = copySeconds(work.filePath(QStringLiteral("copy")));
         QDir(work.filePath(QStringLiteral("copy"))).removeRecursively();
         const double import = importSeconds(work.filePath(QStringLiteral("album")));
         state.SetIterationTime(import);
+        plainTotal += plain;
         copyTotal += copy;
         importTotal += import;
         ++runs;
     }
+    state.counters["plain_s"] = plainTotal / runs;
     state.counters["copy_s"] = copyTotal / runs;
     state.counters["import_s"] = importTotal / runs;
     state.counters["ratio"] = importTotal / copyTotal;
+    state.counters["ratio_plain"] = importTotal / plainTotal;
     state.counters["photos"] = kPhotos;
     state.counters["MB"] = double(fixture().bytes) / (1024 * 1024);
 }

@@ -578,6 +578,11 @@ QString OtherStandardText()
     return QStringLiteral("異なる要領のインポートできません。");
 }
 
+QString OwnAlbumText()
+{
+    return QStringLiteral("開いているアルバム自身は取り込めません。");
+}
+
 QString RefusalTitle()
 {
     return QStringLiteral("アルバムインポートエラー");
@@ -643,6 +648,11 @@ Result ImportAlbum(Album& album, const QString& otherAlbumFile, const AlbumHeade
     SqlDatabase& db = *album.database();
     const QString otherDatabase = GetAlbumDbPath(otherAlbumFile, album.isGeneralAlbum());
     const QString otherFiles = QFileInfo(otherDatabase).absolutePath() + QLatin1Char('/');
+    const QString own = QFileInfo(NativePath(db.path())).canonicalFilePath();
+    if (!own.isEmpty() && own == QFileInfo(NativePath(otherDatabase)).canonicalFilePath()) {
+        result.error = OwnAlbumText();
+        return result;
+    }
     try {
         Links links(db);
         links.attach(otherDatabase);

@@ -57,6 +57,8 @@ QString OldVersionText();
 QString OtherTemplateText();  // an album of the second kind whose template copy differs
 QString OtherStandardText();  // an album of the first kind of another standard
 QString RefusalTitle();
+// The failure of an import of the open album into itself.
+QString OwnAlbumText();
 
 // Whether an album written by major version `otherVersion` ("14.2.0") may be imported by `programMajor`: the
 // same major or one or two older.

@@ -307,6 +307,15 @@ TEST_F(AlbumImportTest, AnAlbumWhoseDatabaseCannotBeAttachedFailsUnchangedAndASe
     EXPECT_EQ(snapshot(), before);
     EXPECT_FALSE(linked());
 
+    // The open album itself is no other album.
+    const QString otherKept = otherFile;
+    otherFile = albumFile;
+    r = import(header());
+    EXPECT_EQ(r.outcome, AlbumImport::Outcome::Failed);
+    EXPECT_EQ(r.error, AlbumImport::OwnAlbumText());
+    EXPECT_EQ(snapshot(), before);
+    otherFile = otherKept;
+
     ASSERT_TRUE(QFile::rename(database + QStringLiteral(".away"), database));
     r = import(header());
     EXPECT_EQ(r.outcome, AlbumImport::Outcome::Imported) << r.error.toStdString();

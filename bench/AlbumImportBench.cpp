@@ -1,10 +1,11 @@
 // Importing another album of 2,000 photos (1280 × 960 JPEGs of site-photo grain, the size the delivery standard
 // asks of site photographs, with their thumbnails and a drawing for every tenth photo, in 20 folders of 4
-// sub-folders) into an empty album of the same standard, against copying the same files in the same run: into the
-// same folders with the same durable copy the import uses (copy_s), and as a plain byte copy that forces nothing to
-// the disk (plain_s). Each part starts after the file system has written out what the one before left. Counters:
-// import_s (the whole import: its folders, rows, objects and files), ratio (import / copy; the aim is at most 1.5),
-// ratio_plain (import / plain copy), photos and MB (the files' size).
+// sub-folders) into an empty album of the same standard, against copying the same files in the same run: as a
+// plain byte copy that forces nothing to the disk (plain_s), the same followed by one sync so that the files are
+// on the disk as the import leaves them (synced_s), and file by file with the durable copy of the album's other
+// commands (durable_s). Each part starts after the file system has written out what the one before left.
+// Counters: import_s (the whole import: its folders, rows, objects and files, on the disk), ratio (import /
+// synced copy; the aim is at most 1.5), ratio_plain, ratio_durable, photos and MB (the files' size).
 #include "BenchAlbum.h"
 #include "BenchMain.h"
 #include "CameraJpeg.h"
@@ -130,24 +131,32 @@ void BM_ImportAlbumOf2000Photos(benchmark::State& state)
     double copyTotal = 0;
     double importTotal = 0;
     int runs = 0;
+    double syncedTotal = 0;
     for (auto _ : state) {
         QTemporaryDir work;
         const double plain = bench::plainCopySeconds(fixture().files, work.filePath(QStringLiteral("plain")));
+        QElapsedTimer sync;
+        sync.start();
+        ::sync();
+        const double synced = plain + sync.nsecsElapsed() / 1e9;
         QDir(work.filePath(QStringLiteral("plain"))).removeRecursively();
         const double copy = copySeconds(work.filePath(QStringLiteral("copy")));
         QDir(work.filePath(QStringLiteral("copy"))).removeRecursively();
         const double import = importSeconds(work.filePath(QStringLiteral("album")));
         state.SetIterationTime(import);
         plainTotal += plain;
+        syncedTotal += synced;
         copyTotal += copy;
         importTotal += import;
         ++runs;
     }
     state.counters["plain_s"] = plainTotal / runs;
-    state.counters["copy_s"] = copyTotal / runs;
+    state.counters["synced_s"] = syncedTotal / runs;
+    state.counters["durable_s"] = copyTotal / runs;
     state.counters["import_s"] = importTotal / runs;
-    state.counters["ratio"] = importTotal / copyTotal;
+    state.counters["ratio"] = importTotal / syncedTotal;
     state.counters["ratio_plain"] = importTotal / plainTotal;
+    state.counters["ratio_durable"] = importTotal / copyTotal;
     state.counters["photos"] = kPhotos;
     state.counters["MB"] = double(fixture().bytes) / (1024 * 1024);
 }

@@ -202,6 +202,14 @@ private:
     QHash<qint32, QString> m_paths;    // album's number -> path
 };
 
+// How the files are copied: where the file system can be flushed at once, without waiting for each file (a batch's
+// files are flushed together before its rows are committed); elsewhere each file is on the disk when copied.
+#ifdef Q_OS_LINUX
+constexpr CopyDurability kCopy = CopyDurability::Cached;
+#else
+constexpr CopyDurability kCopy = CopyDurability::Durable;
+#endif
+
 // One drawing of a photo being imported.
 struct DrawingCopy {
     qint32 number = 0;
@@ -241,6 +249,11 @@ public:
             m_draftColumns.insert(c.name.toUpper());
         m_nextPhotoNo = GetMaxValue(m_db, kPhotos, {}, QStringLiteral("PhotoNo"));
         m_nextDraftNo = GetMaxValue(m_db, kDrafts, {}, QStringLiteral("DraftNo"));
+        // Keys the lists hold already (a photo or drawing without a row) are not handed out again.
+        for (const PhotoPtr& p : m_photos)
+            m_photoKeys.insert(p->key());
+        for (const DraftPtr& d : *m_photos.draftList())
+            m_draftKeys.insert(d->key());
 
         const int total = int(m_source.rows.size());
         progress.setMaximum(total);
@@ -280,7 +293,9 @@ private:
             m_result.refused << oldName;
             return true;
         }
-        const qint32 number = m_nextPhotoNo + 1;
+        qint32 number = m_nextPhotoNo + 1;
+        while (m_photoKeys.contains(numbered(QLatin1Char('P'), number)))
+            ++number;
         const QString key = numbered(QLatin1Char('P'), number);
         const QString newName = key + QLatin1Char('.') + extension;
         const QString stampName = StampFileNameForKey(key);
@@ -303,7 +318,7 @@ private:
             }
             DrawingCopy copy;
             copy.number = ++draftNo;
-            while (m_photos.draftList()->IsExists(numbered(QLatin1Char('D'), copy.number)))
+            while (m_draftKeys.contains(numbered(QLatin1Char('D'), copy.number)))
                 copy.number = ++draftNo;
             copy.fileName = numbered(QLatin1Char('D'), copy.number) + QLatin1Char('.') + draftExtension;
             copy.source = draftSource;
@@ -373,7 +388,7 @@ private:
         auto copyIn = [&made](const QString& from, const QString& to) {
             if (from.isEmpty() || !FileExists(from))
                 return true; // a missing file is not copied and is no error
-            if (!CopyFileSilent(nullptr, from, to))
+            if (!CopyFileSilent(nullptr, from, to, kCopy))
                 return false;
             made << to;
             return true;
@@ -441,7 +456,9 @@ private:
             draft->setKey(numbered(QLatin1Char('D'), d.number));
             draft->setDraftFileName(d.fileName);
             pending.drafts << draft->key();
+            m_draftKeys.insert(draft->key());
         }
+        m_photoKeys.insert(key);
         m_pending << pending;
         ++m_result.photos;
         return true;
@@ -462,6 +479,16 @@ private:
     {
         if (!m_batch)
             return true;
+        // The files of the batch reach the disk before the rows that name them.
+        if (kCopy == CopyDurability::Cached) {
+            for (const QString& folder : {m_photos.PhotoFolder(), m_photos.StampFolder(), m_photos.DraftFolder()}) {
+                if (!FlushFileSystem(folder)) {
+                    takeBack();
+                    fail(QStringLiteral("ファイルをディスクに書き込めません。"));
+                    return false;
+                }
+            }
+        }
         try {
             m_batch->commit();
             m_batch.reset();
@@ -522,14 +549,16 @@ private:
     qint32 m_nextPhotoNo = 0;
     qint32 m_nextDraftNo = 0;
     QHash<qint32, qint32> m_listNumbers;
+    QSet<QString> m_photoKeys;
+    QSet<QString> m_draftKeys;
 
     struct Pending {
         PhotoPtr photo;
         QStringList drafts; // drawing keys
         QStringList files;  // the files copied for it
     };
-    static constexpr qint64 kBatchMsecs = 1000;
-    static constexpr int kBatchPhotos = 250;
+    static constexpr qint64 kBatchMsecs = 2000;
+    static constexpr int kBatchPhotos = 1000;
     std::unique_ptr<SqlTransaction> m_batch;
     QList<Pending> m_pending;
     QElapsedTimer m_batchTime;

@@ -7,7 +7,7 @@
 // Only an album of the same kind and standard is taken, of the program's major version or one or two older.
 // Every photo is whole or absent: its files are copied first, then its photo and drawing rows are written as one
 // savepoint, and only then does it join the album's photo list; when a step fails, its rows are rolled back and its
-// copied files deleted. The rows go to the disk in batches (at least once a second): a batch whose commit fails
+// copied files deleted. The rows go to the disk in batches (at least every two seconds): a batch whose commit fails
 // takes its photos out of the list again with their files. The photos taken before a failure or a stop stay. Names read from the other album are
 // followed only as bare file names inside its own folders (ImportSource); a refused name skips its photo or drawing
 // and is reported with the result.

@@ -445,7 +445,7 @@ void AlbumUI::installCommands()
              if (isAlbumOpen())
                  ImportOtherAlbum({m_session->album(), this, [this] { UnloadToolWindows(); }, [this] { attachPanes(); }});
          }},
-        {"FileInportXml", {}},
+        {"FileInportXml", [this] { Command_FileInportXml(); }},
         // Delivery export, data check and printing of the whole album.
         {"FileExportXML", [this] { Command_FileXMLExport(true, QString()); }},
         {"FileBatchPrint", [this] { Command_FileBatchPrint(); }},

@@ -109,6 +109,8 @@ public:
     void Command_ToolExplorer();
     // The attribute CSV of the box chosen when the export submenu opened, with or without the photo files.
     void Command_FileExportCsv(bool withFiles);
+    // The photos of a delivery data set (its PHOTO.XML chosen in a dialog) into the open album.
+    void Command_FileInportXml();
     // The attribute CSV chosen in the open dialog into the box chosen when the import submenu opened.
     void Command_FileInportCsv();
     // The sorting-box list CSV of the open album: all photos, or only those marked for the delivery data.

@@ -59,7 +59,7 @@ void PhotoArrivals::touch(const QString& folderKey)
         m_touched << folderKey;
 }
 
-ArrivalOutcome PhotoArrivals::TakeFile(const QString& path, const PhotoTarget& target)
+ArrivalOutcome PhotoArrivals::TakeFile(const QString& path, const PhotoTarget& target, PhotoPtr* taken)
 {
     PhotoList* photos = m_intake.photoList();
     if (!photos || !m_intake.AdmitPhotoFile(path))
@@ -100,6 +100,8 @@ ArrivalOutcome PhotoArrivals::TakeFile(const QString& path, const PhotoTarget& t
     photo->setFolderKey(target.folderKey);
     touch(target.folderKey);
     ++m_arrived;
+    if (taken)
+        *taken = photo;
     return ArrivalOutcome::Taken;
 }
 
@@ -154,6 +156,23 @@ void AnnounceFolders(PhotoList& photos, const QStringList& folderKeys)
         told << key;
         photos.changeFolderKey(key);
     }
+}
+
+FolderEventsHeld::FolderEventsHeld(PhotoList& photos) : m_photos(photos), m_were(photos.EnableEvent())
+{
+    photos.setEnableEvent(false);
+}
+
+FolderEventsHeld::~FolderEventsHeld()
+{
+    m_photos.setEnableEvent(m_were);
+    AnnounceFolders(m_photos, m_folders);
+}
+
+void FolderEventsHeld::announce(const QString& folderKey)
+{
+    if (!m_folders.contains(folderKey))
+        m_folders << folderKey;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

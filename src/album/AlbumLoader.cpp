@@ -162,11 +162,6 @@ void collectFolderPaths(const FolderList& node, QHash<qint32, QString>& paths)
     }
 }
 
-QString copyKey(const QString& stem, int n)
-{
-    return stem + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
-}
-
 } // namespace
 
 bool AlbumLoader::CheckFolderKey(const FolderList& parent, const QString& name)
@@ -346,8 +341,6 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
             drawings[qint32(st.integer(0))].append(row);
         }
     }
-    const QStringList stems = DrawingItemStems();
-
     const PropertyListPtr model = photos.PhotoPropertyList() ? photos.PhotoPropertyList() : std::make_shared<PropertyList>();
     // The one attribute-to-column mapping of the album database; drawing items have no column.
     const QList<int> columnNumbers = AttributeColumnNumbers(*model);
@@ -407,25 +400,7 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
         if (found != drawings.constEnd() && FillOldDrawingItems(*list, *found)) {
             // an album without a version: its drawings are the items "参考図1" to "参考図3"
         } else if (found != drawings.constEnd()) {
-            int n = 0;
-            for (const DrawingRow& row : *found) {
-                ++n;
-                if (n == 1) {
-                    for (int c = 0; c < stems.size(); ++c) {
-                        if (const PropertyPtr p = list->Item(copyKey(stems.at(c), 1)))
-                            p->setValue(row[c]);
-                    }
-                    continue;
-                }
-                bool ok = true;
-                for (int c = 0; c < stems.size() && ok; ++c) {
-                    ok = AddMultiProperty(*list, stems.at(c), n, row[c].toString());
-                    if (ok && c == 3) // the MIME item stands between the title and the spare information
-                        ok = AddMultiProperty(*list, kDrawingMimeStem, n, QString());
-                }
-                if (!ok)
-                    break; // the remaining drawing rows of this photo are not read
-            }
+            SetDrawingItemsFromRows(*list, *found);
         }
         photo->setPropertyList(list);
         photos.Add(photo);

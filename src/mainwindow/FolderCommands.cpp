@@ -106,6 +106,7 @@ FileTake TakeFileIntoFolder(const FolderTreeWork& work, bool generalAlbum, const
     }
     if (photo)
         *photo = taken;
+    work.intake->CommitBatchIfDue(); // this photo's transaction is closed: the batch may commit
     return FileTake::Taken;
 }
 

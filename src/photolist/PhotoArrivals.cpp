@@ -100,6 +100,7 @@ ArrivalOutcome PhotoArrivals::TakeFile(const QString& path, const PhotoTarget& t
     photo->setFolderKey(target.folderKey);
     touch(target.folderKey);
     ++m_arrived;
+    m_intake.CommitBatchIfDue(); // this photo's transaction is closed: the batch may commit
     return ArrivalOutcome::Taken;
 }
 

@@ -554,9 +554,12 @@ TEST_F(IntakeTest, AFailingRowBetweenTimedCommitsLeavesTheEarlierPhotosAndNothin
         if (i == 2) {
             EXPECT_FALSE(p);
             EXPECT_FALSE(seam.messages().isEmpty()); // the store said why
-            // The photos before it are committed already: their rows and files are there.
+            // The photos before it are committed already: their rows and files are there (beside the staged
+            // copies of the files ahead).
             EXPECT_EQ(rows(), (QStringList{"P0000001.JPG|1|1", "P0000002.JPG|1|2"}));
-            EXPECT_EQ(albumFiles(), (QStringList{"Photo/P0000001.JPG", "Photo/P0000002.JPG", "Stamp/P0000001.BMP",
+            QStringList named = albumFiles();
+            named.removeIf([](const QString& f) { return f.contains("/.intake-"); });
+            EXPECT_EQ(named, (QStringList{"Photo/P0000001.JPG", "Photo/P0000002.JPG", "Stamp/P0000001.BMP",
                                                  "Stamp/P0000002.BMP"}));
             continue;
         }

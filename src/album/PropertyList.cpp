@@ -2,8 +2,6 @@
 
 #include "album/ModelErrors.h"
 
-#include <algorithm>
-
 PropertyList::~PropertyList()
 {
     // Properties that live on elsewhere must not point back at a list that is gone.
@@ -145,7 +143,7 @@ PropertyListPtr PropertyList::Clone() const
     auto list = std::make_shared<PropertyList>();
     if (m_layout) {
         list->m_layout = m_layout;
-        list->m_values = copyOf(m_values, count());
+        list->m_values = compactOf(m_values.all(), count());
         return list;
     }
     // The clones live in one block, which each of them keeps alive: one allocation per list instead of one per
@@ -181,15 +179,8 @@ PropertyListPtr PropertyList::WithValues(const std::shared_ptr<const PropertyLis
     return list;
 }
 
-QVariant PropertyList::CompactValues::at(qsizetype index) const
+QVariant PropertyList::CompactValues::value(qsizetype index, qsizetype text, qsizetype other) const
 {
-    // The texts and other values are stored in item order: count the tags before this one.
-    qsizetype text = 0;
-    qsizetype other = 0;
-    for (qsizetype i = 0; i < index; ++i) {
-        text += tags[i] == ValueTag::Text;
-        other += tags[i] == ValueTag::Other;
-    }
     switch (tags[index]) {
     case ValueTag::Null:
         return QVariant();
@@ -203,6 +194,32 @@ QVariant PropertyList::CompactValues::at(qsizetype index) const
         return others[other];
     }
     return QVariant();
+}
+
+QVariant PropertyList::CompactValues::at(qsizetype index) const
+{
+    // The texts and other values are stored in item order: count the tags before this one.
+    qsizetype text = 0;
+    qsizetype other = 0;
+    for (qsizetype i = 0; i < index; ++i) {
+        text += tags[i] == ValueTag::Text;
+        other += tags[i] == ValueTag::Other;
+    }
+    return value(index, text, other);
+}
+
+QList<QVariant> PropertyList::CompactValues::all() const
+{
+    QList<QVariant> values;
+    values.reserve(size);
+    qsizetype text = 0;
+    qsizetype other = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        values << value(i, text, other);
+        text += tags[i] == ValueTag::Text;
+        other += tags[i] == ValueTag::Other;
+    }
+    return values;
 }
 
 PropertyList::CompactValues PropertyList::compactOf(const QList<QVariant>& values, qsizetype size)
@@ -240,29 +257,6 @@ PropertyList::CompactValues PropertyList::compactOf(const QList<QVariant>& value
     return compact;
 }
 
-PropertyList::CompactValues PropertyList::copyOf(const CompactValues& values, qsizetype size)
-{
-    CompactValues copy;
-    copy.size = size;
-    copy.tags.reset(new ValueTag[size_t(size)]);
-    qsizetype texts = 0;
-    qsizetype others = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        copy.tags[i] = values.tags[i];
-        texts += values.tags[i] == ValueTag::Text;
-        others += values.tags[i] == ValueTag::Other;
-    }
-    if (texts > 0) {
-        copy.texts.reset(new QString[size_t(texts)]);
-        std::copy(values.texts.get(), values.texts.get() + texts, copy.texts.get());
-    }
-    if (others > 0) {
-        copy.others.reset(new QVariant[size_t(others)]);
-        std::copy(values.others.get(), values.others.get() + others, copy.others.get());
-    }
-    return copy;
-}
-
 void PropertyList::materialize() const
 {
     if (!m_layout)
@@ -279,28 +273,11 @@ void PropertyList::materialize() const
     // One block for all, as Clone makes them.
     const std::shared_ptr<Property[]> block(new Property[size_t(n)]);
     m_items.reserve(n);
-    qsizetype text = 0;
-    qsizetype other = 0;
+    const QList<QVariant> all = values.all();
     for (qsizetype i = 0; i < n; ++i) {
         Property& p = block[i];
         from.at(i)->cloneInto(p);
-        switch (values.tags[i]) {
-        case ValueTag::Null:
-            p.m_value = QVariant();
-            break;
-        case ValueTag::NullText:
-            p.m_value = QVariant(QString());
-            break;
-        case ValueTag::EmptyText:
-            p.m_value = QVariant(QString(QLatin1String("")));
-            break;
-        case ValueTag::Text:
-            p.m_value = QVariant(values.texts[text++]);
-            break;
-        case ValueTag::Other:
-            p.m_value = values.others[other++];
-            break;
-        }
+        p.m_value = all.at(i);
         p.setParent(self);
         m_items.append(PropertyPtr(block, &p));
     }

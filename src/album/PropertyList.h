@@ -95,9 +95,11 @@ private:
         std::unique_ptr<QVariant[]> others; // values that are no text (none from an album's rows)
         qsizetype size = 0;
         QVariant at(qsizetype index) const;
+        QList<QVariant> all() const;
+        // The value of item `index`, whose text or other value (if it has one) is the given one of its kind.
+        QVariant value(qsizetype index, qsizetype text, qsizetype other) const;
     };
     static CompactValues compactOf(const QList<QVariant>& values, qsizetype size);
-    static CompactValues copyOf(const CompactValues& values, qsizetype size);
     // Makes the properties of a compact list (a no-op for any other).
     void materialize() const;
     // Index of the first item with that key in a compact list's layout, -1 when none.

@@ -12,16 +12,21 @@ QString withSlashes(const QString& path)
 
 } // namespace
 
-QString BoardImagePath(const QString& photoFolder, const QString& photoFileName)
+QString BoardFolder(const QString& photoFolder)
 {
     QString folder = withSlashes(photoFolder);
     while (folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     const int cut = folder.lastIndexOf(QLatin1Char('/'));
-    const QString parent = cut >= 0 ? folder.left(cut + 1) : QString();
+    return (cut >= 0 ? folder.left(cut + 1) : QString()) + QStringLiteral("Board");
+}
+
+QString BoardImagePath(const QString& photoFolder, const QString& photoFileName)
+{
     if (!IsBareFileName(photoFileName))
         return QString();
-    return FileInFolder(parent + QStringLiteral("Board/"), QStringLiteral("P") + photoFileName.mid(1, 7) + QStringLiteral(".BMP"));
+    return FileInFolder(BoardFolder(photoFolder) + QLatin1Char('/'),
+                        QStringLiteral("P") + photoFileName.mid(1, 7) + QStringLiteral(".BMP"));
 }
 
 QString NextModelKey(const QString& header, qint32& counter, const QStringList& keys,

@@ -17,6 +17,9 @@ inline bool RemoveFileAnyCase(const QString& path)
     return !QFileInfo(actual).isFile() || QFile::remove(actual);
 }
 
+// The blackboard folder of an album: "Board" beside the photo folder `photoFolder` (a stored path, "\" accepted;
+// any trailing separator), with "/" separators and no trailing one.
+QString BoardFolder(const QString& photoFolder);
 // The blackboard image of a photo: the folder "Board" beside the photo folder, file "P" + the seven characters
 // after the first of the photo file name + ".BMP"; "" when the photo file name is no bare file name.
 QString BoardImagePath(const QString& photoFolder, const QString& photoFileName);

@@ -38,6 +38,9 @@ frm_XMP::frm_XMP(std::function<void(const QStringList&)> importFiles, QWidget* p
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("「小黒板情報連携機能」  (XMPスキーマ情報取得)"));
     setAcceptDrops(true);
+    // Above the other windows while it is open (set before it is first shown: changing the flag of a shown window
+    // hides it); the window is destroyed when it closes, and its top-most state with it.
+    SetFormTopMost(this);
 
     auto* text = new QLabel(
         QStringLiteral("電子小黒板を利用して作成された写真(JPEG)について、小黒板情報連携機能によって写真整理を自動的に行います。"),
@@ -70,7 +73,8 @@ frm_XMP::frm_XMP(std::function<void(const QStringList&)> importFiles, QWidget* p
 frm_XMP* frm_XMP::Show(std::function<void(const QStringList&)> importFiles, QWidget* owner)
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == kFormName) {
+        // A closed window waits for its deletion: it does not count.
+        if (w->objectName() == kFormName && w->isVisible()) {
             if (auto* open = qobject_cast<frm_XMP*>(w)) {
                 open->m_importFiles = std::move(importFiles);
                 open->raise();
@@ -87,7 +91,6 @@ void frm_XMP::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     PositionForm(this, 2, 1);
-    SetFormTopMost(this);
 }
 
 void frm_XMP::dragEnterEvent(QDragEnterEvent* event)
@@ -102,13 +105,20 @@ void frm_XMP::dragMoveEvent(QDragMoveEvent* event)
         event->acceptProposedAction();
 }
 
-void frm_XMP::dropEvent(QDropEvent* event)
+QStringList frm_XMP::DroppedPaths(const QMimeData* data)
 {
+    // Only local file URLs name files; any other item is neither a file nor a folder and ends the drop.
     QStringList paths;
-    if (event->mimeData()->hasUrls()) {
-        for (const QUrl& url : event->mimeData()->urls())
+    if (data && data->hasUrls()) {
+        for (const QUrl& url : data->urls())
             paths << (url.isLocalFile() ? url.toLocalFile() : QString());
     }
+    return paths;
+}
+
+void frm_XMP::dropEvent(QDropEvent* event)
+{
+    const QStringList paths = DroppedPaths(event->mimeData());
     event->acceptProposedAction();
     // The import runs once the drop has ended, so the source of the drag is not kept waiting.
     QPointer<frm_XMP> self(this);

@@ -11,6 +11,7 @@
 
 class QFrame;
 class QLabel;
+class QMimeData;
 class QPushButton;
 
 class frm_XMP : public QWidget {
@@ -22,7 +23,10 @@ public:
     // Shows the one window (a new one when none is open) at the right edge of the screen, vertically centred.
     static frm_XMP* Show(std::function<void(const QStringList& files)> importFiles, QWidget* owner = nullptr);
 
-    // Handles the local paths of a drop as a drop on the window does (tests call it).
+    // The items of dropped data as paths: a local file URL gives its path, any other URL "" (which ends the drop).
+    // Empty when the data holds no URLs.
+    static QStringList DroppedPaths(const QMimeData* data);
+    // Handles the paths of a drop: what CollectDroppedJpegs collects goes to the import.
     void dropPaths(const QStringList& paths);
 
     QFrame* fra_JpegSaucer = nullptr;

@@ -8,7 +8,6 @@
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStorageInfo>
 
@@ -35,27 +34,26 @@ QDateTime today()
     return QDateTime(Now().date(), QTime(0, 0));
 }
 
-QString dateText(const QDateTime& value)
+// A 32-bit integer the provider left: a number, or a text that reads as one.
+qint32 toLong(const QVariant& value)
 {
-    if (!value.isValid())
-        return QString();
-    if (value.time() == QTime(0, 0))
-        return value.toString(QStringLiteral("yyyy/MM/dd"));
-    return value.toString(QStringLiteral("yyyy/MM/dd H:mm:ss"));
-}
-
-qint32 toLong(const QString& text)
-{
+    if (value.metaType().id() == QMetaType::Int)
+        return value.toInt();
     bool ok = false;
-    const qint32 n = text.trimmed().toInt(&ok);
+    const qint32 n = value.toString().trimmed().toInt(&ok);
     if (!ok)
         throw ConversionError{QStringLiteral("型が一致しません。")};
     return n;
 }
 
-QDateTime toDate(const QString& text)
+// A date the provider left: a date, or a text that reads as one.
+QDateTime toDate(const QVariant& value)
 {
-    const QString t = text.trimmed();
+    if (value.metaType().id() == QMetaType::QDateTime && value.toDateTime().isValid())
+        return value.toDateTime();
+    if (value.metaType().id() == QMetaType::QDate && value.toDate().isValid())
+        return QDateTime(value.toDate(), QTime(0, 0));
+    const QString t = value.toString().trimmed();
     for (const char* format : {"yyyy/M/d H:m:s", "yyyy/M/d H:m", "yyyy/M/d", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"}) {
         const QDateTime d = QDateTime::fromString(t, QLatin1String(format));
         if (d.isValid())
@@ -70,15 +68,6 @@ QString programVolume()
     return QStorageInfo(platform::programFolder()).rootPath();
 }
 
-QString valueOf(const platform::ProviderParameters& parameters, const QString& name, const QString& sent)
-{
-    for (const auto& [n, v] : parameters) {
-        if (n == name)
-            return v;
-    }
-    return sent;
-}
-
 void showFailure(int number, const QString& text)
 {
     MsgBox(QString::number(number) + QLatin1Char(':') + text, MB::OKOnly);
@@ -91,44 +80,44 @@ void showFailure(int number, const QString& text)
 bool requestAndKeep(int program, const QString& xmlType, const EqLinkInfo& info, XmlNode& root)
 {
     const bool first = program == EqProgram::First;
-    platform::ProviderParameters sent = {
-        {kDatabasePath, info.databasePath},
-        {kWorkNo, QString::number(info.workNo)},
-        {kCreated, dateText(info.created)},
-    };
-    if (first)
-        sent << qMakePair(kEstimateNo, QString::number(info.estimateNo));
-    else
-        sent << qMakePair(kOutputTarget, info.outputTarget) << qMakePair(kSelectionId, info.selectionId);
-    sent << qMakePair(kXmlType, xmlType);
+    platform::ProviderDictionary parameters;
+    parameters.set(kDatabasePath, info.databasePath);
+    parameters.set(kWorkNo, info.workNo);
+    parameters.set(kCreated, info.created);
+    if (first) {
+        parameters.set(kEstimateNo, info.estimateNo);
+    } else {
+        parameters.set(kOutputTarget, info.outputTarget);
+        parameters.set(kSelectionId, info.selectionId);
+    }
+    parameters.set(kXmlType, xmlType);
 
-    const platform::ProviderAnswer answer = platform::requestProviderData(
-        first ? platform::kEstimationProviderFirst : platform::kEstimationProviderSecond, sent,
-        [] { QCoreApplication::processEvents(); });
-    if (answer.outcome == platform::ProviderAnswer::Outcome::NotDelivered)
-        return false;
-    if (answer.outcome == platform::ProviderAnswer::Outcome::Failed) {
-        showFailure(answer.errorNumber, answer.errorText);
+    QByteArray document;
+    try {
+        const std::shared_ptr<platform::EstimationProvider> provider = platform::estimationProvider(program);
+        if (!provider->DataGet(document, parameters))
+            return false;
+    } catch (const platform::ProviderError& e) {
+        showFailure(e.number, e.text);
         return false;
     }
     XmlParseError error;
-    const XmlDocument doc = XmlDocument::parse(answer.document, &error);
+    const XmlDocument doc = XmlDocument::parse(document, &error);
     const XmlNode element = doc.documentElement();
     if (!element) {
         showFailure(kErrTypeMismatch, QStringLiteral("見積連携のデータを読み込めません。") + error.reason);
         return false;
     }
-    const platform::ProviderParameters& back = answer.parameters;
     EqLinkInfo kept;
     try {
-        kept.databasePath = valueOf(back, kDatabasePath, info.databasePath);
-        kept.workNo = toLong(valueOf(back, kWorkNo, QString::number(info.workNo)));
-        kept.created = toDate(valueOf(back, kCreated, dateText(info.created)));
+        kept.databasePath = parameters.value(kDatabasePath).toString();
+        kept.workNo = toLong(parameters.value(kWorkNo));
+        kept.created = toDate(parameters.value(kCreated));
         if (first) {
-            kept.estimateNo = toLong(valueOf(back, kEstimateNo, QString::number(info.estimateNo)));
+            kept.estimateNo = toLong(parameters.value(kEstimateNo));
         } else {
-            kept.outputTarget = valueOf(back, kOutputTarget, info.outputTarget);
-            kept.selectionId = valueOf(back, kSelectionId, info.selectionId);
+            kept.outputTarget = parameters.value(kOutputTarget).toString();
+            kept.selectionId = parameters.value(kSelectionId).toString();
             kept.estimateNo = 0;
         }
     } catch (const ConversionError& e) {
@@ -195,7 +184,7 @@ void ReadLinkInfo(EqLinkInfo& info, int program)
 void SetEQInfo(const EqLinkInfo& info, int which)
 {
     QStringList lines = {kDatabasePath + kEq + info.databasePath, kWorkNo + kEq + QString::number(info.workNo),
-                         kCreated + kEq + dateText(info.created)};
+                         kCreated + kEq + platform::EstimationDateText(info.created)};
     if (which == EqProgram::First)
         lines << kEstimateNo + kEq + QString::number(info.estimateNo);
     else
@@ -226,6 +215,5 @@ bool GetLinkXmlData2(const QString& xmlType, XmlNode& root)
 
 bool IsEstimationLinkInstalled(int program)
 {
-    return platform::isProviderInstalled(program == EqProgram::First ? platform::kEstimationProviderFirst
-                                                                     : platform::kEstimationProviderSecond);
+    return platform::isEstimationProviderInstalled(program);
 }

@@ -6,9 +6,12 @@
 // for the first program, "ETINFO.ini" for the second (CP932 lines "name=value", no sections) - so that the next
 // request starts where the last one ended.
 //
-// A request that fails shows the error number, ":" and the reason, and answers false; a provider that delivers
-// nothing answers false quietly. Either way the link file stays as it was.
+// The request goes to the program's provider (platform/EstimationProvider.h) as an ordered dictionary of typed
+// values: texts, 32-bit integers and the date. A request that fails shows the error number, ":" and the reason, and
+// answers false; a provider that delivers nothing (the null provider when the estimation program is not installed)
+// answers false quietly. Either way the link file stays as it was.
 #include "common/XmlDocument.h"
+#include "platform/EstimationProvider.h"
 
 #include <QDateTime>
 #include <QString>
@@ -25,8 +28,8 @@ struct EqLinkInfo {
 
 // The programs.
 namespace EqProgram {
-constexpr int First = 0;
-constexpr int Second = 1;
+constexpr int First = platform::EstimationProgram::First;
+constexpr int Second = platform::EstimationProgram::Second;
 } // namespace EqProgram
 
 // The link file of a program: "EQINFO.ini" or "ETINFO.ini" in the data folder (Glob().DataFolder).
@@ -40,7 +43,7 @@ QString EqLinkFilePath(int program);
 void ReadLinkInfo(EqLinkInfo& info, int program);
 
 // SetEQInfo: rewrites the link file of `which` whole with `info`; a file that cannot be written gets the warning
-// titled "SetEQInfo". Dates are written "yyyy/MM/dd", with " H:mm:ss" when they carry a time of day.
+// titled "SetEQInfo". Dates are written "yyyy/MM/dd", with " hh:mm:ss" when they carry a time of day.
 void SetEQInfo(const EqLinkInfo& info, int which);
 
 // GetLinkXmlData: asks the first program's provider for data of `xmlType`; true with `root` the returned document's

@@ -17,6 +17,7 @@
 #include "common/ReInput.h"
 #include "common/Twips.h"
 #include "delivery/DeliveryAddition.h"
+#include "exchange/BlackboardSearch.h"
 #include "exchange/frm_XMP.h"
 #include "imaging/ImageEditing.h"
 #include "imaging/PhotoJoinDialogs.h"
@@ -107,6 +108,11 @@ AlbumUI::AlbumUI(QWidget* parent)
     setObjectName(QStringLiteral("AlbumUI"));
     setWindowState(Qt::WindowMaximized);
     m_intake = std::make_unique<PhotoListManager>();
+    // The blackboard search follows the intake's setting and runs after every photo taken in from a file.
+    connect(m_intake.get(), &PhotoListManager::getBoardChanged, this, [](bool on) { setBoardSearchEnabled(on); });
+    m_intake->setFileIntakeHook([](const Photo& photo, const QString& sourceFile) {
+        B_QueryImage(photo.key(), sourceFile, photo.PhotoFolder());
+    });
     m_printData = std::make_unique<PrintData>();
     m_windows = DefaultOtherWindows();
     // The blackboard-data drop window is this program's own: what is dropped on it goes to the tree's import.

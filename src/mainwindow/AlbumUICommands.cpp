@@ -15,6 +15,7 @@
 #include "delivery/AlbumExportXML.h"
 #include "delivery/DeliveryStandards.h"
 #include "delivery/MediaLabels.h"
+#include "exchange/frm_FileProperty.h"
 #include "exchange/IndexDataExchange.h"
 #include "mainwindow/AttributeCsv.h"
 #include "exchange/MailSendState.h"
@@ -189,6 +190,9 @@ void AlbumUI::connectTreeServices()
     };
     listServices.exportSelected = [this] { Command_FileXMLExport(false, QString()); };
     listServices.editImage = [this](const QString& path, const QString& title) { return EditImageFile(this, title, path); };
+    listServices.fileProperty = [this](const QString& path, const QString& japaneseName, const QString& title) {
+        frm_FileProperty::Show(path, japaneseName, title, this);
+    };
     m_listPane->setServices(std::move(listServices));
 }
 

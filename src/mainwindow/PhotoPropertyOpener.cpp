@@ -1,12 +1,15 @@
 #include "mainwindow/PhotoPropertyOpener.h"
 
 #include "attributes/PhotoPropertyUI.h"
+#include "exchange/fBoard.h"
+#include "exchange/frm_FileProperty.h"
 #include "imaging/PhotoImageUI.h"
 #include "photolist/PhotoListManager.h"
 
 #include "album/Album.h"
 #include "album/PhotoList.h"
 #include "common/Errors.h"
+#include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 
 #include <QPointer>
@@ -47,6 +50,13 @@ void ConnectPhotoPropertyWindow(ListPhotoFolderCtl* pane, std::function<Album*()
                 photos->changeFolderKey(p.FolderKey());
         };
         hooks.readPath = [intake] { return intake ? intake->ReadPath() : QString(); };
+        hooks.blackboard = [owner](const Photo& p) {
+            fBoard window(NativePath(p.PhotoFullPath()), p.PhotoFolder(), p.key(), owner);
+            window.exec();
+        };
+        hooks.fileProperties = [owner](const QString& path, const QString& japaneseName, const QString& title) {
+            frm_FileProperty::Show(path, japaneseName, title, owner);
+        };
         PhotoPropertyUI window(std::move(hooks), owner);
         window.setAlbumKind(!open->Version().isEmpty(), open->isGeneralAlbum(), open->editionCode());
         window.activeAttr = attribute;

@@ -1,7 +1,7 @@
 #pragma once
 // Connects the photo list pane's photo information command to the photo information window: the window gets the
-// album's kind, the pane's order of photos, the photo editor and the thumbnail rule of the intake service. The
-// blackboard and file-property windows are not part of the program yet; their commands stay disabled.
+// album's kind, the pane's order of photos, the photo editor, the thumbnail rule of the intake service, the
+// blackboard window (fBoard) and the file-properties window (frm_FileProperty).
 #include "photolist/ListPhotoFolderCtl.h"
 
 #include <functional>

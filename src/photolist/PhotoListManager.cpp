@@ -347,7 +347,10 @@ PhotoPtr PhotoListManager::AddPhotoFromFile(const QString& strPhotoPath)
                prepared.refusalTitle);
         return {};
     }
-    return commitFile(prepared);
+    PhotoPtr photo = commitFile(prepared);
+    if (photo && m_fileIntakeHook)
+        m_fileIntakeHook(*photo, strPhotoPath);
+    return photo;
 }
 
 PhotoPtr PhotoListManager::commitFile(PreparedPhoto& prepared)

@@ -72,10 +72,18 @@ public:
     // file says otherwise.
     bool GetDate() const { return m_getDate; }
     void setGetDate(bool on) { m_getDate = on; }
-    // Search the blackboard image of each new photo (the main window mirrors it into the blackboard search; the
-    // intake itself does not read it).
+    // Search the blackboard image of each new photo (getBoardChanged tells the main window, which mirrors it into
+    // the blackboard search; the intake itself does not read it).
     bool GetBoard() const { return m_getBoard; }
-    void setGetBoard(bool on) { m_getBoard = on; }
+    void setGetBoard(bool on)
+    {
+        m_getBoard = on;
+        emit getBoardChanged(on);
+    }
+    // Runs after every photo taken in from a file (AddPhotoFromFile, whichever command called it), with the photo and
+    // the file it was taken from: the main window hands in the blackboard search. None: nothing runs.
+    using FileIntakeHook = std::function<void(const Photo& photo, const QString& sourceFile)>;
+    void setFileIntakeHook(FileIntakeHook hook) { m_fileIntakeHook = std::move(hook); }
     // Folder from which photos were last taken: the initial folder of the photo open dialogs.
     QString ReadPath() const { return m_readPath; }
     void setReadPath(const QString& path) { m_readPath = path; }
@@ -184,6 +192,8 @@ public:
     bool SaveVector(const QString& FilePath);
 
 signals:
+    // GetBoard was set.
+    void getBoardChanged(bool on);
     // The sources were looked for: whether one was found.
     void twainSourcesChanged(bool found);
 
@@ -241,6 +251,7 @@ private:
     bool m_getDate = true;
     bool m_getBoard = false;
     QString m_readPath;
+    FileIntakeHook m_fileIntakeHook;
 
     std::shared_ptr<platform::ImageScanner> m_scanner;
     bool m_twainBusy = false;

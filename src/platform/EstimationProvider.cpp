@@ -3,9 +3,12 @@
 #include "platform/OutsidePrograms.h"
 #include "platform/Process.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <array>
 
 namespace platform {
 
@@ -15,39 +18,51 @@ constexpr int kPollMsecs = 50;
 constexpr int kErrCannotStart = 429;
 constexpr int kErrFailed = 5;
 
-ProviderAnswer failed(int number, const QString& text)
+std::array<std::shared_ptr<EstimationProvider>, 2>& installed()
 {
-    ProviderAnswer a;
-    a.outcome = ProviderAnswer::Outcome::Failed;
-    a.errorNumber = number;
-    a.errorText = text;
-    return a;
+    static std::array<std::shared_ptr<EstimationProvider>, 2> providers;
+    return providers;
 }
 
-QByteArray parameterText(const ProviderParameters& parameters)
+QString programName(int program)
+{
+    return program == EstimationProgram::First ? kEstimationProviderFirst : kEstimationProviderSecond;
+}
+
+bool programInstalled(int program)
+{
+    return QFileInfo(outsideProgramPath(programName(program))).isFile();
+}
+
+QString valueText(const QVariant& value)
+{
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return EstimationDateText(value.toDateTime());
+    QString v = value.toString();
+    v.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    v.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return v;
+}
+
+QByteArray parameterText(const ProviderDictionary& parameters)
 {
     QByteArray out;
-    for (const auto& [name, value] : parameters) {
-        QString v = value;
-        v.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        v.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        out += name.toUtf8() + '=' + v.toUtf8() + '\n';
-    }
+    for (const auto& [name, value] : parameters.items())
+        out += name.toUtf8() + '=' + valueText(value).toUtf8() + '\n';
     return out;
 }
 
-ProviderParameters readParameters(const QByteArray& bytes)
+// The values the provider program left, as texts, over those sent.
+void readParameters(const QByteArray& bytes, ProviderDictionary& parameters)
 {
-    ProviderParameters out;
     for (QByteArray line : bytes.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
         const qsizetype eq = line.indexOf('=');
         if (eq <= 0)
             continue;
-        out.append({QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1))});
+        parameters.set(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
     }
-    return out;
 }
 
 QByteArray readAll(const QString& path, bool* ok)
@@ -59,57 +74,116 @@ QByteArray readAll(const QString& path, bool* ok)
 
 } // namespace
 
-bool isProviderInstalled(const QString& name)
+void ProviderDictionary::set(const QString& name, const QVariant& value)
 {
-    return QFileInfo(outsideProgramPath(name)).isFile();
+    for (auto& item : m_items) {
+        if (item.first == name) {
+            item.second = value;
+            return;
+        }
+    }
+    m_items.append({name, value});
 }
 
-ProviderAnswer requestProviderData(const QString& name, const ProviderParameters& parameters,
-                                   const std::function<void()>& onPoll)
+QVariant ProviderDictionary::value(const QString& name) const
 {
-    const QString program = outsideProgramPath(name);
+    for (const auto& [n, v] : m_items) {
+        if (n == name)
+            return v;
+    }
+    return QVariant();
+}
+
+bool ProviderDictionary::contains(const QString& name) const
+{
+    for (const auto& item : m_items) {
+        if (item.first == name)
+            return true;
+    }
+    return false;
+}
+
+QString EstimationDateText(const QDateTime& value)
+{
+    if (!value.isValid())
+        return QString();
+    if (value.time() == QTime(0, 0))
+        return value.toString(QStringLiteral("yyyy/MM/dd"));
+    return value.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+}
+
+EstimationProvider::~EstimationProvider() = default;
+
+bool NullEstimationProvider::DataGet(QByteArray& document, ProviderDictionary& parameters)
+{
+    Q_UNUSED(document);
+    Q_UNUSED(parameters);
+    return false;
+}
+
+bool ProgramEstimationProvider::DataGet(QByteArray& document, ProviderDictionary& parameters)
+{
+    const QString program = outsideProgramPath(m_name);
     if (!QFileInfo(program).isFile())
-        return failed(kErrCannotStart, QStringLiteral("見積連携のデータ提供プログラムがありません。(")
-                                           + QFileInfo(program).fileName() + QLatin1Char(')'));
+        throw ProviderError{kErrCannotStart, QStringLiteral("見積連携のデータ提供プログラムがありません。(")
+                                                 + QFileInfo(program).fileName() + QLatin1Char(')')};
     QTemporaryDir exchange;
     if (!exchange.isValid())
-        return failed(kErrFailed, QStringLiteral("見積連携の作業フォルダを作成できません。"));
+        throw ProviderError{kErrFailed, QStringLiteral("見積連携の作業フォルダを作成できません。")};
     const QString parameterFile = exchange.filePath(QStringLiteral("parameters.txt"));
     const QString resultFile = exchange.filePath(QStringLiteral("result.xml"));
     {
         QFile f(parameterFile);
         const QByteArray text = parameterText(parameters);
         if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
-            return failed(kErrFailed, QStringLiteral("見積連携の作業ファイルを書き込めません。"));
+            throw ProviderError{kErrFailed, QStringLiteral("見積連携の作業ファイルを書き込めません。")};
     }
     QString startError;
     const int code = runAndWait(program, {parameterFile, resultFile}, kPollMsecs,
-                                [&onPoll] {
-                                    if (onPoll)
-                                        onPoll();
+                                [] {
+                                    QCoreApplication::processEvents();
                                     return true;
                                 },
                                 &startError);
-    if (code == 1) {
-        ProviderAnswer a;
-        a.outcome = ProviderAnswer::Outcome::NotDelivered;
-        return a;
-    }
+    if (code == 1)
+        return false;
     if (code != 0)
-        return failed(code < 0 ? kErrCannotStart : kErrFailed,
-                      code < 0 ? QStringLiteral("見積連携のデータ提供プログラムを起動できません。") + startError
-                               : QStringLiteral("見積連携のデータ提供プログラムが終了コード %1 で終了しました。").arg(code));
+        throw ProviderError{code < 0 ? kErrCannotStart : kErrFailed,
+                            code < 0 ? QStringLiteral("見積連携のデータ提供プログラムを起動できません。") + startError
+                                     : QStringLiteral("見積連携のデータ提供プログラムが終了コード %1 で終了しました。").arg(code)};
     bool ok = false;
-    ProviderAnswer a;
-    a.document = readAll(resultFile, &ok);
+    const QByteArray result = readAll(resultFile, &ok);
     if (!ok)
-        return failed(kErrFailed, QStringLiteral("見積連携のデータ提供プログラムがデータを返しませんでした。"));
+        throw ProviderError{kErrFailed, QStringLiteral("見積連携のデータ提供プログラムがデータを返しませんでした。")};
     bool parametersOk = false;
-    a.parameters = readParameters(readAll(parameterFile, &parametersOk));
-    if (!parametersOk)
-        a.parameters = parameters;
-    a.outcome = ProviderAnswer::Outcome::Delivered;
-    return a;
+    const QByteArray left = readAll(parameterFile, &parametersOk);
+    if (parametersOk)
+        readParameters(left, parameters);
+    document = result;
+    return true;
+}
+
+std::shared_ptr<EstimationProvider> estimationProvider(int program)
+{
+    const int index = program == EstimationProgram::First ? 0 : 1;
+    if (installed()[index])
+        return installed()[index];
+    if (programInstalled(program))
+        return std::make_shared<ProgramEstimationProvider>(programName(program));
+    return std::make_shared<NullEstimationProvider>();
+}
+
+bool isEstimationProviderInstalled(int program)
+{
+    const int index = program == EstimationProgram::First ? 0 : 1;
+    if (installed()[index])
+        return !std::dynamic_pointer_cast<NullEstimationProvider>(installed()[index]);
+    return programInstalled(program);
+}
+
+void setEstimationProvider(int program, std::shared_ptr<EstimationProvider> provider)
+{
+    installed()[program == EstimationProgram::First ? 0 : 1] = std::move(provider);
 }
 
 } // namespace platform

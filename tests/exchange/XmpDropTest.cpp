@@ -5,9 +5,13 @@
 
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QMimeData>
+#include <QUrl>
 #include <QImage>
 #include <QPushButton>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +55,53 @@ TEST_F(XmpDropTest, FilesAndFoldersAreCollectedInDropOrder)
     EXPECT_FALSE(CollectDroppedJpegs({}).has_value());
 }
 
+// Drops on the window as the desktop sends them (URLs), a table of the cases: what reaches the import, in order, and
+// the messages before it. Text that holds no URLs is no drop of files.
+TEST_F(XmpDropTest, DropsOnTheWindow)
+{
+    image("a.jpg");
+    image("b.png", "PNG");
+    image("F/x.jpg");
+    image("F/sub/y.jpg");
+    image("G/z.jpg");
+    image("H/h.jpeg");
+    testsupport::writeFile(path("noext"), "x");
+    auto local = [this](const char* name) { return QUrl::fromLocalFile(path(name)); };
+    const QString refused = QStringLiteral(":JPEGファイル以外は登録できません。");
+    struct Case {
+        const char* name;
+        QList<QUrl> urls;
+        std::optional<QStringList> imported; // none: no import
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"a JPEG, a PNG and a folder", {local("a.jpg"), local("b.png"), local("F")},
+         QStringList{path("a.jpg"), path("F/x.jpg"), path("F/sub/y.jpg")}, {"b.png" + refused}},
+        {"two folders, the first one's files first", {local("H"), local("G")}, QStringList{path("H/h.jpeg"), path("G/z.jpg")},
+         {}},
+        {"a file without extension", {local("noext"), local("a.jpg")}, QStringList{path("a.jpg")}, {"noext" + refused}},
+        {"an item that is neither file nor folder", {local("a.jpg"), local("gone")}, std::nullopt, {}},
+        {"a URL that is no local file", {local("a.jpg"), QUrl("http://example.com/c.jpg")}, std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seam.clear();
+        std::optional<QStringList> imported;
+        frm_XMP* form = frm_XMP::Show([&imported](const QStringList& files) { imported = files; });
+        QMimeData data;
+        data.setUrls(c.urls);
+        form->dropPaths(frm_XMP::DroppedPaths(&data));
+        EXPECT_EQ(imported, c.imported);
+        EXPECT_EQ(seam.texts(), c.messages);
+        for (const auto& m : seam.messages())
+            EXPECT_EQ(m.title, QStringLiteral("確認"));
+        form->close();
+    }
+    QMimeData text;
+    text.setText(path("a.jpg"));
+    EXPECT_TRUE(frm_XMP::DroppedPaths(&text).isEmpty());
+}
+
 TEST_F(XmpDropTest, TheWindowHandsTheFilesToTheImport)
 {
     image("a.jpg");
@@ -63,6 +114,13 @@ TEST_F(XmpDropTest, TheWindowHandsTheFilesToTheImport)
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->objectName(), "frm_XMP");
     EXPECT_TRUE(form->acceptDrops());
+    // Above the other windows, at the right edge of the screen, vertically centred.
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    const QRect screen = form->screen()->availableGeometry();
+    EXPECT_GT(form->frameGeometry().left(), screen.center().x());
+    EXPECT_LE(form->frameGeometry().right(), screen.right());
+    EXPECT_NEAR(form->frameGeometry().center().y(), screen.center().y(), 2);
     form->dropPaths({path("a.jpg")});
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(imported, QStringList{path("a.jpg")});

@@ -1,0 +1,126 @@
+#include "exchange/FileProperties.h"
+
+#include "common/AppState.h"
+#include "common/FileFunctions.h"
+#include "common/ImageMetadata.h"
+#include "common/MessageSeam.h"
+#include "common/Rounding.h"
+#include "common/StringFunctions.h"
+#include "common/XmlHelpers.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLocale>
+#include <QMimeDatabase>
+
+#include <cmath>
+
+namespace {
+
+QString shortDate(const QDate& date)
+{
+    return QStringLiteral("( ") + date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" )");
+}
+
+// Whether the image file can be loaded (its header read and its size known).
+bool canLoadPicture(const QString& path)
+{
+    QImageReader reader(path);
+    return reader.canRead() && reader.size().isValid();
+}
+
+} // namespace
+
+QString FileProperties::SizeText(qint64 bytes)
+{
+    const double kb = RoundHalfEven(double(bytes) / 1024.0, 1);
+    if (kb < 1.0)
+        return QStringLiteral("1 KB");
+    return QLocale::c().toString(kb, 'f', kb == std::floor(kb) ? 0 : 1) + QStringLiteral(" KB");
+}
+
+void FileProperties::ExifDateTexts(const QString& exifText, QString& shown, QString& shortForm)
+{
+    shown.clear();
+    shortForm.clear();
+    const qsizetype blank = exifText.indexOf(QLatin1Char(' '));
+    if (blank < 0)
+        return;
+    const QString text = exifText.left(blank).trimmed().replace(QLatin1Char(':'), QLatin1Char('/')) + QLatin1Char(' ')
+                         + exifText.mid(blank).trimmed();
+    const std::optional<QDateTime> date = ParseDateText(text);
+    if (!date)
+        return;
+    shown = text;
+    shortForm = shortDate(date->date());
+}
+
+FileProperties FileProperties::Read(const QString& path, const QString& japaneseName, const QString& title)
+{
+    FileProperties p;
+    const QString file = NativePath(path);
+    QString stored = path;
+    stored.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    p.fileName = stored.mid(stored.lastIndexOf(QLatin1Char('/')) + 1);
+    p.title = title;
+    p.japaneseName = japaneseName;
+    const QFileInfo info(file);
+    p.size = SizeText(info.size());
+    p.kind = QMimeDatabase().mimeTypeForFile(info).comment();
+    const QDateTime modified = info.lastModified();
+    p.updated = GeneralDateText(modified);
+    p.updatedShort = shortDate(modified.date());
+
+    const QString extension = stored.mid(stored.lastIndexOf(QLatin1Char('.')) + 1).toLower();
+    static const QStringList kExifTypes = {QStringLiteral("jpeg"), QStringLiteral("jpg"), QStringLiteral("tif"),
+                                           QStringLiteral("tiff")};
+    // Only an image of those types that loads shows the Exif fields.
+    if (!stored.contains(QLatin1Char('.')) || !kExifTypes.contains(extension) || !canLoadPicture(file)) {
+        p.exifShown = false;
+        return p;
+    }
+    p.exifShown = true;
+    const QString exifText = ReadExifDateText(file);
+    if (exifText.isEmpty()) {
+        p.exif = QStringLiteral("[写真の撮影日] がありません");
+        return p;
+    }
+    ExifDateTexts(exifText, p.exif, p.exifShort);
+    return p;
+}
+
+QStringList BoardSchemaLines()
+{
+    const BoardPhotoInfoRecord& r = Glob().BoardPhotoInfo;
+    const QList<QPair<QString, QString>> lines = {
+        {QStringLiteral("【工事件名】"), r.ConstructionName},
+        {QStringLiteral("【受注者名】"), r.Contructor},
+        {QStringLiteral("【大 分 類】"), r.LargeClassification},
+        {QStringLiteral("【写真区分】"), r.PhotoClassification},
+        {QStringLiteral("【工　　 種】"), r.ConstructionType},
+        {QStringLiteral("【種　 　別】"), r.MiddleClassification},
+        {QStringLiteral("【細　 　別】"), r.SmallClassification},
+        {QStringLiteral("【写真ﾀｲﾄﾙ】"), r.Title},
+        // A list of one entry is shown too.
+        {QStringLiteral("【工種区分予備】"), r.ClassificationRemarks.join(QLatin1Char(' '))},
+        {QStringLiteral("【撮影箇所】"), r.ShootingSpot},
+        {QStringLiteral("【代表写真】"), r.IsRepresentative},
+        {QStringLiteral("【提出頻度】"), r.IsFrequencyOfSubmission},
+        {QStringLiteral("【測定項目】"), r.Measurements.join(QLatin1Char(' '))},
+        {QStringLiteral("【受注者説明文】"), r.ContractorRemarks},
+    };
+    QStringList out;
+    for (const auto& [label, value] : lines)
+        out << label + QLatin1Char('\t') + value;
+    return out;
+}
+
+void ShowBoardSchemaInfo(const QString& path)
+{
+    Glob().BoardPhotoInfo = BoardPhotoInfoRecord();
+    if (ReadBoardPhotoInfoFromFile(path) != QLatin1String("1")) {
+        MsgBox(QStringLiteral("スキーマ情報がありません。"), MB::OKOnly | MB::Information);
+        return;
+    }
+    MsgBox(BoardSchemaLines().join(QStringLiteral("\r\n")), MB::OKOnly | MB::Information);
+}

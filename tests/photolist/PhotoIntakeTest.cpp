@@ -112,6 +112,22 @@ protected:
         return path;
     }
 
+    // IMG_1.jpg ... IMG_n.jpg
+    QStringList jpegs(int n)
+    {
+        QStringList paths;
+        for (int i = 1; i <= n; ++i)
+            paths << jpeg(QString("IMG_%1.jpg").arg(i));
+        return paths;
+    }
+
+    // The row of the third photo is refused by the database.
+    void refuseThirdRow()
+    {
+        connection->exec("CREATE TEMP TRIGGER refuse_third BEFORE INSERT ON main.PHOTOT "
+                         "WHEN NEW.PhotoFileName = 'P0000003.JPG' BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    }
+
     QString file(const QString& name, const QByteArray& bytes)
     {
         const QString path = source + "/" + name;
@@ -422,9 +438,7 @@ TEST_F(IntakeTest, PreparedFilesKeepTheCallersOrder)
 // k photos leaves exactly those k photos, each with its row, file and thumbnail.
 TEST_F(IntakeTest, ABatchStoppedAfterSomePhotosLeavesExactlyThose)
 {
-    QStringList paths;
-    for (int i = 1; i <= 6; ++i)
-        paths << jpeg(QString("IMG_%1.jpg").arg(i));
+    const QStringList paths = jpegs(6);
     manager.PrepareFiles(paths);
     QStringList taken;
     for (int i = 0; i < 3; ++i) {
@@ -453,11 +467,8 @@ TEST_F(IntakeTest, ABatchStoppedAfterSomePhotosLeavesExactlyThose)
 // taken in, nothing of the failing one remains.
 TEST_F(IntakeTest, AFailingRowInABatchLeavesThePhotosBeforeItAndNothingOfItself)
 {
-    connection->exec("CREATE TEMP TRIGGER refuse_third BEFORE INSERT ON main.PHOTOT "
-                     "WHEN NEW.PhotoFileName = 'P0000003.JPG' BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-    QStringList paths;
-    for (int i = 1; i <= 5; ++i)
-        paths << jpeg(QString("IMG_%1.jpg").arg(i));
+    refuseThirdRow();
+    const QStringList paths = jpegs(5);
     manager.PrepareFiles(paths);
     QStringList taken;
     for (const QString& path : paths) {
@@ -499,9 +510,7 @@ class IntakeTimedCommit : public IntakeTest, public ::testing::WithParamInterfac
 TEST_P(IntakeTimedCommit, CommitsOnlyWhereTheBatchsTransactionIsTheOneOpen)
 {
     const TimedCommitCase& c = GetParam();
-    QStringList paths;
-    for (int i = 1; i <= 6; ++i)
-        paths << jpeg(QString("IMG_%1.jpg").arg(i));
+    const QStringList paths = jpegs(6);
     if (c.outerTransaction)
         ASSERT_TRUE(store->BeginTrans());
     const int base = c.outerTransaction ? 1 : 0;
@@ -541,11 +550,8 @@ INSTANTIATE_TEST_SUITE_P(Batches, IntakeTimedCommit,
 // place, and nothing of itself; the batch goes on.
 TEST_F(IntakeTest, AFailingRowBetweenTimedCommitsLeavesTheEarlierPhotosAndNothingOfItself)
 {
-    connection->exec("CREATE TEMP TRIGGER refuse_third BEFORE INSERT ON main.PHOTOT "
-                     "WHEN NEW.PhotoFileName = 'P0000003.JPG' BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-    QStringList paths;
-    for (int i = 1; i <= 4; ++i)
-        paths << jpeg(QString("IMG_%1.jpg").arg(i));
+    refuseThirdRow();
+    const QStringList paths = jpegs(4);
     manager.setBatchCommitInterval(0);
     manager.PrepareFiles(paths);
     for (int i = 0; i < paths.size(); ++i) {

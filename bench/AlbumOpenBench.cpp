@@ -9,6 +9,7 @@
 // The albums are made by child processes too, so that no process measured has made one.
 #include "BenchAlbum.h"
 #include "BenchMain.h"
+#include "ProcessStatus.h"
 
 #include "common/MessageSeam.h"
 #include "ui/frm_Progress.h"
@@ -48,20 +49,6 @@ bool makeAlbumIn(const QString& folder, int photos)
     });
 }
 
-// A figure of this process from /proc/self/status, in KiB ("VmRSS", "VmHWM").
-qint64 statusKiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
 bool openInto(Album& album, const QString& file, frm_Progress& progressWindow, int photos)
 {
     // The load shows its progress window, as the main window's open does.
@@ -74,15 +61,15 @@ int openOnce(const QString& folder, int photos)
     bench::useInstallation(folder);
     frm_Progress progressWindow;
     progressWindow.Cmd_Cancel->hide();
-    const qint64 before = statusKiB("VmRSS");
+    const qint64 before = bench::statusKiB("VmRSS");
     QElapsedTimer timer;
     timer.start();
     Album album;
     if (!openInto(album, albumFileIn(folder), progressWindow, photos))
         return 1;
     const double ms = timer.nsecsElapsed() / 1e6;
-    const qint64 after = statusKiB("VmRSS");
-    std::printf("%.3f %lld %lld\n", ms, static_cast<long long>(statusKiB("VmHWM")),
+    const qint64 after = bench::statusKiB("VmRSS");
+    std::printf("%.3f %lld %lld\n", ms, static_cast<long long>(bench::statusKiB("VmHWM")),
                 static_cast<long long>(after - before));
     return 0;
 }

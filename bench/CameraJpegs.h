@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,8 @@
 
 #include <memory>
 #include <stdexcept>
+
+#include <unistd.h>
 
 namespace bench {
 
@@ -172,6 +175,40 @@ inline double intakeSeconds(const QString& albumFolder, const QStringList& sourc
     if (taken != sources.size() || album.photos.count() != photosBefore + sources.size())
         throw std::runtime_error("not every photo was taken in");
     return seconds;
+}
+
+// A copy as cp makes it: the kernel copies between the two files, nothing is forced to the disk.
+inline void copyAsCpDoes(const QString& source, const QString& target)
+{
+    QFile in(source);
+    QFile out(target);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        throw std::runtime_error("baseline copy");
+    qint64 left = in.size();
+    while (left > 0) {
+        const ssize_t n = ::copy_file_range(in.handle(), nullptr, out.handle(), nullptr, size_t(left), 0);
+        if (n <= 0)
+            throw std::runtime_error("baseline copy");
+        left -= n;
+    }
+}
+
+// The unavoidable work of taking photos in: each file copied into `target` and decoded once at `thumbnail` scale,
+// one after the other. The seconds it took.
+inline double baselineSeconds(const QString& target, const QStringList& sources, const QSize& thumbnail)
+{
+    QDir().mkpath(target);
+    QElapsedTimer t;
+    t.start();
+    for (const QString& source : sources) {
+        copyAsCpDoes(source, QDir(target).filePath(QFileInfo(source).fileName()));
+        QImageReader reader(source);
+        reader.setScaledSize(thumbnail);
+        const QImage decoded = reader.read();
+        if (decoded.isNull())
+            throw std::runtime_error("baseline decode");
+    }
+    return t.nsecsElapsed() / 1e9;
 }
 
 } // namespace bench

@@ -11,47 +11,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QImageReader>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 namespace {
 
 using namespace bench;
-
-// A copy as cp makes it: the kernel copies between the two files, nothing is forced to the disk.
-void copyAsCpDoes(const QString& source, const QString& target)
-{
-    QFile in(source);
-    QFile out(target);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
-        throw std::runtime_error("baseline copy");
-    qint64 left = in.size();
-    while (left > 0) {
-        const ssize_t n = ::copy_file_range(in.handle(), nullptr, out.handle(), nullptr, size_t(left), 0);
-        if (n <= 0)
-            throw std::runtime_error("baseline copy");
-        left -= n;
-    }
-}
-
-// The unavoidable work: each file copied and decoded once at thumbnail scale, one after the other.
-double baselineSeconds(const QString& target)
-{
-    QDir().mkpath(target);
-    QElapsedTimer t;
-    t.start();
-    for (const QString& source : fixture().sources) {
-        copyAsCpDoes(source, QDir(target).filePath(QFileInfo(source).fileName()));
-        QImageReader reader(source);
-        reader.setScaledSize(QSize(128, 96));
-        benchmark::DoNotOptimize(reader.read());
-    }
-    return t.nsecsElapsed() / 1e9;
-}
 
 void BM_TakeIn200CameraJpegs(benchmark::State& state)
 {
@@ -63,7 +29,8 @@ void BM_TakeIn200CameraJpegs(benchmark::State& state)
     int runs = 0;
     for (auto _ : state) {
         QTemporaryDir work;
-        const double baseline = baselineSeconds(work.filePath(QStringLiteral("copies")));
+        const double baseline =
+            baselineSeconds(work.filePath(QStringLiteral("copies")), fixture().sources, QSize(128, 96));
         const double intake = intakeSeconds(work.filePath(QStringLiteral("album")), fixture().sources, photosBefore);
         state.SetIterationTime(intake);
         baselineTotal += baseline;

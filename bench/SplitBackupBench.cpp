@@ -16,10 +16,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "PlainCopy.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <random>
 #include <unistd.h>
 
 namespace {
@@ -29,16 +30,6 @@ constexpr qint64 kPhotoBytes = 1024 * 1024;
 constexpr qint64 kStampBytes = 12 * 1024;
 constexpr qint64 kDrawingBytes = 80 * 1024;
 constexpr double kCapacity = 660'602'880.0; // "CD-R 700MB" of the media list
-
-QByteArray noise(qint64 size, int seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    std::mt19937 rng(seed);
-    auto* words = reinterpret_cast<quint32*>(bytes.data());
-    for (qint64 i = 0; i < size / 4; ++i)
-        words[i] = rng();
-    return bytes;
-}
 
 void write(const QString& path, const QByteArray& bytes)
 {
@@ -66,9 +57,9 @@ struct Fixture {
         DbHandle db;
         if (!ConnectDB(AlbumDatabasePath(album, false), db))
             throw std::runtime_error("album database");
-        const QByteArray photo = noise(kPhotoBytes, 1);
-        const QByteArray stamp = noise(kStampBytes, 2);
-        const QByteArray drawing = noise(kDrawingBytes, 3);
+        const QByteArray photo = bench::noise(kPhotoBytes, 1);
+        const QByteArray stamp = bench::noise(kStampBytes, 2);
+        const QByteArray drawing = bench::noise(kDrawingBytes, 3);
         SqlTransaction tx(*db);
         db->execute(QStringLiteral(
             "INSERT INTO FOLDERT (FolderNo,FolderMei,FolderType,ParentNo,POrder) VALUES (1,'未整理箱','Temp',-1,1)"));
@@ -119,26 +110,6 @@ Fixture& fixture()
     return f;
 }
 
-// The same bytes copied file by file in large blocks.
-double copySeconds(const QString& target)
-{
-    QDir().mkpath(target);
-    ::sync();
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    QElapsedTimer t;
-    t.start();
-    int n = 0;
-    for (const QString& source : fixture().files) {
-        QFile in(source);
-        QFile out(target + QStringLiteral("/f%1").arg(++n));
-        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
-            throw std::runtime_error("copy");
-        for (qint64 r; (r = in.read(buffer.data(), buffer.size())) > 0;)
-            out.write(buffer.constData(), r);
-    }
-    return t.nsecsElapsed() / 1e9;
-}
-
 double splitSeconds(const QString& target, int* media)
 {
     QDir().mkpath(target);
@@ -154,12 +125,6 @@ double splitSeconds(const QString& target, int* media)
     return seconds;
 }
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void BM_SplitBackupOf2000Photos(benchmark::State& state)
 {
     ScriptedMessageSeam seam;
@@ -173,19 +138,19 @@ void BM_SplitBackupOf2000Photos(benchmark::State& state)
         double copy = 0;
         double split = 0;
         if (run++ % 2 == 0) {
-            copy = copySeconds(work.filePath(QStringLiteral("copy")));
+            copy = bench::plainCopySeconds(fixture().files, work.filePath(QStringLiteral("copy")));
             split = splitSeconds(work.filePath(QStringLiteral("media")), &media);
         } else {
             split = splitSeconds(work.filePath(QStringLiteral("media")), &media);
-            copy = copySeconds(work.filePath(QStringLiteral("copy")));
+            copy = bench::plainCopySeconds(fixture().files, work.filePath(QStringLiteral("copy")));
         }
         state.SetIterationTime(split);
         copies << copy;
         splits << split;
     }
-    state.counters["copy_s"] = median(copies);
-    state.counters["split_s"] = median(splits);
-    state.counters["ratio"] = median(splits) / median(copies);
+    state.counters["copy_s"] = bench::median(copies);
+    state.counters["split_s"] = bench::median(splits);
+    state.counters["ratio"] = bench::median(splits) / bench::median(copies);
     state.counters["MB"] = fixture().bytes / 1e6;
     state.counters["media"] = media;
 }

@@ -152,7 +152,7 @@ void writeMargins(XmlNode& e, float top, float left, float bottom, float right)
     e.setAttribute(QStringLiteral("MarginTwipsRight"), singleText(right));
 }
 
-void writeReportStyle(XmlNode& parent, ReportStyle& r)
+void writeReportStyle(XmlNode& parent, ReportStyle& r, bool digestFlag = true)
 {
     XmlNode e = parent.appendElement(QStringLiteral("ReportStyle"));
     e.setAttribute(QStringLiteral("FormatName"), r.FormatName);
@@ -164,7 +164,8 @@ void writeReportStyle(XmlNode& parent, ReportStyle& r)
     e.setAttribute(QStringLiteral("PageNumberStart"), intText(r.PageNumberStart));
     e.setAttribute(QStringLiteral("DraftEnabled"), boolText(r.DraftEnabled));
     e.setAttribute(QStringLiteral("DraftLarge"), boolText(r.DraftLarge));
-    e.setAttribute(QStringLiteral("DigeastEnabled"), boolText(r.DigeastEnabled));
+    if (digestFlag)
+        e.setAttribute(QStringLiteral("DigeastEnabled"), boolText(r.DigeastEnabled));
     e.setAttribute(QStringLiteral("BoardEnabled"), boolText(r.BoardEnabled));
     e.setAttribute(QStringLiteral("PhotoPropertyListEnabled"), boolText(r.PhotoPropertyListEnabled));
     e.setAttribute(QStringLiteral("PhotoPropertyNameEnabled"), boolText(r.PhotoPropertyNameEnabled));
@@ -318,6 +319,11 @@ AlbumPersisterQma::AlbumPersisterQma() = default;
 AlbumPersisterQma::~AlbumPersisterQma()
 {
     endProgress();
+}
+
+void AlbumPersisterQma::WriteReportStyle(XmlNode& parent, ReportStyle& layout, bool digestFlag)
+{
+    writeReportStyle(parent, layout, digestFlag);
 }
 
 QString AlbumPersisterQma::BrokenAlbumMessage(int number, const QString& description)

@@ -26,6 +26,7 @@ class PhotoList;
 class ProgressSink;
 class ProgressState;
 class Property;
+class ReportStyle;
 
 class AlbumPersisterQma : public AlbumPersister {
 public:
@@ -79,6 +80,11 @@ public:
     // folders of files that still hold their folder tree. Without one such folders are left out.
     using MasterFolderLoader = std::function<void(FolderList& root, const QString& masterName)>;
     void setMasterFolderLoader(MasterFolderLoader loader) { m_masterLoader = std::move(loader); }
+
+    // Appends the "ReportStyle" element of `layout` to `parent` as the settings file holds it (the attributes, the
+    // chosen attributes of the album print, the album-information and photo-list margins). Without `digestFlag` the
+    // element has no "DigeastEnabled" (the form of the albums the command-line CSV import writes).
+    static void WriteReportStyle(XmlNode& parent, ReportStyle& layout, bool digestFlag = true);
 
     // The message the reader shows for a file it cannot read (number and description of the error).
     static QString BrokenAlbumMessage(int number, const QString& description);

@@ -13,6 +13,7 @@
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
 #include "exchange/BlackboardSearch.h"
+#include "exchange/mdl_Zelkor.h"
 #include "mainwindow/AlbumLifecycle.h"
 #include "mainwindow/AlbumUI.h"
 #include "mainwindow/MainWindowRules.h"
@@ -78,11 +79,12 @@ CommandLine ParseCommandLine(const QString& text)
     else if (text.contains(QLatin1String("ZOZUDAZ")))
         cl.editionCode = QStringLiteral("12");
     // The CSV import's switch is the command line's first word: a "/c" anywhere else (in an album's path, such as
-    // ".../construction/site.qma") is no switch. The control file is the rest of the line, untrimmed.
+    // ".../construction/site.qma", or the launcher's ",,RELATION,<album>") is no switch. The control file follows,
+    // glued to the switch or after blanks, and is the rest of the line.
     const QString head = text.trimmed();
-    if (head == QLatin1String("/c") || head.startsWith(QLatin1String("/c "))) {
+    if (head.startsWith(QLatin1String("/c"))) {
         cl.editionCode = QStringLiteral("2");
-        cl.csvImportFilePath = text.mid(text.indexOf(QLatin1String("/c")) + 2);
+        cl.csvImportFilePath = head.mid(2).trimmed();
     }
     return cl;
 }
@@ -128,6 +130,29 @@ QString VersionText()
 QString StartupErrorText(const QString& description, int number)
 {
     return description + QStringLiteral("(エラーコード:") + QString::number(number) + QLatin1Char(')');
+}
+
+bool LoadCsvImportEnvironment(AlbumUI& mainWindow)
+{
+    const mdl_Zelkor::ImportState& import = mdl_Zelkor::State();
+    AlbumSession& session = mainWindow.session();
+    const QString envFile = EnvFileForTemplate(LoadStandardLists(session.editionCode()).standardList,
+                                               import.CSVImportTemplateName);
+    if (envFile.isEmpty()) {
+        // No offered environment has the standard: the message names the standard.
+        MsgBox(EnvironmentMissingText(import.CSVImportTemplateName), MB::OKOnly | MB::Critical, QStringLiteral("Orvane"));
+        return false;
+    }
+    // The album file in the start menu's file-name box, as "その他のファイルを開く" puts it there.
+    StartMenuResult answer;
+    answer.choice = StartChoice::OtherFile;
+    answer.albumOpenMode = OpenMode::OpenAlbum;
+    answer.envFileName = envFile;
+    answer.isGeneralAlbum = false;
+    answer.editionCode = session.editionCode();
+    answer.albumFilePath = import.CSVImportAlbumPath;
+    mainWindow.setStartMenuAnswer(answer);
+    return LoadChosenEnvironment(session);
 }
 
 StartResult Main(AlbumUI& mainWindow, const QString& commandLine)
@@ -256,10 +281,12 @@ StartResult Main(AlbumUI& mainWindow, const QString& commandLine)
                     return StartResult::MainLoop;
             }
         } else if (session.editionCode() == QLatin1String("2")) {
-            // The command-line CSV import (its control-file check and conversion) comes with the mail and link
-            // subsystem; until then such a start ends the program.
-            mainWindow.DispatchCommand(QStringLiteral("FileExit"));
-            return StartResult::Quit;
+            // The command-line CSV import: the control file is checked over the shown window; the environment of
+            // its standard is opened without the start menu, and the album is built and opened by FormRedraw.
+            if (!mdl_Zelkor::CheckCSVImportFile(cl.csvImportFilePath) || !LoadCsvImportEnvironment(mainWindow)) {
+                mainWindow.DispatchCommand(QStringLiteral("FileExit"));
+                return StartResult::Quit;
+            }
         } else {
             if (relationFile.isEmpty() && !mainWindow.ShowStartMenu()) {
                 // "終了" in the start menu ends the program.

@@ -28,6 +28,11 @@ bool CanCreateObject(const QString& programmaticId);
 // main window says it at the first click that needs the editor. True when the message was shown.
 bool CheckGridEditor(bool shipped);
 
+// The command-line CSV import's environment: the offered environment whose standard is the control file's, loaded
+// without the start menu, with the album file of the control file as the menu's answer. False after
+// "環境設定ファイル ： ... が見つかりません" (critical, title "Orvane"), which ends the program.
+bool LoadCsvImportEnvironment(AlbumUI& mainWindow);
+
 enum class StartResult {
     Quit,     // no window is open: the program ends
     MainLoop, // the main window is shown: its event loop drives the program

@@ -34,20 +34,6 @@ void writeFolder(QString& out, const FolderList& folder, int depth)
     out += tabs + QStringLiteral("</f>") + kCrLf;
 }
 
-void addElements(FolderList& container, const XmlNode& element, FolderList* parent)
-{
-    for (const XmlNode& child : element.childElements()) {
-        const QString name = child.attribute(QStringLiteral("Name"));
-        // A name that cannot be a folder is left out with everything below it; so is a repeated sibling.
-        if (!MasterFolderFile::IsAcceptedName(name) || parent->IsExists(name))
-            continue;
-        const FolderListPtr folder = container.Add(parent);
-        folder->setKey(name);
-        folder->setFolderType(FolderType::Master);
-        addElements(container, child, folder.get());
-    }
-}
-
 FolderListPtr addTop(FolderList& container, const XmlNode& root, const QString& type)
 {
     const QString name = root.attribute(QStringLiteral("Name"));
@@ -56,7 +42,7 @@ FolderListPtr addTop(FolderList& container, const XmlNode& root, const QString& 
     const FolderListPtr top = container.Add();
     top->setKey(name);
     top->setFolderType(type);
-    addElements(container, root, top.get());
+    MasterFolderFile::AddFolders(container, root, top.get(), FolderType::Master);
     return top;
 }
 
@@ -67,6 +53,20 @@ namespace MasterFolderFile {
 bool IsAcceptedName(const QString& name)
 {
     return !name.trimmed().isEmpty() && !HasForbiddenCharacter(name);
+}
+
+void AddFolders(FolderList& container, const XmlNode& element, FolderList* parent, const QString& folderType)
+{
+    for (const XmlNode& child : element.childElements()) {
+        const QString name = child.attribute(QStringLiteral("Name"));
+        // A name that cannot be a folder is left out with everything below it; so is a repeated sibling.
+        if (!IsAcceptedName(name) || parent->IsExists(name))
+            continue;
+        const FolderListPtr folder = container.Add(parent);
+        folder->setKey(name);
+        folder->setFolderType(folderType);
+        AddFolders(container, child, folder.get(), folderType);
+    }
 }
 
 QString Text(const FolderList& top)
@@ -124,11 +124,16 @@ QStringList MasterNames(const QString& folder)
     return names;
 }
 
+bool IsCsvFolderHeader(const QString& line)
+{
+    return line.trimmed() == kCsvHeader;
+}
+
 bool IsCsvFolderFile(const QString& csvPath)
 {
     bool ok = false;
     const QStringList lines = platform::readLinesCp932(csvPath, &ok);
-    return ok && !lines.isEmpty() && lines.first().trimmed() == kCsvHeader;
+    return ok && !lines.isEmpty() && IsCsvFolderHeader(lines.first());
 }
 
 bool Henkan(const QString& csvPath, const QString& xmlPath, QString* error)

@@ -12,6 +12,7 @@
 // the forbidden characters (so "\" never splits a name into levels). A folder that fails is left out with
 // everything below it.
 #include "album/FolderList.h"
+#include "common/XmlDocument.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,8 +22,13 @@ namespace MasterFolderFile {
 // The list file of a masters folder.
 inline const QString kMasterRowFile = QStringLiteral("MasterRow.ini");
 
-// Whether a name from a file may become a folder.
+// Whether a name from a file (a master, the blackboard data of a photo) may become a folder: not empty, none of
+// the characters folder names may not contain.
 bool IsAcceptedName(const QString& name);
+// The folders of the elements below `element` (each named by its attribute Name, nested to any depth) as folders of
+// `folderType` below `parent`, made by `container` (the tree's root). Names that are not accepted and repeated
+// siblings are left out with everything below them.
+void AddFolders(FolderList& container, const XmlNode& element, FolderList* parent, const QString& folderType);
 
 // The user master text of the folder `top` and its sub-folders (CR LF line ends), before its Shift_JIS encoding.
 QString Text(const FolderList& top);
@@ -43,7 +49,9 @@ QStringList MasterNames(const QString& folder);
 
 // The CSV folder list's header line.
 inline const QString kCsvHeader = QStringLiteral("事業区分,工事区分,工種,種別,細別");
-// Whether the first line of a CSV file (code page 932) is the header, blanks at both ends trimmed.
+// Whether a line is the header, blanks at both ends trimmed.
+bool IsCsvFolderHeader(const QString& line);
+// Whether the first line of a CSV file (code page 932) is the header.
 bool IsCsvFolderFile(const QString& csvPath);
 // Henkan: converts the CSV folder list into the master form under the top "CSVインポートデータ", each line a folder
 // at the level of its first non-empty column among 1 to 5 (6 when all five are empty) named by that column. The

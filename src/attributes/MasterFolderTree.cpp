@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 namespace {
@@ -124,12 +125,11 @@ bool CSVFolderTree::ImportCsvFile()
         MsgBox(QStringLiteral("CSVデータのフォーマットが違います"), MB::OKOnly);
         return false;
     }
-    // The converted file lies in a folder only this program can reach.
-    if (!m_private)
-        m_private = std::make_unique<QTemporaryDir>();
-    const QString xml = m_private->filePath(QStringLiteral("csvfolder.xml"));
+    // The converted file lies in a folder only this program can reach, and goes with it once the tree is read.
+    const QTemporaryDir privateFolder;
+    const QString xml = privateFolder.filePath(QStringLiteral("csvfolder.xml"));
     QString error;
-    if (!m_private->isValid() || !MasterFolderFile::Henkan(chosen.first(), xml, &error)) {
+    if (!privateFolder.isValid() || !MasterFolderFile::Henkan(chosen.first(), xml, &error)) {
         MsgBox(QStringLiteral("フォルダを読み込めませんでした。 ") + error, MB::OKOnly | MB::Exclamation);
         return false;
     }

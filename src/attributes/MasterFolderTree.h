@@ -4,7 +4,6 @@
 // accepts drops or changes a file; their close boxes only hide them.
 #include "album/FolderList.h"
 
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <memory>
@@ -48,14 +47,15 @@ public:
     // The CSV folder tree of the window `owner`, made on first use as its child.
     static CSVFolderTree* Of(QWidget* owner);
 
-    // The converted file shown.
+    // The converted file shown (ImportCsvFile removes it once it is read).
     QString CSVFolderPath;
     // Loads CSVFolderPath and shows its tree (empty when it does not load).
     void ReadCSV();
     FolderList* getFolderList(const QString& path) const;
     FolderNodeTree* tree() const { return m_tree; }
     // "フォルダの読み込み": asks for a CSV folder list, converts it into "csvfolder.xml" of a private temporary
-    // folder and shows it. False when nothing was chosen or the file is not a folder list (after its message).
+    // folder, shows it in place of what the tree showed and removes the folder again. False when nothing was chosen
+    // or the file is not a folder list (after its message); the tree then keeps what it showed.
     bool ImportCsvFile();
 
 protected:
@@ -63,6 +63,5 @@ protected:
 
 private:
     std::unique_ptr<FolderList> m_container;
-    std::unique_ptr<QTemporaryDir> m_private;
     FolderNodeTree* m_tree = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "check/CheckResults.h"
 
 #include "album/Property.h"
+#include "common/CsvText.h"
 #include "common/StringFunctions.h"
 #include "platform/TextCodec.h"
 
@@ -53,16 +54,6 @@ void CheckResults::FillCheckSpr(const QString& documentName, const QString& seco
     CheckResultRow row;
     row.cells = {documentName, second, itemName, QString::number(ordinal), QString::number(kind), message, QString()};
     append(std::move(row));
-}
-
-QString CsvField(const QString& text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\r'))
-        && !text.contains(QLatin1Char('\n')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 QString CheckResultsCsv(const QString& albumName, const CheckResults& results)

@@ -67,8 +67,6 @@ private:
     QList<CheckResultRow> m_rows;
 };
 
-// One CSV field: quoted when it holds a comma, a double quote or a line break, with the quotes doubled.
-QString CsvField(const QString& text);
 // The text of the results file: "データチェック結果", the album name, the header line and one line per row, every
 // line ended by CR LF; the cells trimmed of half-width blanks (the first header too) and quoted where needed.
 QString CheckResultsCsv(const QString& albumName, const CheckResults& results);

@@ -4,6 +4,7 @@
 #include "attributes/CellGrid.h"
 #include "attributes/mdl_Spread.h"
 #include "check/BusyIndicator.h"
+#include "check/CheckResultPrint.h"
 #include "check/frm_StrConv.h"
 #include "common/MessageSeam.h"
 #include "common/StandardDefinition.h"
@@ -53,6 +54,10 @@ frm_Check::frm_Check(CheckEnvironment environment, CheckHooks hooks, std::unique
     connect(m_check, &DataCheck::optionsChanged, this, &frm_Check::showOptions);
     connect(m_check, &DataCheck::windowStatus, this, [this](const QString& text) { WriteSbBar(StatusBar1, text); });
     connect(m_check, &DataCheck::runningChanged, this, &frm_Check::setRunning);
+    setPrintHandler([](frm_Check& window) {
+        const Album* album = window.check().album();
+        PrintCheckResults(*window.spr_Check, album ? album->TemplateName() : QString(), &window);
+    });
 }
 
 frm_Check::~frm_Check() = default;
@@ -116,7 +121,6 @@ void frm_Check::buildControls()
     cmd_OutFile = new QPushButton(QStringLiteral("ファイル出力"), this);
     cmd_Print = new QPushButton(QStringLiteral("印刷"), this);
     cmd_Close = new QPushButton(QStringLiteral("閉じる"), this);
-    cmd_Print->setEnabled(false);
     for (QPushButton* b : {cmd_Check, cmd_OutFile, cmd_Print, cmd_Close}) {
         b->setAutoDefault(false);
         b->setMinimumWidth(96);

@@ -54,7 +54,8 @@ public:
     // A double click on a finding.
     void spr_Check_DblClick(int col, int row);
 
-    // The print of the result grid (the preview and print of the results). Without one "印刷" stays disabled.
+    // The print of the result grid: the preview and print of the sheet (check/CheckResultPrint.h) unless replaced.
+    // Without one "印刷" is disabled.
     void setPrintHandler(std::function<void(frm_Check&)> handler);
 
     // The caption suffix of an ended run.

@@ -55,12 +55,15 @@ struct TableWriter {
     double y = 0;
 
     double left() const { return document.margins.left(); }
-    double bottom() const { return document.paperSize.height() - document.margins.bottom(); }
 
+    // A new page with its heading; y stands below the heading.
     void newPage()
     {
+        const int index = document.pageCount();
         page = &document.newPage();
         y = document.margins.top();
+        if (table.pageHeading)
+            y += table.pageHeading(*page, index);
     }
 
     QList<QStringList> cellLines(const QStringList& cells) const
@@ -84,7 +87,8 @@ struct TableWriter {
         double x = left();
         for (int c = 0; c < table.widths.size(); ++c) {
             const double w = table.widths[c];
-            page->ops.emplace_back(RectanglePageOp{QPointF(x, y), QPointF(x + w, y + height), shade});
+            const QColor fill = c < table.headerColumns ? table.headerShade : shade;
+            page->ops.emplace_back(RectanglePageOp{QPointF(x, y), QPointF(x + w, y + height), fill});
             double ty = y + kTableCellPaddingY;
             for (const QString& line : lines[c]) {
                 if (!line.isEmpty()) {
@@ -102,29 +106,64 @@ struct TableWriter {
 
 } // namespace
 
+QList<int> TableRowPages(const QList<double>& heights, double firstRoom, double pageRoom)
+{
+    QList<int> pages;
+    pages.reserve(heights.size());
+    int page = 0;
+    double room = firstRoom;
+    bool rowOnPage = false;
+    for (const double height : heights) {
+        if (rowOnPage && height > room) {
+            ++page;
+            room = pageRoom;
+            rowOnPage = false;
+        }
+        pages << page;
+        room -= height;
+        rowOnPage = true;
+    }
+    return pages;
+}
+
 void PrintPageTable(PageDocument& document, const PageTable& table)
 {
     const TableFont font(table.font);
     TableWriter writer{document, table, font};
+    const bool withHeader = !table.header.isEmpty();
+    const QList<QStringList> headerLines = withHeader ? writer.cellLines(table.header) : QList<QStringList>();
+    const double headerHeight = withHeader ? TableWriter::rowHeight(headerLines, font.lineHeight()) : 0;
+    QList<QList<QStringList>> rowLines;
+    QList<double> heights;
+    rowLines.reserve(table.rows.size());
+    heights.reserve(table.rows.size());
+    for (const QStringList& row : table.rows) {
+        rowLines << writer.cellLines(row);
+        heights << TableWriter::rowHeight(rowLines.back(), font.lineHeight());
+    }
+
     writer.newPage();
+    const double headingHeight = writer.y - document.margins.top();
     if (!table.title.isEmpty())
         writer.page->ops.emplace_back(TextPageOp{QPointF(writer.left(), writer.y), table.title, table.font, Qt::black});
     writer.y += 2 * font.lineHeight(); // the title and the empty line
+    // Every page has the same heading, header row and footer room.
+    const double bottom = document.paperSize.height() - document.margins.bottom() - table.footerRoom;
+    const double firstRoom = bottom - writer.y - headerHeight;
+    const double pageRoom = bottom - document.margins.top() - headingHeight - headerHeight;
+    const QList<int> pages = TableRowPages(heights, firstRoom, pageRoom);
 
-    const QList<QStringList> headerLines = writer.cellLines(table.header);
-    const double headerHeight = TableWriter::rowHeight(headerLines, font.lineHeight());
-    writer.drawRow(headerLines, headerHeight, table.headerShade);
-    bool rowOnPage = false;
-    for (const QStringList& row : table.rows) {
-        const QList<QStringList> lines = writer.cellLines(row);
-        const double height = TableWriter::rowHeight(lines, font.lineHeight());
-        if (rowOnPage && writer.y + height > writer.bottom()) {
+    if (withHeader)
+        writer.drawRow(headerLines, headerHeight, table.headerShade);
+    int page = 0;
+    for (qsizetype r = 0; r < rowLines.size(); ++r) {
+        if (pages[r] != page) {
+            page = pages[r];
             writer.newPage();
-            writer.drawRow(headerLines, headerHeight, table.headerShade);
-            rowOnPage = false;
+            if (withHeader)
+                writer.drawRow(headerLines, headerHeight, table.headerShade);
         }
-        writer.drawRow(lines, height, QColor());
-        rowOnPage = true;
+        writer.drawRow(rowLines[r], heights[r], QColor());
     }
 }
 

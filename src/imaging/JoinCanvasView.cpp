@@ -5,7 +5,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// The longest piece of an edge one band rectangle covers, in pixels.
+constexpr double kBandPiece = 24;
+
+} // namespace
 
 JoinCanvasView::JoinCanvasView(MoveRotateJoin& join, double screenTpp, QWidget* parent)
     : QWidget(parent), m_join(join), m_tpp(screenTpp)
@@ -21,6 +29,53 @@ void JoinCanvasView::refresh()
     update();
 }
 
+QPolygonF JoinCanvasView::shownOutline() const
+{
+    QPolygonF shown;
+    for (const QPointF& p : m_join.outline())
+        shown << p / m_tpp;
+    return shown;
+}
+
+QPolygonF JoinCanvasView::shownBand() const
+{
+    const QRectF band = m_join.rubberBand();
+    if (band.isEmpty())
+        return {};
+    return QPolygonF(QRectF(band.topLeft() / m_tpp, band.size() / m_tpp));
+}
+
+QRegion JoinCanvasView::bandsAlong(const QPolygonF& polygon) const
+{
+    QRegion region;
+    if (polygon.isEmpty())
+        return region;
+    // Room for the pen and the grips, which stand half their size around a corner.
+    const int pad = int(std::ceil(50 / m_tpp)) + 2;
+    for (qsizetype i = 0; i < polygon.size(); ++i) {
+        const QPointF a = polygon[i];
+        const QPointF b = polygon[(i + 1) % polygon.size()];
+        const int pieces = std::max(1, int(std::ceil(QLineF(a, b).length() / kBandPiece)));
+        for (int k = 0; k < pieces; ++k) {
+            const QPointF from = a + (b - a) * (double(k) / pieces);
+            const QPointF to = a + (b - a) * (double(k + 1) / pieces);
+            region += QRectF(from, to).normalized().toAlignedRect().adjusted(-pad, -pad, pad, pad);
+        }
+    }
+    return region;
+}
+
+void JoinCanvasView::outlineChanged()
+{
+    const QPolygonF outline = shownOutline();
+    const QPolygonF band = shownBand();
+    m_lastRegion = bandsAlong(m_drawnOutline) + bandsAlong(outline) + bandsAlong(m_drawnBand) + bandsAlong(band);
+    m_drawnOutline = outline;
+    m_drawnBand = band;
+    if (!m_lastRegion.isEmpty())
+        update(m_lastRegion);
+}
+
 void JoinCanvasView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -29,11 +84,10 @@ void JoinCanvasView::paintEvent(QPaintEvent*)
         return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(0, 0, m_join.displayedWidth() / m_tpp, m_join.displayedHeight() / m_tpp), m_join.canvas());
-    const QPolygonF outline = m_join.outline();
-    if (!outline.isEmpty()) {
-        QPolygonF shown;
-        for (const QPointF& p : outline)
-            shown << p / m_tpp;
+    const QPolygonF shown = shownOutline();
+    m_drawnOutline = shown;
+    m_drawnBand = shownBand();
+    if (!shown.isEmpty()) {
         painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
         painter.setBrush(Qt::NoBrush);
         painter.drawPolygon(shown);
@@ -43,11 +97,10 @@ void JoinCanvasView::paintEvent(QPaintEvent*)
                 painter.fillRect(QRectF(p.x() - half, p.y() - half, 2 * half, 2 * half), QColor(255, 0, 0));
         }
     }
-    const QRectF band = m_join.rubberBand();
-    if (!band.isEmpty()) {
+    if (!m_drawnBand.isEmpty()) {
         painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(band.topLeft() / m_tpp, band.size() / m_tpp));
+        painter.drawPolygon(m_drawnBand);
     }
 }
 

@@ -45,12 +45,13 @@ MoveRotateJoin::MoveRotateJoin(double tpp) : m_tpp(tpp) {}
 
 void MoveRotateJoin::setPhotos(const QImage& photo0, const QImage& photo1)
 {
-    m_source = {photo0, photo1};
+    // Held at 3 bytes a pixel as the canvas is; an upright, unscaled photo is drawn from its source itself.
+    m_source = {photo0.convertToFormat(QImage::Format_RGB888), photo1.convertToFormat(QImage::Format_RGB888)};
     const double w0 = photo0.width() * m_tpp, h0 = photo0.height() * m_tpp;
     const double w1 = photo1.width() * m_tpp, h1 = photo1.height() * m_tpp;
     setCanvas(w0 + w1, h0 + h1);
-    placePhoto(0, photo0, w0 / 2, h0 / 2);
-    placePhoto(1, photo1, w1 / 2 + w0, h1 / 2 + h0);
+    placePhoto(0, m_source[0], w0 / 2, h0 / 2);
+    placePhoto(1, m_source[1], w1 / 2 + w0, h1 / 2 + h0);
     m_layer = 0;
     m_selected = -1;
     Tunagi_Draw();
@@ -386,6 +387,8 @@ void MoveRotateJoin::render(int index, bool scaleFirst)
         sx = target.width() / turned.width();
         sy = target.height() / turned.height();
     }
+    // The last rendering is not needed to make the next one (that starts from the source): let it go first.
+    m_rendered[index] = QImage();
     if (degrees == 0 && target == src.size()) {
         m_rendered[index] = src.convertToFormat(QImage::Format_RGB888);
     } else {

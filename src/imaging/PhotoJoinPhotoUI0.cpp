@@ -92,8 +92,9 @@ PhotoJoinPhotoUI0::PhotoJoinPhotoUI0(QWidget* parent) : QDialog(parent), m_join(
     });
     connect(LeadMain, &JoinCanvasView::moved, this, [this](QPointF p, bool leftDown) {
         if (leftDown) {
+            // Only the outline (or the rubber band) follows the pointer; the canvas waits for the release.
             m_join.moved(p);
-            LeadMain->update();
+            LeadMain->outlineChanged();
             return;
         }
         const MoveRotateJoin::Pointer pointer = m_join.hovered(p);
@@ -169,6 +170,8 @@ void PhotoJoinPhotoUI0::setSelectedPhotoList(const QList<PhotoPtr>& photos)
                    MB::OKOnly | MB::Exclamation, kTitle);
             return;
         }
+        // The editor holds its photos at 3 bytes a pixel; the decoded 4-byte image goes at once.
+        images[i].convertTo(QImage::Format_RGB888);
     }
     if (photos.size() < 2)
         return;

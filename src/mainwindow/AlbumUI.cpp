@@ -440,7 +440,7 @@ void AlbumUI::installCommands()
         {"FileExit", [this] { Command_FileExit(); }},
         // Imports of another album and of delivery data.
         {"FileInportAlbum", {}},
-        {"FileInportXml", {}},
+        {"FileInportXml", [this] { Command_FileInportXml(); }},
         // Delivery export, data check and printing of the whole album.
         {"FileExportXML", [this] { Command_FileXMLExport(true, QString()); }},
         {"FileBatchPrint", [this] { Command_FileBatchPrint(); }},
@@ -450,8 +450,15 @@ void AlbumUI::installCommands()
              if (collectPrintData(-999))
                  Command_FilePrintSetting(true, QString());
          }},
+        // The image key of the print button is no command; the command-line CSV import's "PREVIEW" dispatches it,
+        // and for that run it opens the whole album's print dialog with its preview.
+        {"FilePrint",
+         [this] {
+             if (m_session->editionCode() == QLatin1String("2") && collectPrintData(-999))
+                 Command_FilePrintSetting(true, QString());
+         }},
         // CSV import and export of photo attributes.
-        {"FileInportCsv", {}},
+        {"FileInportCsv", [this] { Command_FileInportCsv(); }},
         {"FileExportCsv", [this] { Command_FileExportCsv(false); }},
         {"FileExportCsvPlusJpg", [this] { Command_FileExportCsv(true); }},
         // Photo sorting.

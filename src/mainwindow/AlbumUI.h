@@ -109,6 +109,10 @@ public:
     void Command_ToolExplorer();
     // The attribute CSV of the box chosen when the export submenu opened, with or without the photo files.
     void Command_FileExportCsv(bool withFiles);
+    // The photos of a delivery data set (its PHOTO.XML chosen in a dialog) into the open album.
+    void Command_FileInportXml();
+    // The attribute CSV chosen in the open dialog into the box chosen when the import submenu opened.
+    void Command_FileInportCsv();
     // The sorting-box list CSV of the open album: all photos, or only those marked for the delivery data.
     void Command_ToolIchiranCSV(FolderListCsv::Mode mode);
     // Media label printing for the album's works standard.
@@ -258,6 +262,9 @@ private:
     void onExportMenuShown();
     bool albumHasPhotos() const;
     // Lifecycle steps (AlbumUILifecycle.cpp).
+    // The command-line CSV import's album: built from the control file, opened, then previewed ("FilePrint") or
+    // printed ("FilePrintDirect") as the file asks. A failed build leaves no album open.
+    void openCsvImport(const QString& fileName);
     void connectSession();
     void attachPanes();
     void detachPanes();

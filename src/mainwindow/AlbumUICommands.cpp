@@ -18,6 +18,7 @@
 #include "exchange/frm_FileProperty.h"
 #include "exchange/IndexDataExchange.h"
 #include "mainwindow/AttributeCsv.h"
+#include "mainwindow/AttributeCsvImport.h"
 #include "exchange/MailSendState.h"
 #include "exchange/PhotoMail.h"
 #include "mainwindow/EntryPointRules.h"
@@ -430,6 +431,20 @@ void AlbumUI::Command_FileExportCsv(bool withFiles)
     // The box taken when the export submenu opened.
     const QString target = menuItem(QStringLiteral("mnuFileExportCsv"))->data().toString();
     AttributeCsv::ExportBox(target, *m_session->album()->photoList(), withFiles);
+}
+
+void AlbumUI::Command_FileInportCsv()
+{
+    if (!isAlbumOpen())
+        return;
+    // The box taken when the import submenu opened (never the unsorted box).
+    const QString target = menuItem(QStringLiteral("mnuFileInportCsv"))->data().toString();
+    if (target.isEmpty())
+        return;
+    const QString csv = AttributeCsvImport::AskImportCsvPath();
+    if (csv.isEmpty())
+        return;
+    m_sortPane->ImportAttributeCsv(csv, target);
 }
 
 void AlbumUI::Command_ToolIchiranCSV(FolderListCsv::Mode mode)

@@ -9,6 +9,8 @@
 #include "mainwindow/AlbumUI.h"
 
 #include "album/Album.h"
+#include "album/AlbumDatabase.h"
+#include "album/AlbumPersisterQma.h"
 #include "album/AlbumSession.h"
 #include "album/EnvironmentList.h"
 #include "attributes/SearchPhotoMod.h"
@@ -18,6 +20,7 @@
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/StandardDefinition.h"
+#include "exchange/mdl_Zelkor.h"
 #include "mainwindow/AlbumLifecycle.h"
 #include "mainwindow/MasterFiles.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
@@ -188,9 +191,7 @@ void AlbumUI::FormRedraw()
             Command_FileOpen(choice.file);
             break;
         case RedrawAction::CsvImport:
-            // The CSV conversion and the print of the command-line import come with the mail and link subsystem;
-            // until then the album named by the control file is opened.
-            Command_FileOpen(choice.file);
+            openCsvImport(choice.file);
             break;
         case RedrawAction::OpenTemplate:
             Command_FileOpen(choice.file);
@@ -367,6 +368,36 @@ void AlbumUI::Command_FileOpen(const QString& fileName)
     const bool templateCopy = m_session->openMode() == OpenMode::Reenter;
     if (m_session->openFile(fileName) == AlbumSession::Result::Done && !templateCopy)
         ShowTemplateMessage(album()->TemplateFolder(), album()->TemplateName(), QStringLiteral("Open"));
+}
+
+void AlbumUI::openCsvImport(const QString& fileName)
+{
+    // The conversion builds the album from the control file into a fresh album of the environment's templates; the
+    // window's album stays closed until the real open below. It runs once, for the start-up's open: a later "FileOpen"
+    // of this run opens what the user chooses.
+    const QString file = NativePath(fileName);
+    Album fresh;
+    fresh.setTemplateFolder(m_session->templateFolder());
+    fresh.setAlbumFolder(folderOf(file));
+    frm_Progress window(this);
+    window.begin(QStringLiteral("写真を取り込み中です"), 100);
+    const bool built = mdl_Zelkor::ConvDataZelkorCSVto5(fresh, file, AlbumDatabasePath(file, false), &window.state());
+    window.end();
+    if (!built) {
+        // A stop by the user needs no message.
+        if (!window.Cyushi())
+            MsgBox(AlbumPersisterQma::BrokenAlbumMessage(0, file + QStringLiteral("を作成出来ませんでした")),
+                   MB::OKOnly | MB::Exclamation);
+        return;
+    }
+    Command_FileOpen(file);
+    if (!isAlbumOpen())
+        return;
+    const QString& mode = mdl_Zelkor::State().CSVImportMode;
+    if (mode == QLatin1String("PREVIEW"))
+        DispatchCommand(QStringLiteral("FilePrint"));
+    else if (mode == QLatin1String("PRINT"))
+        DispatchCommand(QStringLiteral("FilePrintDirect"));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

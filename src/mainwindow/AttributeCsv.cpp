@@ -2,7 +2,7 @@
 
 #include "album/PropertyList.h"
 #include "album/PhotoList.h"
-#include "check/CheckResults.h"
+#include "common/CsvText.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
@@ -255,68 +255,6 @@ ImportLine ReadImportLine(const QStringList& fields)
     for (int at = kFirstGroup; at < padded.size(); at += kDrawingFields)
         line.drawingGroups << padded.mid(at, kDrawingFields);
     return line;
-}
-
-QList<QStringList> ParseCsv(const QString& text)
-{
-    QList<QStringList> records;
-    QStringList fields;
-    QString field;
-    bool quoted = false;
-    bool any = false; // the current record has content
-    const auto endField = [&] {
-        fields << field;
-        field.clear();
-    };
-    const auto endRecord = [&] {
-        if (any) {
-            endField();
-            records << fields;
-        }
-        fields.clear();
-        field.clear();
-        any = false;
-    };
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar ch = text[i];
-        if (quoted) {
-            if (ch == QLatin1Char('"')) {
-                if (i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
-                    field += ch;
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field += ch;
-            }
-            continue;
-        }
-        if (ch == QLatin1Char('"')) {
-            quoted = true;
-            any = true;
-        } else if (ch == QLatin1Char(',')) {
-            endField();
-            any = true;
-        } else if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
-            if (ch == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
-                ++i;
-            endRecord();
-        } else {
-            field += ch;
-            any = true;
-        }
-    }
-    endRecord();
-    return records;
-}
-
-QString JoinCsvLine(const QStringList& fields)
-{
-    QStringList out;
-    for (const QString& f : fields)
-        out << CsvField(f);
-    return out.join(QLatin1Char(','));
 }
 
 } // namespace AttributeCsv

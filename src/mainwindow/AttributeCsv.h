@@ -2,7 +2,7 @@
 // The attribute CSV of one sorting box: the layout written on export (the photo items with the drawing groups from
 // column 14 and the copy's file name in column 5) and the one read on import (the 28 items of the album's photo
 // attribute list, drawing groups from column 23, the photo file in column 3). Fields are quoted when they hold a
-// comma, a quote or a line break (quotes doubled), so a value with a comma keeps its column.
+// comma, a quote or a line break (quotes doubled, common/CsvText.h), so a value with a comma keeps its column.
 #include "album/Photo.h"
 
 class PhotoList;
@@ -51,11 +51,5 @@ struct ImportLine {
 bool IsImportHeader(const QStringList& header, const QStringList& photoItemCaptions);
 // A photo line of the import layout (short lines are padded with empty fields).
 ImportLine ReadImportLine(const QStringList& fields);
-
-// The records of a CSV text: fields separated by ",", quoted fields may hold commas, line breaks and doubled
-// quotes; lines end in CR LF, LF or CR. Empty lines are skipped.
-QList<QStringList> ParseCsv(const QString& text);
-// One CSV line of fields.
-QString JoinCsvLine(const QStringList& fields);
 
 } // namespace AttributeCsv

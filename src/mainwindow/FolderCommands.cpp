@@ -82,32 +82,23 @@ FileTake TakeFileIntoFolder(const FolderTreeWork& work, bool generalAlbum, const
 {
     if (!PhotoListManager::AdmitPhotoFile(path, generalAlbum) || !work.intake)
         return FileTake::Skipped; // its message was shown; the other files go on
-    // The new photo's row is written and moved into its folder in one transaction: one write to the disk per photo,
-    // and no row is left behind in the unsorted box when the move fails.
-    AlbumStore* rows = work.photos ? work.photos->store() : nullptr;
-    const bool transaction = rows && rows->BeginTrans();
-    const PhotoPtr taken = work.intake->AddPhotoFromFile(path);
-    if (!taken) {
-        if (transaction)
-            rows->Rollback();
-        return FileTake::Skipped; // the intake has said why
-    }
-    SetNewPhotoTitle(*taken, work.editionCode, GetFileName(path));
-    if (!PlaceNewPhoto(work, taken, folder, folderPath)) {
-        if (transaction)
-            rows->Rollback();
+    // The tree's arrival of a file: the title defaults of a new photo and the tree's level fill of this folder.
+    PhotoArrivalSteps steps;
+    steps.titleDefaults = [](Photo& p, const QString& editionCode, const QString& fileName) {
+        SetNewPhotoTitle(p, editionCode, fileName);
+    };
+    steps.levelFill = [&](Photo& p, const QString& key) { FillTreeLevelAttributes(p, key, &folder, work.levels); };
+    PhotoArrivals arrivals(*work.intake, std::move(steps), work.editionCode);
+    switch (arrivals.TakeFile(path, {folderPath, folder.FolNumber()}, photo)) {
+    case ArrivalOutcome::Taken:
+        return FileTake::Taken;
+    case ArrivalOutcome::Failed:
         return FileTake::Failed;
+    case ArrivalOutcome::Refused:
+    case ArrivalOutcome::NotTaken:
+        break;
     }
-    if (transaction && !rows->CommitTrans()) {
-        // The store has said why; nothing of the photo stays.
-        rows->Rollback();
-        DiscardNewPhoto(*work.photos, taken, kUnsortedBoxKey);
-        return FileTake::Failed;
-    }
-    if (photo)
-        *photo = taken;
-    work.intake->CommitBatchIfDue(); // this photo's transaction is closed: the batch may commit
-    return FileTake::Taken;
+    return FileTake::Skipped; // the intake has said why
 }
 
 // ---------------------------------------------------------------------------------------------------------------

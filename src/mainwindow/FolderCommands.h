@@ -40,8 +40,9 @@ enum class FileTake {
     Failed,  // its row could not be placed (after the message); the run ends
 };
 // ImportFileToCurrentFolder: the file `path` as a new photo of `folder` (key `folderPath`): the album kind's type
-// check with its message, the intake, the title defaults of a new photo, PlaceNewPhoto - its row written and placed
-// in one transaction of the album's store. `photo` receives the new photo when there is one.
+// check with its message, then the arrival every pane runs (PhotoArrivals::TakeFile): the intake, the title defaults
+// of a new photo, the folder's level fill, its row written and placed in one transaction of the album's store.
+// `photo` receives the new photo when there is one.
 FileTake TakeFileIntoFolder(const FolderTreeWork& work, bool generalAlbum, const QString& path, FolderList& folder,
                             const QString& folderPath, PhotoPtr* photo = nullptr);
 

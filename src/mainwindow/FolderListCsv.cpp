@@ -1,9 +1,9 @@
 #include "mainwindow/FolderListCsv.h"
 
+#include "common/CsvText.h"
 #include "common/MessageSeam.h"
 #include "mainwindow/AttributeCsv.h"
 #include "platform/TextCodec.h"
-#include "printing/PhotoListPrint.h"
 
 #include <QDir>
 #include <QHash>
@@ -20,10 +20,10 @@ void collect(const FolderList& box, const QString& pathSoFar, const QStringList&
 {
     const QString path = pathSoFar.isEmpty() ? box.key() : pathSoFar + QLatin1Char('\\') + box.key();
     QStringList levels = levelsSoFar;
-    levels << PhotoListPrint::CsvField(box.key());
+    levels << CsvField(box.key(), CsvQuoting::Always);
     QStringList padded = levels;
     while (padded.size() < kPaddedLevels)
-        padded << PhotoListPrint::CsvField(QString());
+        padded << CsvField(QString(), CsvQuoting::Always);
     out.append({box.FolNumber(), path, padded.join(QLatin1Char(','))});
     for (const FolderListPtr& child : box)
         collect(*child, path, levels, out);
@@ -93,14 +93,14 @@ QStringList FolderListCsvLines(const QList<BoxEntry>& boxes, const QList<PhotoPt
             const QList<PropertyPtr> items = photo->propertyList() ? photo->propertyList()->items()
                                                                    : QList<PropertyPtr>();
             for (int c : columns)
-                line += QLatin1Char(',') + PhotoListPrint::CsvField(c < items.size() ? items[c]->text() : QString());
+                line += QLatin1Char(',') + CsvField(c < items.size() ? items[c]->text() : QString(), CsvQuoting::Always);
             lines << line;
             written = true;
         }
         if (!written) {
             QStringList empties;
             for (int i = 0; i < columns.size(); ++i)
-                empties << PhotoListPrint::CsvField(QString());
+                empties << CsvField(QString(), CsvQuoting::Always);
             lines << box.line + QLatin1Char(',') + empties.join(QLatin1Char(','));
         }
     }
@@ -127,11 +127,6 @@ bool ExportFolderListCsv(const FolderList& root, const PhotoList& photos, Mode m
     }
     MsgBox(QStringLiteral("正常に出力しました"), MB::OKOnly);
     return true;
-}
-
-bool IsFolderCsvHeader(const QString& firstLine)
-{
-    return firstLine.trimmed() == QStringLiteral("事業区分,工事区分,工種,種別,細別");
 }
 
 } // namespace FolderListCsv

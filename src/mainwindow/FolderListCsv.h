@@ -1,7 +1,7 @@
 #pragma once
 // The sorting-box list: one CSV line per box and per photo in it (the box's path levels, then the photo's main
-// attributes), and the header test of a work-classification CSV that the CSV folder tree reads. Every field is
-// quoted with inner quotes doubled, so a name or value holding a comma, a quote or a line break keeps its column.
+// attributes). Every field is quoted with inner quotes doubled, so a name or value holding a comma, a quote or a
+// line break keeps its column.
 #include "album/FolderList.h"
 #include "album/Photo.h"
 #include "album/PhotoList.h"
@@ -39,8 +39,5 @@ bool WriteFolderListCsv(const QString& path, const QStringList& lines);
 // The box-list command: asks where to save, writes the list of the album's tree and photos and tells the user;
 // nothing when the dialog is cancelled. A failed write leaves any earlier file as it was. True when written.
 bool ExportFolderListCsv(const FolderList& root, const PhotoList& photos, Mode mode);
-
-// True when the first line of the work-classification CSV (blanks around it ignored) is its fixed header.
-bool IsFolderCsvHeader(const QString& firstLine);
 
 } // namespace FolderListCsv

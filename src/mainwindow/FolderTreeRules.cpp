@@ -1,5 +1,6 @@
 #include "mainwindow/FolderTreeRules.h"
 
+#include "attributes/NameRules.h"
 #include "common/StringFunctions.h"
 
 #include <QHash>
@@ -82,11 +83,7 @@ const QString& ForbiddenFolderNameCharacters()
 
 bool HasForbiddenFolderNameCharacter(const QString& name)
 {
-    for (const QChar c : ForbiddenFolderNameCharacters()) {
-        if (name.contains(c))
-            return true;
-    }
-    return false;
+    return HasForbiddenCharacter(name);
 }
 
 QString RenameErrorTitle()

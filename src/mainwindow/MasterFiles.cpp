@@ -1,5 +1,6 @@
 #include "mainwindow/MasterFiles.h"
 
+#include "attributes/MasterFolderFile.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
@@ -90,11 +91,6 @@ bool MakeMaster(const XmlNode& makeEle, const QString& masterFolder)
     return true;
 }
 
-bool IsAcceptedFolderName(const QString& name)
-{
-    return !name.trimmed().isEmpty() && !HasForbiddenFolderNameCharacter(name);
-}
-
 FolderListPtr AddMasterFolder(FolderList& root, const QString& name, const QString& folderType, FolderList* parent)
 {
     FolderListPtr folder = root.newFolder(name, folderType.isEmpty() ? FolderType::User : folderType);
@@ -102,19 +98,9 @@ FolderListPtr AddMasterFolder(FolderList& root, const QString& name, const QStri
     return root.Add(parent, folder);
 }
 
-void AddMasterElements(FolderList& root, const XmlNode& element, FolderList* parent)
-{
-    const QString name = element.attribute(QStringLiteral("Name"));
-    if (!IsAcceptedFolderName(name))
-        return;
-    const FolderListPtr folder = AddMasterFolder(root, name, FolderType::User, parent);
-    for (const XmlNode& child : element.childElements())
-        AddMasterElements(root, child, folder.get());
-}
-
 void LoadMasterFolderList(FolderList& root, const QString& key, const QString& masterFolder)
 {
-    if (key == kNoMaster || !IsAcceptedFolderName(key))
+    if (key == kNoMaster || !MasterFolderFile::IsAcceptedName(key))
         return;
     const FolderListPtr top = AddMasterFolder(root, key);
     if (key != MasterFileName(key))
@@ -122,6 +108,5 @@ void LoadMasterFolderList(FolderList& root, const QString& key, const QString& m
     const XmlDocument doc = ReadXMLDocument(QDir(NativePath(masterFolder)).filePath(key));
     if (!doc)
         return;
-    for (const XmlNode& element : doc.documentElement().childElements())
-        AddMasterElements(root, element, top.get());
+    MasterFolderFile::AddFolders(root, doc.documentElement(), top.get(), FolderType::User);
 }

@@ -31,17 +31,10 @@ QString MasterFileName(const QString& masterName);
 // LoadMasterFolderList: the master `key` (its file name in `masterFolder`) as a "User" folder at the top of `root`
 // with the master's folders below it, in memory only (no rows). "(マスタなし)" adds nothing; a master file that is
 // missing or does not load leaves the top folder empty. Folders whose names the tree does not accept are left out
-// with everything below them.
+// with everything below them, and so are repeated sibling names (MasterFolderFile::AddFolders).
 void LoadMasterFolderList(FolderList& root, const QString& key, const QString& masterFolder);
 
 // A new folder `name` of `folderType` ("User" when empty) with root `root`, under `parent` or at the top of root;
 // no row is written.
 FolderListPtr AddMasterFolder(FolderList& root, const QString& name, const QString& folderType = QString(),
                               FolderList* parent = nullptr);
-// The folder of `element`'s "Name" under `parent`, and below it the folders of the element's child elements, to any
-// depth; nothing for a name the tree does not accept.
-void AddMasterElements(FolderList& root, const XmlNode& element, FolderList* parent);
-
-// Whether a name from outside (a master, the blackboard data of a photo) may become a folder: not empty, none of
-// the characters folder names may not contain.
-bool IsAcceptedFolderName(const QString& name);

@@ -10,6 +10,7 @@
 #include "common/MessageSeam.h"
 #include "common/Twips.h"
 #include "exchange/mdl_Eq.h"
+#include "mainwindow/AttributeCsvImport.h"
 #include "mainwindow/FolderTreeModel.h"
 #include "mainwindow/FolderTreeRules.h"
 #include "mainwindow/FolderTreeView.h"
@@ -1238,6 +1239,15 @@ void SortPhotoFolderCtl::Command_JpegXMP_InportFile()
         return;
     runImport(QStringLiteral("写真を登録中です"), int(files.size()),
               [&](ProgressState& progress) { ImportBoardPhotos(importContext(), files, progress); });
+}
+
+void SortPhotoFolderCtl::ImportAttributeCsv(const QString& csvPath, const QString& target)
+{
+    if (Glob().PhotoBusy || !m_root)
+        return;
+    runImport(QString(), 100, [&](ProgressState& progress) {
+        AttributeCsvImport::ImportCsv(importContext(), csvPath, target, progress);
+    });
 }
 
 bool SortPhotoFolderCtl::Import_FolderNew(const QString& strFol)

@@ -226,9 +226,13 @@ public:
     // folders by their blackboard data.
     void Command_JpegXMP_InportFile();
     void setXmpImportFiles(const QStringList& files) { m_xmpImportFiles = files; }
+    // The attribute CSV `csvPath` into the box `target` (AttributeCsvImport.h), with the progress window.
+    void ImportAttributeCsv(const QString& csvPath, const QString& target);
     // Import_FolderNew: makes every level of a folder path exist and leaves its deepest folder selected; true when
     // the whole path exists afterwards. The album database's folder lookup asks it through a callback.
     bool Import_FolderNew(const QString& strFol);
+    // What the imports into the tree work on: the tree, its nodes, the album's photos, the intake, the level fill.
+    TreeImportContext importContext();
     // "ReadEX": the folder hierarchy of the first estimation program written as a master (MakeMaster), then the
     // master browser is asked for.
     void Command_ReadEX();
@@ -290,7 +294,6 @@ private:
     void dropNodesOfRemovedFolders(QStandardItem* node);
     FolderTreeWork work() const;
     FolderTreeDropContext dropContext();
-    TreeImportContext importContext();
     // The selected node when an import into it may start: nullptr while a photo operation runs, and after the
     // message when its folder takes no imported photos (a management box).
     QStandardItem* importTarget();

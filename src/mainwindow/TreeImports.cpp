@@ -1,6 +1,7 @@
 #include "mainwindow/TreeImports.h"
 
 #include "album/PhotoList.h"
+#include "attributes/MasterFolderFile.h"
 #include "common/AppState.h"
 #include "common/DiagnosticLog.h"
 #include "common/FileFunctions.h"
@@ -384,7 +385,7 @@ QStandardItem* ImportFolderPath(const TreeImportContext& context, const QString&
 
     // A path with a name the tree does not accept makes nothing.
     for (const QString& name : std::as_const(levels)) {
-        if (!IsAcceptedFolderName(name))
+        if (!MasterFolderFile::IsAcceptedName(name))
             return nullptr;
     }
     ImportRun run(context);
@@ -430,7 +431,7 @@ QStringList boardLevels(bool hasData)
         levels << *next;
     }
     for (const QString& name : std::as_const(levels)) {
-        if (!IsAcceptedFolderName(name))
+        if (!MasterFolderFile::IsAcceptedName(name))
             return {UnsortableBoxName()};
     }
     return levels;

@@ -15,32 +15,6 @@
 
 namespace {
 
-// The photo list's folder-change events are off while a paste runs; each folder that got copies is announced once
-// at the end.
-class EventsOff {
-public:
-    explicit EventsOff(PhotoList& photos) : m_photos(photos), m_were(photos.EnableEvent())
-    {
-        m_photos.setEnableEvent(false);
-    }
-    ~EventsOff()
-    {
-        m_photos.setEnableEvent(m_were);
-        for (const QString& key : std::as_const(m_folders))
-            m_photos.changeFolderKey(key);
-    }
-    void announce(const QString& folderKey)
-    {
-        if (!m_folders.contains(folderKey))
-            m_folders << folderKey;
-    }
-
-private:
-    PhotoList& m_photos;
-    bool m_were;
-    QStringList m_folders;
-};
-
 PhotoCopyTarget targetOf(const FolderTreeWork& c, FolderList& folder, const QString& path)
 {
     PhotoCopyTarget target;
@@ -54,7 +28,7 @@ PhotoCopyTarget targetOf(const FolderTreeWork& c, FolderList& folder, const QStr
 
 class FolderCopier {
 public:
-    FolderCopier(const FolderTreeWork& c, PhotoCopyRun& run, ProgressState& progress, EventsOff& events)
+    FolderCopier(const FolderTreeWork& c, PhotoCopyRun& run, ProgressState& progress, FolderEventsHeld& events)
         : m_c(c), m_run(run), m_progress(progress), m_events(events)
     {
     }
@@ -125,7 +99,7 @@ private:
     const FolderTreeWork& m_c;
     PhotoCopyRun& m_run;
     ProgressState& m_progress;
-    EventsOff& m_events;
+    FolderEventsHeld& m_events;
 };
 
 } // namespace
@@ -140,7 +114,7 @@ int PastePhotos(const FolderTreeWork& context, const QStringList& photoKeys, QSt
         return 0;
     const QString path = FolderTreeModel::key(target);
     const PhotoCopyTarget copyTarget = targetOf(context, *folder, path);
-    EventsOff events(*context.photos);
+    FolderEventsHeld events(*context.photos);
     events.announce(path);
     PhotoCopyRun run;
     QString lastSource;
@@ -195,7 +169,7 @@ FolderPasteOutcome PasteFolder(const FolderTreeWork& context, const QString& sou
     }
     outcome.node = context.model->appendFolderNode(target, *folder);
 
-    EventsOff events(*context.photos);
+    FolderEventsHeld events(*context.photos);
     progress.setMaximum(context.photos->count(sourcePath, true));
     progress.setValue(0);
     FolderCopier copier(context, run, progress, events);

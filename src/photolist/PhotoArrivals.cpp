@@ -59,7 +59,7 @@ void PhotoArrivals::touch(const QString& folderKey)
         m_touched << folderKey;
 }
 
-ArrivalOutcome PhotoArrivals::TakeFile(const QString& path, const PhotoTarget& target)
+ArrivalOutcome PhotoArrivals::TakeFile(const QString& path, const PhotoTarget& target, PhotoPtr* taken)
 {
     PhotoList* photos = m_intake.photoList();
     if (!photos || !m_intake.AdmitPhotoFile(path))
@@ -100,7 +100,12 @@ ArrivalOutcome PhotoArrivals::TakeFile(const QString& path, const PhotoTarget& t
     photo->setFolderKey(target.folderKey);
     touch(target.folderKey);
     ++m_arrived;
-    m_intake.CommitBatchIfDue(); // this photo's transaction is closed: the batch may commit
+    // This photo's transaction is closed: the batch may commit (a failed commit, or a failure to place the photo's
+    // files after it, took the photo out again; the message was shown).
+    if (!m_intake.CommitBatchIfDue() || photos->GetIndex(photo.get()) == 0)
+        return ArrivalOutcome::Failed;
+    if (taken)
+        *taken = photo;
     return ArrivalOutcome::Taken;
 }
 
@@ -155,6 +160,23 @@ void AnnounceFolders(PhotoList& photos, const QStringList& folderKeys)
         told << key;
         photos.changeFolderKey(key);
     }
+}
+
+FolderEventsHeld::FolderEventsHeld(PhotoList& photos) : m_photos(photos), m_were(photos.EnableEvent())
+{
+    photos.setEnableEvent(false);
+}
+
+FolderEventsHeld::~FolderEventsHeld()
+{
+    m_photos.setEnableEvent(m_were);
+    AnnounceFolders(m_photos, m_folders);
+}
+
+void FolderEventsHeld::announce(const QString& folderKey)
+{
+    if (!m_folders.contains(folderKey))
+        m_folders << folderKey;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -54,7 +54,8 @@ public:
     // Takes the file at `path` into `target`: the admission check of the album's kind, the intake, the title
     // defaults from the file's name, the folder's values, the row at the end of the folder, then the folder key
     // (which raises the list's events). A photo whose row cannot be placed is taken out of the album again.
-    ArrivalOutcome TakeFile(const QString& path, const PhotoTarget& target);
+    // `taken` receives the new photo when there is one.
+    ArrivalOutcome TakeFile(const QString& path, const PhotoTarget& target, PhotoPtr* taken = nullptr);
     // Moves a photo of the album into `target`: the folder's values, the row at the end of the folder (FolderNo and
     // PListNo the greatest there + 1), the folder key, the last place in the album's order. A photo whose row
     // cannot be written keeps its values and its folder.
@@ -83,6 +84,23 @@ void RestorePhotoValues(const Photo& photo, const QList<QVariant>& values);
 
 // Raises the folder-key change of each folder once (the events must be on again).
 void AnnounceFolders(PhotoList& photos, const QStringList& folderKeys);
+
+// The photo list's folder-change events held off while photos arrive in bulk (a paste, an import): on again when
+// the object goes, then each folder announced once.
+class FolderEventsHeld {
+public:
+    explicit FolderEventsHeld(PhotoList& photos);
+    ~FolderEventsHeld();
+    FolderEventsHeld(const FolderEventsHeld&) = delete;
+    FolderEventsHeld& operator=(const FolderEventsHeld&) = delete;
+    // A folder to announce at the end.
+    void announce(const QString& folderKey);
+
+private:
+    PhotoList& m_photos;
+    bool m_were;
+    QStringList m_folders;
+};
 
 // The file name part of a dropped entry: after its last separator ("\" or "/"), the whole entry when there is none.
 QString EntryFileName(const DragEntry& entry);

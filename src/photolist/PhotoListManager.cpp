@@ -19,6 +19,7 @@
 #include "common/ProgressState.h"
 #include "common/StringFunctions.h"
 #include "photolist/PhotoImaging.h"
+#include "photolist/StagedPhotoFiles.h"
 #include "platform/ImageScanner.h"
 
 #include <QCoreApplication>
@@ -415,7 +416,7 @@ PhotoPtr PhotoListManager::commitRecord(const PhotoPtr& photo, const StagedFiles
         m_held.append({photo, staged});
         m_binding.photos->Add(photo);
         CommitBatchIfDue();
-        // A failed commit took the photo out again.
+        // A failed commit, or a failure to place its files after one, took the photo out again.
         return m_binding.photos->GetIndex(photo.get()) > 0 ? photo : PhotoPtr();
     }
     ReachFaultPoint("intake.row");
@@ -478,17 +479,18 @@ bool PhotoListManager::commitBatch()
     return true;
 }
 
-void PhotoListManager::CommitBatchIfDue()
+bool PhotoListManager::CommitBatchIfDue()
 {
     if (!m_batchTransaction || !m_binding.photos || m_batchClock.elapsed() < m_batchCommitInterval)
-        return;
+        return true;
     AlbumStore* store = m_binding.photos->store();
     // Only the batch's own transaction may be open: its commit then reaches the disk and nobody else's.
     if (!store || store->TransactionDepth() != 1)
-        return;
-    commitBatch();
+        return true;
+    const bool committed = commitBatch();
     m_batchTransaction = store->BeginTrans();
     m_batchClock.start();
+    return committed;
 }
 
 void PhotoListManager::applyShootingDate(Photo& photo, const QString& exifText, const QDateTime& fileTime,
@@ -599,48 +601,6 @@ QString valueOf(const Photo& photo, const QString& key)
     return p ? p->text() : QString();
 }
 
-// Files put in place only once the rows are written: each is copied first beside its target under a temporary
-// name; place() renames them over their targets, discard() deletes them.
-class MailFiles {
-public:
-    ~MailFiles() { discard(); }
-    // The staged name of `target`: the intake's, which the open of an album sweeps after a kill.
-    static QString stagedName(const QString& target)
-    {
-        const QFileInfo info(target);
-        return info.dir().filePath(StagedIntakeName(info.fileName()));
-    }
-    // Copies `source` to the staged name beside `target`; an AppError when it cannot.
-    QString stage(const QString& source, const QString& target)
-    {
-        const QString staged = stagedName(target);
-        QFile::remove(staged);
-        if (!QFile::copy(source, staged))
-            throw AppError(75, QStringLiteral("パス名が無効です。"), target);
-        m_files.append({staged, target});
-        return staged;
-    }
-    // Adds a file already written at `staged` for `target`.
-    void add(const QString& staged, const QString& target) { m_files.append({staged, target}); }
-    bool place()
-    {
-        bool ok = true;
-        for (const auto& [staged, target] : std::as_const(m_files))
-            ok = placeCopy(staged, target) && ok;
-        m_files.clear();
-        return ok;
-    }
-    void discard()
-    {
-        for (const auto& f : std::as_const(m_files))
-            QFile::remove(f.first);
-        m_files.clear();
-    }
-
-private:
-    QList<std::pair<QString, QString>> m_files;
-};
-
 } // namespace
 
 PhotoPtr PhotoListManager::findSameReceivedPhoto(const Photo& received, const QString& folderKey) const
@@ -698,7 +658,7 @@ PhotoPtr PhotoListManager::AddPhotoFromMail(const QString& strPhotoPath, const Q
                 oldDrawings << p->text();
     }
 
-    MailFiles files;
+    StagedPhotoFiles files;
     QStringList newDrawingKeys; // drawings added to the album's list for this photo
     const auto dropNewDrawings = [&drafts, &newDrawingKeys] {
         for (const QString& key : std::as_const(newDrawingKeys)) {
@@ -726,10 +686,8 @@ PhotoPtr PhotoListManager::AddPhotoFromMail(const QString& strPhotoPath, const Q
         const QString mailPhoto = mailDir + received->PhotoFileName();
         if (QFileInfo::exists(mailPhoto)) {
             const QString target = albumFile(photo->PhotoFolder(), photo->PhotoFileName());
-            const QString staged = files.stage(mailPhoto, target);
-            const QString stamp = albumFile(photo->StampFolder(), photo->StampFileName());
-            MakeStampFile(staged, MailFiles::stagedName(stamp));
-            files.add(MailFiles::stagedName(stamp), stamp);
+            const QString staged = files.copy(mailPhoto, target);
+            MakeStampFile(staged, files.reserve(albumFile(photo->StampFolder(), photo->StampFileName())));
         }
 
         // 5. The drawing items and the drawings they name.
@@ -766,7 +724,7 @@ PhotoPtr PhotoListManager::AddPhotoFromMail(const QString& strPhotoPath, const Q
                 reused->setDraftFolder(drafts.DraftFolder());
                 reused->setDraftFileName(name);
                 if (mailHasFile)
-                    files.stage(mailFile, NativePath(reused->DraftFullPath()));
+                    files.copy(mailFile, NativePath(reused->DraftFullPath()));
                 continue;
             }
             // A new drawing; a drawing the mail lacks keeps its record without a file.
@@ -776,7 +734,7 @@ PhotoPtr PhotoListManager::AddPhotoFromMail(const QString& strPhotoPath, const Q
             newDrawingKeys << drawing->key();
             item->setValue(drawing->DraftFileName());
             if (mailHasFile)
-                files.stage(mailFile, NativePath(drawing->DraftFullPath()));
+                files.copy(mailFile, NativePath(drawing->DraftFullPath()));
         }
 
         // 7. The customer edition's transmission state of a received photo.
@@ -811,7 +769,9 @@ PhotoPtr PhotoListManager::AddPhotoFromMail(const QString& strPhotoPath, const Q
     }
 
     // The rows are there: the files take their places, the photo takes the old one's place in the list.
-    if (!files.place())
+    const bool placed = files.place();
+    files.keep();
+    if (!placed)
         MsgBox(QStringLiteral("受信した写真のファイルを置き換えられませんでした。[") + photo->PhotoFileName() + QLatin1Char(']'),
                MB::OKOnly | MB::Exclamation);
     const int position = old ? photos.GetIndex(old.get()) : 0;

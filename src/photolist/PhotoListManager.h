@@ -117,8 +117,9 @@ public:
     // rows so far are committed, their files put in place, and the batch goes on in a new transaction. Nothing
     // happens while any other transaction is open on the album's connection (a caller's around the photo, or one
     // the batch's is nested in), so a caller's transaction is never committed by it. The intake asks after each
-    // photo it writes; callers that wrap each photo in a transaction of their own call it after their commit.
-    void CommitBatchIfDue();
+    // photo it writes; callers that wrap each photo in a transaction of their own call it after their commit. False
+    // when its commit failed (after the store's message): the photos of the batch since its last commit are gone.
+    bool CommitBatchIfDue();
     void setBatchCommitInterval(int milliseconds) { m_batchCommitInterval = milliseconds; }
 
     // Takes an image file in: a new photo with the next key, the file copied into the photo folder as the key, a

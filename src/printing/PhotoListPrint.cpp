@@ -1,5 +1,6 @@
 #include "printing/PhotoListPrint.h"
 
+#include "common/CsvText.h"
 #include "common/PageTable.h"
 
 #include <algorithm>
@@ -169,25 +170,18 @@ void BuildAlbumInfoDocument(PageDocument& document, const PropertyList& albumAtt
     PrintPageTable(document, table);
 }
 
-QString CsvField(const QString& text)
-{
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 QStringList PhotoListCsvLines(const QList<ListColumn>& columns, const QList<PhotoPtr>& photos)
 {
     QStringList lines;
-    QStringList header{CsvField(QStringLiteral(" "))};
+    QStringList header{CsvField(QStringLiteral(" "), CsvQuoting::Always)};
     for (int c = 1; c < columns.size(); ++c)
-        header << CsvField(columns[c].caption);
+        header << CsvField(columns[c].caption, CsvQuoting::Always);
     lines << header.join(QLatin1Char(','));
     int number = 0;
     for (const PhotoPtr& photo : photos) {
-        QStringList fields{CsvField(QString::number(++number))};
+        QStringList fields{CsvField(QString::number(++number), CsvQuoting::Always)};
         for (int c = 1; c < columns.size(); ++c)
-            fields << CsvField(PhotoValue(*photo, columns[c].key));
+            fields << CsvField(PhotoValue(*photo, columns[c].key), CsvQuoting::Always);
         lines << fields.join(QLatin1Char(','));
     }
     return lines;

@@ -71,8 +71,6 @@ void BuildAlbumInfoDocument(PageDocument& document, const PropertyList& albumAtt
 // The two column widths of the album information sheet for `available` twips.
 QList<double> AlbumInfoWidths(double available);
 
-// One CSV field: the text between double quotes, inner quotes doubled.
-QString CsvField(const QString& text);
 // The lines of the photo-list CSV: " " and the captions, then per photo its number and values.
 QStringList PhotoListCsvLines(const QList<ListColumn>& columns, const QList<PhotoPtr>& photos);
 

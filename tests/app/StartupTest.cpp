@@ -57,13 +57,16 @@ TEST(CommandLine, Cases)
         {"ZEDEDUZ,,RELATION," + album, album, "11", ""},
         {"ZOZUDAZ", "", "12", ""},
         {"ZEDEDUZ ZOZUDAZ", "", "11", ""},
-        // "/c" is the CSV import's switch only as the command line's first word; the control file is the rest.
+        // "/c" is the CSV import's switch only as the command line's first word; the control file is the rest,
+        // glued to the switch or after blanks. The launcher's RELATION text never starts an import.
         {",,RELATION," + siteAlbum, siteAlbum, "0", ""},
-        {"/c C:\\x\\ctl.csv ZOZUDAZ", "", "2", " C:\\x\\ctl.csv ZOZUDAZ"},
+        {",,RELATION,/home/user/construction/a.qma", "", "0", ""},
+        {"/c C:\\x\\ctl.csv ZOZUDAZ", "", "2", "C:\\x\\ctl.csv ZOZUDAZ"},
         {"  /c", "", "2", ""},
-        {"/c b /c c", "", "2", " b /c c"},
+        {"/c b /c c", "", "2", "b /c c"},
         {"ZOZUDAZ /c C:\\x\\ctl.csv ", "", "12", ""},
-        {"/cfile", "", "0", ""},
+        {"/cfile", "", "2", "file"},
+        {"/c   /tmp/a b.csv ", "", "2", "/tmp/a b.csv"},
         {"a /c b /c c", "", "0", ""},
     };
     for (const Case& c : cases) {

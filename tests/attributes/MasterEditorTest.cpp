@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 
 #include <gtest/gtest.h>
@@ -314,6 +315,7 @@ TEST_F(MasterEditorTest, TheCsvFolderTreeShowsEachChosenListAndRefusesAnotherFor
     ASSERT_TRUE(tree.ImportCsvFile());
     EXPECT_TRUE(tree.getFolderList(QStringLiteral("CSVインポートデータ\\A")));
     EXPECT_FALSE(tree.CSVFolderPath.startsWith(state.dir())) << "a private temporary folder";
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(tree.CSVFolderPath).absolutePath())) << "removed once read";
     seam.answerOpen({second});
     ASSERT_TRUE(tree.ImportCsvFile());
     EXPECT_FALSE(tree.getFolderList(QStringLiteral("CSVインポートデータ\\A")));
@@ -329,6 +331,41 @@ TEST(CsvFolderFile, AnotherHeaderIsNotAFolderList)
     const QString csv = state.dir() + QStringLiteral("/other.csv");
     platform::writeTextCp932(csv, QStringLiteral("事業区分,工事区分,工種,種別\r\nA,,,\r\n"));
     EXPECT_FALSE(MasterFolderFile::IsCsvFolderFile(csv));
+}
+
+// The header line of a folder list, with blanks around it, through the command: a file whose first line is the
+// header is shown, any other is refused with the format message and leaves the tree as it was.
+TEST_F(MasterEditorTest, TheFolderListHeaderIsTestedWithBlanksAroundIt)
+{
+    const struct {
+        const char* line;
+        bool ok;
+    } cases[] = {
+        {"事業区分,工事区分,工種,種別,細別", true},
+        {"事業区分,工事区分,工種,種別,細別 ", true},
+        {"  事業区分,工事区分,工種,種別,細別\t", true},
+        {"事業区分,工事区分,工種,種別", false},
+        {"事業区分,工事区分,工種,種別,細別,備考", false},
+        {"事業区分, 工事区分,工種,種別,細別", false},
+        {"", false},
+    };
+    const QString csv = state.dir() + QStringLiteral("/list.csv");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(MasterFolderFile::IsCsvFolderHeader(QString::fromUtf8(c.line)), c.ok);
+        CSVFolderTree tree;
+        // What an earlier list showed stays when the new one is refused.
+        platform::writeTextCp932(csv, MasterFolderFile::kCsvHeader + QStringLiteral("\r\n前,,,,\r\n"));
+        seam.answerOpen({csv});
+        ASSERT_TRUE(tree.ImportCsvFile());
+        platform::writeTextCp932(csv, QString::fromUtf8(c.line) + QStringLiteral("\r\nA,,,,\r\n"));
+        seam.clear();
+        seam.answerOpen({csv});
+        EXPECT_EQ(tree.ImportCsvFile(), c.ok);
+        EXPECT_EQ(tree.getFolderList(QStringLiteral("CSVインポートデータ\\A")) != nullptr, c.ok);
+        EXPECT_EQ(tree.getFolderList(QStringLiteral("CSVインポートデータ\\前")) != nullptr, !c.ok);
+        EXPECT_EQ(seam.texts(), c.ok ? QStringList() : QStringList{"CSVデータのフォーマットが違います"});
+    }
 }
 
 } // namespace

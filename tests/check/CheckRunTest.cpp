@@ -6,13 +6,16 @@
 #include "check/CheckRules.h"
 #include "check/DataCheckEntry.h"
 #include "check/frm_Check.h"
+#include "check/frm_CheckPrint.h"
 #include "common/AppState.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -414,12 +417,11 @@ TEST_F(CheckWindowTest, WithoutWorksStandardTheIndexBoxIsHidden)
     EXPECT_FALSE(window->chkXML[0]->isVisible());
     EXPECT_FALSE(window->chkXML[0]->isChecked());
     EXPECT_TRUE(window->chkXML[1]->isChecked());
-    // The pixel and Exif tests are offered; the authenticity test only with its component; print waits for its
-    // handler.
+    // The pixel and Exif tests are offered; the authenticity test only with its component; print is offered.
     EXPECT_TRUE(window->chkPixel->isEnabled());
     EXPECT_TRUE(window->chkExif->isEnabled());
     EXPECT_FALSE(window->chkJacic->isEnabled());
-    EXPECT_FALSE(window->cmd_Print->isEnabled());
+    EXPECT_TRUE(window->cmd_Print->isEnabled());
 }
 
 TEST_F(CheckWindowTest, WithAWorksStandardTheIndexBoxIsTickedAgainAtEveryRun)
@@ -491,6 +493,31 @@ TEST_F(CheckWindowTest, OutputAndPrintRefuseUntilARunHasEnded)
     EXPECT_EQ(seam.fileDialogs()[0].title, QStringLiteral("チェック結果表　ファイル出力"));
     window->cmd_Print_Click();
     EXPECT_EQ(printed, 1);
+}
+
+// "印刷" after a run previews the findings' sheet; closing the preview prints nothing and says nothing.
+TEST_F(CheckWindowTest, PrintPreviewsTheFindings)
+{
+    addPhoto(QStringLiteral("P0000001"), QStringLiteral("A"));
+    addPhoto(QStringLiteral("P0000002"), QStringLiteral("A"));
+    openWindow();
+    window->cmd_Check_Click();
+    ASSERT_EQ(window->spr_Check->MaxRows(), 2);
+    seam.clear();
+    int pages = 0;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* preview = qobject_cast<frm_CheckPrint*>(QApplication::activeModalWidget())) {
+            pages = preview->lngMaxPCnt;
+            shown = preview->windowTitle();
+            preview->cmd_Close->click();
+        }
+    });
+    window->cmd_Print_Click();
+    EXPECT_EQ(shown, QStringLiteral("チェック結果のプレビュー"));
+    EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(seam.texts().isEmpty());
+    EXPECT_TRUE(seam.printerDialogs().isEmpty());
 }
 
 TEST_F(CheckWindowTest, TheReplacementBoxSwitchesReplacement)

@@ -1,5 +1,6 @@
 // The joined-photo command and its windows: the choice of two photos, the method window, the sequence, and the
 // closing and storing of both editors against an album in memory.
+#include "imaging/JoinCanvasView.h"
 #include "imaging/JoinImageDisplay.h"
 #include "imaging/PhotoJoinCommand.h"
 #include "imaging/PhotoJoinPhotoSelectUI.h"
@@ -18,6 +19,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -281,6 +283,53 @@ TEST_F(JoinWindows, MoveRotateClosingAsksAndStoresOnlyOnYes)
     ASSERT_TRUE(editor.JoinedPhoto());
     EXPECT_EQ(store.rows.photos.size(), rowsBefore + 1);
     EXPECT_TRUE(QFileInfo::exists(editor.JoinedPhoto()->PhotoFullPath()));
+}
+
+// A drag moves the outline only: the canvas waits for the release, and a move repaints narrow bands along the old
+// and the new outline rather than the view.
+TEST_F(JoinWindows, MoveRotateDragRepaintsTheOutlineOnly)
+{
+    PhotoJoinPhotoUI0 editor;
+    editor.resize(900, 700);
+    editor.show();
+    QCoreApplication::processEvents();
+    editor.setSelectedPhotoList({boxPhoto(1, {640, 480}), boxPhoto(2, {800, 600}, Qt::red)});
+    QCoreApplication::processEvents();
+    MoveRotateJoin& join = editor.join();
+    JoinCanvasView* view = editor.view();
+    const auto pixelOf = [](QPointF display) { return display / 15.0; };
+    const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, view->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &event);
+    };
+    const auto centre = [&] {
+        const MoveRotateJoin::Placement& p = join.placement(1);
+        return pixelOf(QPointF(p.centreX, p.centreY) * join.displayFactor());
+    };
+    const QPointF start = centre();
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    QCoreApplication::processEvents(); // the outline of the selected photo painted
+    ASSERT_EQ(join.selected(), 1);
+    const QPolygonF before = join.outline();
+    const qint64 canvasKey = join.canvas().cacheKey();
+
+    send(QEvent::MouseMove, start + QPointF(12, 8), Qt::LeftButton);
+    const QPolygonF after = join.outline();
+    ASSERT_NE(after, before);
+    EXPECT_EQ(join.canvas().cacheKey(), canvasKey);
+    const QRegion painted = view->lastOutlineRegion();
+    for (const QPolygonF& outline : {before, after})
+        for (const QPointF& corner : outline)
+            EXPECT_TRUE(painted.contains((corner / 15.0).toPoint())) << corner.x() << "," << corner.y();
+    qint64 paintedArea = 0;
+    for (const QRect& r : painted)
+        paintedArea += qint64(r.width()) * r.height();
+    EXPECT_LT(paintedArea, qint64(view->width()) * view->height() / 4);
+
+    send(QEvent::MouseButtonRelease, start + QPointF(12, 8), Qt::NoButton);
+    EXPECT_NE(join.canvas().cacheKey(), canvasKey); // drawn at the release
+    EXPECT_NE(centre(), start);
 }
 
 TEST_F(JoinWindows, MoveRotateNoLeavesWithoutStoring)

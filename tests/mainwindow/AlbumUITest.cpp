@@ -445,9 +445,15 @@ TEST_F(MainWindow, AlbumCommands)
     EXPECT_TRUE(button("FileSave")->isEnabled());
     EXPECT_TRUE(button("PhotoFolderKeySettei")->isEnabled());
     EXPECT_TRUE(item("mnuPhotoFolderKeySettei")->isEnabled());
-    // The two sub-menus open only once one of their entries can be chosen (the delivery export is there).
-    EXPECT_FALSE(item("mnuFileInport")->isEnabled());
+    // The two sub-menus open only once one of their entries can be chosen (the delivery-data import and the
+    // delivery export are there).
+    EXPECT_TRUE(item("mnuFileInportXml")->isEnabled());
+    EXPECT_TRUE(item("mnuFileInport")->isEnabled());
     EXPECT_TRUE(item("mnuFileExport")->isEnabled());
+    w->dispatcher().setAction("FileInportCsv", {});
+    w->dispatcher().setAction("FileInportXml", {});
+    w->refreshCommandAvailability();
+    EXPECT_FALSE(item("mnuFileInport")->isEnabled());
     w->dispatcher().setAction("FileInportAlbum", [] {});
     w->dispatcher().setAction("FileExportCsv", [] {});
     w->refreshCommandAvailability();
@@ -502,6 +508,9 @@ TEST_F(MainWindow, DropDownButtonsWithoutTheirOwnCommand)
     QAction* inport = button("FileInportAlbum");
     auto* tb = qobject_cast<QToolButton*>(w->ocxToolbarWizard()->widgetForAction(inport));
     ASSERT_NE(tb, nullptr);
+    // None of its entries there.
+    w->dispatcher().setAction("FileInportXml", {});
+    w->refreshCommandAvailability();
     EXPECT_FALSE(inport->isEnabled());
     w->dispatcher().setAction("FileInportMail", [] {});
     w->refreshCommandAvailability();
@@ -525,13 +534,10 @@ TEST_F(MainWindow, CommandsNotThereYetArePresentAndDisabled)
          {"mnuFileInportAlbum", "mnuFileExportXml", "mnuFilePrintSetting", "mnuFileBatchPrint",
           "mnuImage", "mnuToolCheck", "mnuToolReceiveMail", "mnuWebSeminar", "mnuMisousin"})
         EXPECT_FALSE(item(name)->isEnabled()) << name;
-    for (const char* key : {"FileInportAlbum", "FilePropEdit", "ToolCheck", "FileExportXML", "FilePrintSetting",
-                            "JpegXMP_Inport"})
+    for (const char* key : {"FilePropEdit", "ToolCheck", "FileExportXML", "FilePrintSetting", "JpegXMP_Inport"})
         EXPECT_FALSE(button(key)->isEnabled()) << key;
-    w->SetCommandEnabled("FileInportXml", true);
     w->SetCommandEnabled("FileInportAlbum", true);
-    EXPECT_FALSE(item("mnuFileInportXml")->isEnabled());
-    EXPECT_FALSE(button("FileInportAlbum")->isEnabled());
+    EXPECT_FALSE(item("mnuFileInportAlbum")->isEnabled());
     // The album lifecycle is there: new and open always, save only with an album open.
     for (const char* key : {"FileNew", "FileOpen"})
         EXPECT_TRUE(button(key)->isEnabled()) << key;

@@ -1,10 +1,11 @@
 // The attribute CSV of a sorting box: the export table with its drawing groups, the import layout's header test and
-// line reading, and the quoting that keeps a value with a comma, a quote or a line break in its column.
+// line reading.
 #include "mainwindow/AttributeCsv.h"
 
 #include "album/AlbumDatabasePhotos.h"
 #include "album/PhotoList.h"
 #include "album/PropertyList.h"
+#include "common/CsvText.h"
 #include "common/MessageSeam.h"
 #include "platform/TextCodec.h"
 
@@ -157,27 +158,6 @@ TEST_F(AttributeCsvTest, ExportWithFilesWritesTheBoxAndCleansUpAfterAFailure)
     EXPECT_FALSE(QFile::exists(csv2));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("second_JPG")));
     setMessageSeam(nullptr);
-}
-
-TEST(AttributeCsvText, FieldsKeepTheirColumns)
-{
-    const QStringList cases[] = {
-        {"a", "b", "c"},
-        {"a,b", "", "c"},
-        {"say \"hi\"", "x"},
-        {"two\r\nlines", "last,"},
-        {"", ""},
-    };
-    QString text;
-    for (const QStringList& fields : cases)
-        text += JoinCsvLine(fields) + "\r\n";
-    EXPECT_EQ(JoinCsvLine({"a,b", "c"}), "\"a,b\",c");
-    const QList<QStringList> records = ParseCsv(text);
-    ASSERT_EQ(records.size(), static_cast<qsizetype>(std::size(cases)));
-    for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(records[static_cast<qsizetype>(i)], cases[i]) << i;
-    // LF alone and a missing last line end; empty lines are no records.
-    EXPECT_EQ(ParseCsv("a,b\n\nc"), (QList<QStringList>{{"a", "b"}, {"c"}}));
 }
 
 TEST(AttributeCsvImport, HeaderMustBeTheTwentyEightCaptions)

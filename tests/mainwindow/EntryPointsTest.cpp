@@ -372,4 +372,36 @@ TEST_F(EntryPoints, BlackboardPhotosDroppedOnTheDropWindowAreSortedInTheTree)
     EXPECT_NE(window->ocxSortPhotoFolder()->model()->node(UnsortableBoxName()), nullptr);
 }
 
+// "電子納品ﾃﾞｰﾀ..." on a works album: the PHOTO.XML chosen in the dialog, its photo sorted into the folders the
+// album's default levels (写真区分, 工種, ...) name, without a message.
+TEST_F(EntryPoints, DeliveryDataComeIntoTheFoldersOfTheAlbumsLevels)
+{
+    openWorksAlbum();
+    const QString delivery = dir + QStringLiteral("/納品/PHOTO/");
+    QDir().mkpath(delivery + QStringLiteral("PIC"));
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(delivery + QStringLiteral("PIC/P0000001.JPG"), "JPG"));
+    testsupport::writeFile(delivery + QStringLiteral("PHOTO.XML"),
+                           QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<photodata><写真情報>"
+                                          "<写真ファイル情報><写真ファイル名>P0000001.JPG</写真ファイル名></写真ファイル情報>"
+                                          "<撮影工種区分><写真-大分類>工事</写真-大分類><写真区分>施工状況写真</写真区分>"
+                                          "<工種>舗装工</工種></撮影工種区分>"
+                                          "<撮影情報><撮影年月日>2020-01-02</撮影年月日></撮影情報></写真情報></photodata>")
+                               .toUtf8());
+    QAction* item = window->menuItem(QStringLiteral("mnuFileInportXml"));
+    ASSERT_TRUE(item->isEnabled());
+    seam.clear();
+    seam.answerOpen({delivery + QStringLiteral("PHOTO.XML")});
+    item->trigger();
+    EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(QLatin1Char('/')).toStdString();
+    const auto& photos = *window->album()->photoList();
+    ASSERT_EQ(photos.count(), 1);
+    const PhotoPtr photo = photos.IndexItem(1);
+    EXPECT_EQ(photo->FolderKey(), QStringLiteral("施工状況写真\\舗装工"));
+    EXPECT_TRUE(QFileInfo::exists(photo->PhotoFullPath()));
+    EXPECT_NE(window->ocxSortPhotoFolder()->model()->node(photo->FolderKey()), nullptr);
+    EXPECT_FALSE(window->album()->folderList()->IsExists(QStringLiteral("未自動振分XMLフォルダ")));
+}
+
 } // namespace

@@ -1,5 +1,4 @@
-// The sorting-box list CSV: box lines of the tree walk, photo lines per mode, the file's encoding, and the header
-// test of the work-classification CSV.
+// The sorting-box list CSV: box lines of the tree walk, photo lines per mode and the file's encoding.
 #include "mainwindow/FolderListCsv.h"
 
 #include "album/PhotoList.h"
@@ -174,23 +173,6 @@ TEST_F(FolderListCsvTest, CommandWritesTheChosenFileOrReportsTheFailure)
     ASSERT_EQ(seam.messages().size(), 2);
     EXPECT_TRUE(seam.messages()[1].text.startsWith("CSVﾃﾞｰﾀExportエラー（"));
     setMessageSeam(nullptr);
-}
-
-TEST(FolderCsvHeader, AcceptsTheFixedHeaderWithBlanksAround)
-{
-    const struct {
-        const char* line;
-        bool ok;
-    } cases[] = {
-        {"事業区分,工事区分,工種,種別,細別", true},
-        {"事業区分,工事区分,工種,種別,細別 ", true},
-        {"  事業区分,工事区分,工種,種別,細別\t", true},
-        {"事業区分,工事区分,工種,種別", false},
-        {"事業区分,工事区分,工種,種別,細別,備考", false},
-        {"", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(FolderListCsv::IsFolderCsvHeader(QString::fromUtf8(c.line)), c.ok) << c.line;
 }
 
 } // namespace

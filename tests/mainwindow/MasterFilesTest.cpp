@@ -86,6 +86,8 @@ TEST_F(MasterFilesTest, LoadingWhatIsNoMaster)
     testsupport::writeFile(masters() + "/名前",
                            "<MasterUser><f Name=\"ok\"><f Name=\"a\\b\"><f Name=\"below\"/></f><f/><f Name=\" \"/></f>"
                            "<!-- a comment --></MasterUser>");
+    testsupport::writeFile(masters() + "/二重", "<MasterUser><f Name=\"a\"><f Name=\"b\"/></f><f Name=\"a\"><f Name=\"c\"/></f>"
+                                               "</MasterUser>");
     struct Case {
         const char* key;
         QStringList paths;
@@ -96,6 +98,7 @@ TEST_F(MasterFilesTest, LoadingWhatIsNoMaster)
         {"壊れ", {"壊れ User"}},
         {"実体", {"実体 User"}},
         {"名前", {"名前 User", "名前\\ok User"}},
+        {"二重", {"二重 User", "二重\\a User", "二重\\a\\b User"}}, // a repeated sibling is left out
         {"..", {".. User"}},       // no file of the master folder can be named so
         {"a\\b", {}},              // no folder can be named so
     };

@@ -18,9 +18,11 @@
 #include "mainwindow/FolderTreeView.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
+#include "ui/frm_Progress.h"
 
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QStandardItem>
 
@@ -189,6 +191,15 @@ protected:
     DropEffect drop(const QStringList& texts, const QString& targetKey)
     {
         return pane->DropEntries(entries(texts), node(targetKey));
+    }
+
+    // Asks the progress window open now to stop (as its button does).
+    static void pressStop()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* p = qobject_cast<frm_Progress*>(w))
+                p->state().requestStop();
+        }
     }
 
     QStringList filesIn(const QString& sub) const { return QDir(files + sub).entryList(QDir::Files, QDir::Name); }

@@ -62,14 +62,6 @@ protected:
         return texts;
     }
 
-    // Asks the progress window open now to stop (as its button does).
-    static void pressStop()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* p = qobject_cast<frm_Progress*>(w))
-                p->state().requestStop();
-        }
-    }
 };
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -1,0 +1,451 @@
+#include "exchange/mdl_Zelkor.h"
+
+#include "album/Album.h"
+#include "album/AlbumBackup.h"
+#include "album/AlbumDatabase.h"
+#include "album/AlbumDatabaseFolders.h"
+#include "album/FolderList.h"
+#include "album/AlbumDatabasePhotos.h"
+#include "album/AlbumPersisterQma.h"
+#include "album/AlbumTemplate.h"
+#include "album/ReportStyle.h"
+#include "common/AppState.h"
+#include "common/FileFunctions.h"
+#include "common/MessageSeam.h"
+#include "common/ProgressState.h"
+#include "common/StringFunctions.h"
+#include "common/XmlDocument.h"
+#include "common/XmlHelpers.h"
+#include "platform/TextCodec.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace mdl_Zelkor {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+bool refuse(const QString& text)
+{
+    MsgBox(text, MB::OKOnly | MB::Exclamation);
+    return false;
+}
+
+// The control file's lines: CR LF or a lone LF ends a line; a final line end starts no further line.
+QStringList controlLines(const QString& text)
+{
+    QString t = text;
+    t.replace(kCrLf, QStringLiteral("\n"));
+    QStringList lines = t.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// A comma-separated line as its fields; an empty line has none.
+QStringList fieldsOf(const QString& line)
+{
+    return line.isEmpty() ? QStringList() : line.split(QLatin1Char(','));
+}
+
+// The source photo of a data row: field 0 (a folder, "\" or "/" between its parts), a separator, field 1.
+QString sourcePathOf(const QStringList& fields)
+{
+    QString folder = fields.value(0);
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return NativePath(QDir::cleanPath(folder + QLatin1Char('/') + fields.value(1)));
+}
+
+// The text after the last "." of a file name; "" when it has none.
+QString extensionOf(const QString& fileName)
+{
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : fileName.mid(dot + 1);
+}
+
+// The copy's name is made from the extension: 1 to 5 ASCII letters or digits, nothing that leads elsewhere.
+bool isSafeExtension(const QString& extension)
+{
+    static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9]{1,5}$"));
+    return form.match(extension).hasMatch();
+}
+
+// Line 1 as the album file: blank gives "Work.qma" in the temporary folder; otherwise the path made absolute.
+QString albumPathOf(const QString& line)
+{
+    if (line.trimmed().isEmpty())
+        return QDir::cleanPath(Glob().TempFolder + QStringLiteral("/Work.qma"));
+    QString path = line;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QFileInfo(NativePath(path)).absoluteFilePath();
+}
+
+// The files folder and database of the album file the import writes (always an album of the first kind).
+QString filesFolderOf(const QString& albumPath)
+{
+    return NativePath(AlbumFilesFolder(albumPath, false));
+}
+
+// The line-1 checks of an album file that exists already: its files folder is deleted by the conversion only when it
+// holds that album's database, and only after the user agreed.
+bool mayReplaceAlbum(const QString& albumPath)
+{
+    const QString folder = filesFolderOf(albumPath);
+    const bool folderThere = FolderExists(folder);
+    if (folderThere && !FileExists(AlbumDatabasePath(albumPath, false)))
+        return refuse(ForeignFilesFolderText(folder));
+    if (!folderThere && !FileExists(albumPath))
+        return true;
+    return MsgBox(OverwriteQuestion(albumPath), MB::YesNo | MB::Question) == MsgResult::Yes;
+}
+
+// The template of the import's standard from the album's template folder; its name becomes the album's.
+bool openImportTemplate(Album& album, AlbumTemplate& albumTemplate)
+{
+    album.setTemplateName(State().CSVImportTemplateName);
+    // The reader says why a template does not open.
+    return albumTemplate.OpenTemplate(album.TemplateFolder() + album.TemplateName())
+        && albumTemplate.AlbumPropertyList() && albumTemplate.PhotoPropertyList();
+}
+
+// The attribute value of a data row for a template attribute, chosen by its caption.
+QString attributeValue(const Property& attribute, const QStringList& fields, const QString& newFileName)
+{
+    const QString caption = attribute.Caption();
+    if (caption == QStringLiteral("写真ファイル名"))
+        return newFileName;
+    if (caption == QStringLiteral("写真ファイル日本語名"))
+        return fields.value(1);
+    if (caption == QStringLiteral("メディア番号"))
+        return QStringLiteral("1");
+    const int item = State().CSVImportItemNames.indexOf(caption);
+    if (item < 0)
+        return attribute.text();
+    // A row may be shorter than the item list: the items past its end are empty.
+    return fields.value(item);
+}
+
+FieldValuePairs folderRow(const QString& number, const QString& name, const QString& type, const QString& order)
+{
+    return {{QStringLiteral("FolderNo"), number},
+            {QStringLiteral("FolderMei"), name},
+            {QStringLiteral("FolderType"), type},
+            {QStringLiteral("ParentNo"), QStringLiteral("-1")},
+            {QStringLiteral("POrder"), order}};
+}
+
+} // namespace
+
+ImportState& State()
+{
+    static ImportState state;
+    return state;
+}
+
+QString StandardNameForCode(const QString& code)
+{
+    static const QList<QPair<QString, QString>> table = {
+        {QStringLiteral("2"), QStringLiteral("国土交通省 デジタル写真管理情報基準 Ｈ１４年７月版")},
+        {QStringLiteral("3"), QStringLiteral("農林水産省 電子化写真データの作成要領 Ｈ１５年４月版")},
+        {QStringLiteral("4"), QStringLiteral("水資源開発公団 デジタル写真管理情報基準 Ｈ１２年１２月版")},
+        {QStringLiteral("5"), QStringLiteral("日本道路公団 工事記録写真等撮影要領 Ｈ１４年１２月版")},
+        {QStringLiteral("7"), QStringLiteral("高知県 デジタル写真管理情報基準 H16年4月版")},
+        {QStringLiteral("11"), QStringLiteral("国土交通省 デジタル写真管理情報基準 H16年6月版")},
+        {QStringLiteral("13"), QStringLiteral("日本道路公団 工事記録写真等撮影要領（施設編）H16年4月版")},
+        {QStringLiteral("14"), QStringLiteral("高知県 電子納品に関する運用ガイドライン H17年6月版")},
+    };
+    for (const auto& [c, name] : table) {
+        if (c == code)
+            return name;
+    }
+    return QString();
+}
+
+QString MissingPhotoText(const QString& path)
+{
+    return QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（写真ファイル") + path + kCrLf + QStringLiteral("が存在しません)");
+}
+
+QString BadExtensionText(const QString& path)
+{
+    return QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（写真ファイル") + path + kCrLf
+        + QStringLiteral("の拡張子が不正です)");
+}
+
+QString ForeignFilesFolderText(const QString& folder)
+{
+    return QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（フォルダ") + folder + kCrLf
+        + QStringLiteral("はこのアルバムのフォルダではないため置き換えできません)");
+}
+
+QString OverwriteQuestion(const QString& albumPath)
+{
+    return albumPath + QStringLiteral("は既に存在します") + kCrLf + QStringLiteral("上書きしますか？");
+}
+
+QString NewPhotoFileName(int row, const QString& sourceFileName)
+{
+    return QStringLiteral("P") + QStringLiteral("%1").arg(row + 1, 7, 10, QLatin1Char('0')) + QLatin1Char('.')
+        + extensionOf(sourceFileName);
+}
+
+bool CheckCSVImportFile(const QString& path)
+{
+    ImportState& s = State();
+    s = ImportState{};
+    s.CSVImportFilePath = path;
+    if (!QFileInfo(path).isFile())
+        return refuse(kNoControlFileText);
+    bool read = false;
+    const QStringList lines = controlLines(platform::readTextCp932(path, &read));
+    if (!read)
+        return refuse(QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（") + path + QStringLiteral("を読み込めません)"));
+
+    qint64 totalSize = 0; // photo files of several GiB in all are usual
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        switch (i + 1) {
+        case 1: {
+            const QString album = albumPathOf(line);
+            const QFileInfo info(album);
+            if (!QFileInfo(info.absolutePath()).isDir() || info.isDir())
+                return refuse(kNoAlbumFolderText);
+            if (!mayReplaceAlbum(album))
+                return false;
+            s.CSVImportAlbumPath = album;
+            break;
+        }
+        case 2: {
+            const QString mode = line.toUpper();
+            if (mode != QLatin1String("PREVIEW") && mode != QLatin1String("PRINT") && mode != QLatin1String("READ"))
+                return refuse(kBadModeText);
+            s.CSVImportMode = mode;
+            break;
+        }
+        case 3:
+            s.CSVImportTemplateName = StandardNameForCode(line);
+            if (s.CSVImportTemplateName.isEmpty())
+                return refuse(kBadStandardText);
+            break;
+        case 4:
+            s.CSVImportItemNames = fieldsOf(line);
+            if (s.CSVImportItemNames.isEmpty())
+                return refuse(kBadItemNamesText);
+            break;
+        case 5:
+            s.CSVImportPrintItems = fieldsOf(line);
+            for (const QString& item : std::as_const(s.CSVImportPrintItems)) {
+                if (!s.CSVImportItemNames.contains(item))
+                    return refuse(kBadPrintItemsText);
+            }
+            break;
+        default: {
+            if (line.isEmpty())
+                break;
+            const QStringList fields = fieldsOf(line);
+            // A row names at least the folder and the file of its photo, and no value without an item.
+            if (fields.size() > s.CSVImportItemNames.size() || fields.size() < 2)
+                return refuse(kBadFieldCountText);
+            s.CSVImportRows.append(fields);
+            const QString source = sourcePathOf(fields);
+            const QFileInfo photo(source);
+            if (!photo.isFile())
+                return refuse(MissingPhotoText(source));
+            if (!isSafeExtension(extensionOf(fields[1])))
+                return refuse(BadExtensionText(source));
+            totalSize += photo.size();
+            break;
+        }
+        }
+    }
+    if (lines.size() < 5 || s.CSVImportRows.isEmpty())
+        return refuse(kBadFormatText);
+    if (totalSize > GetDriveFreeSpace(s.CSVImportAlbumPath))
+        return refuse(kNoRoomText);
+    return true;
+}
+
+bool ConvDataZelkorCSVto5(Album& album, const QString& albumPath, const QString& targetDatabase,
+                          ProgressState* progress)
+{
+    const QString title = QStringLiteral("ConvDataZelkorCSVto5");
+    const QString filesFolder = QFileInfo(targetDatabase).absolutePath();
+    // A folder of that name that is not this album's is never deleted (the check refused it already; it may have
+    // appeared since).
+    if (FolderExists(filesFolder) && !FileExists(targetDatabase))
+        return refuse(ForeignFilesFolderText(filesFolder));
+    bool started = false;
+    DbHandle db;
+    try {
+        if (FileExists(albumPath))
+            DeleteFileForce(albumPath);
+        DeleteFolderIfExists(filesFolder);
+        started = true;
+        const std::pair<QString, QString> folders[] = {
+            {filesFolder, QStringLiteral("アルバムフォルダ")},
+            {filesFolder + QStringLiteral("/Photo"), QStringLiteral("写真フォルダ")},
+            {filesFolder + QStringLiteral("/Stamp"), QStringLiteral("サムネイルフォルダ")},
+            {filesFolder + QStringLiteral("/Draft"), QStringLiteral("参考図フォルダ")},
+        };
+        for (const auto& [folder, label] : folders) {
+            QDir().mkpath(folder);
+            if (!FolderExists(folder)) {
+                MsgBox(label + folder + QStringLiteral("が作成出来ませんでした"), MB::OKOnly | MB::Exclamation, title);
+                return false;
+            }
+        }
+        // The new-album template under the password in force; ConnectDB says why it does not open.
+        if (!CreateAlbumDatabase(targetDatabase) || !ConnectDB(targetDatabase, db, albumPath))
+            return false;
+        {
+            // Folder and photo rows in one transaction: a stopped import leaves no half-written table.
+            SqlTransaction transaction(*db);
+            const QString kind = Glob().KensaKind;
+            if (kind.startsWith(QLatin1String("koji"))
+                && !DBInsertData(*db, QStringLiteral("FOLDERT"),
+                                 folderRow(QStringLiteral("0"), QStringLiteral("工事管理情報"), FolderType::IndexC,
+                                           QStringLiteral("0"))))
+                return false;
+            if (kind.startsWith(QLatin1String("sekkei"))
+                && !DBInsertData(*db, QStringLiteral("FOLDERT"),
+                                 folderRow(QStringLiteral("0"), QStringLiteral("業務管理情報"), FolderType::IndexD,
+                                           QStringLiteral("0"))))
+                return false;
+            if (!DBInsertData(*db, QStringLiteral("FOLDERT"),
+                              folderRow(QStringLiteral("1"), kUnsortedBoxName, FolderType::Temp, QStringLiteral("1"))))
+                return false;
+            if (!ConvZelkorPhotoData(*db, album, filesFolder + QStringLiteral("/Photo/"), progress))
+                return false;
+            transaction.commit();
+        }
+        db.reset();
+        if (!ConvZelkorQMFile(album, albumPath))
+            return false;
+        if (!State().CSVImportFilePath.isEmpty())
+            DeleteFileForce(State().CSVImportFilePath);
+        return true;
+    } catch (const AppError& e) {
+        db.reset();
+        if (started) {
+            DeleteFileForce(albumPath);
+            DeleteFolderIfExists(filesFolder);
+        }
+        MsgBox(e.description(), MB::OKOnly, title);
+        return false;
+    }
+}
+
+bool ConvZelkorPhotoData(SqlDatabase& db, Album& album, const QString& photoFolder, ProgressState* progress)
+{
+    const QString title = QStringLiteral("ConvZelkorPhotoData");
+    AlbumTemplate albumTemplate;
+    if (!openImportTemplate(album, albumTemplate))
+        return false;
+    const PropertyList& attributes = *albumTemplate.PhotoPropertyList();
+    const QList<int> columns = AttributeColumnNumbers(attributes);
+    const QList<QStringList>& rows = State().CSVImportRows;
+    if (progress)
+        progress->setMaximum(int(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        const QStringList& fields = rows[i];
+        const QString fileName = NewPhotoFileName(i, fields.value(1));
+        if (progress) {
+            progress->step(fields.value(1), i);
+            if (!progress->keepGoing())
+                return false;
+        }
+        FieldValuePairs pairs = {
+            {QStringLiteral("PhotoNo"), QString::number(i + 1)},
+            {QStringLiteral("FolderNo"), QStringLiteral("1")},
+            {QStringLiteral("PrintFlg"), QStringLiteral("-1")},
+            {QStringLiteral("NohinFlg"), QStringLiteral("-1")},
+            {QStringLiteral("PListNo"), QString::number(i + 2)},
+            {QStringLiteral("PhotoFileName"), fileName},
+            {QStringLiteral("DigestFlg"), QStringLiteral("0")},
+        };
+        int a = 0;
+        for (const PropertyPtr& attribute : attributes) {
+            const int column = columns.value(a++);
+            if (column > 0)
+                pairs.append({AttributeColumnName(column), attributeValue(*attribute, fields, fileName)});
+        }
+        if (!DBInsertData(db, QStringLiteral("PHOTOT"), pairs))
+            return false;
+        const QString source = sourcePathOf(fields);
+        if (!CopyFileSilent(nullptr, source, photoFolder + fileName, CopyDurability::Cached)) {
+            MsgBox(QStringLiteral("写真ファイル") + source + QStringLiteral("をコピー出来ませんでした"), MB::OKOnly, title);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool saveReportStyle(const AlbumTemplate& albumTemplate, XmlNode& root)
+{
+    try {
+        ReportStyle layout;
+        layout.PhotoPropertyListEnabled = true;
+        const QStringList& printItems = State().CSVImportPrintItems;
+        auto chosen = std::make_shared<PropertyList>();
+        for (const PropertyPtr& attribute : *albumTemplate.PhotoPropertyList()) {
+            const QString caption = attribute->Caption();
+            if (!attribute->Visible() || caption == QStringLiteral("印刷") || caption == QStringLiteral("電子納品")
+                || caption == QStringLiteral("写真ファイル名"))
+                continue;
+            PropertyPtr item = attribute->Clone();
+            item->setValue(printItems.contains(caption) ? QStringLiteral("1") : QStringLiteral("0"));
+            chosen->Add(item);
+        }
+        layout.setPhotoPropertyList(chosen);
+        AlbumPersisterQma::WriteReportStyle(root, layout, false);
+        return true;
+    } catch (const AppError& e) {
+        MsgBox(e.description(), MB::OKOnly, QStringLiteral("saveReportStyle"));
+        return false;
+    }
+}
+
+bool ConvZelkorQMFile(Album& album, const QString& albumPath)
+{
+    const QString title = QStringLiteral("ConvZelkorQMFile");
+    AlbumTemplate albumTemplate;
+    if (!openImportTemplate(album, albumTemplate))
+        return false;
+    try {
+        const AppState& g = Glob();
+        XmlDocument doc = XmlDocument::create();
+        XmlNode root = doc.setDocumentElement(doc.createElement(QStringLiteral("OrvaneAlbum")));
+        root.setAttribute(QStringLiteral("Version"), GetAppVersionText());
+        root.setAttribute(QStringLiteral("Key"), QString());
+        root.setAttribute(QStringLiteral("TemplateName"), State().CSVImportTemplateName);
+        root.setAttribute(QStringLiteral("KENSAMODE"), g.KensaModeFile);
+        root.setAttribute(QStringLiteral("AlbumMode"), g.KensaKind);
+        XmlNode albumList = root.appendElement(QStringLiteral("AlbumPropertyList"));
+        for (const PropertyPtr& attribute : *albumTemplate.AlbumPropertyList()) {
+            XmlNode e = albumList.appendElement(QStringLiteral("Property"));
+            e.setAttribute(QStringLiteral("Key"), attribute->key());
+            e.setAttribute(QStringLiteral("Value"), attribute->key() == QStringLiteral("アルバム名")
+                                                       ? QStringLiteral("新しいアルバム")
+                                                       : QString());
+        }
+        root.appendElement(QStringLiteral("FolderList"));
+        root.appendElement(QStringLiteral("PhotoList"));
+        root.appendElement(QStringLiteral("DraftList"));
+        if (!saveReportStyle(albumTemplate, root))
+            return false;
+        QString error;
+        if (!platform::writeFileAtomic(albumPath, SaveXML2Bytes(root), &error)) {
+            MsgBox(albumPath + kCrLf + error, MB::OKOnly, title);
+            return false;
+        }
+        return true;
+    } catch (const AppError& e) {
+        MsgBox(e.description(), MB::OKOnly, title);
+        return false;
+    }
+}
+
+} // namespace mdl_Zelkor

@@ -1,0 +1,65 @@
+#pragma once
+// A new photo made from outside data (a delivery PHOTO.XML, a received mail's listing): the caller fills in its
+// attribute values and names the photo file and the drawing files it comes with; TakeOutsidePhoto takes it into the
+// album whole or not at all.
+//
+// The files are first written beside their targets under the intake's staged names (album/IntakeLeftovers.h): the
+// photo copy, its 85-pixel thumbnail and the drawing copies. Then the photo's row, its place at the end of the
+// target folder and its drawing rows are written in one transaction. Only once that is committed do the files take
+// their names, the drawings join the album's drawing list and the photo its photo list with the target's folder
+// key. A failure at any step removes every row and file made for the photo and leaves the lists as they were.
+#include "album/Draft.h"
+#include "album/Photo.h"
+#include "photolist/PhotoArrivals.h"
+#include "photolist/StagedPhotoFiles.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <utility>
+
+class PhotoList;
+
+// A drawing of the photo: a new drawing (NewOutsideDrawing) and the file it is copied from.
+struct OutsideDrawing {
+    DraftPtr draft;
+    QString sourceFile; // "" or a missing file: the drawing's rows are written without a file
+};
+
+struct OutsidePhoto {
+    PhotoPtr photo;     // made by NewOutsidePhoto, its values filled in by the caller
+    QString sourceFile; // the photo file to copy; "" or a missing file: the row is written without files
+    QList<OutsideDrawing> drawings;
+};
+
+// A new photo of `photos` kept out of the list until it is taken in: the album's photo attributes, the next key,
+// the photo file named the key, a point and `extension` (case kept), the thumbnail the key and ".BMP".
+PhotoPtr NewOutsidePhoto(PhotoList& photos, const QString& extension);
+// A new drawing of the album's drawing list kept out of the list until its photo is taken in: the next drawing key,
+// the file named the key, a point and `extension`.
+DraftPtr NewOutsideDrawing(PhotoList& photos, const QString& extension);
+
+// Takes `outside` into the album in the folder `target` (row at the end of the folder, then the folder key). True
+// when the photo is in the album with its drawings and files; false after a message when it could not be taken,
+// and nothing of it stays. Without a store the rows are left out.
+bool TakeOutsidePhoto(PhotoList& photos, const OutsidePhoto& outside, const PhotoTarget& target);
+
+// The same in two steps, for callers that stage the files of the photos ahead on other threads:
+// the files of a photo as plain paths (made on the calling thread);
+struct OutsideFiles {
+    QList<std::pair<QString, QString>> copies; // source, target: the photo first, then the drawings
+    QString stampSource;                       // the photo's target, whose thumbnail is written ("" none)
+    QString stampTarget;
+};
+OutsideFiles FilesOf(const OutsidePhoto& outside);
+// their staging, which may run on any thread (the error's text when a file could not be written; those written are
+// removed again when the result goes);
+struct StagedOutside {
+    std::unique_ptr<StagedPhotoFiles> files;
+    QString error;
+};
+StagedOutside StageOutsideFiles(const OutsideFiles& files);
+// and the rows and the lists on the album's thread, after which the staged files take their names.
+bool TakeStagedOutsidePhoto(PhotoList& photos, const OutsidePhoto& outside, StagedOutside staged,
+                            const PhotoTarget& target);

@@ -1,0 +1,58 @@
+#include "photolist/StagedPhotoFiles.h"
+
+#include "album/IntakeLeftovers.h"
+#include "common/Errors.h"
+#include "common/FileFunctions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+QString StagedPhotoFiles::stagedName(const QString& target)
+{
+    const QFileInfo info(target);
+    return info.dir().filePath(StagedIntakeName(info.fileName()));
+}
+
+QString StagedPhotoFiles::copy(const QString& source, const QString& target)
+{
+    const QString staged = stagedName(target);
+    // Recorded first, so that a copy cut short is removed with the others.
+    m_files.append({staged, target, false});
+    QFile in(source);
+    QFile out(staged);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || !CopyFileData(in, out) || !out.flush())
+        throw AppError(75, QStringLiteral("パス名が無効です。"), target);
+    return staged;
+}
+
+QString StagedPhotoFiles::reserve(const QString& target)
+{
+    const QString staged = stagedName(target);
+    m_files.append({staged, target, false});
+    return staged;
+}
+
+bool StagedPhotoFiles::place()
+{
+    bool all = true;
+    for (File& f : m_files) {
+        if (f.placed)
+            continue;
+        if (QFileInfo::exists(f.target) && !QFile::remove(f.target)) {
+            all = false;
+            continue;
+        }
+        f.placed = QFile::rename(f.staged, f.target);
+        all = all && f.placed;
+    }
+    return all;
+}
+
+void StagedPhotoFiles::removeAll()
+{
+    for (const File& f : std::as_const(m_files))
+        QFile::remove(f.placed ? f.target : f.staged);
+    m_files.clear();
+}

@@ -1,0 +1,362 @@
+#include "album/Album.h"
+#include "album/AlbumBackup.h"
+#include "album/AlbumDatabase.h"
+#include "album/AlbumTemplate.h"
+#include "common/AppState.h"
+#include "common/MessageSeam.h"
+#include "common/ProgressState.h"
+#include "common/StringFunctions.h"
+#include "exchange/mdl_Zelkor.h"
+#include "platform/Paths.h"
+#include "platform/TextCodec.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace mdl_Zelkor;
+
+namespace {
+
+const QString kStandard = QStringLiteral("国土交通省 デジタル写真管理情報基準 Ｈ１４年７月版");
+const QString kItems = QStringLiteral("フォルダ,ファイル,写真タイトル,工種,メディア番号,撮影箇所");
+
+class CsvImport : public ::testing::Test {
+protected:
+    testsupport::CleanState state;
+    ScriptedMessageSeam seam;
+    QString src;
+    QString album;
+    QString control;
+
+    void SetUp() override
+    {
+        platform::setProgramFolder(testsupport::builtProgramFolder());
+        Glob().TempFolder = state.dir() + "/tmp";
+        QDir().mkpath(Glob().TempFolder);
+        src = state.dir() + "/src";
+        for (const char* name : {"a.JPG", "b.jpg", "c.jpeg"})
+            writeJpeg(src + "/" + name);
+        album = state.dir() + "/out/site.qma";
+        QDir().mkpath(state.dir() + "/out");
+        control = state.dir() + "/ctl.csv";
+        setDriveFreeSpaceProbe([](const QString&) { return qint64(1) << 40; });
+    }
+    void TearDown() override
+    {
+        setDriveFreeSpaceProbe({});
+        State() = ImportState{};
+    }
+
+    static void writeJpeg(const QString& path)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QImage image(32, 24, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        ASSERT_TRUE(image.save(path, "JPEG"));
+    }
+    // The three rows of the photos: the second names fewer fields than there are items.
+    QStringList dataRows() const
+    {
+        return {src + ",a.JPG,タイトル1,工種1,7,現場A", src + ",b.jpg,タイトル2", src + ",c.jpeg,タイトル3,工種3,9,現場C"};
+    }
+    QStringList goodLines(const QString& mode = "preview", const QString& printItems = "写真タイトル") const
+    {
+        return QStringList{album, mode, "2", kItems, printItems} + dataRows();
+    }
+    void writeControl(const QStringList& lines, const QString& lineEnd = "\r\n")
+    {
+        testsupport::writeCp932(control, lines.join(lineEnd) + lineEnd);
+    }
+    // The check and the conversion as the start-up and the open command run them.
+    bool convert()
+    {
+        Album fresh;
+        fresh.setTemplateFolder(testsupport::builtProgramFolder() + "/Template/");
+        return ConvDataZelkorCSVto5(fresh, State().CSVImportAlbumPath,
+                                    AlbumDatabasePath(State().CSVImportAlbumPath, false));
+    }
+};
+
+TEST_F(CsvImport, ControlFileChecks)
+{
+    const QString missingPhoto = src + "/d.jpg";
+    testsupport::writeFile(src + "/noext", "x");
+    testsupport::writeFile(src + "/e.jpegxx", "x");
+    struct Case {
+        const char* what;
+        QStringList lines;
+        QString message; // "" when accepted
+    };
+    QStringList tooMany = goodLines();
+    tooMany[5] += ",余分";
+    const Case cases[] = {
+        {"five lines", goodLines().mid(0, 5), kBadFormatText},
+        {"only empty data lines", goodLines().mid(0, 5) + QStringList{"", ""}, kBadFormatText},
+        {"missing album folder", QStringList{state.dir() + "/nowhere/x.qma"} + goodLines().mid(1), kNoAlbumFolderText},
+        {"bad mode", QStringList{album, "SHOW"} + goodLines().mid(2), kBadModeText},
+        {"code 12", QStringList{album, "READ", "12"} + goodLines().mid(3), kBadStandardText},
+        {"empty item line", QStringList{album, "READ", "2", ""} + goodLines().mid(4), kBadItemNamesText},
+        {"unknown print item", QStringList{album, "READ", "2", kItems, "写真タイトル,工期"} + dataRows(), kBadPrintItemsText},
+        {"missing photo", goodLines() + QStringList{src + ",d.jpg,x"}, MissingPhotoText(missingPhoto)},
+        {"one field too many", tooMany, kBadFieldCountText},
+        {"a single field", goodLines() + QStringList{src}, kBadFieldCountText},
+        {"no extension", goodLines() + QStringList{src + ",noext"}, BadExtensionText(src + "/noext")},
+        {"long extension", goodLines() + QStringList{src + ",e.jpegxx"}, BadExtensionText(src + "/e.jpegxx")},
+        {"accepted", goodLines(), ""},
+        {"empty print line", goodLines("READ", ""), ""},
+        {"as many fields as items", goodLines("PRINT") + QStringList{src + ",a.JPG,t,k,1,p"}, ""},
+    };
+    for (const Case& c : cases) {
+        seam.clear();
+        writeControl(c.lines);
+        EXPECT_EQ(CheckCSVImportFile(control), c.message.isEmpty()) << c.what;
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(seam.texts().isEmpty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(seam.texts().size(), 1) << c.what;
+        EXPECT_EQ(seam.texts().first(), c.message) << c.what;
+        EXPECT_EQ(seam.messages().first().style, MB::OKOnly | MB::Exclamation) << c.what;
+    }
+
+    seam.clear();
+    EXPECT_FALSE(CheckCSVImportFile(state.dir() + "/none.csv"));
+    EXPECT_EQ(seam.texts(), QStringList{kNoControlFileText});
+}
+
+// What an accepted file leaves in the module state: the mode upper-cased, the lines split at commas, a lone LF
+// ending a line as CR LF does.
+TEST_F(CsvImport, AcceptedFileFillsTheState)
+{
+    testsupport::writeCp932(control, goodLines().join("\n") + "\r\n");
+    ASSERT_TRUE(CheckCSVImportFile(control));
+    const ImportState& s = State();
+    EXPECT_EQ(s.CSVImportFilePath, control);
+    EXPECT_EQ(s.CSVImportAlbumPath, album);
+    EXPECT_EQ(s.CSVImportMode, "PREVIEW");
+    EXPECT_EQ(s.CSVImportTemplateName, kStandard);
+    EXPECT_EQ(s.CSVImportItemNames, kItems.split(','));
+    EXPECT_EQ(s.CSVImportPrintItems, QStringList{"写真タイトル"});
+    ASSERT_EQ(s.CSVImportRows.size(), 3);
+    EXPECT_EQ(s.CSVImportRows[1], (QStringList{src, "b.jpg", "タイトル2"}));
+}
+
+TEST_F(CsvImport, EmptyFirstLineAndExistingAlbums)
+{
+    // Blank: "Work.qma" in the temporary folder.
+    writeControl(QStringList{"  "} + goodLines().mid(1));
+    ASSERT_TRUE(CheckCSVImportFile(control));
+    EXPECT_EQ(State().CSVImportAlbumPath, Glob().TempFolder + "/Work.qma");
+
+    // An existing album is replaced only after Yes; No ends without a message.
+    ASSERT_TRUE(convert());
+    const QString work = Glob().TempFolder + "/Work.qma";
+    ASSERT_TRUE(QFileInfo(work).isFile());
+    struct Case {
+        MsgResult answer;
+        bool accepted;
+    };
+    for (const Case& c : {Case{MsgResult::No, false}, Case{MsgResult::Yes, true}}) {
+        seam.clear();
+        seam.answer(c.answer);
+        writeControl(QStringList{""} + goodLines().mid(1));
+        EXPECT_EQ(CheckCSVImportFile(control), c.accepted);
+        ASSERT_EQ(seam.texts(), QStringList{OverwriteQuestion(work)});
+        EXPECT_EQ(seam.messages().first().style & MB::ButtonMask, MB::YesNo);
+    }
+
+    // The files folder alone (its album file gone) is asked about too.
+    QFile::remove(work);
+    seam.clear();
+    seam.answer(MsgResult::No);
+    EXPECT_FALSE(CheckCSVImportFile(control));
+    EXPECT_EQ(seam.texts(), QStringList{OverwriteQuestion(work)});
+}
+
+// A folder of the files folder's name that holds no database of that album is never deleted: the check and the
+// conversion both refuse it.
+TEST_F(CsvImport, AForeignFilesFolderIsRefused)
+{
+    const QString folder = state.dir() + "/out/site.Files";
+    testsupport::writeFile(folder + "/keep.txt", "mine");
+    writeControl(goodLines());
+    EXPECT_FALSE(CheckCSVImportFile(control));
+    EXPECT_EQ(seam.texts(), QStringList{ForeignFilesFolderText(folder)});
+
+    QDir(folder).removeRecursively();
+    seam.clear();
+    ASSERT_TRUE(CheckCSVImportFile(control));
+    testsupport::writeFile(folder + "/keep.txt", "mine"); // appeared after the check
+    EXPECT_FALSE(convert());
+    EXPECT_EQ(seam.texts(), QStringList{ForeignFilesFolderText(folder)});
+    EXPECT_TRUE(QFileInfo(folder + "/keep.txt").isFile());
+    EXPECT_TRUE(QFileInfo(control).isFile());
+}
+
+// Sizes are summed in 64 bits: two sparse photos of 1.5 GiB pass when the space allows and are refused above it.
+TEST_F(CsvImport, FreeSpaceAgainstTheSumOfThePhotos)
+{
+    for (const char* name : {"big1.jpg", "big2.jpg"}) {
+        QFile f(src + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(3) << 29));
+    }
+    writeControl(QStringList{album, "READ", "2", kItems, ""} + QStringList{src + ",big1.jpg", src + ",big2.jpg"});
+    const qint64 sum = qint64(3) << 30;
+    struct Case {
+        qint64 free;
+        bool accepted;
+    };
+    for (const Case& c : {Case{sum, true}, Case{sum - 1, false}, Case{qint64(1) << 31, false}}) {
+        seam.clear();
+        setDriveFreeSpaceProbe([&c](const QString&) { return c.free; });
+        EXPECT_EQ(CheckCSVImportFile(control), c.accepted) << c.free;
+        EXPECT_EQ(seam.texts(), c.accepted ? QStringList() : QStringList{kNoRoomText}) << c.free;
+    }
+}
+
+TEST_F(CsvImport, FolderRowsFollowTheStandardKind)
+{
+    struct Case {
+        QString kind;
+        QList<QStringList> rows; // FolderNo, FolderMei, FolderType, ParentNo, POrder
+    };
+    const QStringList unsorted = {"1", "未整理箱", "Temp", "-1", "1"};
+    const Case cases[] = {
+        {"", {unsorted}},
+        {"koji_photo", {{"0", "工事管理情報", "INDEX_C", "-1", "0"}, unsorted}},
+        {"sekkei_photo", {{"0", "業務管理情報", "INDEX_D", "-1", "0"}, unsorted}},
+    };
+    for (const Case& c : cases) {
+        writeControl(goodLines());
+        if (QFileInfo::exists(album))
+            seam.answer(MsgResult::Yes);
+        ASSERT_TRUE(CheckCSVImportFile(control));
+        Glob().KensaKind = c.kind;
+        ASSERT_TRUE(convert()) << c.kind.toStdString();
+        DbHandle db;
+        ASSERT_TRUE(ConnectDB(AlbumDatabasePath(album, false), db, album));
+        QList<QStringList> rows;
+        SqlStatement st = db->prepare("SELECT FolderNo, FolderMei, FolderType, ParentNo, POrder FROM FOLDERT ORDER BY rowid");
+        while (st.next())
+            rows << QStringList{st.text(0), st.text(1), st.text(2), st.text(3), st.text(4)};
+        EXPECT_EQ(rows, c.rows) << c.kind.toStdString();
+    }
+}
+
+TEST_F(CsvImport, PhotoRowsAndFiles)
+{
+    writeControl(goodLines());
+    ASSERT_TRUE(CheckCSVImportFile(control));
+    ASSERT_TRUE(convert()) << seam.texts().join("|").toStdString();
+    EXPECT_TRUE(seam.texts().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(control));
+
+    const QString files = state.dir() + "/out/site.Files";
+    for (const char* sub : {"Photo", "Stamp", "Draft"})
+        EXPECT_TRUE(QFileInfo(files + "/" + sub).isDir()) << sub;
+    EXPECT_FALSE(QFileInfo::exists(files + "/Board"));
+    EXPECT_FALSE(QFileInfo::exists(files + "/BackUp"));
+    const QStringList names = {"P0000001.JPG", "P0000002.jpg", "P0000003.jpeg"};
+    const QStringList sources = {"a.JPG", "b.jpg", "c.jpeg"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(testsupport::readFile(files + "/Photo/" + names[i]), testsupport::readFile(src + "/" + sources[i]));
+
+    DbHandle db;
+    ASSERT_TRUE(ConnectDB(files + "/site.db", db, album));
+    // The template's photo attributes by column: 5 写真ファイル名, 6 写真ファイル日本語名, 7 メディア番号,
+    // 8 写真-大分類, 10 工種, 13 写真タイトル; the six drawing items after 14 take no column, so 撮影箇所 is 15.
+    SqlStatement st = db->prepare("SELECT PhotoNo, FolderNo, PListNo, PrintFlg, NohinFlg, DigestFlg, PhotoFileName, "
+                                  "PCol5, PCol6, PCol7, PCol8, PCol10, PCol13, PCol15, PCol2 FROM PHOTOT ORDER BY rowid");
+    QList<QStringList> rows;
+    while (st.next()) {
+        QStringList r;
+        for (int c = 0; c < 15; ++c)
+            r << st.text(c);
+        rows << r;
+    }
+    const QList<QStringList> expected = {
+        {"1", "1", "2", "-1", "-1", "0", "P0000001.JPG", "P0000001.JPG", "a.JPG", "1", "工事", "工種1", "タイトル1", "現場A", "する"},
+        {"2", "1", "3", "-1", "-1", "0", "P0000002.jpg", "P0000002.jpg", "b.jpg", "1", "工事", "", "タイトル2", "", "する"},
+        {"3", "1", "4", "-1", "-1", "0", "P0000003.jpeg", "P0000003.jpeg", "c.jpeg", "1", "工事", "工種3", "タイトル3", "現場C", "する"},
+    };
+    EXPECT_EQ(rows, expected);
+}
+
+// The settings file byte for byte: declaration, a CR LF between adjacent tags and at the end, the root's attributes
+// in order, the album attributes with "新しいアルバム", empty lists, the layout in its order with exactly the print
+// items marked "1".
+TEST_F(CsvImport, AlbumFileBytes)
+{
+    writeControl(goodLines("READ", "写真タイトル,工種"));
+    ASSERT_TRUE(CheckCSVImportFile(control));
+    ASSERT_TRUE(convert());
+
+    AlbumTemplate t;
+    ASSERT_TRUE(t.OpenTemplate(testsupport::builtProgramFolder() + "/Template/" + kStandard));
+    const QString nl = "\r\n";
+    QString expected = "<?xml version=\"1.0\" encoding=\"shift_jis\" ?>" + nl + "<OrvaneAlbum Version=\""
+        + GetAppVersionText() + "\" Key=\"\" TemplateName=\"" + kStandard + "\" KENSAMODE=\"\" AlbumMode=\"\">" + nl
+        + "<AlbumPropertyList>" + nl;
+    for (const PropertyPtr& p : *t.AlbumPropertyList())
+        expected += "<Property Key=\"" + p->key() + "\" Value=\"" + (p->key() == "アルバム名" ? "新しいアルバム" : "")
+            + "\"/>" + nl;
+    expected += "</AlbumPropertyList>" + nl + "<FolderList/>" + nl + "<PhotoList/>" + nl + "<DraftList/>" + nl;
+    expected += "<ReportStyle FormatName=\"3Photos\" PhotoCountHorizontal=\"1\" PhotoCountVertical=\"3\" "
+                "SeparatorTwips=\"283.5\" MarginTwipsTop=\"1417.5\" MarginTwipsLeft=\"1417.5\" "
+                "MarginTwipsBottom=\"1417.5\" MarginTwipsRight=\"1417.5\" PageNumberEnabled=\"True\" "
+                "PageNumberStart=\"1\" DraftEnabled=\"True\" DraftLarge=\"False\" BoardEnabled=\"False\" "
+                "PhotoPropertyListEnabled=\"True\" PhotoPropertyNameEnabled=\"True\" PreviewQuality=\"1\" "
+                "PhotoFontName=\"ＭＳ ゴシック\" PhotoFontSize=\"10\" PhotoFontBold=\"False\" PhotoFontItalic=\"False\" "
+                "PageNFontName=\"ＭＳ ゴシック\" PageNFontSize=\"10\" PageNFontBold=\"False\" PageNFontItalic=\"False\" "
+                "PageNPrefixStr=\"\" StartPage=\"1\" EndPage=\"999\" PageNPosition=\"中央下\" PageNPosition1=\"0\" "
+                "NextPageFolder=\"False\" NextPageNumberFolder=\"False\" PrintQuality=\"False\" "
+                "PrintOnePageSpool=\"False\" PrintJobPage=\"1\">" + nl + "<PhotoPropertyList>" + nl;
+    int marked = 0;
+    for (const PropertyPtr& p : *t.PhotoPropertyList()) {
+        if (!p->Visible() || p->Caption() == "印刷" || p->Caption() == "電子納品" || p->Caption() == "写真ファイル名")
+            continue;
+        const bool print = p->Caption() == "写真タイトル" || p->Caption() == "工種";
+        marked += print;
+        expected += "<Property Key=\"" + p->key() + "\" Caption=\"" + p->Caption() + "\" Value=\"" + (print ? "1" : "0")
+            + "\"/>" + nl;
+    }
+    ASSERT_EQ(marked, 2);
+    const QString margins = "MarginTwipsTop=\"1417.5\" MarginTwipsLeft=\"1417.5\" MarginTwipsBottom=\"1417.5\" "
+                            "MarginTwipsRight=\"1417.5\"";
+    expected += "</PhotoPropertyList>" + nl + "<ReportStyleAlbumInfo " + margins + "/>" + nl + "<ReportStylePhotoInfo "
+        + margins + ">" + nl + "<PhotoPropertyList/>" + nl + "</ReportStylePhotoInfo>" + nl + "</ReportStyle>" + nl
+        + "</OrvaneAlbum>" + nl;
+    EXPECT_EQ(testsupport::readFile(album), platform::toCp932(expected));
+}
+
+// A conversion that fails (no template of the standard) or that the user stops keeps the control file for the next
+// run and writes no album file; the stop says nothing.
+TEST_F(CsvImport, AFailedOrStoppedConversionKeepsTheControlFile)
+{
+    writeControl(goodLines());
+    ASSERT_TRUE(CheckCSVImportFile(control));
+    Album fresh;
+    fresh.setTemplateFolder(state.dir() + "/NoTemplates/");
+    EXPECT_FALSE(ConvDataZelkorCSVto5(fresh, album, AlbumDatabasePath(album, false)));
+    EXPECT_FALSE(seam.texts().isEmpty());
+    EXPECT_TRUE(QFileInfo(control).isFile());
+    EXPECT_FALSE(QFileInfo::exists(album));
+
+    seam.clear();
+    fresh.setTemplateFolder(testsupport::builtProgramFolder() + "/Template/");
+    ProgressState progress;
+    progress.requestStop();
+    EXPECT_FALSE(ConvDataZelkorCSVto5(fresh, album, AlbumDatabasePath(album, false), &progress));
+    EXPECT_TRUE(seam.texts().isEmpty());
+    EXPECT_TRUE(QFileInfo(control).isFile());
+    EXPECT_FALSE(QFileInfo::exists(album));
+}
+
+} // namespace

@@ -1,0 +1,417 @@
+// The import of delivery data: a PHOTO.XML with its PIC and DRA folders made in each test, taken into the album of
+// the folder tree fixture (rows in the fake store, files on disk).
+#include "TreeDropFixture.h"
+
+#include "album/AlbumDatabasePhotos.h"
+#include "common/ProgressSink.h"
+#include "common/ProgressState.h"
+#include "mainwindow/DeliveryXmlImport.h"
+
+#include <QFile>
+#include <QImageReader>
+
+namespace {
+
+// A progress window that only counts how often it was shown.
+class CountingSink : public ProgressSink {
+public:
+    ProgressState& begin() override
+    {
+        ++begun;
+        return state;
+    }
+    void end() override { ++ended; }
+    ProgressState state;
+    int begun = 0;
+    int ended = 0;
+};
+
+// One photo element of the fixture's PHOTO.XML.
+struct PhotoEntry {
+    QString file;          // 写真ファイル名
+    QString works;         // 工種
+    QString kind;          // 種別
+    QString date;          // 撮影年月日
+    QStringList drawings;  // 参考図ファイル名 of each 付加情報 group
+};
+
+class DeliveryXmlImportTest : public TreeDropTest {
+protected:
+    QString data; // the delivery data's folder, ending with "/"
+
+    void SetUp() override
+    {
+        TreeDropTest::SetUp();
+        data = state.dir() + QStringLiteral("/delivery/");
+        ASSERT_TRUE(QDir().mkpath(data + "PIC"));
+        ASSERT_TRUE(QDir().mkpath(data + "DRA"));
+        PropertyList& items = *photos.PhotoPropertyList();
+        for (const char* k : {"種別", "撮影年月日", "工種区分予備001", "撮影箇所"}) {
+            const PropertyPtr p = items.Add();
+            p->setKey(QString::fromUtf8(k));
+            p->setCaption(QString::fromUtf8(k));
+        }
+        items.Item("撮影年月日")->setLength(10);
+        store.log.clear();
+    }
+
+    // The sorting levels: the attributes named with their levels, captions as keys.
+    static PropertyListPtr levels(const QList<QPair<QString, int>>& named)
+    {
+        auto list = std::make_shared<PropertyList>();
+        for (const auto& [caption, level] : named) {
+            const PropertyPtr p = list->Add();
+            p->setKey(caption);
+            p->setCaption(caption);
+            p->setValue(QString::number(level));
+        }
+        return list;
+    }
+
+    DeliveryXmlImportContext context(const PropertyListPtr& sortLevels = {}, const QString& version = QString())
+    {
+        DeliveryXmlImportContext c;
+        static_cast<TreeImportContext&>(c) = pane->importContext();
+        c.sortLevels = sortLevels;
+        c.albumVersion = version;
+        return c;
+    }
+
+    static QString element(const QString& name, const QString& text)
+    {
+        return text.isNull() ? QString() : QStringLiteral("<%1>%2</%1>").arg(name, text);
+    }
+
+    static QString photoElement(const PhotoEntry& e)
+    {
+        QString x = QStringLiteral("<写真情報><写真ファイル情報>") + element("写真ファイル名", e.file)
+            + QStringLiteral("<メディア番号>1</メディア番号></写真ファイル情報>")
+            + QStringLiteral("<撮影工種区分><写真-大分類>工事</写真-大分類>") + element("工種", e.works)
+            + element("種別", e.kind) + QStringLiteral("<写真タイトル>題</写真タイトル><工種区分予備>予備</工種区分予備></撮影工種区分>");
+        for (const QString& d : e.drawings)
+            x += QStringLiteral("<付加情報>") + element("参考図ファイル名", d)
+                + QStringLiteral("<参考図タイトル>図%1</参考図タイトル><参考図MIME>m</参考図MIME></付加情報>").arg(d);
+        x += QStringLiteral("<撮影情報><撮影箇所>一行\n二行</撮影箇所>") + element("撮影年月日", e.date)
+            + QStringLiteral("</撮影情報></写真情報>");
+        return x;
+    }
+
+    // PHOTO.XML with the photo elements, optionally after a document type line.
+    QString writeXml(const QList<PhotoEntry>& entries, const QString& doctype = QString())
+    {
+        QString x = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + doctype + QStringLiteral("<photodata>\n");
+        for (const PhotoEntry& e : entries)
+            x += photoElement(e) + QLatin1Char('\n');
+        x += QStringLiteral("</photodata>\n");
+        const QString path = data + "PHOTO.XML";
+        testsupport::writeFile(path, x.toUtf8());
+        return path;
+    }
+
+    // A camera JPEG in PIC.
+    QString picture(const QString& name)
+    {
+        const QString path = data + "PIC/" + name;
+        fixtures::writeImage(path, fixtures::twoColourImage(400, 300), "JPEG");
+        return path;
+    }
+
+    DeliveryXmlOutcome run(const DeliveryXmlImportContext& c, const QList<PhotoEntry>& entries)
+    {
+        const QString path = writeXml(entries);
+        const XmlDocument doc = XmlDocument::load(path);
+        ProgressState progress;
+        return ImportXMLPhotoData(c, doc.documentElement(), data, progress);
+    }
+
+};
+
+TEST_F(DeliveryXmlImportTest, FilesThatAreNotTakenAreRefusedBeforeTheWindowOpens)
+{
+    struct Case {
+        const char* name;
+        QByteArray content;
+        QString message;
+    };
+    const QString path = data + "PHOTO.XML";
+    const Case cases[] = {
+        {"old standard", "<?xml version=\"1.0\"?>\n<!DOCTYPE photodata SYSTEM \"PHOTO.DTD\">\n<photodata><写真情報/></photodata>",
+         OldStandardXmlText()},
+        {"not well-formed", "<photodata><写真情報></photodata>", MalformedXmlText(QDir::toNativeSeparators(path))},
+        {"outside entity",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE photodata [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n<photodata>&x;</photodata>",
+         MalformedXmlText(QDir::toNativeSeparators(path))},
+    };
+    for (const Case& c : cases) {
+        testsupport::writeFile(path, c.content);
+        seam.clear();
+        CountingSink window;
+        EXPECT_FALSE(ImportDeliveryXmlFile(context(), path, window)) << c.name;
+        EXPECT_EQ(seam.texts(), QStringList{c.message}) << c.name;
+        EXPECT_EQ(window.begun, 0) << c.name;
+        EXPECT_EQ(photos.count(), 0) << c.name;
+        EXPECT_FALSE(root.IsExists(CollectingFolderName(0))) << c.name;
+    }
+    EXPECT_EQ(store.rows.folders.size(), 5);
+}
+
+TEST_F(DeliveryXmlImportTest, WithoutPhotoElementsNothingChanges)
+{
+    CountingSink window;
+    EXPECT_FALSE(ImportDeliveryXmlFile(context(), writeXml({}, "<!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\">\n"), window));
+    EXPECT_EQ(seam.texts(), QStringList{NoPhotoElementsText()});
+    EXPECT_EQ(window.begun, 1);
+    EXPECT_EQ(window.ended, 1);
+    EXPECT_EQ(store.rows.folders.size(), 5);
+    EXPECT_EQ(photos.count(), 0);
+}
+
+TEST_F(DeliveryXmlImportTest, PhotosGoToTheFoldersTheirLevelsNameAndTheOthersAreCollected)
+{
+    for (const char* f : {"a.JPG", "b.JPG", "c.JPG", "d.JPG"})
+        picture(QString::fromUtf8(f));
+    const DeliveryXmlOutcome outcome = run(context(levels({{"種別", 2}, {"工種", 1}, {"写真タイトル", 0}})),
+                                           {{"a.JPG", "X", "Y", "2020-01-02", {}},
+                                            {"b.JPG", "X", "", "2020-01-02", {}},
+                                            {"c.JPG", "", "Y", "2020-01-02", {}},
+                                            {"d.JPG", "A", "B", "2020-01-02", {}}});
+    EXPECT_TRUE(outcome.completed);
+    EXPECT_EQ(outcome.imported, 4);
+    EXPECT_EQ(outcome.unsorted, 1);
+    // "X\Y" is made below a new "X"; "A\B" is the fixture's own.
+    ASSERT_TRUE(root.SearchFolder("X\\Y"));
+    EXPECT_EQ(keysIn("X\\Y"), QStringList{"P0000001"});
+    EXPECT_EQ(keysIn("X"), QStringList{"P0000002"});
+    EXPECT_EQ(keysIn(CollectingFolderName(0)), QStringList{"P0000003"});
+    EXPECT_EQ(keysIn("A\\B"), QStringList{"P0000004"});
+    EXPECT_TRUE(node("X\\Y"));
+    EXPECT_TRUE(node(CollectingFolderName(0)));
+    // Rows: each photo at the end of its folder.
+    EXPECT_EQ(store.rows.placement.value("P0000001.JPG").first, root.SearchFolder("X\\Y")->FolNumber());
+    EXPECT_EQ(store.rows.placement.value("P0000004.JPG"), qMakePair(qint32(3), qint32(1)));
+    EXPECT_EQ(store.rows.placement.value("P0000003.JPG").first, root.SearchFolder(CollectingFolderName(0))->FolNumber());
+    EXPECT_EQ(seam.texts(), QStringList{UnsortedPhotosText(1, CollectingFolderName(0))});
+    EXPECT_EQ(seam.texts().value(0), QStringLiteral("1件の写真が自動振り分けできませんでした。未自動振分XMLフォルダにあります。"));
+
+    // A second import beside the kept collecting folder collects in the next name.
+    seam.clear();
+    picture("e.JPG");
+    const DeliveryXmlOutcome second = run(context(levels({{"工種", 1}})), {{"e.JPG", "", "", "", {}}});
+    EXPECT_EQ(second.collectingFolder, QStringLiteral("未自動振分XMLフォルダ1"));
+    EXPECT_EQ(keysIn(CollectingFolderName(1)), QStringList{"P0000005"});
+}
+
+TEST_F(DeliveryXmlImportTest, WhenEveryPhotoIsSortedTheCollectingFolderGoesSilently)
+{
+    picture("a.JPG");
+    const int folderRows = int(store.rows.folders.size());
+    const DeliveryXmlOutcome outcome = run(context(levels({{"工種", 1}})), {{"a.JPG", "X", "", "", {}}});
+    EXPECT_TRUE(outcome.completed);
+    EXPECT_EQ(outcome.unsorted, 0);
+    EXPECT_TRUE(seam.texts().isEmpty());
+    EXPECT_FALSE(root.IsExists(CollectingFolderName(0)));
+    EXPECT_FALSE(node(CollectingFolderName(0)));
+    // Only the row of "X" stays.
+    EXPECT_EQ(store.rows.folders.size(), folderRows + 1);
+    EXPECT_EQ(keysIn("X"), QStringList{"P0000001"});
+}
+
+TEST_F(DeliveryXmlImportTest, AttributesFilesAndThumbnail)
+{
+    picture("IMG_0001.jpeg");
+    const DeliveryXmlOutcome outcome = run(context(), {{"IMG_0001.jpeg", "工種一", "種別一", "2020-01-02", {}}});
+    ASSERT_EQ(outcome.imported, 1);
+    const PhotoPtr p = photos.Item("P0000001");
+    ASSERT_TRUE(p);
+    // The copy keeps its own extension, and the row's file name is the copy's.
+    EXPECT_EQ(p->PhotoFileName(), QStringLiteral("P0000001.jpeg"));
+    EXPECT_EQ(value(p, "写真ファイル名"), QStringLiteral("P0000001.jpeg"));
+    EXPECT_TRUE(store.rows.photos.contains("P0000001.jpeg"));
+    EXPECT_EQ(filesIn("Photo"), QStringList{"P0000001.jpeg"});
+    EXPECT_EQ(filesIn("Stamp"), QStringList{"P0000001.BMP"});
+    const QSize stamp = QImageReader(files + "Stamp/P0000001.BMP").size();
+    EXPECT_EQ(qMax(stamp.width(), stamp.height()), 85);
+    const std::pair<const char*, const char*> values[] = {
+        {"工種", "工種一"},           {"種別", "種別一"},           {"写真タイトル", "題"},
+        {"工種区分予備001", "予備"}, {"撮影年月日", "2020-01-02"}, {"撮影箇所", "一行\r\n二行"},
+    };
+    for (const auto& [key, expected] : values)
+        EXPECT_EQ(value(p, key), QString::fromUtf8(expected)) << key;
+    EXPECT_EQ(p->FolderKey(), CollectingFolderName(0));
+}
+
+TEST_F(DeliveryXmlImportTest, AnEmptyDateIsTakenFromTheFile)
+{
+    struct Case {
+        const char* exif;      // DateTimeOriginal written into the file; "" none
+        const char* version;   // the album's Version
+        int length;            // the date item's length
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", "", 10, "20190708"},
+        {"", "1.0", 10, "2019-07-08"},
+        {"", "1.0", 8, "20190708"},
+        {"2021:03:04 05:06:07", "", 8, "2021-03-04"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString name = QStringLiteral("d%1.JPG").arg(++n);
+        const QString file = picture(name);
+        if (*c.exif)
+            fixtures::setExif(file, "Exif.Photo.DateTimeOriginal", c.exif);
+        fixtures::setModified(file, QDateTime(QDate(2019, 7, 8), QTime(10, 0)));
+        photos.PhotoPropertyList()->Item("撮影年月日")->setLength(qint16(c.length));
+        run(context({}, QString::fromUtf8(c.version)), {{name, "", "", "", {}}});
+        const PhotoPtr p = photos.IndexItem(photos.count());
+        EXPECT_EQ(value(p, "撮影年月日"), QString::fromUtf8(c.expected)) << name.toStdString();
+    }
+}
+
+TEST_F(DeliveryXmlImportTest, ATemplateWithoutADateTakesPhotosWithoutOne)
+{
+    PropertyList& items = *photos.PhotoPropertyList();
+    items.Remove("撮影年月日");
+    picture("a.JPG");
+    picture("b.JPG");
+    const DeliveryXmlOutcome outcome = run(context(), {{"a.JPG", "", "", "2020-01-02", {}}, {"b.JPG", "", "", "", {}}});
+    EXPECT_TRUE(outcome.completed);
+    EXPECT_EQ(outcome.imported, 2);
+    EXPECT_EQ(value(photos.Item("P0000001"), "撮影年月日"), QStringLiteral("<none>"));
+}
+
+TEST_F(DeliveryXmlImportTest, TwoDrawingGroupsGiveTwoDrawingsWithTheirItemsAndRows)
+{
+    picture("a.JPG");
+    testsupport::writeFile(data + "DRA/plan.pdf", "plan");
+    testsupport::writeFile(data + "DRA/side.jpg", "side");
+    const DeliveryXmlOutcome outcome = run(context(), {{"a.JPG", "", "", "2020-01-02", {"plan.pdf", "side.jpg"}}});
+    ASSERT_EQ(outcome.imported, 1);
+    const PhotoPtr p = photos.Item("P0000001");
+    const std::pair<const char*, const char*> values[] = {
+        {"参考図ファイル名001", "D0000001.pdf"}, {"記録形式001", "PDF"}, {"参考図タイトル001", "図plan.pdf"},
+        {"参考図-MIME001", "m"},                {"参考図ファイル名002", "D0000002.jpg"}, {"記録形式002", "JPG"},
+        {"参考図タイトル002", "図side.jpg"},
+    };
+    for (const auto& [key, expected] : values)
+        EXPECT_EQ(value(p, key), QString::fromUtf8(expected)) << key;
+    // The 002 items stand right after their 001 items.
+    const PropertyList& items = *p->propertyList();
+    for (const char* stem : {"記録形式", "参考図ファイル名", "参考図タイトル", "参考図-MIME"}) {
+        const QString s = QString::fromUtf8(stem);
+        EXPECT_EQ(items.GetIndex(items.Item(s + "002")), items.GetIndex(items.Item(s + "001")) + 1) << stem;
+    }
+    EXPECT_EQ(photos.draftList()->count(), 2);
+    EXPECT_EQ(filesIn("Draft"), (QStringList{"D0000001.pdf", "D0000002.jpg"}));
+    EXPECT_EQ(testsupport::readFile(files + "Draft/D0000002.jpg"), QByteArray("side"));
+    const QList<DraftRow> rows = drawingRows(1);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0).DraftFileName, QStringLiteral("D0000001.pdf"));
+    EXPECT_EQ(rows.at(1).DraftFileName, QStringLiteral("D0000002.jpg"));
+    EXPECT_EQ(rows.at(1).DCol.at(3), QStringLiteral("図side.jpg"));
+}
+
+TEST_F(DeliveryXmlImportTest, NamesThatLeadOutOfTheirFoldersAreReportedAndSkipped)
+{
+    picture("good.JPG");
+    testsupport::writeFile(state.dir() + "/secret.JPG", "x");
+    QFile::link(state.dir() + "/secret.JPG", data + "PIC/link.JPG");
+    struct Case {
+        PhotoEntry entry;
+        QString reported;
+    };
+    const Case cases[] = {
+        {{"../secret.JPG", "", "", "", {}}, "../secret.JPG"},
+        {{"sub/good.JPG", "", "", "", {}}, "sub/good.JPG"},
+        {{"..\\secret.JPG", "", "", "", {}}, "..\\secret.JPG"},
+        {{"link.JPG", "", "", "", {}}, "link.JPG"},
+        {{"good.J PG", "", "", "", {}}, "good.J PG"},
+        {{"good.toolong", "", "", "", {}}, "good.toolong"},
+        {{"good", "", "", "", {}}, "good"},
+        {{"good.JPG", "", "", "", {"../secret.JPG"}}, "../secret.JPG"},
+        {{"good.png", "", "", "", {}}, "good.png"}, // not a type of a public-works album
+    };
+    for (const Case& c : cases) {
+        seam.clear();
+        const DeliveryXmlOutcome outcome = run(context(), {c.entry});
+        EXPECT_TRUE(outcome.completed) << c.reported.toStdString();
+        EXPECT_EQ(outcome.imported, 0) << c.reported.toStdString();
+        ASSERT_EQ(outcome.refused.size(), 1) << c.reported.toStdString();
+        EXPECT_TRUE(outcome.refused.first().startsWith(c.reported)) << outcome.refused.first().toStdString();
+        EXPECT_EQ(seam.texts(), QStringList{RefusedPhotoElementsText(outcome.refused)}) << c.reported.toStdString();
+    }
+    EXPECT_EQ(photos.count(), 0);
+    EXPECT_TRUE(filesIn("Photo").isEmpty());
+    EXPECT_EQ(photos.draftList()->count(), 0);
+    // The photos beside a refused one are taken.
+    seam.clear();
+    const DeliveryXmlOutcome mixed =
+        run(context(), {{"../secret.JPG", "", "", "", {}}, {"good.JPG", "", "", "2020-01-02", {}}});
+    EXPECT_EQ(mixed.imported, 1);
+    EXPECT_EQ(mixed.refused.size(), 1);
+}
+
+TEST_F(DeliveryXmlImportTest, AMissingPhotoFileStillGivesTheRow)
+{
+    const DeliveryXmlOutcome outcome = run(context(), {{"gone.JPG", "X", "", "", {}}});
+    EXPECT_EQ(outcome.imported, 1);
+    const PhotoPtr p = photos.Item("P0000001");
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(store.rows.photos.contains("P0000001.JPG"));
+    EXPECT_EQ(value(p, "撮影年月日"), QString());
+    EXPECT_TRUE(filesIn("Photo").isEmpty());
+}
+
+TEST_F(DeliveryXmlImportTest, APhotoWhoseRowsFailIsAbsentWithItsFiles)
+{
+    for (const char* routine : {"AddPhotoData", "UpdatePhotoFolderData", "InsertDraftRow", "CommitTrans"}) {
+        SCOPED_TRACE(routine);
+        picture("a.JPG");
+        picture("b.JPG");
+        testsupport::writeFile(data + "DRA/plan.pdf", "plan");
+        const int before = photos.count();
+        const int drawingsBefore = photos.draftList()->count();
+        const QStringList photoFiles = filesIn("Photo");
+        const QStringList drawingFiles = filesIn("Draft");
+        const auto rowsBefore = store.rows.photos;
+        const int folderRows = int(store.rows.folders.size());
+        store.failIn = QString::fromUtf8(routine);
+        const DeliveryXmlOutcome outcome =
+            run(context(), {{"a.JPG", "", "", "", {"plan.pdf"}}, {"b.JPG", "", "", "", {}}});
+        store.failIn.clear();
+        EXPECT_FALSE(outcome.completed);
+        EXPECT_EQ(outcome.imported, 0);
+        EXPECT_EQ(photos.count(), before);
+        EXPECT_EQ(photos.draftList()->count(), drawingsBefore);
+        EXPECT_EQ(store.rows.photos, rowsBefore);
+        // No copy, thumbnail or drawing stays, nor a staged one.
+        EXPECT_EQ(filesIn("Photo"), photoFiles);
+        EXPECT_EQ(QDir(files + "Photo").entryList(QDir::Files | QDir::Hidden).size(), photoFiles.size());
+        EXPECT_TRUE(QDir(files + "Stamp").entryList(QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_EQ(QDir(files + "Draft").entryList(QDir::Files | QDir::Hidden), drawingFiles);
+        // The empty collecting folder went again.
+        EXPECT_EQ(int(store.rows.folders.size()), folderRows);
+        EXPECT_FALSE(root.IsExists(CollectingFolderName(0)));
+    }
+}
+
+TEST_F(DeliveryXmlImportTest, AStoppedImportKeepsThePhotosTakenBefore)
+{
+    picture("a.JPG");
+    picture("b.JPG");
+    const QString path = writeXml({{"a.JPG", "", "", "", {}}, {"b.JPG", "", "", "", {}}});
+    const XmlDocument doc = XmlDocument::load(path);
+    ProgressState progress;
+    // The stop is asked for while the first photo's row is written; Yes ends the import before the second.
+    store.onPhotoWrite = [&](int) { progress.requestStop(); };
+    seam.answer(MsgResult::Yes);
+    const DeliveryXmlOutcome outcome = ImportXMLPhotoData(context(), doc.documentElement(), data, progress);
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_FALSE(outcome.completed);
+    EXPECT_EQ(outcome.imported, 1);
+    EXPECT_EQ(photos.count(), 1);
+    EXPECT_EQ(seam.texts().value(0), QStringLiteral("中止してもよろしいですか？"));
+    EXPECT_EQ(seam.texts().value(1), UnsortedPhotosText(1, CollectingFolderName(0)));
+}
+
+} // namespace

@@ -8,20 +8,38 @@
 
 namespace ImportSource {
 
+namespace {
+
+// `path` with every existing part resolved: the canonical path of the deepest existing folder above it followed
+// by the rest.
+QString resolved(const QString& path)
+{
+    QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    QStringList rest;
+    while (!info.exists() && !info.isSymLink()) {
+        rest.prepend(info.fileName());
+        const QString parent = info.absolutePath();
+        if (parent == info.absoluteFilePath())
+            break;
+        info = QFileInfo(parent);
+    }
+    QString base = info.isSymLink() && !info.exists() ? info.absoluteFilePath() : info.canonicalFilePath();
+    for (const QString& part : rest)
+        base += QLatin1Char('/') + part;
+    return base;
+}
+
+} // namespace
+
 QString FileIn(const QString& folder, const QString& name)
 {
     const QString path = FileInFolder(folder, name);
     if (path.isEmpty())
         return QString();
     const QString native = NativePath(path);
-    const QFileInfo file(native);
-    if (!file.exists())
+    if (!QFileInfo::exists(native))
         return native; // nothing to follow; the caller finds it missing
-    const QString base = QFileInfo(NativePath(folder)).canonicalFilePath();
-    const QString real = file.canonicalFilePath();
-    if (base.isEmpty() || real.isEmpty() || !real.startsWith(base + QLatin1Char('/')))
-        return QString();
-    return native;
+    return LiesInside(native, NativePath(folder)) ? native : QString();
 }
 
 bool IsSafeExtension(const QString& extension)
@@ -37,6 +55,20 @@ QString ExtensionOf(const QString& fileName)
         return QString();
     const QString extension = fileName.mid(dot + 1);
     return IsSafeExtension(extension) ? extension : QString();
+}
+
+bool IsSafeFileName(const QString& name)
+{
+    return !FileInFolder(QString(), name).isEmpty() && !ExtensionOf(name).isEmpty();
+}
+
+bool LiesInside(const QString& path, const QString& folder)
+{
+    const QString inner = resolved(path);
+    QString outer = resolved(folder);
+    if (outer.endsWith(QLatin1Char('/')))
+        outer.chop(1);
+    return inner.startsWith(outer + QLatin1Char('/')) && inner.size() > outer.size() + 1;
 }
 
 } // namespace ImportSource

@@ -15,4 +15,11 @@ bool IsSafeExtension(const QString& extension);
 // The extension of `fileName` (after its last "."), case kept; "" when it has none or it is no safe extension.
 QString ExtensionOf(const QString& fileName);
 
+// True for a name FileIn may take: a bare file name (no separator, "..", drive or NUL) with a safe extension.
+bool IsSafeFileName(const QString& name);
+
+// Whether `path` (which need not exist) lies below `folder` once both are resolved: the deepest existing part of
+// each with its links followed, then the rest as written. A dangling link is taken as it stands.
+bool LiesInside(const QString& path, const QString& folder);
+
 } // namespace ImportSource

@@ -1,14 +1,89 @@
 #include "album/RecMail.h"
 
 #include "album/Album.h"
-#include "common/AppState.h"
+#include "album/ImportSource.h"
 
-QString RecMail::MailStore()
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+RecMail::RecMail(const QString& storeFolder) : m_storeFolder(storeFolder) {}
+
+RecMail::~RecMail() = default;
+
+bool RecMail::ExistPhotoFile(const QString& fileName) const
 {
-    return Glob().DataFolder + QStringLiteral("/Maildata/");
+    for (const auto& [name, exists] : m_flags) {
+        if (name == fileName)
+            return exists;
+    }
+    return false;
+}
+
+void RecMail::setExistPhotoFile(const QString& fileName, bool exists)
+{
+    for (auto& flag : m_flags) {
+        if (flag.first == fileName) {
+            flag.second = exists;
+            return;
+        }
+    }
+    m_flags.append({fileName, exists});
+}
+
+QStringList RecMail::photoFileNames() const
+{
+    QStringList names;
+    for (const auto& flag : m_flags)
+        names << flag.first;
+    return names;
+}
+
+void RecMail::setAlbum(std::shared_ptr<Album> album)
+{
+    m_album = std::move(album);
 }
 
 QString RecMail::PhotoDir() const
 {
-    return MailStore() + m_key + QLatin1Char('/');
+    if (!IsUid(m_key))
+        return QString();
+    return QDir(m_storeFolder).filePath(m_key) + QLatin1Char('/');
+}
+
+bool RecMail::Remove(const QString& fileName, QString* error)
+{
+    const QString folder = PhotoDir();
+    const QString path = folder + fileName;
+    if (folder.isEmpty() || !ImportSource::IsSafeFileName(fileName) || !ImportSource::LiesInside(path, m_storeFolder)) {
+        if (error)
+            *error = QStringLiteral("写真ファイル名が正しくありません: ") + fileName;
+        return false;
+    }
+    if (QFileInfo(path).isSymLink() || QFileInfo::exists(path)) {
+        QFile file(path);
+        if (!file.remove()) {
+            if (error)
+                *error = file.errorString();
+            return false;
+        }
+    }
+    setExistPhotoFile(fileName, false);
+    return true;
+}
+
+bool RecMail::CheckPhotoFile() const
+{
+    for (const auto& flag : m_flags) {
+        if (flag.second)
+            return true;
+    }
+    return false;
+}
+
+bool RecMail::IsUid(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9_+=@-][A-Za-z0-9._+=@-]{0,69}$"));
+    return form.match(text).hasMatch();
 }

@@ -1,8 +1,11 @@
 #pragma once
-// One received mail of the customer edition: its key (the name of its folder in the mail store), the album of its
-// photos read from its listing, and its folder. The received-mail window keeps the list of them; the photo intake
-// reads the mail whose photos are being dragged (PhotoListManager::AddPhotoFromMail).
+// One received mail of the mail store: its folder (named by the mail's uid), what is shown of it, its photos read
+// from its listing, and per photo file whether it is still to be taken. The received-mail window keeps a list of
+// them; the photo intake reads the mail whose photos are being dragged (PhotoListManager::AddPhotoFromMail).
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -10,21 +13,55 @@ class Album;
 
 class RecMail {
 public:
-    RecMail() = default;
+    // `storeFolder`: the mail store the mail's folder lies in.
+    explicit RecMail(const QString& storeFolder);
+    ~RecMail();
+    RecMail(const RecMail&) = delete;
+    RecMail& operator=(const RecMail&) = delete;
 
-    // The mail's uid, the name of its folder in the mail store.
+    // Per photo file name: the photo is still to be taken. False for a name never set.
+    bool ExistPhotoFile(const QString& fileName) const;
+    // Stores the flag; the names keep the order they were first set in.
+    void setExistPhotoFile(const QString& fileName, bool exists);
+    // The photo file names with a flag, in that order.
+    QStringList photoFileNames() const;
+
+    // The mail's photos, read from its listing; nullptr until read or after a failed read.
+    Album* album() const { return m_album.get(); }
+    void setAlbum(std::shared_ptr<Album> album);
+
     const QString& key() const { return m_key; }
     void setKey(const QString& key) { m_key = key; }
-    // The photos of the mail; null until loaded or after a failed load.
-    const std::shared_ptr<::Album>& Album() const { return m_album; }
-    void setAlbum(std::shared_ptr<::Album> album) { m_album = std::move(album); }
-    // The mail's folder with a trailing separator: the mail store "Maildata" of the per-user data folder, then the
-    // key. Everything the mail names is looked for inside it.
+    const QString& FromName() const { return m_fromName; }
+    void setFromName(const QString& v) { m_fromName = v; }
+    const QString& DateValue() const { return m_dateValue; }
+    void setDateValue(const QString& v) { m_dateValue = v; }
+    const QString& Subject() const { return m_subject; }
+    void setSubject(const QString& v) { m_subject = v; }
+    // The mail is listed; false once nothing is left to take.
+    bool Loading() const { return m_loading; }
+    void setLoading(bool on) { m_loading = on; }
+
+    // The mail's folder in the store, with a trailing separator; "" when the key is not a uid (no folder of the
+    // store can be meant then).
     QString PhotoDir() const;
-    // The mail store itself.
-    static QString MailStore();
+    // Deletes the photo file of that name from the mail's folder when it is there, then clears its flag. False with
+    // the reason in `error` when the file cannot be deleted or the name is not a bare file name (the flag stays).
+    bool Remove(const QString& fileName, QString* error = nullptr);
+    // Whether a photo is still to be taken.
+    bool CheckPhotoFile() const;
+
+    // A uid, the name of a mail's folder: 1 to 70 characters of A-Z, a-z, 0-9 and ". _ + = @ -", not beginning
+    // with ".".
+    static bool IsUid(const QString& text);
 
 private:
+    QString m_storeFolder;
+    QList<QPair<QString, bool>> m_flags;
+    std::shared_ptr<Album> m_album;
     QString m_key;
-    std::shared_ptr<::Album> m_album;
+    QString m_fromName;
+    QString m_dateValue;
+    QString m_subject;
+    bool m_loading = true;
 };

@@ -80,7 +80,14 @@ void MailDataFile::remove()
         QFile::remove(m_path);
 }
 
-bool SendMailData(MailDataFile& file, const QString& partnerAddress, const QString& editionCode, QWidget* parent)
+void MailDataFile::keep()
+{
+    if (m_folder)
+        m_folder->setAutoRemove(false);
+}
+
+bool SendMailData(MailDataFile& file, const QString& partnerAddress, const QString& editionCode, QWidget* parent,
+                  bool keepLeftFile)
 {
     const platform::OutsideLaunch launch = platform::MailSenderLaunch(file.path(), partnerAddress);
     Waitfrm wait(parent);
@@ -91,7 +98,10 @@ bool SendMailData(MailDataFile& file, const QString& partnerAddress, const QStri
     wait.EditionCode = editionCode;
     wait.exec();
     if (file.exists()) {
-        file.remove();
+        if (keepLeftFile)
+            file.keep();
+        else
+            file.remove();
         return false;
     }
     return true;

@@ -38,6 +38,8 @@ public:
     bool exists() const;
     // Deletes the data file when it is there.
     void remove();
+    // Leaves the private folder and the data file in place when this object goes.
+    void keep();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -47,5 +49,6 @@ private:
 
 // Runs the mail sender on `file` in the wait window (modal; the customer edition cannot close it) with the partner
 // address, and waits until it has ended. True when the data file is gone afterwards: the mail was sent. A file the
-// sender left (not sent, or the sender could not be started) is deleted.
-bool SendMailData(MailDataFile& file, const QString& partnerAddress, const QString& editionCode, QWidget* parent);
+// sender left (not sent, or the sender could not be started) is deleted, unless `keepLeftFile`.
+bool SendMailData(MailDataFile& file, const QString& partnerAddress, const QString& editionCode, QWidget* parent,
+                  bool keepLeftFile = false);

@@ -13,16 +13,24 @@ namespace {
 const QString kNextData = QStringLiteral("/* NEXT DATA */");
 const QString kDrawingKey = QStringLiteral("参考図ファイル名");
 
+// A TAB or a line end inside a key or value would start another field or line: it becomes a blank.
+QString field(QString text)
+{
+    for (const QChar c : {QLatin1Char('\t'), QLatin1Char('\r'), QLatin1Char('\n')})
+        text.replace(c, QLatin1Char(' '));
+    return text;
+}
+
 QString line(const QString& name, const QString& value)
 {
-    return name + QLatin1Char('\t') + value;
+    return field(name) + QLatin1Char('\t') + field(value);
 }
 } // namespace
 
 MailDataWriter::MailDataWriter(MailDataForm form, const QString& subject) : m_form(form)
 {
     if (form == MailDataForm::Customer)
-        m_lines << QStringLiteral("件名：") + subject;
+        m_lines << QStringLiteral("件名：") + field(subject);
 }
 
 QString MailDataWriter::DrawingNumber(const QString& key)

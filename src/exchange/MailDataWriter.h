@@ -1,7 +1,8 @@
 #pragma once
 // The lines of the mail sender's data file ("PostwickData.dat"), one writer for every command that sends photos by
 // mail (the folder tree's, the photo list's and the customer edition's list of unsent photos). Each line is a name,
-// a TAB and a value; a photo begins with "/* NEXT DATA */". The file is CP932 text with CR LF line ends.
+// a TAB and a value (a TAB, CR or LF inside either becomes a blank, so no value can make a line of its own); a
+// photo begins with "/* NEXT DATA */". The file is CP932 text with CR LF line ends.
 //
 // Customer form: "件名：" and the subject first; per photo its file, its reference drawings ("DraftFullPath" and the
 // drawing attribute's three digits) and every attribute, "伝送状態" with the state the photo is sent with.

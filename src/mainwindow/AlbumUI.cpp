@@ -753,7 +753,7 @@ void AlbumUI::SetAlbumCommandsEnabled(bool albumOpen)
         SetCommandEnabled(QLatin1String(key), albumOpen);
     for (const char* name : {"mnuFilePrintSetting", "mnuFilePrintDirect", "mnuFileExportXml", "mnuImage", "mnuLabel",
                              "mnuFileBatchPrint", "mnuToolIchiranCSVAll", "mnuToolIchiranCSVDen", "mnuToolPropertyEdit",
-                             "mnuToolPrintDigest", "mnuMisousin", "mnuToolPropertyMail"})
+                             "mnuToolPrintDigest", "mnuMisousin", "mnuToolReceiveMail", "mnuToolPropertyMail"})
         setRequestedEnabled(menuItem(QLatin1String(name)), albumOpen);
 }
 

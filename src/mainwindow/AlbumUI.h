@@ -214,9 +214,14 @@ public:
     bool CheckPhotoFilesBeforeSave();
     // Writes the album settings file in full, in place; says so and answers false when it could not.
     bool saveAlbumInPlace();
-    // The received-mail list is part of the mail subsystem; nothing to prune or clear without it.
+    // RemoveTakenMailPhotos after a save and at the close: what has been taken from received mails goes from the
+    // mail store; then the receive window closes and the list is dropped (ClearRecMailList).
     void PruneReceivedMails();
     void ClearRecMailList();
+    // The received mails while the receive window has listed them (nullptr otherwise).
+    std::shared_ptr<RecMailList> recMailList() const { return m_recMailList; }
+    // The receive window while it is open.
+    QWidget* receiveMailWindow() const { return m_receiveMail; }
     // Whether an album is open.
     bool isAlbumOpen() const;
 
@@ -305,6 +310,10 @@ private:
     void closePrintDialog();
     // The help items that are there: the remote-support page, the manual, the seminar page.
     void installHelpItems();
+    // What the mail windows are handed.
+    MailWindowContext mailContext();
+    // ToolReceiveMail: the receive window, made when not open, placed over the photo list and shown.
+    void Command_ToolReceiveMail();
 
     CommandDispatcher m_dispatcher;
     std::unique_ptr<PaneRelays> m_relays;
@@ -330,6 +339,8 @@ private:
     std::unique_ptr<PrintData> m_printData;            // shared by the print dialog and the folder check
     QPointer<AlbumPrintSettingUI> m_printDialog;       // the open print dialog
     OtherWindows m_windows;
+    std::shared_ptr<RecMailList> m_recMailList;
+    QPointer<QWidget> m_receiveMail;
     std::function<bool()> m_printerProbe;
     StartMenuRunner m_startMenuRunner;
     StartMenuResult m_menuAnswer;

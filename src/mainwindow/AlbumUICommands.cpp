@@ -7,6 +7,7 @@
 #include "album/AlbumSession.h"
 #include "album/FolderList.h"
 #include "album/PhotoList.h"
+#include "album/RecMailList.h"
 #include "attributes/SearchPhotoUI.h"
 #include "check/DataCheckEntry.h"
 #include "common/AppState.h"
@@ -17,10 +18,10 @@
 #include "delivery/MediaLabels.h"
 #include "exchange/frm_FileProperty.h"
 #include "exchange/IndexDataExchange.h"
-#include "mainwindow/AttributeCsv.h"
-#include "mainwindow/AttributeCsvImport.h"
 #include "exchange/MailSendState.h"
 #include "exchange/PhotoMail.h"
+#include "mainwindow/AttributeCsv.h"
+#include "mainwindow/AttributeCsvImport.h"
 #include "mainwindow/EntryPointRules.h"
 #include "mainwindow/FolderMail.h"
 #include "mainwindow/MainWindowRules.h"
@@ -39,6 +40,7 @@
 #include "printing/PrintData.h"
 #include "printing/mdl_PrintSetting.h"
 #include "ui/FormHelpers.h"
+#include "ui/PhotoWindow.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -46,6 +48,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStatusBar>
+#include <QToolBar>
 
 namespace {
 
@@ -86,7 +89,14 @@ void AlbumUI::installWindowCommands()
     m_dispatcher.setAction(QStringLiteral("FilePrintAlbum"),
                            whenThere(bool(w.listPrint), [this] { Command_FilePrintAlbum(); }));
     m_dispatcher.setAction(QStringLiteral("ToolPrintDigest"), withAlbum(w.digestPrint));
-    m_dispatcher.setAction(QStringLiteral("ToolReceiveMail"), withAlbum(w.receiveMail));
+    const auto mail = [this](const std::function<void(const MailWindowContext&)>& open) {
+        return whenThere(bool(open), [this, open] {
+            if (isAlbumOpen())
+                open(mailContext());
+        });
+    };
+    m_dispatcher.setAction(QStringLiteral("ToolReceiveMail"),
+                           whenThere(bool(w.receiveMail), [this] { Command_ToolReceiveMail(); }));
     const auto folderNames = whenThere(bool(w.folderNameSettings), [this] {
         if (isAlbumOpen())
             m_windows.folderNameSettings(*album(), [this] { return m_session->saveSilently(); }, this);
@@ -103,9 +113,48 @@ void AlbumUI::installWindowCommands()
                       m_windows.standardsOrder(m_session->editionCode(), this);
                   }));
     setMenuAction(QStringLiteral("mnuPhotoFolderKeySettei"), folderNames);
-    setMenuAction(QStringLiteral("mnuMisousin"), withAlbum(w.unsentMail));
-    setMenuAction(QStringLiteral("mnuToolPropertyMail"), withAlbum(w.mailSettings));
+    setMenuAction(QStringLiteral("mnuMisousin"), mail(w.unsentMail));
+    setMenuAction(QStringLiteral("mnuToolPropertyMail"), whenThere(bool(w.mailSettings), [this] {
+                      if (!isAlbumOpen())
+                          return;
+                      // The floating photo window and the blackboard-data drop window close first.
+                      ClosePhotoWindow();
+                      UnloadFormByName(QStringLiteral("frm_XMP"));
+                      m_windows.mailSettings(mailContext());
+                  }));
     setMenuAction(QStringLiteral("mnuJpegXMP_Inport"), plain(w.xmpDrop));
+}
+
+MailWindowContext AlbumUI::mailContext()
+{
+    MailWindowContext c;
+    c.album = album();
+    c.editionCode = m_session->editionCode();
+    c.dataFolder = Glob().DataFolder;
+    c.filesFolder = AlbumFilesFolder(m_session->albumFilePath(), m_session->isGeneralAlbum());
+    c.refreshList = [this] { m_relays->treeListPhotoFolderRefreshView(); };
+    c.recMailList = m_recMailList;
+    c.keepRecMailList = [this](std::shared_ptr<RecMailList> list) { m_recMailList = std::move(list); };
+    c.draggedMail = [this](RecMail* mail) { m_intake->setRecMail(mail); };
+    c.parent = this;
+    return c;
+}
+
+void AlbumUI::Command_ToolReceiveMail()
+{
+    if (!isAlbumOpen() || !m_windows.receiveMail)
+        return;
+    if (!m_receiveMail) {
+        m_receiveMail = m_windows.receiveMail(mailContext());
+        if (!m_receiveMail)
+            return;
+        // Over the photo list, below the toolbar.
+        const QPoint list = m_listPane->mapTo(this, QPoint(0, 0));
+        const int toolbar = m_toolbar ? m_toolbar->height() : 0;
+        m_receiveMail->move(geometry().left() + list.x(), geometry().top() + list.y() + 2 * toolbar);
+    }
+    m_receiveMail->show();
+    m_receiveMail->raise();
 }
 
 void AlbumUI::Command_FilePropEdit(const QString& attributeKey)

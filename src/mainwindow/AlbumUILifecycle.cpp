@@ -13,6 +13,7 @@
 #include "album/AlbumPersisterQma.h"
 #include "album/AlbumSession.h"
 #include "album/EnvironmentList.h"
+#include "album/RecMailList.h"
 #include "attributes/SearchPhotoMod.h"
 #include "common/AppState.h"
 #include "common/DiagnosticLog.h"
@@ -20,6 +21,7 @@
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/StandardDefinition.h"
+#include "exchange/MailStore.h"
 #include "exchange/mdl_Zelkor.h"
 #include "mainwindow/AlbumLifecycle.h"
 #include "mainwindow/MasterFiles.h"
@@ -426,6 +428,7 @@ void AlbumUI::Command_FileSaveAs()
     const QString original = m_session->albumFilePath();
     if (m_session->saveAs() != AlbumSession::Result::Done)
         return;
+    PruneReceivedMails();
     SetUsedFileInfo(original);
     SetUsedFileInfo(m_session->albumFilePath());
 }
@@ -447,10 +450,18 @@ bool AlbumUI::SaveTemplateAsAlbum(const QString& templatePath)
 
 void AlbumUI::PruneReceivedMails()
 {
-    // The received-mail list belongs to the mail subsystem: the window holds none yet, so there is nothing to prune.
+    if (m_recMailList) {
+        QString error;
+        if (!MailStore::RemoveTakenMailPhotos(*m_recMailList, &error))
+            MsgBox(QStringLiteral("RemoveTakenMailPhotos") + error, MB::OKOnly | MB::Exclamation);
+    }
+    ClearRecMailList();
 }
 
 void AlbumUI::ClearRecMailList()
 {
-    // See PruneReceivedMails.
+    if (m_receiveMail)
+        m_receiveMail->close();
+    m_intake->setRecMail(nullptr);
+    m_recMailList.reset();
 }

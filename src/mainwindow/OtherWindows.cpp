@@ -9,8 +9,12 @@
 #include "attributes/MasterFolderTree.h"
 #include "attributes/PhotoFolderKey.h"
 #include "attributes/PropertyEdit.h"
-#include "exchange/mdl_Eq.h"
 #include "common/AppState.h"
+#include "exchange/MailSettings.h"
+#include "exchange/PropertyMail.h"
+#include "exchange/ReceiveMail.h"
+#include "exchange/fHalMisousin.h"
+#include "exchange/mdl_Eq.h"
 #include "mainwindow/AlbumLifecycle.h"
 #include "mainwindow/AlbumUI.h"
 #include "platform/Paths.h"
@@ -87,6 +91,33 @@ OtherWindows DefaultOtherWindows()
             ShowPhotoListPrint(album, targetFolder, parent);
     };
     windows.digestPrint = [](Album& album, QWidget* parent) { ShowDigestPrint(album, parent); };
-    // windows.unsentMail, mailSettings, receiveMail, xmpDrop: the mail windows and frm_XMP.
+    // windows.xmpDrop: frm_XMP.
+    const auto customer = [](const MailWindowContext& c) { return c.editionCode.startsWith(QLatin1Char('1')); };
+    windows.mailSettings = [customer](const MailWindowContext& c) {
+        PropertyMail window(MailSettings(c.dataFolder, c.filesFolder, customer(c)), customer(c), c.parent);
+        window.exec();
+    };
+    windows.unsentMail = [](const MailWindowContext& c) {
+        UnsentMail::SendContext send;
+        send.photos = c.album ? c.album->photoList().get() : nullptr;
+        send.subject = c.album ? c.album->HalFilename() : QString();
+        send.editionCode = c.editionCode;
+        send.filesFolder = c.filesFolder;
+        send.store = c.album ? c.album->store() : nullptr;
+        send.refreshList = c.refreshList;
+        send.parent = c.parent;
+        fHalMisousin window(send, c.parent);
+        window.exec();
+    };
+    windows.receiveMail = [](const MailWindowContext& c) -> QWidget* {
+        auto* window = new ReceiveMail(c.dataFolder, c.filesFolder, c.parent);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setAlbum(c.album);
+        window->setRecMailList(c.recMailList);
+        window->setListSink(c.keepRecMailList);
+        window->setDraggedMail(c.draggedMail);
+        window->ResetReceiveMail();
+        return window;
+    };
     return windows;
 }

@@ -5,10 +5,29 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class Album;
 class QAbstractItemModel;
 class QWidget;
+class RecMail;
+class RecMailList;
+
+// What the mail windows are handed by the main window.
+struct MailWindowContext {
+    Album* album = nullptr;
+    QString editionCode;
+    QString dataFolder;  // the per-user data folder
+    QString filesFolder; // the album's files folder
+    // Redraws the photo list without resizing it (after sent photos changed state).
+    std::function<void()> refreshList;
+    // The main window's received-mail list (the receive window makes one when there is none and hands it back).
+    std::shared_ptr<RecMailList> recMailList;
+    std::function<void(std::shared_ptr<RecMailList>)> keepRecMailList;
+    // Told the mail whose photos are being dragged into the album (nullptr after the drag).
+    std::function<void(RecMail*)> draggedMail;
+    QWidget* parent = nullptr;
+};
 
 struct OtherWindows {
     // Album (works) information entry AlbumPropertyUI, modal: the attribute `activeAttr` highlighted ("" none).
@@ -39,10 +58,11 @@ struct OtherWindows {
     std::function<void(Album& album, QWidget* parent)> digestPrint;
 
     // Mail: the customer edition's unsent list fHalMisousin (modal), the mail settings PropertyMail (modal), the
-    // mail-receive window ReceiveMail (modeless), the blackboard-data drop window frm_XMP (modeless).
-    std::function<void(Album& album, QWidget* parent)> unsentMail;
-    std::function<void(Album& album, QWidget* parent)> mailSettings;
-    std::function<void(Album& album, QWidget* parent)> receiveMail;
+    // mail-receive window ReceiveMail (made, set up and given back unshown; the main window places, shows and
+    // closes it), the blackboard-data drop window frm_XMP (modeless).
+    std::function<void(const MailWindowContext& context)> unsentMail;
+    std::function<void(const MailWindowContext& context)> mailSettings;
+    std::function<QWidget*(const MailWindowContext& context)> receiveMail;
     std::function<void(QWidget* parent)> xmpDrop;
 };
 

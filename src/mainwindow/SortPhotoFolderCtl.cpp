@@ -650,6 +650,9 @@ bool SortPhotoFolderCtl::isCommandAvailable(const QString& key) const
     // The estimation link needs its provider and the master folder of an open album.
     if (key == QLatin1String("ReadEX"))
         return m_enabled && !m_masterFolder.isEmpty() && IsEstimationLinkInstalled(EqProgram::First);
+    // The folder mail sends the selected folder: without one there is nothing to send.
+    if (key == QLatin1String("ToolPostwick"))
+        return m_handlers.contains(key) && selectedNode() != nullptr;
     return m_handlers.contains(key);
 }
 

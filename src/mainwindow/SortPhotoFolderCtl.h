@@ -142,8 +142,8 @@ public:
     void doCommand(const QString& key);
     void ExecuteCommand(const QString& key);
     // Whether the tree carries the key out: its own folder commands always, the commands of other parts of the
-    // program once their handler or service is connected. A command the tree does not carry out is reported and
-    // shown disabled whatever its state.
+    // program once their handler or service is connected (the folder mail on a selected folder only). A command the
+    // tree does not carry out is reported and shown disabled whatever its state.
     bool isCommandAvailable(const QString& key) const;
     // The print item of the context menu only marks its command; it runs after the menu has closed.
     void runPendingPopupCommand();

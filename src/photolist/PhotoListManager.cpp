@@ -3,20 +3,21 @@
 #include "album/Album.h"
 #include "album/AlbumDatabaseDrafts.h"
 #include "album/AlbumDatabasePhotos.h"
-#include "album/Draft.h"
-#include "album/RecMail.h"
 #include "album/AlbumStore.h"
+#include "album/Draft.h"
+#include "album/ImportSource.h"
 #include "album/IntakeLeftovers.h"
 #include "album/ModelErrors.h"
 #include "album/PhotoList.h"
+#include "album/RecMail.h"
 #include "common/AppState.h"
 #include "common/DiagnosticLog.h"
 #include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
 #include "common/ImageMetadata.h"
 #include "common/MessageSeam.h"
-#include "common/StandardDefinition.h"
 #include "common/ProgressState.h"
+#include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
 #include "photolist/PhotoImaging.h"
 #include "photolist/StagedPhotoFiles.h"
@@ -586,15 +587,6 @@ const QString kDrawingFileHead = QStringLiteral("参考図ファイル名");
 const QStringList kSameness = {QStringLiteral("写真タイトル"), QStringLiteral("撮影箇所"), QStringLiteral("鉄塔№（自）"),
                                QStringLiteral("工種"), QStringLiteral("作業内容")};
 
-// A name the received listing gives for a file of the mail: a bare name inside the mail's folder whose extension
-// is 1 to 5 letters or digits.
-bool IsMailFileName(const QString& name)
-{
-    static const QRegularExpression extension(QStringLiteral("^[A-Za-z0-9]{1,5}$"));
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    return !name.isEmpty() && IsBareFileName(name) && dot > 0 && extension.match(name.mid(dot + 1)).hasMatch();
-}
-
 QString valueOf(const Photo& photo, const QString& key)
 {
     const PropertyPtr p = photo.propertyList() ? photo.propertyList()->Item(key) : nullptr;
@@ -630,20 +622,24 @@ PhotoPtr PhotoListManager::AddPhotoFromMail(const QString& strPhotoPath, const Q
     // No mail is being dragged (an entry left over from another drag): nothing to take.
     if (!m_recMail)
         return {};
-    const std::shared_ptr<Album> mailAlbum = m_recMail->Album();
+    const Album* mailAlbum = m_recMail->album();
     const PhotoPtr received = mailAlbum && mailAlbum->photoList() ? mailAlbum->photoList()->Item(strPhotoPath) : nullptr;
     if (!received) {
         MsgBox(QStringLiteral("受信した写真が見つかりません。[") + strPhotoPath + QLatin1Char(']'), MB::OKOnly);
         return {};
     }
-    if (!IsMailFileName(received->PhotoFileName())) {
+    // The mail's names are taken only as bare names that resolve inside the mail's folder.
+    const QString mailDir = m_recMail->PhotoDir();
+    const QString mailPhoto = ImportSource::IsSafeFileName(received->PhotoFileName())
+        ? ImportSource::FileIn(mailDir, received->PhotoFileName())
+        : QString();
+    if (mailDir.isEmpty() || mailPhoto.isEmpty()) {
         MsgBox(QStringLiteral("受信した写真のファイル名が正しくありません。[") + received->PhotoFileName() + QLatin1Char(']'),
                MB::OKOnly | MB::Exclamation);
         return {};
     }
     PhotoList& photos = *m_binding.photos;
     DraftList& drafts = *photos.draftList();
-    const QString mailDir = m_recMail->PhotoDir();
 
     // 1. A photo of the folder that looks the same is replaced after the question.
     const PhotoPtr old = findSameReceivedPhoto(*received, strFolderKey);
@@ -683,7 +679,6 @@ PhotoPtr PhotoListManager::AddPhotoFromMail(const QString& strPhotoPath, const Q
         // 4. The photo file and its thumbnail, staged.
         photo->setPhotoFileName(photo->key() + QLatin1Char('.') + GetFileExtension(received->PhotoFileName()));
         photo->setStampFileName(StampFileNameForKey(photo->key()));
-        const QString mailPhoto = mailDir + received->PhotoFileName();
         if (QFileInfo::exists(mailPhoto)) {
             const QString target = albumFile(photo->PhotoFolder(), photo->PhotoFileName());
             const QString staged = files.copy(mailPhoto, target);
@@ -711,12 +706,13 @@ PhotoPtr PhotoListManager::AddPhotoFromMail(const QString& strPhotoPath, const Q
             if (head != kDrawingFileHead || r->text().isEmpty())
                 continue;
             const QString name = r->text();
-            if (!IsMailFileName(name)) {
+            const QString mailFile =
+                ImportSource::IsSafeFileName(name) ? ImportSource::FileIn(mailDir, name) : QString();
+            if (mailFile.isEmpty()) {
                 // Not a file of the mail: no drawing is taken for it.
                 item->setValue(QString());
                 continue;
             }
-            const QString mailFile = mailDir + name;
             const bool mailHasFile = QFileInfo::exists(mailFile);
             const DraftPtr reused = oldDrawings.contains(name) ? drafts.Item(StripExtension(name)) : nullptr;
             if (reused) {

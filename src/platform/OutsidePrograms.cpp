@@ -60,4 +60,14 @@ OutsideLaunch MailSenderLaunch(const QString& dataFile, const QString& partnerAd
     return launch;
 }
 
+OutsideLaunch MailReceiverLaunch(const QString& orderFile)
+{
+    OutsideLaunch launch;
+    launch.program = outsideProgramPath(kMailReceiver);
+    launch.arguments << QDir::toNativeSeparators(orderFile);
+    const QString folder = QDir::toNativeSeparators(QFileInfo(orderFile).absolutePath());
+    launch.environment = {{QStringLiteral("TEMP"), folder}, {QStringLiteral("TMP"), folder}};
+    return launch;
+}
+
 } // namespace platform

@@ -34,5 +34,8 @@ OutsideLaunch GridEditorLaunch(const QString& worksDefinition, const QString& ex
 // The mail sender on the data file `dataFile`: its temporary folder (TEMP and TMP) is the data file's folder, where
 // it finds the file under its name; `partnerAddress`, when not empty, follows as one argument.
 OutsideLaunch MailSenderLaunch(const QString& dataFile, const QString& partnerAddress);
+// The mail receiver on the order file `orderFile`, its one argument; its temporary folder (TEMP and TMP) is the
+// order file's folder.
+OutsideLaunch MailReceiverLaunch(const QString& orderFile);
 
 } // namespace platform

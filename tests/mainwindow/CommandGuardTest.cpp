@@ -171,11 +171,15 @@ TEST_F(CommandGuard, AlbumCommandsFollowTheAlbum)
     for (const char* key : {"FileSave", "ToolCheck", "EditSort", "FileExportXML", "FilePrintSetting", "FilePropEdit"})
         EXPECT_TRUE(window->toolButton(QLatin1String(key))->isEnabled()) << key;
     for (const char* name : {"mnuToolCheck", "mnuFileExportXml", "mnuFileBatchPrint", "mnuPhotoAuto", "mnuUpdate",
-                             "mnuToolPrintDigest", "mnuToolFolderEdit"})
+                             "mnuToolPrintDigest", "mnuToolFolderEdit", "mnuToolPropertyMail"})
         EXPECT_TRUE(window->menuItem(QLatin1String(name))->isEnabled()) << name;
-    // Still without their windows: present and disabled.
-    for (const char* name : {"mnuMisousin"})
-        EXPECT_FALSE(window->menuItem(QLatin1String(name))->isEnabled()) << name;
+    // The customer edition's mail items (a hidden item is disabled too): shown as that edition shows them, they
+    // follow the album as well.
+    const char* const customerMail[] = {"mnuMisousin", "mnuToolReceiveMail"};
+    for (const char* name : customerMail) {
+        window->menuItem(QLatin1String(name))->setVisible(true);
+        EXPECT_TRUE(window->menuItem(QLatin1String(name))->isEnabled()) << name;
+    }
 
     window->setActivePane(Pane::SortPhotoFolder);
     window->ocxSortPhotoFolder()->changeCurrentFolder(user);
@@ -187,8 +191,13 @@ TEST_F(CommandGuard, AlbumCommandsFollowTheAlbum)
     ASSERT_TRUE(window->Command_FileClose());
     for (const char* key : {"FileSave", "ToolCheck", "EditSort", "FileExportXML", "FilePrintSetting", "FilePropEdit"})
         EXPECT_FALSE(window->toolButton(QLatin1String(key))->isEnabled()) << key;
-    for (const char* name : {"mnuToolCheck", "mnuFileExportXml", "mnuFileBatchPrint", "mnuToolPrintDigest"})
+    for (const char* name : {"mnuToolCheck", "mnuFileExportXml", "mnuFileBatchPrint", "mnuToolPrintDigest",
+                             "mnuToolPropertyMail"})
         EXPECT_FALSE(window->menuItem(QLatin1String(name))->isEnabled()) << name;
+    for (const char* name : customerMail) {
+        window->menuItem(QLatin1String(name))->setVisible(true);
+        EXPECT_FALSE(window->menuItem(QLatin1String(name))->isEnabled()) << name;
+    }
 }
 
 // The settings menu shows the intake's switches: the shooting date taken by default, the blackboard search not.

@@ -3,12 +3,16 @@
 // starts them.
 #include "album/FolderList.h"
 #include "album/PhotoList.h"
+#include "album/RecMailList.h"
 #include "attributes/CellGrid.h"
 #include "attributes/CellGridModel.h"
 #include "common/AppState.h"
+#include "common/DragEntries.h"
 #include "common/XmlHelpers.h"
 #include "delivery/AlbumExportXML.h"
 #include "exchange/IndexDataExchange.h"
+#include "exchange/MailStore.h"
+#include "exchange/ReceiveMail.h"
 #include "exchange/frm_XMP.h"
 #include "mainwindow/FolderTreeModel.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
@@ -24,6 +28,7 @@
 #include <QFile>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QMimeData>
 #include <QPrinter>
 #include <QStandardItem>
 #include <QTimer>
@@ -50,6 +55,16 @@ protected:
     {
         platform::setOutsideProgramFolder(QString());
         AlbumLifecycle::TearDown();
+    }
+
+    // The key of the album's first user folder; "" when it has none.
+    QString firstUserFolder() const
+    {
+        for (const FolderListPtr& f : *window->ocxSortPhotoFolder()->folderList()) {
+            if (f->FolderType() == FolderType::User)
+                return f->key();
+        }
+        return QString();
     }
 
     // A new album of a works standard (with the management box); its file.
@@ -91,12 +106,7 @@ TEST_F(EntryPoints, IndexDataEditedInTheGridEditorStayWithTheAlbum)
     editor("printf '<?xml version=\"1.0\" encoding=\"UTF-8\"?>\\n<Index><Edited Value=\"yes\"/></Index>\\n' > "
            "IndexData.xml");
     clickBox(QStringLiteral("未整理箱"));
-    for (const FolderListPtr& f : *window->ocxSortPhotoFolder()->folderList()) {
-        if (f->FolderType() == FolderType::User) {
-            window->ocxSortPhotoFolder()->changeCurrentFolder(f->key());
-            break;
-        }
-    }
+    window->ocxSortPhotoFolder()->changeCurrentFolder(firstUserFolder());
     EXPECT_FALSE(editorRan());
 
     clickBox(QStringLiteral("工事管理情報"));
@@ -305,13 +315,7 @@ TEST_F(EntryPoints, SortDoesNothingWithoutARunOfRows)
 {
     menuSteps << newAlbum(dir + QStringLiteral("/現場S.qma"));
     ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
-    QString user;
-    for (const FolderListPtr& f : *window->ocxSortPhotoFolder()->folderList()) {
-        if (f->FolderType() == FolderType::User) {
-            user = f->key();
-            break;
-        }
-    }
+    const QString user = firstUserFolder();
     ASSERT_FALSE(user.isEmpty());
     const QString jpeg = writeShot();
     ASSERT_FALSE(jpeg.isEmpty());
@@ -405,3 +409,103 @@ TEST_F(EntryPoints, DeliveryDataComeIntoTheFoldersOfTheAlbumsLevels)
 }
 
 } // namespace
+
+namespace {
+
+// A stored received mail with the photo files `files` and a listing of them.
+void storeReceivedMail(const QString& store, const QString& uid, const QStringList& files)
+{
+    const QString folder = store + QLatin1Char('/') + uid;
+    QDir().mkpath(folder);
+    testsupport::writeCp932(folder + QStringLiteral("/uid.txt"), uid + QStringLiteral("\r\n"));
+    QString page = QStringLiteral("<TITLE>Orvane\r\n");
+    for (const QString& file : files) {
+        page += QStringLiteral("<P>\r\n<IMG SRC=\"%1\">\r\n写真ファイル名\r\n%1\r\n</P>\r\n").arg(file);
+        testsupport::writeFile(folder + QLatin1Char('/') + file, "jpeg");
+    }
+    testsupport::writeCp932(folder + QStringLiteral("/photo.html"), page);
+}
+
+} // namespace
+
+// The receive window is kept by the main window; after a save what was taken leaves the mail store, the window
+// closes and the list is dropped.
+TEST_F(EntryPoints, TakenMailPhotosLeaveTheStoreAfterASave)
+{
+    menuSteps << newAlbum(dir + QStringLiteral("/受信.qma"));
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    const QString store = MailStore::Folder(Glob().DataFolder);
+    storeReceivedMail(store, QStringLiteral("u1"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    storeReceivedMail(store, QStringLiteral("u2"), {QStringLiteral("c.jpg")});
+    int made = 0;
+    OtherWindows windows;
+    windows.receiveMail = [&made](const MailWindowContext& c) -> QWidget* {
+        ++made;
+        auto list = std::make_shared<RecMailList>(MailStore::Folder(c.dataFolder));
+        MailStore::LoadRecMailList(*list);
+        RecMail* taken = list->Item(QStringLiteral("u1"));
+        EXPECT_TRUE(MailStore::LoadPhoto(*taken));
+        taken->setExistPhotoFile(QStringLiteral("a.jpg"), false);
+        list->Item(QStringLiteral("u2"))->setLoading(false);
+        c.keepRecMailList(list);
+        return new QWidget(c.parent, Qt::Window);
+    };
+    window->setOtherWindows(windows);
+    window->DispatchCommand(QStringLiteral("ToolReceiveMail"));
+    window->DispatchCommand(QStringLiteral("ToolReceiveMail"));
+    EXPECT_EQ(made, 1);
+    ASSERT_NE(window->receiveMailWindow(), nullptr);
+    EXPECT_TRUE(window->receiveMailWindow()->isVisible());
+    ASSERT_NE(window->recMailList(), nullptr);
+
+    window->Command_FileSave();
+    EXPECT_FALSE(QFileInfo::exists(store + QStringLiteral("/u1/a.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(store + QStringLiteral("/u1/b.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(store + QStringLiteral("/u2")));
+    EXPECT_EQ(window->recMailList(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->receiveMailWindow() == nullptr || !window->receiveMailWindow()->isVisible());
+}
+
+// A photo dragged out of the receive window onto a folder of the tree is taken into the album from the mail the
+// window names to the intake; the mail keeps its other photo, and after a save the taken file leaves the store.
+TEST_F(EntryPoints, AMailPhotoDroppedOnTheTreeIsTakenFromTheStore)
+{
+    menuSteps << newAlbum(dir + QStringLiteral("/受信取込.qma"));
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    const QString user = firstUserFolder();
+    ASSERT_FALSE(user.isEmpty());
+    const QString store = MailStore::Folder(Glob().DataFolder);
+    storeReceivedMail(store, QStringLiteral("u1"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    for (const char* name : {"a.jpg", "b.jpg"})
+        ASSERT_TRUE(image.save(store + QStringLiteral("/u1/") + QLatin1String(name), "JPG"));
+
+    window->DispatchCommand(QStringLiteral("ToolReceiveMail"));
+    auto* receive = qobject_cast<ReceiveMail*>(window->receiveMailWindow());
+    ASSERT_NE(receive, nullptr);
+    RecMail* mail = receive->selectedMail();
+    ASSERT_NE(mail, nullptr);
+    ASSERT_EQ(receive->ocxPhotoList->MaxRows(), 2);
+    receive->ocxPhotoList->setSelBlock({-1, 1, -1, 1});
+    const std::unique_ptr<QMimeData> data(receive->startPhotoDrag());
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(window->photoListManager()->recMail(), mail);
+
+    SortPhotoFolderCtl* tree = window->ocxSortPhotoFolder();
+    tree->DropEntries(DragData::Read(data.get()), tree->model()->node(user));
+    receive->endPhotoDrag();
+    EXPECT_EQ(window->photoListManager()->recMail(), nullptr);
+    EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(' ').toStdString();
+    const PhotoList& photos = *window->album()->photoList();
+    ASSERT_EQ(photos.count(), 1);
+    EXPECT_EQ(photos.IndexItem(1)->FolderKey(), user);
+    EXPECT_TRUE(QFileInfo(photos.IndexItem(1)->PhotoFullPath()).isFile());
+    EXPECT_FALSE(mail->ExistPhotoFile(QStringLiteral("a.jpg")));
+    EXPECT_TRUE(mail->ExistPhotoFile(QStringLiteral("b.jpg")));
+
+    window->Command_FileSave();
+    EXPECT_FALSE(QFileInfo::exists(store + QStringLiteral("/u1/a.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(store + QStringLiteral("/u1/b.jpg")));
+}

@@ -1,14 +1,11 @@
 // The folder tree's mail: the photos of a folder and its sub-folders handed to stand-in mail senders through the
 // real wait window. One sender takes the data file (sent), one leaves it (not sent); both record the data file and
 // their arguments.
-#include "../album/FakeAlbumStore.h"
+#include "../exchange/MailSenderFixture.h"
 
 #include "album/Draft.h"
-#include "album/PhotoList.h"
-#include "common/MessageSeam.h"
 #include "exchange/MailDataFile.h"
 #include "mainwindow/FolderMail.h"
-#include "platform/OutsidePrograms.h"
 #include "platform/TextCodec.h"
 
 #include "TestSupport.h"
@@ -29,23 +26,11 @@ struct PhotoSpec {
     const char* drawing;  // 参考図ファイル名001
 };
 
-class FolderMail : public ::testing::Test {
+class FolderMail : public MailSenderTest {
 protected:
-    testsupport::CleanState state;
-    ScriptedMessageSeam seam;
-    FakeAlbumStore store;
-    PhotoList photos{&store};
-    QString programs;
-    QString record;
-    int refreshed = 0;
-
     void SetUp() override
     {
-        programs = state.dir() + QStringLiteral("/programs");
-        record = state.dir() + QStringLiteral("/record");
-        QDir().mkpath(programs);
-        QDir().mkpath(record);
-        platform::setOutsideProgramFolder(programs);
+        MailSenderTest::SetUp();
         photos.setPhotoFolder(state.dir() + QStringLiteral("/A.Files/Photo/"));
         photos.setDraftFolder(state.dir() + QStringLiteral("/A.Files/Draft/"));
         DraftPtr d = photos.draftList()->Add();
@@ -62,25 +47,6 @@ protected:
         }
         attributes->Item(QStringLiteral("伝送処理"))->setVisible(false);
         photos.setPhotoPropertyList(attributes);
-    }
-
-    void TearDown() override { platform::setOutsideProgramFolder(QString()); }
-
-    // The stand-in sender: records its arguments, the data file's folder and content; takes the file when `sends`.
-    void sender(bool sends)
-    {
-        const QString path = platform::outsideProgramPath(platform::kMailSender);
-        QByteArray script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.toUtf8()
-            + "/args.txt'\n"
-              "echo \"$TEMP\" > '"
-            + record.toUtf8()
-            + "/folder.txt'\n"
-              "cp \"$TEMP/PostwickData.dat\" '"
-            + record.toUtf8() + "/data.dat'\n";
-        if (sends)
-            script += "rm \"$TEMP/PostwickData.dat\"\n";
-        testsupport::writeFile(path, script);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     // The album's "MailInfo.ini" with the partner's address.

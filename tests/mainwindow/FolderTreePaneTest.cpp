@@ -198,6 +198,38 @@ TEST_F(FolderTreeTest, MouseDownOnEmptySpaceClearsTheSelection)
     EXPECT_EQ(pane->selectedNode(), nullptr);
 }
 
+// The folder mail is offered on a selected folder with photos only, so it is never there without a folder to send:
+// before anything is selected and after a click on empty space it is neither offered nor carried out.
+TEST_F(FolderTreeTest, FolderMailNeedsASelectedFolder)
+{
+    photo(1, "A\\B");
+    attach();
+    QStringList calls;
+    pane->setCommandHandler("ToolPostwick", [&] { calls << "mail"; });
+    pane->show();
+    QSignalSpy states(pane.get(), &SortPhotoFolderCtl::changeCommandEnabled);
+    EXPECT_FALSE(pane->isCommandAvailable("ToolPostwick"));
+    pane->doCommand("ToolPostwick");
+    EXPECT_TRUE(calls.isEmpty());
+
+    click("A");
+    EXPECT_TRUE(lastStates(states).value("ToolPostwick"));
+    EXPECT_TRUE(pane->isCommandAvailable("ToolPostwick"));
+    pane->doCommand("ToolPostwick");
+    EXPECT_EQ(calls, QStringList{"mail"});
+
+    QTreeView* view = pane->treeView();
+    QCoreApplication::processEvents();
+    const QPoint empty(10, view->viewport()->height() - 5);
+    ASSERT_FALSE(view->indexAt(empty).isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, empty);
+    ASSERT_EQ(pane->selectedNode(), nullptr);
+    EXPECT_FALSE(lastStates(states).value("ToolPostwick", true));
+    EXPECT_FALSE(pane->isCommandAvailable("ToolPostwick"));
+    pane->doCommand("ToolPostwick");
+    EXPECT_EQ(calls, QStringList{"mail"});
+}
+
 // A command whose work is not connected is reported impossible and its item and button stay disabled whatever the
 // tables say; connecting it sends its state again. The tree's own folder commands are always there.
 TEST_F(FolderTreeTest, CommandsNotConnectedAreDisabledAndDoNothing)

@@ -313,7 +313,8 @@ TEST_F(TreeDropTest, APngInAPublicWorksAlbumIsRefusedAndTheOtherFilesGoOn)
     EXPECT_EQ(intake.ReadPath(), outside);
 }
 
-TEST_F(TreeDropTest, AReceivedMailPhotoGivesNoPhotoYet)
+// A received-mail entry while no mail is being dragged (left over from another drag) takes nothing, silently.
+TEST_F(TreeDropTest, AReceivedMailPhotoWithoutADraggedMailGivesNoPhoto)
 {
     const int before = photos.count();
     EXPECT_EQ(drop({"@3,P0000007"}, "A"), DropEffect::None);

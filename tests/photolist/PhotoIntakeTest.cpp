@@ -663,7 +663,7 @@ const QStringList kMailKeys = {"写真ファイル名", "写真タイトル", "�
 
 class MailIntakeTest : public IntakeTest {
 protected:
-    RecMail mail;
+    std::unique_ptr<RecMail> mail;
     QString mailDir;
     PhotoList* received = nullptr; // the mail's photos
 
@@ -673,9 +673,9 @@ protected:
         setAttributes(kMailKeys, 10);
         QDir().mkpath(files + "/Draft");
         photos.setDraftFolder(files + "/Draft/");
-        Glob().DataFolder = state.dir() + "/data";
-        mail.setKey("uid1");
-        mailDir = mail.PhotoDir();
+        mail = std::make_unique<RecMail>(state.dir() + "/data/Maildata");
+        mail->setKey("uid1");
+        mailDir = mail->PhotoDir();
         QDir().mkpath(mailDir);
         auto album = std::make_shared<Album>();
         ListingStandIn listing;
@@ -689,8 +689,8 @@ protected:
         };
         ASSERT_TRUE(album->HTMLOpen(listing));
         received = album->photoList().get();
-        mail.setAlbum(album);
-        manager.setRecMail(&mail);
+        mail->setAlbum(album);
+        manager.setRecMail(mail.get());
     }
     void TearDown() override
     {
@@ -886,6 +886,29 @@ TEST_F(MailIntakeTest, NamesOutsideTheMailFolderAreRefused)
         else
             EXPECT_EQ(seam.messages().size(), 1);
     }
+    EXPECT_TRUE(QDir(files + "/Draft").entryList(QDir::Files).isEmpty());
+}
+
+// A file of the mail that is a link to somewhere else is not followed: the photo is refused, a drawing is left out.
+TEST_F(MailIntakeTest, FilesOfTheMailThatLinkOutAreNotFollowed)
+{
+    const QString outside = state.dir() + "/outside";
+    QDir().mkpath(outside);
+    fixtures::writeImage(outside + "/secret.jpg", fixtures::twoColourImage(120, 80), "JPG");
+    fixtures::write(outside + "/secret.pdf", "secret");
+
+    mailPhoto("R1", "t1", "R1.jpg", false);
+    ASSERT_TRUE(QFile::link(outside + "/secret.jpg", mailDir + "R1.jpg"));
+    seam.clear();
+    EXPECT_FALSE(manager.AddPhotoFromMail("R1", "工事\\A"));
+    EXPECT_EQ(seam.messages().size(), 1);
+
+    const PhotoPtr r = mailPhoto("R2", "t2");
+    drawing(r, 1, "plan.pdf");
+    ASSERT_TRUE(QFile::link(outside + "/secret.pdf", mailDir + "plan.pdf"));
+    const PhotoPtr p = manager.AddPhotoFromMail("R2", "工事\\A");
+    ASSERT_TRUE(p) << seam.texts().join(" / ").toStdString();
+    EXPECT_EQ(value(p, "参考図ファイル名001"), "");
     EXPECT_TRUE(QDir(files + "/Draft").entryList(QDir::Files).isEmpty());
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/AppState.h"
 #include "common/FaultPoints.h"
+#include "platform/OutsidePrograms.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextCodec.h"
@@ -23,6 +24,25 @@ namespace testsupport {
 QString userRoot()
 {
     return qEnvironmentVariable("PICTORUM_TEST_USER_ROOT");
+}
+
+void writeStandIn(const QString& name, const QByteArray& script)
+{
+    const QString path = platform::outsideProgramPath(name);
+    writeFile(path, script);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void writeMailSenderStandIn(const QString& record, bool sends)
+{
+    const QByteArray r = record.toUtf8();
+    QByteArray script = "#!/bin/sh\n"
+                        "printf '%s\\n' \"$@\" > '" + r + "/args.txt'\n"
+                        "echo \"$TEMP\" > '" + r + "/folder.txt'\n"
+                        "cp \"$TEMP/PostwickData.dat\" '" + r + "/data.dat'\n";
+    if (sends)
+        script += "rm \"$TEMP/PostwickData.dat\"\n";
+    writeStandIn(platform::kMailSender, script);
 }
 
 int pdfPageCount(const QString& path)

@@ -31,6 +31,11 @@ void writeFile(const QString& path, const QByteArray& bytes);
 void writeCp932(const QString& path, const QString& text);
 // Reads a whole file.
 QByteArray readFile(const QString& path);
+// Writes the shell script `script` as the outside program `name` (platform/OutsidePrograms.h) and makes it runnable.
+void writeStandIn(const QString& name, const QByteArray& script);
+// The stand-in mail sender: it records its arguments ("args.txt", one a line), its TEMP ("folder.txt") and the data
+// file ("data.dat") in the folder `record`, and takes the data file (the mail went) when `sends`.
+void writeMailSenderStandIn(const QString& record, bool sends);
 // The page count pdfinfo reads from a PDF; -1 when it cannot.
 int pdfPageCount(const QString& path);
 

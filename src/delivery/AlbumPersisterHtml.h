@@ -1,0 +1,44 @@
+#pragma once
+// The reader of an album listing ("photo.html" of a received mail, a "PHOTO.HTML" the user picks): one photo per
+// block of the page, with the attributes written in it. It only reads; the album's HTMLOpen calls it.
+//
+// The listing, CP932 text read line by line: a title line beginning with "<TITLE>" followed by the product name
+// "Orvane" (lines before it are ignored); photo blocks opened by a line that is exactly "<P>" and closed by
+// "</P>" (or the end of the file). In a block the lines up to the image line ("<IMG SRC=" once trimmed) are
+// skipped; after it, every line that does not begin with "<" once trimmed is in turn an attribute key and its
+// value, taken whole and untrimmed (an empty line counts too); lines beginning with "<" are skipped without
+// disturbing the alternation.
+#include "album/Album.h"
+#include "album/AlbumPersister.h"
+
+#include <QString>
+#include <QStringList>
+
+class AlbumPersisterHtml : public AlbumPersister, public AlbumListingReader {
+public:
+    // The same as HTMLOpen.
+    bool openAlbum(Album& album) override;
+    // Nothing is written: false.
+    bool saveAlbum(Album& album) override;
+    QString getConnectionString() const override { return m_path; }
+    void setConnectionString(const QString& path) override { m_path = path; }
+    bool InitSave(Album& album) override;
+    bool SavePro(Album& album, qint16 saveType) override;
+
+    // Reads the listing into the album's photo list. False after "ファイル形式が違います" and
+    // "PHOTO.HTML 読込みエラー (...)" for a wrong title or a broken block (the photos read so far stay), after the
+    // second message alone when the file cannot be read.
+    bool HTMLOpen(Album& album) override;
+
+private:
+    // Whether the title line is there and right; reading goes on after it.
+    bool CheckHtmlTitle();
+    // One block: 1 read and more may follow, 0 read up to the end (or no more blocks), -1 a format error.
+    int ReadHtmlPhoto(Album& album);
+    bool atEnd() const { return m_next >= m_lines.size(); }
+    const QString& nextLine() { return m_lines.at(m_next++); }
+
+    QString m_path;
+    QStringList m_lines;
+    qsizetype m_next = 0;
+};

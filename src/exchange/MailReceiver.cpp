@@ -1,0 +1,214 @@
+#include "exchange/MailReceiver.h"
+
+#include "album/ImportSource.h"
+#include "album/RecMail.h"
+#include "common/MessageSeam.h"
+#include "exchange/MailDataFile.h"
+#include "exchange/MailStore.h"
+#include "platform/OutsidePrograms.h"
+#include "platform/TextCodec.h"
+#include "ui/Waitfrm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+
+Q_DECLARE_LOGGING_CATEGORY(lcMailStore)
+
+namespace {
+
+const QString kOrderFileName = QStringLiteral("mailorder.txt");
+const QString kWorkFolderName = QStringLiteral("ORVANEMAIL");
+const QString kResultListName = QStringLiteral("resmail.txt");
+
+// Copies a received message folder: folders and plain files only; a link anywhere refuses the whole message.
+bool copyMessage(const QString& source, const QString& target, QString* reason)
+{
+    if (!QDir().mkpath(target)) {
+        *reason = QStringLiteral("フォルダを作成できません: ") + QDir::toNativeSeparators(target);
+        return false;
+    }
+    const QFileInfoList entries = QDir(source).entryInfoList(
+        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo& e : entries) {
+        const QString to = target + QLatin1Char('/') + e.fileName();
+        if (e.isSymLink()) {
+            *reason = QStringLiteral("リンクは受け取れません: ") + e.fileName();
+            return false;
+        }
+        if (e.isDir()) {
+            if (!copyMessage(e.filePath(), to, reason))
+                return false;
+            continue;
+        }
+        QFile::remove(to);
+        QFile file(e.filePath());
+        if (!file.copy(to)) {
+            *reason = file.errorString();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+MailReceiver::MailReceiver(const QString& dataFolder, const QString& mailFolder)
+    : m_dataFolder(dataFolder), m_mailFolder(mailFolder.isEmpty() ? MailFolder() : mailFolder)
+{
+}
+
+QByteArray MailReceiver::OrderFile(const ReceiveAccount& account, const QString& workFolder)
+{
+    const QStringList lines = {
+        QStringLiteral("Server,") + account.popServer,
+        QStringLiteral("Account,") + account.userId,
+        QStringLiteral("Password,") + account.storedPassword,
+        QStringLiteral("MessageDir,") + QDir::toNativeSeparators(workFolder),
+        QStringLiteral("ResultList,") + kResultListName,
+    };
+    return platform::toCp932(platform::joinCrLf(lines));
+}
+
+bool MailReceiver::Receive(const ReceiveAccount& account, QWidget* parent, const Runner& run)
+{
+    const auto failed = [](const QString& reason) {
+        MsgBox(QStringLiteral("Command_ToolReceiveMail") + reason, MB::OKOnly | MB::Exclamation);
+        return false;
+    };
+    // QTemporaryDir makes the folder with a name no one can guess, for its owner only; it goes with its contents.
+    QTemporaryDir privateFolder(m_mailFolder + QStringLiteral("/pictorum-mail-XXXXXX"));
+    if (!privateFolder.isValid())
+        return failed(privateFolder.errorString());
+    const QString work = privateFolder.filePath(kWorkFolderName);
+    if (!QDir().mkpath(work))
+        return failed(QStringLiteral("フォルダを作成できません: ") + QDir::toNativeSeparators(work));
+    const QString orderPath = privateFolder.filePath(kOrderFileName);
+    {
+        QFile order(orderPath);
+        const QByteArray content = OrderFile(account, work);
+        if (!order.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)
+            || order.write(content) != content.size() || !order.flush()) {
+            const QString reason = order.errorString();
+            order.close();
+            QFile::remove(orderPath);
+            return failed(reason);
+        }
+    }
+
+    const platform::OutsideLaunch launch = platform::MailReceiverLaunch(orderPath);
+    if (run) {
+        run(launch);
+    } else {
+        Waitfrm wait(parent);
+        wait.FName = launch.program;
+        wait.Arguments = launch.arguments;
+        wait.Environment = launch.environment;
+        wait.mode = 1;
+        wait.EditionCode = QStringLiteral("1");
+        wait.exec();
+    }
+    QFile::remove(orderPath);
+
+    m_workFolder = work;
+    bool read = false;
+    const QStringList lines = platform::readLinesCp932(QDir(work).filePath(kResultListName), &read);
+    for (const QString& line : lines) {
+        if (!line.trimmed().isEmpty())
+            CopyMail(line);
+    }
+    m_workFolder.clear();
+    return true;
+}
+
+bool MailReceiver::CopyMail(const QString& line)
+{
+    int step = 1;
+    QString reason;
+    if (copyStep(line, &step, &reason))
+        return true;
+    QString text = QStringLiteral("CopyMail(") + QString::number(step) + QStringLiteral(" -") + reason;
+    const QString folder = line.section(QLatin1Char('*'), 0, 0);
+    if (!m_workFolder.isEmpty() && QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink()
+        && ImportSource::LiesInside(folder, m_workFolder)) {
+        QString where;
+        keepFailed(folder, MailStore::ReadUid(folder), &where);
+        if (!where.isEmpty())
+            text += QStringLiteral("\r\nこのメールは次のフォルダに残しました。\r\n") + QDir::toNativeSeparators(where);
+    }
+    MsgBox(text, MB::OKOnly | MB::Exclamation);
+    return false;
+}
+
+bool MailReceiver::copyStep(const QString& line, int* step, QString* reason)
+{
+    // 1: the message folder and its uid.
+    *step = 1;
+    const QString folder = line.section(QLatin1Char('*'), 0, 0);
+    if (m_workFolder.isEmpty() || !ImportSource::LiesInside(folder, m_workFolder) || QFileInfo(folder).isSymLink()) {
+        *reason = QStringLiteral("受信フォルダの外のメールです: ") + folder;
+        return false;
+    }
+    bool readable = false;
+    const QString uid = MailStore::ReadUid(folder, &readable);
+    if (!readable) {
+        *reason = QStringLiteral("uid.txt を読めません: ") + QDir::toNativeSeparators(folder);
+        return false;
+    }
+    if (!RecMail::IsUid(uid)) {
+        *reason = QStringLiteral("メールの uid が正しくありません: ") + uid;
+        return false;
+    }
+    // 2 and 3: the stored mails' uids. A folder without a readable uid is skipped (it cannot hold this mail).
+    *step = 2;
+    const QString store = MailStore::Folder(m_dataFolder);
+    const QFileInfoList stored =
+        QDir(store).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    *step = 3;
+    for (const QFileInfo& info : stored) {
+        bool ok = false;
+        const QString storedUid = MailStore::ReadUid(info.filePath(), &ok);
+        if (!ok) {
+            qCWarning(lcMailStore) << "mail store folder without a readable uid.txt skipped:" << info.filePath();
+            continue;
+        }
+        if (storedUid == uid)
+            return true;
+    }
+    // 4: the store.
+    *step = 4;
+    if (!QDir().mkpath(store)) {
+        *reason = QStringLiteral("フォルダを作成できません: ") + QDir::toNativeSeparators(store);
+        return false;
+    }
+    // 5: the copy under the uid.
+    *step = 5;
+    const QString target = QDir(store).filePath(uid);
+    if (!ImportSource::LiesInside(target, store) || QFileInfo(target).isSymLink()) {
+        *reason = QStringLiteral("保存先がメール保存フォルダの外にあります: ") + target;
+        return false;
+    }
+    if (!copyMessage(folder, target, reason)) {
+        QDir(target).removeRecursively();
+        return false;
+    }
+    return true;
+}
+
+void MailReceiver::keepFailed(const QString& folder, const QString& name, QString* where)
+{
+    const QString failed = QDir(m_dataFolder).filePath(MailStore::kFailedName);
+    const QString base = RecMail::IsUid(name) ? name : QStringLiteral("message");
+    QString target = QDir(failed).filePath(base);
+    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+        target = QDir(failed).filePath(base + QLatin1Char('-') + QString::number(n));
+    QString reason;
+    if (!QDir().mkpath(failed) || !copyMessage(folder, target, &reason)) {
+        qCWarning(lcMailStore) << "failed message could not be kept:" << folder << reason;
+        QDir(target).removeRecursively();
+        return;
+    }
+    *where = target;
+}

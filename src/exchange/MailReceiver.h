@@ -1,0 +1,57 @@
+#pragma once
+// The receive of the customer edition: the mail receiver is handed an order file (the POP account, the work
+// folder and the name of its result list) and writes one folder per fetched message into the work folder and one
+// line per message into the result list; each message is then stored in the mail store under its uid.
+//
+// The order file and the work folder lie in a private folder (owner only) inside the temporary folder; the order
+// file carries the stored, enciphered password and is deleted as soon as the receiver has ended, the work folder
+// right after the messages are stored. The receiver's TEMP and TMP point to the private folder.
+#include "platform/Process.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The account the receiver fetches from: the POP server, the user and the password as stored (enciphered).
+struct ReceiveAccount {
+    QString popServer;
+    QString userId;
+    QString storedPassword;
+};
+
+class MailReceiver {
+public:
+    // Runs the receiver and waits until it has ended.
+    using Runner = std::function<void(const platform::OutsideLaunch& launch)>;
+
+    // `dataFolder`: the per-user data folder, which holds the mail store; `mailFolder`: where the private folder
+    // is made (MailFolder() when empty).
+    explicit MailReceiver(const QString& dataFolder, const QString& mailFolder = QString());
+
+    // The five lines of the order file, CP932 with CR LF.
+    static QByteArray OrderFile(const ReceiveAccount& account, const QString& workFolder);
+
+    // Writes the order file, runs the receiver (the wait window when `run` is empty), deletes the order file and
+    // stores every message of the result list. False after "Command_ToolReceiveMail" and the reason when the
+    // private folder or the order file cannot be made (the receiver is not run then).
+    bool Receive(const ReceiveAccount& account, QWidget* parent, const Runner& run = {});
+
+    // Stores the message of one result-list line (the text before the first "*" is its folder) in the mail store
+    // under its uid, unless a stored mail has that uid. On failure "CopyMail(", the step, " -" and the reason, and
+    // the message is moved to "Maildata.failed" of the data folder, where it stays for the user.
+    bool CopyMail(const QString& line);
+
+    // The work folder of the receive under way ("" outside Receive).
+    const QString& workFolder() const { return m_workFolder; }
+
+private:
+    bool copyStep(const QString& line, int* step, QString* reason);
+    void keepFailed(const QString& folder, const QString& name, QString* where);
+
+    QString m_dataFolder;
+    QString m_mailFolder;
+    QString m_workFolder;
+};

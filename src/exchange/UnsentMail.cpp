@@ -1,0 +1,103 @@
+#include "exchange/UnsentMail.h"
+
+#include "album/Photo.h"
+#include "album/PhotoList.h"
+#include "album/PropertyList.h"
+#include "common/MessageSeam.h"
+#include "exchange/MailDataFile.h"
+#include "exchange/MailDataWriter.h"
+#include "exchange/MailSendState.h"
+
+namespace UnsentMail {
+
+namespace {
+
+QString valueOf(const Photo& photo, const QString& key)
+{
+    const PropertyPtr p = photo.propertyList() ? photo.propertyList()->Item(key) : nullptr;
+    return p ? p->text() : QString();
+}
+
+} // namespace
+
+const QStringList& Headers()
+{
+    static const QStringList headers = {
+        QStringLiteral("送信"),     QStringLiteral("写真タイトル"), QStringLiteral("撮影年月日"),
+        QStringLiteral("撮影者"),   QStringLiteral("鉄塔№（自）"), QStringLiteral("至"),
+        QStringLiteral("工種"),     QStringLiteral("作業内容"),     QStringLiteral("撮影箇所"),
+        QStringLiteral("回線別"),   QStringLiteral("撮影位置"),     QStringLiteral("撮影状態"),
+        QStringLiteral("撮影位置２"), QStringLiteral("撮影位置３"), QStringLiteral("備考"),
+        QStringLiteral("key"),
+    };
+    return headers;
+}
+
+QString GetSendState(Photo& photo, bool afterSend, const QString& editionCode, AlbumStore* store)
+{
+    return MailSendState::SetTransmissionState(MailSendState::UnsentListTable(), editionCode, photo, afterSend, store);
+}
+
+QList<QStringList> UnsentRows(const PhotoList& photos)
+{
+    QList<QStringList> rows;
+    const QStringList& headers = Headers();
+    for (const PhotoPtr& photo : photos) {
+        const QString state = valueOf(*photo, kSendStateKey);
+        if (state != QStringLiteral("未送信") && state != QStringLiteral("再送信"))
+            continue;
+        QStringList row{QString()};
+        for (int column = 2; column < kKeyColumn; ++column)
+            row << valueOf(*photo, headers.at(column - 1));
+        row << photo->key();
+        rows << row;
+    }
+    return rows;
+}
+
+Outcome Send(const SendContext& context, const QStringList& keys)
+{
+    if (context.subject.isEmpty()) {
+        MsgBox(QStringLiteral("アルバム情報の工事件名及び請負者名が登録されていません。\r\n登録後再度メール送信して下さい。"),
+               MB::OKOnly | MB::Exclamation);
+        return Outcome::Refused;
+    }
+    if (keys.isEmpty() || !context.photos) {
+        MsgBox(QStringLiteral("送信する写真が選ばれていません"), MB::OKOnly | MB::Information,
+               QStringLiteral("メール選択確認"));
+        return Outcome::Refused;
+    }
+    QList<PhotoPtr> chosen;
+    MailDataWriter writer(MailDataForm::Customer, context.subject);
+    for (const QString& key : keys) {
+        const PhotoPtr photo = context.photos->Item(key);
+        if (!photo)
+            continue;
+        QString missing;
+        if (!writer.addPhoto(*photo, context.photos->draftList(),
+                             GetSendState(*photo, false, context.editionCode, nullptr), &missing)) {
+            MsgBox(QStringLiteral("参考図ファイルが存在しません。") + missing, MB::OKOnly | MB::Exclamation);
+            return Outcome::Refused;
+        }
+        chosen << photo;
+    }
+    MailDataFile file;
+    if (!file.create(writer.bytes(), context.mailFolder)) {
+        MsgBox(QStringLiteral("cmdSend_Click") + file.errorText(), MB::OKOnly | MB::Exclamation);
+        return Outcome::Refused;
+    }
+    const QString partner = PartnerAddress(context.filesFolder);
+    const bool sent = context.send ? context.send(file, partner)
+                                   : SendMailData(file, partner, context.editionCode, context.parent, true);
+    if (!sent || file.exists()) {
+        file.keep();
+        return Outcome::NotSent;
+    }
+    for (const PhotoPtr& photo : chosen)
+        GetSendState(*photo, true, context.editionCode, context.store);
+    if (context.refreshList)
+        context.refreshList();
+    return Outcome::Sent;
+}
+
+} // namespace UnsentMail

@@ -1,0 +1,97 @@
+// The album listing reader on small pages: the title, the blocks, the key and value pairing, CP932 text.
+#include "album/Album.h"
+#include "album/PhotoList.h"
+#include "album/PropertyList.h"
+#include "common/MessageSeam.h"
+#include "delivery/AlbumPersisterHtml.h"
+
+#include "TestSupport.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ListingCase {
+    const char* name;
+    const char* page; // lines joined by "|"
+    bool result;
+    // Every photo's attributes as "key=value" joined by ";", photos joined by "/".
+    const char* photos;
+};
+
+class ListingReader : public ::testing::TestWithParam<ListingCase> {};
+
+QString describe(const Album& album)
+{
+    QStringList photos;
+    for (const PhotoPtr& photo : *album.photoList()) {
+        QStringList attributes;
+        for (const PropertyPtr& p : *photo->propertyList())
+            attributes << p->key() + QLatin1Char('=') + p->text();
+        photos << attributes.join(QLatin1Char(';'));
+    }
+    return photos.join(QLatin1Char('/'));
+}
+
+TEST_P(ListingReader, ReadsThePage)
+{
+    const ListingCase& c = GetParam();
+    testsupport::CleanState clean;
+    ScriptedMessageSeam seam;
+    const QString path = clean.dir() + QStringLiteral("/photo.html");
+    testsupport::writeCp932(path, QString::fromUtf8(c.page).replace(QLatin1Char('|'), QStringLiteral("\r\n")));
+    AlbumPersisterHtml reader;
+    reader.setConnectionString(path);
+    Album album;
+    EXPECT_EQ(album.HTMLOpen(reader), c.result);
+    EXPECT_EQ(describe(album), QString::fromUtf8(c.photos));
+    if (c.result) {
+        EXPECT_TRUE(seam.messages().isEmpty());
+    } else {
+        EXPECT_EQ(seam.texts(), (QStringList{QStringLiteral("ファイル形式が違います"),
+                                             QStringLiteral("PHOTO.HTML 読込みエラー ()")}));
+        EXPECT_EQ(seam.messages().at(0).style & MB::IconMask, MB::Exclamation);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ListingReader,
+    ::testing::Values(
+        ListingCase{"WrongTitle", "<HTML>|<TITLE>Other album|<P>|<IMG SRC=\"a.jpg\">|写真ファイル名|a.jpg|</P>", false,
+                    ""},
+        ListingCase{"NoTitle", "<HTML>|<P>|<IMG SRC=\"a.jpg\">|写真ファイル名|a.jpg|</P>", false, ""},
+        ListingCase{"TitleNotAtFirstCharacter", " <TITLE>Orvane|<P>|<IMG SRC=a>|k|v", false, ""},
+        ListingCase{"NoBlocks", "<HTML>|<TITLE>Orvane 写真一覧</TITLE>|<BODY>|</BODY>", true, ""},
+        ListingCase{"TwoBlocks",
+                    "<TITLE>Orvane|<P>|<B>|<IMG SRC=\"a.jpg\">|写真ファイル名|a.jpg|写真タイトル|基礎|</P>|<HR>|"
+                    "<P>|  <IMG SRC=\"b.jpg\">|写真ファイル名|b.jpg|</P>",
+                    true, "写真ファイル名=a.jpg;写真タイトル=基礎/写真ファイル名=b.jpg"},
+        ListingCase{"LastBlockOpen", "<TITLE>Orvane|<P>|<IMG SRC=a>|写真ファイル名|a.jpg", true,
+                    "写真ファイル名=a.jpg"},
+        ListingCase{"BlockWithoutImage", "<TITLE>Orvane|<P>|<IMG SRC=a>|k|v|</P>|<P>|<B>|text", false, "k=v"},
+        ListingCase{"TagBetweenKeyAndValue", "<TITLE>Orvane|<P>|<IMG SRC=a>|k1|<BR>|v1|k2|  <BR>|v2|</P>", true,
+                    "k1=v1;k2=v2"},
+        ListingCase{"KeyBeforeEnd", "<TITLE>Orvane|<P>|<IMG SRC=a>|k1|v1|k2|</P>", true, "k1=v1;k2="},
+        ListingCase{"BlanksStayInTheKey", "<TITLE>Orvane|<P>|<IMG SRC=a>|  k1|v1 |</P>", true, "  k1=v1 "},
+        ListingCase{"EmptyLineShifts", "<TITLE>Orvane|<P>|<IMG SRC=a>|k1||v1|k2|</P>", true, "k1=;v1=k2"},
+        ListingCase{"Cp932Characters", "<TITLE>Orvane|<P>|<IMG SRC=a>|撮影者|髙橋①|</P>", true, "撮影者=髙橋①"}),
+    [](const ::testing::TestParamInfo<ListingCase>& info) { return std::string(info.param.name); });
+
+// A listing that cannot be read says so with the reason alone.
+TEST(ListingReaderFile, MissingFileGivesTheReadError)
+{
+    testsupport::CleanState clean;
+    ScriptedMessageSeam seam;
+    AlbumPersisterHtml reader;
+    reader.setConnectionString(clean.dir() + QStringLiteral("/none.html"));
+    Album album;
+    EXPECT_FALSE(album.HTMLOpen(reader));
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_TRUE(seam.texts().first().startsWith(QStringLiteral("PHOTO.HTML 読込みエラー (")));
+    EXPECT_GT(seam.texts().first().size(), QStringLiteral("PHOTO.HTML 読込みエラー ()").size());
+    EXPECT_FALSE(reader.saveAlbum(album));
+}
+
+} // namespace

@@ -1,0 +1,286 @@
+// The receive: a stand-in receiver that checks its order file and delivers two messages through the real wait
+// window; the mails listed, filtered and sorted in the receive window; photos dragged out and deleted.
+#include "album/Album.h"
+#include "album/PhotoList.h"
+#include "album/PropertyList.h"
+#include "album/RecMailList.h"
+#include "attributes/CellGrid.h"
+#include "common/DragEntries.h"
+#include "common/MessageSeam.h"
+#include "exchange/MailReceiver.h"
+#include "exchange/MailStore.h"
+#include "exchange/ReceiveMail.h"
+#include "platform/OutsidePrograms.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MailReceive : public ::testing::Test {
+protected:
+    testsupport::CleanState state;
+    ScriptedMessageSeam seam;
+    QString data;
+    QString files;
+    QString programs;
+    QString record;
+    QString temp;
+    QString messages; // what the receiver delivers
+    Album album;
+    RecMail* dragged = nullptr;
+
+    void SetUp() override
+    {
+        data = state.dir() + QStringLiteral("/data");
+        files = state.dir() + QStringLiteral("/A I.Files");
+        programs = state.dir() + QStringLiteral("/programs");
+        record = state.dir() + QStringLiteral("/record");
+        temp = state.dir() + QStringLiteral("/temp");
+        messages = state.dir() + QStringLiteral("/messages");
+        for (const QString& f : {data, files, programs, record, temp, messages})
+            QDir().mkpath(f);
+        platform::setOutsideProgramFolder(programs);
+        // The open album: fresh lists with a photo attribute template.
+        struct EmptyListing : AlbumListingReader {
+            bool HTMLOpen(Album&) override { return true; }
+        } empty;
+        ASSERT_TRUE(album.HTMLOpen(empty));
+        auto attributes = std::make_shared<PropertyList>();
+        for (const char* k : {"写真ファイル名", "撮影者", "写真タイトル", "伝送状態"}) {
+            PropertyPtr p = attributes->Add();
+            p->setKey(QString::fromUtf8(k));
+            p->setCaption(QString::fromUtf8(k));
+            p->setVisible(true);
+        }
+        album.photoList()->setPhotoPropertyList(attributes);
+    }
+
+    void TearDown() override { platform::setOutsideProgramFolder(QString()); }
+
+    // A message as the receiver leaves it: "uid.txt", "mailinfo.txt", the listing and the photo files.
+    void message(const QString& folder, const QString& uid, const QString& from, const QString& date,
+                 const QStringList& photos)
+    {
+        writeMessage(messages + QLatin1Char('/') + folder, uid, from, date, photos);
+    }
+
+    // One stored mail "uidA" with the photos p1 and p2.
+    void storeMail()
+    {
+        writeMessage(store() + QStringLiteral("/uidA"), QStringLiteral("uidA"), QStringLiteral("a@example.jp"),
+                     QStringLiteral("Tue, 15 Dec 2026 09:00:00 +0900"), {QStringLiteral("p1.jpg"), QStringLiteral("p2.jpg")});
+    }
+
+    static void writeMessage(const QString& path, const QString& uid, const QString& from, const QString& date,
+                             const QStringList& photos)
+    {
+        QDir().mkpath(path);
+        testsupport::writeCp932(path + QStringLiteral("/uid.txt"), uid + QStringLiteral("\r\n"));
+        testsupport::writeCp932(path + QStringLiteral("/mailinfo.txt"), QStringLiteral("From,") + from
+                                    + QStringLiteral("\r\nDate,") + date + QStringLiteral("\r\nSubject,件名")
+                                    + uid + QStringLiteral("\r\n"));
+        QString page = QStringLiteral("<TITLE>Orvane\r\n");
+        for (const QString& photo : photos) {
+            page += QStringLiteral("<P>\r\n<IMG SRC=\"%1\">\r\n写真ファイル名\r\n%1\r\n写真タイトル\r\n題%1\r\n</P>\r\n")
+                        .arg(photo);
+            testsupport::writeFile(path + QLatin1Char('/') + photo, "jpeg");
+        }
+        testsupport::writeCp932(path + QStringLiteral("/photo.html"), page);
+    }
+
+    // The stand-in receiver: records the order file, its mode and its folder's, then copies the prepared messages
+    // into the work folder and writes the result list from `results` ("WORK" replaced by the work folder).
+    void receiver(const QString& results)
+    {
+        testsupport::writeFile(messages + QStringLiteral("/resmail.tmpl"), results.toUtf8());
+        const QByteArray r = record.toUtf8();
+        const QByteArray script = "#!/bin/sh\n"
+                                  "cp \"$1\" '" + r + "/order.txt'\n"
+                                  "stat -c %a \"$1\" \"$(dirname \"$1\")\" > '" + r + "/modes.txt'\n"
+                                  "echo \"$TEMP\" > '" + r + "/temp.txt'\n"
+                                  "work=$(sed -n 's/^MessageDir,//p' \"$1\" | tr -d '\\r')\n"
+                                  "for m in '" + messages.toUtf8() + "'/*/; do cp -r \"$m\" \"$work/\"; done\n"
+                                  "sed \"s#WORK#$work#g\" '" + messages.toUtf8() + "/resmail.tmpl' > \"$work/resmail.txt\"\n";
+        testsupport::writeStandIn(platform::kMailReceiver, script);
+    }
+
+    void receive()
+    {
+        MailReceiver receiver(data, temp);
+        EXPECT_TRUE(receiver.Receive({QStringLiteral("pop.example.jp"), QStringLiteral("site01"),
+                                      QStringLiteral("c3RvcmVk")},
+                                     nullptr));
+    }
+
+    std::unique_ptr<ReceiveMail> window()
+    {
+        auto w = std::make_unique<ReceiveMail>(data, files);
+        w->setAlbum(&album);
+        w->setDraggedMail([this](RecMail* mail) { dragged = mail; });
+        w->ResetReceiveMail();
+        return w;
+    }
+
+    QString store() const { return MailStore::Folder(data); }
+
+    static QStringList column(const CellGrid& grid, int col)
+    {
+        QStringList texts;
+        for (int r = 1; r <= grid.MaxRows(); ++r)
+            texts << grid.text(col, r);
+        return texts;
+    }
+};
+
+// The order file's five lines, private, gone afterwards; each message stored under its uid.
+TEST_F(MailReceive, OrderFileAndStoredMessages)
+{
+    message(QStringLiteral("m1"), QStringLiteral("uidA"), QStringLiteral("a@example.jp"),
+            QStringLiteral("Tue, 15 Dec 2026 09:00:00 +0900"), {QStringLiteral("p1.jpg")});
+    message(QStringLiteral("m2"), QStringLiteral("uidB"), QStringLiteral("b@example.jp"),
+            QStringLiteral("Mon, 14 Dec 2026 09:00:00 +0900"), {QStringLiteral("p2.jpg")});
+    receiver(QStringLiteral("WORK/m1*a@example.jp\r\nWORK/m2\r\n"));
+    receive();
+
+    const QString order = QString::fromLatin1(testsupport::readFile(record + QStringLiteral("/order.txt")));
+    const QStringList lines = order.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines.at(0), QStringLiteral("Server,pop.example.jp"));
+    EXPECT_EQ(lines.at(1), QStringLiteral("Account,site01"));
+    EXPECT_EQ(lines.at(2), QStringLiteral("Password,c3RvcmVk"));
+    EXPECT_TRUE(lines.at(3).startsWith(QStringLiteral("MessageDir,") + temp + QStringLiteral("/pictorum-mail-")));
+    EXPECT_TRUE(lines.at(3).endsWith(QStringLiteral("/ORVANEMAIL")));
+    EXPECT_EQ(lines.at(4), QStringLiteral("ResultList,resmail.txt"));
+    EXPECT_EQ(testsupport::readFile(record + QStringLiteral("/modes.txt")), QByteArray("600\n700\n"));
+    const QString privateFolder = QString::fromUtf8(testsupport::readFile(record + QStringLiteral("/temp.txt"))).trimmed();
+    EXPECT_TRUE(order.contains(privateFolder));
+    EXPECT_FALSE(QFileInfo::exists(privateFolder));
+
+    EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join('|').toStdString();
+    for (const char* uid : {"uidA", "uidB"})
+        EXPECT_EQ(MailStore::ReadUid(store() + QLatin1Char('/') + QLatin1String(uid)), QLatin1String(uid));
+}
+
+// A uid that is stored already, under whatever folder name, is not copied again; a folder without a readable uid
+// does not stop the store from taking mail.
+TEST_F(MailReceive, StoredUidIsNotCopiedAndUnreadableFoldersAreSkipped)
+{
+    QDir().mkpath(store() + QStringLiteral("/renamed"));
+    testsupport::writeCp932(store() + QStringLiteral("/renamed/uid.txt"), QStringLiteral("uidA\r\n"));
+    QDir().mkpath(store() + QStringLiteral("/broken"));
+    message(QStringLiteral("m1"), QStringLiteral("uidA"), QStringLiteral("a@example.jp"), QStringLiteral("x"), {});
+    message(QStringLiteral("m2"), QStringLiteral("uidB"), QStringLiteral("b@example.jp"), QStringLiteral("x"), {});
+    receiver(QStringLiteral("WORK/m1\r\nWORK/m2\r\n"));
+    receive();
+    EXPECT_FALSE(QFileInfo::exists(store() + QStringLiteral("/uidA")));
+    EXPECT_TRUE(QFileInfo::exists(store() + QStringLiteral("/uidB/uid.txt")));
+    EXPECT_TRUE(seam.messages().isEmpty());
+}
+
+// Messages that cannot be stored are said and kept aside: a bad uid, a folder outside the work folder.
+TEST_F(MailReceive, RefusedMessagesAreKeptAside)
+{
+    message(QStringLiteral("m1"), QStringLiteral("../escape"), QStringLiteral("a@example.jp"), QStringLiteral("x"),
+            {QStringLiteral("p1.jpg")});
+    receiver(QStringLiteral("WORK/m1\r\n") + messages + QStringLiteral("/m1\r\n"));
+    receive();
+    const QStringList texts = seam.texts();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts.at(0).startsWith(QStringLiteral("CopyMail(1 -")));
+    EXPECT_TRUE(texts.at(0).contains(QStringLiteral("Maildata.failed")));
+    EXPECT_TRUE(texts.at(1).startsWith(QStringLiteral("CopyMail(1 -")));
+    EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/Maildata.failed/message/p1.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/escape")));
+    EXPECT_TRUE(QDir(store()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// Both mails listed, by date; a partner address hides other senders; the date header sorts down, then up.
+TEST_F(MailReceive, ListFilterAndSort)
+{
+    message(QStringLiteral("m1"), QStringLiteral("uidA"), QStringLiteral("a@example.jp"),
+            QStringLiteral("Tue, 15 Dec 2026 09:00:00 +0900"), {QStringLiteral("p1.jpg")});
+    message(QStringLiteral("m2"), QStringLiteral("uidB"), QStringLiteral("b@example.jp"),
+            QStringLiteral("Mon, 14 Dec 2026 09:00:00 +0900"), {QStringLiteral("p2.jpg")});
+    receiver(QStringLiteral("WORK/m1\r\nWORK/m2\r\n"));
+    receive();
+    auto w = window();
+    EXPECT_EQ(column(*w->ocxMailList, 4), (QStringList{"uidB", "uidA"}));
+    EXPECT_TRUE(w->ocxMailList->ColHidden(4));
+    w->SortMailGrid(2);
+    EXPECT_EQ(column(*w->ocxMailList, 4), (QStringList{"uidB", "uidA"}));
+    w->SortMailGrid(2);
+    EXPECT_EQ(column(*w->ocxMailList, 4), (QStringList{"uidA", "uidB"}));
+    w->SortMailGrid(2);
+    EXPECT_EQ(column(*w->ocxMailList, 4), (QStringList{"uidB", "uidA"}));
+    // The first row's photos are shown.
+    EXPECT_EQ(w->ocxPhotoList->text(1, 0), QStringLiteral("写真タイトル"));
+    EXPECT_EQ(column(*w->ocxPhotoList, 1), QStringList{"題p2.jpg"});
+
+    testsupport::writeCp932(files + QStringLiteral("/MailInfo.ini"),
+                            QStringLiteral("[ReceiveMail]\r\nOtherMail=a@example.jp\r\n"));
+    w->RefreshMailList();
+    EXPECT_EQ(column(*w->ocxMailList, 4), QStringList{"uidA"});
+}
+
+// A drag of two photos of which the drop takes one: the mail stays listed, the taken photo is still shown with its
+// flag False; then deleting the only untaken photo unlists the mail while the taken file is still there.
+TEST_F(MailReceive, DragThenDelete)
+{
+    storeMail();
+    auto w = window();
+    RecMail* mail = w->selectedMail();
+    ASSERT_NE(mail, nullptr);
+    ASSERT_EQ(w->ocxPhotoList->MaxRows(), 2);
+    w->ocxPhotoList->setSelBlock({-1, 1, -1, 2});
+    QMimeData* data = w->startPhotoDrag();
+    ASSERT_NE(data, nullptr);
+    const QList<DragEntry> entries = DragData::Read(data);
+    delete data;
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries.at(0).kind, DragEntryKind::MailPhoto);
+    EXPECT_EQ(entries.at(0).value, QStringLiteral("p1"));
+    EXPECT_EQ(dragged, mail);
+    mail->album()->photoList()->Item(QStringLiteral("p1"))->setIsSelected(true); // the drop took p1
+    w->endPhotoDrag();
+    EXPECT_EQ(dragged, nullptr);
+    EXPECT_FALSE(mail->ExistPhotoFile(QStringLiteral("p1.jpg")));
+    EXPECT_TRUE(mail->ExistPhotoFile(QStringLiteral("p2.jpg")));
+    EXPECT_EQ(w->ocxPhotoList->MaxRows(), 2);
+    EXPECT_EQ(w->ocxMailList->MaxRows(), 1);
+
+    w->ocxPhotoList->setActiveCell(1, 2);
+    seam.answer(MsgResult::Yes);
+    w->cmdPhotoDel_Click();
+    EXPECT_EQ(seam.messages().last().text, QStringLiteral("p2.jpg を削除します、よろしいですか？"));
+    EXPECT_EQ(seam.messages().last().title, QStringLiteral("削除確認"));
+    EXPECT_EQ(w->ocxMailList->MaxRows(), 0);
+    EXPECT_TRUE(QFileInfo::exists(store() + QStringLiteral("/uidA/p1.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(store() + QStringLiteral("/uidA/p2.jpg")));
+
+    // After a save the taken file and the unlisted mail are gone.
+    EXPECT_TRUE(MailStore::RemoveTakenMailPhotos(*w->recMailList()));
+    EXPECT_FALSE(QFileInfo::exists(store() + QStringLiteral("/uidA")));
+}
+
+// Deleting the last photo when no file remains removes the mail and its folder at once.
+TEST_F(MailReceive, DeletingTheLastPhotoRemovesTheMail)
+{
+    storeMail();
+    auto w = window();
+    w->ocxPhotoList->setSelBlock({-1, 1, -1, 2});
+    seam.answer(MsgResult::Yes);
+    w->cmdPhotoDel_Click();
+    EXPECT_EQ(seam.messages().last().text, QStringLiteral("2 個の写真を削除します、よろしいですか？"));
+    EXPECT_FALSE(QFileInfo::exists(store() + QStringLiteral("/uidA")));
+    EXPECT_EQ(w->recMailList()->count(), 0);
+    EXPECT_EQ(w->ocxMailList->MaxRows(), 0);
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "album/AlbumBackup.h"
 
 #include "album/AlbumDatabase.h"
+#include "album/IntakeLeftovers.h"
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/Clock.h"
@@ -572,8 +573,12 @@ QStringList userTemplateFiles(const QString& filesFolder, const QString& databas
     return files;
 }
 
+// The folders of a replaced album's files folder that go into the new one: its backups, and the photo files its
+// rows did not claim (they may be the only copy of a photo).
+const QString kCarriedFolders[] = {kBackupFolderName, kUnclaimedFolderName};
+
 // Puts the finished files folder `staging` in the place `place` of an album's files folder, setting an existing
-// one aside first. The replaced album's "BackUp" folder goes into the new folder. `aside` receives the folder set
+// one aside first. The replaced album's "BackUp" and "Unclaimed" folders go into the new folder. `aside` receives the folder set
 // aside (empty when there was none), for the caller to delete when all is done or to restore.
 bool putFilesFolderInPlace(StagingFolder& staging, const QString& place, const QString& existing, QString& aside)
 {
@@ -594,34 +599,39 @@ bool putFilesFolderInPlace(StagingFolder& staging, const QString& place, const Q
         return false;
     }
     if (!aside.isEmpty()) {
-        const QString oldBackup = NativePath(aside + QLatin1Char('/') + kBackupFolderName);
-        if (QFileInfo(oldBackup).isDir())
-            QDir().rename(oldBackup, place + QLatin1Char('/') + kBackupFolderName);
+        for (const QString& name : kCarriedFolders) {
+            const QString old = NativePath(aside + QLatin1Char('/') + name);
+            if (QFileInfo(old).isDir() && !QFileInfo(old).isSymLink())
+                QDir().rename(old, place + QLatin1Char('/') + name);
+        }
     }
     return true;
 }
 
-// Undoes putFilesFolderInPlace: the new folder goes, the one set aside comes back with its "BackUp" folder.
+// Undoes putFilesFolderInPlace: the new folder goes, the one set aside comes back with the folders it carried.
 void restoreFilesFolder(const QString& place, const QString& existing, const QString& aside)
 {
     if (!aside.isEmpty()) {
-        const QString movedBackup = place + QLatin1Char('/') + kBackupFolderName;
-        if (QFileInfo(movedBackup).isDir() && !QFileInfo::exists(aside + QLatin1Char('/') + kBackupFolderName))
-            QDir().rename(movedBackup, aside + QLatin1Char('/') + kBackupFolderName);
+        for (const QString& name : kCarriedFolders) {
+            const QString moved = place + QLatin1Char('/') + name;
+            if (QFileInfo(moved).isDir() && !QFileInfo::exists(aside + QLatin1Char('/') + name))
+                QDir().rename(moved, aside + QLatin1Char('/') + name);
+        }
     }
     QDir(place).removeRecursively();
     if (!aside.isEmpty())
         QDir().rename(aside, existing);
 }
 
-// Deletes the folder set aside once the copy is complete; it is kept when its "BackUp" folder could not be moved
+// Deletes the folder set aside once the copy is complete; it is kept when a folder it carries could not be moved
 // into the new files folder.
 void dropAside(const QString& aside)
 {
     if (aside.isEmpty())
         return;
-    if (QFileInfo::exists(NativePath(aside + QLatin1Char('/') + kBackupFolderName)))
-        return;
+    for (const QString& name : kCarriedFolders)
+        if (QFileInfo::exists(NativePath(aside + QLatin1Char('/') + name)))
+            return;
     QDir(aside).removeRecursively();
 }
 

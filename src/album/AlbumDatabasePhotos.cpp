@@ -379,55 +379,69 @@ QStringList DrawingItemStems()
             QStringLiteral("参考図タイトル"), QStringLiteral("付加情報予備")};
 }
 
+void SetDrawingItemsFromRows(PropertyList& list, const QList<std::array<QVariant, 5>>& rows)
+{
+    const QStringList stems = DrawingItemStems();
+    int n = 0;
+    for (const auto& row : rows) {
+        ++n;
+        if (n == 1) {
+            for (int c = 0; c < stems.size(); ++c)
+                setItem(list, copyKey(stems[c], 1), row[c]);
+            continue;
+        }
+        bool ok = true;
+        for (int c = 0; c < stems.size() && ok; ++c) {
+            ok = AddMultiProperty(list, stems[c], n, row[c].toString());
+            if (ok && c == 3) // the MIME item stands between the title and the spare information
+                ok = AddMultiProperty(list, kDrawingMimeStem, n, QString());
+        }
+        if (!ok)
+            break; // the drawing items of this photo stop here
+    }
+}
+
+void SetAttributeColumnValues(PropertyList& list, const std::function<QVariant(const QString& column)>& columnValue)
+{
+    const QList<PropertyPtr> items = list.items();
+    const QList<int> columns = AttributeColumnNumbers(list);
+    for (int i = 0; i < items.size(); ++i) {
+        if (columns[i] > 0)
+            items[i]->setValue(columnValue(AttributeColumnName(columns[i])));
+    }
+}
+
 void LoadPhotoAttributesFromRow(SqlDatabase& db, const SqlStatement& row, Photo& photo)
 {
     const PropertyListPtr list = photo.propertyList();
     if (!list)
         return;
     // Attribute values by the one mapping; drawing items are rebuilt from DRAFTT below.
+    SetAttributeColumnValues(*list, [&row](const QString& column) {
+        const int c = row.columnIndex(column);
+        return c >= 0 ? row.value(c) : QVariant();
+    });
     const QList<PropertyPtr> items = list->items();
     const QList<int> columns = AttributeColumnNumbers(*list);
     for (int i = 0; i < items.size(); ++i) {
         const PropertyPtr& p = items[i];
-        if (columns[i] > 0) {
-            const int c = row.columnIndex(AttributeColumnName(columns[i]));
-            p->setValue(c >= 0 ? row.value(c) : QVariant());
-        } else if (drawingStemOf(p->key()).isEmpty() || p->key().endsWith(QLatin1String("001"))) {
+        if (columns[i] > 0)
+            continue;
+        if (drawingStemOf(p->key()).isEmpty() || p->key().endsWith(QLatin1String("001")))
             p->setValue(QString());
-        } else {
+        else
             list->Remove(p->key()); // a copy of a drawing item; the rows below add it again
-        }
     }
 
     const qint32 photoNo = PhotoNumberOf(row.text(QStringLiteral("PhotoFileName")));
     SqlStatement drafts = db.prepare(QStringLiteral(
         "SELECT DCol1, DCol2, DCol3, DCol4, DCol5 FROM main.DRAFTT WHERE PhotoNo=? ORDER BY rowid"), false);
     drafts.bind(1, photoNo);
-    const QStringList stems = DrawingItemStems();
-    if (list->IsExists(QStringLiteral("参考図1")) && !list->IsExists(copyKey(stems[1], 1))) {
-        QList<std::array<QVariant, 5>> rows;
-        while (drafts.next())
-            rows.append({drafts.value(0), drafts.value(1), drafts.value(2), drafts.value(3), drafts.value(4)});
-        FillOldDrawingItems(*list, rows);
-        return;
-    }
-    int n = 0;
-    while (drafts.next()) {
-        ++n;
-        if (n == 1) {
-            for (int c = 0; c < stems.size(); ++c)
-                setItem(*list, copyKey(stems[c], 1), drafts.value(c));
-            continue;
-        }
-        bool ok = true;
-        for (int c = 0; c < stems.size() && ok; ++c) {
-            ok = AddMultiProperty(*list, stems[c], n, drafts.text(c));
-            if (ok && c == 3) // the MIME item stands between the title and the spare information
-                ok = AddMultiProperty(*list, kDrawingMimeStem, n, QString());
-        }
-        if (!ok)
-            break; // the drawing items of this photo stop here
-    }
+    QList<std::array<QVariant, 5>> rows;
+    while (drafts.next())
+        rows.append({drafts.value(0), drafts.value(1), drafts.value(2), drafts.value(3), drafts.value(4)});
+    if (!FillOldDrawingItems(*list, rows))
+        SetDrawingItemsFromRows(*list, rows);
 }
 
 void LoadPhotoFromRow(SqlDatabase& db, const SqlStatement& row, Photo& photo, const FolderList& root)

@@ -9,6 +9,7 @@
 #include "album/PropertyList.h"
 
 #include <array>
+#include <functional>
 
 // Attribute values of the flag columns.
 inline const QString kYes = QStringLiteral("する");
@@ -110,6 +111,13 @@ void LoadPhotoFromRow(SqlDatabase& db, const SqlStatement& row, Photo& photo, co
 // photo with the repeatable drawing items of an album with a version (or without "参考図1").
 bool FillOldDrawingItems(PropertyList& list, const QList<std::array<QVariant, 5>>& rows);
 
+// The drawing items of a photo from its drawing rows (DCol1 ... DCol5 each, in row order): the first row fills the
+// "001" items, each further row adds copy n of every item (the MIME item empty) after copy n-1. The rows stop at the
+// first copy that cannot be added.
+void SetDrawingItemsFromRows(PropertyList& list, const QList<std::array<QVariant, 5>>& rows);
+// The attribute values by the one mapping: every attribute with a column gets `columnValue` of its column's name
+// ("PCol" k; an invalid QVariant for a column the row lacks). Drawing items are left alone.
+void SetAttributeColumnValues(PropertyList& list, const std::function<QVariant(const QString& column)>& columnValue);
 // Only the attribute values and drawing items of LoadPhotoFromRow (the loader sets key and folder itself).
 void LoadPhotoAttributesFromRow(SqlDatabase& db, const SqlStatement& row, Photo& photo);
 

@@ -162,11 +162,6 @@ void collectFolderPaths(const FolderList& node, QHash<qint32, QString>& paths)
     }
 }
 
-QString copyKey(const QString& stem, int n)
-{
-    return stem + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
-}
-
 } // namespace
 
 bool AlbumLoader::CheckFolderKey(const FolderList& parent, const QString& name)
@@ -346,8 +341,6 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
             drawings[qint32(st.integer(0))].append(row);
         }
     }
-    const QStringList stems = DrawingItemStems();
-
     const PropertyListPtr model = photos.PhotoPropertyList() ? photos.PhotoPropertyList() : std::make_shared<PropertyList>();
     // The one attribute-to-column mapping of the album database; drawing items have no column.
     const QList<int> columnNumbers = AttributeColumnNumbers(*model);
@@ -389,11 +382,12 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
     // "参考図3": FillOldDrawingItems fills those).
     const bool oldDrawingItems = layout->IsExists(QStringLiteral("参考図1"))
         && !layout->IsExists(QStringLiteral("参考図ファイル名001"));
+    const QStringList stems = DrawingItemStems();
     QList<qsizetype> firstDrawingItems;
     for (const QString& stem : stems) {
         qsizetype index = -1;
         for (qsizetype i = 0; i < layoutValues.size() && index < 0 && !oldDrawingItems; ++i) {
-            if (layout->items().at(i)->key() == copyKey(stem, 1))
+            if (layout->items().at(i)->key() == stem + QStringLiteral("001"))
                 index = i;
         }
         firstDrawingItems << index;
@@ -435,21 +429,9 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
 
         if (found != drawings.constEnd() && FillOldDrawingItems(*list, *found)) {
             // an album without a version: its drawings are the items "参考図1" to "参考図3"
-        } else if (found != drawings.constEnd()) {
-            int n = 0;
-            for (const DrawingRow& row : *found) {
-                ++n;
-                if (n == 1)
-                    continue; // in the values above
-                bool ok = true;
-                for (int c = 0; c < stems.size() && ok; ++c) {
-                    ok = AddMultiProperty(*list, stems.at(c), n, row[c].toString());
-                    if (ok && c == 3) // the MIME item stands between the title and the spare information
-                        ok = AddMultiProperty(*list, kDrawingMimeStem, n, QString());
-                }
-                if (!ok)
-                    break; // the remaining drawing rows of this photo are not read
-            }
+        } else if (found != drawings.constEnd() && found->size() > 1) {
+            // Further rows add copies of the drawing items (the first row's values, set above, are set again).
+            SetDrawingItemsFromRows(*list, *found);
         }
         photo->setPropertyList(list);
         photos.Add(photo);

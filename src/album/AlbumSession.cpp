@@ -39,11 +39,6 @@ bool samePath(const QString& a, const QString& b)
     return !ca.isEmpty() && ca == QFileInfo(NativePath(b)).canonicalFilePath();
 }
 
-QString albumFilter(bool general)
-{
-    return general ? QStringLiteral("Orvane一般ｱﾙﾊﾞﾑ (*.qmb)") : QStringLiteral("Orvaneｱﾙﾊﾞﾑ (*.qma)");
-}
-
 QString albumExtension(bool general)
 {
     return general ? QStringLiteral(".qmb") : QStringLiteral(".qma");
@@ -320,7 +315,7 @@ AlbumSession::Result AlbumSession::openFile(const QString& fileName)
     if (fileName.isEmpty()) {
         FileDialogRequest request;
         request.title = QStringLiteral("アルバムを開く");
-        request.filter = albumFilter(m_generalAlbum);
+        request.filter = AlbumFileFilter(m_generalAlbum);
         file = messageSeam().openFiles(request).value(0).trimmed();
         if (file.isEmpty())
             return Result::Cancelled;
@@ -493,8 +488,9 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
             }
         }
 
-        // What a photo intake stopped by a kill left: files of committed rows put in place, the rest removed. The
-        // sweep also says which photo and thumbnail files are there.
+        // What a photo intake stopped by a kill left: files of committed rows put in place, staged copies removed,
+        // photo files no row claims moved into the holding folder. The sweep also says which photo and thumbnail
+        // files are there.
         const IntakeSweep sweep = SweepIntakeLeftovers(photos);
 
         emit opened();
@@ -587,7 +583,7 @@ AlbumSession::Result AlbumSession::saveAs()
         return Result::Cancelled;
     const bool general = m_generalAlbum;
     const QString target = askTarget(QStringLiteral("名前を付けてアルバムの保存"), QString(),
-                                     isCustomerEdition() ? m_album->HalFilename() : QString(), albumFilter(general),
+                                     isCustomerEdition() ? m_album->HalFilename() : QString(), AlbumFileFilter(general),
                                      albumExtension(general));
     if (target.isEmpty())
         return Result::Cancelled;

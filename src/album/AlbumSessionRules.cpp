@@ -27,6 +27,11 @@ QString CloseQuestionText(const QString& albumFileName)
     return QStringLiteral("現在編集中の[ ") + albumFileName + QStringLiteral(" ] を閉じてもいいですか？");
 }
 
+QString AlbumFileFilter(bool generalAlbum)
+{
+    return generalAlbum ? QStringLiteral("Orvane一般ｱﾙﾊﾞﾑ (*.qmb)") : QStringLiteral("Orvaneｱﾙﾊﾞﾑ (*.qma)");
+}
+
 QString AlbumFolderCheckText(int check)
 {
     switch (check) {

@@ -23,6 +23,9 @@ inline const QString kCustomerOnlyRefusal =
 inline const QString kCustomerFileRefusal =
     QStringLiteral("一般写真用要領を利用しているためHalven用要領のファイルは開くことができません。");
 
+// The filter of the dialogs that choose an album file of the kind (a general album or not).
+QString AlbumFileFilter(bool generalAlbum);
+
 // The message of the album-folder check of the open dialog (CheckAlbumFolder 1 to 4); "" for the other answers.
 QString AlbumFolderCheckText(int check);
 // "Command_FileNew:" CR description ": " number.

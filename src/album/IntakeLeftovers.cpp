@@ -1,5 +1,6 @@
 #include "album/IntakeLeftovers.h"
 
+#include "album/Draft.h"
 #include "album/Photo.h"
 #include "album/PhotoList.h"
 #include "common/Errors.h"
@@ -27,28 +28,89 @@ const QRegularExpression& keyNamedFile()
     return re;
 }
 
-// "P0000012.BMP.a1B2c3": the temporary file of a key-named file written whole.
+// "P0000012.BMP.a1B2c3", "D0000003.PDF.a1B2c3": the temporary file of a key-named file written whole.
 const QRegularExpression& halfWrittenFile()
 {
-    static const QRegularExpression re(QStringLiteral("^P\\d{7}\\.[^.]+\\.[A-Za-z0-9]{6}$"),
+    static const QRegularExpression re(QStringLiteral("^[PD]\\d{7}\\.[^.]+\\.[A-Za-z0-9]{6}$"),
                                        QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 
-// One folder (`sub` is its name for the links found): `names` maps the upper-case file names the photos claim to
-// their names as the rows give them; `keysOf` gives the photos' keys (upper case) when a file not claimed by its
-// name is met. Most files are a row's own: they cost one look-up. `present` receives the names of the files there
-// afterwards.
-void sweepFolder(const QString& folder, const QString& sub, const QHash<QString, QString>& names,
-                 const std::function<const QSet<QString>&()>& keysOf, QSet<QString>& present, IntakeSweep& sweep)
+// What becomes of a key-named file of a folder that no photo has.
+enum class Unclaimed {
+    Remove, // a thumbnail: made again from its photo
+    Hold,   // a photo: moved into the holding folder
+    Keep,   // a drawing folder's file: the user's
+};
+
+// One folder to sweep. `names` maps the upper-case file names the rows claim to their names as the rows give them.
+struct FolderRule {
+    QString folder;
+    QString sub; // its name, for the links found; empty: links are not reported
+    const QHash<QString, QString>& names;
+    Unclaimed unclaimed;
+};
+
+// The holding folder, and the names (upper case) of its files, read when the first file goes there.
+struct Holding {
+    QString path;
+    QSet<QString> taken;
+    bool listed = false;
+};
+
+// Moves `file` into the holding folder under its own name or, when that is taken (in any letter case: the album
+// may go to a system that does not tell them apart), "<base> (2).<ext>" and so on; never over a file there. False
+// when it stays where it is.
+bool moveIntoHolding(const QFileInfo& file, Holding& holding)
 {
-    if (folder.isEmpty())
+    const QFileInfo holdingInfo(holding.path);
+    if (holding.path.isEmpty() || holdingInfo.isSymLink() || (holdingInfo.exists() && !holdingInfo.isDir()))
+        return false;
+    if (!holdingInfo.exists() && !QDir().mkpath(holding.path))
+        return false;
+    const QDir dir(holding.path);
+    if (!holding.listed) {
+        for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            holding.taken.insert(name.toUpper());
+        holding.listed = true;
+    }
+    const QString base = file.completeBaseName();
+    const QString suffix = file.suffix().isEmpty() ? QString() : QLatin1Char('.') + file.suffix();
+    for (int n = 1; n < 100000; ++n) {
+        const QString name = n == 1 ? file.fileName() : base + QStringLiteral(" (%1)").arg(n) + suffix;
+        if (holding.taken.contains(name.toUpper()))
+            continue;
+        holding.taken.insert(name.toUpper());
+        const QString target = dir.filePath(name);
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+            continue;
+        // A rename within the files folder does not replace a file that appears meanwhile: it fails and the next
+        // name is tried.
+        if (QFile::rename(file.absoluteFilePath(), target))
+            return true;
+        if (!QFileInfo::exists(target))
+            return false;
+    }
+    return false;
+}
+
+// Sweeps one folder: `keysOf` gives the photos' keys (upper case) when a key-named file not claimed by its name is
+// met; `holding` receives the photo files no photo has. Most files are a row's own: they cost one look-up.
+// `present` receives the names of the files there afterwards.
+void sweepFolder(const FolderRule& rule, const std::function<const QSet<QString>&()>& keysOf, Holding& holding,
+                 QSet<QString>& present, IntakeSweep& sweep)
+{
+    if (rule.folder.isEmpty())
         return;
-    const QDir dir(NativePath(folder));
+    const QDir dir(NativePath(rule.folder));
     const QFileInfo folderInfo(dir.absolutePath());
     if (!folderInfo.isDir() || folderInfo.isSymLink())
         return;
-    present.reserve(names.size() + 16);
+    const auto noteLink = [&](const QString& name) {
+        if (!rule.sub.isEmpty())
+            sweep.links << rule.sub + QLatin1Char('/') + name;
+    };
+    present.reserve(rule.names.size() + 16);
     QList<QFileInfo> staged;
     QDirIterator it(dir.absolutePath(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
@@ -60,31 +122,40 @@ void sweepFolder(const QString& folder, const QString& sub, const QHash<QString,
         }
         QString upper = name.toUpper();
         if (e.isSymLink()) {
-            sweep.links << sub + QLatin1Char('/') + name;
+            noteLink(name);
             if (e.isFile())
                 present.insert(upper);
             continue;
         }
-        if (names.contains(upper)) {
+        if (rule.names.contains(upper)) {
             present.insert(std::move(upper));
             continue;
         }
+        if (halfWrittenFile().match(name).hasMatch()) {
+            if (QFile::remove(e.absoluteFilePath()))
+                ++sweep.removed;
+            else
+                present.insert(std::move(upper));
+            continue;
+        }
         const QRegularExpressionMatch m = keyNamedFile().match(name);
-        const bool leftover = halfWrittenFile().match(name).hasMatch()
-            || (m.hasMatch() && !keysOf().contains(m.captured(1).toUpper()));
-        if (leftover && QFile::remove(e.absoluteFilePath()))
+        const bool unclaimed = rule.unclaimed != Unclaimed::Keep && m.hasMatch()
+            && !keysOf().contains(m.captured(1).toUpper());
+        if (unclaimed && rule.unclaimed == Unclaimed::Hold && moveIntoHolding(e, holding))
+            ++sweep.held;
+        else if (unclaimed && rule.unclaimed == Unclaimed::Remove && QFile::remove(e.absoluteFilePath()))
             ++sweep.removed;
         else
             present.insert(std::move(upper));
     }
     for (const QFileInfo& e : std::as_const(staged)) {
         if (e.isSymLink()) {
-            sweep.links << sub + QLatin1Char('/') + e.fileName();
+            noteLink(e.fileName());
             continue;
         }
         const QString name = e.fileName();
         const QString target = name.mid(kStagedPrefix.size(), name.size() - kStagedPrefix.size() - kStagedSuffix.size());
-        const QString claimed = names.value(target.toUpper());
+        const QString claimed = rule.names.value(target.toUpper());
         if (!claimed.isEmpty() && !present.contains(claimed.toUpper())
             && QFile::rename(e.absoluteFilePath(), dir.filePath(claimed))) {
             present.insert(claimed.toUpper());
@@ -95,6 +166,13 @@ void sweepFolder(const QString& folder, const QString& sub, const QHash<QString,
             present.insert(name.toUpper());
         }
     }
+}
+
+// Adds `name` to `names` when it is a bare file name.
+void claim(QHash<QString, QString>& names, const QString& name)
+{
+    if (IsBareFileName(name) && !name.isEmpty())
+        names.insert(name.toUpper(), name);
 }
 
 } // namespace
@@ -108,6 +186,7 @@ IntakeSweep SweepIntakeLeftovers(const PhotoList& photos)
 {
     QHash<QString, QString> photoNames;
     QHash<QString, QString> stampNames;
+    QHash<QString, QString> drawingNames;
     photoNames.reserve(photos.count());
     stampNames.reserve(photos.count());
     for (const PhotoPtr& p : photos.items()) {
@@ -117,10 +196,13 @@ IntakeSweep SweepIntakeLeftovers(const PhotoList& photos)
         } catch (const AppError&) {
             // A photo list without the file-name attribute: its photos are claimed by their keys.
         }
-        if (IsBareFileName(photoName) && !photoName.isEmpty())
-            photoNames.insert(photoName.toUpper(), photoName);
-        if (IsBareFileName(p->StampFileName()) && !p->StampFileName().isEmpty())
-            stampNames.insert(p->StampFileName().toUpper(), p->StampFileName());
+        claim(photoNames, photoName);
+        claim(stampNames, p->StampFileName());
+    }
+    if (const DraftList* drafts = photos.draftList()) {
+        drawingNames.reserve(drafts->count());
+        for (const DraftPtr& d : drafts->items())
+            claim(drawingNames, d->DraftFileName());
     }
     // The photos' keys, gathered only when a file that no photo claims by its name is met.
     QSet<QString> keys;
@@ -134,8 +216,19 @@ IntakeSweep SweepIntakeLeftovers(const PhotoList& photos)
         }
         return keys;
     };
+    // The holding folder sits beside the photo folder, in the album's files folder.
+    Holding holding;
+    if (!photos.PhotoFolder().isEmpty()) {
+        const QString photoFolder = QDir(NativePath(photos.PhotoFolder())).absolutePath();
+        holding.path = QFileInfo(photoFolder).absolutePath() + QLatin1Char('/') + kUnclaimedFolderName;
+    }
     IntakeSweep sweep;
-    sweepFolder(photos.PhotoFolder(), QStringLiteral("Photo"), photoNames, keysOf, sweep.photoFiles, sweep);
-    sweepFolder(photos.StampFolder(), QStringLiteral("Stamp"), stampNames, keysOf, sweep.stampFiles, sweep);
+    QSet<QString> drawingFiles;
+    sweepFolder({photos.PhotoFolder(), QStringLiteral("Photo"), photoNames, Unclaimed::Hold}, keysOf, holding,
+                sweep.photoFiles, sweep);
+    sweepFolder({photos.StampFolder(), QStringLiteral("Stamp"), stampNames, Unclaimed::Remove}, keysOf, holding,
+                sweep.stampFiles, sweep);
+    sweepFolder({photos.DraftFolder(), QString(), drawingNames, Unclaimed::Keep}, keysOf, holding, drawingFiles,
+                sweep);
     return sweep;
 }

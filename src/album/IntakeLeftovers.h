@@ -1,23 +1,30 @@
 #pragma once
 // The files of a photo taken into an album, and what a kill in the middle of taking it in leaves behind.
 //
-// A photo is taken in in this order: its copy and its thumbnail are written into the album's photo and thumbnail
-// folders under staged names (StagedIntakeName: ".intake-<file name>.tmp"); its row is written and committed; then
-// the staged files are renamed to their names. A photo is in the album once its row is committed. The open of an
-// album sweeps what a kill left (SweepIntakeLeftovers): staged files of a committed row are put in their place,
-// everything else an intake left is removed - it is a copy of a file that is still at its source.
+// A photo is taken in in this order: its copy, its thumbnail and its drawings are written into the album's photo,
+// thumbnail and drawing folders under staged names (StagedIntakeName: ".intake-<file name>.tmp"); its rows are
+// written and committed; then the staged files are renamed to their names. A photo is in the album once its row is
+// committed. The open of an album sweeps what a kill left (SweepIntakeLeftovers): staged files of a committed row are
+// put in their place, every other staged file is removed - it is a copy of a file that is still at its source.
+// A photo file that no row claims is never deleted: it may be the only copy of a photo whose row was lost (an older
+// database put back by hand), so it is moved into the album's holding folder, where the user can find it.
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 class PhotoList;
 
+// The folder inside an album's files folder that receives photo files no row claims. It is no album content: the
+// album's copies and exports never look into it.
+inline const QString kUnclaimedFolderName = QStringLiteral("Unclaimed");
+
 // The name a file of a new photo has in its folder until the photo's row is committed.
 QString StagedIntakeName(const QString& fileName);
 
 struct IntakeSweep {
     int placed = 0;  // staged files of committed rows put in their place
-    int removed = 0; // staged files, half-written files and photo files that no row claims, removed
+    int removed = 0; // staged files, half-written files and thumbnails that no row claims, removed
+    int held = 0;    // photo files that no row claims, moved into the holding folder (kUnclaimedFolderName)
     // What the two folders hold afterwards: the names (upper case) of their files (links that lead to a file
     // included), so that the open can tell a missing photo or thumbnail without looking for each.
     QSet<QString> photoFiles;
@@ -26,11 +33,14 @@ struct IntakeSweep {
     QStringList links;
 };
 
-// Sweeps the photo and thumbnail folders of `photos` (the album's photos just loaded from its rows):
-// - a staged file whose name a photo's file or thumbnail has, while that file is missing, takes its name;
+// Sweeps the photo, thumbnail and drawing folders of `photos` (the album's photos and drawings just loaded from its
+// rows):
+// - a staged file whose name a photo's file or thumbnail or a drawing has, while that file is missing, takes its name;
 // - any other staged file is removed, and so is a half-written file of the replace-whole writer ("<name>.XXXXXX");
-// - a photo or thumbnail file named after a photo key ("P" and seven digits, a point, an extension) is removed when
-//   no photo has that key.
-// Other files and symbolic links are left alone; nothing outside the two folders is touched. A folder that is
-// missing or is itself a link is not looked into.
+// - a photo file named after a photo key ("P" and seven digits, a point, an extension) that no photo has is moved
+//   into the holding folder "<files folder>/Unclaimed" (made when first needed; a name already there gets a number,
+//   nothing there is replaced); such a thumbnail is removed, as it is made again from its photo.
+// Drawing files no drawing claims, other files and symbolic links are left alone; nothing outside the three folders
+// and the holding folder is touched. A folder that is missing or is itself a link is not looked into; the links of
+// the drawing folder are reported by FindSymbolicLinks.
 IntakeSweep SweepIntakeLeftovers(const PhotoList& photos);

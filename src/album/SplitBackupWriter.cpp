@@ -14,11 +14,6 @@
 #include <QHash>
 #include <QUuid>
 
-#ifdef Q_OS_LINUX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -127,12 +122,7 @@ bool copyIntoMedium(const QString& source, const QString& target)
 bool flushMedium(const QString& folder)
 {
 #ifdef Q_OS_LINUX
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::syncfs(fd) == 0;
-    ::close(fd);
-    return ok;
+    return FlushFileSystem(folder);
 #else
     Q_UNUSED(folder);
     return true;

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <limits>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -305,6 +306,21 @@ void DeleteFileForce(const QString& path)
     if (!info.isSymLink())
         QFile::setPermissions(p, QFile::permissions(p) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
     QFile::remove(p);
+}
+
+bool FlushFileSystem(const QString& folder)
+{
+#ifdef Q_OS_LINUX
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
+#else
+    Q_UNUSED(folder);
+    return false;
+#endif
 }
 
 bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target, CopyDurability durability)

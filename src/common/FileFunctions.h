@@ -54,6 +54,9 @@ bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target
 // it, renamed over it once complete, and stays as it was on failure. The target's folder is made when missing.
 // False on failure.
 bool ReplaceFileWith(const QString& target, const std::function<bool(QFile& newFile)>& write);
+// Writes everything the file system of `folder` still holds in memory to its device (files copied with
+// CopyDurability::Cached are on the disk afterwards). False when that fails or the platform cannot do it.
+bool FlushFileSystem(const QString& folder);
 // Copies every file and folder of `sourceFolder` into `targetFolder` (created when missing), overwriting what is
 // there; false when the source is no folder or a copy fails.
 bool ShellCopyHere(const QString& sourceFolder, const QString& targetFolder);

@@ -8,6 +8,7 @@
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/CommandTrace.h"
+#include "mainwindow/AlbumImportCommand.h"
 #include "mainwindow/fFolOrder.h"
 #include "photolist/fSelection.h"
 #include "album/AlbumPersisterQma.h"
@@ -439,7 +440,11 @@ void AlbumUI::installCommands()
         // Album or works information entry and the template item editor: installWindowCommands.
         {"FileExit", [this] { Command_FileExit(); }},
         // Imports of another album and of delivery data.
-        {"FileInportAlbum", {}},
+        {"FileInportAlbum",
+         [this] {
+             if (isAlbumOpen())
+                 ImportOtherAlbum({m_session->album(), this, [this] { UnloadToolWindows(); }, [this] { attachPanes(); }});
+         }},
         {"FileInportXml", [this] { Command_FileInportXml(); }},
         // Delivery export, data check and printing of the whole album.
         {"FileExportXML", [this] { Command_FileXMLExport(true, QString()); }},

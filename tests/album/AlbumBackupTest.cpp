@@ -527,6 +527,7 @@ TEST_F(AlbumCopyTest, ExistingAlbumIsReplacedOnlyWhenTheUserAgrees)
     testsupport::writeFile(target, "the old album");
     testsupport::writeFile(targetFiles() + QStringLiteral("Photo/P0000099.JPG"), "old photo");
     testsupport::writeFile(targetFiles() + QStringLiteral("BackUp/20240401_100000/Copy.b00"), "old generation");
+    testsupport::writeFile(targetFiles() + QStringLiteral("Unclaimed/P0000120.JPG"), "rowless photo");
 
     seam.answer(MsgResult::No);
     EXPECT_EQ(CopyAlbumTo(albumFile, target, copyContext()), AlbumCopyResult::Declined);
@@ -543,11 +544,14 @@ TEST_F(AlbumCopyTest, ExistingAlbumIsReplacedOnlyWhenTheUserAgrees)
     seam.answer(MsgResult::Yes);
     ASSERT_EQ(CopyAlbumTo(albumFile, target, copyContext()), AlbumCopyResult::Copied);
     EXPECT_EQ(testsupport::readFile(target), testsupport::readFile(albumFile));
-    // The replaced album's photos are gone, its generations stay with the new album.
+    // The replaced album's photos are gone, its generations and the photo files its rows lost stay with the new
+    // album.
     EXPECT_FALSE(QFileInfo::exists(targetFiles() + QStringLiteral("Photo/P0000099.JPG")));
     EXPECT_TRUE(QFileInfo::exists(targetFiles() + QStringLiteral("Photo/P0000001.JPG")));
     EXPECT_EQ(testsupport::readFile(targetFiles() + QStringLiteral("BackUp/20240401_100000/Copy.b00")),
               QByteArray("old generation"));
+    EXPECT_EQ(testsupport::readFile(targetFiles() + QStringLiteral("Unclaimed/P0000120.JPG")),
+              QByteArray("rowless photo"));
     EXPECT_EQ(entries(QFileInfo(target).absolutePath()), (QStringList{QStringLiteral("Copy.Files"), QStringLiteral("Copy.qma")}));
     expectDatabaseOpen();
 }
@@ -578,6 +582,7 @@ TEST_F(AlbumCopyTest, FailedStepIsNamedAndLeavesNothingBehind)
             testsupport::writeFile(target, "the old album");
             testsupport::writeFile(targetFiles() + QStringLiteral("Photo/P0000099.JPG"), "old photo");
             testsupport::writeFile(targetFiles() + QStringLiteral("BackUp/20240401_100000/Copy.b00"), "old generation");
+            testsupport::writeFile(targetFiles() + QStringLiteral("Unclaimed/P0000120.JPG"), "rowless photo");
         }
         const QStringList before = tree(QFileInfo(target).absolutePath());
         if (*c.failingTarget)

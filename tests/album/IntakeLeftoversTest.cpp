@@ -1,7 +1,9 @@
-// The sweep of what a photo intake killed in the middle leaves in an album's photo and thumbnail folders: the files
-// of committed rows are put in their place, everything else the intake made is removed, nothing else is touched.
+// The sweep of what a photo intake killed in the middle leaves in an album's photo, thumbnail and drawing folders:
+// the files of committed rows are put in their place, the staged copies are removed, photo files no row claims are
+// moved into the holding folder, nothing else is touched.
 #include "album/IntakeLeftovers.h"
 
+#include "album/Draft.h"
 #include "album/Photo.h"
 #include "album/PhotoList.h"
 #include "album/PropertyList.h"
@@ -22,18 +24,24 @@ protected:
     PhotoList photos;
     QString photoFolder;
     QString stampFolder;
+    QString draftFolder;
+    QString holding;
 
     void SetUp() override
     {
         photoFolder = state.dir() + QStringLiteral("/Album.Files/Photo/");
         stampFolder = state.dir() + QStringLiteral("/Album.Files/Stamp/");
+        draftFolder = state.dir() + QStringLiteral("/Album.Files/Draft/");
+        holding = state.dir() + QStringLiteral("/Album.Files/") + kUnclaimedFolderName + QLatin1Char('/');
         QDir().mkpath(photoFolder);
         QDir().mkpath(stampFolder);
+        QDir().mkpath(draftFolder);
         auto model = std::make_shared<PropertyList>();
         model->Add()->setKey(kPhotoFileNameKey);
         photos.setPhotoPropertyList(model);
         photos.setPhotoFolder(photoFolder);
         photos.setStampFolder(stampFolder);
+        photos.setDraftFolder(draftFolder);
     }
 
     // A photo as the loader makes it from its row.
@@ -43,6 +51,14 @@ protected:
         p->setKey(key);
         p->setPhotoFileName(key + QLatin1Char('.') + extension);
         p->setStampFileName(key + QStringLiteral(".BMP"));
+    }
+
+    // A drawing as the loader makes it from its row.
+    void drawing(const QString& key, const QString& extension)
+    {
+        DraftPtr d = photos.draftList()->Add();
+        d->setKey(key);
+        d->setDraftFileName(key + QLatin1Char('.') + extension);
     }
 
     static QStringList files(const QString& folder)
@@ -90,7 +106,8 @@ TEST_F(IntakeLeftoversTest, CommittedRowsGetTheirFilesTheRestGoes)
 
     const IntakeSweep sweep = SweepIntakeLeftovers(photos);
     EXPECT_EQ(sweep.placed, 3);
-    EXPECT_EQ(sweep.removed, 7);
+    EXPECT_EQ(sweep.removed, 6);
+    EXPECT_EQ(sweep.held, 1);
     EXPECT_EQ(files(photoFolder), (QStringList{QStringLiteral("P0000001 copy.JPG"), QStringLiteral("P0000001.JPG"),
                                               QStringLiteral("P0000002.JPG"), QStringLiteral("P0000003.JPEG"),
                                               QStringLiteral("P0000008.JPG"), QStringLiteral("memo.txt")}));
@@ -99,6 +116,9 @@ TEST_F(IntakeLeftoversTest, CommittedRowsGetTheirFilesTheRestGoes)
     EXPECT_EQ(testsupport::readFile(photoFolder + QStringLiteral("P0000002.JPG")), "photo 2");
     EXPECT_EQ(testsupport::readFile(photoFolder + QStringLiteral("P0000001.JPG")), "photo 1");
     EXPECT_EQ(testsupport::readFile(stampFolder + QStringLiteral("P0000003.BMP")), "stamp 3");
+    // The photo no row claims is kept aside, its thumbnail is gone.
+    EXPECT_EQ(files(holding), QStringList{QStringLiteral("P0000009.JPG")});
+    EXPECT_EQ(testsupport::readFile(holding + QStringLiteral("P0000009.JPG")), "photo 9");
     EXPECT_EQ(testsupport::readFile(outside), "not the album's"); // a link is left alone, and what it leads to
     EXPECT_TRUE(QFileInfo(photoFolder + QStringLiteral("P0000008.JPG")).isSymLink());
     // What the open learns from the sweep: the files there (upper case) and the links among them.
@@ -111,7 +131,7 @@ TEST_F(IntakeLeftoversTest, CommittedRowsGetTheirFilesTheRestGoes)
 
     // A second sweep finds nothing to do.
     const IntakeSweep again = SweepIntakeLeftovers(photos);
-    EXPECT_EQ(again.placed + again.removed, 0);
+    EXPECT_EQ(again.placed + again.removed + again.held, 0);
 }
 
 // Rows of an album written on Windows name their files in another case: the files are theirs.
@@ -126,6 +146,102 @@ TEST_F(IntakeLeftoversTest, FilesOfRowsInAnotherCaseAreKept)
     EXPECT_EQ(sweep.removed, 1);
     EXPECT_EQ(files(photoFolder), QStringList{QStringLiteral("p0000001.jpg")});
     EXPECT_EQ(files(stampFolder), QStringList{QStringLiteral("p0000001.bmp")});
+}
+
+// The drawing folder follows the same rule for staged files; its other files are the user's, claimed or not.
+TEST_F(IntakeLeftoversTest, StagedDrawingsArePlacedOrRemoved)
+{
+    row(QStringLiteral("P0000001"), QStringLiteral("JPG"));
+    drawing(QStringLiteral("D0000001"), QStringLiteral("JPG")); // killed after its row: still staged
+    drawing(QStringLiteral("D0000002"), QStringLiteral("PDF")); // placed already
+    const struct {
+        const char* name;
+        const char* content;
+        const char* after; // its name afterwards; "" = removed
+    } cases[] = {
+        {".intake-D0000001.JPG.tmp", "drawing 1", "D0000001.JPG"},
+        {"D0000002.PDF", "drawing 2", "D0000002.PDF"},
+        {".intake-D0000002.PDF.tmp", "stale copy", ""},
+        {".intake-D0000005.JPG.tmp", "killed before its row", ""},
+        {"D0000002.PDF.Xy12Zw", "half", ""},
+        {"D0000007.JPG", "no drawing claims it", "D0000007.JPG"},
+        {"P0000009.JPG", "the user's", "P0000009.JPG"},
+        {"plan.pdf", "the user's", "plan.pdf"},
+    };
+    QStringList expected;
+    for (const auto& c : cases) {
+        testsupport::writeFile(draftFolder + QString::fromUtf8(c.name), c.content);
+        if (*c.after)
+            expected << QString::fromUtf8(c.after);
+    }
+    expected.sort();
+
+    const IntakeSweep sweep = SweepIntakeLeftovers(photos);
+    EXPECT_EQ(sweep.placed, 1);
+    EXPECT_EQ(sweep.removed, 3);
+    EXPECT_EQ(sweep.held, 0);
+    EXPECT_EQ(files(draftFolder), expected);
+    for (const auto& c : cases) {
+        if (*c.after)
+            EXPECT_EQ(testsupport::readFile(draftFolder + QString::fromUtf8(c.after)), c.content) << c.name;
+    }
+    EXPECT_FALSE(QFileInfo::exists(holding)); // made only when a photo goes there
+
+    const IntakeSweep again = SweepIntakeLeftovers(photos);
+    EXPECT_EQ(again.placed + again.removed + again.held, 0);
+    EXPECT_EQ(files(draftFolder), expected);
+}
+
+// Photo files that lost their rows (an older database put back by hand) go into the holding folder whole; a name
+// already there is never replaced.
+TEST_F(IntakeLeftoversTest, UnclaimedPhotosAreHeldNeverReplaced)
+{
+    row(QStringLiteral("P0000001"), QStringLiteral("JPG"));
+    testsupport::writeFile(photoFolder + QStringLiteral("P0000001.JPG"), "photo 1");
+    testsupport::writeFile(stampFolder + QStringLiteral("P0000001.BMP"), "stamp 1");
+    const struct {
+        const char* photo;     // the file no row claims, written before each sweep
+        const char* content;
+        const char* heldAs;    // its name in the holding folder
+    } rounds[] = {
+        {"P0000012.JPG", "first 12", "P0000012.JPG"},
+        {"P0000012.JPG", "second 12", "P0000012 (2).JPG"},
+        {"p0000012.jpg", "third 12", "p0000012 (3).jpg"}, // names told apart only by case clash too
+        {"P0000012.JPG", "fourth 12", "P0000012 (4).JPG"},
+    };
+    for (const auto& r : rounds) {
+        SCOPED_TRACE(r.heldAs);
+        testsupport::writeFile(photoFolder + QString::fromUtf8(r.photo), r.content);
+        testsupport::writeFile(stampFolder + QStringLiteral("P0000012.BMP"), "its thumbnail");
+        const IntakeSweep sweep = SweepIntakeLeftovers(photos);
+        EXPECT_EQ(sweep.held, 1);
+        EXPECT_EQ(sweep.removed, 1);
+        EXPECT_EQ(testsupport::readFile(holding + QString::fromUtf8(r.heldAs)), r.content);
+        EXPECT_EQ(files(photoFolder), QStringList{QStringLiteral("P0000001.JPG")});
+        EXPECT_EQ(files(stampFolder), QStringList{QStringLiteral("P0000001.BMP")});
+        EXPECT_FALSE(sweep.photoFiles.contains(QStringLiteral("P0000012.JPG")));
+    }
+    // Every file held keeps its bytes.
+    for (const auto& r : rounds)
+        EXPECT_EQ(testsupport::readFile(holding + QString::fromUtf8(r.heldAs)), r.content) << r.heldAs;
+
+    const IntakeSweep again = SweepIntakeLeftovers(photos);
+    EXPECT_EQ(again.placed + again.removed + again.held, 0);
+    EXPECT_EQ(files(holding).size(), 4);
+}
+
+// A holding folder that is a link or a file is not written through: the photo stays where it is.
+TEST_F(IntakeLeftoversTest, PhotoStaysWhenTheHoldingFolderIsNoFolder)
+{
+    const QString elsewhere = state.dir() + QStringLiteral("/elsewhere");
+    QDir().mkpath(elsewhere);
+    ASSERT_TRUE(QFile::link(elsewhere, QDir::cleanPath(holding)));
+    testsupport::writeFile(photoFolder + QStringLiteral("P0000012.JPG"), "photo 12");
+    const IntakeSweep sweep = SweepIntakeLeftovers(photos);
+    EXPECT_EQ(sweep.held + sweep.removed, 0);
+    EXPECT_EQ(testsupport::readFile(photoFolder + QStringLiteral("P0000012.JPG")), "photo 12");
+    EXPECT_TRUE(sweep.photoFiles.contains(QStringLiteral("P0000012.JPG")));
+    EXPECT_TRUE(files(elsewhere).isEmpty());
 }
 
 } // namespace

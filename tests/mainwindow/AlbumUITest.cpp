@@ -147,6 +147,9 @@ TEST_F(MainWindow, MenusToolbarAndPanes)
     // there, the face only opens the entries.
     auto* inport = qobject_cast<QToolButton*>(w->ocxToolbarWizard()->widgetForAction(button("FileInportAlbum")));
     ASSERT_NE(inport, nullptr);
+    // The album import stands for a command whose part is not there: its action is taken away.
+    w->dispatcher().setAction("FileInportAlbum", {});
+    w->refreshCommandAvailability();
     EXPECT_EQ(inport->popupMode(), QToolButton::InstantPopup);
     w->dispatcher().setAction("FileInportAlbum", [] {});
     w->refreshCommandAvailability();
@@ -434,6 +437,7 @@ TEST_F(MainWindow, AlbumCommands)
     open();
     for (const QString& key : AlbumCommandKeys())
         w->dispatcher().setAction(key, [] {});
+    w->dispatcher().setAction("FileInportAlbum", {}); // as if its part were not there
     w->refreshCommandAvailability();
     w->SetAlbumCommandsEnabled(false);
     for (const char* name : {"mnuFileSaveAs", "mnuFileInport", "mnuFileExport", "mnuFileExportXml", "mnuFilePrintPhoto",
@@ -505,6 +509,9 @@ TEST_F(MainWindow, MenusFollowTheirEntries)
 TEST_F(MainWindow, DropDownButtonsWithoutTheirOwnCommand)
 {
     open();
+    // The album import stands for a command whose part is not there: its action is taken away.
+    w->dispatcher().setAction("FileInportAlbum", {});
+    w->refreshCommandAvailability();
     QAction* inport = button("FileInportAlbum");
     auto* tb = qobject_cast<QToolButton*>(w->ocxToolbarWizard()->widgetForAction(inport));
     ASSERT_NE(tb, nullptr);
@@ -529,6 +536,9 @@ TEST_F(MainWindow, DropDownButtonsWithoutTheirOwnCommand)
 TEST_F(MainWindow, CommandsNotThereYetArePresentAndDisabled)
 {
     open();
+    // The album import stands for a command whose part is not there: its action is taken away.
+    w->dispatcher().setAction("FileInportAlbum", {});
+    w->refreshCommandAvailability();
     // Items of later parts of the program: present, disabled, and enabling their keys does not change that.
     for (const char* name :
          {"mnuFileInportAlbum", "mnuFileExportXml", "mnuFilePrintSetting", "mnuFileBatchPrint",

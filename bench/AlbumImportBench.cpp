@@ -1,0 +1,170 @@
+// Importing another album of 2,000 photos (1280 × 960 JPEGs of site-photo grain, the size the delivery standard
+// asks of site photographs, with their thumbnails and a drawing for every tenth photo, in 20 folders of 4
+// sub-folders) into an empty album of the same standard, against copying the same files in the same run: as a
+// plain byte copy that forces nothing to the disk (plain_s), the same followed by one sync so that the files are
+// on the disk as the import leaves them (synced_s), and file by file with the durable copy of the album's other
+// commands (durable_s). Each part starts after the file system has written out what the one before left.
+// Counters: import_s (the whole import: its folders, rows, objects and files, on the disk), ratio (import /
+// synced copy; the aim is at most 1.5), ratio_plain, ratio_durable, photos and MB (the files' size).
+#include "BenchAlbum.h"
+#include "BenchMain.h"
+#include "CameraJpeg.h"
+#include "PlainCopy.h"
+
+#include "album/AlbumImport.h"
+#include "common/FileFunctions.h"
+#include "common/ProgressState.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr int kPhotos = 2000;
+constexpr int kDistinct = 8;
+
+struct Fixture {
+    QTemporaryDir root;
+    QString other;      // the album file to import
+    QStringList files;  // every file of its files folder that the import copies
+    qint64 bytes = 0;
+
+    Fixture()
+    {
+        bench::useInstallation(root.path());
+        other = root.filePath(QStringLiteral("他現場/Other.qma"));
+        QDir().mkpath(QFileInfo(other).absolutePath());
+        const bench::SiteAlbumShape shape{kPhotos, 20, 4, 10};
+        if (!bench::makeAlbum(other, [&shape](SqlDatabase& db, const PropertyList& attributes) {
+                bench::fillSiteAlbum(db, attributes, shape);
+            }))
+            throw std::runtime_error("the other album");
+        const QString folder = AlbumFilesFolder(other, false) + QLatin1Char('/');
+        QList<QByteArray> photos;
+        for (int i = 0; i < kDistinct; ++i) {
+            QByteArray jpeg;
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            bench::cameraImage(i).copy(0, 0, 1280, 960).save(&buffer, "JPG", 92);
+            photos << jpeg;
+        }
+        QByteArray stamp;
+        {
+            QBuffer buffer(&stamp);
+            buffer.open(QIODevice::WriteOnly);
+            bench::cameraImage(0).scaled(85, 64).save(&buffer, "BMP");
+        }
+        const QByteArray drawing = photos.first().left(200 * 1024);
+        auto write = [this](const QString& path, const QByteArray& data) {
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
+                throw std::runtime_error("fixture file");
+            files << path;
+            bytes += data.size();
+        };
+        for (int n = 1; n <= kPhotos; ++n) {
+            const QString key = QStringLiteral("P%1").arg(n, 7, 10, QLatin1Char('0'));
+            write(folder + QStringLiteral("Photo/") + key + QStringLiteral(".JPG"), photos.at(n % kDistinct));
+            write(folder + QStringLiteral("Stamp/") + key + QStringLiteral(".BMP"), stamp);
+        }
+        for (int d = 1; d <= kPhotos / shape.drawingEvery; ++d)
+            write(folder + QStringLiteral("Draft/D%1.JPG").arg(d, 7, 10, QLatin1Char('0')), drawing);
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+// The other album's files copied one by one into the same folders below `target` as the import copies them.
+double copySeconds(const QString& target)
+{
+    const QDir from(AlbumFilesFolder(fixture().other, false));
+    for (const char* sub : {"Photo", "Stamp", "Draft"})
+        QDir().mkpath(target + QLatin1Char('/') + QLatin1String(sub));
+    ::sync();
+    QElapsedTimer t;
+    t.start();
+    for (const QString& file : std::as_const(fixture().files)) {
+        if (!CopyFileSilent(nullptr, file, target + QLatin1Char('/') + from.relativeFilePath(file)))
+            throw std::runtime_error("copy");
+    }
+    return t.nsecsElapsed() / 1e9;
+}
+
+// The import into a new empty album in `folder`.
+double importSeconds(const QString& folder)
+{
+    const QString file = folder + QStringLiteral("/Album.qma");
+    QDir().mkpath(folder);
+    if (!bench::makeAlbum(file))
+        throw std::runtime_error("the open album");
+    Album album;
+    if (!bench::openAlbum(album, file))
+        throw std::runtime_error("open");
+    ProgressState progress;
+    ::sync();
+    QElapsedTimer t;
+    t.start();
+    const AlbumImport::Result r = AlbumImport::ImportAlbum(
+        album, fixture().other, {QStringLiteral("15.0.0"), QStringLiteral("他現場"), bench::kTemplate}, progress);
+    const double seconds = t.nsecsElapsed() / 1e9;
+    if (r.outcome != AlbumImport::Outcome::Imported || r.photos != kPhotos || album.photoList()->count() != kPhotos)
+        throw std::runtime_error(("import: " + r.error).toStdString());
+    album.CloseAlbum();
+    return seconds;
+}
+
+void BM_ImportAlbumOf2000Photos(benchmark::State& state)
+{
+    fixture();
+    double plainTotal = 0;
+    double copyTotal = 0;
+    double importTotal = 0;
+    int runs = 0;
+    double syncedTotal = 0;
+    for (auto _ : state) {
+        QTemporaryDir work;
+        const double plain = bench::plainCopySeconds(fixture().files, work.filePath(QStringLiteral("plain")));
+        QElapsedTimer sync;
+        sync.start();
+        ::sync();
+        const double synced = plain + sync.nsecsElapsed() / 1e9;
+        QDir(work.filePath(QStringLiteral("plain"))).removeRecursively();
+        const double copy = copySeconds(work.filePath(QStringLiteral("copy")));
+        QDir(work.filePath(QStringLiteral("copy"))).removeRecursively();
+        const double import = importSeconds(work.filePath(QStringLiteral("album")));
+        state.SetIterationTime(import);
+        plainTotal += plain;
+        syncedTotal += synced;
+        copyTotal += copy;
+        importTotal += import;
+        ++runs;
+    }
+    state.counters["plain_s"] = plainTotal / runs;
+    state.counters["synced_s"] = syncedTotal / runs;
+    state.counters["durable_s"] = copyTotal / runs;
+    state.counters["import_s"] = importTotal / runs;
+    state.counters["ratio"] = importTotal / syncedTotal;
+    state.counters["ratio_plain"] = importTotal / plainTotal;
+    state.counters["ratio_durable"] = importTotal / copyTotal;
+    state.counters["photos"] = kPhotos;
+    state.counters["MB"] = double(fixture().bytes) / (1024 * 1024);
+}
+BENCHMARK(BM_ImportAlbumOf2000Photos)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::runOffscreen(argc, argv);
+}

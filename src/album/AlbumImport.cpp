@@ -1,0 +1,710 @@
+#include "album/AlbumImport.h"
+
+#include "album/Album.h"
+#include "album/AlbumDatabase.h"
+#include "album/AlbumDatabaseFolders.h"
+#include "album/AlbumDatabasePhotos.h"
+#include "album/ImportSource.h"
+#include "common/DiagnosticLog.h"
+#include "common/Errors.h"
+#include "common/FileFunctions.h"
+#include "common/MessageSeam.h"
+#include "common/ProgressState.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <array>
+#include <memory>
+
+namespace AlbumImport {
+
+namespace {
+
+const QString kFolders = QStringLiteral("FOLDERT");
+const QString kPhotos = QStringLiteral("PHOTOT");
+const QString kDrafts = QStringLiteral("DRAFTT");
+const QString kFoldersLink = QStringLiteral("FOLDERT2");
+const QString kPhotosLink = QStringLiteral("PHOTOT2");
+const QString kDraftsLink = QStringLiteral("DRAFTT2");
+
+QString numbered(QChar head, qint32 number)
+{
+    return head + QStringLiteral("%1").arg(number, 7, 10, QLatin1Char('0'));
+}
+
+// The other album's tables shown on the album's connection while the import runs; gone again on every way out.
+class Links {
+public:
+    explicit Links(SqlDatabase& db) : m_db(db) { drop(); }
+    ~Links() { drop(); }
+    Links(const Links&) = delete;
+    Links& operator=(const Links&) = delete;
+
+    // Throws DbError when the file cannot be attached or lacks a table; nothing stays linked then.
+    void attach(const QString& otherDatabase)
+    {
+        m_db.attachTables(NativePath(otherDatabase), AlbumDatabasePassword(),
+                          {{kFolders, kFoldersLink}, {kPhotos, kPhotosLink}, {kDrafts, kDraftsLink}});
+    }
+
+private:
+    void drop()
+    {
+        for (const QString& link : {kFoldersLink, kPhotosLink, kDraftsLink})
+            DeleteTableDef(m_db, link);
+    }
+    SqlDatabase& m_db;
+};
+
+// One row of the other album as read: its column names and values.
+struct SourceRow {
+    QVariantList values;
+    QVariant value(const QHash<QString, int>& columns, const QString& name) const
+    {
+        const auto it = columns.constFind(name.toUpper());
+        return it == columns.constEnd() ? QVariant() : values.at(*it);
+    }
+};
+
+struct SourceTable {
+    QStringList columns;          // names as the other album has them
+    QHash<QString, int> byName;   // upper-case name -> position
+    QList<SourceRow> rows;
+
+    void read(SqlStatement& st)
+    {
+        for (int c = 0; c < st.columnCount(); ++c) {
+            columns << st.columnName(c);
+            byName.insert(st.columnName(c).toUpper(), c);
+        }
+        while (st.next()) {
+            SourceRow row;
+            row.values.reserve(columns.size());
+            for (int c = 0; c < columns.size(); ++c)
+                row.values << st.value(c);
+            rows << row;
+        }
+    }
+    QVariant value(const SourceRow& row, const QString& name) const { return row.value(byName, name); }
+    QString text(const SourceRow& row, const QString& name) const { return value(row, name).toString(); }
+};
+
+// A value of the other album as the row writers take it: text, "" for NULL.
+QString textOf(const QVariant& value)
+{
+    return value.isValid() && !value.isNull() ? value.toString() : QString();
+}
+
+// The folder merge: the other album's boxes by path, new ones as "User" boxes after the album's largest number.
+class FolderMerge {
+public:
+    FolderMerge(SqlDatabase& db, FolderList& root) : m_db(db), m_root(root) {}
+
+    // Plans and writes the new rows in one transaction, then adds their nodes. Throws DbError (nothing written).
+    void run()
+    {
+        // After the greatest number of all rows: a box whose position is 0 still holds its number.
+        m_nextNo = GetMaxValue(m_db, kFolders, {}, QStringLiteral("FolderNo")) + 1;
+        SqlStatement st = m_db.prepare(QStringLiteral("SELECT FolderNo, FolderMei, ParentNo FROM ")
+                                           + m_db.tableRef(kFoldersLink) + QStringLiteral(" ORDER BY POrder, rowid"),
+                                       false);
+        while (st.next())
+            m_children[qint32(st.integer(2))].append({qint32(st.integer(0)), st.text(1)});
+        st = SqlStatement();
+        walk(-1, -1, QString());
+
+        SqlTransaction transaction(m_db);
+        for (const Planned& p : std::as_const(m_planned)) {
+            InsertRow(m_db, kFolders,
+                      {{QStringLiteral("FolderNo"), QString::number(p.number)},
+                       {QStringLiteral("FolderMei"), p.name},
+                       {QStringLiteral("FolderType"), FolderType::User},
+                       {QStringLiteral("ParentNo"), QString::number(p.parentNo)},
+                       {QStringLiteral("POrder"), QString::number(p.position)}});
+        }
+        transaction.commit();
+
+        for (const Planned& p : std::as_const(m_planned)) {
+            FolderList* parent = p.parentPath.isEmpty() ? nullptr : m_root.SearchFolder(p.parentPath).get();
+            FolderListPtr node = m_root.Add(parent);
+            node->setKey(p.name);
+            node->setFolderType(FolderType::User);
+            node->setFolNumber(p.number);
+        }
+    }
+
+    // The album's folder number for a folder number of the other album: its merged box, the unsorted box for its
+    // unsorted box, its management box and anything not merged.
+    qint32 target(qint32 otherNo) const
+    {
+        const qint32 no = m_targets.value(otherNo, 1);
+        return no == 0 ? 1 : no;
+    }
+    QString targetPath(qint32 otherNo) const { return m_paths.value(target(otherNo), kUnsortedBoxKey); }
+    int made() const { return int(m_planned.size()); }
+
+private:
+    struct Child {
+        qint32 number;
+        QString name;
+    };
+    struct Planned {
+        qint32 number;
+        QString name;
+        qint32 parentNo;
+        QString parentPath;
+        qint32 position;
+    };
+
+    // CopyFolderRow for every child of `otherParent` (the other album's number), placed under `parentNo`.
+    void walk(qint32 otherParent, qint32 parentNo, const QString& parentPath)
+    {
+        for (const Child& c : m_children.value(otherParent)) {
+            if (c.name == kUnsortedBoxName || m_visited.contains(c.number))
+                continue; // the unsorted box with its subtree; a damaged table whose parents loop
+            m_visited.insert(c.number);
+            const QString path = parentPath.isEmpty() ? c.name : parentPath + QLatin1Char('\\') + c.name;
+            qint32 number = -1;
+            if (const FolderListPtr existing = m_root.SearchFolder(path)) {
+                number = existing->FolNumber();
+            } else if (m_plannedPaths.contains(path)) {
+                number = m_plannedPaths.value(path);
+            } else {
+                number = m_nextNo++;
+                auto position = m_positions.find(parentNo);
+                if (position == m_positions.end())
+                    position = m_positions.insert(
+                        parentNo, GetMaxValue(m_db, kFolders, {DbEq(QStringLiteral("ParentNo"), parentNo)},
+                                              QStringLiteral("POrder")));
+                m_planned.append({number, c.name, parentNo, parentPath, ++*position});
+                m_plannedPaths.insert(path, number);
+            }
+            m_targets.insert(c.number, number);
+            m_paths.insert(number, path);
+            walk(c.number, number, path);
+        }
+    }
+
+    SqlDatabase& m_db;
+    FolderList& m_root;
+    qint32 m_nextNo = 1;
+    QHash<qint32, QList<Child>> m_children;
+    QSet<qint32> m_visited;
+    QList<Planned> m_planned;
+    QHash<QString, qint32> m_plannedPaths;
+    QHash<qint32, qint32> m_positions; // parent number -> the greatest POrder under it so far
+    QHash<qint32, qint32> m_targets;   // other album's number -> album's number
+    QHash<qint32, QString> m_paths;    // album's number -> path
+};
+
+// How the files are copied: where the file system can be flushed at once, without waiting for each file (a batch's
+// files are flushed together before its rows are committed); elsewhere each file is on the disk when copied.
+#ifdef Q_OS_LINUX
+constexpr CopyDurability kCopy = CopyDurability::Cached;
+#else
+constexpr CopyDurability kCopy = CopyDurability::Durable;
+#endif
+
+// One drawing of a photo being imported.
+struct DrawingCopy {
+    qint32 number = 0;
+    QString fileName;             // the new file name
+    QString source;               // the other album's file ("" when it is missing)
+    FieldValuePairs pairs;        // its DRAFTT row
+    std::array<QVariant, 5> items; // DCol1 ... DCol5 for the photo's drawing items
+};
+
+class PhotoImport {
+public:
+    PhotoImport(Album& album, const QString& otherFiles, const FolderMerge& folders, Result& result)
+        : m_db(*album.database()), m_photos(*album.photoList()), m_otherFiles(otherFiles),
+          m_folders(folders), m_result(result)
+    {
+    }
+
+    // Reads the other album's rows, then imports photo after photo. Throws DbError on a read failure; a failed
+    // photo sets the outcome Failed.
+    void run(ProgressState& progress, const Options& options)
+    {
+        SqlStatement st = m_db.prepare(QStringLiteral("SELECT * FROM ") + m_db.tableRef(kPhotosLink)
+                                           + QStringLiteral(" ORDER BY PhotoNo, rowid"),
+                                       false);
+        m_source.read(st);
+        st = m_db.prepare(QStringLiteral("SELECT * FROM ") + m_db.tableRef(kDraftsLink)
+                              + QStringLiteral(" ORDER BY PhotoNo, DraftNo, rowid"),
+                          false);
+        m_drafts.read(st);
+        st = SqlStatement();
+        for (int i = 0; i < m_drafts.rows.size(); ++i)
+            m_draftsOf[qint32(m_drafts.value(m_drafts.rows[i], QStringLiteral("PhotoNo")).toLongLong())] << i;
+
+        for (const SqlColumnInfo& c : m_db.columns(kPhotos))
+            m_photoColumns.insert(c.name.toUpper());
+        for (const SqlColumnInfo& c : m_db.columns(kDrafts))
+            m_draftColumns.insert(c.name.toUpper());
+        m_nextPhotoNo = GetMaxValue(m_db, kPhotos, {}, QStringLiteral("PhotoNo"));
+        m_nextDraftNo = GetMaxValue(m_db, kDrafts, {}, QStringLiteral("DraftNo"));
+        // Keys the lists hold already (a photo or drawing without a row) are not handed out again.
+        for (const PhotoPtr& p : m_photos)
+            m_photoKeys.insert(p->key());
+        for (const DraftPtr& d : *m_photos.draftList())
+            m_draftKeys.insert(d->key());
+
+        const int total = int(m_source.rows.size());
+        progress.setMaximum(total);
+        try {
+            for (int i = 0; i < total; ++i) {
+                progress.step(PhotoText(total, i + 1), i + 1);
+                if (!progress.keepGoing() && (!options.confirmStop || options.confirmStop())) {
+                    if (commitBatch())
+                        m_result.outcome = Outcome::Stopped;
+                    return;
+                }
+                progress.clearStopRequest();
+                beginBatch();
+                if (!importPhoto(m_source.rows[i])) {
+                    commitBatch(); // the photos before it stay
+                    return;
+                }
+                if ((m_batchTime.elapsed() >= kBatchMsecs || m_pending.size() >= kBatchPhotos) && !commitBatch())
+                    return;
+            }
+            if (commitBatch())
+                m_result.outcome = Outcome::Imported;
+        } catch (...) {
+            takeBack();
+            throw;
+        }
+    }
+
+private:
+    // Imports one photo whole; false (outcome Failed) when it could not be, leaving nothing of it.
+    bool importPhoto(const SourceRow& row)
+    {
+        const QString oldName = m_source.text(row, QStringLiteral("PhotoFileName"));
+        const QString extension = ImportSource::ExtensionOf(oldName);
+        const QString source = ImportSource::FileIn(m_otherFiles + QStringLiteral("Photo/"), oldName);
+        if (extension.isEmpty() || source.isEmpty()) {
+            m_result.refused << oldName;
+            return true;
+        }
+        qint32 number = m_nextPhotoNo + 1;
+        while (m_photoKeys.contains(numbered(QLatin1Char('P'), number)))
+            ++number;
+        const QString key = numbered(QLatin1Char('P'), number);
+        const QString newName = key + QLatin1Char('.') + extension;
+        const QString stampName = StampFileNameForKey(key);
+        const QString oldStamp = QFileInfo(oldName).completeBaseName() + QStringLiteral(".BMP");
+        const qint32 otherFolder = qint32(m_source.value(row, QStringLiteral("FolderNo")).toLongLong());
+        const qint32 folderNo = m_folders.target(otherFolder);
+
+        // The drawings; a refused name skips that drawing.
+        QList<DrawingCopy> drawings;
+        qint32 draftNo = m_nextDraftNo;
+        const qint32 oldNo = qint32(m_source.value(row, QStringLiteral("PhotoNo")).toLongLong());
+        for (int index : m_draftsOf.value(oldNo)) {
+            const SourceRow& d = m_drafts.rows[index];
+            const QString oldDraft = m_drafts.text(d, QStringLiteral("DraftFileName"));
+            const QString draftExtension = ImportSource::ExtensionOf(oldDraft);
+            const QString draftSource = ImportSource::FileIn(m_otherFiles + QStringLiteral("Draft/"), oldDraft);
+            if (draftExtension.isEmpty() || draftSource.isEmpty()) {
+                m_result.refused << oldDraft;
+                continue;
+            }
+            DrawingCopy copy;
+            copy.number = ++draftNo;
+            while (m_draftKeys.contains(numbered(QLatin1Char('D'), copy.number)))
+                copy.number = ++draftNo;
+            copy.fileName = numbered(QLatin1Char('D'), copy.number) + QLatin1Char('.') + draftExtension;
+            copy.source = draftSource;
+            // The photo's drawing items and the row name the new file; a later drawing without a name keeps none.
+            for (int c = 0; c < 5; ++c)
+                copy.items[c] = m_drafts.value(d, QStringLiteral("DCol") + QString::number(c + 1));
+            const bool unnamed = copy.items[1].isNull() && !drawings.isEmpty();
+            copy.items[1] = unnamed ? QString() : copy.fileName;
+            for (int c = 0; c < m_drafts.columns.size(); ++c) {
+                const QString& column = m_drafts.columns[c];
+                if (!m_draftColumns.contains(column.toUpper()))
+                    continue;
+                QString value = textOf(d.values[c]);
+                if (column.compare(QLatin1String("DraftNo"), Qt::CaseInsensitive) == 0)
+                    value = QString::number(copy.number);
+                else if (column.compare(QLatin1String("PhotoNo"), Qt::CaseInsensitive) == 0)
+                    value = QString::number(number);
+                else if (column.compare(QLatin1String("DCol2"), Qt::CaseInsensitive) == 0)
+                    value = copy.items[1].toString();
+                else if (value.compare(oldDraft, Qt::CaseInsensitive) == 0)
+                    value = copy.fileName;
+                copy.pairs.append({column, value});
+            }
+            drawings << copy;
+        }
+
+        // The photo's row, column by column.
+        FieldValuePairs pairs;
+        QSet<QString> seen;
+        for (int c = 0; c < m_source.columns.size(); ++c) {
+            const QString& column = m_source.columns[c];
+            const QString upper = column.toUpper();
+            if (!m_photoColumns.contains(upper))
+                continue;
+            QString value = textOf(row.values[c]);
+            if (upper == QLatin1String("PHOTONO"))
+                value = QString::number(number);
+            else if (upper == QLatin1String("FOLDERNO"))
+                value = QString::number(folderNo);
+            else if (upper == QLatin1String("PLISTNO"))
+                value = QString::number(nextListNumber(folderNo));
+            else if (upper == QLatin1String("DIGESTFLG"))
+                value = QStringLiteral("0");
+            else if (upper == QLatin1String("NEWPAGEFLG"))
+                value = value == QLatin1String("-1") ? value : QStringLiteral("0");
+            else if (upper == QLatin1String("PHOTOFILENAME") || value.compare(oldName, Qt::CaseInsensitive) == 0)
+                value = newName;
+            pairs.append({column, value});
+            seen.insert(upper);
+        }
+        // An album written before a column existed: the columns the import sets are written all the same.
+        const std::pair<const char*, QString> required[] = {
+            {"PhotoNo", QString::number(number)},
+            {"FolderNo", QString::number(folderNo)},
+            {"PListNo", QString()},
+            {"PhotoFileName", newName},
+            {"DigestFlg", QStringLiteral("0")},
+        };
+        for (const auto& [column, value] : required) {
+            const QString name = QLatin1String(column);
+            if (m_photoColumns.contains(name.toUpper()) && !seen.contains(name.toUpper()))
+                pairs.append({name, value.isNull() ? QString::number(nextListNumber(folderNo)) : value});
+        }
+
+        // Files first, then the rows in one transaction; a failure takes back what this photo made.
+        QStringList made;
+        auto copyIn = [&made](const QString& from, const QString& to) {
+            if (from.isEmpty() || !FileExists(from))
+                return true; // a missing file is not copied and is no error
+            if (!CopyFileSilent(nullptr, from, to, kCopy))
+                return false;
+            made << to;
+            return true;
+        };
+        auto undo = [&made] {
+            for (const QString& file : std::as_const(made))
+                DeleteFileForce(file);
+        };
+        bool copied = copyIn(source, m_photos.PhotoFolder() + newName)
+            && copyIn(ImportSource::FileIn(m_otherFiles + QStringLiteral("Stamp/"), oldStamp),
+                      m_photos.StampFolder() + stampName);
+        for (const DrawingCopy& d : std::as_const(drawings))
+            copied = copied && copyIn(d.source, m_photos.DraftFolder() + d.fileName);
+        if (!copied) {
+            undo();
+            fail(QStringLiteral("ファイルをコピーできません。（") + oldName + QLatin1Char(')'));
+            return false;
+        }
+        try {
+            SqlTransaction transaction(m_db); // a savepoint in the batch
+            InsertRow(m_db, kPhotos, pairs);
+            for (const DrawingCopy& d : std::as_const(drawings))
+                InsertRow(m_db, kDrafts, d.pairs);
+            transaction.commit();
+        } catch (const AppError& e) {
+            undo();
+            m_listNumbers.remove(folderNo); // counted again from the rows
+            fail(DbErrorDescription(e));
+            WriteDiagnosticLog(QStringLiteral(",[AlbumImport] ") + oldName + QStringLiteral(": ") + e.description());
+            return false;
+        }
+        m_nextPhotoNo = number;
+        m_nextDraftNo = draftNo;
+
+        // The photo object, its attributes filled before the list is the photo's so that no event is raised per
+        // value.
+        auto photo = std::make_shared<Photo>();
+        photo->setParent(&m_photos);
+        photo->setPhotoFolder(m_photos.PhotoFolder());
+        photo->setStampFolder(m_photos.StampFolder());
+        photo->setKey(key);
+        photo->setStampFileName(stampName);
+        const PropertyListPtr list =
+            m_photos.PhotoPropertyList() ? m_photos.PhotoPropertyList()->Clone() : std::make_shared<PropertyList>();
+        SetAttributeColumnValues(*list, [&](const QString& column) {
+            const QVariant v = m_source.value(row, column);
+            return v.isValid() && !v.isNull() && v.toString().compare(oldName, Qt::CaseInsensitive) == 0
+                ? QVariant(newName)
+                : v;
+        });
+        if (const PropertyPtr name = list->Item(kPhotoFileNameKey))
+            name->setValue(newName);
+        QList<std::array<QVariant, 5>> items;
+        for (const DrawingCopy& d : std::as_const(drawings))
+            items << d.items;
+        SetDrawingItemsFromRows(*list, items);
+        photo->setPropertyList(list);
+        m_photos.Add(photo);
+        photo->setIsRemake(true);
+        photo->setFolderKey(m_folders.targetPath(otherFolder));
+        photo->setIsRemake(false);
+        Pending pending{photo, {}, made};
+        for (const DrawingCopy& d : std::as_const(drawings)) {
+            DraftPtr draft = m_photos.draftList()->Add();
+            draft->setKey(numbered(QLatin1Char('D'), d.number));
+            draft->setDraftFileName(d.fileName);
+            pending.drafts << draft->key();
+            m_draftKeys.insert(draft->key());
+        }
+        m_photoKeys.insert(key);
+        m_pending << pending;
+        ++m_result.photos;
+        return true;
+    }
+
+    // The rows of the photos go to the disk in batches: each photo's rows are a savepoint of the batch, so that a
+    // photo that fails takes back only its own rows, and the disk is not waited for at every photo.
+    void beginBatch()
+    {
+        if (m_batch)
+            return;
+        m_batch = std::make_unique<SqlTransaction>(m_db);
+        m_batchTime.start();
+    }
+
+    // Commits the batch; false (outcome Failed) when that fails: its photos are taken back whole.
+    bool commitBatch()
+    {
+        if (!m_batch)
+            return true;
+        // The files of the batch reach the disk before the rows that name them.
+        if (kCopy == CopyDurability::Cached) {
+            for (const QString& folder : {m_photos.PhotoFolder(), m_photos.StampFolder(), m_photos.DraftFolder()}) {
+                if (!FlushFileSystem(folder)) {
+                    takeBack();
+                    fail(QStringLiteral("ファイルをディスクに書き込めません。"));
+                    return false;
+                }
+            }
+        }
+        try {
+            m_batch->commit();
+            m_batch.reset();
+            m_pending.clear();
+            return true;
+        } catch (const AppError& e) {
+            takeBack();
+            fail(DbErrorDescription(e));
+            return false;
+        }
+    }
+
+    // Rolls the open batch back and takes its photos out of the album with their drawings and files.
+    void takeBack()
+    {
+        m_batch.reset();
+        for (auto it = m_pending.crbegin(); it != m_pending.crend(); ++it) {
+            m_photos.TakeOut(it->photo);
+            for (const QString& key : it->drafts) {
+                try {
+                    m_photos.draftList()->Remove(key);
+                } catch (const AppError&) {
+                }
+            }
+            for (const QString& file : it->files)
+                DeleteFileForce(file);
+            --m_result.photos;
+        }
+        m_pending.clear();
+        m_listNumbers.clear();
+    }
+
+    // PListNo of the next photo of a folder: the number of its rows + 1, counted once per folder.
+    qint32 nextListNumber(qint32 folderNo)
+    {
+        auto it = m_listNumbers.find(folderNo);
+        if (it == m_listNumbers.end())
+            it = m_listNumbers.insert(folderNo, GetRecordCount(m_db, kPhotos, {DbEq(QStringLiteral("FolderNo"), folderNo)}));
+        return ++*it;
+    }
+
+    void fail(const QString& description)
+    {
+        m_result.outcome = Outcome::Failed;
+        m_result.error = description;
+    }
+
+    SqlDatabase& m_db;
+    PhotoList& m_photos;
+    QString m_otherFiles;
+    const FolderMerge& m_folders;
+    Result& m_result;
+    SourceTable m_source;
+    SourceTable m_drafts;
+    QHash<qint32, QList<int>> m_draftsOf;
+    QSet<QString> m_photoColumns;
+    QSet<QString> m_draftColumns;
+    qint32 m_nextPhotoNo = 0;
+    qint32 m_nextDraftNo = 0;
+    QHash<qint32, qint32> m_listNumbers;
+    QSet<QString> m_photoKeys;
+    QSet<QString> m_draftKeys;
+
+    struct Pending {
+        PhotoPtr photo;
+        QStringList drafts; // drawing keys
+        QStringList files;  // the files copied for it
+    };
+    static constexpr qint64 kBatchMsecs = 2000;
+    static constexpr int kBatchPhotos = 1000;
+    std::unique_ptr<SqlTransaction> m_batch;
+    QList<Pending> m_pending;
+    QElapsedTimer m_batchTime;
+};
+
+void refuse(const QString& text)
+{
+    MsgBox(text, MB::Exclamation, RefusalTitle());
+}
+
+} // namespace
+
+QString CaptionText()
+{
+    return QStringLiteral("アルバムデータのインポート");
+}
+
+QString StartText()
+{
+    return QStringLiteral("アルバムデータをインポート中･･･");
+}
+
+QString FoldersText()
+{
+    return QStringLiteral("仕分け箱の情報をインポート中･･･");
+}
+
+QString PhotoText(int total, int i)
+{
+    return QString::number(total) + QStringLiteral("枚中 ") + QString::number(i)
+        + QStringLiteral("枚目の写真をインポート中･･･");
+}
+
+QString OldVersionText()
+{
+    return QStringLiteral("旧バージョンデータはインポートできません。\rデータ変換後に再度インポートしてください。");
+}
+
+QString OtherTemplateText()
+{
+    return QStringLiteral("異なるテンプレートのインポートできません。");
+}
+
+QString OtherStandardText()
+{
+    return QStringLiteral("異なる要領のインポートできません。");
+}
+
+QString OwnAlbumText()
+{
+    return QStringLiteral("開いているアルバム自身は取り込めません。");
+}
+
+QString RefusalTitle()
+{
+    return QStringLiteral("アルバムインポートエラー");
+}
+
+bool IsImportableVersion(const QString& otherVersion, int programMajor)
+{
+    bool ok = false;
+    const int major = otherVersion.section(QLatin1Char('.'), 0, 0).trimmed().toInt(&ok);
+    return ok && (major == programMajor || major + 1 == programMajor || major + 2 == programMajor);
+}
+
+bool CheckImportTemplateIFile(const QString& first, const QString& second)
+{
+    const QFileInfo a(NativePath(first));
+    const QFileInfo b(NativePath(second));
+    if (a.fileName() != b.fileName())
+        return false;
+    if (!a.isFile() || !b.isFile()) {
+        ShowDbError(QStringLiteral("CheckImportTemplateIFile"),
+                    AppError(53, QStringLiteral("ファイルが見つかりません。")), true);
+        return false;
+    }
+    if (a.size() != b.size())
+        return false;
+    QFile fa(a.filePath());
+    QFile fb(b.filePath());
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) {
+        ShowDbError(QStringLiteral("CheckImportTemplateIFile"),
+                    AppError(75, QStringLiteral("パス/ファイル アクセス エラーです。")), true);
+        return false;
+    }
+    return fa.readAll() == fb.readAll();
+}
+
+Result ImportAlbum(Album& album, const QString& otherAlbumFile, const AlbumHeader& header, ProgressState& progress,
+                   const Options& options)
+{
+    Result result;
+    if (!IsImportableVersion(header.version, options.programMajor)) {
+        refuse(OldVersionText());
+        result.outcome = Outcome::Refused;
+        return result;
+    }
+    if (album.isGeneralAlbum()) {
+        const QString copy = AlbumFilesFolder(otherAlbumFile, true) + QLatin1Char('/') + header.templateName;
+        if (header.templateName.isEmpty()
+            || !CheckImportTemplateIFile(copy, album.TemplateFolder() + album.TemplateName())) {
+            refuse(OtherTemplateText());
+            result.outcome = Outcome::Refused;
+            return result;
+        }
+    } else if (album.TemplateName() != header.templateName) {
+        refuse(OtherStandardText());
+        result.outcome = Outcome::Refused;
+        return result;
+    }
+    if (!album.database()) {
+        result.error = QStringLiteral("アルバムが開かれていません。");
+        return result;
+    }
+
+    SqlDatabase& db = *album.database();
+    const QString otherDatabase = GetAlbumDbPath(otherAlbumFile, album.isGeneralAlbum());
+    const QString otherFiles = QFileInfo(otherDatabase).absolutePath() + QLatin1Char('/');
+    const QString own = QFileInfo(NativePath(db.path())).canonicalFilePath();
+    if (!own.isEmpty() && own == QFileInfo(NativePath(otherDatabase)).canonicalFilePath()) {
+        result.error = OwnAlbumText();
+        return result;
+    }
+    try {
+        Links links(db);
+        links.attach(otherDatabase);
+
+        progress.setItem(FoldersText());
+        FolderMerge folders(db, *album.folderList());
+        folders.run();
+        result.folders = folders.made();
+
+        PhotoImport photos(album, otherFiles, folders, result);
+        photos.run(progress, options);
+    } catch (const AppError& e) {
+        result.outcome = Outcome::Failed;
+        result.error = DbErrorDescription(e);
+        WriteDiagnosticLog(QStringLiteral(",[AlbumImport] ") + e.description());
+    }
+    if (result.photos > 0 || result.folders > 0) {
+        try {
+            album.Dirty(true);
+        } catch (const AppError&) {
+        }
+    }
+    return result;
+}
+
+} // namespace AlbumImport

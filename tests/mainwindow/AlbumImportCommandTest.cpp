@@ -1,0 +1,116 @@
+// "ほかのｱﾙﾊﾞﾑ..." as the user meets it: the file dialog, the edition's standard, the progress window and the one
+// message each way out ends with.
+#include "../album/AlbumImportFixture.h"
+
+#include "mainwindow/AlbumImportCommand.h"
+
+namespace {
+
+class AlbumImportCommand : public albumimport::AlbumImportTest {
+protected:
+    int toolWindowsClosed = 0;
+    int rebound = 0;
+
+    void run()
+    {
+        ImportOtherAlbum({&open, nullptr, [this] { ++toolWindowsClosed; }, [this] { ++rebound; }});
+    }
+};
+
+// One way through the command.
+struct WayOut {
+    const char* name;
+    const char* version;  // of the other album's file
+    const char* edition;  // of the open album
+    bool chooseFile;      // false: the dialog is cancelled
+    bool databaseAway;    // the other album's database is not there
+    int photos;           // taken in
+};
+
+class AlbumImportWays : public AlbumImportCommand, public ::testing::WithParamInterface<WayOut> {};
+
+// The one message each way ends with; "" for none.
+QString expectedMessage(const WayOut& w)
+{
+    using namespace AlbumImportTexts;
+    const QString name = QLatin1String(w.name);
+    if (name == QLatin1String("taken"))
+        return DoneText(QStringLiteral("他現場アルバム"));
+    if (name == QLatin1String("old version"))
+        return AlbumImport::OldVersionText();
+    if (name == QLatin1String("customer edition"))
+        return CustomerOnlyText();
+    if (name == QLatin1String("no database"))
+        return FailureText(QString()).chopped(1); // the description follows
+    return QString();
+}
+
+TEST_P(AlbumImportWays, EndsWithItsOneMessage)
+{
+    const WayOut& w = GetParam();
+    otherVersion = QLatin1String(w.version);
+    makeOther([this](Album& other) { addPhotoWithFiles(other, nullptr, {}); });
+    open.setEditionCode(QLatin1String(w.edition));
+    makeOpen();
+    if (w.databaseAway)
+        ASSERT_TRUE(QFile::remove(AlbumDatabasePath(otherFile, false)));
+    seam.clear();
+    // The chosen path comes with blanks around it.
+    seam.answerOpen(w.chooseFile ? QStringList{QStringLiteral(" ") + otherFile + QStringLiteral(" ")} : QStringList{});
+    run();
+
+    ASSERT_EQ(seam.fileDialogs().size(), 1);
+    EXPECT_EQ(seam.fileDialogs()[0].title, AlbumImportTexts::DialogTitle());
+    EXPECT_EQ(seam.fileDialogs()[0].filter, QStringLiteral("Orvaneｱﾙﾊﾞﾑ (*.qma)"));
+    EXPECT_EQ(toolWindowsClosed, 1);
+    const QString message = expectedMessage(w);
+    if (message.isEmpty()) {
+        EXPECT_TRUE(seam.texts().isEmpty());
+    } else {
+        ASSERT_EQ(seam.texts().size(), 1) << seam.texts().join(QStringLiteral(" / ")).toStdString();
+        EXPECT_TRUE(seam.texts()[0].startsWith(message)) << seam.texts()[0].toStdString();
+    }
+    EXPECT_EQ(open.photoList()->count(), w.photos);
+    EXPECT_EQ(rebound, w.photos > 0 ? 1 : 0);
+    EXPECT_FALSE(linked());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AlbumImportWays,
+                         ::testing::Values(WayOut{"cancelled", "15.0.0", "0", false, false, 0},
+                                           WayOut{"taken", "15.0.0", "0", true, false, 1},
+                                           WayOut{"old version", "13.0.0", "0", true, false, 0},
+                                           WayOut{"customer edition", "15.0.0", "11", true, false, 0},
+                                           WayOut{"no database", "15.0.0", "0", true, true, 0}),
+                         [](const ::testing::TestParamInfo<WayOut>& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
+
+TEST_F(AlbumImportCommand, RefusedNamesAreReportedBeforeTheEnd)
+{
+    makeOther([this](Album& other) {
+        addPhotoWithFiles(other, nullptr, {});
+        addPhotoWithFiles(other, nullptr, {});
+        other.database()->execute(QStringLiteral("UPDATE PHOTOT SET PhotoFileName='..\\x.JPG' WHERE PhotoNo=2"));
+    });
+    makeOpen();
+    seam.answerOpen({otherFile});
+    run();
+    EXPECT_EQ(seam.texts(), (QStringList{AlbumImportTexts::RefusedNamesText({QStringLiteral("..\\x.JPG")}),
+                                         AlbumImportTexts::DoneText(QStringLiteral("他現場アルバム"))}));
+    EXPECT_EQ(open.photoList()->count(), 1);
+}
+
+TEST(AlbumImportTextsTest, RefusedNamesShowTheFirstTen)
+{
+    QStringList names;
+    for (int i = 1; i <= 12; ++i)
+        names << QStringLiteral("n%1").arg(i);
+    const QString text = AlbumImportTexts::RefusedNamesText(names);
+    EXPECT_TRUE(text.contains(QStringLiteral("\rn10\r")));
+    EXPECT_FALSE(text.contains(QStringLiteral("n11")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\rほか2件")));
+}
+
+} // namespace

@@ -67,6 +67,13 @@ void AlbumConnectionStore::Rollback()
         m_transactionStore.reset();
 }
 
+int AlbumConnectionStore::TransactionDepth() const
+{
+    // The connection's own count: it also sees transactions begun on it other than through this store.
+    const DbHandle db = m_connection;
+    return db ? db->transactionDepth() : 0;
+}
+
 bool AlbumConnectionStore::DeletePhotoData(const QString& photoFileName, qint32* photoNo)
 {
     AlbumDatabaseStore* store = current();

@@ -21,6 +21,7 @@ public:
     bool BeginTrans() override;
     bool CommitTrans() override;
     void Rollback() override;
+    int TransactionDepth() const override;
 
     bool DeletePhotoData(const QString& photoFileName, qint32* photoNo) override;
     bool DeleteDigestData(qint32 photoNo) override;

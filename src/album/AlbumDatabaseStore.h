@@ -18,6 +18,7 @@ public:
     bool BeginTrans() override;
     bool CommitTrans() override;
     void Rollback() override;
+    int TransactionDepth() const override { return m_db ? m_db->transactionDepth() : 0; }
 
     bool DeletePhotoData(const QString& photoFileName, qint32* photoNo) override;
     bool DeleteDigestData(qint32 photoNo) override;

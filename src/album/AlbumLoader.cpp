@@ -371,6 +371,28 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
         return text;
     };
 
+    // The photos' shared layout: the template's items as they are now (later changes to the template reach no photo
+    // through it). Its values serve only the drawing items, which have no column.
+    std::shared_ptr<const PropertyList> layout = model->Clone();
+    QList<QVariant> layoutValues;
+    for (const PropertyPtr& p : layout->items())
+        layoutValues << p->value();
+    QList<QVariant> values(layoutValues.size());
+    // The items "...001" the first drawing row of a photo fills (none in an album whose drawings are "参考図1" to
+    // "参考図3": FillOldDrawingItems fills those).
+    const bool oldDrawingItems = layout->IsExists(QStringLiteral("参考図1"))
+        && !layout->IsExists(QStringLiteral("参考図ファイル名001"));
+    const QStringList stems = DrawingItemStems();
+    QList<qsizetype> firstDrawingItems;
+    for (const QString& stem : stems) {
+        qsizetype index = -1;
+        for (qsizetype i = 0; i < layoutValues.size() && index < 0 && !oldDrawingItems; ++i) {
+            if (layout->items().at(i)->key() == stem + QStringLiteral("001"))
+                index = i;
+        }
+        firstDrawingItems << index;
+    }
+
     while (st.next()) {
         auto photo = std::make_shared<Photo>();
         photo->setParent(&photos);
@@ -383,23 +405,32 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
         photo->setKey(key);
         photo->setStampFileName(StampFileNameForKey(key));
 
-        // Values are filled before the list is the photo's, so that no event is raised per value.
-        PropertyListPtr list = model->Clone();
-        const QList<PropertyPtr>& items = list->items();
-        for (qsizetype i = 0; i < items.size(); ++i) {
+        // The photo holds its values only, beside the layout every photo shares (its Property objects are made when
+        // a caller first asks for them).
+        for (qsizetype i = 0; i < values.size(); ++i) {
             const int c = valueColumns.at(i);
             if (c == -2)
-                continue; // a drawing item: from DRAFTT below
-            if (c < 0 || st.isNull(c))
-                items.at(i)->setValue(QVariant());
+                values[i] = layoutValues.at(i); // a drawing item: the template's value unless DRAFTT says otherwise
+            else if (c < 0 || st.isNull(c))
+                values[i] = QVariant();
             else
-                items.at(i)->setValue(pooled(i, st.text(c)));
+                values[i] = pooled(i, st.text(c));
         }
-
         const auto found = drawings.constFind(key.right(7).toInt());
+        if (found != drawings.constEnd() && !found->isEmpty()) {
+            // The first drawing row fills the items "...001" of the template.
+            for (int c = 0; c < stems.size(); ++c) {
+                const qsizetype i = firstDrawingItems.at(c);
+                if (i >= 0)
+                    values[i] = found->first()[c];
+            }
+        }
+        PropertyListPtr list = PropertyList::WithValues(layout, values);
+
         if (found != drawings.constEnd() && FillOldDrawingItems(*list, *found)) {
             // an album without a version: its drawings are the items "参考図1" to "参考図3"
-        } else if (found != drawings.constEnd()) {
+        } else if (found != drawings.constEnd() && found->size() > 1) {
+            // Further rows add copies of the drawing items (the first row's values, set above, are set again).
             SetDrawingItemsFromRows(*list, *found);
         }
         photo->setPropertyList(list);

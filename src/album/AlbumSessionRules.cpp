@@ -15,8 +15,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 QString attributeText(const Photo& photo, const QString& key)
 {
     const PropertyListPtr& list = photo.propertyList();
-    const PropertyPtr p = list ? list->Item(key) : nullptr;
-    return p ? p->text() : QString();
+    return list ? list->TextOf(key) : QString();
 }
 
 } // namespace

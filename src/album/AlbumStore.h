@@ -45,6 +45,10 @@ public:
     virtual bool BeginTrans() = 0;
     virtual bool CommitTrans() = 0;
     virtual void Rollback() = 0;
+    // How many BeginTrans are open (0 outside any): 1 means a commit now reaches the disk. A caller that commits
+    // on its own schedule inside a longer piece of work (the intake's batch) asks it first, so that it never
+    // commits while someone else's transaction is open in its own.
+    virtual int TransactionDepth() const = 0;
 
     // ---- Photo rows ----------------------------------------------------------------------------------------
     // DeletePhotoData: deletes every PHOTOT row whose PhotoFileName equals `photoFileName`; `photoNo` receives the

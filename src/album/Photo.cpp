@@ -11,7 +11,8 @@ Photo::Photo()
 
 Photo::~Photo()
 {
-    QObject::disconnect(m_listConnection);
+    if (m_propertyList && m_propertyList->assignContext() == this)
+        m_propertyList->setAssignHook(nullptr, nullptr);
 }
 
 int Photo::index() const
@@ -21,10 +22,10 @@ int Photo::index() const
 
 QString Photo::PhotoFileName() const
 {
-    const PropertyPtr p = m_propertyList ? m_propertyList->Item(kPhotoFileNameKey) : nullptr;
-    if (!p)
+    QVariant value;
+    if (!m_propertyList || !m_propertyList->ValueOf(kPhotoFileNameKey, value))
         throw InvalidArgumentError(QStringLiteral("PhotoFileName"));
-    return p->text();
+    return value.toString();
 }
 
 void Photo::setPhotoFileName(const QString& name)
@@ -55,13 +56,19 @@ void Photo::setFolderKey(const QString& folderKey)
 
 void Photo::setPropertyList(PropertyListPtr list)
 {
-    QObject::disconnect(m_listConnection);
+    if (m_propertyList && m_propertyList->assignContext() == this)
+        m_propertyList->setAssignHook(nullptr, nullptr);
     m_propertyList = std::move(list);
+    // A hook rather than a connection: an album holds tens of thousands of photos, and a connection costs each of
+    // them a few hundred bytes.
     if (m_propertyList) {
-        m_listConnection = QObject::connect(m_propertyList.get(), &PropertyList::Update, [this]() {
-            if (m_parent)
-                m_parent->Update();
-        });
+        m_propertyList->setAssignHook(
+            [](void* context) {
+                const Photo* photo = static_cast<const Photo*>(context);
+                if (photo->m_parent)
+                    photo->m_parent->Update();
+            },
+            this);
     }
 }
 
@@ -84,10 +91,7 @@ void Photo::RefrectPropertyList(const PropertyList& list)
 
 QString Photo::PhotoTitleNameHalven() const
 {
-    auto valueOf = [this](const QString& key) {
-        const PropertyPtr p = m_propertyList ? m_propertyList->Item(key) : nullptr;
-        return p ? p->text() : QString();
-    };
+    auto valueOf = [this](const QString& key) { return m_propertyList ? m_propertyList->TextOf(key) : QString(); };
     return valueOf(QStringLiteral("鉄塔№（自）")) + QLatin1Char('-') + valueOf(QStringLiteral("撮影箇所"));
 }
 

@@ -4,7 +4,6 @@
 #include "album/PropertyList.h"
 #include "common/FileFunctions.h"
 
-#include <QMetaObject>
 #include <QString>
 
 #include <memory>
@@ -70,7 +69,7 @@ public:
     // AppendPhoto(key, new).
     void setFolderKey(const QString& folderKey);
 
-    // The photo's own attributes; the photo listens to the list's Update.
+    // The photo's own attributes; the photo hears of every value assignment of the list (its assign hook).
     const PropertyListPtr& propertyList() const { return m_propertyList; }
     void setPropertyList(PropertyListPtr list);
 
@@ -95,7 +94,6 @@ private:
     QString m_stampFileName;
     QString m_folderKey;
     PropertyListPtr m_propertyList;
-    QMetaObject::Connection m_listConnection;
     PhotoList* m_parent = nullptr;
 };
 

@@ -6,7 +6,7 @@ void Property::setValue(const QVariant& value)
 {
     m_value = value;
     if (m_parent)
-        m_parent->Update();
+        m_parent->valueAssigned();
 }
 
 const QSharedDataPointer<Property::Definition>& Property::defaultDefinition()

@@ -77,6 +77,8 @@ public:
     bool sharesDefinitionWith(const Property& other) const { return m_def.constData() == other.m_def.constData(); }
 
 private:
+    friend class PropertyList; // builds a list's properties from its values without raising Update
+
     // Everything but the value: what a template defines for an item. Shared by the clones of one item; a setter
     // gives its property a definition of its own first, so no other property sees the change.
     struct Definition : QSharedData {

@@ -140,6 +140,9 @@ public:
     // Rows changed by the last statement.
     int changes() const;
     qint64 lastInsertRowId() const;
+    // How many SqlTransactions are open on the connection (nested ones are savepoints; 1 = a commit reaches the
+    // disk).
+    int transactionDepth() const { return m_savepointDepth; }
     bool inTransaction() const;
 
     // The tables of the main database (views and links excluded).

@@ -100,6 +100,10 @@ ArrivalOutcome PhotoArrivals::TakeFile(const QString& path, const PhotoTarget& t
     photo->setFolderKey(target.folderKey);
     touch(target.folderKey);
     ++m_arrived;
+    // This photo's transaction is closed: the batch may commit (a failed commit, or a failure to place the photo's
+    // files after it, took the photo out again; the message was shown).
+    if (!m_intake.CommitBatchIfDue() || photos->GetIndex(photo.get()) == 0)
+        return ArrivalOutcome::Failed;
     if (taken)
         *taken = photo;
     return ArrivalOutcome::Taken;

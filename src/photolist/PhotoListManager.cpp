@@ -237,6 +237,7 @@ void PhotoListManager::PrepareFiles(const QStringList& paths)
     // The batch's transaction first, so that the transactions callers open around each photo nest in it.
     AlbumStore* store = m_binding.photos->store();
     m_batchTransaction = store && store->BeginTrans();
+    m_batchClock.start();
     m_preparedFolder = m_binding.photos->PhotoFolder();
     // Temporary copies of an earlier run that ended without cleaning up (the program was stopped) go first.
     QDir folder(NativePath(m_preparedFolder));
@@ -415,7 +416,9 @@ PhotoPtr PhotoListManager::commitRecord(const PhotoPtr& photo, const StagedFiles
     if (m_batchTransaction) {
         m_held.append({photo, staged});
         m_binding.photos->Add(photo);
-        return photo;
+        CommitBatchIfDue();
+        // A failed commit, or a failure to place its files after one, took the photo out again.
+        return m_binding.photos->GetIndex(photo.get()) > 0 ? photo : PhotoPtr();
     }
     ReachFaultPoint("intake.row");
     // Then the files take their names (a kill from here on is finished by the sweep at the next open).
@@ -475,6 +478,20 @@ bool PhotoListManager::commitBatch()
             dropBatchPhoto(h.photo, {});
     }
     return true;
+}
+
+bool PhotoListManager::CommitBatchIfDue()
+{
+    if (!m_batchTransaction || !m_binding.photos || m_batchClock.elapsed() < m_batchCommitInterval)
+        return true;
+    AlbumStore* store = m_binding.photos->store();
+    // Only the batch's own transaction may be open: its commit then reaches the disk and nobody else's.
+    if (!store || store->TransactionDepth() != 1)
+        return true;
+    const bool committed = commitBatch();
+    m_batchTransaction = store->BeginTrans();
+    m_batchClock.start();
+    return committed;
 }
 
 void PhotoListManager::applyShootingDate(Photo& photo, const QString& exifText, const QDateTime& fileTime,

@@ -12,14 +12,16 @@
 // Several files in a row: PrepareFiles starts the image work (tests, copy, thumbnail) of the files ahead on a
 // thread pool; AddPhotoFromFile then takes them in one by one on the calling (main) thread in the caller's order,
 // so keys, rows and events follow that order. Such a batch writes its rows in one transaction, begun by PrepareFiles
-// and committed when the batch ends (DiscardPrepared, also on a new PrepareFiles or photo list); the callers' own
-// transactions around each photo nest in it. Only then do the files of its photos take their names. Until that commit the batch's photos are in the list with
+// and committed when the batch ends (DiscardPrepared, also on a new PrepareFiles or photo list) or, in a long batch,
+// after each second of work (CommitBatchIfDue); the callers' own transactions around each photo nest in it. Only then
+// do the files of its photos take their names. Until that commit the batch's photos are in the list with
 // their files still staged; a photo that leaves the list before it (its placing failed) has its staged files
 // removed. A failed commit takes the batch's uncommitted photos out of the list again, with their files.
 #include "album/IntakeBinding.h"
 #include "album/Photo.h"
 #include "photolist/IntakePreparation.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -111,6 +113,14 @@ public:
     // Ends the batch: the rows of the photos taken in are committed and their files put in place (false when the
     // commit failed, after the store's message; those photos are gone again), prepared files not taken in dropped.
     bool DiscardPrepared();
+    // In a batch: when a second of work (setBatchCommitInterval) has passed since the batch's transaction began, its
+    // rows so far are committed, their files put in place, and the batch goes on in a new transaction. Nothing
+    // happens while any other transaction is open on the album's connection (a caller's around the photo, or one
+    // the batch's is nested in), so a caller's transaction is never committed by it. The intake asks after each
+    // photo it writes; callers that wrap each photo in a transaction of their own call it after their commit. False
+    // when its commit failed (after the store's message): the photos of the batch since its last commit are gone.
+    bool CommitBatchIfDue();
+    void setBatchCommitInterval(int milliseconds) { m_batchCommitInterval = milliseconds; }
 
     // Takes an image file in: a new photo with the next key, the file copied into the photo folder as the key, a
     // point and the extension in upper case, the shooting date and blackboard defaults when GetDate is on, its row
@@ -261,5 +271,7 @@ private:
         StagedFiles staged;
     };
     bool m_batchTransaction = false; // between PrepareFiles and DiscardPrepared: the batch's transaction is open
+    QElapsedTimer m_batchClock;      // since the batch's transaction began
+    int m_batchCommitInterval = 1000;
     QList<HeldPhoto> m_held;
 };

@@ -356,6 +356,61 @@ TEST_F(AlbumLoader, ReopenedAndSavedAgainTheFileAndRowsStayByteForByte)
     EXPECT_EQ(model.Item(QStringLiteral("工種"))->Caption(), "工種");
 }
 
+// An open album's photos hold their values only (a few hundred bytes each instead of a set of Property objects);
+// reading a value keeps them so, and the properties made when a caller asks for them hold exactly those values.
+TEST_F(AlbumLoader, PhotosHoldOnlyTheirValuesUntilAPropertyIsAskedFor)
+{
+    photo(1, 1, 1, {"P0000001.JPG", "しない", "しない", "する", "", "施工状況写真", "基礎工", "", "", "題1"});
+    photo(2, 1, 2, {"P0000002.JPG", "する"});
+    photo(3, 1, 3, {"P0000003.JPG"});
+    drawing(1, 1, {"JPG", "D0000001.JPG", "図1", "図面1", "image/jpeg"});
+    drawing(2, 3, {"JPG", "D0000002.JPG", "図2", "図面2", ""});
+    drawing(3, 3, {"PDF", "D0000003.PDF", "図3", "図面3", ""});
+    Album album;
+    ASSERT_TRUE(open(album));
+    const PropertyList& model = *album.photoList()->PhotoPropertyList();
+    const QString drawingTitle = QStringLiteral("参考図タイトル001");
+    ASSERT_TRUE(model.IsExists(drawingTitle));
+    struct Case {
+        const char* key;
+        bool compact; // a second drawing row adds items: that photo makes its properties while it loads
+        QVariant drawingTitle;
+    };
+    const Case cases[] = {{"P0000001", true, QStringLiteral("図面1")},
+                          {"P0000002", true, model.Item(drawingTitle)->value()},
+                          {"P0000003", false, QStringLiteral("図面2")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const PhotoPtr photo = album.photoList()->Item(QString::fromLatin1(c.key));
+        ASSERT_TRUE(photo);
+        const PropertyList& list = *photo->propertyList();
+        EXPECT_EQ(list.IsCompact(), c.compact);
+        EXPECT_EQ(photo->PhotoFileName(), QString::fromLatin1(c.key) + QStringLiteral(".JPG"));
+        photo->PhotoTitleNameHalven();
+        EXPECT_EQ(list.IsCompact(), c.compact);
+        QVariant title;
+        ASSERT_TRUE(list.ValueOf(drawingTitle, title));
+        EXPECT_EQ(title, c.drawingTitle);
+        QList<QVariant> before;
+        for (const PropertyPtr& m : model) {
+            QVariant v;
+            list.ValueOf(m->key(), v);
+            before << v;
+        }
+        for (qsizetype i = 0; i < model.count(); ++i) {
+            const QVariant after = list.Item(model.items().at(i)->key())->value();
+            EXPECT_EQ(after.isValid(), before.at(i).isValid()) << model.items().at(i)->key().toStdString();
+            EXPECT_EQ(after.metaType(), before.at(i).metaType()) << model.items().at(i)->key().toStdString();
+            EXPECT_EQ(after, before.at(i)) << model.items().at(i)->key().toStdString();
+        }
+        EXPECT_FALSE(list.IsCompact());
+    }
+    QVariant second;
+    EXPECT_TRUE(album.photoList()->Item(QStringLiteral("P0000003"))->propertyList()->ValueOf(
+        QStringLiteral("参考図タイトル002"), second));
+    EXPECT_EQ(second, QStringLiteral("図面3"));
+}
+
 // With drawing items first in the template, the first other attribute still takes the first attribute column.
 TEST_F(AlbumLoader, DrawingItemsTakeNoAttributeColumn)
 {

@@ -76,6 +76,7 @@ public:
             m_saved.removeLast();
         return true;
     }
+    int TransactionDepth() const override { return int(m_saved.size()); }
     void Rollback() override
     {
         log << QStringLiteral("Rollback");

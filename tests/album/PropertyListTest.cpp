@@ -141,6 +141,90 @@ TEST(PropertyList, ClonedPropertiesOutliveTheirLists)
     EXPECT_EQ(b->key(), "B");
 }
 
+// A list made from a layout and its values answers from the values until a caller asks for a Property, then holds
+// properties with exactly those values (null, null text, empty text, text, a number) and the layout's definitions.
+TEST(PropertyList, ListMadeFromValuesHoldsExactlyThoseValues)
+{
+    auto layout = std::make_shared<PropertyList>();
+    const char* names[] = {"Null", "NullText", "Empty", "Text", "Number", "Short"};
+    for (const char* k : names)
+        add(*layout, k, "template")->setCaption(QStringLiteral("caption ") + QLatin1String(k));
+    const QList<QVariant> values = {QVariant(), QVariant(QString()), QVariant(QString(QLatin1String(""))),
+                                    QVariant(QStringLiteral("値")), QVariant(42)}; // one short: "Short" is null
+    const PropertyListPtr list = PropertyList::WithValues(layout, values);
+    auto same = [](const QVariant& a, const QVariant& b) {
+        return a.isValid() == b.isValid() && a.metaType() == b.metaType() && a == b
+            && a.toString().isNull() == b.toString().isNull();
+    };
+    auto expected = [&](int i) { return values.value(i); };
+
+    ASSERT_TRUE(list->IsCompact());
+    EXPECT_EQ(list->count(), 6);
+    EXPECT_TRUE(list->IsExists("Number"));
+    EXPECT_FALSE(list->IsExists("missing"));
+    EXPECT_EQ(list->IsExistsCaption("caption Text"), "Text");
+    EXPECT_EQ(list->GetIndex(layout->Item("Number")), 5);
+    EXPECT_EQ(list->TextOf("Text"), "値");
+    EXPECT_EQ(list->Item("missing"), nullptr);
+    list->Remove("missing");
+    const PropertyListPtr copy = list->Clone();
+    EXPECT_TRUE(copy->IsCompact());
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(names[i]);
+        QVariant v;
+        ASSERT_TRUE(list->ValueOf(names[i], v));
+        EXPECT_TRUE(same(v, expected(i)));
+        ASSERT_TRUE(copy->ValueOf(names[i], v));
+        EXPECT_TRUE(same(v, expected(i)));
+    }
+    QVariant none;
+    EXPECT_FALSE(list->ValueOf("missing", none));
+    EXPECT_TRUE(list->IsCompact()) << "reads without a Property made the properties";
+
+    int hooked = 0;
+    list->setAssignHook([](void* context) { ++*static_cast<int*>(context); }, &hooked);
+    QSignalSpy spy(list.get(), &PropertyList::Update);
+    ASSERT_EQ(list->items().size(), 6);
+    EXPECT_FALSE(list->IsCompact());
+    EXPECT_EQ(spy.count(), 0);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(names[i]);
+        const PropertyPtr p = list->items().at(i);
+        EXPECT_EQ(p->key(), QLatin1String(names[i]));
+        EXPECT_EQ(p->Parent(), list.get());
+        EXPECT_TRUE(p->sharesDefinitionWith(*layout->items().at(i)));
+        EXPECT_TRUE(same(p->value(), expected(i)));
+    }
+    list->Item("Text")->setValue("changed");
+    list->Item("Text")->setCaption("own caption");
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(hooked, 1);
+    // Neither the copy (still compact) nor the layout saw the change.
+    EXPECT_TRUE(copy->IsCompact());
+    EXPECT_EQ(copy->TextOf("Text"), "値");
+    EXPECT_EQ(copy->Item("Text")->Caption(), "caption Text");
+    EXPECT_EQ(layout->Item("Text")->text(), "template");
+    EXPECT_EQ(layout->Item("Text")->Caption(), "caption Text");
+    // A list taken apart by Add and Remove keeps its values.
+    copy->Remove("Null");
+    copy->Add()->setKey("Added");
+    EXPECT_EQ(keys(*copy), QStringList({"NullText", "Empty", "Text", "Number", "Short", "Added"}));
+    EXPECT_TRUE(same(copy->Item("Number")->value(), QVariant(42)));
+}
+
+// Lists made from one layout with a key held twice find the first, as any list does.
+TEST(PropertyList, ListMadeFromValuesFindsTheFirstOfTwinKeys)
+{
+    auto layout = std::make_shared<PropertyList>();
+    add(*layout, "A");
+    add(*layout, "B");
+    add(*layout, "A");
+    const PropertyListPtr list = PropertyList::WithValues(layout, {"first", "b", "second"});
+    EXPECT_EQ(list->TextOf("A"), "first");
+    EXPECT_EQ(list->Item("A")->text(), "first");
+    EXPECT_EQ(list->items().at(2)->text(), "second");
+}
+
 TEST(PropertyList, DuplicateKeysFindTheFirst)
 {
     PropertyList list;

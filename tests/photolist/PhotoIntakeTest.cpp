@@ -112,6 +112,22 @@ protected:
         return path;
     }
 
+    // IMG_1.jpg ... IMG_n.jpg
+    QStringList jpegs(int n)
+    {
+        QStringList paths;
+        for (int i = 1; i <= n; ++i)
+            paths << jpeg(QString("IMG_%1.jpg").arg(i));
+        return paths;
+    }
+
+    // The row of the third photo is refused by the database.
+    void refuseThirdRow()
+    {
+        connection->exec("CREATE TEMP TRIGGER refuse_third BEFORE INSERT ON main.PHOTOT "
+                         "WHEN NEW.PhotoFileName = 'P0000003.JPG' BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    }
+
     QString file(const QString& name, const QByteArray& bytes)
     {
         const QString path = source + "/" + name;
@@ -422,9 +438,7 @@ TEST_F(IntakeTest, PreparedFilesKeepTheCallersOrder)
 // k photos leaves exactly those k photos, each with its row, file and thumbnail.
 TEST_F(IntakeTest, ABatchStoppedAfterSomePhotosLeavesExactlyThose)
 {
-    QStringList paths;
-    for (int i = 1; i <= 6; ++i)
-        paths << jpeg(QString("IMG_%1.jpg").arg(i));
+    const QStringList paths = jpegs(6);
     manager.PrepareFiles(paths);
     QStringList taken;
     for (int i = 0; i < 3; ++i) {
@@ -453,11 +467,8 @@ TEST_F(IntakeTest, ABatchStoppedAfterSomePhotosLeavesExactlyThose)
 // taken in, nothing of the failing one remains.
 TEST_F(IntakeTest, AFailingRowInABatchLeavesThePhotosBeforeItAndNothingOfItself)
 {
-    connection->exec("CREATE TEMP TRIGGER refuse_third BEFORE INSERT ON main.PHOTOT "
-                     "WHEN NEW.PhotoFileName = 'P0000003.JPG' BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-    QStringList paths;
-    for (int i = 1; i <= 5; ++i)
-        paths << jpeg(QString("IMG_%1.jpg").arg(i));
+    refuseThirdRow();
+    const QStringList paths = jpegs(5);
     manager.PrepareFiles(paths);
     QStringList taken;
     for (const QString& path : paths) {
@@ -483,6 +494,92 @@ TEST_F(IntakeTest, AFailingRowInABatchLeavesThePhotosBeforeItAndNothingOfItself)
     EXPECT_EQ(albumFiles(), expectedFiles);
     EXPECT_EQ(photos.count(), 4);
     EXPECT_EQ(photos.Item("P0000003"), nullptr);
+}
+
+// A long batch commits after each second of work, but only where its own transaction is the one open: never inside
+// the caller's transaction around a photo, nor when the batch itself runs inside a caller's transaction. A batch
+// stopped after k photos leaves exactly those k, committed or not along the way.
+struct TimedCommitCase {
+    const char* name;
+    bool outerTransaction; // the caller began a transaction before the batch
+    bool committedAlongTheWay;
+};
+
+class IntakeTimedCommit : public IntakeTest, public ::testing::WithParamInterface<TimedCommitCase> {};
+
+TEST_P(IntakeTimedCommit, CommitsOnlyWhereTheBatchsTransactionIsTheOneOpen)
+{
+    const TimedCommitCase& c = GetParam();
+    const QStringList paths = jpegs(6);
+    if (c.outerTransaction)
+        ASSERT_TRUE(store->BeginTrans());
+    const int base = c.outerTransaction ? 1 : 0;
+    manager.setBatchCommitInterval(0); // every photo is a second's work
+    manager.PrepareFiles(paths);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(store->BeginTrans());
+        const PhotoPtr p = manager.AddPhotoFromFile(paths[i]);
+        ASSERT_TRUE(p) << seam.texts().join("|").toStdString();
+        p->setFolderKey(kUnsortedBoxKey);
+        manager.CommitBatchIfDue(); // inside the caller's transaction: nothing is committed
+        EXPECT_EQ(store->TransactionDepth(), base + 2);
+        EXPECT_FALSE(QFileInfo::exists(p->PhotoFullPath()));
+        ASSERT_TRUE(store->CommitTrans());
+        manager.CommitBatchIfDue();
+        EXPECT_EQ(store->TransactionDepth(), base + 1);
+        // Committed: the files have their names (and the batch goes on in a new transaction).
+        EXPECT_EQ(QFileInfo::exists(p->PhotoFullPath()), c.committedAlongTheWay) << i;
+        EXPECT_EQ(QFileInfo::exists(p->StampFullPath()), c.committedAlongTheWay) << i;
+    }
+    EXPECT_TRUE(manager.DiscardPrepared()); // the stop
+    EXPECT_EQ(store->TransactionDepth(), base);
+    if (c.outerTransaction)
+        ASSERT_TRUE(store->CommitTrans());
+    EXPECT_EQ(rows(), (QStringList{"P0000001.JPG|1|1", "P0000002.JPG|1|2", "P0000003.JPG|1|3"}));
+    EXPECT_EQ(albumFiles(), (QStringList{"Photo/P0000001.JPG", "Photo/P0000002.JPG", "Photo/P0000003.JPG",
+                                         "Stamp/P0000001.BMP", "Stamp/P0000002.BMP", "Stamp/P0000003.BMP"}));
+    EXPECT_EQ(photos.count(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, IntakeTimedCommit,
+                         ::testing::Values(TimedCommitCase{"alone", false, true},
+                                           TimedCommitCase{"insideACallersTransaction", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// With a commit after every photo, a row that fails in the middle leaves the photos before it committed and in
+// place, and nothing of itself; the batch goes on.
+TEST_F(IntakeTest, AFailingRowBetweenTimedCommitsLeavesTheEarlierPhotosAndNothingOfItself)
+{
+    refuseThirdRow();
+    const QStringList paths = jpegs(4);
+    manager.setBatchCommitInterval(0);
+    manager.PrepareFiles(paths);
+    for (int i = 0; i < paths.size(); ++i) {
+        seam.clear();
+        const PhotoPtr p = manager.AddPhotoFromFile(paths[i]);
+        if (i == 2) {
+            EXPECT_FALSE(p);
+            EXPECT_FALSE(seam.messages().isEmpty()); // the store said why
+            // The photos before it are committed already: their rows and files are there (beside the staged
+            // copies of the files ahead).
+            EXPECT_EQ(rows(), (QStringList{"P0000001.JPG|1|1", "P0000002.JPG|1|2"}));
+            QStringList named = albumFiles();
+            named.removeIf([](const QString& f) { return f.contains("/.intake-"); });
+            EXPECT_EQ(named, (QStringList{"Photo/P0000001.JPG", "Photo/P0000002.JPG", "Stamp/P0000001.BMP",
+                                                 "Stamp/P0000002.BMP"}));
+            continue;
+        }
+        ASSERT_TRUE(p) << i;
+        p->setFolderKey(kUnsortedBoxKey);
+        EXPECT_TRUE(QFileInfo::exists(p->PhotoFullPath())) << i; // committed by the intake itself
+    }
+    EXPECT_TRUE(manager.DiscardPrepared());
+    EXPECT_EQ(rows(), (QStringList{"P0000001.JPG|1|1", "P0000002.JPG|1|2", "P0000004.JPG|1|3"}));
+    EXPECT_EQ(albumFiles(), (QStringList{"Photo/P0000001.JPG", "Photo/P0000002.JPG", "Photo/P0000004.JPG",
+                                         "Stamp/P0000001.BMP", "Stamp/P0000002.BMP", "Stamp/P0000004.BMP"}));
+    EXPECT_EQ(photos.count(), 3);
+    EXPECT_EQ(photos.Item("P0000003"), nullptr);
+    EXPECT_EQ(store->TransactionDepth(), 0);
 }
 
 TEST_F(IntakeTest, FinishedImageIsWrittenAsJpegWithTheFileDateRule)

@@ -1,6 +1,7 @@
 #include "mainwindow/DeliveryXmlImport.h"
 
 #include "album/AlbumDatabasePhotos.h"
+#include "album/AlbumImport.h"
 #include "album/ImportSource.h"
 #include "album/PhotoList.h"
 #include "common/FileFunctions.h"
@@ -339,8 +340,7 @@ DeliveryXmlOutcome ImportXMLPhotoData(const DeliveryXmlImportContext& context, c
                 outcome.stopped = true;
                 break;
             }
-            progress.setItem(QString::number(total) + QStringLiteral("枚中 ") + QString::number(i + 1)
-                             + QStringLiteral("枚目の写真をインポート中･･･"));
+            progress.setItem(AlbumImport::PhotoText(total, i + 1));
             stageAhead(i + lookahead);
             Entry& entry = entries[i];
             if (!entry.refusal.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "mainwindow/MailDataImport.h"
 
 #include "album/Album.h"
+#include "album/AlbumImport.h"
 #include "album/ImportSource.h"
 #include "album/PhotoList.h"
 #include "common/MessageSeam.h"
@@ -202,8 +203,7 @@ MailImportOutcome ImportMailPhotos(const TreeImportContext& context, const Photo
                 outcome.stopped = true;
                 break;
             }
-            progress.setItem(QString::number(total) + QStringLiteral("枚中 ") + QString::number(i + 1)
-                             + QStringLiteral("枚目の写真をインポート中･･･"));
+            progress.setItem(AlbumImport::PhotoText(total, i + 1));
             const Entry& entry = entries.at(i);
             if (!entry.refusal.isEmpty()) {
                 outcome.refused << entry.refusal;

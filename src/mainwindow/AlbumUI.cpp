@@ -439,13 +439,15 @@ void AlbumUI::installCommands()
         {"FileSaveAs", [this] { Command_FileSaveAs(); }},
         // Album or works information entry and the template item editor: installWindowCommands.
         {"FileExit", [this] { Command_FileExit(); }},
-        // Imports of another album and of delivery data.
+        // Imports of another album, of delivery data and of mail data.
         {"FileInportAlbum",
          [this] {
              if (isAlbumOpen())
                  ImportOtherAlbum({m_session->album(), this, [this] { UnloadToolWindows(); }, [this] { attachPanes(); }});
          }},
         {"FileInportXml", [this] { Command_FileInportXml(); }},
+        // The mail-data import has no menu key; the button's entry calls it as the menu item does.
+        {"FileInportMail", [this] { Command_FileInportMail(); }},
         // Delivery export, data check and printing of the whole album.
         {"FileExportXML", [this] { Command_FileXMLExport(true, QString()); }},
         {"FileBatchPrint", [this] { Command_FileBatchPrint(); }},
@@ -472,7 +474,6 @@ void AlbumUI::installCommands()
         {"TmpVisible", [this] { Command_TmpVisible(); }},
         // Tool windows and settings (the windows of other parts: installWindowCommands).
         {"ToolExplorer", [this] { Command_ToolExplorer(); }},
-        {"FileInportMail", {}},
         {"ToolIchiranCSVAll", [this] { Command_ToolIchiranCSV(FolderListCsv::Mode::AllPhotos); }},
         {"ToolIchiranCSVDen", [this] { Command_ToolIchiranCSV(FolderListCsv::Mode::DeliveryOnly); }},
         // The photo-window switch: "PhotoZoom", then the photo list's doCommand("PhotoWindow").
@@ -488,7 +489,7 @@ void AlbumUI::installCommands()
     const std::pair<const char*, std::function<void()>> items[] = {
         {"mnuFileSaveAs", [this] { SaveAlbumCopyAs(); }},
         {"mnuFileTemplate", [this] { SaveAsTemplate(); }},
-        {"mnuFileInportMail", {}},       // import of mail data
+        {"mnuFileInportMail", [this] { Command_FileInportMail(); }},
         {"mnuFileExportXml", [this] { Command_FileXMLExport(true, QString()); }},
         {"mnuCSVFolder", [this] {
              // The CSV folder list as a tree to drag folders from, beside the photo list.

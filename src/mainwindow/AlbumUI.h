@@ -42,6 +42,7 @@ class TempPhotoFolderCtl;
 class frm_Progress;
 struct MenuItemSpec;
 struct ToolButtonSpec;
+struct TreeImportContext;
 enum class MenuPreStep;
 
 class AlbumUI : public QMainWindow {
@@ -111,6 +112,8 @@ public:
     void Command_FileExportCsv(bool withFiles);
     // The photos of a delivery data set (its PHOTO.XML chosen in a dialog) into the open album.
     void Command_FileInportXml();
+    // The photos of a received mail's data (its PHOTO.HTML chosen in a dialog) into a new box of the open album.
+    void Command_FileInportMail();
     // The attribute CSV chosen in the open dialog into the box chosen when the import submenu opened.
     void Command_FileInportCsv();
     // The sorting-box list CSV of the open album: all photos, or only those marked for the delivery data.
@@ -255,6 +258,11 @@ protected:
 
 private:
     void buildMenus();
+    // An import of outside data: the tool windows closed, the file chosen in the open dialog `title` offering the
+    // names `patterns` under `description`, then `import` (chosen path, tree context, progress window) under the
+    // hourglass and the photo-busy flag. The panes show the album as the import left it, whatever way it ended.
+    void runOutsideImport(const QString& title, const QString& description, const QString& patterns,
+                          const std::function<void(const QString&, const TreeImportContext&, frm_Progress&)>& import);
     void buildToolbar();
     void buildPanes();
     void connectPhotoPanes();

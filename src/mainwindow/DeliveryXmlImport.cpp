@@ -1,6 +1,7 @@
 #include "mainwindow/DeliveryXmlImport.h"
 
 #include "album/AlbumDatabasePhotos.h"
+#include "album/AlbumImport.h"
 #include "album/ImportSource.h"
 #include "album/PhotoList.h"
 #include "common/FileFunctions.h"
@@ -12,7 +13,6 @@
 #include "mainwindow/FolderTreeModel.h"
 #include "photolist/OutsidePhoto.h"
 #include "photolist/PhotoImaging.h"
-#include "photolist/PhotoListManager.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -86,16 +86,10 @@ public:
         QString extension = QStringLiteral("JPG");
         QString source;
         if (!sourceName.isEmpty()) {
+            source = OutsidePhotoSource(m_folder + QStringLiteral("PIC/"), sourceName, m_c.generalAlbum, refusal);
+            if (source.isEmpty())
+                return false;
             extension = ImportSource::ExtensionOf(sourceName);
-            source = ImportSource::FileIn(m_folder + QStringLiteral("PIC/"), sourceName);
-            if (extension.isEmpty() || source.isEmpty()) {
-                refusal = sourceName + QStringLiteral("（ファイル名が正しくありません）");
-                return false;
-            }
-            if (!PhotoListManager::IsSupportedFile(sourceName, m_c.generalAlbum)) {
-                refusal = sourceName + QStringLiteral("（取り込めないファイル形式です）");
-                return false;
-            }
         }
         outside = OutsidePhoto{};
         outside.photo = NewOutsidePhoto(*m_c.photos, extension);
@@ -196,11 +190,9 @@ private:
         if (sourceName.isEmpty())
             return true;
         const QString extension = ImportSource::ExtensionOf(sourceName);
-        const QString source = ImportSource::FileIn(m_folder + QStringLiteral("DRA/"), sourceName);
-        if (extension.isEmpty() || source.isEmpty()) {
-            refusal = sourceName + QStringLiteral("（ファイル名が正しくありません）");
+        const QString source = OutsideDrawingSource(m_folder + QStringLiteral("DRA/"), sourceName, refusal);
+        if (source.isEmpty())
             return false;
-        }
         PropertyList& items = *outside.photo->propertyList();
         // A template without drawing items records no drawing.
         if (!items.IsExists(kDrawingFileName + QStringLiteral("001")))
@@ -267,11 +259,6 @@ QString UnsortedPhotosText(int count, const QString& folderName)
 {
     return QString::number(count) + QStringLiteral("件の写真が自動振り分けできませんでした。") + folderName
         + QStringLiteral("にあります。");
-}
-
-QString RefusedPhotoElementsText(const QStringList& entries)
-{
-    return QStringLiteral("次の写真は取り込めませんでした。") + QStringLiteral("\r\n") + entries.join(QStringLiteral("\r\n"));
 }
 
 DeliveryXmlOutcome ImportXMLPhotoData(const DeliveryXmlImportContext& context, const XmlNode& root,
@@ -353,8 +340,7 @@ DeliveryXmlOutcome ImportXMLPhotoData(const DeliveryXmlImportContext& context, c
                 outcome.stopped = true;
                 break;
             }
-            progress.setItem(QString::number(total) + QStringLiteral("枚中 ") + QString::number(i + 1)
-                             + QStringLiteral("枚目の写真をインポート中･･･"));
+            progress.setItem(AlbumImport::PhotoText(total, i + 1));
             stageAhead(i + lookahead);
             Entry& entry = entries[i];
             if (!entry.refusal.isEmpty()) {
@@ -393,7 +379,7 @@ DeliveryXmlOutcome ImportXMLPhotoData(const DeliveryXmlImportContext& context, c
             context.model->removeNode(collectingNode);
     }
     if (!outcome.refused.isEmpty())
-        MsgBox(RefusedPhotoElementsText(outcome.refused), MB::OKOnly | MB::Exclamation);
+        MsgBox(RefusedOutsidePhotosText(outcome.refused), MB::OKOnly | MB::Exclamation);
     outcome.completed = !failed && !outcome.stopped;
     return outcome;
 }

@@ -60,4 +60,3 @@ QString NoPhotoElementsText();
 QString OldStandardXmlText();
 QString MalformedXmlText(const QString& path);
 QString UnsortedPhotosText(int count, const QString& folderName);
-QString RefusedPhotoElementsText(const QStringList& entries);

@@ -3,6 +3,7 @@
 #include "album/AlbumDatabaseDrafts.h"
 #include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumStore.h"
+#include "album/ImportSource.h"
 #include "album/PhotoList.h"
 #include "common/Errors.h"
 #include "common/FaultPoints.h"
@@ -20,7 +21,47 @@ bool sourceThere(const QString& path)
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
+// The drawing rows of the photo's items that belong to the drawings it comes with. Items naming anything else
+// (values taken over from outside data without their files) must not become rows: a row is a drawing of the album,
+// and its name would be followed when the drawing is exported or deleted.
+QList<DraftRow> takenDrawingRows(const OutsidePhoto& outside)
+{
+    QStringList taken;
+    for (const OutsideDrawing& d : outside.drawings)
+        taken << d.draft->DraftFileName();
+    QList<DraftRow> rows;
+    for (const DraftRow& row : DraftRowsOf(*outside.photo)) {
+        if (taken.contains(row.DraftFileName))
+            rows << row;
+    }
+    return rows;
+}
+
 } // namespace
+
+QString OutsideDrawingSource(const QString& folder, const QString& name, QString& refusal)
+{
+    const QString source =
+        ImportSource::ExtensionOf(name).isEmpty() ? QString() : ImportSource::FileIn(folder, name);
+    if (source.isEmpty())
+        refusal = name + QStringLiteral("（ファイル名が正しくありません）");
+    return source;
+}
+
+QString OutsidePhotoSource(const QString& folder, const QString& name, bool generalAlbum, QString& refusal)
+{
+    const QString source = OutsideDrawingSource(folder, name, refusal);
+    if (!source.isEmpty() && !PhotoListManager::IsSupportedFile(name, generalAlbum)) {
+        refusal = name + QStringLiteral("（取り込めないファイル形式です）");
+        return QString();
+    }
+    return source;
+}
+
+QString RefusedOutsidePhotosText(const QStringList& entries)
+{
+    return QStringLiteral("次の写真は取り込めませんでした。") + QStringLiteral("\r\n") + entries.join(QStringLiteral("\r\n"));
+}
 
 PhotoPtr NewOutsidePhoto(PhotoList& photos, const QString& extension)
 {
@@ -113,7 +154,7 @@ bool TakeStagedOutsidePhoto(PhotoList& photos, const OutsidePhoto& outside, Stag
             ok = store->UpdatePhotoFolderData(*photo, target.folderNo);
             shown = false;
         }
-        for (const DraftRow& row : DraftRowsOf(*photo)) {
+        for (const DraftRow& row : takenDrawingRows(outside)) {
             if (!ok)
                 break;
             ok = store->InsertDraftRow(row);

@@ -15,6 +15,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <utility>
@@ -33,6 +34,15 @@ struct OutsidePhoto {
     QList<OutsideDrawing> drawings;
 };
 
+// Where a photo of outside data comes from: the file `name` of the data's folder `folder` (ending with a separator).
+// "" with the entry to report in `refusal` when the name is no bare file name that resolves inside the folder, its
+// extension is not 1 to 5 letters or digits, or the album (general or not) does not take the file's type.
+QString OutsidePhotoSource(const QString& folder, const QString& name, bool generalAlbum, QString& refusal);
+// The same for a drawing file (any type).
+QString OutsideDrawingSource(const QString& folder, const QString& name, QString& refusal);
+// The one report of the photos an import refused: "次の写真は取り込めませんでした。" and each entry on a line.
+QString RefusedOutsidePhotosText(const QStringList& entries);
+
 // A new photo of `photos` kept out of the list until it is taken in: the album's photo attributes, the next key,
 // the photo file named the key, a point and `extension` (case kept), the thumbnail the key and ".BMP".
 PhotoPtr NewOutsidePhoto(PhotoList& photos, const QString& extension);
@@ -40,7 +50,8 @@ PhotoPtr NewOutsidePhoto(PhotoList& photos, const QString& extension);
 // the file named the key, a point and `extension`.
 DraftPtr NewOutsideDrawing(PhotoList& photos, const QString& extension);
 
-// Takes `outside` into the album in the folder `target` (row at the end of the folder, then the folder key). True
+// Takes `outside` into the album in the folder `target` (row at the end of the folder, then the folder key). Only
+// the drawings in `outside.drawings` get rows; drawing items that name no such drawing stay values of the photo. True
 // when the photo is in the album with its drawings and files; false after a message when it could not be taken,
 // and nothing of it stays. Without a store the rows are left out.
 bool TakeOutsidePhoto(PhotoList& photos, const OutsidePhoto& outside, const PhotoTarget& target);

@@ -86,13 +86,12 @@ protected:
         testsupport::writeCp932(path + QStringLiteral("/mailinfo.txt"), QStringLiteral("From,") + from
                                     + QStringLiteral("\r\nDate,") + date + QStringLiteral("\r\nSubject,件名")
                                     + uid + QStringLiteral("\r\n"));
-        QString page = QStringLiteral("<TITLE>Orvane\r\n");
+        QList<testsupport::ListingPhoto> listed;
         for (const QString& photo : photos) {
-            page += QStringLiteral("<P>\r\n<IMG SRC=\"%1\">\r\n写真ファイル名\r\n%1\r\n写真タイトル\r\n題%1\r\n</P>\r\n")
-                        .arg(photo);
+            listed.append({{QStringLiteral("写真ファイル名"), photo}, {QStringLiteral("写真タイトル"), QStringLiteral("題") + photo}});
             testsupport::writeFile(path + QLatin1Char('/') + photo, "jpeg");
         }
-        testsupport::writeCp932(path + QStringLiteral("/photo.html"), page);
+        testsupport::writeCp932(path + QStringLiteral("/photo.html"), testsupport::albumListing(listed));
     }
 
     // The stand-in receiver: records the order file, its mode and its folder's, then copies the prepared messages

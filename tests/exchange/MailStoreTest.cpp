@@ -24,10 +24,10 @@ void storeMail(const QString& store, const QString& uid, const QStringList& phot
     const QString folder = store + QLatin1Char('/') + uid;
     QDir().mkpath(folder);
     testsupport::writeCp932(folder + QStringLiteral("/uid.txt"), uid + QStringLiteral("\r\n"));
-    QString page = QStringLiteral("<HTML>\r\n<TITLE>Orvane</TITLE>\r\n");
+    QList<testsupport::ListingPhoto> listed;
     for (const QString& photo : photos)
-        page += QStringLiteral("<P>\r\n<IMG SRC=\"%1\">\r\n写真ファイル名\r\n%1\r\n写真タイトル\r\n題%1\r\n</P>\r\n").arg(photo);
-    testsupport::writeCp932(folder + QStringLiteral("/photo.html"), page);
+        listed.append({{QStringLiteral("写真ファイル名"), photo}, {QStringLiteral("写真タイトル"), QStringLiteral("題") + photo}});
+    testsupport::writeCp932(folder + QStringLiteral("/photo.html"), testsupport::albumListing(listed));
     for (const QString& file : files)
         testsupport::writeFile(folder + QLatin1Char('/') + file, "jpeg");
     if (!info.isEmpty())

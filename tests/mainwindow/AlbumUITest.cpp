@@ -452,10 +452,12 @@ TEST_F(MainWindow, AlbumCommands)
     // The two sub-menus open only once one of their entries can be chosen (the delivery-data import and the
     // delivery export are there).
     EXPECT_TRUE(item("mnuFileInportXml")->isEnabled());
+    EXPECT_TRUE(item("mnuFileInportMail")->isEnabled());
     EXPECT_TRUE(item("mnuFileInport")->isEnabled());
     EXPECT_TRUE(item("mnuFileExport")->isEnabled());
     w->dispatcher().setAction("FileInportCsv", {});
     w->dispatcher().setAction("FileInportXml", {});
+    w->setMenuAction("mnuFileInportMail", {});
     w->refreshCommandAvailability();
     EXPECT_FALSE(item("mnuFileInport")->isEnabled());
     w->dispatcher().setAction("FileInportAlbum", [] {});
@@ -517,6 +519,7 @@ TEST_F(MainWindow, DropDownButtonsWithoutTheirOwnCommand)
     ASSERT_NE(tb, nullptr);
     // None of its entries there.
     w->dispatcher().setAction("FileInportXml", {});
+    w->dispatcher().setAction("FileInportMail", {});
     w->refreshCommandAvailability();
     EXPECT_FALSE(inport->isEnabled());
     w->dispatcher().setAction("FileInportMail", [] {});

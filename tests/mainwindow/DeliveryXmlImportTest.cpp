@@ -3,28 +3,13 @@
 #include "TreeDropFixture.h"
 
 #include "album/AlbumDatabasePhotos.h"
-#include "common/ProgressSink.h"
-#include "common/ProgressState.h"
 #include "mainwindow/DeliveryXmlImport.h"
+#include "photolist/OutsidePhoto.h"
 
 #include <QFile>
 #include <QImageReader>
 
 namespace {
-
-// A progress window that only counts how often it was shown.
-class CountingSink : public ProgressSink {
-public:
-    ProgressState& begin() override
-    {
-        ++begun;
-        return state;
-    }
-    void end() override { ++ended; }
-    ProgressState state;
-    int begun = 0;
-    int ended = 0;
-};
 
 // One photo element of the fixture's PHOTO.XML.
 struct PhotoEntry {
@@ -338,7 +323,7 @@ TEST_F(DeliveryXmlImportTest, NamesThatLeadOutOfTheirFoldersAreReportedAndSkippe
         EXPECT_EQ(outcome.imported, 0) << c.reported.toStdString();
         ASSERT_EQ(outcome.refused.size(), 1) << c.reported.toStdString();
         EXPECT_TRUE(outcome.refused.first().startsWith(c.reported)) << outcome.refused.first().toStdString();
-        EXPECT_EQ(seam.texts(), QStringList{RefusedPhotoElementsText(outcome.refused)}) << c.reported.toStdString();
+        EXPECT_EQ(seam.texts(), QStringList{RefusedOutsidePhotosText(outcome.refused)}) << c.reported.toStdString();
     }
     EXPECT_EQ(photos.count(), 0);
     EXPECT_TRUE(filesIn("Photo").isEmpty());

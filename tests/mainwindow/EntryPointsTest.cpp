@@ -408,6 +408,49 @@ TEST_F(EntryPoints, DeliveryDataComeIntoTheFoldersOfTheAlbumsLevels)
     EXPECT_FALSE(window->album()->folderList()->IsExists(QStringLiteral("未自動振分XMLフォルダ")));
 }
 
+// "メールﾃﾞｰﾀ..." on a works album, from the menu and then from the import button's entry: the PHOTO.HTML chosen in
+// the dialog, its photos in a new box each time, their rows in the album's database in the listing's order.
+TEST_F(EntryPoints, MailDataComeIntoANewBoxEachTime)
+{
+    openWorksAlbum();
+    const QString data = dir + QStringLiteral("/受信/");
+    QDir().mkpath(data);
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    for (const char* name : {"b.jpg", "a.jpg"})
+        ASSERT_TRUE(image.save(data + QString::fromUtf8(name), "JPG"));
+    testsupport::writeCp932(data + QStringLiteral("PHOTO.HTML"),
+                            testsupport::albumListing({{{"写真ファイル名", "b.jpg"}, {"写真タイトル", "一枚目"}},
+                                                       {{"写真ファイル名", "a.jpg"}, {"写真タイトル", "二枚目"}}}));
+    QAction* item = window->menuItem(QStringLiteral("mnuFileInportMail"));
+    ASSERT_TRUE(item->isEnabled());
+    QAction* entry = window->toolEntry(QStringLiteral("FileInportAlbum"), QStringLiteral("FileInportMail"));
+    ASSERT_TRUE(entry->isEnabled());
+    seam.clear();
+    seam.answerOpen({data + QStringLiteral("PHOTO.HTML")});
+    item->trigger();
+    seam.answerOpen({data + QStringLiteral("PHOTO.HTML")});
+    entry->trigger();
+    EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(QLatin1Char('/')).toStdString();
+
+    const auto& photos = *window->album()->photoList();
+    ASSERT_EQ(photos.count(), 4);
+    const QStringList boxes = {QStringLiteral("インポートHTMLフォルダ"), QStringLiteral("インポートHTMLフォルダ1")};
+    for (const QString& box : boxes)
+        EXPECT_NE(window->ocxSortPhotoFolder()->model()->node(box), nullptr) << box.toStdString();
+    QStringList rows;
+    SqlStatement st = session().database()->prepare(
+        QStringLiteral("SELECT f.FolderMei || ':' || p.PListNo || ':' || p.PhotoFileName FROM PHOTOT p "
+                       "JOIN FOLDERT f ON f.FolderNo = p.FolderNo ORDER BY p.PhotoNo"));
+    while (st.next())
+        rows << st.text(0);
+    EXPECT_EQ(rows, (QStringList{boxes.at(0) + ":1:P0000001.jpg", boxes.at(0) + ":2:P0000002.jpg",
+                                 boxes.at(1) + ":1:P0000003.jpg", boxes.at(1) + ":2:P0000004.jpg"}));
+    EXPECT_EQ(photos.Item(QStringLiteral("P0000002"))->propertyList()->Item(QStringLiteral("写真タイトル"))->text(),
+              QStringLiteral("二枚目"));
+    EXPECT_EQ(photos.Item(QStringLiteral("P0000004"))->FolderKey(), boxes.at(1));
+}
+
 } // namespace
 
 namespace {
@@ -418,12 +461,12 @@ void storeReceivedMail(const QString& store, const QString& uid, const QStringLi
     const QString folder = store + QLatin1Char('/') + uid;
     QDir().mkpath(folder);
     testsupport::writeCp932(folder + QStringLiteral("/uid.txt"), uid + QStringLiteral("\r\n"));
-    QString page = QStringLiteral("<TITLE>Orvane\r\n");
+    QList<testsupport::ListingPhoto> listed;
     for (const QString& file : files) {
-        page += QStringLiteral("<P>\r\n<IMG SRC=\"%1\">\r\n写真ファイル名\r\n%1\r\n</P>\r\n").arg(file);
+        listed.append({{QStringLiteral("写真ファイル名"), file}});
         testsupport::writeFile(folder + QLatin1Char('/') + file, "jpeg");
     }
-    testsupport::writeCp932(folder + QStringLiteral("/photo.html"), page);
+    testsupport::writeCp932(folder + QStringLiteral("/photo.html"), testsupport::albumListing(listed));
 }
 
 } // namespace

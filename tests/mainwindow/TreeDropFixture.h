@@ -14,6 +14,8 @@
 #include "common/AppState.h"
 #include "common/DragEntries.h"
 #include "common/MessageSeam.h"
+#include "common/ProgressSink.h"
+#include "common/ProgressState.h"
 #include "mainwindow/FolderTreeModel.h"
 #include "mainwindow/FolderTreeView.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
@@ -29,6 +31,20 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// A progress window that only counts how often it was shown (for the imports that open one).
+class CountingSink : public ProgressSink {
+public:
+    ProgressState& begin() override
+    {
+        ++begun;
+        return state;
+    }
+    void end() override { ++ended; }
+    ProgressState state;
+    int begun = 0;
+    int ended = 0;
+};
 
 class TreeDropTest : public ::testing::Test {
 protected:

@@ -81,6 +81,23 @@ void writeCp932(const QString& path, const QString& text)
     writeFile(path, platform::toCp932(text));
 }
 
+QString albumListing(const QList<ListingPhoto>& photos)
+{
+    QString page = QStringLiteral("<HTML>\r\n<TITLE>Orvane</TITLE>\r\n");
+    for (const ListingPhoto& photo : photos) {
+        QString image;
+        for (const auto& [key, value] : photo) {
+            if (key == QStringLiteral("写真ファイル名"))
+                image = value;
+        }
+        page += QStringLiteral("<P>\r\n<IMG SRC=\"%1\">\r\n").arg(image);
+        for (const auto& [key, value] : photo)
+            page += key + QStringLiteral("\r\n") + value + QStringLiteral("\r\n");
+        page += QStringLiteral("</P>\r\n");
+    }
+    return page + QStringLiteral("</HTML>\r\n");
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile f(path);

@@ -31,6 +31,10 @@ void writeFile(const QString& path, const QByteArray& bytes);
 void writeCp932(const QString& path, const QString& text);
 // Reads a whole file.
 QByteArray readFile(const QString& path);
+// An album listing as a mail carries it ("photo.html", to be written with writeCp932): the title line, then one
+// block per photo with its image line (the photo's "写真ファイル名") and its attributes as key and value lines.
+using ListingPhoto = QList<QPair<QString, QString>>;
+QString albumListing(const QList<ListingPhoto>& photos);
 // Writes the shell script `script` as the outside program `name` (platform/OutsidePrograms.h) and makes it runnable.
 void writeStandIn(const QString& name, const QByteArray& script);
 // The stand-in mail sender: it records its arguments ("args.txt", one a line), its TEMP ("folder.txt") and the data

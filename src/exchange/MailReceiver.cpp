@@ -78,25 +78,16 @@ bool MailReceiver::Receive(const ReceiveAccount& account, QWidget* parent, const
         MsgBox(QStringLiteral("Command_ToolReceiveMail") + reason, MB::OKOnly | MB::Exclamation);
         return false;
     };
-    // QTemporaryDir makes the folder with a name no one can guess, for its owner only; it goes with its contents.
-    QTemporaryDir privateFolder(m_mailFolder + QStringLiteral("/pictorum-mail-XXXXXX"));
-    if (!privateFolder.isValid())
-        return failed(privateFolder.errorString());
-    const QString work = privateFolder.filePath(kWorkFolderName);
+    const std::unique_ptr<QTemporaryDir> privateFolder = MakePrivateMailFolder(m_mailFolder);
+    if (!privateFolder->isValid())
+        return failed(privateFolder->errorString());
+    const QString work = privateFolder->filePath(kWorkFolderName);
     if (!QDir().mkpath(work))
         return failed(QStringLiteral("フォルダを作成できません: ") + QDir::toNativeSeparators(work));
-    const QString orderPath = privateFolder.filePath(kOrderFileName);
-    {
-        QFile order(orderPath);
-        const QByteArray content = OrderFile(account, work);
-        if (!order.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)
-            || order.write(content) != content.size() || !order.flush()) {
-            const QString reason = order.errorString();
-            order.close();
-            QFile::remove(orderPath);
-            return failed(reason);
-        }
-    }
+    const QString orderPath = privateFolder->filePath(kOrderFileName);
+    QString reason;
+    if (!WriteNewMailFile(orderPath, OrderFile(account, work), &reason))
+        return failed(reason);
 
     const platform::OutsideLaunch launch = platform::MailReceiverLaunch(orderPath);
     if (run) {

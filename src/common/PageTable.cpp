@@ -171,8 +171,3 @@ double PageTextWidth(const PageFont& font, const QString& text)
 {
     return QFontMetricsF(font.font()).horizontalAdvance(text);
 }
-
-QStringList PageCellLines(const PageFont& font, const QString& value, double width)
-{
-    return TableFont(font).lines(value, width);
-}

@@ -51,7 +51,3 @@ QList<int> TableRowPages(const QList<double>& heights, double firstRoom, double 
 
 // The width of `text` in `font`, in twips (the text width the table prints measure with).
 double PageTextWidth(const PageFont& font, const QString& text);
-
-// The lines a cell shows of `value` within `width` twips of text: split at CR LF, LF and CR, a TAB shown as a blank,
-// each line wrapped at the character that would pass the width. An empty value gives one empty line.
-QStringList PageCellLines(const PageFont& font, const QString& value, double width);

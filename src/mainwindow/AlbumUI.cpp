@@ -754,8 +754,10 @@ void AlbumUI::SetAlbumCommandsEnabled(bool albumOpen)
     for (const auto& [key, enabled] : AlbumCommandStates(albumOpen, printer))
         SetCommandEnabled(key, enabled);
     // The album's print, export and label commands work on the open album as well.
-    // So do the windows that open on the album (template items, digest, mail): without one they have nothing to do.
-    for (const char* key : {"FilePrintSetting", "FilePrintDirect", "FileBatchPrint", "ToolPrintDigest", "ToolReceiveMail"})
+    // So do the windows that open on the album (template items, digest, mail) and the imports into it: without one
+    // they have nothing to do.
+    for (const char* key : {"FilePrintSetting", "FilePrintDirect", "FileBatchPrint", "ToolPrintDigest", "ToolReceiveMail",
+                            "FileInportAlbum", "FileInportXml", "FileInportMail"})
         SetCommandEnabled(QLatin1String(key), albumOpen);
     for (const char* name : {"mnuFilePrintSetting", "mnuFilePrintDirect", "mnuFileExportXml", "mnuImage", "mnuLabel",
                              "mnuFileBatchPrint", "mnuToolIchiranCSVAll", "mnuToolIchiranCSVDen", "mnuToolPropertyEdit",

@@ -20,6 +20,7 @@
 #include "exchange/IndexDataExchange.h"
 #include "exchange/MailSendState.h"
 #include "exchange/PhotoMail.h"
+#include "imaging/ImageEditing.h"
 #include "mainwindow/AttributeCsv.h"
 #include "mainwindow/AttributeCsvImport.h"
 #include "mainwindow/EntryPointRules.h"
@@ -239,7 +240,9 @@ void AlbumUI::connectTreeServices()
             Command_FilePrintSetting(false, QString());
     };
     listServices.exportSelected = [this] { Command_FileXMLExport(false, QString()); };
-    listServices.editImage = [this](const QString& path, const QString& title) { return EditImageFile(this, title, path); };
+    listServices.editImage = [this](const QString& path, const QString& title) {
+        return ImageEditing::EditImageFile(path, title, this);
+    };
     listServices.fileProperty = [this](const QString& path, const QString& japaneseName, const QString& title) {
         frm_FileProperty::Show(path, japaneseName, title, this);
     };

@@ -11,6 +11,7 @@
 #include "common/ProgressState.h"
 #include "common/XmlHelpers.h"
 #include "mainwindow/FolderTreeModel.h"
+#include "mainwindow/FolderTreeRules.h"
 #include "photolist/OutsidePhoto.h"
 #include "photolist/PhotoImaging.h"
 
@@ -38,7 +39,6 @@ const QString kDrawingFileName = QStringLiteral("参考図ファイル名");
 const QString kRecordFormat = QStringLiteral("記録形式");
 const QString kDrawingMimeElement = QStringLiteral("参考図MIME");
 const QString kDrawingMimeItem = QStringLiteral("参考図-MIME");
-constexpr int kMaxCollectingNumber = 1'000'000;
 
 // Every line feed without a carriage return before it becomes CR LF.
 QString withCrLf(const QString& text)
@@ -274,12 +274,11 @@ DeliveryXmlOutcome ImportXMLPhotoData(const DeliveryXmlImportContext& context, c
         return outcome;
     }
     // 2. The collecting folder: the first free name, a new top-level folder.
-    int n = 0;
-    while (n <= kMaxCollectingNumber && context.root->IsExists(CollectingFolderName(n)))
-        ++n;
-    if (n > kMaxCollectingNumber)
+    const QString name =
+        FreeNumberedName(&CollectingFolderName, [&](const QString& c) { return context.root->IsExists(c); });
+    if (name.isEmpty())
         return outcome;
-    const FolderListPtr collecting = AddFolder(*context.root, CollectingFolderName(n), FolderType::User);
+    const FolderListPtr collecting = AddFolder(*context.root, name, FolderType::User);
     if (!collecting)
         return outcome;
     outcome.collectingFolder = collecting->key();

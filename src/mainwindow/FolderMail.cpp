@@ -5,6 +5,8 @@
 #include "exchange/MailSendState.h"
 #include "exchange/PhotoMail.h"
 
+#include <QSet>
+
 namespace {
 
 bool inFolder(const Photo& photo, const QString& folderKey)
@@ -28,8 +30,11 @@ FolderMailOutcome Command_Postwick(const FolderMailContext& context)
     mail.routine = QStringLiteral("Command_Postwick");
     // The photos that go are the selected ones; every other photo of the album is not selected.
     const auto select = [&photos](const QList<PhotoPtr>& going) {
+        QSet<const Photo*> sent;
+        for (const PhotoPtr& photo : going)
+            sent.insert(photo.get());
         for (const PhotoPtr& photo : photos)
-            photo->setIsSelected(going.contains(photo));
+            photo->setIsSelected(sent.contains(photo.get()));
     };
     switch (SendPhotoMail(mail, inScope, MailSendState::FolderMailTable(), select)) {
     case PhotoMailOutcome::Refused:

@@ -44,6 +44,19 @@ QString FreeFolderName(const QString& base, Taken taken)
     return candidate;
 }
 
+// A free numbered name: `nameOf(0)`, `nameOf(1)`, ..., the first for which `taken` answers false; "" when the first
+// 1,000,001 are all taken.
+template <typename NameOf, typename Taken>
+QString FreeNumberedName(NameOf nameOf, Taken taken)
+{
+    for (int n = 0; n <= 1'000'000; ++n) {
+        QString candidate = nameOf(n);
+        if (!taken(candidate))
+            return candidate;
+    }
+    return QString();
+}
+
 // The default name of a new folder: "新しいフォルダ", else "新しいフォルダ(1)", "(2)", ... (FreeFolderName).
 template <typename Taken>
 QString DefaultFolderName(Taken taken)

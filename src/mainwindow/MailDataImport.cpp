@@ -10,6 +10,7 @@
 #include "delivery/AlbumPersisterHtml.h"
 #include "mainwindow/AlbumImportCommand.h"
 #include "mainwindow/FolderTreeModel.h"
+#include "mainwindow/FolderTreeRules.h"
 #include "photolist/OutsidePhoto.h"
 
 #include <QDir>
@@ -25,7 +26,6 @@ const QStringList kDrawingStems = {kDrawingFileName,
                                    QStringLiteral("参考図タイトル"),
                                    QStringLiteral("参考図-MIME"),
                                    QStringLiteral("付加情報予備")};
-constexpr int kMaxFolderNumber = 1'000'000;
 
 // The copy number of a repeated item's key (its last three characters, digits); -1 for any other key.
 int copyNumber(const QString& key)
@@ -178,14 +178,13 @@ MailImportOutcome ImportMailPhotos(const TreeImportContext& context, const Photo
     }
 
     // 2. The new box: the first free name, a top-level user box.
-    int n = 0;
-    while (n <= kMaxFolderNumber && context.root->IsExists(MailImportFolderName(n)))
-        ++n;
-    if (n > kMaxFolderNumber) {
+    const QString name =
+        FreeNumberedName(&MailImportFolderName, [&](const QString& c) { return context.root->IsExists(c); });
+    if (name.isEmpty()) {
         MsgBox(AlbumImportTexts::FailureText(QStringLiteral("フォルダを作成できません。")), MB::OKOnly | MB::Exclamation);
         return outcome;
     }
-    const FolderListPtr box = AddFolder(*context.root, MailImportFolderName(n), FolderType::User);
+    const FolderListPtr box = AddFolder(*context.root, name, FolderType::User);
     if (!box)
         return outcome; // the store has said why
     outcome.folder = box->key();

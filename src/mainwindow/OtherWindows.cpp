@@ -46,9 +46,9 @@ QString openAlbumFile(QWidget* parent)
 OtherWindows DefaultOtherWindows()
 {
     OtherWindows windows;
-    // Album information entry; the estimation buttons wait for the estimation link.
+    // Album information entry; its estimation buttons are offered when a provider of the estimation programs is
+    // installed.
     windows.albumProperty = [](Album& album, const QString& activeAttr, QWidget* parent) {
-        // The estimation buttons are offered when a provider of the estimation programs is installed.
         EstimateLink link;
         if (IsEstimationLinkInstalled(0) || IsEstimationLinkInstalled(1))
             link = [](int program, const QString& xmlType) -> std::optional<XmlNode> {

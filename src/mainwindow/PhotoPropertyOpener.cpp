@@ -3,7 +3,7 @@
 #include "attributes/PhotoPropertyUI.h"
 #include "exchange/fBoard.h"
 #include "exchange/frm_FileProperty.h"
-#include "imaging/PhotoImageUI.h"
+#include "imaging/ImageEditing.h"
 #include "photolist/PhotoListManager.h"
 
 #include "album/Album.h"
@@ -13,15 +13,6 @@
 #include "common/MessageSeam.h"
 
 #include <QPointer>
-
-bool EditImageFile(QWidget* owner, const QString& title, const QString& path)
-{
-    PhotoImageUI editor(owner);
-    editor.setPhotoTittle(title);
-    editor.setPhotoFullPath(path);
-    editor.exec();
-    return !editor.Canceled();
-}
 
 void ConnectPhotoPropertyWindow(ListPhotoFolderCtl* pane, std::function<Album*()> album, PhotoListManager* intake,
                                 QWidget* owner, PhotoPropertyRunner runner)
@@ -36,7 +27,9 @@ void ConnectPhotoPropertyWindow(ListPhotoFolderCtl* pane, std::function<Album*()
         hooks.nextKey = [list](const QString& key, const QString& mode) {
             return list ? list->GetNextKey(key, mode) : QString();
         };
-        hooks.editImage = [owner](const QString& title, const QString& path) { return EditImageFile(owner, title, path); };
+        hooks.editImage = [owner](const QString& title, const QString& path) {
+            return ImageEditing::EditImageFile(path, title, owner);
+        };
         hooks.remakeStamp = [](const Photo& p) {
             try {
                 PhotoListManager::MakeStampFile(p.PhotoFullPath(), p.StampFullPath());

@@ -16,6 +16,3 @@ using PhotoPropertyRunner = std::function<void(PhotoPropertyUI& window)>;
 // Gives `pane` its opener. `album` answers the open album (nullptr: none); `owner` parents the windows.
 void ConnectPhotoPropertyWindow(ListPhotoFolderCtl* pane, std::function<Album*()> album, PhotoListManager* intake,
                                 QWidget* owner, PhotoPropertyRunner runner = {});
-
-// The photo editor on an image file with a title; true when it saved the file.
-bool EditImageFile(QWidget* owner, const QString& title, const QString& path);

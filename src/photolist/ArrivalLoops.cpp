@@ -9,6 +9,16 @@
 
 #include <memory>
 
+QStringList AskImportFiles(const PhotoListManager& intake, bool generalAlbum)
+{
+    FileDialogRequest request;
+    request.title = QStringLiteral("写真の取込み");
+    request.initialFolder = intake.ReadPath();
+    request.filter = PhotoListManager::PhotoOpenFilter(generalAlbum);
+    request.multiple = true;
+    return messageSeam().openFiles(request);
+}
+
 void RunDropEntries(QWidget* owner, PhotoListManager& intake, const QList<DragEntry>& entries,
                     const std::function<ArrivalOutcome(const DragEntry& entry)>& take)
 {

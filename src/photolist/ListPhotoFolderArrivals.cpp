@@ -29,8 +29,6 @@
 
 namespace {
 
-const QString kImportTitle = QStringLiteral("写真の取込み");
-
 Qt::DropAction actionOf(PaneDropEffect effect, Qt::DropActions possible)
 {
     if (effect == PaneDropEffect::Move && (possible & Qt::MoveAction))
@@ -161,12 +159,7 @@ void ListPhotoFolderCtl::Command_EditPhotoInportFile()
     const std::optional<PhotoTarget> target = targetOf(m_node->FullPath);
     if (!target)
         return;
-    FileDialogRequest request;
-    request.title = kImportTitle;
-    request.initialFolder = m_photoListManager->ReadPath();
-    request.filter = PhotoListManager::PhotoOpenFilter(generalAlbum());
-    request.multiple = true;
-    const QStringList files = messageSeam().openFiles(request);
+    const QStringList files = AskImportFiles(*m_photoListManager, generalAlbum());
     if (files.isEmpty())
         return;
 

@@ -39,7 +39,6 @@
 namespace {
 
 const char* const kItemKey = "pictorumKey";
-const QString kImportTitle = QStringLiteral("写真の取込み");
 const QString kLog = QStringLiteral(",[TempPhotoFolderCtl-Command_EditPhotoInportFile]");
 const QString kTitleKey = QStringLiteral("写真タイトル");
 const QString kXmpWindow = QStringLiteral("frm_XMP");
@@ -400,12 +399,7 @@ void TempPhotoFolderCtl::Command_EditPhotoInportFile()
     if (Glob().PhotoBusy || !m_photoListManager || !m_photoList)
         return;
     const bool general = m_photoListManager->binding().generalAlbum;
-    FileDialogRequest request;
-    request.title = kImportTitle;
-    request.initialFolder = m_photoListManager->ReadPath();
-    request.filter = PhotoListManager::PhotoOpenFilter(general);
-    request.multiple = true;
-    const QStringList files = messageSeam().openFiles(request);
+    const QStringList files = AskImportFiles(*m_photoListManager, general);
     if (files.isEmpty())
         return;
 

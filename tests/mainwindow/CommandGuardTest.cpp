@@ -168,8 +168,11 @@ TEST_F(CommandGuard, EveryEnabledCommandReachesItsWork)
 TEST_F(CommandGuard, AlbumCommandsFollowTheAlbum)
 {
     const QString user = openAlbum(QStringLiteral("follow.qma"));
-    for (const char* key : {"FileSave", "ToolCheck", "EditSort", "FileExportXML", "FilePrintSetting", "FilePropEdit"})
+    for (const char* key : {"FileSave", "ToolCheck", "EditSort", "FileExportXML", "FilePrintSetting", "FilePropEdit", "FileInportAlbum"})
         EXPECT_TRUE(window->toolButton(QLatin1String(key))->isEnabled()) << key;
+    // The imports into the album, in the drop-down of the import button.
+    for (const char* entry : {"FileInportAlbum", "FileInportXml", "FileInportMail"})
+        EXPECT_TRUE(window->toolEntry(QStringLiteral("FileInportAlbum"), QLatin1String(entry))->isEnabled()) << entry;
     for (const char* name : {"mnuToolCheck", "mnuFileExportXml", "mnuFileBatchPrint", "mnuPhotoAuto", "mnuUpdate",
                              "mnuToolPrintDigest", "mnuToolFolderEdit", "mnuToolPropertyMail"})
         EXPECT_TRUE(window->menuItem(QLatin1String(name))->isEnabled()) << name;
@@ -189,8 +192,10 @@ TEST_F(CommandGuard, AlbumCommandsFollowTheAlbum)
 
     seam.answer(MsgResult::Yes);
     ASSERT_TRUE(window->Command_FileClose());
-    for (const char* key : {"FileSave", "ToolCheck", "EditSort", "FileExportXML", "FilePrintSetting", "FilePropEdit"})
+    for (const char* key : {"FileSave", "ToolCheck", "EditSort", "FileExportXML", "FilePrintSetting", "FilePropEdit", "FileInportAlbum"})
         EXPECT_FALSE(window->toolButton(QLatin1String(key))->isEnabled()) << key;
+    for (const char* entry : {"FileInportAlbum", "FileInportXml", "FileInportMail"})
+        EXPECT_FALSE(window->toolEntry(QStringLiteral("FileInportAlbum"), QLatin1String(entry))->isEnabled()) << entry;
     for (const char* name : {"mnuToolCheck", "mnuFileExportXml", "mnuFileBatchPrint", "mnuToolPrintDigest",
                              "mnuToolPropertyMail"})
         EXPECT_FALSE(window->menuItem(QLatin1String(name))->isEnabled()) << name;

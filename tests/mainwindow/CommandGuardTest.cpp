@@ -170,8 +170,9 @@ TEST_F(CommandGuard, AlbumCommandsFollowTheAlbum)
     const QString user = openAlbum(QStringLiteral("follow.qma"));
     for (const char* key : {"FileSave", "ToolCheck", "EditSort", "FileExportXML", "FilePrintSetting", "FilePropEdit", "FileInportAlbum"})
         EXPECT_TRUE(window->toolButton(QLatin1String(key))->isEnabled()) << key;
-    // The imports into the album, in the drop-down of the import button.
-    for (const char* entry : {"FileInportAlbum", "FileInportXml", "FileInportMail"})
+    // The imports into the album, in the drop-down of the import button (its face's own entry is reached through the
+    // face, which follows the album above).
+    for (const char* entry : {"FileInportXml", "FileInportMail"})
         EXPECT_TRUE(window->toolEntry(QStringLiteral("FileInportAlbum"), QLatin1String(entry))->isEnabled()) << entry;
     for (const char* name : {"mnuToolCheck", "mnuFileExportXml", "mnuFileBatchPrint", "mnuPhotoAuto", "mnuUpdate",
                              "mnuToolPrintDigest", "mnuToolFolderEdit", "mnuToolPropertyMail"})
@@ -194,7 +195,7 @@ TEST_F(CommandGuard, AlbumCommandsFollowTheAlbum)
     ASSERT_TRUE(window->Command_FileClose());
     for (const char* key : {"FileSave", "ToolCheck", "EditSort", "FileExportXML", "FilePrintSetting", "FilePropEdit", "FileInportAlbum"})
         EXPECT_FALSE(window->toolButton(QLatin1String(key))->isEnabled()) << key;
-    for (const char* entry : {"FileInportAlbum", "FileInportXml", "FileInportMail"})
+    for (const char* entry : {"FileInportXml", "FileInportMail"})
         EXPECT_FALSE(window->toolEntry(QStringLiteral("FileInportAlbum"), QLatin1String(entry))->isEnabled()) << entry;
     for (const char* name : {"mnuToolCheck", "mnuFileExportXml", "mnuFileBatchPrint", "mnuToolPrintDigest",
                              "mnuToolPropertyMail"})

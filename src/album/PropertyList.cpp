@@ -143,7 +143,7 @@ PropertyListPtr PropertyList::Clone() const
     auto list = std::make_shared<PropertyList>();
     if (m_layout) {
         list->m_layout = m_layout;
-        list->m_values = compactOf(m_values.all(), count());
+        list->m_values = compactOf(m_values.all(count()), count());
         return list;
     }
     // The clones live in one block, which each of them keeps alive: one allocation per list instead of one per
@@ -208,7 +208,7 @@ QVariant PropertyList::CompactValues::at(qsizetype index) const
     return value(index, text, other);
 }
 
-QList<QVariant> PropertyList::CompactValues::all() const
+QList<QVariant> PropertyList::CompactValues::all(qsizetype size) const
 {
     QList<QVariant> values;
     values.reserve(size);
@@ -225,7 +225,6 @@ QList<QVariant> PropertyList::CompactValues::all() const
 PropertyList::CompactValues PropertyList::compactOf(const QList<QVariant>& values, qsizetype size)
 {
     CompactValues compact;
-    compact.size = size;
     compact.tags.reset(new ValueTag[size_t(size)]);
     qsizetype texts = 0;
     qsizetype others = 0;
@@ -273,7 +272,7 @@ void PropertyList::materialize() const
     // One block for all, as Clone makes them.
     const std::shared_ptr<Property[]> block(new Property[size_t(n)]);
     m_items.reserve(n);
-    const QList<QVariant> all = values.all();
+    const QList<QVariant> all = values.all(n);
     for (qsizetype i = 0; i < n; ++i) {
         Property& p = block[i];
         from.at(i)->cloneInto(p);

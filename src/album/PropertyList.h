@@ -93,9 +93,9 @@ private:
         std::unique_ptr<ValueTag[]> tags;
         std::unique_ptr<QString[]> texts;
         std::unique_ptr<QVariant[]> others; // values that are no text (none from an album's rows)
-        qsizetype size = 0;
         QVariant at(qsizetype index) const;
-        QList<QVariant> all() const;
+        // The values of the first `size` items (the layout's item count: the values keep no size of their own).
+        QList<QVariant> all(qsizetype size) const;
         // The value of item `index`, whose text or other value (if it has one) is the given one of its kind.
         QVariant value(qsizetype index, qsizetype text, qsizetype other) const;
     };

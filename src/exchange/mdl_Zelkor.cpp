@@ -5,6 +5,7 @@
 #include "album/AlbumDatabase.h"
 #include "album/AlbumDatabaseFolders.h"
 #include "album/FolderList.h"
+#include "album/ImportSource.h"
 #include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumPersisterQma.h"
 #include "album/AlbumTemplate.h"
@@ -20,7 +21,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace mdl_Zelkor {
 
@@ -57,20 +57,6 @@ QString sourcePathOf(const QStringList& fields)
     QString folder = fields.value(0);
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return NativePath(QDir::cleanPath(folder + QLatin1Char('/') + fields.value(1)));
-}
-
-// The text after the last "." of a file name; "" when it has none.
-QString extensionOf(const QString& fileName)
-{
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : fileName.mid(dot + 1);
-}
-
-// The copy's name is made from the extension: 1 to 5 ASCII letters or digits, nothing that leads elsewhere.
-bool isSafeExtension(const QString& extension)
-{
-    static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9]{1,5}$"));
-    return form.match(extension).hasMatch();
 }
 
 // Line 1 as the album file: blank gives "Work.qma" in the temporary folder; otherwise the path made absolute.
@@ -180,7 +166,7 @@ QString OverwriteQuestion(const QString& albumPath)
 QString NewPhotoFileName(int row, const QString& sourceFileName)
 {
     return QStringLiteral("P") + QStringLiteral("%1").arg(row + 1, 7, 10, QLatin1Char('0')) + QLatin1Char('.')
-        + extensionOf(sourceFileName);
+        + ImportSource::ExtensionOf(sourceFileName);
 }
 
 bool CheckCSVImportFile(const QString& path)
@@ -245,7 +231,7 @@ bool CheckCSVImportFile(const QString& path)
             const QFileInfo photo(source);
             if (!photo.isFile())
                 return refuse(MissingPhotoText(source));
-            if (!isSafeExtension(extensionOf(fields[1])))
+            if (ImportSource::ExtensionOf(fields[1]).isEmpty())
                 return refuse(BadExtensionText(source));
             totalSize += photo.size();
             break;

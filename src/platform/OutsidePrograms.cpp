@@ -13,6 +13,13 @@ QString& folderOverride()
     static QString folder;
     return folder;
 }
+
+// A mail program is started with its temporary folder (TEMP and TMP) set to the folder of `file`.
+void useTempFolderOf(OutsideLaunch& launch, const QString& file)
+{
+    const QString folder = QDir::toNativeSeparators(QFileInfo(file).absolutePath());
+    launch.environment = {{QStringLiteral("TEMP"), folder}, {QStringLiteral("TMP"), folder}};
+}
 } // namespace
 
 QString outsideProgramPath(const QString& name)
@@ -55,8 +62,7 @@ OutsideLaunch MailSenderLaunch(const QString& dataFile, const QString& partnerAd
     launch.program = outsideProgramPath(kMailSender);
     if (!partnerAddress.isEmpty())
         launch.arguments << partnerAddress;
-    const QString folder = QDir::toNativeSeparators(QFileInfo(dataFile).absolutePath());
-    launch.environment = {{QStringLiteral("TEMP"), folder}, {QStringLiteral("TMP"), folder}};
+    useTempFolderOf(launch, dataFile);
     return launch;
 }
 
@@ -65,8 +71,7 @@ OutsideLaunch MailReceiverLaunch(const QString& orderFile)
     OutsideLaunch launch;
     launch.program = outsideProgramPath(kMailReceiver);
     launch.arguments << QDir::toNativeSeparators(orderFile);
-    const QString folder = QDir::toNativeSeparators(QFileInfo(orderFile).absolutePath());
-    launch.environment = {{QStringLiteral("TEMP"), folder}, {QStringLiteral("TMP"), folder}};
+    useTempFolderOf(launch, orderFile);
     return launch;
 }
 

@@ -511,6 +511,7 @@ TEST_F(MainWindow, MenusFollowTheirEntries)
 TEST_F(MainWindow, DropDownButtonsWithoutTheirOwnCommand)
 {
     open();
+    w->SetAlbumCommandsEnabled(true); // the imports follow the album: as with one open
     // The album import stands for a command whose part is not there: its action is taken away.
     w->dispatcher().setAction("FileInportAlbum", {});
     w->refreshCommandAvailability();

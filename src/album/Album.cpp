@@ -2,6 +2,7 @@
 
 #include "album/AlbumConnectionStore.h"
 #include "album/AlbumDatabase.h"
+#include "album/AlbumDatabaseFolders.h"
 #include "album/AlbumPersister.h"
 #include "album/AlbumTemplate.h"
 #include "common/AppState.h"
@@ -176,18 +177,7 @@ bool Album::CreateAlbum(const QString& templateName)
         m_version = GetAppVersionText();
 
         m_folderList = std::make_shared<::FolderList>(m_store.get());
-        auto addBox = [this](const QString& boxName, const QString& type, qint32 number) {
-            FolderListPtr node = m_folderList->Add();
-            node->setKey(boxName);
-            node->setFolderType(type);
-            node->setFolNumber(number);
-        };
-        const QString& kind = Glob().KensaKind;
-        if (kind.startsWith(QLatin1String("koji")))
-            addBox(QStringLiteral("工事管理情報"), FolderType::IndexC, 0);
-        else if (kind.startsWith(QLatin1String("sekkei")))
-            addBox(QStringLiteral("業務管理情報"), FolderType::IndexD, 0);
-        addBox(kUnsortedBoxKey, FolderType::Temp, 1);
+        AddReservedBoxes(*m_folderList, Glob().KensaKind);
 
         QObject::disconnect(m_photoConnection);
         m_photoList = std::make_shared<::PhotoList>(m_store.get());

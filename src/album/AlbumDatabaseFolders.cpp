@@ -86,6 +86,21 @@ void MiseiriFolAddDB(SqlDatabase& db, const QString& kensaKind)
     }
 }
 
+void AddReservedBoxes(FolderList& root, const QString& kensaKind)
+{
+    const auto addBox = [&root](const QString& name, const QString& type, qint32 number) {
+        FolderListPtr box = root.Add();
+        box->setKey(name);
+        box->setFolderType(type);
+        box->setFolNumber(number);
+    };
+    if (kensaKind.startsWith(QLatin1String("koji")))
+        addBox(kWorksInfoBoxName, FolderType::IndexC, 0);
+    else if (kensaKind.startsWith(QLatin1String("sekkei")))
+        addBox(kDesignInfoBoxName, FolderType::IndexD, 0);
+    addBox(kUnsortedBoxName, FolderType::Temp, 1);
+}
+
 bool InsertReservedFolderRows(SqlDatabase& db, const FolderList& root)
 {
     for (const FolderListPtr& box : root) {

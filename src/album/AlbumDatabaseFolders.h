@@ -17,6 +17,10 @@ inline const QString kDesignInfoBoxName = QStringLiteral("業務管理情報");
 // Written directly (no transaction); an engine error shows the box titled "MiseiriFolAddDB" (critical icon).
 void MiseiriFolAddDB(SqlDatabase& db, const QString& kensaKind);
 
+// Adds to `root` the reserved boxes of a new album: for a standard kind "koji..." or "sekkei..." its
+// management-information box (number 0), then the unsorted box (number 1).
+void AddReservedBoxes(FolderList& root, const QString& kensaKind);
+
 // The rows of the reserved boxes of a new album's tree (the top-level nodes of `root`: the management box of the
 // standard's kind, the unsorted box), each with ParentNo -1 and its number as POrder. False after the box of
 // DBInsertData.

@@ -20,6 +20,12 @@ int Photo::index() const
     return m_parent ? m_parent->GetIndex(this) : 0;
 }
 
+QString Photo::AttributeText(const QString& key) const
+{
+    const PropertyPtr p = m_propertyList ? m_propertyList->Item(key) : nullptr;
+    return p ? p->text() : QString();
+}
+
 QString Photo::PhotoFileName() const
 {
     QVariant value;

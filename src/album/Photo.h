@@ -48,6 +48,9 @@ public:
     bool IsSelected() const { return m_isSelected; }
     void setIsSelected(bool v) { m_isSelected = v; }
 
+    // The text of the attribute `key`; "" when the photo has no such attribute.
+    QString AttributeText(const QString& key) const;
+
     // The value of the attribute "写真ファイル名"; an AppError when the photo's list lacks that attribute.
     QString PhotoFileName() const;
     void setPhotoFileName(const QString& name);

@@ -1,5 +1,6 @@
 #include "exchange/MailDataFile.h"
 
+#include "exchange/MailSettings.h"
 #include "platform/OutsidePrograms.h"
 #include "platform/Profile.h"
 #include "ui/Waitfrm.h"
@@ -31,7 +32,7 @@ bool IsMailAddress(const QString& text)
 QString PartnerAddress(const QString& filesFolder)
 {
     const QString address = platform::ReadProfileString(QStringLiteral("ReceiveMail"), QStringLiteral("OtherMail"),
-                                                        QString(), filesFolder + QStringLiteral("/MailInfo.ini"), 1024)
+                                                        QString(), QDir(filesFolder).filePath(kMailInfoFileName), 1024)
                                 .trimmed();
     return IsMailAddress(address) ? address : QString();
 }
@@ -40,29 +41,39 @@ MailDataFile::MailDataFile() = default;
 
 MailDataFile::~MailDataFile() = default;
 
+std::unique_ptr<QTemporaryDir> MakePrivateMailFolder(const QString& parent)
+{
+    // QTemporaryDir makes the folder with a name no one can guess, for its owner only.
+    return std::make_unique<QTemporaryDir>(parent + QStringLiteral("/pictorum-mail-XXXXXX"));
+}
+
+bool WriteNewMailFile(const QString& path, const QByteArray& content, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)) {
+        *error = file.errorString();
+        return false;
+    }
+    if (file.write(content) != content.size() || !file.flush()) {
+        *error = file.errorString();
+        file.close();
+        file.remove();
+        return false;
+    }
+    return true;
+}
+
 bool MailDataFile::create(const QByteArray& content, const QString& folder)
 {
     m_path.clear();
-    const QString parent = folder.isEmpty() ? MailFolder() : folder;
-    // QTemporaryDir makes the folder with a name no one can guess, for its owner only.
-    auto dir = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/pictorum-mail-XXXXXX"));
+    auto dir = MakePrivateMailFolder(folder.isEmpty() ? MailFolder() : folder);
     if (!dir->isValid()) {
         m_error = dir->errorString();
         return false;
     }
     const QString path = dir->filePath(platform::kMailDataFileName);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        m_error = file.errorString();
+    if (!WriteNewMailFile(path, content, &m_error))
         return false;
-    }
-    if (file.write(content) != content.size() || !file.flush()) {
-        m_error = file.errorString();
-        file.close();
-        file.remove();
-        return false;
-    }
-    file.close();
     m_folder = std::move(dir);
     m_path = path;
     m_error.clear();

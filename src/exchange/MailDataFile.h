@@ -21,6 +21,13 @@ bool IsMailAddress(const QString& text);
 // travels with the album).
 QString PartnerAddress(const QString& filesFolder);
 
+// Makes a folder of its own inside `parent` for the files handed to the mail programs: a name no one can guess,
+// for its owner only, removed with its contents when the object goes. Check isValid().
+std::unique_ptr<QTemporaryDir> MakePrivateMailFolder(const QString& parent);
+// Creates the file `path` exclusively, readable and writable by its owner only, with `content`. False with the
+// reason in `error`; no file is left then.
+bool WriteNewMailFile(const QString& path, const QByteArray& content, QString* error);
+
 class MailDataFile {
 public:
     MailDataFile();

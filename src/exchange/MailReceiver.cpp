@@ -78,25 +78,16 @@ bool MailReceiver::Receive(const ReceiveAccount& account, QWidget* parent, const
         MsgBox(QStringLiteral("Command_ToolReceiveMail") + reason, MB::OKOnly | MB::Exclamation);
         return false;
     };
-    // QTemporaryDir makes the folder with a name no one can guess, for its owner only; it goes with its contents.
-    QTemporaryDir privateFolder(m_mailFolder + QStringLiteral("/pictorum-mail-XXXXXX"));
-    if (!privateFolder.isValid())
-        return failed(privateFolder.errorString());
-    const QString work = privateFolder.filePath(kWorkFolderName);
+    const std::unique_ptr<QTemporaryDir> privateFolder = MakePrivateMailFolder(m_mailFolder);
+    if (!privateFolder->isValid())
+        return failed(privateFolder->errorString());
+    const QString work = privateFolder->filePath(kWorkFolderName);
     if (!QDir().mkpath(work))
         return failed(QStringLiteral("フォルダを作成できません: ") + QDir::toNativeSeparators(work));
-    const QString orderPath = privateFolder.filePath(kOrderFileName);
-    {
-        QFile order(orderPath);
-        const QByteArray content = OrderFile(account, work);
-        if (!order.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)
-            || order.write(content) != content.size() || !order.flush()) {
-            const QString reason = order.errorString();
-            order.close();
-            QFile::remove(orderPath);
-            return failed(reason);
-        }
-    }
+    const QString orderPath = privateFolder->filePath(kOrderFileName);
+    QString reason;
+    if (!WriteNewMailFile(orderPath, OrderFile(account, work), &reason))
+        return failed(reason);
 
     const platform::OutsideLaunch launch = platform::MailReceiverLaunch(orderPath);
     if (run) {
@@ -113,6 +104,8 @@ bool MailReceiver::Receive(const ReceiveAccount& account, QWidget* parent, const
     QFile::remove(orderPath);
 
     m_workFolder = work;
+    m_storedUids.clear();
+    m_storedUidsRead = false;
     bool read = false;
     const QStringList lines = platform::readLinesCp932(QDir(work).filePath(kResultListName), &read);
     for (const QString& line : lines) {
@@ -120,6 +113,8 @@ bool MailReceiver::Receive(const ReceiveAccount& account, QWidget* parent, const
             CopyMail(line);
     }
     m_workFolder.clear();
+    m_storedUids.clear();
+    m_storedUidsRead = false;
     return true;
 }
 
@@ -164,19 +159,22 @@ bool MailReceiver::copyStep(const QString& line, int* step, QString* reason)
     // 2 and 3: the stored mails' uids. A folder without a readable uid is skipped (it cannot hold this mail).
     *step = 2;
     const QString store = MailStore::Folder(m_dataFolder);
-    const QFileInfoList stored =
-        QDir(store).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-    *step = 3;
-    for (const QFileInfo& info : stored) {
-        bool ok = false;
-        const QString storedUid = MailStore::ReadUid(info.filePath(), &ok);
-        if (!ok) {
-            qCWarning(lcMailStore) << "mail store folder without a readable uid.txt skipped:" << info.filePath();
-            continue;
+    if (!m_storedUidsRead) {
+        const QFileInfoList stored =
+            QDir(store).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QFileInfo& info : stored) {
+            bool ok = false;
+            const QString storedUid = MailStore::ReadUid(info.filePath(), &ok);
+            if (ok)
+                m_storedUids.insert(storedUid);
+            else
+                qCWarning(lcMailStore) << "mail store folder without a readable uid.txt skipped:" << info.filePath();
         }
-        if (storedUid == uid)
-            return true;
+        m_storedUidsRead = true;
     }
+    *step = 3;
+    if (m_storedUids.contains(uid))
+        return true;
     // 4: the store.
     *step = 4;
     if (!QDir().mkpath(store)) {
@@ -194,6 +192,7 @@ bool MailReceiver::copyStep(const QString& line, int* step, QString* reason)
         QDir(target).removeRecursively();
         return false;
     }
+    m_storedUids.insert(uid);
     return true;
 }
 

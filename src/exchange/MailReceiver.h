@@ -9,6 +9,7 @@
 #include "platform/Process.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -54,4 +55,7 @@ private:
     QString m_dataFolder;
     QString m_mailFolder;
     QString m_workFolder;
+    // The uids of the stored mails, read once per receive (the store changes only by the copies made here).
+    QSet<QString> m_storedUids;
+    bool m_storedUidsRead = false;
 };

@@ -10,12 +10,6 @@ namespace {
 const QString kPassed = QStringLiteral("○：合格");
 const QString kRetest = QStringLiteral("×：再検査");
 const QString kNotConcerned = QStringLiteral("－：対象外");
-
-QString valueOf(const Photo& photo, const QString& key)
-{
-    const PropertyPtr p = photo.propertyList() ? photo.propertyList()->Item(key) : nullptr;
-    return p ? p->text() : QString();
-}
 } // namespace
 
 // Edition "11" is the same in both tables; they differ in edition "12".
@@ -88,7 +82,7 @@ QString SetTransmissionState(const SendStateTable& table, const QString& edition
 {
     if (written)
         *written = true;
-    const QString state = StateFor(table, edition, valueOf(photo, kInspectionKey), afterSend);
+    const QString state = StateFor(table, edition, photo.AttributeText(kInspectionKey), afterSend);
     if (!afterSend)
         return state;
     if (const PropertyListPtr& list = photo.propertyList()) {

@@ -94,8 +94,7 @@ bool LoadPhoto(RecMail& mail)
     if (!album->HTMLOpen(reader))
         return false;
     for (const PhotoPtr& photo : *album->photoList()) {
-        const PropertyPtr p = photo->propertyList() ? photo->propertyList()->Item(kPhotoFileNameKey) : nullptr;
-        const QString name = p ? p->text() : QString();
+        const QString name = photo->AttributeText(kPhotoFileNameKey);
         if (!ImportSource::IsSafeFileName(name)) {
             // Not a file of the mail's folder: shown, but it cannot be taken.
             qCWarning(lcMailStore) << "listing names a photo outside its mail:" << mail.key() << name;
@@ -126,8 +125,7 @@ bool RemoveTakenMailPhotos(RecMailList& list, QString* error)
         if (!mail->album())
             continue;
         for (const PhotoPtr& photo : *mail->album()->photoList()) {
-            const PropertyPtr p = photo->propertyList() ? photo->propertyList()->Item(kPhotoFileNameKey) : nullptr;
-            const QString name = p ? p->text() : QString();
+            const QString name = photo->AttributeText(kPhotoFileNameKey);
             QString why;
             if (ImportSource::IsSafeFileName(name) && !mail->ExistPhotoFile(name) && !mail->Remove(name, &why))
                 failed(why);

@@ -8,16 +8,6 @@
 
 #include <QFileInfo>
 
-namespace {
-
-QString valueOf(const Photo& photo, const QString& key)
-{
-    const PropertyPtr p = photo.propertyList() ? photo.propertyList()->Item(key) : nullptr;
-    return p ? p->text() : QString();
-}
-
-} // namespace
-
 PhotoMailOutcome SendPhotoMail(const PhotoMailContext& context, const QList<PhotoPtr>& candidates,
                                const SendStateTable& table,
                                const std::function<void(const QList<PhotoPtr>& chosen)>& chosen)
@@ -36,10 +26,10 @@ PhotoMailOutcome SendPhotoMail(const PhotoMailContext& context, const QList<Phot
             return PhotoMailOutcome::Refused;
         }
         for (const PhotoPtr& photo : candidates) {
-            if (valueOf(*photo, kSendToDoKey) != kSendYes)
+            if (photo->AttributeText(kSendToDoKey) != kSendYes)
                 continue;
-            if (valueOf(*photo, kSendStateKey) == kInspectedState) {
-                MsgBox(QStringLiteral("検査済みの写真を送信しようとしています - [") + valueOf(*photo, kPhotoTitleKey)
+            if (photo->AttributeText(kSendStateKey) == kInspectedState) {
+                MsgBox(QStringLiteral("検査済みの写真を送信しようとしています - [") + photo->AttributeText(kPhotoTitleKey)
                            + QLatin1Char(']'),
                        MB::OKOnly);
                 return PhotoMailOutcome::Refused;

@@ -19,11 +19,6 @@ namespace ReceiveMailRules {
 
 namespace {
 
-QString valueOf(const Photo& photo, const QString& key)
-{
-    const PropertyPtr p = photo.propertyList() ? photo.propertyList()->Item(key) : nullptr;
-    return p ? p->text() : QString();
-}
 
 PhotoPtr photoOf(const RecMail& mail, const QString& fileName)
 {
@@ -86,7 +81,7 @@ QList<QStringList> PhotoRows(const RecMail& mail, const QStringList& columnKeys)
     for (const PhotoPtr& photo : *mail.album()->photoList()) {
         QStringList row;
         for (const QString& key : columnKeys)
-            row << valueOf(*photo, key);
+            row << photo->AttributeText(key);
         rows << row;
     }
     return rows;

@@ -10,16 +10,6 @@
 
 namespace UnsentMail {
 
-namespace {
-
-QString valueOf(const Photo& photo, const QString& key)
-{
-    const PropertyPtr p = photo.propertyList() ? photo.propertyList()->Item(key) : nullptr;
-    return p ? p->text() : QString();
-}
-
-} // namespace
-
 const QStringList& Headers()
 {
     static const QStringList headers = {
@@ -43,12 +33,12 @@ QList<QStringList> UnsentRows(const PhotoList& photos)
     QList<QStringList> rows;
     const QStringList& headers = Headers();
     for (const PhotoPtr& photo : photos) {
-        const QString state = valueOf(*photo, kSendStateKey);
+        const QString state = photo->AttributeText(kSendStateKey);
         if (state != QStringLiteral("未送信") && state != QStringLiteral("再送信"))
             continue;
         QStringList row{QString()};
         for (int column = 2; column < kKeyColumn; ++column)
-            row << valueOf(*photo, headers.at(column - 1));
+            row << photo->AttributeText(headers.at(column - 1));
         row << photo->key();
         rows << row;
     }

@@ -114,15 +114,6 @@ QString attributeValue(const Property& attribute, const QStringList& fields, con
     return fields.value(item);
 }
 
-FieldValuePairs folderRow(const QString& number, const QString& name, const QString& type, const QString& order)
-{
-    return {{QStringLiteral("FolderNo"), number},
-            {QStringLiteral("FolderMei"), name},
-            {QStringLiteral("FolderType"), type},
-            {QStringLiteral("ParentNo"), QStringLiteral("-1")},
-            {QStringLiteral("POrder"), order}};
-}
-
 } // namespace
 
 ImportState& State()
@@ -289,19 +280,9 @@ bool ConvDataZelkorCSVto5(Album& album, const QString& albumPath, const QString&
         {
             // Folder and photo rows in one transaction: a stopped import leaves no half-written table.
             SqlTransaction transaction(*db);
-            const QString kind = Glob().KensaKind;
-            if (kind.startsWith(QLatin1String("koji"))
-                && !DBInsertData(*db, QStringLiteral("FOLDERT"),
-                                 folderRow(QStringLiteral("0"), QStringLiteral("工事管理情報"), FolderType::IndexC,
-                                           QStringLiteral("0"))))
-                return false;
-            if (kind.startsWith(QLatin1String("sekkei"))
-                && !DBInsertData(*db, QStringLiteral("FOLDERT"),
-                                 folderRow(QStringLiteral("0"), QStringLiteral("業務管理情報"), FolderType::IndexD,
-                                           QStringLiteral("0"))))
-                return false;
-            if (!DBInsertData(*db, QStringLiteral("FOLDERT"),
-                              folderRow(QStringLiteral("1"), kUnsortedBoxName, FolderType::Temp, QStringLiteral("1"))))
+            FolderList boxes;
+            AddReservedBoxes(boxes, Glob().KensaKind);
+            if (!InsertReservedFolderRows(*db, boxes))
                 return false;
             if (!ConvZelkorPhotoData(*db, album, filesFolder + QStringLiteral("/Photo/"), progress))
                 return false;

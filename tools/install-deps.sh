@@ -3,7 +3,7 @@
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 packages=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache lld pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6-dev qt6-image-formats-plugins
   # Qt's own dialogs and buttons in the desktop's language.
   qt6-translations-l10n

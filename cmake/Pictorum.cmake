@@ -14,6 +14,7 @@ function(pictorum_add_library name)
     PICTORUM_INSTALLED_DATA_DIR="${CMAKE_INSTALL_PREFIX}/${PICTORUM_INSTALL_DATA_DIR}")
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  target_precompile_headers(${name} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/pch/Library.h>")
 endfunction()
 
 # pictorum_add_test(NAME SOURCES ... [LIBS ...])
@@ -27,6 +28,7 @@ function(pictorum_add_test name)
   target_compile_definitions(${name} PRIVATE
     PICTORUM_TEST_PROGRAM_DIR="${PICTORUM_PROGRAM_DIR}"
     PICTORUM_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}/tests")
+  target_precompile_headers(${name} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/pch/Test.h>")
   gtest_discover_tests(${name}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300
     DISCOVERY_TIMEOUT 60)

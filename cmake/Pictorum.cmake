@@ -28,7 +28,8 @@ function(pictorum_add_test name)
   target_compile_definitions(${name} PRIVATE
     PICTORUM_TEST_PROGRAM_DIR="${PICTORUM_PROGRAM_DIR}"
     PICTORUM_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}/tests")
-  target_precompile_headers(${name} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/pch/Test.h>")
+  # Test sources are compiled in batches: parsing the Qt and test-framework headers is most of each one's cost.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   gtest_discover_tests(${name}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300
     DISCOVERY_TIMEOUT 60)

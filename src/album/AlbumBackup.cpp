@@ -407,13 +407,19 @@ QString placeGeneration(StagingFolder& staging, const QString& backupFolder, con
     return QString();
 }
 
-// The copy of the album's database into a generation: through the album's open connection when it holds the
-// database (the copy is read through it, so the album keeps its lock), else a copy of the file.
+// The copy of the album's database into a generation. When the album's open connection holds the database alone and
+// no transaction of it is open (the open's backup), the file on disk is whole and nobody can change it: its bytes
+// are copied as they are, still enciphered, and the connection keeps its lock. A connection in the middle of a
+// transaction may have written pages of it into the file: the copy is then read through the connection. Without a
+// connection, a copy of the file.
 bool copyDatabase(DbHandle* connection, const QString& database, const QString& target)
 {
     if (installedCopier())
         return installedCopier()(database, target);
     if (connection && *connection && samePath((*connection)->path(), database)) {
+        const SqlDatabase& held = **connection;
+        if (held.mode() == SqlDatabase::Mode::Exclusive && !held.inTransaction())
+            return copyFile(database, target);
         try {
             (*connection)->copyTo(target, AlbumDatabasePassword());
             return true;

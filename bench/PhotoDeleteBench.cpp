@@ -1,67 +1,117 @@
-// Deleting 1,000 photos of a site album from the photo list: every photo with its row, its photo and thumbnail files
-// and a reference drawing (row and file), through the pane's delete without the question, as the cut-insert runs it.
-// Aim: under 2 s.
+// Deleting 1,000 photos of a site album of 10,000 (ten folders of 1,000, every photo with a reference drawing, the
+// photo, thumbnail and drawing files on the disk): every photo with its row, its files and its drawing (row and
+// file), as the user deletes them, the question answered Yes and the progress window shown:
+// - BM_DeleteThousandOfTenThousand: the photo list's delete of one folder's photos;
+// - BM_DeleteThousandFromTheBox: the unsorted box's delete of its photos.
+// Aim: each under 2 s. Counters: cpu_ms and load1 (the one-minute load average at the start) beside the wall time.
+// The files are hard links of one photo file: a delete removes names.
 #include "BenchAlbum.h"
 
 #include "album/PhotoList.h"
 #include "attributes/CellGrid.h"
 #include "common/MessageSeam.h"
 #include "photolist/ListPhotoFolderCtl.h"
+#include "photolist/TempPhotoFolderCtl.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
+#include <unistd.h>
+
 namespace {
 
-constexpr int kPhotos = 1000;
+constexpr int kPhotos = 10000;
+constexpr int kFolders = 10;
+constexpr int kDeleted = kPhotos / kFolders;
 
-// A site album of `kPhotos` photos in one folder, each with a drawing, their files on the disk.
-bool makeDeleteAlbum(const QString& file)
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
+}
+
+// A site album of `kPhotos` photos in `kFolders` folders, each with a drawing, their files on the disk; with
+// `boxed` the photos of the first folder lie in the unsorted box.
+bool makeDeleteAlbum(const QString& file, bool boxed)
 {
     bench::SiteAlbumShape shape;
     shape.photos = kPhotos;
+    shape.topFolders = kFolders;
     shape.drawingEvery = 1;
     if (!bench::makeAlbum(file, [&](SqlDatabase& db, const PropertyList& attributes) {
             bench::fillSiteAlbum(db, attributes, shape);
+            if (boxed)
+                db.execute(QStringLiteral("UPDATE PHOTOT SET FolderNo = 1 WHERE FolderNo = 2"));
         }))
         return false;
     const QString files = AlbumFilesFolder(file, false) + QLatin1Char('/');
     QImage image(64, 48, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
-    image.save(files + "Photo/shared.JPG", "JPEG");
-    const QByteArray bytes = [&] {
-        QFile f(files + "Photo/shared.JPG");
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }();
+    const QString shared = QFileInfo(file).absolutePath() + "/shared.JPG";
+    if (!image.save(shared, "JPEG"))
+        return false;
+    const auto link = [&](const QString& to) {
+        return ::link(QFile::encodeName(shared).constData(), QFile::encodeName(to).constData()) == 0;
+    };
     for (int n = 1; n <= kPhotos; ++n) {
-        for (const QString& path : {files + QStringLiteral("Photo/P%1.JPG").arg(n, 7, 10, QLatin1Char('0')),
-                                    files + QStringLiteral("Stamp/P%1.BMP").arg(n, 7, 10, QLatin1Char('0')),
-                                    files + QStringLiteral("Draft/D%1.JPG").arg(n, 7, 10, QLatin1Char('0'))}) {
-            QFile f(path);
-            if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-                return false;
-        }
+        if (!link(files + QStringLiteral("Photo/P%1.JPG").arg(n, 7, 10, QLatin1Char('0')))
+            || !link(files + QStringLiteral("Stamp/P%1.BMP").arg(n, 7, 10, QLatin1Char('0')))
+            || !link(files + QStringLiteral("Draft/D%1.JPG").arg(n, 7, 10, QLatin1Char('0'))))
+            return false;
     }
     return true;
 }
 
-void BM_DeleteThousandPhotos(benchmark::State& state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        QTemporaryDir dir;
+// The album made and opened, in a folder of its own.
+struct DeleteAlbum {
+    QTemporaryDir dir;
+    Album album;
+    bool ok = false;
+
+    explicit DeleteAlbum(bool boxed)
+    {
         bench::useInstallation(dir.path());
         const QString file = dir.path() + "/現場/Site.qma";
         QDir().mkpath(dir.path() + "/現場");
-        Album album;
-        if (!makeDeleteAlbum(file) || !bench::openAlbum(album, file)) {
+        ok = makeDeleteAlbum(file, boxed) && bench::openAlbum(album, file) && album.photoList()->count() == kPhotos;
+    }
+    ~DeleteAlbum() { album.CloseAlbum(); }
+};
+
+void report(benchmark::State& state, double cpu, double load, int runs)
+{
+    state.counters["photos"] = kPhotos;
+    state.counters["deleted"] = kDeleted;
+    state.counters["cpu_ms"] = runs ? cpu / runs : 0;
+    state.counters["load1"] = runs ? load / runs : 0;
+}
+
+void BM_DeleteThousandOfTenThousand(benchmark::State& state)
+{
+    ScriptedMessageSeam seam;
+    double cpu = 0;
+    double load = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        DeleteAlbum made(false);
+        if (!made.ok) {
             state.SkipWithError("the album could not be made");
             return;
         }
-        PhotoList& photos = *album.photoList();
+        PhotoList& photos = *made.album.photoList();
         const QString folderKey = photos.IndexItem(1)->FolderKey();
         ListPhotoFolderCtl pane;
         pane.resize(1200, 800);
@@ -76,20 +126,73 @@ void BM_DeleteThousandPhotos(benchmark::State& state)
         QApplication::processEvents();
         pane.grid()->setActiveCell(3, 1);
         pane.grid()->setSelBlock({-1, 1, -1, pane.RowCount()});
-        const int before = photos.count();
+        if (pane.RowCount() != kDeleted) {
+            state.SkipWithError("the folder does not hold its photos");
+            return;
+        }
+        seam.answer(MsgResult::Yes);
+        load += loadAverage();
+        const double cpuBefore = cpuMs();
         state.ResumeTiming();
 
-        pane.Command_EditDelete(false);
+        pane.Command_EditDelete(true);
         QApplication::processEvents();
 
         state.PauseTiming();
-        if (photos.count() != before - kPhotos || pane.RowCount() != 0)
+        cpu += cpuMs() - cpuBefore;
+        ++runs;
+        if (photos.count() != kPhotos - kDeleted || pane.RowCount() != 0)
             state.SkipWithError("not every photo was deleted");
-        album.CloseAlbum();
         state.ResumeTiming();
     }
+    report(state, cpu, load, runs);
 }
-BENCHMARK(BM_DeleteThousandPhotos)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DeleteThousandOfTenThousand)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DeleteThousandFromTheBox(benchmark::State& state)
+{
+    ScriptedMessageSeam seam;
+    double cpu = 0;
+    double load = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        DeleteAlbum made(true);
+        if (!made.ok) {
+            state.SkipWithError("the album could not be made");
+            return;
+        }
+        PhotoList& photos = *made.album.photoList();
+        TempPhotoFolderCtl box;
+        box.resize(300, 800);
+        box.setPhotoList(&photos);
+        box.setPaneEnabled(true);
+        box.RefreshView();
+        box.show();
+        QApplication::processEvents();
+        box.listView()->selectAll();
+        if (box.listView()->selectedItems().size() != kDeleted) {
+            state.SkipWithError("the box does not hold its photos");
+            return;
+        }
+        seam.answer(MsgResult::Yes);
+        load += loadAverage();
+        const double cpuBefore = cpuMs();
+        state.ResumeTiming();
+
+        box.Command_EditDelete();
+        QApplication::processEvents();
+
+        state.PauseTiming();
+        cpu += cpuMs() - cpuBefore;
+        ++runs;
+        if (photos.count() != kPhotos - kDeleted || box.listView()->count() != 0)
+            state.SkipWithError("not every photo was deleted");
+        state.ResumeTiming();
+    }
+    report(state, cpu, load, runs);
+}
+BENCHMARK(BM_DeleteThousandFromTheBox)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
@@ -98,9 +201,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    ScriptedMessageSeam seam;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return seam.messages().isEmpty() ? 0 : 1;
+    return 0;
 }

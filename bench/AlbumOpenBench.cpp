@@ -98,20 +98,6 @@ bool openInto(AlbumSession& session, const QString& file, frm_Progress& progress
     return session.openFile(file) == AlbumSession::Result::Done && session.album()->photoList()->count() == photos;
 }
 
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-// The one-minute load average of the machine.
-double loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
-}
-
 // The child's part of BM_FirstOpen: one open, then "wall-ms cpu-ms peak-KiB growth-KiB" on standard output.
 int openOnce(const QString& folder, int photos)
 {
@@ -120,13 +106,13 @@ int openOnce(const QString& folder, int photos)
     progressWindow.Cmd_Cancel->hide();
     const qint64 before = bench::statusKiB("VmRSS");
     QElapsedTimer timer;
-    const double cpuBefore = cpuMs();
+    const double cpuBefore = bench::cpuMs();
     timer.start();
     AlbumSession session;
     if (!openInto(session, albumFileIn(folder), progressWindow, photos))
         return 1;
     const double ms = timer.nsecsElapsed() / 1e6;
-    const double cpu = cpuMs() - cpuBefore;
+    const double cpu = bench::cpuMs() - cpuBefore;
     const qint64 after = bench::statusKiB("VmRSS");
     std::printf("%.3f %.3f %lld %lld\n", ms, cpu, static_cast<long long>(bench::statusKiB("VmHWM")),
                 static_cast<long long>(after - before));
@@ -164,7 +150,7 @@ void BM_FirstOpen(benchmark::State& state)
     double load = 0;
     int runs = 0;
     for (auto _ : state) {
-        load += loadAverage();
+        load += bench::loadAverage();
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {kOpenOnce, folder, QString::number(photos)});
         if (!child.waitForFinished(600000) || child.exitCode() != 0) {
@@ -222,14 +208,14 @@ void BM_RepeatedOpen(benchmark::State& state)
     double cpu = 0;
     int runs = 0;
     for (auto _ : state) {
-        load += loadAverage();
-        const double cpuBefore = cpuMs();
+        load += bench::loadAverage();
+        const double cpuBefore = bench::cpuMs();
         AlbumSession session;
         if (!openInto(session, albumFileIn(folder), progressWindow, photos)) {
             state.SkipWithError("open failed");
             break;
         }
-        cpu += cpuMs() - cpuBefore;
+        cpu += bench::cpuMs() - cpuBefore;
         ++runs;
         state.PauseTiming();
         session.closeSilently();

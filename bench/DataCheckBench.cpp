@@ -6,6 +6,7 @@
 // BM_PhotoChecksOfAnAlbumFromDisk: the same checks over a site album of 10,000 photos made with the installation's
 // public-works template and loaded from its database as the user's open loads it (compact values), its photo files
 // on the disk (hard links of one file). Counters: cpu_ms and load1 (the one-minute load average) beside the time.
+#include "ProcessStatus.h"
 #include "BenchAlbum.h"
 #include "BenchMain.h"
 #include "CheckBenchAlbum.h"
@@ -128,19 +129,6 @@ void BM_PhotoChecks(benchmark::State& state)
 }
 BENCHMARK(BM_PhotoChecks)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
-}
-
 // A site album of kPhotos photos in 200 folders, made, closed and opened again from the disk, with its photo files.
 struct AlbumFromDisk {
     QTemporaryDir dir;
@@ -195,12 +183,12 @@ void BM_PhotoChecksOfAnAlbumFromDisk(benchmark::State& state)
     double load = 0;
     int runs = 0;
     for (auto _ : state) {
-        load += loadAverage();
-        const double before = cpuMs();
+        load += bench::loadAverage();
+        const double before = bench::cpuMs();
         check.results().clear();
         check.CheckPhoto();
         findings = check.results().count();
-        cpu += cpuMs() - before;
+        cpu += bench::cpuMs() - before;
         ++runs;
     }
     state.counters["photos"] = kPhotos;

@@ -172,19 +172,6 @@ BENCHMARK(BM_ImportDeliveryXmlOf200CameraJpegs)->UseManualTime()->Unit(benchmark
 // over the process before the import, per photo) and load1 (the one-minute load average at the start).
 const QString kImportSeries = QStringLiteral("--import-series");
 
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
-}
-
-double loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
-}
-
 // The child's part: "seconds cpu-seconds peak-KiB before-KiB" for one import of `count` photos.
 bool importSeries(int count)
 {
@@ -205,11 +192,11 @@ bool importSeries(int count)
     const Delivery data(count, sources, true);
     QTemporaryDir work;
     const qint64 before = bench::statusKiB("VmHWM");
-    const double cpu = cpuSeconds();
+    const double cpu = bench::cpuMs() / 1000;
     int imported = 0;
     const double seconds = importSeconds(work.filePath(QStringLiteral("album")), data, &imported);
-    std::printf("%.4f %.4f %lld %lld\n", seconds, cpuSeconds() - cpu, static_cast<long long>(bench::statusKiB("VmHWM")),
-                static_cast<long long>(before));
+    std::printf("%.4f %.4f %lld %lld\n", seconds, bench::cpuMs() / 1000 - cpu,
+                static_cast<long long>(bench::statusKiB("VmHWM")), static_cast<long long>(before));
     return imported == count;
 }
 
@@ -223,7 +210,7 @@ void BM_ImportDeliveryXmlSeries(benchmark::State& state)
     double load = 0;
     int runs = 0;
     for (auto _ : state) {
-        load += loadAverage();
+        load += bench::loadAverage();
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {kImportSeries, QString::number(count)});

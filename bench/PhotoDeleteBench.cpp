@@ -5,6 +5,7 @@
 // - BM_DeleteThousandFromTheBox: the unsorted box's delete of its photos.
 // Aim: each under 2 s. Counters: cpu_ms and load1 (the one-minute load average at the start) beside the wall time.
 // The files are hard links of one photo file: a delete removes names.
+#include "ProcessStatus.h"
 #include "BenchAlbum.h"
 
 #include "album/PhotoList.h"
@@ -28,19 +29,6 @@ namespace {
 constexpr int kPhotos = 10000;
 constexpr int kFolders = 10;
 constexpr int kDeleted = kPhotos / kFolders;
-
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
-}
 
 // A site album of `kPhotos` photos in `kFolders` folders, each with a drawing, their files on the disk; with
 // `boxed` the photos of the first folder lie in the unsorted box.
@@ -131,15 +119,15 @@ void BM_DeleteThousandOfTenThousand(benchmark::State& state)
             return;
         }
         seam.answer(MsgResult::Yes);
-        load += loadAverage();
-        const double cpuBefore = cpuMs();
+        load += bench::loadAverage();
+        const double cpuBefore = bench::cpuMs();
         state.ResumeTiming();
 
         pane.Command_EditDelete(true);
         QApplication::processEvents();
 
         state.PauseTiming();
-        cpu += cpuMs() - cpuBefore;
+        cpu += bench::cpuMs() - cpuBefore;
         ++runs;
         if (photos.count() != kPhotos - kDeleted || pane.RowCount() != 0)
             state.SkipWithError("not every photo was deleted");
@@ -176,15 +164,15 @@ void BM_DeleteThousandFromTheBox(benchmark::State& state)
             return;
         }
         seam.answer(MsgResult::Yes);
-        load += loadAverage();
-        const double cpuBefore = cpuMs();
+        load += bench::loadAverage();
+        const double cpuBefore = bench::cpuMs();
         state.ResumeTiming();
 
         box.Command_EditDelete();
         QApplication::processEvents();
 
         state.PauseTiming();
-        cpu += cpuMs() - cpuBefore;
+        cpu += bench::cpuMs() - cpuBefore;
         ++runs;
         if (photos.count() != kPhotos - kDeleted || box.listView()->count() != 0)
             state.SkipWithError("not every photo was deleted");

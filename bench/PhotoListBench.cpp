@@ -5,6 +5,8 @@
 // remade from the photos) and scrolled page by page. Aims: the grid under 200 ms, an appended photo the cost of a
 // row, the thumbnail view without a stall. The thumbnail view's folder holds 10,000 photos, each with a thumbnail file
 // of its own (distinct pictures), as an album has them. Counters: cpu_ms and load1 (the one-minute load average).
+#include "ProcessStatus.h"
+
 #include "album/PhotoList.h"
 #include "attributes/CellGrid.h"
 #include "common/AppState.h"
@@ -185,19 +187,6 @@ void BM_AppendPhotoToFolder(benchmark::State& state)
 }
 BENCHMARK(BM_AppendPhotoToFolder)->Arg(10)->Arg(5000)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
-}
-
 constexpr int kThumbnailPhotos = 10000;
 
 // A folder of 10,000 photos entering the thumbnail view: the first screen painted (the items' pictures are asked
@@ -221,14 +210,14 @@ void BM_EnterThumbnailView(benchmark::State& state)
                 QFile::remove(album.photos.StampFolder() + f);
         }
         QApplication::processEvents();
-        load += loadAverage();
-        const double before = cpuMs();
+        load += bench::loadAverage();
+        const double before = bench::cpuMs();
         state.ResumeTiming();
         shown.pane.Command_StampView();
         QApplication::processEvents();
         shown.pane.listView()->viewport()->repaint();
         state.PauseTiming();
-        cpu += cpuMs() - before;
+        cpu += bench::cpuMs() - before;
         ++runs;
         QElapsedTimer t;
         t.start();
@@ -256,10 +245,10 @@ void BM_ScrollThumbnailPage(benchmark::State& state)
     QScrollBar* bar = view->verticalScrollBar();
     double behind = 0;
     double cpu = 0;
-    const double load = loadAverage();
+    const double load = bench::loadAverage();
     int runs = 0;
     for (auto _ : state) {
-        const double before = cpuMs();
+        const double before = bench::cpuMs();
         int next = bar->value() + bar->pageStep();
         if (next > bar->maximum()) {
             state.PauseTiming();
@@ -270,7 +259,7 @@ void BM_ScrollThumbnailPage(benchmark::State& state)
         bar->setValue(next);
         view->viewport()->repaint();
         state.PauseTiming();
-        cpu += cpuMs() - before;
+        cpu += bench::cpuMs() - before;
         ++runs;
         QElapsedTimer t;
         t.start();

@@ -21,7 +21,6 @@
 #include <QScopeGuard>
 #include <QStorageInfo>
 
-#include <cstring>
 
 namespace {
 
@@ -409,24 +408,13 @@ QString placeGeneration(StagingFolder& staging, const QString& backupFolder, con
     return QString();
 }
 
-// Whether `connection` holds `database` alone with no transaction open: the file on disk is whole and stays as it is.
-bool heldAtRest(const DbHandle* connection, const QString& database)
-{
-    return connection && *connection && (*connection)->mode() == SqlDatabase::Mode::Exclusive
-        && !(*connection)->inTransaction() && samePath((*connection)->path(), database);
-}
-
-// The copy of the album's database into a generation. When the album's open connection holds the database alone and
-// no transaction of it is open (the open's backup), the file on disk is whole and nobody can change it: its bytes
-// are copied as they are, still enciphered, and the connection keeps its lock. A connection in the middle of a
-// transaction may have written pages of it into the file: the copy is then read through the connection. Without a
-// connection, a copy of the file.
+// The copy of the album's database into a generation: through the album's open connection when it holds the
+// database (the copy is read through it, so the album keeps its lock; held alone and at rest, the file's own bytes
+// are copied), else a copy of the file.
 bool copyDatabase(DbHandle* connection, const QString& database, const QString& target)
 {
     if (installedCopier())
         return installedCopier()(database, target);
-    if (heldAtRest(connection, database))
-        return copyFile(database, target);
     if (connection && *connection && samePath((*connection)->path(), database)) {
         try {
             (*connection)->copyTo(target, AlbumDatabasePassword());
@@ -436,43 +424,6 @@ bool copyDatabase(DbHandle* connection, const QString& database, const QString& 
         }
     }
     return copyFile(database, target);
-}
-
-// Whether the two files hold the same bytes (both readable regular files of one length, read side by side).
-bool sameBytes(const QString& a, const QString& b)
-{
-    QFile first(a);
-    QFile second(b);
-    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || first.size() != second.size()
-        || !QFileInfo(a).isFile() || !QFileInfo(b).isFile())
-        return false;
-    constexpr qint64 kChunk = 1 << 20;
-    QByteArray left(kChunk, Qt::Uninitialized);
-    QByteArray right(kChunk, Qt::Uninitialized);
-    while (true) {
-        const qint64 n = first.read(left.data(), kChunk);
-        if (n < 0 || second.read(right.data(), kChunk) != n)
-            return false;
-        if (n == 0)
-            return true;
-        if (std::memcmp(left.constData(), right.constData(), size_t(n)) != 0)
-            return false;
-    }
-}
-
-// Whether the newest generation of `backupFolder` holds the album file and the database as they are now.
-bool newestGenerationHolds(const QString& backupFolder, const QString& name, const QString& extension,
-                           const QString& album, const QString& database)
-{
-    const QStringList generations =
-        SortedGenerations(QDir(backupFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden));
-    if (generations.isEmpty())
-        return false;
-    const QString newest = backupFolder + QLatin1Char('/') + generations.last() + QLatin1Char('/') + name;
-    if (QFileInfo(backupFolder + QLatin1Char('/') + generations.last()).isSymLink())
-        return false;
-    return sameBytes(newest + QLatin1Char('.') + extension, album)
-        && sameBytes(newest + QStringLiteral(".m00"), database);
 }
 
 } // namespace
@@ -533,11 +484,7 @@ qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension, DbHan
         return BackupResult::FolderFailed;
     DeleteFileForce(backupFolder + QLatin1Char('/') + kBackupCountFileName);
     removeUnfinishedGenerations(backupFolder);
-    // An album that has not changed since its newest generation needs no other: that one holds it byte for byte.
-    // (Only a database nobody can write to meanwhile is compared: the open's, held through `connection`.)
     const QString database = AlbumDatabasePath(album, general);
-    if (heldAtRest(connection, database) && newestGenerationHolds(backupFolder, name, extension, album, database))
-        return BackupResult::Done;
 
     // The generation is built under a name of its own and named when complete: a backup that stops in the middle
     // (the program killed) leaves no half generation that would count as one.

@@ -85,10 +85,7 @@ int BackupGenerationsToKeep();
 // share a folder: the second gets the name followed by "_2" (then "_3" ...). Only when both copies succeeded are the
 // oldest generations deleted down to BackupGenerationsToKeep() (with BackupPruning::Prune); a failed generation is
 // removed again and the older ones stay. The album's `connection`, when it is open on this database, stays open and
-// keeps its lock: when no transaction of it is open, the database file's own bytes (still enciphered) are copied
-// while it holds the file, else the copy is read through it. An album whose files are byte for byte those of the
-// newest generation (the database held so) gets no new generation: the result is 1, and nothing is pruned. A
-// "BackUp" that is a symbolic link is not written through.
+// keeps its lock: the database is copied through it. A "BackUp" that is a symbolic link is not written through.
 // Returns a BackupResult; the caller shows "バックアップファイルの生成に失敗しました。" for anything but 1.
 qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension, DbHandle* connection = nullptr,
                        BackupPruning pruning = BackupPruning::Prune);

@@ -5,10 +5,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QThread>
 
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -680,10 +682,51 @@ void SqlDatabase::rekey(const QByteArray& key)
         throw lastError(rc);
 }
 
+namespace {
+
+// Writes the database file of `db` byte for byte (still enciphered) to the new file `path`, read through the
+// connection's own handle of the file: a second handle of it, once closed, would drop every lock this process holds
+// on the file. False, and no file left, when it cannot.
+bool copyFileBytes(sqlite3* db, const QString& path)
+{
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return false;
+    sqlite3_int64 size = 0;
+    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        return false;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (sqlite3_int64 at = 0; at < size;) {
+        const int n = int(std::min<sqlite3_int64>(buffer.size(), size - at));
+        if (file->pMethods->xRead(file, buffer.data(), n, at) != SQLITE_OK || out.write(buffer.constData(), n) != n) {
+            out.cancelWriting();
+            return false;
+        }
+        at += n;
+    }
+    return out.commit();
+}
+
+} // namespace
+
 void SqlDatabase::copyTo(const QString& path, const QByteArray& key)
 {
     if (QFileInfo::exists(path))
         throw DbError(SQLITE_CANTOPEN, QStringLiteral("the copy's file exists already"));
+    // Held alone with no transaction open, the file on disk is the database as it stands and nobody changes it: its
+    // own bytes are copied, with no page deciphered and enciphered again. The copy is proven by reading it under
+    // `key`; one that does not open so is made through the engine below.
+    if (m_mode != Mode::Shared && !inTransaction() && copyFileBytes(m_db, path)) {
+        try {
+            open(path, key, Mode::Shared);
+            return;
+        } catch (const DbError&) {
+            QFile::remove(path);
+        }
+    }
     sqlite3* target = nullptr;
     const QByteArray nativePath = QFileInfo(path).absoluteFilePath().toUtf8();
     int rc = sqlite3_open_v2(nativePath.constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

@@ -21,7 +21,6 @@
 #include <QScopeGuard>
 #include <QStorageInfo>
 
-
 namespace {
 
 BackupFileCopier& installedCopier()

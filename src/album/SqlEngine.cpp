@@ -374,9 +374,10 @@ std::unique_ptr<SqlDatabase> SqlDatabase::open(const QString& path, const QByteA
     db->exec(QStringLiteral("PRAGMA cache_size = -32768"));
     // Reading the schema proves the key (a wrong key or a damaged file fails here).
     db->exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-    ReachFaultPoint("database.first-read");
-    if (mode != Mode::Shared)
+    if (mode != Mode::Shared) {
+        ReachFaultPoint("database.first-read");
         db->exec(QStringLiteral("BEGIN EXCLUSIVE; COMMIT"));
+    }
     return db;
 }
 

@@ -21,6 +21,8 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <functional>
+#include <memory>
 
 #include <unistd.h>
 
@@ -78,8 +80,44 @@ struct DeleteAlbum {
     ~DeleteAlbum() { album.CloseAlbum(); }
 };
 
-void report(benchmark::State& state, double cpu, double load, int runs)
+// The delete of one benchmark: given the opened album's photos, shows the pane with the photos to delete selected and
+// returns the delete (the question answered Yes), which returns the number of items the pane still shows; an empty
+// function when the pane does not show the photos to delete.
+using DeleteRun = std::function<std::function<int()>(PhotoList& photos)>;
+
+void runDeletes(benchmark::State& state, bool boxed, const DeleteRun& prepare)
 {
+    ScriptedMessageSeam seam;
+    double cpu = 0;
+    double load = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        DeleteAlbum made(boxed);
+        if (!made.ok) {
+            state.SkipWithError("the album could not be made");
+            return;
+        }
+        PhotoList& photos = *made.album.photoList();
+        const std::function<int()> remove = prepare(photos);
+        if (!remove) {
+            state.SkipWithError("the pane does not show the photos to delete");
+            return;
+        }
+        seam.answer(MsgResult::Yes);
+        load += bench::loadAverage();
+        const double cpuBefore = bench::cpuMs();
+        state.ResumeTiming();
+
+        const int left = remove();
+
+        state.PauseTiming();
+        cpu += bench::cpuMs() - cpuBefore;
+        ++runs;
+        if (photos.count() != kPhotos - kDeleted || left != 0)
+            state.SkipWithError("not every photo was deleted");
+        state.ResumeTiming();
+    }
     state.counters["photos"] = kPhotos;
     state.counters["deleted"] = kDeleted;
     state.counters["cpu_ms"] = runs ? cpu / runs : 0;
@@ -88,97 +126,51 @@ void report(benchmark::State& state, double cpu, double load, int runs)
 
 void BM_DeleteThousandOfTenThousand(benchmark::State& state)
 {
-    ScriptedMessageSeam seam;
-    double cpu = 0;
-    double load = 0;
-    int runs = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        DeleteAlbum made(false);
-        if (!made.ok) {
-            state.SkipWithError("the album could not be made");
-            return;
-        }
-        PhotoList& photos = *made.album.photoList();
+    runDeletes(state, false, [](PhotoList& photos) -> std::function<int()> {
         const QString folderKey = photos.IndexItem(1)->FolderKey();
-        ListPhotoFolderCtl pane;
-        pane.resize(1200, 800);
-        pane.setPhotoList(&photos);
-        pane.setPaneEnabled(true);
+        auto pane = std::make_shared<ListPhotoFolderCtl>();
+        pane->resize(1200, 800);
+        pane->setPhotoList(&photos);
+        pane->setPaneEnabled(true);
         PhotoListNode node;
         node.FullPath = folderKey;
         node.Key = folderKey;
         node.Text = folderKey;
-        pane.setCurrentNode(node);
-        pane.show();
+        pane->setCurrentNode(node);
+        pane->show();
         QApplication::processEvents();
-        pane.grid()->setActiveCell(3, 1);
-        pane.grid()->setSelBlock({-1, 1, -1, pane.RowCount()});
-        if (pane.RowCount() != kDeleted) {
-            state.SkipWithError("the folder does not hold its photos");
-            return;
-        }
-        seam.answer(MsgResult::Yes);
-        load += bench::loadAverage();
-        const double cpuBefore = bench::cpuMs();
-        state.ResumeTiming();
-
-        pane.Command_EditDelete(true);
-        QApplication::processEvents();
-
-        state.PauseTiming();
-        cpu += bench::cpuMs() - cpuBefore;
-        ++runs;
-        if (photos.count() != kPhotos - kDeleted || pane.RowCount() != 0)
-            state.SkipWithError("not every photo was deleted");
-        state.ResumeTiming();
-    }
-    report(state, cpu, load, runs);
+        pane->grid()->setActiveCell(3, 1);
+        pane->grid()->setSelBlock({-1, 1, -1, pane->RowCount()});
+        if (pane->RowCount() != kDeleted)
+            return {};
+        return [pane] {
+            pane->Command_EditDelete(true);
+            QApplication::processEvents();
+            return pane->RowCount();
+        };
+    });
 }
 BENCHMARK(BM_DeleteThousandOfTenThousand)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DeleteThousandFromTheBox(benchmark::State& state)
 {
-    ScriptedMessageSeam seam;
-    double cpu = 0;
-    double load = 0;
-    int runs = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        DeleteAlbum made(true);
-        if (!made.ok) {
-            state.SkipWithError("the album could not be made");
-            return;
-        }
-        PhotoList& photos = *made.album.photoList();
-        TempPhotoFolderCtl box;
-        box.resize(300, 800);
-        box.setPhotoList(&photos);
-        box.setPaneEnabled(true);
-        box.RefreshView();
-        box.show();
+    runDeletes(state, true, [](PhotoList& photos) -> std::function<int()> {
+        auto box = std::make_shared<TempPhotoFolderCtl>();
+        box->resize(300, 800);
+        box->setPhotoList(&photos);
+        box->setPaneEnabled(true);
+        box->RefreshView();
+        box->show();
         QApplication::processEvents();
-        box.listView()->selectAll();
-        if (box.listView()->selectedItems().size() != kDeleted) {
-            state.SkipWithError("the box does not hold its photos");
-            return;
-        }
-        seam.answer(MsgResult::Yes);
-        load += bench::loadAverage();
-        const double cpuBefore = bench::cpuMs();
-        state.ResumeTiming();
-
-        box.Command_EditDelete();
-        QApplication::processEvents();
-
-        state.PauseTiming();
-        cpu += bench::cpuMs() - cpuBefore;
-        ++runs;
-        if (photos.count() != kPhotos - kDeleted || box.listView()->count() != 0)
-            state.SkipWithError("not every photo was deleted");
-        state.ResumeTiming();
-    }
-    report(state, cpu, load, runs);
+        box->listView()->selectAll();
+        if (box->listView()->selectedItems().size() != kDeleted)
+            return {};
+        return [box] {
+            box->Command_EditDelete();
+            QApplication::processEvents();
+            return box->listView()->count();
+        };
+    });
 }
 BENCHMARK(BM_DeleteThousandFromTheBox)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,24 +1,33 @@
-// Opening an album of 1,000, 10,000 or 50,000 photos in 200 sorting folders (every tenth photo with a reference
-// drawing), made with the installation's public-works template: the settings file is read, the tree, the photos with
-// their attribute values and drawing items and the drawing list are loaded from the database with the progress
-// window shown, and the file is rewritten, as every open does.
+// The user's open of an album of 1,000, 10,000 or 50,000 photos in 200 sorting folders (every tenth photo with a
+// reference drawing), made with the installation's public-works template, its photo, thumbnail and drawing files in
+// the album's folders: AlbumSession::openFile as the start menu's open runs it. The database is locked, the
+// generation backup made, the settings file read, the tree, the photos with their attribute values and drawing
+// items and the drawing list loaded with the progress window shown, the photo folders swept, and the settings file
+// rewritten.
 //
 // BM_FirstOpen: the first open of a fresh process, as a user meets it after starting the program. Each iteration
-// starts a child process that opens the album once and reports its open time, its peak memory (VmHWM) and how much
-// its resident memory grew by the open, per photo. BM_RepeatedOpen: the later opens within one process.
-// The albums are made by child processes too, so that no process measured has made one.
+// starts a child process that opens the album once and reports its open time (wall and CPU), its peak memory
+// (VmHWM) and how much its resident memory grew by the open, per photo. BM_RepeatedOpen: the later opens within one
+// process. Each prints the load average (/proc/loadavg, one minute) beside its figures. The albums are made by child
+// processes too, so that no process measured has made one. The files are hard links of one photo, one thumbnail and
+// one drawing: the open looks at names, not at contents. Aims on a quiet machine: 10,000 photos under 300 ms, 50,000
+// under 1.5 s.
 #include "BenchAlbum.h"
 #include "BenchMain.h"
 #include "ProcessStatus.h"
 
+#include "album/AlbumSession.h"
+#include "common/AppState.h"
 #include "common/MessageSeam.h"
 #include "ui/frm_Progress.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QImage>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -26,7 +35,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -41,21 +53,52 @@ QString albumFileIn(const QString& folder)
     return folder + QStringLiteral("/Bench.qma");
 }
 
+// The album's files: a photo and a thumbnail for every photo, a drawing for every tenth, each a hard link of one
+// file made here.
+bool makeFilesIn(const QString& folder, int photos)
+{
+    const QString files = AlbumFilesFolder(albumFileIn(folder), false) + QLatin1Char('/');
+    const QString photo = folder + QStringLiteral("/photo.jpg");
+    const QString stamp = folder + QStringLiteral("/stamp.bmp");
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(QColor(90, 120, 150));
+    if (!picture.save(photo, "JPEG", 90) || !picture.scaled(128, 96).save(stamp, "BMP"))
+        return false;
+    const auto link = [](const QString& from, const QString& to) {
+        return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    };
+    for (int n = 1; n <= photos; ++n) {
+        const QString key = QStringLiteral("P%1").arg(n, 7, 10, QLatin1Char('0'));
+        if (!link(photo, files + QStringLiteral("Photo/") + key + QStringLiteral(".JPG"))
+            || !link(stamp, files + QStringLiteral("Stamp/") + key + QStringLiteral(".BMP")))
+            return false;
+        if (n % kDrawingEvery == 0
+            && !link(photo, files + QStringLiteral("Draft/D%1.JPG").arg(n / kDrawingEvery, 7, 10, QLatin1Char('0'))))
+            return false;
+    }
+    return true;
+}
+
 bool makeAlbumIn(const QString& folder, int photos)
 {
     bench::useInstallation(folder);
-    return bench::makeAlbum(albumFileIn(folder), [photos](SqlDatabase& db, const PropertyList& attributes) {
-        bench::fillSiteAlbum(db, attributes, {photos, kTopFolders, kSubFolders, kDrawingEvery});
-    });
+    return bench::makeAlbum(albumFileIn(folder),
+                            [photos](SqlDatabase& db, const PropertyList& attributes) {
+                                bench::fillSiteAlbum(db, attributes, {photos, kTopFolders, kSubFolders, kDrawingEvery});
+                            })
+        && makeFilesIn(folder, photos);
 }
 
-bool openInto(Album& album, const QString& file, frm_Progress& progressWindow, int photos)
+// The user's open: the session's, with the progress window the main window gives it.
+bool openInto(AlbumSession& session, const QString& file, frm_Progress& progressWindow, int photos)
 {
-    // The load shows its progress window, as the main window's open does.
-    return bench::openAlbum(album, file, &progressWindow) && album.photoList()->count() == photos;
+    session.setTemplateFolder(bench::templateFolder());
+    session.setLoadProgress(&progressWindow);
+    session.setOpenMode(OpenMode::OpenAlbum);
+    return session.openFile(file) == AlbumSession::Result::Done && session.album()->photoList()->count() == photos;
 }
 
-// The child's part of BM_FirstOpen: one open, then "milliseconds peak-KiB growth-KiB" on standard output.
+// The child's part of BM_FirstOpen: one open, then "wall-ms cpu-ms peak-KiB growth-KiB" on standard output.
 int openOnce(const QString& folder, int photos)
 {
     bench::useInstallation(folder);
@@ -63,14 +106,17 @@ int openOnce(const QString& folder, int photos)
     progressWindow.Cmd_Cancel->hide();
     const qint64 before = bench::statusKiB("VmRSS");
     QElapsedTimer timer;
+    const double cpuBefore = bench::cpuMs();
     timer.start();
-    Album album;
-    if (!openInto(album, albumFileIn(folder), progressWindow, photos))
+    AlbumSession session;
+    if (!openInto(session, albumFileIn(folder), progressWindow, photos))
         return 1;
     const double ms = timer.nsecsElapsed() / 1e6;
+    const double cpu = bench::cpuMs() - cpuBefore;
     const qint64 after = bench::statusKiB("VmRSS");
-    std::printf("%.3f %lld %lld\n", ms, static_cast<long long>(bench::statusKiB("VmHWM")),
+    std::printf("%.3f %.3f %lld %lld\n", ms, cpu, static_cast<long long>(bench::statusKiB("VmHWM")),
                 static_cast<long long>(after - before));
+    session.closeSilently();
     return 0;
 }
 
@@ -99,8 +145,12 @@ void BM_FirstOpen(benchmark::State& state)
     }
     double peakKiB = 0;
     double growthKiB = 0;
+    double cpuTotal = 0;
+    double wallTotal = 0;
+    double load = 0;
     int runs = 0;
     for (auto _ : state) {
+        load += bench::loadAverage();
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {kOpenOnce, folder, QString::number(photos)});
         if (!child.waitForFinished(600000) || child.exitCode() != 0) {
@@ -108,16 +158,21 @@ void BM_FirstOpen(benchmark::State& state)
             return;
         }
         const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        if (figures.size() != 3) {
+        if (figures.size() != 4) {
             state.SkipWithError("no figures");
             return;
         }
         state.SetIterationTime(figures[0].toDouble() / 1000);
-        peakKiB = std::max(peakKiB, figures[1].toDouble());
-        growthKiB += figures[2].toDouble();
+        wallTotal += figures[0].toDouble();
+        cpuTotal += figures[1].toDouble();
+        peakKiB = std::max(peakKiB, figures[2].toDouble());
+        growthKiB += figures[3].toDouble();
         ++runs;
     }
     state.counters["photos"] = photos;
+    state.counters["wall_ms"] = wallTotal / runs;
+    state.counters["cpu_ms"] = cpuTotal / runs;
+    state.counters["load1"] = load / runs;
     state.counters["peak_MiB"] = peakKiB / 1024;
     state.counters["KiB_per_photo"] = growthKiB / runs / photos;
 }
@@ -142,25 +197,33 @@ void BM_RepeatedOpen(benchmark::State& state)
     progressWindow.Cmd_Cancel->hide();
     {
         // The first open of this process is BM_FirstOpen's.
-        Album album;
-        if (!openInto(album, albumFileIn(folder), progressWindow, photos)) {
+        AlbumSession session;
+        if (!openInto(session, albumFileIn(folder), progressWindow, photos)) {
             state.SkipWithError("open failed");
             return;
         }
-        album.CloseAlbum();
+        session.closeSilently();
     }
+    double load = 0;
+    double cpu = 0;
+    int runs = 0;
     for (auto _ : state) {
-        Album album;
-        if (!openInto(album, albumFileIn(folder), progressWindow, photos)) {
+        load += bench::loadAverage();
+        const double cpuBefore = bench::cpuMs();
+        AlbumSession session;
+        if (!openInto(session, albumFileIn(folder), progressWindow, photos)) {
             state.SkipWithError("open failed");
             break;
         }
-        benchmark::DoNotOptimize(album.photoList()->count());
+        cpu += bench::cpuMs() - cpuBefore;
+        ++runs;
         state.PauseTiming();
-        album.CloseAlbum();
+        session.closeSilently();
         state.ResumeTiming();
     }
     state.counters["photos"] = photos;
+    state.counters["cpu_ms"] = runs ? cpu / runs : 0;
+    state.counters["load1"] = runs ? load / runs : 0;
 }
 BENCHMARK(BM_RepeatedOpen)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -2,6 +2,12 @@
 // installation's character tables: every attribute through the delivery flag, required entry, missing-file test
 // (the files exist), maximum length, character and date tests. A photo in a hundred holds a forbidden character,
 // so the results grow as in a real album. Aim: under one second.
+//
+// BM_PhotoChecksOfAnAlbumFromDisk: the same checks over a site album of 10,000 photos made with the installation's
+// public-works template and loaded from its database as the user's open loads it (compact values), its photo files
+// on the disk (hard links of one file). Counters: cpu_ms and load1 (the one-minute load average) beside the time.
+#include "ProcessStatus.h"
+#include "BenchAlbum.h"
 #include "BenchMain.h"
 #include "CheckBenchAlbum.h"
 
@@ -9,6 +15,10 @@
 #include <QFile>
 
 #include <benchmark/benchmark.h>
+
+#include <ctime>
+
+#include <unistd.h>
 
 namespace {
 
@@ -118,6 +128,75 @@ void BM_PhotoChecks(benchmark::State& state)
     state.counters["findings"] = findings;
 }
 BENCHMARK(BM_PhotoChecks)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A site album of kPhotos photos in 200 folders, made, closed and opened again from the disk, with its photo files.
+struct AlbumFromDisk {
+    QTemporaryDir dir;
+    Album album;
+    QString dataFolder;
+    bool ok = false;
+
+    AlbumFromDisk()
+    {
+        bench::useInstallation(dir.path());
+        const QString file = dir.path() + QStringLiteral("/現場/Site.qma");
+        QDir().mkpath(dir.path() + QStringLiteral("/現場"));
+        if (!bench::makeAlbum(file, [](SqlDatabase& db, const PropertyList& attributes) {
+                bench::fillSiteAlbum(db, attributes, {kPhotos, 20, 9, 10});
+            }))
+            return;
+        const QString photos = AlbumFilesFolder(file, false) + QStringLiteral("/Photo/");
+        const QString shared = dir.path() + QStringLiteral("/shared.JPG");
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        if (!image.save(shared, "JPEG"))
+            return;
+        for (int n = 1; n <= kPhotos; ++n) {
+            const QString to = photos + QStringLiteral("P%1.JPG").arg(n, 7, 10, QLatin1Char('0'));
+            if (::link(QFile::encodeName(shared).constData(), QFile::encodeName(to).constData()) != 0)
+                return;
+        }
+        dataFolder = dir.path() + QStringLiteral("/data");
+        QDir().mkpath(dataFolder + QStringLiteral("/IniFiles"));
+        QFile::copy(QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR "/IniFiles/SConvert.ini"), StrConvFilePath(dataFolder));
+        ok = bench::openAlbum(album, file) && album.photoList()->count() == kPhotos;
+    }
+    ~AlbumFromDisk() { album.CloseAlbum(); }
+};
+
+void BM_PhotoChecksOfAnAlbumFromDisk(benchmark::State& state)
+{
+    static AlbumFromDisk fixture;
+    if (!fixture.ok) {
+        state.SkipWithError("the album could not be made");
+        return;
+    }
+    CheckEnvironment env;
+    env.programFolder = QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR);
+    env.dataFolder = fixture.dataFolder;
+    DataCheck check(env, CheckHooks{});
+    check.setAlbum(&fixture.album);
+    check.setIsAllAlbum(true);
+    check.Prepare();
+    int findings = 0;
+    double cpu = 0;
+    double load = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        load += bench::loadAverage();
+        const double before = bench::cpuMs();
+        check.results().clear();
+        check.CheckPhoto();
+        findings = check.results().count();
+        cpu += bench::cpuMs() - before;
+        ++runs;
+    }
+    state.counters["photos"] = kPhotos;
+    state.counters["findings"] = findings;
+    state.counters["cpu_ms"] = cpu / runs;
+    state.counters["load1"] = load / runs;
+}
+BENCHMARK(BM_PhotoChecksOfAnAlbumFromDisk)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 // baseline; the aim is at most 1.5).
 #include "BenchMain.h"
 #include "CameraJpegs.h"
+#include "ProcessStatus.h"
 
 #include "album/AlbumDatabaseStore.h"
 #include "album/FolderList.h"
@@ -14,7 +15,14 @@
 #include "mainwindow/DeliveryXmlImport.h"
 #include "mainwindow/FolderTreeModel.h"
 
+#include <QBuffer>
+#include <QProcess>
 #include <QThread>
+
+#include <cstdio>
+#include <ctime>
+
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -22,22 +30,36 @@ namespace {
 
 using namespace bench;
 
-// The delivery data: PHOTO.XML, PIC with the 200 photos, DRA with the drawings.
+// The delivery data: PHOTO.XML, PIC with the photos, DRA with the drawings (one each third photo). The photos are
+// copies of `sources` in turn, or hard links of them with `linked`.
 struct Delivery {
     QTemporaryDir root;
     QString folder; // ending with "/"
     QStringList photos;
 
-    Delivery()
+    Delivery() : Delivery(kPhotos, fixture().sources, false) {}
+    Delivery(int count, const QStringList& sources, bool linked)
     {
         folder = root.filePath(QStringLiteral("delivery")) + QLatin1Char('/');
         QDir().mkpath(folder + QStringLiteral("PIC"));
         QDir().mkpath(folder + QStringLiteral("DRA"));
+        const QString drawingSource = root.filePath(QStringLiteral("drawing.pdf"));
+        {
+            QFile f(drawingSource);
+            f.open(QIODevice::WriteOnly);
+            f.write(QByteArray(20000, 'd'));
+        }
+        const auto place = [linked](const QString& from, const QString& to) {
+            if (linked)
+                ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData());
+            else
+                QFile::copy(from, to);
+        };
         QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<photodata>\n");
-        for (int n = 1; n <= kPhotos; ++n) {
+        for (int n = 1; n <= count; ++n) {
             const QString name = QStringLiteral("P%1.JPG").arg(n, 7, 10, QLatin1Char('0'));
             const QString path = folder + QStringLiteral("PIC/") + name;
-            QFile::copy(fixture().sources.at(n - 1), path);
+            place(sources.at((n - 1) % sources.size()), path);
             photos << path;
             xml += QStringLiteral("<写真情報><写真ファイル情報><写真ファイル名>%1</写真ファイル名><メディア番号>1</メディア番号>"
                                   "</写真ファイル情報><撮影工種区分><写真-大分類>工事</写真-大分類><工種>工種%2</工種>"
@@ -47,9 +69,7 @@ struct Delivery {
                        .arg(n);
             if (n % 3 == 0) {
                 const QString drawing = QStringLiteral("D%1.PDF").arg(n, 7, 10, QLatin1Char('0'));
-                QFile f(folder + QStringLiteral("DRA/") + drawing);
-                f.open(QIODevice::WriteOnly);
-                f.write(QByteArray(20000, 'd'));
+                place(drawingSource, folder + QStringLiteral("DRA/") + drawing);
                 xml += QStringLiteral("<付加情報><参考図ファイル名>%1</参考図ファイル名><参考図タイトル>配筋図</参考図タイトル>"
                                       "</付加情報>")
                            .arg(drawing);
@@ -64,14 +84,16 @@ struct Delivery {
     }
 };
 
-Delivery& delivery()
+const Delivery& delivery();
+
+const Delivery& delivery()
 {
-    static Delivery d;
+    static const Delivery d;
     return d;
 }
 
 // The import into a fresh album: its tree with the unsorted box, the tree's nodes, the sorting level 工種.
-double importSeconds(const QString& albumFolder)
+double importSeconds(const QString& albumFolder, const Delivery& data = delivery(), int* imported = nullptr)
 {
     FreshAlbum album(albumFolder);
     auto attributes = album.photos.PhotoPropertyList();
@@ -103,13 +125,16 @@ double importSeconds(const QString& albumFolder)
 
     QElapsedTimer t;
     t.start();
-    const XmlDocument doc = XmlDocument::load(delivery().folder + QStringLiteral("PHOTO.XML"));
+    const XmlDocument doc = XmlDocument::load(data.folder + QStringLiteral("PHOTO.XML"));
     ProgressState progress;
-    const DeliveryXmlOutcome outcome = ImportXMLPhotoData(context, doc.documentElement(), delivery().folder, progress);
+    const DeliveryXmlOutcome outcome = ImportXMLPhotoData(context, doc.documentElement(), data.folder, progress);
     const double seconds = t.nsecsElapsed() / 1e9;
     root.setStore(nullptr);
-    if (!outcome.completed || outcome.imported != kPhotos || album.photos.draftList()->count() != kPhotos / 3)
+    const int count = int(data.photos.size());
+    if (!outcome.completed || outcome.imported != count || album.photos.draftList()->count() != count / 3)
         throw std::runtime_error("not every photo was imported");
+    if (imported)
+        *imported = outcome.imported;
     return seconds;
 }
 
@@ -141,9 +166,89 @@ void BM_ImportDeliveryXmlOf200CameraJpegs(benchmark::State& state)
 }
 BENCHMARK(BM_ImportDeliveryXmlOf200CameraJpegs)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
 
+// The same import at 1,000, 2,000 and 5,000 photos (1,600 × 1,200 JPEGs, hard links of 8 pictures, so that the
+// series fits on a disk), each in a child process of its own: time and memory must grow linearly, the peak memory
+// stay flat per photo. Counters: s_per_1000 (seconds per 1,000 photos), cpu_s, peak_MiB, KiB_per_photo (peak growth
+// over the process before the import, per photo) and load1 (the one-minute load average at the start).
+const QString kImportSeries = QStringLiteral("--import-series");
+
+// The child's part: "seconds cpu-seconds peak-KiB before-KiB" for one import of `count` photos.
+bool importSeries(int count)
+{
+    platform::setProgramFolder(QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR));
+    QTemporaryDir pictures;
+    QStringList sources;
+    for (int i = 0; i < 8; ++i) {
+        const QString path = pictures.filePath(QStringLiteral("pic%1.jpg").arg(i));
+        writeCameraJpeg(path, [i] {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            cameraImage(i).scaled(1600, 1200).save(&buffer, "JPG", 90);
+            return bytes;
+        }(), i);
+        sources << path;
+    }
+    const Delivery data(count, sources, true);
+    QTemporaryDir work;
+    const qint64 before = bench::statusKiB("VmHWM");
+    const double cpu = bench::cpuMs() / 1000;
+    int imported = 0;
+    const double seconds = importSeconds(work.filePath(QStringLiteral("album")), data, &imported);
+    std::printf("%.4f %.4f %lld %lld\n", seconds, bench::cpuMs() / 1000 - cpu,
+                static_cast<long long>(bench::statusKiB("VmHWM")), static_cast<long long>(before));
+    return imported == count;
+}
+
+void BM_ImportDeliveryXmlSeries(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    double seconds = 0;
+    double cpu = 0;
+    double peak = 0;
+    double growth = 0;
+    double load = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        load += bench::loadAverage();
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {kImportSeries, QString::number(count)});
+        if (!child.waitForFinished(3600000) || child.exitCode() != 0) {
+            state.SkipWithError("import failed");
+            return;
+        }
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        if (figures.size() != 4) {
+            state.SkipWithError("no figures");
+            return;
+        }
+        state.SetIterationTime(figures[0].toDouble());
+        seconds += figures[0].toDouble();
+        cpu += figures[1].toDouble();
+        peak = std::max(peak, figures[2].toDouble());
+        growth += figures[2].toDouble() - figures[3].toDouble();
+        ++runs;
+    }
+    state.counters["photos"] = count;
+    state.counters["s_per_1000"] = seconds / runs / count * 1000;
+    state.counters["cpu_s"] = cpu / runs;
+    state.counters["peak_MiB"] = peak / 1024;
+    state.counters["KiB_per_photo"] = growth / runs / count;
+    state.counters["load1"] = load / runs;
+}
+BENCHMARK(BM_ImportDeliveryXmlSeries)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::runOffscreen(argc, argv);
+    return bench::runWithChildModes(
+        argc, argv, {{kImportSeries, [](const QStringList& a) { return a.size() == 1 && importSeries(a.at(0).toInt()); }}});
 }

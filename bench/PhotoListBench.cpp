@@ -3,7 +3,10 @@
 // rows shown come afterwards, off the main thread), one photo appended to it, and a folder of 2,000 photos entering
 // the thumbnail view (the first screen painted at once, its thumbnails loaded behind it, read from their files or
 // remade from the photos) and scrolled page by page. Aims: the grid under 200 ms, an appended photo the cost of a
-// row, the thumbnail view without a stall.
+// row, the thumbnail view without a stall. The thumbnail view's folder holds 10,000 photos, each with a thumbnail file
+// of its own (distinct pictures), as an album has them. Counters: cpu_ms and load1 (the one-minute load average).
+#include "ProcessStatus.h"
+
 #include "album/PhotoList.h"
 #include "attributes/CellGrid.h"
 #include "common/AppState.h"
@@ -16,25 +19,31 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QListView>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 namespace {
 
 const QString kFolder = QStringLiteral("工事\\舗装工");
 constexpr int kAttributes = 40;
 
+// How the photos' thumbnails are there: one file all share (the grid's benchmarks), a file of its own for each
+// photo with a picture of its own, or none (every thumbnail made from its photo, each photo file a link to one JPEG).
+enum class Stamps { Shared, Distinct, Missing };
+
 // An album's photos in a temporary folder: `count` photos in the folder shown, each with 40 visible attributes of
-// the lengths a site fills in. Their thumbnails share one file (the decoding is what counts, not the disk), unless
-// `stampsMissing`: then every thumbnail must be made from the photo, each photo file a link to one JPEG.
+// the lengths a site fills in.
 struct Album {
     QTemporaryDir dir;
     PhotoList photos;
 
-    Album(int count, bool stampsMissing = false)
+    Album(int count, Stamps stamps = Stamps::Shared)
     {
         const QString photoFolder = dir.path() + "/Photo/";
         const QString stampFolder = dir.path() + "/Stamp/";
@@ -60,17 +69,26 @@ struct Album {
                                    QStringLiteral("表層"),         QStringLiteral("2024-05-17"),
                                    QStringLiteral("する"),         QStringLiteral("県道12号 No.35+10 付近")};
         for (int n = 1; n <= count; ++n)
-            add(n, words, stampsMissing);
+            add(n, words, stamps);
     }
 
-    PhotoPtr add(int n, const QStringList& words, bool stampMissing = false)
+    PhotoPtr add(int n, const QStringList& words, Stamps stamps = Stamps::Shared)
     {
         PhotoPtr p = photos.Add();
         p->setKey(QStringLiteral("P%1").arg(n, 7, 10, QLatin1Char('0')));
         p->setPhotoFileName(p->key() + ".JPG");
-        p->setStampFileName(stampMissing ? p->key() + ".BMP" : QStringLiteral("shared.BMP"));
-        if (stampMissing)
+        p->setStampFileName(stamps == Stamps::Shared ? QStringLiteral("shared.BMP") : p->key() + ".BMP");
+        if (stamps != Stamps::Shared)
             QFile::link(photos.PhotoFolder() + "shared.JPG", photos.PhotoFolder() + p->key() + ".JPG");
+        if (stamps == Stamps::Distinct) {
+            // A picture of its own: a colour and a band that differ from photo to photo.
+            QImage stamp(128, 96, QImage::Format_RGB32);
+            stamp.fill(QColor::fromHsv(n % 360, 80 + n % 150, 90 + n % 160));
+            for (int y = n % 80; y < n % 80 + 12; ++y)
+                for (int x = 0; x < 128; ++x)
+                    stamp.setPixel(x, y, qRgb((x * n) & 255, (y * 7 + n) & 255, (n >> 3) & 255));
+            PhotoImaging::SaveStampFile(stamp, photos.StampFolder() + p->StampFileName());
+        }
         int i = 0;
         for (const PropertyPtr& item : *p->propertyList()) {
             if (i++ > 0)
@@ -169,16 +187,21 @@ void BM_AppendPhotoToFolder(benchmark::State& state)
 }
 BENCHMARK(BM_AppendPhotoToFolder)->Arg(10)->Arg(5000)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
-// A folder of 2,000 photos entering the thumbnail view: the first screen painted (the items' pictures are asked for
-// while it is drawn and load behind it). "first_screen_loaded_ms": until the thumbnails of that screen are there,
-// read from their files or, with the argument 1, remade from the photos.
+constexpr int kThumbnailPhotos = 10000;
+
+// A folder of 10,000 photos entering the thumbnail view: the first screen painted (the items' pictures are asked
+// for while it is drawn and load behind it). "first_screen_loaded_ms": until the thumbnails of that screen are
+// there, read from their files (each photo's own) or, with the argument 1, remade from the photos.
 void BM_EnterThumbnailView(benchmark::State& state)
 {
     const bool remade = state.range(0) == 1;
-    Album album(2000, remade);
+    Album album(kThumbnailPhotos, remade ? Stamps::Missing : Stamps::Distinct);
     ShownPane shown(album.photos);
     shown.showFolder();
     double loaded = 0;
+    double cpu = 0;
+    double load = 0;
+    int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         shown.pane.Command_ReportView();
@@ -187,11 +210,15 @@ void BM_EnterThumbnailView(benchmark::State& state)
                 QFile::remove(album.photos.StampFolder() + f);
         }
         QApplication::processEvents();
+        load += bench::loadAverage();
+        const double before = bench::cpuMs();
         state.ResumeTiming();
         shown.pane.Command_StampView();
         QApplication::processEvents();
         shown.pane.listView()->viewport()->repaint();
         state.PauseTiming();
+        cpu += bench::cpuMs() - before;
+        ++runs;
         QElapsedTimer t;
         t.start();
         shown.pane.pictures()->waitForIdle();
@@ -200,14 +227,16 @@ void BM_EnterThumbnailView(benchmark::State& state)
     }
     state.counters["items"] = shown.pane.thumbnails()->rowCount();
     state.counters["first_screen_loaded_ms"] = loaded;
+    state.counters["cpu_ms"] = cpu / runs;
+    state.counters["load1"] = load / runs;
 }
 BENCHMARK(BM_EnterThumbnailView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// One page down in the thumbnail view of 2,000 photos, painted: the main thread's time per page while the page's
+// One page down in the thumbnail view of 10,000 photos, painted: the main thread's time per page while the page's
 // thumbnails load behind it (reported per page; "behind_ms" is how long the last page's thumbnails took to come).
 void BM_ScrollThumbnailPage(benchmark::State& state)
 {
-    Album album(2000);
+    Album album(kThumbnailPhotos, Stamps::Distinct);
     ShownPane shown(album.photos);
     shown.showFolder();
     shown.pane.Command_StampView();
@@ -215,7 +244,11 @@ void BM_ScrollThumbnailPage(benchmark::State& state)
     QListView* view = shown.pane.listView();
     QScrollBar* bar = view->verticalScrollBar();
     double behind = 0;
+    double cpu = 0;
+    const double load = bench::loadAverage();
+    int runs = 0;
     for (auto _ : state) {
+        const double before = bench::cpuMs();
         int next = bar->value() + bar->pageStep();
         if (next > bar->maximum()) {
             state.PauseTiming();
@@ -226,6 +259,8 @@ void BM_ScrollThumbnailPage(benchmark::State& state)
         bar->setValue(next);
         view->viewport()->repaint();
         state.PauseTiming();
+        cpu += bench::cpuMs() - before;
+        ++runs;
         QElapsedTimer t;
         t.start();
         shown.pane.pictures()->waitForIdle();
@@ -235,6 +270,8 @@ void BM_ScrollThumbnailPage(benchmark::State& state)
     }
     state.counters["pages"] = double(bar->maximum()) / std::max(1, bar->pageStep());
     state.counters["behind_ms"] = behind;
+    state.counters["cpu_ms"] = cpu / runs;
+    state.counters["load1"] = load;
 }
 BENCHMARK(BM_ScrollThumbnailPage)->Unit(benchmark::kMicrosecond)->Iterations(100);
 

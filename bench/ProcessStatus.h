@@ -1,9 +1,12 @@
 #pragma once
-// The memory figures of this process, for the benchmarks that measure their peak in a child process of their own.
+// The memory figures of this process, for the benchmarks that measure their peak in a child process of their own;
+// the CPU time of this process and the machine's load average, printed beside the wall time.
 #include <QByteArray>
 #include <QFile>
 #include <QIODevice>
 #include <QList>
+
+#include <ctime>
 
 namespace bench {
 
@@ -19,6 +22,21 @@ inline qint64 statusKiB(const char* field)
             return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
     }
     return 0;
+}
+
+// The CPU time this process has used, in milliseconds (all its threads).
+inline double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The machine's one-minute load average (/proc/loadavg); -1 when it cannot be read.
+inline double loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
 }
 
 } // namespace bench

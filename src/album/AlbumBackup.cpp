@@ -408,7 +408,8 @@ QString placeGeneration(StagingFolder& staging, const QString& backupFolder, con
 }
 
 // The copy of the album's database into a generation: through the album's open connection when it holds the
-// database (the copy is read through it, so the album keeps its lock), else a copy of the file.
+// database (the copy is read through it, so the album keeps its lock; held alone and at rest, the file's own bytes
+// are copied), else a copy of the file.
 bool copyDatabase(DbHandle* connection, const QString& database, const QString& target)
 {
     if (installedCopier())
@@ -482,6 +483,7 @@ qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension, DbHan
         return BackupResult::FolderFailed;
     DeleteFileForce(backupFolder + QLatin1Char('/') + kBackupCountFileName);
     removeUnfinishedGenerations(backupFolder);
+    const QString database = AlbumDatabasePath(album, general);
 
     // The generation is built under a name of its own and named when complete: a backup that stops in the middle
     // (the program killed) leaves no half generation that would count as one.
@@ -496,7 +498,7 @@ qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension, DbHan
     ReachFaultPoint("backup.album-file");
 
     const QString databaseCopy = staging.filePath(name + QStringLiteral(".m00"));
-    if (!copyDatabase(connection, AlbumDatabasePath(album, general), databaseCopy))
+    if (!copyDatabase(connection, database, databaseCopy))
         return BackupResult::CopyFailed;
     stampTimes(databaseCopy, moment);
     ReachFaultPoint("backup.database");

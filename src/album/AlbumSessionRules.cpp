@@ -5,7 +5,6 @@
 #include "common/StringFunctions.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 
 namespace {
@@ -84,11 +83,9 @@ AlbumLinks FindSymbolicLinks(const QString& filesFolder)
         // The files of "Photo" and "Stamp" are looked at by the open's sweep (IntakeLeftovers.h).
         if (!info.isDir() || (sub != QLatin1String("Draft") && sub != QLatin1String("Board")))
             continue;
-        QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        while (it.hasNext()) {
-            const QFileInfo e = it.nextFileInfo();
-            if (e.isSymLink())
-                links.files << files.relativeFilePath(e.absoluteFilePath());
+        for (const FolderEntry& e : ListFolderEntries(path)) {
+            if (e.kind == FolderEntry::Kind::Link)
+                links.files << files.relativeFilePath(path + QLatin1Char('/') + e.name);
         }
     }
     return links;

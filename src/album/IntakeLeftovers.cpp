@@ -7,7 +7,6 @@
 #include "common/FileFunctions.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -111,28 +110,35 @@ void sweepFolder(const FolderRule& rule, const std::function<const QSet<QString>
             sweep.links << rule.sub + QLatin1Char('/') + name;
     };
     present.reserve(rule.names.size() + 16);
-    QList<QFileInfo> staged;
-    QDirIterator it(dir.absolutePath(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        const QFileInfo e = it.nextFileInfo();
-        const QString name = e.fileName();
+    const QString folderPath = dir.absolutePath();
+    const auto pathOf = [&](const QString& name) { return folderPath + QLatin1Char('/') + name; };
+    QStringList staged;
+    // Names only: most files are a row's own and cost one look-up; a file is looked at only when it is not.
+    for (const FolderEntry& e : ListFolderEntries(folderPath)) {
+        if (e.kind == FolderEntry::Kind::Folder)
+            continue;
+        const QString& name = e.name;
+        if (e.kind == FolderEntry::Kind::Link) {
+            // A link to a folder is no file of the folder; a link to a file or to nothing is noted and left alone.
+            const QFileInfo target(pathOf(name));
+            if (target.isDir())
+                continue;
+            noteLink(name);
+            if (target.isFile() && !(name.startsWith(kStagedPrefix) && name.endsWith(kStagedSuffix)))
+                present.insert(name.toUpper());
+            continue;
+        }
         if (name.startsWith(kStagedPrefix) && name.endsWith(kStagedSuffix)) {
-            staged << e;
+            staged << name;
             continue;
         }
         QString upper = name.toUpper();
-        if (e.isSymLink()) {
-            noteLink(name);
-            if (e.isFile())
-                present.insert(upper);
-            continue;
-        }
         if (rule.names.contains(upper)) {
             present.insert(std::move(upper));
             continue;
         }
         if (halfWrittenFile().match(name).hasMatch()) {
-            if (QFile::remove(e.absoluteFilePath()))
+            if (QFile::remove(pathOf(name)))
                 ++sweep.removed;
             else
                 present.insert(std::move(upper));
@@ -141,26 +147,21 @@ void sweepFolder(const FolderRule& rule, const std::function<const QSet<QString>
         const QRegularExpressionMatch m = keyNamedFile().match(name);
         const bool unclaimed = rule.unclaimed != Unclaimed::Keep && m.hasMatch()
             && !keysOf().contains(m.captured(1).toUpper());
-        if (unclaimed && rule.unclaimed == Unclaimed::Hold && moveIntoHolding(e, holding))
+        if (unclaimed && rule.unclaimed == Unclaimed::Hold && moveIntoHolding(QFileInfo(pathOf(name)), holding))
             ++sweep.held;
-        else if (unclaimed && rule.unclaimed == Unclaimed::Remove && QFile::remove(e.absoluteFilePath()))
+        else if (unclaimed && rule.unclaimed == Unclaimed::Remove && QFile::remove(pathOf(name)))
             ++sweep.removed;
         else
             present.insert(std::move(upper));
     }
-    for (const QFileInfo& e : std::as_const(staged)) {
-        if (e.isSymLink()) {
-            noteLink(e.fileName());
-            continue;
-        }
-        const QString name = e.fileName();
+    for (const QString& name : std::as_const(staged)) {
         const QString target = name.mid(kStagedPrefix.size(), name.size() - kStagedPrefix.size() - kStagedSuffix.size());
         const QString claimed = rule.names.value(target.toUpper());
         if (!claimed.isEmpty() && !present.contains(claimed.toUpper())
-            && QFile::rename(e.absoluteFilePath(), dir.filePath(claimed))) {
+            && QFile::rename(pathOf(name), dir.filePath(claimed))) {
             present.insert(claimed.toUpper());
             ++sweep.placed;
-        } else if (QFile::remove(e.absoluteFilePath())) {
+        } else if (QFile::remove(pathOf(name))) {
             ++sweep.removed;
         } else {
             present.insert(name.toUpper());

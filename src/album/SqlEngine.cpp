@@ -1,9 +1,21 @@
 #include "album/SqlEngine.h"
 
+#include "common/FaultPoints.h"
+
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QThread>
 
 #include <sqlcipher/sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -280,6 +292,48 @@ qint64 SqlStatement::integer(const QString& name) const
 
 // ---- SqlDatabase ----------------------------------------------------------------------------------------------
 
+namespace {
+
+// How long an open waits for another open in the same folder to take its lock (a normal open takes a fraction of a
+// second).
+constexpr int kOpenGateWaitMsecs = 10000;
+
+// The open's gate: a lock on the folder of the database file, held from before the engine's first look at the file
+// until the engine holds its own lock. The engine's locks come one after the other (a read lock for its first look,
+// then the write lock, with the key's derivation between); an opener that holds the gate from before its first look
+// has no other opener slip in between, and one that waited for the gate finds the file taken and is refused. The
+// folder is locked, not the file: closing a descriptor of the file would drop the engine's locks on it in this
+// process. Returns the descriptor holding the gate, -1 when none could be taken (the open goes on without it).
+int takeOpenGate(const QString& path, bool alone)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    QElapsedTimer waited;
+    waited.start();
+    while (::flock(fd, (alone ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() > kOpenGateWaitMsecs) {
+            ::close(fd);
+            return -1;
+        }
+        QThread::msleep(5);
+    }
+    return fd;
+}
+
+// Lets go of the gate.
+struct OpenGate {
+    int fd = -1;
+    ~OpenGate()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+} // namespace
+
 std::unique_ptr<SqlDatabase> SqlDatabase::open(const QString& path, const QByteArray& key, Mode mode)
 {
     if (mode != Mode::Create && !QFileInfo(path).isFile())
@@ -291,6 +345,9 @@ std::unique_ptr<SqlDatabase> SqlDatabase::open(const QString& path, const QByteA
     std::unique_ptr<SqlDatabase> db(new SqlDatabase);
     db->m_path = path;
     db->m_mode = mode;
+    // The gate first, before the engine's first look at the file: of two openers racing for one album, the one that
+    // looked first keeps it.
+    const OpenGate gate{takeOpenGate(path, mode != Mode::Shared)};
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
     if (mode == Mode::Create)
         flags |= SQLITE_OPEN_CREATE;
@@ -317,8 +374,10 @@ std::unique_ptr<SqlDatabase> SqlDatabase::open(const QString& path, const QByteA
     db->exec(QStringLiteral("PRAGMA cache_size = -32768"));
     // Reading the schema proves the key (a wrong key or a damaged file fails here).
     db->exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-    if (mode != Mode::Shared)
+    if (mode != Mode::Shared) {
+        ReachFaultPoint("database.first-read");
         db->exec(QStringLiteral("BEGIN EXCLUSIVE; COMMIT"));
+    }
     return db;
 }
 
@@ -624,10 +683,51 @@ void SqlDatabase::rekey(const QByteArray& key)
         throw lastError(rc);
 }
 
+namespace {
+
+// Writes the database file of `db` byte for byte (still enciphered) to the new file `path`, read through the
+// connection's own handle of the file: a second handle of it, once closed, would drop every lock this process holds
+// on the file. False, and no file left, when it cannot.
+bool copyFileBytes(sqlite3* db, const QString& path)
+{
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return false;
+    sqlite3_int64 size = 0;
+    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        return false;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (sqlite3_int64 at = 0; at < size;) {
+        const int n = int(std::min<sqlite3_int64>(buffer.size(), size - at));
+        if (file->pMethods->xRead(file, buffer.data(), n, at) != SQLITE_OK || out.write(buffer.constData(), n) != n) {
+            out.cancelWriting();
+            return false;
+        }
+        at += n;
+    }
+    return out.commit();
+}
+
+} // namespace
+
 void SqlDatabase::copyTo(const QString& path, const QByteArray& key)
 {
     if (QFileInfo::exists(path))
         throw DbError(SQLITE_CANTOPEN, QStringLiteral("the copy's file exists already"));
+    // Held alone with no transaction open, the file on disk is the database as it stands and nobody changes it: its
+    // own bytes are copied, with no page deciphered and enciphered again. The copy is proven by reading it under
+    // `key`; one that does not open so is made through the engine below.
+    if (m_mode != Mode::Shared && !inTransaction() && copyFileBytes(m_db, path)) {
+        try {
+            open(path, key, Mode::Shared);
+            return;
+        } catch (const DbError&) {
+            QFile::remove(path);
+        }
+    }
     sqlite3* target = nullptr;
     const QByteArray nativePath = QFileInfo(path).absoluteFilePath().toUtf8();
     int rc = sqlite3_open_v2(nativePath.constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

@@ -113,7 +113,8 @@ private:
 class SqlDatabase {
 public:
     enum class Mode {
-        Exclusive, // read and write; no other connection of any process can open the file while this one is open
+        Exclusive, // read and write; no other connection of any process can open the file while this one is open,
+                   // nor take it between this one's first look at the file and its lock
         Shared,    // read and write; normal locking, waits for nobody (another holder makes statements fail)
         Create,    // makes a new file (or opens an existing one) exclusively; the build's template tool
     };

@@ -22,7 +22,11 @@
 #include <filesystem>
 #include <limits>
 
+#include <cstring>
+
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -646,4 +650,32 @@ bool UpMasterRow(const QString& folder, const QString& entry, bool mode)
         return false;
     }
     return true;
+}
+
+QList<FolderEntry> ListFolderEntries(const QString& folder)
+{
+    QList<FolderEntry> entries;
+    DIR* listing = ::opendir(QFile::encodeName(folder).constData());
+    if (!listing)
+        return entries;
+    const int fd = ::dirfd(listing);
+    while (const dirent* e = ::readdir(listing)) {
+        const char* raw = e->d_name;
+        if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0)
+            continue;
+        unsigned char type = e->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st {};
+            if (::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_FIFO;
+        }
+        const FolderEntry::Kind kind = type == DT_REG ? FolderEntry::Kind::File
+            : type == DT_DIR                          ? FolderEntry::Kind::Folder
+            : type == DT_LNK                          ? FolderEntry::Kind::Link
+                                                      : FolderEntry::Kind::Other;
+        entries.append({QFile::decodeName(raw), kind});
+    }
+    ::closedir(listing);
+    return entries;
 }

@@ -8,6 +8,7 @@
 // is looked up without regard to case (albums written on Windows), see NativePath.
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -159,3 +160,13 @@ int CompareShotDate(const QString& path, QString& shotDateText, QString& fileDat
 // other lines keep their order. No file: nothing is written, true. The file is replaced whole. On failure a
 // message "... (UpMasterRow)" and false.
 bool UpMasterRow(const QString& folder, const QString& entry, bool mode);
+
+// An entry of a folder listing, as the listing itself gives it (a link is not followed).
+struct FolderEntry {
+    enum class Kind { File, Folder, Link, Other };
+    QString name;
+    Kind kind = Kind::Other;
+};
+// The entries of a folder ("." and ".." left out) by one listing of their names: an entry is looked at only where
+// the file system's listing does not say its kind. Empty when the folder cannot be read.
+QList<FolderEntry> ListFolderEntries(const QString& folder);

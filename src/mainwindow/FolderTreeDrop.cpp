@@ -40,6 +40,8 @@ bool inFolder(const QString& key, const QString& folderPath)
 
 FolderTreeDrop::FolderTreeDrop(FolderTreeDropContext context) : m_c(std::move(context)) {}
 
+FolderTreeDrop::~FolderTreeDrop() = default;
+
 QString FolderTreeDrop::TooLongText(const QString& entry)
 {
     return PathTooLongText(entry);
@@ -145,7 +147,10 @@ DropEffect FolderTreeDrop::Drop(const QList<DragEntry>& entries, QStandardItem* 
                 const DragEntry& e = entries.at(i);
                 progress.step(e.value, int(i));
                 Step step = Step::Next;
-                if (e.isFolder())
+                // The moves so far are committed before anything else writes rows.
+                if (e.kind != DragEntryKind::Photo && m_moves && !m_moves->Commit())
+                    step = Step::Stop;
+                else if (e.isFolder())
                     step = dropFolder(e, target);
                 else if (e.kind == DragEntryKind::MasterEditorFolder || !target)
                     step = Step::Stop;
@@ -167,6 +172,8 @@ DropEffect FolderTreeDrop::Drop(const QList<DragEntry>& entries, QStandardItem* 
     }
 
     // Every way out passes here.
+    if (m_moves)
+        m_moves->Commit();
     if (m_c.intake)
         m_c.intake->DiscardPrepared();
     WriteDiagnosticLog(kLogEntry + QStringLiteral("ファイル読込処理時間:") + DiagnosticSeconds(timer.elapsed()));
@@ -325,9 +332,10 @@ FolderTreeDrop::Step FolderTreeDrop::movePhoto(const QString& photoKey, QStandar
     // be written stays where it was with its values.
     const QList<QVariant> before = PhotoValues(*photo);
     FillTreeLevelAttributes(*photo, path, folder, m_c.levels);
-    AlbumStore* rows = m_c.photos->store();
-    if (rows && !rows->UpdatePhotoFolderData(*photo, folder->FolNumber())) {
-        RestorePhotoValues(*photo, before);
+    if (!m_moves)
+        m_moves = std::make_unique<PhotoMoveBatch>(*m_c.photos);
+    const qint32 folderNo = folder->FolNumber();
+    if (!m_moves->Add(photo, before, [&](AlbumStore& rows) { return rows.UpdatePhotoFolderData(*photo, folderNo); })) {
         MsgBox(PhotoRowFailureText(1), MB::OKOnly | MB::Exclamation);
         return Step::Stop;
     }
@@ -338,7 +346,7 @@ FolderTreeDrop::Step FolderTreeDrop::movePhoto(const QString& photoKey, QStandar
     if (isCustomerEdition(m_c.editionCode) && m_c.editTitle)
         m_c.editTitle(photoKey);
     m_effect = DropEffect::Copy;
-    return Step::Next;
+    return m_moves->CommitIfDue() ? Step::Next : Step::Stop;
 }
 
 bool FolderTreeDrop::placeNewPhoto(const PhotoPtr& photo, QStandardItem* target)

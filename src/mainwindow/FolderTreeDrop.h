@@ -23,7 +23,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class PhotoMoveBatch;
 class ProgressState;
 class QStandardItem;
 
@@ -50,6 +52,7 @@ struct FolderTreeDropContext : FolderTreeWork {
 class FolderTreeDrop {
 public:
     explicit FolderTreeDrop(FolderTreeDropContext context);
+    ~FolderTreeDrop();
 
     // The effect shown while `entries` are dragged over `node` (nullptr: empty space): copy for folders and for
     // files of an image type the intake knows, move for photos (none over the photo's own folder or for a key not
@@ -80,4 +83,5 @@ private:
     DropEffect m_effect = DropEffect::None;
     QStringList m_announce; // folder keys whose photos changed
     QString m_lastFilePath; // the last file met
+    std::unique_ptr<PhotoMoveBatch> m_moves; // the photos moved, their rows committed in batches
 };

@@ -194,8 +194,9 @@ void ListPhotoFolderCtl::Command_EditPhotoInportFile()
     finishArrivals(fence, arrivals);
 }
 
-void ListPhotoFolderCtl::finishArrivals(PhotoWorkFence& fence, const PhotoArrivals& arrivals)
+void ListPhotoFolderCtl::finishArrivals(PhotoWorkFence& fence, PhotoArrivals& arrivals)
 {
+    arrivals.CommitMoves();
     fence.release();
     QStringList folders = arrivals.touchedFolders();
     if (m_node)

@@ -455,7 +455,7 @@ private:
     std::optional<PhotoTarget> targetOf(const QString& folderKey) const;
     std::optional<PhotoTarget> gridTargetAt(int x, int y) const;
     ThumbnailSpot spotAt(const QPoint& pos) const;
-    void finishArrivals(PhotoWorkFence& fence, const PhotoArrivals& arrivals);
+    void finishArrivals(PhotoWorkFence& fence, PhotoArrivals& arrivals);
     bool placeBefore(PhotoArrivals& arrivals, const PhotoPtr& photo, const QString& beforeKey);
     void prepareFiles(const QList<DragEntry>& entries);
     bool viewDragEvent(bool grid, QEvent* event);

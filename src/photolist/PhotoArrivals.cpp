@@ -3,6 +3,7 @@
 #include "album/AlbumStore.h"
 #include "album/PhotoList.h"
 #include "common/AppState.h"
+#include "common/Errors.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -62,6 +64,9 @@ void PhotoArrivals::touch(const QString& folderKey)
 ArrivalOutcome PhotoArrivals::TakeFile(const QString& path, const PhotoTarget& target, PhotoPtr* taken)
 {
     PhotoList* photos = m_intake.photoList();
+    // The moves so far are committed before a file comes in: the intake's transactions never nest in theirs.
+    if (!CommitMoves())
+        return ArrivalOutcome::Failed;
     if (!photos || !m_intake.AdmitPhotoFile(path))
         return ArrivalOutcome::Refused;
     // The new row and its place in the folder are written in one transaction: one commit per photo, as for any
@@ -118,9 +123,8 @@ ArrivalOutcome PhotoArrivals::MovePhoto(const PhotoPtr& photo, const PhotoTarget
     const QList<QVariant> before = PhotoValues(*photo);
     if (m_steps.levelFill)
         m_steps.levelFill(*photo, target.folderKey);
-    AlbumStore* rows = photos->store();
-    if (rows && !rows->UpdatePhotoFolderData(*photo, target.folderNo)) {
-        RestorePhotoValues(*photo, before);
+    const qint32 folderNo = target.folderNo;
+    if (!moves()->Add(photo, before, [&](AlbumStore& rows) { return rows.UpdatePhotoFolderData(*photo, folderNo); })) {
         MsgBox(PhotoRowFailureText(1), MB::OKOnly | MB::Exclamation);
         return ArrivalOutcome::Failed;
     }
@@ -130,7 +134,7 @@ ArrivalOutcome PhotoArrivals::MovePhoto(const PhotoPtr& photo, const PhotoTarget
     touch(source);
     touch(target.folderKey);
     ++m_arrived;
-    return ArrivalOutcome::Taken;
+    return moves()->CommitIfDue() ? ArrivalOutcome::Taken : ArrivalOutcome::Failed;
 }
 
 ArrivalOutcome PhotoArrivals::MoveToUnsorted(const PhotoPtr& photo)
@@ -139,8 +143,7 @@ ArrivalOutcome PhotoArrivals::MoveToUnsorted(const PhotoPtr& photo)
     if (!photos || !photo)
         return ArrivalOutcome::NotTaken;
     const QString source = photo->FolderKey();
-    AlbumStore* rows = photos->store();
-    if (rows && !rows->MovePhotoToUnsorted(*photo)) {
+    if (!moves()->Add(photo, PhotoValues(*photo), [&](AlbumStore& rows) { return rows.MovePhotoToUnsorted(*photo); })) {
         MsgBox(PhotoRowFailureText(1), MB::OKOnly | MB::Exclamation);
         return ArrivalOutcome::Failed;
     }
@@ -148,7 +151,121 @@ ArrivalOutcome PhotoArrivals::MoveToUnsorted(const PhotoPtr& photo)
     touch(source);
     touch(kUnsortedBoxKey);
     ++m_arrived;
-    return ArrivalOutcome::Taken;
+    return moves()->CommitIfDue() ? ArrivalOutcome::Taken : ArrivalOutcome::Failed;
+}
+
+bool PhotoArrivals::CommitMoves()
+{
+    return !m_moves || m_moves->Commit();
+}
+
+PhotoMoveBatch* PhotoArrivals::moves()
+{
+    if (!m_moves)
+        m_moves = std::make_unique<PhotoMoveBatch>(*m_intake.photoList());
+    return m_moves.get();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Moves in batches
+
+namespace {
+
+// A second of work per commit, as the intake's batches.
+constexpr qint64 kMoveBatchMsecs = 1000;
+// The photos a failed batch's message names.
+constexpr int kNamedPhotos = 10;
+
+} // namespace
+
+PhotoMoveBatch::PhotoMoveBatch(PhotoList& photos) : m_list(photos)
+{
+}
+
+PhotoMoveBatch::~PhotoMoveBatch()
+{
+    Commit();
+}
+
+bool PhotoMoveBatch::Add(const PhotoPtr& photo, const QList<QVariant>& before,
+                         const std::function<bool(AlbumStore&)>& write)
+{
+    AlbumStore* rows = m_list.store();
+    if (!rows)
+        return true;
+    // A transaction of someone else's takes the row in its own; otherwise the batch's is begun by its first move.
+    if (!m_open && rows->TransactionDepth() == 0) {
+        m_open = rows->BeginTrans();
+        m_clock.start();
+    }
+    // The row alone in a transaction nested in the batch's: a row that fails leaves nothing of itself behind.
+    const bool nested = rows->BeginTrans();
+    if (!write(*rows)) {
+        if (nested)
+            rows->Rollback();
+        RestorePhotoValues(*photo, before);
+        return false;
+    }
+    if (nested && !rows->CommitTrans()) {
+        rows->Rollback();
+        RestorePhotoValues(*photo, before);
+        return false;
+    }
+    if (m_open)
+        m_moves.append({photo, before, photo->FolderKey(), m_list.GetIndex(photo.get())});
+    return true;
+}
+
+bool PhotoMoveBatch::CommitIfDue()
+{
+    if (!m_open || m_clock.elapsed() < kMoveBatchMsecs)
+        return true;
+    return Commit();
+}
+
+bool PhotoMoveBatch::Commit()
+{
+    if (!m_open)
+        return true;
+    m_open = false;
+    AlbumStore* rows = m_list.store();
+    if (rows && rows->CommitTrans()) {
+        m_moves.clear();
+        return true;
+    }
+    if (rows)
+        rows->Rollback();
+    QStringList names;
+    for (const Move& m : std::as_const(m_moves)) {
+        try {
+            names << m.photo->PhotoFileName();
+        } catch (const AppError&) {
+            names << m.photo->key();
+        }
+    }
+    rollback();
+    MsgBox(FailureText(names), MB::OKOnly | MB::Exclamation);
+    return false;
+}
+
+void PhotoMoveBatch::rollback()
+{
+    // The photos go back in the reverse order of their moves, so each finds its old place as it was.
+    const QList<Move> moved = std::exchange(m_moves, {});
+    for (auto m = moved.crbegin(); m != moved.crend(); ++m) {
+        if (m_list.GetIndex(m->photo.get()) == 0)
+            continue; // no longer in the album
+        RestorePhotoValues(*m->photo, m->before);
+        if (m->photo->FolderKey() != m->folderKey)
+            m->photo->setFolderKey(m->folderKey);
+        if (m->place >= 1 && m->place <= m_list.count())
+            m_list.Move(m->photo->key(), m->place);
+    }
+}
+
+QString PhotoMoveBatch::FailureText(const QStringList& fileNames)
+{
+    return PhotoRowFailureText(int(fileNames.size())) + ListWithRest(fileNames, kNamedPhotos, QStringLiteral("\r\n"));
 }
 
 void AnnounceFolders(PhotoList& photos, const QStringList& folderKeys)

@@ -13,13 +13,16 @@
 #include "album/Photo.h"
 #include "common/DragEntries.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
+class AlbumStore;
 class PhotoList;
 class PhotoListManager;
 class ProgressState;
@@ -46,6 +49,51 @@ enum class ArrivalOutcome {
     Failed,   // a row could not be written (the message was shown); the import or drop ends
 };
 
+// The moves of photos between folders of one drop, their rows committed together: one commit per photo would make a
+// large drop wait on the disk for every photo. The first move begins the batch's transaction; it is committed after
+// each second of work (CommitIfDue) and at the end (Commit). A batch whose commit fails is rolled back whole: its
+// photos are back in their folders, at their places in the album's order and with their values, and one message
+// names them. While a transaction of someone else's is open on the album (a file intake's batch), the moves are
+// written into it and that transaction's commit is theirs.
+class PhotoMoveBatch {
+public:
+    explicit PhotoMoveBatch(PhotoList& photos);
+    // What was not committed yet is committed.
+    ~PhotoMoveBatch();
+    PhotoMoveBatch(const PhotoMoveBatch&) = delete;
+    PhotoMoveBatch& operator=(const PhotoMoveBatch&) = delete;
+
+    // Writes the row of `photo` for its move with `write` (given the album's store), before the caller gives the
+    // photo its new folder key and place. `before`: the photo's values before the caller set them for the new
+    // folder. False when the row could not be written: the values are put back and nothing else changes (the
+    // caller says so). A list without a store writes nothing: true.
+    bool Add(const PhotoPtr& photo, const QList<QVariant>& before, const std::function<bool(AlbumStore&)>& write);
+    // Commit() once a second of work has passed since the batch's transaction began; true otherwise.
+    bool CommitIfDue();
+    // Commits the batch's rows. False when the commit failed: the batch was rolled back and its photos put back
+    // (the message was shown). The batch is empty afterwards either way.
+    bool Commit();
+    // The photos of the batch not committed yet.
+    int size() const { return int(m_moves.size()); }
+
+    // The message of a batch whose rows could not be committed: the count and the photos' file names.
+    static QString FailureText(const QStringList& fileNames);
+
+private:
+    struct Move {
+        PhotoPtr photo;
+        QList<QVariant> before;
+        QString folderKey; // the folder it left
+        int place = 0;     // its 1-based place in the album's order before the move
+    };
+    void rollback();
+
+    PhotoList& m_list;
+    bool m_open = false; // the batch's own transaction is open
+    QElapsedTimer m_clock;
+    QList<Move> m_moves;
+};
+
 class PhotoArrivals {
 public:
     // `intake` takes the files in; its photo list is the album's. `actionMode` is the pane's edition code.
@@ -68,14 +116,20 @@ public:
     // The number of files taken in and photos moved.
     int arrived() const { return m_arrived; }
 
+    // Commits the moves written so far (see PhotoMoveBatch); false when their commit failed (the message was shown
+    // and they are back where they were). Taking a file in commits them first; the drop's end must call it.
+    bool CommitMoves();
+
 private:
     void touch(const QString& folderKey);
+    PhotoMoveBatch* moves();
 
     PhotoListManager& m_intake;
     PhotoArrivalSteps m_steps;
     QString m_actionMode;
     QStringList m_touched;
     int m_arrived = 0;
+    std::unique_ptr<PhotoMoveBatch> m_moves;
 };
 
 // The values of a photo's attributes, to put back when its row could not be written, and putting them back.

@@ -11,6 +11,7 @@
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
 #include "photolist/PhotoCopy.h"
+#include "photolist/PhotoListCommandRules.h"
 #include "photolist/ArrivalLoops.h"
 #include "photolist/PhotoListManager.h"
 #include "photolist/TempPhotoFolderRules.h"
@@ -492,21 +493,10 @@ void TempPhotoFolderCtl::Command_EditDelete()
     PhotoWorkFence fence(*m_photoList, m_busy);
     emit m_photoList->Update();
     {
+        // The photo list's delete: rows committed in batches, a photo that cannot be deleted passed over.
         frm_Progress progress(this);
         progress.begin(QString(), 100);
-        const int count = int(keys.size());
-        for (int i = 1; i <= count; ++i) {
-            if (StopConfirmed(progress.state()))
-                break;
-            progress.state().setOperation(QStringLiteral("写真ファイル削除中") + QStringLiteral("   ")
-                                          + QString::number(i) + QLatin1Char('/') + QString::number(count));
-            const PhotoPtr photo = m_photoList->Item(keys.at(i - 1));
-            // A photo whose rows could not be deleted stays (the store has said why); the delete ends there.
-            if (photo && !m_photoList->Remove(photo))
-                break;
-            progress.state().setValue(i * 100 / count);
-            progress.state().keepGoing();
-        }
+        DeletePhotos(*m_photoList, keys, &progress.state());
         progress.close();
     }
     fence.restoreEvents();
@@ -573,7 +563,8 @@ void TempPhotoFolderCtl::Drop(const QList<DragEntry>& entries)
         if (e.kind == DragEntryKind::File)
             files << DroppedFilePath(e.value);
     }
-    m_photoListManager->PrepareFiles(files);
+    if (!files.isEmpty())
+        m_photoListManager->PrepareFiles(files);
     RunDropEntries(this, *m_photoListManager, sorted, [&](const DragEntry& e) {
         if (e.kind == DragEntryKind::File)
             return arrivals.TakeFile(DroppedFilePath(e.value), {kUnsortedBoxKey, 1});
@@ -582,6 +573,7 @@ void TempPhotoFolderCtl::Drop(const QList<DragEntry>& entries)
             return arrivals.MoveToUnsorted(photo);
         return ArrivalOutcome::NotTaken;
     });
+    arrivals.CommitMoves();
     // The folders photos left are told, then the box (which shows itself anew now).
     fence.release();
     AnnounceFolders(*m_photoList, arrivals.touchedFolders() + QStringList{kUnsortedBoxKey});

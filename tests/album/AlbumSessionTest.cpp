@@ -507,11 +507,14 @@ TEST_F(SessionTest, TheUpgradeRunsAfterTheBackupOfTheOldDatabase)
         auto db = SqlDatabase::open(AlbumDatabasePath(siteA, false), AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive);
         db->exec(QStringLiteral("UPDATE Data SET Ver=1; DROP INDEX FOLDERT_FolderMei"));
     }
+    const QByteArray onDisk = testsupport::readFile(AlbumDatabasePath(siteA, false));
     ASSERT_EQ(open(siteA), Result::Done);
     EXPECT_EQ(AlbumSchemaVersion(*session.database()), 2);
     ASSERT_EQ(generations(siteA).size(), 1);
     const QString copy = filesFolder(siteA) + kBackupFolderName + QLatin1Char('/') + generations(siteA).first()
         + QStringLiteral("/現場A.m00");
+    // The file's own bytes, still enciphered: copied as they were, not read and written again through the engine.
+    EXPECT_EQ(testsupport::readFile(copy), onDisk);
     auto old = SqlDatabase::open(copy, AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive);
     EXPECT_EQ(AlbumSchemaVersion(*old), 1);
 }

@@ -42,6 +42,10 @@ public:
     std::function<void(int)> onPhotoWrite;
     // Folder numbers whose row delete fails.
     QList<qint32> refusedFolderDeletes;
+    // Photo file names whose row delete fails.
+    QStringList refusedPhotoDeletes;
+    // The commits that reached the disk (of the outermost transaction).
+    int outermostCommits = 0;
 
     void addFolder(qint32 no, const QString& name, const QString& type, qint32 parent, qint32 order)
     {
@@ -72,6 +76,8 @@ public:
         log << QStringLiteral("CommitTrans");
         if (failIn == QLatin1String("CommitTrans") || (failOutermostCommit && m_saved.size() == 1))
             return false; // still open: the caller rolls back
+        if (m_saved.size() == 1)
+            ++outermostCommits;
         if (!m_saved.isEmpty())
             m_saved.removeLast();
         return true;
@@ -87,6 +93,8 @@ public:
     bool DeletePhotoData(const QString& photoFileName, qint32* photoNo) override
     {
         log << QStringLiteral("DeletePhotoData ") + photoFileName;
+        if (refusedPhotoDeletes.contains(photoFileName))
+            return false;
         *photoNo = rows.photos.value(photoFileName, 0);
         rows.photos.remove(photoFileName);
         rows.placement.remove(photoFileName);

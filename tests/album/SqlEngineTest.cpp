@@ -6,13 +6,18 @@
 #include "album/AlbumDatabaseKey.h"
 #include "album/AlbumDatabaseUpgrade.h"
 #include "common/Branding.h"
+#include "common/FaultPoints.h"
 #include "common/DiagnosticLog.h"
 #include "platform/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -82,6 +87,52 @@ TEST_F(AlbumDatabaseTest, SecondConnectionInThisProcessIsRefusedAtOnce)
     connection.reset();
     reader.reset();
     EXPECT_TRUE(ConnectDB(dbPath, second));
+}
+
+// The race of two openers: the second begins while the first has read the file but has not taken its lock yet (the
+// key's derivation lies between). The first keeps the file; the second is refused as in use.
+TEST_F(AlbumDatabaseTest, ASecondOpenerCannotSlipInBetweenTheFirstLookAndTheLock)
+{
+    connection.reset();
+    const std::thread::id first = std::this_thread::get_id();
+    std::promise<void> secondLooked;
+    std::future<void> looked = secondLooked.get_future();
+    std::atomic<bool> secondReachedItsLook = false;
+    std::optional<std::thread> secondOpener;
+    std::atomic<int> secondResult = -1; // 1 opened, 0 refused as in use, 2 another failure
+    setFaultPointHook([&](const char* point) {
+        if (QByteArray(point) != "database.first-read")
+            return;
+        if (std::this_thread::get_id() != first) {
+            if (!secondReachedItsLook.exchange(true))
+                secondLooked.set_value();
+            return;
+        }
+        if (secondOpener)
+            return;
+        // The first has looked: the second starts now, and is given time to look too.
+        secondOpener.emplace([&] {
+            try {
+                auto db = SqlDatabase::open(dbPath, AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive);
+                secondResult = 1;
+            } catch (const DbError& e) {
+                secondResult = e.number() == DbErr::InUse ? 0 : 2;
+            }
+        });
+        looked.wait_for(std::chrono::milliseconds(1500));
+    });
+    std::unique_ptr<SqlDatabase> opened;
+    EXPECT_NO_THROW(opened = SqlDatabase::open(dbPath, AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive));
+    ASSERT_TRUE(secondOpener);
+    secondOpener->join();
+    setFaultPointHook({});
+    EXPECT_EQ(secondResult, 0);
+    ASSERT_TRUE(opened);
+    EXPECT_NO_THROW(opened->execute(QStringLiteral("DELETE FROM FOLDERT WHERE FolderNo = -5")));
+
+    // Once the first lets go, the file opens again.
+    opened.reset();
+    EXPECT_NO_THROW(SqlDatabase::open(dbPath, AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive));
 }
 
 TEST_F(AlbumDatabaseTest, MissingFileAndWrongPassword)

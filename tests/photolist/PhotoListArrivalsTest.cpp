@@ -204,6 +204,56 @@ TEST_F(PhotoListArrivals, APhotoOfTheBoxMovesToTheEndOfTheFolderAndOfTheAlbum)
     EXPECT_EQ(pane->GridDragOver(drag, emptyArea().x(), emptyArea().y()), PaneDropEffect::None);
 }
 
+// Photos dropped from the box move with one commit; a batch whose commit fails is rolled back whole: every photo back
+// in the box, at its place in the album's order, with its values, and one message naming them.
+TEST_F(PhotoListArrivals, PhotosOfTheBoxMoveInOneCommitAndAFailedCommitPutsThemAllBack)
+{
+    show();
+    PhotoArrivalSteps steps;
+    steps.levelFill = [](Photo& photo, const QString&) { photo.propertyList()->Item("工種")->setValue("振分後"); };
+    pane->setArrivalSteps(steps);
+    const auto boxDrag = [&](int from, int to) {
+        QList<DragEntry> drag;
+        for (int n = from; n <= to; ++n) {
+            const PhotoPtr p = addPhoto(n, "未整理箱");
+            store.rows.placement.insert(p->PhotoFileName(), {1, 1});
+            drag << DragEntry::photo(p->key());
+        }
+        return drag;
+    };
+    const QList<DragEntry> moved = boxDrag(5, 7);
+    int commits = store.outermostCommits;
+    pane->GridDrop(moved, emptyArea().x(), emptyArea().y());
+    EXPECT_EQ(store.outermostCommits - commits, 1);
+    EXPECT_EQ(keysIn(kFolder), QStringList({"P0000001", "P0000003", "P0000004", "P0000005", "P0000006", "P0000007"}));
+    EXPECT_EQ(store.rows.placement.value("P0000007.JPG"), qMakePair(2, 8));
+    EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join('\n').toStdString();
+
+    const QList<DragEntry> refused = boxDrag(8, 10);
+    photos.Move("P0000009", 1);
+    QStringList order;
+    for (const PhotoPtr& p : photos)
+        order << p->key();
+    store.failOutermostCommit = true;
+    commits = store.outermostCommits;
+    pane->GridDrop(refused, emptyArea().x(), emptyArea().y());
+    EXPECT_EQ(store.outermostCommits, commits);
+    EXPECT_EQ(keysIn("未整理箱"), QStringList({"P0000009", "P0000008", "P0000010"}));
+    QStringList after;
+    for (const PhotoPtr& p : photos)
+        after << p->key();
+    EXPECT_EQ(after, order);
+    for (const char* key : {"P0000008", "P0000009", "P0000010"}) {
+        EXPECT_EQ(photos.Item(key)->propertyList()->Item("工種")->text(), QString("工種%1").arg(QString(key).right(2).toInt())) << key;
+        EXPECT_EQ(store.rows.placement.value(QString(key) + ".JPG"), qMakePair(1, 1)) << key;
+    }
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_EQ(seam.messages()[0].text,
+              PhotoMoveBatch::FailureText({"P0000008.JPG", "P0000009.JPG", "P0000010.JPG"}));
+    EXPECT_TRUE(seam.messages()[0].text.startsWith("写真データの更新に失敗しました（3件）\r\nP0000008.JPG"));
+    EXPECT_FALSE(Glob().PhotoBusy);
+}
+
 TEST_F(PhotoListArrivals, APathOver255BytesStopsTheDropAndTheFolderIsStillTold)
 {
     show();

@@ -85,6 +85,34 @@ TEST_F(UnsortedBoxPane, DeleteWithNothingSelectedAsksForNoneAndDeletesNothing)
     EXPECT_FALSE(Glob().PhotoBusy);
 }
 
+// The box deletes as the photo list does: its rows committed together, and a photo that cannot be deleted passed
+// over with its rows and files, the others deleted.
+TEST_F(UnsortedBoxPane, DeleteCommitsTogetherAndGoesOnPastAPhotoThatCannotBeDeleted)
+{
+    for (int n = 1; n <= 4; ++n) {
+        const PhotoPtr p = boxPhoto(n, QString("写真%1").arg(n));
+        fixtures::write(photoFolder + p->PhotoFileName(), "photo");
+    }
+    open();
+    box->listView()->selectAll();
+    store.refusedPhotoDeletes << "P0000002.JPG";
+    const int commitsBefore = store.outermostCommits;
+    seam.answer(MsgResult::Yes);
+    box->Command_EditDelete();
+    EXPECT_EQ(seam.messages().first().text, "4 個の写真を削除します、よろしいですか？");
+    EXPECT_EQ(box->itemKeys(), QStringList({"P0000002"}));
+    ASSERT_EQ(photos.count(), 1);
+    EXPECT_TRUE(photos.Item("P0000002"));
+    EXPECT_TRUE(QFile::exists(photoFolder + "P0000002.JPG"));
+    EXPECT_TRUE(QFile::exists(stampFolder + "P0000002.BMP"));
+    for (const char* gone : {"P0000001", "P0000003", "P0000004"}) {
+        EXPECT_FALSE(QFile::exists(photoFolder + gone + ".JPG")) << gone;
+        EXPECT_FALSE(QFile::exists(stampFolder + QString(gone) + ".BMP")) << gone;
+    }
+    EXPECT_EQ(store.outermostCommits - commitsBefore, 1);
+    EXPECT_FALSE(Glob().PhotoBusy);
+}
+
 TEST_F(UnsortedBoxPane, TheJoinedPhotoNeedsTwoItemsNotASelection)
 {
     box->setJoinPhotoRunner([](PhotoList&) { return PhotoPtr(); });

@@ -22,7 +22,7 @@ using namespace albumfile;
 
 namespace {
 
-QStringList entries(const QString& folder)
+QStringList namesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
@@ -141,7 +141,7 @@ protected:
     QStringList photoContents(const QString& target, int m) const
     {
         QStringList out;
-        for (const QString& name : entries(mediumFiles(target, m) + QStringLiteral("Photo")))
+        for (const QString& name : namesIn(mediumFiles(target, m) + QStringLiteral("Photo")))
             out << name + QLatin1Char('=')
                     + QString::fromUtf8(
                         testsupport::readFile(mediumFiles(target, m) + QStringLiteral("Photo/") + name).left(8));
@@ -151,7 +151,7 @@ protected:
     QStringList mediaOf(const QString& target) const
     {
         QStringList out;
-        for (const QString& name : entries(target)) {
+        for (const QString& name : namesIn(target)) {
             if (name.startsWith(QStringLiteral("Media")))
                 out << name;
         }
@@ -223,7 +223,7 @@ TEST_F(FolderBackupTest, AnAlbumThatFitsGoesToTheFirstMediumNumberedFromOne)
     EXPECT_EQ(mediaOf(target), QStringList{QStringLiteral("Media1")});
     EXPECT_EQ(photoContents(target, 1),
               (QStringList{QStringLiteral("P0000001.JPG=P0000002"), QStringLiteral("P0000002.JPG=P0000003")}));
-    EXPECT_EQ(entries(mediumFiles(target, 1) + QStringLiteral("Stamp")),
+    EXPECT_EQ(namesIn(mediumFiles(target, 1) + QStringLiteral("Stamp")),
               (QStringList{QStringLiteral("P0000001.BMP"), QStringLiteral("P0000002.BMP")}));
     EXPECT_TRUE(QFileInfo::exists(medium(target, 1) + QStringLiteral("Album.qma")));
     // The album stays open with its own connection.
@@ -305,7 +305,7 @@ TEST_F(FolderBackupTest, DrawingsAndBoardImagesFollowTheirPhotoUnderTheMediumsNu
                      QStringLiteral("3|2|D0000003.JPG|D0000003.JPG")}));
     const QString draft2 = mediumFiles(target, 2) + QStringLiteral("Draft/");
     EXPECT_EQ(
-        entries(draft2),
+        namesIn(draft2),
         (QStringList{QStringLiteral("D0000001.JPG"), QStringLiteral("D0000002.JPG"), QStringLiteral("D0000003.JPG")}));
     EXPECT_TRUE(
         testsupport::readFile(draft2 + QStringLiteral("D0000001.JPG")).startsWith("drawing D0000002.JPG of P0000002"));
@@ -313,7 +313,7 @@ TEST_F(FolderBackupTest, DrawingsAndBoardImagesFollowTheirPhotoUnderTheMediumsNu
         testsupport::readFile(draft2 + QStringLiteral("D0000003.JPG")).startsWith("drawing D0000004.JPG of P0000003"));
     EXPECT_EQ(testsupport::readFile(mediumFiles(target, 2) + QStringLiteral("Board/P0000001.BMP")),
               "board of P0000002");
-    EXPECT_TRUE(entries(mediumFiles(target, 1) + QStringLiteral("Board")).isEmpty());
+    EXPECT_TRUE(namesIn(mediumFiles(target, 1) + QStringLiteral("Board")).isEmpty());
 
     EXPECT_EQ(openMedium(target, 2),
               (QStringList{QStringLiteral("folder 工事管理情報"), QStringLiteral("folder 未整理箱"),
@@ -333,7 +333,7 @@ TEST_F(FolderBackupTest, ThumbnailsAreFoundWhateverTheirCase)
     const QString target = state.dir() + QStringLiteral("/控え");
     QDir().mkpath(target);
     EXPECT_EQ(SplitBackupToFolder({albumFile}, target, capacityFor(1e6)), BackupEnd::Done);
-    EXPECT_EQ(entries(mediumFiles(target, 1) + QStringLiteral("Stamp")), QStringList{QStringLiteral("P0000001.BMP")});
+    EXPECT_EQ(namesIn(mediumFiles(target, 1) + QStringLiteral("Stamp")), QStringList{QStringLiteral("P0000001.BMP")});
 }
 
 TEST_F(FolderBackupTest, AnAlbumWithoutPhotoRowsWritesNoMedium)
@@ -341,7 +341,7 @@ TEST_F(FolderBackupTest, AnAlbumWithoutPhotoRowsWritesNoMedium)
     const QString target = state.dir() + QStringLiteral("/控え");
     QDir().mkpath(target);
     EXPECT_EQ(SplitBackupToFolder({albumFile}, target, capacityFor(1e6)), BackupEnd::Declined);
-    EXPECT_TRUE(entries(target).isEmpty());
+    EXPECT_TRUE(namesIn(target).isEmpty());
     EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("バックアップする写真がありません。")});
 }
 
@@ -359,7 +359,7 @@ TEST_F(FolderBackupTest, AFailedStepKeepsTheFinishedMediaAndLeavesNoHalfMedium)
     EXPECT_EQ(SplitBackupToFolder({albumFile}, target, capacityFor(1500)), BackupEnd::Failed);
     EXPECT_EQ(seam.texts(),
               QStringList{QStringLiteral("バックアップに失敗しました。(写真ファイル[P0000003.JPG]がありません。)")});
-    EXPECT_EQ(entries(target), QStringList{QStringLiteral("Media1")});
+    EXPECT_EQ(namesIn(target), QStringList{QStringLiteral("Media1")});
     EXPECT_EQ(photoContents(target, 1), QStringList{QStringLiteral("P0000001.JPG=P0000001")});
     EXPECT_TRUE(album.database());
 }
@@ -393,7 +393,7 @@ TEST_F(FolderBackupTest, ATargetWithLessRoomThanTheAlbumIsRefusedBeforeAnythingI
     EXPECT_EQ(SplitBackupToFolder({albumFile}, target, capacityFor(1e6)), BackupEnd::Declined);
     EXPECT_EQ(BackupAlbumToFolder({albumFile}, target), BackupEnd::Declined);
     EXPECT_EQ(seam.texts(), (QStringList{refusal, refusal}));
-    EXPECT_TRUE(entries(target).isEmpty());
+    EXPECT_TRUE(namesIn(target).isEmpty());
 }
 
 // Stopping the work ends it as cancelled; the medium being written is not left behind.
@@ -410,7 +410,7 @@ TEST_F(FolderBackupTest, StoppingTheWorkCancels)
     });
     EXPECT_EQ(SplitBackupToFolder({albumFile}, target, capacityFor(1e6), &progress), BackupEnd::Cancelled);
     EXPECT_EQ(seam.texts(), QStringList{kCancelled});
-    EXPECT_TRUE(entries(target).isEmpty());
+    EXPECT_TRUE(namesIn(target).isEmpty());
     EXPECT_EQ(progress.ended, 1);
 }
 
@@ -455,7 +455,7 @@ TEST_F(RemovableBackupTest, EachMediumIsAskedForAndWrittenInTurn)
         (QStringList{QStringLiteral("分割バックアップを開始します。\r指定したドライブにメディアをセットしてください。"),
                      QStringLiteral("次のメディアを入れてください。"), kDone}));
     EXPECT_EQ(changer.messages()[1].title, QStringLiteral("1枚目のバックアップ完了"));
-    EXPECT_EQ(entries(drive), QStringList{QStringLiteral("Media2")});
+    EXPECT_EQ(namesIn(drive), QStringList{QStringLiteral("Media2")});
     EXPECT_EQ(photoContents(shelf, 1),
               (QStringList{QStringLiteral("P0000001.JPG=P0000001"), QStringLiteral("P0000002.JPG=P0000002")}));
     EXPECT_EQ(photoContents(drive, 2), QStringList{QStringLiteral("P0000001.JPG=P0000003")});
@@ -498,7 +498,7 @@ TEST_F(RemovableBackupTest, AMediumHoldingThatMediumAlreadyIsRefusedUntilAnother
             EXPECT_EQ(testsupport::readFile(shelf + QStringLiteral("/Media1/Album.qma")), "an earlier backup");
         } else {
             EXPECT_EQ(seamOfCase.texts().last(), kCancelled);
-            EXPECT_EQ(entries(drive), QStringList{QStringLiteral("Media1")});
+            EXPECT_EQ(namesIn(drive), QStringList{QStringLiteral("Media1")});
             EXPECT_EQ(testsupport::readFile(drive + QStringLiteral("/Media1/Album.qma")), "an earlier backup");
         }
     }
@@ -526,7 +526,7 @@ TEST_F(RemovableBackupTest, TooLittleRoomAsksToChangeTheMediumOrCancels)
     changer.answer(MsgResult::Cancel);
     EXPECT_EQ(SplitBackupToMedia({albumFile}, drive, capacityFor(5000)), BackupEnd::Cancelled);
     EXPECT_EQ(changer.texts().last(), kCancelled);
-    EXPECT_TRUE(entries(drive).isEmpty());
+    EXPECT_TRUE(namesIn(drive).isEmpty());
 }
 
 // ---- Whole backup into a folder --------------------------------------------------------------------------------
@@ -570,7 +570,7 @@ TEST_F(FolderBackupTest, TheAlbumsOwnFolderIsRefused)
                   QStringList{QStringLiteral(
                       "バックアップ先にアルバム自身のフォルダは指定できません。\r別のフォルダを指定してください。")});
     }
-    EXPECT_EQ(entries(files() + QStringLiteral("Photo")), QStringList{QStringLiteral("P0000001.JPG")});
+    EXPECT_EQ(namesIn(files() + QStringLiteral("Photo")), QStringList{QStringLiteral("P0000001.JPG")});
 }
 
 // A failed step is named and ends the backup without the completion message; the album's database is open again.

@@ -122,13 +122,14 @@ TEST(PictureCache, PaintsPicturesDecodedAhead)
     page.ops.emplace_back(op);
     page.ops.emplace_back(PicturePageOp{other, QRectF(1440, 0, 1440, 720), QString()});
     QImage canvas(192, 96, QImage::Format_RGB32);
-    canvas.fill(Qt::white);
-    {
+    const auto paint = [&] {
+        canvas.fill(Qt::white);
         QPainter painter(&canvas);
         PagePaintOptions options;
         options.pictures = &cache;
         PagePainter(options).paint(painter, doc, 0);
-    }
+    };
+    paint();
     // Both upper halves red: the first from the cache, the second decoded while painting.
     EXPECT_TRUE(fixtures::isReddish(canvas.pixel(48, 10)));
     EXPECT_TRUE(fixtures::isReddish(canvas.pixel(144, 10)));
@@ -136,13 +137,7 @@ TEST(PictureCache, PaintsPicturesDecodedAhead)
 
     // After a clear the file that is gone leaves its box empty.
     cache.clear();
-    canvas.fill(Qt::white);
-    {
-        QPainter painter(&canvas);
-        PagePaintOptions options;
-        options.pictures = &cache;
-        PagePainter(options).paint(painter, doc, 0);
-    }
+    paint();
     EXPECT_TRUE(fixtures::isWhite(canvas.pixel(48, 10)));
 }
 

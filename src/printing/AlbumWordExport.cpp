@@ -76,9 +76,10 @@ void makePictures(QList<PageShape>& shapes)
         if (!shape.isPicture)
             continue;
         const WordPicture& p = shape.picture;
-        page.ops.emplace_back(PicturePageOp{p.FileName, QRectF(0, 0, double(p.Width) * twips::kPerCentimetre,
-                                                              double(p.Height) * twips::kPerCentimetre),
-                                            QString()});
+        PicturePageOp op;
+        op.file = p.FileName;
+        op.box = QRectF(0, 0, double(p.Width) * twips::kPerCentimetre, double(p.Height) * twips::kPerCentimetre);
+        page.ops.emplace_back(std::move(op));
         pictures.push_back(&shape.picture);
     }
     PagePainter::ForEachPicture(page, kPrintPictureDpi, kPrintPictureDpi, [&pictures](size_t i, QImage image) {

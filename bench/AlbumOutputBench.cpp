@@ -2,19 +2,21 @@
 // with a drawing beside it) whose photos are camera JPEGs of 4000 × 3000 pixels, each run in a child process of its
 // own so that its peak memory is its own. Aims: the time linear in pages (500 pages at most 5.5 × 100 pages), the
 // peak independent of the pages (500 pages' peak within 10 % of 50 pages'), and the 500-page PDF at most twice the
-// time to decode its pictures at the size they print at (300 dpi of their box) and encode them as JPEG, one after
-// the other. The Word output's peak stays flat too (its pictures, smaller files, are streamed into the package).
+// time to decode its pictures at the size they print at (300 dpi of their box) and encode them as JPEG at the PDF's
+// quality, on as many threads as the PDF (the pictures of a page side by side on the thread pool). The Word output
+// holds its pictures as the PDF does: its size per page (aim: at most 1 MB) and a flat peak.
 //
-// Run from a Release build; the summary benchmark reports the ratios.
+// Every run reports wall and CPU time and the load average when it ended. Run from a Release build; the summary
+// benchmark reports the ratios.
 #include "PrintBenchAlbum.h"
+#include "ProcessStatus.h"
 
 #include "common/MessageSeam.h"
 #include "common/PagePainter.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
-#include <QImageWriter>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -22,6 +24,8 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+
+#include <atomic>
 
 namespace {
 
@@ -40,7 +44,8 @@ double peakMegabytes()
 
 // ---- The child process ------------------------------------------------------------------------------------------
 
-// Runs one output of `pages` pages of the album in `folder` and prints "<seconds> <peak MB>"; 1 on failure.
+// Runs one output of `pages` pages of the album in `folder` and prints "<seconds> <peak MB> <CPU seconds> <bytes of
+// the file> <load average>"; 1 on failure.
 int runOutput(const QString& kind, const QString& folder, int pages)
 {
     ScriptedMessageSeam seam;
@@ -65,53 +70,62 @@ int runOutput(const QString& kind, const QString& folder, int pages)
     const QString out = folder + QStringLiteral("/out-") + kind;
     QElapsedTimer clock;
     double seconds = 0;
+    double cpu = 0;
+    qint64 bytes = 0;
     if (kind == QLatin1String("pdf") || kind == QLatin1String("docx")) {
         seam.answerSave(out);
+        const double cpuStart = bench::cpuSeconds();
         clock.start();
         if (kind == QLatin1String("pdf"))
             d->ExportPDF();
         else
             d->ExportWord();
         seconds = double(clock.nsecsElapsed()) / 1e9;
+        cpu = bench::cpuSeconds() - cpuStart;
+        bytes = QFileInfo(kind == QLatin1String("pdf") ? out + QStringLiteral(".PDF") : out).size();
         if (seam.messages().size() != 1 || seam.messages()[0].title != QStringLiteral("完了確認")) {
             fprintf(stderr, "%s\n", qPrintable(seam.texts().join(QLatin1Char('|'))));
             return 1;
         }
     } else {
         // The pictures of the pages, as the renderer names them (not timed), then decoded at the size they print at
-        // and encoded as JPEG one after the other.
-        std::vector<PicturePageOp> pictures;
+        // and encoded as JPEG at the PDF's quality, the pictures of a page side by side as the PDF decodes them.
+        std::vector<Page> pictures;
         d->renderer().pageFinished = [&pictures](PageTarget& target, int index) {
             Page& page = target.document.pages[size_t(index)];
+            Page only;
             for (const PageOp& op : page.ops) {
-                if (const auto* p = std::get_if<PicturePageOp>(&op))
-                    pictures.push_back(*p);
+                if (std::holds_alternative<PicturePageOp>(op))
+                    only.ops.push_back(op);
             }
+            pictures.push_back(std::move(only));
             page.ops.clear();
         };
         d->setRenderToPreview(false);
         d->SetPreview(0, 1, pages, 1);
         d->setRenderToPreview(true);
+        std::atomic<qint64> encoded{0};
+        const double cpuStart = bench::cpuSeconds();
         clock.start();
-        for (const PicturePageOp& p : pictures) {
-            const QImage image = PagePainter::DecodePicture(p, 300, 300);
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            QImageWriter writer(&buffer, "jpeg");
-            writer.setQuality(94);
-            writer.write(image);
+        for (const Page& page : pictures) {
+            PagePainter::ForEachPicture(page, kPrintPictureDpi, kPrintPictureDpi, [&encoded](size_t, QImage image) {
+                encoded += PagePainter::EncodeJpeg(std::move(image), kPrintJpegQuality).size();
+            });
         }
         seconds = double(clock.nsecsElapsed()) / 1e9;
+        cpu = bench::cpuSeconds() - cpuStart;
+        bytes = encoded;
     }
     QFile::remove(out);
-    printf("%.4f %.1f\n", seconds, peakMegabytes());
+    QFile::remove(out + QStringLiteral(".PDF"));
+    printf("%.4f %.1f %.4f %lld %.2f\n", seconds, peakMegabytes(), cpu, static_cast<long long>(bytes),
+           bench::loadAverage());
     return 0;
 }
 
 // ---- The benchmarks -----------------------------------------------------------------------------------------------
 
-// The two albums, made once: camera JPEGs for the PDF, smaller photos for the Word document's package.
+// The album, made once: camera JPEGs for the PDF and the Word document.
 class Albums {
 public:
     static Albums& instance()
@@ -120,7 +134,6 @@ public:
         return albums;
     }
     QString camera() { return make(m_camera, 4000, 3000); }
-    QString small() { return make(m_small, 1024, 768); }
 
 private:
     QString make(QTemporaryDir& dir, int width, int height)
@@ -134,12 +147,13 @@ private:
         return folder;
     }
     QTemporaryDir m_camera;
-    QTemporaryDir m_small;
 };
 
 struct Result {
     double seconds = 0;
     double peak = 0;
+    double cpu = 0;
+    double bytes = 0;
 };
 QMap<QString, Result>& results()
 {
@@ -156,12 +170,16 @@ bool runChild(benchmark::State& state, const QString& kind, const QString& folde
         return false;
     }
     const QStringList fields = QString::fromUtf8(child.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
-    Result r{fields.value(0).toDouble(), fields.value(1).toDouble()};
+    Result r{fields.value(0).toDouble(), fields.value(1).toDouble(), fields.value(2).toDouble(),
+             fields.value(3).toDouble()};
     results()[kind + QString::number(pages)] = r;
     state.SetIterationTime(r.seconds);
     state.counters["pages"] = pages;
     state.counters["peak_MB"] = r.peak;
     state.counters["ms_per_page"] = r.seconds * 1000 / pages;
+    state.counters["cpu_s"] = r.cpu;
+    state.counters["KB_per_page"] = r.bytes / 1024 / pages;
+    state.counters["load"] = fields.value(4).toDouble();
     return true;
 }
 
@@ -187,13 +205,13 @@ BENCHMARK(BM_DecodeAndEncodeItsPictures)->Arg(500)->Unit(benchmark::kMillisecond
 
 void BM_Word(benchmark::State& state)
 {
-    const QString folder = Albums::instance().small();
+    const QString folder = Albums::instance().camera();
     for (auto _ : state) {
         if (!runChild(state, QStringLiteral("docx"), folder, int(state.range(0))))
             break;
     }
 }
-BENCHMARK(BM_Word)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_Word)->Arg(50)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 // The ratios the aims are about.
 void BM_Summary(benchmark::State& state)
@@ -201,16 +219,21 @@ void BM_Summary(benchmark::State& state)
     for (auto _ : state) {
     }
     const QMap<QString, Result>& r = results();
-    const auto ratio = [&r](const char* a, const char* b, bool peak) {
+    enum Figure { Seconds, Peak, Cpu };
+    const auto ratio = [&r](const char* a, const char* b, Figure f) {
         const Result x = r.value(QLatin1String(a));
         const Result y = r.value(QLatin1String(b));
-        const double d = peak ? y.peak : y.seconds;
-        return d > 0 ? (peak ? x.peak : x.seconds) / d : 0.0;
+        const auto of = [f](const Result& v) { return f == Seconds ? v.seconds : f == Peak ? v.peak : v.cpu; };
+        return of(y) > 0 ? of(x) / of(y) : 0.0;
     };
-    state.counters["pdf_time_500_over_100"] = ratio("pdf500", "pdf100", false);       // aim <= 5.5
-    state.counters["pdf_peak_500_over_50"] = ratio("pdf500", "pdf50", true);          // aim <= 1.10
-    state.counters["pdf_500_over_decode_encode"] = ratio("pdf500", "baseline500", false); // aim <= 2
-    state.counters["docx_peak_500_over_50"] = ratio("docx500", "docx50", true);       // aim: flat
+    state.counters["pdf_time_500_over_100"] = ratio("pdf500", "pdf100", Seconds);           // aim <= 5.5
+    state.counters["pdf_peak_500_over_50"] = ratio("pdf500", "pdf50", Peak);                // aim <= 1.10
+    state.counters["pdf_500_over_decode_encode"] = ratio("pdf500", "baseline500", Seconds); // aim <= 2
+    state.counters["pdf_500_over_decode_encode_cpu"] = ratio("pdf500", "baseline500", Cpu);
+    state.counters["docx_time_500_over_100"] = ratio("docx500", "docx100", Seconds);        // aim <= 5.5
+    state.counters["docx_peak_500_over_50"] = ratio("docx500", "docx50", Peak);             // aim: flat
+    state.counters["docx_KB_per_page_500"] = r.value(QStringLiteral("docx500")).bytes / 1024 / 500; // aim <= 1024
+    state.counters["load"] = bench::loadAverage();
 }
 BENCHMARK(BM_Summary)->Iterations(1);
 

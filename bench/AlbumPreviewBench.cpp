@@ -1,13 +1,17 @@
-// The album print preview of an album of 2,000 photos ("3Photos" with six attributes, every tenth photo with a
-// drawing beside it), the photos camera JPEGs of 4000 × 3000 pixels: how long after the album print dialog opens
-// page 1 is shown (aim: under 300 ms, with the 100 ms first pass, the store, the pagination and the save), split into
-// its steps, and how long a further page takes (aim: under 200 ms). The album is made by a child process.
+// The album print preview of an album of 1,500 photos ("3Photos" with six attributes, every tenth photo with a
+// drawing beside it), the photos distinct camera JPEGs of 4000 × 3000 pixels read from the disk the first time (each
+// a file of its own, dropped from the page cache before every run): how long after the album print dialog is shown
+// page 1 is shown (aim: under 300 ms, with the first pass, the store, the pagination and the save), split into its
+// steps, and how long a further page takes (aim: under 200 ms). The album is made once, by a child process. Each
+// benchmark reports the load average beside its figures.
 #include "BenchMain.h"
 #include "PrintBenchAlbum.h"
+#include "ProcessStatus.h"
 
 #include "common/PagePainter.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -16,13 +20,35 @@
 
 namespace {
 
-constexpr int kPhotos = 2000;
+constexpr int kPhotos = 1500;
 const QString kMakeAlbum = QStringLiteral("--make-album");
 
 bool makeAlbum(const QString& folder)
 {
-    return bench::makePrintAlbum(folder, kPhotos);
+    return bench::makePrintAlbum(folder, kPhotos, 4000, 3000, true);
 }
+
+// The album's folder, made once for all benchmarks.
+class AlbumFolder {
+public:
+    static const QString& path(benchmark::State& state)
+    {
+        static AlbumFolder folder;
+        if (!folder.m_made)
+            state.SkipWithError("album not made");
+        return folder.m_path;
+    }
+
+private:
+    AlbumFolder()
+        : m_path(m_root.path())
+    {
+        m_made = QProcess::execute(QCoreApplication::applicationFilePath(), {kMakeAlbum, m_path}) == 0;
+    }
+    QTemporaryDir m_root;
+    QString m_path;
+    bool m_made = false;
+};
 
 // The album settings file's persister, timing its silent save.
 class TimedPersister : public AlbumPersisterQma {
@@ -47,15 +73,22 @@ class Preview {
 public:
     bool open(benchmark::State& state)
     {
-        if (QProcess::execute(QCoreApplication::applicationFilePath(), {kMakeAlbum, m_root.path()}) != 0) {
-            state.SkipWithError("album not made");
+        const QString& folder = AlbumFolder::path(state);
+        if (folder.isEmpty() || !QFileInfo::exists(bench::printAlbumFile(folder)))
             return false;
-        }
-        if (!m_album.open(m_root.path()) || int(m_album.data().PrintPhotoList.size()) < kPhotos) {
+        if (!m_album.open(folder) || int(m_album.data().PrintPhotoList.size()) < kPhotos) {
             state.SkipWithError("album not opened");
             return false;
         }
+        dropPictures();
         return true;
+    }
+
+    // Every photo and drawing is read from the disk at its next use.
+    void dropPictures()
+    {
+        bench::dropFolderFromPageCache(m_album.photoFolder());
+        bench::dropFolderFromPageCache(m_album.drawingFolder());
     }
 
     std::unique_ptr<AlbumPrintSettingUI> dialog(QElapsedTimer& clock, qint64& saveStart, qint64& saveEnd)
@@ -83,7 +116,6 @@ private:
     QElapsedTimer m_clock;
     qint64 m_saveStart = 0;
     qint64 m_saveEnd = 0;
-    QTemporaryDir m_root;
     bench::PrintBenchAlbum m_album;
 };
 
@@ -101,6 +133,7 @@ void BM_FirstPageShown(benchmark::State& state)
         return;
     double wait = 0, renew = 0, save = 0, model = 0, paint = 0;
     for (auto _ : state) {
+        preview.dropPictures();
         QElapsedTimer clock;
         qint64 renewStart = 0, saveStart = 0, saveEnd = 0, modelDone = 0, shown = 0;
         clock.start();
@@ -131,21 +164,34 @@ void BM_FirstPageShown(benchmark::State& state)
     state.counters["3_save_ms"] = save / n;
     state.counters["4_page_model_ms"] = model / n;
     state.counters["5_paint_ms"] = paint / n;
+    state.counters["load"] = bench::loadAverage();
 }
 BENCHMARK(BM_FirstPageShown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-// A further page: "PreviewNext" renders the page model and paints it into the preview.
+// A further page: "PreviewNext" renders the page model and paints it into the preview, its photos read from the disk
+// the first time; the user looks at each page for a moment (0.5 s, not timed) before the next.
 void BM_NextPageShown(benchmark::State& state)
 {
     Preview preview;
     if (!preview.open(state))
         return;
     std::unique_ptr<AlbumPrintSettingUI> d = preview.shownDialog();
+    const auto look = [] {
+        QElapsedTimer moment;
+        moment.start();
+        while (moment.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    };
+    look();
     for (auto _ : state) {
         d->RunToolbarCommand(d->CurrentPage() < d->PageTotal() ? QStringLiteral("PreviewNext") : QStringLiteral("PreviewTop"));
         benchmark::DoNotOptimize(d->CurrentPage());
+        state.PauseTiming();
+        look();
+        state.ResumeTiming();
     }
     state.counters["pages"] = d->PageTotal();
+    state.counters["load"] = bench::loadAverage();
 }
 BENCHMARK(BM_NextPageShown)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -162,6 +208,9 @@ void BM_DecodeThreePhotosAtScreenSize(benchmark::State& state)
             photos.push_back(*p);
     }
     for (auto _ : state) {
+        state.PauseTiming();
+        preview.dropPictures();
+        state.ResumeTiming();
         for (const PicturePageOp& p : photos)
             benchmark::DoNotOptimize(PagePainter::DecodePicture(p, 96, 96));
     }

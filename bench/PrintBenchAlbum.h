@@ -8,8 +8,13 @@
 #include "printing/AlbumPrintSettingUI.h"
 #include "printing/mdl_PrintSetting.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace bench {
 
@@ -36,9 +41,50 @@ inline QString printAlbumFile(const QString& folder)
     return folder + QStringLiteral("/Bench.qma");
 }
 
+// Drops a file from the page cache once it is on the disk, so that its next read comes from the disk as a photo
+// not looked at for a while does.
+inline void dropFromPageCache(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+// Drops every file of `folder` from the page cache.
+inline void dropFolderFromPageCache(const QString& folder)
+{
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        dropFromPageCache(folder + QLatin1Char('/') + name);
+}
+
+// Copies `source` to `target` with the kernel's copy (copy_file_range); false when it fails.
+inline bool kernelCopy(const QString& source, const QString& target)
+{
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY);
+    if (in < 0)
+        return false;
+    const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    struct stat st {};
+    bool ok = out >= 0 && ::fstat(in, &st) == 0;
+    for (off_t left = ok ? st.st_size : 0; ok && left > 0;) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(left), 0);
+        ok = n > 0;
+        left -= ok ? n : 0;
+    }
+    ::close(in);
+    if (out >= 0)
+        ::close(out);
+    return ok;
+}
+
 // Makes the album of `photos` photos in `folder`: every photo file is the same camera JPEG of `width` × `height`,
-// every drawing the same drawing (links to one file each).
-inline bool makePrintAlbum(const QString& folder, int photos, int width = 4000, int height = 3000)
+// every drawing the same drawing. The files are links to one file each, or with `distinct` files of their own (each
+// read from the disk the first time, as the photos of an album are).
+inline bool makePrintAlbum(const QString& folder, int photos, int width = 4000, int height = 3000,
+                           bool distinct = false)
 {
     useInstallation(folder);
     const QString file = printAlbumFile(folder);
@@ -51,11 +97,19 @@ inline bool makePrintAlbum(const QString& folder, int photos, int width = 4000, 
     const QString drawing = folder + QStringLiteral("/drawing.jpg");
     writeCameraJpeg(photo, width, height);
     writeCameraJpeg(drawing, 1600, 1200);
+    const auto place = [distinct](const QString& source, const QString& target) {
+        if (!distinct)
+            return QFile::link(source, target);
+        if (!kernelCopy(source, target))
+            return false;
+        dropFromPageCache(target);
+        return true;
+    };
     for (int n = 1; n <= photos; ++n) {
-        if (!QFile::link(photo, files + QStringLiteral("Photo/P%1.JPG").arg(n, 7, 10, QLatin1Char('0'))))
+        if (!place(photo, files + QStringLiteral("Photo/P%1.JPG").arg(n, 7, 10, QLatin1Char('0'))))
             return false;
         if (n % 10 == 0)
-            QFile::link(drawing, files + QStringLiteral("Draft/D%1.JPG").arg(n / 10, 7, 10, QLatin1Char('0')));
+            place(drawing, files + QStringLiteral("Draft/D%1.JPG").arg(n / 10, 7, 10, QLatin1Char('0')));
     }
     return true;
 }
@@ -121,6 +175,9 @@ public:
 
     const PrintData& data() const { return m_data; }
     Album& album() { return m_album; }
+    // The album's photo and drawing folders.
+    QString photoFolder() const { return AlbumFilesFolder(m_file, false) + QStringLiteral("/Photo"); }
+    QString drawingFolder() const { return AlbumFilesFolder(m_file, false) + QStringLiteral("/Draft"); }
 
 private:
     QString m_file;

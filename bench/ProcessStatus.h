@@ -32,6 +32,12 @@ inline double cpuMs()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+// The same in seconds.
+inline double cpuSeconds()
+{
+    return cpuMs() / 1e3;
+}
+
 // The machine's one-minute load average (/proc/loadavg); -1 when it cannot be read.
 inline double loadAverage()
 {

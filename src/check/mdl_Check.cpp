@@ -38,8 +38,15 @@ QString CheckSheetHeader(const QString& label, const QDate& today, const QString
 
 QString CheckSheetFooter(const QString& applicationTitle, const QString& version)
 {
-    return QStringLiteral("デジタル写真管理システム ") + applicationTitle + QStringLiteral(" Ver ") + version
-        + QStringLiteral("/r/p");
+    // The product's own title already begins with the system's name: it is said once.
+    const QString system = QStringLiteral("デジタル写真管理システム");
+    const QString title = applicationTitle.trimmed();
+    QString name = system;
+    if (title.startsWith(system))
+        name = title;
+    else if (!title.isEmpty())
+        name += QLatin1Char(' ') + title;
+    return name + QStringLiteral(" Ver ") + version + QStringLiteral("/r/p");
 }
 
 CheckPrintSetup SSPrintSet(bool headers, const QString& label, const QString& templateName, int rows)

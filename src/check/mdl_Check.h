@@ -25,7 +25,8 @@ struct CheckPrintSetup {
 // The header text: the sheet's title, `label` with `today` (year/month/day without leading zeros) at the right, the
 // standard `templateName` and the count of `rows`.
 QString CheckSheetHeader(const QString& label, const QDate& today, const QString& templateName, int rows);
-// The footer text: the system's name with the application title and version, the page number at the right.
+// The footer text: the system's name with the application title (said once when the title begins with it, as the
+// product's own title does) and version, the page number at the right.
 QString CheckSheetFooter(const QString& applicationTitle, const QString& version);
 
 // The setup of the sheet of a grid with `rows` data rows, dated today (Now()), with the branding's title and the

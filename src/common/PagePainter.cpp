@@ -1,9 +1,12 @@
 #include "common/PagePainter.h"
 
+#include "common/PictureCache.h"
 #include "common/ShownImage.h"
 #include "common/Twips.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
+#include <QImageWriter>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -79,6 +82,30 @@ void PagePainter::ForEachPicture(const Page& page, double dpiX, double dpiY,
     done.acquire(static_cast<int>(pictures.size()));
 }
 
+QByteArray PagePainter::EncodeJpeg(QImage image, int quality)
+{
+    if (image.isNull())
+        return {};
+    if (image.hasAlphaChannel()) {
+        QImage flat(image.size(), QImage::Format_RGB32);
+        flat.setDotsPerMeterX(image.dotsPerMeterX());
+        flat.setDotsPerMeterY(image.dotsPerMeterY());
+        flat.fill(Qt::white);
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        image = flat;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    if (!writer.write(image))
+        return {};
+    return bytes;
+}
+
 std::vector<QImage> PagePainter::DecodePictures(const Page& page, double dpiX, double dpiY)
 {
     std::vector<QImage> images;
@@ -98,7 +125,26 @@ void PagePainter::paint(QPainter& painter, const PageDocument& document, int ind
     const double deviceDpiY = device ? device->logicalDpiY() : 96;
     const double pictureDpiX = m_options.pictureDpi > 0 ? std::min(m_options.pictureDpi, deviceDpiX) : deviceDpiX;
     const double pictureDpiY = m_options.pictureDpi > 0 ? std::min(m_options.pictureDpi, deviceDpiY) : deviceDpiY;
-    const std::vector<QImage> images = DecodePictures(page, pictureDpiX, pictureDpiY);
+    std::vector<QImage> images;
+    if (m_options.pictures) {
+        // The pictures held ahead of the page; the others decoded side by side.
+        Page missing;
+        std::vector<size_t> missingIndex;
+        for (const PageOp& op : page.ops) {
+            const auto* p = std::get_if<PicturePageOp>(&op);
+            if (!p)
+                continue;
+            images.push_back(m_options.pictures->find(*p, pictureDpiX, pictureDpiY));
+            if (images.back().isNull()) {
+                missing.ops.push_back(*p);
+                missingIndex.push_back(images.size() - 1);
+            }
+        }
+        ForEachPicture(missing, pictureDpiX, pictureDpiY,
+                       [&](size_t i, QImage image) { images[missingIndex[i]] = std::move(image); });
+    } else {
+        images = DecodePictures(page, pictureDpiX, pictureDpiY);
+    }
 
     painter.save();
     painter.translate(PaperOrigin(painter));

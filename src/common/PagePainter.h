@@ -14,16 +14,30 @@
 #include <QSize>
 #include <QSizeF>
 
+#include <QByteArray>
+
 #include <functional>
 #include <vector>
 
 class QPagedPaintDevice;
 class QPainter;
 
+// The resolution, in dots per inch of their box, at which the PDF and the Word document of a print hold their
+// pictures (never above a picture's own size).
+inline constexpr double kPrintPictureDpi = 300;
+// The JPEG quality at which the PDF writer stores pictures; the Word document of a print encodes its pictures at
+// the same.
+inline constexpr int kPrintJpegQuality = 94;
+
+class PictureCache;
+
 struct PagePaintOptions {
     // The resolution, in dots per inch, at which pictures are decoded; 0 takes the device's. A screen preview asks
     // for the screen's, whatever resolution the printer behind it has.
     double pictureDpi = 0;
+    // Pictures decoded ahead of the page (not owned); the painter decodes those it does not hold. None: every
+    // picture is decoded as the page is painted.
+    const PictureCache* pictures = nullptr;
 };
 
 class PagePainter {
@@ -53,6 +67,10 @@ public:
     // decoded it, with its index among the page's pictures (a writer may encode it there); returns when all are done.
     static void ForEachPicture(const Page& page, double dpiX, double dpiY,
                                const std::function<void(size_t index, QImage image)>& use);
+
+    // A decoded picture as JPEG bytes at `quality`, transparent parts laid on white paper and the picture's
+    // resolution kept; empty for a null picture or when it cannot be encoded.
+    static QByteArray EncodeJpeg(QImage image, int quality);
 
     // The line width of lines and outlines, in twips.
     static constexpr double kLineTwips = 10;

@@ -14,6 +14,7 @@
 #include "common/MessageSeam.h"
 #include "common/Twips.h"
 #include "ui/FormHelpers.h"
+#include "ui/PdfPrinter.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -272,8 +273,16 @@ void frm_PrintLabel::cmd_Print_Click()
         PrintLabelRules::Print(*m_target, request);
         return;
     }
+    // Without a printer the labels go to a PDF file: every sheet in the one file, without the questions between
+    // sheets that feeding a printer needs.
+    PdfStandIn pdf(*m_printer, QStringLiteral("ラベル.PDF"));
+    if (pdf.cancelled())
+        return;
+    if (pdf.active())
+        request.oneByOne = false;
     PrinterLabelTarget target(*m_printer);
-    PrintLabelRules::Print(target, request);
+    if (PrintLabelRules::Print(target, request) == LabelRunResult::Printed && !pdf.commit())
+        MsgBox(kPdfFileFailedText + QLatin1Char('\r') + pdf.fileName(), MB::OKOnly | MB::Critical);
 }
 
 void frm_PrintLabel::cmd_CDLayout_Click()

@@ -54,7 +54,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
-#include <QPrinterInfo>
 #include <QResizeEvent>
 #include <QShortcut>
 #include <QSplitter>
@@ -118,7 +117,6 @@ AlbumUI::AlbumUI(QWidget* parent)
     m_windows = DefaultOtherWindows();
     // The blackboard-data drop window is this program's own: what is dropped on it goes to the tree's import.
     m_windows.xmpDrop = [this](QWidget*) { showXmpWindow(); };
-    m_printerProbe = [] { return !QPrinterInfo::availablePrinterNames().isEmpty(); };
     connectSession();
     buildPanes();
     buildMenus();
@@ -750,8 +748,7 @@ void AlbumUI::SetButtonEnabled(const QString& key, bool newEnabled)
 
 void AlbumUI::SetAlbumCommandsEnabled(bool albumOpen)
 {
-    const bool printer = albumOpen && !QPrinterInfo::defaultPrinterName().isEmpty();
-    for (const auto& [key, enabled] : AlbumCommandStates(albumOpen, printer))
+    for (const auto& [key, enabled] : AlbumCommandStates(albumOpen))
         SetCommandEnabled(key, enabled);
     // The album's print, export and label commands work on the open album as well.
     // So do the windows that open on the album (template items, digest, mail) and the imports into it: without one

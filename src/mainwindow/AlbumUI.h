@@ -118,13 +118,11 @@ public:
     void Command_FileInportCsv();
     // The sorting-box list CSV of the open album: all photos, or only those marked for the delivery data.
     void Command_ToolIchiranCSV(FolderListCsv::Mode mode);
-    // Media label printing for the album's works standard.
+    // Media label printing for the album's works standard (without a printer the labels go to a PDF file).
     void PrintMediaLabels();
     // The windows of other parts of the program the commands open (DefaultOtherWindows unless set); the commands
     // follow which are there.
     void setOtherWindows(const OtherWindows& windows);
-    // Whether a printer is installed (the label printing asks); the printers of the system by default.
-    void setPrinterProbe(std::function<bool()> probe) { m_printerProbe = std::move(probe); }
     // The open album print dialog; nullptr when none. Its print data are the window's.
     AlbumPrintSettingUI* printDialog() const;
     PrintData* printData() const { return m_printData.get(); }
@@ -349,7 +347,6 @@ private:
     OtherWindows m_windows;
     std::shared_ptr<RecMailList> m_recMailList;
     QPointer<QWidget> m_receiveMail;
-    std::function<bool()> m_printerProbe;
     StartMenuRunner m_startMenuRunner;
     StartMenuResult m_menuAnswer;
     QString m_commandLine;

@@ -376,12 +376,6 @@ void AlbumUI::PrintMediaLabels()
 {
     if (!isAlbumOpen())
         return;
-    if (!m_printerProbe || !m_printerProbe()) {
-        MsgBox(QStringLiteral(
-                   "プリンターがインストールされていません。\rプリンターをインストールしてから実行してください"),
-               MB::OKOnly | MB::Critical, QStringLiteral("エラー"));
-        return;
-    }
     const QString works = InstalledWorksDefinition(platform::programFolder(), Glob().KensaWorkStandard);
     if (works.isEmpty()) {
         MsgBox(QStringLiteral("ラベル印刷ができません。"), MB::OKOnly);

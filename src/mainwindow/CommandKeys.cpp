@@ -123,13 +123,11 @@ const QStringList& AlbumCommandKeys()
     return keys;
 }
 
-QList<std::pair<QString, bool>> AlbumCommandStates(bool albumOpen, bool printerAvailable)
+QList<std::pair<QString, bool>> AlbumCommandStates(bool albumOpen)
 {
     QList<std::pair<QString, bool>> states;
-    for (const QString& key : AlbumCommandKeys()) {
-        const bool print = key == QLatin1String("FilePrintPhoto") || key == QLatin1String("FilePrintAlbum");
-        states.append({key, albumOpen && (!print || printerAvailable)});
-    }
+    for (const QString& key : AlbumCommandKeys())
+        states.append({key, albumOpen});
     return states;
 }
 

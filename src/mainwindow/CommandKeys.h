@@ -40,8 +40,9 @@ QString MenuItemForKey(const QString& key);
 
 // The ten album commands: enabled while an album is open.
 const QStringList& AlbumCommandKeys();
-// The state of each album command: all `albumOpen`, the two print keys only with a printer as well.
-QList<std::pair<QString, bool>> AlbumCommandStates(bool albumOpen, bool printerAvailable);
+// The state of each album command: all `albumOpen`. The two print keys need no printer queue: without one the PDF
+// output stands in for the default printer (ui/PdfPrinter.h).
+QList<std::pair<QString, bool>> AlbumCommandStates(bool albumOpen);
 
 // ---------------------------------------------------------------------------------------------------------------
 // Toolbar

@@ -37,9 +37,6 @@ namespace {
 const QString kSavingText = QStringLiteral("文書 保存中…");
 const QString kMadeText = QStringLiteral("文書 作成完了");
 
-// The PDF's pictures: at most 300 dpi of their box, as a print has them.
-constexpr double kPdfPictureDpi = 300;
-
 // While an output runs: the busy pointer, and the dialog closed to clicks but for its progress window.
 class OutputRun {
 public:
@@ -184,7 +181,7 @@ void AlbumPrintSettingUI::ExportPDF()
     writer.setTitle(albumName());
     writer.setCreator(QCoreApplication::applicationName());
     QPainter painter;
-    const PagePainter pagePainter(PagePaintOptions{kPdfPictureDpi});
+    const PagePainter pagePainter(PagePaintOptions{kPrintPictureDpi});
     int painted = 0;
     bool deviceOk = true;
     // Every page is painted as soon as it is complete and then let go.

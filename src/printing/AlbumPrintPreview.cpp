@@ -9,8 +9,10 @@
 #include "album/ReportStyle.h"
 #include "common/AppState.h"
 #include "common/DiagnosticLog.h"
+#include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/PagePainter.h"
+#include "common/PictureCache.h"
 #include "common/Twips.h"
 #include "printing/AlbumPageDataReader.h"
 #include "printing/PrinterPrintSink.h"
@@ -57,6 +59,9 @@ PageSettings pageSettings(const QPrinter& printer)
     return {layout.pageSize().id(), layout.orientation(), layout.fullRect(QPageLayout::Point),
             layout.margins(QPageLayout::Point)};
 }
+
+// The preview's pictures decoded ahead that are kept: those of this page and of the next few.
+constexpr int kPicturesAhead = 16;
 
 // Whole twips of a length in points.
 double wholeTwips(double points)
@@ -105,6 +110,7 @@ void AlbumPrintSettingUI::buildPreview()
     connect(mnuNewPage, &QAction::triggered, this, [this] { pageBreak(true); });
     connect(mnuDelNewPage, &QAction::triggered, this, [this] { pageBreak(false); });
 
+    m_pictureCache = std::make_unique<PictureCache>(kPicturesAhead);
     ocxTimer1 = new QTimer(this);
     ocxTimer1->setInterval(100);
     connect(ocxTimer1, &QTimer::timeout, this, &AlbumPrintSettingUI::firstPass);
@@ -124,6 +130,14 @@ void AlbumPrintSettingUI::buildPreview()
             return std::nullopt;
         return window.SelectedPageNo();
     };
+}
+
+void AlbumPrintSettingUI::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The window is up: page 1 need not wait for the rest of the timer's interval.
+    if (m_loadPhase == 1 && ocxTimer1->isActive())
+        ocxTimer1->start(0);
 }
 
 QGraphicsView* AlbumPrintSettingUI::previewView() const
@@ -354,6 +368,8 @@ void AlbumPrintSettingUI::SetPreview(int mode, int from, int to, int display)
         if (!board)
             txtPage->setText(QStringLiteral("(%1 / %2)").arg(m_renderer.CurrentPage).arg(m_renderer.PageTotal));
         emit previewShown();
+        if (!board && from == to)
+            prefetchNextPage();
     } else {
         // An off-screen render leaves the preview as it was: CurrentPage goes on naming the page it shows.
         m_renderer.CurrentPage = previewPage;
@@ -367,15 +383,56 @@ void AlbumPrintSettingUI::paintPreview(QPrinter* printer)
 {
     QPainter painter(printer);
     const PageDocument& document = m_renderer.preview.document;
-    // Pictures at the screen's resolution: the preview shows the page at most at its real size.
+    // Pictures at the screen's resolution: the preview shows the page at most at its real size. Those of a page
+    // decoded ahead are taken from the cache.
     PagePaintOptions options;
-    options.pictureDpi = ocxVsPrinter->logicalDpiX() * ocxVsPrinter->devicePixelRatioF();
+    options.pictureDpi = previewPictureDpi();
+    options.pictures = m_pictureCache.get();
     const PagePainter pagePainter(options);
     for (int i = 0; i < document.pageCount(); ++i) {
         if (i > 0)
             printer->newPage();
         pagePainter.paint(painter, document, i);
     }
+}
+
+double AlbumPrintSettingUI::previewPictureDpi() const
+{
+    return ocxVsPrinter->logicalDpiX() * ocxVsPrinter->devicePixelRatioF();
+}
+
+void AlbumPrintSettingUI::prefetchNextPage()
+{
+    const PageDocument& shown = m_renderer.preview.document;
+    const int current = m_renderer.CurrentPage;
+    if (!m_printData || shown.pageCount() != 1 || current < 1
+        || current >= int(m_printData->PrintPageList.size()))
+        return;
+    const PrintPageRecord& page = m_printData->PrintPageList[size_t(current - 1)];
+    const PrintPageRecord& next = m_printData->PrintPageList[size_t(current)];
+    const AlbumPageSources& sources = m_renderer.sources;
+    // A cell's picture on the next page takes the box of the same cell on this one (the same layout; a picture of
+    // other proportions gets another box and is decoded when its page is painted).
+    std::vector<PicturePageOp> ahead;
+    for (qsizetype k = 0; k < next.FileNames.size() && k < page.FileNames.size(); ++k) {
+        const QString cellTag = page.FileNames[k] + QLatin1Char(',');
+        for (const PageOp& op : shown.pages.front().ops) {
+            const auto* p = std::get_if<PicturePageOp>(&op);
+            if (!p || !p->tag.startsWith(cellTag))
+                continue;
+            const QString& name = next.FileNames[k];
+            const QString path =
+                FileInFolder(name.startsWith(QLatin1Char('P')) ? sources.photoFolder : sources.draftFolder, name);
+            if (path.isEmpty())
+                break;
+            PicturePageOp picture = *p;
+            picture.file = NativePath(path);
+            picture.tag.clear();
+            ahead.push_back(std::move(picture));
+            break; // the cell's own picture comes first
+        }
+    }
+    m_pictureCache->prefetch(ahead, previewPictureDpi(), previewPictureDpi());
 }
 
 bool AlbumPrintSettingUI::WaitForPreview()

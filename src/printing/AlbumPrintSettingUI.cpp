@@ -8,7 +8,9 @@
 #include "common/Branding.h"
 #include "common/DiagnosticLog.h"
 #include "ui/FormHelpers.h"
+#include "ui/PdfPrinter.h"
 #include "common/MessageSeam.h"
+#include "common/PictureCache.h"
 #include "common/Twips.h"
 #include "platform/SettingsStore.h"
 #include "printing/InitialPageSet.h"
@@ -33,7 +35,6 @@
 #include <QPageLayout>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -110,7 +111,7 @@ AlbumPrintSettingUI::AlbumPrintSettingUI(const AlbumPrintContext& context, QWidg
     setModal(false);
 
     m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (QPrinterInfo::defaultPrinter().isNull())
+    if (!PrinterInstalled())
         m_printer->setOutputFormat(QPrinter::PdfFormat); // no printer installed: the layout works on a PDF page
 
     buildControls();

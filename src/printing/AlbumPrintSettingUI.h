@@ -34,6 +34,7 @@ class Album;
 class AlbumPersister;
 class Batchlist;
 class PageDataReader;
+class PictureCache;
 class PrintSink;
 class ProgressSink;
 class PropertyListBoxCtl;
@@ -331,6 +332,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The first pass runs as soon as the window is shown.
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -376,6 +379,11 @@ private:
     void prepareTarget(PageTarget& target);
     void updateSources();
     void paintPreview(QPrinter* printer);
+    // The preview's pictures at the screen's resolution (dots per inch).
+    double previewPictureDpi() const;
+    // Starts decoding the pictures of the page after the one shown, with the boxes of the shown page's cells, so
+    // that "PreviewNext" finds them ready.
+    void prefetchNextPage();
     void showPage(int page);
     void ShowFirstPage() { showPage(1); }
     void ShowPreviousPage() { showPage(CurrentPage() - 1); }
@@ -423,6 +431,7 @@ private:
 
     // Preview side.
     AlbumPageRenderer m_renderer;
+    std::unique_ptr<PictureCache> m_pictureCache; // the preview's pictures decoded ahead
     std::unique_ptr<PageDataReader> m_pageReader;
     bool m_previewInTask = false; // PreviewInTask
     bool m_renderAgain = false;   // RenderAgain

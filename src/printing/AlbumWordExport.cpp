@@ -7,8 +7,11 @@
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressSink.h"
+#include "common/PagePainter.h"
 #include "common/ProgressState.h"
 #include "common/Rounding.h"
+#include "common/ShownImage.h"
+#include "common/Twips.h"
 #include "printing/PageDataReader.h"
 #include "printing/PrintData.h"
 #include "printing/WordDocument.h"
@@ -28,19 +31,20 @@ double round2(double v)
     return RoundHalfEven(v, 2);
 }
 
-// The pixel size of a picture; an AppError when it cannot be read (the output then fails).
-QSizeF pixelSize(const QString& path)
+// The pixel size of a picture as it is shown (its Exif orientation applied); an AppError when it cannot be read (the
+// output then fails).
+QSizeF shownPixelSize(const QString& path)
 {
-    const ImageFileInfo info = ReadImageFileInfo(path);
-    if (!info.ok || info.width <= 0 || info.height <= 0)
+    const QSize size = ShownImageSize(path);
+    if (!size.isValid() || size.isEmpty())
         throw AppError(0, QStringLiteral("画像を読み込めません。(") + path + QLatin1Char(')'));
-    return {double(info.width), double(info.height)};
+    return QSizeF(size);
 }
 
-// A picture fitted into its box and placed with its top left corner at `left`, `top` (centimetres).
+// A picture fitted upright into its box and placed with its top left corner at `left`, `top` (centimetres).
 WordPicture fitted(const QString& path, double left, double top, double boxWidth, double boxHeight)
 {
-    const QSizeF pixels = pixelSize(path);
+    const QSizeF pixels = shownPixelSize(path);
     const QSizeF size = FitWordPicture(boxWidth, boxHeight, pixels.width(), pixels.height());
     WordPicture picture;
     picture.FileName = path;
@@ -49,6 +53,42 @@ WordPicture fitted(const QString& path, double left, double top, double boxWidth
     picture.Width = float(size.width());
     picture.Height = float(size.height());
     return picture;
+}
+
+// A shape of a page, in the order it is placed: a picture, or a text box with its text; `cell` is the page's cell
+// (from 0) it belongs to.
+struct PageShape {
+    int cell = 0;
+    bool isPicture = true;
+    WordPicture picture;
+    WordTextBox box;
+    QString text;
+};
+
+// The pictures of a page's shapes made as the PDF holds them: decoded upright at kPrintPictureDpi of their boxes
+// (never above their own size) and encoded at the PDF's JPEG quality, side by side on the thread pool. An AppError
+// when one cannot be read.
+void makePictures(QList<PageShape>& shapes)
+{
+    Page page;
+    std::vector<WordPicture*> pictures;
+    for (PageShape& shape : shapes) {
+        if (!shape.isPicture)
+            continue;
+        const WordPicture& p = shape.picture;
+        PicturePageOp op;
+        op.file = p.FileName;
+        op.box = QRectF(0, 0, double(p.Width) * twips::kPerCentimetre, double(p.Height) * twips::kPerCentimetre);
+        page.ops.emplace_back(std::move(op));
+        pictures.push_back(&shape.picture);
+    }
+    PagePainter::ForEachPicture(page, kPrintPictureDpi, kPrintPictureDpi, [&pictures](size_t i, QImage image) {
+        pictures[i]->Picture = PagePainter::EncodeJpeg(std::move(image), kPrintJpegQuality);
+    });
+    for (const WordPicture* p : pictures) {
+        if (p->Picture.isEmpty())
+            throw AppError(0, QStringLiteral("画像を読み込めません。(") + p->FileName + QLatin1Char(')'));
+    }
 }
 
 } // namespace
@@ -138,14 +178,10 @@ bool AlbumWordExport::MakeWordDocument(const QString& path)
             }
             document.goToSection(int(j));
             const PrintPageRecord& page = pages[j];
+            // The page's shapes first, then its pictures made side by side, then everything placed in order.
+            QList<PageShape> shapes;
             for (qsizetype k = 0; k < page.FileNames.size(); ++k) {
                 const QString& fileName = page.FileNames[k];
-                ++done;
-                if (state) {
-                    state->setOperation(QStringLiteral("Word文書生成中   ") + QString::number(done) + QLatin1Char('/')
-                                        + QString::number(total));
-                    state->setItem(fileName);
-                }
                 const bool photo = fileName.startsWith(QLatin1Char('P'));
                 const QString path = FileInFolder(photo ? src.photoFolder : src.draftFolder, fileName);
                 const qint32 number = fileName.mid(1, 7).toInt();
@@ -161,17 +197,19 @@ bool AlbumWordExport::MakeWordDocument(const QString& path)
                 picture.Top = float(round2(picture.Top));
                 picture.Width = float(round2(picture.Width));
                 picture.Height = float(round2(picture.Height));
-                SetPhotoFile(document, picture);
+                const double pictureLeft = picture.Left;
+                const double pictureTop = picture.Top;
+                shapes.append({int(k), true, std::move(picture), {}, {}});
 
                 if (s.DraftEnabled && !s.DraftLarge && src.reader) {
                     // Up to three drawings in a row beside the photo, in its bottom quarter.
                     const QStringList drafts = src.reader->DraftFileNames(number);
                     const double wd = (boxWidth * 2 / 3 - boxWidth / 20) / 3;
                     const double hd = boxHeight / 4;
-                    double x = picture.Left + boxWidth + boxWidth / 40;
-                    const double y = picture.Top + boxHeight - boxHeight / 4;
+                    double x = pictureLeft + boxWidth + boxWidth / 40;
+                    const double y = pictureTop + boxHeight - boxHeight / 4;
                     for (qsizetype i = 0; i < drafts.size() && i < 3; ++i) {
-                        SetPhotoFile(document, fitted(FileInFolder(src.draftFolder, drafts[i]), x, y, wd, hd));
+                        shapes.append({int(k), true, fitted(FileInFolder(src.draftFolder, drafts[i]), x, y, wd, hd), {}, {}});
                         x += wd + wd / 40;
                     }
                 }
@@ -203,9 +241,27 @@ bool AlbumWordExport::MakeWordDocument(const QString& path)
                         }
                         text = AttributeText(attributes, s.PhotoPropertyNameEnabled);
                     }
-                    SetTextBox(document, box, text, font);
+                    shapes.append({int(k), false, {}, box, text});
                 }
+            }
+            makePictures(shapes);
 
+            for (qsizetype k = 0, at = 0; k < page.FileNames.size(); ++k) {
+                ++done;
+                if (state) {
+                    state->setOperation(QStringLiteral("Word文書生成中   ") + QString::number(done) + QLatin1Char('/')
+                                        + QString::number(total));
+                    state->setItem(page.FileNames[k]);
+                }
+                for (; at < shapes.size() && shapes[at].cell == k; ++at) {
+                    PageShape& shape = shapes[at];
+                    if (shape.isPicture) {
+                        SetPhotoFile(document, shape.picture);
+                        shape.picture.Picture.clear(); // written to the document's own file
+                    } else {
+                        SetTextBox(document, shape.box, shape.text, font);
+                    }
+                }
                 if (state && total > 0 && done * 100 / total <= 100)
                     state->setValue(done * 100 / total);
                 if (yield)

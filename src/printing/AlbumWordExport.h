@@ -2,7 +2,10 @@
 // The Word output of the album print: the document of all pages of the print's page list, built as a Word document
 // (printing/WordDocument.h) through the routines of mdl_ConvWord. Every page is a section; each cell's photo or
 // drawing is placed at its centimetre position, a photo's first three drawings beside it when the layout prints
-// drawings small, and the chosen attributes (or "参考図" for a drawing) in a text box to its right.
+// drawings small, and the chosen attributes (or "参考図" for a drawing) in a text box to its right. Pictures are
+// held as the PDF holds them: upright (their Exif orientation applied, the box fitted to the upright picture),
+// decoded at kPrintPictureDpi of their box and encoded at the PDF's JPEG quality, so that a page of camera photos
+// stays small.
 //
 // No window here: the album print dialog gathers the sources, asks for the file and shows the completion message;
 // progress goes to the ProgressSink it hands in, and questions and failures through the message seam.

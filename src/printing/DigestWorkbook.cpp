@@ -1,15 +1,15 @@
 #include "printing/DigestWorkbook.h"
 
 #include "common/DiagnosticLog.h"
+#include "common/PageFont.h"
+#include "common/PagePainter.h"
 #include "common/ShownImage.h"
 #include "platform/TextCodec.h"
 #include "printing/AlbumPageRenderer.h"
 #include "printing/DigestLayout.h"
 #include "printing/mdl_ConvWord.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImageWriter>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -26,6 +26,26 @@ constexpr double kCellPoints = 15;
 constexpr int kCellPixels = 20;
 constexpr int kPhotoSheetColumns = 80;
 constexpr double kPixelsPerPoint = 96.0 / 72.0;
+// The JPEG quality of the pictures.
+constexpr int kDigestJpegQuality = 85;
+
+// The page set-up of the sheets: A4 (the spreadsheet's paper code 9), margins in inches.
+constexpr uint8_t kA4Paper = 9;
+constexpr double kSideMarginInches = 0.6;
+constexpr double kTopMarginInches = 0.75;
+// The face of the texts (through the prints' substitution) and its font family (3, as the Japanese Gothic faces).
+const QString kDigestFontName = QStringLiteral("ＭＳ Ｐゴシック");
+constexpr uint8_t kGothicFamily = 3;
+// The cover: columns A and B hold the title, C to T are narrow; it prints rows 1 to 48 on one page.
+constexpr double kCoverTitleColumnWidth = 18;
+constexpr double kCoverColumnWidth = 4;
+constexpr lxw_col_t kCoverLastColumn = 19;
+constexpr lxw_row_t kCoverLastRow = 47;
+// The contents: narrow margins A to C, the text in D, a small gap E to K and the page in L.
+constexpr double kContentsMarginWidth = 2;
+constexpr double kContentsTextWidth = 50;
+constexpr double kContentsGapWidth = 1;
+constexpr double kContentsPageWidth = 58;
 
 QByteArray utf8(const QString& text)
 {
@@ -69,18 +89,13 @@ DigestPicture MakeDigestPicture(const QString& file)
     });
     if (image.isNull() || !points.isValid())
         return picture;
-    QImage copy = image.convertToFormat(QImage::Format_RGB32);
+    QImage copy = image;
     const int dotsPerMetre = int(std::lround(kDigestPictureDpi / 0.0254));
     copy.setDotsPerMeterX(dotsPerMetre);
     copy.setDotsPerMeterY(dotsPerMetre);
-    QBuffer buffer(&picture.jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(85);
-    if (!writer.write(copy)) {
-        picture.jpeg.clear();
+    picture.jpeg = PagePainter::EncodeJpeg(copy, kDigestJpegQuality);
+    if (picture.jpeg.isEmpty())
         return picture;
-    }
     picture.pixels = copy.size();
     picture.points = points;
     return picture;
@@ -107,36 +122,87 @@ std::vector<DigestPicture> makePictures(const QList<DigestWorkbookEntry>& entrie
     return pictures;
 }
 
+// The face of every text of the workbook: the Japanese face the prints use (the spreadsheet's default face has no
+// Japanese), in the family of the Japanese Gothic faces.
+lxw_format* japaneseFormat(lxw_workbook* book, double size = 11, bool bold = false)
+{
+    lxw_format* format = workbook_add_format(book);
+    format_set_font_name(format, utf8(SubstituteFontFamily(kDigestFontName)).constData());
+    format_set_font_family(format, kGothicFamily);
+    format_set_font_size(format, size);
+    if (bold)
+        format_set_bold(format);
+    return format;
+}
+
+// The page set-up of a sheet: the paper, its orientation, the margins, one page wide (and as many high as needed,
+// or one high), the print area of `lastRow` × `lastColumn` cells (0-based, inclusive).
+void setUpPage(lxw_worksheet* sheet, bool landscape, bool onePageHigh, lxw_row_t lastRow, lxw_col_t lastColumn)
+{
+    worksheet_set_paper(sheet, kA4Paper);
+    if (landscape)
+        worksheet_set_landscape(sheet);
+    else
+        worksheet_set_portrait(sheet);
+    worksheet_set_margins(sheet, kSideMarginInches, kSideMarginInches, kTopMarginInches, kTopMarginInches);
+    worksheet_fit_to_pages(sheet, 1, onePageHigh ? 1 : 0);
+    worksheet_center_horizontally(sheet);
+    worksheet_print_area(sheet, 0, 0, lastRow, lastColumn);
+}
+
 void writeCover(lxw_workbook* book, lxw_worksheet* sheet, const DigestWorkbookData& data)
 {
-    lxw_format* title = workbook_add_format(book);
-    format_set_bold(title);
-    format_set_font_size(title, 20);
-    if (!data.generalAlbum)
-        worksheet_write_string(sheet, 0, 0, utf8(kDigestCoverTitle).constData(), title);
+    // Two wide columns for the title, then narrow ones: the cover's cells C1, I13 and P48 each start a merged range
+    // that reaches the sheet's last column, so that no value is cut by its neighbour.
+    worksheet_set_column(sheet, 0, 1, kCoverTitleColumnWidth, japaneseFormat(book));
+    worksheet_set_column(sheet, 2, kCoverLastColumn, kCoverColumnWidth, japaneseFormat(book));
+    lxw_format* title = japaneseFormat(book, 16, true);
+    format_set_shrink(title);
+    format_set_align(title, LXW_ALIGN_VERTICAL_CENTER);
+    worksheet_set_row(sheet, 0, 30, nullptr);
+    worksheet_merge_range(sheet, 0, 0, 0, 1, data.generalAlbum ? "" : utf8(kDigestCoverTitle).constData(), title);
+
+    lxw_format* number = japaneseFormat(book, 12);
+    format_set_align(number, LXW_ALIGN_VERTICAL_CENTER);
+    lxw_format* works = japaneseFormat(book, 16, true);
+    format_set_text_wrap(works);
+    format_set_align(works, LXW_ALIGN_VERTICAL_CENTER);
+    lxw_format* contractor = japaneseFormat(book, 12);
+    format_set_shrink(contractor);
+    format_set_align(contractor, LXW_ALIGN_VERTICAL_CENTER);
     const struct {
         lxw_row_t row;
         lxw_col_t col;
-    } cells[] = {{0, 2}, {12, 8}, {47, 15}};
-    for (int i = 0; i < 3 && i < data.cover.size(); ++i)
-        worksheet_write_string(sheet, cells[i].row, cells[i].col, utf8(data.cover[i]).constData(), nullptr);
+        lxw_row_t lastRow;
+        lxw_format* format;
+    } cells[] = {{0, 2, 0, number}, {12, 8, 14, works}, {47, 15, 47, contractor}};
+    for (const auto& c : cells) {
+        const qsizetype i = &c - cells;
+        const QByteArray value = i < data.cover.size() ? utf8(data.cover[i]) : QByteArray();
+        worksheet_merge_range(sheet, c.row, c.col, c.lastRow, kCoverLastColumn, value.constData(), c.format);
+    }
+    setUpPage(sheet, false, true, kCoverLastRow, kCoverLastColumn);
 }
 
 void writeContents(lxw_workbook* book, lxw_worksheet* sheet, const DigestWorkbookData& data,
                    const QList<DigestLayout::Place>& places)
 {
-    lxw_format* heading = workbook_add_format(book);
-    format_set_bold(heading);
-    format_set_font_size(heading, 16);
-    worksheet_write_string(sheet, 1, 1, "目次", heading);
-    worksheet_set_column(sheet, 3, 3, 60, nullptr);
-    worksheet_set_column(sheet, 11, 11, 40, nullptr);
+    lxw_format* plain = japaneseFormat(book);
+    worksheet_set_column(sheet, 0, 2, kContentsMarginWidth, plain);
+    worksheet_set_column(sheet, 3, 3, kContentsTextWidth, plain);
+    worksheet_set_column(sheet, 4, 10, kContentsGapWidth, plain);
+    worksheet_set_column(sheet, 11, 11, kContentsPageWidth, plain);
+    worksheet_write_string(sheet, 1, 1, "目次", japaneseFormat(book, 16, true));
+    lxw_format* text = japaneseFormat(book);
+    format_set_shrink(text);
+    lxw_row_t lastRow = lxw_row_t(DigestLayout::kFirstContentsRow - 1);
     for (qsizetype n = 0; n < data.entries.size(); ++n) {
         const lxw_row_t row = lxw_row_t(places[n].contentsRow - 1);
+        lastRow = std::max(lastRow, row);
         const QString line = QString::number(n + 1) + QStringLiteral(". ") + data.entries[n].contents;
-        worksheet_write_string(sheet, row, 3, utf8(line).constData(), nullptr);
+        worksheet_write_string(sheet, row, 3, utf8(line).constData(), text);
         worksheet_write_string(sheet, row, 11, utf8(DigestLayout::ContentsPageText(places[n].page)).constData(),
-                               nullptr);
+                               plain);
     }
     QList<int> starts = DigestLayout::ContentsPageStarts(int(data.entries.size()));
     std::vector<lxw_row_t> breaks;
@@ -146,22 +212,19 @@ void writeContents(lxw_workbook* book, lxw_worksheet* sheet, const DigestWorkboo
         breaks.push_back(0);
         worksheet_set_h_pagebreaks(sheet, breaks.data());
     }
+    setUpPage(sheet, false, false, lastRow, 11);
 }
 
 bool writePhotos(lxw_workbook* book, lxw_worksheet* sheet, const DigestWorkbookData& data,
                  const QList<DigestLayout::Place>& places, QString* errorText)
 {
-    worksheet_set_landscape(sheet);
-    worksheet_set_paper(sheet, 9); // A4
-    worksheet_fit_to_pages(sheet, 1, 0);
-    worksheet_set_column_pixels(sheet, 0, kPhotoSheetColumns, kCellPixels, nullptr);
+    worksheet_set_column_pixels(sheet, 0, kPhotoSheetColumns, kCellPixels, japaneseFormat(book));
     worksheet_set_default_row(sheet, kCellPoints, LXW_FALSE);
 
-    lxw_format* text = workbook_add_format(book);
+    lxw_format* text = japaneseFormat(book, 10);
     format_set_text_wrap(text);
     format_set_align(text, LXW_ALIGN_LEFT);
     format_set_align(text, LXW_ALIGN_VERTICAL_TOP);
-    format_set_font_size(text, 10);
 
     const std::vector<DigestPicture> pictures = makePictures(data.entries);
     const int textCells = cellOf(mdl_ConvWord::CmToPoint(float(DigestLayout::kTextBoxCm)));
@@ -209,6 +272,9 @@ bool writePhotos(lxw_workbook* book, lxw_worksheet* sheet, const DigestWorkbookD
         breaks.push_back(0);
         worksheet_set_h_pagebreaks(sheet, breaks.data());
     }
+    const lxw_row_t lastRow =
+        lxw_row_t(std::lround((DigestLayout::kFirstTop + lastPage * DigestLayout::kPageStep - 20) / kCellPoints) - 1);
+    setUpPage(sheet, true, false, lastRow, lxw_col_t(kPhotoSheetColumns));
     return true;
 }
 

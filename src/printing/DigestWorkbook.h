@@ -5,6 +5,11 @@
 // borderless range of cells at its place, as the library has no text boxes. Pictures go in as JPEG copies of about
 // 200 dpi of their box, fitted into 11 × 9 cm with their proportions kept. The file is replaced only by a complete
 // workbook: it is written elsewhere and then put in place whole.
+//
+// Every sheet prints on A4 with margins, one page wide: the cover upright on one page (its title and values in merged
+// ranges wide enough for them), the contents upright with each entry's text and page number side by side, the photos
+// in landscape; each has its print area. Texts are set in the Japanese face the prints use (not the library's default
+// face, which has no Japanese), so that a spreadsheet program shows them in a Japanese face.
 #include <QByteArray>
 #include <QList>
 #include <QSize>

@@ -9,6 +9,7 @@
 #include "printing/PrintSettingRules.h"
 #include "printing/PrinterControl.h"
 #include "printing/PrinterPrintSink.h"
+#include "ui/PdfPrinter.h"
 #include "attributes/PropertyListBoxCtl.h"
 #include "ui/FormHelpers.h"
 
@@ -222,7 +223,7 @@ void PhotoPrintSettingUI::PageSetting()
     messageSeam().printerDialog(request, *m_printer);
 }
 
-bool PhotoPrintSettingUI::print(const PageDocument& document, int first, int last)
+bool PhotoPrintSettingUI::print(const PageDocument& document, int first, int last, PdfStandIn& pdf)
 {
     std::unique_ptr<PrinterPrintSink> own;
     PrintSink* sink = m_printSink;
@@ -236,8 +237,10 @@ bool PhotoPrintSettingUI::print(const PageDocument& document, int first, int las
             ok = sink->PrintPage(document, p - 1);
         ok = sink->EndJob() && ok;
     }
+    ok = ok && pdf.commit();
     if (!ok)
-        MsgBox(PrintFailedText(sink->PrinterName()), MB::OKOnly | MB::Exclamation, kCaption);
+        MsgBox(PrintFailedText(pdf.active() ? pdf.fileName() : sink->PrinterName()), MB::OKOnly | MB::Exclamation,
+               kCaption);
     return ok;
 }
 
@@ -248,11 +251,15 @@ void PhotoPrintSettingUI::PrintList()
     ocxPhotoPropertyList->SetCheck(kPhotoTitleKey);
     m_printer->setPrintRange(QPrinter::AllPages);
     m_printer->setFromTo(0, 0);
+    // Without a printer the list goes to a PDF file, all pages; with one the print dialog chooses.
+    PdfStandIn pdf(*m_printer, albumName() + QStringLiteral(".PDF"));
+    if (pdf.cancelled())
+        return;
     PrinterDialogRequest request;
     request.kind = PrinterDialogKind::Print;
     request.minPage = 1;
     request.maxPage = kMostPages;
-    if (!messageSeam().printerDialog(request, *m_printer))
+    if (!pdf.active() && !messageSeam().printerDialog(request, *m_printer))
         return;
 
     const PropertyListPtr choice = ocxPhotoPropertyList->SelectedPropertyList();
@@ -273,7 +280,7 @@ void PhotoPrintSettingUI::PrintList()
         int last = range && m_printer->toPage() > 0 ? m_printer->toPage() : total;
         first = std::clamp(first, 1, total);
         last = std::clamp(last, first, total);
-        print(document, first, last);
+        print(document, first, last, pdf);
     }
     ReportStyle& r = *m_album->reportStyle();
     storeMarginsFromPrinter(r.PMarginTwipsTop, r.PMarginTwipsLeft, r.PMarginTwipsBottom, r.PMarginTwipsRight);
@@ -286,9 +293,12 @@ void PhotoPrintSettingUI::AlbumPrint()
     if (!m_album)
         return;
     m_printer->setPrintRange(QPrinter::AllPages);
+    PdfStandIn pdf(*m_printer, albumName() + QStringLiteral(".PDF"));
+    if (pdf.cancelled())
+        return;
     PrinterDialogRequest request;
     request.kind = PrinterDialogKind::Print;
-    if (!messageSeam().printerDialog(request, *m_printer))
+    if (!pdf.active() && !messageSeam().printerDialog(request, *m_printer))
         return;
     PageDocument document;
     {
@@ -296,7 +306,7 @@ void PhotoPrintSettingUI::AlbumPrint()
         SetDocumentPaper(document, *m_printer);
         PhotoListPrint::BuildAlbumInfoDocument(document, *m_album->propertyList(), albumName());
     }
-    print(document, 1, document.pageCount());
+    print(document, 1, document.pageCount(), pdf);
     ReportStyle& r = *m_album->reportStyle();
     storeMarginsFromPrinter(r.AMarginTwipsTop, r.AMarginTwipsLeft, r.AMarginTwipsBottom, r.AMarginTwipsRight);
     markChanged();

@@ -12,6 +12,7 @@
 
 class Album;
 class PageDocument;
+class PdfStandIn;
 class PrintSink;
 class PropertyListBoxCtl;
 class QButtonGroup;
@@ -41,11 +42,12 @@ public:
     // The attribute list offered in the chooser.
     void setPhotoPropertyList(PropertyListPtr list);
     // The album information sheet: print dialog, the sheet built and printed whole, then the information margins
-    // stored. A cancelled print dialog prints nothing and stores nothing.
+    // stored. A cancelled print dialog prints nothing and stores nothing. Without a printer queue the PDF output
+    // stands in: the save dialog of the PDF file takes the print dialog's place.
     void AlbumPrint();
 
     // "印刷": the title ticked, print dialog, the list built and the chosen pages printed, then the list margins and
-    // the choice stored. The window stays open.
+    // the choice stored. The window stays open. Without a printer queue all pages go to the PDF file the user names.
     void PrintList();
     // "ファイル出力": the save dialog, then the CSV written.
     void OutputFile();
@@ -80,7 +82,9 @@ protected:
 private:
     // Enables "印刷" and "ファイル出力" when a photo is in scope.
     void updateButtons();
-    bool print(const PageDocument& document, int first, int last);
+    // Prints pages `first` to `last` (from 1) and puts a PDF file printed in place of a printer where it belongs;
+    // false after the failure message.
+    bool print(const PageDocument& document, int first, int last, PdfStandIn& pdf);
     QString albumName() const;
     void storeMarginsFromPrinter(float& top, float& left, float& bottom, float& right);
     void setPrinterMargins(float top, float left, float bottom, float right);

@@ -4,10 +4,6 @@
 #include "common/PagePainter.h"
 #include "printing/PrintJobFormat.h"
 
-#include <QBuffer>
-#include <QImageWriter>
-#include <QPainter>
-
 namespace {
 
 void writeFont(QDataStream& s, const PageFont& font)
@@ -20,29 +16,6 @@ void writeBand(QDataStream& s, const PageBand& band)
     s << band.left << band.centre << band.right;
     writeFont(s, band.font);
     s << band.colour << band.distance;
-}
-
-// A decoded picture as JPEG bytes; transparent parts lie on white paper.
-QByteArray encodeJpeg(QImage image)
-{
-    if (image.isNull())
-        return {};
-    if (image.hasAlphaChannel()) {
-        QImage flat(image.size(), QImage::Format_RGB32);
-        flat.fill(Qt::white);
-        QPainter painter(&flat);
-        painter.drawImage(0, 0, image);
-        painter.end();
-        image = flat;
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(printjob::kJpegQuality);
-    if (!writer.write(image))
-        return {};
-    return bytes;
 }
 
 } // namespace
@@ -67,7 +40,7 @@ bool PrintJobWriter::writePage(const Page& page)
     for (const PageOp& op : page.ops)
         encoded.resize(encoded.size() + (std::holds_alternative<PicturePageOp>(op) ? 1 : 0));
     PagePainter::ForEachPicture(page, printjob::kPictureDpi, printjob::kPictureDpi,
-                                [&encoded](size_t i, QImage image) { encoded[i] = encodeJpeg(std::move(image)); });
+                                [&encoded](size_t i, QImage image) { encoded[i] = PagePainter::EncodeJpeg(std::move(image), printjob::kJpegQuality); });
 
     m_stream << printjob::kPageMark;
     writeBand(m_stream, page.header);

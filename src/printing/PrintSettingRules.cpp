@@ -187,14 +187,3 @@ QString PrintFailedText(const QString& printerName)
     return text;
 }
 
-QString PdfOutputFileName(const QString& chosen)
-{
-    const qsizetype slash = std::max(chosen.lastIndexOf(QLatin1Char('/')), chosen.lastIndexOf(QLatin1Char('\\')));
-    const QString name = chosen.mid(slash + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return chosen + QStringLiteral(".PDF");
-    if (dot == name.size() - 1)
-        return chosen + QStringLiteral("PDF");
-    return chosen;
-}

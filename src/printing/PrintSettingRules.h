@@ -3,6 +3,8 @@
 // choice does to the drawing options and the attribute-print box (with the two memos that survive format changes),
 // the checks of the layout numbers, the page-number positions, the preview's navigation, the print's page range
 // and jobs, and the texts of the dialog's messages.
+#include "ui/PdfPrinter.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -110,13 +112,7 @@ QList<QPair<int, int>> PrintJobRanges(int pageCount, bool onePageSpool, int page
 // What a failed print says, with the printer's name.
 QString PrintFailedText(const QString& printerName);
 
-// The PDF output's file: the name chosen in the save dialog, with ".PDF" appended when the file name (not its
-// folder) has no extension, that is no text after a last "." ("a." becomes "a.PDF").
-QString PdfOutputFileName(const QString& chosen);
-
-// The texts of the outputs besides printing.
-inline const QString kPdfDialogTitle = QStringLiteral("PDF形式の出力");
-inline const QString kPdfDialogFilter = QStringLiteral("Adobe Acrobat 文書 (*.PDF)");
+// The texts of the outputs besides printing (the PDF file's name and dialog are the PDF printer's: ui/PdfPrinter.h).
 inline const QString kPdfDoneText = QStringLiteral("PDF形式の出力が完了しました");
 inline const QString kPdfFailedText = QStringLiteral("写真帳のPDF形式出力に失敗しました。");
 inline const QString kPdfFailedTitle = QStringLiteral("PDF形式出力エラー");

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QXmlStreamWriter>
 
@@ -60,34 +61,6 @@ void writeRectangle(QXmlStreamWriter& x, const QRectF& box)
     x.writeAttribute(QStringLiteral("prst"), QStringLiteral("rect"));
     x.writeEmptyElement(QStringLiteral("a:avLst"));
     x.writeEndElement();
-}
-
-// The content type of a picture by its extension.
-QString contentTypeOf(const QString& extension)
-{
-    const QString e = extension.toLower();
-    if (e == QLatin1String("jpg") || e == QLatin1String("jpeg"))
-        return QStringLiteral("image/jpeg");
-    if (e == QLatin1String("png"))
-        return QStringLiteral("image/png");
-    if (e == QLatin1String("tif") || e == QLatin1String("tiff"))
-        return QStringLiteral("image/tiff");
-    if (e == QLatin1String("bmp"))
-        return QStringLiteral("image/bmp");
-    if (e == QLatin1String("gif"))
-        return QStringLiteral("image/gif");
-    return QStringLiteral("application/octet-stream");
-}
-
-// An extension usable in a part name: ASCII letters and digits, lower case; "bin" when there is none.
-QString partExtension(const QString& file)
-{
-    QString e = QFileInfo(file).suffix().toLower();
-    for (const QChar c : e) {
-        if (!(c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))))
-            return QStringLiteral("bin");
-    }
-    return e.isEmpty() ? QStringLiteral("bin") : e;
 }
 
 QByteArray xmlDeclaration()
@@ -187,16 +160,30 @@ void WordDocument::writeSectionProperties()
     x.writeEndElement();
 }
 
-const WordDocument::Media& WordDocument::mediaOf(const QString& file)
+const WordDocument::Media* WordDocument::mediaOf(const QString& file, const QByteArray& jpeg)
 {
-    const auto found = m_mediaIndex.constFind(file);
+    const QString key = file + QLatin1Char('\n') + QString::number(jpeg.size()) + QLatin1Char('\n')
+        + QString::number(qHash(jpeg), 16);
+    const auto found = m_mediaIndex.constFind(key);
     if (found != m_mediaIndex.constEnd())
-        return m_media.at(*found);
+        return &m_media.at(*found);
+    if (!m_mediaFolder) {
+        m_mediaFolder = std::make_unique<QTemporaryDir>();
+        if (!m_mediaFolder->isValid()) {
+            m_error = m_mediaFolder->errorString();
+            m_mediaFolder.reset();
+            return nullptr;
+        }
+    }
     const qsizetype n = m_media.size() + 1;
-    m_media.append({file, QStringLiteral("media/image%1.%2").arg(n).arg(partExtension(file)),
-                    QStringLiteral("rId%1").arg(n)});
-    m_mediaIndex.insert(file, m_media.size() - 1);
-    return m_media.last();
+    QFile bytes(m_mediaFolder->filePath(QString::number(n)));
+    if (!bytes.open(QIODevice::WriteOnly) || bytes.write(jpeg) != jpeg.size() || !bytes.flush()) {
+        m_error = bytes.errorString();
+        return nullptr;
+    }
+    m_media.append({bytes.fileName(), QStringLiteral("media/image%1.jpeg").arg(n), QStringLiteral("rId%1").arg(n)});
+    m_mediaIndex.insert(key, m_media.size() - 1);
+    return &m_media.last();
 }
 
 void WordDocument::beginAnchor(const QRectF& box, bool textBox, const QString& name)
@@ -257,12 +244,16 @@ void WordDocument::endAnchor(bool textBox)
     x.writeEndElement(); // w:r
 }
 
-void WordDocument::addPicture(const QString& file, const QRectF& box)
+void WordDocument::addPicture(const QString& file, const QByteArray& jpeg, const QRectF& box)
 {
     goToSection(std::max(m_section, 0));
     if (!m_xml)
         return;
-    const Media& media = mediaOf(file);
+    const Media* media = mediaOf(file, jpeg);
+    if (!media) {
+        m_mediaFailed = true;
+        return;
+    }
     const QString name = QFileInfo(file).fileName();
     QXmlStreamWriter& x = *m_xml;
     beginAnchor(box, false, QStringLiteral("Picture %1").arg(m_shapeId + 1));
@@ -278,7 +269,7 @@ void WordDocument::addPicture(const QString& file, const QRectF& box)
     x.writeEndElement();
     x.writeStartElement(QStringLiteral("pic:blipFill"));
     x.writeEmptyElement(QStringLiteral("a:blip"));
-    x.writeAttribute(QStringLiteral("r:embed"), media.id);
+    x.writeAttribute(QStringLiteral("r:embed"), media->id);
     x.writeStartElement(QStringLiteral("a:stretch"));
     x.writeEmptyElement(QStringLiteral("a:fillRect"));
     x.writeEndElement();
@@ -385,22 +376,20 @@ bool WordDocument::save(const QString& path)
         m_error = m_body->errorString();
         return false;
     }
+    if (m_mediaFailed)
+        return false; // a picture could not be kept: m_error tells why
 
     // The package's small parts.
     QByteArray types = xmlDeclaration()
         + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
           "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
           "<Default Extension=\"xml\" ContentType=\"application/xml\"/>";
-    QList<QString> extensions;
+    // Every picture is a JPEG.
+    if (!m_media.isEmpty())
+        types += "<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>";
     QByteArray relationships = xmlDeclaration()
         + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     for (const Media& m : m_media) {
-        const QString extension = QFileInfo(m.part).suffix();
-        if (!extensions.contains(extension)) {
-            extensions.append(extension);
-            types += "<Default Extension=\"" + escaped(extension) + "\" ContentType=\""
-                + escaped(contentTypeOf(extension)) + "\"/>";
-        }
         relationships += "<Relationship Id=\"" + escaped(m.id) + "\" Type=\"" + escaped(kImageRelationship)
             + "\" Target=\"" + escaped(m.part) + "\"/>";
     }
@@ -451,7 +440,7 @@ bool WordDocument::save(const QString& path)
         || !add("word/_rels/document.xml.rels", bytes(relationships), false))
         return fail();
     for (const Media& m : m_media) {
-        const QByteArray file = QFile::encodeName(NativePath(m.file));
+        const QByteArray file = QFile::encodeName(m.file);
         const QByteArray part = (QStringLiteral("word/") + m.part).toUtf8();
         if (!add(part.constData(), zip_source_file(archive, file.constData(), 0, -1), true))
             return fail();

@@ -5,9 +5,10 @@
 // boxes are shapes without border whose left edge is measured from the page and whose top from the top margin.
 //
 // The document is written as it is built: the insertion point only moves forward from section to section, and the
-// body goes to a temporary file at once, so a long document holds only its list of pictures in memory. save() packs
-// the package ([Content_Types].xml, _rels/.rels, word/document.xml, word/_rels/document.xml.rels, word/media) with
-// libzip, each picture streamed from its own file; the target is replaced only by a complete package.
+// body and every picture go to temporary files at once, so a long document holds only its list of pictures in
+// memory. save() packs the package ([Content_Types].xml, _rels/.rels, word/document.xml,
+// word/_rels/document.xml.rels, word/media) with libzip, each picture streamed from its temporary file; the target
+// is replaced only by a complete package.
 //
 // Lengths are points (the placement's centimetres went through CmToPoint); 20 twips and 12,700 EMU per point.
 #include "common/PageFont.h"
@@ -21,6 +22,7 @@
 
 #include <memory>
 
+class QTemporaryDir;
 class QTemporaryFile;
 class QXmlStreamWriter;
 
@@ -51,9 +53,10 @@ public:
     void goToSection(int index);
     int currentSection() const { return m_section; }
 
-    // An embedded picture anchored in the current section at `box` relative to the page. One media part per file;
-    // the file is read only when the document is saved.
-    void addPicture(const QString& file, const QRectF& box);
+    // An embedded picture anchored in the current section at `box` relative to the page: `jpeg` is the picture as
+    // the document holds it, `file` the picture file it was made from (it names the shape). One media part for the
+    // same picture of the same file.
+    void addPicture(const QString& file, const QByteArray& jpeg, const QRectF& box);
     // A text box without border anchored in the current section: `box`'s left relative to the page, its top
     // relative to the top margin. Each line of `text` (lines end at carriage returns; a line feed right after one
     // belongs to it, another one breaks the line) is a paragraph in `font` under its stored name.
@@ -64,9 +67,10 @@ public:
     bool save(const QString& path);
     const QString& errorString() const { return m_error; }
 
-    // The pictures added so far: file and media part name ("media/image1.jpg"), in order of first use.
+    // The pictures added so far: where their bytes wait and the media part name ("media/image1.jpg"), in order of
+    // first use.
     struct Media {
-        QString file;
+        QString file; // the temporary file of the bytes
         QString part;
         QString id; // the relationship id
     };
@@ -80,7 +84,9 @@ private:
     // A run with an anchored shape; a text box's in the alternate content of text-box shapes.
     void beginAnchor(const QRectF& box, bool textBox, const QString& name);
     void endAnchor(bool textBox);
-    const Media& mediaOf(const QString& file);
+    // The media part of a picture, its bytes written to a temporary file at its first use; nullptr when they cannot
+    // be written.
+    const Media* mediaOf(const QString& file, const QByteArray& jpeg);
 
     SectionSetup m_setup;
     int m_sectionCount = 1;
@@ -88,7 +94,9 @@ private:
     int m_shapeId = 0;
     std::unique_ptr<QTemporaryFile> m_body;
     std::unique_ptr<QXmlStreamWriter> m_xml;
+    std::unique_ptr<QTemporaryDir> m_mediaFolder;
     QList<Media> m_media;
     QHash<QString, qsizetype> m_mediaIndex;
     QString m_error;
+    bool m_mediaFailed = false;
 };

@@ -96,7 +96,7 @@ void SetPhotoFile(WordDocument& document, const WordPicture& picture)
     QElapsedTimer clock;
     clock.start();
     const QRectF box = pointsOf(picture.Left, picture.Top, picture.Width, picture.Height);
-    document.addPicture(picture.FileName, box);
+    document.addPicture(picture.FileName, picture.Picture, box);
     if (logOn()) {
         WriteDiagnosticLog(QStringLiteral(",[SetPhotoFile]") + picture.FileName);
         WriteDiagnosticLog(QStringLiteral(",[SetPhotoFile] Left:") + QString::number(box.left())

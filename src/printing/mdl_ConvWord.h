@@ -5,6 +5,7 @@
 // through CmToPoint and so reach the document as points.
 #include "common/PageFont.h"
 
+#include <QByteArray>
 #include <QPageSize>
 #include <QSizeF>
 #include <QString>
@@ -25,7 +26,7 @@ struct WordPageSetup {
 };
 
 // A picture: its file, never linked, always saved with the document; left, top, height and width in centimetres
-// (left and top relative to the page).
+// (left and top relative to the page); the picture as the document holds it (JPEG bytes, orientation applied).
 struct WordPicture {
     QString FileName;
     bool LinkToFile = false;
@@ -34,6 +35,7 @@ struct WordPicture {
     float Top = 0;
     float Height = 0;
     float Width = 0;
+    QByteArray Picture;
 };
 
 // A text box: horizontal text (1); left relative to the page and top relative to the top margin, height and width,

@@ -65,6 +65,25 @@ TEST(CheckSheetTexts, HeaderAndFooterAsTheSheetPrintsThem)
               QStringLiteral("デジタル写真管理システム 現場写真 Ver 16.0.4/r/p"));
 }
 
+// The product's name is said once: a title that begins with the system's name (the product's own, with a half- or
+// full-width blank) stands alone, an empty one leaves the system's name.
+TEST(CheckSheetTexts, FooterSaysTheProductNameOnce)
+{
+    const struct {
+        const char16_t* title;
+        const char16_t* footer;
+    } cases[] = {
+        {u"デジタル写真管理システム Orvane", u"デジタル写真管理システム Orvane Ver 16.0.1/r/p"},
+        {u"デジタル写真管理システム　Orvane", u"デジタル写真管理システム　Orvane Ver 16.0.1/r/p"},
+        {u" デジタル写真管理システム Orvane ", u"デジタル写真管理システム Orvane Ver 16.0.1/r/p"},
+        {u"", u"デジタル写真管理システム Ver 16.0.1/r/p"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CheckSheetFooter(QString::fromUtf16(c.title), QStringLiteral("16.0.1")), QString::fromUtf16(c.footer))
+            << QString::fromUtf16(c.title).toStdString();
+    }
+}
+
 TEST(CheckSheetTexts, SetupTakesTodayTitleAndVersion)
 {
     testsupport::CleanState clean;

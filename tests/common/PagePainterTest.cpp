@@ -4,6 +4,7 @@
 
 #include "common/PageDocument.h"
 #include "common/PagePainter.h"
+#include "common/PictureCache.h"
 
 #include "TestSupport.h"
 
@@ -91,6 +92,53 @@ TEST(PagePainter, PictureDecodedWithItsOrientation)
     EXPECT_EQ(image.size(), QSize(50, 100));
     op.file = dir.filePath(QStringLiteral("missing.jpg"));
     EXPECT_TRUE(PagePainter::DecodePicture(op, 50, 50).isNull());
+}
+
+// A picture decoded ahead is painted from the cache, even when its file is gone by then; one held smaller than its box
+// needs on the device is not taken, and the painter decodes such pictures itself.
+TEST(PictureCache, PaintsPicturesDecodedAhead)
+{
+    QTemporaryDir dir;
+    const QString ahead = dir.filePath(QStringLiteral("P0000001.JPG"));
+    const QString other = dir.filePath(QStringLiteral("P0000002.JPG"));
+    fixtures::writeImage(ahead, fixtures::twoColourImage(400, 200), "JPEG");
+    fixtures::writeImage(other, fixtures::twoColourImage(400, 200), "JPEG");
+    const PicturePageOp op{ahead, QRectF(0, 0, 1440, 720), QString()};
+    PictureCache cache(4);
+    cache.prefetch({op}, 96, 96);
+    const QImage found = cache.find(op, 96, 96);
+    ASSERT_FALSE(found.isNull());
+    EXPECT_EQ(found.size(), QSize(96, 48));
+    // Twice the resolution needs a larger picture than the one held.
+    EXPECT_TRUE(cache.find(op, 192, 192).isNull());
+    PicturePageOp larger = op;
+    larger.box = QRectF(0, 0, 2880, 1440);
+    EXPECT_TRUE(cache.find(larger, 96, 96).isNull());
+
+    ASSERT_TRUE(QFile::remove(ahead));
+    PageDocument doc;
+    doc.paperSize = QSizeF(2880, 1440);
+    Page& page = doc.newPage();
+    page.ops.emplace_back(op);
+    page.ops.emplace_back(PicturePageOp{other, QRectF(1440, 0, 1440, 720), QString()});
+    QImage canvas(192, 96, QImage::Format_RGB32);
+    const auto paint = [&] {
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        PagePaintOptions options;
+        options.pictures = &cache;
+        PagePainter(options).paint(painter, doc, 0);
+    };
+    paint();
+    // Both upper halves red: the first from the cache, the second decoded while painting.
+    EXPECT_TRUE(fixtures::isReddish(canvas.pixel(48, 10)));
+    EXPECT_TRUE(fixtures::isReddish(canvas.pixel(144, 10)));
+    EXPECT_TRUE(fixtures::isBluish(canvas.pixel(48, 40)));
+
+    // After a clear the file that is gone leaves its box empty.
+    cache.clear();
+    paint();
+    EXPECT_TRUE(fixtures::isWhite(canvas.pixel(48, 10)));
 }
 
 // A page painted onto an image: the picture fills its box, the text, line and outline are drawn, the header stands

@@ -20,6 +20,7 @@
 #include "common/MessageSeam.h"
 #include "common/XmlHelpers.h"
 #include "platform/Paths.h"
+#include "ui/PdfPrinter.h"
 
 #include "TestSupport.h"
 
@@ -56,8 +57,14 @@ protected:
                 "<Property komoku=\"工事名称\" Value=\"%1\"/><Property komoku=\"工期終了日\" Value=\"2020-03-19\"/>"
                 "<Property komoku=\"受注者名\" Value=\"南建設\"/></Index>")
                 .arg(kName30)));
+        // A printer is installed unless a test says otherwise.
+        setPrinterInstalledProbe([] { return true; });
     }
-    void TearDown() override { setClock({}); }
+    void TearDown() override
+    {
+        setPrinterInstalledProbe({});
+        setClock({});
+    }
 
     QString folder() const { return LabelPositionFolder(); }
     // The row of an item name in the window's grid (from 1).
@@ -201,6 +208,31 @@ TEST_F(LabelWindowTest, PrintsToThePrinter)
         EXPECT_EQ(seam.texts(), QStringList({"印刷を終了しました"})) << run.layout;
         EXPECT_EQ(testsupport::pdfPageCount(pdf), run.pages) << run.layout;
     }
+}
+
+// Without a printer queue the labels go to the PDF file the user names, every sheet in the one file and without the
+// question between sheets that feeding a printer needs.
+TEST_F(LabelWindowTest, WithoutAPrinterTheLabelsGoToAPdfFile)
+{
+    setPrinterInstalledProbe([] { return false; });
+    const auto w = open();
+    w->cboLblLayout->setCurrentIndex(2);
+    w->cboLblLayout_Click();
+    w->optPrint[0]->setChecked(true); // one sheet at a time
+    w->spr_PLabel->setText(1, row(*w, QStringLiteral("メディア総枚数")), QStringLiteral("11"));
+    const QString pdf = state.dir() + QStringLiteral("/ラベル");
+    seam.clear();
+    seam.answerSave(pdf);
+    w->cmd_Print_Click();
+    ASSERT_EQ(seam.fileDialogs().size(), 1);
+    EXPECT_EQ(seam.fileDialogs()[0].title, kPdfDialogTitle);
+    EXPECT_EQ(seam.texts(), QStringList({"印刷を終了しました"}));
+    EXPECT_EQ(testsupport::pdfPageCount(pdf + QStringLiteral(".PDF")), 2);
+
+    // A cancelled file dialog prints nothing.
+    seam.clear();
+    w->cmd_Print_Click();
+    EXPECT_TRUE(seam.texts().isEmpty());
 }
 
 // The printer's offsets are its margins cut to whole millimetres; the window prints at the chosen position

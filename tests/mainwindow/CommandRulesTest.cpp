@@ -151,14 +151,13 @@ TEST(CommandKeys, ButtonTargets)
 
 TEST(CommandKeys, AlbumCommands)
 {
-    for (const auto& [key, on] : AlbumCommandStates(false, true))
+    for (const auto& [key, on] : AlbumCommandStates(false))
         EXPECT_FALSE(on) << key.toStdString();
-    for (const auto& [key, on] : AlbumCommandStates(true, true))
+    // The print keys too: they need no printer queue.
+    const auto open = AlbumCommandStates(true);
+    ASSERT_EQ(open.size(), 11);
+    for (const auto& [key, on] : open)
         EXPECT_TRUE(on) << key.toStdString();
-    const auto noPrinter = AlbumCommandStates(true, false);
-    ASSERT_EQ(noPrinter.size(), 11);
-    for (const auto& [key, on] : noPrinter)
-        EXPECT_EQ(on, key != "FilePrintPhoto" && key != "FilePrintAlbum") << key.toStdString();
 }
 
 // A dispatcher with three recording panes.

@@ -21,6 +21,7 @@
 #include "photolist/PhotoListManager.h"
 #include "platform/OutsidePrograms.h"
 #include "printing/AlbumPrintSettingUI.h"
+#include "ui/PdfPrinter.h"
 
 #include "AlbumLifecycleFixture.h"
 
@@ -277,25 +278,38 @@ TEST_F(EntryPoints, AlbumInformationWithTheAttributeToHighlight)
     EXPECT_EQ(opened, (QStringList{QStringLiteral("工事件名"), QString()}));
 }
 
-// Label printing without a printer says so and opens nothing.
-TEST_F(EntryPoints, LabelPrintingWithoutAPrinter)
+// Without a printer queue the photo list, album information and label commands are on, and Qt's PDF output stands in
+// for the printer: the album information asks for a PDF file's name and writes its page there.
+TEST_F(EntryPoints, PrintsWithoutAPrinterGoToAPdfFile)
 {
+    struct NoPrinter {
+        NoPrinter() { setPrinterInstalledProbe([] { return false; }); }
+        ~NoPrinter() { setPrinterInstalledProbe({}); }
+    } noPrinter;
     openWorksAlbum();
-    window->setPrinterProbe([] { return false; });
+    for (const char* name : {"mnuFilePrintPhoto", "mnuFilePrintAlbum", "mnuLabel"}) {
+        ASSERT_NE(window->menuItem(QLatin1String(name)), nullptr) << name;
+        EXPECT_TRUE(window->menuItem(QLatin1String(name))->isEnabled()) << name;
+    }
+    EXPECT_TRUE(window->toolEntry("FilePrintSetting", "FilePrintPhoto")->isEnabled());
+    EXPECT_TRUE(window->toolEntry("FilePrintSetting", "FilePrintAlbum")->isEnabled());
+
+    const QString pdf = dir + QStringLiteral("/アルバム情報");
+    seam.clear();
+    seam.answerSave(pdf);
+    window->DispatchCommand(QStringLiteral("FilePrintAlbum"));
+    EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(' ').toStdString();
+    EXPECT_TRUE(seam.printerDialogs().isEmpty());
+    ASSERT_EQ(seam.fileDialogs().size(), 1);
+    EXPECT_EQ(seam.fileDialogs()[0].title, kPdfDialogTitle);
+    EXPECT_EQ(testsupport::pdfPageCount(pdf + QStringLiteral(".PDF")), 1);
+    // Nothing but the PDF is left beside it.
+    EXPECT_EQ(QDir(dir).entryList({QStringLiteral("*アルバム情報*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("アルバム情報.PDF")});
+
+    // The label window opens without a printer.
     QAction* label = window->menuItem(QStringLiteral("mnuLabel"));
     ASSERT_TRUE(label->isVisible());
-    ASSERT_TRUE(label->isEnabled());
-    seam.clear();
-    label->trigger();
-    ASSERT_EQ(seam.texts(),
-              QStringList{QStringLiteral(
-                  "プリンターがインストールされていません。\rプリンターをインストールしてから実行してください")});
-    EXPECT_EQ(seam.messages()[0].title, QStringLiteral("エラー"));
-    for (QWidget* w : QApplication::topLevelWidgets())
-        EXPECT_NE(w->objectName(), QStringLiteral("frm_PrintLabel"));
-
-    // With a printer the label window opens on the label definition the works standard names.
-    window->setPrinterProbe([] { return true; });
     QString opened;
     QTimer::singleShot(0, [&opened] {
         if (QWidget* modal = QApplication::activeModalWidget()) {

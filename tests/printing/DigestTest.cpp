@@ -110,6 +110,53 @@ public:
             m_strings << si.text();
     }
     bool ok() const { return m_package.ok(); }
+    XmlDocument xml(const QString& part) const { return m_package.xml(part); }
+    XmlDocument sheet(int sheet) const { return xml(QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet)); }
+
+    // An attribute of the first element of `name` in sheet `sheet` ("" when there is none).
+    QString sheetAttribute(int sheet, const char* name, const char* attribute) const
+    {
+        return this->sheet(sheet)
+            .selectSingleNode(QStringLiteral("//*[local-name()='%1']").arg(QLatin1String(name)))
+            .attribute(QLatin1String(attribute));
+    }
+
+    // The print area of sheet `sheet` (1-based) as the workbook names it.
+    QString printArea(int sheet) const
+    {
+        return xml(QStringLiteral("xl/workbook.xml"))
+            .selectSingleNode(QStringLiteral("//*[local-name()='definedName'][@name='_xlnm.Print_Area'][@localSheetId='%1']")
+                                  .arg(sheet - 1))
+            .text();
+    }
+
+    // The merged ranges of sheet `sheet`.
+    QStringList mergedRanges(int sheet) const
+    {
+        QStringList ranges;
+        for (const XmlNode& m : this->sheet(sheet).selectNodes(QStringLiteral("//*[local-name()='mergeCell']")))
+            ranges << m.attribute(QStringLiteral("ref"));
+        return ranges;
+    }
+
+    // The font face and family of a cell's style, and whether it shrinks its text to fit: "face|family|shrink".
+    QString cellFont(int sheet, const QString& ref) const
+    {
+        const XmlNode c =
+            this->sheet(sheet).selectSingleNode(QStringLiteral("//*[local-name()='c'][@r='%1']").arg(ref));
+        const XmlDocument styles = xml(QStringLiteral("xl/styles.xml"));
+        const QList<XmlNode> xfs = styles.selectNodes(QStringLiteral("//*[local-name()='cellXfs']/*[local-name()='xf']"));
+        const XmlNode xf = xfs.value(c.attribute(QStringLiteral("s")).toInt());
+        const QList<XmlNode> fonts = styles.selectNodes(QStringLiteral("//*[local-name()='fonts']/*[local-name()='font']"));
+        const XmlNode font = fonts.value(xf.attribute(QStringLiteral("fontId")).toInt());
+        const auto value = [&font](const char* child) {
+            return font.selectSingleNode(QStringLiteral("*[local-name()='%1']").arg(QLatin1String(child)))
+                .attribute(QStringLiteral("val"));
+        };
+        const XmlNode alignment = xf.selectSingleNode(QStringLiteral("*[local-name()='alignment']"));
+        return value("name") + QLatin1Char('|') + value("family") + QLatin1Char('|')
+            + alignment.attribute(QStringLiteral("shrinkToFit"));
+    }
 
     QStringList sheetNames() const
     {
@@ -278,6 +325,58 @@ TEST_F(DigestAlbumTest, WorkbookReadsBack)
     }
     // The choice is kept in the digest rows' write-back; nothing else changed.
     EXPECT_EQ(digest().value(0).section('|', 2, 2), QStringLiteral("橋台工"));
+}
+
+// Every sheet prints on A4 with margins and a print area, one page wide: the cover upright on one page with its title
+// and values in merged ranges (the title shrinks to stay inside its own), the contents upright with each entry's
+// text and page number inside the print area, the photos in landscape. The texts name the Japanese face the prints
+// use.
+TEST_F(DigestAlbumTest, SheetsPrintOnA4)
+{
+    for (int i = 1; i <= 25; ++i)
+        digestPhoto(QStringLiteral("写真%1").arg(i), 40, 30);
+    DigestPrintUI& w = open();
+    const QString path = state.dir() + QStringLiteral("/print.xlsx");
+    seam.answerSave(path);
+    w.MakeDigest();
+    const Workbook book(path);
+    ASSERT_TRUE(book.ok());
+
+    const struct {
+        int sheet;
+        const char* orientation;
+        const char* fitToHeight;
+        QString area;
+    } sheets[] = {
+        {1, "portrait", "1", QStringLiteral("'表紙'!$A$1:$T$48")},
+        // 25 entries: the last contents line stands in row 33.
+        {2, "portrait", "0", QStringLiteral("'目次'!$A$1:$L$33")},
+        {3, "landscape", "0", QString()},
+    };
+    for (const auto& c : sheets) {
+        EXPECT_EQ(book.sheetAttribute(c.sheet, "pageSetup", "paperSize"), QStringLiteral("9")) << c.sheet;
+        EXPECT_EQ(book.sheetAttribute(c.sheet, "pageSetup", "orientation"), QLatin1String(c.orientation)) << c.sheet;
+        EXPECT_EQ(book.sheetAttribute(c.sheet, "pageSetUpPr", "fitToPage"), QStringLiteral("1")) << c.sheet;
+        // One page wide is the default width of a fit (the attribute is left out).
+        EXPECT_NE(book.sheetAttribute(c.sheet, "pageSetup", "fitToWidth"), QStringLiteral("0")) << c.sheet;
+        const QString height = book.sheetAttribute(c.sheet, "pageSetup", "fitToHeight");
+        EXPECT_EQ(height.isEmpty() ? QStringLiteral("1") : height, QLatin1String(c.fitToHeight)) << c.sheet;
+        EXPECT_EQ(book.sheetAttribute(c.sheet, "pageMargins", "left"), QStringLiteral("0.6")) << c.sheet;
+        EXPECT_EQ(book.sheetAttribute(c.sheet, "pageMargins", "top"), QStringLiteral("0.75")) << c.sheet;
+        if (!c.area.isEmpty())
+            EXPECT_EQ(book.printArea(c.sheet), c.area) << c.sheet;
+        else
+            EXPECT_TRUE(book.printArea(c.sheet).startsWith(QStringLiteral("'写真'!$A$1:"))) << c.sheet;
+    }
+    EXPECT_EQ(book.mergedRanges(1), QStringList({"A1:B1", "C1:T1", "I13:T15", "P48:T48"}));
+    EXPECT_EQ(book.cellFont(1, "A1"), QStringLiteral("IPAPGothic|3|1"));
+    EXPECT_EQ(book.cellFont(1, "I13").section('|', 0, 1), QStringLiteral("IPAPGothic|3"));
+    EXPECT_EQ(book.cellFont(2, "D6").section('|', 0, 1), QStringLiteral("IPAPGothic|3"));
+    EXPECT_EQ(book.cellFont(2, "L6").section('|', 0, 1), QStringLiteral("IPAPGothic|3"));
+    EXPECT_EQ(book.cellFont(3, "A3").section('|', 0, 1), QStringLiteral("IPAPGothic|3"));
+    // The last entry's text and page number share its row, inside the print area.
+    EXPECT_EQ(book.cell(2, "D33"), QStringLiteral("25.  "));
+    EXPECT_TRUE(book.cell(2, "L33").endsWith(QStringLiteral(" 7")));
 }
 
 // With no attribute chosen a text block shows the entry number only; a general album has no title in A1.

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QImage>
 #include <QMap>
 #include <QString>
 
@@ -77,6 +78,20 @@ inline QList<QStringList> textBoxes(const XmlNode& paragraph)
         boxes << lines;
     }
     return boxes;
+}
+
+// The pictures anchored in a paragraph as the package holds them, decoded with Qt, in order; a null image where a
+// picture's part is missing or cannot be decoded.
+inline QList<QImage> pictures(const Package& package, const XmlNode& paragraph)
+{
+    const XmlDocument relationships = package.xml(QStringLiteral("word/_rels/document.xml.rels"));
+    QList<QImage> images;
+    for (const XmlNode& blip : paragraph.selectNodes(QStringLiteral(".//a:blip"))) {
+        const XmlNode rel = relationships.selectSingleNode(QStringLiteral("//*[@Id=$id]"),
+                                                           {{QStringLiteral("id"), blip.attribute(QStringLiteral("r:embed"))}});
+        images << QImage::fromData(package.part(QStringLiteral("word/") + rel.attribute(QStringLiteral("Target"))));
+    }
+    return images;
 }
 
 } // namespace docx

@@ -10,9 +10,12 @@
 #include "printing/ListPrints.h"
 #include "printing/PhotoListPrint.h"
 #include "printing/PhotoPrintSettingUI.h"
+#include "ui/PdfPrinter.h"
 #include "attributes/PropertyListBoxCtl.h"
 
 #include <QButtonGroup>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLayout>
 #include <QListWidget>
@@ -320,8 +323,16 @@ protected:
     void SetUp() override
     {
         AlbumFileTest::SetUp();
+        // A printer is installed unless a test says otherwise.
+        setPrinterInstalledProbe([] { return true; });
         createOnDisk(album, albumFile);
         album.propertyList()->Item(kAlbumNameKey)->setValue(QStringLiteral("橋梁工事"));
+    }
+
+    void TearDown() override
+    {
+        setPrinterInstalledProbe({});
+        AlbumFileTest::TearDown();
     }
 
     // A photo in memory in `folder` with a title.
@@ -464,6 +475,49 @@ TEST_F(ListWindowTest, CancelledPrintStoresNothing)
     open(QString(), 1).AlbumPrint();
     EXPECT_EQ(sink.jobs, 0);
     EXPECT_EQ(seam.printerDialogs().size(), 2);
+}
+
+// Without a printer queue the PDF output stands in for the printer: the list and the album sheet ask for a PDF
+// file's name (".PDF" added) in place of the print dialog and print every page into it; an old file of that name is
+// replaced only by the complete PDF, and a cancelled file dialog prints nothing.
+TEST_F(ListWindowTest, WithoutAPrinterThePrintsGoToPdfFiles)
+{
+    setPrinterInstalledProbe([] { return false; });
+    for (int i = 0; i < 190; ++i)
+        photo(kUnsortedBoxKey, QStringLiteral("写真%1").arg(i));
+    PhotoPrintSettingUI& w = open(QString());
+    w.setPrintSink(nullptr);
+    for (int i = 0; i < w.ocxPhotoPropertyList->list()->count(); ++i)
+        w.ocxPhotoPropertyList->list()->item(i)->setCheckState(Qt::Unchecked);
+    const QString list = state.dir() + QStringLiteral("/一覧表.PDF");
+    {
+        QFile old(list);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    seam.answerSave(list);
+    w.ocxCommandOK->click();
+    EXPECT_TRUE(seam.printerDialogs().isEmpty());
+    ASSERT_EQ(seam.fileDialogs().size(), 1);
+    EXPECT_EQ(seam.fileDialogs()[0].title, kPdfDialogTitle);
+    EXPECT_EQ(seam.fileDialogs()[0].defaultName, QStringLiteral("橋梁工事.PDF"));
+    EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(' ').toStdString();
+    EXPECT_EQ(testsupport::pdfPageCount(list), 4);
+
+    const QString sheet = state.dir() + QStringLiteral("/情報");
+    seam.answerSave(sheet);
+    open(QString(), 1).setPrintSink(nullptr);
+    window->AlbumPrint();
+    EXPECT_EQ(testsupport::pdfPageCount(sheet + QStringLiteral(".PDF")), 1);
+
+    // Cancelled: nothing printed, no print dialog, nothing stored.
+    const float before = album.reportStyle()->AMarginTwipsTop;
+    album.reportStyle()->AMarginTwipsTop = before + 1;
+    window->AlbumPrint();
+    EXPECT_TRUE(seam.printerDialogs().isEmpty());
+    EXPECT_FLOAT_EQ(album.reportStyle()->AMarginTwipsTop, before + 1);
+    EXPECT_EQ(QDir(state.dir()).entryList({QStringLiteral("*.PDF*")}, QDir::Files | QDir::Hidden),
+              QStringList({"一覧表.PDF", "情報.PDF"}));
 }
 
 // The album sheet of an A4 page: columns of 2500 and 5000 twips, one row per album attribute (hidden ones

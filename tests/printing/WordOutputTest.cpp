@@ -11,6 +11,7 @@
 #include "album/AlbumTemplate.h"
 #include "album/ReportStyle.h"
 #include "common/MessageSeam.h"
+#include "common/PagePainter.h"
 #include "common/Rounding.h"
 #include "printing/AlbumWordExport.h"
 #include "printing/PrintData.h"
@@ -103,6 +104,11 @@ protected:
         style->PhotoCountHorizontal = 1;
         style->DraftEnabled = false;
         style->PhotoPropertyListEnabled = false;
+        // The page as the print dialog sets it from the printer: A4 with the preview's margins.
+        style->PageTwipsWidth = 11906;
+        style->PageTwipsHeight = 16838;
+        style->MarginTwipsTop = style->MarginTwipsLeft = style->MarginTwipsBottom = style->MarginTwipsRight =
+            float(kMargin);
     }
 
     AlbumWordSources sources(qint32 paper = 9, bool landscape = false)
@@ -349,14 +355,11 @@ TEST_F(WordOutputTest, EveryPictureHasRelationshipMediaAndContentType)
         targets.insert(part);
     }
     EXPECT_EQ(targets.size(), 5); // four photos and the one drawing
-    // The media part holds the picture file's own bytes.
-    QFile original(draftFolder + QStringLiteral("D0000001.png"));
-    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-    const QByteArray bytes = original.readAll();
-    bool found = false;
-    for (const QString& part : targets)
-        found = found || package.part(part) == bytes;
-    EXPECT_TRUE(found);
+    // Every media part is a JPEG that Qt decodes.
+    for (const QString& part : targets) {
+        EXPECT_TRUE(part.endsWith(QLatin1String(".jpeg"))) << qPrintable(part);
+        EXPECT_FALSE(QImage::fromData(package.part(part), "JPEG").isNull()) << qPrintable(part);
+    }
     EXPECT_FALSE(types.selectSingleNode(QStringLiteral("//*[@PartName='/word/document.xml']")).isNull());
 }
 
@@ -438,5 +441,120 @@ TEST_F(WordOutputTest, UnwritableTargetIsReported)
     // Nothing half-written is left beside them.
     EXPECT_TRUE(QDir(state.dir()).entryList({QStringLiteral("既存.docx.*")}, QDir::Files).isEmpty());
 }
+
+// A camera-sized photo is held at 300 ppi of its box, not as its whole file: the picture's pixels are the box's
+// size at 300 ppi (never more), and a small picture keeps its own size.
+TEST_F(WordOutputTest, PicturesAreHeldAtThreeHundredPpiOfTheirBox)
+{
+    photoPages(1, 2);
+    picture(photoFolder + QStringLiteral("P0000001.JPG"), 4000, 3000);
+    picture(photoFolder + QStringLiteral("P0000002.JPG"), 120, 90);
+    AlbumWordExport word(sources());
+    ASSERT_TRUE(word.MakeWordDocument(target));
+    const docx::Package package(target);
+    const XmlNode page = docx::pageParagraphs(package.document()).value(0);
+    const QList<QImage> images = docx::pictures(package, page);
+    ASSERT_EQ(images.size(), 2);
+    const QList<XmlNode> extents = page.selectNodes(QStringLiteral(".//wp:extent"));
+    ASSERT_EQ(extents.size(), 2);
+    const double widthInches = extents[0].attribute(QStringLiteral("cx")).toDouble() / 914400;
+    ASSERT_GT(widthInches, 1);
+    EXPECT_NEAR(images[0].width(), widthInches * 300, 2);
+    EXPECT_LT(images[0].width(), 4000);
+    EXPECT_EQ(images[1].size(), QSize(120, 90));
+    // The camera photo's part is a fraction of its file.
+    EXPECT_LT(package.part(QStringLiteral("word/media/image1.jpeg")).size(),
+              QFileInfo(photoFolder + QStringLiteral("P0000001.JPG")).size() / 4);
+}
+
+// A photo whose four quadrants differ, stored 96 × 48 with the Exif orientation of the case.
+class WordOrientationTest : public WordOutputTest, public ::testing::WithParamInterface<int> {
+protected:
+    static constexpr QRgb colours[4] = {qRgb(230, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 230), qRgb(230, 230, 30)};
+
+    static int distance(QRgb a, QRgb b)
+    {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+    }
+
+    static QImage quadrants()
+    {
+        QImage image(96, 48, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, colours[(y < 24 ? 0 : 2) + (x < 48 ? 0 : 1)]);
+        }
+        return image;
+    }
+
+    // The colour at the centre of each quadrant of a picture brought to 32 × 32, in reading order.
+    static QList<QRgb> quadrantColours(const QImage& image)
+    {
+        const QImage small = image.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return {small.pixel(8, 8), small.pixel(24, 8), small.pixel(8, 24), small.pixel(24, 24)};
+    }
+};
+
+// Each of the eight orientations comes out upright as the PDF's picture of the same cell: the same proportions, the
+// same colour in each quadrant, and a box of the upright picture's shape.
+TEST_P(WordOrientationTest, PhotoIsUprightAsInThePdf)
+{
+    const int orientation = GetParam();
+    const QString file = QStringLiteral("P0000001.JPG");
+    fixtures::write(photoFolder + file, fixtures::encode(quadrants(), "JPEG", 95));
+    fixtures::setOrientation(photoFolder + file, uint16_t(orientation));
+    PrintPageRecord record;
+    record.PageNumber = 1;
+    record.FileNames << file;
+    record.NohinFlags << true;
+    data.PrintPageList.push_back(record);
+    data.PrintPhotoList.push_back({file});
+
+    AlbumWordExport word(sources());
+    ASSERT_TRUE(word.MakeWordDocument(target));
+    const docx::Package package(target);
+    const XmlNode page = docx::pageParagraphs(package.document()).value(0);
+    const QList<QImage> images = docx::pictures(package, page);
+    ASSERT_EQ(images.size(), 1);
+    const QImage& inWord = images[0];
+    ASSERT_FALSE(inWord.isNull());
+
+    // The PDF's picture of the cell: the page rendered off-screen and its picture decoded as the PDF decodes it.
+    AlbumPageRenderer renderer;
+    renderer.yield = {};
+    renderer.sources = sources().album;
+    renderer.offscreen.document.paperSize = QSizeF(11906, 16838);
+    renderer.offscreen.document.margins = QMarginsF(kMargin, kMargin, kMargin, kMargin);
+    renderer.RenderToPreview = false;
+    renderer.SetPreview(0, 1, 1, 1);
+    ASSERT_EQ(renderer.offscreen.document.pageCount(), 1);
+    const PicturePageOp* cell = nullptr;
+    for (const PageOp& op : renderer.offscreen.document.pages[0].ops) {
+        if (const auto* p = std::get_if<PicturePageOp>(&op); p && !cell)
+            cell = p;
+    }
+    ASSERT_NE(cell, nullptr);
+    const QImage inPdf = PagePainter::DecodePicture(*cell, kPrintPictureDpi, kPrintPictureDpi);
+    ASSERT_FALSE(inPdf.isNull());
+
+    const bool turned = orientation >= 5;
+    EXPECT_EQ(inWord.width() > inWord.height(), !turned) << orientation;
+    EXPECT_NEAR(double(inWord.width()) / inWord.height(), double(inPdf.width()) / inPdf.height(), 0.05) << orientation;
+    // The stored quadrants (top left, top right, bottom left, bottom right) as each orientation shows them.
+    const int shown[9][4] = {{}, {0, 1, 2, 3}, {1, 0, 3, 2}, {3, 2, 1, 0}, {2, 3, 0, 1},
+                             {0, 2, 1, 3}, {2, 0, 3, 1}, {3, 1, 2, 0}, {1, 3, 0, 2}};
+    const QList<QRgb> word4 = quadrantColours(inWord);
+    const QList<QRgb> pdf4 = quadrantColours(inPdf);
+    for (int q = 0; q < 4; ++q) {
+        EXPECT_LT(distance(word4[q], pdf4[q]), 60) << "orientation " << orientation << " quadrant " << q;
+        EXPECT_LT(distance(word4[q], colours[shown[orientation][q]]), 90) << "orientation " << orientation << " quadrant " << q;
+    }
+    // The box is the upright picture's shape, as the PDF's box is.
+    const XmlNode extent = page.selectSingleNode(QStringLiteral(".//wp:extent"));
+    const double boxRatio = extent.attribute(QStringLiteral("cx")).toDouble() / extent.attribute(QStringLiteral("cy")).toDouble();
+    EXPECT_NEAR(boxRatio, cell->box.width() / cell->box.height(), 0.02) << orientation;
+}
+
+INSTANTIATE_TEST_SUITE_P(ExifOrientations, WordOrientationTest, ::testing::Range(1, 9));
 
 } // namespace

@@ -1,0 +1,55 @@
+#pragma once
+// Printing without a printer queue (the usual Linux desktop): Qt's PDF output stands in for the default printer, so
+// that every print command works on any desktop; a print to it asks for the PDF file's name in the save dialog (the
+// message seam's), and the pages go to a new file beside the chosen one that takes its place only when the print
+// ended well.
+#include <QString>
+
+#include <functional>
+
+class QPrinter;
+
+// True when a printer queue is installed (a default printer, or any printer the print dialog offers).
+bool PrinterInstalled();
+// Replaces the probe of PrinterInstalled (tests); an empty one restores the printer system's.
+void setPrinterInstalledProbe(std::function<bool()> probe);
+
+// The PDF output's file: the name chosen in the save dialog, with ".PDF" appended when the file name (not its
+// folder) has no extension, that is no text after a last "." ("a." becomes "a.PDF").
+QString PdfOutputFileName(const QString& chosen);
+
+// The save dialog of a PDF file.
+inline const QString kPdfDialogTitle = QStringLiteral("PDF形式の出力");
+inline const QString kPdfDialogFilter = QStringLiteral("Adobe Acrobat 文書 (*.PDF)");
+// A PDF file printed in place of a printer could not be put in its place.
+inline const QString kPdfFileFailedText = QStringLiteral("PDFファイルを保存できませんでした。");
+
+// The PDF output in place of the default printer for one print.
+class PdfStandIn {
+public:
+    // With a printer queue installed nothing happens (active() is false) and the print goes on as it would. Without
+    // one: asks for the PDF file (`proposedName` proposed) and points `printer` at a new file beside it; a cancelled
+    // dialog leaves the printer as it was (cancelled()).
+    PdfStandIn(QPrinter& printer, const QString& proposedName);
+    // The new file, unless committed, is removed; the printer's output file is put back.
+    ~PdfStandIn();
+    PdfStandIn(const PdfStandIn&) = delete;
+    PdfStandIn& operator=(const PdfStandIn&) = delete;
+
+    // The print goes to a PDF file.
+    bool active() const { return !m_partial.isEmpty(); }
+    // The file dialog was cancelled: nothing is to be printed.
+    bool cancelled() const { return m_cancelled; }
+    // The chosen file.
+    const QString& fileName() const { return m_target; }
+    // Puts the printed file in the place of the chosen one; false (the file there kept as it was) when it cannot.
+    // True when no PDF file is printed.
+    bool commit();
+
+private:
+    QPrinter& m_printer;
+    QString m_previousOutput;
+    QString m_target;
+    QString m_partial;
+    bool m_cancelled = false;
+};

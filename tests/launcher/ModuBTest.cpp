@@ -1,6 +1,7 @@
 #include "launcher/ModuB.h"
 
 #include "common/Clock.h"
+#include "common/DataFolder.h"
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
 #include "platform/Paths.h"
@@ -126,9 +127,13 @@ TEST_F(ModuBTest, TraceLog)
     {
         EnvVar t("TEMP", QByteArray());
         EnvVar u("TMP", "  ");
-        EXPECT_EQ(ModuB::TraceLogFolder(), platform::userLogLocation());
+        // The program's own per-user folder, not the root of the user's data location.
+        const QString own = QuillonFolderPath(platform::userLogLocation(), "Orvane");
+        EXPECT_TRUE(own.endsWith(QStringLiteral("/Quillon/Orvane/%1").arg(PICTORUM_VERSION_MAJOR)));
+        EXPECT_EQ(ModuB::TraceLogFolder(), own);
         ModuB::WriteTraceLog(QString());
-        EXPECT_TRUE(QFileInfo::exists(platform::userLogLocation() + "/ORVANE12.LOG"));
+        EXPECT_TRUE(QFileInfo::exists(own + "/ORVANE12.LOG"));
+        EXPECT_FALSE(QFileInfo::exists(platform::userLogLocation() + "/ORVANE12.LOG"));
     }
     {
         // A folder that cannot be written: nothing is reported.

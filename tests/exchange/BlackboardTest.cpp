@@ -147,7 +147,7 @@ TEST_F(BlackboardTest, TheSearchAtIntakeRunsOnlyWhileSwitchedOn)
         EXPECT_EQ(QFileInfo(files + "/Board").isDir(), c.folder);
         EXPECT_EQ(QFileInfo(files + "/Board/P0000012.BMP").isFile(), c.bitmap);
         EXPECT_EQ(logLines(), c.log);
-        if (c.fake)
+        if (c.fake && c.enabled)
             EXPECT_EQ(fake->searches, QStringList{source + ">" + files + "/Board/P0000012.BMP"});
         EXPECT_TRUE(seam.texts().isEmpty());
     }

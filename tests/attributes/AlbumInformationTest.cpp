@@ -172,24 +172,23 @@ TEST_F(AlbumInformationTest, AMappingWithoutColumnsTakesNothing)
 // The window's import says so before it asks for a file.
 TEST_F(AlbumInformationTest, TheImportSaysNothingCanBeTakenBeforeAskingForAFile)
 {
+    Album album;
+    createOnDisk(album, albumFile);
+    const QString before = platform::programFolder();
     platform::setProgramFolder(state.dir() + QStringLiteral("/program"));
     testsupport::writeCp932(state.dir() + QStringLiteral("/program/IniFiles/corins.ini"),
                             QStringLiteral("発注年度,,\r\n"));
-    Album album;
-    createOnDisk(album, albumFile);
     {
         AlbumPropertyUI window(QStringLiteral("工事"), {});
         window.setAlbum(&album, albumFile);
         window.toolButton(QStringLiteral("FileOpenCorins"))->trigger();
         window.reject();
     }
-    platform::setProgramFolder(QString());
+    platform::setProgramFolder(before);
     EXPECT_TRUE(seam.fileDialogs().isEmpty());
-    ASSERT_EQ(seam.texts(), QStringList{AlbumPropertyRules::NothingToTakeText(QStringLiteral("corins"))});
-    EXPECT_EQ(
-        seam.texts().first(),
-        QStringLiteral("取込み設定「corins."
-                       "ini」に取り込む項目の対応が設定されていないため、ファイルから取り込める項目がありません。"));
+    EXPECT_EQ(seam.texts(),
+              QStringList{QStringLiteral("取込み設定「corins.ini」に取り込む項目の対応が設定されていないため、"
+                                         "ファイルから取り込める項目がありません。")});
 }
 
 TEST_F(AlbumInformationTest, OkSavesTheAlbumAtOnceAndCancelKeepsIt)

@@ -134,10 +134,11 @@ TEST_F(CodeListTest, ATecrisFieldCodeIsFoundThroughTheFirstFileByItsTwoDigits)
     EXPECT_EQ(check1(rule, item, QStringLiteral("1300000")),
               QStringList{QStringLiteral("業務分野コード|1|TECRIS・業務分野コードにないデータが入力されています")});
     // Named in the rule, the third and fourth lists are missing: the lookup cannot end, which is said.
-    EXPECT_EQ(check1(QStringLiteral("<TECRIS head=\"業務分野コード\" ini1=\"field1.ini\" ini2=\"field2.ini\"/>"),
-                     item, QStringLiteral("1300000")),
-              QStringList{QStringLiteral("業務分野コード|1|TECRIS・業務分野コード"
-                                         "のチェックは、コードリストがインストールされていないため実行できませんでした")});
+    EXPECT_EQ(
+        check1(QStringLiteral("<TECRIS head=\"業務分野コード\" ini1=\"field1.ini\" ini2=\"field2.ini\"/>"), item,
+               QStringLiteral("1300000")),
+        QStringList{QStringLiteral("業務分野コード|1|TECRIS・業務分野コード"
+                                   "のチェックは、コードリストがインストールされていないため実行できませんでした")});
 }
 
 TEST_F(CodeListTest, TecrisListsComeFromTheWorksDefinition)

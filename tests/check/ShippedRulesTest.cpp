@@ -270,7 +270,8 @@ TEST_P(ShippedStandardTest, ACompleteAlbumGivesNoFinding)
             item->setValue(value);
 
     // The registries' code lists are not shipped: their rules are only named as checks that could not run.
-    const QString notRun = QStringLiteral("のチェックは、コードリストがインストールされていないため実行できませんでした");
+    const QString notRun =
+        QStringLiteral("のチェックは、コードリストがインストールされていないため実行できませんでした");
     const auto findings = [this, &notRun] {
         QStringList rows;
         for (const CheckResultRow& row : check->results().rows())
@@ -282,8 +283,9 @@ TEST_P(ShippedStandardTest, ACompleteAlbumGivesNoFinding)
     const CheckRunResult result = check->CheckAction();
     EXPECT_EQ(result.status, CheckRunStatus::Completed);
     EXPECT_TRUE(findings().isEmpty()) << findings().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("納品データチェックが終了しました。")
-                                        + DataCheck::ChecksNotRunText(check->checksNotRun())});
+    EXPECT_EQ(seam.texts(),
+              QStringList{QStringLiteral("納品データチェックが終了しました。")
+                          + DataCheck::ChecksNotRunText(check->checksNotRun())});
     for (const QString& name : check->checksNotRun())
         EXPECT_TRUE(name.startsWith(QStringLiteral("CORINS・")) || name.startsWith(QStringLiteral("TECRIS・"))
                     || name.startsWith(QStringLiteral("AGRIS・")))
@@ -294,7 +296,8 @@ TEST_P(ShippedStandardTest, ACompleteAlbumGivesNoFinding)
     end.setAttribute(QStringLiteral("Value"), QStringLiteral("2020-03-31"));
     check->CheckAction();
     ASSERT_EQ(findings().size(), 1);
-    EXPECT_TRUE(findings().first().contains(QStringLiteral("|工期開始日:工期終了日の日付の前後の順番が間違っています")));
+    EXPECT_TRUE(
+        findings().first().contains(QStringLiteral("|工期開始日:工期終了日の日付の前後の順番が間違っています")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Standards, ShippedStandardTest, ::testing::ValuesIn(definitions()), [](const auto& info) {

@@ -8,6 +8,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/TextCodec.h"
 
+#include "EnvVar.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -18,35 +19,11 @@
 
 namespace {
 
+using testsupport::EnvVar;
+
 const QDateTime kNow(QDate(2024, 3, 9), QTime(7, 5, 4));
 
 // Sets an environment variable for the test's life and puts the old value back.
-class EnvVar {
-public:
-    EnvVar(const char* name, const QByteArray& value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~EnvVar()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
-
 class ModuBTest : public ::testing::Test {
 protected:
     testsupport::CleanState state;

@@ -1,6 +1,7 @@
 // Where the program starts its dialogs and keeps its temporary files: never in the read-only program folder.
 #include "platform/Paths.h"
 
+#include "EnvVar.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -15,29 +16,7 @@
 
 namespace {
 
-class EnvVar {
-public:
-    EnvVar(const char* name, const QByteArray& value) : m_name(name), m_had(qEnvironmentVariableIsSet(name))
-    {
-        m_old = qgetenv(name);
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~EnvVar()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
+using testsupport::EnvVar;
 
 class PathsTest : public ::testing::Test {
 protected:

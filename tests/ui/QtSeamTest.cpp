@@ -4,6 +4,7 @@
 #include "ui/QtMessageSeam.h"
 #include "ui/QtTranslation.h"
 
+#include "EnvVar.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using testsupport::EnvVar;
 
 // Qt's buttons and the folder tree's type column in Japanese, also where the desktop speaks English.
 TEST(QtLanguage, QtSpeaksJapaneseWhateverTheDesktopSays)
@@ -33,15 +36,6 @@ TEST(QtLanguage, QtSpeaksJapaneseWhateverTheDesktopSays)
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
     EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QStringLiteral("Folder"));
 }
-
-class EnvVar {
-public:
-    EnvVar(const char* name, const QByteArray& value) : m_name(name) { qputenv(name, value); }
-    ~EnvVar() { qunsetenv(m_name); }
-
-private:
-    const char* m_name;
-};
 
 // With the switches set, every box shown is written down and answered by its default button; the line breaks of the
 // text are kept visible.

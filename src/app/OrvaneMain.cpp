@@ -30,9 +30,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include <memory>
 
@@ -101,16 +98,6 @@ bool CanCreateObject(const QString& programmaticId)
     if (programmaticId == QLatin1String("Scripting.FileSystemObject"))
         return QDir::root().exists();
     return false;
-}
-
-QTranslator* InstallQtTranslation(const QLocale& locale)
-{
-    auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
-    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        return nullptr;
-    QCoreApplication::installTranslator(translator.get());
-    return translator.release();
 }
 
 bool CheckGridEditor(bool shipped)
@@ -217,7 +204,9 @@ StartResult Main(AlbumUI& mainWindow, const QString& commandLine)
             return StartResult::Quit;
         }
 
-        g.TempFolder = platform::tempFolderFromEnvironment(g.AppFolder + QStringLiteral("/Temp"));
+        // TEMP, else TMP, else the program's private folder in the user's temporary location (the program folder
+        // is read-only).
+        g.TempFolder = platform::tempFolder();
         B_Init_Cluster();
         mainWindow.applyIniSettings(LoadIniSettings(), OrvaneIniPath());
         LoadReInput();

@@ -4,8 +4,6 @@
 #include <QString>
 
 class AlbumUI;
-class QLocale;
-class QTranslator;
 
 namespace OrvaneMain {
 
@@ -40,11 +38,6 @@ enum class StartResult {
 
 // Runs the start-up with the main window it shows.
 StartResult Main(AlbumUI& mainWindow, const QString& commandLine);
-
-// Installs Qt's own translation for `locale` (the buttons and texts of Qt's dialogs: file dialogs, message-box
-// buttons, the font dialog); the program's own texts are its own. The translator belongs to the application; nullptr
-// when Qt has no translation for the language (or its translations are not installed).
-QTranslator* InstallQtTranslation(const QLocale& locale);
 
 // The program's four-part file version "<major>.<minor>.0.<patch>", what `pictorum --version` prints.
 QString VersionText();

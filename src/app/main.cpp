@@ -3,9 +3,9 @@
 #include "photolist/PhotoListManager.h"
 #include "platform/SaneScanner.h"
 #include "ui/QtMessageSeam.h"
+#include "ui/QtTranslation.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <QStringList>
 
 #include <cstdio>
@@ -19,8 +19,8 @@ int main(int argc, char* argv[])
         return 0;
     }
     QApplication app(argc, argv);
-    // Qt's own dialogs and buttons in the language of the desktop.
-    OrvaneMain::InstallQtTranslation(QLocale::system());
+    // Qt's own dialogs and buttons in the program's language, whatever the desktop's is.
+    InstallQtTranslation();
     // Every message box and file dialog of the program is a Qt dialog over the active window.
     QtMessageSeam dialogs;
     setMessageSeam(&dialogs);

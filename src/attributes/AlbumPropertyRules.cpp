@@ -164,6 +164,32 @@ bool ImportRecordFile(const QString& kind, PropertyList& copy, const QString& fi
     return false;
 }
 
+bool MappingTakesAnything(const QString& kind, const QString& iniFolder)
+{
+    bool ok = false;
+    const QStringList mapping = platform::readLinesCp932(iniFolder + kind + QStringLiteral(".ini"), &ok);
+    if (!ok)
+        return false;
+    const bool corins = kind == QLatin1String("corins");
+    for (const QString& line : mapping) {
+        if (GetField(line, kComma, 1).isEmpty())
+            continue;
+        // The record's column; TECRIS's other column; CORINS's element of its XML form.
+        if (GetField(line, kComma, 2).trimmed().toInt() > 0)
+            return true;
+        const QString third = GetField(line, kComma, 3).trimmed();
+        if (corins ? !third.isEmpty() : third.toInt() > 0)
+            return true;
+    }
+    return false;
+}
+
+QString NothingToTakeText(const QString& kind)
+{
+    return QStringLiteral("取込み設定「") + kind + QStringLiteral(".ini」に取り込む項目の対応が設定されていないため、")
+        + QStringLiteral("ファイルから取り込める項目がありません。");
+}
+
 QStringList EstimateDataLines(const XmlNode& root)
 {
     QStringList lines;

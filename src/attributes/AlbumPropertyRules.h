@@ -29,6 +29,12 @@ QString IniFolder();
 bool ImportRecordFile(const QString& kind, PropertyList& copy, const QString& filePath,
                       const QString& iniFolder = IniFolder());
 
+// Whether the mapping table of `kind` ("corins" or "tecris") names a column or element for at least one attribute:
+// without one (or without the table) no file of that kind can give anything.
+bool MappingTakesAnything(const QString& kind, const QString& iniFolder = IniFolder());
+// What the import says then, naming the table.
+QString NothingToTakeText(const QString& kind);
+
 // The CORINS conversions by key (class names from the class-code tables, dates of eight digits with hyphens, the
 // year's four characters); nullopt when a class-code table is missing.
 std::optional<QString> CorinsValue(const QString& key, const QString& text, const QString& iniFolder = IniFolder());

@@ -108,6 +108,11 @@ void AlbumPropertyUI::showCopy()
 
 void AlbumPropertyUI::importFile(const QString& kind, const QString& title, const QString& filter)
 {
+    // A mapping that takes nothing: said before a file is asked for.
+    if (!AlbumPropertyRules::MappingTakesAnything(kind)) {
+        MsgBox(AlbumPropertyRules::NothingToTakeText(kind), MB::OKOnly | MB::Information, title);
+        return;
+    }
     FileDialogRequest request;
     request.title = title;
     request.filter = filter;

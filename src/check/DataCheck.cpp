@@ -193,6 +193,7 @@ CheckRunResult DataCheck::CheckAction()
     m_progress.reset();
     try {
         m_results.clear();
+        m_checksNotRun.clear();
         m_rules->StartRun(*this);
         // The index data are checked whenever a works standard is named, whatever the box showed.
         m_options.indexData = hasWorksStandard();
@@ -217,8 +218,9 @@ CheckRunResult DataCheck::CheckAction()
             return {CheckRunStatus::Stopped, m_results.count()};
         }
         m_checkFlag = true;
-        MsgBox(result ? QStringLiteral("納品データチェックが終了しました。")
-                      : QStringLiteral("納品データチェックを中断しました。"),
+        MsgBox((result ? QStringLiteral("納品データチェックが終了しました。")
+                       : QStringLiteral("納品データチェックを中断しました。"))
+                   + ChecksNotRunText(m_checksNotRun),
                MB::OKOnly | MB::Information, kEndTitle);
         return {result ? CheckRunStatus::Completed : CheckRunStatus::Interrupted, m_results.count()};
     } catch (const AppError& e) {
@@ -231,6 +233,23 @@ CheckRunResult DataCheck::CheckAction()
     }
     WriteMainStatus(QString());
     return {CheckRunStatus::Failed, m_results.count()};
+}
+
+bool DataCheck::noteCheckNotRun(const QString& check)
+{
+    if (m_checksNotRun.contains(check))
+        return false;
+    m_checksNotRun << check;
+    return true;
+}
+
+QString DataCheck::ChecksNotRunText(const QStringList& checks)
+{
+    if (checks.isEmpty())
+        return QString();
+    return QStringLiteral(
+               "\r\n\r\nコードリストがインストールされていないため、次のチェックは実行できませんでした。\r\n")
+        + checks.join(QStringLiteral("\r\n"));
 }
 
 QString DataCheck::outputRefusal(const QString& what) const

@@ -16,6 +16,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -142,6 +143,13 @@ public:
     // The message that refuses file output ("ファイル書き出し") or print ("印刷") while no run has ended; "" when
     // allowed.
     QString outputRefusal(const QString& what) const;
+    // The checks of the last run that could not run for want of their code lists ("CORINS・住所コード"), in order;
+    // the end message names them.
+    const QStringList& checksNotRun() const { return m_checksNotRun; }
+    // Records such a check; false when this run has it already.
+    bool noteCheckNotRun(const QString& check);
+    // The end message's part about them: "" when every check ran.
+    static QString ChecksNotRunText(const QStringList& checks);
 
     // ---- The photo checks ------------------------------------------------------------------------------------
     // CheckPhoto: the attribute checks of every photo in scope, in list order; false when a check asked to abort.
@@ -198,6 +206,7 @@ private:
     bool m_isAllAlbum = false;
     bool m_isCheckXML = false;
     QString m_folderKey;
+    QStringList m_checksNotRun;
     bool m_prepared = false;
     bool m_running = false;
     bool m_checkFlag = false;

@@ -51,6 +51,9 @@ public:
     // FillCheckSpr with an empty second column and kind 4: a finding about `itemName`, the item at `ordinal`.
     void finding(const QString& itemName, int ordinal, const QString& message) const;
     void finding(const IndexItem& item, const QString& message) const { finding(item.name, item.ordinal, message); }
+    // A rule of `item` that could not look its value up for want of its code list (`check` names it, as
+    // "CORINS・住所コード"): once a run, a result row says so and the check's end message names it.
+    void notRun(const IndexItem& item, const QString& check) const;
 
 private:
     DataCheck& m_check;

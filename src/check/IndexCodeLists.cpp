@@ -58,10 +58,13 @@ bool isRiverItem(const QString& name)
     return name == u"業務対象水系路線コード" || name == u"対象水系路線コード";
 }
 
+// The finding of a value that is not in its list; a list that is not installed is named as a check not run.
 void notInList(IndexCheckRun& run, const IndexItem& item, const QString& prefix, qint16 result)
 {
     if (result == CodeLookup::NotFound)
         run.finding(item, prefix + item.name + QStringLiteral("にないデータが入力されています"));
+    else if (result == CodeLookup::Error)
+        run.notRun(item, prefix + item.name);
 }
 
 } // namespace
@@ -282,8 +285,10 @@ void CheckAgris(IndexCheckRun& run, const IndexItem& item, const QString& ini1, 
         else if (name == u"業務キーワード")
             result = FindCodeField(files, value, ini1, 3);
     }
-    if (result != CodeLookup::NotFound)
+    if (result != CodeLookup::NotFound) {
+        notInList(run, item, QStringLiteral("AGRIS・"), result);
         return;
+    }
     if (make == u"2005.4")
         run.finding(item, QStringLiteral("事業コードにないデータが入力されています"));
     else

@@ -2,7 +2,7 @@
 // The code-list rules TECRIS, CORINS and AGRIS: an index value must be a code of the public registries' lists
 // (addresses, rivers and roads, orderers, fields, trades, work types, methods, keywords), shipped as text files in
 // "IniFiles" (code page 932, one entry a line, fields separated by ";"). A list that is not installed makes its
-// lookup answer 99, which gives no finding.
+// lookup answer 99: the rule is then named as a check that could not run (IndexCheckRun::notRun).
 #include "check/IndexCheckRun.h"
 
 #include <QStringList>

@@ -5,6 +5,7 @@
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
+#include "platform/Paths.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
@@ -37,7 +38,7 @@ QString Path_No_En(const QString& path)
 QString SelectFolder(QWidget* owner, const QString& title)
 {
     Q_UNUSED(owner);
-    QString chosen = messageSeam().chooseFolder(title, QString());
+    QString chosen = messageSeam().chooseFolder(title, platform::startFolder());
     const qsizetype nul = chosen.indexOf(QChar(0));
     if (nul >= 0)
         chosen.truncate(nul);

@@ -38,6 +38,9 @@ inline const QString Table = QStringLiteral("1");
 inline const QString kSystemSection = QStringLiteral("system");
 // Value name of the program number in that section.
 inline const QString kProgramNoValue = QStringLiteral("ﾌﾟﾛｸﾞﾗﾑNo");
+// Value name of the update check's address in that section (the switch is the setting "自動ｱｯﾌﾟﾃﾞｰﾄ"); the launcher
+// checks, the main program shows it.
+inline const QString kAutoUpdateUrlValue = QStringLiteral("自動ｱｯﾌﾟﾃﾞｰﾄURL");
 // The warning shown when the settings store fails.
 inline const QString kRegistryFaultText = QStringLiteral(" ﾚｼﾞｽﾄﾘの異常です。(system)");
 

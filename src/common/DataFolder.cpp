@@ -202,6 +202,15 @@ bool CreateFullPathFolder(const QString& folder)
     return false;
 }
 
+QString QuillonFolderPath(const QString& base, const QString& name)
+{
+    QString folderName = Glob().DataFolderName.isEmpty() ? name : Glob().DataFolderName;
+    // The branding's name is one folder name; anything that would lead elsewhere is not taken.
+    if (!isPlainFileName(folderName))
+        folderName = name;
+    return base + QStringLiteral("/Quillon/") + folderName + QLatin1Char('/') + QString::number(PICTORUM_VERSION_MAJOR);
+}
+
 QString GetQuillonFolderPath(const QString& name)
 {
     const QString fallback = programFolder();
@@ -210,12 +219,7 @@ QString GetQuillonFolderPath(const QString& name)
     const QString base = GetSpecialFolder(Csidl::AppData);
     if (base.isEmpty())
         return fallback;
-    QString folderName = Glob().DataFolderName.isEmpty() ? name : Glob().DataFolderName;
-    // The branding's name is one folder name; anything that would lead elsewhere is not taken.
-    if (!isPlainFileName(folderName))
-        folderName = name;
-    const QString path = base + QStringLiteral("/Quillon/") + folderName + QLatin1Char('/')
-        + QString::number(PICTORUM_VERSION_MAJOR);
+    const QString path = QuillonFolderPath(base, name);
     return CreateFullPathFolder(path) ? path : fallback;
 }
 

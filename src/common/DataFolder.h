@@ -28,6 +28,9 @@ bool CreateFullPathFolder(const QString& folder);
 // 0 when every level of the folder exists afterwards, -1 after a warning titled "SHCreateDirectoryEx".
 int CreateFolderChain(const QString& folder);
 
+// The per-user data folder for `name` under the user's data location `base` (the branding's data-folder name wins
+// when set), not made.
+QString QuillonFolderPath(const QString& base, const QString& name);
 // The per-user data folder for `name` (the branding's data-folder name wins when set); created when missing.
 // The program folder when `name` is empty or the folder cannot be made.
 QString GetQuillonFolderPath(const QString& name);

@@ -4,6 +4,7 @@
 #include "common/Clock.h"
 #include "common/DataFolder.h"
 #include "common/MessageSeam.h"
+#include "common/ProgramWait.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/TextCodec.h"
@@ -38,7 +39,7 @@ bool StartDiagnosticLog(const QString& folder, const QString& filePrefix, const 
     CreateFullPathFolder(folder);
     if (MsgBox(QStringLiteral("フォルダを開きますか？"), MB::YesNo | MB::Information, QStringLiteral("確認"))
         == MsgResult::Yes)
-        platform::exploreFolder(folder);
+        OpenExplorer(folder);
     const QDateTime now = Now();
     const QString path = folder + QLatin1Char('/') + filePrefix + now.toString(QStringLiteral("yyMMdd")) + QLatin1Char('-')
         + now.toString(QStringLiteral("hhmmss")) + QStringLiteral(".log");

@@ -514,7 +514,7 @@ QString ShowOpenDialog(const QString& initialFolder, const QString& title, const
 {
     FileDialogRequest request;
     request.title = title;
-    request.initialFolder = initialFolder.isEmpty() ? QString() : NativePath(initialFolder);
+    request.initialFolder = platform::startFolder(NativePath(initialFolder));
     request.filter = qtNameFilters(filter);
     request.multiple = mode == 1;
     int chosen = 0;

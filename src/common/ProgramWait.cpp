@@ -136,7 +136,27 @@ int Shell_WT(const platform::OutsideLaunch& launch, int* exitCode, int pollMsecs
     return 0;
 }
 
+QString OpenerFailedText(const QString& path, bool folder)
+{
+    return QStringLiteral("「") + QDir::toNativeSeparators(path) + QStringLiteral("」を開けません。\r\n")
+        + (folder ? QStringLiteral(
+               "フォルダを表示するプログラム（ファイルマネージャー）が見つからないか、起動できませんでした。")
+                  : QStringLiteral("このファイルを開くプログラムが見つからないか、起動できませんでした。"));
+}
+
 bool OpenExplorer(const QString& path)
 {
-    return platform::exploreFolder(path.isEmpty() ? QDir::homePath() : path);
+    const QString folder = path.isEmpty() ? QDir::homePath() : path;
+    if (platform::exploreFolder(folder))
+        return true;
+    MsgBox(OpenerFailedText(folder, true), MB::OKOnly | MB::Exclamation);
+    return false;
+}
+
+bool OpenDocument(const QString& path)
+{
+    if (platform::openDocument(path))
+        return true;
+    MsgBox(OpenerFailedText(path, false), MB::OKOnly | MB::Exclamation);
+    return false;
 }

@@ -10,6 +10,7 @@
 #include "delivery/DeliveryStandards.h"
 #include "delivery/ExportRules.h"
 #include "delivery/MediaList.h"
+#include "platform/Paths.h"
 #include "ui/FormHelpers.h"
 
 #include <QButtonGroup>
@@ -180,13 +181,11 @@ void AlbumExportXML::load()
     ChkFolder_Click();
     ApplyScreenFont(this);
 
-    // The start folder: the last output folder, else the user's home folder.
-    QString start = ExportRules::StoredStartFolder(Glob().SystemSettings[Setting::DeliveryPath]);
-    if (start.isEmpty()) {
+    // The start folder: the last output folder, else the user's documents folder, else the home folder.
+    const QString stored = ExportRules::StoredStartFolder(Glob().SystemSettings[Setting::DeliveryPath]);
+    if (stored.isEmpty())
         Glob().SystemSettings[Setting::DeliveryPath].clear();
-        start = QDir::homePath();
-    }
-    setFolderPath(start);
+    setFolderPath(platform::startFolder(stored));
 
     QStringList media;
     m_mediaListRead = Fn_SetMediaList(media);
@@ -207,6 +206,9 @@ void AlbumExportXML::load()
 void AlbumExportXML::fillVolumes()
 {
     drvControl->clear();
+    // The user's own folders first: the tree then starts where the user works, not at the file system's root.
+    const QString home = QDir::cleanPath(QDir::homePath());
+    drvControl->addItem(QStringLiteral("ホーム (") + QDir::toNativeSeparators(home) + QLatin1Char(')'), home);
     QList<QStorageInfo> volumes = QStorageInfo::mountedVolumes();
     std::sort(volumes.begin(), volumes.end(),
               [](const QStorageInfo& a, const QStorageInfo& b) { return a.rootPath() < b.rootPath(); });
@@ -222,7 +224,15 @@ void AlbumExportXML::fillVolumes()
 
 void AlbumExportXML::selectVolumeOf(const QString& folder)
 {
-    const QString root = QStorageInfo(folder).rootPath();
+    // The entry of the box that holds the folder most closely: the home folder before the volume it lies on.
+    QString root = QStorageInfo(folder).rootPath();
+    for (int i = 0; i < drvControl->count(); ++i) {
+        const QString entry = drvControl->itemData(i).toString();
+        const bool holds =
+            folder == entry || folder.startsWith(entry.endsWith(QLatin1Char('/')) ? entry : entry + QLatin1Char('/'));
+        if (holds && entry.size() > root.size())
+            root = entry;
+    }
     int index = drvControl->findData(root);
     if (index < 0 && !root.isEmpty()) {
         drvControl->addItem(root, root);

@@ -1,10 +1,10 @@
 #pragma once
 // "電子納品データ出力フォルダの選択": the modal window in which the user starts the delivery export of the open
-// album. The output folder is chosen on a volume (drvControl, the mounted volumes) in a folder tree (dirControl,
-// folders only), optionally with a new folder below it (ChkFolder and its name box txtMakeFol); then the split over
-// media, the scope (for a folder or the selected photos), the data check, the style sheet and the two format
-// options. OK reads the controls once and runs the export (DeliveryExport::Run); the window stays open with the
-// user's entries after a refusal.
+// album. The output folder is chosen on a volume (drvControl: the home folder, then the mounted volumes) in a folder
+// tree (dirControl, folders only), optionally with a new folder below it (ChkFolder and its name box txtMakeFol); then
+// the split over media, the scope (for a folder or the selected photos), the data check, the style sheet and the
+// two format options. OK reads the controls once and runs the export (DeliveryExport::Run); the window stays open
+// with the user's entries after a refusal.
 //
 // Calling order: construct (the window loads: start folder, media list, no split); setTargetFolder; setAlbum;
 // setIsAllAlbum; exec.

@@ -85,7 +85,7 @@ qint16 QueryBoardImage(const QString& imageFile, const QString& boardFolder, con
 
 void B_QueryImage(const QString& photoKey, const QString& imageFile, const QString& photoFolder)
 {
-    if (!BoardSearchEnabled())
+    if (!BoardSearchEnabled() || !BoardClusterLoaded())
         return;
     QueryBoardImage(imageFile, BoardFolder(photoFolder), photoKey);
 }

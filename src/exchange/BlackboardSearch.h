@@ -15,7 +15,8 @@ struct RecogniserData;
 // with the folder "bdata" of the program folder. True when it is ready; a failure writes the trace-log line
 // "Init_Clusterに失敗しました-" + the code. The result is kept (BoardClusterLoaded).
 bool B_Init_Cluster();
-// The result of the last B_Init_Cluster (nothing else depends on it: later searches run either way).
+// The result of the last B_Init_Cluster: while it is false the searches are not offered ("黒板自動取得" and the
+// photo information's "黒板検索" are disabled) and the intake's search does not run.
 bool BoardClusterLoaded();
 
 // Whether the search runs for the photos taken in: off from B_Init_Cluster until the main window applies its
@@ -35,7 +36,8 @@ QString BoardBitmapName(const QString& photoKey);
 qint16 QueryBoardImage(const QString& imageFile, const QString& boardFolder, const QString& photoKey);
 
 // B_QueryImage: the search for a photo just taken in (`imageFile` the file it was taken from, `photoFolder` the
-// album's photo folder) while BoardSearchEnabled; nothing otherwise. The intake goes on whatever it gives.
+// album's photo folder) while BoardSearchEnabled and the recogniser is ready (BoardClusterLoaded); nothing otherwise
+// (no folder, no log line). The intake goes on whatever it gives.
 void B_QueryImage(const QString& photoKey, const QString& imageFile, const QString& photoFolder);
 
 // ConvBoardFName: the path of the photo's blackboard image: the photo file's folder replaced by "Board" beside it,

@@ -1,7 +1,9 @@
 #include "exchange/MailDataFile.h"
 
+#include "common/MessageSeam.h"
 #include "exchange/MailSettings.h"
 #include "platform/OutsidePrograms.h"
+#include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "ui/Waitfrm.h"
 
@@ -11,6 +13,14 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+bool MailProgramReady(const QString& name)
+{
+    if (platform::outsideProgramInstalled(name))
+        return true;
+    MsgBox(platform::OutsideProgramMissingText(platform::outsideProgramPath(name)), MB::OKOnly | MB::Exclamation);
+    return false;
+}
+
 QString MailFolder()
 {
     for (const char* name : {"TEMP", "TMP"}) {
@@ -18,7 +28,8 @@ QString MailFolder()
         if (!first.isEmpty())
             return first;
     }
-    return QDir::tempPath();
+    const QString own = platform::privateTempFolder();
+    return own.isEmpty() ? QDir::tempPath() : own;
 }
 
 bool IsMailAddress(const QString& text)

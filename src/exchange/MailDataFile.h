@@ -11,8 +11,12 @@ class QTemporaryDir;
 class QWidget;
 
 // The folder the mail data goes into: the first folder (the text before the first ";", trimmed) of TEMP, else of
-// TMP; the system's temporary folder when both are empty.
+// TMP; the program's own folder in the user's temporary location when both are empty (platform::privateTempFolder).
 QString MailFolder();
+
+// Whether the outside mail program `name` (platform::kMailSender or kMailReceiver) is installed; when it is not,
+// says "<name> が存在しません。" and gives false. Asked before a send or receive writes anything.
+bool MailProgramReady(const QString& name);
 
 // Whether `text` has the form of one mail address (name, "@", a domain with a dot; no blanks, no option sign first).
 bool IsMailAddress(const QString& text);

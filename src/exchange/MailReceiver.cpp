@@ -78,6 +78,9 @@ bool MailReceiver::Receive(const ReceiveAccount& account, QWidget* parent, const
         MsgBox(QStringLiteral("Command_ToolReceiveMail") + reason, MB::OKOnly | MB::Exclamation);
         return false;
     };
+    // Without the receiver nothing is written (a stand-in runner replaces it).
+    if (!run && !MailProgramReady(platform::kMailReceiver))
+        return false;
     const std::unique_ptr<QTemporaryDir> privateFolder = MakePrivateMailFolder(m_mailFolder);
     if (!privateFolder->isValid())
         return failed(privateFolder->errorString());

@@ -5,6 +5,7 @@
 #include "common/MessageSeam.h"
 #include "exchange/MailDataFile.h"
 #include "exchange/MailDataWriter.h"
+#include "platform/OutsidePrograms.h"
 
 #include <QFileInfo>
 
@@ -13,6 +14,9 @@ PhotoMailOutcome SendPhotoMail(const PhotoMailContext& context, const QList<Phot
                                const std::function<void(const QList<PhotoPtr>& chosen)>& chosen)
 {
     if (!context.photos)
+        return PhotoMailOutcome::Refused;
+    // Without the sender nothing is chosen or written (a stand-in sender replaces it).
+    if (!context.send && !MailProgramReady(platform::kMailSender))
         return PhotoMailOutcome::Refused;
     const bool customer = context.editionCode.startsWith(QLatin1Char('1'));
     QString subject;

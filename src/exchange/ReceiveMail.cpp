@@ -10,6 +10,7 @@
 #include "exchange/MailReceiver.h"
 #include "exchange/MailSettings.h"
 #include "exchange/MailStore.h"
+#include "platform/OutsidePrograms.h"
 #include "ui/FormHelpers.h"
 
 #include <QDrag>
@@ -236,6 +237,8 @@ QStringList ReceiveMail::selectedFileNames() const
 
 void ReceiveMail::cmdReceive_Click()
 {
+    if (!MailProgramReady(platform::kMailReceiver))
+        return;
     if (MsgBox(QStringLiteral("メールを受信します、よろしいですか？"),
                MB::YesNo | MB::Question | MB::DefaultButton2, QStringLiteral("受信確認"))
         != MsgResult::Yes)

@@ -7,6 +7,7 @@
 #include "exchange/MailDataFile.h"
 #include "exchange/MailDataWriter.h"
 #include "exchange/MailSendState.h"
+#include "platform/OutsidePrograms.h"
 
 namespace UnsentMail {
 
@@ -47,6 +48,8 @@ QList<QStringList> UnsentRows(const PhotoList& photos)
 
 Outcome Send(const SendContext& context, const QStringList& keys)
 {
+    if (!context.send && !MailProgramReady(platform::kMailSender))
+        return Outcome::Refused;
     if (context.subject.isEmpty()) {
         MsgBox(QStringLiteral("アルバム情報の工事件名及び請負者名が登録されていません。\r\n登録後再度メール送信して下さい。"),
                MB::OKOnly | MB::Exclamation);

@@ -27,7 +27,7 @@ constexpr int kRegistryBufferBytes = 256;
 
 QString TraceLogFolder()
 {
-    return platform::tempFolderFromEnvironment(platform::userLogLocation());
+    return platform::tempFolderFromEnvironment(QuillonFolderPath(platform::userDataLocation(), kProgramDataName));
 }
 
 void WriteTraceLog(const QString& text)

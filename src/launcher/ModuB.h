@@ -17,7 +17,9 @@ inline const QString kErrLogName = QStringLiteral("Err_Log.err");
 // How often a started program is looked at.
 constexpr int kShellPollMsecs = 100;
 
-// The trace log's folder: TEMP, else TMP (both trimmed), else the per-user log folder.
+// The name of the program's per-user data folder.
+inline const QString kProgramDataName = QStringLiteral("Orvane");
+// The trace log's folder: TEMP, else TMP (both trimmed), else the program's own per-user data folder.
 QString TraceLogFolder();
 // An empty text recreates the trace log with one line, any other text appends one: the date and time in the
 // program's general form, ":", the text. Every failure is ignored.

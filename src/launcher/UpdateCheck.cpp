@@ -191,7 +191,8 @@ UpdateOutcome CheckAutoUpdate(const QString& versionText, const QString& title, 
 
     bool numeric = false;
     const double on = onOff.trimmed().toDouble(&numeric);
-    if (numeric && on == 1 && !address.trimmed().isEmpty()) {
+    const bool checking = numeric && on == 1 && !address.trimmed().isEmpty();
+    if (checking) {
         // The list file and a setup are kept in a folder of this run that only the user can read.
         const QString base = platform::tempFolderFromEnvironment(QDir::tempPath());
         QTemporaryDir folder(base + QStringLiteral("/gatewick-XXXXXX"));
@@ -215,7 +216,9 @@ UpdateOutcome CheckAutoUpdate(const QString& versionText, const QString& title, 
         }
     }
 
-    waitWithEvents(options.splashMsecs);
+    // The splash stays its time only after a check: with nothing to check the start goes on at once.
+    if (checking)
+        waitWithEvents(options.splashMsecs);
     splash.unloadSplash();
     return UpdateOutcome::StartMainProgram;
 }

@@ -1,8 +1,10 @@
 #pragma once
-// The update check the launcher runs right before it starts the main program: the splash window stays up for three
-// seconds; when automatic update is on and an update address is set, the signed update record is fetched from the
-// update server and compared with the installed version. A newer release is announced; where the platform
+// The update check the launcher runs right before it starts the main program: the splash window is shown; when
+// automatic update is on and an update address is set, the signed update record is fetched from the update server
+// and compared with the installed version, and the splash stays up for three seconds. With the check off or no
+// address there is nothing to wait for: the splash goes at once. A newer release is announced; where the platform
 // installs setups (UpdatePolicy), its setup is downloaded, checked and opened instead of starting the main program.
+#include "common/Branding.h"
 #include "launcher/UC_Download.h"
 #include "launcher/UpdatePolicy.h"
 
@@ -12,8 +14,6 @@ class fSplash;
 
 namespace mdlLaunch {
 
-// The update address's value name in the section "system" (the switch is the setting "自動ｱｯﾌﾟﾃﾞｰﾄ").
-inline const QString kAutoUpdateUrlValue = QStringLiteral("自動ｱｯﾌﾟﾃﾞｰﾄURL");
 // The built-in update address: none, as no update server is run for this build. An empty address means that the
 // check makes no connection.
 inline const QString kDefaultUpdateAddress = QString();

@@ -1,4 +1,7 @@
+#include "common/MessageSeam.h"
 #include "launcher/mdlLaunch.h"
+#include "ui/QtMessageSeam.h"
+#include "ui/QtTranslation.h"
 
 #include <QApplication>
 #include <QNetworkProxyFactory>
@@ -9,6 +12,13 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QNetworkProxyFactory::setUseSystemConfiguration(true);
-    const QString commandLine = QCoreApplication::arguments().mid(1).join(QLatin1Char(' '));
-    return mdlLaunch::Main(commandLine);
+    // Qt's own buttons in the program's language, and every message as a Qt dialog.
+    InstallQtTranslation();
+    QtMessageSeam dialogs;
+    setMessageSeam(&dialogs);
+    // An album named relative to the caller's folder is made absolute before the launcher changes folder.
+    const QString commandLine = mdlLaunch::CommandLineOf(QCoreApplication::arguments().mid(1));
+    const int status = mdlLaunch::Main(commandLine);
+    setMessageSeam(nullptr);
+    return status;
 }

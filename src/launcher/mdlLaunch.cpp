@@ -101,9 +101,22 @@ QString ParseLaunchCommand(const QString& commandLine)
     if (commandLine == QLatin1String("fconfig"))
         return QString();
     WriteDiagnosticLog(QStringLiteral(", コマンド = 関連付け:") + field);
-    if (field.right(4).compare(QLatin1String(".qma"), Qt::CaseInsensitive) == 0 && FileExists(field))
+    const QString extension = field.right(4);
+    const bool album = extension.compare(QLatin1String(".qma"), Qt::CaseInsensitive) == 0
+        || extension.compare(QLatin1String(".qmb"), Qt::CaseInsensitive) == 0;
+    if (album && FileExists(field))
         return QStringLiteral("_,Path=") + field;
     return QString();
+}
+
+QString CommandLineOf(const QStringList& arguments)
+{
+    QStringList words;
+    for (const QString& argument : arguments) {
+        const QFileInfo file(argument);
+        words << (!argument.isEmpty() && file.isRelative() && file.isFile() ? file.absoluteFilePath() : argument);
+    }
+    return words.join(QLatin1Char(' '));
 }
 
 QString MainProgramArgument(const QString& albumFields)
@@ -146,7 +159,7 @@ int Main(const QString& commandLine, const LaunchOptions& options)
     if (!FileExists(state.mainProgramPath)) {
         MsgBox(state.title + QStringLiteral("メインプログラムが存在しません"), MB::OKOnly);
         CloseDiagnosticLog();
-        return 0;
+        return kExitNoMainProgram;
     }
     state.version = ReadMainProgramVersion(state.mainProgramPath, options.versionWaitMsecs);
     WriteDiagnosticLog(QStringLiteral(", Ver = ") + state.version.text());
@@ -162,11 +175,11 @@ int Main(const QString& commandLine, const LaunchOptions& options)
     WriteDiagnosticLog(QStringLiteral(", 起動処理"));
     if (StartMainProgram(state, options) == UpdateOutcome::SetupOpened) {
         CloseDiagnosticLog();
-        return 0;
+        return kExitDone;
     }
     WriteDiagnosticLog(QStringLiteral(", 結果ﾌｧｲﾙ書込みClose"));
     CloseDiagnosticLog();
-    return 0;
+    return kExitDone;
 }
 
 } // namespace mdlLaunch

@@ -47,9 +47,17 @@ struct LaunchOptions {
     UpdateOptions update;
 };
 
+// The exit codes of the launcher.
+constexpr int kExitDone = 0;          // the main program ran (or a setup was opened)
+constexpr int kExitNoMainProgram = 1; // the main program is not installed beside the launcher
+
 // The start procedure for the command line `commandLine` (the arguments joined by blanks). Returns the exit code
 // of the launcher.
 int Main(const QString& commandLine, const LaunchOptions& options = {});
+
+// The command line of the launcher's arguments as a shell gives them: joined by blanks, an argument that names an
+// existing file by a path relative to the current folder made absolute (the launcher then changes folder).
+QString CommandLineOf(const QStringList& arguments);
 
 // The version of a four-part file version text: the parts before the first and between the first and the second
 // point, and the part after the third point. Parts the text lacks are 0; a text without a point gives 0.0.0.
@@ -63,7 +71,8 @@ ProgramVersion ReadMainProgramVersion(const QString& mainProgramPath, int msecs)
 int SyncProgramNo(const QString& applicationName);
 
 // The launch text of a command line: "_,Path=" and the album when its first comma field (the text between the first
-// two double quotes when it begins with one) is an existing ".qma" file; "" otherwise. Logs what it saw.
+// two double quotes when it begins with one) is an existing album file (".qma", or a general album ".qmb", which the
+// desktop hands on as well); "" otherwise. Logs what it saw.
 QString ParseLaunchCommand(const QString& commandLine);
 
 // The argument of the main program for the album fields: ",,RELATION,<album>" or ",,,".

@@ -594,7 +594,8 @@ void AlbumUI::loadWindow()
         menuItem(QStringLiteral("mnuRevision"))->setVisible(false);
     QAction* board = menuItem(QStringLiteral("mnuFileBoard"));
     board->setVisible(true);
-    setRequestedEnabled(board, true);
+    // The blackboard search is offered only while the recogniser is ready.
+    setRequestedEnabled(board, BoardClusterLoaded());
     // The scanner sources are looked for in the background; their choice is offered once one is found.
     m_intake->RefreshTwainSources();
 }

@@ -507,10 +507,9 @@ void AlbumUI::installHelpItems()
     const QString support = EntryPointRules::RemoteSupportPage(program);
     menuItem(QStringLiteral("mnuRemoteSupport"))->setVisible(!support.isEmpty());
     setMenuAction(QStringLiteral("mnuRemoteSupport"),
-                  whenThere(!support.isEmpty(), [support] { platform::openDocument(support); }));
+                  whenThere(!support.isEmpty(), [support] { OpenDocument(support); }));
     const QString manual = EntryPointRules::ManualFile(program);
-    setMenuAction(QStringLiteral("mnuMokuji"),
-                  whenThere(!manual.isEmpty(), [manual] { platform::openDocument(manual); }));
+    setMenuAction(QStringLiteral("mnuMokuji"), whenThere(!manual.isEmpty(), [manual] { OpenDocument(manual); }));
     // The seminar page is a setting, none by default; only an https address is opened, in the system's browser.
     const QUrl seminar = EntryPointRules::WebSeminarAddress(EntryPointRules::WebSeminarSetting());
     setMenuAction(QStringLiteral("mnuWebSeminar"), whenThere(!seminar.isEmpty(), [seminar] {

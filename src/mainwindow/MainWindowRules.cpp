@@ -87,8 +87,3 @@ std::optional<QString> CsvTargetFolder(const QString& currentFolder)
         return std::nullopt;
     return currentFolder;
 }
-
-QString OutsideProgramMissingText(const QString& programPath)
-{
-    return QFileInfo(programPath).fileName() + QStringLiteral(" が存在しません。");
-}

@@ -1,6 +1,8 @@
 #pragma once
 // The rules of the main window that need no screen: the form each edition gives the menus and toolbar, the
 // caption, the unsorted-box switch, the design measures of the panes and which folder the CSV items work on.
+#include "platform/OutsidePrograms.h"
+
 #include <QString>
 
 #include <optional>
@@ -73,5 +75,5 @@ constexpr int StatusBarHeight = 255;
 // The folder the CSV import and export work on: the tree's current folder unless it is empty or the unsorted box.
 std::optional<QString> CsvTargetFolder(const QString& currentFolder);
 
-// "Ostrabin が存在しません。": the file name of an outside program that is not there, and " が存在しません。".
-QString OutsideProgramMissingText(const QString& programPath);
+// "Ostrabin が存在しません。" (platform/OutsidePrograms.h).
+using platform::OutsideProgramMissingText;

@@ -1,6 +1,7 @@
 #include "mainwindow/PhotoPropertyOpener.h"
 
 #include "attributes/PhotoPropertyUI.h"
+#include "exchange/BlackboardSearch.h"
 #include "exchange/fBoard.h"
 #include "exchange/frm_FileProperty.h"
 #include "imaging/ImageEditing.h"
@@ -43,10 +44,12 @@ void ConnectPhotoPropertyWindow(ListPhotoFolderCtl* pane, std::function<Album*()
                 photos->changeFolderKey(p.FolderKey());
         };
         hooks.readPath = [intake] { return intake ? intake->ReadPath() : QString(); };
-        hooks.blackboard = [owner](const Photo& p) {
-            fBoard window(NativePath(p.PhotoFullPath()), p.PhotoFolder(), p.key(), owner);
-            window.exec();
-        };
+        // No recogniser, no blackboard window: its button stays disabled.
+        if (BoardClusterLoaded())
+            hooks.blackboard = [owner](const Photo& p) {
+                fBoard window(NativePath(p.PhotoFullPath()), p.PhotoFolder(), p.key(), owner);
+                window.exec();
+            };
         hooks.fileProperties = [owner](const QString& path, const QString& japaneseName, const QString& title) {
             frm_FileProperty::Show(path, japaneseName, title, owner);
         };

@@ -4,6 +4,7 @@
 #include "common/Branding.h"
 #include "common/MessageForm.h"
 #include "common/ReInput.h"
+#include "platform/SettingsStore.h"
 
 #include <functional>
 
@@ -60,8 +61,13 @@ MessageFormRequest AutoUpdateRequest(const QString& autoUpdate)
 {
     MessageFormRequest r;
     r.caption = QStringLiteral("自動アップデート");
-    r.messages = QStringLiteral("自動アップデートの設定をします。");
-    r.options = autoUpdate == QLatin1String("1") ? QStringLiteral("off\r-on") : QStringLiteral("-off\ron");
+    // The address the launcher would ask, shown only: without one the check never runs, which the user sees here.
+    const QString address =
+        platform::SettingsStore(RegistryAppName()).read(kSystemSection, kAutoUpdateUrlValue).trimmed();
+    r.messages = QStringLiteral("自動アップデートの設定をします。\r")
+        + (address.isEmpty() ? QStringLiteral("確認先のアドレスが設定されていないため、更新の確認は行われません。")
+                             : QStringLiteral("確認先：") + address);
+    r.options = autoUpdate == QLatin1String("1") ? QStringLiteral("無効\r-有効") : QStringLiteral("-無効\r有効");
     r.buttons = QStringLiteral("-保存\r終了");
     return r;
 }

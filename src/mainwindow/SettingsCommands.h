@@ -18,9 +18,10 @@ MessageFormRequest PhotoAutoRequest(const QString& photoAuto);
 // store worked. True when a value was chosen.
 bool ChoosePhotoAuto();
 
-// The dialog "自動アップデート" for the current value of "自動ｱｯﾌﾟﾃﾞｰﾄ" ("1" presets "on").
+// The dialog "自動アップデート" for the current value of "自動ｱｯﾌﾟﾃﾞｰﾄ" ("1" presets "有効"), showing the stored address
+// of the check (or that none is set, so nothing is checked).
 MessageFormRequest AutoUpdateRequest(const QString& autoUpdate);
-// mnuUpdate: the dialog; "保存" stores the chosen option's index ("0" off, "1" on), then "設定しました。" when the
+// mnuUpdate: the dialog; "保存" stores the chosen option's index ("0" 無効, "1" 有効), then "設定しました。" when the
 // store worked. True when a value was chosen.
 bool ChooseAutoUpdate();
 

@@ -7,8 +7,9 @@
 #include "common/MessageSeam.h"
 #include "delivery/MediaCapacity.h"
 #include "delivery/MediaList.h"
-#include "ui/FormHelpers.h"
+#include "platform/Paths.h"
 #include "ui/CopyWindowSink.h"
+#include "ui/FormHelpers.h"
 #include "ui/frm_Progress.h"
 
 #include <QButtonGroup>
@@ -154,7 +155,7 @@ void frm_Backup::loadForm()
     ApplyScreenFont(this);
     m_mediaCapacity = 0;
     setDrives(mountedVolumes());
-    setFolder(GetMyDocumentsPath(this));
+    setFolder(platform::startFolder());
 
     const BackupSource open = m_openAlbum ? m_openAlbum() : BackupSource();
     lbl_AlbumSize->setText(SetlblCaption(1, double(GetAlbumSize(open.albumPath))));

@@ -5,6 +5,7 @@
 #include "common/ProgressState.h"
 #include "common/StringFunctions.h"
 #include "photolist/PhotoListManager.h"
+#include "platform/Paths.h"
 #include "ui/frm_Progress.h"
 
 #include <memory>
@@ -13,7 +14,7 @@ QStringList AskImportFiles(const PhotoListManager& intake, bool generalAlbum)
 {
     FileDialogRequest request;
     request.title = QStringLiteral("写真の取込み");
-    request.initialFolder = intake.ReadPath();
+    request.initialFolder = platform::startFolder(intake.ReadPath());
     request.filter = PhotoListManager::PhotoOpenFilter(generalAlbum);
     request.multiple = true;
     return messageSeam().openFiles(request);

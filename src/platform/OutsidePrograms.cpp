@@ -32,6 +32,16 @@ QString outsideProgramPath(const QString& name)
 #endif
 }
 
+QString OutsideProgramMissingText(const QString& programPath)
+{
+    return QFileInfo(programPath).fileName() + QStringLiteral(" が存在しません。");
+}
+
+bool outsideProgramInstalled(const QString& name)
+{
+    return QFileInfo(outsideProgramPath(name)).isFile();
+}
+
 void setOutsideProgramFolder(const QString& folder)
 {
     folderOverride() = folder;

@@ -15,6 +15,10 @@ inline const QString kMailReceiver = QStringLiteral("Postfetch");
 // The file of outside program `name` in the program folder ("Ostrabin.exe" on Windows, "Ostrabin" elsewhere), or in
 // the folder set with setOutsideProgramFolder.
 QString outsideProgramPath(const QString& name);
+// "Ostrabin が存在しません。": the file name of an outside program that is not there, and " が存在しません。".
+QString OutsideProgramMissingText(const QString& programPath);
+// Whether the outside program `name` is installed: its file (outsideProgramPath) is there.
+bool outsideProgramInstalled(const QString& name);
 // Where the outside programs are looked for instead of the program folder (tests put stand-ins there); "" restores
 // the program folder.
 void setOutsideProgramFolder(const QString& folder);

@@ -2,8 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef PICTORUM_INSTALLED_DATA_DIR
 #define PICTORUM_INSTALLED_DATA_DIR "/usr/local/share/pictorum"
@@ -74,6 +80,60 @@ QString tempFolderFromEnvironment(const QString& fallback)
     if (t.isEmpty())
         t = fallback;
     return t;
+}
+
+namespace {
+
+// A folder of this user alone: made with mode 0700 when missing; an existing one must be a real folder (no link)
+// owned by the user with no rights for others.
+bool ownPrivateFolder(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    return (st.st_mode & 077) == 0;
+}
+
+} // namespace
+
+QString privateTempFolder()
+{
+    const QString name = QStringLiteral("/pictorum-") + QString::number(::getuid());
+    const QString inTemp = withoutTrailingSeparator(QDir::tempPath()) + name;
+    if (ownPrivateFolder(inTemp))
+        return inTemp;
+    const QString cache =
+        withoutTrailingSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation));
+    if (cache.isEmpty() || !QDir().mkpath(cache))
+        return QString();
+    const QString inCache = cache + name;
+    return ownPrivateFolder(inCache) ? inCache : QString();
+}
+
+QString tempFolder()
+{
+    const QString fromEnvironment = tempFolderFromEnvironment(QString());
+    return fromEnvironment.isEmpty() ? privateTempFolder() : fromEnvironment;
+}
+
+QString startFolder(const QString& remembered)
+{
+    const QString folder = withoutTrailingSeparator(QDir::fromNativeSeparators(remembered.trimmed()));
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        const QString program = QFileInfo(programFolder()).canonicalFilePath();
+        const QString canonical = QFileInfo(folder).canonicalFilePath();
+        const bool inProgram =
+            !program.isEmpty() && (canonical == program || canonical.startsWith(program + QLatin1Char('/')));
+        if (!inProgram)
+            return QFileInfo(folder).absoluteFilePath();
+    }
+    const QString documents = documentsFolder();
+    if (QFileInfo(documents).isDir())
+        return documents;
+    return withoutTrailingSeparator(QDir::homePath());
 }
 
 QString executablePath()

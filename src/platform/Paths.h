@@ -20,6 +20,17 @@ QString userLogLocation();
 QString documentsFolder();
 // The temporary folder: TEMP, else TMP (both trimmed), else `fallback`.
 QString tempFolderFromEnvironment(const QString& fallback);
+// The program's own temporary folder in the user's temporary location (QDir::tempPath()): "pictorum-" and the
+// user's id, made for the user alone (mode 0700). A place there that is not such a folder of this user (a link,
+// another owner, wider rights) is never used: the folder then lies in the user's cache location. "" when neither
+// can be made.
+QString privateTempFolder();
+// The temporary folder of the program: TEMP, else TMP, else privateTempFolder(); never the program folder.
+QString tempFolder();
+
+// Where a file or folder dialog starts: `remembered` when it is an existing folder outside the program folder,
+// else the user's documents folder when it exists, else the home folder.
+QString startFolder(const QString& remembered = QString());
 
 // The executable's own path.
 QString executablePath();

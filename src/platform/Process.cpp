@@ -3,9 +3,26 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace platform {
+
+namespace {
+
+// Why a program did not start, in the user's words (never the system call's).
+QString startFailureText(const QString& program)
+{
+    const QFileInfo file(program);
+    const QString name = file.fileName().isEmpty() ? program : file.fileName();
+    if (file.isAbsolute() && !file.exists())
+        return name + QStringLiteral(" が存在しません。");
+    if (file.isAbsolute() && (!file.isFile() || !file.isExecutable()))
+        return name + QStringLiteral(" を実行できません。(実行の許可がありません)");
+    return name + QStringLiteral(" を起動できません。");
+}
+
+} // namespace
 
 OutsideProcess::OutsideProcess() = default;
 
@@ -40,7 +57,7 @@ bool OutsideProcess::start(const OutsideLaunch& launch)
     }
     m_proc->start();
     if (!m_proc->waitForStarted(10000)) {
-        m_error = m_proc->errorString();
+        m_error = startFailureText(launch.program);
         m_proc.reset();
         return false;
     }
@@ -122,14 +139,40 @@ std::optional<QByteArray> readProgramOutput(const QString& program, const QStrin
     return proc.readAllStandardOutput();
 }
 
+bool openAddress(const QUrl& url)
+{
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return QDesktopServices::openUrl(url);
+    auto* process = new QProcess;
+    process->setProgram(opener);
+    process->setArguments({url.toString(QUrl::FullyEncoded)});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start();
+    if (!process->waitForStarted(kOpenerAnswerMsecs)) {
+        delete process;
+        return false;
+    }
+    if (process->waitForFinished(kOpenerAnswerMsecs)) {
+        const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+        delete process;
+        return opened;
+    }
+    // Still busy: the opener went on with the program it started; it is left to end by itself.
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    return true;
+}
+
 bool openDocument(const QString& path)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    return openAddress(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
 }
 
 bool exploreFolder(const QString& path)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    return openAddress(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
 }
 
 } // namespace platform

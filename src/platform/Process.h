@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -61,9 +62,14 @@ int runAndWait(const QString& program, const QStringList& arguments, int pollMse
 // within `msecs` (it is then ended), or crashed.
 std::optional<QByteArray> readProgramOutput(const QString& program, const QStringList& arguments, int msecs);
 
-// Opens a document with the desktop's default program ("Open").
+// Opens a document with the desktop's default program ("Open"). False when the desktop could not open it (no
+// program for its kind, no file manager): the desktop's opener "xdg-open" is asked and its answer awaited for a
+// moment (kOpenerAnswerMsecs; one still busy then is taken as having opened it); without it, Qt's desktop services.
 bool openDocument(const QString& path);
-// Shows a folder in the desktop's file manager ("Explore").
+// Shows a folder in the desktop's file manager ("Explore"); false as for openDocument.
 bool exploreFolder(const QString& path);
+// Opens an address (a web page) with the desktop's opener; false as for openDocument.
+bool openAddress(const QUrl& url);
+constexpr int kOpenerAnswerMsecs = 3000;
 
 } // namespace platform

@@ -12,13 +12,7 @@
 
 QString NewAlbumInitialFolder()
 {
-    const QString saved = Glob().SystemSettings[Setting::SavePath];
-    if (!saved.isEmpty() && QFileInfo(saved).isDir())
-        return saved;
-    const QString documents = platform::documentsFolder();
-    if (QFileInfo(documents).isDir())
-        return documents;
-    return QDir::homePath();
+    return platform::startFolder(Glob().SystemSettings[Setting::SavePath]);
 }
 
 QString ShowNewAlbumDialog(bool generalAlbum, const QString& request)

@@ -4,6 +4,7 @@
 #include "common/Branding.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "platform/Paths.h"
 #include "startmenu/RecentFiles.h"
 #include "startmenu/frm_Choice.h"
 #include "ui/FormHelpers.h"
@@ -369,6 +370,7 @@ void frm_Menu::browse()
     } else {
         return;
     }
+    request.initialFolder = platform::startFolder(Glob().SystemSettings[Setting::SavePath]);
     const QStringList files = messageSeam().openFiles(request);
     if (!files.isEmpty() && !files.first().trimmed().isEmpty())
         txt_FileName->setText(files.first());

@@ -1,10 +1,14 @@
 #include "ui/QtMessageSeam.h"
 
 #include "common/MessageForm.h"
+#include "platform/Paths.h"
 #include "ui/M000F.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -12,12 +16,47 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
 QWidget* ownerWindow()
 {
     return QApplication::activeWindow();
+}
+
+// Where a dialog starts: a folder asked for (or none) through platform::startFolder, never the program folder or
+// the current folder; a file path asked for stays as it is.
+QString dialogStart(const QString& asked)
+{
+    if (asked.isEmpty() || QFileInfo(asked).isDir())
+        return platform::startFolder(asked);
+    return asked;
+}
+
+// The watch of the environment switches (see the header).
+void logShown(const QString& title, const QString& text)
+{
+    const QString path = qEnvironmentVariable("PICTORUM_MESSAGE_LOG");
+    if (path.isEmpty())
+        return;
+    QString line = title + QLatin1Char('\t') + text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
+    line.replace(QLatin1Char('\r'), QStringLiteral("\\n"));
+    line.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        file.write(line.toUtf8() + '\n');
+}
+
+void answerUnattended(QDialog& dialog, const std::function<void()>& answer)
+{
+    bool ok = false;
+    const int msecs = qEnvironmentVariableIntValue("PICTORUM_MESSAGE_ANSWER_MSECS", &ok);
+    if (ok && msecs >= 0)
+        QTimer::singleShot(msecs, &dialog, answer);
 }
 
 } // namespace
@@ -48,6 +87,11 @@ MsgResult QtMessageSeam::message(const MessageRequest& request)
         box.addButton(b.qt);
     const int def = (request.style & MB::DefaultMask) / 256;
     box.setDefaultButton(row.value(def, row.first()).qt);
+    logShown(request.title, request.text);
+    answerUnattended(box, [&box] {
+        if (QAbstractButton* button = box.defaultButton())
+            button->click();
+    });
     const int pressed = box.exec();
     for (const B& b : row)
         if (pressed == b.qt)
@@ -63,10 +107,11 @@ QStringList QtMessageSeam::openFiles(const FileDialogRequest& request, int* filt
 {
     QString selected;
     QStringList files;
+    const QString start = dialogStart(request.initialFolder);
     if (request.multiple)
-        files = QFileDialog::getOpenFileNames(ownerWindow(), request.title, request.initialFolder, request.filter, &selected);
+        files = QFileDialog::getOpenFileNames(ownerWindow(), request.title, start, request.filter, &selected);
     else {
-        const QString f = QFileDialog::getOpenFileName(ownerWindow(), request.title, request.initialFolder, request.filter, &selected);
+        const QString f = QFileDialog::getOpenFileName(ownerWindow(), request.title, start, request.filter, &selected);
         if (!f.isEmpty())
             files << f;
     }
@@ -77,7 +122,7 @@ QStringList QtMessageSeam::openFiles(const FileDialogRequest& request, int* filt
 
 QString QtMessageSeam::saveFile(const FileDialogRequest& request)
 {
-    QString start = request.initialFolder;
+    QString start = QFileInfo(request.defaultName).isAbsolute() ? QString() : dialogStart(request.initialFolder);
     if (!request.defaultName.isEmpty())
         start = start.isEmpty() ? request.defaultName : start + QLatin1Char('/') + request.defaultName;
     return QFileDialog::getSaveFileName(ownerWindow(), request.title, start, request.filter);
@@ -85,13 +130,15 @@ QString QtMessageSeam::saveFile(const FileDialogRequest& request)
 
 QString QtMessageSeam::chooseFolder(const QString& title, const QString& initialFolder)
 {
-    return QFileDialog::getExistingDirectory(ownerWindow(), title, initialFolder);
+    return QFileDialog::getExistingDirectory(ownerWindow(), title, dialogStart(initialFolder));
 }
 
 MessageFormResult QtMessageSeam::messageForm(const MessageFormRequest& request)
 {
     M000F form(ownerWindow());
     form.build(request);
+    logShown(request.caption, request.messages);
+    answerUnattended(form, [&form] { form.reject(); });
     form.exec();
     return form.answer();
 }

@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -82,25 +81,6 @@ TEST(Startup, RequiredComponents)
     EXPECT_TRUE(OrvaneMain::CanCreateObject("MSXML.DomDocument"));
     EXPECT_TRUE(OrvaneMain::CanCreateObject("Scripting.FileSystemObject"));
     EXPECT_FALSE(OrvaneMain::CanCreateObject("No.Such.Object"));
-}
-
-// Qt's own buttons follow the desktop's language: Japanese on a Japanese desktop, Qt's English elsewhere.
-TEST(Startup, QtSpeaksTheLanguageOfTheDesktop)
-{
-    const QString yes = QStringLiteral("&Yes");
-    if (QTranslator* english = OrvaneMain::InstallQtTranslation(QLocale(QLocale::English, QLocale::UnitedStates))) {
-        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), yes);
-        QCoreApplication::removeTranslator(english);
-        delete english;
-    }
-    QTranslator* japanese = OrvaneMain::InstallQtTranslation(QLocale(QLocale::Japanese, QLocale::Japan));
-    ASSERT_NE(japanese, nullptr) << "Qt's translations (qt6-translations-l10n) are not installed";
-    const QString translated = QCoreApplication::translate("QPlatformTheme", "&Yes");
-    QCoreApplication::removeTranslator(japanese);
-    delete japanese;
-    EXPECT_NE(translated, yes);
-    EXPECT_TRUE(translated.contains(QStringLiteral("はい"))) << translated.toStdString();
-    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), yes);
 }
 
 // The launcher asks "pictorum --version" before anything else: the answer comes before any display is opened.

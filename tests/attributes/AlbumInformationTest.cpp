@@ -5,7 +5,10 @@
 #include "attributes/AlbumPropertyRules.h"
 #include "attributes/AlbumPropertyUI.h"
 
+#include "platform/Paths.h"
+
 #include <QAction>
+#include <QFile>
 
 namespace {
 
@@ -131,6 +134,61 @@ TEST_F(AlbumInformationTest, TheEstimationFillSetsMappedKeysKeepsTheSixAndEmptie
     EXPECT_FALSE(AlbumPropertyRules::FillFromEstimate(QStringLiteral("一般"), copy, lines, ini));
     EXPECT_EQ(seam.texts().size(), 1);
     EXPECT_EQ(value("工事名称"), QStringLiteral("元"));
+}
+
+// A mapping that names no column or element for any attribute (or no mapping at all) can take nothing from a file.
+TEST_F(AlbumInformationTest, AMappingWithoutColumnsTakesNothing)
+{
+    const struct {
+        const char* kind;
+        const char* table; // nullptr: no table
+        bool takes;
+    } cases[] = {
+        {"corins", "発注年度,,\r\n工事名称,,\r\n", false},
+        {"corins", "工事名称,,工事名\r\n", true},
+        {"corins", "工事名称,6,\r\n", true},
+        {"corins", ",6,工事名\r\n", false}, // no attribute
+        {"tecris", "業務名称,,4\r\n", true},
+        {"tecris", "業務名称,,名称\r\n", false},
+        {"tecris", "", false},
+        {"tecris", nullptr, false},
+    };
+    const QString folder = state.dir() + QStringLiteral("/mapping/");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + ": " + (c.table ? c.table : "none"));
+        const QString kind = QString::fromLatin1(c.kind);
+        QFile::remove(folder + kind + QStringLiteral(".ini"));
+        if (c.table)
+            testsupport::writeCp932(folder + kind + QStringLiteral(".ini"), QString::fromUtf8(c.table));
+        EXPECT_EQ(AlbumPropertyRules::MappingTakesAnything(kind, folder), c.takes);
+    }
+    // The shipped tables name no column yet.
+    const QString shipped = testsupport::builtProgramFolder() + QStringLiteral("/IniFiles/");
+    EXPECT_FALSE(AlbumPropertyRules::MappingTakesAnything(QStringLiteral("corins"), shipped));
+    EXPECT_FALSE(AlbumPropertyRules::MappingTakesAnything(QStringLiteral("tecris"), shipped));
+    EXPECT_TRUE(AlbumPropertyRules::MappingTakesAnything(QStringLiteral("corins"), ini));
+}
+
+// The window's import says so before it asks for a file.
+TEST_F(AlbumInformationTest, TheImportSaysNothingCanBeTakenBeforeAskingForAFile)
+{
+    Album album;
+    createOnDisk(album, albumFile);
+    const QString before = platform::programFolder();
+    platform::setProgramFolder(state.dir() + QStringLiteral("/program"));
+    testsupport::writeCp932(state.dir() + QStringLiteral("/program/IniFiles/corins.ini"),
+                            QStringLiteral("発注年度,,\r\n"));
+    {
+        AlbumPropertyUI window(QStringLiteral("工事"), {});
+        window.setAlbum(&album, albumFile);
+        window.toolButton(QStringLiteral("FileOpenCorins"))->trigger();
+        window.reject();
+    }
+    platform::setProgramFolder(before);
+    EXPECT_TRUE(seam.fileDialogs().isEmpty());
+    EXPECT_EQ(seam.texts(),
+              QStringList{QStringLiteral("取込み設定「corins.ini」に取り込む項目の対応が設定されていないため、"
+                                         "ファイルから取り込める項目がありません。")});
 }
 
 TEST_F(AlbumInformationTest, OkSavesTheAlbumAtOnceAndCancelKeepsIt)

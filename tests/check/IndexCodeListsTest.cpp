@@ -1,5 +1,5 @@
 // The code-list rules TECRIS, CORINS and AGRIS over fixture lists in "IniFiles": which list a rule reads, how a
-// line matches, and that a list that is not installed gives no finding.
+// line matches, and that a list that is not installed is named as a check that could not run.
 #include "IndexFixture.h"
 
 #include "check/CheckFiles.h"
@@ -56,19 +56,50 @@ TEST_F(CodeListTest, TheCorinsAddressListFollowsTheCorinsVersion)
     EXPECT_TRUE(runIndexCheck().isEmpty());
 }
 
-TEST_F(CodeListTest, AListThatIsNotInstalledGivesNoFindingAndNoMessage)
+// A rule whose code list is not installed cannot look its value up: it is named once a run as a check that could not
+// run, in a result row (and so in the printed result) and in the end message; no other message.
+TEST_F(CodeListTest, AListThatIsNotInstalledIsNamedAsACheckThatCouldNotRun)
 {
-    for (const char* item :
-         {"住所コード", "路線水系名等", "発注者コード", "工事分野", "工事業種", "工種", "工法型式"}) {
-        SCOPED_TRACE(item);
-        EXPECT_TRUE(check1(QStringLiteral("<CORINS head=\"") + QString::fromUtf8(item) + QStringLiteral("\"/>"),
-                           QString::fromUtf8(item), QStringLiteral("12345"))
-                        .isEmpty());
+    const QString notRun =
+        QStringLiteral("のチェックは、コードリストがインストールされていないため実行できませんでした");
+    const struct {
+        const char* rule;
+        const char* item;
+    } cases[] = {
+        {"CORINS", "住所コード"}, {"CORINS", "路線水系名等"}, {"CORINS", "発注者コード"}, {"CORINS", "工事分野"},
+        {"CORINS", "工事業種"},   {"CORINS", "工種"},         {"CORINS", "工法型式"},     {"TECRIS", "業務キーワード"},
+    };
+    for (const auto& c : cases) {
+        const QString item = QString::fromUtf8(c.item);
+        const QString name = QString::fromLatin1(c.rule) + QStringLiteral("・") + item;
+        SCOPED_TRACE(name.toStdString());
+        seam.clear();
+        writeGroupedRules(QStringLiteral("<") + QString::fromLatin1(c.rule) + QStringLiteral(" head=\"") + item
+                          + QStringLiteral("\"/>"));
+        setIndex({prop(item, QStringLiteral("12345")), prop(item, QStringLiteral("67890"))});
+        const QStringList rows = runIndexCheck();
+        ASSERT_EQ(rows.size(), 1) << rows.join('\n').toStdString();
+        EXPECT_TRUE(rows[0].startsWith(item + QLatin1Char('|')));
+        EXPECT_TRUE(rows[0].endsWith(QLatin1Char('|') + name + notRun));
+        EXPECT_EQ(check->checksNotRun(), QStringList{name});
         EXPECT_TRUE(otherMessages().isEmpty());
+        ASSERT_FALSE(seam.texts().isEmpty());
+        EXPECT_EQ(seam.texts().last(),
+                  QStringLiteral("納品データチェックが終了しました。\r\n\r\n"
+                                 "コードリストがインストールされていないため、次のチェックは実行できませんでした。\r\n")
+                      + name);
     }
-    EXPECT_TRUE(check1(QStringLiteral("<TECRIS head=\"業務キーワード\"/>"), QStringLiteral("業務キーワード"),
-                       QStringLiteral("舗装"))
-                    .isEmpty());
+}
+
+// Every list there: nothing is named.
+TEST_F(CodeListTest, InstalledListsLeaveNothingNotRun)
+{
+    writeList(QStringLiteral("shityoson6.ini"), QStringLiteral("13;102;中央区\r\n"));
+    EXPECT_TRUE(
+        check1(QStringLiteral("<CORINS head=\"住所コード\"/>"), QStringLiteral("住所コード"), QStringLiteral("13102"))
+            .isEmpty());
+    EXPECT_TRUE(check->checksNotRun().isEmpty());
+    EXPECT_EQ(seam.texts().last(), QStringLiteral("納品データチェックが終了しました。"));
 }
 
 TEST_F(CodeListTest, ARiverOrRoadCodeOfNinesAlwaysPasses)
@@ -102,10 +133,12 @@ TEST_F(CodeListTest, ATecrisFieldCodeIsFoundThroughTheFirstFileByItsTwoDigits)
         EXPECT_TRUE(check1(rule, item, QString::fromLatin1(code)).isEmpty()) << code;
     EXPECT_EQ(check1(rule, item, QStringLiteral("1300000")),
               QStringList{QStringLiteral("業務分野コード|1|TECRIS・業務分野コードにないデータが入力されています")});
-    // Named in the rule, the third and fourth lists are missing: the lookup fails and nothing is reported.
-    EXPECT_TRUE(check1(QStringLiteral("<TECRIS head=\"業務分野コード\" ini1=\"field1.ini\" ini2=\"field2.ini\"/>"),
-                       item, QStringLiteral("1300000"))
-                    .isEmpty());
+    // Named in the rule, the third and fourth lists are missing: the lookup cannot end, which is said.
+    EXPECT_EQ(
+        check1(QStringLiteral("<TECRIS head=\"業務分野コード\" ini1=\"field1.ini\" ini2=\"field2.ini\"/>"), item,
+               QStringLiteral("1300000")),
+        QStringList{QStringLiteral("業務分野コード|1|TECRIS・業務分野コード"
+                                   "のチェックは、コードリストがインストールされていないため実行できませんでした")});
 }
 
 TEST_F(CodeListTest, TecrisListsComeFromTheWorksDefinition)

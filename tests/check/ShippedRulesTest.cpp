@@ -269,22 +269,35 @@ TEST_P(ShippedStandardTest, ACompleteAlbumGivesNoFinding)
         if (const PropertyPtr item = photo->propertyList()->Item(key))
             item->setValue(value);
 
+    // The registries' code lists are not shipped: their rules are only named as checks that could not run.
+    const QString notRun =
+        QStringLiteral("のチェックは、コードリストがインストールされていないため実行できませんでした");
+    const auto findings = [this, &notRun] {
+        QStringList rows;
+        for (const CheckResultRow& row : check->results().rows())
+            if (!row.cell(6).endsWith(notRun))
+                rows << QStringList(row.cells.begin(), row.cells.end()).join(QLatin1Char('|'));
+        return rows;
+    };
     makeCheck();
     const CheckRunResult result = check->CheckAction();
     EXPECT_EQ(result.status, CheckRunStatus::Completed);
-    QStringList rows;
-    for (const CheckResultRow& row : check->results().rows())
-        rows << QStringList(row.cells.begin(), row.cells.end()).join(QLatin1Char('|'));
-    EXPECT_TRUE(rows.isEmpty()) << rows.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("納品データチェックが終了しました。")});
+    EXPECT_TRUE(findings().isEmpty()) << findings().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(seam.texts(),
+              QStringList{QStringLiteral("納品データチェックが終了しました。")
+                          + DataCheck::ChecksNotRunText(check->checksNotRun())});
+    for (const QString& name : check->checksNotRun())
+        EXPECT_TRUE(name.startsWith(QStringLiteral("CORINS・")) || name.startsWith(QStringLiteral("TECRIS・"))
+                    || name.startsWith(QStringLiteral("AGRIS・")))
+            << name.toStdString();
 
     // The same album with the works period the wrong way round: the rules are at work.
     XmlNode end = index.documentElement().selectSingleNode(QStringLiteral("*[@komoku='工期終了日']"));
     end.setAttribute(QStringLiteral("Value"), QStringLiteral("2020-03-31"));
     check->CheckAction();
-    ASSERT_EQ(check->results().count(), 1);
-    EXPECT_EQ(check->results().row(1).cell(6),
-              QStringLiteral("工期開始日:工期終了日の日付の前後の順番が間違っています"));
+    ASSERT_EQ(findings().size(), 1);
+    EXPECT_TRUE(
+        findings().first().contains(QStringLiteral("|工期開始日:工期終了日の日付の前後の順番が間違っています")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Standards, ShippedStandardTest, ::testing::ValuesIn(definitions()), [](const auto& info) {

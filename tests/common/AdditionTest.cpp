@@ -2,11 +2,14 @@
 #include "common/AppState.h"
 #include "common/Clock.h"
 #include "common/MessageSeam.h"
+#include "common/ProgramWait.h"
+#include "platform/Paths.h"
 #include "platform/TextCodec.h"
 
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -51,6 +54,9 @@ TEST_F(AdditionTest, SelectFolderAnswersThePathWithoutTrailingSeparator)
     EXPECT_EQ(SelectFolder(nullptr, QStringLiteral("写真を保存するフォルダを選んでください")), "");
     ASSERT_EQ(seam.fileDialogs().size(), 1);
     EXPECT_EQ(seam.fileDialogs().first().title, QStringLiteral("写真を保存するフォルダを選んでください"));
+    // It starts where the user works: here (no documents folder) the home folder, never the program folder.
+    EXPECT_EQ(seam.fileDialogs().first().initialFolder, platform::startFolder());
+    EXPECT_EQ(seam.fileDialogs().first().initialFolder, QDir::cleanPath(QDir::homePath()));
     seam.answerFolder("/data/site/");
     EXPECT_EQ(SelectFolder(nullptr, "t"), "/data/site");
     seam.answerFolder("/data/site");
@@ -84,4 +90,34 @@ TEST_F(AdditionTest, WriteZidoLogAppendsLinesInCallOrder)
     WriteZidoLog("lost");
     EXPECT_FALSE(QFileInfo::exists(state.dir() + "/missing/OVDOLOG.LOG"));
     EXPECT_TRUE(seam.messages().isEmpty());
+}
+
+// The file manager the desktop could not start: the user is told which folder could not be shown.
+TEST_F(AdditionTest, AFolderTheDesktopCannotShowIsNamed)
+{
+    const QString bin = state.dir() + "/bin";
+    testsupport::writeFile(bin + "/xdg-open", "#!/bin/sh\nexit 4\n");
+    QFile::setPermissions(bin + "/xdg-open", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ":" + oldPath);
+    const QString folder = state.dir() + "/納品 1";
+    QDir().mkpath(folder);
+    const bool shown = OpenExplorer(folder);
+    const bool opened = OpenDocument(folder + "/INDEX_C.XML");
+    testsupport::writeFile(bin + "/xdg-open", "#!/bin/sh\nexit 0\n");
+    const bool shownNow = OpenExplorer(folder);
+    qputenv("PATH", oldPath);
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(shownNow);
+    ASSERT_EQ(seam.texts().size(), 2);
+    EXPECT_EQ(seam.texts()[0],
+              "「" + folder
+                  + "」を開けません。\r\n"
+                    "フォルダを表示するプログラム（ファイルマネージャー）が見つからないか、起動できませんでした。");
+    EXPECT_EQ(seam.texts()[1],
+              "「" + folder
+                  + "/INDEX_C.XML」を開けません。\r\n"
+                    "このファイルを開くプログラムが見つからないか、起動できませんでした。");
+    EXPECT_EQ(seam.messages()[0].style, MB::OKOnly | MB::Exclamation);
 }

@@ -9,9 +9,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -997,4 +999,84 @@ TEST(InstallData, EveryWorksSettingsFileNamesALabelDefinition)
     QStringList shipped = QDir(inProgram("PLabel")).entryList(QDir::Files);
     shipped.sort();
     EXPECT_EQ(named, shipped); // no definition ships that no standard names
+}
+
+namespace {
+
+// The install of the data folder into `destination` (DESTDIR) under the prefix "/usr"; the cmake output on failure.
+QString installData(const QString& destination)
+{
+    QProcess cmake;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DESTDIR"), destination);
+    cmake.setProcessEnvironment(env);
+    cmake.setProcessChannelMode(QProcess::MergedChannels);
+    cmake.start(QStringLiteral(PICTORUM_TEST_CMAKE),
+                {QStringLiteral("--install"), QDir::cleanPath(programDir() + QStringLiteral("/../data")),
+                 QStringLiteral("--prefix"), QStringLiteral("/usr")});
+    if (!cmake.waitForFinished(120000) || cmake.exitStatus() != QProcess::NormalExit || cmake.exitCode() != 0)
+        return QString::fromUtf8(cmake.readAll()) + cmake.errorString();
+    return QString();
+}
+
+// The keys of the desktop entry's group, in their order.
+QList<QPair<QString, QString>> desktopEntry(const QString& path)
+{
+    QList<QPair<QString, QString>> keys;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return keys;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.value(0) != QStringLiteral("[Desktop Entry]"))
+        return keys;
+    for (const QString& line : lines.mid(1))
+        keys << qMakePair(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+    return keys;
+}
+
+} // namespace
+
+// The install gives the desktop an entry that starts the launcher with the album a file manager hands on, the album
+// types that lead to it, and their icon.
+TEST(InstallData, TheDesktopOpensAlbumsThroughTheLauncher)
+{
+    QTemporaryDir destination;
+    ASSERT_EQ(installData(destination.path()), QString());
+    const QString share = destination.path() + QStringLiteral("/usr/share");
+
+    const auto entry = desktopEntry(share + QStringLiteral("/applications/pictorum.desktop"));
+    QHash<QString, QString> keys;
+    for (const auto& [key, value] : entry) {
+        EXPECT_FALSE(keys.contains(key)) << key.toStdString();
+        keys.insert(key, value);
+    }
+    EXPECT_EQ(keys.value("Type"), "Application");
+    EXPECT_EQ(keys.value("Name"), "Pictorum");
+    EXPECT_EQ(keys.value("Name[ja]"), "デジタル写真管理システム");
+    EXPECT_EQ(keys.value("Exec"), "gatewick %f");
+    EXPECT_EQ(keys.value("Icon"), "pictorum");
+    const QStringList types = keys.value("MimeType").split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    EXPECT_EQ(types, QStringList({"application/x-pictorum-album", "application/x-pictorum-general-album"}));
+    EXPECT_TRUE(QFileInfo(share + QStringLiteral("/icons/hicolor/scalable/apps/pictorum.svg")).isFile());
+
+    // Each type the entry opens is defined with its glob and icon.
+    const QString mime = share + QStringLiteral("/mime/packages/pictorum.xml");
+    const Doc doc(xmlReadFile(QFile::encodeName(mime).constData(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS));
+    ASSERT_TRUE(doc);
+    QHash<QString, QString> globs;
+    for (xmlNode* t = xmlDocGetRootElement(doc.get())->children; t; t = t->next) {
+        if (t->type != XML_ELEMENT_NODE)
+            continue;
+        for (xmlNode* c = t->children; c; c = c->next) {
+            if (c->type == XML_ELEMENT_NODE && str(c->name) == "glob")
+                globs.insert(attr(t, "type"), attr(c, "pattern"));
+            if (c->type == XML_ELEMENT_NODE && str(c->name) == "icon")
+                EXPECT_EQ(attr(c, "name"), "pictorum");
+        }
+    }
+    EXPECT_EQ(globs.value("application/x-pictorum-album"), "*.qma");
+    EXPECT_EQ(globs.value("application/x-pictorum-general-album"), "*.qmb");
+    EXPECT_EQ(globs.size(), types.size());
+    // Nothing of the desktop's files lands among the program's data.
+    EXPECT_FALSE(QFileInfo::exists(inProgram("desktop")));
 }

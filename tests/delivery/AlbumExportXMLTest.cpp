@@ -9,16 +9,20 @@
 
 #include "check/DataCheckEntry.h"
 #include "common/Branding.h"
+#include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTreeView>
 
 #include <unistd.h>
 
@@ -222,14 +226,26 @@ TEST_F(ExportDialog, LoadsInTheLastOutputFolderWithoutSplitAndTheFirstMedium)
     EXPECT_TRUE(d->txtMakeFol->isHidden());
 }
 
-TEST_F(ExportDialog, AStoredFolderThatIsNotAnAbsoluteExistingFolderGivesTheHomeFolder)
+// Without a usable stored folder the tree starts in the documents folder, else in the home folder; the drive box
+// shows the home folder, and the tree starts there rather than at the file system's root.
+TEST_F(ExportDialog, AStoredFolderThatIsNotAnAbsoluteExistingFolderGivesTheDocumentsElseTheHomeFolder)
 {
-    for (const QString& stored : {QStringLiteral("relative"), out + QStringLiteral("/missing")}) {
-        Glob().SystemSettings[Setting::DeliveryPath] = stored;
-        const auto d = open();
-        EXPECT_EQ(d->folderPath(), QDir::cleanPath(QDir::homePath()));
-        EXPECT_EQ(Glob().SystemSettings[Setting::DeliveryPath], QString());
+    const QString home = QDir::cleanPath(QDir::homePath());
+    const QString documents = platform::documentsFolder();
+    for (const bool withDocuments : {false, true}) {
+        if (withDocuments)
+            QDir().mkpath(documents);
+        for (const QString& stored : {QStringLiteral("relative"), out + QStringLiteral("/missing")}) {
+            SCOPED_TRACE(stored.toStdString() + (withDocuments ? " with documents" : ""));
+            Glob().SystemSettings[Setting::DeliveryPath] = stored;
+            const auto d = open();
+            EXPECT_EQ(d->folderPath(), withDocuments ? documents : home);
+            EXPECT_EQ(Glob().SystemSettings[Setting::DeliveryPath], QString());
+            EXPECT_EQ(d->drvControl->currentData().toString(), home);
+            EXPECT_EQ(d->dirControl->rootIndex().data(QFileSystemModel::FilePathRole).toString(), home);
+        }
     }
+    QDir(documents).removeRecursively();
 }
 
 TEST_F(ExportDialog, MediaPositionsSetTheCapacityAndASeventhLineLeavesIt)

@@ -127,23 +127,27 @@ TEST_F(BlackboardTest, TheSearchAtIntakeRunsOnlyWhileSwitchedOn)
         bool bitmap;    // "P0000012.BMP" was written
         QStringList log;
     };
+    // The recogniser is started as at start-up; without one ready the search is never run: no folder, no log line.
     const Case cases[] = {
-        {"off", false, false, false, false, {}},
-        {"on, the stand-in", false, true, true, false, {"黒板検索に失敗しました-1"}},
+        {"off", true, false, false, false, {}},
+        {"on, no recogniser ready (the stand-in)", false, true, false, false, {}},
         {"on, a recogniser that finds it", true, true, true, true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(files + "/Board").removeRecursively();
-        QFile::remove(Glob().DataFolder + "/OVDOLOG.LOG");
         if (c.fake)
             useFake();
+        else
+            platform::setBoardRecogniser(nullptr);
+        EXPECT_EQ(B_Init_Cluster(), c.fake);
+        QFile::remove(Glob().DataFolder + "/OVDOLOG.LOG");
         setBoardSearchEnabled(c.enabled);
         B_QueryImage("P0000012", source, files + "/Photo/");
         EXPECT_EQ(QFileInfo(files + "/Board").isDir(), c.folder);
         EXPECT_EQ(QFileInfo(files + "/Board/P0000012.BMP").isFile(), c.bitmap);
         EXPECT_EQ(logLines(), c.log);
-        if (c.fake)
+        if (c.fake && c.enabled)
             EXPECT_EQ(fake->searches, QStringList{source + ">" + files + "/Board/P0000012.BMP"});
         EXPECT_TRUE(seam.texts().isEmpty());
     }

@@ -6,6 +6,7 @@
 #include "exchange/MailDataFile.h"
 #include "exchange/MailDataWriter.h"
 #include "exchange/MailSendState.h"
+#include "platform/Paths.h"
 #include "platform/TextCodec.h"
 
 #include "TestSupport.h"
@@ -15,6 +16,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -188,6 +191,10 @@ TEST_F(MailFile, TheFirstTemporaryFolder)
     qputenv("TEMP", QByteArray("  "));
     qputenv("TMP", QByteArray("/d;/e"));
     EXPECT_EQ(MailFolder(), QStringLiteral("/d"));
+    qunsetenv("TEMP");
+    qunsetenv("TMP");
+    EXPECT_EQ(MailFolder(), platform::privateTempFolder());
+    EXPECT_TRUE(MailFolder().endsWith(QStringLiteral("/pictorum-") + QString::number(::getuid())));
 }
 
 // The file lies alone in a folder only its owner may enter, with exactly the content; both go with the object.

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,22 @@ protected:
         return texts;
     }
 };
+
+// Without the receiver installed the receive says so once and writes nothing (no private folder, no order file),
+// also from the window's button.
+TEST_F(MailReceive, AMissingReceiverIsSaidBeforeAnythingIsWritten)
+{
+    MailReceiver receiver(data, temp);
+    EXPECT_FALSE(receiver.Receive({QStringLiteral("pop.example.jp"), QStringLiteral("site01"), QString()}, nullptr));
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("Postfetch が存在しません。")});
+    EXPECT_TRUE(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+
+    seam.clear();
+    const auto w = window();
+    w->cmdReceive->click();
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("Postfetch が存在しません。")}); // asked nothing before
+    EXPECT_TRUE(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
 
 // The order file's five lines, private, gone afterwards; each message stored under its uid.
 TEST_F(MailReceive, OrderFileAndStoredMessages)

@@ -7,6 +7,7 @@
 #include "exchange/MailDataFile.h"
 #include "exchange/MailSendState.h"
 #include "exchange/PhotoMail.h"
+#include "platform/OutsidePrograms.h"
 #include "platform/TextCodec.h"
 
 #include "TestSupport.h"
@@ -65,7 +66,7 @@ protected:
         return p;
     }
 
-    PhotoMailOutcome send(const QString& edition, const QString& subject = "件名A")
+    PhotoMailOutcome send(const QString& edition, const QString& subject = "件名A", bool standIn = true)
     {
         PhotoMailContext c;
         c.photos = &photos;
@@ -77,13 +78,14 @@ protected:
         c.mailFolder = state.dir();
         c.routine = "Command_SendMail";
         c.checkPhotoFiles = true;
-        c.send = [this](MailDataFile& file, const QString&) {
-            ++sends;
-            sent = testsupport::readFile(file.path());
-            if (takesFile)
-                QFile::remove(file.path());
-            return true;
-        };
+        if (standIn)
+            c.send = [this](MailDataFile& file, const QString&) {
+                ++sends;
+                sent = testsupport::readFile(file.path());
+                if (takesFile)
+                    QFile::remove(file.path());
+                return true;
+            };
         return SendPhotoMail(c, shown, MailSendState::PhotoListTable());
     }
     static QString value(const PhotoPtr& p, const char* key)
@@ -91,6 +93,23 @@ protected:
         return p->propertyList()->Item(QString::fromUtf8(key))->text();
     }
 };
+
+// Without the sender installed the send says so once, before anything is chosen or written: no data file, no
+// private folder, no state changed; and never in the system call's words.
+TEST_F(PhotoListMail, AMissingSenderIsSaidBeforeAnythingIsWritten)
+{
+    platform::setOutsideProgramFolder(state.dir() + "/programs");
+    const PhotoPtr p = photo("送信", "", "");
+    for (const char* edition : {"1", "0"}) {
+        seam.clear();
+        EXPECT_EQ(send(QString::fromLatin1(edition), "件名A", false), PhotoMailOutcome::Refused);
+        EXPECT_EQ(seam.texts(), QStringList{"Postwick が存在しません。"});
+    }
+    platform::setOutsideProgramFolder(QString());
+    EXPECT_EQ(QDir(state.dir()).entryList({"pictorum-mail-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+    EXPECT_EQ(value(p, "伝送状態"), QString());
+    EXPECT_EQ(refreshed, 0);
+}
 
 TEST_F(PhotoListMail, TheCustomerEditionNeedsTheSubjectAndRefusesAnInspectedPhoto)
 {

@@ -37,7 +37,7 @@ TEST_F(LauncherTest, CommandLineToMainProgram)
         {"\"" + blanks + "\" /extra", ",,RELATION," + blanks},
         {blanks, ",,RELATION," + blanks},
         {capitals, ",,RELATION," + capitals},
-        {general, none},
+        {general, ",,RELATION," + general}, // a general album, as the desktop hands it on
         {albums + "/missing.qma", none},
         {comma, none},
         {construction, ",,RELATION," + construction},
@@ -51,6 +51,33 @@ TEST_F(LauncherTest, CommandLineToMainProgram)
         EXPECT_EQ(*args, QStringList{c.argument});
     }
     EXPECT_TRUE(seam.messages().isEmpty());
+}
+
+// The arguments as a shell gives them: a file named relative to the caller's folder becomes absolute before the
+// launcher changes folder; anything else stays as it is.
+TEST_F(LauncherTest, CommandLineOfTheShellsArguments)
+{
+    const QString caller = state.dir() + "/caller";
+    testsupport::writeFile(caller + "/site.qma", "album");
+    testsupport::writeFile(caller + "/My Albums/Site 1.qma", "album");
+    QDir::setCurrent(caller);
+    const struct {
+        QStringList arguments;
+        QString commandLine;
+    } cases[] = {
+        {{}, ""},
+        {{"site.qma"}, caller + "/site.qma"},
+        {{"./My Albums/Site 1.qma"}, caller + "/My Albums/Site 1.qma"},
+        {{caller + "/site.qma"}, caller + "/site.qma"},
+        {{"missing.qma"}, "missing.qma"},
+        {{"fconfig"}, "fconfig"},
+        {{"My Albums"}, "My Albums"}, // a folder is no album
+        {{"site.qma", "/extra"}, caller + "/site.qma /extra"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join('|').toStdString());
+        EXPECT_EQ(CommandLineOf(c.arguments), c.commandLine);
+    }
 }
 
 TEST_F(LauncherTest, ParseLaunchCommandLogsWhatItSaw)
@@ -86,12 +113,13 @@ TEST_F(LauncherTest, MainProgramArgument)
     EXPECT_EQ(MainProgramArgument("RELATION,/a b/c.qma"), ",,RELATION,/a b/c.qma");
 }
 
-// The main program is missing: a message, no update check, no start.
+// The main program is missing: a message, no update check, no start, and a failed end.
 TEST_F(LauncherTest, MissingMainProgram)
 {
     testsupport::writeCp932(prog + "/oem.ini", QStringLiteral("[OEM]\r\nTITLE=現場写真\r\n"));
     options.mainProgramPath = binFolder + "/gone";
-    EXPECT_EQ(mdlLaunch::Main("", options), 0);
+    EXPECT_EQ(mdlLaunch::Main("", options), kExitNoMainProgram);
+    EXPECT_NE(kExitNoMainProgram, 0);
     ASSERT_EQ(seam.messages().size(), 1);
     EXPECT_EQ(seam.messages().first().text, QStringLiteral("現場写真メインプログラムが存在しません"));
     EXPECT_EQ(seam.messages().first().title, QStringLiteral("Gatewick"));

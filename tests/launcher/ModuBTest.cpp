@@ -1,12 +1,14 @@
 #include "launcher/ModuB.h"
 
 #include "common/Clock.h"
+#include "common/DataFolder.h"
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextCodec.h"
 
+#include "EnvVar.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -17,35 +19,11 @@
 
 namespace {
 
+using testsupport::EnvVar;
+
 const QDateTime kNow(QDate(2024, 3, 9), QTime(7, 5, 4));
 
 // Sets an environment variable for the test's life and puts the old value back.
-class EnvVar {
-public:
-    EnvVar(const char* name, const QByteArray& value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~EnvVar()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
-
 class ModuBTest : public ::testing::Test {
 protected:
     testsupport::CleanState state;
@@ -126,9 +104,13 @@ TEST_F(ModuBTest, TraceLog)
     {
         EnvVar t("TEMP", QByteArray());
         EnvVar u("TMP", "  ");
-        EXPECT_EQ(ModuB::TraceLogFolder(), platform::userLogLocation());
+        // The program's own per-user folder, not the root of the user's data location.
+        const QString own = QuillonFolderPath(platform::userLogLocation(), "Orvane");
+        EXPECT_TRUE(own.endsWith(QStringLiteral("/Quillon/Orvane/%1").arg(PICTORUM_VERSION_MAJOR)));
+        EXPECT_EQ(ModuB::TraceLogFolder(), own);
         ModuB::WriteTraceLog(QString());
-        EXPECT_TRUE(QFileInfo::exists(platform::userLogLocation() + "/ORVANE12.LOG"));
+        EXPECT_TRUE(QFileInfo::exists(own + "/ORVANE12.LOG"));
+        EXPECT_FALSE(QFileInfo::exists(platform::userLogLocation() + "/ORVANE12.LOG"));
     }
     {
         // A folder that cannot be written: nothing is reported.

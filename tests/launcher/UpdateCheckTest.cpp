@@ -91,20 +91,32 @@ QString announcement(const QString& offered)
         + QStringLiteral(" が更新されています。");
 }
 
-// Off, or not a number: no connection is made, and the splash still stays its time.
-TEST_F(UpdateTest, SwitchedOffMakesNoConnection)
+// Off, or not a number: no connection is made, and with nothing to check the splash does not hold the start.
+TEST_F(UpdateTest, SwitchedOffMakesNoConnectionAndNoWait)
 {
-    options.update.splashMsecs = 200;
+    options.update.splashMsecs = 5000;
     serveList(record(0, 16, 0, 5));
     for (const char* value : {"0", "x", "2"}) {
         store.write("system", "自動ｱｯﾌﾟﾃﾞｰﾄ", value);
         QElapsedTimer t;
         t.start();
         EXPECT_EQ(check(), UpdateOutcome::StartMainProgram);
-        EXPECT_GE(t.elapsed(), 200);
+        EXPECT_LT(t.elapsed(), 4000);
     }
     EXPECT_EQ(server.connections(), 0);
     EXPECT_TRUE(seam.messages().isEmpty());
+}
+
+// A check that ran keeps the splash up for its time.
+TEST_F(UpdateTest, ACheckKeepsTheSplashItsTime)
+{
+    options.update.splashMsecs = 200;
+    serveList(record(0, 16, 0, 4));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(check(), UpdateOutcome::StartMainProgram);
+    EXPECT_GE(t.elapsed(), 200);
+    EXPECT_EQ(server.connections(), 1);
 }
 
 // Missing settings are written back: the switch on, the address empty, and so no connection.

@@ -48,7 +48,9 @@ QStringList logLines()
 
 } // namespace
 
-TEST_F(AlbumLifecycle, TheBlackboardSearchFollowsItsSettingAtIntake)
+// Without a recogniser (the stand-in fails at start-up) the search is not offered and never runs: no "Board"
+// folder, no log line per photo.
+TEST_F(AlbumLifecycle, WithoutARecogniserTheBlackboardSearchIsNotOffered)
 {
     const QString site = dir + QStringLiteral("/現場B.qma");
     menuSteps << newAlbum(site);
@@ -57,33 +59,54 @@ TEST_F(AlbumLifecycle, TheBlackboardSearchFollowsItsSettingAtIntake)
     EXPECT_TRUE(logLines().contains(QStringLiteral("Init_Clusterに失敗しました-1"))) << logLines().join('|').toStdString();
     const QString board = filesFolder(site) + QStringLiteral("/Board");
     QDir(board).removeRecursively();
-    const QString jpeg = writeShot();
     QAction* item = window->menuItem(QStringLiteral("mnuFileBoard"));
     ASSERT_TRUE(item && item->isCheckable());
+    EXPECT_FALSE(item->isEnabled());
+    item->trigger();
+    setBoardSearchEnabled(true); // even a stored "on" runs nothing
+    const qsizetype before = logLines().size();
+    ASSERT_TRUE(window->photoListManager()->AddPhotoFromFile(writeShot()));
+    EXPECT_FALSE(QFileInfo::exists(board));
+    EXPECT_EQ(logLines().mid(before), QStringList());
+    EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join('|').toStdString();
+    setBoardSearchEnabled(false);
+}
+
+// With a recogniser ready the search follows its setting at intake.
+TEST_F(AlbumLifecycle, TheBlackboardSearchFollowsItsSettingAtIntake)
+{
+    const QString site = dir + QStringLiteral("/現場R.qma");
+    menuSteps << newAlbum(site);
+    platform::setBoardRecogniser(std::make_shared<WritingRecogniser>());
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    const QString board = filesFolder(site) + QStringLiteral("/Board");
+    QDir(board).removeRecursively();
+    const QString jpeg = writeShot();
+    QAction* item = window->menuItem(QStringLiteral("mnuFileBoard"));
+    ASSERT_TRUE(item && item->isEnabled());
     ASSERT_FALSE(item->isChecked());
     EXPECT_FALSE(BoardSearchEnabled());
-
-    const qsizetype before = logLines().size();
     ASSERT_TRUE(window->photoListManager()->AddPhotoFromFile(jpeg));
     EXPECT_FALSE(QFileInfo::exists(board));
 
     item->trigger();
     EXPECT_TRUE(BoardSearchEnabled());
-    ASSERT_TRUE(window->photoListManager()->AddPhotoFromFile(jpeg));
-    EXPECT_TRUE(QFileInfo(board).isDir());
-    EXPECT_EQ(logLines().mid(before), QStringList{QStringLiteral("黒板検索に失敗しました-1")});
+    const PhotoPtr photo = window->photoListManager()->AddPhotoFromFile(jpeg);
+    ASSERT_TRUE(photo);
+    EXPECT_TRUE(QFileInfo(board + QLatin1Char('/') + photo->key() + ".BMP").isFile());
     EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join('|').toStdString();
 
     item->trigger();
     EXPECT_FALSE(BoardSearchEnabled());
+    platform::setBoardRecogniser(nullptr);
 }
 
 TEST_F(AlbumLifecycle, ThePhotoInformationWindowOpensTheBlackboardAndPropertyWindows)
 {
     const QString site = dir + QStringLiteral("/現場W.qma");
     menuSteps << newAlbum(site);
-    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
     platform::setBoardRecogniser(std::make_shared<WritingRecogniser>());
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
     window->menuItem(QStringLiteral("mnuFileBoard"))->trigger();
     const PhotoPtr photo = window->photoListManager()->AddPhotoFromFile(writeShot());
     platform::setBoardRecogniser(nullptr);

@@ -60,8 +60,8 @@ TEST_F(SettingsCommandsTest, PhotoAutoPresetAndChoice)
 TEST_F(SettingsCommandsTest, AutoUpdateStoresTheOptionIndex)
 {
     const std::tuple<const char*, int, const char*, const char*> cases[] = {
-        {"1", 0, "off\r-on", "0"},
-        {"0", 1, "-off\ron", "1"},
+        {"1", 0, "無効\r-有効", "0"},
+        {"0", 1, "-無効\r有効", "1"},
     };
     for (const auto& [before, option, options, after] : cases) {
         seam.clear();
@@ -75,6 +75,28 @@ TEST_F(SettingsCommandsTest, AutoUpdateStoresTheOptionIndex)
     seam.answerForm({1, 0, {}, {}}); // 終了
     EXPECT_FALSE(SettingsCommands::ChooseAutoUpdate());
     EXPECT_EQ(Glob().SystemSettings[Setting::AutoUpdate], QStringLiteral("1"));
+}
+
+// The window shows the address the check would use, or that there is none and so no check.
+TEST_F(SettingsCommandsTest, AutoUpdateShowsTheAddressItWouldUse)
+{
+    platform::SettingsStore store(RegistryAppName());
+    const struct {
+        const char* address;
+        const char* shown;
+    } cases[] = {
+        {"", "確認先のアドレスが設定されていないため、更新の確認は行われません。"},
+        {" https://updates.example/orv/ ", "確認先：https://updates.example/orv/"},
+    };
+    for (const auto& c : cases) {
+        seam.clear();
+        store.write(kSystemSection, kAutoUpdateUrlValue, QString::fromUtf8(c.address));
+        seam.answerForm({1, 0, {}, {}});
+        EXPECT_FALSE(SettingsCommands::ChooseAutoUpdate());
+        ASSERT_EQ(seam.forms().size(), 1);
+        EXPECT_EQ(seam.forms()[0].messages,
+                  QStringLiteral("自動アップデートの設定をします。\r") + QString::fromUtf8(c.shown));
+    }
 }
 
 // A store that cannot be written says so and keeps the new value in force.

@@ -1,6 +1,8 @@
 #include "platform/Process.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -59,4 +61,54 @@ TEST(Process, ReadProgramOutput)
     t.start();
     EXPECT_FALSE(platform::readProgramOutput("/bin/sh", {"-c", "exec sleep 10"}, 200));
     EXPECT_LT(t.elapsed(), 5000);
+}
+
+// Why a program did not start is said in the user's words, naming it; never the system call.
+TEST(Process, StartFailuresInTheUsersWords)
+{
+    QTemporaryDir dir;
+    const QString notRunnable = dir.filePath("Postfetch");
+    QFile file(notRunnable);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const struct {
+        QString program;
+        QString text;
+    } cases[] = {
+        {dir.filePath("Postwick"), "Postwick が存在しません。"},
+        {notRunnable, "Postfetch を実行できません。(実行の許可がありません)"},
+        {dir.path(), QDir(dir.path()).dirName() + " を実行できません。(実行の許可がありません)"},
+    };
+    for (const auto& c : cases) {
+        platform::OutsideProcess p;
+        EXPECT_FALSE(p.start(c.program, {}));
+        EXPECT_EQ(p.errorText(), c.text);
+        EXPECT_FALSE(p.errorText().contains("execve"));
+    }
+}
+
+// The desktop's opener is asked and its failure seen: a folder or document it cannot open gives false.
+TEST(Process, OpenersReportWhatTheDesktopAnswers)
+{
+    QTemporaryDir dir;
+    const QString bin = dir.filePath("bin");
+    QDir().mkpath(bin);
+    const QString opener = bin + "/xdg-open";
+    const QString record = dir.filePath("opened.txt");
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ":" + oldPath);
+    for (const int code : {0, 3}) {
+        SCOPED_TRACE(code);
+        QFile script(opener);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(
+            QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" > '%1'\nexit %2\n").arg(record).arg(code).toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(platform::exploreFolder(dir.path()), code == 0);
+        QFile seen(record);
+        ASSERT_TRUE(seen.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(seen.readAll()).trimmed(), QUrl::fromLocalFile(dir.path()).toString());
+    }
+    qputenv("PATH", oldPath);
 }

@@ -1,0 +1,69 @@
+// The real message seam and Qt's own language, as both programs install them: Qt's dialogs speak Japanese whatever
+// the desktop's language is, and a run without anyone at the screen can be watched through the seam's switches.
+#include "common/MessageSeam.h"
+#include "ui/QtMessageSeam.h"
+#include "ui/QtTranslation.h"
+
+#include "EnvVar.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTranslator>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::EnvVar;
+
+// Qt's buttons and the folder tree's type column in Japanese, also where the desktop speaks English.
+TEST(QtLanguage, QtSpeaksJapaneseWhateverTheDesktopSays)
+{
+    QTranslator* japanese = InstallQtTranslation();
+    ASSERT_NE(japanese, nullptr) << "Qt's translations (qt6-translations-l10n) are not installed";
+    const QString yes = QCoreApplication::translate("QPlatformTheme", "&Yes");
+    const QString folder = QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms");
+    const QString drive = QCoreApplication::translate("QAbstractFileIconProvider", "Drive");
+    const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    const QString other = QCoreApplication::translate("NoSuchContext", "Folder");
+    delete japanese; // takes its helper with it
+    EXPECT_TRUE(yes.contains(QStringLiteral("はい"))) << yes.toStdString();
+    EXPECT_EQ(folder, QStringLiteral("フォルダー"));
+    EXPECT_EQ(drive, QStringLiteral("ドライブ"));
+    EXPECT_NE(cancel, QStringLiteral("Cancel"));
+    EXPECT_EQ(other, QStringLiteral("Folder")); // only the words Qt's catalogue lacks
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QStringLiteral("Folder"));
+}
+
+// With the switches set, every box shown is written down and answered by its default button; the line breaks of the
+// text are kept visible.
+TEST(QtSeam, TheSwitchesLogEveryBoxAndAnswerItsDefault)
+{
+    testsupport::CleanState state;
+    const QString log = state.dir() + QStringLiteral("/boxes.txt");
+    EnvVar logSwitch("PICTORUM_MESSAGE_LOG", log.toUtf8());
+    EnvVar answerSwitch("PICTORUM_MESSAGE_ANSWER_MSECS", "50");
+    QtMessageSeam qt;
+    setMessageSeam(&qt);
+    const MsgResult first =
+        MsgBox(QStringLiteral("一行目\r\n二行目"), MB::YesNo | MB::DefaultButton2, QStringLiteral("確認"));
+    const MsgResult second = MsgBox(QStringLiteral("終わり"), MB::OKCancel, QStringLiteral("題"));
+    MessageFormRequest form;
+    form.caption = QStringLiteral("自動アップデート");
+    form.messages = QStringLiteral("設定します。");
+    form.buttons = QStringLiteral("-保存\r終了");
+    const MessageFormResult answered = messageSeam().messageForm(form);
+    setMessageSeam(nullptr);
+
+    EXPECT_EQ(first, MsgResult::No);
+    EXPECT_EQ(second, MsgResult::Ok);
+    EXPECT_EQ(answered.button, -1);
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()),
+              QStringLiteral("確認\t一行目\\n二行目\n題\t終わり\n自動アップデート\t設定します。\n"));
+}
+
+} // namespace

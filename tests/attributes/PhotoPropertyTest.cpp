@@ -688,9 +688,14 @@ TEST_F(PhotoInfoTest, TheDrawingGridMarksTheRowInUse)
     EXPECT_EQ(w.sprDraft->cells()->RowHeaderMark(), 0);
     ASSERT_TRUE(w.AddDraft(source("位置図.jpg")));
     ASSERT_TRUE(w.AddDraft(source("平面図.jpg")));
+    EXPECT_EQ(w.sprDraft->cells()->RowHeaderMark(), w.currentDraftRow());
+    w.sprDraft->setActiveCell(4, 1);
     EXPECT_EQ(w.sprDraft->cells()->RowHeaderMark(), 1);
     w.sprDraft->setActiveCell(3, 2);
     EXPECT_EQ(w.sprDraft->cells()->RowHeaderMark(), 2);
-    w.sprDraft->setActiveCell(4, 1);
-    EXPECT_EQ(w.sprDraft->cells()->RowHeaderMark(), 1);
+    // Opened again with its drawings: the first row is marked.
+    w.cmdClose_Click();
+    PhotoPropertyUI& again = open(photo);
+    ASSERT_EQ(again.sprDraft->MaxRows(), 2);
+    EXPECT_EQ(again.sprDraft->cells()->RowHeaderMark(), 1);
 }

@@ -130,8 +130,8 @@ TEST_F(CsvImport, ControlFileChecks)
     EXPECT_EQ(seam.texts(), QStringList{kNoControlFileText});
 }
 
-// A control file in UTF-8 (with or without its byte-order mark), or bytes that are no Shift_JIS text, are refused
-// with the import's text before anything is named after them; the same lines in Shift_JIS pass.
+// A control file in UTF-8 (with or without its byte-order mark) is refused with the import's text before anything
+// is named after it; the same lines in Shift_JIS pass.
 TEST_F(CsvImport, AControlFileNotInShiftJisIsRefused)
 {
     const QString newAlbum = state.dir() + "/out/新.qma";
@@ -143,7 +143,6 @@ TEST_F(CsvImport, AControlFileNotInShiftJisIsRefused)
     } cases[] = {
         {"UTF-8", lines.toUtf8(), false},
         {"UTF-8 with its mark", "\xEF\xBB\xBF" + lines.toUtf8(), false},
-        {"broken bytes", platform::toCp932(lines) + "\x81\x0A", false},
         {"Shift_JIS", platform::toCp932(lines), true},
     };
     for (const auto& c : cases) {

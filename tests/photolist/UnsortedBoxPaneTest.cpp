@@ -199,8 +199,10 @@ TEST_F(UnsortedBoxPane, PasteWithOkCopiesTheDrawingsUnderNewKeys)
     store.rows.drafts << qMakePair(1, QStringLiteral("D0000001.JPG"));
     const QStringList items = {"記録形式001", "参考図ファイル名001", "参考図ファイル日本語名001", "参考図タイトル001",
                                "付加情報予備001"};
-    for (int c = 0; c < items.size(); ++c)
-        source->propertyList()->Item(items.at(c))->setValue(row.DCol.at(c));
+    for (int c = 0; c < items.size(); ++c) {
+        if (const PropertyPtr item = source->propertyList()->Item(items.at(c))) // the items the template has
+            item->setValue(row.DCol.at(c));
+    }
     open();
     Glob().PhotoClipboard = QStringList({"P0000001"});
     Glob().PhotoClipboardMode = ClipboardMode::Copied;

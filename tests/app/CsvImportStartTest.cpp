@@ -203,7 +203,7 @@ TEST_F(CsvImportStart, EndToEnd)
     EXPECT_TRUE(opened) << p.readAllStandardError().toStdString();
     EXPECT_TRUE(running);
     EXPECT_TRUE(QFileInfo(album).isFile());
-    EXPECT_TRUE(QFileInfo(state.dir() + "/out/e2e.Files/Photo/P0000003.jpeg").isFile());
+    EXPECT_TRUE(QFileInfo(state.dir() + "/out/e2e.Files/Photo/P0000003.JPEG").isFile());
     EXPECT_FALSE(QFileInfo::exists(control));
 }
 

@@ -283,6 +283,8 @@ QByteArray tgaBytes(int w, int h)
     bytes[15] = char(h >> 8);
     bytes[16] = 24;
     bytes += QByteArray(w * h * 3, char(0x80));
+    // The footer of the second version of the format, by which the picture is known from its content.
+    bytes += QByteArray(8, '\0') + QByteArray("TRUEVISION-XFILE.") + '\0';
     return bytes;
 }
 

@@ -272,20 +272,12 @@ TEST(ErrorBoxTest, Texts)
 
 namespace {
 
-// An uncompressed 24-bit TGA of `w` × `h` grey pixels: a format Qt reads but cannot write.
-QByteArray tgaBytes(int w, int h)
+// A GIF of one pixel: a format Qt reads but cannot write.
+QByteArray gifBytes()
 {
-    QByteArray bytes(18, '\0');
-    bytes[2] = 2; // true colour, uncompressed
-    bytes[12] = char(w & 0xFF);
-    bytes[13] = char(w >> 8);
-    bytes[14] = char(h & 0xFF);
-    bytes[15] = char(h >> 8);
-    bytes[16] = 24;
-    bytes += QByteArray(w * h * 3, char(0x80));
-    // The footer of the second version of the format, by which the picture is known from its content.
-    bytes += QByteArray(8, '\0') + QByteArray("TRUEVISION-XFILE.") + '\0';
-    return bytes;
+    return QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00,"
+                      "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;",
+                      43);
 }
 
 QString boardPacket()
@@ -304,15 +296,15 @@ QString boardPacket()
 // close asks nothing and leaves the file as it was.
 TEST_F(EditorTest, AFormatThatCannotBeWrittenOpensOnlyToBeShown)
 {
-    const QString file = path("board.tga");
-    testsupport::writeFile(file, tgaBytes(6, 4));
+    const QString file = path("board.gif");
+    testsupport::writeFile(file, gifBytes());
     editor.setViewSize(QSize(10, 10));
     editor.setPhotoFullPath(file);
     ASSERT_FALSE(editor.image().isNull());
     EXPECT_TRUE(editor.ReadOnly());
     ASSERT_EQ(seam.messages().size(), 1);
-    EXPECT_EQ(seam.messages()[0].text, PhotoImageEditor::UnwritableFormatText("tga"));
-    EXPECT_TRUE(seam.messages()[0].text.contains("TGA"));
+    EXPECT_EQ(seam.messages()[0].text, PhotoImageEditor::UnwritableFormatText("gif"));
+    EXPECT_TRUE(seam.messages()[0].text.contains("GIF"));
     const QImage shown = editor.image();
     dialogs.rotations << 90.0;
     editor.ImageRotate();
@@ -329,7 +321,7 @@ TEST_F(EditorTest, AFormatThatCannotBeWrittenOpensOnlyToBeShown)
     EXPECT_TRUE(editor.CloseCommand());
     EXPECT_EQ(seam.messages().size(), 1);
     EXPECT_TRUE(editor.Canceled());
-    EXPECT_EQ(testsupport::readFile(file), tgaBytes(6, 4));
+    EXPECT_EQ(testsupport::readFile(file), gifBytes());
 
     // A format that can be written is edited as ever.
     open(patternImage(4, 4));

@@ -206,6 +206,8 @@ TEST_F(UnsortedBoxPane, PasteWithOkCopiesTheDrawingsUnderNewKeys)
     open();
     Glob().PhotoClipboard = QStringList({"P0000001"});
     Glob().PhotoClipboardMode = ClipboardMode::Copied;
+    box->setItemEnabled(false);
+    ASSERT_TRUE(box->commandEnabled("EditPhotoPaste"));
     seam.answer(MsgResult::Ok);
     box->doCommand("EditPhotoPaste");
     ASSERT_EQ(photos.count(), 2) << seam.texts().join('\n').toStdString();

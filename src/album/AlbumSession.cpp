@@ -493,13 +493,8 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
         // files are there.
         const IntakeSweep sweep = SweepIntakeLeftovers(photos);
 
-        emit opened();
-
-        const QStringList linkedFiles = sweep.links + links.files;
-        if (!linkedFiles.isEmpty())
-            MsgBox(LinkedFilesText(linkedFiles), MB::OKOnly | MB::Exclamation);
-        // Missing thumbnails are made again; missing photo files (and photos whose stored name would lead out of
-        // the photo folder) are counted.
+        // Missing thumbnails are made again before the panes fill (a pane shows no photo without its thumbnail);
+        // missing photo files (and photos whose stored name would lead out of the photo folder) are counted.
         int missing = 0;
         QStringList lines;
         for (const PhotoPtr& photo : photos.items()) {
@@ -521,6 +516,12 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
                     lines << MissingPhotoLine(*photo);
             }
         }
+
+        emit opened();
+
+        const QStringList linkedFiles = sweep.links + links.files;
+        if (!linkedFiles.isEmpty())
+            MsgBox(LinkedFilesText(linkedFiles), MB::OKOnly | MB::Exclamation);
         if (missing > 0)
             MsgBox(MissingPhotosText(missing, lines, isCustomerEdition()), MB::OKOnly | MB::Exclamation);
 

@@ -61,27 +61,54 @@ void startDiagnosticLog()
 
 } // namespace
 
+bool CsvImportSwitch(const QString& text, QString* controlFile)
+{
+    const QString head = text.trimmed();
+    if (!head.startsWith(QLatin1String("/c")))
+        return false;
+    const QString rest = head.mid(2);
+    // "/c" as a word of its own: the control file is the rest of the line.
+    if (rest.isEmpty() || rest.at(0).isSpace()) {
+        if (controlFile)
+            *controlFile = rest.trimmed();
+        return true;
+    }
+    // Glued to the switch: only a control file that is there, and only when the line is not itself the path of
+    // something there ("/cdrom/x.qma").
+    const QString glued = rest.trimmed();
+    if (QFileInfo::exists(head) || !QFileInfo(glued).isFile())
+        return false;
+    if (controlFile)
+        *controlFile = glued;
+    return true;
+}
+
 CommandLine ParseCommandLine(const QString& text)
 {
     CommandLine cl;
     const QString comma = QStringLiteral(",");
     const int n = CountFields(text, comma);
-    if (n >= 2 && GetField(text, comma, n - 1).trimmed() == QLatin1String("RELATION")) {
+    const bool relation = n >= 2 && GetField(text, comma, n - 1).trimmed() == QLatin1String("RELATION");
+    if (relation) {
+        // What is not there is passed over; what is there but is no album file is refused by the start-up's check.
         const QString file = GetField(text, comma, n).trimmed();
-        if (!file.isEmpty() && QFileInfo(file).isFile())
+        if (!file.isEmpty() && QFileInfo::exists(file))
             cl.relationFile = file;
     }
+    const bool customerSwitch = text.contains(QLatin1String("ZEDEDUZ")) || text.contains(QLatin1String("ZOZUDAZ"));
     if (text.contains(QLatin1String("ZEDEDUZ")))
         cl.editionCode = QStringLiteral("11");
     else if (text.contains(QLatin1String("ZOZUDAZ")))
         cl.editionCode = QStringLiteral("12");
-    // The CSV import's switch is the command line's first word: a "/c" anywhere else (in an album's path, such as
-    // ".../construction/site.qma", or the launcher's ",,RELATION,<album>") is no switch. The control file follows,
-    // glued to the switch or after blanks, and is the rest of the line.
+    // The CSV import's switch stands first (a "/c" anywhere else, in an album's path such as
+    // ".../construction/site.qma" or in the launcher's ",,RELATION,<album>", is no switch).
     const QString head = text.trimmed();
-    if (head.startsWith(QLatin1String("/c"))) {
+    if (CsvImportSwitch(head, &cl.csvImportFilePath)) {
         cl.editionCode = QStringLiteral("2");
-        cl.csvImportFilePath = head.mid(2).trimmed();
+    } else if (!relation && !customerSwitch && !head.isEmpty() && !head.startsWith(QLatin1Char(','))) {
+        // An album path alone, as a shell or a file manager gives it: opened as the launcher's RELATION album is,
+        // and refused in words when it cannot be.
+        cl.relationFile = QFileInfo(head).absoluteFilePath();
     }
     return cl;
 }
@@ -222,6 +249,9 @@ StartResult Main(AlbumUI& mainWindow, const QString& commandLine)
         // The album named on the command line: refused when it belongs to the other edition's standard, otherwise
         // checked and put into the start menu's file box as "その他のファイルを開く".
         const bool customer = session.isCustomerEdition();
+        // What is there but is no regular file is refused as File>Open refuses it, before anything reads it.
+        if (!relationFile.isEmpty() && RefuseNonRegularAlbum(relationFile))
+            relationFile.clear();
         if (!relationFile.isEmpty()) {
             const bool customerStandard = IsCustomerTemplateAlbum(relationFile.trimmed());
             if (customer && !customerStandard) {

@@ -9,13 +9,21 @@ namespace OrvaneMain {
 
 // What the comma-separated command line asks for.
 struct CommandLine {
-    QString relationFile;      // album file after "RELATION" (empty when missing or not an existing file)
+    // The album to open: the file after "RELATION" (empty when nothing is there), or the whole line made absolute
+    // when it is an album path alone.
+    QString relationFile;
     QString editionCode = QStringLiteral("0");
-    QString csvImportFilePath; // control file after the switch "/c", the command line's first word
+    QString csvImportFilePath; // control file after the switch "/c" (see CsvImportSwitch)
 };
 
-// Reads the command line (the text that follows the program path).
+// Reads the command line (the text that follows the program path). Besides the launcher's fields
+// (",,RELATION,<album>" and the edition switches) a line that is an album path alone names the album to open.
 CommandLine ParseCommandLine(const QString& text);
+
+// Whether the command line starts the CSV import, and its control file: "/c" as the line's first word (the control
+// file is the rest of the line, trimmed), or "/c" glued to a control file that is there — unless the first word is
+// itself the path of something there. So "/cdrom/x.qma" and "/config.csv" are album paths, not the switch.
+bool CsvImportSwitch(const QString& text, QString* controlFile = nullptr);
 
 // Whether a required component can be created: "MSXML.DomDocument" (the XML parser) and
 // "Scripting.FileSystemObject" (the file system).

@@ -15,6 +15,8 @@ const QString kRenameTitle = QStringLiteral("フォルダ名の変更のエラ�
 const QString kMasterTitle = QStringLiteral("マスタ名エラー");
 const QString kDiscardMaster = QStringLiteral("マスタの変更が無効になります。よろしいですか？");
 const QString kNewFolder = QStringLiteral("新しいフォルダ");
+const QString kRegisterFailedText = QStringLiteral("マスタの登録に失敗しました。 ");
+const QString kUpdateFailedText = QStringLiteral("マスタの更新に失敗しました。 ");
 const QString kDigitText = QStringLiteral("トップフォルダの先頭には英数字を指定してください。");
 constexpr int kMaxDepth = 64;
 
@@ -244,9 +246,15 @@ void FolderEditRules::SaveMaster()
         warn(QStringLiteral("登録マスタ名の最後に'.'は指定できません。"), kMasterTitle);
         return;
     }
+    // A master file that cannot be written is not registered; any other failure of the save is a failed update.
+    if (!QDir().mkpath(m_folder)) {
+        warn(kUpdateFailedText + QStringLiteral("フォルダを作成できません: ") + QDir::toNativeSeparators(m_folder),
+             QString());
+        return;
+    }
     QString error;
-    if (!QDir().mkpath(m_folder) || !MasterFolderFile::Save(*t, path, &error)) {
-        warn(QStringLiteral("マスタの登録に失敗しました。 ") + error, QString());
+    if (!MasterFolderFile::Save(*t, path, &error)) {
+        warn(kRegisterFailedText + error, QString());
         return;
     }
     if (!exists) {

@@ -150,6 +150,8 @@ void PhotoPropertyUI::buildControls()
     sprDraft->setMaxRows(0);
     sprDraft->setCopyKey(true);
     sprDraft->setPasteKey(true);
+    // The row of the cell in use carries the active-row mark in its header.
+    sprDraft->setRowMarkFollows(true);
     sprDraft->setCellTips(true);
     sprDraft->setToolTip(QStringLiteral("エクスプローラから画像ファイルをドロップできます"));
     sprDraft->setAcceptDrops(true);
@@ -317,8 +319,10 @@ void PhotoPropertyUI::fillDraftGrid()
     m_currentRow = 0;
     picDraft->clear();
     m_draftShownPath.clear();
-    if (!rows.isEmpty())
+    if (!rows.isEmpty()) {
+        ActiveRowPoint(*sprDraft, 1, 1, true);
         showDraftRow(1);
+    }
     setDraftCommands();
 }
 

@@ -231,7 +231,9 @@ void PropertyCtl::SetProperty(const PropertyPtr& item)
         ocxValueComboBox->setCurrentIndex(-1);
         ocxValueComboBox->setEditText(value);
         m_comboLocked = item->Locked();
-        ocxValueComboBox->lineEdit()->setReadOnly(m_comboLocked);
+        // The customer edition takes typing only in the shooting-place combos; the others are chosen from.
+        m_comboTyping = !customerEdition() || kTypedCustomerCaptions.contains(item->Caption());
+        ocxValueComboBox->lineEdit()->setReadOnly(m_comboLocked || !m_comboTyping);
         ocxValueComboBox->show();
         ocxValueComboBox->setFont(font);
         ocxValueComboBox->lineEdit()->setCursorPosition(0);
@@ -412,7 +414,7 @@ void PropertyCtl::textChanged()
 
 void PropertyCtl::comboTextChanged()
 {
-    if (m_loading || !m_item)
+    if (m_loading || !m_item || !m_comboTyping)
         return;
     const QString text = ocxValueComboBox->currentText();
     m_item->setValue(text);
@@ -456,7 +458,16 @@ bool PropertyCtl::eventFilter(QObject* watched, QEvent* event)
             const bool chooses = e->key() == Qt::Key_Up || e->key() == Qt::Key_Down || e->key() == Qt::Key_PageUp
                 || e->key() == Qt::Key_PageDown || e->key() == Qt::Key_F4 || e->key() == Qt::Key_Home
                 || e->key() == Qt::Key_End;
-            return m_comboLocked && chooses;
+            if (m_comboLocked && chooses)
+                return true;
+            // A key that would type into a combo that takes no typing is refused (the list says why when it must).
+            const QString typed = e->text();
+            const bool types = !typed.isEmpty() && typed.at(0).isPrint() && !(e->modifiers() & Qt::ControlModifier);
+            if (types && !m_comboTyping && !m_comboLocked && ocxValueComboBox->isEnabled()) {
+                emit TypingRefused();
+                return true;
+            }
+            return false;
         }
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
             hideHistory();

@@ -1,13 +1,15 @@
 #pragma once
 // The editor of one attribute: its caption (red when the item is essential, its description as tool tip), a
 // marker telling whether the item goes into the delivery data, and one value control chosen by the item's
-// PropertyType — a text box of several lines or a combo box that also takes typing. Every keystroke and choice is
-// written to the item's value at once. The text box keeps the item's length, grows by a line height per line
+// PropertyType — a text box of several lines or a combo box that also takes typing (in the customer edition only
+// the shooting-place combos do; the others are chosen from). Every keystroke and choice is written to the item's
+// value at once. The text box keeps the item's length, grows by a line height per line
 // break, records entered texts in the input history and asks its host to show the history for what is typed.
 // Measures are twips.
 #include "album/Property.h"
 
 #include <QFont>
+#include <QStringList>
 #include <QWidget>
 
 class MultiLineTextBox;
@@ -80,6 +82,9 @@ public:
     // The value control that takes the focus (null for an item without one).
     QWidget* valueControl() const;
 
+    // The captions of the combos that take typing in the customer edition; the others are only chosen from.
+    static inline const QStringList kTypedCustomerCaptions = {QStringLiteral("撮影位置"), QStringLiteral("撮影状態"),
+                                                              QStringLiteral("撮影位置２"), QStringLiteral("撮影位置３")};
     // The tool tip of the marker of items that go into the delivery data.
     static inline const QString kExportXmlTip = QStringLiteral("電子納品データ対象です");
 
@@ -92,6 +97,8 @@ signals:
     void GotFocus();
     // Customer edition: a choice of the combo was made (its value already stored).
     void HalCmbChange();
+    // Customer edition: a key would have typed into a combo that is only chosen from (nothing was typed).
+    void TypingRefused();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -123,6 +130,7 @@ private:
     bool m_blankFlg = false;
     bool m_wrappable = false;
     bool m_comboLocked = false;
+    bool m_comboTyping = true; // the combo takes typing (outside the customer edition: every combo)
     QString m_lastText;
     QString m_savedChoice;
     int m_textHeight = 0; // twips

@@ -91,6 +91,17 @@ PropertyEdit::PropertyEdit(QWidget* parent)
             m_rules->gridChanged(photo, row);
             refresh();
         });
+        // Ctrl+C and Ctrl+V copy and paste the selected block; every row a paste wrote passes the row check as a
+        // typed row does.
+        grid->setCopyKey(true);
+        grid->setPasteKey(true);
+        connect(grid, &CellGrid::pasted, this, [this, photo](int, int row, int, int row2) {
+            if (m_refreshing)
+                return;
+            for (int r = row; r <= row2; ++r)
+                m_rules->gridChanged(photo, r);
+            refresh();
+        });
     }
 
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {

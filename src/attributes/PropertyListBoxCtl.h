@@ -1,8 +1,7 @@
 #pragma once
-// The attribute chooser of the print windows: a list of attribute captions with a check box each, in an order the
-// user can change. The choice travels in and out as an attribute list whose values are 1 (chosen) or 0.
-//
-// A stand-in with the members the print windows use, until the attribute subsystem's control replaces it.
+// The attribute chooser of the print windows (the album print, the photo list print and the digest print): a list
+// of attribute captions with a check box each, in an order the user can change with SortList. The choice travels
+// in and out as an attribute list whose values are 1 (chosen) or 0.
 #include "album/PropertyList.h"
 
 #include <QFont>

@@ -7,6 +7,8 @@
 #include "attributes/PropertyCtl.h"
 #include "common/Twips.h"
 
+#include <QLabel>
+
 using namespace AttributeEditor;
 
 namespace {
@@ -23,6 +25,12 @@ QFont withFamilies(QFont base, const QFont& font)
 PropertyListCtl::PropertyListCtl(QWidget* parent)
     : QWidget(parent)
 {
+    ocxSendState = new QLabel(this);
+    ocxSendState->setObjectName(QStringLiteral("ocxSendState"));
+    ocxSendState->setText(QStringLiteral("送信中"));
+    ocxSendState->setAlignment(Qt::AlignCenter);
+    ocxSendState->resize(twips::toPixels(QSize(kSendStateWidth, kSendStateHeight)));
+    ocxSendState->hide();
     auto* model = new PropertyCtl(this);
     model->setObjectName(QStringLiteral("ocxPropertyCtl0"));
     model->hide();
@@ -88,6 +96,8 @@ void PropertyListCtl::setPropertyList(const PropertyListPtr& list, const QString
     m_activeAttr = activeAttr;
     m_list = list;
     m_current = nullptr;
+    ocxSendState->hide();
+    ocxSendState->clear();
     while (m_editors.size() > 1) {
         delete m_editors.takeLast();
         m_tops.removeLast();
@@ -142,6 +152,9 @@ void PropertyListCtl::connectCustomerEditors()
         else if (key == QStringLiteral("検査結果"))
             m_resultEditor = i;
         connect(m_editors[i], &PropertyCtl::HalCmbChange, this, [this, i] { HalCmbChange(i); });
+        connect(m_editors[i], &PropertyCtl::TypingRefused, this, [this, i] { typingRefused(i); });
+        if (key == QStringLiteral("伝送状態"))
+            HalSendState(i, m_editors[i]->getProperty()->text());
     }
     // The work contents of the chosen work type.
     if (PropertyCtl* content = editor(m_workTypeEditor + 1); m_workTypeEditor > 0 && content) {
@@ -163,13 +176,32 @@ void PropertyListCtl::connectCustomerEditors()
     }
 }
 
+void PropertyListCtl::HalSendState(int index, const QString& text)
+{
+    // The label stands beside the editor above the state's own (hidden) editor.
+    const PropertyCtl* above = editor(index - 1);
+    if (!above)
+        return;
+    const int left = twips::fromPixels(above->x()) + above->WidthTwips();
+    ocxSendState->move(twips::toPixels(QPoint(left, m_tops[index - 1] + 40)));
+    ocxSendState->setText(text);
+    ocxSendState->show();
+    ocxSendState->raise();
+}
+
 bool PropertyListCtl::sent() const
 {
-    if (m_actionMode != QLatin1String("12") || !m_list)
+    if (m_actionMode != QLatin1String("12") || !ocxSendState->isVisibleTo(this))
         return false;
-    const PropertyPtr state = m_list->Item(QStringLiteral("伝送状態"));
-    const QString text = state ? state->text() : QString();
+    const QString text = ocxSendState->text();
     return !text.isEmpty() && text != QStringLiteral("未送信");
+}
+
+void PropertyListCtl::typingRefused(int index)
+{
+    // The work type and the work content are chosen from their lists; once sent they are not changed at all.
+    if (m_workTypeEditor > 0 && (index == m_workTypeEditor || index == m_workTypeEditor + 1) && sent())
+        MsgBox(kSentRefusal, MB::OKOnly | MB::Exclamation);
 }
 
 void PropertyListCtl::HalCmbChange(int index)
@@ -194,7 +226,7 @@ void PropertyListCtl::HalCmbChange(int index)
     if (m_workTypeEditor > 0 && (index == m_workTypeEditor || index == m_workTypeEditor + 1)) {
         if (sent()) {
             if (changed->CmbValue() != changed->savedChoice()) {
-                MsgBox(QStringLiteral("一度送信したものは変更できません。"), MB::OKOnly | MB::Exclamation);
+                MsgBox(kSentRefusal, MB::OKOnly | MB::Exclamation);
                 changed->setComboValue(changed->savedChoice());
             }
         } else if (index == m_workTypeEditor) {
@@ -229,6 +261,7 @@ void PropertyListCtl::HalCmbChange(int index)
         }
         if (PropertyCtl* after = editor(m_resultEditor + 1))
             after->Settext(state);
+        ocxSendState->setText(state);
     }
     compose();
 }
@@ -261,7 +294,8 @@ void PropertyListCtl::measure()
 {
     const int last = int(m_editors.size()) - 1;
     const int height = m_tops[last] + m_editors[last]->HeightTwips();
-    const int width = m_editors[0]->WidthTwips() + kListRightMargin;
+    const int width = m_editors[0]->WidthTwips()
+        + (m_actionMode.startsWith(QLatin1Char('1')) ? kSendStateWidth : kListRightMargin);
     m_heightTwips = height;
     m_widthTwips = width;
     resize(twips::toPixels(QSize(width, height)));

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class PropertyCtl;
+class QLabel;
 class QListWidget;
 
 class PropertyListCtl : public QWidget {
@@ -54,6 +55,12 @@ public:
     int WidthTwips() const { return m_widthTwips; }
 
     static inline const QString kFileNameCaption = QStringLiteral("写真ファイル名");
+    // Customer edition: the refusal of a changed work type or work content once the photo has been sent.
+    static inline const QString kSentRefusal = QStringLiteral("一度送信したものは変更できません。");
+    // The send-state label beside the editors (customer edition), in twips.
+    static constexpr int kSendStateWidth = 570;
+    static constexpr int kSendStateHeight = 220;
+    QLabel* sendStateLabel() const { return ocxSendState; }
 
 signals:
     // The list's height or width changed; hosts size their viewport to it.
@@ -77,6 +84,8 @@ private:
     void connectCustomerEditors();
     void HalCmbChange(int index);
     bool sent() const;
+    void HalSendState(int index, const QString& text);
+    void typingRefused(int index);
     void compose();
 
     PropertyListPtr m_list;
@@ -84,6 +93,7 @@ private:
     QList<int> m_tops;
     PropertyCtl* m_current = nullptr;
     QListWidget* m_listBox = nullptr;
+    QLabel* ocxSendState = nullptr; // customer edition: the send state of the photo shown ("送信中" and so on)
     QString m_activeAttr;
     QString m_actionMode;
     int m_workTypeEditor = 0; // customer edition: editor indexes, 0 for none

@@ -1,7 +1,8 @@
 #pragma once
 // Named points inside writes that must survive the process being killed (the photo intake, the generation backup,
-// the open of an album). A test installs a hook that stops or probes the process at a chosen point (a child process
-// killed there with SIGKILL, a second opener tried there); without a hook reaching a point does nothing.
+// the open of an album) and inside work whose failure must be reported (the unsorted box's refresh). A test installs
+// a hook that stops, probes or fails the process at a chosen point (a child process killed there with SIGKILL, a
+// second opener tried there, an error thrown there); without a hook reaching a point does nothing.
 #include <functional>
 
 using FaultPointHook = std::function<void(const char* point)>;

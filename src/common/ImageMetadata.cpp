@@ -107,11 +107,23 @@ QString ReadExifDateText(const char* data, qsizetype size)
 
 QString ReadExifDateText(const QString& path)
 {
+    return ReadExifDateText(path, nullptr);
+}
+
+QString ReadExifDateText(const QString& path, MetadataReadFailure* failure)
+{
+    const auto failed = [&](int number) {
+        if (failure)
+            *failure = {number, QStringLiteral("写真ファイルの撮影情報を読み込めません: ") + path};
+        return QString();
+    };
     try {
         const ImagePtr image = openFile(path);
-        return image ? exifDateText(*image) : QString();
+        return image ? exifDateText(*image) : failed(0);
+    } catch (const Exiv2::AnyError& e) {
+        return failed(e.code());
     } catch (const std::exception&) {
-        return {};
+        return failed(0);
     }
 }
 

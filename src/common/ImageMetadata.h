@@ -14,6 +14,15 @@ void PrepareMetadataReading();
 // date (missing, blank, zeros) DateTime; "" when neither holds one or the metadata cannot be read.
 QString ReadExifDateText(const char* data, qsizetype size);
 QString ReadExifDateText(const QString& path);
+// Why an image file's metadata could not be read: the library's error number (0 when it gave none) and a text for
+// the user naming the file.
+struct MetadataReadFailure {
+    int number = 0;
+    QString description;
+};
+// As above; a file whose metadata cannot be read (no image, unreadable) also fills `failure`. A readable file
+// without dates is no failure.
+QString ReadExifDateText(const QString& path, MetadataReadFailure* failure);
 
 // The Exif shooting time (DateTimeOriginal only) of an image file as a local date-time; invalid when the file has
 // none, an unreadable one or cannot be read.

@@ -82,6 +82,15 @@ QString UnreadableAlbumText(const QString& albumPath)
         + QStringLiteral("ファイルが壊れているか、アルバムのファイルではありません。");
 }
 
+bool RefuseNonRegularAlbum(const QString& albumPath)
+{
+    const QFileInfo info(NativePath(albumPath));
+    if (!info.exists() || info.isFile())
+        return false;
+    MsgBox(UnreadableAlbumText(NativePath(albumPath)), MB::OKOnly | MB::Exclamation);
+    return true;
+}
+
 AlbumProbe CheckAlbumTemplate(const QString& albumPath)
 {
     AlbumProbe probe;
@@ -121,11 +130,13 @@ bool CheckOpenAlbumFile(const QString& path, AlbumProbe* probe)
         return false;
     }
     // Trailing blanks of a file name do not count when the file is looked for (as on Windows). What is there but
-    // is no regular file is refused below as a file that cannot be read.
+    // is no regular file is refused as a file that cannot be read, as File>Open refuses it.
     if (!QFileInfo::exists(NativePath(trimmed))) {
         warn(QStringLiteral("該当ファイルが存在しません。"));
         return false;
     }
+    if (RefuseNonRegularAlbum(trimmed))
+        return false;
     switch (CheckAlbumFolder(trimmed)) {
     case AlbumFolderCheck::Writable: break;
     case AlbumFolderCheck::ReadOnlyFolder: warn(QStringLiteral("指定フォルダが読み取り専用になっています")); return false;

@@ -66,6 +66,10 @@ inline const QString kAlbumRootName = QStringLiteral("OrvaneAlbum");
 // The one message for an album or template file that is there but cannot be read as one (it does not load as XML,
 // it declares entities, it is no regular file, its root is not OrvaneAlbum), naming the file.
 QString UnreadableAlbumText(const QString& albumPath);
+// The first check of a file named to be opened as an album: what is there but is no regular file (a folder, a
+// device, a pipe, which would be read without end) is refused with UnreadableAlbumText (warning). True when refused;
+// a missing file is left to the caller's own words.
+bool RefuseNonRegularAlbum(const QString& albumPath);
 
 // Probes an album file: its format (AlbumFormat) and its standard definition. A file that is there but cannot be
 // read as an album file is refused with UnreadableAlbumText; a "KENSAMODE" or "TemplateName" that is not a bare

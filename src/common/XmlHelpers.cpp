@@ -655,16 +655,27 @@ bool AddSoftNode2(XmlDocument document, XmlNode parent, bool emptyTags)
 // ---------------------------------------------------------------------------------------------------------------
 // Blackboard photo information
 
-QString ReadBoardPhotoInfo(const XmlDocument& document)
+namespace {
+
+// The description of photo information of the supported schema version in an XMP document; null when it is none.
+XmlNode boardDescription(const XmlNode& root)
 {
-    const XmlNode root = document.documentElement();
     if (!root)
-        return QStringLiteral("99");
+        return XmlNode();
     const XmlNode description = FindElementByName(root.firstChildElement(), QStringLiteral("rdf:Description"));
     QString ns = description.attribute(QStringLiteral("xmlns:photo"));
     if (ns.endsWith(QLatin1Char('/'))) // the form XMP toolkits give namespace names
         ns.chop(1);
-    if (!description || ns != kPhotoInfoNamespace)
+    return description && ns == kPhotoInfoNamespace ? description : XmlNode();
+}
+
+} // namespace
+
+QString ReadBoardPhotoInfo(const XmlDocument& document)
+{
+    const XmlNode root = document.documentElement();
+    const XmlNode description = boardDescription(root);
+    if (!description)
         return QStringLiteral("99");
 
     BoardPhotoInfoRecord& r = Glob().BoardPhotoInfo;
@@ -716,6 +727,15 @@ QString ReadBoardPhotoInfoFromFile(const QString& imagePath)
     if (!doc)
         return QStringLiteral("99");
     return ReadBoardPhotoInfo(doc);
+}
+
+bool HasBoardPhotoInfo(const QString& imagePath)
+{
+    const QString packet = ReadXmpPacket(imagePath);
+    if (packet.isEmpty())
+        return false;
+    const XmlDocument doc = XmlDocument::parseText(packet);
+    return doc && boardDescription(doc.documentElement());
 }
 
 // ---- Text of written files ---------------------------------------------------------------------------------

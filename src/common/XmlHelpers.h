@@ -128,3 +128,6 @@ QString EscapeXmlTextCp932(const QString& value);
 QString ReadBoardPhotoInfo(const XmlDocument& document);
 // ReadXmpPacket (common/ImageMetadata.h) then ReadBoardPhotoInfo; "99" when the file carries no XMP.
 QString ReadBoardPhotoInfoFromFile(const QString& imagePath);
+// Whether an image file carries blackboard photo information of the supported schema version (its XMP record);
+// nothing else is read or changed.
+bool HasBoardPhotoInfo(const QString& imagePath);

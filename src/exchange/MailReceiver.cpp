@@ -93,8 +93,9 @@ bool MailReceiver::Receive(const ReceiveAccount& account, QWidget* parent, const
         return failed(reason);
 
     const platform::OutsideLaunch launch = platform::MailReceiverLaunch(orderPath);
+    bool started = true;
     if (run) {
-        run(launch);
+        started = run(launch);
     } else {
         Waitfrm wait(parent);
         wait.FName = launch.program;
@@ -103,8 +104,12 @@ bool MailReceiver::Receive(const ReceiveAccount& account, QWidget* parent, const
         wait.mode = 1;
         wait.EditionCode = QStringLiteral("1");
         wait.exec();
+        started = !wait.failedToStart();
     }
     QFile::remove(orderPath);
+    // A receiver that did not start has fetched nothing (the wait window has said why).
+    if (!started)
+        return false;
 
     m_workFolder = work;
     m_storedUids.clear();

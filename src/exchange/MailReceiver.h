@@ -25,8 +25,8 @@ struct ReceiveAccount {
 
 class MailReceiver {
 public:
-    // Runs the receiver and waits until it has ended.
-    using Runner = std::function<void(const platform::OutsideLaunch& launch)>;
+    // Runs the receiver and waits until it has ended; false when it could not be started.
+    using Runner = std::function<bool(const platform::OutsideLaunch& launch)>;
 
     // `dataFolder`: the per-user data folder, which holds the mail store; `mailFolder`: where the private folder
     // is made (MailFolder() when empty).
@@ -37,7 +37,8 @@ public:
 
     // Writes the order file, runs the receiver (the wait window when `run` is empty), deletes the order file and
     // stores every message of the result list. False after "Command_ToolReceiveMail" and the reason when the
-    // private folder or the order file cannot be made (the receiver is not run then).
+    // private folder or the order file cannot be made (the receiver is not run then), and false when the receiver
+    // could not be started (its wait window says why; nothing is stored).
     bool Receive(const ReceiveAccount& account, QWidget* parent, const Runner& run = {});
 
     // Stores the message of one result-list line (the text before the first "*" is its folder) in the mail store

@@ -45,8 +45,10 @@ PhotoMailOutcome SendPhotoMail(const PhotoMailContext& context, const QList<Phot
     }
     if (chosen)
         chosen(going);
-    if (going.isEmpty())
-        return PhotoMailOutcome::NotSent;
+    if (going.isEmpty()) {
+        MsgBox(kNoPhotoToSendText, MB::OKOnly | MB::Information, kNoPhotoToSendTitle);
+        return PhotoMailOutcome::Refused;
+    }
 
     // The whole content is made first; the file is created only with all of it.
     MailDataWriter writer(customer ? MailDataForm::Customer : MailDataForm::Standard, subject);

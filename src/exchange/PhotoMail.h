@@ -37,10 +37,14 @@ struct PhotoMailContext {
 };
 
 enum class PhotoMailOutcome {
-    Refused, // a message said why; nothing was written
-    NotSent, // the sender left the data file (or none was collected): no photo changed, the file is deleted
+    Refused, // a message said why; nothing was written (also when no photo goes)
+    NotSent, // the sender left the data file: no photo changed, the file is deleted
     Sent,
 };
+
+// The message of a send with no photo to go (information icon, titled kNoPhotoToSendTitle).
+inline const QString kNoPhotoToSendText = QStringLiteral("送信する写真が選ばれていません");
+inline const QString kNoPhotoToSendTitle = QStringLiteral("メール選択確認");
 
 // Sends the photos of `candidates` (in that order) that go. `chosen` hears which photos go once the checks have
 // passed, before anything is written.

@@ -7,6 +7,7 @@
 #include "exchange/MailDataFile.h"
 #include "exchange/MailDataWriter.h"
 #include "exchange/MailSendState.h"
+#include "exchange/PhotoMail.h"
 #include "platform/OutsidePrograms.h"
 
 namespace UnsentMail {
@@ -56,8 +57,7 @@ Outcome Send(const SendContext& context, const QStringList& keys)
         return Outcome::Refused;
     }
     if (keys.isEmpty() || !context.photos) {
-        MsgBox(QStringLiteral("送信する写真が選ばれていません"), MB::OKOnly | MB::Information,
-               QStringLiteral("メール選択確認"));
+        MsgBox(kNoPhotoToSendText, MB::OKOnly | MB::Information, kNoPhotoToSendTitle);
         return Outcome::Refused;
     }
     QList<PhotoPtr> chosen;

@@ -21,6 +21,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace mdl_Zelkor {
 
@@ -43,6 +46,24 @@ QStringList controlLines(const QString& text)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+// Whether the control file's text, read as Shift_JIS, is something else: bytes that are no Shift_JIS text, or
+// UTF-8 (whose Japanese reads as Shift_JIS without a fault, only garbled).
+bool foreignEncoding(const QString& text)
+{
+    if (text.contains(QChar::ReplacementCharacter))
+        return true;
+    bool lossless = false;
+    const QByteArray bytes = platform::toCp932(text, &lossless);
+    if (!lossless)
+        return true;
+    const bool beyondAscii = std::any_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) >= 0x80; });
+    if (!beyondAscii)
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8(bytes); // the decoder runs when its result is taken
+    return !decoded.isEmpty() && !utf8.hasError();
 }
 
 // A comma-separated line as its fields; an empty line has none.
@@ -165,8 +186,9 @@ QString OverwriteQuestion(const QString& albumPath)
 
 QString NewPhotoFileName(int row, const QString& sourceFileName)
 {
+    // The album's own rule for its photo files: the extension in capitals, as every intake writes it.
     return QStringLiteral("P") + QStringLiteral("%1").arg(row + 1, 7, 10, QLatin1Char('0')) + QLatin1Char('.')
-        + ImportSource::ExtensionOf(sourceFileName);
+        + ImportSource::ExtensionOf(sourceFileName).toUpper();
 }
 
 bool CheckCSVImportFile(const QString& path)
@@ -177,9 +199,13 @@ bool CheckCSVImportFile(const QString& path)
     if (!QFileInfo(path).isFile())
         return refuse(kNoControlFileText);
     bool read = false;
-    const QStringList lines = controlLines(platform::readTextCp932(path, &read));
+    const QString text = platform::readTextCp932(path, &read);
     if (!read)
         return refuse(QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（") + path + QStringLiteral("を読み込めません)"));
+    // A control file in another encoding would name a garbled album and garbled items.
+    if (foreignEncoding(text))
+        return refuse(kBadEncodingText);
+    const QStringList lines = controlLines(text);
 
     qint64 totalSize = 0; // photo files of several GiB in all are usual
     for (int i = 0; i < lines.size(); ++i) {

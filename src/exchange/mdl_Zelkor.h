@@ -47,6 +47,9 @@ inline const QString kBadStandardText = QStringLiteral("CSVﾃﾞｰﾀIMPORTエ
 inline const QString kBadItemNamesText = QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（写真情報項目名が不正です)");
 inline const QString kBadPrintItemsText = QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（印刷項目名が不正です)");
 inline const QString kBadFieldCountText = QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（写真情報のデータ数が不正です)");
+// A control file not written in Shift_JIS (UTF-8, or bytes that are no Shift_JIS text).
+inline const QString kBadEncodingText =
+    QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（CSVファイルの文字コードが不正です。シフトJISで保存してください)");
 inline const QString kBadFormatText = QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（CSVファイルの形式が不正です)");
 inline const QString kNoRoomText =
     QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー (指定した写真の合計サイズがコピー先の容量を超えています)");
@@ -81,7 +84,8 @@ bool ConvZelkorQMFile(Album& album, const QString& albumPath);
 // "saveReportStyle".
 bool saveReportStyle(const AlbumTemplate& albumTemplate, XmlNode& root);
 
-// The album file name of data row `row` (from 0): "P", row + 1 in seven digits, "." and the source's extension.
+// The album file name of data row `row` (from 0): "P", row + 1 in seven digits, "." and the source's extension in
+// capitals (the album's rule for its photo files).
 QString NewPhotoFileName(int row, const QString& sourceFileName);
 
 } // namespace mdl_Zelkor

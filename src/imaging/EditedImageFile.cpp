@@ -70,6 +70,11 @@ Loaded Load(const QString& path)
     return loaded;
 }
 
+bool CanWrite(const QByteArray& format)
+{
+    return !format.isEmpty() && QImageWriter::supportedImageFormats().contains(format);
+}
+
 void EncodeTo(QIODevice* device, const QImage& image, const QByteArray& format, const QByteArray& original)
 {
     if (image.isNull())

@@ -28,6 +28,10 @@ struct Loaded {
 // content is no picture that can be decoded.
 Loaded Load(const QString& path);
 
+// Whether a picture read in `format` can be written back in it (JPEG and TIFF by our writers, the rest when Qt has a
+// writer for the format: Qt reads TGA, for one, but cannot write it).
+bool CanWrite(const QByteArray& format);
+
 // Writes the picture to `device` encoded in `format` at its current depth: JPEG at the photo quality with the
 // metadata of `original`; a one-bit TIFF with CCITT Group 4, another TIFF with LZW; any other format by Qt's
 // writer. Throws AppError: 321 when the format cannot be written, 57 when the device fails.

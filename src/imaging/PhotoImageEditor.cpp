@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/XmlHelpers.h"
 #include "imaging/EditorDialogs.h"
 #include "imaging/EditorDrawing.h"
 #include "imaging/ImageOperations.h"
@@ -74,6 +75,12 @@ QString PhotoImageEditor::ErrorBoxText(const QString& procedure, int number, con
     return text;
 }
 
+QString PhotoImageEditor::UnwritableFormatText(const QByteArray& format)
+{
+    return QStringLiteral("この形式（") + QString::fromLatin1(format).toUpper()
+        + QStringLiteral("）の写真は編集しても保存できないため、表示のみ行います。");
+}
+
 void PhotoImageEditor::errorBox(const QString& procedure, const AppError& error, const QString& added)
 {
     MsgBox(ErrorBoxText(procedure, error.number(), error.description(), added), MB::OKOnly | MB::Exclamation,
@@ -92,8 +99,21 @@ void PhotoImageEditor::setPhotoFullPath(const QString& path)
         m_format = loaded.format;
         m_original = loaded.original;
         m_path = path;
+        m_readOnly = false;
     } catch (const AppError& e) {
         errorBox(QStringLiteral("GI_LoadImage"), e, QStringLiteral("ファイルを表示できません。"));
+    }
+    if (!m_image.isNull() && m_path == path) {
+        // What could not be saved is refused before the user edits, not after.
+        if (!EditedImageFile::CanWrite(m_format)) {
+            m_readOnly = true;
+            MsgBox(UnwritableFormatText(m_format), MB::OKOnly | MB::Information, kMessageTitle);
+        } else if (HasBoardPhotoInfo(NativePath(path))
+                   && MsgBox(kBoardRecordQuestion, MB::YesNo | MB::Question | MB::DefaultButton2, kMessageTitle)
+                       != MsgResult::Yes) {
+            m_readOnly = true;
+        }
+        emit commandsChanged();
     }
     if (!m_image.isNull() && !m_viewSize.isEmpty())
         m_zoom.fit(m_viewSize, m_image.size());
@@ -178,6 +198,8 @@ void PhotoImageEditor::setUndoState(int state)
 
 bool PhotoImageEditor::backup(const QImage& state)
 {
+    if (m_readOnly)
+        return false;
     if (state.isNull()) {
         errorBox(QStringLiteral("Lead_Backup"), noPicture());
         return false;
@@ -259,6 +281,8 @@ void PhotoImageEditor::runDialogOperation(const QString& procedure,
 
 void PhotoImageEditor::ImageRotate()
 {
+    if (m_readOnly)
+        return;
     runDialogOperation(QStringLiteral("mnuImageRotate_Click"), [this](const QImage& image) -> std::optional<QImage> {
         const std::optional<double> angle = m_dialogs->askRotation();
         if (!angle)
@@ -269,6 +293,8 @@ void PhotoImageEditor::ImageRotate()
 
 void PhotoImageEditor::ImageResize()
 {
+    if (m_readOnly)
+        return;
     runDialogOperation(QStringLiteral("mnuImageResize_Click"), [this](const QImage& image) -> std::optional<QImage> {
         const std::optional<QSize> size = m_dialogs->askResize(image.size());
         if (!size)
@@ -279,6 +305,8 @@ void PhotoImageEditor::ImageResize()
 
 void PhotoImageEditor::ImageSetLight()
 {
+    if (m_readOnly)
+        return;
     runDialogOperation(QStringLiteral("mnuImageContrast_Click"), [this](const QImage& image) -> std::optional<QImage> {
         const std::optional<BrightnessContrast> values = m_dialogs->askBrightnessContrast(image);
         if (!values)
@@ -326,6 +354,8 @@ std::optional<PhotoImageEditor::RubberBand> PhotoImageEditor::rubberBand() const
 
 void PhotoImageEditor::selectShapeTool(Tool tool)
 {
+    if (m_readOnly)
+        return;
     dropRegion();
     m_tool = tool;
 }
@@ -347,6 +377,8 @@ void PhotoImageEditor::ShapeEllipse()
 
 void PhotoImageEditor::ShapeLabel()
 {
+    if (m_readOnly)
+        return;
     m_tool = TextTool;
     if (m_region)
         runTool(QStringLiteral("MouseUp_Label"), [this] { writeText(); });
@@ -356,6 +388,8 @@ void PhotoImageEditor::ShapeLabel()
 
 void PhotoImageEditor::ShapeSyousai()
 {
+    if (m_readOnly)
+        return;
     runTool(QStringLiteral("mnuShapeSyousai_Click"), [this] {
         dropRegion();
         const std::optional<ShapeSettings> chosen = m_dialogs->askShapeSettings(m_shape);
@@ -394,6 +428,8 @@ void PhotoImageEditor::EditCopy()
 
 void PhotoImageEditor::EditPaste()
 {
+    if (m_readOnly)
+        return;
     runTool(QStringLiteral("mnuEditPaste_Click"), [this] {
         if (m_copied.isNull()) {
             warn(QStringLiteral("貼り付け元をコピーしてください。"));
@@ -406,6 +442,8 @@ void PhotoImageEditor::EditPaste()
 
 void PhotoImageEditor::ImageTrim()
 {
+    if (m_readOnly)
+        return;
     runTool(QStringLiteral("mnuImageTrim_Click"), [this] {
         if (!m_region) {
             warn(QStringLiteral("切り取り範囲を選択してください。"));
@@ -584,6 +622,8 @@ bool PhotoImageEditor::savePicture()
 
 void PhotoImageEditor::FileSave()
 {
+    if (m_readOnly)
+        return;
     dropRegion();
     if (MsgBox(QStringLiteral("更新して閉じてもよろしいですか？"), MB::YesNo | MB::Question, kMessageTitle)
         != MsgResult::Yes)

@@ -38,8 +38,11 @@ public:
 
     // ---- What the opener sets and reads ----------------------------------------------------------------------
     // Loads the file into the view and fits it. The path is kept only when the file was loaded; otherwise the
-    // "GI_LoadImage" error box is shown and the old path stays.
+    // "GI_LoadImage" error box is shown and the old path stays. A picture that could not be written back in its
+    // format, and one whose blackboard record the user keeps (the question is asked once, here), is only shown: the
+    // commands that change it do nothing (ReadOnly).
     void setPhotoFullPath(const QString& path);
+    bool ReadOnly() const { return m_readOnly; }
     const QString& PhotoFullPath() const { return m_path; }
     // True until the image has been written over the file.
     bool Canceled() const { return m_canceled; }
@@ -125,6 +128,12 @@ public:
     // The error box's text: "ｼｽﾃﾑｴﾗｰ!!  [procedure]", "ｴﾗｰ番号：" + number, the description and, for a non-empty
     // added text, an empty line and "「" + text + "」" ("中断" gives "「処理を中断します」"); lines end in a carriage
     // return.
+    // The notice of a picture that is only shown because its format cannot be written ("TGA" for "tga").
+    static QString UnwritableFormatText(const QByteArray& format);
+    // The question before a photo with a blackboard record is edited.
+    static inline const QString kBoardRecordQuestion = QStringLiteral(
+        "この写真には電子小黒板の情報が記録されています。\r編集すると、記録された情報と写真が一致しなくなり、"
+        "改ざん検知で不正と判定されます。\r\r編集しますか？（[いいえ] は表示のみ）");
     static QString ErrorBoxText(const QString& procedure, int number, const QString& description,
                                 const QString& added);
 
@@ -167,6 +176,7 @@ private:
     QByteArray m_format;
     QByteArray m_original;
     bool m_canceled = true;
+    bool m_readOnly = false;
     bool m_edited = false;
     bool m_ended = false;
 

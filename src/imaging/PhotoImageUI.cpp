@@ -165,7 +165,15 @@ void PhotoImageUI::updateCommands()
 {
     m_actions.value(QStringLiteral("EditUndo"))->setEnabled(m_editor.undoEnabled());
     m_actions.value(QStringLiteral("EditRedo"))->setEnabled(m_editor.redoEnabled());
-    m_actions.value(QStringLiteral("EditPaste"))->setEnabled(m_editor.pasteEnabled());
+    m_actions.value(QStringLiteral("EditPaste"))->setEnabled(m_editor.pasteEnabled() && !m_editor.ReadOnly());
+    // A picture that is only shown keeps the view's commands, the copy and the close.
+    static const QStringList changing = {QStringLiteral("FileSave"),      QStringLiteral("ImageRotate"),
+                                         QStringLiteral("ImageResize"),   QStringLiteral("ImageSetLight"),
+                                         QStringLiteral("ImageTrim"),     QStringLiteral("ShapeSettings"),
+                                         QStringLiteral("ShapeLine"),     QStringLiteral("ShapeBox"),
+                                         QStringLiteral("ShapeEllipse"),  QStringLiteral("ShapeLabel")};
+    for (const QString& key : changing)
+        m_actions.value(key)->setEnabled(!m_editor.ReadOnly());
 }
 
 void PhotoImageUI::setPhotoTittle(const QString& title)

@@ -453,7 +453,8 @@ void AlbumUI::PruneReceivedMails()
     if (m_recMailList) {
         QString error;
         if (!MailStore::RemoveTakenMailPhotos(*m_recMailList, &error))
-            MsgBox(QStringLiteral("RemoveTakenMailPhotos") + error, MB::OKOnly | MB::Exclamation);
+            MsgBox(QStringLiteral("受信メール削除処理に失敗しました。\rCommand_ToolReceiveMail") + error,
+                   MB::OKOnly | MB::Exclamation);
     }
     ClearRecMailList();
 }

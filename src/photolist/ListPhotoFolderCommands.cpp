@@ -21,6 +21,7 @@
 #include "ui/frm_Progress.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 #include <QItemSelectionModel>
 #include <QListView>
 
@@ -196,7 +197,17 @@ void ListPhotoFolderCtl::Command_mnuPhotoExifget()
         const PhotoPtr photo = m_photoList->Item(m_rows->PhotoKey(row));
         if (!photo || !FileExists(photo->PhotoFullPath()))
             continue;
-        const QString date = PhotoImaging::ShootingDateFromExif(ReadExifDateText(NativePath(photo->PhotoFullPath())));
+        MetadataReadFailure failure;
+        const QString text = ReadExifDateText(NativePath(photo->PhotoFullPath()), &failure);
+        if (!failure.description.isEmpty() && !QImageReader(NativePath(photo->PhotoFullPath())).canRead()) {
+            // A photo file that cannot be read ends the command; the dates written before stay. (An image of a
+            // kind without Exif data is passed over.)
+            MsgBox(QStringLiteral("エラー：") + QString::number(failure.number) + QStringLiteral(" （")
+                       + failure.description + QStringLiteral("）[Command_mnuPhotoExifget]"),
+                   MB::OKOnly | MB::Exclamation);
+            return;
+        }
+        const QString date = PhotoImaging::ShootingDateFromExif(text);
         const int col = GetColumnByHeader(grid, kShootingDateHeader);
         if (date.isEmpty() || col < 1)
             continue;

@@ -7,6 +7,7 @@
 #include "common/CommandTrace.h"
 #include "common/DiagnosticLog.h"
 #include "common/Errors.h"
+#include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
@@ -326,6 +327,7 @@ void TempPhotoFolderCtl::RefreshView()
         ocxListView->clear();
         if (!m_photoList)
             return;
+        ReachFaultPoint("box.refresh");
         for (const PhotoPtr& p : *m_photoList) {
             if (p->FolderKey() == kUnsortedBoxKey)
                 addItem(*p);

@@ -11,6 +11,7 @@
 #include "exchange/mdl_Zelkor.h"
 #include "mainwindow/AlbumLifecycle.h"
 #include "mainwindow/AlbumUI.h"
+#include "photolist/TempPhotoFolderCtl.h"
 #include "platform/Paths.h"
 
 #include "TestSupport.h"
@@ -112,6 +113,12 @@ TEST_F(CsvImportStart, TheAlbumIsOpenedAndTheModeDispatchesItsKey)
         EXPECT_EQ(w.album()->photoList()->count(), 3);
         for (const char* stamp : {"P0000001.BMP", "P0000002.BMP", "P0000003.BMP"})
             EXPECT_TRUE(QFileInfo(state.dir() + "/out/" + c.mode + ".Files/Stamp/" + stamp).isFile()) << stamp;
+        // The photo files follow the album's rule; the unsorted box shows every photo once the window is there.
+        for (const char* photo : {"P0000001.JPG", "P0000002.JPG", "P0000003.JPEG"})
+            EXPECT_TRUE(QFileInfo(state.dir() + "/out/" + c.mode + ".Files/Photo/" + photo).isFile()) << photo;
+        QStringList boxed = w.ocxTempPhotoFolder()->itemKeys();
+        boxed.sort();
+        EXPECT_EQ(boxed, QStringList({"P0000001", "P0000002", "P0000003"})) << c.mode.toStdString();
         EXPECT_FALSE(QFileInfo::exists(control));
         EXPECT_EQ(dispatched, c.keys) << c.mode.toStdString();
     }
@@ -196,7 +203,7 @@ TEST_F(CsvImportStart, EndToEnd)
     EXPECT_TRUE(opened) << p.readAllStandardError().toStdString();
     EXPECT_TRUE(running);
     EXPECT_TRUE(QFileInfo(album).isFile());
-    EXPECT_TRUE(QFileInfo(state.dir() + "/out/e2e.Files/Photo/P0000003.jpeg").isFile());
+    EXPECT_TRUE(QFileInfo(state.dir() + "/out/e2e.Files/Photo/P0000003.JPEG").isFile());
     EXPECT_FALSE(QFileInfo::exists(control));
 }
 

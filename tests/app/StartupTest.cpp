@@ -37,6 +37,9 @@ TEST(CommandLine, Cases)
     // A folder whose name starts with "c": its path holds "/c".
     const QString siteAlbum = dir.path() + "/construction/site.qma";
     testsupport::writeFile(siteAlbum, "x");
+    // A control file glued to the switch: "/c" and its absolute path.
+    const QString control = dir.path() + "/ctl.csv";
+    testsupport::writeFile(control, "x");
 
     struct Case {
         QString line;
@@ -56,17 +59,30 @@ TEST(CommandLine, Cases)
         {"ZEDEDUZ,,RELATION," + album, album, "11", ""},
         {"ZOZUDAZ", "", "12", ""},
         {"ZEDEDUZ ZOZUDAZ", "", "11", ""},
-        // "/c" is the CSV import's switch only as the command line's first word; the control file is the rest,
-        // glued to the switch or after blanks. The launcher's RELATION text never starts an import.
+        // "/c" is the CSV import's switch only at the start of the line: as a word of its own (the control file is
+        // the rest of the line) or glued to a control file (below). The launcher's RELATION text never starts one.
         {",,RELATION," + siteAlbum, siteAlbum, "0", ""},
         {",,RELATION,/home/user/construction/a.qma", "", "0", ""},
         {"/c C:\\x\\ctl.csv ZOZUDAZ", "", "2", "C:\\x\\ctl.csv ZOZUDAZ"},
         {"  /c", "", "2", ""},
         {"/c b /c c", "", "2", "b /c c"},
         {"ZOZUDAZ /c C:\\x\\ctl.csv ", "", "12", ""},
-        {"/cfile", "", "2", "file"},
         {"/c   /tmp/a b.csv ", "", "2", "/tmp/a b.csv"},
-        {"a /c b /c c", "", "0", ""},
+        // Glued to the switch: a control file that is there, unless the word itself is the path of something there.
+        {"/c" + control, "", "2", control},
+        {"/c" + control + " ", "", "2", control},
+        {"/cfile", "/cfile", "0", ""},
+        {"/cdrom/x.qma", "/cdrom/x.qma", "0", ""},
+        {"/config.csv", "/config.csv", "0", ""},
+        // An album path alone (relative to the current folder, blanks kept) names the album; the launcher's fields
+        // and the edition switches are no album path.
+        {album, album, "0", ""},
+        {" " + album + " ", album, "0", ""},
+        {"site one.qma", QDir::current().absoluteFilePath("site one.qma"), "0", ""},
+        {"a /c b /c c", QDir::current().absoluteFilePath("a /c b /c c"), "0", ""},
+        {dir.path() + "/construction", dir.path() + "/construction", "0", ""},
+        // What the launcher names is passed on when it is there, album file or not (the start-up refuses it then).
+        {",,RELATION," + dir.path() + "/construction", dir.path() + "/construction", "0", ""},
     };
     for (const Case& c : cases) {
         const auto cl = ParseCommandLine(c.line);
@@ -239,6 +255,40 @@ TEST_F(StartupRun, AnUnreadableAlbumOnTheCommandLineIsNamedAndTheStartMenuComesU
     EXPECT_EQ(menuShown, 1);
     EXPECT_EQ(w.session().editionCode(), "0");
     EXPECT_EQ(seam.texts(), QStringList{UnreadableAlbumText(broken)});
+}
+
+// What is named on the command line but is no album file (a device, a pipe, a folder) is refused in File>Open's
+// words, whether the launcher names it or it stands alone; a path alone that is not there is said too. The start
+// menu comes up after the message, and nothing hangs on the pipe.
+TEST_F(StartupRun, AnAlbumOnTheCommandLineThatCannotBeOpenedIsNamed)
+{
+    const QString fifo = state.dir() + "/pipe.qma";
+    ASSERT_EQ(QProcess::execute("mkfifo", {fifo}), 0);
+    const QString folder = state.dir() + "/folder.qma";
+    QDir().mkpath(folder);
+    const QString missing = state.dir() + "/missing.qma";
+    struct Case {
+        QString line;
+        QString said;
+    };
+    const Case cases[] = {
+        {",,RELATION,/dev/zero", UnreadableAlbumText("/dev/zero")},
+        {"/dev/zero", UnreadableAlbumText("/dev/zero")},
+        {",,RELATION," + fifo, UnreadableAlbumText(fifo)},
+        {fifo, UnreadableAlbumText(fifo)},
+        {",,RELATION," + folder, UnreadableAlbumText(folder)},
+        {folder, UnreadableAlbumText(folder)},
+        {missing, QStringLiteral("該当ファイルが存在しません。")},
+    };
+    for (const Case& c : cases) {
+        ScriptedMessageSeam seam;
+        AlbumUI w;
+        menuShown = 0;
+        quitAtStartMenu(w);
+        EXPECT_EQ(OrvaneMain::Main(w, c.line), OrvaneMain::StartResult::Quit) << c.line.toStdString();
+        EXPECT_EQ(menuShown, 1) << c.line.toStdString();
+        EXPECT_EQ(seam.texts(), QStringList{c.said}) << c.line.toStdString();
+    }
 }
 
 TEST_F(StartupRun, TestFileTurnsTheDiagnosticLogOn)

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
@@ -537,4 +538,67 @@ TEST_F(CustomerEditors, APassedInspectionLocksTheContractorsFormButTheSecondEdit
     EXPECT_EQ(locked.count(), 1);
     for (int i = 1; i <= 9; ++i)
         EXPECT_EQ(editor(i)->valueControl()->isEnabled(), i == 2) << i;
+}
+
+// The customer edition takes typing only in the shooting-place combos; once sent, typing over the work type or the
+// work content is refused in words, and the value stays.
+TEST_F(CustomerEditors, OnlyTheShootingPlaceCombosTakeTypingAndASentWorkTypeSaysWhy)
+{
+    showCustomer("12", "×：再検査", "送信中");
+    items->Item("工種")->setValue("基礎");
+    panel->showList(items, QString(), "12");
+    for (const int i : {3, 4}) {
+        combo(i)->setFocus();
+        QTest::keyClicks(combo(i)->lineEdit(), "X");
+    }
+    EXPECT_EQ(seam.texts(), QStringList({"一度送信したものは変更できません。", "一度送信したものは変更できません。"}));
+    EXPECT_EQ(value("工種"), "基礎");
+    EXPECT_EQ(combo(3)->currentText(), "基礎");
+    EXPECT_EQ(value("作業内容"), "");
+    // The choice from the list still runs the sent check.
+    seam.clear();
+    choose(3, "組立");
+    EXPECT_EQ(seam.texts(), QStringList({"一度送信したものは変更できません。"}));
+    EXPECT_EQ(value("工種"), "基礎");
+
+    // Not sent: typing is not taken (and not refused in words); the choice cascades.
+    seam.clear();
+    showCustomer("12");
+    combo(3)->setFocus();
+    QTest::keyClicks(combo(3)->lineEdit(), "X");
+    EXPECT_EQ(value("工種"), "");
+    EXPECT_TRUE(seam.messages().isEmpty());
+    choose(3, "組立");
+    EXPECT_EQ(value("作業内容"), "地組");
+    // The shooting place takes what is typed, in every customer edition.
+    for (const QString mode : {"11", "12"}) {
+        showCustomer(mode);
+        combo(9)->setFocus();
+        combo(9)->lineEdit()->end(false);
+        QTest::keyClicks(combo(9)->lineEdit(), "B");
+        EXPECT_EQ(value("撮影位置"), "脚AB") << mode.toStdString();
+    }
+    EXPECT_TRUE(seam.messages().isEmpty());
+}
+
+// The send state stands beside the editor above the state's hidden editor, and follows the inspection result.
+TEST_F(CustomerEditors, TheSendStateLabelShowsTheStateBesideTheEditors)
+{
+    showCustomer("12", "×：再検査", "送信中");
+    QLabel* label = list()->sendStateLabel();
+    ASSERT_TRUE(label->isVisible());
+    EXPECT_EQ(label->text(), "送信中");
+    EXPECT_EQ(label->x(), editor(7)->x() + editor(7)->width());
+    EXPECT_GE(label->x() + label->width(), editor(7)->x() + editor(7)->width());
+    EXPECT_LE(label->x() + label->width(), list()->width() + 1); // the list is wide enough for it
+    EXPECT_NEAR(label->y(), editor(7)->y(), 5);
+    showCustomer("12");
+    choose(3, "基礎");
+    choose(4, "掘削");
+    choose(7, "○：合格");
+    EXPECT_EQ(label->text(), "未送信");
+    EXPECT_EQ(value("伝送状態"), "未送信");
+    // Outside the customer edition there is no state to show.
+    panel->showList(items, QString(), "0");
+    EXPECT_FALSE(label->isVisible());
 }

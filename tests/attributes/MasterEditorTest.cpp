@@ -113,6 +113,20 @@ TEST_F(MasterEditorTest, AFailedSaveKeepsTheOldMasterAndIsReported)
     EXPECT_TRUE(editor.unsaved());
 }
 
+// A save that fails before the master file is written (its folder cannot be made) is a failed update.
+TEST_F(MasterEditorTest, ASaveThatFailsBeforeTheFileIsWrittenSaysTheUpdateFailed)
+{
+    testsupport::writeFile(state.dir() + QStringLiteral("/blocked"), "a file where the folder would be");
+    editor.setFolderPath(state.dir() + QStringLiteral("/blocked/Masters/"));
+    buildABCD();
+    editor.SaveMaster();
+    ASSERT_EQ(seam.texts().size(), 1);
+    EXPECT_TRUE(seam.texts().first().startsWith(QStringLiteral("マスタの更新に失敗しました。 ")))
+        << seam.texts().first().toStdString();
+    EXPECT_TRUE(editor.unsaved());
+    EXPECT_TRUE(editor.masterList().isEmpty());
+}
+
 TEST_F(MasterEditorTest, ANameBeginningWithADigitIsRefusedAndTheSaveThenToo)
 {
     buildABCD();

@@ -678,3 +678,24 @@ TEST_F(PhotoInfoDatabaseTest, DrawingsOfAnAlbumWithoutVersionSurviveAReopen)
 }
 
 } // namespace
+
+// The drawing grid marks the row in use in its header: the first row when the grid is filled, then the row of
+// the cell the user moves to.
+TEST_F(PhotoInfoTest, TheDrawingGridMarksTheRowInUse)
+{
+    const PhotoPtr photo = addPhoto(1);
+    PhotoPropertyUI& w = open(photo);
+    EXPECT_EQ(w.sprDraft->cells()->RowHeaderMark(), 0);
+    ASSERT_TRUE(w.AddDraft(source("位置図.jpg")));
+    ASSERT_TRUE(w.AddDraft(source("平面図.jpg")));
+    EXPECT_EQ(w.sprDraft->cells()->RowHeaderMark(), w.currentDraftRow());
+    w.sprDraft->setActiveCell(4, 1);
+    EXPECT_EQ(w.sprDraft->cells()->RowHeaderMark(), 1);
+    w.sprDraft->setActiveCell(3, 2);
+    EXPECT_EQ(w.sprDraft->cells()->RowHeaderMark(), 2);
+    // Opened again with its drawings: the first row is marked.
+    w.cmdClose_Click();
+    PhotoPropertyUI& again = open(photo);
+    ASSERT_EQ(again.sprDraft->MaxRows(), 2);
+    EXPECT_EQ(again.sprDraft->cells()->RowHeaderMark(), 1);
+}

@@ -4,6 +4,7 @@
 #include "album/Album.h"
 #include "album/AlbumTemplate.h"
 #include "album/PhotoList.h"
+#include "attributes/CellGrid.h"
 #include "attributes/PropertyEdit.h"
 #include "attributes/PropertyEditRules.h"
 #include "common/AppState.h"
@@ -12,10 +13,14 @@
 
 #include "TestSupport.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -348,3 +353,35 @@ TEST_F(TemplateEditorTest, ReflectingAnotherTemplateAsksAndChoosesIt)
 }
 
 } // namespace
+
+// Ctrl+C and Ctrl+V copy and paste a block in both item grids; a pasted last row passes the row check as a typed
+// one does: the grid grows by an empty row.
+TEST_F(TemplateEditorTest, CtrlVPastesABlockAndThePastedRowsPassTheRowCheck)
+{
+    Album album;
+    album.setTemplateFolder(folder);
+    album.setPropertyList(std::make_shared<PropertyList>());
+    PropertyEdit window;
+    window.setAlbum(&album);
+    window.show();
+    window.findChild<QCheckBox*>()->setChecked(true);
+    window.findChild<QPushButton*>(QStringLiteral("CmdNew"))->click();
+    for (CellGrid* grid : {window.albumSpread(), window.photoSpread()}) {
+        CellGridModel& cells = *grid->cells();
+        const int last = cells.MaxRows();
+        ASSERT_GT(last, 0);
+        ASSERT_TRUE(cells.text(1, last).isEmpty()) << "the empty row to type in";
+        EXPECT_TRUE(grid->PasteKey());
+        EXPECT_TRUE(grid->CopyKey());
+        QApplication::clipboard()->setText(QStringLiteral("貼付項目\t貼付の説明\r\n"));
+        grid->setFocus();
+        grid->setSelBlock(CellBlock{1, last, 1, last});
+        QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(cells.text(1, last), QStringLiteral("貼付項目"));
+        EXPECT_EQ(cells.text(2, last), QStringLiteral("貼付の説明"));
+        EXPECT_EQ(cells.MaxRows(), last + 1) << "a new empty row after the pasted one";
+        EXPECT_TRUE(cells.text(1, last + 1).isEmpty());
+    }
+    EXPECT_TRUE(window.rules().dirty());
+    EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join('|').toStdString();
+}

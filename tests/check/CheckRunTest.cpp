@@ -467,6 +467,47 @@ TEST_F(CheckWindowTest, TheGridShowsEveryFindingAndADoubleClickJumpsToThePhoto)
     EXPECT_EQ(jumps, QStringList{QStringLiteral("P0000002|工種")});
 }
 
+// Unticking "写真情報" runs only the index check. A double-click on a header cell, or on an index row whose item
+// is blank, does nothing; on an index row with its item it opens the index data there.
+TEST_F(CheckWindowTest, UntickingPhotoInformationRunsOnlyTheIndexCheckAndOnlyIndexRowsWithAnItemOpen)
+{
+    workStandard = QStringLiteral("YORYO_KOJI_TEST.xml");
+    addPhoto(QStringLiteral("P0000001"), QStringLiteral("A")); // its empty 工種 is a finding
+    QStringList calls;
+    QList<CheckResultRow> opened;
+    CheckHooks h = hooks();
+    h.editIndexData = [&](const CheckResultRow& row) { opened << row; };
+    window = std::make_unique<frm_Check>(environment(), h, std::make_unique<RecordingRules>(&calls));
+    window->setAlbum(album.get());
+    window->setIsAllAlbum(true);
+    ASSERT_TRUE(window->load());
+    window->chkXML[1]->setChecked(false);
+    window->cmd_Check_Click();
+    EXPECT_EQ(calls, QStringList{QStringLiteral("index")});
+    ASSERT_EQ(window->spr_Check->MaxRows(), 1);
+    EXPECT_FALSE(window->check().results().row(1).isPhotoRow());
+
+    window->check().results().FillCheckSpr(QStringLiteral("工事管理"), QString(), QStringLiteral("  "), 5, 6,
+                                           QStringLiteral("空の項目"));
+    window->spr_Check_DblClick(3, 0); // a column header
+    window->spr_Check_DblClick(0, 1); // a row header
+    window->spr_Check_DblClick(3, 2); // an index row whose item is blank
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(jumps.isEmpty());
+    window->spr_Check_DblClick(3, 1);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].cell(3), QStringLiteral("工事名称"));
+    EXPECT_TRUE(window->isEnabled()) << "enabled again after the editor";
+
+    // Ticked again: the photos are checked after the index data.
+    window->chkXML[1]->setChecked(true);
+    calls.clear();
+    window->cmd_Check_Click();
+    EXPECT_EQ(calls, QStringList{QStringLiteral("index")});
+    ASSERT_EQ(window->spr_Check->MaxRows(), 2);
+    EXPECT_TRUE(window->check().results().row(2).isPhotoRow());
+}
+
 TEST_F(CheckWindowTest, OutputAndPrintRefuseUntilARunHasEnded)
 {
     openWindow();

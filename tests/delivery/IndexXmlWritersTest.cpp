@@ -368,6 +368,36 @@ TEST_F(IndexWriters, TheTransmittalFileIsTheSameOnEveryDiskPassAndIgnoresIndentA
         QStringList({QStringLiteral("発注者-大分類=国土交通省"), QStringLiteral("発注者-大分類=関東地方整備局")}));
 }
 
+// A second disk pass that fails leaves the transmittal file of the first pass: a failure before the save (its DTD
+// is gone) writes nothing, and a save that cannot be completed replaces nothing.
+TEST_F(IndexWriters, AFailedSecondPassLeavesTheFileOfTheFirst)
+{
+    worksFile(QStringLiteral("Type0B"));
+    makeDisks(2);
+    IndexXmlWriters writers(options);
+    ASSERT_TRUE(writers.MakeSendXml(job(1, true))) << writers.lastFailure().toStdString();
+    const QByteArray first = testsupport::readFile(out + QStringLiteral("/SEND.XML"));
+    ASSERT_FALSE(first.isEmpty());
+
+    // The index data change between the passes, so that a second file would differ from the first.
+    setIndexData(QStringLiteral("<Index><Property komoku=\"工事種別\" JS=\"1\" Value=\"下水道\"/></Index>"));
+    QFile::remove(program + QStringLiteral("/DTDFiles/SEND01.DTD"));
+    EXPECT_FALSE(writers.MakeSendXml(job(2, true)));
+    EXPECT_EQ(testsupport::readFile(out + QStringLiteral("/SEND.XML")), first);
+
+    testsupport::writeFile(program + QStringLiteral("/DTDFiles/SEND01.DTD"), "<!-- send -->\r\n");
+    seam.clear();
+    testsupport::withFileSizeLimit(64, [&] { EXPECT_FALSE(writers.MakeSendXml(job(2, true))); });
+    ASSERT_EQ(seam.texts().size(), 1);
+    EXPECT_TRUE(seam.texts().first().endsWith(QStringLiteral(" (JS_SaveNohinXML)"))) << seam.texts().first().toStdString();
+    EXPECT_EQ(testsupport::readFile(out + QStringLiteral("/SEND.XML")), first);
+
+    // The pass that succeeds writes the new data.
+    ASSERT_TRUE(writers.MakeSendXml(job(2, true))) << writers.lastFailure().toStdString();
+    EXPECT_EQ(select(QStringLiteral("SEND.XML"), QStringLiteral("/senddata/工事種別")),
+              QStringList({QStringLiteral("工事種別=下水道")}));
+}
+
 TEST_F(IndexWriters, TheDesignLayoutsTransmittalFileTakesItsDtdFromDtdFilesItself)
 {
     worksFile(QStringLiteral("DTDFile=\"INDE_T.DTD\" UseFrame=\"Type0A\""), indexTemplate() + kTransmittalTemplate,

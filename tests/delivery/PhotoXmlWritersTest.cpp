@@ -374,6 +374,62 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The driver -------------------------------------------------------------------------------------------------
 
+// ---- The media reserve item ----------------------------------------------------------------------------------
+
+// The base item "媒体情報予備" of the template: written with the album's own value under every key of the base
+// items from it on, and left out with those keys when the album has no such item (the 05 builder); the text writer
+// of 02 writes the album's value in its place.
+TEST_F(PhotoXmlWriters, TheMediaReserveItemTakesTheAlbumsValue)
+{
+    const QString shippedFolder = testsupport::builtProgramFolder() + QStringLiteral("/Template/");
+    struct Case {
+        const char* what;
+        QString shipped;
+        QString after;
+        bool albumItem;
+        QStringList expected;
+        QStringList absent;
+    };
+    const Case cases[] = {
+        {"05 with the album's item", kH28, QStringLiteral("適用要領基準"), true,
+         {QStringLiteral("<媒体情報予備>媒体A</媒体情報予備>")}, {QStringLiteral("テンプレートの値")}},
+        {"05 without it", kH28, QStringLiteral("適用要領基準"), false, {QStringLiteral("<適用要領基準>")},
+         {QStringLiteral("媒体情報予備")}},
+        {"02 with the album's item", kH14, QStringLiteral("参考図フォルダ名"), true,
+         {QStringLiteral("<媒体情報予備>媒体A</媒体情報予備>")}, {QStringLiteral("テンプレートの値")}},
+        {"02 without it", kH14, QStringLiteral("参考図フォルダ名"), false, {QStringLiteral("<写真フォルダ名>")},
+         {QStringLiteral("媒体情報予備")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString text = platform::readTextCp932(shippedFolder + c.shipped);
+        const QString reserve = QStringLiteral("<Property Key=\"媒体情報予備\" Caption=\"媒体情報予備\" "
+                                               "Value=\"テンプレートの値\" Visible=\"True\" PropertyType=\"Text\" "
+                                               "ExportXML=\"True\"/>");
+        const qsizetype base = text.indexOf(QStringLiteral("<BasePropertyList>"));
+        const qsizetype item = text.indexOf(QStringLiteral("<Property Key=\"") + c.after + QLatin1Char('"'), base);
+        ASSERT_GT(item, base);
+        text.insert(text.indexOf(QStringLiteral("/>"), item) + 2, QStringLiteral("\r\n") + reserve);
+        if (c.albumItem)
+            text.replace(QStringLiteral("<AlbumPropertyList>"), QStringLiteral("<AlbumPropertyList>\r\n") + reserve);
+        ASSERT_TRUE(platform::writeTextCp932(templates + c.shipped, text));
+        newAlbum(c.shipped);
+        addFixturePhotos();
+        if (c.albumItem)
+            setAlbumValue(QStringLiteral("媒体情報予備"), QStringLiteral("媒体A"));
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        ASSERT_TRUE(exportAlbum()) << messages();
+        const QString written = photoXmlText();
+        const qsizetype from = written.indexOf(QStringLiteral("<基礎情報>"));
+        const QString baseGroup = written.mid(from, written.indexOf(QStringLiteral("</基礎情報>")) - from);
+        for (const QString& e : c.expected)
+            EXPECT_TRUE(baseGroup.contains(e)) << e.toStdString() << "\n" << baseGroup.toStdString();
+        for (const QString& e : c.absent)
+            EXPECT_FALSE(baseGroup.contains(e)) << e.toStdString() << "\n" << baseGroup.toStdString();
+    }
+}
+
 TEST_F(PhotoXmlWriters, AFolderNamedPhotoInTheTargetIsRefused)
 {
     prepare(kH28);

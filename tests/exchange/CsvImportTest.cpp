@@ -130,6 +130,35 @@ TEST_F(CsvImport, ControlFileChecks)
     EXPECT_EQ(seam.texts(), QStringList{kNoControlFileText});
 }
 
+// A control file in UTF-8 (with or without its byte-order mark) is refused with the import's text before anything
+// is named after it; the same lines in Shift_JIS pass.
+TEST_F(CsvImport, AControlFileNotInShiftJisIsRefused)
+{
+    const QString newAlbum = state.dir() + "/out/新.qma";
+    const QString lines = (QStringList{newAlbum, "READ", "2", kItems, "写真タイトル"} + dataRows()).join("\r\n") + "\r\n";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool accepted;
+    } cases[] = {
+        {"UTF-8", lines.toUtf8(), false},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + lines.toUtf8(), false},
+        {"Shift_JIS", platform::toCp932(lines), true},
+    };
+    for (const auto& c : cases) {
+        seam.clear();
+        testsupport::writeFile(control, c.bytes);
+        EXPECT_EQ(CheckCSVImportFile(control), c.accepted) << c.what;
+        if (c.accepted) {
+            EXPECT_EQ(State().CSVImportAlbumPath, newAlbum) << c.what;
+            EXPECT_TRUE(seam.texts().isEmpty()) << c.what;
+        } else {
+            EXPECT_EQ(seam.texts(), QStringList{kBadEncodingText}) << c.what;
+            EXPECT_TRUE(State().CSVImportAlbumPath.isEmpty()) << c.what;
+        }
+    }
+}
+
 // What an accepted file leaves in the module state: the mode upper-cased, the lines split at commas, a lone LF
 // ending a line as CR LF does.
 TEST_F(CsvImport, AcceptedFileFillsTheState)
@@ -263,7 +292,8 @@ TEST_F(CsvImport, PhotoRowsAndFiles)
         EXPECT_TRUE(QFileInfo(files + "/" + sub).isDir()) << sub;
     EXPECT_FALSE(QFileInfo::exists(files + "/Board"));
     EXPECT_FALSE(QFileInfo::exists(files + "/BackUp"));
-    const QStringList names = {"P0000001.JPG", "P0000002.jpg", "P0000003.jpeg"};
+    // The album's rule for its photo files: the extension in capitals, whatever the source's case.
+    const QStringList names = {"P0000001.JPG", "P0000002.JPG", "P0000003.JPEG"};
     const QStringList sources = {"a.JPG", "b.jpg", "c.jpeg"};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(testsupport::readFile(files + "/Photo/" + names[i]), testsupport::readFile(src + "/" + sources[i]));
@@ -283,8 +313,8 @@ TEST_F(CsvImport, PhotoRowsAndFiles)
     }
     const QList<QStringList> expected = {
         {"1", "1", "2", "-1", "-1", "0", "P0000001.JPG", "P0000001.JPG", "a.JPG", "1", "工事", "工種1", "タイトル1", "現場A", "する"},
-        {"2", "1", "3", "-1", "-1", "0", "P0000002.jpg", "P0000002.jpg", "b.jpg", "1", "工事", "", "タイトル2", "", "する"},
-        {"3", "1", "4", "-1", "-1", "0", "P0000003.jpeg", "P0000003.jpeg", "c.jpeg", "1", "工事", "工種3", "タイトル3", "現場C", "する"},
+        {"2", "1", "3", "-1", "-1", "0", "P0000002.JPG", "P0000002.JPG", "b.jpg", "1", "工事", "", "タイトル2", "", "する"},
+        {"3", "1", "4", "-1", "-1", "0", "P0000003.JPEG", "P0000003.JPEG", "c.jpeg", "1", "工事", "工種3", "タイトル3", "現場C", "する"},
     };
     EXPECT_EQ(rows, expected);
 }

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -182,6 +183,30 @@ TEST_F(MailReceive, OrderFileAndStoredMessages)
     EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join('|').toStdString();
     for (const char* uid : {"uidA", "uidB"})
         EXPECT_EQ(MailStore::ReadUid(store() + QLatin1Char('/') + QLatin1String(uid)), QLatin1String(uid));
+}
+
+// A receiver that could not be started has fetched nothing: the receive answers false, stores nothing and leaves
+// no order file behind.
+TEST_F(MailReceive, AReceiverThatDidNotStartAnswersFalse)
+{
+    message(QStringLiteral("m1"), QStringLiteral("uidA"), QStringLiteral("a@example.jp"), QStringLiteral("x"), {});
+    receiver(QStringLiteral("WORK/m1\r\n"));
+    MailReceiver receiver(data, temp);
+    QString order;
+    EXPECT_FALSE(receiver.Receive({QStringLiteral("pop.example.jp"), QStringLiteral("site01"), QStringLiteral("c3RvcmVk")},
+                                  nullptr, [&](const platform::OutsideLaunch& launch) {
+                                      order = launch.arguments.value(0);
+                                      return false;
+                                  }));
+    EXPECT_FALSE(order.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(order));
+    EXPECT_FALSE(QFileInfo::exists(store()));
+    // The same receive with a receiver that ran stores the message.
+    EXPECT_TRUE(receiver.Receive({QStringLiteral("pop.example.jp"), QStringLiteral("site01"), QStringLiteral("c3RvcmVk")},
+                                 nullptr, [](const platform::OutsideLaunch& launch) {
+                                     return QProcess::execute(launch.program, launch.arguments) == 0;
+                                 }));
+    EXPECT_TRUE(QFileInfo::exists(store() + QStringLiteral("/uidA/uid.txt")));
 }
 
 // A uid that is stored already, under whatever folder name, is not copied again; a folder without a readable uid

@@ -130,6 +130,24 @@ TEST_F(PhotoListMail, TheCustomerEditionNeedsTheSubjectAndRefusesAnInspectedPhot
     EXPECT_EQ(store.rowLog.filter("values").size(), 0);
 }
 
+// A send with no photo to go says so, and nothing is written or run: in the customer edition no photo marked
+// "する", in the others no photo at all.
+TEST_F(PhotoListMail, ASendWithNoPhotoToGoSaysSo)
+{
+    const QStringList said = {"送信する写真が選ばれていません"};
+    photo("しない", "×：再検査");
+    EXPECT_EQ(send("12"), PhotoMailOutcome::Refused);
+    EXPECT_EQ(seam.texts(), said);
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_EQ(seam.messages()[0].title, "メール選択確認");
+    seam.clear();
+    shown.clear();
+    EXPECT_EQ(send("0"), PhotoMailOutcome::Refused);
+    EXPECT_EQ(seam.texts(), said);
+    EXPECT_EQ(sends, 0);
+    EXPECT_TRUE(QDir(state.dir()).entryList({"pictorum-mail-*"}, QDir::Dirs).isEmpty());
+}
+
 TEST_F(PhotoListMail, ARecheckGoesOutAsResentAndIsStoredAsSending)
 {
     const PhotoPtr a = photo("する", "×：再検査", "未送信");

@@ -2,6 +2,8 @@
 #include "imaging/PhotoImageEditor.h"
 
 #include "EditorFixtures.h"
+#include "../photolist/ImageFixtures.h"
+#include "common/XmlHelpers.h"
 
 namespace {
 
@@ -265,3 +267,103 @@ TEST(ErrorBoxTest, Texts)
 }
 
 } // namespace
+
+// ---- What the editor refuses before the user edits ------------------------------------------------------------
+
+namespace {
+
+// A GIF of one pixel: a format Qt reads but cannot write.
+QByteArray gifBytes()
+{
+    return QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00,"
+                      "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;",
+                      43);
+}
+
+QString boardPacket()
+{
+    return QStringLiteral("<?xpacket begin=\"\uFEFF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                          "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                          "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                          "<rdf:Description rdf:about=\"\" xmlns:photo=\"%1\"><photo:Title>題</photo:Title>"
+                          "</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>")
+        .arg(kPhotoInfoNamespace);
+}
+
+} // namespace
+
+// A picture Qt reads but cannot write opens only to be looked at, said at once: nothing can change it, and the
+// close asks nothing and leaves the file as it was.
+TEST_F(EditorTest, AFormatThatCannotBeWrittenOpensOnlyToBeShown)
+{
+    const QString file = path("board.gif");
+    testsupport::writeFile(file, gifBytes());
+    editor.setViewSize(QSize(10, 10));
+    editor.setPhotoFullPath(file);
+    ASSERT_FALSE(editor.image().isNull());
+    EXPECT_TRUE(editor.ReadOnly());
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_EQ(seam.messages()[0].text, PhotoImageEditor::UnwritableFormatText("gif"));
+    EXPECT_TRUE(seam.messages()[0].text.contains("GIF"));
+    const QImage shown = editor.image();
+    dialogs.rotations << 90.0;
+    editor.ImageRotate();
+    editor.ShapeLine();
+    drag({1, 1}, {5, 1});
+    editor.SelectAll();
+    editor.ImageTrim();
+    EXPECT_EQ(editor.image(), shown);
+    EXPECT_FALSE(editor.EditedFlag());
+    EXPECT_EQ(dialogs.asked, 0) << "no dialog of a change is opened";
+    editor.FileSave();
+    EXPECT_FALSE(editor.isEnded());
+    EXPECT_EQ(seam.messages().size(), 1);
+    EXPECT_TRUE(editor.CloseCommand());
+    EXPECT_EQ(seam.messages().size(), 1);
+    EXPECT_TRUE(editor.Canceled());
+    EXPECT_EQ(testsupport::readFile(file), gifBytes());
+
+    // A format that can be written is edited as ever.
+    open(patternImage(4, 4));
+    EXPECT_FALSE(editor.ReadOnly());
+}
+
+// A photo carrying a blackboard record asks once before it is edited: No shows it only, Yes edits it.
+TEST_F(EditorTest, APhotoWithABlackboardRecordAsksOnceBeforeItIsEdited)
+{
+    const QString file = path("board.jpg");
+    saveImage(file, patternImage(8, 8), "jpeg");
+    fixtures::setXmpPacket(file, boardPacket());
+    ASSERT_TRUE(HasBoardPhotoInfo(file));
+    const QByteArray before = testsupport::readFile(file);
+
+    seam.answer(MsgResult::No);
+    editor.setViewSize(QSize(10, 10));
+    editor.setPhotoFullPath(file);
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_EQ(seam.messages()[0].text, PhotoImageEditor::kBoardRecordQuestion);
+    EXPECT_EQ(seam.messages()[0].style, MB::YesNo | MB::Question | MB::DefaultButton2);
+    EXPECT_TRUE(editor.ReadOnly());
+    dialogs.rotations << 90.0;
+    editor.ImageRotate();
+    EXPECT_FALSE(editor.EditedFlag());
+    EXPECT_TRUE(editor.CloseCommand());
+    EXPECT_EQ(testsupport::readFile(file), before);
+
+    PhotoImageEditor again{&dialogs};
+    seam.clear();
+    seam.answer(MsgResult::Yes);
+    again.setViewSize(QSize(10, 10));
+    again.setPhotoFullPath(file);
+    EXPECT_EQ(seam.messages().size(), 1);
+    EXPECT_FALSE(again.ReadOnly());
+    again.ImageRotate();
+    EXPECT_TRUE(again.EditedFlag());
+    EXPECT_EQ(seam.messages().size(), 1) << "asked once";
+
+    // A photo without the record asks nothing.
+    seam.clear();
+    open(patternImage(4, 4), QSize(10, 10), "jpeg", "plain");
+    EXPECT_TRUE(seam.messages().isEmpty());
+    EXPECT_FALSE(editor.ReadOnly());
+}

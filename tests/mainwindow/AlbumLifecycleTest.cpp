@@ -270,6 +270,26 @@ TEST_F(AlbumLifecycle, CommandLineAlbumOpensWithoutTheStartMenu)
     EXPECT_FALSE(window->isVisible());
 }
 
+// An album path alone, as a shell or a file manager gives it (with a blank in it, or relative to the current
+// folder), opens as the launcher's start does.
+TEST_F(AlbumLifecycle, AnAlbumPathAloneOpensAsTheLaunchersStartDoes)
+{
+    const QString site = makeAlbum(dir + QStringLiteral("/現場 G.qma"));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir);
+    for (const QString& line : {site, QStringLiteral("現場 G.qma")}) {
+        window = makeWindow();
+        menuShown = 0;
+        ASSERT_EQ(start(line), OrvaneMain::StartResult::MainLoop) << line.toStdString();
+        EXPECT_EQ(menuShown, 0) << line.toStdString();
+        ASSERT_TRUE(window->isAlbumOpen()) << seam.texts().join('|').toStdString();
+        EXPECT_EQ(session().albumFilePath(), site);
+        seam.answer(MsgResult::Yes);
+        EXPECT_TRUE(window->Command_FileClose());
+    }
+    QDir::setCurrent(before);
+}
+
 // An album whose database another connection holds: the open fails with the in-use message, leaves no lock and no
 // album values, and the start menu comes back; from there the album opens once it is free.
 TEST_F(AlbumLifecycle, FailedOpenLeavesNoLockAndShowsTheStartMenuAgain)

@@ -332,6 +332,25 @@ TEST_F(PhotoListCommands, ExifDatesReachAttributeAndRowOnlyWhenValid)
     EXPECT_TRUE(seam.messages().isEmpty());
 }
 
+// A photo file that cannot be read ends the command with its error text; the dates written before it stay.
+TEST_F(PhotoListCommands, AnUnreadablePhotoFileEndsTheExifCommandInWords)
+{
+    show(3);
+    fixtures::setExif(photoFolder + "P0000001.JPG", "Exif.Photo.DateTimeOriginal", "2019:07:04 10:11:12");
+    fixtures::setExif(photoFolder + "P0000003.JPG", "Exif.Photo.DateTimeOriginal", "2019:07:05 10:11:12");
+    testsupport::writeFile(photoFolder + "P0000002.JPG", "no picture at all");
+    selectRows(1, 3);
+    pane->Command_mnuPhotoExifget();
+    ASSERT_EQ(seam.messages().size(), 1);
+    const QString text = seam.messages()[0].text;
+    EXPECT_TRUE(text.startsWith("エラー：")) << text.toStdString();
+    EXPECT_TRUE(text.contains(" （")) << text.toStdString();
+    EXPECT_TRUE(text.contains("P0000002.JPG")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("）[Command_mnuPhotoExifget]")) << text.toStdString();
+    EXPECT_EQ(value(photoOfRow(1), "撮影年月日"), "2019-07-04");
+    EXPECT_NE(value(photoOfRow(3), "撮影年月日"), "2019-07-05") << "the command ended at the unreadable file";
+}
+
 TEST_F(PhotoListCommands, WithoutTheShootingDateColumnNothingChanges)
 {
     show(1, false);

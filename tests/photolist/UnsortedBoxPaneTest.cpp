@@ -3,9 +3,13 @@
 #include "ImageFixtures.h"
 #include "PhotoListFixture.h"
 
+#include "album/Draft.h"
+#include "common/Errors.h"
+#include "common/FaultPoints.h"
 #include "photolist/PhotoListManager.h"
 #include "photolist/TempPhotoFolderCtl.h"
 
+#include <QDir>
 #include <QListWidget>
 
 namespace {
@@ -197,4 +201,81 @@ TEST_F(UnsortedBoxPane, PasteCopiesThePhotosIntoTheBoxAndCancelLeavesTheDrawingI
     EXPECT_EQ(seam.messages().first().text, "参考図も貼り付けますか？");
     Glob().PhotoClipboard.clear();
     Glob().PhotoClipboardMode = ClipboardMode::Empty;
+}
+
+// OK to the drawing question copies the source's drawing: a new drawing key, its file, its row for the new photo,
+// and the new photo's drawing items naming it.
+TEST_F(UnsortedBoxPane, PasteWithOkCopiesTheDrawingsUnderNewKeys)
+{
+    const QString draftFolder = state.dir() + "/files/Draft/";
+    QDir().mkpath(draftFolder);
+    photos.setDraftFolder(draftFolder);
+    const PhotoPtr source = addPhoto(1, kFolder, "基礎");
+    fixtures::writeImage(photoFolder + "P0000001.JPG", fixtures::twoColourImage(40, 30), "JPG");
+    store.rows.photos.insert("P0000001.JPG", 1);
+    store.rows.placement.insert("P0000001.JPG", {2, 1});
+    testsupport::writeFile(draftFolder + "D0000001.JPG", "drawing");
+    DraftPtr drawing = photos.draftList()->Add();
+    drawing->setKey("D0000001");
+    drawing->setDraftFileName("D0000001.JPG");
+    DraftRow row;
+    row.DraftNo = 1;
+    row.PhotoNo = 1;
+    row.DraftFileName = "D0000001.JPG";
+    row.DCol = QStringList{"JPG", "D0000001.JPG", "平面図.jpg", "平面図", QString()};
+    store.rows.draftRows << row;
+    store.rows.drafts << qMakePair(1, QStringLiteral("D0000001.JPG"));
+    const QStringList items = {"記録形式001", "参考図ファイル名001", "参考図ファイル日本語名001", "参考図タイトル001",
+                               "付加情報予備001"};
+    for (int c = 0; c < items.size(); ++c) {
+        if (const PropertyPtr item = source->propertyList()->Item(items.at(c))) // the items the template has
+            item->setValue(row.DCol.at(c));
+    }
+    open();
+    Glob().PhotoClipboard = QStringList({"P0000001"});
+    Glob().PhotoClipboardMode = ClipboardMode::Copied;
+    box->setItemEnabled(false);
+    ASSERT_TRUE(box->commandEnabled("EditPhotoPaste"));
+    seam.answer(MsgResult::Ok);
+    box->doCommand("EditPhotoPaste");
+    ASSERT_EQ(photos.count(), 2) << seam.texts().join('\n').toStdString();
+    ASSERT_EQ(seam.texts(), QStringList({"参考図も貼り付けますか？"}));
+    const PhotoPtr copy = photos.IndexItem(2);
+    EXPECT_EQ(copy->FolderKey(), kBox);
+    const qint32 copyNo = copy->key().mid(1).toInt();
+    QList<DraftRow> copied;
+    for (const DraftRow& r : std::as_const(store.rows.draftRows))
+        if (r.PhotoNo == copyNo)
+            copied << r;
+    ASSERT_EQ(copied.size(), 1);
+    const QString name = copied.first().DraftFileName;
+    EXPECT_NE(name, "D0000001.JPG");
+    EXPECT_TRUE(name.endsWith(".JPG"));
+    EXPECT_EQ(copied.first().DCol.at(1), name);
+    EXPECT_EQ(copied.first().DCol.at(3), "平面図");
+    EXPECT_EQ(testsupport::readFile(draftFolder + name), QByteArray("drawing"));
+    EXPECT_EQ(copy->propertyList()->Item("参考図ファイル名001")->text(), name);
+    EXPECT_NE(photos.draftList()->Item(name.left(8)), nullptr);
+    // The source keeps its drawing.
+    EXPECT_EQ(source->propertyList()->Item("参考図ファイル名001")->text(), "D0000001.JPG");
+    EXPECT_TRUE(box->itemKeys().contains(copy->key()));
+    Glob().PhotoClipboard.clear();
+    Glob().PhotoClipboardMode = ClipboardMode::Empty;
+}
+
+// A refresh that fails says so with "RefreshView:" and the reason; the next refresh shows the box again.
+TEST_F(UnsortedBoxPane, AFailedRefreshSaysWhy)
+{
+    boxPhoto(1, "一");
+    open();
+    ASSERT_EQ(box->itemKeys(), QStringList({"P0000001"}));
+    setFaultPointHook([](const char* point) {
+        if (QByteArray(point) == "box.refresh")
+            throw AppError(7, QStringLiteral("メモリが不足しています。"));
+    });
+    box->RefreshView();
+    setFaultPointHook({});
+    EXPECT_EQ(seam.texts(), QStringList({"RefreshView:メモリが不足しています。"}));
+    box->RefreshView();
+    EXPECT_EQ(box->itemKeys(), QStringList({"P0000001"}));
 }

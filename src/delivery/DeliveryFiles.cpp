@@ -118,20 +118,28 @@ QString DeliveryFiles::copyPhoto(const Photo& photo)
         m_failures.append({source.path, kNotFound});
         return name;
     }
-    if (source.keep) {
-        const QString folder = m_state.GetDiskFolder(m_genre, QStringLiteral("PIC"), source.size);
-        m_photoDisk = m_state.CurrentDiskNo();
-        m_queue.copy(source.take(), folder + QLatin1Char('/') + name, source.path);
-        return name;
-    }
+    m_photoDisk = source.keep ? placeCopy(source, QStringLiteral("PIC"), name)
+                              : placeConverted(source, QStringLiteral("PIC"), name);
+    return name;
+}
+
+qint32 DeliveryFiles::placeCopy(Source& source, const QString& sub, const QString& name)
+{
+    const QString folder = m_state.GetDiskFolder(m_genre, sub, source.size);
+    m_queue.copy(source.take(), folder + QLatin1Char('/') + name, source.path);
+    return m_state.CurrentDiskNo();
+}
+
+qint32 DeliveryFiles::placeConverted(Source& source, const QString& sub, const QString& name)
+{
     source.close();
     QString reason;
     QByteArray jpeg = DeliveryJpegOf(source.path, &reason);
-    if (jpeg.isEmpty())
+    if (jpeg.isEmpty()) {
         m_failures.append({source.path, reason});
-    else
-        m_photoDisk = placeBytes(std::move(jpeg), QStringLiteral("PIC"), name, source.path);
-    return name;
+        return m_state.CurrentDiskNo();
+    }
+    return placeBytes(std::move(jpeg), sub, name, source.path);
 }
 
 QString DeliveryFiles::copyDrawing(const QString& value, DrawingForm form)
@@ -148,19 +156,8 @@ QString DeliveryFiles::copyDrawing(const QString& value, DrawingForm form)
         return name;
     }
     const QString dra = QStringLiteral("DRA");
-    const auto copyAsIs = [&] {
-        const QString folder = m_state.GetDiskFolder(m_genre, dra, source.size);
-            m_queue.copy(source.take(), folder + QLatin1Char('/') + name, source.path);
-    };
-    const auto convert = [&] {
-        source.close();
-        QString reason;
-        QByteArray jpeg = DeliveryJpegOf(source.path, &reason);
-        if (jpeg.isEmpty())
-            m_failures.append({source.path, reason});
-        else
-            placeBytes(std::move(jpeg), dra, name, source.path);
-    };
+    const auto copyAsIs = [&] { placeCopy(source, dra, name); };
+    const auto convert = [&] { placeConverted(source, dra, name); };
     const QString extension = GetFileExtension(source.path);
     if (source.keep) {
         copyAsIs();

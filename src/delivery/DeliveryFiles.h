@@ -50,6 +50,10 @@ private:
     struct Source;
     static QString fileName(QChar letter, int counter);
     Source openSource(const QString& stored);
+    // Places the open source under `name` in the folder `sub` of the disk it fits on, copied as it is or converted
+    // first; the disk it went to.
+    qint32 placeCopy(Source& source, const QString& sub, const QString& name);
+    qint32 placeConverted(Source& source, const QString& sub, const QString& name);
     // Places `bytes` (a converted picture) under `name` in the folder `sub` of the disk they fit on.
     // The disk they went to.
     qint32 placeBytes(QByteArray bytes, const QString& sub, const QString& name, const QString& source);

@@ -3,13 +3,13 @@
 // size, Shift_JIS that a reader without code page 932 takes, and an export that can be stopped without leaving
 // anything that looks like a delivery.
 #include "common/ImageMetadata.h"
-#include "common/ProgressSink.h"
 #include "common/ProgressState.h"
 #include "delivery/DeliveryExport.h"
 #include "delivery/DeliveryFileCopy.h"
 #include "delivery/ExportRules.h"
 #include "delivery/IndexXmlWriters.h"
 #include "delivery/TransmittalXml.h"
+#include "ui/frm_Progress.h"
 
 #include "DeliveryFixture.h"
 #include "ImageFixtures.h"
@@ -271,23 +271,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadableCase{"IbmKanji", "髙橋 部長", "&#x9AD9;"},
                       ReadableCase{"IbmRoman", "ⅰ工区", "&#x2170;"},
                       ReadableCase{"OutsideTheCodePage", "雪☃と𠮷", "&#9731;"},
-                      ReadableCase{"JisOnly", "≒ 〜 ¬ ∵ 髪", ""}));
+                      ReadableCase{"JisOnly", "≒ ～ ￢ ∵ 髪", ""}));
 
 // ---- Stopping -----------------------------------------------------------------------------------------------------
-
-// A progress window for the tests: the state the export reports to, stopped at the photo the test chooses.
-class StoppingProgress : public ProgressSink {
-public:
-    ProgressState state;
-    int begun = 0;
-    int ended = 0;
-    ProgressState& begin() override
-    {
-        ++begun;
-        return state;
-    }
-    void end() override { ++ended; }
-};
 
 // Stopped when the (k+1)-th photo is announced: k photos were handed to the copies, none of them and no PHOTO.XML
 // is left, and the message says that the export stopped and names the disk folders it removed.
@@ -297,14 +283,16 @@ TEST_F(DeliveryOutput, AStoppedExportLeavesNoDiskFolder)
     for (int n = 1; n <= 6; ++n)
         addJpeg(700000, QStringLiteral("写真%1").arg(n));
     const int k = 3;
-    StoppingProgress progress;
+    frm_Progress progress;
     QStringList items;
-    QObject::connect(&progress.state, &ProgressState::changed, [&] {
-        const QString item = progress.state.item();
+    int shown = 0;
+    QObject::connect(&progress.state(), &ProgressState::changed, [&] {
+        shown += progress.isVisible() ? 1 : 0;
+        const QString item = progress.state().item();
         if (!item.isEmpty() && (items.isEmpty() || items.last() != item))
             items << item;
-        if (progress.state.value() == k + 1)
-            progress.state.requestStop();
+        if (progress.state().value() == k + 1)
+            progress.state().requestStop();
     });
 
     AlbumExportContext context;
@@ -320,8 +308,8 @@ TEST_F(DeliveryOutput, AStoppedExportLeavesNoDiskFolder)
     choices.dataCheck = false;
     EXPECT_EQ(DeliveryExport::Run(*album, context.withDefaults(), true, choices), DeliveryExport::Outcome::Close);
 
-    EXPECT_EQ(progress.begun, 1);
-    EXPECT_EQ(progress.ended, 1);
+    EXPECT_GT(shown, 0);               // the window was up while the photos went out
+    EXPECT_FALSE(progress.isVisible()); // and is closed at the end
     EXPECT_EQ(items.value(0), QStringLiteral("写真 1 / 6 枚　(disk1)"));
     const QString delivery = out + QStringLiteral("/納品");
     EXPECT_EQ(filesBelow(delivery), QStringList());

@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -206,6 +207,7 @@ double median(std::vector<double> v)
 void BM_Export2000CameraPhotos(benchmark::State& state)
 {
     ScriptedMessageSeam seam; // every question takes its default: go on, and the folder "opened" does nothing
+    QDir().mkpath(QStringLiteral(PICTORUM_BENCH_CACHE_DIR));
     QTemporaryDir work(QStringLiteral(PICTORUM_BENCH_CACHE_DIR) + QStringLiteral("/work-XXXXXX"));
     bench::useInstallation(work.path());
     Glob().DataFolder = work.filePath(QStringLiteral("data"));

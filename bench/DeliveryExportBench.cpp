@@ -1,31 +1,38 @@
-// The delivery export of a whole album of 2,000 JPEGs of about 1 MB (no split), measured against a plain byte
-// copy of the same files (read and written in blocks of 1 MiB, no reflink) into the same file system, alternating
-// (the one that goes first changes every round), three runs each; every run starts after the previous output was
-// removed and the disk caught up. The JPEGs are
-// made once and kept in the build folder. Counters: copy_s and export_s (medians), ratio (export / copy; the aim
-// is at most 1.1), cpu_ratio (the same for the processor time), photo_xml_bytes, status_texts (texts the status
-// bar received) and MB.
-#include "album/Album.h"
+// The delivery export of a site album of 2,000 camera JPEGs of about 0.5 MB, every tenth with a drawing (about
+// 1 GB in all), opened from disk as the program opens it, through the export dialog's OK (DeliveryExport::Run: the
+// settings save, the export, the index of the standard's works file) without and with the dialog's default data
+// check, measured against `cp -r` of the album's Photo and Draft folders into the same file system. The three run
+// interleaved (the order turns from round to round), five rounds by default (PICTORUM_BENCH_ROUNDS for more);
+// every run starts after the previous output was removed and the disk caught up. The album is made once and kept
+// in bench/cache of the build folder.
+//
+// Printed per run: wall and processor time of each side and the load average; counters: the medians of the wall
+// times (copy_s, export_s, export_check_s), the ratios to the copy (aims: at most 1.1 without the check, 1.3 with
+// it), the same in processor time, the peak memory the export added (export_peak_MiB, VmHWM reset before each
+// export) and the megabytes copied.
+#include "BenchAlbum.h"
+#include "ProcessStatus.h"
+
+#include "check/mdl_StrConv.h"
 #include "common/AppState.h"
 #include "common/MessageSeam.h"
-#include "delivery/AlbumPersisterXml.h"
-#include "delivery/DeliveryExportState.h"
-#include "platform/Paths.h"
+#include "delivery/DeliveryExport.h"
 
+#include <QApplication>
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
 #include <random>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
@@ -33,24 +40,24 @@
 namespace {
 
 constexpr int kPhotos = 2000;
+constexpr int kDrawingEvery = 10;
 constexpr int kDistinctImages = 8;
-const QSize kImageSize(1824, 1368);
-const QString kTemplate = QStringLiteral("国土交通省 デジタル写真管理情報基準 H28年3月版");
+const QSize kImageSize(1280, 960);
 
 QString cacheFolder()
 {
-    return QStringLiteral(PICTORUM_BENCH_CACHE_DIR) + QStringLiteral("/delivery-jpegs");
+    return QStringLiteral(PICTORUM_BENCH_CACHE_DIR) + QStringLiteral("/delivery-album");
 }
 
-QString photoName(int n)
+QString albumFile()
 {
-    return QStringLiteral("P%1.JPG").arg(n, 7, 10, QLatin1Char('0'));
+    return cacheFolder() + QStringLiteral("/現場写真.qma");
 }
 
-// A noisy picture whose JPEG comes to about 1 MB.
-QByteArray megabyteJpeg(int seed)
+// A noisy picture like a site photograph: its JPEG comes to about 0.5 MB.
+QByteArray cameraJpeg(int seed, QSize size)
 {
-    QImage image(kImageSize, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> noise(-24, 24);
     for (int y = 0; y < image.height(); ++y) {
@@ -68,129 +75,127 @@ QByteArray megabyteJpeg(int seed)
     return bytes;
 }
 
-// The photos, made once: each a distinct JPEG followed by a few bytes of its own after the end of the image.
-qint64 ensurePhotos()
+void writeFile(const QString& path, const QByteArray& bytes, int n)
 {
-    const QString folder = cacheFolder();
-    const QString done = folder + QStringLiteral("/complete-%1x%2").arg(kImageSize.width()).arg(kImageSize.height());
-    if (!QFile::exists(done)) {
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
-        QList<QByteArray> images;
-        for (int i = 0; i < kDistinctImages; ++i)
-            images << megabyteJpeg(i);
-        for (int n = 1; n <= kPhotos; ++n) {
-            QFile f(folder + QLatin1Char('/') + photoName(n));
-            if (!f.open(QIODevice::WriteOnly))
-                throw std::runtime_error("cannot write the photos");
-            f.write(images.at(n % kDistinctImages));
-            f.write(QByteArray::number(n).rightJustified(16, ' '));
-        }
-        QFile(done).open(QIODevice::WriteOnly);
-    }
-    qint64 bytes = 0;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write the album's files");
+    f.write(bytes);
+    f.write(QByteArray::number(n).rightJustified(16, ' ')); // each file its own
+}
+
+// The album, made once: its database filled as a site album's, its photos and drawings written into its folders.
+void ensureAlbum()
+{
+    const QString done = cacheFolder() + QStringLiteral("/complete-%1").arg(kPhotos);
+    if (QFile::exists(done))
+        return;
+    QDir(cacheFolder()).removeRecursively();
+    QDir().mkpath(cacheFolder());
+    bench::SiteAlbumShape shape;
+    shape.photos = kPhotos;
+    shape.topFolders = 4;
+    shape.subFolders = 3;
+    shape.drawingEvery = kDrawingEvery;
+    if (!bench::makeAlbum(albumFile(), [&shape](SqlDatabase& db, const PropertyList& attributes) {
+            bench::fillSiteAlbum(db, attributes, shape);
+        }))
+        throw std::runtime_error("cannot make the album");
+    const QString files = AlbumFilesFolder(albumFile(), false);
+    QList<QByteArray> images;
+    for (int i = 0; i < kDistinctImages; ++i)
+        images << cameraJpeg(i, kImageSize);
+    const QByteArray drawing = cameraJpeg(99, QSize(900, 640));
     for (int n = 1; n <= kPhotos; ++n)
-        bytes += QFileInfo(folder + QLatin1Char('/') + photoName(n)).size();
+        writeFile(files + QStringLiteral("/Photo/P%1.JPG").arg(n, 7, 10, QLatin1Char('0')), images.at(n % kDistinctImages),
+                  n);
+    for (int d = 1; d <= kPhotos / kDrawingEvery; ++d)
+        writeFile(files + QStringLiteral("/Draft/D%1.JPG").arg(d, 7, 10, QLatin1Char('0')), drawing, d);
+    QFile(done).open(QIODevice::WriteOnly);
+}
+
+qint64 folderBytes(const QString& folder)
+{
+    qint64 bytes = 0;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
+        bytes += f.size();
     return bytes;
 }
 
-// Reads every photo once, so that both measurements start from the same cache.
-void readAll()
+// Reads every file once, so that every side starts from the same cache.
+void readAll(const QStringList& folders)
 {
-    std::vector<char> buffer(1 << 20);
-    for (int n = 1; n <= kPhotos; ++n) {
-        const int fd = ::open(QFile::encodeName(cacheFolder() + QLatin1Char('/') + photoName(n)).constData(), O_RDONLY);
-        while (fd >= 0 && ::read(fd, buffer.data(), buffer.size()) > 0) {
+    for (const QString& folder : folders)
+        for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) {
+            QFile in(f.filePath());
+            if (in.open(QIODevice::ReadOnly))
+                while (!in.read(1 << 20).isEmpty()) {
+                }
         }
-        if (fd >= 0)
-            ::close(fd);
-    }
 }
 
-// The plain copy: every photo read and written in blocks of 1 MiB into one folder.
-double copySeconds(const QString& target)
+double cpuSeconds(int who)
 {
-    QElapsedTimer t;
-    t.start();
-    QDir().mkpath(target);
-    std::vector<char> buffer(1 << 20);
-    for (int n = 1; n <= kPhotos; ++n) {
-        const int in = ::open(QFile::encodeName(cacheFolder() + QLatin1Char('/') + photoName(n)).constData(), O_RDONLY);
-        const int out = ::open(QFile::encodeName(target + QLatin1Char('/') + photoName(n)).constData(),
-                               O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0)
-            throw std::runtime_error("plain copy");
-        ssize_t got = 0;
-        while ((got = ::read(in, buffer.data(), buffer.size())) > 0)
-            if (::write(out, buffer.data(), size_t(got)) != got)
-                throw std::runtime_error("plain copy");
-        ::close(in);
-        ::close(out);
-    }
-    return t.nsecsElapsed() / 1e9;
+    rusage u{};
+    getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-struct ExportRun {
-    double seconds = 0;
-    qint64 photoXmlBytes = 0;
-    int statusTexts = 0;
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QString();
+}
+
+// Resets the peak memory figure of this process (VmHWM) to what it holds now.
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
 };
 
-ExportRun exportSeconds(Album& album, const QString& target)
+Timing copyWithCp(const QString& files, const QString& target)
 {
     QDir().mkpath(target);
-    DeliveryExportState state;
-    state.setMediaCapacity(DeliveryExportState::kNoSplit);
-    DeliveryWriterOptions options;
-    options.indent = true;
-    ExportRun run;
-    AlbumPersisterXml persister(state, options, [&run](const QString&) { ++run.statusTexts; });
-    persister.setConnectionString(target);
-    persister.setIsAllAlbum(true);
+    const double cpu = cpuSeconds(RUSAGE_CHILDREN);
     QElapsedTimer t;
     t.start();
-    const bool ok = album.saveAlbum(persister);
-    run.seconds = t.nsecsElapsed() / 1e9;
-    if (!ok)
+    const int rc = QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), files + QStringLiteral("/Photo"),
+                                                            files + QStringLiteral("/Draft"), target});
+    Timing out{t.nsecsElapsed() / 1e9, cpuSeconds(RUSAGE_CHILDREN) - cpu};
+    if (rc != 0)
+        throw std::runtime_error("cp failed");
+    return out;
+}
+
+Timing exportThroughOk(Album& album, const QString& target, bool dataCheck, qint64* peakKiB)
+{
+    QDir().mkpath(target);
+    AlbumExportContext context = AlbumExportContext::current(albumFile());
+    context.openFolder = [](const QString&) {};
+    context = context.withDefaults();
+    DeliveryExportChoices choices;
+    choices.folder = target;
+    choices.newFolderTicked = false;
+    choices.dataCheck = dataCheck;
+    choices.split = 2;
+    const qint64 before = bench::statusKiB("VmRSS");
+    resetPeak();
+    const double cpu = cpuSeconds(RUSAGE_SELF);
+    QElapsedTimer t;
+    t.start();
+    const DeliveryExport::Outcome outcome = DeliveryExport::Run(album, context, true, choices);
+    Timing out{t.nsecsElapsed() / 1e9, cpuSeconds(RUSAGE_SELF) - cpu};
+    *peakKiB = std::max(*peakKiB, bench::statusKiB("VmHWM") - before);
+    if (outcome != DeliveryExport::Outcome::Close || !QFileInfo::exists(target + QStringLiteral("/disk1/PHOTO/PHOTO.XML")))
         throw std::runtime_error("the export failed");
-    run.photoXmlBytes = QFileInfo(target + QStringLiteral("/disk1/PHOTO/PHOTO.XML")).size();
-    return run;
-}
-
-// The album: 2,000 photos in one folder with the attributes a site photo carries.
-std::unique_ptr<Album> makeAlbum()
-{
-    auto album = std::make_unique<Album>();
-    album->setTemplateFolder(QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR) + QStringLiteral("/Template/"));
-    if (!album->CreateAlbum(kTemplate))
-        throw std::runtime_error("album");
-    PhotoList& photos = *album->photoList();
-    photos.setPhotoFolder(cacheFolder() + QLatin1Char('/'));
-    for (int n = 1; n <= kPhotos; ++n) {
-        const PhotoPtr p = photos.Add();
-        p->setKey(photoName(n).chopped(4));
-        p->setPhotoFileName(photoName(n));
-        const auto set = [&p](const QString& key, const QString& value) {
-            if (const PropertyPtr prop = p->propertyList()->Item(key))
-                prop->setValue(value);
-        };
-        set(QStringLiteral("写真区分"), QStringLiteral("施工状況写真"));
-        set(QStringLiteral("工種"), QStringLiteral("道路土工"));
-        set(QStringLiteral("種別"), QStringLiteral("掘削工"));
-        set(QStringLiteral("写真タイトル"), QStringLiteral("掘削状況 %1").arg(n));
-        set(QStringLiteral("撮影年月日"), QStringLiteral("20200430"));
-        p->setFolderKey(QStringLiteral("施工状況写真"));
-    }
-    return album;
-}
-
-// Processor time of the process (user and system), in seconds: less disturbed by other work on the machine than
-// the elapsed time, which the aim is about.
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + t.tv_nsec / 1e9;
+    return out;
 }
 
 double median(std::vector<double> v)
@@ -199,70 +204,74 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void BM_Export2000Jpegs(benchmark::State& state)
+void BM_Export2000CameraPhotos(benchmark::State& state)
 {
-    ScriptedMessageSeam seam;
-    platform::setProgramFolder(QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR));
-    const qint64 bytes = ensurePhotos();
+    ScriptedMessageSeam seam; // every question takes its default: go on, and the folder "opened" does nothing
+    QDir().mkpath(QStringLiteral(PICTORUM_BENCH_CACHE_DIR));
     QTemporaryDir work(QStringLiteral(PICTORUM_BENCH_CACHE_DIR) + QStringLiteral("/work-XXXXXX"));
+    bench::useInstallation(work.path());
     Glob().DataFolder = work.filePath(QStringLiteral("data"));
-    QDir().mkpath(Glob().DataFolder);
-    std::unique_ptr<Album> album = makeAlbum();
-    readAll();
+    QDir().mkpath(Glob().DataFolder + QStringLiteral("/IniFiles"));
+    QFile::copy(QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR "/IniFiles/SConvert.ini"), StrConvFilePath(Glob().DataFolder));
+    ensureAlbum();
+    Album album;
+    if (!bench::openAlbum(album, albumFile()) || album.photoList()->count() != kPhotos) {
+        state.SkipWithError("the album does not open");
+        return;
+    }
+    const QString files = AlbumFilesFolder(albumFile(), false);
+    const qint64 bytes = folderBytes(files + QStringLiteral("/Photo")) + folderBytes(files + QStringLiteral("/Draft"));
+    readAll({files + QStringLiteral("/Photo"), files + QStringLiteral("/Draft")});
 
-    // Three rounds; a busy machine may ask for more (PICTORUM_BENCH_ROUNDS) to steady the medians.
-    const int rounds = std::max(3, qEnvironmentVariableIntValue("PICTORUM_BENCH_ROUNDS"));
-    std::vector<double> copies;
-    std::vector<double> exports;
-    std::vector<double> copyCpu;
-    std::vector<double> exportCpu;
-    ExportRun last;
+    const int rounds = std::max(5, qEnvironmentVariableIntValue("PICTORUM_BENCH_ROUNDS"));
+    std::vector<double> copyWall, copyCpu, plainWall, plainCpu, checkWall, checkCpu;
+    qint64 peakKiB = 0;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
-            // Which of the two goes first alternates from round to round.
-            for (int turn = 0; turn < 2; ++turn) {
+            for (int turn = 0; turn < 3; ++turn) {
+                const int side = (round + turn) % 3;
+                const QString target = work.filePath(QStringLiteral("out%1").arg(side));
                 ::sync();
-                const double cpu = cpuSeconds();
-                if ((round + turn) % 2 == 0) {
-                    const QString target = work.filePath(QStringLiteral("copy"));
-                    copies.push_back(copySeconds(target));
-                    copyCpu.push_back(cpuSeconds() - cpu);
-                    QDir(target).removeRecursively();
+                Timing t;
+                if (side == 0) {
+                    t = copyWithCp(files, target);
+                    copyWall.push_back(t.wall);
+                    copyCpu.push_back(t.cpu);
                 } else {
-                    const QString target = work.filePath(QStringLiteral("export"));
-                    last = exportSeconds(*album, target);
-                    exportCpu.push_back(cpuSeconds() - cpu);
-                    exports.push_back(last.seconds);
-                    QDir(target).removeRecursively();
-                    QFile::remove(Glob().DataFolder + QStringLiteral("/OVDOLOG.LOG"));
+                    t = exportThroughOk(album, target, side == 2, &peakKiB);
+                    (side == 1 ? plainWall : checkWall).push_back(t.wall);
+                    (side == 1 ? plainCpu : checkCpu).push_back(t.cpu);
                 }
+                std::fprintf(stderr, "round %d %-18s wall %.3f s  cpu %.3f s  load %s\n", round + 1,
+                             side == 0 ? "cp -r" : side == 1 ? "export" : "export+check", t.wall, t.cpu,
+                             qPrintable(loadAverage()));
+                QDir(target).removeRecursively();
+                QFile::remove(Glob().DataFolder + QStringLiteral("/OVDOLOG.LOG"));
             }
         }
-        state.SetIterationTime(median(exports));
-        if (!seam.messages().isEmpty()) {
-            state.SkipWithError(seam.texts().join(QStringLiteral(" / ")).toUtf8().constData());
-            return;
-        }
+        state.SetIterationTime(median(plainWall));
     }
-    // Every run, for a look at the spread.
-    for (size_t i = 0; i < copies.size(); ++i)
-        std::fprintf(stderr, "round %zu: copy %.3f s (cpu %.3f), export %.3f s (cpu %.3f)\n", i + 1, copies[i],
-                     copyCpu[i], exports[i], exportCpu[i]);
-    state.counters["copy_s"] = median(copies);
-    state.counters["export_s"] = median(exports);
-    state.counters["ratio"] = median(exports) / median(copies);
-    state.counters["cpu_ratio"] = median(exportCpu) / median(copyCpu);
-    state.counters["photo_xml_bytes"] = double(last.photoXmlBytes);
-    state.counters["status_texts"] = last.statusTexts;
+    if (seam.texts().filter(QStringLiteral("エラー")).size() > 0)
+        std::fprintf(stderr, "messages: %s\n", qPrintable(seam.texts().mid(0, 6).join(QStringLiteral(" / "))));
+    state.counters["copy_s"] = median(copyWall);
+    state.counters["export_s"] = median(plainWall);
+    state.counters["export_check_s"] = median(checkWall);
+    state.counters["ratio"] = median(plainWall) / median(copyWall);
+    state.counters["ratio_check"] = median(checkWall) / median(copyWall);
+    state.counters["cpu_ratio"] = median(plainCpu) / median(copyCpu);
+    state.counters["cpu_ratio_check"] = median(checkCpu) / median(copyCpu);
+    state.counters["export_peak_MiB"] = peakKiB / 1024.0;
     state.counters["MB"] = bytes / 1e6;
 }
-BENCHMARK(BM_Export2000Jpegs)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_Export2000CameraPhotos)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv); // the data check's window
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

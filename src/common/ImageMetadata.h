@@ -24,6 +24,11 @@ struct MetadataReadFailure {
 // without dates is no failure.
 QString ReadExifDateText(const QString& path, MetadataReadFailure* failure);
 
+// A JPEG stream (a whole file in memory) with an Exif segment that records `exifDateText` ("YYYY:MM:DD HH:MM:SS")
+// as DateTimeOriginal and DateTime, put after its start and JFIF segments; the stream unchanged when the text is
+// empty or the segment cannot be made.
+QByteArray WithExifDate(const QByteArray& jpeg, const QString& exifDateText);
+
 // The Exif shooting time (DateTimeOriginal only) of an image file as a local date-time; invalid when the file has
 // none, an unreadable one or cannot be read.
 QDateTime ReadExifShootingTime(const QString& path);

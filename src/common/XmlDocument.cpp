@@ -353,27 +353,30 @@ bool isShiftJisName(const QString& encoding)
 
 // Names and CDATA sections cannot fall back to character references: a text the output encoding cannot hold
 // there would make the output unreadable, so it is refused before anything is written.
-void checkEncodable(xmlNodePtr n)
+void checkEncodable(xmlNodePtr n, bool jisX0208)
 {
+    const auto encodable = [jisX0208](const QString& text) {
+        return jisX0208 ? platform::isShiftJisEncodable(text) : platform::isCp932Encodable(text);
+    };
     const auto fail = [](const QString& what) {
         throw XmlError(QStringLiteral("出力の文字コードで表せない文字があります。(") + what + QLatin1Char(')'));
     };
     if (n->type == XML_ELEMENT_NODE) {
         const QString name = qualifiedName(n->name, n->ns);
-        if (!platform::isCp932Encodable(name))
+        if (!encodable(name))
             fail(name);
         for (xmlAttrPtr a = n->properties; a; a = a->next) {
             const QString an = qualifiedName(a->name, a->ns);
-            if (!platform::isCp932Encodable(an))
+            if (!encodable(an))
                 fail(an);
         }
     } else if (n->type == XML_CDATA_SECTION_NODE) {
-        if (!platform::isCp932Encodable(fromXml(n->content)))
+        if (!encodable(fromXml(n->content)))
             fail(QStringLiteral("CDATA"));
     }
     if (n->type == XML_ELEMENT_NODE || n->type == XML_DOCUMENT_NODE)
         for (xmlNodePtr c = n->children; c; c = c->next)
-            checkEncodable(c);
+            checkEncodable(c, jisX0208);
 }
 
 // Serialises a document (node == nullptr) or one node.
@@ -382,9 +385,12 @@ QByteArray serialize(const std::shared_ptr<DocHolder>& holder, xmlNodePtr node, 
     InitXml();
     if (!holder)
         return {};
-    const QByteArray encoding = options.encoding.toUtf8();
-    if (isShiftJisName(options.encoding)) // UTF-8 holds every character
-        checkEncodable(node ? node : reinterpret_cast<xmlNodePtr>(holder->doc));
+    const bool shiftJis = isShiftJisName(options.encoding);
+    // JIS X 0208 alone: written as UTF-8, then every character that form lacks as a reference.
+    const bool jisX0208 = shiftJis && options.jisX0208;
+    const QByteArray encoding = jisX0208 ? QByteArray("UTF-8") : options.encoding.toUtf8();
+    if (shiftJis) // UTF-8 holds every character
+        checkEncodable(node ? node : reinterpret_cast<xmlNodePtr>(holder->doc), jisX0208);
     xmlBufferPtr buffer = xmlBufferCreate();
     int saveOptions = XML_SAVE_NO_DECL | XML_SAVE_AS_XML;
     if (options.indent)
@@ -413,6 +419,8 @@ QByteArray serialize(const std::shared_ptr<DocHolder>& holder, xmlNodePtr node, 
     xmlBufferFree(buffer);
     if (rc < 0)
         throw XmlError(QStringLiteral("XML を書き出せません。") + capture.message);
+    if (jisX0208)
+        body = platform::toShiftJisXml(QString::fromUtf8(body));
 
     QByteArray out;
     if (!options.declaration.isEmpty())

@@ -133,6 +133,9 @@ struct XmlWriteOptions {
     QString declaration;                            // written first, followed by CR LF; empty: none
     bool indent = false;                            // one element per line, indented
     bool crlf = true;                               // line ends CR LF
+    // Shift_JIS as JIS X 0208 alone, for files read elsewhere: the characters code page 932 adds (①, ㈱, 髙 ...)
+    // written as character references too, so that a reader without code page 932 takes the file.
+    bool jisX0208 = false;
 };
 
 class XmlDocument {

@@ -555,43 +555,56 @@ bool SaveXML2(const QString& path, const XmlNode& node)
     }
 }
 
+QByteArray NohinXmlPrologue(const QString& outputFolder, const QString& rootName, const QString& dtdFile,
+                            const QString& styleSheetFile, const NohinSaveSettings& settings)
+{
+    const bool utf8 = settings.utf8;
+    QString prologue = (utf8 ? QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") : kXmlDeclShiftJis)
+        + QStringLiteral("\r\n<!DOCTYPE ") + rootName + QStringLiteral(" SYSTEM \"") + escapePseudoAttribute(dtdFile)
+        + QStringLiteral("\">");
+    if (settings.useStyleSheet) {
+        QString href;
+        if (rootName.toLower() != QLatin1String("photodata")) {
+            const QString xslName = GetNodeAttribute(settings.explanation, QStringLiteral("XSLName"));
+            if (!xslName.isEmpty()) {
+                copyStyleSheet(GetNodeAttribute(settings.explanation, QStringLiteral("XSLBaseName")), outputFolder, xslName);
+                href = plainFileName(xslName);
+            }
+        } else {
+            copyStyleSheet(styleSheetFile, outputFolder, styleSheetFile);
+            href = plainFileName(styleSheetFile);
+        }
+        if (!href.isEmpty())
+            prologue += QStringLiteral("\r\n<?xml-stylesheet type=\"text/xsl\" href=\"") + escapePseudoAttribute(href)
+                + QStringLiteral("\"?>");
+    }
+    prologue += QStringLiteral("\r\n");
+    return utf8 ? prologue.toUtf8() : platform::toShiftJisXml(prologue);
+}
+
+XmlWriteOptions NohinWriteOptions(const NohinSaveSettings& settings)
+{
+    XmlWriteOptions o;
+    o.encoding = settings.utf8 ? QStringLiteral("UTF-8") : QStringLiteral("shift_jis");
+    o.indent = settings.indent;
+    o.crlf = true;
+    o.jisX0208 = true;
+    return o;
+}
+
 bool SaveNohinXML(const QString& path, const XmlDocument& document, const QString& rootName, const QString& dtdFile,
                   const QString& styleSheetFile, const NohinSaveSettings& settings)
 {
     try {
         const QString target = NativePath(path);
-        const QString outputFolder = QFileInfo(target).absolutePath();
-        const bool utf8 = settings.utf8;
-        QString prologue = (utf8 ? QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") : kXmlDeclShiftJis)
-            + QStringLiteral("\r\n<!DOCTYPE ") + rootName + QStringLiteral(" SYSTEM \"") + escapePseudoAttribute(dtdFile)
-            + QStringLiteral("\">");
-        if (settings.useStyleSheet) {
-            QString href;
-            if (rootName.toLower() != QLatin1String("photodata")) {
-                const QString xslName = GetNodeAttribute(settings.explanation, QStringLiteral("XSLName"));
-                if (!xslName.isEmpty()) {
-                    copyStyleSheet(GetNodeAttribute(settings.explanation, QStringLiteral("XSLBaseName")), outputFolder, xslName);
-                    href = plainFileName(xslName);
-                }
-            } else {
-                copyStyleSheet(styleSheetFile, outputFolder, styleSheetFile);
-                href = plainFileName(styleSheetFile);
-            }
-            if (!href.isEmpty())
-                prologue += QStringLiteral("\r\n<?xml-stylesheet type=\"text/xsl\" href=\"") + escapePseudoAttribute(href)
-                    + QStringLiteral("\"?>");
-        }
-
-        XmlWriteOptions o;
-        o.encoding = utf8 ? QStringLiteral("UTF-8") : QStringLiteral("shift_jis");
-        o.indent = settings.indent;
-        o.crlf = true;
+        const QByteArray head =
+            NohinXmlPrologue(QFileInfo(target).absolutePath(), rootName, dtdFile, styleSheetFile, settings);
+        const XmlWriteOptions o = NohinWriteOptions(settings);
         QByteArray body;
         for (XmlNode c = document.node().firstChild(); c; c = c.nextSibling())
             if (c.kind() != XmlNodeKind::DocumentType)
                 body += XmlDocument::nodeToBytes(c, o);
-        const QByteArray head = utf8 ? prologue.toUtf8() : platform::toCp932(prologue);
-        if (!platform::writeFileAtomic(target, toCrLf(head + "\r\n" + body)))
+        if (!platform::writeFileAtomic(target, toCrLf(head + body)))
             throw AppError(kErrPathAccess, QStringLiteral("パス名が無効です。"));
         return true;
     } catch (const AppError& e) {

@@ -109,8 +109,16 @@ struct NohinSaveSettings {
 // the style sheet is used (copying it beside the file: `styleSheetFile` for the root "photodata", the explanation's
 // XSLBaseName as its XSLName for other roots), then the document; indented when asked (the export option
 // "管理ファイルを改行で整形"); UTF-8 when the album's template asks for it. False after a message.
+// Delivery files are read by offices whose readers know Shift_JIS as JIS X 0208 alone: what code page 932 adds is
+// written as character references.
 bool SaveNohinXML(const QString& path, const XmlDocument& document, const QString& rootName, const QString& dtdFile,
                   const QString& styleSheetFile, const NohinSaveSettings& settings);
+// The lines SaveNohinXML writes before the document (declaration, document type, style-sheet instruction), each
+// ended by CR LF, with the style sheet copied into `outputFolder` when it is used; and the options it writes the
+// document with. For writers that stream a delivery file rather than build it whole.
+QByteArray NohinXmlPrologue(const QString& outputFolder, const QString& rootName, const QString& dtdFile,
+                            const QString& styleSheetFile, const NohinSaveSettings& settings);
+XmlWriteOptions NohinWriteOptions(const NohinSaveSettings& settings);
 // The software-maker elements of delivery files. `emptyTags` is the export option "ｿﾌﾄﾒｰｶTAG 空欄にする".
 bool AddSoftNode(XmlDocument document, XmlNode parent, bool emptyTags = false);
 bool AddSoftNodeIni(XmlDocument document, XmlNode parent, bool emptyTags = false);

@@ -12,6 +12,7 @@
 #include "delivery/MediaList.h"
 #include "platform/Paths.h"
 #include "ui/FormHelpers.h"
+#include "ui/frm_Progress.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -30,6 +31,8 @@
 #include <QStorageInfo>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -361,7 +364,14 @@ void AlbumExportXML::cmdOK_Click()
 {
     if (!m_album || !cmdOK->isEnabled())
         return;
-    if (DeliveryExport::Run(*m_album, m_context, m_isAllAlbum, choices()) == DeliveryExport::Outcome::Close)
+    // The export shows its progress over this window, which stays loaded while it runs.
+    AlbumExportContext context = m_context;
+    std::unique_ptr<frm_Progress> progress;
+    if (!context.progress) {
+        progress = std::make_unique<frm_Progress>(this);
+        context.progress = progress.get();
+    }
+    if (DeliveryExport::Run(*m_album, context, m_isAllAlbum, choices()) == DeliveryExport::Outcome::Close)
         accept();
 }
 

@@ -11,6 +11,8 @@
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/ProgramWait.h"
+#include "common/ProgressSink.h"
+#include "common/ProgressState.h"
 #include "delivery/AlbumPersisterXml.h"
 #include "delivery/DeliveryExportState.h"
 #include "delivery/DeliverySettings.h"
@@ -62,6 +64,13 @@ AlbumExportContext AlbumExportContext::withDefaults() const
             if (frm_Check* w = *window)
                 w->close();
         };
+        c.dataCheck.firstFindings = [window](int count) {
+            QStringList lines;
+            if (frm_Check* w = *window)
+                for (const CheckResultRow& row : w->check().results().rows().mid(0, count))
+                    lines << ExportRules::FindingLine(row.cells);
+            return lines;
+        };
     }
     if (!c.saveSettings) {
         const QString path = c.albumFilePath;
@@ -94,8 +103,11 @@ bool afterDataCheck(Album& album, const AlbumExportContext& context, bool allAlb
         context.dataCheck.close();
         return true;
     }
-    const QString question =
-        completed ? ExportRules::FindingsQuestion(result.findings) : ExportRules::IncompleteCheckQuestion();
+    const QStringList named = completed && context.dataCheck.firstFindings
+        ? context.dataCheck.firstFindings(ExportRules::kNamedFindings)
+        : QStringList();
+    const QString question = completed ? ExportRules::FindingsQuestion(result.findings, named)
+                                       : ExportRules::IncompleteCheckQuestion();
     if (MsgBox(question, MB::OKCancel | MB::Question, ExportRules::kQuestionTitle) == MsgResult::Cancel) {
         context.dataCheck.showFindings();
         return false;
@@ -116,6 +128,13 @@ void exportInto(Album& album, const AlbumExportContext& context, bool allAlbum, 
     state.setPhotoStandardFile(context.photoStandard);
     state.setWorkStandardFile(context.workStandard);
     state.resetDisks();
+
+    // The progress window while the files are written; its stop ends the export cleanly.
+    ProgressState* progress = context.progress ? &context.progress->begin() : nullptr;
+    if (progress) {
+        progress->setOperation(ExportRules::kExportProgressText);
+        state.setProgress(progress);
+    }
 
     DeliveryWriterOptions options;
     options.indent = choices.indent;
@@ -141,12 +160,23 @@ void exportInto(Album& album, const AlbumExportContext& context, bool allAlbum, 
         saved = context.saveSettings(album);
         exported = saved && album.saveAlbum(persister);
     }
+    state.setProgress(nullptr);
+    if (context.progress)
+        context.progress->end();
+    if (state.Stopped()) {
+        MsgBox(ExportRules::StoppedText(state.RemovedDisks(), state.LeftDisks()), MB::OKOnly | MB::Information,
+               ExportRules::kExportDoneTitle);
+        album.SetNew(wasNew);
+        album.Dirty(wasDirty);
+        return;
+    }
     if (exported) {
         if (MsgBox(ExportRules::kExportDoneQuestion, MB::YesNo | MB::Information, ExportRules::kExportDoneTitle)
             == MsgResult::Yes)
             context.openFolder(state.DeliveryTargetFolder());
     } else {
-        MsgBox(ExportRules::kExportFailedText, MB::OKOnly | MB::Critical, ExportRules::kExportFailedTitle);
+        MsgBox(ExportRules::FailedText(state.RemovedDisks(), state.LeftDisks()), MB::OKOnly | MB::Critical,
+               ExportRules::kExportFailedTitle);
     }
     // After a failed export the flags stay as the settings save left them.
     if (exported || !saved) {

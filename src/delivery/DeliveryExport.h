@@ -7,10 +7,12 @@
 #include "delivery/DeliveryOptions.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 class Album;
+class ProgressSink;
 class QWidget;
 
 // What the dialog's controls say when OK is pressed.
@@ -36,6 +38,8 @@ struct ExportDataCheck {
     std::function<void()> showFindings;
     // The check window unloaded.
     std::function<void()> close;
+    // The first `count` findings of the last run, one line each, named in the question; unset: none named.
+    std::function<QStringList(int count)> firstFindings;
 };
 
 // What the export needs of the program around the dialog. Members left empty get their defaults
@@ -52,6 +56,9 @@ struct AlbumExportContext {
     std::function<void(const QString& folder)> openFolder;
     // The window the check window belongs to when it is shown (null: a window of its own).
     QWidget* checkParent = nullptr;
+    // Shows the export's progress (photo n of N, the disk) with its stop button while it runs; null: nothing shown
+    // and no stop.
+    ProgressSink* progress = nullptr;
 
     // The chosen standard's settings files of the running program, and `albumFilePath`.
     static AlbumExportContext current(const QString& albumFilePath);

@@ -3,6 +3,7 @@
 #include "common/Addition.h"
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
+#include "common/ProgressState.h"
 #include "common/StringFunctions.h"
 
 #include <QDir>
@@ -55,7 +56,39 @@ void DeliveryExportState::resetDisks()
     m_currentDisk = 1;
     m_used.clear();
     m_folders.clear();
+    m_madeDisks.clear();
+    m_removedDisks.clear();
+    m_leftDisks.clear();
+    m_stopped = false;
+    m_incomplete = false;
     m_trace = std::make_shared<ZidoLogWriter>();
+}
+
+bool DeliveryExportState::stepPhoto(int count, int total)
+{
+    if (!m_progress)
+        return true;
+    if (m_progress->maximum() != total)
+        m_progress->setMaximum(total);
+    m_progress->step(QStringLiteral("写真 %1 / %2 枚　(disk%3)").arg(count).arg(total).arg(m_currentDisk), count);
+    if (!m_progress->keepGoing())
+        m_stopped = true;
+    return !m_stopped;
+}
+
+void DeliveryExportState::DiscardMadeDisks()
+{
+    for (const QString& disk : std::as_const(m_madeDisks)) {
+        if (QDir(disk).removeRecursively())
+            m_removedDisks << disk;
+        else
+            m_leftDisks << disk;
+    }
+    for (const QString& disk : std::as_const(m_madeDisks)) {
+        const QString prefix = disk + QLatin1Char('/');
+        m_folders.removeIf([&](const QString& f) { return f == disk || f.startsWith(prefix); });
+    }
+    m_madeDisks.clear();
 }
 
 QString DeliveryExportState::diskFolder(qint32 disk) const
@@ -99,6 +132,7 @@ QString DeliveryExportState::GetDiskFolder(const QString& genre, const QString& 
         d = diskFolder(m_currentDisk);
         if (makeFolder(d)) {
             // A new disk takes its first file whatever its size.
+            m_madeDisks << d;
             reserve = kFolderReserve;
             break;
         }

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class ProgressState;
 class ZidoLogWriter;
 
 class DeliveryExportState {
@@ -67,6 +68,23 @@ public:
     // base/disk<n>/<genre> (native, no trailing separator): where PHOTO.XML and its DTD lie on disk `disk`.
     QString GenreFolder(qint32 disk, const QString& genre) const;
 
+    // The progress window's state the writers report to (none: nothing shown, no stop).
+    void setProgress(ProgressState* progress) { m_progress = progress; }
+    // Shows that the count-th of `total` photos is being written to the current disk, lets the window work, and
+    // answers whether to go on: false once the user stopped the export (Stopped() is then true).
+    bool stepPhoto(int count, int total);
+    // The user stopped the export.
+    bool Stopped() const { return m_stopped; }
+
+    // A writer could not place every file (a copy failed, the medium is full): the delivery is incomplete.
+    void setIncomplete() { m_incomplete = true; }
+    bool Incomplete() const { return m_incomplete; }
+    // Removes the disk folders this export made, so that a stopped or incomplete export leaves nothing that looks
+    // like a delivery. Then the folders removed, and those that could not be removed (named to the user).
+    void DiscardMadeDisks();
+    const QStringList& RemovedDisks() const { return m_removedDisks; }
+    const QStringList& LeftDisks() const { return m_leftDisks; }
+
 private:
     QString diskFolder(qint32 disk) const;
     // Makes `folder` when it is missing; true when it was made. An AppError when it cannot be made.
@@ -82,6 +100,12 @@ private:
     QList<qint64> m_used;                   // index 0 is disk 1
     QSet<QString> m_folders;                // folders known to exist: asked for once per export, not for every file
     std::shared_ptr<ZidoLogWriter> m_trace; // the trace log, open while the export runs
+    QStringList m_madeDisks;                // the disk folders this export made
+    ProgressState* m_progress = nullptr;
+    bool m_stopped = false;
+    bool m_incomplete = false;
+    QStringList m_removedDisks;
+    QStringList m_leftDisks;
 };
 
 // A real number in plain decimal form, as short as it reads back exactly (4823449.6, 1000000).

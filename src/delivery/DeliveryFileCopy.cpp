@@ -1,9 +1,11 @@
 #include "delivery/DeliveryFileCopy.h"
 
 #include "common/FileFunctions.h"
+#include "common/ImageMetadata.h"
 #include "common/StringFunctions.h"
 #include "common/TiffG4.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -31,30 +33,12 @@ bool copyUnchanged(const QString& source, const QString& target, QString* reason
                                        : QStringLiteral("ファイルが見つかりません。"));
 }
 
-// Any image Qt reads, written as a 24-bit JPEG (transparent parts on white).
 bool saveAsJpeg(const QString& source, const QString& target, QString* reason)
 {
-    QImageReader reader(NativePath(source));
-    reader.setAutoTransform(true); // the Exif orientation does not survive the new file: apply it to the pixels
-    const QImage image = reader.read();
-    if (image.isNull())
-        return failWith(reason, QStringLiteral("画像を読み込めません。(") + reader.errorString() + QLatin1Char(')'));
-    QImage rgb;
-    if (image.hasAlphaChannel()) {
-        rgb = QImage(image.size(), QImage::Format_RGB888);
-        rgb.setDotsPerMeterX(image.dotsPerMeterX());
-        rgb.setDotsPerMeterY(image.dotsPerMeterY());
-        rgb.fill(Qt::white);
-        QPainter painter(&rgb);
-        painter.drawImage(0, 0, image);
-    } else {
-        rgb = image.convertToFormat(QImage::Format_RGB888);
-    }
-    const bool written = ReplaceFileWith(target, [&rgb](QFile& newFile) {
-        QImageWriter writer(&newFile, "jpeg");
-        writer.setQuality(kFinestJpegQuality);
-        return writer.write(rgb);
-    });
+    const QByteArray jpeg = DeliveryJpegOf(source, reason);
+    if (jpeg.isEmpty())
+        return false;
+    const bool written = ReplaceFileWith(target, [&jpeg](QFile& newFile) { return newFile.write(jpeg) == jpeg.size(); });
     return written ? true : failWith(reason, QStringLiteral("JPEGファイルを書き込めません。"));
 }
 
@@ -66,9 +50,69 @@ bool isTiffExtension(const QString& extension)
 
 } // namespace
 
+bool IsJpegContent(const QByteArray& head)
+{
+    return head.size() >= 3 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8 && uchar(head[2]) == 0xFF;
+}
+
+bool KeepsContent(const QByteArray& head, const QString& fileName)
+{
+    if (IsJpegContent(head))
+        return true;
+    const QString extension = GetFileExtension(fileName).toUpper();
+    if (extension != QLatin1String("JPG") && extension != QLatin1String("JPEG") && extension != QLatin1String("JPE"))
+        return false;
+    static const QByteArray otherImages[] = {QByteArray("BM"), QByteArray("\x89PNG"), QByteArray("II*\0", 4),
+                                             QByteArray("MM\0*", 4), QByteArray("GIF8")};
+    for (const QByteArray& magic : otherImages)
+        if (head.startsWith(magic))
+            return false;
+    return !(head.startsWith("RIFF") && head.mid(8, 4) == "WEBP");
+}
+
+bool KeepsContent(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && KeepsContent(f.read(12), path);
+}
+
+QByteArray DeliveryJpegOf(const QString& source, QString* reason)
+{
+    QImageReader reader(NativePath(source));
+    reader.setAutoTransform(true); // the orientation does not survive the new file: apply it to the pixels
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        failWith(reason, QStringLiteral("画像を読み込めません。(") + reader.errorString() + QLatin1Char(')'));
+        return {};
+    }
+    QImage rgb;
+    if (image.hasAlphaChannel()) {
+        rgb = QImage(image.size(), QImage::Format_RGB888);
+        rgb.setDotsPerMeterX(image.dotsPerMeterX());
+        rgb.setDotsPerMeterY(image.dotsPerMeterY());
+        rgb.fill(Qt::white);
+        QPainter painter(&rgb);
+        painter.drawImage(0, 0, image);
+    } else {
+        rgb = image.convertToFormat(QImage::Format_RGB888);
+    }
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(kFinestJpegQuality);
+        if (!writer.write(rgb)) {
+            failWith(reason, QStringLiteral("JPEGファイルを作成できません。"));
+            return {};
+        }
+    }
+    return WithExifDate(jpeg, ReadExifDateText(NativePath(source)));
+}
+
 bool CopyXMLPhotoFile(const QString& source, const QString& target, QString* reason)
 {
-    if (GetFileExtension(source).compare(QLatin1String("JPG"), Qt::CaseInsensitive) == 0)
+    if (KeepsContent(NativePath(source)))
         return copyUnchanged(source, target, reason);
     return saveAsJpeg(source, target, reason);
 }
@@ -78,7 +122,7 @@ QString CopyXMLDraftFile(const QString& source, const QString& target, bool* ok,
     QString written = target;
     bool done = false;
     const QString extension = GetFileExtension(source);
-    if (extension.compare(QLatin1String("JPG"), Qt::CaseInsensitive) == 0) {
+    if (KeepsContent(NativePath(source))) {
         done = copyUnchanged(source, written, reason);
     } else if (isTiffExtension(extension)) {
         const TiffG4::Info info = TiffG4::ReadInfo(NativePath(source));

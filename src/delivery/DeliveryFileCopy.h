@@ -1,16 +1,30 @@
 #pragma once
 // The copiers of photos and drawings into the delivery data, and the MIME type of a drawing's delivery name.
-// Every target is made whole (never left half-written) and is not forced to the disk one by one; JPG files are
-// copied byte for byte and never decoded.
+// Every target is made whole (never left half-written) and is not forced to the disk one by one. A file whose
+// content is JPEG goes out byte for byte whatever its extension; only other images are converted.
+#include <QByteArray>
 #include <QString>
 
-// Copies the photo `source` to `target`: a file with the extension "JPG" (any case) unchanged, any other image as a
-// 24-bit JPEG of the finest quality. False with `reason` when the source cannot be read or converted or the target
-// cannot be written.
+// Whether `head` (the first bytes of a file) begins a JPEG stream: the start-of-image marker and another marker.
+bool IsJpegContent(const QByteArray& head);
+// Whether a file goes into the delivery byte for byte, by its first bytes `head` (12 or more) and its name: JPEG
+// content whatever the extension; also a file named as a JPEG (".jpg", ".jpeg", ".jpe") whose content is no other
+// image type.
+bool KeepsContent(const QByteArray& head, const QString& fileName);
+// The same for the file at `path` (false when it cannot be read).
+bool KeepsContent(const QString& path);
+
+// A picture that is not a JPEG as the delivery's JPEG: its orientation applied to the pixels, 24 bits, the finest
+// quality, transparent parts on white, and the source's Exif date (where its format records one) kept. Empty with
+// `reason` when the source cannot be read.
+QByteArray DeliveryJpegOf(const QString& source, QString* reason = nullptr);
+
+// Copies the photo `source` to `target`: JPEG content unchanged, any other image as DeliveryJpegOf gives it. False
+// with `reason` when the source cannot be read or converted or the target cannot be written.
 bool CopyXMLPhotoFile(const QString& source, const QString& target, QString* reason = nullptr);
 
-// Copies the drawing `source` to `target` and gives the file name written: "JPG" unchanged; a TIFF ("TIF" or
-// "TIFF") of one bit per pixel keeps TIFF form under the target's name with "TIF" as its last three characters,
+// Copies the drawing `source` to `target` and gives the file name written: JPEG content unchanged; a TIFF ("TIF"
+// or "TIFF") of one bit per pixel keeps TIFF form under the target's name with "TIF" as its last three characters,
 // copied when already CCITT Group 4, otherwise rewritten as Group 4; a TIFF of any other depth and any other image
 // type of the program's raster and vector list as a JPEG like the photos; any other file unchanged. `ok` false
 // with `reason` on failure (the name computed so far is still given).

@@ -4,36 +4,92 @@
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
 #include "common/StringFunctions.h"
+#include "common/TiffG4.h"
 #include "delivery/DeliveryExportState.h"
 #include "delivery/DeliveryFileCopy.h"
 #include "delivery/DeliveryWriterSupport.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// A source file opened once: as stored, else found in another letter case (an album from Windows); its length and
+// whether its content is JPEG. The open file is handed to the copy or closed here.
+struct DeliveryFiles::Source {
+    QString path;
+    int fd = -1;
+    qint64 size = 0;
+    bool keep = false; // goes out byte for byte
+
+    Source() = default;
+    Source(Source&& other) noexcept : path(std::move(other.path)), fd(other.take()), size(other.size), keep(other.keep)
+    {
+    }
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+    ~Source() { close(); }
+    // Hands the open file over (to the copy queue).
+    int take()
+    {
+        const int f = fd;
+        fd = -1;
+        return f;
+    }
+    void close()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+};
 
 namespace {
 
-// A source file found as stored (see NativePath) and its length; 0 when it cannot be found (its copy then fails
-// and is reported).
-struct Source {
-    explicit Source(const QString& stored) : path(stored)
-    {
-        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        QFileInfo info(path);
-        if (!info.isFile()) { // stored in another letter case (an album from Windows), or missing
-            path = NativePath(stored);
-            info = QFileInfo(path);
-        }
-        length = info.isFile() ? info.size() : 0;
-    }
-    QString path;
-    qint64 length = 0;
-};
+bool isTiffExtension(const QString& extension)
+{
+    return extension.compare(QLatin1String("TIF"), Qt::CaseInsensitive) == 0
+        || extension.compare(QLatin1String("TIFF"), Qt::CaseInsensitive) == 0;
+}
+
+const QString kNotFound = QStringLiteral("ファイルが見つかりません。");
 
 } // namespace
 
 DeliveryFiles::DeliveryFiles(const Album& album, DeliveryExportState& state, const QString& genre)
     : m_album(album), m_state(state), m_genre(genre)
 {
+}
+
+DeliveryFiles::~DeliveryFiles()
+{
+    m_queue.cancel();
+}
+
+DeliveryFiles::Source DeliveryFiles::openSource(const QString& stored)
+{
+    Source s;
+    s.path = stored;
+    s.path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    s.fd = ::open(QFile::encodeName(s.path).constData(), O_RDONLY | O_CLOEXEC);
+    if (s.fd < 0 && errno == ENOENT) {
+        s.path = NativePath(stored);
+        s.fd = ::open(QFile::encodeName(s.path).constData(), O_RDONLY | O_CLOEXEC);
+    }
+    struct stat st {};
+    if (s.fd >= 0 && (::fstat(s.fd, &st) != 0 || !S_ISREG(st.st_mode)))
+        s.close();
+    if (s.fd < 0)
+        return s;
+    s.size = st.st_size;
+    char head[12] = {};
+    const ssize_t got = ::pread(s.fd, head, sizeof head, 0);
+    s.keep = KeepsContent(QByteArray(head, int(std::max<ssize_t>(got, 0))), s.path);
+    return s;
 }
 
 QString DeliveryFiles::fileName(QChar letter, int counter)
@@ -46,15 +102,44 @@ QString DeliveryFiles::nextSerialNumber()
     return QString::number(m_serial++);
 }
 
+qint32 DeliveryFiles::placeBytes(QByteArray bytes, const QString& sub, const QString& name, const QString& source)
+{
+    const QString folder = m_state.GetDiskFolder(m_genre, sub, bytes.size());
+    m_queue.write(std::move(bytes), folder + QLatin1Char('/') + name, source);
+    return m_state.CurrentDiskNo();
+}
+
 QString DeliveryFiles::copyPhoto(const Photo& photo)
 {
     const QString name = fileName(QLatin1Char('P'), m_photoCounter++);
-    const Source source(photo.PhotoFullPath());
-    const QString folder = m_state.GetDiskFolder(m_genre, QStringLiteral("PIC"), source.length);
-    QString reason;
-    if (!CopyXMLPhotoFile(source.path, folder + QLatin1Char('/') + name, &reason))
-        m_failures.append({source.path, reason});
+    Source source = openSource(photo.PhotoFullPath());
+    m_photoDisk = m_state.CurrentDiskNo();
+    if (source.fd < 0) {
+        m_failures.append({source.path, kNotFound});
+        return name;
+    }
+    m_photoDisk = source.keep ? placeCopy(source, QStringLiteral("PIC"), name)
+                              : placeConverted(source, QStringLiteral("PIC"), name);
     return name;
+}
+
+qint32 DeliveryFiles::placeCopy(Source& source, const QString& sub, const QString& name)
+{
+    const QString folder = m_state.GetDiskFolder(m_genre, sub, source.size);
+    m_queue.copy(source.take(), folder + QLatin1Char('/') + name, source.path);
+    return m_state.CurrentDiskNo();
+}
+
+qint32 DeliveryFiles::placeConverted(Source& source, const QString& sub, const QString& name)
+{
+    source.close();
+    QString reason;
+    QByteArray jpeg = DeliveryJpegOf(source.path, &reason);
+    if (jpeg.isEmpty()) {
+        m_failures.append({source.path, reason});
+        return m_state.CurrentDiskNo();
+    }
+    return placeBytes(std::move(jpeg), sub, name, source.path);
 }
 
 QString DeliveryFiles::copyDrawing(const QString& value, DrawingForm form)
@@ -64,20 +149,61 @@ QString DeliveryFiles::copyDrawing(const QString& value, DrawingForm form)
     if (!draft)
         throw AppError(delivery::kErrFileNotFound,
                        QStringLiteral("参考図がアルバムにありません。(") + value + QLatin1Char(')'));
-    const QString name = fileName(QLatin1Char('D'), m_drawingCounter++);
-    const Source source(draft->DraftFullPath());
-    const QString target =
-        m_state.GetDiskFolder(m_genre, QStringLiteral("DRA"), source.length) + QLatin1Char('/') + name;
-    QString reason;
-    bool ok = false;
-    QString written = name;
-    if (form == DrawingForm::AsPhoto)
-        ok = CopyXMLPhotoFile(source.path, target, &reason);
-    else
-        written = CopyXMLDraftFile(source.path, target, &ok, &reason);
-    if (!ok)
-        m_failures.append({source.path, reason});
-    return written;
+    QString name = fileName(QLatin1Char('D'), m_drawingCounter++);
+    Source source = openSource(draft->DraftFullPath());
+    if (source.fd < 0) {
+        m_failures.append({source.path, kNotFound});
+        return name;
+    }
+    const QString dra = QStringLiteral("DRA");
+    const auto copyAsIs = [&] { placeCopy(source, dra, name); };
+    const auto convert = [&] { placeConverted(source, dra, name); };
+    const QString extension = GetFileExtension(source.path);
+    if (source.keep) {
+        copyAsIs();
+    } else if (form == DrawingForm::AsPhoto) {
+        convert();
+    } else if (isTiffExtension(extension)) {
+        const TiffG4::Info info = TiffG4::ReadInfo(source.path);
+        if (!info.ok) {
+            m_failures.append({source.path, QStringLiteral("TIFFファイルを読み込めません。")});
+        } else if (info.bitsPerPixel != 1) {
+            convert();
+        } else {
+            name = name.left(name.size() - 3) + QStringLiteral("TIF");
+            if (info.isGroup4()) {
+                copyAsIs();
+            } else {
+                // Rewritten beside the disks first: the disk is chosen by the size of the Group 4 file.
+                source.close();
+                const QString part = m_state.DeliveryBaseFolder() + QStringLiteral("/.") + name + QStringLiteral(".part");
+                QString reason;
+                QFile written(part);
+                if (!TiffG4::Rewrite(source.path, part, &reason) || !written.open(QIODevice::ReadOnly)) {
+                    m_failures.append({source.path, reason});
+                } else {
+                    placeBytes(written.readAll(), dra, name, source.path);
+                }
+                QFile::remove(part);
+            }
+        }
+    } else if (IsImageOrVectorExt(extension)) {
+        convert();
+    } else {
+        copyAsIs();
+    }
+    return name;
+}
+
+bool DeliveryFiles::finish()
+{
+    m_queue.finish();
+    return !hasFailures();
+}
+
+void DeliveryFiles::cancel()
+{
+    m_queue.cancel();
 }
 
 QString DeliveryFiles::failureText() const
@@ -85,5 +211,7 @@ QString DeliveryFiles::failureText() const
     QString out = QStringLiteral("次のファイルを電子納品データに書き出せませんでした。");
     for (const auto& [file, reason] : m_failures)
         out += QStringLiteral("\r\n") + file + QStringLiteral(" : ") + reason;
+    for (const DeliveryCopyQueue::Failure& f : m_queue.failures())
+        out += QStringLiteral("\r\n") + f.source + QStringLiteral(" : ") + f.reason;
     return out;
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The delivery files of one PHOTO.XML writer run: the serial numbers and the photo and drawing names, counted over
-// the whole export; every file copied into the disk folder the allocator names for it; and the files that could
-// not be read, converted or copied, named together at the end of the run.
+// the whole export; every file placed on the disk the allocator names for the bytes actually written (a converted
+// picture by its converted size) and copied on the copy threads while the writer goes on; the disk each photo and
+// drawing went to; and the files that could not be read, converted or copied, named together at the end.
+#include "delivery/DeliveryCopyQueue.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -18,22 +21,42 @@ public:
 
     // Files of `album` into the genre folders `genre` of the disks `state` allocates.
     DeliveryFiles(const Album& album, DeliveryExportState& state, const QString& genre);
+    ~DeliveryFiles();
 
     // The next シリアル番号: 1, 2, 3 ...
     QString nextSerialNumber();
-    // The next photo name (P0000001.JPG ...); the photo's file is copied under it into the disk's PIC folder.
+    // The next photo name (P0000001.JPG ...); the photo's file goes under it into the disk's PIC folder: JPEG
+    // content byte for byte, any other picture converted.
     QString copyPhoto(const Photo& photo);
+    // The disk the last photo went to (its メディア番号).
+    qint32 photoDisk() const { return m_photoDisk; }
     // The next drawing name (D0000001.JPG ...); the album's drawing named by the item value `value` (its key with
-    // an extension) is copied under it into the disk's DRA folder. The name written (".TIF" for a one-bit TIFF
+    // an extension) goes under it into the disk's DRA folder. The name written (".TIF" for a one-bit TIFF
     // drawing). An AppError when the album holds no such drawing.
     QString copyDrawing(const QString& value, DrawingForm form);
 
-    bool hasFailures() const { return !m_failures.isEmpty(); }
+    // Waits for every copy; true when every file was written.
+    bool finish();
+    // Drops the copies not yet begun and waits for the running ones (a stopped or failed export).
+    void cancel();
+    // A copy found the medium full: nothing further is written.
+    bool mediumFull() const { return m_queue.mediumFull(); }
+
+    bool hasFailures() const { return !m_failures.isEmpty() || !m_queue.failures().isEmpty(); }
     // One line, then every file that could not be written with its reason on a line of its own.
     QString failureText() const;
 
 private:
+    struct Source;
     static QString fileName(QChar letter, int counter);
+    Source openSource(const QString& stored);
+    // Places the open source under `name` in the folder `sub` of the disk it fits on, copied as it is or converted
+    // first; the disk it went to.
+    qint32 placeCopy(Source& source, const QString& sub, const QString& name);
+    qint32 placeConverted(Source& source, const QString& sub, const QString& name);
+    // Places `bytes` (a converted picture) under `name` in the folder `sub` of the disk they fit on.
+    // The disk they went to.
+    qint32 placeBytes(QByteArray bytes, const QString& sub, const QString& name, const QString& source);
 
     const Album& m_album;
     DeliveryExportState& m_state;
@@ -41,5 +64,7 @@ private:
     int m_serial = 1;
     int m_photoCounter = 1;
     int m_drawingCounter = 1;
-    QList<QPair<QString, QString>> m_failures; // file, reason
+    qint32 m_photoDisk = 1;
+    QList<QPair<QString, QString>> m_failures; // file, reason (found by the writer itself)
+    DeliveryCopyQueue m_queue;
 };

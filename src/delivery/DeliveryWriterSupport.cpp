@@ -13,6 +13,9 @@
 #include "delivery/DeliveryOptions.h"
 #include "delivery/DeliverySettings.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 namespace delivery {
 
 QString WriterErrorText(const QString& writer, const QString& text)
@@ -112,6 +115,25 @@ void CopyDtdAndStyleSheet(const QString& folder, const QString& dtdSource, const
                            CopyDurability::Cached))
         throw AppError(kErrPathAccess,
                        QStringLiteral("スタイルシートをコピーできません。(") + xslSource + QLatin1Char(')'));
+}
+
+void SaveNohinStream(const QString& path, QIODevice& body, const QString& rootName, const QString& dtdFile,
+                     const QString& styleSheetFile, const NohinSaveSettings& settings)
+{
+    const QString target = NativePath(path);
+    const QByteArray head =
+        NohinXmlPrologue(QFileInfo(target).absolutePath(), rootName, dtdFile, styleSheetFile, settings);
+    const bool written = ReplaceFileWith(target, [&](QFile& file) {
+        if (file.write(head) != head.size() || !body.seek(0))
+            return false;
+        QByteArray chunk;
+        while (!(chunk = body.read(1 << 20)).isEmpty())
+            if (file.write(chunk) != chunk.size())
+                return false;
+        return true;
+    });
+    if (!written)
+        throw AppError(kErrPathAccess, QStringLiteral("PHOTO.XMLを書き込めません。(") + target + QLatin1Char(')'));
 }
 
 NohinSaveSettings DeliverySaveSettings(const DeliveryWriterOptions& options, const DeliveryExportState& state)

@@ -5,6 +5,7 @@
 #include "album/Photo.h"
 #include "common/XmlHelpers.h"
 
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -26,6 +27,7 @@ inline const QString kItemShootingDate = QStringLiteral("撮影年月日");
 inline const QString kItemDrawingFile = QStringLiteral("参考図ファイル名");
 inline const QString kItemMediaReserve = QStringLiteral("媒体情報予備");
 inline const QString kItemTitle = QStringLiteral("写真タイトル");
+inline const QString kItemMediaNumber = QStringLiteral("メディア番号");
 
 // "XML作成エラー[" writer "] (" text ")".
 QString WriterErrorText(const QString& writer, const QString& text);
@@ -69,5 +71,11 @@ void CopyDtdAndStyleSheet(const QString& folder, const QString& dtdSource, const
 // How SaveNohinXML writes the delivery files of an export: the export's style-sheet and line-format choices, the
 // "explanation" of the settings file read last, and UTF-8 when the album's template asks for it.
 NohinSaveSettings DeliverySaveSettings(const DeliveryWriterOptions& options, const DeliveryExportState& state);
+
+// Writes the delivery XML file `path` as SaveNohinXML would (its declaration, document type and style-sheet lines,
+// the style sheet copied beside it when used), the document being the bytes of `body` (from its start), as
+// DeliveryXmlStream wrote them. The file is replaced whole. An AppError when it cannot be written.
+void SaveNohinStream(const QString& path, QIODevice& body, const QString& rootName, const QString& dtdFile,
+                     const QString& styleSheetFile, const NohinSaveSettings& settings);
 
 } // namespace delivery

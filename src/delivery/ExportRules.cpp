@@ -141,10 +141,60 @@ bool FitsVolume(qint64 albumBytes, qint64 freeBytes)
     return albumBytes < freeBytes;
 }
 
-QString FindingsQuestion(int findings)
+QString FindingsQuestion(int findings, const QStringList& named)
 {
-    return QStringLiteral("データチェックで") + QString::number(findings)
-        + QStringLiteral("件のエラーを発見しました。\r\nイメージ作成処理を続行しますか？");
+    QString text = QStringLiteral("データチェックで") + QString::number(findings)
+        + QStringLiteral("件のエラーを発見しました。\r\n");
+    for (const QString& line : named)
+        text += QStringLiteral("・") + line + QStringLiteral("\r\n");
+    if (!named.isEmpty() && findings > named.size())
+        text += QStringLiteral("ほか") + QString::number(findings - named.size()) + QStringLiteral("件\r\n");
+    return text + QStringLiteral("イメージ作成処理を続行しますか？");
+}
+
+QString FindingLine(const std::array<QString, 7>& cells)
+{
+    QStringList parts;
+    const auto add = [&parts](const QString& text) {
+        if (!text.trimmed().isEmpty())
+            parts << text.trimmed();
+    };
+    if (cells[0] == QStringLiteral("写真情報")) { // title, file, item, -, -, message
+        add(cells[1]);
+        add(cells[2].isEmpty() ? QString() : QLatin1Char('(') + cells[2] + QLatin1Char(')'));
+        add(cells[3].isEmpty() ? QString() : cells[3] + QLatin1Char(':'));
+        add(cells[6]);
+    } else { // document, -, item, ordinal, kind, message
+        add(cells[0]);
+        add(cells[2].isEmpty() ? QString() : cells[2] + QLatin1Char(':'));
+        add(cells[5]);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+namespace {
+
+QString disksText(const QStringList& removedDisks, const QStringList& leftDisks)
+{
+    QString text;
+    if (!removedDisks.isEmpty())
+        text += QStringLiteral("\r\n作成途中のフォルダを削除しました。\r\n") + removedDisks.join(QStringLiteral("\r\n"));
+    if (!leftDisks.isEmpty())
+        text += QStringLiteral("\r\n次の作成途中のフォルダが残っています。削除してください。\r\n")
+            + leftDisks.join(QStringLiteral("\r\n"));
+    return text;
+}
+
+} // namespace
+
+QString StoppedText(const QStringList& removedDisks, const QStringList& leftDisks)
+{
+    return kExportStoppedText + disksText(removedDisks, leftDisks);
+}
+
+QString FailedText(const QStringList& removedDisks, const QStringList& leftDisks)
+{
+    return kExportFailedText + disksText(removedDisks, leftDisks);
 }
 
 QString IncompleteCheckQuestion()

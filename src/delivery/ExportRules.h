@@ -5,6 +5,9 @@
 #include "common/MessageSeam.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <array>
 #include <QtGlobal>
 
 #include <optional>
@@ -57,8 +60,14 @@ bool FitsVolume(qint64 albumBytes, qint64 freeBytes);
 
 // ---- Questions --------------------------------------------------------------------------------------------------
 
-// "データチェックで" n "件のエラーを発見しました。" CR LF "イメージ作成処理を続行しますか？"
-QString FindingsQuestion(int findings);
+// "データチェックで" n "件のエラーを発見しました。" CR LF, the findings `named` one per line (with how many more
+// there are), then "イメージ作成処理を続行しますか？"
+QString FindingsQuestion(int findings, const QStringList& named = {});
+// How many findings the question names.
+constexpr int kNamedFindings = 5;
+// One finding of the check's result grid (its seven cells) as the question names it: the photo's title and file,
+// the item and the message; for an index row the document, the item and the message.
+QString FindingLine(const std::array<QString, 7>& cells);
 // The question after a check run that did not come to its end (stopped, not prepared, failed).
 QString IncompleteCheckQuestion();
 // "スタイルシートファイルが存在しません。" CR LF "スタイルシートの無い状態でイメージ作成処理を続行しますか？"
@@ -70,5 +79,13 @@ inline const QString kExportDoneTitle = QStringLiteral("納品作成");
 inline const QString kExportFailedText = QStringLiteral("電子納品ﾌｧｲﾙの作成時に異常が発生しました。");
 inline const QString kExportFailedTitle = QStringLiteral("電子納品ﾌｧｲﾙ作成エラー");
 inline const QString kQuestionTitle = QStringLiteral("確認");
+// The progress window's operation while the files are written.
+inline const QString kExportProgressText = QStringLiteral("電子納品データを作成しています");
+inline const QString kExportStoppedText = QStringLiteral("納品データの作成を中止しました。");
+// After a stop: kExportStoppedText, then the disk folders the export had begun and removed, and those it could not
+// remove (what is left in the output folder).
+QString StoppedText(const QStringList& removedDisks, const QStringList& leftDisks);
+// After a failure: kExportFailedText, then the same about the disk folders when any were removed.
+QString FailedText(const QStringList& removedDisks, const QStringList& leftDisks);
 
 } // namespace ExportRules

@@ -5,6 +5,7 @@
 #include "common/AppState.h"
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
+#include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
 #include "common/XmlHelpers.h"
 #include "delivery/DeliveryAddition.h"
@@ -13,7 +14,12 @@
 #include "delivery/DeliverySettings.h"
 #include "delivery/DeliveryStandards.h"
 #include "delivery/DeliveryWriterSupport.h"
+#include "delivery/DeliveryXmlStream.h"
 #include "delivery/PhotoItemArray.h"
+
+#include <QTemporaryFile>
+
+#include <memory>
 
 using namespace delivery;
 
@@ -59,15 +65,16 @@ public:
     bool run();
 
 private:
-    XmlNode group(const XmlNode& parent, const QString& name);
-    void add(const XmlNode& parent, const QString& name, const QString& text);
     QString item(const QString& name) const { return m_items.GetPhotoItemValue(name); }
-    void appendBase(const XmlNode& root);
+    void writeBase();
+    // The software-maker elements, made by the shared routine into a document of their own and written out.
+    bool writeSoftware();
     bool albumHasDrawings() const;
-    // Replaces the values of the photo's items and copies its files; true when a drawing was given a name.
+    // Replaces the values of the photo's items and hands its files to the copies; true when a drawing was given a
+    // name.
     bool prepareItems(const Photo& photo);
-    void appendPhoto(const XmlNode& root, bool withDrawings);
-    void writeDisks();
+    void writePhoto(bool withDrawings);
+    void writeDisks(QIODevice& body);
 
     Family m_family;
     Album& m_album;
@@ -79,25 +86,12 @@ private:
     DeliveryStatusSink& m_status;
     PhotoXmlBuildResult& m_result;
 
-    XmlDocument m_doc;
+    std::unique_ptr<DeliveryXmlStream> m_out;
     QString m_version;
     PhotoItemArray m_items;
     DeliveryFiles m_files;
+    bool m_photoCopied = false;
 };
-
-XmlNode DocumentBuild::group(const XmlNode& parent, const QString& name)
-{
-    XmlNode element;
-    if (!AppendNode2(m_doc, parent, element, name, kEmptyElementText))
-        throw BuildAborted{};
-    return element;
-}
-
-void DocumentBuild::add(const XmlNode& parent, const QString& name, const QString& text)
-{
-    if (!AppendNode(m_doc, parent, name, text))
-        throw BuildAborted{};
-}
 
 bool DocumentBuild::albumHasDrawings() const
 {
@@ -111,16 +105,19 @@ bool DocumentBuild::albumHasDrawings() const
     return false;
 }
 
-void DocumentBuild::appendBase(const XmlNode& root)
+void DocumentBuild::writeBase()
 {
-    const XmlNode base = group(root, QStringLiteral("基礎情報"));
+    DeliveryXmlStream& out = *m_out;
+    out.open(QStringLiteral("基礎情報"));
     AlbumTemplate albumTemplate;
     if (!albumTemplate.OpenTemplate(m_album.TemplateFolder() + m_album.TemplateName()))
         throw BuildAborted{};
     const bool drawings = albumHasDrawings();
     const PropertyListPtr& list = albumTemplate.BasePropertyList();
-    if (!list)
+    if (!list) {
+        out.close();
         return;
+    }
     const PropertyPtr albumReserve = m_album.propertyList()->Item(kItemMediaReserve);
     bool fromReserve = false;
     for (const PropertyPtr& p : *list) {
@@ -128,7 +125,7 @@ void DocumentBuild::appendBase(const XmlNode& root)
         if (m_family == Family::Highway) {
             if (key == QStringLiteral("写真フォルダ名") || key == QStringLiteral("適用要領")
                 || (key == QStringLiteral("参考図フォルダ名") && drawings))
-                add(base, key, p->text());
+                out.element(key, p->text());
             continue;
         }
         if (key != QStringLiteral("写真フォルダ名") && key != QStringLiteral("参考図フォルダ名")
@@ -139,23 +136,39 @@ void DocumentBuild::appendBase(const XmlNode& root)
         if (fromReserve) {
             // From the reserve item on, the album's own reserve value stands under each key.
             if (albumReserve)
-                add(base, key, albumReserve->text());
+                out.element(key, albumReserve->text());
         } else if (key == QStringLiteral("適用要領基準")) {
-            add(base, key, m_state.MergedYoryoStandard.isEmpty() ? p->text() : m_state.MergedYoryoStandard);
+            out.element(key, m_state.MergedYoryoStandard.isEmpty() ? p->text() : m_state.MergedYoryoStandard);
         } else if (key != QStringLiteral("参考図フォルダ名") || drawings) {
-            add(base, key, p->text());
+            out.element(key, p->text());
         }
     }
+    out.close();
+}
+
+bool DocumentBuild::writeSoftware()
+{
+    XmlDocument doc = XmlDocument::create();
+    const XmlNode root = doc.setDocumentElement(doc.createElement(QStringLiteral("photodata")));
+    const bool made = m_family == Family::Highway ? AddSoftNode2(doc, root, m_options.emptySoftwareTags)
+                                                  : AddSoftNode(doc, root, m_options.emptySoftwareTags);
+    if (!made)
+        return false;
+    for (const XmlNode& e : root.childElements())
+        m_out->node(e);
+    return true;
 }
 
 bool DocumentBuild::prepareItems(const Photo& photo)
 {
     bool drawing = false;
+    m_photoCopied = false;
     for (PhotoItem& i : m_items.items()) {
         if (i.name == kItemSerialNumber) {
             i.value = m_files.nextSerialNumber();
         } else if (i.name == kItemPhotoFileName) {
             i.value = m_files.copyPhoto(photo);
+            m_photoCopied = true;
         } else if (i.name == kItemShootingDate) {
             i.value = DeliveryShootingDate(i.value, m_album);
         } else if (i.multiValue && i.name.startsWith(kItemDrawingFile) && !i.value.isEmpty()) {
@@ -169,64 +182,82 @@ bool DocumentBuild::prepareItems(const Photo& photo)
     return drawing;
 }
 
-void DocumentBuild::appendPhoto(const XmlNode& root, bool withDrawings)
+void DocumentBuild::writePhoto(bool withDrawings)
 {
+    DeliveryXmlStream& out = *m_out;
     const bool highway = m_family == Family::Highway;
-    const XmlNode info = group(root, QStringLiteral("写真情報"));
+    out.open(QStringLiteral("写真情報"));
 
-    const XmlNode file = group(info, QStringLiteral("写真ファイル情報"));
-    add(file, kItemSerialNumber, item(kItemSerialNumber));
-    add(file, kItemPhotoFileName, item(kItemPhotoFileName));
+    out.open(QStringLiteral("写真ファイル情報"));
+    out.element(kItemSerialNumber, item(kItemSerialNumber));
+    out.element(kItemPhotoFileName, item(kItemPhotoFileName));
     if (!highway)
-        add(file, QStringLiteral("写真ファイル日本語名"), item(QStringLiteral("写真ファイル日本語名")));
-    add(file, QStringLiteral("メディア番号"), item(QStringLiteral("メディア番号")));
+        out.element(QStringLiteral("写真ファイル日本語名"), item(QStringLiteral("写真ファイル日本語名")));
+    // The disk that holds the photo's file; the album's own value stays as it is.
+    out.element(kItemMediaNumber, m_photoCopied ? QString::number(m_files.photoDisk()) : item(kItemMediaNumber));
+    out.close();
 
-    const XmlNode kind = group(info, QStringLiteral("撮影工種区分"));
+    out.open(QStringLiteral("撮影工種区分"));
     for (const char16_t* name : {u"写真-大分類", u"写真区分", u"工種", u"種別", u"細別", u"写真タイトル"})
-        add(kind, QString::fromUtf16(name), item(QString::fromUtf16(name)));
+        out.element(QString::fromUtf16(name), item(QString::fromUtf16(name)));
     const QString kindReserve = QStringLiteral("工種区分予備");
     const int kindReserves = m_items.CountPhotoItems(kindReserve);
     for (int k = 1; k <= kindReserves; ++k)
-        add(kind, kindReserve, item(kindReserve + threeDigits(k)));
+        out.element(kindReserve, item(kindReserve + threeDigits(k)));
+    out.close();
 
     if (withDrawings) {
         const QString reserve = QStringLiteral("付加情報予備");
         const int drawings = m_items.CountPhotoItems(kItemDrawingFile);
         const int reserves = m_items.CountPhotoItems(reserve);
         for (int k = 1; k <= drawings; ++k) {
-            const XmlNode extra = group(info, QStringLiteral("付加情報"));
-            add(extra, kItemDrawingFile, item(kItemDrawingFile + threeDigits(k)));
+            out.open(QStringLiteral("付加情報"));
+            out.element(kItemDrawingFile, item(kItemDrawingFile + threeDigits(k)));
             if (!highway)
-                add(extra, QStringLiteral("参考図ファイル日本語名"),
-                    item(QStringLiteral("参考図ファイル日本語名") + threeDigits(k)));
-            add(extra, QStringLiteral("参考図タイトル"), item(QStringLiteral("参考図タイトル") + threeDigits(k)));
+                out.element(QStringLiteral("参考図ファイル日本語名"),
+                            item(QStringLiteral("参考図ファイル日本語名") + threeDigits(k)));
+            out.element(QStringLiteral("参考図タイトル"), item(QStringLiteral("参考図タイトル") + threeDigits(k)));
             for (int l = 1; l <= reserves; ++l) {
                 const QString value = item(reserve + threeDigits(l));
                 if (!value.isEmpty())
-                    add(extra, reserve, value);
+                    out.element(reserve, value);
             }
+            out.close();
         }
     }
 
-    const XmlNode shot = group(info, QStringLiteral("撮影情報"));
-    add(shot, QStringLiteral("撮影箇所"), item(QStringLiteral("撮影箇所")));
-    add(shot, kItemShootingDate, item(kItemShootingDate));
+    out.open(QStringLiteral("撮影情報"));
+    out.element(QStringLiteral("撮影箇所"), item(QStringLiteral("撮影箇所")));
+    out.element(kItemShootingDate, item(kItemShootingDate));
+    out.close();
 
     if (highway) {
-        const XmlNode control = group(info, QStringLiteral("施工管理値情報"));
-        add(control, QStringLiteral("施工管理値"), item(QStringLiteral("施工管理値")));
-        const XmlNode other = group(info, QStringLiteral("その他"));
-        add(other, QStringLiteral("受注者説明文"), item(QStringLiteral("受注者説明文")));
-        return;
+        out.open(QStringLiteral("施工管理値情報"));
+        out.element(QStringLiteral("施工管理値"), item(QStringLiteral("施工管理値")));
+        out.close();
+        out.open(QStringLiteral("その他"));
+        out.element(QStringLiteral("受注者説明文"), item(QStringLiteral("受注者説明文")));
+        out.close();
+    } else {
+        out.element(kRepresentative, item(kRepresentative));
+        if (m_version == QLatin1String("05"))
+            out.element(QStringLiteral("提出頻度写真"), item(QStringLiteral("提出頻度写真")));
+        out.element(QStringLiteral("施工管理値"), item(QStringLiteral("施工管理値")));
+        out.element(QStringLiteral("請負者説明文"), item(QStringLiteral("請負者説明文")));
     }
-    add(info, kRepresentative, item(kRepresentative));
-    if (m_version == QLatin1String("05"))
-        add(info, QStringLiteral("提出頻度写真"), item(QStringLiteral("提出頻度写真")));
-    add(info, QStringLiteral("施工管理値"), item(QStringLiteral("施工管理値")));
-    add(info, QStringLiteral("請負者説明文"), item(QStringLiteral("請負者説明文")));
+    out.close();
 }
 
-void DocumentBuild::writeDisks()
+// A PHOTO.XML that cannot be written: the message (as the save routine shows it), and the build ends.
+[[noreturn]] void writeFailed(const QString& where)
+{
+    MsgBox(QStringLiteral("PHOTO.XMLを書き込めません。(") + where + QStringLiteral(") (SaveNohinXML)"), MB::OKOnly);
+    throw BuildAborted{};
+}
+
+// Every disk gets the DTD, the style sheet when used, and last PHOTO.XML: its lines before the document, then the
+// document written while the photos were copied.
+void DocumentBuild::writeDisks(QIODevice& body)
 {
     const NohinSaveSettings save = DeliverySaveSettings(m_options, m_state);
     const bool styleSheet = m_album.exportXML()->StyleSheetEnabled();
@@ -238,9 +269,12 @@ void DocumentBuild::writeDisks()
         } catch (const AppError&) {
             throw BuildAborted{};
         }
-        if (!SaveNohinXML(folder + QStringLiteral("/PHOTO.XML"), m_doc, QStringLiteral("photodata"),
-                          m_buildFiles.dtdName, m_buildFiles.styleSheet, save))
-            throw BuildAborted{};
+        try {
+            SaveNohinStream(folder + QStringLiteral("/PHOTO.XML"), body, QStringLiteral("photodata"),
+                            m_buildFiles.dtdName, m_buildFiles.styleSheet, save);
+        } catch (const AppError&) {
+            writeFailed(folder);
+        }
     }
 }
 
@@ -256,16 +290,27 @@ bool DocumentBuild::run()
         }
         m_status.show(StartStatusText(int(photos.size())));
 
-        m_doc = XmlDocument::create();
-        XmlNode root = m_doc.setDocumentElement(m_doc.createElement(QStringLiteral("photodata")));
+        // The document goes to a file of its own beside the disks while the photos are copied.
+        QTemporaryFile body(m_state.DeliveryBaseFolder() + QStringLiteral("/.PHOTO.XML.XXXXXX"));
+        if (!body.open())
+            writeFailed(m_state.DeliveryBaseFolder());
+        const NohinSaveSettings save = DeliverySaveSettings(m_options, m_state);
+        m_out = std::make_unique<DeliveryXmlStream>(body, save.indent, save.utf8);
         m_version = dtdVersionOf(m_buildFiles.dtdName);
-        root.setAttribute(QStringLiteral("DTD_version"), m_version);
-        appendBase(root);
-        if (m_family == Family::Highway && !AddSoftNode2(m_doc, root, m_options.emptySoftwareTags))
+        m_out->open(QStringLiteral("photodata"), {{QStringLiteral("DTD_version"), m_version}});
+        writeBase();
+        if (m_family == Family::Highway && !writeSoftware())
             return false;
 
         for (qsizetype c = 0; c < photos.size(); ++c) {
             const Photo& photo = *photos[c];
+            if (!m_state.stepPhoto(int(c + 1), int(photos.size()))) {
+                m_files.cancel();
+                m_result.status = PhotoXmlBuildResult::Stopped;
+                return false;
+            }
+            if (m_files.mediumFull())
+                break;
             m_status.progress(PhotoStatusText(int(c + 1), int(photos.size()), photo));
             if (!photo.propertyList() || !photo.propertyList()->IsExists(kItemSerialNumber)) {
                 m_result.status = PhotoXmlBuildResult::NoSerialNumber;
@@ -274,15 +319,21 @@ bool DocumentBuild::run()
             }
             m_items.fill(photo);
             const bool drawings = prepareItems(photo);
-            appendPhoto(root, drawings);
+            writePhoto(drawings);
         }
-        if (m_family != Family::Highway && !AddSoftNode(m_doc, root, m_options.emptySoftwareTags))
+        if (m_family != Family::Highway && !writeSoftware())
             return false;
-        writeDisks();
-        if (m_files.hasFailures()) {
+        m_out->close();
+        if (!m_out->finish() || !body.flush())
+            writeFailed(m_state.DeliveryBaseFolder());
+        // PHOTO.XML only once every file is on its disk: a delivery that lacks a file does not look complete.
+        if (!m_files.finish()) {
+            m_result.filesFailed = true;
+            m_state.setIncomplete();
             m_result.failureText = m_files.failureText();
             return false;
         }
+        writeDisks(body);
         return true;
     } catch (const BuildAborted&) {
     } catch (const std::exception&) {
@@ -326,7 +377,7 @@ bool enter(const QString& writer, bool wholeAlbum, Album& album, DeliverySetting
             ok = BuildPhotoXml05(album, files, wholeAlbum, settings, state, options, status, result);
         else
             ok = BuildPhotoXml(album, files, wholeAlbum, settings, state, options, status, result);
-        if (!ok)
+        if (!ok && result.status != PhotoXmlBuildResult::Stopped)
             ShowWriterError(writer, result.failureText);
         status.clear();
         return ok;

@@ -22,9 +22,10 @@ struct PhotoXmlBuildFiles {
 
 // How a build ended.
 struct PhotoXmlBuildResult {
-    enum Status { Done = 0, NoPhotos = 1, NoSerialNumber = 2 };
+    enum Status { Done = 0, NoPhotos = 1, NoSerialNumber = 2, Stopped = 3 };
     Status status = Done;
     QString failureText; // "" for a failure other than the two above (after the message of the step that failed)
+    bool filesFailed = false; // a photo or drawing could not be written: no PHOTO.XML was written
 };
 
 // The failure texts of the builders.
@@ -32,8 +33,10 @@ inline const QString kNoDeliveryPhotosText = QStringLiteral("電子納品対象�
 inline const QString kNoSerialNumberText = QStringLiteral("シリアル番号がないため電子納品ファイルが作成できません。");
 
 // The builders: true when every disk folder holds PHOTO.XML, its DTD and, when used, its style sheet, and every
-// photo and drawing was written. A photo or drawing that cannot be read, converted or copied does not stop the
-// build: the files are named together in `result.failureText` at its end and the answer is false.
+// photo and drawing was written. PHOTO.XML is written element by element while the files are copied, and placed
+// on the disks last. A photo or drawing that cannot be read, converted or copied does not stop the build (a full
+// medium does): the files are named together in `result.failureText` at its end, no PHOTO.XML is placed and the
+// answer is false. The user's stop (through the export state's progress) ends it with the status Stopped.
 bool BuildPhotoXml05(Album& album, const PhotoXmlBuildFiles& files, bool wholeAlbum, DeliverySettings& settings,
                      DeliveryExportState& state, const DeliveryWriterOptions& options, DeliveryStatusSink& status,
                      PhotoXmlBuildResult& result);

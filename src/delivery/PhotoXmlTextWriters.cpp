@@ -211,6 +211,7 @@ void TextWrite::prepareItems(const Photo& photo)
         text02 ? DeliveryFiles::DrawingForm::AsDrawing : DeliveryFiles::DrawingForm::AsPhoto;
     const QStringList oldDrawings = keys({u"参考図1", u"参考図2", u"参考図3"});
     QList<PhotoItem>& items = m_items.items();
+    bool photoCopied = false;
     for (PhotoItem& i : items) {
         if (i.name == kItemSerialNumber) {
             i.value = m_files.nextSerialNumber();
@@ -218,6 +219,7 @@ void TextWrite::prepareItems(const Photo& photo)
             i.value = i.value == QStringLiteral("工事写真帳として提出") ? QStringLiteral("1") : QStringLiteral("0");
         } else if (i.name == kItemPhotoFileName) {
             i.value = m_files.copyPhoto(photo);
+            photoCopied = true;
         } else if (i.name == kItemShootingDate) {
             i.value = DeliveryShootingDate(i.value, m_album);
         } else if (i.multiValue && i.name.startsWith(kItemDrawingFile) && !i.value.isEmpty()) {
@@ -242,8 +244,12 @@ void TextWrite::prepareItems(const Photo& photo)
                 i.value = m_files.copyDrawing(i.value, DeliveryFiles::DrawingForm::AsPhoto);
         }
     }
+    // The disk that holds the photo's file; the album's own value stays as it is.
+    if (photoCopied)
+        for (PhotoItem& i : items)
+            if (i.name == kItemMediaNumber)
+                i.value = QString::number(m_files.photoDisk());
 }
-
 void TextWrite::writeItems(int tabs, const QStringList& names, bool skipEmpty)
 {
     for (const PhotoItem& i : m_items.items())
@@ -372,6 +378,13 @@ bool TextWrite::run()
         m_status.show(StartStatusText(int(photos.size())));
         for (qsizetype c = 0; c < photos.size(); ++c) {
             const Photo& photo = *photos[c];
+            if (!m_state.stepPhoto(int(c + 1), int(photos.size()))) {
+                m_files.cancel();
+                m_status.clear();
+                return false;
+            }
+            if (m_files.mediumFull())
+                break;
             m_status.progress(PhotoStatusText(int(c + 1), int(photos.size()), photo));
             if (!photo.propertyList() || !photo.propertyList()->IsExists(kItemSerialNumber)) {
                 MsgBox(kNoSerialNumberText, MB::OKOnly | MB::Exclamation);
@@ -386,8 +399,15 @@ bool TextWrite::run()
                 writePhoto();
         }
         line(0, QStringLiteral("</photodata>"));
+        // PHOTO.XML only once every file is on its disk: a delivery that lacks a file does not look complete.
+        if (!m_files.finish()) {
+            m_state.setIncomplete();
+            ShowWriterError(writer, m_files.failureText());
+            m_status.clear();
+            return false;
+        }
 
-        const QByteArray bytes = platform::toCp932(platform::joinCrLf(m_lines));
+        const QByteArray bytes = platform::toShiftJisXml(platform::joinCrLf(m_lines));
         if (!platform::writeFileAtomic(photoXmlFolder + QStringLiteral("/PHOTO.XML"), bytes))
             throw AppError(kErrPathAccess, QStringLiteral("PHOTO.XMLを書き込めません。"));
         m_status.clear();
@@ -399,10 +419,6 @@ bool TextWrite::run()
                 throw AppError(kErrPathAccess,
                                QStringLiteral("PHOTO.XMLを書き込めません。(") + folder + QLatin1Char(')'));
             CopyDtdAndStyleSheet(folder, dtdSource, m_settings.DTDFile, m_settings.XSLName, styleSheet);
-        }
-        if (m_files.hasFailures()) {
-            ShowWriterError(writer, m_files.failureText());
-            return false;
         }
         return true;
     } catch (const AppError& e) {

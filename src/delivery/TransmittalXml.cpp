@@ -18,12 +18,13 @@ QByteArray JS_NohinXmlBytes(const XmlDocument& document, const QString& rootName
     XmlWriteOptions o;
     o.encoding = QStringLiteral("shift_jis");
     o.indent = false;
+    o.jisX0208 = true;
     QByteArray body = XmlDocument::nodeToBytes(root, o);
     while (body.endsWith('\n') || body.endsWith('\r'))
         body.chop(1);
     const QString head = kXmlDeclShiftJis + QStringLiteral("\r\n<!DOCTYPE ") + rootName + QStringLiteral(" SYSTEM \"")
         + dtdName + QStringLiteral("\">\r\n");
-    return platform::toCp932(head) + body + "\r\n";
+    return platform::toShiftJisXml(head) + body + "\r\n";
 }
 
 bool JS_SaveNohinXML(const QString& path, const XmlDocument& document, const QString& rootName, const QString& dtdName)

@@ -61,6 +61,68 @@ bool isCp932Encodable(const QString& text)
     return ok;
 }
 
+namespace {
+
+// Whether CP932 bytes are JIS X 0208 (with ASCII and the half-width katakana of JIS X 0201) through and through:
+// lead bytes of rows 1-8, 16-47 and 48-84; row 13 (NEC special characters), the NEC-selected and IBM extension
+// rows and the user-defined area are code page 932's own.
+bool isJisBytes(const QByteArray& bytes)
+{
+    const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const uchar c = b[i];
+        if (c < 0x80 || (c >= 0xA1 && c <= 0xDF))
+            continue;
+        const bool jisLead = (c >= 0x81 && c <= 0x84) || (c >= 0x88 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEA);
+        if (!jisLead || i + 1 >= n)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray toShiftJisXml(QStringView text)
+{
+    QStringEncoder& whole = cp932Encoder();
+    const QByteArray all = whole.encode(text);
+    if (!whole.hasError() && isJisBytes(all))
+        return all;
+    // Character by character: only texts that hold a character outside JIS X 0208 come here.
+    QByteArray out;
+    out.reserve(all.size() + 16);
+    for (qsizetype i = 0; i < text.size();) {
+        const char32_t c = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()
+            ? QChar::surrogateToUcs4(text[i], text[i + 1])
+            : char32_t(text[i].unicode());
+        const qsizetype width = c > 0xFFFF ? 2 : 1;
+        const QStringView one = text.mid(i, width);
+        i += width;
+        if (c < 0x80) {
+            out += char(c);
+            continue;
+        }
+        QStringEncoder& encoder = cp932Encoder();
+        const QByteArray bytes = encoder.encode(one);
+        if (encoder.hasError())
+            out += "&#" + QByteArray::number(uint(c)) + ';';
+        else if (isJisBytes(bytes))
+            out += bytes;
+        else
+            out += "&#x" + QByteArray::number(uint(c), 16).toUpper() + ';';
+    }
+    return out;
+}
+
+bool isShiftJisEncodable(QStringView text)
+{
+    QStringEncoder& encoder = cp932Encoder();
+    const QByteArray bytes = encoder.encode(text);
+    return !encoder.hasError() && isJisBytes(bytes);
+}
+
 QString readTextCp932(const QString& path, bool* ok)
 {
     QFile f(path);

@@ -14,6 +14,14 @@ QByteArray toCp932(const QString& text, bool* lossless = nullptr);
 // True when every character of `text` has a CP932 form.
 bool isCp932Encodable(const QString& text);
 
+// XML text (already escaped) as Shift_JIS that readers knowing only JIS X 0208 take as well: every character that
+// form holds as its CP932 bytes; the characters code page 932 adds (NEC and IBM extensions such as ①, ㈱, 髙, and
+// the user-defined area) as hexadecimal character references ("&#x2460;"); characters CP932 lacks as decimal ones
+// ("&#131083;"). Only for text where a reference is allowed (content and attribute values, not names).
+QByteArray toShiftJisXml(QStringView text);
+// True when `text` is written by toShiftJisXml without a reference.
+bool isShiftJisEncodable(QStringView text);
+
 // Reads a CP932 text file and splits it into lines (CR LF, LF or CR). `ok` is false when the file cannot be read.
 QStringList readLinesCp932(const QString& path, bool* ok = nullptr);
 // Reads a whole CP932 text file.

@@ -199,7 +199,8 @@ TEST_P(SaveNohinXMLTest, PrologueAndStyleSheet)
     ASSERT_TRUE(SaveNohinXML(out, d, c.rootName, "X.DTD", "P.XSL", settings));
     const QByteArray bytes = testsupport::readFile(out);
     EXPECT_TRUE(bytes.startsWith(c.expectedHead)) << bytes.toStdString();
-    const QByteArray name = QByteArray(c.encoding).toLower() == "utf-8" ? QStringLiteral("①").toUtf8() : platform::toCp932("①");
+    // Shift_JIS as readers without code page 932 take it: "①" (an NEC special character) as a reference.
+    const QByteArray name = QByteArray(c.encoding).toLower() == "utf-8" ? QStringLiteral("①").toUtf8() : "&#x2460;";
     EXPECT_TRUE(bytes.contains(name));
     if (*c.copiedStyleSheet)
         EXPECT_TRUE(QFileInfo::exists(dir() + "/out/" + c.copiedStyleSheet));

@@ -571,6 +571,39 @@ TEST_F(ExportDialog, AFolderThatCannotBeListedKeepsTheWindowOpen)
     EXPECT_TRUE(seam.texts()[0].startsWith(QStringLiteral("フォルダの内容を読み取れません。")));
 }
 
+// The question after the check names the first findings, and how many more there are.
+TEST_F(ExportDialog, TheQuestionNamesTheFirstFindings)
+{
+    checkResult = {CheckRunStatus::Completed, 7};
+    QList<int> asked;
+    context.dataCheck.firstFindings = [&asked](int count) {
+        asked << count;
+        return QStringList({QStringLiteral("配筋状況 (P0000003.JPG) 撮影年月日: 日付が正しくありません"),
+                            QStringLiteral("工事名称: 入力されていません")});
+    };
+    seam.answer(MsgResult::Cancel);
+    const auto d = open();
+    EXPECT_TRUE(okInto(*d));
+    EXPECT_EQ(asked, QList<int>({ExportRules::kNamedFindings}));
+    EXPECT_EQ(seam.texts().value(0),
+              QStringLiteral("データチェックで7件のエラーを発見しました。\r\n"
+                             "・配筋状況 (P0000003.JPG) 撮影年月日: 日付が正しくありません\r\n"
+                             "・工事名称: 入力されていません\r\nほか5件\r\nイメージ作成処理を続行しますか？"));
+    EXPECT_EQ(findingsShown, 1);
+}
+
+TEST(ExportRules, AFindingLineOfAPhotoRowAndOfAnIndexRow)
+{
+    EXPECT_EQ(ExportRules::FindingLine({QStringLiteral("写真情報"), QStringLiteral("配筋状況"),
+                                        QStringLiteral("P0000003.JPG"), QStringLiteral("撮影年月日"), QString(),
+                                        QString(), QStringLiteral("日付が不正です")}),
+              QStringLiteral("配筋状況 (P0000003.JPG) 撮影年月日: 日付が不正です"));
+    EXPECT_EQ(ExportRules::FindingLine({QStringLiteral("INDEX_C.XML"), QString(), QStringLiteral("工事名称"),
+                                        QStringLiteral("1"), QStringLiteral("工事"),
+                                        QStringLiteral("入力されていません"), QString()}),
+              QStringLiteral("INDEX_C.XML 工事名称: 入力されていません"));
+}
+
 // The check window itself runs before the export (loaded, not shown) and is closed again when it found nothing.
 TEST_F(ExportDialog, TheCheckWindowRunsHidden)
 {
@@ -582,6 +615,9 @@ TEST_F(ExportDialog, TheCheckWindowRunsHidden)
     ASSERT_TRUE(QFile::copy(shipped + QStringLiteral("/IniFiles/SConvert.ini"),
                             Glob().DataFolder + QStringLiteral("/IniFiles/SConvert.ini")));
     context.dataCheck = ExportDataCheck();
+    addPhoto(QStringLiteral("施工状況写真"), QStringLiteral("JPG"), QByteArray("photo"),
+             {{QStringLiteral("写真タイトル"), QStringLiteral("日付の写真")},
+              {QStringLiteral("撮影年月日"), QStringLiteral("2024-13-45")}});
     seam.answer(MsgResult::Ok); // the check's end
     seam.answer(MsgResult::Ok); // go on whatever it found
     seam.answer(MsgResult::No);
@@ -593,6 +629,8 @@ TEST_F(ExportDialog, TheCheckWindowRunsHidden)
     ASSERT_EQ(texts.size(), 3) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(texts[0], QStringLiteral("納品データチェックが終了しました。"));
     EXPECT_TRUE(texts[1].startsWith(QStringLiteral("データチェックで")));
+    // The impossible date is named in the question.
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("\r\n・日付の写真"))) << texts[1].toStdString();
     EXPECT_EQ(texts[2], ExportRules::kExportDoneQuestion);
     EXPECT_TRUE(QFileInfo::exists(delivery() + QStringLiteral("/disk1/PHOTO/PHOTO.XML")))
         << seam.texts().join(QLatin1Char('|')).toStdString();

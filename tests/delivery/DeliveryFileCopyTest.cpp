@@ -48,16 +48,23 @@ TEST_F(FileCopy, AnUncompressedOneBitTiffBecomesGroup4WithTheSamePixels)
     EXPECT_EQ(QDir(out + QStringLiteral("/DRA")).entryList(QDir::Files | QDir::Hidden), QStringList({"D0000002.TIF"}));
 }
 
-TEST_F(FileCopy, PhotosOtherThanJpgBecomeJpegAndJpgIsCopiedUnchanged)
+TEST_F(FileCopy, JpegContentIsCopiedUnchangedAndOtherPicturesBecomeJpeg)
 {
     const QByteArray jpg = encodeImage(colourImage(20, 10, qRgb(10, 200, 10)), "JPG");
     testsupport::writeFile(root + QStringLiteral("/src/a.JPG"), jpg);
+    testsupport::writeFile(root + QStringLiteral("/src/c.jpeg"), jpg);
+    testsupport::writeFile(root + QStringLiteral("/src/d.bmp"), jpg); // a JPEG under another name
+    for (const char* name : {"a.JPG", "c.jpeg", "d.bmp"}) {
+        SCOPED_TRACE(name);
+        const QString target = out + QStringLiteral("/P1.JPG");
+        ASSERT_TRUE(CopyXMLPhotoFile(root + QStringLiteral("/src/") + QLatin1String(name), target));
+        EXPECT_EQ(testsupport::readFile(target), jpg);
+    }
     testsupport::writeFile(root + QStringLiteral("/src/b.bmp"),
                            encodeImage(colourImage(20, 10, qRgb(200, 10, 10)), "BMP"));
-    testsupport::writeFile(root + QStringLiteral("/src/c.jpeg"), jpg);
-    ASSERT_TRUE(CopyXMLPhotoFile(root + QStringLiteral("/src/a.JPG"), out + QStringLiteral("/P1.JPG")));
-    EXPECT_EQ(testsupport::readFile(out + QStringLiteral("/P1.JPG")), jpg);
-    for (const char* name : {"b.bmp", "c.jpeg"}) {
+    testsupport::writeFile(root + QStringLiteral("/src/e.jpg"),
+                           encodeImage(colourImage(20, 10, qRgb(200, 10, 10)), "PNG")); // a PNG under a JPEG name
+    for (const char* name : {"b.bmp", "e.jpg"}) {
         SCOPED_TRACE(name);
         const QString target = out + QStringLiteral("/P2.JPG");
         ASSERT_TRUE(CopyXMLPhotoFile(root + QStringLiteral("/src/") + QLatin1String(name), target));

@@ -418,6 +418,7 @@ TEST_F(IndexWriters, TheDesignLayoutsTransmittalFileTakesItsDtdFromDtdFilesItsel
               QStringList({QStringLiteral("工事種別=")}));
 }
 
+// "№" is one of code page 932's own characters: a reference, so that a reader of JIS X 0208 takes the file.
 TEST(JsSaveNohinXml, WritesTheFixedPrologueAndOneLineOfBody)
 {
     XmlDocument doc = XmlDocument::create();
@@ -427,7 +428,7 @@ TEST(JsSaveNohinXml, WritesTheFixedPrologueAndOneLineOfBody)
     EXPECT_EQ(JS_NohinXmlBytes(doc, QStringLiteral("senddata"), QStringLiteral("SEND01.DTD")),
               platform::toCp932(QStringLiteral("<?xml version=\"1.0\" encoding=\"shift_jis\" ?>\r\n"
                                                "<!DOCTYPE senddata SYSTEM \"SEND01.DTD\">\r\n"
-                                               "<senddata DTD_version=\"01\"><工事種別>土木工事 &amp; №</工事種別>"
+                                               "<senddata DTD_version=\"01\"><工事種別>土木工事 &amp; &#x2116;</工事種別>"
                                                "</senddata>\r\n")));
 }
 

@@ -52,10 +52,10 @@ TEST_F(PhotoXmlWriters, Photo05)
               QStringList({"disk1/PHOTO/DRA/D0000001.JPG", "disk1/PHOTO/DRA/D0000002.TIF", "disk1/PHOTO/PHOTO.XML",
                            "disk1/PHOTO/PHOTO05.DTD", "disk1/PHOTO/PIC/P0000001.JPG", "disk1/PHOTO/PIC/P0000002.JPG",
                            "disk1/PHOTO/PIC/P0000003.JPG"}));
-    // The JPG is copied as it is; the BMP and the ".jpeg" are written anew as JPEG; the TIFF drawing as Group 4.
+    // The JPG and the ".jpeg" are copied as they are; the BMP is written anew as JPEG; the TIFF drawing as Group 4.
     EXPECT_EQ(testsupport::readFile(out + QStringLiteral("/disk1/PHOTO/PIC/P0000003.JPG")),
               testsupport::readFile(sourcePhoto(3)));
-    EXPECT_NE(testsupport::readFile(out + QStringLiteral("/disk1/PHOTO/PIC/P0000002.JPG")),
+    EXPECT_EQ(testsupport::readFile(out + QStringLiteral("/disk1/PHOTO/PIC/P0000002.JPG")),
               testsupport::readFile(sourcePhoto(2)));
     EXPECT_EQ(QImageReader(out + QStringLiteral("/disk1/PHOTO/PIC/P0000001.JPG")).format(), "jpeg");
     EXPECT_EQ(tiffCompression(out + QStringLiteral("/disk1/PHOTO/DRA/D0000002.TIF")), COMPRESSION_CCITTFAX4);
@@ -348,23 +348,24 @@ void PrintTo(const CopyFailureCase& c, std::ostream* os)
 
 class CopyFailure : public PhotoXmlWriters, public ::testing::WithParamInterface<CopyFailureCase> {};
 
-// A photo that cannot be read does not pass silently: the rest is written, the file is named, the export fails.
-TEST_P(CopyFailure, IsNamedAtTheEndAndTheRestIsWritten)
+// A photo that cannot be read does not pass silently: every file is named, the export fails, and no disk folder
+// that could pass for a delivery is left (no PHOTO.XML, no index files).
+TEST_P(CopyFailure, IsNamedAndNoDiskFolderIsLeft)
 {
     prepare(QString::fromUtf8(GetParam().templateName));
     const QString missing = sourcePhoto(2);
     ASSERT_TRUE(QFile::remove(missing));
     testsupport::writeFile(album->photoList()->DraftFolder() + QStringLiteral("D0000002.tif"), "no tiff");
-    EXPECT_FALSE(exportAlbum());
+    DeliveryExportState s;
+    EXPECT_FALSE(exportAlbum(Run(), &s));
     ASSERT_EQ(seam.messages().size(), 1) << messages();
     const QString text = seam.texts().first();
     EXPECT_TRUE(text.contains(missing)) << text.toStdString();
     EXPECT_TRUE(text.contains(album->photoList()->DraftFolder() + QStringLiteral("D0000002.tif")))
         << text.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(photoXmlPath()));
-    EXPECT_TRUE(photoXmlText().contains(QStringLiteral("P0000002.JPG")));
-    EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/disk1/PHOTO/PIC/P0000003.JPG")));
-    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/disk1/PHOTO/PIC/P0000002.JPG")));
+    EXPECT_TRUE(s.Incomplete());
+    EXPECT_EQ(s.RemovedDisks(), QStringList({out + QStringLiteral("/disk1")}));
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -30,6 +30,27 @@ TEST(TextCodec, ReportsCharactersWithoutCp932Form)
     EXPECT_EQ(platform::fromCp932(QByteArray("\x82\xa0", 2)), QString::fromUtf8("あ"));
 }
 
+// Delivery XML: JIS X 0208 (and ASCII, half-width katakana) as bytes; what code page 932 adds as hexadecimal
+// references; what it lacks as decimal ones.
+TEST(TextCodec, ShiftJisXmlOfJisX0208Alone)
+{
+    const struct {
+        const char* text;
+        QByteArray bytes;
+    } cases[] = {
+        {"写真 ｱ≒～￢", platform::toCp932(QString::fromUtf8("写真 ｱ≒～￢"))},
+        {"①", "&#x2460;"},
+        {"㈱髙ⅰ", "&#x3231;&#x9AD9;&#x2170;"},
+        {"\xee\x80\x80", "&#xE000;"}, // the user-defined area
+        {"雪☃𠮷", platform::toCp932(QString::fromUtf8("雪")) + "&#9731;&#134071;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(platform::toShiftJisXml(QString::fromUtf8(c.text)), c.bytes);
+        EXPECT_EQ(platform::isShiftJisEncodable(QString::fromUtf8(c.text)), !c.bytes.contains("&#"));
+    }
+}
+
 TEST(TextCodec, LinesAndAtomicWrite)
 {
     QTemporaryDir dir;

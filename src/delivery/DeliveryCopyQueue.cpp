@@ -1,0 +1,206 @@
+#include "delivery/DeliveryCopyQueue.h"
+
+#include <QFile>
+#include <QThread>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <unistd.h>
+
+namespace {
+
+// Copies queued beyond those running: enough to keep the threads busy, few enough to keep the open files and the
+// converted pictures held in memory small.
+constexpr size_t kPendingLimit = 32;
+
+// Copies the rest of `in` to `out` in the kernel (copy_file_range, else sendfile, else read and write); 0 or the
+// error number.
+int copyAll(int in, int out)
+{
+    bool range = true;
+    bool send = true;
+    for (;;) {
+        ssize_t n = -1;
+        if (range) {
+            n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                range = false;
+                continue;
+            }
+        } else if (send) {
+            n = ::sendfile(out, in, nullptr, 1 << 30);
+            if (n < 0 && (errno == EINVAL || errno == ENOSYS)) {
+                send = false;
+                continue;
+            }
+        } else {
+            char buffer[1 << 16];
+            n = ::read(in, buffer, sizeof buffer);
+            for (ssize_t done = 0; n > 0 && done < n;) {
+                const ssize_t w = ::write(out, buffer + done, size_t(n - done));
+                if (w < 0 && errno != EINTR)
+                    return errno;
+                done += std::max<ssize_t>(w, 0);
+            }
+        }
+        if (n == 0)
+            return 0;
+        if (n < 0 && errno != EINTR)
+            return errno;
+    }
+}
+
+int writeAll(int out, const QByteArray& bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t w = ::write(out, bytes.constData() + done, size_t(bytes.size() - done));
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += w;
+    }
+    return 0;
+}
+
+} // namespace
+
+DeliveryCopyQueue::DeliveryCopyQueue(int threads)
+    : m_threadCount(threads > 0 ? threads : std::clamp(QThread::idealThreadCount() / 2, 2, 4))
+{
+}
+
+DeliveryCopyQueue::~DeliveryCopyQueue()
+{
+    cancel();
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& t : m_threads)
+        t.join();
+}
+
+void DeliveryCopyQueue::copy(int sourceFd, const QString& target, const QString& sourceName)
+{
+    Job job;
+    job.sourceFd = sourceFd;
+    job.target = QFile::encodeName(target);
+    job.sourceName = sourceName;
+    enqueue(std::move(job));
+}
+
+void DeliveryCopyQueue::write(QByteArray bytes, const QString& target, const QString& sourceName)
+{
+    Job job;
+    job.bytes = std::move(bytes);
+    job.target = QFile::encodeName(target);
+    job.sourceName = sourceName;
+    enqueue(std::move(job));
+}
+
+void DeliveryCopyQueue::enqueue(Job job)
+{
+    if (m_full.load()) { // nothing more fits: the export ends
+        if (job.sourceFd >= 0)
+            ::close(job.sourceFd);
+        return;
+    }
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_threads.empty())
+            for (int i = 0; i < m_threadCount; ++i)
+                m_threads.emplace_back([this] { work(); });
+        m_space.wait(lock, [this] { return m_jobs.size() < kPendingLimit; });
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+}
+
+void DeliveryCopyQueue::work()
+{
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_jobs.empty())
+                return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            ++m_running;
+        }
+        m_space.notify_all();
+        run(job);
+        {
+            std::lock_guard lock(m_mutex);
+            --m_running;
+        }
+        m_space.notify_all();
+    }
+}
+
+void DeliveryCopyQueue::run(Job& job)
+{
+    int error = 0;
+    if (m_full.load()) {
+        error = ENOSPC;
+    } else {
+        const int out = ::open(job.target.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (out < 0) {
+            error = errno;
+        } else {
+            error = job.sourceFd >= 0 ? copyAll(job.sourceFd, out) : writeAll(out, job.bytes);
+            if (::close(out) != 0 && error == 0)
+                error = errno;
+            if (error != 0)
+                ::unlink(job.target.constData());
+        }
+    }
+    if (job.sourceFd >= 0)
+        ::close(job.sourceFd);
+    job.bytes.clear();
+    if (error != 0)
+        fail(job, error);
+}
+
+void DeliveryCopyQueue::fail(const Job& job, int error)
+{
+    if (error == ENOSPC || error == EDQUOT)
+        m_full.store(true);
+    std::lock_guard lock(m_mutex);
+    const QString reason = error == ENOSPC || error == EDQUOT ? QStringLiteral("出力先の空き容量が足りません。")
+                                                              : QString::fromLocal8Bit(std::strerror(error));
+    m_failures.append({job.sourceName, reason});
+}
+
+void DeliveryCopyQueue::finish()
+{
+    std::unique_lock lock(m_mutex);
+    m_space.wait(lock, [this] { return m_jobs.empty() && m_running == 0; });
+}
+
+void DeliveryCopyQueue::cancel()
+{
+    std::deque<Job> dropped;
+    {
+        std::lock_guard lock(m_mutex);
+        dropped.swap(m_jobs);
+    }
+    for (Job& job : dropped)
+        if (job.sourceFd >= 0)
+            ::close(job.sourceFd);
+    m_space.notify_all();
+    finish();
+}
+
+QList<DeliveryCopyQueue::Failure> DeliveryCopyQueue::failures() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_failures;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The copies of one delivery export, made on a few threads while the writer goes on with PHOTO.XML. The writer
+// opens each source once (its size and content decide the disk and the form), hands the open file or the converted
+// bytes over with the target, and at its end waits for every copy. A target that could not be written whole is
+// removed; the failures are kept with their reasons, and a full medium stops taking further copies.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class DeliveryCopyQueue {
+public:
+    struct Failure {
+        QString source;
+        QString reason;
+    };
+
+    // `threads` 0: a few, by the machine.
+    explicit DeliveryCopyQueue(int threads = 0);
+    ~DeliveryCopyQueue();
+    DeliveryCopyQueue(const DeliveryCopyQueue&) = delete;
+    DeliveryCopyQueue& operator=(const DeliveryCopyQueue&) = delete;
+
+    // Copies the open file `sourceFd` (taken over, closed when done) to the new file `target` (native path);
+    // `sourceName` names the source in a failure. Waits while many copies are pending.
+    void copy(int sourceFd, const QString& target, const QString& sourceName);
+    // Writes `bytes` to the new file `target`.
+    void write(QByteArray bytes, const QString& target, const QString& sourceName);
+
+    // Waits until every copy taken is done.
+    void finish();
+    // Drops the copies not yet begun and waits for the running ones.
+    void cancel();
+
+    // After finish() or cancel(): the copies that failed, in the order they failed.
+    QList<Failure> failures() const;
+    // A copy found the medium full (no space, quota): the export cannot be completed.
+    bool mediumFull() const { return m_full.load(); }
+
+private:
+    struct Job {
+        int sourceFd = -1;
+        QByteArray bytes;
+        QByteArray target; // encoded file name
+        QString sourceName;
+    };
+    void enqueue(Job job);
+    void work();
+    void run(Job& job);
+    void fail(const Job& job, int error);
+
+    int m_threadCount;
+    std::vector<std::thread> m_threads;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;  // a job came, or the end
+    std::condition_variable m_space; // a job was taken or done
+    std::deque<Job> m_jobs;
+    int m_running = 0;
+    bool m_stopping = false;
+    std::atomic<bool> m_full{false};
+    QList<Failure> m_failures;
+};

@@ -1,0 +1,323 @@
+// What the receiving office gets from an export: the disk of every photo as its メディア番号 in every PHOTO.XML,
+// JPEG files as they were, other pictures converted upright with their Exif date and placed by their converted
+// size, Shift_JIS that a reader without code page 932 takes, and an export that can be stopped without leaving
+// anything that looks like a delivery.
+#include "common/ImageMetadata.h"
+#include "common/ProgressState.h"
+#include "delivery/DeliveryExport.h"
+#include "delivery/DeliveryFileCopy.h"
+#include "delivery/ExportRules.h"
+#include "delivery/IndexXmlWriters.h"
+#include "delivery/TransmittalXml.h"
+#include "ui/frm_Progress.h"
+
+#include "DeliveryFixture.h"
+#include "ImageFixtures.h"
+
+#include <QMap>
+
+#include <iconv.h>
+
+namespace {
+
+using namespace deliverytest;
+
+// Whether `bytes` read as Shift_JIS by iconv (JIS X 0208, as xmllint reads a file so declared) without an error.
+bool strictShiftJis(const QByteArray& bytes)
+{
+    iconv_t cd = iconv_open("UTF-8", "SHIFT_JIS");
+    if (cd == iconv_t(-1))
+        return false;
+    QByteArray in = bytes;
+    QByteArray out(bytes.size() * 4 + 16, '\0');
+    char* inp = in.data();
+    char* outp = out.data();
+    size_t inLeft = size_t(in.size());
+    size_t outLeft = size_t(out.size());
+    const size_t rc = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+    iconv_close(cd);
+    return rc != size_t(-1) && inLeft == 0;
+}
+
+class DeliveryOutput : public DeliveryTest {
+protected:
+    const QString folder = QStringLiteral("施工状況写真");
+
+    void prepare(const QString& templateName)
+    {
+        installTemplate(templateName, templateName);
+        newAlbum(templateName);
+    }
+
+    // A photo whose file is a JPEG of `bytes` bytes (data after the end of the picture fills it up).
+    PhotoPtr addJpeg(qint64 bytes, const QString& title)
+    {
+        QByteArray jpeg = encodeImage(colourImage(16, 16, qRgb(20, 90, 160)), "JPG");
+        jpeg += QByteArray(qMax<qint64>(0, bytes - jpeg.size()), '\0');
+        return addPhoto(folder, QStringLiteral("JPG"), jpeg, {{QStringLiteral("写真タイトル"), title}});
+    }
+
+    // 写真ファイル名 → メディア番号 of every photo in the PHOTO.XML of `disk`.
+    QMap<QString, QString> mediaNumbers(int disk) const
+    {
+        QMap<QString, QString> numbers;
+        const XmlDocument doc = XmlDocument::parse(testsupport::readFile(photoXmlPath(disk)));
+        for (const XmlNode& info : doc.selectNodes(QStringLiteral("//写真ファイル情報")))
+            numbers[info.selectSingleNode(QStringLiteral("写真ファイル名")).text()] =
+                info.selectSingleNode(QStringLiteral("メディア番号")).text();
+        return numbers;
+    }
+
+    // The disk whose PIC folder holds `name`; 0 when none does.
+    int diskHolding(const QString& name) const
+    {
+        for (int d = 1; d <= 9; ++d)
+            if (QFileInfo::exists(out + QStringLiteral("/disk%1/PHOTO/PIC/").arg(d) + name))
+                return d;
+        return 0;
+    }
+};
+
+// ---- Media numbers ------------------------------------------------------------------------------------------------
+
+class DiskMediaNumbers : public DeliveryOutput, public ::testing::WithParamInterface<const char*> {};
+
+// Five photos of 1.5 MB on media of 5 MB (each disk charged 1.5 MB for its folders): two, two and one per disk.
+// Every disk's PHOTO.XML gives each photo the disk that holds its file; the index file of every disk its own number
+// and the count; the album keeps its stored value.
+TEST_P(DiskMediaNumbers, AreTheDiskOfEachPhotoInEveryPhotoXml)
+{
+    prepare(QString::fromUtf8(GetParam()));
+    for (int n = 1; n <= 5; ++n)
+        addJpeg(1500000, QStringLiteral("写真%1").arg(n));
+    album->setIndexData(XmlDocument::parseText(QStringLiteral("<Index><Property komoku=\"工事名称\" "
+                                                              "Value=\"市道1号線改良工事\"/></Index>"))
+                            .documentElement());
+    Run run;
+    run.capacity = 5000000;
+    run.workStandard = QStringLiteral("YORYO_KOJI_MLIT_H2803.xml");
+    IndexXmlWriters writers(run.options);
+    run.indexWriters = &writers;
+    DeliveryExportState s;
+    ASSERT_TRUE(exportAlbum(run, &s)) << messages();
+    ASSERT_EQ(s.CurrentDiskNo(), 3);
+
+    const QMap<QString, QString> expected = {{"P0000001.JPG", "1"}, {"P0000002.JPG", "1"}, {"P0000003.JPG", "2"},
+                                             {"P0000004.JPG", "2"}, {"P0000005.JPG", "3"}};
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        EXPECT_EQ(QString::number(diskHolding(it.key())), it.value()) << it.key().toStdString();
+    for (int d = 1; d <= 3; ++d) {
+        SCOPED_TRACE(d);
+        EXPECT_EQ(mediaNumbers(d), expected);
+        const XmlDocument index =
+            XmlDocument::parse(testsupport::readFile(out + QStringLiteral("/disk%1/INDEX_C.XML").arg(d)));
+        ASSERT_FALSE(index.isNull());
+        EXPECT_EQ(index.selectSingleNode(QStringLiteral("//基礎情報/メディア番号")).text(), QString::number(d));
+        EXPECT_EQ(index.selectSingleNode(QStringLiteral("//基礎情報/メディア総枚数")).text(), QStringLiteral("3"));
+    }
+    for (const PhotoPtr& p : album->photoList()->items())
+        EXPECT_EQ(p->propertyList()->Item(QStringLiteral("メディア番号"))->text(), QStringLiteral("1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, DiskMediaNumbers,
+                         ::testing::Values("国土交通省 デジタル写真管理情報基準 H28年3月版",
+                                           "国土交通省 デジタル写真管理情報基準 Ｈ１４年７月版"),
+                         [](const auto& info) { return info.index == 0 ? "Document05" : "Text02"; });
+
+// ---- JPEG content and conversions ---------------------------------------------------------------------------------
+
+class JpegExtensions : public DeliveryOutput, public ::testing::WithParamInterface<const char*> {};
+
+// A camera JPEG (maker, model, shooting time, turned by its orientation) goes out byte for byte, whatever the
+// letters of its extension.
+TEST_P(JpegExtensions, GoOutByteForByte)
+{
+    prepare(kH28);
+    const PhotoPtr p = addPhoto(folder, QString::fromUtf8(GetParam()),
+                                fixtures::encode(fixtures::twoColourImage(64, 32), "JPG"),
+                                {{QStringLiteral("写真タイトル"), QStringLiteral("カメラの写真")}});
+    const QString source = p->PhotoFullPath();
+    fixtures::setExif(source, "Exif.Image.Make", "MAKER");
+    fixtures::setExif(source, "Exif.Image.Model", "MODEL 7");
+    fixtures::setExif(source, "Exif.Photo.DateTimeOriginal", "2024:04:30 09:06:16");
+    fixtures::setOrientation(source, 6);
+    ASSERT_TRUE(exportAlbum()) << messages();
+    EXPECT_EQ(testsupport::readFile(out + QStringLiteral("/disk1/PHOTO/PIC/P0000001.JPG")),
+              testsupport::readFile(source));
+}
+
+INSTANTIATE_TEST_SUITE_P(Extensions, JpegExtensions, ::testing::Values("jpg", "JPG", "jpeg", "JPEG", "jpe"),
+                         [](const auto& info) { return std::string(info.param) + std::to_string(info.index); });
+
+// Pictures of other types become upright JPEGs: the orientation applied to the pixels, the Exif date kept where
+// the type records one; a PNG stored under a JPEG name is converted as well, its content decides.
+TEST_F(DeliveryOutput, OtherPicturesAreConvertedUprightWithTheirDate)
+{
+    prepare(kH28);
+    const PhotoPtr tiff = addPhoto(folder, QStringLiteral("tif"), QByteArray(),
+                                   {{QStringLiteral("写真タイトル"), QStringLiteral("TIFF")}});
+    fixtures::writeImage(tiff->PhotoFullPath(), fixtures::twoColourImage(64, 32), "TIFF");
+    fixtures::setExif(tiff->PhotoFullPath(), "Exif.Photo.DateTimeOriginal", "2023:11:02 14:15:16");
+    fixtures::setOrientation(tiff->PhotoFullPath(), 6);
+    addPhoto(folder, QStringLiteral("jpg"), fixtures::encode(fixtures::twoColourImage(40, 20), "PNG"),
+             {{QStringLiteral("写真タイトル"), QStringLiteral("PNG")}});
+    ASSERT_TRUE(exportAlbum()) << messages();
+
+    const QString converted = out + QStringLiteral("/disk1/PHOTO/PIC/P0000001.JPG");
+    QImageReader reader(converted);
+    reader.setAutoTransform(false);
+    EXPECT_EQ(reader.format(), "jpeg");
+    EXPECT_EQ(reader.size(), QSize(32, 64)); // turned by the orientation, stored upright
+    EXPECT_EQ(ReadExifDateText(converted), QStringLiteral("2023:11:02 14:15:16"));
+    const QString png = out + QStringLiteral("/disk1/PHOTO/PIC/P0000002.JPG");
+    EXPECT_EQ(QImageReader(png).format(), "jpeg");
+    EXPECT_EQ(QImageReader(png).size(), QSize(40, 20));
+    EXPECT_EQ(ReadExifDateText(png), QString());
+}
+
+// A converted picture is placed by the bytes written: a flat PNG of a few hundred bytes that grows to a larger JPEG
+// does not fit into the room left on disk 1 and goes to disk 2, so that no disk holds more than the medium.
+TEST_F(DeliveryOutput, AConvertedPictureIsChargedByItsConvertedSize)
+{
+    prepare(kH28);
+    addJpeg(100000, QStringLiteral("一枚目"));
+    QImage flat(600, 600, QImage::Format_RGB32);
+    flat.fill(qRgb(120, 160, 200));
+    const QByteArray png = fixtures::encode(flat, "PNG", 0); // compressed to the utmost
+    const PhotoPtr grows = addPhoto(folder, QStringLiteral("png"), png, {{QStringLiteral("写真タイトル"), "二枚目"}});
+    const qint64 converted = DeliveryJpegOf(grows->PhotoFullPath()).size();
+    ASSERT_GT(converted, png.size() + 1000);
+    // Disk 1 holds its folders (1.5 MB) and the first photo; the room left lies between the two sizes.
+    Run run;
+    run.capacity = 1500000 + 100000 + double(png.size() + converted) / 2;
+    DeliveryExportState s;
+    ASSERT_TRUE(exportAlbum(run, &s)) << messages();
+    EXPECT_EQ(diskHolding(QStringLiteral("P0000001.JPG")), 1);
+    EXPECT_EQ(diskHolding(QStringLiteral("P0000002.JPG")), 2);
+    EXPECT_EQ(QFileInfo(out + QStringLiteral("/disk2/PHOTO/PIC/P0000002.JPG")).size(), converted);
+    EXPECT_EQ(s.DiskUsedBytes(2), 1500000 + converted);
+    EXPECT_EQ(mediaNumbers(1).value(QStringLiteral("P0000002.JPG")), QStringLiteral("2"));
+}
+
+// ---- Readable XML -------------------------------------------------------------------------------------------------
+
+struct ReadableCase {
+    const char* name;
+    const char* text;
+    const char* reference; // how the file holds the character that JIS X 0208 lacks ("" when none)
+};
+
+void PrintTo(const ReadableCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ReadableXml : public DeliveryOutput, public ::testing::WithParamInterface<ReadableCase> {
+protected:
+    // The file reads as Shift_JIS without code page 932, holds the reference, and gives back `value` under `xpath`.
+    void expectReadable(const QString& path, const QString& xpath)
+    {
+        SCOPED_TRACE(path.toStdString());
+        const ReadableCase& c = GetParam();
+        const QByteArray bytes = testsupport::readFile(path);
+        ASSERT_FALSE(bytes.isEmpty());
+        EXPECT_TRUE(strictShiftJis(bytes));
+        EXPECT_TRUE(bytes.contains(c.reference));
+        XmlParseError error;
+        const XmlDocument doc = XmlDocument::parse(bytes, &error);
+        ASSERT_FALSE(doc.isNull()) << error.reason.toStdString();
+        EXPECT_EQ(doc.selectSingleNode(xpath).text(), QString::fromUtf8(c.text));
+    }
+};
+
+// The characters code page 932 adds to JIS X 0208 (NEC special characters, NEC-selected and IBM extensions) as
+// character references in PHOTO.XML of both kinds of writer, the index file and the transmittal file; characters
+// of JIS X 0208 stay as they are, characters outside code page 932 keep their decimal reference.
+TEST_P(ReadableXml, ThroughEveryWriter)
+{
+    const ReadableCase& c = GetParam();
+    const QString text = QString::fromUtf8(c.text);
+    for (const QString& standard : {kH28, kH14}) {
+        SCOPED_TRACE(standard.toStdString());
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        prepare(standard);
+        addJpeg(1000, text);
+        album->setIndexData(XmlDocument::parseText(QStringLiteral("<Index><Property komoku=\"工事名称\"/></Index>"))
+                                .documentElement());
+        album->indexData().firstChildElement().setAttribute(QStringLiteral("Value"), text);
+        Run run;
+        run.workStandard = QStringLiteral("YORYO_KOJI_MLIT_H2803.xml");
+        IndexXmlWriters writers(run.options);
+        run.indexWriters = &writers;
+        ASSERT_TRUE(exportAlbum(run)) << messages();
+        expectReadable(photoXmlPath(), QStringLiteral("//写真タイトル"));
+        if (standard == kH28)
+            expectReadable(out + QStringLiteral("/disk1/INDEX_C.XML"), QStringLiteral("//工事名称"));
+    }
+
+    XmlDocument send = XmlDocument::create();
+    XmlNode root = send.setDocumentElement(send.createElement(QStringLiteral("送付管理")));
+    root.appendElement(QStringLiteral("工事名称"), text);
+    testsupport::writeFile(out + QStringLiteral("/SEND.XML"), JS_NohinXmlBytes(send, QStringLiteral("送付管理"),
+                                                                               QStringLiteral("SEND.DTD")));
+    expectReadable(out + QStringLiteral("/SEND.XML"), QStringLiteral("//工事名称"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, ReadableXml,
+    ::testing::Values(ReadableCase{"NecCircledDigit", "擁壁①の配筋", "&#x2460;"},
+                      ReadableCase{"NecParenthesised", "㈱山川建設", "&#x3231;"},
+                      ReadableCase{"IbmKanji", "髙橋 部長", "&#x9AD9;"},
+                      ReadableCase{"IbmRoman", "ⅰ工区", "&#x2170;"},
+                      ReadableCase{"OutsideTheCodePage", "雪☃と𠮷", "&#9731;"},
+                      ReadableCase{"JisOnly", "≒ ～ ￢ ∵ 髪", ""}));
+
+// ---- Stopping -----------------------------------------------------------------------------------------------------
+
+// Stopped when the (k+1)-th photo is announced: k photos were handed to the copies, none of them and no PHOTO.XML
+// is left, and the message says that the export stopped and names the disk folders it removed.
+TEST_F(DeliveryOutput, AStoppedExportLeavesNoDiskFolder)
+{
+    prepare(kH28);
+    for (int n = 1; n <= 6; ++n)
+        addJpeg(700000, QStringLiteral("写真%1").arg(n));
+    const int k = 3;
+    frm_Progress progress;
+    QStringList items;
+    int shown = 0;
+    QObject::connect(&progress.state(), &ProgressState::changed, [&] {
+        shown += progress.isVisible() ? 1 : 0;
+        const QString item = progress.state().item();
+        if (!item.isEmpty() && (items.isEmpty() || items.last() != item))
+            items << item;
+        if (progress.state().value() == k + 1)
+            progress.state().requestStop();
+    });
+
+    AlbumExportContext context;
+    context.albumFilePath = root + QStringLiteral("/Album.qma");
+    context.saveSettings = [](Album&) { return true; };
+    context.openFolder = [](const QString&) {};
+    context.progress = &progress;
+    DeliveryExportChoices choices;
+    choices.folder = out;
+    choices.newFolderName = QStringLiteral("納品");
+    choices.split = 1;
+    choices.typedCapacity = QStringLiteral("5");
+    choices.dataCheck = false;
+    EXPECT_EQ(DeliveryExport::Run(*album, context.withDefaults(), true, choices), DeliveryExport::Outcome::Close);
+
+    EXPECT_GT(shown, 0);               // the window was up while the photos went out
+    EXPECT_FALSE(progress.isVisible()); // and is closed at the end
+    EXPECT_EQ(items.value(0), QStringLiteral("写真 1 / 6 枚　(disk1)"));
+    const QString delivery = out + QStringLiteral("/納品");
+    EXPECT_EQ(filesBelow(delivery), QStringList());
+    EXPECT_EQ(QDir(delivery).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    ASSERT_EQ(seam.messages().size(), 1) << messages();
+    const QString text = seam.texts().first();
+    EXPECT_TRUE(text.startsWith(ExportRules::kExportStoppedText)) << text.toStdString();
+    EXPECT_TRUE(text.contains(delivery + QStringLiteral("/disk1"))) << text.toStdString();
+}
+
+} // namespace

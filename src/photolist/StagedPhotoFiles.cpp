@@ -25,8 +25,8 @@ QString StagedPhotoFiles::copy(const QString& source, const QString& target)
     constexpr qint64 kMaxSourceBytes = qint64(8) * 1024 * 1024 * 1024;
     QFile in;
     QFile out(staged);
-    if (!platform::openOutsideFile(source, in, nullptr, platform::OutsideFileLimits{kMaxSourceBytes}) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || !CopyFileData(in, out) || !out.flush())
+    if (!platform::openOutsideFile(source, in, nullptr, platform::OutsideFileLimits{kMaxSourceBytes})
+        || !out.open(QIODevice::WriteOnly | QIODevice::Truncate) || !CopyFileData(in, out) || !out.flush())
         throw AppError(75, QStringLiteral("パス名が無効です。"), target);
     return staged;
 }

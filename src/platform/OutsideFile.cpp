@@ -42,15 +42,12 @@ bool openOutsideFile(const QString& path, QFile& file, OutsideFileRefusal* refus
     if (fd < 0) {
         switch (errno) {
         case ENOENT:
-        case ENOTDIR:
-            return refuse(refusal, OutsideFileRefusal::Missing);
+        case ENOTDIR: return refuse(refusal, OutsideFileRefusal::Missing);
         case ELOOP:
             return refuse(refusal, limits.noFollowLink ? OutsideFileRefusal::Link : OutsideFileRefusal::Unreadable);
         case ENXIO: // a FIFO or socket with nobody at the other end
-        case EISDIR:
-            return refuse(refusal, OutsideFileRefusal::NotRegular);
-        default:
-            return refuse(refusal, OutsideFileRefusal::Unreadable);
+        case EISDIR: return refuse(refusal, OutsideFileRefusal::NotRegular);
+        default: return refuse(refusal, OutsideFileRefusal::Unreadable);
         }
     }
     struct stat st {};
@@ -112,17 +109,12 @@ std::optional<QByteArray> readOutsideFile(const QString& path, OutsideFileRefusa
 QString outsideFileRefusalText(OutsideFileRefusal refusal)
 {
     switch (refusal) {
-    case OutsideFileRefusal::None:
-        return QString();
-    case OutsideFileRefusal::Missing:
-        return QStringLiteral("指定されたファイルが見つかりません。");
+    case OutsideFileRefusal::None: return QString();
+    case OutsideFileRefusal::Missing: return QStringLiteral("指定されたファイルが見つかりません。");
     case OutsideFileRefusal::NotRegular:
-    case OutsideFileRefusal::Unreadable:
-        return QStringLiteral("ファイルを開けません。");
-    case OutsideFileRefusal::TooLarge:
-        return QStringLiteral("ファイルが大きすぎます。");
-    case OutsideFileRefusal::Link:
-        return QStringLiteral("リンクのファイルは開けません。");
+    case OutsideFileRefusal::Unreadable: return QStringLiteral("ファイルを開けません。");
+    case OutsideFileRefusal::TooLarge: return QStringLiteral("ファイルが大きすぎます。");
+    case OutsideFileRefusal::Link: return QStringLiteral("リンクのファイルは開けません。");
     }
     return QString();
 }

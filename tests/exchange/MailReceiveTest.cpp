@@ -244,15 +244,15 @@ TEST_F(MailReceive, HostileResultListIsRefusedAtOnce)
         };
         MailReceiver receiver(data, temp);
         testsupport::expectReturnsPromptly(resultList, [&] {
-            EXPECT_FALSE(receiver.Receive({QStringLiteral("pop.example.jp"), QStringLiteral("site01"),
-                                           QStringLiteral("c3RvcmVk")},
-                                          nullptr, run));
+            EXPECT_FALSE(receiver.Receive(
+                {QStringLiteral("pop.example.jp"), QStringLiteral("site01"), QStringLiteral("c3RvcmVk")}, nullptr,
+                run));
         });
         const QString reason = kind == testsupport::HostileFile::Oversized ? QStringLiteral("ファイルが大きすぎます。")
                                                                            : QStringLiteral("ファイルを開けません。");
-        EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("Command_ToolReceiveMail")
-                                            + QDir::toNativeSeparators(resultList)
-                                            + QStringLiteral(" を読み込めません。(") + reason + QLatin1Char(')')});
+        EXPECT_EQ(seam.texts(),
+                  QStringList{QStringLiteral("Command_ToolReceiveMail") + QDir::toNativeSeparators(resultList)
+                              + QStringLiteral(" を読み込めません。(") + reason + QLatin1Char(')')});
         EXPECT_FALSE(QFileInfo::exists(store()));
     }
 }

@@ -114,11 +114,11 @@ TEST_P(OutsideReaders, RefuseHostileFilesAtOnce)
     int n = 0;
     for (const HostileFile kind : testsupport::kHostileFiles) {
         SCOPED_TRACE(testsupport::hostileFileName(kind));
-        const QString path =
-            state.dir() + QStringLiteral("/%1/").arg(++n) + QString::fromLatin1(reader.fileName);
+        const QString path = state.dir() + QStringLiteral("/%1/").arg(++n) + QString::fromLatin1(reader.fileName);
         testsupport::makeHostileFile(path, kind, platform::kMaxOutsideFileBytes);
         ScriptedMessageSeam seam;
-        testsupport::expectReturnsPromptly(path, [&] { EXPECT_EQ(reader.run(path, seam), reader.expected(kind, path)); });
+        testsupport::expectReturnsPromptly(path,
+                                           [&] { EXPECT_EQ(reader.run(path, seam), reader.expected(kind, path)); });
     }
 }
 

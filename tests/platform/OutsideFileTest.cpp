@@ -58,9 +58,8 @@ TEST(OutsideFile, HostileFilesAreRefusedAtOnce)
     for (const testsupport::HostileFile kind : testsupport::kHostileFiles) {
         const QString path = dir.filePath(QString::fromLatin1(testsupport::hostileFileName(kind)).remove('/'));
         testsupport::makeHostileFile(path, kind, platform::kMaxOutsideFileBytes);
-        const OutsideFileRefusal expected = kind == testsupport::HostileFile::Oversized
-            ? OutsideFileRefusal::TooLarge
-            : OutsideFileRefusal::NotRegular;
+        const OutsideFileRefusal expected =
+            kind == testsupport::HostileFile::Oversized ? OutsideFileRefusal::TooLarge : OutsideFileRefusal::NotRegular;
         SCOPED_TRACE(testsupport::hostileFileName(kind));
         testsupport::expectReturnsPromptly(path, [&] {
             OutsideFileRefusal why = OutsideFileRefusal::None;
@@ -74,8 +73,9 @@ TEST(OutsideFile, HostileFilesAreRefusedAtOnce)
             QString reason;
             EXPECT_TRUE(platform::readLinesCp932(path, &ok, &reason).isEmpty());
             EXPECT_FALSE(ok);
-            EXPECT_EQ(reason, expected == OutsideFileRefusal::TooLarge ? QStringLiteral("ファイルが大きすぎます。")
-                                                                       : QStringLiteral("ファイルを開けません。"));
+            EXPECT_EQ(reason,
+                      expected == OutsideFileRefusal::TooLarge ? QStringLiteral("ファイルが大きすぎます。")
+                                                               : QStringLiteral("ファイルを開けません。"));
         });
     }
 }

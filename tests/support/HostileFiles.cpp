@@ -18,14 +18,10 @@ namespace testsupport {
 const char* hostileFileName(HostileFile kind)
 {
     switch (kind) {
-    case HostileFile::DevZero:
-        return "/dev/zero";
-    case HostileFile::Fifo:
-        return "FIFO";
-    case HostileFile::Folder:
-        return "folder";
-    case HostileFile::Oversized:
-        return "oversized";
+    case HostileFile::DevZero: return "/dev/zero";
+    case HostileFile::Fifo: return "FIFO";
+    case HostileFile::Folder: return "folder";
+    case HostileFile::Oversized: return "oversized";
     }
     return "";
 }
@@ -34,15 +30,9 @@ void makeHostileFile(const QString& path, HostileFile kind, qint64 limit)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     switch (kind) {
-    case HostileFile::DevZero:
-        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
-        break;
-    case HostileFile::Fifo:
-        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        break;
-    case HostileFile::Folder:
-        ASSERT_TRUE(QDir().mkpath(path));
-        break;
+    case HostileFile::DevZero: ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); break;
+    case HostileFile::Fifo: ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); break;
+    case HostileFile::Folder: ASSERT_TRUE(QDir().mkpath(path)); break;
     case HostileFile::Oversized: {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

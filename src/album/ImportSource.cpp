@@ -44,7 +44,8 @@ QString FileIn(const QString& folder, const QString& name)
 
 bool IsSafeExtension(const QString& extension)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]{1,5}$"));
+    // Anchored to the whole text: "$" alone would also match before a final line break ("jpg\n").
+    static const QRegularExpression plain(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9]{1,5}")));
     return plain.match(extension).hasMatch();
 }
 

@@ -84,6 +84,8 @@ bool RecMail::CheckPhotoFile() const
 
 bool RecMail::IsUid(const QString& text)
 {
-    static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9_+=@-][A-Za-z0-9._+=@-]{0,69}$"));
+    // Anchored to the whole text: "$" alone would also match before a final line break.
+    static const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_+=@-][A-Za-z0-9._+=@-]{0,69}")));
     return form.match(text).hasMatch();
 }

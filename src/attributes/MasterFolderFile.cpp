@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStack>
 
 namespace {
@@ -57,11 +58,16 @@ bool IsAcceptedName(const QString& name)
 
 void AddFolders(FolderList& container, const XmlNode& element, FolderList* parent, const QString& folderType)
 {
+    // The names taken below `parent`, looked up in a set: a file of many thousand siblings reads in one pass.
+    QSet<QString> taken;
+    for (const FolderListPtr& child : *parent)
+        taken.insert(child->key());
     for (const XmlNode& child : element.childElements()) {
         const QString name = child.attribute(QStringLiteral("Name"));
         // A name that cannot be a folder is left out with everything below it; so is a repeated sibling.
-        if (!IsAcceptedName(name) || parent->IsExists(name))
+        if (!IsAcceptedName(name) || taken.contains(name))
             continue;
+        taken.insert(name);
         const FolderListPtr folder = container.Add(parent);
         folder->setKey(name);
         folder->setFolderType(folderType);
@@ -139,10 +145,11 @@ bool IsCsvFolderFile(const QString& csvPath)
 bool Henkan(const QString& csvPath, const QString& xmlPath, QString* error)
 {
     bool ok = false;
-    const QStringList lines = platform::readLinesCp932(csvPath, &ok);
+    QString refusal;
+    const QStringList lines = platform::readLinesCp932(csvPath, &ok, &refusal);
     if (!ok) {
         if (error)
-            *error = QStringLiteral("ファイルを読み込めません。");
+            *error = QStringLiteral("ファイルを読み込めません。(") + refusal + QLatin1Char(')');
         return false;
     }
     QString out = kDeclaration + kCrLf + QStringLiteral("<Master ")

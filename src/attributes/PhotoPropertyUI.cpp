@@ -11,6 +11,7 @@
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
+#include "platform/OutsideFile.h"
 #include "platform/Paths.h"
 #include "ui/FormHelpers.h"
 
@@ -620,10 +621,10 @@ void PhotoPropertyUI::ReRegisterPhoto()
     const QString source = parts.at(0) + QLatin1Char('/') + parts.at(1);
     const QString target = list->PhotoFolder() + photo->PhotoFileName();
     // The photo file is replaced only by a complete copy.
-    QFile in(NativePath(source));
-    if (!in.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> read = platform::readOutsideFile(NativePath(source));
+    if (!read)
         return;
-    const QByteArray bytes = in.readAll();
+    const QByteArray& bytes = *read;
     if (!ReplaceFileWith(NativePath(target), [&bytes](QFile& out) { return out.write(bytes) == bytes.size(); }))
         return;
     photo->setPhotoFolder(list->PhotoFolder());

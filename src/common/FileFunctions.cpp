@@ -273,6 +273,11 @@ QString NativePath(const QString& path)
 
 bool IsBareFileName(const QString& name)
 {
+    for (const QChar c : name) {
+        // A control character (a line break, a NUL, DEL) would make a row and a file whose name holds it.
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    }
     return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char(':'))
         && !name.contains(QStringLiteral(".."));
 }

@@ -22,8 +22,8 @@ class QWidget;
 // looked up without regard to case. The converted text when no such file or folder exists.
 QString NativePath(const QString& path);
 
-// True when `name` names a file inside its folder and nowhere else: no "/", "\" or ":" and no "..". An empty
-// name names no file and passes.
+// True when `name` names a file inside its folder and nowhere else: no "/", "\" or ":", no ".." and no control
+// character (U+0000-U+001F, U+007F). An empty name names no file and passes.
 bool IsBareFileName(const QString& name);
 // The path of the file `name` in `folder` (which ends with a separator): "" when `name` is empty or no bare file
 // name (a name read from an album's rows that would lead out of its folder is not followed).

@@ -1,5 +1,6 @@
 #include "common/UserTextFile.h"
 
+#include "platform/OutsideFile.h"
 #include "platform/TextCodec.h"
 
 #include <QFile>
@@ -10,15 +11,12 @@ const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 
 QStringList ReadUserTextLines(const QString& path, bool* ok)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (ok)
-            *ok = false;
-        return {};
-    }
+    const std::optional<QByteArray> read = platform::readOutsideFile(path);
     if (ok)
-        *ok = true;
-    const QByteArray bytes = f.readAll();
+        *ok = read.has_value();
+    if (!read)
+        return {};
+    const QByteArray& bytes = *read;
     QString text = bytes.startsWith(kUtf8Bom) ? QString::fromUtf8(bytes.mid(kUtf8Bom.size()))
                                               : platform::fromCp932(bytes);
     if (text.isEmpty())

@@ -1,5 +1,6 @@
 #include "common/XmlDocument.h"
 
+#include "platform/OutsideFile.h"
 #include "platform/TextCodec.h"
 
 #include <QFile>
@@ -902,30 +903,22 @@ XmlDocument XmlDocument::parseText(const QString& text, XmlParseError* error)
     return XmlDocument(holderOf(parseBytes(text.toUtf8(), error, QString(), "UTF-8")));
 }
 
+static_assert(XmlDocument::kMaxFileBytes == platform::kMaxOutsideFileBytes, "the XML files' limit is the gate's");
+
 XmlDocument XmlDocument::load(const QString& path, XmlParseError* error)
 {
-    auto refuse = [error](const QString& reason) {
+    // Only a regular file of a sane size is read: a device or a pipe would never end (or never begin).
+    platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
+    const std::optional<QByteArray> bytes =
+        platform::readOutsideFile(path, &refusal, platform::OutsideFileLimits{kMaxFileBytes});
+    if (!bytes) {
         if (error) {
             *error = XmlParseError();
-            error->reason = reason;
+            error->reason = platform::outsideFileRefusalText(refusal);
         }
         return XmlDocument();
-    };
-    // Only a regular file is read: a device or a pipe would never end (or never begin).
-    const QFileInfo info(path);
-    if (!info.exists())
-        return refuse(QStringLiteral("指定されたファイルが見つかりません。"));
-    if (!info.isFile())
-        return refuse(QStringLiteral("ファイルを開けません。"));
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.isSequential())
-        return refuse(QStringLiteral("ファイルを開けません。"));
-    if (f.size() > kMaxFileBytes)
-        return refuse(QStringLiteral("ファイルが大きすぎます。"));
-    const QByteArray bytes = f.readAll();
-    if (bytes.size() > kMaxFileBytes)
-        return refuse(QStringLiteral("ファイルが大きすぎます。"));
-    return parse(bytes, error, path);
+    }
+    return parse(*bytes, error, path);
 }
 
 XmlNode XmlDocument::node() const

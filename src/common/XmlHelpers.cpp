@@ -7,6 +7,7 @@
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
 #include "platform/FileCipher.h"
+#include "platform/OutsideFile.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextCodec.h"
@@ -216,13 +217,14 @@ XmlDocument ReadXMLDocument(const QString& path, XmlParseError* error)
     XmlParseError local;
     XmlParseError& e = error ? *error : local;
     e = XmlParseError();
-    QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
-        e.reason = QFileInfo::exists(path) ? QStringLiteral("ファイルを開けません。")
-                                           : QStringLiteral("指定されたファイルが見つかりません。");
+    platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
+    const std::optional<QByteArray> read =
+        platform::readOutsideFile(path, &refusal, platform::OutsideFileLimits{XmlDocument::kMaxFileBytes});
+    if (!read) {
+        e.reason = platform::outsideFileRefusalText(refusal);
         return {};
     }
-    const QByteArray bytes = f.readAll();
+    const QByteArray& bytes = *read;
     if (XmlDocument doc = XmlDocument::parse(bytes, &e, path))
         return doc;
     // A master file enciphered by the master-file cipher: deciphered in memory only.

@@ -6,8 +6,6 @@
 #include "common/MessageSeam.h"
 #include "platform/TextCodec.h"
 
-#include <QFile>
-
 namespace {
 
 void readError(const QString& description)
@@ -40,17 +38,14 @@ bool AlbumPersisterHtml::SavePro(Album&, qint16)
 
 bool AlbumPersisterHtml::HTMLOpen(Album& album)
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        readError(file.errorString());
+    // A listing from outside: only a regular file of a sane size (never a device or a FIFO) is read.
+    bool read = false;
+    QString refusal;
+    QString text = platform::readTextCp932(m_path, &read, &refusal);
+    if (!read) {
+        readError(refusal);
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        readError(file.errorString());
-        return false;
-    }
-    QString text = platform::fromCp932(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_lines = text.split(QLatin1Char('\n'));
     // The last line end does not open another line.

@@ -3,6 +3,7 @@
 #include "album/ImportSource.h"
 #include "album/RecMail.h"
 #include "common/MessageSeam.h"
+#include "common/StringFunctions.h"
 #include "exchange/MailDataFile.h"
 #include "exchange/MailStore.h"
 #include "platform/OutsidePrograms.h"
@@ -36,6 +37,11 @@ bool copyMessage(const QString& source, const QString& target, QString* reason)
         const QString to = target + QLatin1Char('/') + e.fileName();
         if (e.isSymLink()) {
             *reason = QStringLiteral("リンクは受け取れません: ") + e.fileName();
+            return false;
+        }
+        // A FIFO or a device would hold the copy (or never end it).
+        if (!e.isDir() && !e.isFile()) {
+            *reason = QStringLiteral("通常のファイルではないため受け取れません: ") + e.fileName();
             return false;
         }
         if (e.isDir()) {
@@ -114,19 +120,38 @@ bool MailReceiver::Receive(const ReceiveAccount& account, QWidget* parent, const
     m_workFolder = work;
     m_storedUids.clear();
     m_storedUidsRead = false;
+    // The result list is the receiver's output in a folder of its own, read through the gate all outside files
+    // pass; every line that cannot be stored is said in one message after the others are stored.
+    const QString resultList = QDir(work).filePath(kResultListName);
     bool read = false;
-    const QStringList lines = platform::readLinesCp932(QDir(work).filePath(kResultListName), &read);
+    QString refusal;
+    const QStringList lines = platform::readLinesCp932(resultList, &read, &refusal);
+    QStringList failures;
     for (const QString& line : lines) {
-        if (!line.trimmed().isEmpty())
-            CopyMail(line);
+        QString failure;
+        if (!line.trimmed().isEmpty() && !CopyMail(line, &failure))
+            failures << failure;
     }
     m_workFolder.clear();
     m_storedUids.clear();
     m_storedUidsRead = false;
+    if (!read && (QFileInfo::exists(resultList) || QFileInfo(resultList).isSymLink()))
+        return failed(QDir::toNativeSeparators(resultList) + QStringLiteral(" を読み込めません。(") + refusal
+                      + QLatin1Char(')'));
+    if (!failures.isEmpty())
+        MsgBox(FailuresText(failures), MB::OKOnly | MB::Exclamation);
     return true;
 }
 
-bool MailReceiver::CopyMail(const QString& line)
+QString MailReceiver::FailuresText(const QStringList& failures)
+{
+    if (failures.size() == 1)
+        return failures.first();
+    return QString::number(failures.size()) + QStringLiteral(" 件のメールを保存できませんでした。")
+        + ListWithRest(failures, kShownFailures, QStringLiteral("\r\n\r\n"));
+}
+
+bool MailReceiver::CopyMail(const QString& line, QString* failure)
 {
     int step = 1;
     QString reason;
@@ -141,7 +166,8 @@ bool MailReceiver::CopyMail(const QString& line)
         if (!where.isEmpty())
             text += QStringLiteral("\r\nこのメールは次のフォルダに残しました。\r\n") + QDir::toNativeSeparators(where);
     }
-    MsgBox(text, MB::OKOnly | MB::Exclamation);
+    if (failure)
+        *failure = text;
     return false;
 }
 

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -37,14 +38,20 @@ public:
 
     // Writes the order file, runs the receiver (the wait window when `run` is empty), deletes the order file and
     // stores every message of the result list. False after "Command_ToolReceiveMail" and the reason when the
-    // private folder or the order file cannot be made (the receiver is not run then), and false when the receiver
-    // could not be started (its wait window says why; nothing is stored).
+    // private folder or the order file cannot be made (the receiver is not run then), false when the receiver
+    // could not be started (its wait window says why; nothing is stored), and false when the result list is there
+    // but refused (not a regular file, too large).
     bool Receive(const ReceiveAccount& account, QWidget* parent, const Runner& run = {});
 
     // Stores the message of one result-list line (the text before the first "*" is its folder) in the mail store
-    // under its uid, unless a stored mail has that uid. On failure "CopyMail(", the step, " -" and the reason, and
-    // the message is moved to "Maildata.failed" of the data folder, where it stays for the user.
-    bool CopyMail(const QString& line);
+    // under its uid, unless a stored mail has that uid. False on failure, with "CopyMail(", the step, " -" and the
+    // reason in `failure`; the message is then moved to "Maildata.failed" of the data folder, where it stays for
+    // the user. Nothing is shown: the receive says every failure of its result list in one message.
+    bool CopyMail(const QString& line, QString* failure = nullptr);
+    // The one message for the failures of a receive: a single failure as it is; several counted, the first
+    // kShownFailures of them named and the rest counted.
+    static QString FailuresText(const QStringList& failures);
+    static constexpr int kShownFailures = 5;
 
     // The work folder of the receive under way ("" outside Receive).
     const QString& workFolder() const { return m_workFolder; }

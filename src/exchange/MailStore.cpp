@@ -9,6 +9,7 @@
 #include "album/RecMailList.h"
 #include "common/StringFunctions.h"
 #include "delivery/AlbumPersisterHtml.h"
+#include "platform/OutsideFile.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
@@ -28,8 +29,9 @@ QString Folder(const QString& dataFolder)
 
 QString ReadUid(const QString& folder, bool* ok)
 {
-    QFile file(QDir(folder).filePath(QStringLiteral("uid.txt")));
-    const bool opened = file.open(QIODevice::ReadOnly);
+    // The first line only, and only of a regular file: a FIFO or a device in its place is not waited on.
+    QFile file;
+    const bool opened = platform::openOutsideFile(QDir(folder).filePath(QStringLiteral("uid.txt")), file);
     if (ok)
         *ok = opened;
     if (!opened)

@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -238,13 +239,16 @@ bool CheckCSVImportFile(const QString& path)
             if (s.CSVImportItemNames.isEmpty())
                 return refuse(kBadItemNamesText);
             break;
-        case 5:
+        case 5: {
             s.CSVImportPrintItems = fieldsOf(line);
+            // Looked up in a set: a line of many thousand names is checked in one pass.
+            const QSet<QString> items(s.CSVImportItemNames.cbegin(), s.CSVImportItemNames.cend());
             for (const QString& item : std::as_const(s.CSVImportPrintItems)) {
-                if (!s.CSVImportItemNames.contains(item))
+                if (!items.contains(item))
                     return refuse(kBadPrintItemsText);
             }
             break;
+        }
         default: {
             if (line.isEmpty())
                 break;
@@ -381,7 +385,8 @@ bool saveReportStyle(const AlbumTemplate& albumTemplate, XmlNode& root)
     try {
         ReportStyle layout;
         layout.PhotoPropertyListEnabled = true;
-        const QStringList& printItems = State().CSVImportPrintItems;
+        const QStringList& printList = State().CSVImportPrintItems;
+        const QSet<QString> printItems(printList.cbegin(), printList.cend());
         auto chosen = std::make_shared<PropertyList>();
         for (const PropertyPtr& attribute : *albumTemplate.PhotoPropertyList()) {
             const QString caption = attribute->Caption();

@@ -3,6 +3,7 @@
 #include "album/IntakeLeftovers.h"
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
+#include "platform/OutsideFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,10 +20,13 @@ QString StagedPhotoFiles::copy(const QString& source, const QString& target)
     const QString staged = stagedName(target);
     // Recorded first, so that a copy cut short is removed with the others.
     m_files.append({staged, target, false});
-    QFile in(source);
+    // The source comes from outside data: only a regular file is copied (a FIFO or a device in a photo's place
+    // would hold the copy or never end it); the copy streams, so its limit is far above any photo.
+    constexpr qint64 kMaxSourceBytes = qint64(8) * 1024 * 1024 * 1024;
+    QFile in;
     QFile out(staged);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || !CopyFileData(in, out) || !out.flush())
+    if (!platform::openOutsideFile(source, in, nullptr, platform::OutsideFileLimits{kMaxSourceBytes})
+        || !out.open(QIODevice::WriteOnly | QIODevice::Truncate) || !CopyFileData(in, out) || !out.flush())
         throw AppError(75, QStringLiteral("パス名が無効です。"), target);
     return staged;
 }

@@ -1,5 +1,6 @@
 #include "platform/EstimationProvider.h"
 
+#include "platform/OutsideFile.h"
 #include "platform/OutsidePrograms.h"
 #include "platform/Process.h"
 
@@ -67,9 +68,9 @@ void readParameters(const QByteArray& bytes, ProviderDictionary& parameters)
 
 QByteArray readAll(const QString& path, bool* ok)
 {
-    QFile f(path);
-    *ok = QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly);
-    return *ok ? f.readAll() : QByteArray();
+    const std::optional<QByteArray> bytes = readOutsideFile(path);
+    *ok = bytes.has_value();
+    return bytes.value_or(QByteArray());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/FileCipher.h"
 
+#include "platform/OutsideFile.h"
 #include "platform/TextCodec.h"
 
 #include <QFile>
@@ -67,9 +68,9 @@ private:
 
 QByteArray readAll(const QString& path, bool* ok)
 {
-    QFile f(path);
-    *ok = f.open(QIODevice::ReadOnly);
-    return *ok ? f.readAll() : QByteArray();
+    const std::optional<QByteArray> bytes = readOutsideFile(path);
+    *ok = bytes.has_value();
+    return bytes.value_or(QByteArray());
 }
 
 } // namespace
@@ -86,8 +87,8 @@ bool isEnciphered(const QByteArray& data)
 
 bool isEncipheredFile(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!openOutsideFile(path, f))
         return false;
     return isEnciphered(f.read(kHeaderSize));
 }

@@ -1,5 +1,6 @@
 #include "platform/Profile.h"
 
+#include "platform/OutsideFile.h"
 #include "platform/TextCodec.h"
 
 #include <QFileInfo>
@@ -71,7 +72,15 @@ QString ReadProfileString(const QString& section, const QString& key, const QStr
 
 bool WriteProfileString(const QString& section, const QString& key, const QString& value, const QString& path)
 {
-    QStringList lines = readLinesCp932(path);
+    // The file is read and written back whole: a link (the write would land where it leads) and a file that is
+    // there but cannot be read (it would be replaced by the one entry) are left as they are.
+    OutsideFileLimits limits;
+    limits.noFollowLink = true;
+    OutsideFileRefusal refusal = OutsideFileRefusal::None;
+    const std::optional<QByteArray> bytes = readOutsideFile(path, &refusal, limits);
+    if (!bytes && refusal != OutsideFileRefusal::Missing)
+        return false;
+    QStringList lines = bytes ? linesFromCp932(*bytes) : QStringList();
     int sectionStart = -1;
     int sectionEnd = lines.size();
     for (int i = 0; i < lines.size(); ++i) {

@@ -12,7 +12,8 @@ namespace platform {
 QString ReadProfileString(const QString& section, const QString& key, const QString& defaultValue,
                           const QString& path, int bufferSize = 255);
 // Writes one key (creating section and file as needed); an empty `value` with `remove` deletes the key.
-// The file is replaced whole. False when it cannot be written.
+// The file is replaced whole. False when it cannot be written, and when it is a link or is there but cannot be
+// read (a FIFO, a folder, a file over the read limit): such a file is left as it is.
 bool WriteProfileString(const QString& section, const QString& key, const QString& value, const QString& path);
 // The key names of a section, in file order.
 QStringList ReadProfileKeys(const QString& section, const QString& path);

@@ -1,5 +1,7 @@
 #include "platform/TextCodec.h"
 
+#include "platform/OutsideFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,6 +38,19 @@ QStringEncoder& cp932Encoder()
     else
         encoder->resetState();
     return *encoder;
+}
+
+// Lines split at CR LF, LF or CR; a last line end opens no line.
+QStringList linesOf(QString text)
+{
+    if (text.isEmpty())
+        return {};
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
 }
 
 } // namespace
@@ -123,33 +138,29 @@ bool isShiftJisEncodable(QStringView text)
     return !encoder.hasError() && isJisBytes(bytes);
 }
 
-QString readTextCp932(const QString& path, bool* ok)
+QString readTextCp932(const QString& path, bool* ok, QString* refusalText)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (ok)
-            *ok = false;
-        return {};
-    }
+    OutsideFileRefusal refusal = OutsideFileRefusal::None;
+    const std::optional<QByteArray> bytes = readOutsideFile(path, &refusal);
     if (ok)
-        *ok = true;
-    return fromCp932(f.readAll());
+        *ok = bytes.has_value();
+    if (refusalText)
+        *refusalText = outsideFileRefusalText(refusal);
+    return bytes ? fromCp932(*bytes) : QString();
 }
 
-QStringList readLinesCp932(const QString& path, bool* ok)
+QStringList readLinesCp932(const QString& path, bool* ok, QString* refusalText)
 {
     bool readOk = false;
-    QString text = readTextCp932(path, &readOk);
+    const QString text = readTextCp932(path, &readOk, refusalText);
     if (ok)
         *ok = readOk;
-    if (!readOk || text.isEmpty())
-        return {};
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    return readOk ? linesOf(text) : QStringList();
+}
+
+QStringList linesFromCp932(const QByteArray& bytes)
+{
+    return linesOf(fromCp932(bytes));
 }
 
 bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* errorText)

@@ -22,10 +22,14 @@ QByteArray toShiftJisXml(QStringView text);
 // True when `text` is written by toShiftJisXml without a reference.
 bool isShiftJisEncodable(QStringView text);
 
-// Reads a CP932 text file and splits it into lines (CR LF, LF or CR). `ok` is false when the file cannot be read.
-QStringList readLinesCp932(const QString& path, bool* ok = nullptr);
-// Reads a whole CP932 text file.
-QString readTextCp932(const QString& path, bool* ok = nullptr);
+// Reads a CP932 text file and splits it into lines (CR LF, LF or CR). `ok` is false when the file cannot be read;
+// `refusalText` (when given) then receives the reason (platform/OutsideFile.h: only a regular file of a bounded
+// size is read, never a device, a FIFO or a folder).
+QStringList readLinesCp932(const QString& path, bool* ok = nullptr, QString* refusalText = nullptr);
+// CP932 bytes as their lines, split as readLinesCp932 splits them.
+QStringList linesFromCp932(const QByteArray& bytes);
+// Reads a whole CP932 text file, through the same gate.
+QString readTextCp932(const QString& path, bool* ok = nullptr, QString* refusalText = nullptr);
 // Writes `text` as CP932, replacing the file only once the complete new text is on disk.
 bool writeTextCp932(const QString& path, const QString& text);
 // Writes raw bytes, replacing the file only once the complete new content is on disk. On failure the old file

@@ -3,6 +3,7 @@
 #include "common/FileFunctions.h"
 #include "common/PageDocument.h"
 #include "common/PrintSink.h"
+#include "platform/OutsideFile.h"
 #include "printing/PrintJobFormat.h"
 
 #include <QFile>
@@ -122,10 +123,21 @@ bool PrintJobReader::readPage(Page& page)
     return true;
 }
 
+namespace {
+
+// A device, a FIFO or a folder in the place of a job file is refused without waiting.
+bool openJobFile(const QString& path, QFile& file)
+{
+    return platform::openOutsideFile(NativePath(path), file, nullptr,
+                                     platform::OutsideFileLimits{PrintJobReader::kMaxFileBytes});
+}
+
+} // namespace
+
 bool PrintJobReader::ReadFile(const QString& path, PageDocument& document)
 {
-    QFile file(NativePath(path));
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openJobFile(path, file))
         return false;
     PrintJobReader reader(file);
     if (!reader.begin(document))
@@ -140,8 +152,8 @@ PrintJobResult PrintJobReader::PrintFile(const QString& path, PrintSink& sink)
 {
     if (path.isEmpty())
         return PrintJobResult::Unreadable;
-    QFile file(NativePath(path));
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openJobFile(path, file))
         return PrintJobResult::Unreadable;
     PageDocument document;
     Page page;

@@ -29,7 +29,12 @@ public:
     // The file was damaged or ended before its end mark.
     bool failed() const { return m_failed; }
 
-    // Reads a whole job file into `document`; false when it cannot be read or is incomplete.
+    // The largest job file read. A job is read as it goes, so the limit only keeps out what no job of this program
+    // reaches (its pictures are stored at print size).
+    static constexpr qint64 kMaxFileBytes = qint64(16) * 1024 * 1024 * 1024;
+
+    // Reads a whole job file into `document`; false when it cannot be read or is incomplete (or is no regular
+    // file within kMaxFileBytes).
     static bool ReadFile(const QString& path, PageDocument& document);
     // Prints a whole job file through `sink` as one print job, one page read at a time. The file is read through
     // once before anything is sent, so that a damaged file prints nothing. An empty path is Unreadable.

@@ -38,7 +38,12 @@ TEST(ImportSource, OnlyBareNamesInsideTheFolderAreFollowed)
         {"C:P.JPG", false},
         {dir.filePath("secret.txt"), false},
         {QString("P0000001.JPG") + QChar(0) + ".txt", false},
-        {"link.JPG", false}, // a link that leads out of the folder
+        {"link.JPG", false},       // a link that leads out of the folder
+        {"P0000001.JPG\n", false}, // a control character anywhere in the name, a final line break too
+        {"P0000001.JPG\r", false},
+        {"P000\t0001.JPG", false},
+        {QString("P0000001.JPG") + QChar(0x7F), false},
+        {QString("P0000001.JPG") + QChar(0x1F), false},
     };
     for (const auto& c : cases) {
         const QString path = ImportSource::FileIn(folder, c.name);
@@ -57,6 +62,7 @@ TEST(ImportSource, ExtensionsArePlain)
     } cases[] = {
         {"D0000001.png", "png"}, {"a.b.TIFF", "TIFF"}, {"x.jpeg", "jpeg"}, {"noext", ""},
         {"x.toolong", ""},       {"x.", ""},           {"x.j/g", ""},      {"x.JP G", ""},
+        {"x.jpg\n", ""},         {"x.jpg\r\n", ""},    {"x.\njpg", ""},    {"x.jp\tg", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ImportSource::ExtensionOf(c.name), c.extension) << c.name;

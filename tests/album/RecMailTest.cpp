@@ -97,7 +97,11 @@ INSTANTIATE_TEST_SUITE_P(Names, MailNames,
                                            NameCase{"a/b.jpg", false, false}, NameCase{"a\\b.jpg", false, false},
                                            NameCase{"..jpg", false, false}, NameCase{"c:x.jpg", false, false},
                                            NameCase{"写真.jpeg", false, true}, NameCase{"a.tooolong", true, false},
-                                           NameCase{"x.j pg", false, false}));
+                                           NameCase{"x.j pg", false, false},
+                                           // A final line break or another control character, byte for byte.
+                                           NameCase{"abc.jpg\n", false, false}, NameCase{"abc\n.jpg", false, false},
+                                           NameCase{"abc.jpg\r", false, false}, NameCase{"a\tb.jpg", false, false},
+                                           NameCase{"ab\x7f.jpg", false, false}));
 
 TEST(MailNamesLength, UidOfSeventyAtMost)
 {

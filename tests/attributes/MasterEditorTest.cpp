@@ -339,6 +339,55 @@ TEST_F(MasterEditorTest, TheCsvFolderTreeShowsEachChosenListAndRefusesAnotherFor
     EXPECT_EQ(seam.texts(), QStringList{"CSVデータのフォーマットが違います"});
 }
 
+// Siblings are told apart by a set of the names taken below their parent: 5,000 of them all load in their order,
+// a repeated name is left out with everything below it, and so is a name the parent held before.
+TEST(MasterSiblings, ManySiblingsLoadOnceEach)
+{
+    constexpr int kSiblings = 5000;
+    QString xml = QStringLiteral("<MasterUser Name=\"M\">");
+    for (int i = 0; i < kSiblings; ++i)
+        xml += QStringLiteral("<f Name=\"n%1\"/>").arg(i);
+    xml += QStringLiteral("<f Name=\"n7\"><f Name=\"below\"/></f><f Name=\"old\"/><f Name=\"n4999\"/></MasterUser>");
+    const XmlDocument doc = XmlDocument::parseText(xml);
+    ASSERT_TRUE(doc);
+    FolderList container;
+    const FolderListPtr top = folder(container, nullptr, QStringLiteral("M"));
+    folder(container, top.get(), QStringLiteral("old"));
+    MasterFolderFile::AddFolders(container, doc.documentElement(), top.get(), FolderType::Master);
+    ASSERT_EQ(top->ChildsCount(), kSiblings + 1);
+    int i = -1;
+    for (const FolderListPtr& child : *top) {
+        EXPECT_EQ(child->key(), i < 0 ? QStringLiteral("old") : QStringLiteral("n%1").arg(i));
+        EXPECT_EQ(child->ChildsCount(), 0) << child->key().toStdString();
+        ++i;
+    }
+}
+
+// The same through the CSV folder list: 5,000 first-level lines and their repeats become 5,000 folders.
+TEST(MasterSiblings, ManyCsvLinesLoadOnceEach)
+{
+    testsupport::CleanState state;
+    constexpr int kSiblings = 5000;
+    QString text = MasterFolderFile::kCsvHeader + QStringLiteral("\r\n");
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < kSiblings; ++i)
+            text += QStringLiteral("n%1,,,,\r\n,c%2,,,\r\n").arg(i).arg(round);
+    }
+    const QString csv = state.dir() + QStringLiteral("/list.csv");
+    const QString xml = state.dir() + QStringLiteral("/list.xml");
+    platform::writeTextCp932(csv, text);
+    ASSERT_TRUE(MasterFolderFile::Henkan(csv, xml));
+    FolderList container;
+    const FolderListPtr top = MasterFolderFile::LoadPlain(container, xml);
+    ASSERT_TRUE(top);
+    ASSERT_EQ(top->ChildsCount(), kSiblings);
+    EXPECT_EQ((*top->begin())->key(), QStringLiteral("n0"));
+    for (const FolderListPtr& child : *top) {
+        ASSERT_EQ(child->ChildsCount(), 1) << child->key().toStdString();
+        EXPECT_EQ((*child->begin())->key(), QStringLiteral("c0")); // the repeat's sub-folder goes with it
+    }
+}
+
 TEST(CsvFolderFile, AnotherHeaderIsNotAFolderList)
 {
     testsupport::CleanState state;

@@ -206,8 +206,10 @@ TEST(BareFileName, Cases)
 {
     for (const char* ok : {"MLIT_A.xml", "", "a.b.xml", "国交 H22"})
         EXPECT_TRUE(IsBareFileName(QString::fromUtf8(ok))) << ok;
-    for (const char* bad : {"../x.xml", "..", "a/b.xml", "a\\b.xml", "C:x.xml", "x/.."})
+    for (const char* bad : {"../x.xml", "..", "a/b.xml", "a\\b.xml", "C:x.xml", "x/..", "x.xml\n", "x.xml\r", "x\t.xml",
+                            "\x01x.xml", "x\x1f.xml", "x.xml\x7f"})
         EXPECT_FALSE(IsBareFileName(QString::fromUtf8(bad))) << bad;
+    EXPECT_FALSE(IsBareFileName(QStringLiteral("x.xml") + QChar(0)));
 }
 
 } // namespace

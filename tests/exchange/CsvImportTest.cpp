@@ -176,6 +176,25 @@ TEST_F(CsvImport, AcceptedFileFillsTheState)
     EXPECT_EQ(s.CSVImportRows[1], (QStringList{src, "b.jpg", "タイトル2"}));
 }
 
+// Twenty thousand print items are each looked up among the items (in one pass, not item by item); one that is not
+// among them is still refused.
+TEST_F(CsvImport, ManyPrintItemsAreChecked)
+{
+    QStringList items = kItems.split(',');
+    for (int i = 0; i < 20000; ++i)
+        items << QStringLiteral("項目%1").arg(i);
+    QStringList lines{album, "preview", "2", items.join(','), items.mid(2).join(',')};
+    lines += dataRows();
+    writeControl(lines);
+    ASSERT_TRUE(CheckCSVImportFile(control)) << seam.texts().join('|').toStdString();
+    EXPECT_EQ(State().CSVImportPrintItems.size(), 20004);
+    EXPECT_EQ(State().CSVImportPrintItems.last(), QStringLiteral("項目19999"));
+    lines[4] += QStringLiteral(",ない項目");
+    writeControl(lines);
+    EXPECT_FALSE(CheckCSVImportFile(control));
+    EXPECT_EQ(seam.texts().last(), kBadPrintItemsText);
+}
+
 TEST_F(CsvImport, EmptyFirstLineAndExistingAlbums)
 {
     // Blank: "Work.qma" in the temporary folder.

@@ -10,8 +10,10 @@
 #include "exchange/MailReceiver.h"
 #include "exchange/MailStore.h"
 #include "exchange/ReceiveMail.h"
+#include "platform/OutsideFile.h"
 #include "platform/OutsidePrograms.h"
 
+#include "HostileFiles.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -232,14 +234,69 @@ TEST_F(MailReceive, RefusedMessagesAreKeptAside)
             {QStringLiteral("p1.jpg")});
     receiver(QStringLiteral("WORK/m1\r\n") + messages + QStringLiteral("/m1\r\n"));
     receive();
+    // Both failures in one message, each with its step and reason.
     const QStringList texts = seam.texts();
-    ASSERT_EQ(texts.size(), 2);
-    EXPECT_TRUE(texts.at(0).startsWith(QStringLiteral("CopyMail(1 -")));
-    EXPECT_TRUE(texts.at(0).contains(QStringLiteral("Maildata.failed")));
-    EXPECT_TRUE(texts.at(1).startsWith(QStringLiteral("CopyMail(1 -")));
+    ASSERT_EQ(texts.size(), 1);
+    const QStringList parts = texts.first().split(QStringLiteral("\r\n\r\n"));
+    ASSERT_EQ(parts.size(), 3) << texts.first().toStdString();
+    EXPECT_EQ(parts.at(0), QStringLiteral("2 件のメールを保存できませんでした。"));
+    EXPECT_TRUE(parts.at(1).startsWith(QStringLiteral("CopyMail(1 -")));
+    EXPECT_TRUE(parts.at(1).contains(QStringLiteral("Maildata.failed")));
+    EXPECT_TRUE(parts.at(2).startsWith(QStringLiteral("CopyMail(1 -")));
     EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/Maildata.failed/message/p1.jpg")));
     EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/escape")));
     EXPECT_TRUE(QDir(store()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// A result list of a hundred failing lines among good ones: the good mails are stored, and one message names the
+// first failures and counts the rest.
+TEST_F(MailReceive, ManyFailingLinesGiveOneMessage)
+{
+    message(QStringLiteral("m1"), QStringLiteral("uidA"), QStringLiteral("a@example.jp"), QStringLiteral("x"), {});
+    QString results = QStringLiteral("WORK/m1\r\n");
+    for (int i = 0; i < 100; ++i)
+        results += messages + QStringLiteral("/outside%1\r\n").arg(i);
+    receiver(results);
+    receive();
+    EXPECT_TRUE(QFileInfo::exists(store() + QStringLiteral("/uidA/uid.txt")));
+    ASSERT_EQ(seam.messages().size(), 1);
+    const QString text = seam.texts().first();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("100 件のメールを保存できませんでした。")));
+    EXPECT_EQ(text.count(QStringLiteral("CopyMail(1 -")), MailReceiver::kShownFailures);
+    EXPECT_TRUE(text.contains(messages + QStringLiteral("/outside0\r\n")));
+    EXPECT_FALSE(text.contains(messages + QStringLiteral("/outside5")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("… ほか 95 件")));
+    EXPECT_EQ(seam.messages().first().style & MB::IconMask, MB::Exclamation);
+}
+
+// A result list that is a link to /dev/zero, a FIFO, a folder or over the limit is refused at once with its reason;
+// nothing is stored.
+TEST_F(MailReceive, HostileResultListIsRefusedAtOnce)
+{
+    for (const testsupport::HostileFile kind : testsupport::kHostileFiles) {
+        SCOPED_TRACE(testsupport::hostileFileName(kind));
+        seam.clear();
+        QString resultList;
+        // In the receiver's place: the result list made hostile in the work folder the order file names.
+        const auto run = [&](const platform::OutsideLaunch& launch) {
+            const QString order = QString::fromLatin1(testsupport::readFile(launch.arguments.first()));
+            const QString work = order.section(QStringLiteral("MessageDir,"), 1).section(QStringLiteral("\r\n"), 0, 0);
+            resultList = work + QStringLiteral("/resmail.txt");
+            testsupport::makeHostileFile(resultList, kind, platform::kMaxOutsideFileBytes);
+        };
+        MailReceiver receiver(data, temp);
+        testsupport::expectReturnsPromptly(resultList, [&] {
+            EXPECT_FALSE(receiver.Receive(
+                {QStringLiteral("pop.example.jp"), QStringLiteral("site01"), QStringLiteral("c3RvcmVk")}, nullptr,
+                run));
+        });
+        const QString reason = kind == testsupport::HostileFile::Oversized ? QStringLiteral("ファイルが大きすぎます。")
+                                                                           : QStringLiteral("ファイルを開けません。");
+        EXPECT_EQ(seam.texts(),
+                  QStringList{QStringLiteral("Command_ToolReceiveMail") + QDir::toNativeSeparators(resultList)
+                              + QStringLiteral(" を読み込めません。(") + reason + QLatin1Char(')')});
+        EXPECT_FALSE(QFileInfo::exists(store()));
+    }
 }
 
 // Both mails listed, by date; a partner address hides other senders; the date header sorts down, then up.

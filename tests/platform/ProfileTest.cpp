@@ -1,7 +1,10 @@
 #include "platform/Profile.h"
 
+#include "HostileFiles.h"
 #include "TestSupport.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -50,4 +53,25 @@ TEST_F(ProfileTest, WriteReplacesAndAdds)
     EXPECT_EQ(ReadProfileString("s", "b", "", path()), QStringLiteral("２"));
     EXPECT_EQ(ReadProfileString("t", "a", "", path()), "4");
     EXPECT_EQ(platform::ReadProfileKeys("s", path()), QStringList({"A", "b"}));
+}
+
+// A written INI file is read and written back whole: through a link the write would land where the link leads, and
+// a file that cannot be read would be replaced by the one entry; both are refused and left as they are.
+TEST_F(ProfileTest, WriteLeavesLinksAndUnreadableFilesAlone)
+{
+    const QString target = dir.path() + QStringLiteral("/elsewhere.ini");
+    testsupport::writeFile(target, "[s]\r\na=1\r\n");
+    ASSERT_TRUE(QFile::link(target, path()));
+    EXPECT_FALSE(platform::WriteProfileString("s", "a", "2", path()));
+    EXPECT_EQ(testsupport::readFile(target), QByteArray("[s]\r\na=1\r\n"));
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+    EXPECT_EQ(ReadProfileString("s", "a", "", path()), "1"); // reading through the link is harmless
+
+    const QString fifo = dir.path() + QStringLiteral("/fifo.ini");
+    testsupport::makeHostileFile(fifo, testsupport::HostileFile::Fifo, 0);
+    testsupport::expectReturnsPromptly(fifo, [&] {
+        EXPECT_FALSE(platform::WriteProfileString("s", "a", "2", fifo));
+        EXPECT_EQ(ReadProfileString("s", "a", "none", fifo), "none");
+    });
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
 }

@@ -14,6 +14,7 @@
 #include "printing/PrintJobReader.h"
 #include "printing/PrintJobWriter.h"
 
+#include "HostileFiles.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -460,6 +461,39 @@ TEST_F(PrintJobsTest, MissingJobFileIsNamedAndCanBeDeleted)
     EXPECT_EQ(list.Count(), 2);
     EXPECT_EQ(window.lvwBatch->topLevelItemCount(), 2);
     EXPECT_FALSE(readAll(list.ListFilePath()).contains(platform::toCp932(QStringLiteral("消えた"))));
+}
+
+// Job files that are a link to /dev/zero, a FIFO, a folder or over the limit are refused at once, named in the one
+// message, while the good job prints.
+TEST_F(PrintJobsTest, HostileJobFilesAreRefusedAtOnceAndNamed)
+{
+    writeJobFile(addJob(QStringLiteral("一"))->BatchFullPath(), QStringLiteral("一"), 1);
+    QStringList names;
+    QString fifo;
+    for (const testsupport::HostileFile kind : testsupport::kHostileFiles) {
+        const BatchPtr job = addJob(QString::fromLatin1(testsupport::hostileFileName(kind)));
+        names << job->BatchName();
+        if (kind == testsupport::HostileFile::Fifo)
+            fifo = job->BatchFullPath();
+        testsupport::makeHostileFile(job->BatchFullPath(), kind, PrintJobReader::kMaxFileBytes);
+        SCOPED_TRACE(testsupport::hostileFileName(kind));
+        testsupport::expectReturnsPromptly(job->BatchFullPath(), [&] {
+            PageDocument document;
+            EXPECT_FALSE(PrintJobReader::ReadFile(job->BatchFullPath(), document));
+            JobSink sink;
+            EXPECT_EQ(PrintJobReader::PrintFile(job->BatchFullPath(), sink), PrintJobResult::Unreadable);
+            EXPECT_TRUE(sink.jobs.isEmpty());
+        });
+    }
+    ASSERT_TRUE(list.Save());
+    AlbumPrintBatchUI window;
+    JobSink sink;
+    window.setPrintSink(&sink);
+    window.setBatchlist(&list);
+    testsupport::expectReturnsPromptly(fifo, [&] { window.PrintCheckedBatches(); });
+    EXPECT_EQ(sink.jobs, (QList<QStringList>{{QStringLiteral("一 1")}}));
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_TRUE(seam.messages()[0].text.endsWith(QLatin1Char('\r') + names.join(QLatin1Char('\r'))));
 }
 
 // Deleting asks; No changes nothing, Yes removes the item, the "Batch" element and the job file.

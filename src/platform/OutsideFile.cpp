@@ -1,0 +1,122 @@
+#include "platform/OutsideFile.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+bool refuse(OutsideFileRefusal* refusal, OutsideFileRefusal why)
+{
+    if (refusal)
+        *refusal = why;
+    return false;
+}
+
+} // namespace
+
+bool openOutsideFile(const QString& path, QFile& file, OutsideFileRefusal* refusal, const OutsideFileLimits& limits)
+{
+    if (file.isOpen())
+        file.close();
+    if (refusal)
+        *refusal = OutsideFileRefusal::None;
+    if (path.isEmpty())
+        return refuse(refusal, OutsideFileRefusal::Missing);
+    // Opened without blocking, so that a FIFO with no writer does not hold the reader; the kind and the size are
+    // then taken from the open handle itself.
+    int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    if (limits.noFollowLink)
+        flags |= O_NOFOLLOW;
+    const QByteArray native = QFile::encodeName(path);
+    int fd = -1;
+    do {
+        fd = ::open(native.constData(), flags);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        switch (errno) {
+        case ENOENT:
+        case ENOTDIR: return refuse(refusal, OutsideFileRefusal::Missing);
+        case ELOOP:
+            return refuse(refusal, limits.noFollowLink ? OutsideFileRefusal::Link : OutsideFileRefusal::Unreadable);
+        case ENXIO: // a FIFO or socket with nobody at the other end
+        case EISDIR: return refuse(refusal, OutsideFileRefusal::NotRegular);
+        default: return refuse(refusal, OutsideFileRefusal::Unreadable);
+        }
+    }
+    struct stat st {};
+    OutsideFileRefusal why = OutsideFileRefusal::None;
+    if (::fstat(fd, &st) != 0)
+        why = OutsideFileRefusal::Unreadable;
+    else if (!S_ISREG(st.st_mode))
+        why = OutsideFileRefusal::NotRegular;
+    else if (st.st_size > limits.maxBytes)
+        why = OutsideFileRefusal::TooLarge;
+    else if (const int fl = ::fcntl(fd, F_GETFL); fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0)
+        why = OutsideFileRefusal::Unreadable;
+    if (why != OutsideFileRefusal::None) {
+        ::close(fd);
+        return refuse(refusal, why);
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refuse(refusal, OutsideFileRefusal::Unreadable);
+    }
+    return true;
+}
+
+std::optional<QByteArray> readOutsideFile(const QString& path, OutsideFileRefusal* refusal,
+                                          const OutsideFileLimits& limits)
+{
+    QFile file;
+    if (!openOutsideFile(path, file, refusal, limits))
+        return std::nullopt;
+    // Read in pieces up to one byte past the limit: a file that grows while it is read is refused, not followed.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(file.size()));
+    constexpr qint64 kPiece = 1 << 20;
+    for (;;) {
+        const qint64 room = limits.maxBytes + 1 - bytes.size();
+        if (room <= 0) {
+            refuse(refusal, OutsideFileRefusal::TooLarge);
+            return std::nullopt;
+        }
+        const qsizetype at = bytes.size();
+        const qint64 want = std::min(kPiece, room);
+        bytes.resize(at + qsizetype(want));
+        const qint64 got = file.read(bytes.data() + at, want);
+        if (got < 0) {
+            refuse(refusal, OutsideFileRefusal::Unreadable);
+            return std::nullopt;
+        }
+        bytes.resize(at + qsizetype(got));
+        if (got == 0)
+            break;
+    }
+    if (bytes.size() > limits.maxBytes) {
+        refuse(refusal, OutsideFileRefusal::TooLarge);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+QString outsideFileRefusalText(OutsideFileRefusal refusal)
+{
+    switch (refusal) {
+    case OutsideFileRefusal::None: return QString();
+    case OutsideFileRefusal::Missing: return QStringLiteral("指定されたファイルが見つかりません。");
+    case OutsideFileRefusal::NotRegular:
+    case OutsideFileRefusal::Unreadable: return QStringLiteral("ファイルを開けません。");
+    case OutsideFileRefusal::TooLarge: return QStringLiteral("ファイルが大きすぎます。");
+    case OutsideFileRefusal::Link: return QStringLiteral("リンクのファイルは開けません。");
+    }
+    return QString();
+}
+
+} // namespace platform

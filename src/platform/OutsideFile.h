@@ -1,0 +1,47 @@
+#pragma once
+// The one gate for every file read from outside (an album listing, a CSV, a master file, a mail's lists, a print
+// job, an XML file): only a regular file no larger than a reader's limit is opened. A device (/dev/zero) or a
+// folder is refused, and a FIFO is refused without waiting for a writer (it is opened without blocking and looked
+// at through the open handle, so that nothing can be swapped in between the look and the read).
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+class QFile;
+
+namespace platform {
+
+// Why the gate refused a file.
+enum class OutsideFileRefusal {
+    None,       // not refused
+    Missing,    // no such file
+    NotRegular, // a folder, a device, a FIFO or a socket
+    TooLarge,   // larger than the reader's limit
+    Link,       // a symbolic link where the reader writes the file back
+    Unreadable, // it exists but cannot be opened or read
+};
+
+// The largest file a reader takes whole by default: far above the largest album file or list the program meets
+// (tens of thousands of photos with their attributes), far below what would exhaust the memory.
+inline constexpr qint64 kMaxOutsideFileBytes = 256 * 1024 * 1024;
+
+// What a reader asks of the gate.
+struct OutsideFileLimits {
+    qint64 maxBytes = kMaxOutsideFileBytes; // larger files are refused
+    bool noFollowLink = false;              // refuse a symbolic link (for a reader that writes the file back)
+};
+
+// Opens `path` read-only into `file` when it passes the gate; false with the reason in `refusal` otherwise (and
+// `file` closed). For readers that read as they go (a print job page by page).
+bool openOutsideFile(const QString& path, QFile& file, OutsideFileRefusal* refusal = nullptr,
+                     const OutsideFileLimits& limits = {});
+// The whole content of `path` when it passes the gate (a file grown past the limit while read is refused too);
+// nothing, with the reason in `refusal`, otherwise.
+std::optional<QByteArray> readOutsideFile(const QString& path, OutsideFileRefusal* refusal = nullptr,
+                                          const OutsideFileLimits& limits = {});
+// The message of a refusal: "指定されたファイルが見つかりません。", "ファイルを開けません。",
+// "ファイルが大きすぎます。", "リンクのファイルは開けません。" ("" for None).
+QString outsideFileRefusalText(OutsideFileRefusal refusal);
+
+} // namespace platform

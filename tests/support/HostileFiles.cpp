@@ -1,0 +1,66 @@
+#include "HostileFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace testsupport {
+
+const char* hostileFileName(HostileFile kind)
+{
+    switch (kind) {
+    case HostileFile::DevZero: return "/dev/zero";
+    case HostileFile::Fifo: return "FIFO";
+    case HostileFile::Folder: return "folder";
+    case HostileFile::Oversized: return "oversized";
+    }
+    return "";
+}
+
+void makeHostileFile(const QString& path, HostileFile kind, qint64 limit)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    switch (kind) {
+    case HostileFile::DevZero: ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); break;
+    case HostileFile::Fifo: ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); break;
+    case HostileFile::Folder: ASSERT_TRUE(QDir().mkpath(path)); break;
+    case HostileFile::Oversized: {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(limit + 1)); // sparse: nothing is written
+        break;
+    }
+    }
+}
+
+void expectReturnsPromptly(const QString& path, const std::function<void()>& read)
+{
+    // The read runs here (it may make windows); a watchdog lets a reader held on the FIFO go after a few seconds:
+    // a writer that opens and closes ends its wait (it then reads an empty file), and the test fails.
+    std::promise<void> finished;
+    std::future<void> done = finished.get_future();
+    bool heldUp = false;
+    std::thread watchdog([&] {
+        if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
+            return;
+        heldUp = true;
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    read();
+    finished.set_value();
+    watchdog.join();
+    EXPECT_FALSE(heldUp) << "the reader waited on " << path.toStdString();
+}
+
+} // namespace testsupport

@@ -1,0 +1,22 @@
+#pragma once
+// Files from outside that no reader may take, and a guard that a reader given one returns at once.
+#include <QString>
+
+#include <functional>
+
+namespace testsupport {
+
+// The files from outside that no reader may take: a link to /dev/zero, a FIFO without a writer, a folder, and a
+// sparse file one byte over a reader's limit (platform/OutsideFile.h).
+enum class HostileFile { DevZero, Fifo, Folder, Oversized };
+inline constexpr HostileFile kHostileFiles[] = {HostileFile::DevZero, HostileFile::Fifo, HostileFile::Folder,
+                                                HostileFile::Oversized};
+const char* hostileFileName(HostileFile kind);
+// Makes `kind` at `path` (which must not exist); `limit` is the reader's limit for the oversized file.
+void makeHostileFile(const QString& path, HostileFile kind, qint64 limit);
+// Runs `read`, which is handed a hostile file at `path`, and fails the test when it has not returned within a few
+// seconds (a reader waiting on the FIFO is then let go by a writer that closes at once, so that a fault shows as
+// a failure, not as a hang).
+void expectReturnsPromptly(const QString& path, const std::function<void()>& read);
+
+} // namespace testsupport

@@ -1,4 +1,5 @@
 #include "launcher/mdlLaunch.h"
+#include "ui/FormHelpers.h"
 
 #include <QApplication>
 #include <QNetworkProxyFactory>
@@ -9,6 +10,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QNetworkProxyFactory::setUseSystemConfiguration(true);
+    PlaceWindowsOnShow();
     const QString commandLine = QCoreApplication::arguments().mid(1).join(QLatin1Char(' '));
     return mdlLaunch::Main(commandLine);
 }

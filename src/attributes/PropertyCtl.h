@@ -97,6 +97,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Leaving a date field that names a day that does not exist: told with the check's text, the old value back.
+    void refuseImpossibleDate();
     void arrange();
     void textChanged();
     void comboTextChanged();
@@ -124,6 +126,7 @@ private:
     bool m_wrappable = false;
     bool m_comboLocked = false;
     QString m_lastText;
+    QString m_textOnEntry; // the text when the field got the focus
     QString m_savedChoice;
     int m_textHeight = 0; // twips
 };

@@ -92,3 +92,10 @@ QString OutsideProgramMissingText(const QString& programPath)
 {
     return QFileInfo(programPath).fileName() + QStringLiteral(" が存在しません。");
 }
+
+QStringList AlbumToolWindowNames()
+{
+    return {QStringLiteral("Check"),          QStringLiteral("frm_Check"),  QStringLiteral("MasterFolderTree"),
+            QStringLiteral("FolderEdit"),     QStringLiteral("ReceiveMail"), QStringLiteral("AlbumPrintSettingUI"),
+            QStringLiteral("frm_Backup"),     QStringLiteral("frm_XMP")};
+}

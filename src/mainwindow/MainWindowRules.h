@@ -2,6 +2,7 @@
 // The rules of the main window that need no screen: the form each edition gives the menus and toolbar, the
 // caption, the unsorted-box switch, the design measures of the panes and which folder the CSV items work on.
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -59,6 +60,11 @@ bool UnsortedBoxHiddenBySetting(const QString& value);
 QString UnsortedBoxSetting(bool visible);
 // The tooltip of the button "TmpVisible": what a click will do.
 QString TmpVisibleTooltip(bool boxVisible);
+
+// The object names of the modeless windows that work on the open album (the check, the master browser and editor,
+// received mail, the print dialog, the backup window, the XMP drop window): every one of them closes with the album,
+// and before a new album or another album opens.
+QStringList AlbumToolWindowNames();
 
 // Design measures of the main window, in twips.
 namespace MainWindowMeasure {

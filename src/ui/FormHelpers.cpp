@@ -287,8 +287,9 @@ void centreNow(QWidget* form)
     const QRect area = availableRect(form, owner);
     const QMargins margins = frameMargins(form, owner);
     const QSize frame = form->size() + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
-    const QPoint centre = owner ? owner->frameGeometry().center() : area.center();
-    placeFrame(form, centre - QPoint(frame.width() / 2, frame.height() / 2), area, margins);
+    const QRect on = owner ? owner->frameGeometry() : area;
+    placeFrame(form, on.topLeft() + QPoint((on.width() - frame.width()) / 2, (on.height() - frame.height()) / 2),
+               area, margins);
 }
 
 // Places the windows as they show: at its first show a window is centred on its owner when its own code asked for

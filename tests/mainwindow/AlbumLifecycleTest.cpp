@@ -339,6 +339,17 @@ TEST_F(AlbumLifecycle, NoToTheCloseQuestionKeepsTheAlbum)
     EXPECT_FALSE(session().database());
 }
 
+// The buttons that had only their text show pictures of the installation, drawn like their neighbours'.
+TEST_F(AlbumLifecycle, TextOnlyToolbarButtonsShowPictures)
+{
+    for (const char* key : {"EditPhotoJoinPhoto", "EditPhotoExportClipboard", "EditPhotoCopy", "EditPhotoPaste",
+                            "JpegXMP_Inport"}) {
+        QAction* button = window->toolButton(QLatin1String(key));
+        ASSERT_NE(button, nullptr) << key;
+        EXPECT_FALSE(button->icon().pixmap(16, 16).isNull()) << key;
+    }
+}
+
 // The windows that work on the album close with it, the backup window among them; the photo list keeps no
 // column of the closed album.
 TEST_F(AlbumLifecycle, NothingOutlivesTheAlbum)

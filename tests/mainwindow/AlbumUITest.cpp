@@ -146,7 +146,7 @@ TEST_F(MainWindow, MenusToolbarAndPanes)
     EXPECT_TRUE(button("PhotoWindow")->isCheckable());
     // Every button has a picture, not only its text.
     for (const QString& key : keys)
-        EXPECT_FALSE(button(key)->icon().isNull()) << key.toStdString();
+        EXPECT_FALSE(button(key.toUtf8().constData())->icon().isNull()) << key.toStdString();
     // Drop-down buttons: the face sends the button's key, the entries their own. While the face's command is not
     // there, the face only opens the entries.
     auto* inport = qobject_cast<QToolButton*>(w->ocxToolbarWizard()->widgetForAction(button("FileInportAlbum")));

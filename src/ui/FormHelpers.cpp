@@ -29,6 +29,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
@@ -279,6 +280,19 @@ void placeFrame(QWidget* form, QPoint frameTopLeft, const QRect& area, const QMa
     form->move(left, top);
 }
 
+void centreNow(QWidget* form);
+
+// Centres the window now and once more after its own show has run, when that changed its size (a message box
+// fits itself to its text as it shows).
+void centreAsShown(QWidget* form)
+{
+    centreNow(form);
+    QTimer::singleShot(0, form, [form, size = form->size()] {
+        if (form->isVisible() && form->size() != size)
+            centreNow(form);
+    });
+}
+
 void centreNow(QWidget* form)
 {
     if (form->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
@@ -323,7 +337,7 @@ private:
             // Its own code asked for the centre (whatever kind of window it is).
             form->setProperty(kPlaceOnShow, false);
             form->setProperty(kShownOnce, true);
-            centreNow(form);
+            centreAsShown(form);
             return;
         }
         if (!isPlacedWindow(form))
@@ -331,7 +345,7 @@ private:
         const bool first = !form->property(kShownOnce).toBool();
         form->setProperty(kShownOnce, true);
         if (first && !form->testAttribute(Qt::WA_Moved))
-            centreNow(form);
+            centreAsShown(form);
         else
             KeepFormOnScreen(form);
     }

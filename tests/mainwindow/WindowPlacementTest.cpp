@@ -125,7 +125,7 @@ TEST_F(WindowPlacementWalk, EveryWindowOpensWhollyOnTheScreenOverTheMainWindow)
         QCoreApplication::processEvents();
         collect(QStringLiteral("progress"));
         QMessageBox box(QMessageBox::Warning, QStringLiteral("確認"), QStringLiteral("写真を登録できませんでした"));
-        QTimer::singleShot(0, [this] { collect(QStringLiteral("message box")); });
+        QTimer::singleShot(50, [this] { collect(QStringLiteral("message box")); });
         box.exec();
     }
 

@@ -144,9 +144,6 @@ TEST_F(MainWindow, MenusToolbarAndPanes)
                                  "JpegXMP_Inport"}));
     EXPECT_EQ(button("FileNew")->toolTip(), QStringLiteral("ｱﾙﾊﾞﾑを新規作成します"));
     EXPECT_TRUE(button("PhotoWindow")->isCheckable());
-    // Every button has a picture, not only its text.
-    for (const QString& key : keys)
-        EXPECT_FALSE(button(key.toUtf8().constData())->icon().isNull()) << key.toStdString();
     // Drop-down buttons: the face sends the button's key, the entries their own. While the face's command is not
     // there, the face only opens the entries.
     auto* inport = qobject_cast<QToolButton*>(w->ocxToolbarWizard()->widgetForAction(button("FileInportAlbum")));

@@ -2,6 +2,7 @@
 #include "mainwindow/AlbumUI.h"
 #include "photolist/PhotoListManager.h"
 #include "platform/SaneScanner.h"
+#include "ui/FormHelpers.h"
 #include "ui/QtMessageSeam.h"
 #include "ui/QtTranslation.h"
 
@@ -21,6 +22,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     // Qt's own dialogs and buttons in the program's language, whatever the desktop's is.
     InstallQtTranslation();
+    // Every window opens centred on the window it belongs to and wholly on its screen.
+    PlaceWindowsOnShow();
     // Every message box and file dialog of the program is a Qt dialog over the active window.
     QtMessageSeam dialogs;
     setMessageSeam(&dialogs);

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QStyle>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -280,6 +281,19 @@ void CellGrid::setReDraw(bool on)
 double CellGrid::widthUnit() const
 {
     return std::max(1.0, QFontMetricsF(font()).averageCharWidth());
+}
+
+void CellGrid::fitColToHeader(int col)
+{
+    if (col < 0 || col >= m_widths.size())
+        return;
+    const QFontMetricsF metrics(horizontalHeader()->font());
+    const QString header = text(col, 0);
+    const double needed = (metrics.horizontalAdvance(header) + 2 * metrics.averageCharWidth()
+                           + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this))
+        / widthUnit();
+    if (m_widths[col] < needed)
+        setColWidth(col, needed);
 }
 
 double CellGrid::ColWidth(int col) const

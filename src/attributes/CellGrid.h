@@ -73,6 +73,8 @@ public:
     void setColHidden(int col, bool hidden);
     // Pixels of one width unit.
     double widthUnit() const;
+    // Widens the column, when needed, so that its header text shows whole on one line.
+    void fitColToHeader(int col);
     // Row heights in points (1/72 inch). Row -1: the height every row takes, now and when added later (rows given
     // a height of their own lose it). A height below the grid's minimum row height gives that minimum.
     double rowHeightPoints(int row) const;

@@ -3,6 +3,7 @@
 #include "attributes/CellGrid.h"
 #include "attributes/MultiLineTextBox.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -10,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <QStyle>
 
 namespace {
 
@@ -38,6 +41,14 @@ CellComboEditor::CellComboEditor(QWidget* parent)
 void CellComboEditor::showPopup()
 {
     emit droppedDown();
+    // The list is as wide as its longest entry, not as narrow as the cell.
+    const QFontMetrics metrics(view()->font());
+    int widest = 0;
+    for (int i = 0; i < count(); ++i)
+        widest = qMax(widest, metrics.horizontalAdvance(itemText(i)));
+    const int chrome = 2 * view()->frameWidth() + view()->verticalScrollBar()->sizeHint().width()
+        + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view()) + metrics.averageCharWidth();
+    view()->setMinimumWidth(qMax(width(), widest + chrome));
     QComboBox::showPopup();
 }
 

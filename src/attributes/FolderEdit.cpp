@@ -146,7 +146,7 @@ void FolderEdit::Command_MasterFolder()
 {
     if (!m_browser)
         return;
-    m_browser->move(frameGeometry().right() + 1, frameGeometry().top());
+    MoveForm(m_browser, QPoint(frameGeometry().right() + 1, frameGeometry().top()));
     m_browser->show();
     m_browser->raise();
 }
@@ -255,7 +255,7 @@ FolderEdit* ShowFolderEdit(QWidget* parent, MasterFolderTree* browser, const QSt
     editor->setFolderPath(masterFolder);
     editor->SetFolderList();
     editor->show();
-    editor->move(editor->x() - 300, editor->y());
+    MoveForm(editor, QPoint(editor->x() - 300, editor->y()));
     editor->Command_MasterFolder();
     return editor;
 }

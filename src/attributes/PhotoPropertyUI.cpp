@@ -275,7 +275,7 @@ void PhotoPropertyUI::setPhoto(const PhotoPtr& photo)
         const QString path = FileExists(strFilePathUI) ? strFilePathUI : placeholder(QStringLiteral("NoData.jpg"));
         // The photo is decoded while the drawings and the attribute editors are built.
         std::future<ViewImage> decoded =
-            std::async(std::launch::async, &PhotoPropertyUI::decodeForView, path, ocxPhoto->viewport()->size());
+            std::async(std::launch::async, &PhotoPropertyUI::decodeForView, path, photoViewSize());
         fillDraftGrid();
         ocxViewPort->list()->setActionMode(m_editionCode);
         ocxViewPort->showList(m_visit.clone(), activeAttr, m_editionCode);
@@ -299,8 +299,10 @@ void PhotoPropertyUI::fillDraftGrid()
     sprDraft->setMaxRows(rows.size());
     const QStringList headers = {QStringLiteral("記録形式"), QStringLiteral("参考図"), QStringLiteral("ファイル名"),
                                  QStringLiteral("タイトル"), QStringLiteral("付加情報"), QStringLiteral("項目")};
-    for (int c = 1; c <= kDraftCols; ++c)
+    for (int c = 1; c <= kDraftCols; ++c) {
         sprDraft->setText(c, 0, headers.at(c - 1));
+        sprDraft->fitColToHeader(c);
+    }
     for (int r = 0; r < rows.size(); ++r) {
         const DrawingRow& d = rows.at(r);
         sprDraft->cells()->setRowTexts(r + 1, 1, {d.format, d.storedName, d.sourceName, d.title, d.info, d.itemKey});
@@ -383,7 +385,7 @@ PhotoPropertyUI::ViewImage PhotoPropertyUI::decodeForView(const QString& path, c
 
 void PhotoPropertyUI::loadImage(const QString& path)
 {
-    showImage(decodeForView(path, ocxPhoto->viewport()->size()));
+    showImage(decodeForView(path, photoViewSize()));
 }
 
 void PhotoPropertyUI::showImage(ViewImage image)
@@ -391,9 +393,8 @@ void PhotoPropertyUI::showImage(ViewImage image)
     m_imagePath = image.path;
     m_full = QImage();
     m_imageSize = image.size;
-    m_zoom.fit(image.fitZoom);
     m_decoded = std::move(image.image);
-    applyZoom();
+    zoomFit();
 }
 
 const QImage& PhotoPropertyUI::fullImage()
@@ -434,9 +435,16 @@ void PhotoPropertyUI::zoomOut()
     applyZoom();
 }
 
+QSize PhotoPropertyUI::photoViewSize() const
+{
+    // The view's whole inner area, whether or not scroll bars show at the moment.
+    return ocxPhoto->maximumViewportSize();
+}
+
 void PhotoPropertyUI::zoomFit()
 {
-    m_zoom.fit(PhotoProperty::FitZoom(m_imageSize, ocxPhoto->viewport()->size()));
+    m_fittedView = photoViewSize();
+    m_zoom.fit(PhotoProperty::FitZoom(m_imageSize, m_fittedView));
     applyZoom();
 }
 
@@ -486,8 +494,6 @@ void PhotoPropertyUI::resizeEvent(QResizeEvent* event)
     QDialog::resizeEvent(event);
     if (m_lens)
         setMagnifier(false);
-    if (!m_imagePath.isEmpty())
-        zoomFit();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -721,6 +727,12 @@ bool PhotoPropertyUI::eventFilter(QObject* watched, QEvent* event)
     const bool dropTarget = watched == sprDraft->viewport() || watched == picDraft;
     if (photoView) {
         switch (event->type()) {
+        case QEvent::Resize:
+            // The view is laid out only once the window shows, and again on every resize of the window: the photo
+            // is fitted to the size it has then (scroll bars coming and going leave the fit alone).
+            if (!m_imagePath.isEmpty() && photoViewSize() != m_fittedView)
+                zoomFit();
+            break;
         case QEvent::MouseButtonDblClick:
             EditPhotoImage();
             return true;

@@ -142,6 +142,7 @@ private:
     void loadImage(const QString& path);
     void showImage(ViewImage image);
     void applyZoom();
+    QSize photoViewSize() const;
     void step(const QString& mode);
     void setStepButtons();
     void updateLens(const QPoint& viewportPos);
@@ -153,6 +154,7 @@ private:
     PhotoPropertyHooks m_hooks;
     PhotoPropertyVisit m_visit;
     PhotoProperty::ZoomState m_zoom;
+    QSize m_fittedView; // the view size the zoom was last fitted to
     bool m_versioned = true;
     bool m_general = false;
     QString m_editionCode = QStringLiteral("0");

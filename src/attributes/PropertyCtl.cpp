@@ -3,8 +3,10 @@
 #include "attributes/AttributeEditorRules.h"
 #include "attributes/GridPictures.h"
 #include "attributes/MultiLineTextBox.h"
+#include "common/DateRule.h"
 #include "common/AppState.h"
 #include "common/Branding.h"
+#include "common/MessageSeam.h"
 #include "common/ReInput.h"
 #include "common/StringFunctions.h"
 #include "common/Twips.h"
@@ -431,6 +433,19 @@ void PropertyCtl::comboChosen()
         emit HalCmbChange();
 }
 
+void PropertyCtl::refuseImpossibleDate()
+{
+    if (!m_item || EditorKindOf(m_item->PropertyType()) != EditorKind::Date || !NamesNoDay(TextValue()))
+        return;
+    // The value the field had when the user came: the check and the export never meet a day that does not exist.
+    const bool loading = std::exchange(m_loading, true);
+    ocxValueText->setText(m_textOnEntry);
+    m_loading = loading;
+    m_item->setValue(m_textOnEntry);
+    m_lastText = m_textOnEntry;
+    MsgBox(kNoSuchDateText, MB::OKOnly | MB::Exclamation);
+}
+
 bool PropertyCtl::eventFilter(QObject* watched, QEvent* event)
 {
     const bool onText = watched == ocxValueText || watched == ocxValueText->viewport();
@@ -441,11 +456,15 @@ bool PropertyCtl::eventFilter(QObject* watched, QEvent* event)
     case QEvent::FocusIn:
         hideHistory();
         m_changed = false;
+        if (watched == ocxValueText)
+            m_textOnEntry = TextValue();
         emit GotFocus();
         break;
     case QEvent::FocusOut:
-        if (watched == ocxValueText)
+        if (watched == ocxValueText) {
             recordHistory();
+            refuseImpossibleDate();
+        }
         break;
     case QEvent::MouseButtonDblClick:
         if (onText && autoComplete())

@@ -104,6 +104,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Leaving a date field that names a day that does not exist: told with the check's text, the old value back.
+    void refuseImpossibleDate();
     void arrange();
     void textChanged();
     void comboTextChanged();
@@ -132,6 +134,7 @@ private:
     bool m_comboLocked = false;
     bool m_comboTyping = true; // the combo takes typing (outside the customer edition: every combo)
     QString m_lastText;
+    QString m_textOnEntry; // the text when the field got the focus
     QString m_savedChoice;
     int m_textHeight = 0; // twips
 };

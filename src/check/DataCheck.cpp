@@ -9,6 +9,7 @@
 #include "check/CheckRules.h"
 #include "check/CheckTables.h"
 #include "check/mdl_StrConv.h"
+#include "common/DateRule.h"
 #include "common/AppState.h"
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
@@ -63,17 +64,6 @@ QChar charTypeOf(const Property& property)
 bool isVoicedMark(QChar c)
 {
     return c == QChar(0xFF9E) || c == QChar(0xFF9F); // "ﾞ" and "ﾟ"
-}
-
-// Eight digits CCYYMMDD naming a day that exists.
-bool isEightDigitDate(const QString& value)
-{
-    if (value.size() != 8)
-        return false;
-    for (const QChar c : value)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return QDate(value.left(4).toInt(), value.mid(4, 2).toInt(), value.mid(6, 2).toInt()).isValid();
 }
 
 // A pixel bound: "" and "0" mean none; anything else must be a number.
@@ -377,10 +367,10 @@ bool DataCheck::CheckProperty(int checkType, Property& property, const QString& 
         bool valid = value.size() == property.length();
         if (valid) {
             if (!m_album || m_album->Version().isEmpty() || property.length() == 8) {
-                valid = isEightDigitDate(value);
+                valid = IsEightDigitDate(value);
             } else if (!ParseDateText(TrimSpaces(value))) {
                 valid = false;
-                message = QStringLiteral("存在しない日付です");
+                message = kNoSuchDateText;
             }
         }
         if (!valid)

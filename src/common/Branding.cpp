@@ -26,7 +26,8 @@ struct SettingDef {
 const SettingDef kSettings[15] = {
     {u"FontBold", u"0"},
     {u"FontItalic", u"0"},
-    {u"FontName", u"ＭＳ Ｐゴシック"},
+    // The installed Japanese face (the set-up installs the IPA fonts), not a Windows face no Linux machine has.
+    {u"FontName", u"IPAPGothic"},
     {u"FontSize", u"11"},
     {u"自動ｱｯﾌﾟﾃﾞｰﾄ", u"1"},
     {u"miseiri", u"1"},

@@ -76,6 +76,10 @@ void JoinImageDisplay::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);
     layoutImage();
+    if (maximumViewportSize() != m_area) {
+        m_area = maximumViewportSize();
+        emit areaResized();
+    }
 }
 
 void JoinImageDisplay::clearMarks()

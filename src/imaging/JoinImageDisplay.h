@@ -27,6 +27,8 @@ public:
 signals:
     void pointerMoved(QPointF imagePoint, Qt::MouseButtons buttons);
     void clicked(QPointF imagePoint, Qt::MouseButton button);
+    // The display's inner area changed size (the window was laid out or resized).
+    void areaResized();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,4 +42,5 @@ private:
     QImage m_image;
     double m_ratio = 0;
     QList<QPoint> m_marks;
+    QSize m_area;
 };

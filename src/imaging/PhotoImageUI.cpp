@@ -63,6 +63,8 @@ PhotoImageUI::PhotoImageUI(QWidget* parent) : QDialog(parent), m_editor(this)
     ocxToolbar->setObjectName(QStringLiteral("ocxToolbar"));
     ocxToolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     ocxLead = new PhotoImageView(&m_editor, this);
+    // The view is laid out only once the window shows, and again on every resize: the photo is fitted then.
+    connect(ocxLead, &PhotoImageView::resized, this, &PhotoImageUI::fitToWindow);
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
@@ -191,12 +193,6 @@ void PhotoImageUI::fitToWindow()
 {
     // The view's whole inner area, whether or not scroll bars show at the moment.
     m_editor.setViewSize(ocxLead->maximumViewportSize());
-}
-
-void PhotoImageUI::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    fitToWindow();
 }
 
 void PhotoImageUI::reject()

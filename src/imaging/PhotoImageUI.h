@@ -44,7 +44,6 @@ public slots:
     void reject() override;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -33,7 +33,11 @@ void PhotoImageView::updateScrollBars()
 {
     const QRectF display = m_editor->mapping().display();
     const QSize shown(int(std::ceil(display.width())), int(std::ceil(display.height())));
-    const QSize area = viewport()->size();
+    // Without scroll bars the view has its whole inner area: an image that fits it shows none (a bar shown for an
+    // earlier zoom would otherwise narrow the area and keep itself and the other bar).
+    const QSize whole = maximumViewportSize();
+    const bool fits = shown.width() <= whole.width() && shown.height() <= whole.height();
+    const QSize area = fits ? whole : viewport()->size();
     horizontalScrollBar()->setPageStep(area.width());
     verticalScrollBar()->setPageStep(area.height());
     horizontalScrollBar()->setRange(0, qMax(0, shown.width() - area.width()));
@@ -45,6 +49,7 @@ void PhotoImageView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
+    emit resized();
 }
 
 void PhotoImageView::scrollContentsBy(int, int)

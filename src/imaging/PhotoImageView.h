@@ -12,6 +12,10 @@ class PhotoImageView : public QAbstractScrollArea {
 public:
     PhotoImageView(PhotoImageEditor* editor, QWidget* parent = nullptr);
 
+signals:
+    // The view itself changed size (the window was laid out or resized); scroll bars coming and going do not count.
+    void resized();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

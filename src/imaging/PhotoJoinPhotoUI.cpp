@@ -91,6 +91,9 @@ PhotoJoinPhotoUI::PhotoJoinPhotoUI(QWidget* parent) : QDialog(parent)
     Ik5DispPhoto[2] = new JoinImageDisplay(this);
     for (int i = 0; i < 3; ++i) {
         JoinImageDisplay* d = Ik5DispPhoto[i];
+        // The displays are laid out only once the window shows, and again on every resize: each photo is fitted
+        // to the size its display has then, and the zoom steps start from that fit.
+        connect(d, &JoinImageDisplay::areaResized, this, [this, i] { fitDisplay(i); });
         connect(d, &JoinImageDisplay::pointerMoved, this, [this, i](QPointF p, Qt::MouseButtons buttons) {
             m_picks.pointerMoved(PointPairPicks::Display(i), p.x(), p.y(), buttons & Qt::RightButton);
             showBoxes();
@@ -150,6 +153,11 @@ QString PhotoJoinPhotoUI::statusText() const
     return StatusBar1->text();
 }
 
+QString PhotoJoinPhotoUI::zoomText(int display) const
+{
+    return lblZoom[display]->text();
+}
+
 void PhotoJoinPhotoUI::setSelectedPhotoList(const QList<PhotoPtr>& photos)
 {
     for (int i = 0; i < 2; ++i)
@@ -166,12 +174,18 @@ void PhotoJoinPhotoUI::LoadJoinImages(bool swapped)
         if (!path.isEmpty())
             image.load(NativePath(path));
         Ik5DispPhoto[i]->setImage(image);
-        Ik5DispPhoto[i]->showFitted();
-        m_zoom[i].fit(Ik5DispPhoto[i]->maximumViewportSize(), image.size());
-        ShowZoom(i, m_zoom[i].FitZoom());
+        fitDisplay(i);
     }
     m_picks.forgetLastClicked();
     clearPoints();
+}
+
+void PhotoJoinPhotoUI::fitDisplay(int display)
+{
+    JoinImageDisplay* d = Ik5DispPhoto[display];
+    d->showFitted();
+    m_zoom[display].fit(d->maximumViewportSize(), d->image().size());
+    ShowZoom(display, m_zoom[display].FitZoom());
 }
 
 void PhotoJoinPhotoUI::Disp()
@@ -279,10 +293,9 @@ void PhotoJoinPhotoUI::joinPhotos()
     }
     m_joinedFlag = true;
     Ik5DispPhoto[2]->setImage(result);
-    Ik5DispPhoto[2]->showFitted();
+    fitDisplay(2);
     m_picks.setPickState(0);
     Disp();
-    m_zoom[2].fit(Ik5DispPhoto[2]->maximumViewportSize(), result.size());
     m_zoomTarget = 2;
 }
 

@@ -48,6 +48,9 @@ public:
     JoinImageDisplay* display(int index) const { return Ik5DispPhoto[index]; }
     QLineEdit* pointBox(int k, bool y) const { return y ? txtY[k] : txtX[k]; }
     QString statusText() const;
+    // The zoom label under a photo display (0 or 1).
+    QString zoomText(int display) const;
+    const EditorZoom& zoomOf(int display) const { return m_zoom[display]; }
     QSize initialSize() const { return m_initialSize; }
 
 protected:
@@ -57,6 +60,8 @@ protected:
 
 private:
     void LoadJoinImages(bool swapped);
+    // Shows the display's image whole and fits its zoom (and label) to the display's present size.
+    void fitDisplay(int display);
     void Disp();
     void showBoxes();
     void readBoxes();

@@ -86,6 +86,7 @@ PhotoJoinPhotoUI0::PhotoJoinPhotoUI0(QWidget* parent) : QDialog(parent), m_join(
     m_scroll->setWidget(LeadMain);
     m_scroll->setWidgetResizable(false);
     m_scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_scroll->installEventFilter(this);
     connect(LeadMain, &JoinCanvasView::leftPressed, this, [this](QPointF p) {
         m_join.leftPressed(p);
         refreshCommands();
@@ -191,14 +192,18 @@ void PhotoJoinPhotoUI0::fitView()
 {
     if (!m_join.hasCanvas())
         return;
-    m_zoom.fit(m_scroll->viewport()->size(), m_join.canvas().size());
+    // The view's whole inner area, whether or not scroll bars show at the moment.
+    m_zoom.fit(m_scroll->maximumViewportSize(), m_join.canvas().size());
     setZoom(m_zoom.zoom());
 }
 
-void PhotoJoinPhotoUI0::resizeEvent(QResizeEvent* event)
+bool PhotoJoinPhotoUI0::eventFilter(QObject* watched, QEvent* event)
 {
-    QDialog::resizeEvent(event);
-    fitView();
+    // The view is laid out only once the window shows, and again on every resize of the window: the canvas is
+    // fitted to the size the view has then.
+    if (watched == m_scroll && event->type() == QEvent::Resize)
+        fitView();
+    return QDialog::eventFilter(watched, event);
 }
 
 void PhotoJoinPhotoUI0::refreshCommands()

@@ -43,7 +43,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool storeCanvas();

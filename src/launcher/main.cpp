@@ -1,5 +1,6 @@
 #include "common/MessageSeam.h"
 #include "launcher/mdlLaunch.h"
+#include "ui/FormHelpers.h"
 #include "ui/QtMessageSeam.h"
 #include "ui/QtTranslation.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char* argv[])
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     // Qt's own buttons in the program's language, and every message as a Qt dialog.
     InstallQtTranslation();
+    PlaceWindowsOnShow();
     QtMessageSeam dialogs;
     setMessageSeam(&dialogs);
     // An album named relative to the caller's folder is made absolute before the launcher changes folder.

@@ -96,6 +96,16 @@ QIcon toolIcon(const QStyle* style, const QString& image)
         {QStringLiteral("OpenExplorer"), QStyle::SP_DirHomeIcon},
         {QStringLiteral("PhotoWindow"), QStyle::SP_DesktopIcon},
     };
+    // The program's own pictures for the commands no standard picture says.
+    static const QHash<QString, QString> ownPictures = {
+        {QStringLiteral("EditPhotoJoinPhoto"), QStringLiteral("ToolJoinPhoto.svg")},
+        {QStringLiteral("PhotoInportClipboard"), QStringLiteral("ToolClipboard.svg")},
+        {QStringLiteral("EditPhotoCopy"), QStringLiteral("ToolPhotoCopy.svg")},
+        {QStringLiteral("EditPhotoPaste"), QStringLiteral("ToolPhotoPaste.svg")},
+        {QStringLiteral("JpegXMP"), QStringLiteral("ToolXmp.svg")},
+    };
+    if (const auto own = ownPictures.constFind(image); own != ownPictures.constEnd())
+        return QIcon(platform::programFolder() + QStringLiteral("/Images/") + *own);
     const auto it = pictures.constFind(image);
     return it == pictures.constEnd() ? QIcon() : style->standardIcon(*it);
 }
@@ -207,7 +217,7 @@ void AlbumUI::buildPanes()
     // The tree's "MasterFolder": the master browser at the photo list's left edge.
     targets.showMasterBrowser = [this] {
         MasterFolderTree* browser = MasterFolderTree::Of(this, m_sortPane->MasterFolder());
-        browser->move(m_listPane->mapToGlobal(QPoint(0, 2 * m_toolbar->height())));
+        MoveForm(browser, m_listPane->mapToGlobal(QPoint(0, 2 * m_toolbar->height())));
         browser->show();
         browser->raise();
     };
@@ -306,6 +316,14 @@ void AlbumUI::connectPhotoPanes()
     m_listPane->setArrivalSteps(listSteps);
     // The floating photo window follows the photo list's current row.
     m_listPane->setPhotoWindow({&ShowPhotoWindow, &ClosePhotoWindow});
+    // Closing the photo window with its title bar's button switches it off, as its toolbar button does; else the
+    // next row would bring it back.
+    setPhotoWindowClosedByUser([window = QPointer<AlbumUI>(this)] {
+        if (window && window->photoWindowButton()) {
+            window->setPhotoWindowButton(false);
+            window->Command_PhotoWindow();
+        }
+    });
     // The unsorted box's drags offer the move only.
     connect(m_tempPane, &TempPhotoFolderCtl::photoDragStarted, this, [this](const QStringList& keys) {
         auto* drag = new QDrag(m_tempPane);
@@ -494,7 +512,7 @@ void AlbumUI::installCommands()
              CSVFolderTree* csv = CSVFolderTree::Of(this);
              if (!csv->ImportCsvFile())
                  return;
-             csv->move(m_listPane->mapToGlobal(QPoint(0, 2 * m_toolbar->height())));
+             MoveForm(csv, m_listPane->mapToGlobal(QPoint(0, 2 * m_toolbar->height())));
              csv->show();
              csv->raise();
          }},
@@ -765,9 +783,7 @@ void AlbumUI::SetAlbumCommandsEnabled(bool albumOpen)
 
 void AlbumUI::UnloadToolWindows()
 {
-    const QStringList names = {QStringLiteral("Check"), QStringLiteral("frm_Check"), QStringLiteral("MasterFolderTree"),
-                               QStringLiteral("FolderEdit"), QStringLiteral("ReceiveMail"),
-                               QStringLiteral("AlbumPrintSettingUI")};
+    const QStringList names = AlbumToolWindowNames();
     QList<QPointer<QWidget>> tools;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w != this && names.contains(w->objectName()))

@@ -152,7 +152,7 @@ void AlbumUI::Command_ToolReceiveMail()
         // Over the photo list, below the toolbar.
         const QPoint list = m_listPane->mapTo(this, QPoint(0, 0));
         const int toolbar = m_toolbar ? m_toolbar->height() : 0;
-        m_receiveMail->move(geometry().left() + list.x(), geometry().top() + list.y() + 2 * toolbar);
+        MoveForm(m_receiveMail, QPoint(geometry().left() + list.x(), geometry().top() + list.y() + 2 * toolbar));
     }
     m_receiveMail->show();
     m_receiveMail->raise();

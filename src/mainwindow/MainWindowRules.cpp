@@ -87,3 +87,10 @@ std::optional<QString> CsvTargetFolder(const QString& currentFolder)
         return std::nullopt;
     return currentFolder;
 }
+
+QStringList AlbumToolWindowNames()
+{
+    return {QStringLiteral("Check"),          QStringLiteral("frm_Check"),  QStringLiteral("MasterFolderTree"),
+            QStringLiteral("FolderEdit"),     QStringLiteral("ReceiveMail"), QStringLiteral("AlbumPrintSettingUI"),
+            QStringLiteral("frm_Backup"),     QStringLiteral("frm_XMP")};
+}

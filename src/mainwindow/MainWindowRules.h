@@ -4,6 +4,7 @@
 #include "platform/OutsidePrograms.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -61,6 +62,11 @@ bool UnsortedBoxHiddenBySetting(const QString& value);
 QString UnsortedBoxSetting(bool visible);
 // The tooltip of the button "TmpVisible": what a click will do.
 QString TmpVisibleTooltip(bool boxVisible);
+
+// The object names of the modeless windows that work on the open album (the check, the master browser and editor,
+// received mail, the print dialog, the backup window, the XMP drop window): every one of them closes with the album,
+// and before a new album or another album opens.
+QStringList AlbumToolWindowNames();
 
 // Design measures of the main window, in twips.
 namespace MainWindowMeasure {

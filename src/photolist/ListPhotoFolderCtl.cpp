@@ -11,6 +11,7 @@
 #include "attributes/Sample.h"
 #include "attributes/frm_InputEditor.h"
 #include "attributes/mdl_Spread.h"
+#include "common/DateRule.h"
 #include "common/AppState.h"
 #include "common/CommandTrace.h"
 #include "common/Branding.h"
@@ -108,6 +109,13 @@ double headerWidth(const CellGrid& grid, const QString& text)
 {
     const QFontMetricsF metrics(grid.horizontalHeader()->font());
     return metrics.horizontalAdvance(text) / grid.widthUnit();
+}
+
+// The width a column needs to show a whole date in its cells, with the cell's margins.
+double dateWidth(const CellGrid& grid)
+{
+    const QFontMetricsF metrics(grid.font());
+    return (metrics.horizontalAdvance(QStringLiteral("0000/00/00")) + 2 * metrics.averageCharWidth()) / grid.widthUnit();
 }
 
 } // namespace
@@ -421,6 +429,9 @@ void ListPhotoFolderCtl::setLPFC_SampFont2(const QFont& font)
 
 void ListPhotoFolderCtl::setPhotoList(PhotoList* list)
 {
+    // The columns of the album let go keep their widths for the next one.
+    if (!list)
+        Terminate();
     for (const auto& c : std::as_const(m_listConnections))
         disconnect(c);
     m_listConnections.clear();
@@ -429,8 +440,12 @@ void ListPhotoFolderCtl::setPhotoList(PhotoList* list)
     m_rows->Clear();
     m_thumbnails->clear();
     m_pictures->stop();
-    if (!list)
+    if (!list) {
+        // Without an album the grid shows no columns either, not the closed album's headers.
+        m_rows->ApplyColumns(false);
+        m_columnsBuilt = false;
         return;
+    }
     m_listConnections << connect(list, &PhotoList::AppendPhoto, this, &ListPhotoFolderCtl::objPhotoList_AppendPhoto);
     m_listConnections << connect(list, &PhotoList::RemovePhoto, this, &ListPhotoFolderCtl::objPhotoList_RemovePhoto);
     const PropertyListPtr photoTemplate = list->PhotoPropertyList();
@@ -464,8 +479,12 @@ void ListPhotoFolderCtl::applyColumnWidths(bool fromStore)
         grid.setColWidth(PhotoListColumns::kDraftCol, headerWidth(grid, PhotoListColumns::kDraftHeader));
     }
     for (const PhotoListColumn& c : m_columns.columns()) {
-        if (fromStore || c.col != PhotoListColumns::kTitleCol)
-            grid.setColWidth(c.col, headerWidth(grid, c.caption) * 1.1);
+        if (fromStore || c.col != PhotoListColumns::kTitleCol) {
+            double width = headerWidth(grid, c.caption) * 1.1;
+            if (c.item && c.item->PropertyType() == QLatin1String("Date"))
+                width = std::max(width, dateWidth(grid));
+            grid.setColWidth(c.col, width);
+        }
     }
     for (int col = 1; col <= last; ++col)
         grid.setColHidden(col, col == m_columns.FileNameCol());
@@ -475,6 +494,11 @@ void ListPhotoFolderCtl::applyColumnWidths(bool fromStore)
     const int result = widths.LoadWidth(grid, SprWidthFilePath());
     if (result != 0 && result != clsSprWidth::kNoFile)
         MsgBox(widths.ErrDesc());
+    // A width kept from a narrower font or an older program still shows a whole date.
+    for (const PhotoListColumn& c : m_columns.columns()) {
+        if (c.item && c.item->PropertyType() == QLatin1String("Date") && grid.ColWidth(c.col) < dateWidth(grid))
+            grid.setColWidth(c.col, dateWidth(grid));
+    }
 }
 
 void ListPhotoFolderCtl::Terminate()
@@ -1250,6 +1274,8 @@ bool ListPhotoFolderCtl::CommitCell(int col, int row)
     const bool customer = customerEdition() && m_customer.active();
     if ((f.locked && !(customer && m_customer.CommitsLocked(col))) || f.type == CellType::Picture)
         return false;
+    if (refuseImpossibleDate(col, row))
+        return false;
     if (!customer)
         return storeCells(row, {col});
     // What the cell held before, for a change the customer rules refuse.
@@ -1263,6 +1289,22 @@ bool ListPhotoFolderCtl::CommitCell(int col, int row)
     if (stored)
         followCustomerChange(col, row, before);
     return stored;
+}
+
+bool ListPhotoFolderCtl::refuseImpossibleDate(int col, int row)
+{
+    const PhotoListColumn* column = m_columns.column(col);
+    if (!column || !column->item || column->item->PropertyType() != QLatin1String("Date")
+        || !NamesNoDay(ocxSpread->text(col, row)))
+        return false;
+    // The cell shows the photo's value again: the check and the export never meet a day that does not exist.
+    const PhotoPtr photo = m_photoList ? m_photoList->Item(m_rows->PhotoKey(row)) : nullptr;
+    const PropertyPtr item = photo && photo->propertyList() ? photo->propertyList()->Item(column->key) : nullptr;
+    m_suppressChange = true;
+    ocxSpread->setText(col, row, item ? CellTextOfValue(ocxSpread->format(col, row), item->value()) : QString());
+    m_suppressChange = false;
+    MsgBox(kNoSuchDateText, MB::OKOnly | MB::Exclamation);
+    return true;
 }
 
 bool ListPhotoFolderCtl::storeCells(int row, const QList<int>& cols)

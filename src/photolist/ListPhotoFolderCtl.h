@@ -179,6 +179,9 @@ public:
     // cells store nothing. A committed single-line text of an edit cell goes to the front of the input history. When
     // the row cannot be written the photo and the cell get the old value back and the user is told. True when stored.
     bool CommitCell(int col, int row);
+    // A day that does not exist typed into a date cell: told with the check's text, and the cell shows the photo's
+    // value again. False for every other cell and value.
+    bool refuseImpossibleDate(int col, int row);
     // DoSpreadChange: an open cell editor is closed, its text committed. The main window calls it before the album
     // or the window closes.
     void DoSpreadChange();

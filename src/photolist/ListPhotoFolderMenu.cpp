@@ -227,7 +227,8 @@ void ListPhotoFolderCtl::gridPressSettled(Qt::MouseButton button, int col, int r
     if (!block && !grid.RowMultiSelect() && col >= 1 && row >= 1)
         grid.setActiveCell(col, row);
     m_lastRightClickRow = row;
-    SetCommandEnabled(QStringLiteral("mnuPhotoExifget"), col >= 0 && grid.text(col, 0) == kShootingDateHeader);
+    SetCommandEnabled(QStringLiteral("mnuPhotoExifget"),
+                      m_enabled && m_selectionHasPhoto && col >= 0 && grid.text(col, 0) == kShootingDateHeader);
     const PhotoListColumn* column = m_columns.column(col);
     const PropertyList* model = m_photoList ? m_photoList->PhotoPropertyList().get() : nullptr;
     const PropertyPtr item = column && model ? model->Item(column->key) : nullptr;

@@ -33,8 +33,8 @@ PhotoCommandStates PhotoEnabledCommandStates(const PhotoCommandInputs& in)
         {QStringLiteral("EditPhotoPaste"), paste},
         {QStringLiteral("EditPhotoCut"), es},
         {QStringLiteral("EditPhotoCutIns"), paste},
-        {QStringLiteral("mnuPhotoExifget"), e},
-        {QStringLiteral("mnuProperty"), e},
+        {QStringLiteral("mnuPhotoExifget"), es},
+        {QStringLiteral("mnuProperty"), es},
         {QStringLiteral("mnuSortASC"), e},
         {QStringLiteral("mnuSortDESC"), e},
         {QStringLiteral("EditCopy"), es},
@@ -73,6 +73,8 @@ PhotoCommandStates PhotoSelectionCommandStates(const PhotoCommandInputs& in)
         {QStringLiteral("EditAddValue"), eapg},
         {QStringLiteral("EditDeleteValue"), eapg},
         {QStringLiteral("PopupPrint"), eap},
+        {QStringLiteral("mnuPhotoExifget"), e && a},
+        {QStringLiteral("mnuProperty"), e && a},
     };
     if (in.nodeSet)
         s.append({QStringLiteral("PopupExportXML"), eap && !in.unsortedNode});

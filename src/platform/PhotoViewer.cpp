@@ -6,6 +6,7 @@
 #include <QHideEvent>
 #include <QImageReader>
 #include <QLabel>
+#include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QRegularExpression>
@@ -212,6 +213,13 @@ void PhotoViewer::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     if (!event->spontaneous())
         emit placementLeft(m_beforeEnlarge.isValid() ? m_beforeEnlarge : placement());
+}
+
+void PhotoViewer::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
 }
 
 bool PhotoViewer::eventFilter(QObject* watched, QEvent* event)

@@ -68,10 +68,13 @@ public:
 signals:
     // The window was hidden or closed, standing at `placement` (the caller keeps it for the next showing).
     void placementLeft(const QRect& placement);
+    // The window was closed (its title bar's close button, or a close of the program's own).
+    void closed();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

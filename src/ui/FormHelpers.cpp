@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -28,6 +29,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
@@ -215,13 +217,191 @@ QRect screenRect(const QWidget* form)
     return screen ? screen->geometry() : QRect();
 }
 
+const char* const kPlaceOnShow = "pictorumPlaceOnShow";
+const char* const kShownOnce = "pictorumShownOnce";
+
+// The windows the placement looks after: the program's own windows and dialogs, not menus, tool tips, splash
+// screens or embedded widgets.
+bool isPlacedWindow(const QWidget* w)
+{
+    if (!w->isWindow())
+        return false;
+    switch (w->windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Drawer:
+    case Qt::Tool: return true;
+    default: return false;
+    }
+}
+
+bool usableOwner(const QWidget* owner, const QWidget* form)
+{
+    return owner && owner != form && owner->isVisible() && !(owner->windowState() & Qt::WindowMinimized);
+}
+
+// The frame's margins of a window; before the window system has framed it, those of its owner (a frame of the same
+// desktop), so that the frame and not only the inside is kept on the screen.
+QMargins frameMargins(const QWidget* form, const QWidget* owner)
+{
+    const auto marginsOf = [](const QWidget* w) {
+        const QRect f = w->frameGeometry();
+        const QRect g = w->geometry();
+        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    };
+    const QMargins own = marginsOf(form);
+    if (!own.isNull() || !owner || (form->windowFlags() & Qt::FramelessWindowHint))
+        return own;
+    return marginsOf(owner);
+}
+
+QRect availableRect(const QWidget* form, const QWidget* owner)
+{
+    const QScreen* screen = owner && owner->screen() ? owner->screen() : form->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// Moves (and, when it is larger than the screen, shrinks) the window so that its frame with its top-left corner at
+// `frameTopLeft` lies wholly inside `area`.
+void placeFrame(QWidget* form, QPoint frameTopLeft, const QRect& area, const QMargins& margins)
+{
+    if (area.isEmpty())
+        return;
+    const QSize decoration(margins.left() + margins.right(), margins.top() + margins.bottom());
+    const QSize room = area.size() - decoration;
+    if (form->width() > room.width() || form->height() > room.height())
+        form->resize(form->size().boundedTo(room).expandedTo(form->minimumSize()));
+    const QSize frame = form->size() + decoration;
+    const int left = std::max(area.left(), std::min(frameTopLeft.x(), area.left() + area.width() - frame.width()));
+    const int top = std::max(area.top(), std::min(frameTopLeft.y(), area.top() + area.height() - frame.height()));
+    form->move(left, top);
+}
+
+void centreNow(QWidget* form);
+
+// Centres the window now and once more after its own show has run, when that changed its size (a message box
+// fits itself to its text as it shows).
+void centreAsShown(QWidget* form)
+{
+    centreNow(form);
+    QTimer::singleShot(0, form, [form, size = form->size()] {
+        if (form->isVisible() && form->size() != size)
+            centreNow(form);
+    });
+}
+
+void centreNow(QWidget* form)
+{
+    if (form->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    QWidget* owner = FormOwner(form);
+    const QRect area = availableRect(form, owner);
+    const QMargins margins = frameMargins(form, owner);
+    const QSize frame = form->size() + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+    const QRect on = owner ? owner->frameGeometry() : area;
+    placeFrame(form, on.topLeft() + QPoint((on.width() - frame.width()) / 2, (on.height() - frame.height()) / 2),
+               area, margins);
+}
+
+// Places the windows as they show: at its first show a window is centred on its owner when its own code asked for
+// that or did not place it at all; every window shown is kept wholly on the screen.
+class WindowPlacer : public QObject {
+public:
+    using QObject::QObject;
+
+    static WindowPlacer* instance()
+    {
+        static QPointer<WindowPlacer> placer;
+        if (!placer)
+            placer = new WindowPlacer(QCoreApplication::instance());
+        return placer;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType())
+            placeOnShow(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    static void placeOnShow(QWidget* form)
+    {
+        if (!form->isWindow())
+            return;
+        if (form->property(kPlaceOnShow).toBool()) {
+            // Its own code asked for the centre (whatever kind of window it is).
+            form->setProperty(kPlaceOnShow, false);
+            form->setProperty(kShownOnce, true);
+            centreAsShown(form);
+            return;
+        }
+        if (!isPlacedWindow(form))
+            return;
+        const bool first = !form->property(kShownOnce).toBool();
+        form->setProperty(kShownOnce, true);
+        if (first && !form->testAttribute(Qt::WA_Moved))
+            centreAsShown(form);
+        else
+            KeepFormOnScreen(form);
+    }
+};
+
 } // namespace
+
+QWidget* FormOwner(const QWidget* form)
+{
+    if (const QWidget* parent = form->parentWidget(); parent && usableOwner(parent->window(), form))
+        return parent->window();
+    if (QWidget* active = QApplication::activeWindow(); usableOwner(active, form))
+        return active;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow*>(w) && usableOwner(w, form))
+            return w;
+    }
+    return nullptr;
+}
 
 void CenterForm(QWidget* form)
 {
-    const QRect screen = screenRect(form);
-    const QSize size = form->frameGeometry().size();
-    form->move(screen.left() + (screen.width() - size.width()) / 2, screen.top() + (screen.height() - size.height()) / 2);
+    if (form->isVisible()) {
+        centreNow(form);
+        return;
+    }
+    // Its size is final only when it shows.
+    form->setProperty(kPlaceOnShow, true);
+    form->installEventFilter(WindowPlacer::instance());
+}
+
+void KeepFormOnScreen(QWidget* form)
+{
+    if (form->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    QWidget* owner = FormOwner(form);
+    const QMargins margins = frameMargins(form, owner);
+    const QPoint frameTopLeft = form->geometry().topLeft() - QPoint(margins.left(), margins.top());
+    // The screen that holds the window's centre, else the owner's.
+    const QScreen* screen = QGuiApplication::screenAt(form->geometry().center());
+    const QRect area = screen ? screen->availableGeometry() : availableRect(form, owner);
+    placeFrame(form, frameTopLeft, area, margins);
+}
+
+void MoveForm(QWidget* form, const QPoint& frameTopLeft)
+{
+    // A place given now wins over a centre asked for earlier.
+    form->setProperty(kPlaceOnShow, false);
+    form->move(frameTopLeft);
+    KeepFormOnScreen(form);
+}
+
+void PlaceWindowsOnShow()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(WindowPlacer::instance());
 }
 
 void PositionForm(QWidget* form, int horizontal, int vertical)
@@ -240,7 +420,10 @@ void PositionForm(QWidget* form, int horizontal, int vertical)
         top = screen.top() + twips::toPixels(100);
     else if (vertical == 2)
         top = screen.top() + screen.height() - size.height() - twips::toPixels(600);
+    form->setProperty(kPlaceOnShow, false);
     form->move(left, top);
+    if (form->isVisible())
+        KeepFormOnScreen(form);
 }
 
 void EnsureMinFormSize(QWidget* form, int minHeightTwips, int minWidthTwips)

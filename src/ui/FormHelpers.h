@@ -55,11 +55,25 @@ bool UnloadFormByName(const QString& name);
 // Closes every top-level window but `except` (menus and other pop-ups are left alone).
 void UnloadAllForms(QWidget* except = nullptr);
 
-// Centres the window on its screen, whatever its state.
+// The window a window belongs to: its parent's window, else the active window, else the program's main window;
+// nothing when none of them is shown.
+QWidget* FormOwner(const QWidget* form);
+// Centres the window on its owner (on its screen when it has none), wholly on the owner's screen: a window being
+// shown at once, one not yet shown when it shows (its size is final only then). Minimised and maximised windows
+// are left alone.
 void CenterForm(QWidget* form);
+// Moves the window (shrinking it when it is larger than the screen) so that its frame lies wholly on the screen
+// that holds it.
+void KeepFormOnScreen(QWidget* form);
+// Moves the window's frame to the point, kept wholly on the screen as KeepFormOnScreen does.
+void MoveForm(QWidget* form, const QPoint& frameTopLeft);
+// The placement of every window of the program: a window that shows for the first time and was not placed by its
+// own code is centred on its owner as CenterForm does; every window shown is kept wholly on its screen. Called once
+// at start-up.
+void PlaceWindowsOnShow();
 // Places a window in the normal state: horizontal 0 left edge at 100 twips, 2 right edge 100 twips from the
 // screen's right, others centred; vertical 0 top at 100 twips, 2 bottom 600 twips above the screen's bottom,
-// others centred. Minimised and maximised windows are left alone.
+// others centred. Minimised and maximised windows are left alone; the window is kept on the screen.
 void PositionForm(QWidget* form, int horizontal, int vertical);
 // Gives the window a minimum size (twips, outer size): Qt keeps it from being made smaller, and a window in the
 // normal state that is smaller now is enlarged.

@@ -24,6 +24,12 @@ QPointer<PhotoViewer>& viewer()
     return v;
 }
 
+std::function<void()>& closedByUser()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
 QPointer<QWidget>& owner()
 {
     static QPointer<QWidget> w;
@@ -127,6 +133,11 @@ bool ShowPhotoWindow(const QString& photoPath, const QString& itemText, const QS
     if (!viewer()) {
         viewer() = new PhotoViewer(ownerWindow());
         QObject::connect(viewer(), &PhotoViewer::placementLeft, &storePlacement);
+        // Queued: the handler may close the window for good, which must not happen inside its own close.
+        QObject::connect(viewer(), &PhotoViewer::closed, viewer(), [] {
+            if (closedByUser())
+                closedByUser()();
+        }, Qt::QueuedConnection);
     }
     if (!viewer()->setDesign(design))
         return false;
@@ -140,6 +151,7 @@ void ClosePhotoWindow()
     PhotoViewer* v = viewer();
     if (!v)
         return;
+    QObject::disconnect(v, &PhotoViewer::closed, nullptr, nullptr);
     v->close();
     viewer() = nullptr;
     delete v;
@@ -148,6 +160,11 @@ void ClosePhotoWindow()
 PhotoViewer* PhotoWindowViewer()
 {
     return viewer();
+}
+
+void setPhotoWindowClosedByUser(std::function<void()> handler)
+{
+    closedByUser() = std::move(handler);
 }
 
 void setPhotoWindowOwner(QWidget* w)

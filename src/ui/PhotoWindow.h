@@ -4,6 +4,8 @@
 // windows and commands close it first). The window is a tool window above the main window; where the user leaves
 // it is kept for the next showing and the next run (the setting "PhotoWindowPlacement").
 #include <QRect>
+
+#include <functional>
 #include <QString>
 
 class PhotoViewer;
@@ -32,6 +34,9 @@ void ClosePhotoWindow();
 
 // The viewer while one exists; nullptr otherwise.
 PhotoViewer* PhotoWindowViewer();
+// What the program does when the user closes the window with its title bar's close button (ClosePhotoWindow does
+// not call it): the switch of the photo window goes off, as its toolbar button does. Called after the close is done.
+void setPhotoWindowClosedByUser(std::function<void()> handler);
 // The window the photo window stays above; by default the program's main window.
 void setPhotoWindowOwner(QWidget* owner);
 // The placement kept in the settings; a default one when none is kept.

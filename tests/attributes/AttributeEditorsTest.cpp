@@ -257,6 +257,32 @@ TEST_F(AttributeEditors, EnterInASingleLineItemAddsNoBreakAndRecordsTheText)
     EXPECT_EQ(Glob().InputHistory->NewEnum().first(), "新しい工種");
 }
 
+// Leaving a date field that names a day that does not exist: the data check's text, and the value the field had.
+TEST_F(AttributeEditors, AnImpossibleDateIsRefusedWhenTheFieldIsLeft)
+{
+    ScriptedMessageSeam seam;
+    auto items = makeList({{"撮影年月日", "Date", "1", 10, "2024-05-17"}, {"工種", "Text", "2", 127, ""}});
+    show(items);
+    MultiLineTextBox* date = typeInto(1);
+    date->selectAll();
+    typeText(date, "2024-13-45");
+    EXPECT_EQ(items->Item("撮影年月日")->text(), "2024-13-45"); // typed, not yet left
+    typeInto(2);
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_EQ(seam.messages()[0].text, QStringLiteral("存在しない日付です"));
+    EXPECT_EQ(date->Text(), "2024-05-17");
+    EXPECT_EQ(items->Item("撮影年月日")->text(), "2024-05-17");
+
+    // A day that exists is kept.
+    seam.clear();
+    date = typeInto(1);
+    date->selectAll();
+    typeText(date, "2024-02-29");
+    typeInto(2);
+    EXPECT_TRUE(seam.messages().isEmpty());
+    EXPECT_EQ(items->Item("撮影年月日")->text(), "2024-02-29");
+}
+
 TEST_F(AttributeEditors, TheHistoryListShowsUnderTheEditorAndPutsTheChosenEntryIn)
 {
     auto items = makeList({{"工種", "Text", "2", 127, ""}, {"種別", "Text", "2", 127, ""}});

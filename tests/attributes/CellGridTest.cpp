@@ -7,6 +7,7 @@
 #include "attributes/ItemDragStarter.h"
 #include "attributes/MultiLineTextBox.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -200,6 +201,30 @@ TEST_F(CellGridTest, ComboCellsOfferTheirChoicesAndReportTheDropDown)
     grid->setEditMode(false);
     EXPECT_EQ(grid->text(1, 1), "調査");
     EXPECT_EQ(changed.size(), 1);
+}
+
+// The drop-down of a narrow cell is as wide as its longest choice.
+TEST_F(CellGridTest, AComboDropDownIsAsWideAsItsLongestChoice)
+{
+    fill(2, {{"着手前写真", "b"}});
+    grid->setColWidth(1, 3);
+    const QStringList choices = {"着手前写真", "安全管理写真", "施工状況写真（出来形管理）"};
+    grid->cells()->setCellType(1, 1, CellType::ComboBox);
+    grid->cells()->setComboItems(1, 1, choices);
+    grid->setFocus();
+    grid->setActiveCell(1, 1);
+    grid->setEditMode(true);
+    auto* combo = grid->findChild<CellComboEditor*>();
+    ASSERT_NE(combo, nullptr);
+    combo->showPopup();
+    QCoreApplication::processEvents();
+    QAbstractItemView* list = combo->view();
+    ASSERT_TRUE(list->isVisible());
+    const QFontMetrics metrics(list->font());
+    for (const QString& choice : choices)
+        EXPECT_GE(list->viewport()->width(), metrics.horizontalAdvance(choice)) << choice.toStdString();
+    EXPECT_GT(list->width(), combo->width());
+    combo->hidePopup();
 }
 
 // What an edit cell of a character set and a date cell take, typed or pasted (the text the input leaves, or

@@ -19,12 +19,16 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
 #include <QUrl>
 #include <QDropEvent>
 #include <QDir>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -231,6 +235,23 @@ TEST_F(PhotoInfoTest, TheDrawingAreaFollowsTheDrawingItems)
     EXPECT_FALSE(empty.cmdDelete->isEnabled());
     EXPECT_FALSE(empty.cmdEdit->isEnabled());
     EXPECT_TRUE(empty.cmdAdd->isEnabled());
+}
+
+// The drawings table's headers show whole on one line.
+TEST_F(PhotoInfoTest, TheDrawingHeadersAreNotCut)
+{
+    PhotoPropertyUI& w = open(addPhoto(1));
+    const QFontMetricsF metrics(w.sprDraft->horizontalHeader()->font());
+    int shown = 0;
+    for (int c = 1; c <= w.sprDraft->MaxCols(); ++c) {
+        if (w.sprDraft->ColHidden(c))
+            continue;
+        ++shown;
+        const QString header = w.sprDraft->text(c, 0);
+        EXPECT_GT(w.sprDraft->ColWidth(c) * w.sprDraft->widthUnit(), metrics.horizontalAdvance(header))
+            << header.toStdString();
+    }
+    EXPECT_GE(shown, 3);
 }
 
 TEST_F(PhotoInfoTest, TheFirstDrawingFillsGroupOneTheSecondAddsGroupTwoAfterEachItem)
@@ -515,6 +536,33 @@ TEST_F(PhotoInfoTest, ThePhotoIsDecodedAtViewSizeUntilZoomedPastFit)
     w.setFullView(false);
     EXPECT_FALSE(w.ocxViewPort->isHidden());
     EXPECT_FALSE(w.fraDraft->isHidden());
+}
+
+// The first photo is fitted to the view as the shown window lays it out, not to the view before it showed; and
+// again after every resize.
+TEST_F(PhotoInfoTest, TheFirstPhotoIsFittedToTheShownView)
+{
+    const QSize size(1600, 1200);
+    const PhotoPtr photo = addPhoto(1, false);
+    fixtures::writeImage(photo->PhotoFullPath(), fixtures::twoColourImage(size.width(), size.height()), "JPEG");
+    PhotoPropertyUI& w = open(photo);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QCoreApplication::processEvents();
+    const auto expectFitted = [&](const char* when) {
+        const QSize view = w.ocxPhoto->maximumViewportSize();
+        const int fit = FitZoom(size, view);
+        EXPECT_GT(fit, 10) << when;
+        EXPECT_EQ(w.zoom().shown(), fit) << when;
+        EXPECT_EQ(w.lblZoom->text(), QStringLiteral("表示倍率 = %1 %").arg(fit)) << when;
+        const QRect shown = w.ocxPhoto->mapFromScene(w.ocxPhoto->scene()->itemsBoundingRect()).boundingRect();
+        EXPECT_TRUE(QRect(QPoint(0, 0), view).adjusted(-1, -1, 1, 1).contains(shown)) << when;
+        EXPECT_NEAR(shown.width(), size.width() * fit / 100.0, 2) << when;
+        EXPECT_NEAR(shown.height(), size.height() * fit / 100.0, 2) << when;
+    };
+    expectFitted("shown");
+    w.resize(w.size() + QSize(200, 150));
+    QCoreApplication::processEvents();
+    expectFitted("resized");
 }
 
 TEST_F(PhotoInfoTest, StepsFollowTheListAndCommitThePhotoLeft)

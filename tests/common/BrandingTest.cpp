@@ -61,7 +61,8 @@ TEST_F(BrandingTest, CleanStoreGetsAllFifteenDefaults)
         EXPECT_EQ(Glob().SystemSettings[i], SettingDefault(i)) << i;
         EXPECT_EQ(store.read("system", SettingValueName(i)), SettingDefault(i)) << i;
     }
-    EXPECT_EQ(Glob().SystemSettings[Setting::FontName], QStringLiteral("ＭＳ Ｐゴシック"));
+    // The stored screen font is the installed Japanese face.
+    EXPECT_EQ(Glob().SystemSettings[Setting::FontName], QStringLiteral("IPAPGothic"));
     EXPECT_EQ(Glob().SystemSettings[Setting::BackUpCount], "20");
     EXPECT_EQ(Glob().SystemSettings[Setting::SavePath], platform::documentsFolder());
 }

@@ -1,3 +1,4 @@
+#include "common/DateRule.h"
 #include "common/StringFunctions.h"
 
 #include "TestSupport.h"
@@ -207,6 +208,25 @@ TEST(StringFunctions, NormalizeDateTextGivesReadableDates)
     }
     EXPECT_EQ(ParseDateText("2020/04/30 9:06:16").value(), QDateTime(QDate(2020, 4, 30), QTime(9, 6, 16)));
     EXPECT_EQ(GeneralDateText(QDateTime(QDate(2020, 4, 30), QTime(9, 6, 16))), "2020/04/30 9:06:16");
+}
+
+// An entry is refused only for a value written as a date that names no day; the check reports the rest by form.
+TEST(StringFunctions, NamesNoDayOnlyForDatesThatDoNotExist)
+{
+    const struct {
+        const char* value;
+        bool noDay;
+    } cases[] = {
+        {"2024-13-45", true}, {"2023-02-29", true}, {"2024/04/31", true}, {"2024.00.10", true},
+        {"2024年2月30日", true}, {"20240230", true},   {"2024-02-29", false}, {"2024/4/1", false},
+        {"20240229", false},  {"", false},            {"  ", false},         {"未定", false},
+        {"2024-1", false},    {"12345678901", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NamesNoDay(QString::fromUtf8(c.value)), c.noDay) << c.value;
+    EXPECT_TRUE(IsEightDigitDate("20240229"));
+    EXPECT_FALSE(IsEightDigitDate("2024022"));
+    EXPECT_EQ(kNoSuchDateText, QStringLiteral("存在しない日付です"));
 }
 
 TEST(StringFunctions, IsDriveLetterIsFalseForEmptyText)

@@ -1,5 +1,6 @@
 // The editor window, driven offscreen: its caption, commands and toolbar, the fit on resize with the status bar,
 // the close box's question and a drawing made with the mouse.
+#include "imaging/EditorZoom.h"
 #include "imaging/ImageEditing.h"
 #include "imaging/PhotoImageUI.h"
 #include "imaging/PhotoImageView.h"
@@ -7,6 +8,7 @@
 #include "EditorFixtures.h"
 
 #include <QAction>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -79,6 +81,37 @@ TEST_F(EditorWindow, ResizeReturnsToTheFitZoom)
     setViewSize({400, 300});
     EXPECT_EQ(ui.editor().zoom().zoom(), 200);
     EXPECT_EQ(ui.StatusBar1->currentMessage(), QStringLiteral("表示倍率 = 200 %"));
+}
+
+// A small photo opened before the window shows: at the fit of the view as laid out, and no scroll bar.
+TEST_F(EditorTest, ASmallPhotoIsFittedOnceShownWithoutScrollBars)
+{
+    const QString small = path("P0000002.png");
+    saveImage(small, filledImage(64, 48), "png");
+    PhotoImageUI window;
+    window.setPhotoFullPath(small);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    const QSize view = window.ocxLead->maximumViewportSize();
+    const int fit = EditorZoom::FitZoomFor(view, {64, 48});
+    EXPECT_GT(fit, 300);
+    EXPECT_EQ(window.editor().zoom().zoom(), fit);
+    EXPECT_EQ(window.StatusBar1->currentMessage(), QStringLiteral("表示倍率 = %1 %").arg(fit));
+    const QRectF shown = window.editor().mapping().display();
+    EXPECT_LE(shown.width(), view.width());
+    EXPECT_LE(shown.height(), view.height());
+    EXPECT_FALSE(window.ocxLead->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(window.ocxLead->verticalScrollBar()->isVisible());
+
+    // Back at the fit ("元に戻す"): no bar either.
+    window.editor().ZoomIn();
+    QCoreApplication::processEvents();
+    window.action("ZoomOff")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.editor().zoom().zoom(), fit);
+    EXPECT_FALSE(window.ocxLead->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(window.ocxLead->verticalScrollBar()->isVisible());
 }
 
 TEST_F(EditorWindow, MouseDrawsALineThroughTheView)

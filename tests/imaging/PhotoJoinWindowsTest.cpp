@@ -1,5 +1,6 @@
 // The joined-photo command and its windows: the choice of two photos, the method window, the sequence, and the
 // closing and storing of both editors against an album in memory.
+#include "imaging/EditorZoom.h"
 #include "imaging/JoinCanvasView.h"
 #include "imaging/JoinImageDisplay.h"
 #include "imaging/PhotoJoinCommand.h"
@@ -17,6 +18,9 @@
 #include "../photolist/ImageFixtures.h"
 #include "../photolist/PhotoListFixture.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -528,5 +532,90 @@ INSTANTIATE_TEST_SUITE_P(JoinPhotos, PointPairStoreFaults,
                          ::testing::Values(StoreFault{"UnwritableThumbnailFolder", true},
                                            StoreFault{"FailingRename", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+
+// ---- Fitted on first sight: the photos are given to the editors before they show (as the command does), and the
+// fit is that of the views as laid out on the screen, again after every resize.
+
+// The shown picture of a scroll area: its widget's rectangle in the viewport.
+QRect shownPicture(const QScrollArea& area)
+{
+    return QRect(area.widget()->mapTo(area.viewport(), QPoint(0, 0)), area.widget()->size());
+}
+
+TEST_F(JoinWindows, PointPairEditorFitsItsPhotosOnceShownAndOnEveryResize)
+{
+    const QSize photo(1600, 1200);
+    PhotoJoinPhotoUI editor;
+    editor.setSelectedPhotoList({boxPhoto(1, photo), boxPhoto(2, photo, Qt::red)});
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QCoreApplication::processEvents();
+    const auto expectFitted = [&](const char* when) {
+        for (int i = 0; i < 2; ++i) {
+            JoinImageDisplay* d = editor.display(i);
+            const QSize view = d->maximumViewportSize();
+            const int fit = EditorZoom::FitZoomFor(view, photo);
+            EXPECT_GT(fit, 5) << when;
+            EXPECT_EQ(editor.zoomOf(i).FitZoom(), fit) << when << " " << i;
+            EXPECT_EQ(editor.zoomText(i), QStringLiteral("表示倍率") + QChar(13) + QStringLiteral("=%1 %").arg(fit))
+                << when;
+            // The whole photo fills the view along one side.
+            const QRect shown = shownPicture(*d);
+            EXPECT_TRUE(QRect(QPoint(0, 0), view).contains(shown)) << when;
+            EXPECT_TRUE(std::abs(shown.width() - view.width()) <= 1 || std::abs(shown.height() - view.height()) <= 1)
+                << when << " " << shown.width() << "x" << shown.height() << " in " << view.width() << "x"
+                << view.height();
+        }
+    };
+    expectFitted("shown");
+
+    // Zooming steps from that fit, and "元に戻す" returns to it.
+    const int fit = editor.zoomOf(0).FitZoom();
+    editor.display(0)->clicked(QPointF(10, 10), Qt::LeftButton);
+    editor.toolbarZoom(QStringLiteral("ZoomIn"));
+    int above = 0;
+    for (const int step : EditorZoom::ZoomSteps)
+        if (!above && step > fit)
+            above = step;
+    EXPECT_EQ(editor.zoomOf(0).zoom(), above);
+    editor.toolbarZoom(QStringLiteral("ZoomOff"));
+    EXPECT_EQ(editor.zoomOf(0).zoom(), fit);
+
+    editor.resize(editor.size() + QSize(300, 200));
+    QCoreApplication::processEvents();
+    expectFitted("resized");
+}
+
+TEST_F(JoinWindows, MoveRotateEditorFitsItsCanvasOnceShownAndOnEveryResize)
+{
+    PhotoJoinPhotoUI0 editor;
+    editor.setSelectedPhotoList({boxPhoto(1, {1600, 1200}), boxPhoto(2, {1600, 1200}, Qt::red)});
+    ASSERT_TRUE(editor.join().hasCanvas());
+    const QSize canvas = editor.join().canvas().size();
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QCoreApplication::processEvents();
+    auto* area = qobject_cast<QScrollArea*>(editor.view()->parentWidget()->parentWidget());
+    ASSERT_TRUE(area);
+    const auto expectFitted = [&](const char* when) {
+        const QSize view = area->maximumViewportSize();
+        const int fit = EditorZoom::FitZoomFor(view, canvas);
+        EXPECT_GT(fit, 5) << when;
+        EXPECT_EQ(editor.statusText(), QStringLiteral("表示倍率 = %1 %").arg(fit)) << when;
+        const QRect shown = shownPicture(*area);
+        EXPECT_TRUE(QRect(QPoint(0, 0), view).contains(shown)) << when;
+        EXPECT_NEAR(shown.width(), canvas.width() * fit / 100.0, 2) << when;
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << when;
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible()) << when;
+    };
+    expectFitted("shown");
+    editor.action(QStringLiteral("ZoomIn"))->trigger();
+    editor.action(QStringLiteral("ZoomOff"))->trigger();
+    expectFitted("back to the fit");
+    editor.resize(editor.size() + QSize(300, 200));
+    QCoreApplication::processEvents();
+    expectFitted("resized");
+}
 
 } // namespace

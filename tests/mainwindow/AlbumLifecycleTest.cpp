@@ -31,10 +31,15 @@
 #include "startmenu/StartMenu.h"
 #include "startmenu/frm_Menu.h"
 
+#include "attributes/CellGrid.h"
+#include "mainwindow/MainWindowRules.h"
+#include "photolist/ListPhotoFolderCtl.h"
 #include "AlbumLifecycleFixture.h"
 #include "FolderTreeFixture.h"
 #include "TestSupport.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QAction>
 #include <QDir>
 #include <QDirIterator>
@@ -352,6 +357,42 @@ TEST_F(AlbumLifecycle, NoToTheCloseQuestionKeepsTheAlbum)
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(window->isAlbumOpen());
     EXPECT_FALSE(session().database());
+}
+
+// The buttons that had only their text show pictures of the installation, drawn like their neighbours'.
+TEST_F(AlbumLifecycle, TextOnlyToolbarButtonsShowPictures)
+{
+    for (const char* key : {"EditPhotoJoinPhoto", "EditPhotoExportClipboard", "EditPhotoCopy", "EditPhotoPaste",
+                            "JpegXMP_Inport"}) {
+        QAction* button = window->toolButton(QLatin1String(key));
+        ASSERT_NE(button, nullptr) << key;
+        EXPECT_FALSE(button->icon().pixmap(16, 16).isNull()) << key;
+    }
+}
+
+// The windows that work on the album close with it, the backup window among them; the photo list keeps no
+// column of the closed album.
+TEST_F(AlbumLifecycle, NothingOutlivesTheAlbum)
+{
+    menuSteps << newAlbum(dir + QStringLiteral("/現場C.qma"));
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    ASSERT_TRUE(window->isAlbumOpen());
+    window->menuItem(QStringLiteral("mnuFileBackUp"))->trigger();
+    QPointer<QWidget> backup = window->findChild<QWidget*>(QStringLiteral("frm_Backup"));
+    ASSERT_TRUE(backup);
+    EXPECT_TRUE(backup->isVisible());
+    CellGrid* grid = window->ocxListPhotoFolder()->grid();
+    EXPECT_GT(grid->MaxCols(), 3);
+
+    seam.answer(MsgResult::Yes);
+    ASSERT_TRUE(window->Command_FileClose());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!backup || !backup->isVisible());
+    EXPECT_EQ(grid->MaxCols(), 0);
+    EXPECT_EQ(grid->MaxRows(), 0);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w != window.get() && w->isVisible() && AlbumToolWindowNames().contains(w->objectName()))
+            << w->objectName().toStdString();
 }
 
 // "FileSaveAs" refuses a name whose files folder exists without its album file, and leaves everything as it was.

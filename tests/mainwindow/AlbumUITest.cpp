@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -681,6 +682,19 @@ TEST_F(MainWindow, ThePhotoWindowButtonSwitchesTheWindow)
     item("mnuEditCopy")->trigger(); // an item that acts at once leaves it open
     EXPECT_TRUE(PhotoWindowViewer());
     ClosePhotoWindow();
+
+    // Closed with its title bar's button, the window is switched off as the toolbar button does: the next row does
+    // not bring it back.
+    w->setPhotoWindowButton(true);
+    w->DispatchCommand("PhotoWindow");
+    ASSERT_TRUE(ShowPhotoWindow(photo, QString(), QStringLiteral("写真")));
+    ASSERT_TRUE(PhotoWindowViewer()->windowHandle());
+    PhotoWindowViewer()->windowHandle()->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->photoWindowButton());
+    EXPECT_FALSE(PhotoWindowViewer());
+    EXPECT_EQ(Glob().SystemSettings[Setting::PhotoZoom], "0");
+    EXPECT_EQ(platform::SettingsStore(RegistryAppName()).read(kSystemSection, "PhotoZoom"), "0");
 }
 
 TEST_F(MainWindow, ExitAndCloseWithoutAnAlbumAskNothing)

@@ -154,6 +154,18 @@ TEST_F(GridEditingTest, CellsFollowTheirItemsInputKind)
     EXPECT_FALSE(grid->cells()->isWritable(kKindCol, 1)); // a sub-folder row
 }
 
+// A date column shows a whole date however short its caption; without an album the grid has no columns left.
+TEST_F(GridEditingTest, ADateColumnShowsAWholeDateAndNoColumnsOutliveTheList)
+{
+    show(1);
+    const QFontMetricsF metrics(grid->font());
+    EXPECT_GE(grid->ColWidth(kDateCol) * grid->widthUnit(), metrics.horizontalAdvance(QStringLiteral("2024-05-17")));
+    EXPECT_GT(grid->MaxCols(), kDateCol);
+    pane->setPhotoList(nullptr);
+    EXPECT_EQ(grid->MaxCols(), 0);
+    EXPECT_EQ(grid->MaxRows(), 0);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Commits
 
@@ -226,6 +238,39 @@ INSTANTIATE_TEST_SUITE_P(
         CommitCase{"SameCaptionStoresIntoTheFirst", kSecondNoteCol, Action::Type, "メモ", "備考A", "メモ", true},
         CommitCase{"RepresentativeSetsTheFlag", kRepresentativeCol, Action::Type, "1", "代表写真", "1", true}),
     [](const ::testing::TestParamInfo<CommitCase>& info) { return std::string(info.param.name); });
+
+// A day that does not exist is refused at entry with the data check's text; the photo and the cell keep the old
+// value and nothing is written. A day that exists, or a text in no date form (the check reports its form), is taken.
+TEST_F(GridEditingTest, AnImpossibleDateIsRefusedAtEntry)
+{
+    show(1);
+    const int r = kFirstPhotoRow;
+    const PhotoPtr photo = photoOfRow(r);
+    photo->propertyList()->Item("撮影年月日")->setValue("2024-05-17");
+    pane->RefreshView();
+    const struct {
+        const char* typed;
+        bool refused;
+    } cases[] = {{"2024-13-45", true}, {"2023-02-29", true}, {"2024/04/31", true}, {"20240230", true},
+                 {"2024-02-29", false}, {"未定", false}};
+    for (const auto& c : cases) {
+        photo->propertyList()->Item("撮影年月日")->setValue("2024-05-17");
+        pane->RefreshView();
+        seam.clear();
+        store.rowLog.clear();
+        type(kDateCol, r, QString::fromUtf8(c.typed));
+        if (c.refused) {
+            ASSERT_EQ(seam.messages().size(), 1) << c.typed;
+            EXPECT_EQ(seam.messages()[0].text, QStringLiteral("存在しない日付です"));
+            EXPECT_EQ(value(r, "撮影年月日"), "2024-05-17") << c.typed;
+            EXPECT_EQ(grid->text(kDateCol, r), "2024-05-17") << c.typed;
+            EXPECT_TRUE(store.rowLog.isEmpty()) << c.typed;
+        } else {
+            EXPECT_TRUE(seam.messages().isEmpty()) << c.typed;
+            EXPECT_EQ(value(r, "撮影年月日"), QString::fromUtf8(c.typed));
+        }
+    }
+}
 
 TEST_F(GridEditingTest, SameCaptionLeavesTheSecondItemAloneAndTheRowShowsWhatIsStored)
 {

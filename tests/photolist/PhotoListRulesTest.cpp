@@ -224,6 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {{"EditDelete", "off"},
                        {"EditPhotoProperty", "off"},
                        {"EditPhotoCopy", "off"},
+                       {"mnuPhotoExifget", "off"},
+                       {"mnuProperty", "off"},
                        {"EditPhotoInportFile", "on"},
                        {"EditPhotoJoinPhoto", "off"}}},
         SelectionCase{"PhotosInTheGrid",
@@ -232,6 +234,8 @@ INSTANTIATE_TEST_SUITE_P(
                       false,
                       {{"EditDelete", "on"},
                        {"EditPhotoProperty", "on"},
+                       {"mnuPhotoExifget", "on"},
+                       {"mnuProperty", "on"},
                        {"EditCopy", "on"},
                        {"EditPaste", "on"},
                        {"PopupExportXML", "on"},
@@ -250,9 +254,12 @@ TEST(PhotoListCommands, EnablingFollowsTheSelectionOfBefore)
     in.enabled = true;
     const PhotoCommandStates noPhoto = PhotoEnabledCommandStates(in);
     EXPECT_EQ(stateOf(noPhoto, "EditPhotoInportFile"), "on");
-    EXPECT_EQ(stateOf(noPhoto, "EditDelete"), "off");
+    // Nothing to act on: neither the shooting date nor the file properties are offered.
+    for (const char* key : {"EditDelete", "mnuPhotoExifget", "mnuProperty"})
+        EXPECT_EQ(stateOf(noPhoto, key), "off") << key;
     in.selectionHasPhoto = true;
-    EXPECT_EQ(stateOf(PhotoEnabledCommandStates(in), "EditDelete"), "on");
+    for (const char* key : {"EditDelete", "mnuPhotoExifget", "mnuProperty"})
+        EXPECT_EQ(stateOf(PhotoEnabledCommandStates(in), key), "on") << key;
     in.enabled = false;
     for (const auto& [key, state] : PhotoEnabledCommandStates(in))
         EXPECT_FALSE(state) << key.toStdString();

@@ -15,6 +15,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -242,6 +243,94 @@ TEST(FormPlacement, MaximisedFormsStayPut)
     const QPoint before = form.pos();
     PositionForm(&form, 0, 0);
     EXPECT_EQ(form.pos(), before);
+}
+
+// Every window opens centred on the window it belongs to and wholly on the screen, placed at the size it shows at.
+class WindowPlacement : public ::testing::Test {
+protected:
+    QWidget owner;
+    QRect area;
+
+    void SetUp() override
+    {
+        PlaceWindowsOnShow();
+        area = owner.screen()->availableGeometry();
+        owner.resize(400, 300);
+        owner.move(area.topLeft() + QPoint(60, 40));
+        owner.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    }
+
+    static void expectOnScreen(const QWidget& w, const QRect& area)
+    {
+        EXPECT_TRUE(area.contains(w.frameGeometry())) << "frame " << w.frameGeometry().x() << ","
+                                                      << w.frameGeometry().y() << " " << w.frameGeometry().width()
+                                                      << "x" << w.frameGeometry().height();
+    }
+    static void expectCentredOn(const QWidget& w, const QWidget& on)
+    {
+        const QPoint d = w.frameGeometry().center() - on.frameGeometry().center();
+        EXPECT_LE(d.manhattanLength(), 2) << d.x() << "," << d.y();
+    }
+};
+
+TEST_F(WindowPlacement, DialogsAndModelessWindowsCentreOnTheirOwner)
+{
+    // A dialog that asks for the centre before its layout has given it its size.
+    QDialog dialog(&owner);
+    CenterForm(&dialog);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(QStringLiteral("大きな内容"), &dialog);
+    label->setMinimumSize(260, 180);
+    layout->addWidget(label);
+    dialog.show();
+    QCoreApplication::processEvents();
+    expectCentredOn(dialog, owner);
+    expectOnScreen(dialog, area);
+
+    // A window of its own that never placed itself: on the owner it has, not at the screen's corner.
+    QWidget tool(&owner, Qt::Window);
+    tool.resize(200, 120);
+    tool.show();
+    QCoreApplication::processEvents();
+    expectCentredOn(tool, owner);
+
+    // Hidden and shown again where the user left it.
+    tool.hide();
+    tool.move(area.topLeft() + QPoint(5, 5));
+    tool.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tool.frameGeometry().topLeft(), area.topLeft() + QPoint(5, 5));
+}
+
+TEST_F(WindowPlacement, KeptWhollyOnTheScreen)
+{
+    // An owner in the screen's lower right corner: the window centred on it would stick out.
+    owner.move(area.right() - 150, area.bottom() - 100);
+    QCoreApplication::processEvents();
+    QDialog dialog(&owner);
+    dialog.resize(300, 260);
+    dialog.show();
+    QCoreApplication::processEvents();
+    expectOnScreen(dialog, area);
+
+    // A window that placed itself off the screen comes back onto it.
+    QWidget moved(nullptr, Qt::Window);
+    moved.resize(200, 100);
+    moved.move(area.left() - 500, area.bottom() + 50);
+    moved.show();
+    QCoreApplication::processEvents();
+    expectOnScreen(moved, area);
+    MoveForm(&moved, QPoint(area.right() - 20, area.top() - 80));
+    expectOnScreen(moved, area);
+
+    // Larger than the screen: made as large as the screen holds.
+    QWidget large(nullptr, Qt::Window);
+    large.resize(area.width() + 300, area.height() + 200);
+    large.show();
+    QCoreApplication::processEvents();
+    expectOnScreen(large, area);
+    EXPECT_LE(large.frameGeometry().height(), area.height());
 }
 
 TEST(Forms, UnloadByNameAndAll)

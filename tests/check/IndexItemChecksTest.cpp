@@ -37,7 +37,7 @@ TEST_P(BaseCheckTest, GivesItsFindings)
     EXPECT_EQ(messages, c.messages);
 }
 
-const QString kRequired = QStringLiteral("必須項目です。");
+const QString kIndexRequired = QStringLiteral("必須項目です。");
 const QString kHalf = QStringLiteral("半角英数字");
 const QString kFull = QStringLiteral("全角文字");
 const QString kDigits = QStringLiteral("半角数字");
@@ -52,7 +52,7 @@ QString length(int n)
 INSTANTIATE_TEST_SUITE_P(
     Cases, BaseCheckTest,
     ::testing::Values(
-        BaseCase{"RequiredEmpty", {QStringLiteral("工事名称"), kFull, 127, 1}, QString(), {kRequired}},
+        BaseCase{"RequiredEmpty", {QStringLiteral("工事名称"), kFull, 127, 1}, QString(), {kIndexRequired}},
         BaseCase{"RequiredBlankIsNotMissing", {QStringLiteral("工事名称"), kFull, 127, 1}, QStringLiteral(" "), {}},
         BaseCase{"GradeRequiredEmpty", {QStringLiteral("等級"), kDigits, 1, 1}, QString(), {}},
         BaseCase{"MapLevelRequiredEmpty", {QStringLiteral("地図情報レベル"), kDigits, 5, 1}, QString(), {}},
@@ -60,21 +60,21 @@ INSTANTIATE_TEST_SUITE_P(
         BaseCase{"TecrisNumberWithException",
                  {QStringLiteral("TECRIS登録番号"), kHalf, 10, 1},
                  QString(),
-                 {kRequired + QStringLiteral("TECRISに登録されていない業務は「0000000000」を入力してください。")},
+                 {kIndexRequired + QStringLiteral("TECRISに登録されていない業務は「0000000000」を入力してください。")},
                  QStringLiteral("<FixLength head=\"TECRIS登録番号\" length=\"10\" exception=\"0000000000\"/>")},
         BaseCase{"TecrisNumberWithoutException",
                  {QStringLiteral("TECRIS登録番号"), kHalf, 10, 1},
                  QString(),
-                 {kRequired},
+                 {kIndexRequired},
                  QStringLiteral("<FixLength head=\"TECRIS登録番号\" length=\"10\"/>")},
         BaseCase{"DesignCode",
                  {QStringLiteral("設計書コード"), kHalf, 10, 11},
                  QString(),
-                 {kRequired + QStringLiteral("設計書コードがない業務は「0」を入力してください。")}},
+                 {kIndexRequired + QStringLiteral("設計書コードがない業務は「0」を入力してください。")}},
         BaseCase{"ContractorCode",
                  {QStringLiteral("受注者コード"), kHalf, 10, 1},
                  QString(),
-                 {kRequired + QStringLiteral("受注者コードをもたない場合は「0」を入力してください。")}},
+                 {kIndexRequired + QStringLiteral("受注者コードをもたない場合は「0」を入力してください。")}},
         BaseCase{"HalfWidthTooLong", {QStringLiteral("工事番号"), kHalf, 5, 0}, QStringLiteral("ABCDEF"), {length(5)}},
         BaseCase{
             "HalfWidthWithFullWidthLetters",
@@ -151,14 +151,14 @@ TEST_F(IndexFixture, AnEmptyShootingDateGetsTheNoticeWhenThePhotoStandardAsksFor
 
 // ---- Dates -------------------------------------------------------------------------------------------------------
 
-struct DateCase {
+struct IndexDateCase {
     const char* name;
     QString text;
     int mode;
     int result;
 };
 
-class DateTextTest : public ::testing::TestWithParam<DateCase> {};
+class DateTextTest : public ::testing::TestWithParam<IndexDateCase> {};
 
 TEST_P(DateTextTest, ChecksFormAndCalendar)
 {
@@ -166,23 +166,23 @@ TEST_P(DateTextTest, ChecksFormAndCalendar)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DateTextTest,
-                         ::testing::Values(DateCase{"LeapDay", QStringLiteral("2004-02-29"), 2, 0},
-                                           DateCase{"LeapDay2000", QStringLiteral("2000-02-29"), 2, 0},
-                                           DateCase{"NoLeapDay", QStringLiteral("2005-02-29"), 2, 8},
-                                           DateCase{"NoLeapDay1900", QStringLiteral("1900-02-29"), 2, 8},
-                                           DateCase{"Month13", QStringLiteral("2005-13-01"), 2, 4},
-                                           DateCase{"April31", QStringLiteral("2005-04-31"), 2, 8},
-                                           DateCase{"Year1899", QStringLiteral("1899-12-31"), 2, 2},
-                                           DateCase{"Year2101", QStringLiteral("2101-01-01"), 2, 2},
-                                           DateCase{"AllWrong", QStringLiteral("1899-13-32"), 2, 14},
-                                           DateCase{"Slashes", QStringLiteral("2005/01/01"), 2, 1},
-                                           DateCase{"Letter", QStringLiteral("2005-0A-01"), 2, 1},
-                                           DateCase{"PointInMonth", QStringLiteral("2005-1.-01"), 2, 99},
-                                           DateCase{"Short", QStringLiteral("2005-1-01"), 2, 1},
-                                           DateCase{"EightDigits", QStringLiteral("20040229"), 1, 0},
-                                           DateCase{"EightDigitsNoDay", QStringLiteral("20050229"), 1, 8},
-                                           DateCase{"EightDigitsLetterYear", QStringLiteral("A0050101"), 1, 2},
-                                           DateCase{"SixDigits", QStringLiteral("200501"), 1, 1}),
+                         ::testing::Values(IndexDateCase{"LeapDay", QStringLiteral("2004-02-29"), 2, 0},
+                                           IndexDateCase{"LeapDay2000", QStringLiteral("2000-02-29"), 2, 0},
+                                           IndexDateCase{"NoLeapDay", QStringLiteral("2005-02-29"), 2, 8},
+                                           IndexDateCase{"NoLeapDay1900", QStringLiteral("1900-02-29"), 2, 8},
+                                           IndexDateCase{"Month13", QStringLiteral("2005-13-01"), 2, 4},
+                                           IndexDateCase{"April31", QStringLiteral("2005-04-31"), 2, 8},
+                                           IndexDateCase{"Year1899", QStringLiteral("1899-12-31"), 2, 2},
+                                           IndexDateCase{"Year2101", QStringLiteral("2101-01-01"), 2, 2},
+                                           IndexDateCase{"AllWrong", QStringLiteral("1899-13-32"), 2, 14},
+                                           IndexDateCase{"Slashes", QStringLiteral("2005/01/01"), 2, 1},
+                                           IndexDateCase{"Letter", QStringLiteral("2005-0A-01"), 2, 1},
+                                           IndexDateCase{"PointInMonth", QStringLiteral("2005-1.-01"), 2, 99},
+                                           IndexDateCase{"Short", QStringLiteral("2005-1-01"), 2, 1},
+                                           IndexDateCase{"EightDigits", QStringLiteral("20040229"), 1, 0},
+                                           IndexDateCase{"EightDigitsNoDay", QStringLiteral("20050229"), 1, 8},
+                                           IndexDateCase{"EightDigitsLetterYear", QStringLiteral("A0050101"), 1, 2},
+                                           IndexDateCase{"SixDigits", QStringLiteral("200501"), 1, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IndexCharacterTests, SmallTestsAnswerAsTheRulesExpect)

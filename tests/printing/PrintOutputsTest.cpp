@@ -21,12 +21,12 @@ namespace {
 using namespace printdialog;
 using printfakes::RecordingProgress;
 
-struct NameCase {
+struct OutputNameCase {
     const char* chosen;
     const char* file;
 };
 
-class PdfFileNameTest : public ::testing::TestWithParam<NameCase> {};
+class PdfFileNameTest : public ::testing::TestWithParam<OutputNameCase> {};
 
 TEST_P(PdfFileNameTest, AppendsTheExtensionToANameWithoutOne)
 {
@@ -34,9 +34,9 @@ TEST_P(PdfFileNameTest, AppendsTheExtensionToANameWithoutOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, PdfFileNameTest,
-                         ::testing::Values(NameCase{"a", "a.PDF"}, NameCase{"a.pdf", "a.pdf"}, NameCase{"a.x", "a.x"},
-                                           NameCase{"/tmp/x.y/a", "/tmp/x.y/a.PDF"}, NameCase{"/tmp/a.", "/tmp/a.PDF"},
-                                           NameCase{"/tmp/写真帳", "/tmp/写真帳.PDF"}));
+                         ::testing::Values(OutputNameCase{"a", "a.PDF"}, OutputNameCase{"a.pdf", "a.pdf"}, OutputNameCase{"a.x", "a.x"},
+                                           OutputNameCase{"/tmp/x.y/a", "/tmp/x.y/a.PDF"}, OutputNameCase{"/tmp/a.", "/tmp/a.PDF"},
+                                           OutputNameCase{"/tmp/写真帳", "/tmp/写真帳.PDF"}));
 
 // The fonts pdffonts lists, each with whether it is embedded.
 QStringList pdfFonts(const QString& path)

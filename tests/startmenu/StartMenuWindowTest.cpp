@@ -24,12 +24,8 @@
 namespace {
 
 using startmenu_test::StartMenuFixture;
+using namespace startmenu_test::names;
 
-const QString kH22 = QStringLiteral("国交 H22");
-const QString kH28 = QStringLiteral("国交 H28");
-const QString kMaff = QStringLiteral("農水 H31");
-const QString kGeneral = QStringLiteral("一般写真アルバム");
-const QString kCustomer = QStringLiteral("Halven（株）Dunmerel鉄塔建替工事標準 Ｈ１６年２月版");
 
 // ---- the window, driven offscreen ---------------------------------------------------------------------------
 

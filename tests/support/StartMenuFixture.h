@@ -15,6 +15,15 @@
 
 namespace startmenu_test {
 
+// The display names of the standards the shipped catalogue offers, as the start menu lists them.
+namespace names {
+inline const QString kH22 = QStringLiteral("国交 H22");
+inline const QString kH28 = QStringLiteral("国交 H28");
+inline const QString kMaff = QStringLiteral("農水 H31");
+inline const QString kGeneral = QStringLiteral("一般写真アルバム");
+inline const QString kCustomer = QStringLiteral("Halven（株）Dunmerel鉄塔建替工事標準 Ｈ１６年２月版");
+} // namespace names
+
 inline QString xml(const QString& body)
 {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n") + body + QStringLiteral("\r\n");

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -291,7 +292,9 @@ std::unique_ptr<SqlDatabase> SqlDatabase::open(const QString& path, const QByteA
     std::unique_ptr<SqlDatabase> db(new SqlDatabase);
     db->m_path = path;
     db->m_mode = mode;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    // File names with options are taken where asked for (a read-only attachment); the path opened here is always
+    // absolute and never taken for one.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_URI;
     if (mode == Mode::Create)
         flags |= SQLITE_OPEN_CREATE;
     const QByteArray nativePath = QFileInfo(path).absoluteFilePath().toUtf8();
@@ -547,7 +550,7 @@ void SqlDatabase::attachTable(const QString& path, const QByteArray& key, const 
 }
 
 void SqlDatabase::attachTables(const QString& path, const QByteArray& key,
-                               const QList<QPair<QString, QString>>& tables, bool synced)
+                               const QList<QPair<QString, QString>>& tables, bool synced, Attach access)
 {
     for (const auto& [sourceTable, localName] : tables) {
         if (m_links.contains(localName.toUpper()) || hasTable(localName))
@@ -559,7 +562,12 @@ void SqlDatabase::attachTables(const QString& path, const QByteArray& key,
     // The path and the key are bound; the schema name is ours.
     SqlStatement st = prepare(QStringLiteral("ATTACH DATABASE ? AS ") + quoteIdentifier(schema) + QStringLiteral(" KEY ?"),
                               false);
-    st.bind(1, QFileInfo(path).absoluteFilePath());
+    // Read only through the engine's file name with options ("file:" + the path, its special characters escaped).
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    st.bind(1, access == Attach::ReadOnly
+                   ? QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(absolute, "/"))
+                       + QStringLiteral("?mode=ro")
+                   : absolute);
     st.bind(2, key);
     st.run();
     st = SqlStatement();

@@ -408,6 +408,11 @@ PhotoPtr PhotoListManager::commitRecord(const PhotoPtr& photo, const StagedFiles
     ReachFaultPoint("intake.staged");
     // The photo is in the album once its row is committed; the store has shown its message when it is not.
     AlbumStore& store = *m_binding.photos->store();
+    // A photo's copy is on the disk before a committed row names it: alone now, in a batch with the batch's photos.
+    if (!m_batchTransaction && !flushPhotoCopies(QList<HeldPhoto>{HeldPhoto{photo, staged}})) {
+        removeStaged(staged);
+        return {};
+    }
     // Inside the batch's transaction the row goes in a nested one: a row that fails takes only itself back.
     if (!store.AddPhotoData(*photo)) {
         removeStaged(staged);
@@ -461,6 +466,14 @@ bool PhotoListManager::commitBatch()
     m_batchTransaction = false;
     const QList<HeldPhoto> held = std::exchange(m_held, {});
     PhotoList* photos = m_binding.photos;
+    // The batch's photo copies reach the disk in one pass before the rows that name them are committed (the
+    // thumbnails are not waited for: the open makes a missing or damaged one again).
+    if (!flushPhotoCopies(held)) {
+        photos->store()->Rollback();
+        for (const HeldPhoto& h : held)
+            dropBatchPhoto(h.photo, h.staged);
+        return false;
+    }
     if (!photos->store()->CommitTrans()) {
         // Rolled back: none of these photos is in the album.
         for (const HeldPhoto& h : held)
@@ -478,6 +491,20 @@ bool PhotoListManager::commitBatch()
             dropBatchPhoto(h.photo, {});
     }
     return true;
+}
+
+bool PhotoListManager::flushPhotoCopies(const QList<HeldPhoto>& held)
+{
+    QStringList copies;
+    for (const HeldPhoto& h : held) {
+        if (!h.staged.isEmpty())
+            copies << h.staged.first().staged; // the photo's own file comes first, its thumbnail after it
+    }
+    ReachFaultPoint("intake.flush");
+    if (FlushFiles(copies))
+        return true;
+    showError(AppError(75, QStringLiteral("写真ファイルをディスクに書き込めません。")));
+    return false;
 }
 
 bool PhotoListManager::CommitBatchIfDue()

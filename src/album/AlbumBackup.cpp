@@ -6,6 +6,7 @@
 #include "common/Branding.h"
 #include "common/Clock.h"
 #include "common/FaultPoints.h"
+#include "common/FileBatches.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressSink.h"
@@ -488,6 +489,7 @@ QString CopyStepName(CopyStep step)
     case CopyStep::UserTemplates: return QStringLiteral("ユーザーテンプレートのコピー");
     case CopyStep::DatabaseFile: return QStringLiteral("データベースファイルのコピー");
     case CopyStep::EmptyRows: return QStringLiteral("テンプレートのデータベースの作成");
+    case CopyStep::DatabaseReopen: return QStringLiteral("アルバムのデータベースの再接続");
     case CopyStep::PutInPlace: return QStringLiteral("コピー先への配置");
     case CopyStep::AlbumFile: return QStringLiteral("アルバムファイルのコピー");
     case CopyStep::TemplateFile: return QStringLiteral("テンプレートファイルのコピー");

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QUrl>
 
 #include <array>
 #include <memory>
@@ -53,10 +54,13 @@ public:
     // Throws DbError when the file cannot be attached or lacks a table; nothing stays linked then.
     void attach(const QString& otherDatabase)
     {
-        // Read only: nothing of the import can change the other album.
-        m_db.attachTables(NativePath(otherDatabase), AlbumDatabasePassword(),
-                          {{kFolders, kFoldersLink}, {kPhotos, kPhotosLink}, {kDrafts, kDraftsLink}}, true,
-                          SqlDatabase::Attach::ReadOnly);
+        // Read only (the engine's file name with options): nothing of the import can change the other album.
+        const QFileInfo file(NativePath(otherDatabase));
+        if (!file.isFile())
+            throw DbError(53, QStringLiteral("ファイルが見つかりません。"));
+        m_db.attachTables(QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(file.absoluteFilePath(), "/"))
+                              + QStringLiteral("?mode=ro"),
+                          AlbumDatabasePassword(), {{kFolders, kFoldersLink}, {kPhotos, kPhotosLink}, {kDrafts, kDraftsLink}});
     }
 
 private:

@@ -3,7 +3,7 @@
 #include "album/Album.h"
 #include "album/AlbumDatabase.h"
 #include "album/AlbumLoader.h"
-#include "album/AlbumSessionRules.h"
+#include "album/AlbumTrust.h"
 #include "album/AlbumTemplate.h"
 #include "album/ModelErrors.h"
 #include "album/ValueConversion.h"

@@ -7,6 +7,7 @@
 #include "album/AlbumDatabaseUpgrade.h"
 #include "album/AlbumPersisterQma.h"
 #include "album/AlbumTemplate.h"
+#include "album/AlbumTrust.h"
 #include "album/IntakeLeftovers.h"
 #include "common/AppState.h"
 #include "common/Errors.h"

@@ -53,19 +53,6 @@ AlbumLinks FindSymbolicLinks(const QString& filesFolder);
 QString LinkedFoldersText(const QStringList& folders);
 QString LinkedFilesText(const QStringList& files);
 
-// ---- Albums the program does not trust ---------------------------------------------------------------------------
-
-// Whether an album written by program version `albumVersion` is newer than this program: its numbers compared in
-// turn with GetAppVersionText() ("" and a text that is no version are not newer).
-bool IsNewerThanProgram(const QString& albumVersion);
-// The refusal of an album written by a newer program.
-QString NewerAlbumText(const QString& albumFile, const QString& albumVersion);
-// Why the album file `albumFile` (a regular file) and its database `databasePath` in the files folder `filesFolder`
-// must not be opened, read or written: a settings file in UTF-16 (or UTF-32), a settings file whose "Version" is
-// newer than the program's, or a database file that is a symbolic link leading out of the files folder. One message
-// naming what is wrong; "" when none of these holds. Reads the head of the settings file only.
-QString UntrustedAlbumText(const QString& albumFile, const QString& filesFolder, const QString& databasePath);
-
 // ---- Names -----------------------------------------------------------------------------------------------------
 
 // The album's title: the file name without its folder, cut before ".qma", else ".qmb", else ".qmt".

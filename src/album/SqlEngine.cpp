@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -550,24 +549,22 @@ void SqlDatabase::attachTable(const QString& path, const QByteArray& key, const 
 }
 
 void SqlDatabase::attachTables(const QString& path, const QByteArray& key,
-                               const QList<QPair<QString, QString>>& tables, bool synced, Attach access)
+                               const QList<QPair<QString, QString>>& tables, bool synced)
 {
     for (const auto& [sourceTable, localName] : tables) {
         if (m_links.contains(localName.toUpper()) || hasTable(localName))
             throw DbError(SQLITE_ERROR, QStringLiteral("table ") + localName + QStringLiteral(" already exists"));
     }
-    if (!QFileInfo(path).isFile())
+    // A file name with options ("file:" + the escaped path + "?mode=ro" for a file read only) is the engine's to
+    // check; a plain path must name a file.
+    const bool withOptions = path.startsWith(QLatin1String("file:"));
+    if (!withOptions && !QFileInfo(path).isFile())
         throw DbError(SQLITE_CANTOPEN, QStringLiteral("unable to open database file"));
     const QString schema = QStringLiteral("link%1").arg(++m_linkSerial);
     // The path and the key are bound; the schema name is ours.
     SqlStatement st = prepare(QStringLiteral("ATTACH DATABASE ? AS ") + quoteIdentifier(schema) + QStringLiteral(" KEY ?"),
                               false);
-    // Read only through the engine's file name with options ("file:" + the path, its special characters escaped).
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    st.bind(1, access == Attach::ReadOnly
-                   ? QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(absolute, "/"))
-                       + QStringLiteral("?mode=ro")
-                   : absolute);
+    st.bind(1, withOptions ? path : QFileInfo(path).absoluteFilePath());
     st.bind(2, key);
     st.run();
     st = SqlStatement();

@@ -169,15 +169,12 @@ public:
     // Links `sourceTable` of the database file `path` (opened with `key`) under the name `localName`. Throws on
     // any failure, also when a link or table of that name exists already.
     void attachTable(const QString& path, const QByteArray& key, const QString& sourceTable, const QString& localName);
-    // How a database file is attached: ReadOnly opens it so that nothing can be written to it (another album read
-    // for an import).
-    enum class Attach { ReadWrite, ReadOnly };
     // Links several tables of one database file with one attachment (the key is derived once): each pair is a
     // source table and its local name. Without `synced` the attached file's writes are not forced to the disk at
     // each commit (a file being built that is put in place whole, or thrown away, when done). Throws on any
     // failure; nothing stays linked then.
     void attachTables(const QString& path, const QByteArray& key, const QList<QPair<QString, QString>>& tables,
-                      bool synced = true, Attach access = Attach::ReadWrite);
+                      bool synced = true);
     // Removes the link of that name (the attachment goes with the last link of it); a name that is not a link is
     // left alone. Throws when the engine refuses.
     void detachTable(const QString& localName);

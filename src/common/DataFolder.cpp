@@ -1,6 +1,7 @@
 #include "common/DataFolder.h"
 
 #include "common/AppState.h"
+#include "common/FileBatches.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/XmlHelpers.h"

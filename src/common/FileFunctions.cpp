@@ -1,4 +1,5 @@
 #include "common/FileFunctions.h"
+#include "common/FileBatches.h"
 
 #include "common/ImageMetadata.h"
 #include "common/MessageSeam.h"
@@ -514,6 +515,11 @@ bool ReplaceFileWith(const QString& target, const std::function<bool(QFile& newF
     if (error)
         out.remove();
     return !error;
+}
+
+bool ShellCopyHere(const QString& sourceFolder, const QString& targetFolder)
+{
+    return ShellCopyHere(sourceFolder, targetFolder, CopyDurability::Durable);
 }
 
 bool ShellCopyHere(const QString& sourceFolder, const QString& targetFolder, CopyDurability durability)

@@ -21,21 +21,6 @@ class QWidget;
 // looked up without regard to case. The converted text when no such file or folder exists.
 QString NativePath(const QString& path);
 
-// While an object of this class lives, NativePath lists each folder at most once on this thread (the first time a
-// name in it is not found as written) and answers later misses in that folder from the listing: an operation that
-// looks up many files of a few folders makes one cache for its length. Caches nest; the outermost one counts.
-// A name made in a listed folder afterwards is found when written exactly as made.
-class NativePathCache {
-public:
-    NativePathCache();
-    ~NativePathCache();
-    NativePathCache(const NativePathCache&) = delete;
-    NativePathCache& operator=(const NativePathCache&) = delete;
-
-private:
-    bool m_owner = false;
-};
-
 // True when `name` names a file inside its folder and nowhere else: no "/", "\" or ":" and no "..". An empty
 // name names no file and passes.
 bool IsBareFileName(const QString& name);
@@ -72,15 +57,9 @@ bool ReplaceFileWith(const QString& target, const std::function<bool(QFile& newF
 // Writes everything the file system of `folder` still holds in memory to its device (files copied with
 // CopyDurability::Cached are on the disk afterwards). False when that fails or the platform cannot do it.
 bool FlushFileSystem(const QString& folder);
-// Writes the data of the files `paths` (native paths) and their names in their folders to the disk in one pass:
-// the writing of every file is started first and then waited for, so that many small files cost about one wait.
-// False when a file cannot be opened or written; true for no files.
-bool FlushFiles(const QStringList& paths);
 // Copies every file and folder of `sourceFolder` into `targetFolder` (created when missing), overwriting what is
-// there; false when the source is no folder or a copy fails. Durable: the file system of the target is flushed
-// once when every file is copied; Cached: the caller flushes (once for all the copies of its operation).
-bool ShellCopyHere(const QString& sourceFolder, const QString& targetFolder,
-                   CopyDurability durability = CopyDurability::Durable);
+// there; false when the source is no folder or a copy fails.
+bool ShellCopyHere(const QString& sourceFolder, const QString& targetFolder);
 
 // The recursive listing of a folder import: entries at indexes 1 to n, index 0 empty. Entries are relative paths
 // with "\" that begin with the folder's own name: a file whose extension (after its last ".", compared without

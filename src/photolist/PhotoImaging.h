@@ -43,8 +43,7 @@ QImage ComposeStamp(const QImage& drawn, int side);
 // result.
 QImage MakeStamp(const QImage& image, int side);
 // Writes a thumbnail as a Windows bitmap of 24 bits per pixel; an existing file is replaced only by a complete
-// new one, and a symbolic link is not written through. It is not waited for on the disk (the open makes a missing
-// or damaged thumbnail again). Throws AppError (number 75, the path/file access error) when
+// new one, and a symbolic link is not written through. Throws AppError (number 75, the path/file access error) when
 // it cannot be written.
 void SaveStampFile(const QImage& stamp, const QString& path);
 

@@ -270,8 +270,6 @@ private:
         PhotoPtr photo;
         StagedFiles staged;
     };
-    // Flushes the staged photo copies of `held` to the disk in one pass; false after a message when that fails.
-    bool flushPhotoCopies(const QList<HeldPhoto>& held);
     bool m_batchTransaction = false; // between PrepareFiles and DiscardPrepared: the batch's transaction is open
     QElapsedTimer m_batchClock;      // since the batch's transaction began
     int m_batchCommitInterval = 1000;

@@ -8,6 +8,7 @@
 #include "album/AlbumBackup.h"
 #include "album/AlbumDatabaseUpgrade.h"
 #include "album/AlbumFolderBackup.h"
+#include "album/AlbumTrust.h"
 #include "album/AlbumStore.h"
 #include "common/Branding.h"
 #include "common/FaultPoints.h"

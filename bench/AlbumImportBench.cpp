@@ -5,12 +5,20 @@
 // on the disk as the import leaves them (synced_s), and file by file with the durable copy of the album's other
 // commands (durable_s). Each part starts after the file system has written out what the one before left.
 // Counters: import_s (the whole import: its folders, rows, objects and files, on the disk), ratio (import /
-// synced copy; the aim is at most 1.5), ratio_plain, ratio_durable, photos and MB (the files' size).
+// synced copy; the aim is at most 1.5), ratio_plain, ratio_durable, photos and MB (the files' size), import_cpu_s
+// and load (the machine's load average at the end).
+//
+// The save as of the same album (2,000 photos with their thumbnails and drawings): the copy of the open album that
+// the menu's save as and album copy make (CopyAlbumTo with the album's connection, which keeps its lock), against
+// `cp -r` of its files folder and album file followed by `sync` (aim: at most 1.5 times). Counters: copy_s, cp_s,
+// ratio (wall), copy_cpu_s and cp_cpu_s (CPU of this process and of the cp child), load.
 #include "BenchAlbum.h"
 #include "BenchMain.h"
 #include "CameraJpeg.h"
+#include "MachineLoad.h"
 #include "PlainCopy.h"
 
+#include "album/AlbumBackup.h"
 #include "album/AlbumImport.h"
 #include "common/FileFunctions.h"
 #include "common/ProgressState.h"
@@ -19,6 +27,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -132,6 +141,7 @@ void BM_ImportAlbumOf2000Photos(benchmark::State& state)
     double importTotal = 0;
     int runs = 0;
     double syncedTotal = 0;
+    double cpuTotal = 0;
     for (auto _ : state) {
         QTemporaryDir work;
         const double plain = bench::plainCopySeconds(fixture().files, work.filePath(QStringLiteral("plain")));
@@ -142,7 +152,9 @@ void BM_ImportAlbumOf2000Photos(benchmark::State& state)
         QDir(work.filePath(QStringLiteral("plain"))).removeRecursively();
         const double copy = copySeconds(work.filePath(QStringLiteral("copy")));
         QDir(work.filePath(QStringLiteral("copy"))).removeRecursively();
+        const double cpu = bench::cpuSeconds();
         const double import = importSeconds(work.filePath(QStringLiteral("album")));
+        cpuTotal += bench::cpuSeconds() - cpu;
         state.SetIterationTime(import);
         plainTotal += plain;
         syncedTotal += synced;
@@ -159,8 +171,65 @@ void BM_ImportAlbumOf2000Photos(benchmark::State& state)
     state.counters["ratio_durable"] = importTotal / copyTotal;
     state.counters["photos"] = kPhotos;
     state.counters["MB"] = double(fixture().bytes) / (1024 * 1024);
+    state.counters["import_cpu_s"] = cpuTotal / runs;
+    state.counters["load"] = bench::loadAverage();
 }
 BENCHMARK(BM_ImportAlbumOf2000Photos)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
+
+void BM_SaveAsAlbumOf2000Photos(benchmark::State& state)
+{
+    fixture();
+    const QString source = fixture().other;
+    const QString files = AlbumFilesFolder(source, false);
+    double copyTotal = 0;
+    double cpTotal = 0;
+    double copyCpu = 0;
+    double cpCpu = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        QTemporaryDir work;
+        // The baseline: cp's copy of the files folder and the album file, then everything on the disk.
+        QDir().mkpath(work.filePath(QStringLiteral("cp")));
+        ::sync();
+        double children = bench::cpuSeconds(RUSAGE_CHILDREN);
+        QElapsedTimer t;
+        t.start();
+        if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), files, source, work.filePath(QStringLiteral("cp"))}) != 0)
+            throw std::runtime_error("cp");
+        ::sync();
+        const double cp = t.nsecsElapsed() / 1e9;
+        cpCpu += bench::cpuSeconds(RUSAGE_CHILDREN) - children;
+        QDir(work.filePath(QStringLiteral("cp"))).removeRecursively();
+
+        // The save as: the open album copied through its own connection, flushed once, put in place.
+        Album album;
+        if (!bench::openAlbum(album, source))
+            throw std::runtime_error("open");
+        AlbumCopyContext context;
+        context.connection = &album.databaseConnection();
+        const QString target = work.filePath(QStringLiteral("copy/Copy.qma"));
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        ::sync();
+        const double cpu = bench::cpuSeconds();
+        t.start();
+        if (CopyAlbumTo(source, target, context) != AlbumCopyResult::Copied)
+            throw std::runtime_error("save as");
+        const double copy = t.nsecsElapsed() / 1e9;
+        copyCpu += bench::cpuSeconds() - cpu;
+        album.CloseAlbum();
+        state.SetIterationTime(copy);
+        copyTotal += copy;
+        cpTotal += cp;
+        ++runs;
+    }
+    state.counters["copy_s"] = copyTotal / runs;
+    state.counters["cp_s"] = cpTotal / runs;
+    state.counters["ratio"] = copyTotal / cpTotal;
+    state.counters["copy_cpu_s"] = copyCpu / runs;
+    state.counters["cp_cpu_s"] = cpCpu / runs;
+    state.counters["load"] = bench::loadAverage();
+}
+BENCHMARK(BM_SaveAsAlbumOf2000Photos)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
 
 } // namespace
 

@@ -1,12 +1,23 @@
-// Taking 200 camera JPEGs (12 megapixels, with an Exif shooting date) into an album, empty or already holding
-// 10,000 photos, measured against what the job cannot avoid: copying each file as cp does (the kernel's copy, no
-// flush) and decoding it once at thumbnail scale, done one after the other in the same run. Counters: baseline_s
-// (copy + scaled decode), intake_s and ratio (intake / baseline; the aims: at most 0.5 on 8 cores, 1.5 on one core
-// - run under taskset -c 0 -, and the full album within 10 % of the empty one).
+// Taking 200 camera JPEGs (12 megapixels, with an Exif shooting date) into an album made from the shipped
+// public-works template (its 40-odd photo attributes), empty or already holding 10,000 photos, the way the photo
+// panes' import takes them: the files handed to the intake ahead, then each through the arrival steps (admission,
+// intake, the row at the end of the unsorted box, the folder key) inside the panes' fence, the batch's photo copies
+// flushed once before its rows commit. Measured against what the job cannot avoid: copying each file as cp does
+// (the kernel's copy, no flush) and decoding it once at thumbnail scale, one after the other in the same run.
+// Counters: baseline_s and intake_s (wall), ratio (wall: intake / baseline; aims at most 0.5 on 8 cores and 1.5 on
+// one core - run under taskset -c 0 -, the full album within 10 % of the empty one), baseline_cpu_s, intake_cpu_s
+// and cpu_ratio (CPU time of all threads: under load the one-thread baseline is starved more than the intake's
+// threads, and the wall ratio flatters the intake), threads and load (the machine's load average).
+#include "BenchAlbum.h"
 #include "CameraJpegs.h"
+#include "MachineLoad.h"
 
+#include "album/Album.h"
 #include "common/AppState.h"
 #include "common/MessageSeam.h"
+#include "common/ProgressState.h"
+#include "photolist/ArrivalLoops.h"
+#include "photolist/PhotoArrivals.h"
 #include "photolist/PhotoListManager.h"
 
 #include <QCoreApplication>
@@ -19,34 +30,91 @@ namespace {
 
 using namespace bench;
 
+struct Timed {
+    double wall = 0;
+    double cpu = 0;
+};
+
+// The panes' import into a new album in `albumFolder` holding `photosBefore` photos (rows only), into the unsorted
+// box.
+Timed paneIntake(const QString& albumFolder, const QStringList& sources, int photosBefore)
+{
+    const QString file = albumFolder + QStringLiteral("/Album.qma");
+    QDir().mkpath(albumFolder);
+    const SiteAlbumShape shape{photosBefore, 20, 4, 10};
+    const bool made = photosBefore == 0
+        ? makeAlbum(file)
+        : makeAlbum(file, [&shape](SqlDatabase& db, const PropertyList& attributes) { fillSiteAlbum(db, attributes, shape); });
+    Album album;
+    if (!made || !openAlbum(album, file))
+        throw std::runtime_error("the album");
+    PhotoList& photos = *album.photoList();
+    PhotoListManager manager;
+    manager.setPhotoList(&photos);
+    manager.setGetDate(true);
+    bool paneBusy = false;
+    Timed timed;
+    {
+        ProgressState progress;
+        const double cpu = cpuSeconds();
+        QElapsedTimer t;
+        t.start();
+        PhotoWorkFence fence(photos, paneBusy);
+        PhotoArrivals arrivals(manager, {}, QStringLiteral("0"));
+        RunImportFiles(progress, manager, sources, sources,
+                       [&](const QString& path) { return arrivals.TakeFile(path, {kUnsortedBoxKey, 1}); });
+        fence.restoreEvents();
+        AnnounceFolders(photos, arrivals.touchedFolders());
+        fence.release();
+        timed.wall = t.nsecsElapsed() / 1e9;
+        timed.cpu = cpuSeconds() - cpu;
+    }
+    manager.setPhotoList(nullptr);
+    const int count = photos.count();
+    album.CloseAlbum();
+    if (count != photosBefore + sources.size())
+        throw std::runtime_error("not every photo was taken in");
+    return timed;
+}
+
 void BM_TakeIn200CameraJpegs(benchmark::State& state)
 {
     const int photosBefore = int(state.range(0));
     ScriptedMessageSeam seam;
     fixture();
-    double baselineTotal = 0;
-    double intakeTotal = 0;
+    static QTemporaryDir installation;
+    useInstallation(installation.path());
+    Timed baselineTotal;
+    Timed intakeTotal;
     int runs = 0;
     for (auto _ : state) {
         QTemporaryDir work;
-        const double baseline =
-            baselineSeconds(work.filePath(QStringLiteral("copies")), fixture().sources, QSize(128, 96));
-        const double intake = intakeSeconds(work.filePath(QStringLiteral("album")), fixture().sources, photosBefore);
-        state.SetIterationTime(intake);
-        baselineTotal += baseline;
-        intakeTotal += intake;
+        Timed baseline;
+        const double cpu = cpuSeconds();
+        baseline.wall = baselineSeconds(work.filePath(QStringLiteral("copies")), fixture().sources, QSize(128, 96));
+        baseline.cpu = cpuSeconds() - cpu;
+        const Timed intake = paneIntake(work.filePath(QStringLiteral("album")), fixture().sources, photosBefore);
+        state.SetIterationTime(intake.wall);
+        baselineTotal.wall += baseline.wall;
+        baselineTotal.cpu += baseline.cpu;
+        intakeTotal.wall += intake.wall;
+        intakeTotal.cpu += intake.cpu;
         ++runs;
         if (!seam.messages().isEmpty()) {
             state.SkipWithError(seam.texts().join(QStringLiteral(" / ")).toUtf8().constData());
             return;
         }
     }
-    state.counters["baseline_s"] = baselineTotal / runs;
-    state.counters["intake_s"] = intakeTotal / runs;
-    state.counters["ratio"] = intakeTotal / baselineTotal;
+    state.counters["baseline_s"] = baselineTotal.wall / runs;
+    state.counters["intake_s"] = intakeTotal.wall / runs;
+    state.counters["ratio"] = intakeTotal.wall / baselineTotal.wall;
+    state.counters["baseline_cpu_s"] = baselineTotal.cpu / runs;
+    state.counters["intake_cpu_s"] = intakeTotal.cpu / runs;
+    state.counters["cpu_ratio"] = intakeTotal.cpu / baselineTotal.cpu;
     state.counters["MB"] = fixture().bytes / 1e6;
     state.counters["threads"] = QThread::idealThreadCount();
     state.counters["photos_before"] = photosBefore;
+    state.counters["load"] = loadAverage();
 }
 BENCHMARK(BM_TakeIn200CameraJpegs)->Arg(0)->Arg(10000)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
 

@@ -6,6 +6,7 @@
 // - the deployment of a data folder from a list of many files.
 // Each case runs once per size: the slow forms took minutes before they were mended.
 #include "BenchAlbum.h"
+#include "MachineLoad.h"
 
 #include "common/DataFolder.h"
 #include "common/MessageSeam.h"
@@ -13,10 +14,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -156,6 +160,8 @@ BENCHMARK(BM_MergeUserLineFile)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillis
 
 // A data folder deployed from a list of `files` files of one folder: a first start into an empty data folder, or
 // (second argument 1) a later start with everything deployed already, which reads the lists and copies nothing.
+// The bound: a first start with 3,200 files within 2 s (the label says when a run is over it), wall time and CPU
+// time of this process printed with the machine's load average.
 void BM_DeployDataFolder(benchmark::State& state)
 {
     const int files = int(state.range(0));
@@ -177,17 +183,33 @@ void BM_DeployDataFolder(benchmark::State& state)
     const QString data = root.path() + QStringLiteral("/data");
     Glob().DataFolder = data;
     int deployed = 0;
+    double wall = 0;
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QDir(data).removeRecursively();
         QDir().mkpath(data);
         if (later)
             SetQuillonFolder();
+        ::sync();
         state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        const double cpuBefore = bench::cpuSeconds();
         SetQuillonFolder();
+        cpu = bench::cpuSeconds() - cpuBefore;
+        wall = clock.nsecsElapsed() / 1e9;
         deployed = int(QDir(data + QStringLiteral("/IniFiles")).entryList(QDir::Files).size());
     }
     state.counters["files"] = deployed;
+    state.counters["wall_s"] = wall;
+    state.counters["cpu_s"] = cpu;
+    state.counters["load"] = bench::loadAverage();
+    if (files >= 3200 && !later) {
+        constexpr double kBoundSeconds = 2.0;
+        state.counters["bound_s"] = kBoundSeconds;
+        state.SetLabel(wall <= kBoundSeconds ? "within the 2 s bound" : "OVER the 2 s bound");
+    }
 }
 BENCHMARK(BM_DeployDataFolder)
     ->ArgsProduct({{200, 800, 3200}, {0, 1}})

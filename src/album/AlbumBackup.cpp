@@ -6,6 +6,7 @@
 #include "common/Branding.h"
 #include "common/Clock.h"
 #include "common/FaultPoints.h"
+#include "common/FileBatches.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressSink.h"
@@ -119,47 +120,6 @@ public:
 private:
     QString m_path;
     bool m_kept = false;
-};
-
-// Closes the album's connection for the copy of its database file and opens it again. Nothing is closed when the
-// connection is open on another file or none is open; when anyone besides the album holds the connection, the
-// file cannot be closed and the copy must not be made (busy()).
-class DatabaseRelease {
-public:
-    DatabaseRelease(DbHandle* connection, const QString& databasePath, const QString& albumFilePath)
-        : m_connection(connection), m_albumFilePath(albumFilePath)
-    {
-        if (!connection || !*connection || !samePath((*connection)->path(), databasePath))
-            return;
-        if (connection->use_count() > 1) {
-            m_busy = true;
-            return;
-        }
-        m_path = (*connection)->path();
-        connection->reset();
-    }
-    ~DatabaseRelease() { reopen(); }
-    DatabaseRelease(const DatabaseRelease&) = delete;
-    DatabaseRelease& operator=(const DatabaseRelease&) = delete;
-
-    bool busy() const { return m_busy; }
-    // Opens the album's connection again when this closed it; true when it is open again (or was never closed).
-    bool reopen()
-    {
-        if (m_path.isEmpty())
-            return m_ok;
-        const QString path = m_path;
-        m_path.clear();
-        m_ok = ConnectDB(path, *m_connection, m_albumFilePath);
-        return m_ok;
-    }
-
-private:
-    DbHandle* m_connection = nullptr;
-    QString m_albumFilePath;
-    QString m_path;
-    bool m_busy = false;
-    bool m_ok = true;
 };
 
 void showAction(CopySink* window, const QString& text)
@@ -637,6 +597,35 @@ void dropAside(const QString& aside)
     QDir(aside).removeRecursively();
 }
 
+// Removes what earlier copies into the place of `place` (a files folder just put in place) left when they were
+// stopped: "<files folder name>.part-<tag>" (a copy being built) and "<files folder name>.old-<tag>" (a replaced
+// folder set aside), by these exact names only. A folder set aside first hands the new folder the backups and
+// unclaimed photos it still carries (when the new one has none of its own); it stays while it still holds some.
+void sweepCopyLeftovers(const QString& place)
+{
+    const QFileInfo info(place);
+    const QRegularExpression leftover(QStringLiteral("^") + QRegularExpression::escape(info.fileName())
+                                      + QStringLiteral("\\.(part|old)-[0-9a-z]{1,13}$"));
+    const QDir dir(info.absolutePath());
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
+        const QRegularExpressionMatch m = leftover.match(name);
+        if (!m.hasMatch())
+            continue;
+        const QString path = dir.absoluteFilePath(name);
+        if (m.captured(1) == QLatin1String("part")) {
+            DeleteFolderIfExists(path);
+            continue;
+        }
+        for (const QString& carried : kCarriedFolders) {
+            const QString old = path + QLatin1Char('/') + carried;
+            const QString mine = place + QLatin1Char('/') + carried;
+            if (QFileInfo(old).isDir() && !QFileInfo(old).isSymLink() && !QFileInfo::exists(mine))
+                QDir().rename(old, mine);
+        }
+        dropAside(path);
+    }
+}
+
 QString failureText(const QString& head, const CopyOutcome& outcome)
 {
     return head + QLatin1Char('\r') + QStringLiteral("（") + CopyStepName(outcome.step) + QStringLiteral("に失敗しました。）");
@@ -664,12 +653,13 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
     if (!staging.ok())
         return failedAt(CopyStep::FilesFolder);
 
+    // The files are copied without waiting for each; the whole copy is flushed once before it is put in place.
     for (const SubFolderStep& s : subFolderSteps()) {
         const QString from = NativePath(sourceFiles + QLatin1Char('/') + s.name);
         if (!QFileInfo(from).isDir())
             continue;
         showAction(window, s.action);
-        if (!ShellCopyHere(from, staging.filePath(s.name)))
+        if (!ShellCopyHere(from, staging.filePath(s.name), CopyDurability::Cached))
             return failedAt(s.step);
     }
 
@@ -681,17 +671,12 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
         }
     }
 
+    // Read through the album's own connection, which keeps its lock all the while.
     showAction(window, QStringLiteral("データベースファイルをコピー中･･･"));
-    {
-        DatabaseRelease release(context.connection, sourceDatabase, album);
-        if (release.busy())
-            return failedAt(CopyStep::DatabaseFile);
-        const bool copied = copyFile(sourceDatabase, staging.filePath(databaseName));
-        if (!release.reopen())
-            return failedAt(CopyStep::DatabaseReopen);
-        if (!copied)
-            return failedAt(CopyStep::DatabaseFile);
-    }
+    if (!copyDatabase(context.connection, sourceDatabase, staging.filePath(databaseName)))
+        return failedAt(CopyStep::DatabaseFile);
+    if (!FlushFileSystem(staging.path()))
+        return failedAt(CopyStep::PutInPlace);
 
     QString aside;
     if (!putFilesFolderInPlace(staging, place, existing, aside))
@@ -703,6 +688,7 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
         return failedAt(CopyStep::AlbumFile);
     }
     dropAside(aside);
+    sweepCopyLeftovers(place);
     return {true, CopyStep::Done};
 }
 
@@ -767,17 +753,9 @@ CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templ
 
     showAction(window, QStringLiteral("データベースファイルをコピー中･･･"));
     const QString databaseCopy = staging.filePath(templateName + kAlbumDatabaseExtension);
-    {
-        const QString database = AlbumDatabasePath(album, context.generalAlbum);
-        DatabaseRelease release(context.connection, database, album);
-        if (release.busy())
-            return failedAt(CopyStep::DatabaseFile);
-        const bool copied = copyFile(database, databaseCopy);
-        if (!release.reopen())
-            return failedAt(CopyStep::DatabaseReopen);
-        if (!copied)
-            return failedAt(CopyStep::DatabaseFile);
-    }
+    // Read through the album's own connection, which keeps its lock all the while.
+    if (!copyDatabase(context.connection, AlbumDatabasePath(album, context.generalAlbum), databaseCopy))
+        return failedAt(CopyStep::DatabaseFile);
     if (!emptyTemplateRows(databaseCopy))
         return failedAt(CopyStep::EmptyRows);
 
@@ -789,6 +767,7 @@ CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templ
         QDir(place).removeRecursively();
         return failedAt(CopyStep::TemplateFile);
     }
+    sweepCopyLeftovers(place);
     return {true, CopyStep::Done};
 }
 

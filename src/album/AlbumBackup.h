@@ -3,9 +3,9 @@
 // file, the copy of the open album to another album path (save under another name, a template turned into an
 // album), the user template made from the open album, and the small path and size helpers many windows use.
 //
-// The album stays open throughout. The generation backup copies the database through the album's connection (handed
-// in by its owner), which keeps its lock; the album copies close the connection only while the file is copied and
-// open it again at once, whatever the copy's outcome. A copy or a generation is built in a temporary folder beside
+// The album stays open and locked throughout: the generation backup and the album copies read the database through
+// the album's connection (handed in by its owner), which never gives up its lock, so that no other program can take
+// the album in the middle of a copy. A copy or a generation is built in a temporary folder beside
 // its place and put in place only when every step succeeded; a failed copy leaves nothing behind and names the step
 // that failed.
 #include "album/SqlEngine.h"
@@ -104,7 +104,7 @@ enum class CopyStep {
     UserTemplates,  // the user templates a general album keeps in its files folder
     DatabaseFile,   // the copy of the album database
     EmptyRows,      // a template's database: photo, drawing and digest rows deleted
-    DatabaseReopen, // the album's own database opened again
+    DatabaseReopen, // (not reached: the album's own database stays open through every copy)
     PutInPlace,     // the finished files folder moved to its place
     AlbumFile,      // the album settings file
     TemplateFile,   // the template file (a copy of the album settings file)
@@ -119,7 +119,7 @@ struct CopyOutcome {
 };
 
 // What a copy needs to know of the open album it copies: its kind (which names its files folder), its exclusive
-// connection (closed while the database file is copied and opened again at once; null when it holds none), and
+// connection (the database is read through it, so that the album stays locked; null when it holds none), and
 // whether a template is being turned into an album (CopyAlbumTo then says nothing when done).
 struct AlbumCopyContext {
     bool generalAlbum = false;
@@ -135,11 +135,11 @@ constexpr qint32 Failed = -1;   // a step failed: the failure message named it; 
 constexpr qint32 TemplateMade = 16; // CreateUserTemplate: the template is complete
 } // namespace AlbumCopyResult
 
-// CopyAlbumFiles: copies the album `source` (the open album; files folder by its kind) to the album path `target`: the folders "Photo", "Stamp", "Draft" and "Board", for a general album its user templates, the
-// database (closed for the copy and reopened) and the album file. The files folder is built beside its place and
-// replaces an existing one only when complete (the replaced album's "BackUp" folder is kept in the new one); the
-// album file comes last. On failure nothing of the copy is left and an existing target is as it was. `window`
-// (may be null) shows each step.
+// CopyAlbumFiles: copies the album `source` (the open album; files folder by its kind) to the album path `target`:
+// "Photo", "Stamp", "Draft", "Board", a general album's user templates, the database (read through the album's
+// connection) and the album file. The files folder is built beside its place, flushed to the disk once, and replaces
+// an existing one only when complete (its "BackUp" folder kept in the new one); the album file comes last; then what
+// stopped copies into that place left ("<files folder>.part-…", ".old-…") goes. On failure nothing of the copy is left, an existing target is as it was. `window` (may be null) shows each step.
 CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const AlbumCopyContext& context,
                            CopySink* window = nullptr);
 

@@ -53,7 +53,6 @@ QString wholeFailureText(CopyStep step)
     case CopyStep::DraftFiles: detail = QStringLiteral("[Draft]フォルダのコピーができませんでした。"); break;
     case CopyStep::BoardFiles: detail = QStringLiteral("[Board]フォルダのコピーができませんでした。"); break;
     case CopyStep::DatabaseFile: detail = QStringLiteral("[DBファイル]のコピーができませんでした。"); break;
-    case CopyStep::DatabaseReopen: detail = QStringLiteral("アルバムのデータベースを開き直せませんでした。"); break;
     case CopyStep::AlbumFile: detail = QStringLiteral("[アルバムファイル]のコピーができませんでした。"); break;
     default: detail = CopyStepName(step) + QStringLiteral("ができませんでした。"); break;
     }

@@ -25,8 +25,8 @@ enum class BackupEnd {
 // The album to back up.
 struct BackupSource {
     QString albumPath;                  // the album file; its kind (".qma" or ".qmb") by its extension
-    DbHandle* openConnection = nullptr; // the open album's connection when `albumPath` is the open album: closed for
-                                        // the copy of its database and opened again at once; may be null
+    DbHandle* openConnection = nullptr; // the open album's connection when `albumPath` is the open album: its
+                                        // database is copied through it, keeping its lock; may be null
 };
 
 // BackupAlbumToFolder: refuses a folder whose album files folder would be the album's own (or lie inside it, or hold

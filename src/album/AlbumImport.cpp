@@ -4,12 +4,14 @@
 #include "album/AlbumDatabase.h"
 #include "album/AlbumDatabaseFolders.h"
 #include "album/AlbumDatabasePhotos.h"
+#include "album/AlbumSessionRules.h"
 #include "album/ImportSource.h"
 #include "common/DiagnosticLog.h"
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressState.h"
+#include "common/StringFunctions.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,9 +19,13 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QUrl>
 
 #include <array>
 #include <memory>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace AlbumImport {
 
@@ -48,8 +54,13 @@ public:
     // Throws DbError when the file cannot be attached or lacks a table; nothing stays linked then.
     void attach(const QString& otherDatabase)
     {
-        m_db.attachTables(NativePath(otherDatabase), AlbumDatabasePassword(),
-                          {{kFolders, kFoldersLink}, {kPhotos, kPhotosLink}, {kDrafts, kDraftsLink}});
+        // Read only (the engine's file name with options): nothing of the import can change the other album.
+        const QFileInfo file(NativePath(otherDatabase));
+        if (!file.isFile())
+            throw DbError(53, QStringLiteral("ファイルが見つかりません。"));
+        m_db.attachTables(QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(file.absoluteFilePath(), "/"))
+                              + QStringLiteral("?mode=ro"),
+                          AlbumDatabasePassword(), {{kFolders, kFoldersLink}, {kPhotos, kPhotosLink}, {kDrafts, kDraftsLink}});
     }
 
 private:
@@ -202,6 +213,69 @@ private:
     QHash<qint32, QString> m_paths;    // album's number -> path
 };
 
+// One folder of the other album, listed once: the files a row names are looked up here (the exact name first, then
+// without regard to case), not on the disk file by file. Only regular files are found; a link (which may lead out
+// of the album) is not followed.
+class OtherFolder {
+public:
+    explicit OtherFolder(const QString& folder)
+        : m_folder(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'))
+    {
+        const QByteArray path = QFile::encodeName(m_folder);
+        DIR* dir = ::opendir(path.constData());
+        if (!dir)
+            return;
+        while (const dirent* e = ::readdir(dir)) {
+            unsigned char type = e->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat st;
+                const QByteArray entry = path + e->d_name;
+                if (::lstat(entry.constData(), &st) == 0)
+                    type = S_ISREG(st.st_mode) ? DT_REG : (S_ISLNK(st.st_mode) ? DT_LNK : DT_DIR);
+            }
+            if (type != DT_REG && type != DT_LNK)
+                continue;
+            const QString name = QFile::decodeName(e->d_name);
+            m_names.insert(name, type == DT_REG);
+            m_byLower.insert(name.toLower(), name);
+        }
+        ::closedir(dir);
+    }
+
+    // The path of the file `name` (a bare name); "" when the folder has no such file. `link` is set when the name
+    // is a link, which is not followed (the path is "" then too).
+    QString file(const QString& name, bool* link = nullptr) const
+    {
+        auto it = m_names.constFind(name);
+        if (it == m_names.constEnd()) {
+            const auto other = m_byLower.constFind(name.toLower());
+            if (other == m_byLower.constEnd())
+                return QString();
+            it = m_names.constFind(*other);
+        }
+        if (link)
+            *link = !*it;
+        return *it ? m_folder + it.key() : QString();
+    }
+
+private:
+    QString m_folder;
+    QHash<QString, bool> m_names;     // name -> a regular file (false: a link)
+    QHash<QString, QString> m_byLower; // lower-case name -> name
+};
+
+// The other album's "Photo", "Stamp" and "Draft" folders, resolved and listed once.
+struct OtherFolders {
+    OtherFolder photos;
+    OtherFolder stamps;
+    OtherFolder drafts;
+    explicit OtherFolders(const QString& files)
+        : photos(NativePath(files + QStringLiteral("Photo"))), stamps(NativePath(files + QStringLiteral("Stamp"))),
+          drafts(NativePath(files + QStringLiteral("Draft")))
+    {
+    }
+};
+
 // How the files are copied: where the file system can be flushed at once, without waiting for each file (a batch's
 // files are flushed together before its rows are committed); elsewhere each file is on the disk when copied.
 #ifdef Q_OS_LINUX
@@ -222,8 +296,8 @@ struct DrawingCopy {
 class PhotoImport {
 public:
     PhotoImport(Album& album, const QString& otherFiles, const FolderMerge& folders, Result& result)
-        : m_db(*album.database()), m_photos(*album.photoList()), m_otherFiles(otherFiles),
-          m_folders(folders), m_result(result)
+        : m_db(*album.database()), m_photos(*album.photoList()), m_other(otherFiles), m_folders(folders),
+          m_result(result)
     {
     }
 
@@ -288,8 +362,8 @@ private:
     {
         const QString oldName = m_source.text(row, QStringLiteral("PhotoFileName"));
         const QString extension = ImportSource::ExtensionOf(oldName);
-        const QString source = ImportSource::FileIn(m_otherFiles + QStringLiteral("Photo/"), oldName);
-        if (extension.isEmpty() || source.isEmpty()) {
+        QString source;
+        if (extension.isEmpty() || !lookUp(m_other.photos, oldName, source)) {
             m_result.refused << oldName;
             return true;
         }
@@ -311,8 +385,8 @@ private:
             const SourceRow& d = m_drafts.rows[index];
             const QString oldDraft = m_drafts.text(d, QStringLiteral("DraftFileName"));
             const QString draftExtension = ImportSource::ExtensionOf(oldDraft);
-            const QString draftSource = ImportSource::FileIn(m_otherFiles + QStringLiteral("Draft/"), oldDraft);
-            if (draftExtension.isEmpty() || draftSource.isEmpty()) {
+            QString draftSource;
+            if (draftExtension.isEmpty() || !lookUp(m_other.drafts, oldDraft, draftSource)) {
                 m_result.refused << oldDraft;
                 continue;
             }
@@ -386,7 +460,7 @@ private:
         // Files first, then the rows in one transaction; a failure takes back what this photo made.
         QStringList made;
         auto copyIn = [&made](const QString& from, const QString& to) {
-            if (from.isEmpty() || !FileExists(from))
+            if (from.isEmpty())
                 return true; // a missing file is not copied and is no error
             if (!CopyFileSilent(nullptr, from, to, kCopy))
                 return false;
@@ -398,8 +472,7 @@ private:
                 DeleteFileForce(file);
         };
         bool copied = copyIn(source, m_photos.PhotoFolder() + newName)
-            && copyIn(ImportSource::FileIn(m_otherFiles + QStringLiteral("Stamp/"), oldStamp),
-                      m_photos.StampFolder() + stampName);
+            && copyIn(m_other.stamps.file(oldStamp), m_photos.StampFolder() + stampName);
         for (const DrawingCopy& d : std::as_const(drawings))
             copied = copied && copyIn(d.source, m_photos.DraftFolder() + d.fileName);
         if (!copied) {
@@ -464,6 +537,17 @@ private:
         return true;
     }
 
+    // Looks up the file a row of the other album names in its folder: false when the name is refused (no bare
+    // name, or a link); `path` is "" when the folder has no such file.
+    static bool lookUp(const OtherFolder& folder, const QString& name, QString& path)
+    {
+        if (FileInFolder(QStringLiteral("/"), name).isEmpty())
+            return false;
+        bool link = false;
+        path = folder.file(name, &link);
+        return !link;
+    }
+
     // The rows of the photos go to the disk in batches: each photo's rows are a savepoint of the batch, so that a
     // photo that fails takes back only its own rows, and the disk is not waited for at every photo.
     void beginBatch()
@@ -481,7 +565,13 @@ private:
             return true;
         // The files of the batch reach the disk before the rows that name them.
         if (kCopy == CopyDurability::Cached) {
+            // One flush for each file system the folders lie on (mostly one for all three).
+            QSet<dev_t> flushed;
             for (const QString& folder : {m_photos.PhotoFolder(), m_photos.StampFolder(), m_photos.DraftFolder()}) {
+                struct stat st{};
+                if (::stat(QFile::encodeName(folder).constData(), &st) == 0 && flushed.contains(st.st_dev))
+                    continue;
+                flushed.insert(st.st_dev);
                 if (!FlushFileSystem(folder)) {
                     takeBack();
                     fail(QStringLiteral("ファイルをディスクに書き込めません。"));
@@ -538,7 +628,7 @@ private:
 
     SqlDatabase& m_db;
     PhotoList& m_photos;
-    QString m_otherFiles;
+    OtherFolders m_other;
     const FolderMerge& m_folders;
     Result& m_result;
     SourceTable m_source;
@@ -612,6 +702,12 @@ QString OwnAlbumText()
     return QStringLiteral("開いているアルバム自身は取り込めません。");
 }
 
+QString LinkedImportText(const QStringList& names)
+{
+    return QStringLiteral("インポートするアルバムのファイルフォルダの次のものがシンボリックリンクのため、インポートできません。")
+        + ListWithRest(names, 20, QStringLiteral("\r\n"));
+}
+
 QString RefusalTitle()
 {
     return QStringLiteral("アルバムインポートエラー");
@@ -680,6 +776,17 @@ Result ImportAlbum(Album& album, const QString& otherAlbumFile, const AlbumHeade
     const QString own = QFileInfo(NativePath(db.path())).canonicalFilePath();
     if (!own.isEmpty() && own == QFileInfo(NativePath(otherDatabase)).canonicalFilePath()) {
         result.error = OwnAlbumText();
+        return result;
+    }
+    // The other album's folders are read as they are: a sub-folder or a database that is a link (which may lead out
+    // of that album) is refused.
+    const AlbumLinks linked = FindSymbolicLinks(otherFiles);
+    if (!linked.folders.isEmpty() || QFileInfo(NativePath(otherDatabase)).isSymLink()) {
+        QStringList names = linked.folders;
+        if (QFileInfo(NativePath(otherDatabase)).isSymLink())
+            names << QFileInfo(NativePath(otherDatabase)).fileName();
+        refuse(LinkedImportText(names));
+        result.outcome = Outcome::Refused;
         return result;
     }
     try {

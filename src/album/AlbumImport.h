@@ -10,7 +10,8 @@
 // copied files deleted. The rows go to the disk in batches (at least every two seconds): a batch whose commit fails
 // takes its photos out of the list again with their files. The photos taken before a failure or a stop stay. Names read from the other album are
 // followed only as bare file names inside its own folders (ImportSource); a refused name skips its photo or drawing
-// and is reported with the result.
+// and is reported with the result. The other album's database is attached read-only, and an album whose
+// sub-folders are links is refused.
 #include "common/StandardDefinition.h"
 
 #include <QString>
@@ -57,6 +58,8 @@ QString OldVersionText();
 QString OtherTemplateText();  // an album of the second kind whose template copy differs
 QString OtherStandardText();  // an album of the first kind of another standard
 QString RefusalTitle();
+// The refusal of an album whose sub-folders (or database) named in `names` are symbolic links.
+QString LinkedImportText(const QStringList& names);
 // The failure of an import of the open album into itself.
 QString OwnAlbumText();
 

@@ -3,6 +3,7 @@
 #include "album/Album.h"
 #include "album/AlbumDatabase.h"
 #include "album/AlbumLoader.h"
+#include "album/AlbumTrust.h"
 #include "album/AlbumTemplate.h"
 #include "album/ModelErrors.h"
 #include "album/ValueConversion.h"
@@ -530,6 +531,11 @@ bool AlbumPersisterQma::readFile(Album& album)
         return false;
     }
 
+    // An album a newer program wrote is neither read nor rewritten in this program's form.
+    if (IsNewerThanProgram(root.attribute(QStringLiteral("Version")))) {
+        MsgBox(NewerAlbumText(file, root.attribute(QStringLiteral("Version"))), MB::OKOnly | MB::Exclamation);
+        return false;
+    }
     album.setVersion(root.attribute(QStringLiteral("Version")));
     if (!root.hasAttribute(QStringLiteral("TemplateName")))
         throw AppError(94, QStringLiteral("Null の使い方が不正です。"), QStringLiteral("AlbumPersisterQma"));

@@ -7,6 +7,7 @@
 #include "album/AlbumDatabaseUpgrade.h"
 #include "album/AlbumPersisterQma.h"
 #include "album/AlbumTemplate.h"
+#include "album/AlbumTrust.h"
 #include "album/IntakeLeftovers.h"
 #include "common/AppState.h"
 #include "common/Errors.h"
@@ -415,6 +416,11 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
     m_albumFilePath = file;
     if (!FileExists(database))
         return fail(0, QStringLiteral("データベースファイル") + database + QStringLiteral("が存在しません"));
+    // An album written by another or a newer program is refused before anything is read through it or written.
+    if (const QString untrusted = UntrustedAlbumText(file, filesFolder, database); !untrusted.isEmpty()) {
+        MsgBox(untrusted, MB::OKOnly | MB::Exclamation, QStringLiteral("アルバムOPENエラー"));
+        return false;
+    }
 
     // One lock from the first look at the database to the end of the open (backup, upgrades, load): no other program
     // can take the album in between. ConnectDB says why it refuses (in use, no album database, damaged).

@@ -348,7 +348,9 @@ std::unique_ptr<SqlDatabase> SqlDatabase::open(const QString& path, const QByteA
     // The gate first, before the engine's first look at the file: of two openers racing for one album, the one that
     // looked first keeps it.
     const OpenGate gate{takeOpenGate(path, mode != Mode::Shared)};
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    // File names with options are taken where asked for (a read-only attachment); the path opened here is always
+    // absolute and never taken for one.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_URI;
     if (mode == Mode::Create)
         flags |= SQLITE_OPEN_CREATE;
     const QByteArray nativePath = QFileInfo(path).absoluteFilePath().toUtf8();
@@ -612,13 +614,16 @@ void SqlDatabase::attachTables(const QString& path, const QByteArray& key,
         if (m_links.contains(localName.toUpper()) || hasTable(localName))
             throw DbError(SQLITE_ERROR, QStringLiteral("table ") + localName + QStringLiteral(" already exists"));
     }
-    if (!QFileInfo(path).isFile())
+    // A file name with options ("file:" + the escaped path + "?mode=ro" for a file read only) is the engine's to
+    // check; a plain path must name a file.
+    const bool withOptions = path.startsWith(QLatin1String("file:"));
+    if (!withOptions && !QFileInfo(path).isFile())
         throw DbError(SQLITE_CANTOPEN, QStringLiteral("unable to open database file"));
     const QString schema = QStringLiteral("link%1").arg(++m_linkSerial);
     // The path and the key are bound; the schema name is ours.
     SqlStatement st = prepare(QStringLiteral("ATTACH DATABASE ? AS ") + quoteIdentifier(schema) + QStringLiteral(" KEY ?"),
                               false);
-    st.bind(1, QFileInfo(path).absoluteFilePath());
+    st.bind(1, withOptions ? path : QFileInfo(path).absoluteFilePath());
     st.bind(2, key);
     st.run();
     st = SqlStatement();

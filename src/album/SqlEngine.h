@@ -171,9 +171,9 @@ public:
     // any failure, also when a link or table of that name exists already.
     void attachTable(const QString& path, const QByteArray& key, const QString& sourceTable, const QString& localName);
     // Links several tables of one database file with one attachment (the key is derived once): each pair is a
-    // source table and its local name. Without `synced` the attached file's writes are not forced to the disk at
-    // each commit (a file being built that is put in place whole, or thrown away, when done). Throws on any
-    // failure; nothing stays linked then.
+    // source table and its local name; a `path` beginning with "file:" is the engine's file name with options (read
+    // only: "file:" + the escaped absolute path + "?mode=ro"). Without `synced` the attached file's writes are not
+    // forced to the disk at each commit (a file built to be put in place whole). Throws; nothing stays linked then.
     void attachTables(const QString& path, const QByteArray& key, const QList<QPair<QString, QString>>& tables,
                       bool synced = true);
     // Removes the link of that name (the attachment goes with the last link of it); a name that is not a link is

@@ -1,6 +1,7 @@
 #include "common/DataFolder.h"
 
 #include "common/AppState.h"
+#include "common/FileBatches.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/XmlHelpers.h"
@@ -142,9 +143,11 @@ QList<QByteArray> splitLines(const QByteArray& bytes)
     return lines;
 }
 
+// The deployment's copies are not waited for one by one: the record, which names what was deployed, is written
+// only after the data folder's file system has been flushed (DeploymentRecord::save).
 void copyOrThrow(const QString& source, const QString& target)
 {
-    if (!CopyFileSilent(nullptr, source, target))
+    if (!CopyFileSilent(nullptr, NativePath(source), NativePath(target), CopyDurability::Cached))
         throw AppError(75, QStringLiteral("ファイルをコピーできません。(") + QDir::toNativeSeparators(source)
                                + QStringLiteral(" → ") + QDir::toNativeSeparators(target) + QLatin1Char(')'));
 }
@@ -371,6 +374,8 @@ public:
     {
         if (!m_changed)
             return;
+        // What the record names is on the disk before the record.
+        FlushFileSystem(dataFolder());
         const QString path = listIn(dataFolder());
         if (!m_recorded.save(path, listWriteOptions()))
             throw AppError(75, QStringLiteral("ファイルに書き込めません。(") + QDir::toNativeSeparators(path) + QLatin1Char(')'));
@@ -484,6 +489,8 @@ bool SetQuillonFolder()
         return true;
     if (!CheckInstallQuillonFile())
         return false;
+    // Each folder is listed at most once while names are looked up without regard to case.
+    const NativePathCache listings;
     try {
         const QString installedList = listIn(prog);
         const QString recordedList = listIn(data);

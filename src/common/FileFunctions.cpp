@@ -1,4 +1,5 @@
 #include "common/FileFunctions.h"
+#include "common/FileBatches.h"
 
 #include "common/ImageMetadata.h"
 #include "common/MessageSeam.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QPixelFormat>
 #include <QRegularExpression>
@@ -107,7 +109,8 @@ bool CopyFileData(QFile& in, QFileDevice& out)
 
 namespace {
 
-bool copyTree(const QString& source, const QString& target)
+// Copies the tree of `source` into `target`, each file as `durability` says.
+bool copyTree(const QString& source, const QString& target, CopyDurability durability)
 {
     const QDir dir(source);
     const QFileInfoList entries =
@@ -117,9 +120,9 @@ bool copyTree(const QString& source, const QString& target)
         if (e.isDir()) {
             if (e.isSymLink())
                 continue; // a link to a folder could lead back into the tree
-            if (!QDir().mkpath(to) || !copyTree(e.filePath(), to))
+            if (!QDir().mkpath(to) || !copyTree(e.filePath(), to, durability))
                 return false;
-        } else if (!CopyFileSilent(nullptr, e.filePath(), to)) {
+        } else if (!CopyFileSilent(nullptr, e.filePath(), to, durability)) {
             return false;
         }
     }
@@ -239,6 +242,57 @@ qint32 clamp32(qint64 v)
 
 } // namespace
 
+namespace {
+
+// The listings NativePath made during the operation of the innermost NativePathCache of this thread: the names of
+// each folder listed, by their lower-case form.
+struct NativePathListings {
+    QHash<QString, QHash<QString, QString>> folders;
+};
+thread_local NativePathListings* activeListings = nullptr;
+
+// The name in the folder `dirPath` that is `part` without regard to case; "" when there is none. Lists the folder
+// once per operation when a cache is active, at every call otherwise.
+QString findIgnoringCase(const QString& dirPath, const QString& part)
+{
+    const auto list = [&dirPath] {
+        return QDir(dirPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    if (!activeListings) {
+        for (const QString& n : list()) {
+            if (n.compare(part, Qt::CaseInsensitive) == 0)
+                return n;
+        }
+        return QString();
+    }
+    auto it = activeListings->folders.find(dirPath);
+    if (it == activeListings->folders.end()) {
+        QHash<QString, QString> byLower;
+        for (const QString& n : list())
+            byLower.insert(n.toLower(), n); // of names that differ in case only, one is as good as another
+        it = activeListings->folders.insert(dirPath, byLower);
+    }
+    return it->value(part.toLower());
+}
+
+} // namespace
+
+NativePathCache::NativePathCache()
+{
+    if (!activeListings) {
+        activeListings = new NativePathListings;
+        m_owner = true;
+    }
+}
+
+NativePathCache::~NativePathCache()
+{
+    if (m_owner) {
+        delete activeListings;
+        activeListings = nullptr;
+    }
+}
+
 QString NativePath(const QString& path)
 {
     const QString p = withSlashes(path);
@@ -251,16 +305,13 @@ QString NativePath(const QString& path)
         const QString dirPath = out.isEmpty() ? QStringLiteral(".") : out;
         const QString joined = (out.isEmpty() || out.endsWith(QLatin1Char('/')) ? out : out + QLatin1Char('/')) + part;
         QString found;
+        // The exact name first; the folder is listed only when it misses.
         if (part == QLatin1String(".") || part == QLatin1String("..") || QFileInfo::exists(joined)) {
             found = joined;
         } else {
-            const QStringList names = QDir(dirPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-            for (const QString& n : names) {
-                if (n.compare(part, Qt::CaseInsensitive) == 0) {
-                    found = joined.left(joined.size() - part.size()) + n;
-                    break;
-                }
-            }
+            const QString n = findIgnoringCase(dirPath, part);
+            if (!n.isEmpty())
+                found = joined.left(joined.size() - part.size()) + n;
         }
         if (found.isEmpty())
             return p;
@@ -329,6 +380,55 @@ bool FlushFileSystem(const QString& folder)
 #else
     Q_UNUSED(folder);
     return false;
+#endif
+}
+
+bool FlushFiles(const QStringList& paths)
+{
+#ifdef Q_OS_LINUX
+    // In groups, so that a long batch does not hold too many files open at once.
+    constexpr qsizetype kGroup = 256;
+    QSet<QString> folders;
+    for (qsizetype from = 0; from < paths.size(); from += kGroup) {
+        QList<int> open;
+        const auto closeAll = [&open] {
+            for (int fd : std::as_const(open))
+                ::close(fd);
+            open.clear();
+        };
+        bool ok = true;
+        for (qsizetype i = from; i < qMin(paths.size(), from + kGroup) && ok; ++i) {
+            const int fd = ::open(QFile::encodeName(paths.at(i)).constData(), O_RDONLY | O_CLOEXEC);
+            ok = fd >= 0;
+            if (!ok)
+                break;
+            open << fd;
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); // a start only; the wait below decides
+            folders.insert(QFileInfo(paths.at(i)).absolutePath());
+        }
+        for (int fd : std::as_const(open))
+            ok = ok && ::fdatasync(fd) == 0;
+        closeAll();
+        if (!ok)
+            return false;
+    }
+    for (const QString& folder : std::as_const(folders)) {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool ok = ::fsync(fd) == 0;
+        ::close(fd);
+        if (!ok)
+            return false;
+    }
+    return true;
+#else
+    for (const QString& path : paths) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+            return false;
+    }
+    return true;
 #endif
 }
 
@@ -428,13 +528,21 @@ bool ReplaceFileWith(const QString& target, const std::function<bool(QFile& newF
 
 bool ShellCopyHere(const QString& sourceFolder, const QString& targetFolder)
 {
+    return ShellCopyHere(sourceFolder, targetFolder, CopyDurability::Durable);
+}
+
+bool ShellCopyHere(const QString& sourceFolder, const QString& targetFolder, CopyDurability durability)
+{
     const QString source = NativePath(sourceFolder);
     if (sourceFolder.isEmpty() || targetFolder.isEmpty() || !QFileInfo(source).isDir())
         return false;
     const QString target = NativePath(targetFolder);
     if (!QDir().mkpath(target))
         return false;
-    return copyTree(source, target);
+    // The files are copied without waiting for each; a durable copy then waits once for all of them.
+    if (!copyTree(source, target, CopyDurability::Cached))
+        return false;
+    return durability == CopyDurability::Cached || FlushFileSystem(target);
 }
 
 QStringList ListFolderFiles(const QString& folder, const QString& filter)

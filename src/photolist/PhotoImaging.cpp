@@ -1,6 +1,7 @@
 #include "photolist/PhotoImaging.h"
 
 #include "common/Errors.h"
+#include "common/FileFunctions.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <atomic>
 #include <cmath>
@@ -122,9 +122,12 @@ void SaveStampFile(const QImage& stamp, const QString& path)
     // A thumbnail that is a symbolic link is not written through (it may lead out of the album).
     if (QFileInfo(path).isSymLink())
         throw AppError(75, QStringLiteral("パス名が無効です。"), path);
-    QSaveFile file(path);
+    // Into the thumbnail folder as it is: a folder that is gone is not made again here.
+    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
+        throw AppError(75, QStringLiteral("パス名が無効です。"), path);
+    // Written whole but not waited for on the disk: the open makes a thumbnail that is missing or damaged again.
     const QImage rgb = stamp.format() == QImage::Format_RGB888 ? stamp : stamp.convertToFormat(QImage::Format_RGB888);
-    if (rgb.isNull() || !file.open(QIODevice::WriteOnly) || !rgb.save(&file, "BMP") || !file.commit())
+    if (rgb.isNull() || !ReplaceFileWith(path, [&rgb](QFile& file) { return rgb.save(&file, "BMP"); }))
         throw AppError(75, QStringLiteral("パス名が無効です。"), path);
 }
 

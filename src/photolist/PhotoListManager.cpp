@@ -13,6 +13,7 @@
 #include "common/AppState.h"
 #include "common/DiagnosticLog.h"
 #include "common/FaultPoints.h"
+#include "common/FileBatches.h"
 #include "common/FileFunctions.h"
 #include "common/ImageMetadata.h"
 #include "common/MessageSeam.h"
@@ -94,6 +95,17 @@ bool placeCopy(const QString& staged, const QString& target)
 void showError(const AppError& e)
 {
     MsgBox(e.description(), MB::OKOnly | MB::Exclamation);
+}
+
+// Flushes the staged photo copies `copies` to the disk in one pass (the thumbnails are not waited for: the open
+// makes a missing or damaged one again); false after a message when that fails.
+bool flushPhotoCopies(const QStringList& copies)
+{
+    ReachFaultPoint("intake.flush");
+    if (FlushFiles(copies))
+        return true;
+    showError(AppError(75, QStringLiteral("写真ファイルをディスクに書き込めません。")));
+    return false;
 }
 
 // A JPEG of 24 bits written whole at `path` (an existing file is replaced only by a complete new one).
@@ -408,6 +420,12 @@ PhotoPtr PhotoListManager::commitRecord(const PhotoPtr& photo, const StagedFiles
     ReachFaultPoint("intake.staged");
     // The photo is in the album once its row is committed; the store has shown its message when it is not.
     AlbumStore& store = *m_binding.photos->store();
+    // A photo's copy is on the disk before a committed row names it: alone now, in a batch with the batch's photos.
+    // (The photo's own file is staged first, its thumbnail after it.)
+    if (!m_batchTransaction && !staged.isEmpty() && !flushPhotoCopies({staged.first().staged})) {
+        removeStaged(staged);
+        return {};
+    }
     // Inside the batch's transaction the row goes in a nested one: a row that fails takes only itself back.
     if (!store.AddPhotoData(*photo)) {
         removeStaged(staged);
@@ -461,6 +479,19 @@ bool PhotoListManager::commitBatch()
     m_batchTransaction = false;
     const QList<HeldPhoto> held = std::exchange(m_held, {});
     PhotoList* photos = m_binding.photos;
+    // The batch's photo copies reach the disk in one pass before the rows that name them are committed (the
+    // thumbnails are not waited for: the open makes a missing or damaged one again).
+    QStringList copies;
+    for (const HeldPhoto& h : held) {
+        if (!h.staged.isEmpty())
+            copies << h.staged.first().staged;
+    }
+    if (!flushPhotoCopies(copies)) {
+        photos->store()->Rollback();
+        for (const HeldPhoto& h : held)
+            dropBatchPhoto(h.photo, h.staged);
+        return false;
+    }
     if (!photos->store()->CommitTrans()) {
         // Rolled back: none of these photos is in the album.
         for (const HeldPhoto& h : held)

@@ -590,25 +590,33 @@ TEST_F(FolderBackupTest, AFailedCopyIsNamedAndNotReportedAsDone)
     EXPECT_EQ(GetRecordCount(*album.database(), QStringLiteral("PHOTOT")), 1);
 }
 
-// A database that cannot be opened again after its copy is reported at once.
-TEST_F(FolderBackupTest, ADatabaseThatCannotBeReopenedIsReportedAtOnce)
+// What stopped backups into the folder left ("<files folder>.part-…" being built, "<files folder>.old-…" set aside)
+// goes with the next backup of the album into it, once its own copy is in place; names of any other pattern stay.
+// A folder set aside hands the generations it still carries to the new files folder first.
+TEST_F(FolderBackupTest, LeftoversOfStoppedBackupsGoWithTheNextBackup)
 {
     addSizedPhoto(500);
     const QString target = state.dir() + QStringLiteral("/控え");
-    QDir().mkpath(target);
-    const QString database = AlbumDatabasePath(albumFile, false);
-    setBackupFileCopier([database](const QString& source, const QString& to) {
-        const bool ok = CopyFileSilent(nullptr, source, to);
-        if (source == database)
-            QFile::rename(database, database + QStringLiteral(".away")); // the database vanishes while copied
-        return ok;
-    });
-    EXPECT_EQ(BackupAlbumToFolder({albumFile, &album.databaseConnection()}, target), BackupEnd::Failed);
-    EXPECT_EQ(
-        seam.texts(),
-        QStringList{QStringLiteral("バックアップに失敗しました。(アルバムのデータベースを開き直せませんでした。)")});
-    EXPECT_FALSE(album.database());
-    QFile::rename(database + QStringLiteral(".away"), database);
+    testsupport::writeFile(target + QStringLiteral("/Album.Files.part-k3x9a/Photo/P0000001.JPG"), "half");
+    testsupport::writeFile(target + QStringLiteral("/Album.Files.old-0z81/BackUp/20240101_000000/Album.b00"), "old");
+    testsupport::writeFile(target + QStringLiteral("/Album.Files.old-0z81/Photo/P0000001.JPG"), "replaced");
+    const QStringList kept = {QStringLiteral("Album.Files.part-ABC"), QStringLiteral("Album.Files.part-abc.x"),
+                              QStringLiteral("Album.Files.partial-1"), QStringLiteral("Other.Files.part-abc"),
+                              QStringLiteral("XAlbum.Files.old-abc")};
+    for (const QString& name : kept)
+        testsupport::writeFile(target + QLatin1Char('/') + name + QStringLiteral("/keep.txt"), "keep");
+
+    EXPECT_EQ(BackupAlbumToFolder({albumFile, &album.databaseConnection()}, target), BackupEnd::Done);
+    EXPECT_EQ(seam.texts(), QStringList{kDone});
+    QStringList expected = kept;
+    expected << QStringLiteral("Album.Files") << QStringLiteral("Album.qma");
+    expected.sort();
+    QStringList found = entries(target);
+    found.sort();
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(testsupport::readFile(target + QStringLiteral("/Album.Files/BackUp/20240101_000000/Album.b00")), "old");
+    EXPECT_EQ(entries(target + QStringLiteral("/Album.Files/Photo")), QStringList{QStringLiteral("P0000001.JPG")});
+    ASSERT_TRUE(album.database());
 }
 
 // A general album (".qmb") chosen while an album of the other kind is open is backed up with its "I.Files" folder.

@@ -348,4 +348,63 @@ TEST_F(AlbumImportTest, AStopKeepsThePhotosTakenUntilThen)
     EXPECT_FALSE(linked());
 }
 
+// The other album's folders are taken only as they are: a "Photo", "Stamp" or "Draft" that is a link (here to a
+// folder outside that album) refuses the import before anything is read, naming it; the album stays unchanged.
+TEST_F(AlbumImportTest, AnAlbumWhoseFoldersAreLinksIsRefusedUnchanged)
+{
+    const QString outside = state.dir() + QStringLiteral("/外の写真");
+    testsupport::writeFile(outside + QStringLiteral("/P0000001.JPG"), "outside");
+    testsupport::writeFile(outside + QStringLiteral("/P0000001.BMP"), "outside");
+    makeOther([this](Album& other) { addPhotoWithFiles(other, nullptr, {}); });
+    makeOpen();
+    const QStringList before = snapshot();
+    for (const char* sub : {"Photo", "Stamp", "Draft"}) {
+        SCOPED_TRACE(sub);
+        const QString folder = filesFolderOf(otherFile) + QLatin1String(sub);
+        ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".real")));
+        ASSERT_TRUE(QFile::link(outside, folder));
+        seam.clear();
+        const AlbumImport::Result r = import(header());
+        EXPECT_EQ(r.outcome, AlbumImport::Outcome::Refused);
+        EXPECT_EQ(seam.texts(), QStringList{AlbumImport::LinkedImportText({QLatin1String(sub)})});
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_FALSE(linked());
+        QFile::remove(folder);
+        ASSERT_TRUE(QDir().rename(folder + QStringLiteral(".real"), folder));
+    }
+    const AlbumImport::Result r = import(header());
+    EXPECT_EQ(r.outcome, AlbumImport::Outcome::Imported) << r.error.toStdString();
+    EXPECT_EQ(testsupport::readFile(filesFolderOf(albumFile) + QStringLiteral("Photo/P0000001.JPG")), "photo P0000001");
+}
+
+// The other album is read only while it is attached: nothing the import's connection runs can change it.
+TEST_F(AlbumImportTest, TheOtherAlbumIsAttachedReadOnly)
+{
+    makeOther([this](Album& other) {
+        for (int i = 0; i < 2; ++i)
+            addPhotoWithFiles(other, nullptr, {});
+    });
+    makeOpen();
+    ProgressState progress;
+    bool refused = false;
+    AlbumImport::Options options{16, [&] {
+                                     try {
+                                         db().exec(QStringLiteral("DELETE FROM ") + db().tableRef(QStringLiteral("PHOTOT2")));
+                                     } catch (const DbError&) {
+                                         refused = true;
+                                     }
+                                     return false;
+                                 }};
+    QObject::connect(&progress, &ProgressState::changed, [&] {
+        if (progress.value() == 1)
+            progress.requestStop();
+    });
+    const AlbumImport::Result r = AlbumImport::ImportAlbum(open, otherFile, header(), progress, options);
+    EXPECT_EQ(r.outcome, AlbumImport::Outcome::Imported) << r.error.toStdString();
+    EXPECT_TRUE(refused);
+    DbHandle other;
+    ASSERT_TRUE(ConnectDB(AlbumDatabasePath(otherFile, false), other));
+    EXPECT_EQ(GetRecordCount(*other, QStringLiteral("PHOTOT")), 2);
+}
+
 } // namespace

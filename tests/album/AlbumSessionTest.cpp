@@ -7,9 +7,12 @@
 
 #include "album/AlbumBackup.h"
 #include "album/AlbumDatabaseUpgrade.h"
+#include "album/AlbumFolderBackup.h"
+#include "album/AlbumTrust.h"
 #include "album/AlbumStore.h"
 #include "common/Branding.h"
 #include "common/FaultPoints.h"
+#include "common/ProgressSink.h"
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
 
@@ -21,7 +24,9 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -780,3 +785,204 @@ TEST(AlbumLifecycleRules, MissingPhotosText)
 }
 
 } // namespace
+
+// ---- The album stays locked through its copies ----------------------------------------------------------------------
+
+namespace {
+
+// A copy window that, from its begin to its end, has another thread try to take the album's database as a second
+// program would, again and again. Every step of the copy waits until a few more tries were made.
+class LockPoller : public CopySink {
+public:
+    explicit LockPoller(const QString& database) : m_database(database), m_key(AlbumDatabasePassword()) {}
+    ~LockPoller() override { stop(); }
+
+    void begin(const QString&, const QString&) override
+    {
+        stop();
+        m_stop = false;
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                try {
+                    const auto db = SqlDatabase::open(m_database, m_key, SqlDatabase::Mode::Exclusive);
+                    ++m_taken;
+                } catch (const DbError&) {
+                }
+                ++m_tries;
+            }
+        });
+        waitForTries();
+    }
+    void setAction(const QString&) override { waitForTries(); }
+    void end() override
+    {
+        waitForTries();
+        stop();
+    }
+
+    int tries() const { return m_tries; }
+    int taken() const { return m_taken; }
+
+private:
+    void waitForTries()
+    {
+        const int from = m_tries;
+        QElapsedTimer clock;
+        clock.start();
+        while (m_thread.joinable() && m_tries < from + 3 && clock.elapsed() < 5000)
+            QThread::msleep(1);
+    }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    QString m_database;
+    QByteArray m_key;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_tries{0};
+    std::atomic<int> m_taken{0};
+};
+
+} // namespace
+
+// Backup into a folder, album copy, user template and save as copy the database through the album's own connection:
+// a second program trying all the while never gets the album, and the album takes a photo in afterwards.
+TEST_F(SessionTest, TheAlbumStaysLockedThroughEachOfItsCopies)
+{
+    ASSERT_EQ(newAlbum(siteA), Result::Done);
+    testsupport::writeFile(filesFolder(siteA) + QStringLiteral("Photo/P0000001.JPG"), QByteArray(200000, 'p'));
+    const QString backupFolder = state.dir() + QStringLiteral("/控え");
+    QDir().mkpath(backupFolder);
+    const QString templateFile = state.dir() + QStringLiteral("/雛形/橋梁.qmt");
+    QDir().mkpath(QFileInfo(templateFile).absolutePath());
+
+    struct Copy {
+        const char* name;
+        std::function<bool(CopySink* window)> run;
+    };
+    const Copy copies[] = {
+        {"backup into a folder",
+         [&](CopySink* window) {
+             return BackupAlbumToFolder({session.albumFilePath(), &session.album()->databaseConnection()},
+                                        backupFolder, window)
+                 == BackupEnd::Done;
+         }},
+        {"album copy",
+         [&](CopySink*) {
+             seam.answerSave(siteB);
+             return session.saveCopyAs() == Result::Done;
+         }},
+        {"user template",
+         [&](CopySink*) {
+             seam.answerSave(templateFile);
+             return session.saveAsTemplate() == Result::Done;
+         }},
+        {"save as",
+         [&](CopySink*) {
+             seam.answerSave(state.dir() + QStringLiteral("/別の現場/現場C.qma"));
+             return session.saveAs() == Result::Done;
+         }},
+    };
+    for (const Copy& copy : copies) {
+        SCOPED_TRACE(copy.name);
+        LockPoller poller(session.database()->path());
+        session.setCopyWindow(&poller);
+        ASSERT_TRUE(copy.run(&poller)) << seam.texts().join(QLatin1Char('|')).toStdString();
+        session.setCopyWindow(nullptr);
+        EXPECT_GE(poller.tries(), 9);
+        EXPECT_EQ(poller.taken(), 0);
+
+        // The window's album goes on: a photo is taken in.
+        ASSERT_TRUE(session.isOpen());
+        const qint64 before = GetRecordCount(*session.database(), QStringLiteral("PHOTOT"));
+        addPhoto(*session.album(), nullptr, {});
+        EXPECT_EQ(GetRecordCount(*session.database(), QStringLiteral("PHOTOT")), before + 1);
+        seam.clear();
+    }
+    EXPECT_TRUE(QFileInfo::exists(backupFolder + QStringLiteral("/現場A.qma")));
+    EXPECT_TRUE(QFileInfo::exists(siteB));
+    EXPECT_TRUE(QFileInfo::exists(templateFile));
+    EXPECT_EQ(session.albumFilePath(), state.dir() + QStringLiteral("/別の現場/現場C.qma"));
+}
+
+// ---- Albums the program does not trust --------------------------------------------------------------------------------
+
+// A settings file in UTF-16, one of a newer program, and a database that is a link out of the album are each refused
+// with one message naming what is wrong, and nothing of the album is rewritten.
+TEST_F(SessionTest, AnAlbumThatCannotBeTrustedIsRefusedAndNotRewritten)
+{
+    const QString outside = state.dir() + QStringLiteral("/外/other.db");
+    struct Case {
+        const char* name;
+        std::function<void(const QString& file)> spoil;
+        std::function<QString(const QString& file)> message;
+    };
+    const Case cases[] = {
+        {"UTF-16",
+         [](const QString& file) {
+             const QString text = QString::fromUtf8(testsupport::readFile(file));
+             QByteArray utf16("\xFF\xFE");
+             utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+             testsupport::writeFile(file, utf16);
+         },
+         [](const QString& file) {
+             return QStringLiteral("アルバムファイル") + file
+                 + QStringLiteral("の文字コード(UTF-16)には対応していないため、開けません。");
+         }},
+        {"newer version",
+         [](const QString& file) {
+             QByteArray text = testsupport::readFile(file);
+             const qsizetype from = text.indexOf(" Version=\"") + 10;
+             ASSERT_GE(from, 10);
+             text.replace(from, text.indexOf('"', from) - from, "99.0.0");
+             testsupport::writeFile(file, text);
+         },
+         [](const QString& file) { return NewerAlbumText(file, QStringLiteral("99.0.0")); }},
+        {"database linked out",
+         [&](const QString& file) {
+             const QString database = AlbumDatabasePath(file, false);
+             QDir().mkpath(QFileInfo(outside).absolutePath());
+             QFile::rename(database, outside);
+             QFile::link(outside, database);
+         },
+         [](const QString& file) {
+             return QStringLiteral("データベースファイル") + AlbumDatabasePath(file, false)
+                 + QStringLiteral("はアルバムの外を指すリンクのため、開けません。");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(outside);
+        QDir(filesFolder(siteA)).removeRecursively();
+        QFile::remove(siteA);
+        madeAlbum(siteA);
+        c.spoil(siteA);
+        const QByteArray settings = testsupport::readFile(siteA);
+        const QByteArray database = testsupport::readFile(AlbumDatabasePath(siteA, false));
+        EXPECT_EQ(open(siteA), Result::Failed);
+        EXPECT_EQ(seam.texts(), QStringList{c.message(siteA)});
+        EXPECT_FALSE(session.isOpen());
+        EXPECT_EQ(testsupport::readFile(siteA), settings);
+        EXPECT_EQ(testsupport::readFile(AlbumDatabasePath(siteA, false)), database);
+        EXPECT_TRUE(generations(siteA).isEmpty());
+        seam.clear();
+    }
+}
+
+// The version rule: newer by any number refuses, the same or older and a text that is no version do not.
+TEST(AlbumTrust, OnlyANewerVersionIsRefused)
+{
+    const QString program = GetAppVersionText();
+    const QStringList parts = program.split(QLatin1Char('.'));
+    const QString nextPatch = parts[0] + QLatin1Char('.') + parts[1] + QLatin1Char('.') + QString::number(parts[2].toInt() + 1);
+    const QString nextMajor = QString::number(parts[0].toInt() + 1) + QStringLiteral(".0.0");
+    EXPECT_TRUE(IsNewerThanProgram(nextPatch));
+    EXPECT_TRUE(IsNewerThanProgram(nextMajor));
+    EXPECT_TRUE(IsNewerThanProgram(QStringLiteral("99.0.0")));
+    for (const QString& v : {program, QStringLiteral("1.0.0"), QString(), QStringLiteral("abc"), parts[0]})
+        EXPECT_FALSE(IsNewerThanProgram(v)) << v.toStdString();
+}

@@ -1,3 +1,4 @@
+#include "common/FileBatches.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
@@ -70,6 +71,53 @@ TEST_F(FileFunctionsTest, ExistsTestsAreFalseForEmptyTextAndTheOtherKind)
     EXPECT_TRUE(FileExists(stored));
     EXPECT_EQ(NativePath(stored), file);
     EXPECT_TRUE(FolderExists(dir() + QStringLiteral("\\ALBUM\\photo\\")));
+}
+
+// Within a cache, a folder is listed once: a name it holds in another case is found from the listing, a name made
+// afterwards is found when written as made, and a miss stays a miss; without a cache every miss looks again.
+TEST_F(FileFunctionsTest, ACacheListsEachFolderOnceAndStillFindsExactNames)
+{
+    testsupport::writeFile(path("Album/Photo/P0000001.JPG"), "x");
+    const QString photos = path("Album/Photo/");
+    {
+        const NativePathCache cache;
+        const NativePathCache nested; // the outer cache counts
+        EXPECT_EQ(NativePath(photos + "p0000001.jpg"), photos + "P0000001.JPG");
+        EXPECT_EQ(NativePath(photos + "p0000009.jpg"), photos + "p0000009.jpg");
+        testsupport::writeFile(photos + "P0000002.JPG", "y");
+        EXPECT_EQ(NativePath(photos + "P0000002.JPG"), photos + "P0000002.JPG"); // the exact name needs no listing
+        EXPECT_EQ(NativePath(photos + "p0000002.jpg"), photos + "p0000002.jpg"); // the listing is from before it
+        EXPECT_EQ(NativePath(path("ALBUM/photo/p0000001.jpg")), photos + "P0000001.JPG");
+    }
+    EXPECT_EQ(NativePath(photos + "p0000002.jpg"), photos + "P0000002.JPG");
+}
+
+// The flush of many files in one pass: true for the files and none, false when one of them cannot be opened.
+TEST_F(FileFunctionsTest, FlushFilesTakesManyFilesAtOnceAndNamesNoneThatIsMissing)
+{
+    QStringList files;
+    for (int i = 0; i < 300; ++i) {
+        files << path(QStringLiteral("batch/%1.JPG").arg(i));
+        testsupport::writeFile(files.last(), QByteArray(100, 'a' + i % 26));
+    }
+    EXPECT_TRUE(FlushFiles(files));
+    EXPECT_TRUE(FlushFiles({}));
+    EXPECT_FALSE(FlushFiles({files.first(), path("batch/none.JPG")}));
+}
+
+// A folder copy left to the system (flushed by its caller) copies the same tree; neither way follows a folder link.
+TEST_F(FileFunctionsTest, ShellCopyHereLeftToTheSystemCopiesTheTreeAndNoFolderLink)
+{
+    testsupport::writeFile(path("from/a.JPG"), "a");
+    testsupport::writeFile(path("from/sub/b.JPG"), "b");
+    QFile::link(path("from/sub"), path("from/loop"));
+    for (const CopyDurability durability : {CopyDurability::Durable, CopyDurability::Cached}) {
+        const QString to = path(durability == CopyDurability::Durable ? "durable" : "cached");
+        ASSERT_TRUE(ShellCopyHere(path("from"), to, durability));
+        EXPECT_EQ(testsupport::readFile(to + "/a.JPG"), "a");
+        EXPECT_EQ(testsupport::readFile(to + "/sub/b.JPG"), "b");
+        EXPECT_FALSE(QFileInfo::exists(to + "/loop"));
+    }
 }
 
 TEST_F(FileFunctionsTest, ImageTypesCompareWholeExtensions)

@@ -15,6 +15,7 @@
 #include "album/PhotoList.h"
 #include "album/RecMail.h"
 #include "common/AppState.h"
+#include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressState.h"
@@ -461,6 +462,34 @@ TEST_F(IntakeTest, ABatchStoppedAfterSomePhotosLeavesExactlyThose)
     ASSERT_EQ(photos.count(), 3);
     for (const PhotoPtr& p : photos.items())
         EXPECT_FALSE(QImage(p->StampFullPath()).isNull()) << p->key().toStdString();
+}
+
+// The photo copies reach the disk before the rows that name them are committed: once for a whole batch (not once
+// a photo), and once for a photo taken in on its own. Only the photo copies are waited for, not the thumbnails.
+TEST_F(IntakeTest, PhotoCopiesAreFlushedOncePerBatchBeforeItsRowsCommit)
+{
+    QStringList points;
+    setFaultPointHook([&](const char* point) {
+        const QString name = QString::fromLatin1(point);
+        if (name == QLatin1String("intake.flush"))
+            points << name + QLatin1Char(':') + QString::number(store->TransactionDepth());
+        else if (name == QLatin1String("intake.row"))
+            points << name;
+    });
+    const QStringList paths = jpegs(6);
+    manager.setBatchCommitInterval(600000); // one batch however slow the machine
+    manager.PrepareFiles(paths);
+    for (const QString& path : paths)
+        ASSERT_TRUE(manager.AddPhotoFromFile(path)) << seam.texts().join("|").toStdString();
+    EXPECT_TRUE(manager.DiscardPrepared());
+    // The batch's transaction is still open when its copies are flushed.
+    EXPECT_EQ(points, (QStringList{"intake.flush:1", "intake.row"}));
+
+    points.clear();
+    ASSERT_TRUE(manager.AddPhotoFromFile(jpeg("single.jpg", {320, 240})));
+    EXPECT_EQ(points, (QStringList{"intake.flush:0", "intake.row"}));
+    setFaultPointHook({});
+    EXPECT_EQ(rows().size(), 7);
 }
 
 // A row that fails in the middle of a batch takes only its own photo back: the photos before it and after it are

@@ -1,0 +1,54 @@
+#include "album/AlbumTrust.h"
+
+#include "album/ImportSource.h"
+#include "common/DataFolder.h"
+#include "common/StringFunctions.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+bool IsNewerThanProgram(const QString& albumVersion)
+{
+    if (albumVersion.trimmed().isEmpty())
+        return false;
+    bool ok = false;
+    const int order = CompareVersions(albumVersion.trimmed(), GetAppVersionText(), &ok);
+    return ok && order > 0;
+}
+
+QString NewerAlbumText(const QString& albumFile, const QString& albumVersion)
+{
+    return QStringLiteral("アルバムファイル") + albumFile + QStringLiteral("はこのプログラム(バージョン")
+        + GetAppVersionText() + QStringLiteral(")より新しいバージョン(") + albumVersion
+        + QStringLiteral(")で作成されているため、開けません。");
+}
+
+QString UntrustedAlbumText(const QString& albumFile, const QString& filesFolder, const QString& databasePath)
+{
+    // The settings file is ours only in a single-byte based encoding: a byte-order mark of UTF-16 or UTF-32, or a
+    // NUL among the first bytes, is a file some other program wrote (and that a save would rewrite).
+    QFile file(albumFile);
+    QByteArray head;
+    if (file.open(QIODevice::ReadOnly))
+        head = file.read(8192);
+    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF") || head.left(64).contains('\0'))
+        return QStringLiteral("アルバムファイル") + albumFile
+            + QStringLiteral("の文字コード(UTF-16)には対応していないため、開けません。");
+    // The version of the root element's start tag, read without loading the whole file.
+    static const QRegularExpression version(
+        QStringLiteral("<OrvaneAlbum\\b[^>]*?\\sVersion\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"));
+    const QRegularExpressionMatch m = version.match(QString::fromUtf8(head));
+    const QString albumVersion = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+    if (IsNewerThanProgram(albumVersion))
+        return NewerAlbumText(albumFile, albumVersion);
+    // A database that is a link is followed only while it stays in the files folder.
+    const QFileInfo database(databasePath);
+    if (database.isSymLink()) {
+        const QString target = database.canonicalFilePath();
+        if (target.isEmpty() || !ImportSource::LiesInside(target, filesFolder))
+            return QStringLiteral("データベースファイル") + databasePath
+                + QStringLiteral("はアルバムの外を指すリンクのため、開けません。");
+    }
+    return QString();
+}

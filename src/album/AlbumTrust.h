@@ -1,0 +1,15 @@
+#pragma once
+// Albums the program does not trust: written by a newer program or in another encoding, or with a database that
+// leads out of the album. Such an album is refused before anything is read through it or written.
+#include <QString>
+
+// Whether an album written by program version `albumVersion` is newer than this program: its numbers compared in
+// turn with GetAppVersionText() ("" and a text that is no version are not newer).
+bool IsNewerThanProgram(const QString& albumVersion);
+// The refusal of an album written by a newer program.
+QString NewerAlbumText(const QString& albumFile, const QString& albumVersion);
+// Why the album file `albumFile` (a regular file) and its database `databasePath` in the files folder `filesFolder`
+// must not be opened, read or written: a settings file in UTF-16 (or UTF-32), a settings file whose "Version" is
+// newer than the program's, or a database file that is a symbolic link leading out of the files folder. One message
+// naming what is wrong; "" when none of these holds. Reads the head of the settings file only.
+QString UntrustedAlbumText(const QString& albumFile, const QString& filesFolder, const QString& databasePath);

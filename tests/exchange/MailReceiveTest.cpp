@@ -283,6 +283,7 @@ TEST_F(MailReceive, HostileResultListIsRefusedAtOnce)
             const QString work = order.section(QStringLiteral("MessageDir,"), 1).section(QStringLiteral("\r\n"), 0, 0);
             resultList = work + QStringLiteral("/resmail.txt");
             testsupport::makeHostileFile(resultList, kind, platform::kMaxOutsideFileBytes);
+            return true;
         };
         MailReceiver receiver(data, temp);
         testsupport::expectReturnsPromptly(resultList, [&] {

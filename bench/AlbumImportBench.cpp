@@ -15,7 +15,7 @@
 #include "BenchAlbum.h"
 #include "BenchMain.h"
 #include "CameraJpeg.h"
-#include "MachineLoad.h"
+#include "ProcessStatus.h"
 #include "PlainCopy.h"
 
 #include "album/AlbumBackup.h"

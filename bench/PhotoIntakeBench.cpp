@@ -10,7 +10,7 @@
 // threads, and the wall ratio flatters the intake), threads and load (the machine's load average).
 #include "BenchAlbum.h"
 #include "CameraJpegs.h"
-#include "MachineLoad.h"
+#include "ProcessStatus.h"
 
 #include "album/Album.h"
 #include "common/AppState.h"

@@ -8,6 +8,8 @@
 
 #include <ctime>
 
+#include <sys/resource.h>
+
 namespace bench {
 
 // A figure of this process from /proc/self/status, in KiB ("VmRSS", "VmHWM"); 0 when it cannot be read.
@@ -32,10 +34,15 @@ inline double cpuMs()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-// The same in seconds.
-inline double cpuSeconds()
+// The CPU seconds (user and system, all threads) of this process (RUSAGE_SELF) or of its waited-for children
+// (RUSAGE_CHILDREN) so far.
+inline double cpuSeconds(int who = RUSAGE_SELF)
 {
-    return cpuMs() / 1e3;
+    rusage usage{};
+    if (::getrusage(who, &usage) != 0)
+        return 0;
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // The machine's one-minute load average (/proc/loadavg); -1 when it cannot be read.

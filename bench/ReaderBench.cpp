@@ -6,7 +6,7 @@
 // - the deployment of a data folder from a list of many files.
 // Each case runs once per size: the slow forms took minutes before they were mended.
 #include "BenchAlbum.h"
-#include "MachineLoad.h"
+#include "ProcessStatus.h"
 
 #include "common/DataFolder.h"
 #include "common/MessageSeam.h"

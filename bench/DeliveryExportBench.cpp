@@ -134,27 +134,6 @@ void readAll(const QStringList& folders)
         }
 }
 
-double cpuSeconds(int who)
-{
-    rusage u{};
-    getrusage(who, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-QString loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QString();
-}
-
-// Resets the peak memory figure of this process (VmHWM) to what it holds now.
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
 struct Timing {
     double wall = 0;
     double cpu = 0;
@@ -163,12 +142,12 @@ struct Timing {
 Timing copyWithCp(const QString& files, const QString& target)
 {
     QDir().mkpath(target);
-    const double cpu = cpuSeconds(RUSAGE_CHILDREN);
+    const double cpu = bench::cpuSeconds(RUSAGE_CHILDREN);
     QElapsedTimer t;
     t.start();
     const int rc = QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), files + QStringLiteral("/Photo"),
                                                             files + QStringLiteral("/Draft"), target});
-    Timing out{t.nsecsElapsed() / 1e9, cpuSeconds(RUSAGE_CHILDREN) - cpu};
+    Timing out{t.nsecsElapsed() / 1e9, bench::cpuSeconds(RUSAGE_CHILDREN) - cpu};
     if (rc != 0)
         throw std::runtime_error("cp failed");
     return out;
@@ -186,12 +165,12 @@ Timing exportThroughOk(Album& album, const QString& target, bool dataCheck, qint
     choices.dataCheck = dataCheck;
     choices.split = 2;
     const qint64 before = bench::statusKiB("VmRSS");
-    resetPeak();
-    const double cpu = cpuSeconds(RUSAGE_SELF);
+    bench::resetPeak();
+    const double cpu = bench::cpuSeconds(RUSAGE_SELF);
     QElapsedTimer t;
     t.start();
     const DeliveryExport::Outcome outcome = DeliveryExport::Run(album, context, true, choices);
-    Timing out{t.nsecsElapsed() / 1e9, cpuSeconds(RUSAGE_SELF) - cpu};
+    Timing out{t.nsecsElapsed() / 1e9, bench::cpuSeconds(RUSAGE_SELF) - cpu};
     *peakKiB = std::max(*peakKiB, bench::statusKiB("VmHWM") - before);
     if (outcome != DeliveryExport::Outcome::Close || !QFileInfo::exists(target + QStringLiteral("/disk1/PHOTO/PHOTO.XML")))
         throw std::runtime_error("the export failed");
@@ -244,7 +223,7 @@ void BM_Export2000CameraPhotos(benchmark::State& state)
                 }
                 std::fprintf(stderr, "round %d %-18s wall %.3f s  cpu %.3f s  load %s\n", round + 1,
                              side == 0 ? "cp -r" : side == 1 ? "export" : "export+check", t.wall, t.cpu,
-                             qPrintable(loadAverage()));
+                             qPrintable(QString::number(bench::loadAverage())));
                 QDir(target).removeRecursively();
                 QFile::remove(Glob().DataFolder + QStringLiteral("/OVDOLOG.LOG"));
             }

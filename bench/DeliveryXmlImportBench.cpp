@@ -191,7 +191,8 @@ bool importSeries(int count)
     }
     const Delivery data(count, sources, true);
     QTemporaryDir work;
-    const qint64 before = bench::statusKiB("VmHWM");
+    bench::resetPeak();
+    const qint64 before = bench::statusKiB("VmRSS");
     const double cpu = bench::cpuMs() / 1000;
     int imported = 0;
     const double seconds = importSeconds(work.filePath(QStringLiteral("album")), data, &imported);

@@ -26,6 +26,14 @@ inline qint64 statusKiB(const char* field)
     return 0;
 }
 
+// Starts the peak (VmHWM) again from the present resident size, so that a later peak is that of the work after
+// this call; false when the system does not allow it.
+inline bool resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
 // The CPU time this process has used, in milliseconds (all its threads).
 inline double cpuMs()
 {

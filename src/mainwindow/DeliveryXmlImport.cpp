@@ -4,6 +4,7 @@
 #include "album/AlbumImport.h"
 #include "album/ImportSource.h"
 #include "album/PhotoList.h"
+#include "common/FileBatches.h"
 #include "common/FileFunctions.h"
 #include "common/ImageMetadata.h"
 #include "common/MessageSeam.h"
@@ -308,6 +309,8 @@ DeliveryXmlOutcome ImportXMLPhotoData(const DeliveryXmlImportContext& context, c
         if (!reader.read(elements.at(i), entries[i].outside, entries[i].refusal) && entries[i].refusal.isEmpty())
             entries[i].refusal = kPhotoElement;
     }
+    // The new files' names are looked up in listings made once, not by listing the growing folders per photo.
+    const NativePathCache listings;
     QThreadPool pool;
     pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
     const int lookahead = 2 * pool.maxThreadCount();

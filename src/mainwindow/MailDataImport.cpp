@@ -4,6 +4,7 @@
 #include "album/AlbumImport.h"
 #include "album/ImportSource.h"
 #include "album/PhotoList.h"
+#include "common/FileBatches.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressSink.h"
 #include "common/ProgressState.h"
@@ -196,6 +197,8 @@ MailImportOutcome ImportMailPhotos(const TreeImportContext& context, const Photo
     progress.setMaximum(total);
     bool failed = false;
     {
+        // The new files' names are looked up in listings made once, not by listing the growing folders per photo.
+        const NativePathCache listings;
         FolderEventsHeld events(*context.photos);
         for (int i = 0; i < total; ++i) {
             if (StopConfirmed(progress)) {

@@ -33,7 +33,7 @@ void ConnectPhotoPropertyWindow(ListPhotoFolderCtl* pane, std::function<Album*()
         };
         hooks.remakeStamp = [](const Photo& p) {
             try {
-                PhotoListManager::MakeStampFile(p.PhotoFullPath(), p.StampFullPath());
+                PhotoListManager::MakeStampFile(NativePath(p.PhotoFullPath()), NativePath(p.StampFullPath()));
             } catch (const AppError& e) {
                 MsgBox(QStringLiteral("イメージファイル取得エラー（") + e.description() + QStringLiteral("）"),
                        MB::Exclamation);

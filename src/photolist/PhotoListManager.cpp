@@ -1059,11 +1059,11 @@ void PhotoListManager::MakeStampFile(const QString& PhotoFullPath, const QString
 
 void PhotoListManager::MakeStampFile(const QString& PhotoFullPath, const QString& StampFullPath, int side)
 {
-    QFile file(NativePath(PhotoFullPath));
+    QFile file(PhotoFullPath);
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(53, QStringLiteral("ファイルが見つかりません。"), PhotoFullPath);
     const PhotoImaging::StampRead read = PhotoImaging::ReadStamp(&file, side);
     if (!read.ok)
         throw AppError(481, QStringLiteral("ピクチャが不正です。"), PhotoFullPath);
-    PhotoImaging::SaveStampFile(read.stamp, NativePath(StampFullPath));
+    PhotoImaging::SaveStampFile(read.stamp, StampFullPath);
 }

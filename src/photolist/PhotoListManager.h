@@ -202,7 +202,8 @@ public:
     // ---- Thumbnails ------------------------------------------------------------------------------------------
     // Writes the 85-pixel thumbnail of the image file at PhotoFullPath to StampFullPath, replacing that file only
     // by a complete new one. Throws AppError when the photo cannot be loaded or the thumbnail not written; an
-    // existing thumbnail is then left as it was.
+    // existing thumbnail is then left as it was. Both paths are native ones, as NativePath gives them (they are not
+    // looked up again: a staged thumbnail's name is new, and listing its folder for it would cost a listing a photo).
     static void MakeStampFile(const QString& PhotoFullPath, const QString& StampFullPath);
     // The same with another side (the joined-photo editor's 88 pixels).
     static void MakeStampFile(const QString& PhotoFullPath, const QString& StampFullPath, int side);

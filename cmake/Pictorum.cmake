@@ -15,6 +15,9 @@ function(pictorum_add_library name)
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   target_precompile_headers(${name} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/pch/Library.h>")
+  # Sources are compiled in batches too: most of each one's cost is parsing the headers it shares with the others.
+  # Names at file scope (also in anonymous namespaces) must therefore differ between the sources of a library.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
 endfunction()
 
 # pictorum_add_test(NAME SOURCES ... [LIBS ...])

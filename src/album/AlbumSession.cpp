@@ -34,7 +34,7 @@ QString folderOf(const QString& file)
     return QFileInfo(NativePath(file)).absolutePath() + QLatin1Char('/');
 }
 
-bool samePath(const QString& a, const QString& b)
+bool sameAlbumPath(const QString& a, const QString& b)
 {
     const QString ca = QFileInfo(NativePath(a)).canonicalFilePath();
     return !ca.isEmpty() && ca == QFileInfo(NativePath(b)).canonicalFilePath();
@@ -365,7 +365,7 @@ AlbumSession::Result AlbumSession::openFile(const QString& fileName)
     if (isOpen()) {
         const QString database = AlbumDatabasePath(NativePath(file), m_generalAlbum);
         const DbHandle& current = m_album->database();
-        if (FileExists(database) && !(current && samePath(database, current->path()))
+        if (FileExists(database) && !(current && sameAlbumPath(database, current->path()))
             && !ConnectDB(database, held, NativePath(file)))
             return Result::Cancelled;
     }
@@ -424,7 +424,7 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
 
     // One lock from the first look at the database to the end of the open (backup, upgrades, load): no other program
     // can take the album in between. ConnectDB says why it refuses (in use, no album database, damaged).
-    if (held && !samePath(held->path(), database))
+    if (held && !sameAlbumPath(held->path(), database))
         held.reset();
     if (!held && !ConnectDB(database, held, file))
         return false;
@@ -602,7 +602,7 @@ AlbumSession::Result AlbumSession::saveAs()
     // First the album as it is, in place.
     if (!saveInPlace())
         return Result::Failed;
-    if (samePath(target, m_albumFilePath))
+    if (sameAlbumPath(target, m_albumFilePath))
         return Result::Done;
 
     // Then the whole album (settings file, files folder, database) under the new name; the session goes on with the

@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString kSubFolders[] = {QStringLiteral("Photo"), QStringLiteral("Stamp"), QStringLiteral("Draft"),
+const QString kSplitSubFolders[] = {QStringLiteral("Photo"), QStringLiteral("Stamp"), QStringLiteral("Draft"),
                                QStringLiteral("Board")};
 
 QString sevenDigits(qint64 n)
@@ -35,7 +35,7 @@ QString dottedExtension(const QString& fileName)
     return dot < 0 ? QString() : fileName.mid(dot);
 }
 
-QString failureText(const QString& detail)
+QString splitFailureText(const QString& detail)
 {
     return QStringLiteral("バックアップに失敗しました。(") + detail + QLatin1Char(')');
 }
@@ -155,7 +155,7 @@ public:
         const QString parent = QFileInfo(m_place).absolutePath();
         const QString mediumName = QFileInfo(m_place).fileName();
         if (!QFileInfo(parent).isDir() && !QDir().mkpath(parent))
-            return failureText(QLatin1Char('[') + mediumName + QStringLiteral("]フォルダの作成ができませんでした。"));
+            return splitFailureText(QLatin1Char('[') + mediumName + QStringLiteral("]フォルダの作成ができませんでした。"));
         for (int attempt = 0; attempt < 20 && m_staging.isEmpty(); ++attempt) {
             const QString candidate = parent + QLatin1Char('/') + mediumName + QStringLiteral(".part-")
                 + QUuid::createUuid().toString(QUuid::Id128).left(12);
@@ -163,15 +163,15 @@ public:
                 m_staging = candidate;
         }
         if (m_staging.isEmpty())
-            return failureText(QLatin1Char('[') + mediumName + QStringLiteral("]フォルダの作成ができませんでした。"));
+            return splitFailureText(QLatin1Char('[') + mediumName + QStringLiteral("]フォルダの作成ができませんでした。"));
         m_files = m_staging + QLatin1Char('/') + filesFolderName;
-        for (const QString& sub : kSubFolders) {
+        for (const QString& sub : kSplitSubFolders) {
             if (!QDir().mkpath(m_files + QLatin1Char('/') + sub))
-                return failureText(QLatin1Char('[') + sub + QStringLiteral("]フォルダの作成ができませんでした。"));
+                return splitFailureText(QLatin1Char('[') + sub + QStringLiteral("]フォルダの作成ができませんでした。"));
         }
         m_database = m_files + QLatin1Char('/') + databaseName;
         if (!CreateAlbumDatabase(m_database, CopyDurability::Cached))
-            return failureText(QStringLiteral("[DBファイル]の作成ができませんでした。"));
+            return splitFailureText(QStringLiteral("[DBファイル]の作成ができませんでした。"));
         return QString();
     }
 
@@ -286,7 +286,7 @@ public:
     {
         DbHandle db;
         if (!ConnectDBShared(m_database, db))
-            return failed(failureText(QStringLiteral("アルバムのデータベースを開けませんでした。")));
+            return failed(splitFailureText(QStringLiteral("アルバムのデータベースを開けませんでした。")));
         m_db = db.get();
         TableRows photos;
         TableRows drawings;
@@ -298,7 +298,7 @@ public:
             drawings = readTable(*m_db, QStringLiteral("SELECT * FROM main.DRAFTT ORDER BY rowid"));
             folders = readTable(*m_db, QStringLiteral("SELECT * FROM main.FOLDERT ORDER BY rowid"));
         } catch (const DbError& e) {
-            return failed(failureText(QStringLiteral("アルバムのデータベースを読めませんでした。") + e.description()));
+            return failed(splitFailureText(QStringLiteral("アルバムのデータベースを読めませんでした。") + e.description()));
         }
         m_folderRows.reserve(folders.rows.size());
         for (const QStringList& row : std::as_const(folders.rows))
@@ -310,7 +310,7 @@ public:
         const int draftPhotoColumn = drawings.column(QStringLiteral("PhotoNo"));
         const int draftFileColumn = drawings.column(QStringLiteral("DraftFileName"));
         if (photoNoColumn < 0 || fileColumn < 0 || draftNoColumn < 0 || draftPhotoColumn < 0 || draftFileColumn < 0)
-            return failed(failureText(QStringLiteral("アルバムのデータベースを読めませんでした。")));
+            return failed(splitFailureText(QStringLiteral("アルバムのデータベースを読めませんでした。")));
         QHash<qint64, QList<int>> drawingsOf; // source PhotoNo -> rows of DRAFTT
         for (int i = 0; i < drawings.rows.size(); ++i)
             drawingsOf[drawings.rows[i][draftPhotoColumn].toLongLong()] << i;
@@ -349,13 +349,13 @@ public:
             const QString photoFile = photoFiles.find(photoName);
             if (photoName.isEmpty() || photoFile.isEmpty())
                 return failed(
-                    failureText(QStringLiteral("写真ファイル[") + photoName + QStringLiteral("]がありません。")));
+                    splitFailureText(QStringLiteral("写真ファイル[") + photoName + QStringLiteral("]がありません。")));
             const QString stampName =
                 StampFileNameForKey(CutExtension(photoName).isEmpty() ? photoName : CutExtension(photoName));
             const QString stampFile = stampFiles.find(stampName);
             if (stampFile.isEmpty())
                 return failed(
-                    failureText(QStringLiteral("サムネイルファイル[") + stampName + QStringLiteral("]がありません。")));
+                    splitFailureText(QStringLiteral("サムネイルファイル[") + stampName + QStringLiteral("]がありません。")));
             const qint64 sourcePhotoNo = row[photoNoColumn].toLongLong();
             const QList<int> drawingRows = drawingsOf.value(sourcePhotoNo);
             qint64 size = QFileInfo(photoFile).size() + QFileInfo(stampFile).size();
@@ -392,11 +392,11 @@ public:
             const QString newPhotoName = newBase + photoExtension;
             if (!copyIntoMedium(photoFile, medium->files() + QStringLiteral("/Photo/") + newPhotoName))
                 return failed(
-                    failureText(QLatin1Char('[') + photoName + QStringLiteral("]のコピーができませんでした。")));
+                    splitFailureText(QLatin1Char('[') + photoName + QStringLiteral("]のコピーができませんでした。")));
             const QString newStampName = StampFileNameForKey(newBase);
             if (!copyIntoMedium(stampFile, medium->files() + QStringLiteral("/Stamp/") + newStampName))
                 return failed(
-                    failureText(QLatin1Char('[') + stampName + QStringLiteral("]のコピーができませんでした。")));
+                    splitFailureText(QLatin1Char('[') + stampName + QStringLiteral("]のコピーができませんでした。")));
 
             // CopyPhotoRowToMedium: the row with the medium's number, and its file name wherever a column holds it.
             const QString oldPFormName = QStringLiteral("P") + sevenDigits(sourcePhotoNo) + photoExtension;
@@ -419,7 +419,7 @@ public:
                 // A drawing whose file is missing in the album keeps its row, as in the album.
                 if (const QString file = draftFiles.find(draftName); !file.isEmpty()) {
                     if (!copyIntoMedium(file, medium->files() + QStringLiteral("/Draft/") + newDraftName))
-                        return failed(failureText(QLatin1Char('[') + draftName
+                        return failed(splitFailureText(QLatin1Char('[') + draftName
                                                   + QStringLiteral("]のコピーができませんでした。")));
                 }
                 medium->drawingRows << rowPairs(
@@ -438,7 +438,7 @@ public:
             // The blackboard image, when the photo has one.
             if (const QString board = boardFiles.find(stampName); !board.isEmpty()) {
                 if (!copyIntoMedium(board, medium->files() + QStringLiteral("/Board/") + newStampName))
-                    return failed(failureText(QLatin1Char('[') + QStringLiteral("Board/") + stampName
+                    return failed(splitFailureText(QLatin1Char('[') + QStringLiteral("Board/") + stampName
                                               + QStringLiteral("]のコピーができませんでした。")));
             }
             ++k;
@@ -469,15 +469,15 @@ private:
                                            {QStringLiteral("DRAFTT"), QStringLiteral("DRAFTT2"), &medium.drawingRows},
                                            {QStringLiteral("FOLDERT"), QStringLiteral("FOLDERT2"), &m_folderRows}});
         if (!error.isEmpty())
-            return failureText(QLatin1Char('[') + mediumName + QStringLiteral("]のデータベースに書き込めませんでした。")
+            return splitFailureText(QLatin1Char('[') + mediumName + QStringLiteral("]のデータベースに書き込めませんでした。")
                                + error);
         const QString albumCopy = medium.staging() + QLatin1Char('/') + QFileInfo(m_albumFile).fileName();
         if (!copyIntoMedium(m_albumFile, albumCopy))
-            return failureText(QStringLiteral("[アルバムファイル]のコピーができませんでした。"));
+            return splitFailureText(QStringLiteral("[アルバムファイル]のコピーができませんでした。"));
         if (!medium.putInPlace())
-            return failureText(QLatin1Char('[') + mediumName + QStringLiteral("]フォルダの作成ができませんでした。"));
+            return splitFailureText(QLatin1Char('[') + mediumName + QStringLiteral("]フォルダの作成ができませんでした。"));
         if (m_kind == MediaTarget::Removable && !flushMedium(mediumPlace(medium.number())))
-            return failureText(QLatin1Char('[') + mediumName + QStringLiteral("]の書き込みを完了できませんでした。"));
+            return splitFailureText(QLatin1Char('[') + mediumName + QStringLiteral("]の書き込みを完了できませんでした。"));
         ++m_written;
         return QString();
     }

@@ -22,7 +22,7 @@ constexpr int kKey = 3;
 constexpr int kAllow = 14;
 constexpr int kPhotoRowLimit = 40;
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kValueCrLf = QStringLiteral("\r\n");
 const QString kItemTitle = QStringLiteral("項目名エラー");
 const QString kNameTitle = QStringLiteral("テンプレート名エラー");
 const QString kDiscardItems = QStringLiteral("項目の変更が無効になります。よろしいですか？");
@@ -54,7 +54,7 @@ void lockRow(CellGridModel& grid, int row, bool locked)
         grid.setLocked(col, row, locked);
 }
 
-void warn(const QString& text, const QString& title)
+void warnOfValue(const QString& text, const QString& title)
 {
     MsgBox(text, MB::OKOnly | MB::Exclamation, title);
 }
@@ -71,10 +71,10 @@ void writeElement(QString& out, const CellGridModel& grid, int row)
     for (const int col : kWriteOrder) {
         const QString value = cell(grid, col, row);
         if (!value.isEmpty())
-            out += kCrLf + QStringLiteral("\t\t\t\t") + names.at(col - 1) + QStringLiteral("=\"")
+            out += kValueCrLf + QStringLiteral("\t\t\t\t") + names.at(col - 1) + QStringLiteral("=\"")
                 + EscapeXmlTextCp932(value) + QLatin1Char('"');
     }
-    out += kCrLf + QStringLiteral("\t\t/>") + kCrLf;
+    out += kValueCrLf + QStringLiteral("\t\t/>") + kValueCrLf;
 }
 
 } // namespace
@@ -104,19 +104,19 @@ void UserTemplateFile::FillMissingKeys(CellGridModel& grid)
 
 QByteArray UserTemplateFile::Bytes(const CellGridModel& albumGrid, const CellGridModel& photoGrid)
 {
-    QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>") + kCrLf
-        + QStringLiteral("<OrvaneTemplateUserCreate>") + kCrLf;
+    QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>") + kValueCrLf
+        + QStringLiteral("<OrvaneTemplateUserCreate>") + kValueCrLf;
     const std::pair<const CellGridModel*, QString> lists[] = {{&albumGrid, QStringLiteral("AlbumPropertyList")},
                                                               {&photoGrid, QStringLiteral("PhotoPropertyList")}};
     for (const auto& [grid, name] : lists) {
-        out += QStringLiteral("\t<") + name + QLatin1Char('>') + kCrLf;
+        out += QStringLiteral("\t<") + name + QLatin1Char('>') + kValueCrLf;
         for (int row = 1; row <= grid->MaxRows(); ++row) {
             if (!cell(*grid, kCaption, row).isEmpty())
                 writeElement(out, *grid, row);
         }
-        out += QStringLiteral("\t</") + name + QLatin1Char('>') + kCrLf;
+        out += QStringLiteral("\t</") + name + QLatin1Char('>') + kValueCrLf;
     }
-    out += QStringLiteral("</OrvaneTemplateUserCreate>") + kCrLf;
+    out += QStringLiteral("</OrvaneTemplateUserCreate>") + kValueCrLf;
     return platform::toCp932(out);
 }
 
@@ -262,7 +262,7 @@ bool PropertyEditRules::LoadTemplateFile(const QString& path)
     const XmlDocument doc = XmlDocument::load(path);
     const XmlNode root = doc ? doc.documentElement() : XmlNode();
     if (!root) {
-        warn(QStringLiteral("テンプレート読込みエラー（") + QDir::toNativeSeparators(path) + QLatin1Char(')'),
+        warnOfValue(QStringLiteral("テンプレート読込みエラー（") + QDir::toNativeSeparators(path) + QLatin1Char(')'),
              QString());
         clearGrids();
         return false;
@@ -287,7 +287,7 @@ bool PropertyEditRules::loadAlbumAttributes()
     m_userTemplate = false;
     clearGrids();
     if (!m_albumObject || !m_albumObject->propertyList()) {
-        warn(QStringLiteral("テンプレート読込みエラー（自アルバム)"), QString());
+        warnOfValue(QStringLiteral("テンプレート読込みエラー（自アルバム)"), QString());
         return false;
     }
     const PropertyListPtr photoItems =
@@ -318,7 +318,7 @@ bool PropertyEditRules::loadDefaultTemplate()
         m_dirty = false;
         return true;
     }
-    warn(QStringLiteral("テンプレート設定エラー"), QString());
+    warnOfValue(QStringLiteral("テンプレート設定エラー"), QString());
     return false;
 }
 
@@ -387,7 +387,7 @@ void PropertyEditRules::gridChanged(bool photoGrid, int row)
     if (caption.isEmpty() && cell(grid, kDescription, row).isEmpty())
         return;
     if (photoGrid && grid.MaxRows() > kPhotoRowLimit) {
-        warn(QStringLiteral("これ以上、項目を設定出来ません"), QStringLiteral("項目編集"));
+        warnOfValue(QStringLiteral("これ以上、項目を設定出来ません"), QStringLiteral("項目編集"));
         grid.setText(caption.isEmpty() ? kDescription : kCaption, row, QString());
         return;
     }
@@ -420,15 +420,15 @@ bool PropertyEditRules::checkItemGrid(const CellGridModel& grid)
         const QString caption = cell(grid, kCaption, row);
         const QString description = cell(grid, kDescription, row);
         if (caption.isEmpty() && !description.isEmpty()) {
-            warn(QStringLiteral("項目名が入力されていません。"), kItemTitle);
+            warnOfValue(QStringLiteral("項目名が入力されていません。"), kItemTitle);
             return false;
         }
         if (HasForbiddenCharacter(caption)) {
-            warn(QStringLiteral("項目名に次の文字は使えません。") + ForbiddenCharacterLine(), kItemTitle);
+            warnOfValue(QStringLiteral("項目名に次の文字は使えません。") + ForbiddenCharacterLine(), kItemTitle);
             return false;
         }
         if (HasForbiddenCharacter(description)) {
-            warn(QStringLiteral("説明文に次の文字は使えません。") + ForbiddenCharacterLine(),
+            warnOfValue(QStringLiteral("説明文に次の文字は使えません。") + ForbiddenCharacterLine(),
                  QStringLiteral("説明文エラー"));
             return false;
         }
@@ -441,12 +441,12 @@ bool PropertyEditRules::checkItemGrid(const CellGridModel& grid)
         for (int j = i + 1; j <= rows; ++j) {
             const QString other = cell(grid, kCaption, j);
             if (other == caption) {
-                warn(QStringLiteral("項目名が重複しています。") + kCrLf + QLatin1Char('[') + caption + QLatin1Char(']'),
+                warnOfValue(QStringLiteral("項目名が重複しています。") + kValueCrLf + QLatin1Char('[') + caption + QLatin1Char(']'),
                      kItemTitle);
                 return false;
             }
             if (!key.isEmpty() && key == other) {
-                warn(QStringLiteral("この項目名は既にキーとして使用されています。項目名を変更してください。") + kCrLf
+                warnOfValue(QStringLiteral("この項目名は既にキーとして使用されています。項目名を変更してください。") + kValueCrLf
                          + QLatin1Char('[') + key + QLatin1Char(']'),
                      kItemTitle);
                 return false;
@@ -464,20 +464,20 @@ bool PropertyEditRules::CheckItemGrids()
 bool PropertyEditRules::checkTemplateName(const QString& name)
 {
     if (name.isEmpty()) {
-        warn(QStringLiteral("テンプレート名を入力してください。"), kNameTitle);
+        warnOfValue(QStringLiteral("テンプレート名を入力してください。"), kNameTitle);
         return false;
     }
     if (HasForbiddenCharacter(name)) {
-        warn(QStringLiteral("テンプレート名に次の文字は使えません。") + ForbiddenCharacterLine(), kNameTitle);
+        warnOfValue(QStringLiteral("テンプレート名に次の文字は使えません。") + ForbiddenCharacterLine(), kNameTitle);
         return false;
     }
     // Also refuses "." and "..": a name is a file inside the template folder.
     if (name.endsWith(QLatin1Char('.'))) {
-        warn(QStringLiteral("テンプレート名の最後に'.'は指定できません。"), kNameTitle);
+        warnOfValue(QStringLiteral("テンプレート名の最後に'.'は指定できません。"), kNameTitle);
         return false;
     }
     if (TemplateExists(name) || name == kDefaultTemplate || name == kOwnAttributes) {
-        warn(QStringLiteral("指定されたテンプレート名は既に存在します。別の名前を指定してください。"), kNameTitle);
+        warnOfValue(QStringLiteral("指定されたテンプレート名は既に存在します。別の名前を指定してください。"), kNameTitle);
         return false;
     }
     return true;
@@ -490,12 +490,12 @@ bool PropertyEditRules::writeTemplateFile(const QString& name, const QString& fa
     const QByteArray bytes = UserTemplateFile::Bytes(m_album, m_photo);
     QString error;
     if (!QDir().mkpath(UserFolder())) {
-        warn(failureText + QStringLiteral("フォルダを作成できません。"), QString());
+        warnOfValue(failureText + QStringLiteral("フォルダを作成できません。"), QString());
         return false;
     }
     // The file is replaced only by a complete new one: a failed write keeps the template as it was.
     if (!platform::writeFileAtomic(UserFolder() + name, bytes, &error)) {
-        warn(QStringLiteral("テンプレートの登録に失敗しました。 ") + error, QString());
+        warnOfValue(QStringLiteral("テンプレートの登録に失敗しました。 ") + error, QString());
         return false;
     }
     return true;
@@ -530,11 +530,11 @@ void PropertyEditRules::cmdUpdate()
     // Only a user template of the per-user folder is written over.
     if (!m_userTemplate || !QFileInfo(UserFolder() + name).isFile()) {
         if (TemplateExists(name) || name == kOwnAttributes)
-            warn(QStringLiteral(
+            warnOfValue(QStringLiteral(
                      "指定されたテンプレートはシステムの規定値ため変更できません。別の名前で登録してください。"),
                  kNameTitle);
         else
-            warn(QStringLiteral("指定されたテンプレート名は存在しません。"), kNameTitle);
+            warnOfValue(QStringLiteral("指定されたテンプレート名は存在しません。"), kNameTitle);
         return;
     }
     if (!askYesNo(name + QStringLiteral("を更新します。よろしいですか？")))
@@ -549,9 +549,9 @@ void PropertyEditRules::cmdDelete()
     const QString name = m_name.trimmed();
     if (!m_userTemplate || !QFileInfo(UserFolder() + name).isFile()) {
         if (TemplateExists(name) || name == kOwnAttributes)
-            warn(QStringLiteral("指定されたテンプレートはシステムの規定値ため削除できません。"), kNameTitle);
+            warnOfValue(QStringLiteral("指定されたテンプレートはシステムの規定値ため削除できません。"), kNameTitle);
         else
-            warn(QStringLiteral("指定されたテンプレート名は存在しません。"), kNameTitle);
+            warnOfValue(QStringLiteral("指定されたテンプレート名は存在しません。"), kNameTitle);
         return;
     }
     if (!askYesNo(name + QStringLiteral("を削除します。よろしいですか？")))
@@ -561,7 +561,7 @@ void PropertyEditRules::cmdDelete()
         return;
     QFile file(UserFolder() + name);
     if (!file.remove()) {
-        warn(QStringLiteral("テンプレートの削除に失敗しました。 ") + file.errorString(), QString());
+        warnOfValue(QStringLiteral("テンプレートの削除に失敗しました。 ") + file.errorString(), QString());
         return;
     }
     m_list.removeAt(entry);
@@ -583,7 +583,7 @@ bool PropertyEditRules::cmdRead()
 {
     const QString name = m_name.trimmed();
     if (!m_list.contains(name)) {
-        warn(QStringLiteral("テンプレートが選択されていません。"), QString());
+        warnOfValue(QStringLiteral("テンプレートが選択されていません。"), QString());
         return false;
     }
     if (m_dirty) {
@@ -592,7 +592,7 @@ bool PropertyEditRules::cmdRead()
         if (!m_newAlbum) {
             if (!askYesNo(
                     QStringLiteral("テンプレートの変更が登録されていません。変更内容は自アルバムにのみ反映されます。")
-                    + kCrLf + QStringLiteral("よろしいですか？")))
+                    + kValueCrLf + QStringLiteral("よろしいですか？")))
                 return false;
             m_chosen = m_albumObject ? m_albumObject->TemplateName() : QString();
         } else if (!askYesNo(kDiscardTemplate)) {

@@ -19,7 +19,7 @@ using checkrules::SplitList;
 
 namespace {
 
-const QString kKomoku = QStringLiteral("komoku");
+const QString kCrossKomoku = QStringLiteral("komoku");
 const QString kValue = QStringLiteral("Value");
 
 // A CCYY-MM-DD date; nothing for any other text.
@@ -54,7 +54,7 @@ QString insideFolder(const QString& file, const QString& folder)
 
 QString SiblingValue(const IndexItem& item, const QString& name)
 {
-    return GetChildAttribute(item.element.parent(), kKomoku, kValue, name);
+    return GetChildAttribute(item.element.parent(), kCrossKomoku, kValue, name);
 }
 
 void CheckCombiInput(IndexCheckRun& run, const IndexItem& item, const QString& head)
@@ -83,8 +83,8 @@ void CheckEizenSeika(IndexCheckRun& run, const IndexItem& item, const XmlNode& t
         return;
     for (const XmlNode& child : taisho.childElements()) {
         // The group's own item of that name, or an item of that name inside one of its entries.
-        const bool marked = (child.attribute(kKomoku) == target && child.attribute(kValue) == u"1")
-            || GetChildAttribute(child, kKomoku, kValue, target) == u"1";
+        const bool marked = (child.attribute(kCrossKomoku) == target && child.attribute(kValue) == u"1")
+            || GetChildAttribute(child, kCrossKomoku, kValue, target) == u"1";
         if (marked) {
             run.finding(item, QStringLiteral("電子成果物有りの場合、必須項目です"));
             return;
@@ -118,7 +118,7 @@ void CheckCorinsVersion(IndexCheckRun& run, const IndexItem& item, const XmlNode
         throw checkrules::TypeMismatch(GetNodeAttribute(rule, QStringLiteral("Date")));
     const QString key = GetNodeAttribute(rule, QStringLiteral("Key"));
     for (const XmlNode& sibling : item.element.parent().childElements()) {
-        if (sibling.attribute(kKomoku) != key)
+        if (sibling.attribute(kCrossKomoku) != key)
             continue;
         const std::optional<QDate> date = dashedDate(sibling.attribute(kValue));
         if (date && date->isValid() && *date >= from->date())

@@ -19,7 +19,7 @@ const QString kFull = QStringLiteral("全角文字");
 const QString kFullNoPathChars = QStringLiteral("全角文字(フォルダ名・ファイル名に使用できない文字は除く)");
 const QString kFullNoFolderChars = QStringLiteral("全角文字(フォルダ名に使用できない文字は除く)");
 
-const QString kReplacedNote = QStringLiteral("自動的に文字を置換しました。");
+const QString kItemReplacedNote = QStringLiteral("自動的に文字を置換しました。");
 const QString kFolderCharsMessage = QStringLiteral("この入力欄に次の文字は使えません。\r\\  : , ; * ? \" < > |");
 const QString kFileCharsMessage = QStringLiteral("この入力欄に次の文字は使えません。\r\\  : / , ; * ? \" < > |");
 
@@ -291,7 +291,7 @@ void CheckFormat_zq(IndexCheckRun& run, const IndexItem& item)
                 && !CheckProhibitEx(state, c, rules.prohibitType)) {
                 const bool replaced = replacing && isReplacementSource(state, c);
                 write(QStringLiteral("利用禁止文字 '") + shown + QStringLiteral("'が使用されています。")
-                      + (replaced ? kReplacedNote : QString()));
+                      + (replaced ? kItemReplacedNote : QString()));
             }
 
             // 3. Names of folders and files.
@@ -305,13 +305,13 @@ void CheckFormat_zq(IndexCheckRun& run, const IndexItem& item)
                     if (single) {
                         if (source)
                             write(QStringLiteral("文字置換対象として設定された '") + shown
-                                  + QStringLiteral("'が使用されています。") + kReplacedNote);
+                                  + QStringLiteral("'が使用されています。") + kItemReplacedNote);
                     } else if (IsProhibitCode(state, c) == 1) {
                         write(QStringLiteral("利用禁止文字 '") + shown + QStringLiteral("'が使用されています。")
-                              + (source ? kReplacedNote : QString()));
+                              + (source ? kItemReplacedNote : QString()));
                     } else if (source) {
                         write(QStringLiteral("文字置換対象として設定された '") + shown
-                              + QStringLiteral("'が使用されています。") + kReplacedNote);
+                              + QStringLiteral("'が使用されています。") + kItemReplacedNote);
                     }
                 }
             } else if (!name.contains(u"元の") && HasPathForbiddenChar(c, 2) == 1) {

@@ -20,7 +20,7 @@ using checkrules::SplitList;
 
 namespace {
 
-const QString kNotPrescribed = QStringLiteral("要領・基準に定められた値が入力されていません。");
+const QString kTemplateNotPrescribed = QStringLiteral("要領・基準に定められた値が入力されていません。");
 const QString kRequiredWhen = QStringLiteral("を設定した場合は必須入力です。");
 
 // The attribute under check and where its findings go.
@@ -54,7 +54,7 @@ struct RuleTarget {
     QString photoPath() const { return check.PhotoFilePath(photoFileName); }
 };
 
-QString describe(const std::exception& e)
+QString describeFailure(const std::exception& e)
 {
     if (const auto* app = dynamic_cast<const AppError*>(&e))
         return app->description();
@@ -69,12 +69,12 @@ void runRule(const RuleTarget& target, const QString& routine, bool readsFile, R
     try {
         rule();
     } catch (const std::exception& e) {
-        MsgBox(describe(e) + (readsFile ? QStringLiteral("\r\n") + target.photoPath() : QString()),
+        MsgBox(describeFailure(e) + (readsFile ? QStringLiteral("\r\n") + target.photoPath() : QString()),
                MB::OKOnly | MB::Critical, routine);
     }
 }
 
-QString attr(const XmlNode& rule, const char* name)
+QString ruleAttr(const XmlNode& rule, const char* name)
 {
     return GetNodeAttribute(rule, QString::fromLatin1(name));
 }
@@ -83,11 +83,11 @@ QString attr(const XmlNode& rule, const char* name)
 
 void CheckList(const RuleTarget& t, const XmlNode& rule)
 {
-    const QString kind = attr(rule, "Kind");
+    const QString kind = ruleAttr(rule, "Kind");
     const QString value = t.property.text();
     if (kind == u"2" && value.isEmpty())
         return;
-    const QStringList entries = SplitList(attr(rule, "ListValue"));
+    const QStringList entries = SplitList(ruleAttr(rule, "ListValue"));
     if (entries.contains(value))
         return;
     QString list;
@@ -95,17 +95,17 @@ void CheckList(const RuleTarget& t, const XmlNode& rule)
         list += QStringLiteral("「") + e + QStringLiteral("」,");
     list.chop(list.isEmpty() ? 0 : 1);
     if (kind == u"1")
-        t.finding(kNotPrescribed + list + QStringLiteral("のいづれかを入力してください。"));
+        t.finding(kTemplateNotPrescribed + list + QStringLiteral("のいづれかを入力してください。"));
     else if (kind == u"2")
-        t.finding(kNotPrescribed + QStringLiteral("値を入力する場合は") + list + QStringLiteral("を入力して下さい"));
+        t.finding(kTemplateNotPrescribed + QStringLiteral("値を入力する場合は") + list + QStringLiteral("を入力して下さい"));
     else
         t.finding(list);
 }
 
 void CheckInputCombi(const RuleTarget& t, const XmlNode& rule)
 {
-    const QString head1 = attr(rule, "head1");
-    const QString condition = attr(rule, "condition");
+    const QString head1 = ruleAttr(rule, "head1");
+    const QString condition = ruleAttr(rule, "condition");
     const QString other = t.other(head1);
     if (other.isEmpty() || !SplitList(condition).contains(other) || !t.property.text().isEmpty())
         return;
@@ -114,16 +114,16 @@ void CheckInputCombi(const RuleTarget& t, const XmlNode& rule)
 
 void CheckInputCombiList(const RuleTarget& t, const XmlNode& rule)
 {
-    const QString head1 = attr(rule, "head1");
-    const QString condition = attr(rule, "condition");
+    const QString head1 = ruleAttr(rule, "head1");
+    const QString condition = ruleAttr(rule, "condition");
     if (t.other(head1) != condition)
         return;
     const QString value = t.property.text();
-    const QString listValue = attr(rule, "ListValue");
+    const QString listValue = ruleAttr(rule, "ListValue");
     if (value.isEmpty())
         t.finding(head1 + QStringLiteral("に") + condition + kRequiredWhen);
     else if (!SplitList(listValue).contains(value))
-        t.finding(kNotPrescribed + QStringLiteral("「")
+        t.finding(kTemplateNotPrescribed + QStringLiteral("「")
                   + QString(listValue).replace(QLatin1Char(';'), QStringLiteral("」「"))
                   + QStringLiteral("」のいづれかを入力してください。"));
 }
@@ -132,9 +132,9 @@ void CheckInputCombi2(const RuleTarget& t, const XmlNode& rule)
 {
     if (!t.property.text().isEmpty())
         return;
-    const QString head1 = attr(rule, "head1");
-    const QStringList entries = SplitList(attr(rule, "ListValue"));
-    if (t.other(attr(rule, "head2")) != attr(rule, "condition") || !entries.contains(t.other(head1)))
+    const QString head1 = ruleAttr(rule, "head1");
+    const QStringList entries = SplitList(ruleAttr(rule, "ListValue"));
+    if (t.other(ruleAttr(rule, "head2")) != ruleAttr(rule, "condition") || !entries.contains(t.other(head1)))
         return;
     t.finding(head1 + QStringLiteral("に「") + entries.join(QStringLiteral("」「")) + QStringLiteral("」")
               + kRequiredWhen);
@@ -142,7 +142,7 @@ void CheckInputCombi2(const RuleTarget& t, const XmlNode& rule)
 
 void CheckPixelEx(const RuleTarget& t, const XmlNode& rule)
 {
-    const QString bounds = attr(rule, "Value");
+    const QString bounds = ruleAttr(rule, "Value");
     if (CheckPixelSize(t.photoPath(), bounds))
         return;
     const auto f = [&bounds](int n) { return GetField(bounds, QStringLiteral(";"), n); };
@@ -151,9 +151,9 @@ void CheckPixelEx(const RuleTarget& t, const XmlNode& rule)
                   + f(3) + QStringLiteral("～") + f(4) + QStringLiteral("pixelの範囲外になっています"));
 }
 
-void CheckFileSizeEx(const RuleTarget& t, const XmlNode& rule)
+void CheckTemplateFileSizeEx(const RuleTarget& t, const XmlNode& rule)
 {
-    const QString limit = attr(rule, "Value");
+    const QString limit = ruleAttr(rule, "Value");
     if (!CheckFileSize(t.photoPath(), checkrules::RequireWholeNumber(limit)))
         t.finding(QStringLiteral("写真サイズ"),
                   QStringLiteral("ファイルの容量が") + limit + QStringLiteral("KBを超えています"));
@@ -161,12 +161,12 @@ void CheckFileSizeEx(const RuleTarget& t, const XmlNode& rule)
 
 void CheckMasterKoSyuSaiEx(const RuleTarget& t, const XmlNode& rule)
 {
-    const QString head = attr(rule, "head");
-    const QString head1 = attr(rule, "head1");
+    const QString head = ruleAttr(rule, "head");
+    const QString head1 = ruleAttr(rule, "head1");
     if (head.isEmpty() || head1.isEmpty() || !t.property.Parent())
         return;
     QString message;
-    if (!CheckMasterKoSyuSai(message, *t.property.Parent(), head, head1, t.files, attr(rule, "file")))
+    if (!CheckMasterKoSyuSai(message, *t.property.Parent(), head, head1, t.files, ruleAttr(rule, "file")))
         t.finding(message);
 }
 
@@ -184,7 +184,7 @@ void CheckExifVer(const RuleTarget& t, const XmlNode& rule)
         t.finding(none);
         return;
     }
-    const QString lowest = attr(rule, "Value");
+    const QString lowest = ruleAttr(rule, "Value");
     if (checkrules::RequireWholeNumber(version) < checkrules::RequireWholeNumber(lowest))
         t.finding(QStringLiteral("Exifバージョンが「") + lowest + QStringLiteral("」より低い写真ファイルです。(")
                   + version + QLatin1Char(')'));
@@ -252,7 +252,7 @@ QStringList delimitedRecords(const QStringList& lines)
 void CheckJHPhotoTokusyu(const RuleTarget& t, const XmlNode& rule)
 {
     const QStringList* lines =
-        t.files.lines(CheckFiles::kIniFiles, attr(rule, "ini"), QStringLiteral("CheckJHPhotoTokusyu"));
+        t.files.lines(CheckFiles::kIniFiles, ruleAttr(rule, "ini"), QStringLiteral("CheckJHPhotoTokusyu"));
     if (!lines)
         return;
     std::optional<SpecialPhotoLine> applying;
@@ -341,7 +341,7 @@ bool GetTemplatesCheckNode(DataCheck& check)
         else
             message = QDir::toNativeSeparators(path) + QStringLiteral("にCheckノードがありません");
     } catch (const std::exception& e) {
-        message = describe(e);
+        message = describeFailure(e);
     }
     if (message.isEmpty())
         return true;
@@ -379,7 +379,7 @@ bool CheckExtraXML(DataCheck& check, CheckFiles& files, int checkType, Property&
                 runRule(target, QStringLiteral("CheckMasterKoSyuSaiEx"), false,
                         [&] { CheckMasterKoSyuSaiEx(target, rule); });
             else if (name == u"PixelSize")
-                runRule(target, QStringLiteral("CheckFileSizeEx"), true, [&] { CheckFileSizeEx(target, rule); });
+                runRule(target, QStringLiteral("CheckTemplateFileSizeEx"), true, [&] { CheckTemplateFileSizeEx(target, rule); });
             else if (name == u"ExifVer")
                 runRule(target, QStringLiteral("CheckExifVer"), true, [&] { CheckExifVer(target, rule); });
             else if (name == u"JHPhotoTokusyu") {
@@ -389,7 +389,7 @@ bool CheckExtraXML(DataCheck& check, CheckFiles& files, int checkType, Property&
             }
         }
     } catch (const std::exception& e) {
-        MsgBox(describe(e), MB::OKOnly | MB::Critical, QStringLiteral("CheckExtraXML"));
+        MsgBox(describeFailure(e), MB::OKOnly | MB::Critical, QStringLiteral("CheckExtraXML"));
         return false;
     }
     return true;
@@ -498,7 +498,7 @@ bool CheckMasterKoSyuSai(QString& message, const PropertyList& list, const QStri
         return masterLookup(message, list, head, head1, files, masterFile);
     } catch (const std::exception& e) {
         message.clear();
-        MsgBox(describe(e), MB::OKOnly | MB::Exclamation, QStringLiteral("CheckMasterKoSyuSai"));
+        MsgBox(describeFailure(e), MB::OKOnly | MB::Exclamation, QStringLiteral("CheckMasterKoSyuSai"));
         return true;
     }
 }

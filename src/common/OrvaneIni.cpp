@@ -11,7 +11,7 @@
 namespace {
 
 const QString kTwain = QStringLiteral("Twain");
-const QString kPath = QStringLiteral("Path");
+const QString kIniPath = QStringLiteral("Path");
 const QString kDevice = QStringLiteral("Device");
 const QString kGetDate = QStringLiteral("GetDate");
 const QString kGetBoard = QStringLiteral("GetBoard");
@@ -46,7 +46,7 @@ QVariant ReadIniValue(const QString& section, const QString& key, const QString&
         return text.isEmpty() ? true : text == QLatin1String("True");
     if (is(kTwain, kGetBoard))
         return text.isEmpty() ? false : text == QLatin1String("True");
-    if (is(kPath, kReadPath)) {
+    if (is(kIniPath, kReadPath)) {
         if (!text.isEmpty()) {
             const QString folder = GetLongPath(text);
             if (FolderExists(folder))
@@ -79,7 +79,7 @@ OrvaneIniSettings LoadIniSettings(const QString& iniPath)
     s.GetDate = ReadIniValue(kTwain, kGetDate, iniPath).toBool();
     s.GetBoard = ReadIniValue(kTwain, kGetBoard, iniPath).toBool();
     s.GetFileCount = ReadIniValue(kTwain, kGetFileCount, iniPath).toBool();
-    s.ReadPath = ReadIniValue(kPath, kReadPath, iniPath).toString();
+    s.ReadPath = ReadIniValue(kIniPath, kReadPath, iniPath).toString();
     return s;
 }
 
@@ -88,7 +88,7 @@ void SaveIniSettings(const OrvaneIniSettings& settings, const QString& iniPath, 
     WriteIniFile(kTwain, kDevice, settings.TwainSourceName, iniPath, writer);
     WriteIniFile(kTwain, kGetDate, settings.GetDate, iniPath, writer);
     WriteIniFile(kTwain, kGetBoard, settings.GetBoard, iniPath, writer);
-    WriteIniFile(kPath, kReadPath, GetLongPath(settings.ReadPath), iniPath, writer);
+    WriteIniFile(kIniPath, kReadPath, GetLongPath(settings.ReadPath), iniPath, writer);
     WriteIniFile(kTwain, kGetFileCount, settings.GetFileCount, iniPath, writer);
 }
 

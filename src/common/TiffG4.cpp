@@ -107,7 +107,7 @@ TiffPtr openMemory(MemoryFile& file, const char* mode)
                                      unmapProc, o.options));
 }
 
-TiffPtr openFile(const QString& path)
+TiffPtr openTiff(const QString& path)
 {
     const OpenOptions o;
     return TiffPtr(TIFFOpenExt(QFile::encodeName(path).constData(), "r", o.options));
@@ -189,7 +189,7 @@ bool readRgba(TIFF* in, BitPage& page)
 // The first page of a one-bit TIFF file; an empty text, else why it cannot be read.
 QString readPage(const QString& path, BitPage& page)
 {
-    const TiffPtr in = openFile(path);
+    const TiffPtr in = openTiff(path);
     if (!in)
         return QStringLiteral("TIFFファイルを読み込めません。");
     TIFF* t = in.get();
@@ -257,7 +257,7 @@ bool Info::isGroup4() const
 
 Info ReadInfo(const QString& path)
 {
-    return infoOf(openFile(path).get());
+    return infoOf(openTiff(path).get());
 }
 
 bool IsG4(const QByteArray& bytes)

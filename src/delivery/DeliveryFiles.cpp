@@ -50,7 +50,7 @@ struct DeliveryFiles::Source {
 
 namespace {
 
-bool isTiffExtension(const QString& extension)
+bool isTiffFileExtension(const QString& extension)
 {
     return extension.compare(QLatin1String("TIF"), Qt::CaseInsensitive) == 0
         || extension.compare(QLatin1String("TIFF"), Qt::CaseInsensitive) == 0;
@@ -163,7 +163,7 @@ QString DeliveryFiles::copyDrawing(const QString& value, DrawingForm form)
         copyAsIs();
     } else if (form == DrawingForm::AsPhoto) {
         convert();
-    } else if (isTiffExtension(extension)) {
+    } else if (isTiffFileExtension(extension)) {
         const TiffG4::Info info = TiffG4::ReadInfo(source.path);
         if (!info.ok) {
             m_failures.append({source.path, QStringLiteral("TIFFファイルを読み込めません。")});

@@ -7,7 +7,7 @@
 #include "platform/TextCodec.h"
 
 namespace {
-constexpr int kErrPathAccess = 75;
+constexpr int kTransmittalPathError = 75;
 }
 
 QByteArray JS_NohinXmlBytes(const XmlDocument& document, const QString& rootName, const QString& dtdName)
@@ -31,7 +31,7 @@ bool JS_SaveNohinXML(const QString& path, const XmlDocument& document, const QSt
 {
     try {
         if (!platform::writeFileAtomic(NativePath(path), JS_NohinXmlBytes(document, rootName, dtdName)))
-            throw AppError(kErrPathAccess, QStringLiteral("パス名が無効です。"));
+            throw AppError(kTransmittalPathError, QStringLiteral("パス名が無効です。"));
         return true;
     } catch (const AppError& e) {
         MsgBox(errorText(e, QStringLiteral("JS_SaveNohinXML")), MB::OKOnly);

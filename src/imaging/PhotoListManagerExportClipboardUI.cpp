@@ -27,7 +27,7 @@ namespace {
 
 const QString kCaption = QStringLiteral("クリップボードへの出力");
 // The longest side of the picture kept for the window's view.
-constexpr int kPreviewSide = 1024;
+constexpr int kExportPreviewSide = 1024;
 
 } // namespace
 
@@ -121,8 +121,8 @@ void PhotoListManagerExportClipboardUI::setPhotoFullPath(const QString& path)
     if (!reader.read(&photo) || photo.isNull())
         throw AppError(481, QStringLiteral("ピクチャが不正です。"), path);
     m_photo = photo;
-    m_preview = m_photo.width() > kPreviewSide || m_photo.height() > kPreviewSide
-        ? m_photo.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+    m_preview = m_photo.width() > kExportPreviewSide || m_photo.height() > kExportPreviewSide
+        ? m_photo.scaled(kExportPreviewSide, kExportPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
         : m_photo;
     m_size.load(m_photo.size());
     ocxKeepAspect->setChecked(m_size.keepAspect());

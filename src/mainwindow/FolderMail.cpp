@@ -9,7 +9,7 @@
 
 namespace {
 
-bool inFolder(const Photo& photo, const QString& folderKey)
+bool photoInFolder(const Photo& photo, const QString& folderKey)
 {
     const QString& key = photo.FolderKey();
     return key == folderKey || key.startsWith(folderKey + QLatin1Char('\\'));
@@ -24,7 +24,7 @@ FolderMailOutcome Command_Postwick(const FolderMailContext& context)
     PhotoList& photos = *context.photos;
     QList<PhotoPtr> inScope;
     for (const PhotoPtr& photo : photos)
-        if (inFolder(*photo, context.folderKey))
+        if (photoInFolder(*photo, context.folderKey))
             inScope << photo;
     PhotoMailContext mail = context;
     mail.routine = QStringLiteral("Command_Postwick");

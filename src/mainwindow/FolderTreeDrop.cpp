@@ -31,7 +31,7 @@ bool isCustomerEdition(const QString& code)
     return code.startsWith(QLatin1Char('1'));
 }
 
-bool inFolder(const QString& key, const QString& folderPath)
+bool droppedInFolder(const QString& key, const QString& folderPath)
 {
     return key == folderPath || key.startsWith(folderPath + QLatin1Char('\\'));
 }
@@ -301,7 +301,7 @@ bool FolderTreeDrop::rekeyMovedPhotos(const QString& oldPath, FolderList& moved)
     const QList<PhotoPtr> all = m_c.photos->items();
     for (const PhotoPtr& photo : all) {
         const QString key = photo->FolderKey();
-        if (!inFolder(key, oldPath))
+        if (!droppedInFolder(key, oldPath))
             continue;
         const QString newKey = newPath + key.mid(oldPath.size());
         const QList<QVariant> before = PhotoValues(*photo);

@@ -19,9 +19,9 @@
 
 namespace {
 
-const QString kDrawingFileName = QStringLiteral("参考図ファイル名");
+const QString kMailDrawingFileName = QStringLiteral("参考図ファイル名");
 // The items of one drawing, each repeated with a three-digit copy number.
-const QStringList kDrawingStems = {kDrawingFileName,
+const QStringList kDrawingStems = {kMailDrawingFileName,
                                    QStringLiteral("記録形式"),
                                    QStringLiteral("参考図ファイル日本語名"),
                                    QStringLiteral("参考図タイトル"),
@@ -103,7 +103,7 @@ private:
             item->setCaption(head + QString::number(n));
         }
         QString text = value.text();
-        if (head == kDrawingFileName && !text.isEmpty()) {
+        if (head == kMailDrawingFileName && !text.isEmpty()) {
             const QString source = OutsideDrawingSource(m_folder, text, refusal);
             if (source.isEmpty())
                 return false;

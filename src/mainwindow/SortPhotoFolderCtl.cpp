@@ -42,10 +42,10 @@
 
 namespace {
 
-const QString kNoMaster = QStringLiteral("(マスタなし)");
-const QString kTable = QStringLiteral("SortPhotoFolder");
+const QString kSortNoMaster = QStringLiteral("(マスタなし)");
+const QString kSortTable = QStringLiteral("SortPhotoFolder");
 
-const char* const kRequested = "pictorumRequested"; // the enabled state last asked for
+const char* const kSortRequested = "pictorumRequested"; // the enabled state last asked for
 const char* const kRuns = "pictorumRuns";           // the command key an item or button runs
 
 struct ButtonSpec {
@@ -106,7 +106,7 @@ void SortPhotoFolderCtl::buildControls()
         QAction* button = ocxToolbar->addAction(style()->standardIcon(spec.picture), QString());
         button->setObjectName(key);
         button->setToolTip(QString::fromUtf8(spec.tooltip));
-        button->setProperty(kRequested, true);
+        button->setProperty(kSortRequested, true);
         button->setProperty(kRuns, key);
         connect(button, &QAction::triggered, this, [this, key] { ExecuteCommand(key); });
         m_buttons << button;
@@ -173,7 +173,7 @@ void SortPhotoFolderCtl::buildControls()
     setFocusProxy(ocxTreeView);
 
     ocxMasterCombo->Clear();
-    ocxMasterCombo->AddItem(kNoMaster);
+    ocxMasterCombo->AddItem(kSortNoMaster);
 }
 
 void SortPhotoFolderCtl::buildContextMenu()
@@ -187,7 +187,7 @@ void SortPhotoFolderCtl::buildContextMenu()
         QAction* a = menu->addAction(QString::fromUtf8(caption));
         const QString key = QLatin1String(runs);
         a->setObjectName(QLatin1String(name));
-        a->setProperty(kRequested, enabled);
+        a->setProperty(kSortRequested, enabled);
         a->setProperty(kRuns, key);
         if (!action)
             action = [this, key] { ExecuteCommand(key); };
@@ -199,7 +199,7 @@ void SortPhotoFolderCtl::buildContextMenu()
 
     QMenu* inport = mnuEdit->addMenu(QStringLiteral("写真の取込み(&I)"));
     inport->setObjectName(QStringLiteral("mnuEditPhotoInport"));
-    inport->menuAction()->setProperty(kRequested, true);
+    inport->menuAction()->setProperty(kSortRequested, true);
     m_menuItems.insert(QStringLiteral("mnuEditPhotoInport"), inport->menuAction());
     add(inport, "mnuEditPhotoInportFile", "ファイルから(&F)...", false, "EditPhotoInportFile");
     add(inport, "mnuEditFolderInportFile", "選択フォルダごと取込み(&A)...", false, "EditFolderInportFile");
@@ -224,7 +224,7 @@ void SortPhotoFolderCtl::buildContextMenu()
 
 void SortPhotoFolderCtl::applyEnabled(QAction* action)
 {
-    action->setEnabled(action->property(kRequested).toBool() && isCommandAvailable(action->property(kRuns).toString()));
+    action->setEnabled(action->property(kSortRequested).toBool() && isCommandAvailable(action->property(kRuns).toString()));
 }
 
 void SortPhotoFolderCtl::applyImportMenuEnabled()
@@ -234,7 +234,7 @@ void SortPhotoFolderCtl::applyImportMenuEnabled()
     bool entry = false;
     for (const QAction* a : menu->menu()->actions())
         entry = entry || (a->isVisible() && !a->isSeparator() && a->isEnabled());
-    menu->setEnabled(menu->property(kRequested).toBool() && entry);
+    menu->setEnabled(menu->property(kSortRequested).toBool() && entry);
 }
 
 QAction* SortPhotoFolderCtl::menuItem(const QString& name) const
@@ -290,7 +290,7 @@ void SortPhotoFolderCtl::setFolderList(FolderList* root)
     if (!root)
         return;
     setMasterName(QString());
-    ocxMasterCombo->setText(kNoMaster);
+    ocxMasterCombo->setText(kSortNoMaster);
     for (const FolderListPtr& folder : *root) {
         if (folder->FolderType().compare(QLatin1String("master"), Qt::CaseInsensitive) == 0) {
             setMasterName(folder->key());
@@ -346,7 +346,7 @@ void SortPhotoFolderCtl::setMasterFolder(const QString& folder)
 void SortPhotoFolderCtl::ExtractMasterName()
 {
     ocxMasterCombo->Clear();
-    ocxMasterCombo->AddItem(kNoMaster);
+    ocxMasterCombo->AddItem(kSortNoMaster);
     if (m_masterFolder.isEmpty())
         return;
     const QDir dir(m_masterFolder);
@@ -408,13 +408,13 @@ void SortPhotoFolderCtl::SetCommandEnabled(const QString& key, bool enabled)
         if (key == QLatin1String("PopupExportXML") && m_generalAlbum) {
             item->setVisible(false);
         } else {
-            item->setProperty(kRequested, enabled);
+            item->setProperty(kSortRequested, enabled);
             applyEnabled(item);
         }
     }
     for (QAction* button : std::as_const(m_buttons)) {
         if (button->objectName() == key) {
-            button->setProperty(kRequested, enabled);
+            button->setProperty(kSortRequested, enabled);
             applyEnabled(button);
         }
     }
@@ -671,7 +671,7 @@ void SortPhotoFolderCtl::doCommand(const QString& key)
 void SortPhotoFolderCtl::ExecuteCommand(const QString& key)
 {
     UnloadFormByName(QStringLiteral("frm_XMP"));
-    if (!isCommandAvailable(key) || !CommandTrace::reached(kTable, key))
+    if (!isCommandAvailable(key) || !CommandTrace::reached(kSortTable, key))
         return;
     if (key == QLatin1String("MasterFolder"))
         emit ShowFolderEditTree();

@@ -27,7 +27,7 @@ namespace {
 
 // The longest path the imports take, in bytes of the system's code page.
 constexpr int kMaxPathBytes = 255;
-const QString kConfirm = QStringLiteral("確認");
+const QString kImportConfirm = QStringLiteral("確認");
 const QString kFileImportLog = QStringLiteral(",[Command_EditPhotoInportFile]");
 
 bool isUser(const FolderList* folder)
@@ -157,7 +157,7 @@ public:
     {
         if (!progress.stopRequested())
             return false;
-        if (MsgBox(QStringLiteral("中止してもよろしいですか？"), MB::Information | MB::YesNo, kConfirm) == MsgResult::Yes)
+        if (MsgBox(QStringLiteral("中止してもよろしいですか？"), MB::Information | MB::YesNo, kImportConfirm) == MsgResult::Yes)
             return true;
         progress.clearStopRequest();
         return false;
@@ -223,7 +223,7 @@ TreeImportOutcome ImportPhotoFiles(const TreeImportContext& context, const QStri
     if (!ready(context) || !target || names.isEmpty())
         return outcome;
     if (!TakesImportedPhotos(context.model->folderOf(target))) {
-        MsgBox(FolderImportRefusedText(), MB::OKOnly | MB::Information, kConfirm);
+        MsgBox(FolderImportRefusedText(), MB::OKOnly | MB::Information, kImportConfirm);
         outcome.refused = true;
         return outcome;
     }
@@ -271,7 +271,7 @@ TreeImportOutcome ImportPhotoFiles(const TreeImportContext& context, const QStri
         WriteDiagnosticLog(kFileImportLog + QStringLiteral("ファイル(フルパス):") + source + names.at(i));
         WriteDiagnosticLog(kFileImportLog + QStringLiteral("ファイル(ロング):") + path);
         if (platform::toCp932(path).size() > kMaxPathBytes) {
-            MsgBox(FolderTreeDrop::TooLongText(path), MB::OKOnly | MB::Critical, kConfirm);
+            MsgBox(FolderTreeDrop::TooLongText(path), MB::OKOnly | MB::Critical, kImportConfirm);
             outcome.tooLong = true;
             break;
         }
@@ -297,7 +297,7 @@ TreeImportOutcome ImportDiskFolder(const TreeImportContext& context, const QStri
         return outcome;
     FolderList* selectedFolder = context.model->folderOf(selected);
     if (!TakesImportedPhotos(selectedFolder)) {
-        MsgBox(FolderImportRefusedText(), MB::OKOnly | MB::Information, kConfirm);
+        MsgBox(FolderImportRefusedText(), MB::OKOnly | MB::Information, kImportConfirm);
         outcome.refused = true;
         return outcome;
     }
@@ -318,7 +318,7 @@ TreeImportOutcome ImportDiskFolder(const TreeImportContext& context, const QStri
         // A top-level folder whose name is numeric is named with "@" in front.
         const QString topLevelName = numericName(topName);
         if (context.root->IsExists(topLevelName)) {
-            MsgBox(SameRootFolderText(), MB::OKOnly | MB::Information, kConfirm);
+            MsgBox(SameRootFolderText(), MB::OKOnly | MB::Information, kImportConfirm);
             outcome.refused = true;
             return outcome;
         }
@@ -366,7 +366,7 @@ TreeImportOutcome ImportDiskFolder(const TreeImportContext& context, const QStri
     }
     run.makeCurrent(outcome.last);
     if (!outcome.aborted())
-        MsgBox(ImportCompletedText(), MB::OKOnly | MB::Information, kConfirm);
+        MsgBox(ImportCompletedText(), MB::OKOnly | MB::Information, kImportConfirm);
     return outcome;
 }
 
@@ -484,6 +484,6 @@ TreeImportOutcome ImportBoardPhotos(const TreeImportContext& context, const QStr
     Glob().BoardPhotoInfo = BoardPhotoInfoRecord();
     run.makeCurrent(outcome.last);
     if (!outcome.aborted())
-        MsgBox(ImportCompletedText(), MB::OKOnly | MB::Information, kConfirm);
+        MsgBox(ImportCompletedText(), MB::OKOnly | MB::Information, kImportConfirm);
     return outcome;
 }

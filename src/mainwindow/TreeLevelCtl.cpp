@@ -11,7 +11,7 @@ const QString kWorkContentKey = QStringLiteral("作業内容");
 const QString kWorkTypeKey = QStringLiteral("工種");
 const QString kInspectionKey = QStringLiteral("中間検査");
 
-bool isCustomerEdition(const QString& code)
+bool isCustomerEditionCode(const QString& code)
 {
     return code.startsWith(QLatin1Char('1'));
 }
@@ -118,7 +118,7 @@ int FolderDepth(const QString& folderKey)
 
 void FillTreeLevelAttributes(Photo& photo, const QString& newFolderKey, const FolderList*, const TreeLevelSettings& settings)
 {
-    if (isCustomerEdition(settings.editionCode))
+    if (isCustomerEditionCode(settings.editionCode))
         fillCustomer(photo, newFolderKey, settings);
     else
         fillOrdinary(photo, newFolderKey, settings);

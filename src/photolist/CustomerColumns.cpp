@@ -16,7 +16,7 @@ const QString kInspected = QStringLiteral("検査済");
 const QString kUnsent = QStringLiteral("未送信");
 const QString kRefusal = QStringLiteral("一度送信したものは変更できません。");
 
-QString valueOf(const Photo& photo, const QString& key)
+QString columnValueOf(const Photo& photo, const QString& key)
 {
     const PropertyPtr p = photo.propertyList() ? photo.propertyList()->Item(key) : nullptr;
     return p ? p->text() : QString();
@@ -193,6 +193,6 @@ QString CustomerColumns::GetCustomerStatusText(const Photo& photo)
 {
     QStringList parts;
     for (const char* key : {"鉄塔№（自）", "作業内容", "撮影箇所", "撮影位置", "撮影状態"})
-        parts << valueOf(photo, QString::fromUtf8(key)).left(5);
+        parts << columnValueOf(photo, QString::fromUtf8(key)).left(5);
     return parts.join(QLatin1Char(' '));
 }

@@ -54,7 +54,7 @@ namespace {
 const QColor kCheckHitColor(255, 172, 184);
 // The item whose first drawing marks a photo in column 2.
 const QString kFirstDrawingKey = QStringLiteral("参考図ファイル名001");
-const QString kJapaneseNameKey = QStringLiteral("写真ファイル日本語名");
+const QString kCtlJapaneseNameKey = QStringLiteral("写真ファイル日本語名");
 const QString kXmpWindow = QStringLiteral("frm_XMP");
 // Heights of the splitter bar and of the help strip at the start (twips).
 constexpr int kSplitterHeight = 50;
@@ -1202,7 +1202,7 @@ void ListPhotoFolderCtl::qtPopUp(int col, int row, int newCol, int newRow)
     const QString path = pictureSource(*photo).photoPath;
     if (path.isEmpty() || !FileExists(path))
         return;
-    const int nameCol = m_columns.ColumnOfKey(kJapaneseNameKey);
+    const int nameCol = m_columns.ColumnOfKey(kCtlJapaneseNameKey);
     const QString name = nameCol > 0 ? GetCellText(*ocxSpread, nameCol, newRow) : QString();
     const int titleCol = GetColumnByHeader(*ocxSpread, kPhotoTitleKey);
     const QString title = titleCol > 0 ? GetCellText(*ocxSpread, titleCol, newRow) : QString();

@@ -61,7 +61,7 @@ const MenuEntry kMenu[] = {
 };
 
 const char* const kItemKey = "pictorumKey";
-const QString kShootingDateHeader = QStringLiteral("撮影年月日");
+const QString kMenuShootingDateHeader = QStringLiteral("撮影年月日");
 
 } // namespace
 
@@ -228,7 +228,7 @@ void ListPhotoFolderCtl::gridPressSettled(Qt::MouseButton button, int col, int r
         grid.setActiveCell(col, row);
     m_lastRightClickRow = row;
     SetCommandEnabled(QStringLiteral("mnuPhotoExifget"),
-                      m_enabled && m_selectionHasPhoto && col >= 0 && grid.text(col, 0) == kShootingDateHeader);
+                      m_enabled && m_selectionHasPhoto && col >= 0 && grid.text(col, 0) == kMenuShootingDateHeader);
     const PhotoListColumn* column = m_columns.column(col);
     const PropertyList* model = m_photoList ? m_photoList->PhotoPropertyList().get() : nullptr;
     const PropertyPtr item = column && model ? model->Item(column->key) : nullptr;

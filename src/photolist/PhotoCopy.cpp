@@ -15,7 +15,7 @@
 namespace {
 
 const QString kInspectionKey = QStringLiteral("検査結果");
-const QString kPassed = QStringLiteral("○：合格");
+const QString kCopyPassed = QStringLiteral("○：合格");
 const QString kFirstDrawingFileKey = QStringLiteral("参考図ファイル名001");
 
 QString drawingKey(const QString& stem, int n)
@@ -135,7 +135,7 @@ private:
                 m_run.hasDrawings = true;
             if (m_edition == kPassingEditionCode && p->key() == kInspectionKey) {
                 if (const PropertyPtr mine = to->Item(kInspectionKey))
-                    mine->setValue(kPassed);
+                    mine->setValue(kCopyPassed);
             }
         }
     }

@@ -40,18 +40,18 @@
 
 namespace {
 
-const char* const kItemKey = "pictorumKey";
+const char* const kBoxItemKey = "pictorumKey";
 const QString kLog = QStringLiteral(",[TempPhotoFolderCtl-Command_EditPhotoInportFile]");
-const QString kTitleKey = QStringLiteral("写真タイトル");
-const QString kXmpWindow = QStringLiteral("frm_XMP");
+const QString kBoxTitleKey = QStringLiteral("写真タイトル");
+const QString kBoxXmpWindow = QStringLiteral("frm_XMP");
 
 // The context menu in order: item name, caption, key ("" a separator). The import is a sub-menu.
-struct MenuEntry {
+struct BoxMenuEntry {
     const char* name;
     const char* caption;
     const char* key;
 };
-const MenuEntry kMenu[] = {
+const BoxMenuEntry kBoxMenu[] = {
     {"mnuEditPhotoInportFile", "ファイルから(&F)...", "EditPhotoInportFile"},
     {"", "", ""},
     {"mnuEditPhotoCopy", "写真のコピー", "EditPhotoCopy"},
@@ -65,7 +65,7 @@ const MenuEntry kMenu[] = {
 
 QString titleOf(const Photo& photo)
 {
-    const PropertyPtr title = photo.propertyList() ? photo.propertyList()->Item(kTitleKey) : nullptr;
+    const PropertyPtr title = photo.propertyList() ? photo.propertyList()->Item(kBoxTitleKey) : nullptr;
     return title ? title->text() : QString();
 }
 
@@ -142,7 +142,7 @@ void TempPhotoFolderCtl::buildMenu()
 {
     mnuEdit = new QMenu(QStringLiteral("編集(&E)"), this);
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
-    for (const MenuEntry& e : kMenu) {
+    for (const BoxMenuEntry& e : kBoxMenu) {
         const QString name = QLatin1String(e.name);
         if (name.isEmpty()) {
             mnuEdit->addSeparator();
@@ -158,7 +158,7 @@ void TempPhotoFolderCtl::buildMenu()
             item = mnuEdit->addAction(QString::fromUtf8(e.caption));
         }
         item->setObjectName(name);
-        item->setProperty(kItemKey, QString::fromLatin1(e.key));
+        item->setProperty(kBoxItemKey, QString::fromLatin1(e.key));
         item->setEnabled(false);
         if (name == QLatin1String("mnuEditDelete"))
             item->setShortcut(QKeySequence(Qt::Key_Delete));
@@ -241,7 +241,7 @@ void TempPhotoFolderCtl::SetCommandEnabled(const QString& key, bool state)
     m_requested.insert(key, state);
     m_reported.insert(key, enabled);
     for (QAction* item : std::as_const(m_menuItems)) {
-        if (item->property(kItemKey).toString() == key)
+        if (item->property(kBoxItemKey).toString() == key)
             item->setEnabled(enabled);
     }
     for (QAction* button : ocxToolbar->actions()) {
@@ -371,7 +371,7 @@ void TempPhotoFolderCtl::objPhotoList_FolderKeyChanged(const QString& folderKey)
 
 void TempPhotoFolderCtl::doCommand(const QString& key)
 {
-    UnloadFormByName(kXmpWindow);
+    UnloadFormByName(kBoxXmpWindow);
     runCommand(key);
 }
 
@@ -590,7 +590,7 @@ void TempPhotoFolderCtl::popUpMenu(const QPoint& globalPos)
     QAction* chosen = m_menuRunner ? m_menuRunner(*mnuEdit, globalPos) : mnuEdit->exec(globalPos);
     // The menu has closed: the choice runs now.
     if (chosen && chosen->isEnabled() && m_menuItems.values().contains(chosen))
-        runCommand(chosen->property(kItemKey).toString());
+        runCommand(chosen->property(kBoxItemKey).toString());
 }
 
 bool TempPhotoFolderCtl::viewDragEvent(QEvent* event)

@@ -8,7 +8,7 @@ namespace {
 
 constexpr qint16 kStandInFailure = 1;
 
-std::shared_ptr<BoardRecogniser>& installed()
+std::shared_ptr<BoardRecogniser>& installedRecogniser()
 {
     static std::shared_ptr<BoardRecogniser> recogniser;
     return recogniser;
@@ -49,14 +49,14 @@ qint16 StandInBoardRecogniser::Board_QueryImage(const QString& imageFile, const 
 BoardRecogniser& boardRecogniser()
 {
     static StandInBoardRecogniser standIn;
-    if (installed())
-        return *installed();
+    if (installedRecogniser())
+        return *installedRecogniser();
     return standIn;
 }
 
 void setBoardRecogniser(std::shared_ptr<BoardRecogniser> recogniser)
 {
-    installed() = std::move(recogniser);
+    installedRecogniser() = std::move(recogniser);
 }
 
 } // namespace platform

@@ -66,7 +66,7 @@ private:
     std::array<unsigned char, crypto_secretstream_xchacha20poly1305_KEYBYTES> m_key{};
 };
 
-QByteArray readAll(const QString& path, bool* ok)
+QByteArray readWholeFile(const QString& path, bool* ok)
 {
     const std::optional<QByteArray> bytes = readOutsideFile(path);
     *ok = bytes.has_value();
@@ -191,7 +191,7 @@ std::optional<QByteArray> decipher(const QByteArray& data, const QString& passwo
 bool encipherFile(const QString& source, const QString& target, const QString& password)
 {
     bool ok = false;
-    const QByteArray plain = readAll(source, &ok);
+    const QByteArray plain = readWholeFile(source, &ok);
     if (!ok)
         return false;
     const auto out = encipher(plain, password);
@@ -201,7 +201,7 @@ bool encipherFile(const QString& source, const QString& target, const QString& p
 bool decipherFile(const QString& source, const QString& target, const QString& password)
 {
     bool ok = false;
-    const QByteArray data = readAll(source, &ok);
+    const QByteArray data = readWholeFile(source, &ok);
     if (!ok)
         return false;
     auto plain = decipher(data, password);

@@ -24,7 +24,7 @@ using namespace mdl_ConvWord;
 namespace {
 
 constexpr double kTwipsPerCm = 567;
-const QString kDrawingText = QStringLiteral("参考図");
+const QString kWordDrawingText = QStringLiteral("参考図");
 
 double round2(double v)
 {
@@ -222,7 +222,7 @@ bool AlbumWordExport::MakeWordDocument(const QString& path)
                     box.Height = float(round2(boxHeight - boxHeight / 4 - 0.1));
                     QString text;
                     if (!photo) {
-                        text = kDrawingText;
+                        text = kWordDrawingText;
                     } else {
                         const std::optional<QHash<QString, QString>> columnsOfRow =
                             src.reader ? src.reader->PhotoColumns(number) : std::nullopt;

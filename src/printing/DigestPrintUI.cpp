@@ -25,7 +25,7 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("ダイジェスト版作成");
+const QString kDigestCaption = QStringLiteral("ダイジェスト版作成");
 
 } // namespace
 
@@ -33,7 +33,7 @@ DigestPrintUI::DigestPrintUI(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("DigestPrintUI"));
-    setWindowTitle(kCaption);
+    setWindowTitle(kDigestCaption);
     auto* layout = new QGridLayout(this);
 
     Digest_Spread = new CellGrid(this);

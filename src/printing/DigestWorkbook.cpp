@@ -104,7 +104,7 @@ DigestPicture MakeDigestPicture(const QString& file)
 namespace {
 
 // Every entry's picture made side by side on the thread pool, in entry order.
-std::vector<DigestPicture> makePictures(const QList<DigestWorkbookEntry>& entries)
+std::vector<DigestPicture> makeDigestPictures(const QList<DigestWorkbookEntry>& entries)
 {
     std::vector<DigestPicture> pictures(size_t(entries.size()));
     QSemaphore done;
@@ -226,7 +226,7 @@ bool writePhotos(lxw_workbook* book, lxw_worksheet* sheet, const DigestWorkbookD
     format_set_align(text, LXW_ALIGN_LEFT);
     format_set_align(text, LXW_ALIGN_VERTICAL_TOP);
 
-    const std::vector<DigestPicture> pictures = makePictures(data.entries);
+    const std::vector<DigestPicture> pictures = makeDigestPictures(data.entries);
     const int textCells = cellOf(mdl_ConvWord::CmToPoint(float(DigestLayout::kTextBoxCm)));
     int lastPage = 1;
     for (qsizetype n = 0; n < data.entries.size(); ++n) {

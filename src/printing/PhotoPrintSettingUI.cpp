@@ -28,7 +28,7 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("一覧表印刷設定");
+const QString kListPrintCaption = QStringLiteral("一覧表印刷設定");
 const QString kConfirmTitle = QStringLiteral("確認");
 constexpr int kWidthTwips = 6420;
 constexpr int kHeightTwips = 7245;
@@ -50,7 +50,7 @@ PhotoPrintSettingUI::PhotoPrintSettingUI(QWidget* parent)
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("PhotoPrintSettingUI"));
-    setWindowTitle(kCaption);
+    setWindowTitle(kListPrintCaption);
     auto* layout = new QVBoxLayout(this);
 
     frmFolder = new QGroupBox(QStringLiteral("現在選択されているフォルダ"), this);
@@ -228,7 +228,7 @@ bool PhotoPrintSettingUI::print(const PageDocument& document, int first, int las
     std::unique_ptr<PrinterPrintSink> own;
     PrintSink* sink = m_printSink;
     if (!sink) {
-        own = std::make_unique<PrinterPrintSink>(*m_printer, kCaption);
+        own = std::make_unique<PrinterPrintSink>(*m_printer, kListPrintCaption);
         sink = own.get();
     }
     bool ok = sink->StartJob(document);
@@ -240,7 +240,7 @@ bool PhotoPrintSettingUI::print(const PageDocument& document, int first, int las
     ok = ok && pdf.commit();
     if (!ok)
         MsgBox(PrintFailedText(pdf.active() ? pdf.fileName() : sink->PrinterName()), MB::OKOnly | MB::Exclamation,
-               kCaption);
+               kListPrintCaption);
     return ok;
 }
 

@@ -40,7 +40,7 @@ QMarginsF marginsInPoints(const ReportStyle& s, int i)
                      s.PrintStyleMarginRight[i] / kTwipsPerPoint, s.PrintStyleMarginBottom[i] / kTwipsPerPoint);
 }
 
-qint32 wholeTwips(double points)
+qint32 wholeTwipsOf(double points)
 {
     return static_cast<qint32>(std::lround(points * kTwipsPerPoint));
 }
@@ -160,10 +160,10 @@ void CapturePrintStyleSlot(ReportStyle& s, int i, const PrinterControl& control)
     s.PrintStyleOrientation[i] = layout.orientation() == QPageLayout::Landscape ? 1 : 0;
     captureJobSettings(s, i, control);
     const QMarginsF margins = layout.margins(QPageLayout::Point);
-    s.PrintStyleMarginTop[i] = wholeTwips(margins.top());
-    s.PrintStyleMarginLeft[i] = wholeTwips(margins.left());
-    s.PrintStyleMarginBottom[i] = wholeTwips(margins.bottom());
-    s.PrintStyleMarginRight[i] = wholeTwips(margins.right());
+    s.PrintStyleMarginTop[i] = wholeTwipsOf(margins.top());
+    s.PrintStyleMarginLeft[i] = wholeTwipsOf(margins.left());
+    s.PrintStyleMarginBottom[i] = wholeTwipsOf(margins.bottom());
+    s.PrintStyleMarginRight[i] = wholeTwipsOf(margins.right());
 }
 
 NamedValues PrintStyleSlotValues(const ReportStyle& s, int i)
@@ -213,10 +213,10 @@ NamedValues PrinterControlValues(const PrinterControl& control)
         {QStringLiteral("Port"), control.Port},
         {QStringLiteral("ScaleOutput"), QString::number(control.ScaleOutput)},
         {QStringLiteral("TrueType"), QString::number(control.TrueType)},
-        {QStringLiteral("MarginTop"), QString::number(wholeTwips(margins.top()))},
-        {QStringLiteral("MarginLeft"), QString::number(wholeTwips(margins.left()))},
-        {QStringLiteral("MarginBottom"), QString::number(wholeTwips(margins.bottom()))},
-        {QStringLiteral("MarginRight"), QString::number(wholeTwips(margins.right()))},
+        {QStringLiteral("MarginTop"), QString::number(wholeTwipsOf(margins.top()))},
+        {QStringLiteral("MarginLeft"), QString::number(wholeTwipsOf(margins.left()))},
+        {QStringLiteral("MarginBottom"), QString::number(wholeTwipsOf(margins.bottom()))},
+        {QStringLiteral("MarginRight"), QString::number(wholeTwipsOf(margins.right()))},
         {QStringLiteral("PaperHeight"), number(full.height() * kTwipsPerPoint)},
         {QStringLiteral("PaperWidth"), number(full.width() * kTwipsPerPoint)},
     };
@@ -257,7 +257,7 @@ void SetDocumentPaper(PageDocument& document, const QPrinter& printer)
     const QPageLayout layout = printer.pageLayout();
     const QRectF paper = layout.fullRect(QPageLayout::Point);
     const QMarginsF margins = layout.margins(QPageLayout::Point);
-    document.paperSize = QSizeF(wholeTwips(paper.width()), wholeTwips(paper.height()));
-    document.margins = QMarginsF(wholeTwips(margins.left()), wholeTwips(margins.top()), wholeTwips(margins.right()),
-                                 wholeTwips(margins.bottom()));
+    document.paperSize = QSizeF(wholeTwipsOf(paper.width()), wholeTwipsOf(paper.height()));
+    document.margins = QMarginsF(wholeTwipsOf(margins.left()), wholeTwipsOf(margins.top()), wholeTwipsOf(margins.right()),
+                                 wholeTwipsOf(margins.bottom()));
 }

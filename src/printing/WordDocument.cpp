@@ -35,7 +35,7 @@ qint64 emuOf(double points)
     return qint64(std::nearbyint(points * 12700));
 }
 
-QString number(qint64 n)
+QString wordNumber(qint64 n)
 {
     return QString::number(n);
 }
@@ -43,7 +43,7 @@ QString number(qint64 n)
 // A shape's size in EMU (never negative).
 QString extentOf(double points)
 {
-    return number(std::max<qint64>(0, emuOf(points)));
+    return wordNumber(std::max<qint64>(0, emuOf(points)));
 }
 
 // The geometry of a shape: a rectangle of the box's size.
@@ -145,18 +145,18 @@ void WordDocument::writeSectionProperties()
     x.writeEmptyElement(QStringLiteral("w:type"));
     x.writeAttribute(QStringLiteral("w:val"), QStringLiteral("nextPage"));
     x.writeEmptyElement(QStringLiteral("w:pgSz"));
-    x.writeAttribute(QStringLiteral("w:w"), number(twipsOf(m_setup.paper.width())));
-    x.writeAttribute(QStringLiteral("w:h"), number(twipsOf(m_setup.paper.height())));
+    x.writeAttribute(QStringLiteral("w:w"), wordNumber(twipsOf(m_setup.paper.width())));
+    x.writeAttribute(QStringLiteral("w:h"), wordNumber(twipsOf(m_setup.paper.height())));
     if (m_setup.landscape)
         x.writeAttribute(QStringLiteral("w:orient"), QStringLiteral("landscape"));
     x.writeEmptyElement(QStringLiteral("w:pgMar"));
-    x.writeAttribute(QStringLiteral("w:top"), number(twipsOf(m_setup.margins.top())));
-    x.writeAttribute(QStringLiteral("w:right"), number(twipsOf(m_setup.margins.right())));
-    x.writeAttribute(QStringLiteral("w:bottom"), number(twipsOf(m_setup.margins.bottom())));
-    x.writeAttribute(QStringLiteral("w:left"), number(twipsOf(m_setup.margins.left())));
-    x.writeAttribute(QStringLiteral("w:header"), number(twipsOf(m_setup.header)));
-    x.writeAttribute(QStringLiteral("w:footer"), number(twipsOf(m_setup.footer)));
-    x.writeAttribute(QStringLiteral("w:gutter"), number(twipsOf(m_setup.gutter)));
+    x.writeAttribute(QStringLiteral("w:top"), wordNumber(twipsOf(m_setup.margins.top())));
+    x.writeAttribute(QStringLiteral("w:right"), wordNumber(twipsOf(m_setup.margins.right())));
+    x.writeAttribute(QStringLiteral("w:bottom"), wordNumber(twipsOf(m_setup.margins.bottom())));
+    x.writeAttribute(QStringLiteral("w:left"), wordNumber(twipsOf(m_setup.margins.left())));
+    x.writeAttribute(QStringLiteral("w:header"), wordNumber(twipsOf(m_setup.header)));
+    x.writeAttribute(QStringLiteral("w:footer"), wordNumber(twipsOf(m_setup.footer)));
+    x.writeAttribute(QStringLiteral("w:gutter"), wordNumber(twipsOf(m_setup.gutter)));
     x.writeEndElement();
 }
 
@@ -202,7 +202,7 @@ void WordDocument::beginAnchor(const QRectF& box, bool textBox, const QString& n
     for (const char* d : {"distT", "distB", "distL", "distR"})
         x.writeAttribute(QLatin1String(d), QStringLiteral("0"));
     x.writeAttribute(QStringLiteral("simplePos"), QStringLiteral("0"));
-    x.writeAttribute(QStringLiteral("relativeHeight"), number(m_shapeId));
+    x.writeAttribute(QStringLiteral("relativeHeight"), wordNumber(m_shapeId));
     x.writeAttribute(QStringLiteral("behindDoc"), QStringLiteral("0"));
     x.writeAttribute(QStringLiteral("locked"), QStringLiteral("0"));
     x.writeAttribute(QStringLiteral("layoutInCell"), QStringLiteral("1"));
@@ -212,12 +212,12 @@ void WordDocument::beginAnchor(const QRectF& box, bool textBox, const QString& n
     x.writeAttribute(QStringLiteral("y"), QStringLiteral("0"));
     x.writeStartElement(QStringLiteral("wp:positionH"));
     x.writeAttribute(QStringLiteral("relativeFrom"), QStringLiteral("page"));
-    x.writeTextElement(QStringLiteral("wp:posOffset"), number(emuOf(box.left())));
+    x.writeTextElement(QStringLiteral("wp:posOffset"), wordNumber(emuOf(box.left())));
     x.writeEndElement();
     x.writeStartElement(QStringLiteral("wp:positionV"));
     // A picture's top is measured from the page's top edge, a text box's from the top margin.
     x.writeAttribute(QStringLiteral("relativeFrom"), textBox ? QStringLiteral("margin") : QStringLiteral("page"));
-    x.writeTextElement(QStringLiteral("wp:posOffset"), number(emuOf(box.top())));
+    x.writeTextElement(QStringLiteral("wp:posOffset"), wordNumber(emuOf(box.top())));
     x.writeEndElement();
     x.writeEmptyElement(QStringLiteral("wp:extent"));
     x.writeAttribute(QStringLiteral("cx"), extentOf(box.width()));
@@ -227,7 +227,7 @@ void WordDocument::beginAnchor(const QRectF& box, bool textBox, const QString& n
         x.writeAttribute(QLatin1String(e), QStringLiteral("0"));
     x.writeEmptyElement(QStringLiteral("wp:wrapNone"));
     x.writeEmptyElement(QStringLiteral("wp:docPr"));
-    x.writeAttribute(QStringLiteral("id"), number(m_shapeId));
+    x.writeAttribute(QStringLiteral("id"), wordNumber(m_shapeId));
     x.writeAttribute(QStringLiteral("name"), XmlSafeText(name));
     x.writeEmptyElement(QStringLiteral("wp:cNvGraphicFramePr"));
 }
@@ -263,7 +263,7 @@ void WordDocument::addPicture(const QString& file, const QByteArray& jpeg, const
     x.writeStartElement(QStringLiteral("pic:pic"));
     x.writeStartElement(QStringLiteral("pic:nvPicPr"));
     x.writeEmptyElement(QStringLiteral("pic:cNvPr"));
-    x.writeAttribute(QStringLiteral("id"), number(m_shapeId));
+    x.writeAttribute(QStringLiteral("id"), wordNumber(m_shapeId));
     x.writeAttribute(QStringLiteral("name"), XmlSafeText(name));
     x.writeEmptyElement(QStringLiteral("pic:cNvPicPr"));
     x.writeEndElement();
@@ -328,7 +328,7 @@ void WordDocument::addTextBox(const QRectF& box, const QString& text, const Page
                 x.writeEmptyElement(QStringLiteral("w:b"));
             if (font.italic)
                 x.writeEmptyElement(QStringLiteral("w:i"));
-            const QString halfPoints = number(qint64(std::nearbyint(font.size * 2)));
+            const QString halfPoints = wordNumber(qint64(std::nearbyint(font.size * 2)));
             x.writeEmptyElement(QStringLiteral("w:sz"));
             x.writeAttribute(QStringLiteral("w:val"), halfPoints);
             x.writeEmptyElement(QStringLiteral("w:szCs"));

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("写真帳ページ選択");
+const QString kSelectPageCaption = QStringLiteral("写真帳ページ選択");
 
 } // namespace
 
@@ -26,7 +26,7 @@ frm_SelectPage::frm_SelectPage(int page, int pageCount, QWidget* parent)
     , m_pageCount(pageCount)
 {
     setObjectName(QStringLiteral("frm_SelectPage"));
-    setWindowTitle(kCaption);
+    setWindowTitle(kSelectPageCaption);
     setModal(true);
     lblPrompt = new QLabel(QStringLiteral("表示させたいページを指定して下さい"), this);
     txtPage = new QLineEdit(QString::number(page), this);
@@ -78,7 +78,7 @@ void frm_SelectPage::ok()
 {
     const std::variant<int, QString> checked = CheckPageText(txtPage->text(), m_pageCount);
     if (const auto* message = std::get_if<QString>(&checked)) {
-        MsgBox(*message, MB::OKOnly | MB::Exclamation, kCaption);
+        MsgBox(*message, MB::OKOnly | MB::Exclamation, kSelectPageCaption);
         return;
     }
     m_page = std::get<int>(checked);

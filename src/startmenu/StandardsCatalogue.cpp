@@ -11,7 +11,7 @@
 #include <QFileInfo>
 
 namespace {
-const QString kStatusFileName = QStringLiteral("Ystatus.ini");
+const QString kCatalogueStatusFileName = QStringLiteral("Ystatus.ini");
 }
 
 bool LoadModeOrder(const QString& path)
@@ -28,7 +28,7 @@ bool LoadModeOrder(const QString& path)
 
 QStringList GetEnvFileNoYStatus(const QString& folder)
 {
-    const bool userStatus = QFileInfo(Glob().DataFolder + QStringLiteral("/Env/") + kStatusFileName).isFile();
+    const bool userStatus = QFileInfo(Glob().DataFolder + QStringLiteral("/Env/") + kCatalogueStatusFileName).isFile();
     QStringList named;
     if (userStatus) {
         for (qsizetype i = 1; i < Glob().YStatusLines.size(); ++i)
@@ -41,7 +41,7 @@ QStringList GetEnvFileNoYStatus(const QString& folder)
         return result;
     }
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
-        if (name == kStatusFileName)
+        if (name == kCatalogueStatusFileName)
             continue;
         if (userStatus && named.contains(name))
             continue;

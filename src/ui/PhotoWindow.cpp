@@ -36,7 +36,7 @@ QPointer<QWidget>& owner()
     return w;
 }
 
-QWidget* ownerWindow()
+QWidget* photoOwnerWindow()
 {
     if (owner())
         return owner();
@@ -131,7 +131,7 @@ bool ShowPhotoWindow(const QString& photoPath, const QString& itemText, const QS
     const QRect placement = PhotoWindowPlacement(viewer() ? viewer()->placement() : StoredPhotoWindowPlacement());
     const QString design = PhotoWindowDesign(photoPath, itemText, title, placement);
     if (!viewer()) {
-        viewer() = new PhotoViewer(ownerWindow());
+        viewer() = new PhotoViewer(photoOwnerWindow());
         QObject::connect(viewer(), &PhotoViewer::placementLeft, &storePlacement);
         // Queued: the handler may close the window for good, which must not happen inside its own close.
         QObject::connect(viewer(), &PhotoViewer::closed, viewer(), [] {

@@ -33,9 +33,17 @@ function(pictorum_add_test name)
     PICTORUM_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}/tests")
   # Test sources are compiled in batches: parsing the Qt and test-framework headers is most of each one's cost.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300
-    DISCOVERY_TIMEOUT 60)
+  # The tests of an executable run in a few processes that share them out (GoogleTest's sharding), not in a process
+  # each: starting a process with the Qt libraries costs more than most tests. A failing shard prints which of its
+  # tests failed; run the executable with --gtest_filter to run one test alone.
+  set(shards ${PICTORUM_TEST_SHARDS})
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    add_test(NAME ${name}:${number}/${shards} COMMAND ${name})
+    set_tests_properties(${name}:${number}/${shards} PROPERTIES TIMEOUT 600
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()
 
 # pictorum_forbid_links(TARGET target LIBS lib ...)

@@ -42,13 +42,13 @@ bool saveAsJpeg(const QString& source, const QString& target, QString* reason)
     return written ? true : failWith(reason, QStringLiteral("JPEGファイルを書き込めません。"));
 }
 
-bool isTiffExtension(const QString& extension)
+} // namespace
+
+bool IsTiffExtension(const QString& extension)
 {
     return extension.compare(QLatin1String("TIF"), Qt::CaseInsensitive) == 0
         || extension.compare(QLatin1String("TIFF"), Qt::CaseInsensitive) == 0;
 }
-
-} // namespace
 
 bool IsJpegContent(const QByteArray& head)
 {
@@ -124,7 +124,7 @@ QString CopyXMLDraftFile(const QString& source, const QString& target, bool* ok,
     const QString extension = GetFileExtension(source);
     if (KeepsContent(NativePath(source))) {
         done = copyUnchanged(source, written, reason);
-    } else if (isTiffExtension(extension)) {
+    } else if (IsTiffExtension(extension)) {
         const TiffG4::Info info = TiffG4::ReadInfo(NativePath(source));
         if (!info.ok) {
             done = failWith(reason, QStringLiteral("TIFFファイルを読み込めません。"));

@@ -7,6 +7,8 @@
 
 // Whether `head` (the first bytes of a file) begins a JPEG stream: the start-of-image marker and another marker.
 bool IsJpegContent(const QByteArray& head);
+// Whether a file extension (without the dot, any case) is TIFF's: "TIF" or "TIFF".
+bool IsTiffExtension(const QString& extension);
 // Whether a file goes into the delivery byte for byte, by its first bytes `head` (12 or more) and its name: JPEG
 // content whatever the extension; also a file named as a JPEG (".jpg", ".jpeg", ".jpe") whose content is no other
 // image type.

@@ -50,12 +50,6 @@ struct DeliveryFiles::Source {
 
 namespace {
 
-bool isTiffFileExtension(const QString& extension)
-{
-    return extension.compare(QLatin1String("TIF"), Qt::CaseInsensitive) == 0
-        || extension.compare(QLatin1String("TIFF"), Qt::CaseInsensitive) == 0;
-}
-
 const QString kNotFound = QStringLiteral("ファイルが見つかりません。");
 
 } // namespace
@@ -163,7 +157,7 @@ QString DeliveryFiles::copyDrawing(const QString& value, DrawingForm form)
         copyAsIs();
     } else if (form == DrawingForm::AsPhoto) {
         convert();
-    } else if (isTiffFileExtension(extension)) {
+    } else if (IsTiffExtension(extension)) {
         const TiffG4::Info info = TiffG4::ReadInfo(source.path);
         if (!info.ok) {
             m_failures.append({source.path, QStringLiteral("TIFFファイルを読み込めません。")});

@@ -66,13 +66,6 @@ void readParameters(const QByteArray& bytes, ProviderDictionary& parameters)
     }
 }
 
-QByteArray readAll(const QString& path, bool* ok)
-{
-    const std::optional<QByteArray> bytes = readOutsideFile(path);
-    *ok = bytes.has_value();
-    return bytes.value_or(QByteArray());
-}
-
 } // namespace
 
 void ProviderDictionary::set(const QString& name, const QVariant& value)
@@ -152,15 +145,12 @@ bool ProgramEstimationProvider::DataGet(QByteArray& document, ProviderDictionary
         throw ProviderError{code < 0 ? kErrCannotStart : kErrFailed,
                             code < 0 ? QStringLiteral("見積連携のデータ提供プログラムを起動できません。") + startError
                                      : QStringLiteral("見積連携のデータ提供プログラムが終了コード %1 で終了しました。").arg(code)};
-    bool ok = false;
-    const QByteArray result = readAll(resultFile, &ok);
-    if (!ok)
+    const std::optional<QByteArray> result = readOutsideFile(resultFile);
+    if (!result)
         throw ProviderError{kErrFailed, QStringLiteral("見積連携のデータ提供プログラムがデータを返しませんでした。")};
-    bool parametersOk = false;
-    const QByteArray left = readAll(parameterFile, &parametersOk);
-    if (parametersOk)
-        readParameters(left, parameters);
-    document = result;
+    if (const std::optional<QByteArray> left = readOutsideFile(parameterFile))
+        readParameters(*left, parameters);
+    document = *result;
     return true;
 }
 

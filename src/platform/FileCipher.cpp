@@ -66,13 +66,6 @@ private:
     std::array<unsigned char, crypto_secretstream_xchacha20poly1305_KEYBYTES> m_key{};
 };
 
-QByteArray readWholeFile(const QString& path, bool* ok)
-{
-    const std::optional<QByteArray> bytes = readOutsideFile(path);
-    *ok = bytes.has_value();
-    return bytes.value_or(QByteArray());
-}
-
 } // namespace
 
 QByteArray magic()
@@ -190,21 +183,19 @@ std::optional<QByteArray> decipher(const QByteArray& data, const QString& passwo
 
 bool encipherFile(const QString& source, const QString& target, const QString& password)
 {
-    bool ok = false;
-    const QByteArray plain = readWholeFile(source, &ok);
-    if (!ok)
+    const std::optional<QByteArray> plain = readOutsideFile(source);
+    if (!plain)
         return false;
-    const auto out = encipher(plain, password);
+    const auto out = encipher(*plain, password);
     return out && writeFileAtomic(target, *out);
 }
 
 bool decipherFile(const QString& source, const QString& target, const QString& password)
 {
-    bool ok = false;
-    const QByteArray data = readWholeFile(source, &ok);
-    if (!ok)
+    const std::optional<QByteArray> data = readOutsideFile(source);
+    if (!data)
         return false;
-    auto plain = decipher(data, password);
+    auto plain = decipher(*data, password);
     if (!plain)
         return false;
     const bool written = writeFileAtomic(target, *plain);

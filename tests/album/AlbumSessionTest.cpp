@@ -480,7 +480,7 @@ TEST_F(SessionTest, AnAlbumHeldElsewhereIsRefusedBeforeTheOpenAlbumCloses)
     const QString ready = state.dir() + QStringLiteral("/ready");
     const QString release = state.dir() + QStringLiteral("/release");
     QProcess holder;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = testsupport::childEnvironment();
     env.insert(QString::fromLatin1(kHoldDatabase), AlbumDatabasePath(siteB, false));
     env.insert(QString::fromLatin1(kHoldReady), ready);
     env.insert(QString::fromLatin1(kHoldRelease), release);

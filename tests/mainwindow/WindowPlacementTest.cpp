@@ -86,7 +86,7 @@ TEST_F(WindowPlacementWalk, EveryWindowOpensWhollyOnTheScreenOverTheMainWindow)
                    R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
         json.close();
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = testsupport::childEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + json.fileName());
         env.insert(QString::fromLatin1(kChildRun), QStringLiteral("1"));
         child.setProcessEnvironment(env);

@@ -106,11 +106,19 @@ QByteArray readFile(const QString& path)
     return f.readAll();
 }
 
+QProcessEnvironment childEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"})
+        env.remove(QString::fromLatin1(name));
+    return env;
+}
+
 QString runInOtherProcess(const QString& testFilter, const QList<QPair<QString, QString>>& environment,
                           const QString& resultFile)
 {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = childEnvironment();
     for (const auto& [name, value] : environment)
         env.insert(name, value);
     p.setProcessEnvironment(env);
@@ -123,7 +131,7 @@ QString runInOtherProcess(const QString& testFilter, const QList<QPair<QString, 
 QString runChildProcess(const QString& testFilter, const QList<QPair<QString, QString>>& environment)
 {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = childEnvironment();
     for (const auto& [name, value] : environment)
         env.insert(name, value);
     p.setProcessEnvironment(env);

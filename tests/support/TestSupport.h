@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -42,6 +43,10 @@ void writeStandIn(const QString& name, const QByteArray& script);
 void writeMailSenderStandIn(const QString& record, bool sends);
 // The page count pdfinfo reads from a PDF; -1 when it cannot.
 int pdfPageCount(const QString& path);
+
+// The environment for running this test program again as a child: this process's, without the variables that
+// share its tests out among several processes (a child runs exactly the tests its filter names).
+QProcessEnvironment childEnvironment();
 
 // Runs this test program again as another process, running only the tests of `testFilter` with the variables of
 // `environment` added; answers what the other side wrote to `resultFile` ("timeout" when it did not end within a

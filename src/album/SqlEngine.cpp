@@ -2,6 +2,7 @@
 
 #include "common/FaultPoints.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -12,12 +13,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 namespace {
+
+// What tells two keys apart without keeping either.
+QByteArray keyDigest(const QByteArray& key)
+{
+    return QCryptographicHash::hash(key, QCryptographicHash::Sha256);
+}
 
 QString fromUtf8(const char* text)
 {
@@ -263,6 +271,23 @@ QString SqlStatement::text(int column) const
     return QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column));
 }
 
+QByteArrayView SqlStatement::utf8(int column) const
+{
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    if (!data) {
+        // NULL, or no memory for the conversion
+        if (sqlite3_column_type(m_stmt, column) == SQLITE_NULL)
+            return {};
+        throw DbError(SQLITE_NOMEM, QStringLiteral("out of memory"));
+    }
+    return QByteArrayView(data, sqlite3_column_bytes(m_stmt, column));
+}
+
+bool SqlStatement::isInteger(int column) const
+{
+    return sqlite3_column_type(m_stmt, column) == SQLITE_INTEGER;
+}
+
 QString SqlStatement::text(const QString& name) const
 {
     return text(checkedColumn(name));
@@ -365,6 +390,7 @@ std::unique_ptr<SqlDatabase> SqlDatabase::open(const QString& path, const QByteA
     rc = sqlite3_key(db->m_db, key.constData(), int(key.size()));
     if (rc != SQLITE_OK)
         throw db->lastError(rc);
+    db->m_keyDigest = keyDigest(key);
     // Newer SQLCipher releases read our files with the settings they were written with; older ones ignore this.
     db->exec(QStringLiteral("PRAGMA cipher_compatibility = 3"));
     if (mode != Mode::Shared) {
@@ -686,13 +712,16 @@ void SqlDatabase::rekey(const QByteArray& key)
     const int rc = sqlite3_rekey(m_db, key.constData(), int(key.size()));
     if (rc != SQLITE_OK)
         throw lastError(rc);
+    m_keyDigest = keyDigest(key);
 }
 
 namespace {
 
 // Writes the database file of `db` byte for byte (still enciphered) to the new file `path`, read through the
 // connection's own handle of the file: a second handle of it, once closed, would drop every lock this process holds
-// on the file. False, and no file left, when it cannot.
+// on the file. The copy is then read back and compared with the file: a copy equal to it byte for byte opens under
+// the connection's key as the file did, without deriving that key a second time. False, and no file left, when it
+// cannot or the two differ.
 bool copyFileBytes(sqlite3* db, const QString& path)
 {
     sqlite3_file* file = nullptr;
@@ -704,7 +733,8 @@ bool copyFileBytes(sqlite3* db, const QString& path)
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return false;
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    // Blocks the heap has at hand (a larger one would be mapped afresh for every copy).
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
     for (sqlite3_int64 at = 0; at < size;) {
         const int n = int(std::min<sqlite3_int64>(buffer.size(), size - at));
         if (file->pMethods->xRead(file, buffer.data(), n, at) != SQLITE_OK || out.write(buffer.constData(), n) != n) {
@@ -713,7 +743,21 @@ bool copyFileBytes(sqlite3* db, const QString& path)
         }
         at += n;
     }
-    return out.commit();
+    if (!out.commit())
+        return false;
+    QFile copy(path);
+    bool same = copy.open(QIODevice::ReadOnly) && copy.size() == size;
+    QByteArray written(buffer.size(), Qt::Uninitialized);
+    for (sqlite3_int64 at = 0; same && at < size;) {
+        const int n = int(std::min<sqlite3_int64>(buffer.size(), size - at));
+        same = file->pMethods->xRead(file, buffer.data(), n, at) == SQLITE_OK && copy.read(written.data(), n) == n
+            && std::memcmp(buffer.constData(), written.constData(), size_t(n)) == 0;
+        at += n;
+    }
+    copy.close();
+    if (!same)
+        QFile::remove(path);
+    return same;
 }
 
 } // namespace
@@ -723,16 +767,11 @@ void SqlDatabase::copyTo(const QString& path, const QByteArray& key)
     if (QFileInfo::exists(path))
         throw DbError(SQLITE_CANTOPEN, QStringLiteral("the copy's file exists already"));
     // Held alone with no transaction open, the file on disk is the database as it stands and nobody changes it: its
-    // own bytes are copied, with no page deciphered and enciphered again. The copy is proven by reading it under
-    // `key`; one that does not open so is made through the engine below.
-    if (m_mode != Mode::Shared && !inTransaction() && copyFileBytes(m_db, path)) {
-        try {
-            open(path, key, Mode::Shared);
-            return;
-        } catch (const DbError&) {
-            QFile::remove(path);
-        }
-    }
+    // own bytes are copied, with no page deciphered and enciphered again. The connection read the file under `key`
+    // (the key of the copy, when it is the same), so a copy proven equal to the file opens under it; one that is not is made through the
+    // engine below.
+    if (m_mode != Mode::Shared && !inTransaction() && keyDigest(key) == m_keyDigest && copyFileBytes(m_db, path))
+        return;
     sqlite3* target = nullptr;
     const QByteArray nativePath = QFileInfo(path).absoluteFilePath().toUtf8();
     int rc = sqlite3_open_v2(nativePath.constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

@@ -455,7 +455,7 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
             else
                 values[i] = pooled(i, raw);
         }
-        const auto found = drawings.constFind(key.right(7).toInt());
+        const auto found = drawings.constFind(QStringView(key).right(7).toInt());
         if (found != drawings.constEnd() && !found->isEmpty()) {
             // The first drawing row fills the items "...001" of the template.
             for (int c = 0; c < stems.size(); ++c) {

@@ -135,6 +135,37 @@ TEST_F(AlbumDatabaseTest, ASecondOpenerCannotSlipInBetweenTheFirstLookAndTheLock
     EXPECT_NO_THROW(SqlDatabase::open(dbPath, AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive));
 }
 
+// A copy of the open database is its file byte for byte under the key it was read with, and is made anew under
+// another key; either way the copy opens under the key it was made for, the connection keeps its lock, and a copy is
+// never written over a file that is there.
+TEST_F(AlbumDatabaseTest, CopiesOpenUnderTheKeyTheyAreMadeFor)
+{
+    folder(2, QStringLiteral("copied"), QStringLiteral("User"), -1, 2);
+    struct Case {
+        const char* name;
+        QByteArray key;
+        bool sameBytes;
+    };
+    const Case cases[] = {
+        {"same key", AlbumDatabasePassword(), true},
+        {"other key", QByteArrayLiteral("another"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString copyPath = state.dir() + QLatin1Char('/') + QLatin1String(c.name) + QStringLiteral(".db");
+        ASSERT_NO_THROW(db().copyTo(copyPath, c.key));
+        EXPECT_EQ(testsupport::readFile(copyPath) == testsupport::readFile(dbPath), c.sameBytes);
+        auto copy = SqlDatabase::open(copyPath, c.key, SqlDatabase::Mode::Shared);
+        EXPECT_EQ(copy->scalar(QStringLiteral("SELECT FolderMei FROM FOLDERT WHERE FolderNo=2")).toString(),
+                  QStringLiteral("copied"));
+        copy.reset();
+        EXPECT_THROW(db().copyTo(copyPath, c.key), DbError);
+        DbHandle other;
+        EXPECT_FALSE(ConnectDB(dbPath, other)); // still held by the album's connection
+        seam.clear();
+    }
+}
+
 TEST_F(AlbumDatabaseTest, MissingFileAndWrongPassword)
 {
     DbHandle other;

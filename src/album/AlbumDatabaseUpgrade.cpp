@@ -265,9 +265,13 @@ bool DeleteDumpData(SqlDatabase& db)
 {
     try {
         SqlTransaction transaction(db);
-        // Photos whose folder is gone go to the end of the unsorted box, in their old order.
+        // Photos whose folder is gone go to the end of the unsorted box, in their old order. The folder numbers the
+        // photos have are looked at first, in the folder-number index: the rows are read only when one is gone.
         QList<qint64> orphans;
-        {
+        const bool folderGone = db.scalar(QStringLiteral(
+            "SELECT 1 FROM (SELECT DISTINCT FolderNo AS n FROM main.PHOTOT) WHERE n IS NOT 1 AND NOT EXISTS "
+            "(SELECT * FROM main.FOLDERT WHERE FOLDERT.FolderNo = n) LIMIT 1")).isValid();
+        if (folderGone) {
             SqlStatement st = db.prepare(QStringLiteral(
                 "SELECT rowid FROM main.PHOTOT WHERE FolderNo IS NOT 1 AND NOT EXISTS "
                 "(SELECT * FROM main.FOLDERT WHERE PHOTOT.FolderNo = FOLDERT.FolderNo) ORDER BY FolderNo, PListNo, rowid"),

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -316,7 +317,7 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
         qint64 previous;
         explicit StreamingCache(SqlDatabase& d) : db(d), previous(d.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong())
         {
-            db.exec(QStringLiteral("PRAGMA cache_size = -2048"));
+            db.exec(QStringLiteral("PRAGMA cache_size = -256"));
         }
         ~StreamingCache()
         {
@@ -345,29 +346,42 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
     // The one attribute-to-column mapping of the album database; drawing items have no column.
     const QList<int> columnNumbers = AttributeColumnNumbers(*model);
 
-    SqlStatement st = db.prepare(QStringLiteral("SELECT * FROM PHOTOT ORDER BY PListNo ASC,FolderNo ASC"), false);
+    // The rows in the order of the table, put in the order of the list (PListNo, then FolderNo) in memory: the
+    // engine's sort would hold a copy of every row in memory at once beside the photos being made.
+    SqlStatement st = db.prepare(QStringLiteral("SELECT rowid, * FROM PHOTOT ORDER BY rowid"), false);
     const int fileNameColumn = st.columnIndex(QStringLiteral("PhotoFileName"));
     const int folderColumn = st.columnIndex(QStringLiteral("FolderNo"));
+    const int listColumn = st.columnIndex(QStringLiteral("PListNo"));
     const int titleColumn = st.columnIndex(QStringLiteral("PCol5"));
     QList<int> valueColumns;
     valueColumns.reserve(columnNumbers.size());
     for (int k : columnNumbers)
         valueColumns << (k > 0 ? st.columnIndex(AttributeColumnName(k)) : -2);
-    // Most attribute columns repeat a few values (flags, work types, dates): equal values share one string. A column
-    // with many different values (file names, titles) stops being pooled.
-    constexpr int kPoolLimit = 512;
-    QList<QHash<QString, QString>> pools(valueColumns.size());
-    auto pooled = [&pools](qsizetype column, QString text) {
-        QHash<QString, QString>& pool = pools[column];
-        if (text.isEmpty() || pool.size() > kPoolLimit)
-            return text;
-        const auto found = pool.constFind(text);
-        if (found != pool.constEnd())
+    // Most attribute columns repeat a few values (flags, work types, dates): equal values share one string, found by
+    // the row's own bytes. A column whose values mostly differ (file names, titles) stops being pooled once it has
+    // shown so over kPoolTrial values: then at most every second of its values is new.
+    constexpr qsizetype kPoolTrial = 512;
+    struct Pool {
+        QHash<QByteArray, QString> texts;
+        qsizetype seen = 0;
+        bool closed = false;
+    };
+    QList<Pool> pools(valueColumns.size());
+    auto pooled = [&pools](qsizetype column, QByteArrayView raw) {
+        Pool& pool = pools[column];
+        if (raw.isEmpty() || pool.closed)
+            return QString::fromUtf8(raw);
+        ++pool.seen;
+        const auto found = pool.texts.constFind(QByteArray::fromRawData(raw.data(), raw.size()));
+        if (found != pool.texts.constEnd())
             return found.value();
-        if (pool.size() == kPoolLimit)
-            pool.insert(QString(), QString()); // full: from now on this column's values stand alone
-        else
-            pool.insert(text, text);
+        QString text = QString::fromUtf8(raw);
+        if (pool.texts.size() >= kPoolTrial && 2 * pool.texts.size() >= pool.seen) {
+            pool.closed = true; // from now on this column's values stand alone
+            pool.texts = {};
+        } else {
+            pool.texts.insert(raw.toByteArray(), text);
+        }
         return text;
     };
 
@@ -393,30 +407,55 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
         firstDrawingItems << index;
     }
 
+    // The place of a row in the list: its PListNo and FolderNo (NULL first, as the engine sorts), in the order of
+    // the table where they are equal.
+    struct Placed {
+        qint64 listNo;
+        qint64 folderNo;
+        qint64 rowid;
+        PhotoPtr photo;
+        bool listNull;
+        bool folderNull;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(size_t(std::max(total - 1, 0)));
+    bool otherKeys = false; // a text or real PListNo or FolderNo: the engine orders the rows
+    const auto keyOf = [&](int column, qint64& number, bool& null) {
+        null = column < 0 || st.isNull(column);
+        number = 0;
+        if (!null) {
+            otherKeys = otherKeys || !st.isInteger(column);
+            number = st.integer(column);
+        }
+    };
+    const QString progressItemTail = QStringLiteral("を処理しています。");
+    const QString progressTotal = QLatin1Char('/') + QString::number(total) + QLatin1Char(')');
+
     while (st.next()) {
-        auto photo = std::make_shared<Photo>();
-        photo->setParent(&photos);
-        photo->setPhotoFolder(photos.PhotoFolder());
-        photo->setStampFolder(photos.StampFolder());
+        Placed row;
+        row.rowid = st.integer(0);
+        keyOf(listColumn, row.listNo, row.listNull);
+        keyOf(folderColumn, row.folderNo, row.folderNull);
 
         const QString fileName = st.text(fileNameColumn);
         const int dot = fileName.lastIndexOf(QLatin1Char('.'));
         const QString key = dot >= 0 ? fileName.left(dot) : QString();
-        photo->setKey(key);
-        photo->setStampFileName(StampFileNameForKey(key));
 
         // The photo holds its values only, beside the layout every photo shares (its Property objects are made when
         // a caller first asks for them).
         for (qsizetype i = 0; i < values.size(); ++i) {
             const int c = valueColumns.at(i);
-            if (c == -2)
+            if (c == -2) {
                 values[i] = layoutValues.at(i); // a drawing item: the template's value unless DRAFTT says otherwise
-            else if (c < 0 || st.isNull(c))
+                continue;
+            }
+            const QByteArrayView raw = c < 0 ? QByteArrayView() : st.utf8(c);
+            if (raw.isNull())
                 values[i] = QVariant();
             else
-                values[i] = pooled(i, st.text(c));
+                values[i] = pooled(i, raw);
         }
-        const auto found = drawings.constFind(key.right(7).toInt());
+        const auto found = drawings.constFind(QStringView(key).right(7).toInt());
         if (found != drawings.constEnd() && !found->isEmpty()) {
             // The first drawing row fills the items "...001" of the template.
             for (int c = 0; c < stems.size(); ++c) {
@@ -433,23 +472,52 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
             // Further rows add copies of the drawing items (the first row's values, set above, are set again).
             SetDrawingItemsFromRows(*list, *found);
         }
-        photo->setPropertyList(list);
-        photos.Add(photo);
-
+        auto photo = std::make_shared<Photo>(std::move(list));
+        photo->setParent(&photos);
+        photo->setPhotoFolder(photos.PhotoFolder());
+        photo->setStampFolder(photos.StampFolder());
+        photo->setKey(key);
+        photo->setStampFileName(StampFileNameForKey(key));
         photo->setIsRemake(true);
         photo->setFolderKey(folderPaths.value(qint32(st.integer(folderColumn))));
         photo->setIsRemake(false);
+        row.photo = std::move(photo);
+        placed.push_back(std::move(row));
 
         ++count;
         if (progress) {
-            progress->setItem((titleColumn >= 0 ? st.text(titleColumn) : QString()) + QStringLiteral("を処理しています。"));
-            progress->setOperation(QStringLiteral("(") + QString::number(count) + QLatin1Char('/') + QString::number(total)
-                                   + QLatin1Char(')'));
+            progress->setItem((titleColumn >= 0 ? st.text(titleColumn) : QString()) + progressItemTail);
+            progress->setOperation(QLatin1Char('(') + QString::number(count) + progressTotal);
             if (count <= total)
                 progress->setValue(percentOf(count, total) + 50);
             yieldTo(progress);
         }
     }
+    st = SqlStatement();
+
+    if (otherKeys) {
+        // Keys the engine compares by its own rules: its order of the row numbers.
+        QHash<qint64, qsizetype> rank;
+        rank.reserve(qsizetype(placed.size()));
+        SqlStatement order = db.prepare(QStringLiteral("SELECT rowid FROM PHOTOT ORDER BY PListNo ASC,FolderNo ASC"), false);
+        while (order.next())
+            rank.insert(order.integer(0), rank.size());
+        std::stable_sort(placed.begin(), placed.end(), [&rank](const Placed& a, const Placed& b) {
+            return rank.value(a.rowid, -1) < rank.value(b.rowid, -1);
+        });
+    } else {
+        std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+            if (a.listNull != b.listNull)
+                return a.listNull;
+            if (a.listNo != b.listNo)
+                return a.listNo < b.listNo;
+            if (a.folderNull != b.folderNull)
+                return a.folderNull;
+            return a.folderNo < b.folderNo;
+        });
+    }
+    for (Placed& row : placed)
+        photos.Add(std::move(row.photo));
 
     if (progress) {
         progress->setValue(100);

@@ -504,12 +504,12 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
         int missing = 0;
         QStringList lines;
         for (const PhotoPtr& photo : photos.items()) {
-            const QString photoFile = photo->PhotoFullPath();
-            if (!photoFile.isEmpty() && sweep.photoFiles.contains(photo->PhotoFileName().toUpper())) {
-                const QString stampFile = photo->StampFullPath();
+            const QString photoName = photo->PhotoFileName();
+            const QString photoFile = FileInFolder(photo->PhotoFolder(), photoName); // PhotoFullPath
+            if (!photoFile.isEmpty() && sweep.photoFiles.contains(photoName.toUpper())) {
                 const bool stampThere = sweep.stampFiles.contains(photo->StampFileName().toUpper());
-                if (m_stampMaker && !stampFile.isEmpty() && !stampThere
-                    && !QFileInfo(NativePath(stampFile)).isSymLink()) {
+                const QString stampFile = m_stampMaker && !stampThere ? photo->StampFullPath() : QString();
+                if (!stampFile.isEmpty() && !QFileInfo(NativePath(stampFile)).isSymLink()) {
                     try {
                         m_stampMaker(NativePath(photoFile), NativePath(stampFile));
                     } catch (const AppError&) {

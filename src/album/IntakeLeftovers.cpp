@@ -13,7 +13,9 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -42,11 +44,117 @@ enum class Unclaimed {
     Keep,   // a drawing folder's file: the user's
 };
 
-// One folder to sweep. `names` maps the upper-case file names the rows claim to their names as the rows give them.
+bool isAscii(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The file names the rows of a folder claim, found by a name in any letter case (two names are one when their upper
+// cases are equal). Holds the rows' own strings: no upper-case copy of each name is made.
+class ClaimedNames {
+public:
+    void reserve(qsizetype count)
+    {
+        m_names.reserve(count);
+        qsizetype size = 16;
+        while (size < 2 * count)
+            size *= 2;
+        m_slots.assign(size_t(size), Slot());
+    }
+
+    // Claims `name` when it is a bare file name; a name claimed again in another letter case stands for both.
+    void claim(const QString& name)
+    {
+        if (name.isEmpty() || !IsBareFileName(name))
+            return;
+        if (2 * (m_names.size() + 1) > qsizetype(m_slots.size()))
+            grow();
+        const size_t hash = upperHash(name);
+        Slot& slot = m_slots[slotOf(name, hash)];
+        if (slot.index >= 0) {
+            m_names[slot.index] = name;
+            return;
+        }
+        slot = {qint32(m_names.size()), quint32(hash)};
+        m_names.append(name);
+    }
+
+    // The name as the rows give it, nullptr when no row claims `name`.
+    const QString* find(QStringView name) const
+    {
+        if (m_names.isEmpty())
+            return nullptr;
+        const qint32 index = m_slots[slotOf(name, upperHash(name))].index;
+        return index >= 0 ? &m_names.at(index) : nullptr;
+    }
+
+    qsizetype size() const { return m_names.size(); }
+
+private:
+    static size_t upperHash(QStringView name)
+    {
+        size_t h = 1469598103934665603ull;
+        const auto mix = [&h](char16_t c) { h = (h ^ c) * 1099511628211ull; };
+        if (isAscii(name)) {
+            for (const QChar c : name)
+                mix(c.unicode() >= 'a' && c.unicode() <= 'z' ? char16_t(c.unicode() - 32) : c.unicode());
+        } else {
+            for (const QChar c : name.toString().toUpper())
+                mix(c.unicode());
+        }
+        // The low bits pick the slot: every bit of the name mixed into them.
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        return h;
+    }
+
+    static bool sameUpper(QStringView a, QStringView b)
+    {
+        if (a.size() == b.size() && isAscii(a) && isAscii(b))
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (isAscii(a) && isAscii(b))
+            return false;
+        return a.toString().toUpper() == b.toString().toUpper();
+    }
+
+    // The slot of `name` (whose upperHash is `hash`), or the empty slot where it would go.
+    size_t slotOf(QStringView name, size_t hash) const
+    {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t slot = (hash >> 32) & mask;; slot = (slot + 1) & mask) {
+            const Slot& s = m_slots[slot];
+            if (s.index < 0 || (s.hash == quint32(hash) && sameUpper(m_names.at(s.index), name)))
+                return slot;
+        }
+    }
+
+    void grow()
+    {
+        const QList<QString> names = std::move(m_names);
+        m_names.clear();
+        reserve(std::max<qsizetype>(16, 2 * names.size()));
+        for (const QString& name : names)
+            claim(name);
+    }
+
+    struct Slot {
+        qint32 index = -1; // in m_names; -1: empty
+        quint32 hash = 0;  // the low half of the name's upperHash
+    };
+    QList<QString> m_names;
+    std::vector<Slot> m_slots;
+};
+
+// One folder to sweep, with the file names its rows claim.
 struct FolderRule {
     QString folder;
     QString sub; // its name, for the links found; empty: links are not reported
-    const QHash<QString, QString>& names;
+    const ClaimedNames& names;
     Unclaimed unclaimed;
 };
 
@@ -114,35 +222,36 @@ void sweepFolder(const FolderRule& rule, const std::function<const QSet<QString>
     const auto pathOf = [&](const QString& name) { return folderPath + QLatin1Char('/') + name; };
     QStringList staged;
     // Names only: most files are a row's own and cost one look-up; a file is looked at only when it is not.
-    for (const FolderEntry& e : ListFolderEntries(folderPath)) {
+    ForEachFolderEntry(folderPath, [&](const FolderEntry& e) {
         if (e.kind == FolderEntry::Kind::Folder)
-            continue;
+            return;
         const QString& name = e.name;
         if (e.kind == FolderEntry::Kind::Link) {
             // A link to a folder is no file of the folder; a link to a file or to nothing is noted and left alone.
             const QFileInfo target(pathOf(name));
             if (target.isDir())
-                continue;
+                return;
             noteLink(name);
             if (target.isFile() && !(name.startsWith(kStagedPrefix) && name.endsWith(kStagedSuffix)))
                 present.insert(name.toUpper());
-            continue;
+            return;
         }
         if (name.startsWith(kStagedPrefix) && name.endsWith(kStagedSuffix)) {
             staged << name;
-            continue;
+            return;
+        }
+        if (const QString* claimed = rule.names.find(name)) {
+            // The row's own string where it is the same name: the photos keep it anyway.
+            present.insert((*claimed == name ? *claimed : name).toUpper());
+            return;
         }
         QString upper = name.toUpper();
-        if (rule.names.contains(upper)) {
-            present.insert(std::move(upper));
-            continue;
-        }
         if (halfWrittenFile().match(name).hasMatch()) {
             if (QFile::remove(pathOf(name)))
                 ++sweep.removed;
             else
                 present.insert(std::move(upper));
-            continue;
+            return;
         }
         const QRegularExpressionMatch m = keyNamedFile().match(name);
         const bool unclaimed = rule.unclaimed != Unclaimed::Keep && m.hasMatch()
@@ -153,10 +262,11 @@ void sweepFolder(const FolderRule& rule, const std::function<const QSet<QString>
             ++sweep.removed;
         else
             present.insert(std::move(upper));
-    }
+    });
     for (const QString& name : std::as_const(staged)) {
         const QString target = name.mid(kStagedPrefix.size(), name.size() - kStagedPrefix.size() - kStagedSuffix.size());
-        const QString claimed = rule.names.value(target.toUpper());
+        const QString* found = rule.names.find(target);
+        const QString claimed = found ? *found : QString();
         if (!claimed.isEmpty() && !present.contains(claimed.toUpper())
             && QFile::rename(pathOf(name), dir.filePath(claimed))) {
             present.insert(claimed.toUpper());
@@ -169,13 +279,6 @@ void sweepFolder(const FolderRule& rule, const std::function<const QSet<QString>
     }
 }
 
-// Adds `name` to `names` when it is a bare file name.
-void claim(QHash<QString, QString>& names, const QString& name)
-{
-    if (IsBareFileName(name) && !name.isEmpty())
-        names.insert(name.toUpper(), name);
-}
-
 } // namespace
 
 QString StagedIntakeName(const QString& fileName)
@@ -185,9 +288,9 @@ QString StagedIntakeName(const QString& fileName)
 
 IntakeSweep SweepIntakeLeftovers(const PhotoList& photos)
 {
-    QHash<QString, QString> photoNames;
-    QHash<QString, QString> stampNames;
-    QHash<QString, QString> drawingNames;
+    ClaimedNames photoNames;
+    ClaimedNames stampNames;
+    ClaimedNames drawingNames;
     photoNames.reserve(photos.count());
     stampNames.reserve(photos.count());
     for (const PhotoPtr& p : photos.items()) {
@@ -197,13 +300,13 @@ IntakeSweep SweepIntakeLeftovers(const PhotoList& photos)
         } catch (const AppError&) {
             // A photo list without the file-name attribute: its photos are claimed by their keys.
         }
-        claim(photoNames, photoName);
-        claim(stampNames, p->StampFileName());
+        photoNames.claim(photoName);
+        stampNames.claim(p->StampFileName());
     }
     if (const DraftList* drafts = photos.draftList()) {
         drawingNames.reserve(drafts->count());
         for (const DraftPtr& d : drafts->items())
-            claim(drawingNames, d->DraftFileName());
+            drawingNames.claim(d->DraftFileName());
     }
     // The photos' keys, gathered only when a file that no photo claims by its name is met.
     QSet<QString> keys;

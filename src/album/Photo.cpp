@@ -9,6 +9,11 @@ Photo::Photo()
     setPropertyList(std::make_shared<PropertyList>());
 }
 
+Photo::Photo(PropertyListPtr list)
+{
+    setPropertyList(std::move(list));
+}
+
 Photo::~Photo()
 {
     if (m_propertyList && m_propertyList->assignContext() == this)

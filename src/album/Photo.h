@@ -24,6 +24,8 @@ inline const QString kDeliveryTargetKey = QStringLiteral("電子納品対象");
 class Photo {
 public:
     Photo();
+    // A photo with the attribute list `list` (its own from now on).
+    explicit Photo(PropertyListPtr list);
     ~Photo();
     Photo(const Photo&) = delete;
     Photo& operator=(const Photo&) = delete;
@@ -91,13 +93,13 @@ public:
 private:
     QString m_photoFolder;
     QString m_stampFolder;
-    bool m_isRemake = false;
     QString m_key;
-    bool m_isSelected = false;
     QString m_stampFileName;
     QString m_folderKey;
     PropertyListPtr m_propertyList;
     PhotoList* m_parent = nullptr;
+    bool m_isRemake = false;
+    bool m_isSelected = false;
 };
 
 // The customer edition's transmission attributes of a received photo ("伝送状態", "伝送処理").

@@ -26,9 +26,9 @@ PhotoList::~PhotoList()
 PhotoPtr PhotoList::Add(PhotoPtr photo)
 {
     if (!photo) {
-        photo = std::make_shared<Photo>();
+        photo = std::make_shared<Photo>(m_photoPropertyList ? m_photoPropertyList->Clone()
+                                                            : std::make_shared<PropertyList>());
         photo->setParent(this);
-        photo->setPropertyList(m_photoPropertyList ? m_photoPropertyList->Clone() : std::make_shared<PropertyList>());
         photo->setPhotoFolder(m_photoFolder);
         photo->setStampFolder(m_stampFolder);
     }

@@ -1,7 +1,10 @@
 #include "album/SqlEngine.h"
 
+#include "album/AlbumKeyDerivation.h"
+
 #include "common/FaultPoints.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -10,14 +13,23 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 namespace {
+
+// What tells two keys apart without keeping either.
+QByteArray keyDigest(const QByteArray& key)
+{
+    return QCryptographicHash::hash(key, QCryptographicHash::Sha256);
+}
 
 QString fromUtf8(const char* text)
 {
@@ -263,6 +275,23 @@ QString SqlStatement::text(int column) const
     return QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column));
 }
 
+QByteArrayView SqlStatement::utf8(int column) const
+{
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    if (!data) {
+        // NULL, or no memory for the conversion
+        if (sqlite3_column_type(m_stmt, column) == SQLITE_NULL)
+            return {};
+        throw DbError(SQLITE_NOMEM, QStringLiteral("out of memory"));
+    }
+    return QByteArrayView(data, sqlite3_column_bytes(m_stmt, column));
+}
+
+bool SqlStatement::isInteger(int column) const
+{
+    return sqlite3_column_type(m_stmt, column) == SQLITE_INTEGER;
+}
+
 QString SqlStatement::text(const QString& name) const
 {
     return text(checkedColumn(name));
@@ -322,6 +351,28 @@ int takeOpenGate(const QString& path, bool alone)
     return fd;
 }
 
+// The key of the file `db` has open, derived from `password` and given as the engine's raw key ("x'<hex>'"), the
+// salt read through the engine's own handle of the file (a second handle, once closed, would drop the locks this
+// process holds on it). Empty when the salt cannot be read.
+QByteArray derivedEngineKey(sqlite3* db, const QByteArray& password)
+{
+    constexpr int kSaltBytes = kAlbumDatabaseSaltBytes;
+    sqlite3_file* file = nullptr;
+    sqlite3_int64 size = 0;
+    unsigned char salt[kSaltBytes];
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods
+        || file->pMethods->xFileSize(file, &size) != SQLITE_OK || size < kSaltBytes
+        || file->pMethods->xRead(file, salt, kSaltBytes, 0) != SQLITE_OK)
+        return {};
+    QByteArray key =
+        DeriveAlbumDatabaseKey(password, QByteArray::fromRawData(reinterpret_cast<const char*>(salt), kSaltBytes));
+    QByteArray hex = key.toHex();
+    OPENSSL_cleanse(key.data(), size_t(key.size()));
+    QByteArray raw = "x'" + hex + "'";
+    OPENSSL_cleanse(hex.data(), size_t(hex.size()));
+    return raw;
+}
+
 // Lets go of the gate.
 struct OpenGate {
     int fd = -1;
@@ -342,9 +393,6 @@ std::unique_ptr<SqlDatabase> SqlDatabase::open(const QString& path, const QByteA
     if (mode != Mode::Create && QFileInfo(path).size() == 0)
         throw DbError(SQLITE_NOTADB, QStringLiteral("file is empty, not a database"));
 
-    std::unique_ptr<SqlDatabase> db(new SqlDatabase);
-    db->m_path = path;
-    db->m_mode = mode;
     // The gate first, before the engine's first look at the file: of two openers racing for one album, the one that
     // looked first keeps it.
     const OpenGate gate{takeOpenGate(path, mode != Mode::Shared)};
@@ -354,33 +402,58 @@ std::unique_ptr<SqlDatabase> SqlDatabase::open(const QString& path, const QByteA
     if (mode == Mode::Create)
         flags |= SQLITE_OPEN_CREATE;
     const QByteArray nativePath = QFileInfo(path).absoluteFilePath().toUtf8();
-    int rc = sqlite3_open_v2(nativePath.constData(), &db->m_db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        const DbError error = db->m_db ? db->lastError(rc) : DbError(mapError(rc, QString()), QString());
-        throw error; // the destructor closes the handle
+
+    // One connection to the file under `key`. With `deriveHere` the engine is given the key derived here from the
+    // password and the file's salt; nullptr when that key does not read the file (the engine then derives it itself).
+    const auto connect = [&](bool deriveHere) -> std::unique_ptr<SqlDatabase> {
+        std::unique_ptr<SqlDatabase> db(new SqlDatabase);
+        db->m_path = path;
+        db->m_mode = mode;
+        int rc = sqlite3_open_v2(nativePath.constData(), &db->m_db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            const DbError error = db->m_db ? db->lastError(rc) : DbError(mapError(rc, QString()), QString());
+            throw error; // the destructor closes the handle
+        }
+        sqlite3_extended_result_codes(db->m_db, 1);
+        // No busy wait: a file held by someone else is refused at once.
+        sqlite3_busy_timeout(db->m_db, 0);
+        QByteArray engineKey = key;
+        if (deriveHere) {
+            engineKey = derivedEngineKey(db->m_db, key);
+            if (engineKey.isEmpty())
+                return nullptr;
+        }
+        rc = sqlite3_key(db->m_db, engineKey.constData(), int(engineKey.size()));
+        OPENSSL_cleanse(engineKey.data(), size_t(engineKey.size()));
+        if (rc != SQLITE_OK)
+            throw db->lastError(rc);
+        db->m_keyDigest = keyDigest(key);
+        // Newer SQLCipher releases read our files with the settings they were written with; older ones ignore this.
+        db->exec(QStringLiteral("PRAGMA cipher_compatibility = 3"));
+        if (mode != Mode::Shared) {
+            // Take the write lock now and keep it until the connection closes: a second opener, in this process or
+            // in another one, fails at once instead of sharing the file.
+            db->exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+        }
+        // Room for the pages of a large transaction (an import of many photos) without spilling them to the journal.
+        db->exec(QStringLiteral("PRAGMA cache_size = -32768"));
+        // Reading the schema proves the key (a wrong key or a damaged file fails here).
+        rc = sqlite3_exec(db->m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (deriveHere && (rc & 0xFF) == SQLITE_NOTADB)
+            return nullptr;
+        if (rc != SQLITE_OK)
+            throw db->lastError(rc);
+        if (mode != Mode::Shared) {
+            ReachFaultPoint("database.first-read");
+            db->exec(QStringLiteral("BEGIN EXCLUSIVE; COMMIT"));
+        }
+        return db;
+    };
+    if (mode != Mode::Create) {
+        if (std::unique_ptr<SqlDatabase> db = connect(true))
+            return db;
     }
-    sqlite3_extended_result_codes(db->m_db, 1);
-    // No busy wait: a file held by someone else is refused at once.
-    sqlite3_busy_timeout(db->m_db, 0);
-    rc = sqlite3_key(db->m_db, key.constData(), int(key.size()));
-    if (rc != SQLITE_OK)
-        throw db->lastError(rc);
-    // Newer SQLCipher releases read our files with the settings they were written with; older ones ignore this.
-    db->exec(QStringLiteral("PRAGMA cipher_compatibility = 3"));
-    if (mode != Mode::Shared) {
-        // Take the write lock now and keep it until the connection closes: a second opener, in this process or in
-        // another one, fails at once instead of sharing the file.
-        db->exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
-    }
-    // Room for the pages of a large transaction (an import of many photos) without spilling them to the journal.
-    db->exec(QStringLiteral("PRAGMA cache_size = -32768"));
-    // Reading the schema proves the key (a wrong key or a damaged file fails here).
-    db->exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-    if (mode != Mode::Shared) {
-        ReachFaultPoint("database.first-read");
-        db->exec(QStringLiteral("BEGIN EXCLUSIVE; COMMIT"));
-    }
-    return db;
+    return connect(false);
 }
 
 SqlDatabase::~SqlDatabase()
@@ -686,13 +759,16 @@ void SqlDatabase::rekey(const QByteArray& key)
     const int rc = sqlite3_rekey(m_db, key.constData(), int(key.size()));
     if (rc != SQLITE_OK)
         throw lastError(rc);
+    m_keyDigest = keyDigest(key);
 }
 
 namespace {
 
 // Writes the database file of `db` byte for byte (still enciphered) to the new file `path`, read through the
 // connection's own handle of the file: a second handle of it, once closed, would drop every lock this process holds
-// on the file. False, and no file left, when it cannot.
+// on the file. The copy is then read back and compared with the file: a copy equal to it byte for byte opens under
+// the connection's key as the file did, without deriving that key a second time. False, and no file left, when it
+// cannot or the two differ.
 bool copyFileBytes(sqlite3* db, const QString& path)
 {
     sqlite3_file* file = nullptr;
@@ -704,7 +780,8 @@ bool copyFileBytes(sqlite3* db, const QString& path)
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return false;
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    // Blocks the heap has at hand (a larger one would be mapped afresh for every copy).
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
     for (sqlite3_int64 at = 0; at < size;) {
         const int n = int(std::min<sqlite3_int64>(buffer.size(), size - at));
         if (file->pMethods->xRead(file, buffer.data(), n, at) != SQLITE_OK || out.write(buffer.constData(), n) != n) {
@@ -713,7 +790,21 @@ bool copyFileBytes(sqlite3* db, const QString& path)
         }
         at += n;
     }
-    return out.commit();
+    if (!out.commit())
+        return false;
+    QFile copy(path);
+    bool same = copy.open(QIODevice::ReadOnly) && copy.size() == size;
+    QByteArray written(buffer.size(), Qt::Uninitialized);
+    for (sqlite3_int64 at = 0; same && at < size;) {
+        const int n = int(std::min<sqlite3_int64>(buffer.size(), size - at));
+        same = file->pMethods->xRead(file, buffer.data(), n, at) == SQLITE_OK && copy.read(written.data(), n) == n
+            && std::memcmp(buffer.constData(), written.constData(), size_t(n)) == 0;
+        at += n;
+    }
+    copy.close();
+    if (!same)
+        QFile::remove(path);
+    return same;
 }
 
 } // namespace
@@ -723,16 +814,11 @@ void SqlDatabase::copyTo(const QString& path, const QByteArray& key)
     if (QFileInfo::exists(path))
         throw DbError(SQLITE_CANTOPEN, QStringLiteral("the copy's file exists already"));
     // Held alone with no transaction open, the file on disk is the database as it stands and nobody changes it: its
-    // own bytes are copied, with no page deciphered and enciphered again. The copy is proven by reading it under
-    // `key`; one that does not open so is made through the engine below.
-    if (m_mode != Mode::Shared && !inTransaction() && copyFileBytes(m_db, path)) {
-        try {
-            open(path, key, Mode::Shared);
-            return;
-        } catch (const DbError&) {
-            QFile::remove(path);
-        }
-    }
+    // own bytes are copied, with no page deciphered and enciphered again. The connection read the file under `key`
+    // (the key of the copy, when it is the same), so a copy proven equal to the file opens under it; one that is not is made through the
+    // engine below.
+    if (m_mode != Mode::Shared && !inTransaction() && keyDigest(key) == m_keyDigest && copyFileBytes(m_db, path))
+        return;
     sqlite3* target = nullptr;
     const QByteArray nativePath = QFileInfo(path).absoluteFilePath().toUtf8();
     int rc = sqlite3_open_v2(nativePath.constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

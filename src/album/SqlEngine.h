@@ -93,6 +93,11 @@ public:
     QString text(const QString& name) const;
     qint64 integer(int column) const;
     qint64 integer(const QString& name) const;
+    // The value as the engine's UTF-8 text, valid until the row changes: a null view for NULL. Lets a reader that
+    // meets the same texts again and again look them up without making a string of each.
+    QByteArrayView utf8(int column) const;
+    // Whether the value is an integer as stored (not text, real or NULL).
+    bool isInteger(int column) const;
 
     bool isValid() const { return m_stmt != nullptr; }
 
@@ -209,6 +214,7 @@ private:
     sqlite3* m_db = nullptr;
     QString m_path;
     Mode m_mode = Mode::Shared;
+    QByteArray m_keyDigest; // of the key the file is read under
     QHash<QString, sqlite3_stmt*> m_cache;
     struct TableInfo {
         QList<SqlColumnInfo> columns;

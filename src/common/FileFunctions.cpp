@@ -765,13 +765,13 @@ bool UpMasterRow(const QString& folder, const QString& entry, bool mode)
     return true;
 }
 
-QList<FolderEntry> ListFolderEntries(const QString& folder)
+bool ForEachFolderEntry(const QString& folder, const std::function<void(const FolderEntry&)>& visit)
 {
-    QList<FolderEntry> entries;
     DIR* listing = ::opendir(QFile::encodeName(folder).constData());
     if (!listing)
-        return entries;
+        return false;
     const int fd = ::dirfd(listing);
+    FolderEntry entry;
     while (const dirent* e = ::readdir(listing)) {
         const char* raw = e->d_name;
         if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0)
@@ -783,12 +783,20 @@ QList<FolderEntry> ListFolderEntries(const QString& folder)
                 continue;
             type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_FIFO;
         }
-        const FolderEntry::Kind kind = type == DT_REG ? FolderEntry::Kind::File
-            : type == DT_DIR                          ? FolderEntry::Kind::Folder
-            : type == DT_LNK                          ? FolderEntry::Kind::Link
-                                                      : FolderEntry::Kind::Other;
-        entries.append({QFile::decodeName(raw), kind});
+        entry.kind = type == DT_REG ? FolderEntry::Kind::File
+            : type == DT_DIR        ? FolderEntry::Kind::Folder
+            : type == DT_LNK        ? FolderEntry::Kind::Link
+                                    : FolderEntry::Kind::Other;
+        entry.name = QFile::decodeName(raw);
+        visit(entry);
     }
     ::closedir(listing);
+    return true;
+}
+
+QList<FolderEntry> ListFolderEntries(const QString& folder)
+{
+    QList<FolderEntry> entries;
+    ForEachFolderEntry(folder, [&entries](const FolderEntry& e) { entries.append(e); });
     return entries;
 }

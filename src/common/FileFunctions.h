@@ -170,3 +170,6 @@ struct FolderEntry {
 // The entries of a folder ("." and ".." left out) by one listing of their names: an entry is looked at only where
 // the file system's listing does not say its kind. Empty when the folder cannot be read.
 QList<FolderEntry> ListFolderEntries(const QString& folder);
+// The same listing handed over entry by entry, for folders too large to hold as a list (false when the folder cannot
+// be read).
+bool ForEachFolderEntry(const QString& folder, const std::function<void(const FolderEntry&)>& visit);

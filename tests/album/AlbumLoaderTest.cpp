@@ -264,6 +264,50 @@ TEST_F(AlbumLoader, PhotosLoadInListOrderWithTheirKeysAndValues)
     EXPECT_FALSE(album.IsDirty());
 }
 
+// The photos come in the order the engine gives the rows by list number, then folder number, whatever the order
+// of the table: no number first, rows of equal numbers in the order of the table, and numbers stored as text or
+// real in the engine's own order of such values.
+TEST_F(AlbumLoader, PhotosComeInTheEnginesListOrderWhateverTheTableOrder)
+{
+    struct Row {
+        qint32 no;
+        QVariant folderNo;
+        QVariant listNo;
+    };
+    struct Case {
+        const char* name;
+        QList<Row> rows;
+    };
+    const Case cases[] = {
+        {"numbers", {{5, 2, 3}, {4, 1, 2}, {8, 2, 2}, {1, 2, QVariant()}, {6, 1, 2}, {2, 1, QVariant()}, {3, 1, 1}}},
+        {"numbers as text", {{5, 2, QStringLiteral("10")}, {4, 1, 9}, {8, 2, 2.5}, {1, 2, QStringLiteral("x")},
+                             {6, 1, 2}, {2, 2, QVariant()}}},
+    };
+    folder(2, QStringLiteral("A"), -1, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!db)
+            db = SqlDatabase::open(AlbumDatabasePath(albumFile, false), AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive);
+        db->exec(QStringLiteral("DELETE FROM PHOTOT"));
+        for (const Row& r : c.rows) {
+            db->execute(QStringLiteral("INSERT INTO PHOTOT (PhotoNo,FolderNo,PListNo,PhotoFileName) VALUES (?,?,?,?)"),
+                        {r.no, r.folderNo, r.listNo, QStringLiteral("P%1.JPG").arg(r.no, 7, 10, QLatin1Char('0'))});
+        }
+        QStringList expected;
+        SqlStatement st = db->prepare(QStringLiteral("SELECT PhotoFileName FROM PHOTOT ORDER BY PListNo ASC,FolderNo ASC"), false);
+        while (st.next())
+            expected << st.text(0).chopped(4);
+        st = SqlStatement();
+        Album album;
+        ASSERT_TRUE(open(album));
+        QStringList keys;
+        for (const PhotoPtr& p : *album.photoList())
+            keys << p->key();
+        EXPECT_EQ(keys, expected);
+        album.CloseAlbum();
+    }
+}
+
 // Equal values of many photos are shared in memory and still each photo's own; a column of many different values
 // (more than the loader keeps alike) loads as well.
 TEST_F(AlbumLoader, RepeatedAndDistinctValuesLoadAlike)

@@ -148,6 +148,33 @@ TEST_F(IntakeLeftoversTest, FilesOfRowsInAnotherCaseAreKept)
     EXPECT_EQ(files(stampFolder), QStringList{QStringLiteral("p0000001.bmp")});
 }
 
+// Names beyond ASCII are matched by their upper case too, and many rows are found each by its own name: a staged
+// file of a row takes the name the row gives, whatever its case; a staged file no row claims goes.
+TEST_F(IntakeLeftoversTest, StagedFilesFindTheirRowsByNameInAnyCase)
+{
+    for (int n = 1; n <= 300; ++n)
+        row(QStringLiteral("P%1").arg(n, 7, 10, QLatin1Char('0')), QStringLiteral("jpg"));
+    PhotoPtr named = photos.Add();
+    named->setKey(QStringLiteral("P0000301"));
+    named->setPhotoFileName(QStringLiteral("現場ａ.jpg")); // a full-width small a
+    named->setStampFileName(QStringLiteral("P0000301.BMP"));
+    for (int n = 1; n <= 300; n += 2)
+        testsupport::writeFile(photoFolder + QStringLiteral("P%1.JPG").arg(n, 7, 10, QLatin1Char('0')), "photo");
+    testsupport::writeFile(photoFolder + QStringLiteral(".intake-P0000002.JPG.tmp"), "photo 2");
+    testsupport::writeFile(photoFolder + QStringLiteral(".intake-現場Ａ.JPG.tmp"), "named");
+    testsupport::writeFile(photoFolder + QStringLiteral(".intake-現場Ｂ.JPG.tmp"), "no row's");
+    const IntakeSweep sweep = SweepIntakeLeftovers(photos);
+    EXPECT_EQ(sweep.placed, 2);
+    EXPECT_EQ(sweep.removed, 1);
+    EXPECT_EQ(sweep.held, 0);
+    EXPECT_EQ(testsupport::readFile(photoFolder + QStringLiteral("P0000002.jpg")), "photo 2");
+    EXPECT_EQ(testsupport::readFile(photoFolder + QStringLiteral("現場ａ.jpg")), "named");
+    EXPECT_FALSE(QFileInfo::exists(photoFolder + QStringLiteral(".intake-現場Ｂ.JPG.tmp")));
+    EXPECT_EQ(sweep.photoFiles.size(), 152);
+    EXPECT_TRUE(sweep.photoFiles.contains(QStringLiteral("P0000299.JPG")));
+    EXPECT_TRUE(sweep.photoFiles.contains(QStringLiteral("現場Ａ.JPG")));
+}
+
 // The drawing folder follows the same rule for staged files; its other files are the user's, claimed or not.
 TEST_F(IntakeLeftoversTest, StagedDrawingsArePlacedOrRemoved)
 {

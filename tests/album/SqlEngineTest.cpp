@@ -5,6 +5,7 @@
 #include "album/AlbumDatabaseFolders.h"
 #include "album/AlbumDatabaseKey.h"
 #include "album/AlbumDatabaseUpgrade.h"
+#include "album/AlbumKeyDerivation.h"
 #include "common/Branding.h"
 #include "common/FaultPoints.h"
 #include "common/DiagnosticLog.h"
@@ -12,6 +13,9 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <openssl/evp.h>
+#include <sqlcipher/sqlite3.h>
 
 #include <atomic>
 #include <chrono>
@@ -133,6 +137,65 @@ TEST_F(AlbumDatabaseTest, ASecondOpenerCannotSlipInBetweenTheFirstLookAndTheLock
     // Once the first lets go, the file opens again.
     opened.reset();
     EXPECT_NO_THROW(SqlDatabase::open(dbPath, AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive));
+}
+
+// The key the open gives the engine is the one the engine derives itself from the password and the file's salt
+// (PBKDF2-HMAC-SHA1, 64,000 rounds, 32 bytes) - for short, block-long and longer passwords - and reads the album's
+// database given as the engine's raw key.
+TEST_F(AlbumDatabaseTest, TheKeyDerivedAtOpenIsTheEnginesOwn)
+{
+    const QByteArray salt = testsupport::readFile(dbPath).left(kAlbumDatabaseSaltBytes);
+    ASSERT_EQ(salt.size(), kAlbumDatabaseSaltBytes);
+    const QByteArray passwords[] = {AlbumDatabasePassword(), QByteArray(64, 'k'), QByteArray(100, 'p'),
+                                    QStringLiteral("鍵").toUtf8()};
+    for (const QByteArray& password : passwords) {
+        unsigned char expected[32];
+        ASSERT_EQ(PKCS5_PBKDF2_HMAC_SHA1(password.constData(), int(password.size()),
+                                         reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
+                                         64000, int(sizeof expected), expected),
+                  1);
+        EXPECT_EQ(DeriveAlbumDatabaseKey(password, salt),
+                  QByteArray(reinterpret_cast<const char*>(expected), int(sizeof expected)))
+            << password.size();
+    }
+    connection.reset();
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    const QByteArray key = "x'" + DeriveAlbumDatabaseKey(AlbumDatabasePassword(), salt).toHex() + "'";
+    EXPECT_EQ(sqlite3_key(raw, key.constData(), int(key.size())), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, "SELECT count(*) FROM FOLDERT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+}
+
+// A copy of the open database is its file byte for byte under the key it was read with, and is made anew under
+// another key; either way the copy opens under the key it was made for, the connection keeps its lock, and a copy is
+// never written over a file that is there.
+TEST_F(AlbumDatabaseTest, CopiesOpenUnderTheKeyTheyAreMadeFor)
+{
+    folder(2, QStringLiteral("copied"), QStringLiteral("User"), -1, 2);
+    struct Case {
+        const char* name;
+        QByteArray key;
+        bool sameBytes;
+    };
+    const Case cases[] = {
+        {"same key", AlbumDatabasePassword(), true},
+        {"other key", QByteArrayLiteral("another"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString copyPath = state.dir() + QLatin1Char('/') + QLatin1String(c.name) + QStringLiteral(".db");
+        ASSERT_NO_THROW(db().copyTo(copyPath, c.key));
+        EXPECT_EQ(testsupport::readFile(copyPath) == testsupport::readFile(dbPath), c.sameBytes);
+        auto copy = SqlDatabase::open(copyPath, c.key, SqlDatabase::Mode::Shared);
+        EXPECT_EQ(copy->scalar(QStringLiteral("SELECT FolderMei FROM FOLDERT WHERE FolderNo=2")).toString(),
+                  QStringLiteral("copied"));
+        copy.reset();
+        EXPECT_THROW(db().copyTo(copyPath, c.key), DbError);
+        DbHandle other;
+        EXPECT_FALSE(ConnectDB(dbPath, other)); // still held by the album's connection
+        seam.clear();
+    }
 }
 
 TEST_F(AlbumDatabaseTest, MissingFileAndWrongPassword)

@@ -11,7 +11,7 @@ target_sources(pictorum_album PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AlbumDatabaseUpgrade.cpp ${CMAKE_CURRENT_LIST_DIR}/AlbumDatabaseUpgrade.h
   ${CMAKE_CURRENT_LIST_DIR}/SqlEngine.cpp ${CMAKE_CURRENT_LIST_DIR}/SqlEngine.h)
 target_link_libraries(pictorum_album PUBLIC PkgConfig::SQLCIPHER)
-# The key derivation of an album database's open (AlbumKeyDerivation.cpp) uses the cipher library's SHA-1 directly.
+# The key derivation of an album database's open (AlbumKeyDerivation.cpp) calls the cipher library's PBKDF2.
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 target_link_libraries(pictorum_album PRIVATE OpenSSL::Crypto)
 

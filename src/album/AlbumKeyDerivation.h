@@ -7,5 +7,5 @@
 // The salt: the first bytes of the database file.
 inline constexpr int kAlbumDatabaseSaltBytes = 16;
 
-// The 32 bytes of the key of `password` over `salt`.
+// The 32 bytes of the key of `password` over `salt`; empty when the cipher library cannot derive it.
 QByteArray DeriveAlbumDatabaseKey(const QByteArray& password, const QByteArray& salt);

@@ -366,6 +366,8 @@ QByteArray derivedEngineKey(sqlite3* db, const QByteArray& password)
         return {};
     QByteArray key =
         DeriveAlbumDatabaseKey(password, QByteArray::fromRawData(reinterpret_cast<const char*>(salt), kSaltBytes));
+    if (key.isEmpty())
+        return {};
     QByteArray hex = key.toHex();
     OPENSSL_cleanse(key.data(), size_t(key.size()));
     QByteArray raw = "x'" + hex + "'";

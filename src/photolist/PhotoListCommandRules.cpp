@@ -2,6 +2,7 @@
 
 #include "album/PhotoList.h"
 #include "album/PhotoRemovalBatch.h"
+#include "common/FileBatches.h"
 #include "common/ProgressState.h"
 #include "common/StringFunctions.h"
 #include "photolist/PhotoArrivals.h"
@@ -37,6 +38,9 @@ PhotoDeleteResult DeletePhotos(PhotoList& photos, const QStringList& keys, Progr
     // The rows are committed about every quarter second (one commit per photo would make a large delete wait on the
     // disk for every photo); a photo's files are deleted only once its rows are committed.
     PhotoRemovalBatch batch(photos);
+    // A photo without a blackboard picture or thumbnail would have that file's folder listed for its name in
+    // another case: each folder is listed once for the whole delete.
+    const NativePathCache listings;
     QElapsedTimer batchTime;
     batchTime.start();
     auto commit = [&] {

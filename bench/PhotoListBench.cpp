@@ -1,10 +1,12 @@
 // The photo list pane with a large folder, shown in a window of 1200 by 800 pixels: a folder of 5,000 photos with 40
 // visible attributes entering the grid (rows filled, laid out and the first screen painted; the thumbnails of the
-// rows shown come afterwards, off the main thread), one photo appended to it, and a folder of 2,000 photos entering
-// the thumbnail view (the first screen painted at once, its thumbnails loaded behind it, read from their files or
-// remade from the photos) and scrolled page by page. Aims: the grid under 200 ms, an appended photo the cost of a
-// row, the thumbnail view without a stall. The thumbnail view's folder holds 10,000 photos, each with a thumbnail file
-// of its own (distinct pictures), as an album has them. Counters: cpu_ms and load1 (the one-minute load average).
+// rows shown come afterwards, off the main thread), one photo appended to it, and a folder of 10,000 photos (and of
+// 2,000, to show the growth) entering the thumbnail view (the first screen painted at once, its thumbnails loaded
+// behind it, read from their files or remade from the photos) and scrolled page by page. In the thumbnail view every
+// photo has a thumbnail file of its own with a picture of its own, as an album has them; the grid's photos share
+// one. Aims: the grid under 200 ms, an appended photo the cost of a row, the thumbnail view without a stall.
+// Counters: cpu_ms (this process, all threads: the loading threads included) and load1 (the one-minute load
+// average) beside the wall time.
 #include "ProcessStatus.h"
 
 #include "album/PhotoList.h"
@@ -137,13 +139,20 @@ void BM_ShowFolderInGrid(benchmark::State& state)
     Album album(int(state.range(0)));
     ShownPane shown(album.photos);
     double pictures = 0;
+    double cpu = 0;
+    double load = 0;
+    int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         shown.pane.setCurrentNode(std::nullopt);
         QApplication::processEvents();
+        load += bench::loadAverage();
+        const double before = bench::cpuMs();
         state.ResumeTiming();
         shown.showFolder();
         state.PauseTiming();
+        cpu += bench::cpuMs() - before;
+        ++runs;
         QElapsedTimer t;
         t.start();
         shown.pane.pictures()->waitForIdle();
@@ -157,6 +166,8 @@ void BM_ShowFolderInGrid(benchmark::State& state)
     state.counters["rows"] = shown.pane.RowCount();
     state.counters["cols"] = shown.pane.grid()->MaxCols();
     state.counters["pictures_ms"] = pictures;
+    state.counters["cpu_ms"] = runs ? cpu / runs : 0;
+    state.counters["load1"] = runs ? load / runs : 0;
 }
 BENCHMARK(BM_ShowFolderInGrid)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -172,11 +183,17 @@ void BM_AppendPhotoToFolder(benchmark::State& state)
     extra->setIsRemake(false);
     ShownPane shown(album.photos);
     shown.showFolder();
+    double cpu = 0;
+    const double load = bench::loadAverage();
+    int runs = 0;
     for (auto _ : state) {
+        const double before = bench::cpuMs();
         extra->setFolderKey(kFolder);
         QApplication::processEvents();
         shown.pane.grid()->viewport()->repaint();
         state.PauseTiming();
+        cpu += bench::cpuMs() - before;
+        ++runs;
         if (shown.pane.RowCount() != count + 3)
             state.SkipWithError("the photo was not appended");
         extra->setFolderKey(QStringLiteral("未整理箱"));
@@ -184,18 +201,21 @@ void BM_AppendPhotoToFolder(benchmark::State& state)
         shown.pane.grid()->viewport()->repaint();
         state.ResumeTiming();
     }
+    state.counters["cpu_ms"] = runs ? cpu / runs : 0;
+    state.counters["load1"] = load;
 }
 BENCHMARK(BM_AppendPhotoToFolder)->Arg(10)->Arg(5000)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 constexpr int kThumbnailPhotos = 10000;
 
-// A folder of 10,000 photos entering the thumbnail view: the first screen painted (the items' pictures are asked
-// for while it is drawn and load behind it). "first_screen_loaded_ms": until the thumbnails of that screen are
-// there, read from their files (each photo's own) or, with the argument 1, remade from the photos.
+// A folder of 10,000 photos (and of 2,000: the time should grow no faster than the folder) entering the thumbnail
+// view: the first screen painted (the items' pictures are asked for while it is drawn and load behind it).
+// "first_screen_loaded_ms": until the thumbnails of that screen are there, read from their files (each photo's own)
+// or, with the second argument 1, remade from the photos.
 void BM_EnterThumbnailView(benchmark::State& state)
 {
-    const bool remade = state.range(0) == 1;
-    Album album(kThumbnailPhotos, remade ? Stamps::Missing : Stamps::Distinct);
+    const bool remade = state.range(1) == 1;
+    Album album(int(state.range(0)), remade ? Stamps::Missing : Stamps::Distinct);
     ShownPane shown(album.photos);
     shown.showFolder();
     double loaded = 0;
@@ -230,7 +250,7 @@ void BM_EnterThumbnailView(benchmark::State& state)
     state.counters["cpu_ms"] = cpu / runs;
     state.counters["load1"] = load / runs;
 }
-BENCHMARK(BM_EnterThumbnailView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EnterThumbnailView)->Args({2000, 0})->Args({kThumbnailPhotos, 0})->Args({kThumbnailPhotos, 1})->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // One page down in the thumbnail view of 10,000 photos, painted: the main thread's time per page while the page's
 // thumbnails load behind it (reported per page; "behind_ms" is how long the last page's thumbnails took to come).

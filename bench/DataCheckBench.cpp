@@ -193,32 +193,35 @@ void BM_PhotoChecksOfAnAlbumFromDisk(benchmark::State& state)
     int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Album album;
-        if (!bench::openAlbum(album, onDisk->file) || album.photoList()->count() != photos) {
+        auto album = std::make_unique<Album>();
+        if (!bench::openAlbum(*album, onDisk->file) || album->photoList()->count() != photos) {
             state.SkipWithError("the album could not be opened");
             return;
         }
         CheckEnvironment env;
         env.programFolder = QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR);
         env.dataFolder = onDisk->dataFolder;
-        DataCheck check(env, CheckHooks{});
-        check.setAlbum(&album);
-        check.setIsAllAlbum(true);
-        check.Prepare();
+        auto check = std::make_unique<DataCheck>(env, CheckHooks{});
+        check->setAlbum(album.get());
+        check->setIsAllAlbum(true);
+        check->Prepare();
         load += bench::loadAverage();
         const double cpuBefore = bench::cpuMs();
         state.ResumeTiming();
 
-        check.CheckPhoto();
+        check->CheckPhoto();
 
         state.PauseTiming();
         cpu += bench::cpuMs() - cpuBefore;
         ++runs;
-        findings = check.results().count();
+        findings = check->results().count();
         compact = 0;
-        for (const PhotoPtr& p : *album.photoList())
+        for (const PhotoPtr& p : *album->photoList())
             compact += p->propertyList()->IsCompact() ? 1 : 0;
-        album.CloseAlbum();
+        // The check and the album go outside the time.
+        check.reset();
+        album->CloseAlbum();
+        album.reset();
         state.ResumeTiming();
     }
     state.counters["photos"] = photos;

@@ -78,13 +78,13 @@ void runDeletes(benchmark::State& state, bool boxed, const DeleteRun& prepare)
     int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        DeleteAlbum made(albumPhotos, boxed);
-        if (!made.ok) {
+        auto made = std::make_unique<DeleteAlbum>(albumPhotos, boxed);
+        if (!made->ok) {
             state.SkipWithError("the album could not be made");
             return;
         }
-        PhotoList& photos = *made.album.photoList();
-        const std::function<int()> remove = prepare(photos);
+        PhotoList& photos = *made->album.photoList();
+        std::function<int()> remove = prepare(photos);
         if (!remove) {
             state.SkipWithError("the pane does not show the photos to delete");
             return;
@@ -101,6 +101,9 @@ void runDeletes(benchmark::State& state, bool boxed, const DeleteRun& prepare)
         ++runs;
         if (photos.count() != albumPhotos - kDeleted || left != 0)
             state.SkipWithError("not every photo was deleted");
+        // The pane, then its album and folder go outside the time.
+        remove = {};
+        made.reset();
         state.ResumeTiming();
     }
     state.counters["photos"] = albumPhotos;

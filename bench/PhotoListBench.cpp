@@ -35,9 +35,9 @@ namespace {
 const QString kFolder = QStringLiteral("工事\\舗装工");
 constexpr int kAttributes = 40;
 
-// How the photos' thumbnails are there: one file all share (the grid's benchmarks), a file of its own for each
-// photo with a picture of its own, or none (every thumbnail made from its photo, each photo file a link to one JPEG).
-enum class Stamps { Shared, Distinct, Missing };
+// How the photos' thumbnails are there: one file all share (the grid's benchmarks), or a file of its own for each
+// photo with a picture of its own, each photo file a link to one JPEG (the thumbnail view's).
+enum class Stamps { Shared, Distinct };
 
 // An album's photos in a temporary folder: `count` photos in the folder shown, each with 40 visible attributes of
 // the lengths a site fills in.
@@ -207,15 +207,18 @@ void BM_AppendPhotoToFolder(benchmark::State& state)
 BENCHMARK(BM_AppendPhotoToFolder)->Arg(10)->Arg(5000)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 constexpr int kThumbnailPhotos = 10000;
+// The thumbnails missing in the runs that remake them: more than the first screen shows.
+constexpr int kRemadeThumbnails = 200;
 
 // A folder of 10,000 photos (and of 2,000: the time should grow no faster than the folder) entering the thumbnail
 // view: the first screen painted (the items' pictures are asked for while it is drawn and load behind it).
 // "first_screen_loaded_ms": until the thumbnails of that screen are there, read from their files (each photo's own)
-// or, with the second argument 1, remade from the photos.
+// or, with the second argument 1, remade from the photos: the thumbnail files of the first 200 photos are gone, those
+// of the others are there.
 void BM_EnterThumbnailView(benchmark::State& state)
 {
     const bool remade = state.range(1) == 1;
-    Album album(int(state.range(0)), remade ? Stamps::Missing : Stamps::Distinct);
+    Album album(int(state.range(0)), Stamps::Distinct);
     ShownPane shown(album.photos);
     shown.showFolder();
     double loaded = 0;
@@ -226,8 +229,9 @@ void BM_EnterThumbnailView(benchmark::State& state)
         state.PauseTiming();
         shown.pane.Command_ReportView();
         if (remade) {
-            for (const QString& f : QDir(album.photos.StampFolder()).entryList({"P*.BMP"}))
-                QFile::remove(album.photos.StampFolder() + f);
+            // The thumbnails of the first screens are gone; the folder keeps those of the other photos.
+            for (int n = 1; n <= kRemadeThumbnails; ++n)
+                QFile::remove(album.photos.StampFolder() + QStringLiteral("P%1.BMP").arg(n, 7, 10, QLatin1Char('0')));
         }
         QApplication::processEvents();
         load += bench::loadAverage();

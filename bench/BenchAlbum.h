@@ -34,6 +34,15 @@ inline void useInstallation(const QString& folder)
     g.KensaModeFile = QStringLiteral("MLIT_KOJI_H2803.xml");
 }
 
+// The file of a site album in a folder "現場" made in `folder`, whose settings the build's installation keeps there
+// (useInstallation).
+inline QString siteAlbumFile(const QString& folder)
+{
+    useInstallation(folder);
+    QDir().mkpath(folder + QStringLiteral("/現場"));
+    return folder + QStringLiteral("/現場/Site.qma");
+}
+
 inline QString templateFolder()
 {
     return platform::programFolder() + QStringLiteral("/Template/");

@@ -126,22 +126,17 @@ void BM_PhotoChecks(benchmark::State& state)
 {
     static Fixture fixture;
     int findings = 0;
-    double cpu = 0;
-    double load = 0;
-    int runs = 0;
+    bench::PartStatus status;
     for (auto _ : state) {
-        load += bench::loadAverage();
-        const double before = bench::cpuMs();
+        status.start();
         fixture.check->results().clear();
         fixture.check->CheckPhoto();
         findings = fixture.check->results().count();
-        cpu += bench::cpuMs() - before;
-        ++runs;
+        status.stop();
     }
     state.counters["photos"] = kPhotos;
     state.counters["findings"] = findings;
-    state.counters["cpu_ms"] = runs ? cpu / runs : 0;
-    state.counters["load1"] = runs ? load / runs : 0;
+    status.report(state);
 }
 BENCHMARK(BM_PhotoChecks)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -155,9 +150,7 @@ struct AlbumOnDisk {
 
     explicit AlbumOnDisk(int photos)
     {
-        bench::useInstallation(dir.path());
-        file = dir.path() + QStringLiteral("/現場/Site.qma");
-        QDir().mkpath(dir.path() + QStringLiteral("/現場"));
+        file = bench::siteAlbumFile(dir.path());
         const bench::SiteAlbumShape shape{photos, 20, 9, 10};
         if (!bench::makeAlbum(file, [&shape](SqlDatabase& db, const PropertyList& attributes) {
                 bench::fillSiteAlbum(db, attributes, shape);
@@ -188,9 +181,7 @@ void BM_PhotoChecksOfAnAlbumFromDisk(benchmark::State& state)
     }
     int findings = 0;
     int compact = 0;
-    double cpu = 0;
-    double load = 0;
-    int runs = 0;
+    bench::PartStatus status;
     for (auto _ : state) {
         state.PauseTiming();
         auto album = std::make_unique<Album>();
@@ -205,15 +196,13 @@ void BM_PhotoChecksOfAnAlbumFromDisk(benchmark::State& state)
         check->setAlbum(album.get());
         check->setIsAllAlbum(true);
         check->Prepare();
-        load += bench::loadAverage();
-        const double cpuBefore = bench::cpuMs();
+        status.start();
         state.ResumeTiming();
 
         check->CheckPhoto();
 
         state.PauseTiming();
-        cpu += bench::cpuMs() - cpuBefore;
-        ++runs;
+        status.stop();
         findings = check->results().count();
         compact = 0;
         for (const PhotoPtr& p : *album->photoList())
@@ -227,8 +216,7 @@ void BM_PhotoChecksOfAnAlbumFromDisk(benchmark::State& state)
     state.counters["photos"] = photos;
     state.counters["findings"] = findings;
     state.counters["still_compact"] = compact;
-    state.counters["cpu_ms"] = runs ? cpu / runs : 0;
-    state.counters["load1"] = runs ? load / runs : 0;
+    status.report(state);
 }
 BENCHMARK(BM_PhotoChecksOfAnAlbumFromDisk)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 

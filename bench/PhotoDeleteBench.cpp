@@ -55,9 +55,7 @@ struct DeleteAlbum {
 
     DeleteAlbum(int photos, bool boxed)
     {
-        bench::useInstallation(dir.path());
-        const QString file = dir.path() + "/現場/Site.qma";
-        QDir().mkpath(dir.path() + "/現場");
+        const QString file = bench::siteAlbumFile(dir.path());
         ok = makeDeleteAlbum(file, photos, boxed) && bench::openAlbum(album, file)
             && album.photoList()->count() == photos;
     }
@@ -73,9 +71,7 @@ void runDeletes(benchmark::State& state, bool boxed, const DeleteRun& prepare)
 {
     const int albumPhotos = int(state.range(0));
     ScriptedMessageSeam seam;
-    double cpu = 0;
-    double load = 0;
-    int runs = 0;
+    bench::PartStatus status;
     for (auto _ : state) {
         state.PauseTiming();
         auto made = std::make_unique<DeleteAlbum>(albumPhotos, boxed);
@@ -90,15 +86,13 @@ void runDeletes(benchmark::State& state, bool boxed, const DeleteRun& prepare)
             return;
         }
         seam.answer(MsgResult::Yes);
-        load += bench::loadAverage();
-        const double cpuBefore = bench::cpuMs();
+        status.start();
         state.ResumeTiming();
 
         const int left = remove();
 
         state.PauseTiming();
-        cpu += bench::cpuMs() - cpuBefore;
-        ++runs;
+        status.stop();
         if (photos.count() != albumPhotos - kDeleted || left != 0)
             state.SkipWithError("not every photo was deleted");
         // The pane, then its album and folder go outside the time.
@@ -108,8 +102,7 @@ void runDeletes(benchmark::State& state, bool boxed, const DeleteRun& prepare)
     }
     state.counters["photos"] = albumPhotos;
     state.counters["deleted"] = kDeleted;
-    state.counters["cpu_ms"] = runs ? cpu / runs : 0;
-    state.counters["load1"] = runs ? load / runs : 0;
+    status.report(state);
 }
 
 void BM_DeleteThousandFromTheList(benchmark::State& state)

@@ -117,9 +117,7 @@ struct BoxAndList {
 
     explicit BoxAndList(int photos)
     {
-        bench::useInstallation(dir.path());
-        const QString file = dir.path() + QStringLiteral("/現場/Site.qma");
-        QDir().mkpath(dir.path() + QStringLiteral("/現場"));
+        const QString file = bench::siteAlbumFile(dir.path());
         bench::SiteAlbumShape shape;
         shape.photos = photos;
         shape.topFolders = photos / kBoxPhotos;
@@ -176,9 +174,7 @@ void BM_MovePhotosFromTheBoxOntoTheList(benchmark::State& state)
     const int photos = int(state.range(0));
     const int moved = int(state.range(1));
     ScriptedMessageSeam seam;
-    double cpu = 0;
-    double load = 0;
-    int runs = 0;
+    bench::PartStatus status;
     for (auto _ : state) {
         state.PauseTiming();
         auto made = std::make_unique<BoxAndList>(photos);
@@ -191,16 +187,14 @@ void BM_MovePhotosFromTheBoxOntoTheList(benchmark::State& state)
         QList<DragEntry> entries;
         for (int i = 0; i < moved; ++i)
             entries << DragEntry::photo(shown.box.listView()->item(i)->data(Qt::UserRole).toString());
-        load += loadAverage();
-        const double cpuBefore = cpuMs();
+        status.start();
         state.ResumeTiming();
 
         shown.list.GridDrop(entries, shown.list.grid()->width() / 2, shown.list.grid()->height() - 5);
         QApplication::processEvents();
 
         state.PauseTiming();
-        cpu += cpuMs() - cpuBefore;
-        ++runs;
+        status.stop();
         if (shown.list.RowCount() != kBoxPhotos + moved || shown.box.listView()->count() != kBoxPhotos - moved
             || shown.boxedRows() != kBoxPhotos - moved) {
             state.SkipWithError("not every photo was moved");
@@ -215,8 +209,7 @@ void BM_MovePhotosFromTheBoxOntoTheList(benchmark::State& state)
     }
     state.counters["photos"] = photos;
     state.counters["moved"] = moved;
-    state.counters["cpu_ms"] = runs ? cpu / runs : 0;
-    state.counters["load1"] = runs ? load / runs : 0;
+    status.report(state);
 }
 BENCHMARK(BM_MovePhotosFromTheBoxOntoTheList)
     ->Args({10000, 300})

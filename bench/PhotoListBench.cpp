@@ -139,20 +139,16 @@ void BM_ShowFolderInGrid(benchmark::State& state)
     Album album(int(state.range(0)));
     ShownPane shown(album.photos);
     double pictures = 0;
-    double cpu = 0;
-    double load = 0;
-    int runs = 0;
+    bench::PartStatus status;
     for (auto _ : state) {
         state.PauseTiming();
         shown.pane.setCurrentNode(std::nullopt);
         QApplication::processEvents();
-        load += bench::loadAverage();
-        const double before = bench::cpuMs();
+        status.start();
         state.ResumeTiming();
         shown.showFolder();
         state.PauseTiming();
-        cpu += bench::cpuMs() - before;
-        ++runs;
+        status.stop();
         QElapsedTimer t;
         t.start();
         shown.pane.pictures()->waitForIdle();
@@ -166,8 +162,7 @@ void BM_ShowFolderInGrid(benchmark::State& state)
     state.counters["rows"] = shown.pane.RowCount();
     state.counters["cols"] = shown.pane.grid()->MaxCols();
     state.counters["pictures_ms"] = pictures;
-    state.counters["cpu_ms"] = runs ? cpu / runs : 0;
-    state.counters["load1"] = runs ? load / runs : 0;
+    status.report(state);
 }
 BENCHMARK(BM_ShowFolderInGrid)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -183,17 +178,14 @@ void BM_AppendPhotoToFolder(benchmark::State& state)
     extra->setIsRemake(false);
     ShownPane shown(album.photos);
     shown.showFolder();
-    double cpu = 0;
-    const double load = bench::loadAverage();
-    int runs = 0;
+    bench::PartStatus status;
     for (auto _ : state) {
-        const double before = bench::cpuMs();
+        status.start();
         extra->setFolderKey(kFolder);
         QApplication::processEvents();
         shown.pane.grid()->viewport()->repaint();
         state.PauseTiming();
-        cpu += bench::cpuMs() - before;
-        ++runs;
+        status.stop();
         if (shown.pane.RowCount() != count + 3)
             state.SkipWithError("the photo was not appended");
         extra->setFolderKey(QStringLiteral("未整理箱"));
@@ -201,8 +193,7 @@ void BM_AppendPhotoToFolder(benchmark::State& state)
         shown.pane.grid()->viewport()->repaint();
         state.ResumeTiming();
     }
-    state.counters["cpu_ms"] = runs ? cpu / runs : 0;
-    state.counters["load1"] = load;
+    status.report(state);
 }
 BENCHMARK(BM_AppendPhotoToFolder)->Arg(10)->Arg(5000)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
@@ -222,9 +213,7 @@ void BM_EnterThumbnailView(benchmark::State& state)
     ShownPane shown(album.photos);
     shown.showFolder();
     double loaded = 0;
-    double cpu = 0;
-    double load = 0;
-    int runs = 0;
+    bench::PartStatus status;
     for (auto _ : state) {
         state.PauseTiming();
         shown.pane.Command_ReportView();
@@ -234,15 +223,13 @@ void BM_EnterThumbnailView(benchmark::State& state)
                 QFile::remove(album.photos.StampFolder() + QStringLiteral("P%1.BMP").arg(n, 7, 10, QLatin1Char('0')));
         }
         QApplication::processEvents();
-        load += bench::loadAverage();
-        const double before = bench::cpuMs();
+        status.start();
         state.ResumeTiming();
         shown.pane.Command_StampView();
         QApplication::processEvents();
         shown.pane.listView()->viewport()->repaint();
         state.PauseTiming();
-        cpu += bench::cpuMs() - before;
-        ++runs;
+        status.stop();
         QElapsedTimer t;
         t.start();
         shown.pane.pictures()->waitForIdle();
@@ -251,8 +238,7 @@ void BM_EnterThumbnailView(benchmark::State& state)
     }
     state.counters["items"] = shown.pane.thumbnails()->rowCount();
     state.counters["first_screen_loaded_ms"] = loaded;
-    state.counters["cpu_ms"] = cpu / runs;
-    state.counters["load1"] = load / runs;
+    status.report(state);
 }
 BENCHMARK(BM_EnterThumbnailView)->Args({2000, 0})->Args({kThumbnailPhotos, 0})->Args({kThumbnailPhotos, 1})->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -268,11 +254,9 @@ void BM_ScrollThumbnailPage(benchmark::State& state)
     QListView* view = shown.pane.listView();
     QScrollBar* bar = view->verticalScrollBar();
     double behind = 0;
-    double cpu = 0;
-    const double load = bench::loadAverage();
-    int runs = 0;
+    bench::PartStatus status;
     for (auto _ : state) {
-        const double before = bench::cpuMs();
+        status.start();
         int next = bar->value() + bar->pageStep();
         if (next > bar->maximum()) {
             state.PauseTiming();
@@ -283,8 +267,7 @@ void BM_ScrollThumbnailPage(benchmark::State& state)
         bar->setValue(next);
         view->viewport()->repaint();
         state.PauseTiming();
-        cpu += bench::cpuMs() - before;
-        ++runs;
+        status.stop();
         QElapsedTimer t;
         t.start();
         shown.pane.pictures()->waitForIdle();
@@ -294,8 +277,7 @@ void BM_ScrollThumbnailPage(benchmark::State& state)
     }
     state.counters["pages"] = double(bar->maximum()) / std::max(1, bar->pageStep());
     state.counters["behind_ms"] = behind;
-    state.counters["cpu_ms"] = cpu / runs;
-    state.counters["load1"] = load;
+    status.report(state);
 }
 BENCHMARK(BM_ScrollThumbnailPage)->Unit(benchmark::kMicrosecond)->Iterations(100);
 

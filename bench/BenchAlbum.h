@@ -12,9 +12,13 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
 #include <functional>
+
+#include <unistd.h>
 
 namespace bench {
 
@@ -28,6 +32,15 @@ inline void useInstallation(const QString& folder)
     AppState& g = Glob();
     g.KensaKind = QStringLiteral("koji");
     g.KensaModeFile = QStringLiteral("MLIT_KOJI_H2803.xml");
+}
+
+// The file of a site album in a folder "現場" made in `folder`, whose settings the build's installation keeps there
+// (useInstallation).
+inline QString siteAlbumFile(const QString& folder)
+{
+    useInstallation(folder);
+    QDir().mkpath(folder + QStringLiteral("/現場"));
+    return folder + QStringLiteral("/現場/Site.qma");
 }
 
 inline QString templateFolder()
@@ -175,6 +188,44 @@ inline void fillSiteAlbum(SqlDatabase& db, const PropertyList& attributes, const
         }
     }
     transaction.commit();
+}
+
+// Which files of a site album are there besides every photo's thumbnail and the drawings' files: the photo files but
+// of one photo in `missingEvery`, the blackboard pictures of one photo in `boardEvery` (0: none of either).
+struct SiteAlbumFiles {
+    int missingEvery = 0;
+    int boardEvery = 0;
+};
+
+// The files of a site album at `file` whose rows fillSiteAlbum wrote with `shape`, as `which` says, all hard links
+// of one small JPEG (a delete or a move works on names, not on data). False when a file could not be made.
+inline bool linkSiteAlbumFiles(const QString& file, const SiteAlbumShape& shape, const SiteAlbumFiles& which = {})
+{
+    const QString files = AlbumFilesFolder(file, false) + QLatin1Char('/');
+    const QString shared = QFileInfo(file).absolutePath() + QStringLiteral("/shared.JPG");
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    if (!image.save(shared, "JPEG"))
+        return false;
+    const auto link = [&](const QString& folder, const QString& head, int n, const char* extension) {
+        const QString to = files + folder + head + QStringLiteral("%1.").arg(n, 7, 10, QLatin1Char('0'))
+            + QLatin1String(extension);
+        return ::link(QFile::encodeName(shared).constData(), QFile::encodeName(to).constData()) == 0;
+    };
+    for (int n = 1; n <= shape.photos; ++n) {
+        const bool missing = which.missingEvery > 0 && n % which.missingEvery == 0;
+        const bool board = which.boardEvery > 0 && n % which.boardEvery == 0;
+        if ((!missing && !link(QStringLiteral("Photo/"), QStringLiteral("P"), n, "JPG"))
+            || !link(QStringLiteral("Stamp/"), QStringLiteral("P"), n, "BMP")
+            || (board && !link(QStringLiteral("Board/"), QStringLiteral("P"), n, "BMP")))
+            return false;
+    }
+    const int drawings = shape.drawingEvery > 0 ? shape.photos / shape.drawingEvery : 0;
+    for (int d = 1; d <= drawings; ++d) {
+        if (!link(QStringLiteral("Draft/"), QStringLiteral("D"), d, "JPG"))
+            return false;
+    }
+    return true;
 }
 
 } // namespace bench

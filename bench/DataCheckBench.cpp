@@ -1,11 +1,15 @@
-// The photo checks of the delivery data check over an album of 10,000 photos with 30 attributes each, with the
-// installation's character tables: every attribute through the delivery flag, required entry, missing-file test
-// (the files exist), maximum length, character and date tests. A photo in a hundred holds a forbidden character,
-// so the results grow as in a real album. Aim: under one second.
+// The photo checks of the delivery data check, with the installation's character tables: every attribute through the
+// delivery flag, required entry, missing-file test, maximum length, character and date tests. Aim: 10,000 photos
+// under one second.
 //
-// BM_PhotoChecksOfAnAlbumFromDisk: the same checks over a site album of 10,000 photos made with the installation's
-// public-works template and loaded from its database as the user's open loads it (compact values), its photo files
-// on the disk (hard links of one file). Counters: cpu_ms and load1 (the one-minute load average) beside the time.
+// BM_PhotoChecks: photos built in memory, 10,000 with 30 attributes each, their files there; a photo in a hundred
+// holds a forbidden character, so the results grow as in a real album.
+//
+// BM_PhotoChecksOfAnAlbumFromDisk: a site album made with the installation's public-works template, of 2,000 and of
+// 10,000 photos (time linear in photos), opened from its file for each run as the user's open loads it (values
+// compact), its files on the disk with one photo file in a hundred missing.
+//
+// Counters: cpu_ms (this process, all threads) and load1 (the one-minute load average) beside the wall time.
 #include "ProcessStatus.h"
 #include "BenchAlbum.h"
 #include "BenchMain.h"
@@ -17,12 +21,15 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <map>
+#include <memory>
 
-#include <unistd.h>
 
 namespace {
 
 constexpr int kPhotos = 10000;
+// One photo file in this many is missing from the album read from the disk.
+constexpr int kMissingEvery = 100;
 
 struct ItemDef {
     QString key;
@@ -119,84 +126,99 @@ void BM_PhotoChecks(benchmark::State& state)
 {
     static Fixture fixture;
     int findings = 0;
+    bench::PartStatus status;
     for (auto _ : state) {
+        status.start();
         fixture.check->results().clear();
         fixture.check->CheckPhoto();
         findings = fixture.check->results().count();
+        status.stop();
     }
     state.counters["photos"] = kPhotos;
     state.counters["findings"] = findings;
+    status.report(state);
 }
 BENCHMARK(BM_PhotoChecks)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// A site album of kPhotos photos in 200 folders, made, closed and opened again from the disk, with its photo files.
-struct AlbumFromDisk {
+// A site album of `photos` photos in 200 folders, made and closed, its files on the disk (hard links of one JPEG) but
+// for one photo file in a hundred, which is gone: the check names those.
+struct AlbumOnDisk {
     QTemporaryDir dir;
-    Album album;
+    QString file;
     QString dataFolder;
     bool ok = false;
 
-    AlbumFromDisk()
+    explicit AlbumOnDisk(int photos)
     {
-        bench::useInstallation(dir.path());
-        const QString file = dir.path() + QStringLiteral("/現場/Site.qma");
-        QDir().mkpath(dir.path() + QStringLiteral("/現場"));
-        if (!bench::makeAlbum(file, [](SqlDatabase& db, const PropertyList& attributes) {
-                bench::fillSiteAlbum(db, attributes, {kPhotos, 20, 9, 10});
-            }))
+        file = bench::siteAlbumFile(dir.path());
+        const bench::SiteAlbumShape shape{photos, 20, 9, 10};
+        if (!bench::makeAlbum(file, [&shape](SqlDatabase& db, const PropertyList& attributes) {
+                bench::fillSiteAlbum(db, attributes, shape);
+            })
+            || !bench::linkSiteAlbumFiles(file, shape, {kMissingEvery, 0}))
             return;
-        const QString photos = AlbumFilesFolder(file, false) + QStringLiteral("/Photo/");
-        const QString shared = dir.path() + QStringLiteral("/shared.JPG");
-        QImage image(64, 48, QImage::Format_RGB32);
-        image.fill(Qt::darkGreen);
-        if (!image.save(shared, "JPEG"))
-            return;
-        for (int n = 1; n <= kPhotos; ++n) {
-            const QString to = photos + QStringLiteral("P%1.JPG").arg(n, 7, 10, QLatin1Char('0'));
-            if (::link(QFile::encodeName(shared).constData(), QFile::encodeName(to).constData()) != 0)
-                return;
-        }
         dataFolder = dir.path() + QStringLiteral("/data");
         QDir().mkpath(dataFolder + QStringLiteral("/IniFiles"));
         QFile::copy(QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR "/IniFiles/SConvert.ini"), StrConvFilePath(dataFolder));
-        ok = bench::openAlbum(album, file) && album.photoList()->count() == kPhotos;
+        ok = true;
     }
-    ~AlbumFromDisk() { album.CloseAlbum(); }
 };
 
+// The photo checks over an album of 2,000 or 10,000 photos opened from the disk for each run (its values compact, as
+// the user's open leaves them), the check prepared as the check window prepares it. Counters beside the time: the
+// CPU time, the load average, the findings (one per missing photo file) and the photos whose values were still
+// compact after the check.
 void BM_PhotoChecksOfAnAlbumFromDisk(benchmark::State& state)
 {
-    static AlbumFromDisk fixture;
-    if (!fixture.ok) {
+    const int photos = int(state.range(0));
+    static std::map<int, std::unique_ptr<AlbumOnDisk>> made;
+    std::unique_ptr<AlbumOnDisk>& onDisk = made[photos];
+    if (!onDisk)
+        onDisk = std::make_unique<AlbumOnDisk>(photos);
+    if (!onDisk->ok) {
         state.SkipWithError("the album could not be made");
         return;
     }
-    CheckEnvironment env;
-    env.programFolder = QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR);
-    env.dataFolder = fixture.dataFolder;
-    DataCheck check(env, CheckHooks{});
-    check.setAlbum(&fixture.album);
-    check.setIsAllAlbum(true);
-    check.Prepare();
     int findings = 0;
-    double cpu = 0;
-    double load = 0;
-    int runs = 0;
+    int compact = 0;
+    bench::PartStatus status;
     for (auto _ : state) {
-        load += bench::loadAverage();
-        const double before = bench::cpuMs();
-        check.results().clear();
-        check.CheckPhoto();
-        findings = check.results().count();
-        cpu += bench::cpuMs() - before;
-        ++runs;
+        state.PauseTiming();
+        auto album = std::make_unique<Album>();
+        if (!bench::openAlbum(*album, onDisk->file) || album->photoList()->count() != photos) {
+            state.SkipWithError("the album could not be opened");
+            return;
+        }
+        CheckEnvironment env;
+        env.programFolder = QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR);
+        env.dataFolder = onDisk->dataFolder;
+        auto check = std::make_unique<DataCheck>(env, CheckHooks{});
+        check->setAlbum(album.get());
+        check->setIsAllAlbum(true);
+        check->Prepare();
+        status.start();
+        state.ResumeTiming();
+
+        check->CheckPhoto();
+
+        state.PauseTiming();
+        status.stop();
+        findings = check->results().count();
+        compact = 0;
+        for (const PhotoPtr& p : *album->photoList())
+            compact += p->propertyList()->IsCompact() ? 1 : 0;
+        // The check and the album go outside the time.
+        check.reset();
+        album->CloseAlbum();
+        album.reset();
+        state.ResumeTiming();
     }
-    state.counters["photos"] = kPhotos;
+    state.counters["photos"] = photos;
     state.counters["findings"] = findings;
-    state.counters["cpu_ms"] = cpu / runs;
-    state.counters["load1"] = load / runs;
+    state.counters["still_compact"] = compact;
+    status.report(state);
 }
-BENCHMARK(BM_PhotoChecksOfAnAlbumFromDisk)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PhotoChecksOfAnAlbumFromDisk)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

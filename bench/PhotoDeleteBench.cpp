@@ -1,7 +1,9 @@
-// Deleting 1,000 photos of a site album of 10,000 (ten folders of 1,000, every photo with a reference drawing, the
-// photo, thumbnail and drawing files on the disk): every photo with its row, its files and its drawing (row and
-// file), as the user deletes them, the question answered Yes and the progress window shown:
-// - BM_DeleteThousandOfTenThousand: the photo list's delete of one folder's photos;
+// Deleting 1,000 photos of a site album of 10,000 (ten folders of 1,000) and of 2,000 (two folders of 1,000; the
+// time of the delete should not grow with the album), every photo with a reference drawing and every other one with
+// a blackboard picture, the photo, thumbnail, drawing and blackboard files on the disk: every photo with its row,
+// its files and its drawing (row and file), as the user deletes them, the question answered Yes and the progress
+// window shown:
+// - BM_DeleteThousandFromTheList: the photo list's delete of one folder's photos;
 // - BM_DeleteThousandFromTheBox: the unsorted box's delete of its photos.
 // Aim: each under 2 s. Counters: cpu_ms and load1 (the one-minute load average at the start) beside the wall time.
 // The files are hard links of one photo file: a delete removes names.
@@ -24,44 +26,25 @@
 #include <functional>
 #include <memory>
 
-#include <unistd.h>
-
 namespace {
 
-constexpr int kPhotos = 10000;
-constexpr int kFolders = 10;
-constexpr int kDeleted = kPhotos / kFolders;
+constexpr int kDeleted = 1000;
 
-// A site album of `kPhotos` photos in `kFolders` folders, each with a drawing, their files on the disk; with
+// A site album of `photos` photos in folders of kDeleted, each photo with a drawing, their files on the disk; with
 // `boxed` the photos of the first folder lie in the unsorted box.
-bool makeDeleteAlbum(const QString& file, bool boxed)
+bool makeDeleteAlbum(const QString& file, int photos, bool boxed)
 {
     bench::SiteAlbumShape shape;
-    shape.photos = kPhotos;
-    shape.topFolders = kFolders;
+    shape.photos = photos;
+    shape.topFolders = photos / kDeleted;
     shape.drawingEvery = 1;
-    if (!bench::makeAlbum(file, [&](SqlDatabase& db, const PropertyList& attributes) {
-            bench::fillSiteAlbum(db, attributes, shape);
-            if (boxed)
-                db.execute(QStringLiteral("UPDATE PHOTOT SET FolderNo = 1 WHERE FolderNo = 2"));
-        }))
-        return false;
-    const QString files = AlbumFilesFolder(file, false) + QLatin1Char('/');
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    const QString shared = QFileInfo(file).absolutePath() + "/shared.JPG";
-    if (!image.save(shared, "JPEG"))
-        return false;
-    const auto link = [&](const QString& to) {
-        return ::link(QFile::encodeName(shared).constData(), QFile::encodeName(to).constData()) == 0;
-    };
-    for (int n = 1; n <= kPhotos; ++n) {
-        if (!link(files + QStringLiteral("Photo/P%1.JPG").arg(n, 7, 10, QLatin1Char('0')))
-            || !link(files + QStringLiteral("Stamp/P%1.BMP").arg(n, 7, 10, QLatin1Char('0')))
-            || !link(files + QStringLiteral("Draft/D%1.JPG").arg(n, 7, 10, QLatin1Char('0'))))
-            return false;
-    }
-    return true;
+    return bench::makeAlbum(file,
+                            [&](SqlDatabase& db, const PropertyList& attributes) {
+                                bench::fillSiteAlbum(db, attributes, shape);
+                                if (boxed)
+                                    db.execute(QStringLiteral("UPDATE PHOTOT SET FolderNo = 1 WHERE FolderNo = 2"));
+                            })
+        && bench::linkSiteAlbumFiles(file, shape, {0, 2});
 }
 
 // The album made and opened, in a folder of its own.
@@ -70,12 +53,11 @@ struct DeleteAlbum {
     Album album;
     bool ok = false;
 
-    explicit DeleteAlbum(bool boxed)
+    DeleteAlbum(int photos, bool boxed)
     {
-        bench::useInstallation(dir.path());
-        const QString file = dir.path() + "/現場/Site.qma";
-        QDir().mkpath(dir.path() + "/現場");
-        ok = makeDeleteAlbum(file, boxed) && bench::openAlbum(album, file) && album.photoList()->count() == kPhotos;
+        const QString file = bench::siteAlbumFile(dir.path());
+        ok = makeDeleteAlbum(file, photos, boxed) && bench::openAlbum(album, file)
+            && album.photoList()->count() == photos;
     }
     ~DeleteAlbum() { album.CloseAlbum(); }
 };
@@ -87,44 +69,43 @@ using DeleteRun = std::function<std::function<int()>(PhotoList& photos)>;
 
 void runDeletes(benchmark::State& state, bool boxed, const DeleteRun& prepare)
 {
+    const int albumPhotos = int(state.range(0));
     ScriptedMessageSeam seam;
-    double cpu = 0;
-    double load = 0;
-    int runs = 0;
+    bench::PartStatus status;
     for (auto _ : state) {
         state.PauseTiming();
-        DeleteAlbum made(boxed);
-        if (!made.ok) {
+        auto made = std::make_unique<DeleteAlbum>(albumPhotos, boxed);
+        if (!made->ok) {
             state.SkipWithError("the album could not be made");
             return;
         }
-        PhotoList& photos = *made.album.photoList();
-        const std::function<int()> remove = prepare(photos);
+        PhotoList& photos = *made->album.photoList();
+        std::function<int()> remove = prepare(photos);
         if (!remove) {
             state.SkipWithError("the pane does not show the photos to delete");
             return;
         }
         seam.answer(MsgResult::Yes);
-        load += bench::loadAverage();
-        const double cpuBefore = bench::cpuMs();
+        status.start();
         state.ResumeTiming();
 
         const int left = remove();
 
         state.PauseTiming();
-        cpu += bench::cpuMs() - cpuBefore;
-        ++runs;
-        if (photos.count() != kPhotos - kDeleted || left != 0)
+        status.stop();
+        if (photos.count() != albumPhotos - kDeleted || left != 0)
             state.SkipWithError("not every photo was deleted");
+        // The pane, then its album and folder go outside the time.
+        remove = {};
+        made.reset();
         state.ResumeTiming();
     }
-    state.counters["photos"] = kPhotos;
+    state.counters["photos"] = albumPhotos;
     state.counters["deleted"] = kDeleted;
-    state.counters["cpu_ms"] = runs ? cpu / runs : 0;
-    state.counters["load1"] = runs ? load / runs : 0;
+    status.report(state);
 }
 
-void BM_DeleteThousandOfTenThousand(benchmark::State& state)
+void BM_DeleteThousandFromTheList(benchmark::State& state)
 {
     runDeletes(state, false, [](PhotoList& photos) -> std::function<int()> {
         const QString folderKey = photos.IndexItem(1)->FolderKey();
@@ -150,7 +131,7 @@ void BM_DeleteThousandOfTenThousand(benchmark::State& state)
         };
     });
 }
-BENCHMARK(BM_DeleteThousandOfTenThousand)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DeleteThousandFromTheList)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DeleteThousandFromTheBox(benchmark::State& state)
 {
@@ -172,7 +153,7 @@ void BM_DeleteThousandFromTheBox(benchmark::State& state)
         };
     });
 }
-BENCHMARK(BM_DeleteThousandFromTheBox)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DeleteThousandFromTheBox)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -1,10 +1,12 @@
 // The photo list pane with a large folder, shown in a window of 1200 by 800 pixels: a folder of 5,000 photos with 40
 // visible attributes entering the grid (rows filled, laid out and the first screen painted; the thumbnails of the
-// rows shown come afterwards, off the main thread), one photo appended to it, and a folder of 2,000 photos entering
-// the thumbnail view (the first screen painted at once, its thumbnails loaded behind it, read from their files or
-// remade from the photos) and scrolled page by page. Aims: the grid under 200 ms, an appended photo the cost of a
-// row, the thumbnail view without a stall. The thumbnail view's folder holds 10,000 photos, each with a thumbnail file
-// of its own (distinct pictures), as an album has them. Counters: cpu_ms and load1 (the one-minute load average).
+// rows shown come afterwards, off the main thread), one photo appended to it, and a folder of 10,000 photos (and of
+// 2,000, to show the growth) entering the thumbnail view (the first screen painted at once, its thumbnails loaded
+// behind it, read from their files or remade from the photos) and scrolled page by page. In the thumbnail view every
+// photo has a thumbnail file of its own with a picture of its own, as an album has them; the grid's photos share
+// one. Aims: the grid under 200 ms, an appended photo the cost of a row, the thumbnail view without a stall.
+// Counters: cpu_ms (this process, all threads: the loading threads included) and load1 (the one-minute load
+// average) beside the wall time.
 #include "ProcessStatus.h"
 
 #include "album/PhotoList.h"
@@ -33,9 +35,9 @@ namespace {
 const QString kFolder = QStringLiteral("工事\\舗装工");
 constexpr int kAttributes = 40;
 
-// How the photos' thumbnails are there: one file all share (the grid's benchmarks), a file of its own for each
-// photo with a picture of its own, or none (every thumbnail made from its photo, each photo file a link to one JPEG).
-enum class Stamps { Shared, Distinct, Missing };
+// How the photos' thumbnails are there: one file all share (the grid's benchmarks), or a file of its own for each
+// photo with a picture of its own, each photo file a link to one JPEG (the thumbnail view's).
+enum class Stamps { Shared, Distinct };
 
 // An album's photos in a temporary folder: `count` photos in the folder shown, each with 40 visible attributes of
 // the lengths a site fills in.
@@ -137,13 +139,16 @@ void BM_ShowFolderInGrid(benchmark::State& state)
     Album album(int(state.range(0)));
     ShownPane shown(album.photos);
     double pictures = 0;
+    bench::PartStatus status;
     for (auto _ : state) {
         state.PauseTiming();
         shown.pane.setCurrentNode(std::nullopt);
         QApplication::processEvents();
+        status.start();
         state.ResumeTiming();
         shown.showFolder();
         state.PauseTiming();
+        status.stop();
         QElapsedTimer t;
         t.start();
         shown.pane.pictures()->waitForIdle();
@@ -157,6 +162,7 @@ void BM_ShowFolderInGrid(benchmark::State& state)
     state.counters["rows"] = shown.pane.RowCount();
     state.counters["cols"] = shown.pane.grid()->MaxCols();
     state.counters["pictures_ms"] = pictures;
+    status.report(state);
 }
 BENCHMARK(BM_ShowFolderInGrid)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -172,11 +178,14 @@ void BM_AppendPhotoToFolder(benchmark::State& state)
     extra->setIsRemake(false);
     ShownPane shown(album.photos);
     shown.showFolder();
+    bench::PartStatus status;
     for (auto _ : state) {
+        status.start();
         extra->setFolderKey(kFolder);
         QApplication::processEvents();
         shown.pane.grid()->viewport()->repaint();
         state.PauseTiming();
+        status.stop();
         if (shown.pane.RowCount() != count + 3)
             state.SkipWithError("the photo was not appended");
         extra->setFolderKey(QStringLiteral("未整理箱"));
@@ -184,41 +193,43 @@ void BM_AppendPhotoToFolder(benchmark::State& state)
         shown.pane.grid()->viewport()->repaint();
         state.ResumeTiming();
     }
+    status.report(state);
 }
 BENCHMARK(BM_AppendPhotoToFolder)->Arg(10)->Arg(5000)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 constexpr int kThumbnailPhotos = 10000;
+// The thumbnails missing in the runs that remake them: more than the first screen shows.
+constexpr int kRemadeThumbnails = 200;
 
-// A folder of 10,000 photos entering the thumbnail view: the first screen painted (the items' pictures are asked
-// for while it is drawn and load behind it). "first_screen_loaded_ms": until the thumbnails of that screen are
-// there, read from their files (each photo's own) or, with the argument 1, remade from the photos.
+// A folder of 10,000 photos (and of 2,000: the time should grow no faster than the folder) entering the thumbnail
+// view: the first screen painted (the items' pictures are asked for while it is drawn and load behind it).
+// "first_screen_loaded_ms": until the thumbnails of that screen are there, read from their files (each photo's own)
+// or, with the second argument 1, remade from the photos: the thumbnail files of the first 200 photos are gone, those
+// of the others are there.
 void BM_EnterThumbnailView(benchmark::State& state)
 {
-    const bool remade = state.range(0) == 1;
-    Album album(kThumbnailPhotos, remade ? Stamps::Missing : Stamps::Distinct);
+    const bool remade = state.range(1) == 1;
+    Album album(int(state.range(0)), Stamps::Distinct);
     ShownPane shown(album.photos);
     shown.showFolder();
     double loaded = 0;
-    double cpu = 0;
-    double load = 0;
-    int runs = 0;
+    bench::PartStatus status;
     for (auto _ : state) {
         state.PauseTiming();
         shown.pane.Command_ReportView();
         if (remade) {
-            for (const QString& f : QDir(album.photos.StampFolder()).entryList({"P*.BMP"}))
-                QFile::remove(album.photos.StampFolder() + f);
+            // The thumbnails of the first screens are gone; the folder keeps those of the other photos.
+            for (int n = 1; n <= kRemadeThumbnails; ++n)
+                QFile::remove(album.photos.StampFolder() + QStringLiteral("P%1.BMP").arg(n, 7, 10, QLatin1Char('0')));
         }
         QApplication::processEvents();
-        load += bench::loadAverage();
-        const double before = bench::cpuMs();
+        status.start();
         state.ResumeTiming();
         shown.pane.Command_StampView();
         QApplication::processEvents();
         shown.pane.listView()->viewport()->repaint();
         state.PauseTiming();
-        cpu += bench::cpuMs() - before;
-        ++runs;
+        status.stop();
         QElapsedTimer t;
         t.start();
         shown.pane.pictures()->waitForIdle();
@@ -227,10 +238,9 @@ void BM_EnterThumbnailView(benchmark::State& state)
     }
     state.counters["items"] = shown.pane.thumbnails()->rowCount();
     state.counters["first_screen_loaded_ms"] = loaded;
-    state.counters["cpu_ms"] = cpu / runs;
-    state.counters["load1"] = load / runs;
+    status.report(state);
 }
-BENCHMARK(BM_EnterThumbnailView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EnterThumbnailView)->Args({2000, 0})->Args({kThumbnailPhotos, 0})->Args({kThumbnailPhotos, 1})->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // One page down in the thumbnail view of 10,000 photos, painted: the main thread's time per page while the page's
 // thumbnails load behind it (reported per page; "behind_ms" is how long the last page's thumbnails took to come).
@@ -244,11 +254,9 @@ void BM_ScrollThumbnailPage(benchmark::State& state)
     QListView* view = shown.pane.listView();
     QScrollBar* bar = view->verticalScrollBar();
     double behind = 0;
-    double cpu = 0;
-    const double load = bench::loadAverage();
-    int runs = 0;
+    bench::PartStatus status;
     for (auto _ : state) {
-        const double before = bench::cpuMs();
+        status.start();
         int next = bar->value() + bar->pageStep();
         if (next > bar->maximum()) {
             state.PauseTiming();
@@ -259,8 +267,7 @@ void BM_ScrollThumbnailPage(benchmark::State& state)
         bar->setValue(next);
         view->viewport()->repaint();
         state.PauseTiming();
-        cpu += bench::cpuMs() - before;
-        ++runs;
+        status.stop();
         QElapsedTimer t;
         t.start();
         shown.pane.pictures()->waitForIdle();
@@ -270,8 +277,7 @@ void BM_ScrollThumbnailPage(benchmark::State& state)
     }
     state.counters["pages"] = double(bar->maximum()) / std::max(1, bar->pageStep());
     state.counters["behind_ms"] = behind;
-    state.counters["cpu_ms"] = cpu / runs;
-    state.counters["load1"] = load;
+    status.report(state);
 }
 BENCHMARK(BM_ScrollThumbnailPage)->Unit(benchmark::kMicrosecond)->Iterations(100);
 

@@ -60,4 +60,33 @@ inline double loadAverage()
     return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
 }
 
+// The CPU time and the load average of a benchmark's timed parts: start() as each begins, stop() as it ends;
+// report() puts "cpu_ms" (this process, all threads, the mean of a part) and "load1" (the mean one-minute load
+// average as the parts began) into the benchmark's counters.
+class PartStatus {
+public:
+    void start()
+    {
+        m_load += loadAverage();
+        m_before = cpuMs();
+    }
+    void stop()
+    {
+        m_cpu += cpuMs() - m_before;
+        ++m_parts;
+    }
+    template <class State>
+    void report(State& state) const
+    {
+        state.counters["cpu_ms"] = m_parts ? m_cpu / m_parts : 0;
+        state.counters["load1"] = m_parts ? m_load / m_parts : 0;
+    }
+
+private:
+    double m_before = 0;
+    double m_cpu = 0;
+    double m_load = 0;
+    int m_parts = 0;
+};
+
 } // namespace bench

@@ -122,10 +122,10 @@ bool AlbumConnectionStore::UpdatePhotoData(const Photo& photo)
     return ok;
 }
 
-bool AlbumConnectionStore::UpdatePhotoFolderData(const Photo& photo, qint32 folderNo)
+bool AlbumConnectionStore::UpdatePhotoFolderData(const Photo& photo, qint32 folderNo, qint32* lastListNo)
 {
     AlbumDatabaseStore* store = current();
-    const bool ok = store && store->UpdatePhotoFolderData(photo, folderNo);
+    const bool ok = store && store->UpdatePhotoFolderData(photo, folderNo, lastListNo);
     m_callStore.reset();
     return ok;
 }

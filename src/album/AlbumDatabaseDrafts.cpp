@@ -137,13 +137,18 @@ void DeleteDraftRowsOfPhoto(SqlDatabase& db, qint32 photoNo, QStringList* names)
 {
     SqlTransaction transaction(db);
     QStringList found;
-    SqlStatement st = db.prepare(QStringLiteral("SELECT DraftFileName FROM main.DRAFTT WHERE PhotoNo=? ORDER BY rowid"));
+    // PhotoNo has no index: the table is read once, and the rows found are deleted by their rowid.
+    QList<qint64> rows;
+    SqlStatement st =
+        db.prepare(QStringLiteral("SELECT rowid, DraftFileName FROM main.DRAFTT WHERE PhotoNo=? ORDER BY rowid"));
     st.bind(1, photoNo);
-    while (st.next())
-        found << st.text(0);
+    while (st.next()) {
+        rows << st.integer(0);
+        found << st.text(1);
+    }
     st = SqlStatement();
-    if (!found.isEmpty())
-        db.execute(QStringLiteral("DELETE FROM main.DRAFTT WHERE PhotoNo=?"), {photoNo});
+    for (const qint64 row : std::as_const(rows))
+        db.execute(QStringLiteral("DELETE FROM main.DRAFTT WHERE rowid=?"), {row});
     transaction.commit();
     if (names)
         *names = found;

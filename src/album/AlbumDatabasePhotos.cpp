@@ -217,19 +217,25 @@ bool UpdatePhotoData(SqlDatabase& db, const Photo& photo, const PhotoRowOptions&
     }
 }
 
-bool UpdatePhotoFolderData(SqlDatabase& db, const Photo& photo, qint32 folderNo, const PhotoRowOptions& options)
+bool UpdatePhotoFolderData(SqlDatabase& db, const Photo& photo, qint32 folderNo, const PhotoRowOptions& options,
+                           qint32* lastListNo)
 {
     if (!photo.propertyList())
         return false;
     try {
-        const qint32 listNo =
-            GetMaxValue(db, kPhotos, {DbEq(QStringLiteral("FolderNo"), folderNo)}, QStringLiteral("PListNo")) + 1;
+        const qint32 last = lastListNo && *lastListNo > 0
+            ? *lastListNo
+            : GetMaxValue(db, kPhotos, {DbEq(QStringLiteral("FolderNo"), folderNo)}, QStringLiteral("PListNo"));
+        const qint32 listNo = last + 1;
         FieldValuePairs pairs = {
             {QStringLiteral("FolderNo"), QString::number(folderNo)},
             {QStringLiteral("PListNo"), QString::number(listNo)},
         };
         pairs += AttributeColumnPairs(*photo.propertyList());
-        return ChangePhotoData(db, photo.PhotoFileName(), pairs, options);
+        const bool changed = ChangePhotoData(db, photo.PhotoFileName(), pairs, options);
+        if (changed && lastListNo)
+            *lastListNo = listNo;
+        return changed;
     } catch (const AppError&) {
         return false;
     }

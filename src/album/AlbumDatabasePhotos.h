@@ -65,8 +65,9 @@ bool ChangePhotoData(SqlDatabase& db, const QString& photoFileName, const FieldV
 // UpdatePhotoData: ChangePhotoData with the photo's attribute columns.
 bool UpdatePhotoData(SqlDatabase& db, const Photo& photo, const PhotoRowOptions& options = {});
 // UpdatePhotoFolderData: the photo goes to the end of the folder: FolderNo, PListNo the greatest of that folder + 1
-// (1 for an empty one), and its attribute columns.
-bool UpdatePhotoFolderData(SqlDatabase& db, const Photo& photo, qint32 folderNo, const PhotoRowOptions& options = {});
+// (1 for an empty one), and its attribute columns. `lastListNo` as AlbumStore::UpdatePhotoFolderData has it.
+bool UpdatePhotoFolderData(SqlDatabase& db, const Photo& photo, qint32 folderNo, const PhotoRowOptions& options = {},
+                           qint32* lastListNo = nullptr);
 
 // DeletePhotoData: deletes the rows whose PhotoFileName is the name in one transaction; `photoNo` receives the
 // PhotoNo of the last row deleted (0 when none matched, which is success). `succeeded` false after the box titled

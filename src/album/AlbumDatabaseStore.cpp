@@ -94,11 +94,11 @@ bool AlbumDatabaseStore::UpdatePhotoData(const Photo& photo)
     return ::UpdatePhotoData(*m_db, photo, options);
 }
 
-bool AlbumDatabaseStore::UpdatePhotoFolderData(const Photo& photo, qint32 folderNo)
+bool AlbumDatabaseStore::UpdatePhotoFolderData(const Photo& photo, qint32 folderNo, qint32* lastListNo)
 {
     PhotoRowOptions options;
     options.generalAlbum = m_generalAlbum;
-    return ::UpdatePhotoFolderData(*m_db, photo, folderNo, options);
+    return ::UpdatePhotoFolderData(*m_db, photo, folderNo, options, lastListNo);
 }
 
 bool AlbumDatabaseStore::SetDaihyoFlg(const Photo& photo, const QString& value)

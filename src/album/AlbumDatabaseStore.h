@@ -26,7 +26,7 @@ public:
     bool AddPhotoData(const Photo& photo) override;
     bool MovePhotoToUnsorted(const Photo& photo) override;
     bool UpdatePhotoData(const Photo& photo) override;
-    bool UpdatePhotoFolderData(const Photo& photo, qint32 folderNo) override;
+    bool UpdatePhotoFolderData(const Photo& photo, qint32 folderNo, qint32* lastListNo = nullptr) override;
     bool SetDaihyoFlg(const Photo& photo, const QString& value) override;
     bool SetPhotoListNumbers(const QStringList& photoFileNames) override;
 

@@ -12,6 +12,7 @@
 #include "common/DateRule.h"
 #include "common/AppState.h"
 #include "common/Errors.h"
+#include "common/FileBatches.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/StandardDefinition.h"
@@ -180,6 +181,8 @@ CheckRunResult DataCheck::CheckAction()
     if (!m_prepared || m_running)
         return {CheckRunStatus::NotPrepared, m_results.count()};
     const RunningScope running(m_running, *this);
+    // The index and photo checks look up many files of a few folders: each folder is listed once at most.
+    const NativePathCache listings;
     m_progress.reset();
     try {
         m_results.clear();
@@ -284,6 +287,8 @@ bool DataCheck::CheckPhoto()
             ++count;
     const QString total = QString::number(count);
     WriteMainStatus(QStringLiteral("写真チェック開始...(00/") + total + QLatin1Char(')'));
+    // A photo whose file is missing would have its folder listed to look for the name in another case.
+    const NativePathCache listings;
 
     int running = 0;
     bool result = true;

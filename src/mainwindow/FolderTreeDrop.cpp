@@ -335,7 +335,7 @@ FolderTreeDrop::Step FolderTreeDrop::movePhoto(const QString& photoKey, QStandar
     if (!m_moves)
         m_moves = std::make_unique<PhotoMoveBatch>(*m_c.photos);
     const qint32 folderNo = folder->FolNumber();
-    if (!m_moves->Add(photo, before, [&](AlbumStore& rows) { return rows.UpdatePhotoFolderData(*photo, folderNo); })) {
+    if (!m_moves->AddToFolderEnd(photo, before, folderNo)) {
         MsgBox(PhotoRowFailureText(1), MB::OKOnly | MB::Exclamation);
         return Step::Stop;
     }

@@ -243,10 +243,11 @@ void ListPhotoFolderCtl::GridDrop(const QList<DragEntry>& entries, int x, int y)
     }
     const QList<DragEntry> sorted = EntriesInNameOrder(entries);
     prepareFiles(sorted);
+    QHash<QString, PhotoPtr> byKey;
     RunDropEntries(this, *m_photoListManager, sorted, [&](const DragEntry& e) {
         if (e.kind == DragEntryKind::File)
             return arrivals.TakeFile(DroppedFilePath(e.value), *target);
-        const PhotoPtr photo = e.kind == DragEntryKind::Photo ? m_photoList->Item(e.value) : nullptr;
+        const PhotoPtr photo = droppedPhoto(e, byKey);
         if (photo && photo->FolderKey() != target->folderKey)
             return arrivals.MovePhoto(photo, *target);
         return ArrivalOutcome::NotTaken;
@@ -278,6 +279,7 @@ void ListPhotoFolderCtl::ListDrop(const QList<DragEntry>& entries, const QPoint&
     const QList<DragEntry> sorted = EntriesInNameOrder(entries);
     if (target)
         prepareFiles(sorted);
+    QHash<QString, PhotoPtr> byKey;
     RunDropEntries(this, *m_photoListManager, sorted, [&](const DragEntry& e) {
         if (e.kind == DragEntryKind::File && target) {
             const QString path = DroppedFilePath(e.value);
@@ -287,7 +289,7 @@ void ListPhotoFolderCtl::ListDrop(const QList<DragEntry>& entries, const QPoint&
                        MB::OKOnly | MB::Exclamation);
             return outcome;
         }
-        const PhotoPtr photo = e.kind == DragEntryKind::Photo ? m_photoList->Item(e.value) : nullptr;
+        const PhotoPtr photo = droppedPhoto(e, byKey);
         if (!photo)
             return ArrivalOutcome::NotTaken;
         if (!target && iconView)
@@ -299,6 +301,16 @@ void ListPhotoFolderCtl::ListDrop(const QList<DragEntry>& entries, const QPoint&
         return ArrivalOutcome::NotTaken;
     });
     finishArrivals(fence, arrivals);
+}
+
+PhotoPtr ListPhotoFolderCtl::droppedPhoto(const DragEntry& entry, QHash<QString, PhotoPtr>& byKey) const
+{
+    if (entry.kind != DragEntryKind::Photo)
+        return nullptr;
+    // The album's photos by key, made at the first photo of the drop: a drop of many does not search for each.
+    if (byKey.isEmpty())
+        byKey = photosByKey();
+    return byKey.value(entry.value);
 }
 
 bool ListPhotoFolderCtl::placeBefore(PhotoArrivals& arrivals, const PhotoPtr& photo, const QString& beforeKey)
@@ -326,6 +338,7 @@ bool ListPhotoFolderCtl::placeBefore(PhotoArrivals& arrivals, const PhotoPtr& ph
     } catch (const AppError&) {
         stored = false;
     }
+    arrivals.ListNumbersRewritten();
     if (!stored) {
         // The album's order as its rows have it.
         m_photoList->Move(photo->key(), oldPlace);

@@ -80,19 +80,21 @@ QList<ListPhotoFolderCtl::SelectedPhoto> ListPhotoFolderCtl::selectedPhotos() co
     QList<SelectedPhoto> selected;
     if (!m_photoList)
         return selected;
+    // The album's photos by key once: a selection of many does not search the album for each.
+    const QHash<QString, PhotoPtr> byKey = photosByKey();
     if (!m_reportView) {
         QList<int> items;
         for (const QModelIndex& i : ocxListView->selectionModel()->selectedIndexes())
             items << i.row();
         std::sort(items.begin(), items.end());
         for (const int r : std::as_const(items)) {
-            if (const PhotoPtr p = m_thumbnails->isPhoto(r) ? m_photoList->Item(m_thumbnails->key(r)) : nullptr)
+            if (const PhotoPtr p = m_thumbnails->isPhoto(r) ? byKey.value(m_thumbnails->key(r)) : nullptr)
                 selected.append({p, m_thumbnails->text(r)});
         }
         return selected;
     }
     for (const int r : selectedPhotoRows()) {
-        if (const PhotoPtr p = m_photoList->Item(m_rows->PhotoKey(r)))
+        if (const PhotoPtr p = byKey.value(m_rows->PhotoKey(r)))
             selected.append({p, ocxSpread->text(PhotoListColumns::kTitleCol, r)});
     }
     return selected;

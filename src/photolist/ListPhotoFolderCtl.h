@@ -432,6 +432,9 @@ private:
     void showPhotoRow(int row, Photo& photo);
     void moveCommand(MoveDirection direction);
     QHash<QString, PhotoPtr> photosByKey() const;
+    // The album's photo a dropped entry names (nullptr for another kind of entry or an unknown key); `byKey` is the
+    // drop's look-up, made at its first photo.
+    PhotoPtr droppedPhoto(const DragEntry& entry, QHash<QString, PhotoPtr>& byKey) const;
     QString photoTitle(const Photo& photo) const;
     bool customerEdition() const { return m_actionMode.startsWith(QLatin1Char('1')); }
     bool generalAlbum() const;

@@ -124,13 +124,14 @@ ArrivalOutcome PhotoArrivals::MovePhoto(const PhotoPtr& photo, const PhotoTarget
     if (m_steps.levelFill)
         m_steps.levelFill(*photo, target.folderKey);
     const qint32 folderNo = target.folderNo;
-    if (!moves()->Add(photo, before, [&](AlbumStore& rows) { return rows.UpdatePhotoFolderData(*photo, folderNo); })) {
+    if (!moves()->AddToFolderEnd(photo, before, folderNo)) {
         MsgBox(PhotoRowFailureText(1), MB::OKOnly | MB::Exclamation);
         return ArrivalOutcome::Failed;
     }
     photo->setFolderKey(target.folderKey);
+    // Last in the album's order (found by the photo itself: a drop of many does not compare keys for each).
     if (photos->count() > 1)
-        photos->Move(photo->key(), photos->count());
+        photos->MoveAfter(photo, photos->IndexItem(photos->count()));
     touch(source);
     touch(target.folderKey);
     ++m_arrived;
@@ -157,6 +158,12 @@ ArrivalOutcome PhotoArrivals::MoveToUnsorted(const PhotoPtr& photo)
 bool PhotoArrivals::CommitMoves()
 {
     return !m_moves || m_moves->Commit();
+}
+
+void PhotoArrivals::ListNumbersRewritten()
+{
+    if (m_moves)
+        m_moves->ForgetListNumbers();
 }
 
 PhotoMoveBatch* PhotoArrivals::moves()
@@ -216,6 +223,17 @@ bool PhotoMoveBatch::Add(const PhotoPtr& photo, const QList<QVariant>& before,
     return true;
 }
 
+bool PhotoMoveBatch::AddToFolderEnd(const PhotoPtr& photo, const QList<QVariant>& before, qint32 folderNo)
+{
+    const bool added = Add(photo, before, [&](AlbumStore& rows) {
+        // Only rows of the batch's own transaction are known: another's may place rows of its own meanwhile.
+        return rows.UpdatePhotoFolderData(*photo, folderNo, m_open ? &m_lastListNo[folderNo] : nullptr);
+    });
+    if (!added)
+        m_lastListNo.clear();
+    return added;
+}
+
 bool PhotoMoveBatch::CommitIfDue()
 {
     if (!m_open || m_clock.elapsed() < kMoveBatchMsecs)
@@ -228,6 +246,7 @@ bool PhotoMoveBatch::Commit()
     if (!m_open)
         return true;
     m_open = false;
+    m_lastListNo.clear();
     AlbumStore* rows = m_list.store();
     if (rows && rows->CommitTrans()) {
         m_moves.clear();

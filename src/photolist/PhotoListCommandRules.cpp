@@ -2,11 +2,13 @@
 
 #include "album/PhotoList.h"
 #include "album/PhotoRemovalBatch.h"
+#include "common/FileBatches.h"
 #include "common/ProgressState.h"
 #include "common/StringFunctions.h"
 #include "photolist/PhotoArrivals.h"
 
 #include <QDir>
+#include <QHash>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -37,6 +39,16 @@ PhotoDeleteResult DeletePhotos(PhotoList& photos, const QStringList& keys, Progr
     // The rows are committed about every quarter second (one commit per photo would make a large delete wait on the
     // disk for every photo); a photo's files are deleted only once its rows are committed.
     PhotoRemovalBatch batch(photos);
+    // A photo without a blackboard picture or thumbnail would have that file's folder listed for its name in
+    // another case: each folder is listed once for the whole delete.
+    const NativePathCache listings;
+    // The photos by key, found once: a photo deleted meanwhile is no longer in the list, which the batch sees.
+    QHash<QString, PhotoPtr> byKey;
+    byKey.reserve(photos.count());
+    for (const PhotoPtr& p : photos) {
+        if (!byKey.contains(p->key()))
+            byKey.insert(p->key(), p);
+    }
     QElapsedTimer batchTime;
     batchTime.start();
     auto commit = [&] {
@@ -55,7 +67,7 @@ PhotoDeleteResult DeletePhotos(PhotoList& photos, const QStringList& keys, Progr
                                    + QLatin1Char('/') + QString::number(count));
         }
         // A photo whose rows could not be deleted stays (the store has said why); the others go on.
-        if (const PhotoPtr photo = photos.Item(keys.at(i - 1)))
+        if (const PhotoPtr photo = byKey.value(keys.at(i - 1)))
             batch.Add(photo);
         if (batchTime.elapsed() >= kDeleteBatchMsecs)
             commit();

@@ -40,6 +40,8 @@ void PhotoThumbnailModel::clear()
         return;
     beginResetModel();
     m_items.clear();
+    m_rowOfKey.clear();
+    m_rowsIndexed = true;
     endResetModel();
 }
 
@@ -48,6 +50,8 @@ void PhotoThumbnailModel::append(const Item& item)
     const int row = int(m_items.size());
     beginInsertRows({}, row, row);
     m_items.append(item);
+    if (m_rowsIndexed && !m_rowOfKey.contains(item.key))
+        m_rowOfKey.insert(item.key, row);
     endInsertRows();
 }
 
@@ -68,17 +72,21 @@ bool PhotoThumbnailModel::removeItem(const QString& key)
         return false;
     beginRemoveRows({}, row, row);
     m_items.removeAt(row);
+    // The rows after it moved up: the index is made again when next asked.
+    m_rowOfKey.clear();
+    m_rowsIndexed = false;
     endRemoveRows();
     return true;
 }
 
 int PhotoThumbnailModel::rowOf(const QString& key) const
 {
-    for (int i = 0; i < m_items.size(); ++i) {
-        if (m_items[i].key == key)
-            return i;
+    if (!m_rowsIndexed) {
+        for (int i = int(m_items.size()) - 1; i >= 0; --i)
+            m_rowOfKey.insert(m_items[i].key, i); // from the end: the first row of a key is kept
+        m_rowsIndexed = true;
     }
-    return -1;
+    return m_rowOfKey.value(key, -1);
 }
 
 QString PhotoThumbnailModel::key(int row) const

@@ -5,6 +5,7 @@
 // picture for sub-folders). A photo's caption may be edited; the model reports the new text and the pane decides
 // what the caption becomes.
 #include <QAbstractListModel>
+#include <QHash>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
@@ -37,7 +38,8 @@ public:
     void addPhoto(const QString& key, const QString& text);
     // Removes the item of that key; false when there is none.
     bool removeItem(const QString& key);
-    // The row of the item of that key; -1 when none.
+    // The row of the item of that key (the first when several have it); -1 when none. Answered from an index of the
+    // keys, so that filling a view of many photos does not search the items for each.
     int rowOf(const QString& key) const;
     QString key(int row) const;
     bool isPhoto(int row) const;
@@ -65,6 +67,9 @@ private:
     QPixmap blank() const;
 
     QList<Item> m_items;
+    // The first row of each key, kept while items are appended and made again after a removal.
+    mutable QHash<QString, int> m_rowOfKey;
+    mutable bool m_rowsIndexed = true;
     QSize m_iconSize{128, 128};
     std::function<QPixmap(const QString&)> m_photoPicture;
     QPixmap m_folderPicture;

@@ -1,6 +1,7 @@
 #include "photolist/ThumbnailCache.h"
 
 #include "common/Errors.h"
+#include "common/FileBatches.h"
 #include "common/FileFunctions.h"
 #include "photolist/PhotoListManager.h"
 
@@ -58,20 +59,25 @@ QPixmap ThumbnailCache::picture(Kind kind, const QString& photoKey, const Source
         QMutexLocker lock(&m_queue->mutex);
         m_queue->jobs.append(Job{kind, photoKey, source, m_generation});
     }
-    // Each task takes the newest job there is, not necessarily the one it was started for.
+    // Each task takes the newest job there is, not necessarily the one it was started for, and goes on with the
+    // next newest until none is left: the names it looks up in a folder (a missing thumbnail's) are found in one
+    // listing of that folder for all of them, not in one listing each.
     const std::shared_ptr<Queue> queue = m_queue;
     const QString noData = m_noDataPath;
     m_pool.start([this, queue, noData] {
-        Job job;
-        {
-            QMutexLocker lock(&queue->mutex);
-            if (queue->jobs.isEmpty())
-                return;
-            job = queue->jobs.takeLast();
+        const NativePathCache listings;
+        for (;;) {
+            Job job;
+            {
+                QMutexLocker lock(&queue->mutex);
+                if (queue->jobs.isEmpty())
+                    return;
+                job = queue->jobs.takeLast();
+            }
+            const QImage image = load(job, noData);
+            QMetaObject::invokeMethod(
+                this, [this, job, image] { deliver(job, image); }, Qt::QueuedConnection);
         }
-        const QImage image = load(job, noData);
-        QMetaObject::invokeMethod(
-            this, [this, job, image] { deliver(job, image); }, Qt::QueuedConnection);
     });
     return {};
 }

@@ -87,6 +87,31 @@ TEST_F(PhotoRowsTest, NewPhotoRowAndListNumbers)
     EXPECT_EQ(row("FolderNo || ' ' || PListNo", "P0000007.JPG"), "2 9");
 }
 
+// A caller that carries the folder's last list number: unknown (0) the database gives it, known it is followed
+// without asking, and it receives each number given; a row that cannot be written leaves it as it was.
+TEST_F(PhotoRowsTest, FolderEndNumbersCarriedByTheCaller)
+{
+    for (int i = 1; i <= 4; ++i)
+        ASSERT_TRUE(AddPhotoData(db(), *newPhoto(i)));
+    folder(2, "A", "User", -1, 2);
+    ASSERT_TRUE(AddPhotoDataToFolder(db(), *newPhoto(5), 2, 7));
+    qint32 last = 0;
+    ASSERT_TRUE(UpdatePhotoFolderData(db(), *photos.Item("P0000001"), 2, {}, &last));
+    EXPECT_EQ(last, 8);
+    ASSERT_TRUE(UpdatePhotoFolderData(db(), *photos.Item("P0000002"), 2, {}, &last));
+    EXPECT_EQ(last, 9);
+    EXPECT_EQ(row("FolderNo || ' ' || PListNo", "P0000002.JPG"), "2 9");
+    // The number carried is taken as it is, without a look at the folder.
+    last = 20;
+    ASSERT_TRUE(UpdatePhotoFolderData(db(), *photos.Item("P0000003"), 2, {}, &last));
+    EXPECT_EQ(row("FolderNo || ' ' || PListNo", "P0000003.JPG"), "2 21");
+    EXPECT_EQ(last, 21);
+
+    const PhotoPtr stray = newPhoto(9); // no row of its name
+    EXPECT_FALSE(UpdatePhotoFolderData(db(), *stray, 2, {}, &last));
+    EXPECT_EQ(last, 21);
+}
+
 TEST_F(PhotoRowsTest, FlagAndDigestRules)
 {
     ASSERT_TRUE(AddPhotoData(db(), *newPhoto(1)));

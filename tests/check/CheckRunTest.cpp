@@ -154,6 +154,24 @@ TEST_F(CheckRunFixture, AnExistingPhotoFileIsNoFinding)
     EXPECT_EQ(check->results().row(1).cell(3), QStringLiteral("P0000002.JPG"));
 }
 
+// The folder is listed once for the first missing name: a name on the disk in another case is still found after
+// that, and a file missing later in the run is still named.
+TEST_F(CheckRunFixture, PhotoFilesInAnotherCaseAreFoundBetweenMissingOnes)
+{
+    const QList<QPair<QString, QString>> values = {{QStringLiteral("工種"), QStringLiteral("土工")}};
+    addPhoto(QStringLiteral("P0000001"), QStringLiteral("A"), values, false);
+    addPhoto(QStringLiteral("P0000002"), QStringLiteral("A"), values, false);
+    testsupport::writeFile(photoFolder + QStringLiteral("p0000002.jpg"), QByteArray("jpeg"));
+    addPhoto(QStringLiteral("P0000003"), QStringLiteral("A"), values, false);
+    addPhoto(QStringLiteral("P0000004"), QStringLiteral("A"), values);
+    makeCheck();
+    check->CheckAction();
+    EXPECT_EQ(rowMessages(),
+              (QStringList{QStringLiteral("写真ファイルが存在しません"), QStringLiteral("写真ファイルが存在しません")}));
+    EXPECT_EQ(check->results().row(1).cell(3), QStringLiteral("P0000001.JPG"));
+    EXPECT_EQ(check->results().row(2).cell(3), QStringLiteral("P0000003.JPG"));
+}
+
 // A stored file name that leads out of the photo folder is no photo file of the album, whatever is there.
 TEST_F(CheckRunFixture, AFileNameLeadingOutOfThePhotoFolderIsAMissingFile)
 {

@@ -226,6 +226,9 @@ TEST_F(PhotoListArrivals, PhotosOfTheBoxMoveInOneCommitAndAFailedCommitPutsThemA
     pane->GridDrop(moved, emptyArea().x(), emptyArea().y());
     EXPECT_EQ(store.outermostCommits - commits, 1);
     EXPECT_EQ(keysIn(kFolder), QStringList({"P0000001", "P0000003", "P0000004", "P0000005", "P0000006", "P0000007"}));
+    // Each after the one before: the batch carries the folder's last number from move to move.
+    EXPECT_EQ(store.rows.placement.value("P0000005.JPG"), qMakePair(2, 6));
+    EXPECT_EQ(store.rows.placement.value("P0000006.JPG"), qMakePair(2, 7));
     EXPECT_EQ(store.rows.placement.value("P0000007.JPG"), qMakePair(2, 8));
     EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join('\n').toStdString();
 

@@ -17,12 +17,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -614,6 +616,39 @@ TEST_F(PhotoListPaneTest, WidthsAreLoadedAtBindingAndSavedAtTheEnd)
     testsupport::writeCp932(file, "工種名\t31.5\r\n");
     fresh->Terminate();
     EXPECT_EQ(platform::fromCp932(testsupport::readFile(file)), "工種名\t31.5\r\n");
+}
+
+// Thumbnails asked for together: a missing one is made from its photo, one whose file is there with its name in
+// another case is read as it is (the folder is listed once for the loads), and both arrive.
+TEST(ThumbnailCacheLoads, AMissingThumbnailIsMadeAndOneInAnotherCaseIsRead)
+{
+    QTemporaryDir dir;
+    const QString stamps = dir.path() + "/Stamp/";
+    const QString photoFolder = dir.path() + "/Photo/";
+    QDir().mkpath(stamps);
+    QDir().mkpath(photoFolder);
+    QImage photo(320, 240, QImage::Format_RGB32);
+    photo.fill(Qt::red);
+    ASSERT_TRUE(photo.save(photoFolder + "P0000001.JPG", "JPEG"));
+    QImage blue(128, 96, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(blue.save(stamps + "p0000002.bmp", "BMP"));
+
+    ThumbnailCache cache;
+    const auto source = [&](const QString& key) {
+        return ThumbnailCache::Source{stamps + key + ".BMP", photoFolder + key + ".JPG", QString()};
+    };
+    for (const char* key : {"P0000001", "P0000002"})
+        cache.picture(ThumbnailCache::Kind::Stamp, key, source(key));
+    ASSERT_TRUE(cache.waitForIdle());
+    EXPECT_TRUE(QFile::exists(stamps + "P0000001.BMP"));
+    EXPECT_FALSE(QFile::exists(stamps + "P0000002.BMP")); // read where it is, not made again
+    const QImage made = cache.picture(ThumbnailCache::Kind::Stamp, "P0000001", source("P0000001")).toImage();
+    const QImage read = cache.picture(ThumbnailCache::Kind::Stamp, "P0000002", source("P0000002")).toImage();
+    ASSERT_FALSE(made.isNull());
+    ASSERT_FALSE(read.isNull());
+    EXPECT_GT(qRed(made.pixel(made.width() / 2, made.height() / 2)), 200);
+    EXPECT_EQ(read.pixel(read.width() / 2, read.height() / 2), qRgb(0, 0, 255));
 }
 
 } // namespace

@@ -397,4 +397,32 @@ TEST(PhotoThumbnailModel, OnlyPhotoCaptionsAreEditedAndTheEditIsReported)
     EXPECT_EQ(model.data(model.index(1), Qt::DecorationRole).value<QPixmap>().size(), model.iconSize());
 }
 
+// The rows of the keys follow the items through appends, removals and a clear; a key held twice answers its first row.
+TEST(PhotoThumbnailModel, RowsOfKeysFollowAppendsRemovalsAndClear)
+{
+    PhotoThumbnailModel model;
+    model.addFolder(kFolder + "\\X", "X");
+    for (const char* key : {"P0000001", "P0000002", "P0000003", "P0000002"})
+        model.addPhoto(key, key);
+    EXPECT_EQ(model.rowOf(kFolder + "\\X"), 0);
+    EXPECT_EQ(model.rowOf("P0000002"), 2);
+    EXPECT_EQ(model.rowOf("P0000009"), -1);
+
+    ASSERT_TRUE(model.removeItem("P0000001"));
+    EXPECT_EQ(model.rowOf("P0000001"), -1);
+    EXPECT_EQ(model.rowOf("P0000002"), 1);
+    EXPECT_EQ(model.rowOf("P0000003"), 2);
+    model.addPhoto("P0000004", "4");
+    EXPECT_EQ(model.rowOf("P0000004"), 4);
+
+    ASSERT_TRUE(model.removeItem("P0000002")); // the first of the two
+    EXPECT_EQ(model.rowOf("P0000002"), 2);
+    EXPECT_EQ(model.key(model.rowOf("P0000004")), "P0000004");
+
+    model.clear();
+    EXPECT_EQ(model.rowOf("P0000003"), -1);
+    model.addPhoto("P0000003", "3");
+    EXPECT_EQ(model.rowOf("P0000003"), 0);
+}
+
 } // namespace

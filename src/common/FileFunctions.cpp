@@ -383,6 +383,18 @@ bool FlushFileSystem(const QString& folder)
 #endif
 }
 
+namespace {
+
+#ifdef Q_OS_LINUX
+// Starts the writing of the open file `fd` to the disk, without waiting for it.
+void startWritingOut(int fd)
+{
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+#endif
+
+} // namespace
+
 bool FlushFiles(const QStringList& paths)
 {
 #ifdef Q_OS_LINUX
@@ -403,7 +415,7 @@ bool FlushFiles(const QStringList& paths)
             if (!ok)
                 break;
             open << fd;
-            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); // a start only; the wait below decides
+            startWritingOut(fd); // the wait below decides
             folders.insert(QFileInfo(paths.at(i)).absolutePath());
         }
         for (int fd : std::as_const(open))
@@ -429,6 +441,16 @@ bool FlushFiles(const QStringList& paths)
             return false;
     }
     return true;
+#endif
+}
+
+void StartWritingOut(const QFileDevice& file)
+{
+#ifdef Q_OS_LINUX
+    if (file.handle() >= 0)
+        startWritingOut(file.handle());
+#else
+    Q_UNUSED(file);
 #endif
 }
 

@@ -105,6 +105,23 @@ TEST_F(FileFunctionsTest, FlushFilesTakesManyFilesAtOnceAndNamesNoneThatIsMissin
     EXPECT_FALSE(FlushFiles({files.first(), path("batch/none.JPG")}));
 }
 
+// Starting a file's writing to the disk changes nothing of it and needs nothing of a file that is not open.
+TEST_F(FileFunctionsTest, StartWritingOutLeavesTheFileAsWritten)
+{
+    const QByteArray data(3 * 1024 * 1024, 'q');
+    QFile file(path("started/P0000001.JPG"));
+    ASSERT_TRUE(QDir().mkpath(path("started")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(data), data.size());
+    ASSERT_TRUE(file.flush());
+    StartWritingOut(file);
+    file.close();
+    StartWritingOut(file);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), data);
+    EXPECT_TRUE(FlushFiles({file.fileName()}));
+}
+
 // A folder copy left to the system (flushed by its caller) copies the same tree; neither way follows a folder link.
 TEST_F(FileFunctionsTest, ShellCopyHereLeftToTheSystemCopiesTheTreeAndNoFolderLink)
 {

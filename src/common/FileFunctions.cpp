@@ -454,6 +454,25 @@ void StartWritingOut(const QFileDevice& file)
 #endif
 }
 
+namespace {
+
+// Gives the new file `out` the modification time of the open source `in` (`from`): on this platform to the
+// nanosecond as the file system keeps it, without passing through the local time.
+void keepModificationTime(const QFile& in, const QFileInfo& from, QFileDevice& out)
+{
+#ifdef Q_OS_LINUX
+    struct stat st{};
+    if (::fstat(in.handle(), &st) == 0) {
+        const timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+        if (::futimens(out.handle(), times) == 0)
+            return;
+    }
+#endif
+    out.setFileTime(from.lastModified(), QFileDevice::FileModificationTime);
+}
+
+} // namespace
+
 bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target, CopyDurability durability)
 {
     Q_UNUSED(owner);
@@ -470,7 +489,7 @@ bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target
         return in.open(QIODevice::ReadOnly) && ReplaceFileWith(withSlashes(target), [&](QFile& out) {
                    if (!copyStream(in, out) || !out.flush())
                        return false;
-                   out.setFileTime(from.lastModified(), QFileDevice::FileModificationTime);
+                   keepModificationTime(in, from, out);
                    return true;
                });
     }

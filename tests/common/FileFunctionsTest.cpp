@@ -298,6 +298,11 @@ TEST_F(FileFunctionsTest, CachedCopiesAndReplacementsAreWholeToo)
     EXPECT_TRUE(CopyFileSilent(nullptr, path("src/a.jpg"), path("out/b.jpg"), CopyDurability::Cached));
     EXPECT_EQ(testsupport::readFile(path("out/b.jpg")), "new content");
     EXPECT_EQ(QFileInfo(path("out/b.jpg")).lastModified(), old);
+    const QDateTime withMilliseconds(QDate(2019, 1, 2), QTime(3, 4, 5, 678));
+    setModified(path("src/a.jpg"), withMilliseconds);
+    EXPECT_TRUE(CopyFileSilent(nullptr, path("src/a.jpg"), path("out/e.jpg"), CopyDurability::Cached));
+    EXPECT_EQ(QFileInfo(path("out/e.jpg")).lastModified(), withMilliseconds);
+    QFile::remove(path("out/e.jpg"));
     EXPECT_FALSE(CopyFileSilent(nullptr, path("src/none.jpg"), path("out/b.jpg"), CopyDurability::Cached));
 
     const auto halfThenFail = [](QFile& newFile) { return newFile.write("half") == 4 && false; };

@@ -3,7 +3,8 @@
 // sub-folders) into an empty album of the same standard as the menu's command does it (the file chosen in its
 // dialog, the header checked, the import under its progress window), against `cp -r` of the other album's photo,
 // thumbnail and drawing folders followed by `sync`, so that the copies are on the disk as the import leaves them
-// (aim: at most 1.5 times). Each part starts after the file system has written out what the one before left.
+// (aim: at most 1.5 times). Each part starts after the file system has written out what the one before left; the
+// parts take turns at going first.
 // Counters: import_s (the whole import: its folders, rows, objects and files, on the disk), cp_s, ratio (wall:
 // import / cp and sync), import_cpu_s and cp_cpu_s (CPU of this process and of the cp child), photos and MB (the
 // files' size), load (the machine's load average at the end).
@@ -153,10 +154,20 @@ void BM_ImportAlbumOf2000Photos(benchmark::State& state)
     double importCpu = 0;
     int runs = 0;
     for (auto _ : state) {
+        // Nothing is removed between the two parts, and they take turns at going first: the file system makes new
+        // files more slowly just after many were removed, which neither part should bear alone.
         QTemporaryDir work;
-        const auto [copy, copyCpuSeconds] = copySeconds(work.filePath(QStringLiteral("copy")));
-        QDir(work.filePath(QStringLiteral("copy"))).removeRecursively();
-        const auto [import, importCpuSeconds] = importSeconds(work.filePath(QStringLiteral("album")));
+        std::pair<double, double> copyPart;
+        std::pair<double, double> importPart;
+        if (runs % 2 == 0) {
+            copyPart = copySeconds(work.filePath(QStringLiteral("copy")));
+            importPart = importSeconds(work.filePath(QStringLiteral("album")));
+        } else {
+            importPart = importSeconds(work.filePath(QStringLiteral("album")));
+            copyPart = copySeconds(work.filePath(QStringLiteral("copy")));
+        }
+        const auto [copy, copyCpuSeconds] = copyPart;
+        const auto [import, importCpuSeconds] = importPart;
         state.SetIterationTime(import);
         copyTotal += copy;
         copyCpu += copyCpuSeconds;
@@ -173,7 +184,7 @@ void BM_ImportAlbumOf2000Photos(benchmark::State& state)
     state.counters["MB"] = double(fixture().bytes) / (1024 * 1024);
     state.counters["load"] = bench::loadAverage();
 }
-BENCHMARK(BM_ImportAlbumOf2000Photos)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
+BENCHMARK(BM_ImportAlbumOf2000Photos)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(4);
 
 void BM_SaveAsAlbumOf2000Photos(benchmark::State& state)
 {

@@ -1,12 +1,13 @@
 // Importing another album of 2,000 photos (1280 × 960 JPEGs of site-photo grain, the size the delivery standard
 // asks of site photographs, with their thumbnails and a drawing for every tenth photo, in 20 folders of 4
-// sub-folders) into an empty album of the same standard, against copying the same files in the same run: as a
-// plain byte copy that forces nothing to the disk (plain_s), the same followed by one sync so that the files are
-// on the disk as the import leaves them (synced_s), and file by file with the durable copy of the album's other
-// commands (durable_s). Each part starts after the file system has written out what the one before left.
-// Counters: import_s (the whole import: its folders, rows, objects and files, on the disk), ratio (import /
-// synced copy; the aim is at most 1.5), ratio_plain, ratio_durable, photos and MB (the files' size), import_cpu_s
-// and load (the machine's load average at the end).
+// sub-folders) into an empty album of the same standard as the menu's command does it (the file chosen in its
+// dialog, the header checked, the import under its progress window), against `cp -r` of the other album's photo,
+// thumbnail and drawing folders followed by `sync`, so that the copies are on the disk as the import leaves them
+// (aim: at most 1.5 times). Each part starts after the file system has written out what the one before left; the
+// parts take turns at going first.
+// Counters: import_s (the whole import: its folders, rows, objects and files, on the disk), cp_s, ratio (wall:
+// import / cp and sync), import_cpu_s and cp_cpu_s (CPU of this process and of the cp child), photos and MB (the
+// files' size), load (the machine's load average at the end).
 //
 // The save as of the same album (2,000 photos with their thumbnails and drawings): the copy of the open album that
 // the menu's save as and album copy make (CopyAlbumTo with the album's connection, which keeps its lock), against
@@ -16,12 +17,11 @@
 #include "BenchMain.h"
 #include "CameraJpeg.h"
 #include "ProcessStatus.h"
-#include "PlainCopy.h"
 
 #include "album/AlbumBackup.h"
-#include "album/AlbumImport.h"
 #include "common/FileFunctions.h"
-#include "common/ProgressState.h"
+#include "common/MessageSeam.h"
+#include "mainwindow/AlbumImportCommand.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -94,24 +94,30 @@ Fixture& fixture()
     return f;
 }
 
-// The other album's files copied one by one into the same folders below `target` as the import copies them.
-double copySeconds(const QString& target)
+// The baseline: `cp -r` of the other album's photo, thumbnail and drawing folders into `target`, then `sync`, so
+// that the copies are on the disk as the import leaves them. Its seconds and the CPU seconds of the cp child.
+std::pair<double, double> copySeconds(const QString& target)
 {
-    const QDir from(AlbumFilesFolder(fixture().other, false));
+    const QString from = AlbumFilesFolder(fixture().other, false) + QLatin1Char('/');
+    QDir().mkpath(target);
+    QStringList arguments{QStringLiteral("-r")};
     for (const char* sub : {"Photo", "Stamp", "Draft"})
-        QDir().mkpath(target + QLatin1Char('/') + QLatin1String(sub));
+        arguments << from + QLatin1String(sub);
+    arguments << target;
     ::sync();
+    const double children = bench::cpuSeconds(RUSAGE_CHILDREN);
     QElapsedTimer t;
     t.start();
-    for (const QString& file : std::as_const(fixture().files)) {
-        if (!CopyFileSilent(nullptr, file, target + QLatin1Char('/') + from.relativeFilePath(file)))
-            throw std::runtime_error("copy");
-    }
-    return t.nsecsElapsed() / 1e9;
+    if (QProcess::execute(QStringLiteral("cp"), arguments) != 0)
+        throw std::runtime_error("cp");
+    ::sync();
+    return {t.nsecsElapsed() / 1e9, bench::cpuSeconds(RUSAGE_CHILDREN) - children};
 }
 
-// The import into a new empty album in `folder`.
-double importSeconds(const QString& folder)
+// The import into a new empty album in `folder` as the menu's command runs it: the file chosen in its dialog, the
+// other album's header read and checked, the import under its progress window, the message that it is done.
+// Its seconds and CPU seconds.
+std::pair<double, double> importSeconds(const QString& folder)
 {
     const QString file = folder + QStringLiteral("/Album.qma");
     QDir().mkpath(folder);
@@ -120,61 +126,65 @@ double importSeconds(const QString& folder)
     Album album;
     if (!bench::openAlbum(album, file))
         throw std::runtime_error("open");
-    ProgressState progress;
+    ScriptedMessageSeam seam;
+    seam.answerOpen({fixture().other});
+    AlbumImportCommandContext context;
+    context.album = &album;
     ::sync();
+    const double cpu = bench::cpuSeconds();
     QElapsedTimer t;
     t.start();
-    const AlbumImport::Result r = AlbumImport::ImportAlbum(
-        album, fixture().other, {QStringLiteral("15.0.0"), QStringLiteral("他現場"), bench::kTemplate}, progress);
+    ImportOtherAlbum(context);
     const double seconds = t.nsecsElapsed() / 1e9;
-    if (r.outcome != AlbumImport::Outcome::Imported || r.photos != kPhotos || album.photoList()->count() != kPhotos)
-        throw std::runtime_error(("import: " + r.error).toStdString());
+    const double cpuSeconds = bench::cpuSeconds() - cpu;
+    // Done, and nothing else said.
+    if (seam.messages().size() != 1 || seam.messages().first().title != AlbumImportTexts::DoneTitle()
+        || album.photoList()->count() != kPhotos)
+        throw std::runtime_error(("import: " + seam.texts().join(QLatin1Char('/'))).toStdString());
     album.CloseAlbum();
-    return seconds;
+    return {seconds, cpuSeconds};
 }
 
 void BM_ImportAlbumOf2000Photos(benchmark::State& state)
 {
     fixture();
-    double plainTotal = 0;
     double copyTotal = 0;
+    double copyCpu = 0;
     double importTotal = 0;
+    double importCpu = 0;
     int runs = 0;
-    double syncedTotal = 0;
-    double cpuTotal = 0;
     for (auto _ : state) {
+        // Nothing is removed between the two parts, and they take turns at going first: the file system makes new
+        // files more slowly just after many were removed, which neither part should bear alone.
         QTemporaryDir work;
-        const double plain = bench::plainCopySeconds(fixture().files, work.filePath(QStringLiteral("plain")));
-        QElapsedTimer sync;
-        sync.start();
-        ::sync();
-        const double synced = plain + sync.nsecsElapsed() / 1e9;
-        QDir(work.filePath(QStringLiteral("plain"))).removeRecursively();
-        const double copy = copySeconds(work.filePath(QStringLiteral("copy")));
-        QDir(work.filePath(QStringLiteral("copy"))).removeRecursively();
-        const double cpu = bench::cpuSeconds();
-        const double import = importSeconds(work.filePath(QStringLiteral("album")));
-        cpuTotal += bench::cpuSeconds() - cpu;
+        std::pair<double, double> copyPart;
+        std::pair<double, double> importPart;
+        if (runs % 2 == 0) {
+            copyPart = copySeconds(work.filePath(QStringLiteral("copy")));
+            importPart = importSeconds(work.filePath(QStringLiteral("album")));
+        } else {
+            importPart = importSeconds(work.filePath(QStringLiteral("album")));
+            copyPart = copySeconds(work.filePath(QStringLiteral("copy")));
+        }
+        const auto [copy, copyCpuSeconds] = copyPart;
+        const auto [import, importCpuSeconds] = importPart;
         state.SetIterationTime(import);
-        plainTotal += plain;
-        syncedTotal += synced;
         copyTotal += copy;
+        copyCpu += copyCpuSeconds;
         importTotal += import;
+        importCpu += importCpuSeconds;
         ++runs;
     }
-    state.counters["plain_s"] = plainTotal / runs;
-    state.counters["synced_s"] = syncedTotal / runs;
-    state.counters["durable_s"] = copyTotal / runs;
+    state.counters["cp_s"] = copyTotal / runs;
     state.counters["import_s"] = importTotal / runs;
-    state.counters["ratio"] = importTotal / syncedTotal;
-    state.counters["ratio_plain"] = importTotal / plainTotal;
-    state.counters["ratio_durable"] = importTotal / copyTotal;
+    state.counters["ratio"] = importTotal / copyTotal;
+    state.counters["cp_cpu_s"] = copyCpu / runs;
+    state.counters["import_cpu_s"] = importCpu / runs;
     state.counters["photos"] = kPhotos;
     state.counters["MB"] = double(fixture().bytes) / (1024 * 1024);
-    state.counters["import_cpu_s"] = cpuTotal / runs;
     state.counters["load"] = bench::loadAverage();
 }
-BENCHMARK(BM_ImportAlbumOf2000Photos)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
+BENCHMARK(BM_ImportAlbumOf2000Photos)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(4);
 
 void BM_SaveAsAlbumOf2000Photos(benchmark::State& state)
 {

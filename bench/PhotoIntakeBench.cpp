@@ -1,8 +1,8 @@
 // Taking 200 camera JPEGs (12 megapixels, with an Exif shooting date) into an album made from the shipped
 // public-works template (its 40-odd photo attributes), empty or already holding 10,000 photos, the way the photo
 // panes' import takes them: the files handed to the intake ahead, then each through the arrival steps (admission,
-// intake, the row at the end of the unsorted box, the folder key) inside the panes' fence, the batch's photo copies
-// flushed once before its rows commit. Measured against what the job cannot avoid: copying each file as cp does
+// intake, the new photo's title defaults as the main window gives them to the unsorted box, the row at the end of
+// the box, the folder key) inside the panes' fence, the batch's photo copies flushed once before its rows commit. Measured against what the job cannot avoid: copying each file as cp does
 // (the kernel's copy, no flush) and decoding it once at thumbnail scale, one after the other in the same run.
 // Counters: baseline_s and intake_s (wall), ratio (wall: intake / baseline; aims at most 0.5 on 8 cores and 1.5 on
 // one core - run under taskset -c 0 -, the full album within 10 % of the empty one), baseline_cpu_s, intake_cpu_s
@@ -16,6 +16,7 @@
 #include "common/AppState.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressState.h"
+#include "delivery/DeliveryAddition.h"
 #include "photolist/ArrivalLoops.h"
 #include "photolist/PhotoArrivals.h"
 #include "photolist/PhotoListManager.h"
@@ -37,7 +38,7 @@ struct Timed {
 
 // The panes' import into a new album in `albumFolder` holding `photosBefore` photos (rows only), into the unsorted
 // box.
-Timed paneIntake(const QString& albumFolder, const QStringList& sources, int photosBefore)
+Timed paneIntake(const QString& albumFolder, const QStringList& sources, int photosBefore, int* attributes)
 {
     const QString file = albumFolder + QStringLiteral("/Album.qma");
     QDir().mkpath(albumFolder);
@@ -49,6 +50,7 @@ Timed paneIntake(const QString& albumFolder, const QStringList& sources, int pho
     if (!made || !openAlbum(album, file))
         throw std::runtime_error("the album");
     PhotoList& photos = *album.photoList();
+    *attributes = photos.PhotoPropertyList() ? int(photos.PhotoPropertyList()->items().size()) : 0;
     PhotoListManager manager;
     manager.setPhotoList(&photos);
     manager.setGetDate(true);
@@ -60,11 +62,13 @@ Timed paneIntake(const QString& albumFolder, const QStringList& sources, int pho
         QElapsedTimer t;
         t.start();
         PhotoWorkFence fence(photos, paneBusy);
-        PhotoArrivals arrivals(manager, {}, QStringLiteral("0"));
+        PhotoArrivalSteps boxSteps;
+        boxSteps.titleDefaults = &SetNewPhotoTitle;
+        PhotoArrivals arrivals(manager, boxSteps, QStringLiteral("0"));
         RunImportFiles(progress, manager, sources, sources,
                        [&](const QString& path) { return arrivals.TakeFile(path, {kUnsortedBoxKey, 1}); });
         fence.restoreEvents();
-        AnnounceFolders(photos, arrivals.touchedFolders());
+        AnnounceFolders(photos, arrivals.touchedFolders() + QStringList{kUnsortedBoxKey});
         fence.release();
         timed.wall = t.nsecsElapsed() / 1e9;
         timed.cpu = cpuSeconds() - cpu;
@@ -87,13 +91,14 @@ void BM_TakeIn200CameraJpegs(benchmark::State& state)
     Timed baselineTotal;
     Timed intakeTotal;
     int runs = 0;
+    int attributes = 0;
     for (auto _ : state) {
         QTemporaryDir work;
         Timed baseline;
         const double cpu = cpuSeconds();
         baseline.wall = baselineSeconds(work.filePath(QStringLiteral("copies")), fixture().sources, QSize(128, 96));
         baseline.cpu = cpuSeconds() - cpu;
-        const Timed intake = paneIntake(work.filePath(QStringLiteral("album")), fixture().sources, photosBefore);
+        const Timed intake = paneIntake(work.filePath(QStringLiteral("album")), fixture().sources, photosBefore, &attributes);
         state.SetIterationTime(intake.wall);
         baselineTotal.wall += baseline.wall;
         baselineTotal.cpu += baseline.cpu;
@@ -114,6 +119,7 @@ void BM_TakeIn200CameraJpegs(benchmark::State& state)
     state.counters["MB"] = fixture().bytes / 1e6;
     state.counters["threads"] = QThread::idealThreadCount();
     state.counters["photos_before"] = photosBefore;
+    state.counters["attributes"] = attributes;
     state.counters["load"] = loadAverage();
 }
 BENCHMARK(BM_TakeIn200CameraJpegs)->Arg(0)->Arg(10000)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);

@@ -4,6 +4,7 @@
 // all the copies of its operation.
 #include "common/FileFunctions.h"
 
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,10 @@ private:
 // the writing of every file is started first and then waited for, so that many small files cost about one wait.
 // False when a file cannot be opened or written; true for no files.
 bool FlushFiles(const QStringList& paths);
+
+// Starts writing the data of the open file `file` to the disk and returns without waiting, so that a later flush of
+// it (FlushFiles, a flush of its file system) finds most of it written. Nothing where the platform cannot.
+void StartWritingOut(const QFileDevice& file);
 
 // ShellCopyHere with the copies' way to the disk: Durable flushes the file system of the target once when every file
 // is copied (what ShellCopyHere does); Cached leaves the flush to the caller, once for all the copies of its

@@ -383,6 +383,18 @@ bool FlushFileSystem(const QString& folder)
 #endif
 }
 
+namespace {
+
+#ifdef Q_OS_LINUX
+// Starts the writing of the open file `fd` to the disk, without waiting for it.
+void startWritingOut(int fd)
+{
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+#endif
+
+} // namespace
+
 bool FlushFiles(const QStringList& paths)
 {
 #ifdef Q_OS_LINUX
@@ -403,7 +415,7 @@ bool FlushFiles(const QStringList& paths)
             if (!ok)
                 break;
             open << fd;
-            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); // a start only; the wait below decides
+            startWritingOut(fd); // the wait below decides
             folders.insert(QFileInfo(paths.at(i)).absolutePath());
         }
         for (int fd : std::as_const(open))
@@ -432,6 +444,35 @@ bool FlushFiles(const QStringList& paths)
 #endif
 }
 
+void StartWritingOut(const QFileDevice& file)
+{
+#ifdef Q_OS_LINUX
+    if (file.handle() >= 0)
+        startWritingOut(file.handle());
+#else
+    Q_UNUSED(file);
+#endif
+}
+
+namespace {
+
+// Gives the new file `out` the modification time of the open source `in` (`from`): on this platform to the
+// nanosecond as the file system keeps it, without passing through the local time.
+void keepModificationTime(const QFile& in, const QFileInfo& from, QFileDevice& out)
+{
+#ifdef Q_OS_LINUX
+    struct stat st{};
+    if (::fstat(in.handle(), &st) == 0) {
+        const timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+        if (::futimens(out.handle(), times) == 0)
+            return;
+    }
+#endif
+    out.setFileTime(from.lastModified(), QFileDevice::FileModificationTime);
+}
+
+} // namespace
+
 bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target, CopyDurability durability)
 {
     Q_UNUSED(owner);
@@ -448,7 +489,7 @@ bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target
         return in.open(QIODevice::ReadOnly) && ReplaceFileWith(withSlashes(target), [&](QFile& out) {
                    if (!copyStream(in, out) || !out.flush())
                        return false;
-                   out.setFileTime(from.lastModified(), QFileDevice::FileModificationTime);
+                   keepModificationTime(in, from, out);
                    return true;
                });
     }

@@ -1,5 +1,6 @@
 #include "photolist/IntakePreparation.h"
 
+#include "common/FileBatches.h"
 #include "common/FileFunctions.h"
 #include "common/ImageMetadata.h"
 #include "common/StringFunctions.h"
@@ -22,7 +23,8 @@ PreparedPhoto refuse(PreparedPhoto p, const QString& text, const QString& title 
 }
 
 // Copies the source to a new file in `folder` under a temporary name with the source's modification time, by the
-// kernel's copy (no flush to the disk: the file is only renamed into place once its row is committed). The
+// kernel's copy (its writing to the disk started, not waited for: the batch flushes its copies before their rows
+// commit, and the file is only renamed into place once its row is committed). The
 // temporary name begins with a dot so that no listing of the photo folder shows it as a photo.
 QString stageCopy(QFile& source, const QString& folder, const QDateTime& modified)
 {
@@ -36,6 +38,8 @@ QString stageCopy(QFile& source, const QString& folder, const QDateTime& modifie
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                             | QFileDevice::ReadOther);
         file.setFileTime(modified, QFileDevice::FileModificationTime);
+        // The batch's flush then waits for little: the disk writes while later files are read and decoded.
+        StartWritingOut(file);
     }
     file.close();
     if (!ok || file.error() != QFileDevice::NoError) {

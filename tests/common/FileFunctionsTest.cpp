@@ -105,6 +105,23 @@ TEST_F(FileFunctionsTest, FlushFilesTakesManyFilesAtOnceAndNamesNoneThatIsMissin
     EXPECT_FALSE(FlushFiles({files.first(), path("batch/none.JPG")}));
 }
 
+// Starting a file's writing to the disk changes nothing of it and needs nothing of a file that is not open.
+TEST_F(FileFunctionsTest, StartWritingOutLeavesTheFileAsWritten)
+{
+    const QByteArray data(3 * 1024 * 1024, 'q');
+    QFile file(path("started/P0000001.JPG"));
+    ASSERT_TRUE(QDir().mkpath(path("started")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(data), data.size());
+    ASSERT_TRUE(file.flush());
+    StartWritingOut(file);
+    file.close();
+    StartWritingOut(file);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), data);
+    EXPECT_TRUE(FlushFiles({file.fileName()}));
+}
+
 // A folder copy left to the system (flushed by its caller) copies the same tree; neither way follows a folder link.
 TEST_F(FileFunctionsTest, ShellCopyHereLeftToTheSystemCopiesTheTreeAndNoFolderLink)
 {
@@ -281,6 +298,11 @@ TEST_F(FileFunctionsTest, CachedCopiesAndReplacementsAreWholeToo)
     EXPECT_TRUE(CopyFileSilent(nullptr, path("src/a.jpg"), path("out/b.jpg"), CopyDurability::Cached));
     EXPECT_EQ(testsupport::readFile(path("out/b.jpg")), "new content");
     EXPECT_EQ(QFileInfo(path("out/b.jpg")).lastModified(), old);
+    const QDateTime withMilliseconds(QDate(2019, 1, 2), QTime(3, 4, 5, 678));
+    setModified(path("src/a.jpg"), withMilliseconds);
+    EXPECT_TRUE(CopyFileSilent(nullptr, path("src/a.jpg"), path("out/e.jpg"), CopyDurability::Cached));
+    EXPECT_EQ(QFileInfo(path("out/e.jpg")).lastModified(), withMilliseconds);
+    QFile::remove(path("out/e.jpg"));
     EXPECT_FALSE(CopyFileSilent(nullptr, path("src/none.jpg"), path("out/b.jpg"), CopyDurability::Cached));
 
     const auto halfThenFail = [](QFile& newFile) { return newFile.write("half") == 4 && false; };

@@ -1,9 +1,10 @@
 // Taking 200 camera JPEGs (12 megapixels, with an Exif shooting date) into an album made from the shipped
-// public-works template (its 40-odd photo attributes), empty or already holding 10,000 photos, the way the photo
-// panes' import takes them: the files handed to the intake ahead, then each through the arrival steps (admission,
-// intake, the new photo's title defaults as the main window gives them to the unsorted box, the row at the end of
-// the box, the folder key) inside the panes' fence, the batch's photo copies flushed once before its rows commit. Measured against what the job cannot avoid: copying each file as cp does
-// (the kernel's copy, no flush) and decoding it once at thumbnail scale, one after the other in the same run.
+// public-works template (27 photo attributes, 44 items with the album's and the base ones), empty or already holding
+// 10,000 photos, the way the photo panes' import takes them: the files handed to the intake ahead, then each through
+// the arrival steps (admission, intake, the new photo's title defaults as the main window gives them to the unsorted
+// box, the row at the end of the box, the folder key) inside the panes' fence, the batch's photo copies flushed once
+// before its rows commit. Measured against what the job cannot avoid: copying each file as cp does (the kernel's
+// copy, no flush) and decoding it once at thumbnail scale, one after the other in the same run.
 // Counters: baseline_s and intake_s (wall), ratio (wall: intake / baseline; aims at most 0.5 on 8 cores and 1.5 on
 // one core - run under taskset -c 0 -, the full album within 10 % of the empty one), baseline_cpu_s, intake_cpu_s
 // and cpu_ratio (CPU time of all threads: under load the one-thread baseline is starved more than the intake's

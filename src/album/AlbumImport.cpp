@@ -21,7 +21,11 @@
 #include <QSet>
 #include <QUrl>
 
+#include <QThread>
+#include <QThreadPool>
+
 #include <array>
+#include <future>
 #include <memory>
 
 #include <dirent.h>
@@ -299,6 +303,7 @@ public:
         : m_db(*album.database()), m_photos(*album.photoList()), m_other(otherFiles), m_folders(folders),
           m_result(result)
     {
+        m_copyPool.setMaxThreadCount(qBound(1, QThread::idealThreadCount(), 4));
     }
 
     // Reads the other album's rows, then imports photo after photo. Throws DbError on a read failure; a failed
@@ -345,7 +350,12 @@ public:
                     commitBatch(); // the photos before it stay
                     return;
                 }
-                if ((m_batchTime.elapsed() >= kBatchMsecs || m_pending.size() >= kBatchPhotos) && !commitBatch())
+                while (m_inFlight.size() > kCopiesAhead) {
+                    if (!admitOldest())
+                        return;
+                }
+                if ((m_batchTime.elapsed() >= kBatchMsecs || m_pending.size() + m_inFlight.size() >= kBatchPhotos)
+                    && !commitBatch())
                     return;
             }
             if (commitBatch())
@@ -457,29 +467,34 @@ private:
                 pairs.append({name, value.isNull() ? QString::number(nextListNumber(folderNo)) : value});
         }
 
-        // Files first, then the rows in one transaction; a failure takes back what this photo made.
-        QStringList made;
-        auto copyIn = [&made](const QString& from, const QString& to) {
-            if (from.isEmpty())
-                return true; // a missing file is not copied and is no error
-            if (!CopyFileSilent(nullptr, from, to, kCopy))
-                return false;
-            made << to;
-            return true;
+        // The files are copied on the copy threads while the rows go in; the batch's commit waits for them, and a
+        // copy that failed takes the batch back. A failure of the rows takes back what this photo made.
+        QList<std::pair<QString, QString>> copies;
+        const auto copyIn = [&copies](const QString& from, const QString& to) {
+            if (!from.isEmpty()) // a missing file is not copied and is no error
+                copies.append({from, to});
         };
-        auto undo = [&made] {
+        copyIn(source, m_photos.PhotoFolder() + newName);
+        copyIn(m_other.stamps.file(oldStamp), m_photos.StampFolder() + stampName);
+        for (const DrawingCopy& d : std::as_const(drawings))
+            copyIn(d.source, m_photos.DraftFolder() + d.fileName);
+        QStringList made;
+        for (const auto& copy : std::as_const(copies))
+            made << copy.second;
+        auto task = std::make_shared<std::packaged_task<bool()>>([copies] {
+            for (const auto& [from, to] : copies) {
+                if (!CopyFileSilent(nullptr, from, to, kCopy))
+                    return false;
+            }
+            return true;
+        });
+        std::shared_future<bool> copied = task->get_future().share();
+        m_copyPool.start([task] { (*task)(); });
+        auto undo = [&made, &copied] {
+            copied.wait();
             for (const QString& file : std::as_const(made))
                 DeleteFileForce(file);
         };
-        bool copied = copyIn(source, m_photos.PhotoFolder() + newName)
-            && copyIn(m_other.stamps.file(oldStamp), m_photos.StampFolder() + stampName);
-        for (const DrawingCopy& d : std::as_const(drawings))
-            copied = copied && copyIn(d.source, m_photos.DraftFolder() + d.fileName);
-        if (!copied) {
-            undo();
-            fail(QStringLiteral("ファイルをコピーできません。（") + oldName + QLatin1Char(')'));
-            return false;
-        }
         try {
             SqlTransaction transaction(m_db); // a savepoint in the batch
             InsertRow(m_db, kPhotos, pairs);
@@ -519,21 +534,52 @@ private:
             items << d.items;
         SetDrawingItemsFromRows(*list, items);
         photo->setPropertyList(list);
-        m_photos.Add(photo);
-        photo->setIsRemake(true);
-        photo->setFolderKey(m_folders.targetPath(otherFolder));
-        photo->setIsRemake(false);
-        Pending pending{photo, {}, made};
+        // The photo joins the album once its files are there (admitOldest).
+        InFlight coming{photo, m_folders.targetPath(otherFolder), {}, made, oldName, copied};
         for (const DrawingCopy& d : std::as_const(drawings)) {
-            DraftPtr draft = m_photos.draftList()->Add();
-            draft->setKey(numbered(QLatin1Char('D'), d.number));
-            draft->setDraftFileName(d.fileName);
-            pending.drafts << draft->key();
-            m_draftKeys.insert(draft->key());
+            const QString draftKey = numbered(QLatin1Char('D'), d.number);
+            coming.drawings.append({draftKey, d.fileName});
+            m_draftKeys.insert(draftKey);
         }
         m_photoKeys.insert(key);
+        m_inFlight << coming;
+        return true;
+    }
+
+    // The oldest photo whose files are on their way joins the album once they are there; false (outcome Failed)
+    // when one of them could not be copied: the batch is taken back.
+    bool admitOldest()
+    {
+        const InFlight coming = m_inFlight.takeFirst();
+        if (!coming.copied.get()) {
+            for (const QString& file : coming.files)
+                DeleteFileForce(file);
+            takeBack();
+            fail(QStringLiteral("ファイルをコピーできません。（") + coming.name + QLatin1Char(')'));
+            return false;
+        }
+        m_photos.Add(coming.photo);
+        coming.photo->setIsRemake(true);
+        coming.photo->setFolderKey(coming.folderKey);
+        coming.photo->setIsRemake(false);
+        Pending pending{coming.photo, {}, coming.files};
+        for (const auto& [draftKey, fileName] : coming.drawings) {
+            DraftPtr draft = m_photos.draftList()->Add();
+            draft->setKey(draftKey);
+            draft->setDraftFileName(fileName);
+            pending.drafts << draftKey;
+        }
         m_pending << pending;
         ++m_result.photos;
+        return true;
+    }
+
+    bool admitAll()
+    {
+        while (!m_inFlight.isEmpty()) {
+            if (!admitOldest())
+                return false;
+        }
         return true;
     }
 
@@ -563,7 +609,9 @@ private:
     {
         if (!m_batch)
             return true;
-        // The files of the batch reach the disk before the rows that name them.
+        // Every file of the batch is there, and reaches the disk before the rows that name them.
+        if (!admitAll())
+            return false;
         if (kCopy == CopyDurability::Cached) {
             // One flush for each file system the folders lie on (mostly one for all three).
             QSet<dev_t> flushed;
@@ -594,6 +642,12 @@ private:
     // Rolls the open batch back and takes its photos out of the album with their drawings and files.
     void takeBack()
     {
+        for (const InFlight& coming : std::as_const(m_inFlight)) {
+            coming.copied.wait();
+            for (const QString& file : coming.files)
+                DeleteFileForce(file);
+        }
+        m_inFlight.clear();
         m_batch.reset();
         for (auto it = m_pending.crbegin(); it != m_pending.crend(); ++it) {
             m_photos.TakeOut(it->photo);
@@ -647,11 +701,24 @@ private:
         QStringList drafts; // drawing keys
         QStringList files;  // the files copied for it
     };
+    // A photo whose rows are in and whose files are being copied on the copy threads.
+    struct InFlight {
+        PhotoPtr photo;
+        QString folderKey;
+        QList<std::pair<QString, QString>> drawings; // key and file name
+        QStringList files;                           // the files being copied for it
+        QString name;                                // its file name in the other album
+        std::shared_future<bool> copied;             // true once its files are copied, false when one was not
+    };
+    // Photos whose files may be on their way at a time: the copy threads keep busy while the rows go in.
+    static constexpr int kCopiesAhead = 16;
+    QList<InFlight> m_inFlight;
     static constexpr qint64 kBatchMsecs = 2000;
     static constexpr int kBatchPhotos = 1000;
     std::unique_ptr<SqlTransaction> m_batch;
     QList<Pending> m_pending;
     QElapsedTimer m_batchTime;
+    QThreadPool m_copyPool; // last: it waits for its copies before anything else of the import goes
 };
 
 void refuse(const QString& text)

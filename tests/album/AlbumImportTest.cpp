@@ -295,6 +295,46 @@ TEST_F(AlbumImportTest, APhotoWhoseRowsFailLeavesNothingAndTheLinksGo)
     EXPECT_FALSE(linked());
 }
 
+TEST_F(AlbumImportTest, AFileThatCannotBeCopiedTakesItsBatchBackAndIsNamed)
+{
+    makeOther([this](Album& other) {
+        addPhotoWithFiles(other, nullptr, {{QStringLiteral("写真タイトル"), QStringLiteral("一")}});
+        PhotoPtr withDrawing = addPhotoWithFiles(other, nullptr, {{QStringLiteral("写真タイトル"), QStringLiteral("二")}});
+        addDrawings(other, withDrawing, {QStringLiteral("D0000001.pdf")});
+        addPhotoWithFiles(other, nullptr, {{QStringLiteral("写真タイトル"), QStringLiteral("三")}});
+    });
+    makeOpen();
+    // The drawing folder is a file: the second photo's drawing cannot be copied. The photos of its batch go again
+    // with their rows and files, and the message names the photo.
+    const QString files = filesFolderOf(albumFile);
+    QDir(files + QStringLiteral("Draft")).removeRecursively();
+    {
+        QFile blocker(files + QStringLiteral("Draft"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+
+    AlbumImport::Result r = import(header());
+    EXPECT_EQ(r.outcome, AlbumImport::Outcome::Failed);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("P0000002.JPG"))) << r.error.toStdString();
+    EXPECT_EQ(r.photos, 0);
+    EXPECT_FALSE(linked());
+    EXPECT_TRUE(column(QStringLiteral("SELECT PhotoFileName FROM PHOTOT")).isEmpty());
+    EXPECT_TRUE(column(QStringLiteral("SELECT * FROM DRAFTT")).isEmpty());
+    EXPECT_EQ(open.photoList()->count(), 0);
+    EXPECT_EQ(open.photoList()->draftList()->count(), 0);
+    EXPECT_TRUE(QDir(files + QStringLiteral("Photo")).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(files + QStringLiteral("Stamp")).entryList(QDir::Files).isEmpty());
+
+    // With the folder back, the next try takes every photo and its drawing.
+    ASSERT_TRUE(QFile::remove(files + QStringLiteral("Draft")));
+    r = import(header());
+    EXPECT_EQ(r.outcome, AlbumImport::Outcome::Imported) << r.error.toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT PhotoNo, PCol10 FROM PHOTOT ORDER BY PhotoNo")),
+              (QStringList{"1|一", "2|二", "3|三"}));
+    EXPECT_EQ(QDir(files + QStringLiteral("Draft")).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(open.photoList()->count(), 3);
+}
+
 TEST_F(AlbumImportTest, AnAlbumWhoseDatabaseCannotBeAttachedFailsUnchangedAndASecondTryWorks)
 {
     makeOther([this](Album& other) { addPhotoWithFiles(other, nullptr, {}); });

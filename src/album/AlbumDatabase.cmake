@@ -5,15 +5,11 @@ target_sources(pictorum_album PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AlbumDatabaseDrafts.cpp ${CMAKE_CURRENT_LIST_DIR}/AlbumDatabaseDrafts.h
   ${CMAKE_CURRENT_LIST_DIR}/AlbumDatabaseFolders.cpp ${CMAKE_CURRENT_LIST_DIR}/AlbumDatabaseFolders.h
   ${CMAKE_CURRENT_LIST_DIR}/AlbumDatabaseKey.h
-  ${CMAKE_CURRENT_LIST_DIR}/AlbumKeyDerivation.cpp ${CMAKE_CURRENT_LIST_DIR}/AlbumKeyDerivation.h
   ${CMAKE_CURRENT_LIST_DIR}/AlbumDatabasePhotos.cpp ${CMAKE_CURRENT_LIST_DIR}/AlbumDatabasePhotos.h
   ${CMAKE_CURRENT_LIST_DIR}/AlbumDatabaseStore.cpp ${CMAKE_CURRENT_LIST_DIR}/AlbumDatabaseStore.h
   ${CMAKE_CURRENT_LIST_DIR}/AlbumDatabaseUpgrade.cpp ${CMAKE_CURRENT_LIST_DIR}/AlbumDatabaseUpgrade.h
   ${CMAKE_CURRENT_LIST_DIR}/SqlEngine.cpp ${CMAKE_CURRENT_LIST_DIR}/SqlEngine.h)
 target_link_libraries(pictorum_album PUBLIC PkgConfig::SQLCIPHER)
-# The key derivation of an album database's open (AlbumKeyDerivation.cpp) calls the cipher library's PBKDF2.
-find_package(OpenSSL REQUIRED COMPONENTS Crypto)
-target_link_libraries(pictorum_album PRIVATE OpenSSL::Crypto)
 
 # The template: a small tool writes it enciphered with the default database password into DBT/ of the program folder;
 # it is installed with the other data. Everything that links the album library builds it first.

@@ -1,7 +1,5 @@
 #include "album/SqlEngine.h"
 
-#include "album/AlbumKeyDerivation.h"
-
 #include "common/FaultPoints.h"
 
 #include <QCryptographicHash>
@@ -12,8 +10,6 @@
 #include <QThread>
 
 #include <sqlcipher/sqlite3.h>
-
-#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -351,30 +347,6 @@ int takeOpenGate(const QString& path, bool alone)
     return fd;
 }
 
-// The key of the file `db` has open, derived from `password` and given as the engine's raw key ("x'<hex>'"), the
-// salt read through the engine's own handle of the file (a second handle, once closed, would drop the locks this
-// process holds on it). Empty when the salt cannot be read.
-QByteArray derivedEngineKey(sqlite3* db, const QByteArray& password)
-{
-    constexpr int kSaltBytes = kAlbumDatabaseSaltBytes;
-    sqlite3_file* file = nullptr;
-    sqlite3_int64 size = 0;
-    unsigned char salt[kSaltBytes];
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods
-        || file->pMethods->xFileSize(file, &size) != SQLITE_OK || size < kSaltBytes
-        || file->pMethods->xRead(file, salt, kSaltBytes, 0) != SQLITE_OK)
-        return {};
-    QByteArray key =
-        DeriveAlbumDatabaseKey(password, QByteArray::fromRawData(reinterpret_cast<const char*>(salt), kSaltBytes));
-    if (key.isEmpty())
-        return {};
-    QByteArray hex = key.toHex();
-    OPENSSL_cleanse(key.data(), size_t(key.size()));
-    QByteArray raw = "x'" + hex + "'";
-    OPENSSL_cleanse(hex.data(), size_t(hex.size()));
-    return raw;
-}
-
 // Lets go of the gate.
 struct OpenGate {
     int fd = -1;
@@ -395,6 +367,9 @@ std::unique_ptr<SqlDatabase> SqlDatabase::open(const QString& path, const QByteA
     if (mode != Mode::Create && QFileInfo(path).size() == 0)
         throw DbError(SQLITE_NOTADB, QStringLiteral("file is empty, not a database"));
 
+    std::unique_ptr<SqlDatabase> db(new SqlDatabase);
+    db->m_path = path;
+    db->m_mode = mode;
     // The gate first, before the engine's first look at the file: of two openers racing for one album, the one that
     // looked first keeps it.
     const OpenGate gate{takeOpenGate(path, mode != Mode::Shared)};
@@ -404,58 +379,34 @@ std::unique_ptr<SqlDatabase> SqlDatabase::open(const QString& path, const QByteA
     if (mode == Mode::Create)
         flags |= SQLITE_OPEN_CREATE;
     const QByteArray nativePath = QFileInfo(path).absoluteFilePath().toUtf8();
-
-    // One connection to the file under `key`. With `deriveHere` the engine is given the key derived here from the
-    // password and the file's salt; nullptr when that key does not read the file (the engine then derives it itself).
-    const auto connect = [&](bool deriveHere) -> std::unique_ptr<SqlDatabase> {
-        std::unique_ptr<SqlDatabase> db(new SqlDatabase);
-        db->m_path = path;
-        db->m_mode = mode;
-        int rc = sqlite3_open_v2(nativePath.constData(), &db->m_db, flags, nullptr);
-        if (rc != SQLITE_OK) {
-            const DbError error = db->m_db ? db->lastError(rc) : DbError(mapError(rc, QString()), QString());
-            throw error; // the destructor closes the handle
-        }
-        sqlite3_extended_result_codes(db->m_db, 1);
-        // No busy wait: a file held by someone else is refused at once.
-        sqlite3_busy_timeout(db->m_db, 0);
-        QByteArray engineKey = key;
-        if (deriveHere) {
-            engineKey = derivedEngineKey(db->m_db, key);
-            if (engineKey.isEmpty())
-                return nullptr;
-        }
-        rc = sqlite3_key(db->m_db, engineKey.constData(), int(engineKey.size()));
-        OPENSSL_cleanse(engineKey.data(), size_t(engineKey.size()));
-        if (rc != SQLITE_OK)
-            throw db->lastError(rc);
-        db->m_keyDigest = keyDigest(key);
-        // Newer SQLCipher releases read our files with the settings they were written with; older ones ignore this.
-        db->exec(QStringLiteral("PRAGMA cipher_compatibility = 3"));
-        if (mode != Mode::Shared) {
-            // Take the write lock now and keep it until the connection closes: a second opener, in this process or
-            // in another one, fails at once instead of sharing the file.
-            db->exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
-        }
-        // Room for the pages of a large transaction (an import of many photos) without spilling them to the journal.
-        db->exec(QStringLiteral("PRAGMA cache_size = -32768"));
-        // Reading the schema proves the key (a wrong key or a damaged file fails here).
-        rc = sqlite3_exec(db->m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-        if (deriveHere && (rc & 0xFF) == SQLITE_NOTADB)
-            return nullptr;
-        if (rc != SQLITE_OK)
-            throw db->lastError(rc);
-        if (mode != Mode::Shared) {
-            ReachFaultPoint("database.first-read");
-            db->exec(QStringLiteral("BEGIN EXCLUSIVE; COMMIT"));
-        }
-        return db;
-    };
-    if (mode != Mode::Create) {
-        if (std::unique_ptr<SqlDatabase> db = connect(true))
-            return db;
+    int rc = sqlite3_open_v2(nativePath.constData(), &db->m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const DbError error = db->m_db ? db->lastError(rc) : DbError(mapError(rc, QString()), QString());
+        throw error; // the destructor closes the handle
     }
-    return connect(false);
+    sqlite3_extended_result_codes(db->m_db, 1);
+    // No busy wait: a file held by someone else is refused at once.
+    sqlite3_busy_timeout(db->m_db, 0);
+    rc = sqlite3_key(db->m_db, key.constData(), int(key.size()));
+    if (rc != SQLITE_OK)
+        throw db->lastError(rc);
+    db->m_keyDigest = keyDigest(key);
+    // Newer SQLCipher releases read our files with the settings they were written with; older ones ignore this.
+    db->exec(QStringLiteral("PRAGMA cipher_compatibility = 3"));
+    if (mode != Mode::Shared) {
+        // Take the write lock now and keep it until the connection closes: a second opener, in this process or in
+        // another one, fails at once instead of sharing the file.
+        db->exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    }
+    // Room for the pages of a large transaction (an import of many photos) without spilling them to the journal.
+    db->exec(QStringLiteral("PRAGMA cache_size = -32768"));
+    // Reading the schema proves the key (a wrong key or a damaged file fails here).
+    db->exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    if (mode != Mode::Shared) {
+        ReachFaultPoint("database.first-read");
+        db->exec(QStringLiteral("BEGIN EXCLUSIVE; COMMIT"));
+    }
+    return db;
 }
 
 SqlDatabase::~SqlDatabase()

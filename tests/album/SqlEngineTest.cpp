@@ -5,7 +5,6 @@
 #include "album/AlbumDatabaseFolders.h"
 #include "album/AlbumDatabaseKey.h"
 #include "album/AlbumDatabaseUpgrade.h"
-#include "album/AlbumKeyDerivation.h"
 #include "common/Branding.h"
 #include "common/FaultPoints.h"
 #include "common/DiagnosticLog.h"
@@ -13,9 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-
-#include <openssl/evp.h>
-#include <sqlcipher/sqlite3.h>
 
 #include <atomic>
 #include <chrono>
@@ -137,34 +133,6 @@ TEST_F(AlbumDatabaseTest, ASecondOpenerCannotSlipInBetweenTheFirstLookAndTheLock
     // Once the first lets go, the file opens again.
     opened.reset();
     EXPECT_NO_THROW(SqlDatabase::open(dbPath, AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive));
-}
-
-// The key the open gives the engine is the one the engine derives itself from the password and the file's salt
-// (PBKDF2-HMAC-SHA1, 64,000 rounds, 32 bytes) - for short, block-long and longer passwords - and reads the album's
-// database given as the engine's raw key.
-TEST_F(AlbumDatabaseTest, TheKeyDerivedAtOpenIsTheEnginesOwn)
-{
-    const QByteArray salt = testsupport::readFile(dbPath).left(kAlbumDatabaseSaltBytes);
-    ASSERT_EQ(salt.size(), kAlbumDatabaseSaltBytes);
-    const QByteArray passwords[] = {AlbumDatabasePassword(), QByteArray(64, 'k'), QByteArray(100, 'p'),
-                                    QStringLiteral("鍵").toUtf8()};
-    for (const QByteArray& password : passwords) {
-        unsigned char expected[32];
-        ASSERT_EQ(PKCS5_PBKDF2_HMAC_SHA1(password.constData(), int(password.size()),
-                                         reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
-                                         64000, int(sizeof expected), expected),
-                  1);
-        EXPECT_EQ(DeriveAlbumDatabaseKey(password, salt),
-                  QByteArray(reinterpret_cast<const char*>(expected), int(sizeof expected)))
-            << password.size();
-    }
-    connection.reset();
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    const QByteArray key = "x'" + DeriveAlbumDatabaseKey(AlbumDatabasePassword(), salt).toHex() + "'";
-    EXPECT_EQ(sqlite3_key(raw, key.constData(), int(key.size())), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(raw, "SELECT count(*) FROM FOLDERT", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(raw);
 }
 
 // A copy of the open database is its file byte for byte under the key it was read with, and is made anew under

@@ -151,22 +151,16 @@ void BM_FirstOpen(benchmark::State& state)
     int runs = 0;
     for (auto _ : state) {
         load += bench::loadAverage();
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {kOpenOnce, folder, QString::number(photos)});
-        if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+        const QList<double> figures = bench::childFigures({kOpenOnce, folder, QString::number(photos)}, 4, 600000);
+        if (figures.isEmpty()) {
             state.SkipWithError("open failed");
             return;
         }
-        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        if (figures.size() != 4) {
-            state.SkipWithError("no figures");
-            return;
-        }
-        state.SetIterationTime(figures[0].toDouble() / 1000);
-        wallTotal += figures[0].toDouble();
-        cpuTotal += figures[1].toDouble();
-        peakKiB = std::max(peakKiB, figures[2].toDouble());
-        growthKiB += figures[3].toDouble();
+        state.SetIterationTime(figures[0] / 1000);
+        wallTotal += figures[0];
+        cpuTotal += figures[1];
+        peakKiB = std::max(peakKiB, figures[2]);
+        growthKiB += figures[3];
         ++runs;
     }
     state.counters["photos"] = photos;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,25 @@ inline int runWithChildModes(int argc, char** argv, const ChildModes& modes)
     if (!seam.messages().isEmpty())
         qWarning("%s", qPrintable(seam.texts().join(QLatin1Char('\n'))));
     return 0;
+}
+
+// Runs this program again in a child mode (`arguments`: the mode's option and its arguments) and gives the `count`
+// numbers of the one line the child printed; empty when the child failed, did not end in time or printed another
+// count of numbers.
+inline QList<double> childFigures(const QStringList& arguments, int count, int timeoutMsecs = 3600000)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(timeoutMsecs) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return {};
+    const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
+    if (words.size() != count)
+        return {};
+    QList<double> figures;
+    for (const QByteArray& w : words)
+        figures << w.toDouble();
+    return figures;
 }
 
 // The main of a benchmark whose album a child process makes: called with `makeOption` and a folder, the program

@@ -16,7 +16,6 @@
 #include "mainwindow/FolderTreeModel.h"
 
 #include <QBuffer>
-#include <QProcess>
 #include <QThread>
 
 #include <cstdio>
@@ -212,23 +211,16 @@ void BM_ImportDeliveryXmlSeries(benchmark::State& state)
     int runs = 0;
     for (auto _ : state) {
         load += bench::loadAverage();
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {kImportSeries, QString::number(count)});
-        if (!child.waitForFinished(3600000) || child.exitCode() != 0) {
+        const QList<double> figures = bench::childFigures({kImportSeries, QString::number(count)}, 4);
+        if (figures.isEmpty()) {
             state.SkipWithError("import failed");
             return;
         }
-        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        if (figures.size() != 4) {
-            state.SkipWithError("no figures");
-            return;
-        }
-        state.SetIterationTime(figures[0].toDouble());
-        seconds += figures[0].toDouble();
-        cpu += figures[1].toDouble();
-        peak = std::max(peak, figures[2].toDouble());
-        growth += figures[2].toDouble() - figures[3].toDouble();
+        state.SetIterationTime(figures[0]);
+        seconds += figures[0];
+        cpu += figures[1];
+        peak = std::max(peak, figures[2]);
+        growth += figures[2] - figures[3];
         ++runs;
     }
     state.counters["photos"] = count;

@@ -25,7 +25,6 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -280,19 +279,13 @@ void BM_PeakMemory(benchmark::State& state)
     QTemporaryDir dir;
     double growth = 0, budget = 0;
     for (auto _ : state) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {kPeakOption, dir.path()});
-        if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+        const QList<double> figures = bench::childFigures({kPeakOption, dir.path()}, 2, 600000);
+        if (figures.isEmpty()) {
             state.SkipWithError("the editor run failed");
             return;
         }
-        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        if (figures.size() != 2) {
-            state.SkipWithError("no figures");
-            return;
-        }
-        growth = std::max(growth, figures[0].toDouble());
-        budget = figures[1].toDouble();
+        growth = std::max(growth, figures[0]);
+        budget = figures[1];
     }
     state.counters["peak_growth_MiB"] = growth / 1024;
     state.counters["budget_MiB"] = budget / 1024;

@@ -1,5 +1,5 @@
 // Every CP932 text file the program writes decodes: one table of characters goes through each writer (the
-// attribute CSV, the box list, a profile, a master file and its list, the estimation link file), the file is
+// attribute CSV, the box list, profiles, a master file and its list, the estimation link file), the file is
 // decoded strictly as code page 932 and compared. The forms other systems type for JIS X 0208 cells are written as
 // those cells; a character the code page lacks is written as "?" and named in the writer's message.
 #include "album/PhotoList.h"
@@ -11,6 +11,7 @@
 #include "common/OrvaneIni.h"
 #include "common/StringFunctions.h"
 #include "common/XmlDocument.h"
+#include "exchange/MailSettings.h"
 #include "exchange/mdl_Eq.h"
 #include "mainwindow/AttributeCsv.h"
 #include "mainwindow/FolderListCsv.h"
@@ -172,6 +173,18 @@ TEST_P(Cp932Writers, EveryFileDecodesAndNamesWhatItLost)
         EXPECT_EQ(read.documentElement().firstChildElement().attribute(QStringLiteral("Name")), back + QStringLiteral("工"));
         EXPECT_EQ(decoded(masters + QStringLiteral("/MasterRow.ini")), written + QStringLiteral("\r\n古い\r\n"));
         expectLossNamed(typed);
+    }
+    {
+        SCOPED_TRACE("mail settings");
+        const MailSettings settings(dir.path(), dir.path(), false);
+        MailSettingsValues values;
+        values.name = typed;
+        Cp932Losses losses;
+        ASSERT_TRUE(settings.save(values, nullptr, &losses));
+        EXPECT_TRUE(decoded(settings.userFile()).contains(QStringLiteral("\r\nName=") + written + QStringLiteral("\r\n")));
+        EXPECT_EQ(losses.isEmpty(), lost.isEmpty());
+        MsgBox(losses.text(settings.userFile()));
+        expectLossNamed(QStringLiteral("Mail:Name"));
     }
     {
         SCOPED_TRACE("estimation link file");

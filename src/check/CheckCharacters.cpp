@@ -1,5 +1,7 @@
 #include "check/CheckCharacters.h"
 
+#include "platform/TextCodec.h"
+
 #include <QStringEncoder>
 
 #include <array>
@@ -8,21 +10,6 @@
 namespace {
 
 constexpr const char* kCodePage = "windows-31j";
-
-// The JIS X 0208 cells whose characters this platform types with other code points than Windows does.
-struct Twin {
-    char16_t character;
-    quint16 code;
-};
-constexpr Twin kTwins[] = {
-    {u'\u301C', 0x8160}, {u'\uFF5E', 0x8160}, // wave dash, full-width tilde
-    {u'\u2016', 0x8161}, {u'\u2225', 0x8161}, // double vertical line, parallel to
-    {u'\u2212', 0x817C}, {u'\uFF0D', 0x817C}, // minus sign, full-width hyphen-minus
-    {u'\u2014', 0x815C}, {u'\u2015', 0x815C}, // em dash, horizontal bar
-    {u'\u00A2', 0x8191}, {u'\uFFE0', 0x8191}, // cent sign
-    {u'\u00A3', 0x8192}, {u'\uFFE1', 0x8192}, // pound sign
-    {u'\u00AC', 0x81CA}, {u'\uFFE2', 0x81CA}, // not sign
-};
 
 bool isLeadByte(uchar b)
 {
@@ -86,8 +73,12 @@ std::unique_ptr<CodeTable> buildTable()
         for (uint u = 0; u < 0x10000; ++u)
             (*table)[u] = QChar::isSurrogate(u) ? kNoSjisCode : encodeOne(char16_t(u));
     }
-    for (const Twin& t : kTwins)
-        (*table)[t.character] = signedCode(t.code);
+    // ASCII is written as itself (the converter's IBM table exchanges three control characters), and the
+    // characters typed for JIS X 0208 cells take the code of their cell, as the file writers write them.
+    for (uint u = 0; u < 0x80; ++u)
+        (*table)[u] = qint32(u);
+    for (const platform::Cp932JisForm& form : platform::cp932JisForms())
+        (*table)[form.character] = signedCode(form.code);
     return table;
 }
 

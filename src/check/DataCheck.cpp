@@ -462,16 +462,16 @@ bool DataCheck::CheckFormat(int checkType, Property& property, const QString& ph
         switch (m_currentCharType.unicode()) {
         case '1':
             if (!IsDigitText(character))
-                row(QStringLiteral("半角数字以外の文字 '") + character.toString()
+                row(QStringLiteral("半角数字以外の文字 '") + ShownCharacter(character)
                     + QStringLiteral("'が使用されています"));
             break;
         case '4':
             if (!IsSingleByteText(character))
-                row(QStringLiteral("全角文字 '") + character.toString() + QStringLiteral("'が使用されています"));
+                row(QStringLiteral("全角文字 '") + ShownCharacter(character) + QStringLiteral("'が使用されています"));
             break;
         case '5':
             if (!HasNoAlnum(character))
-                row(QStringLiteral("英数字 '") + character.toString() + QStringLiteral("'が使用されています"));
+                row(QStringLiteral("英数字 '") + ShownCharacter(character) + QStringLiteral("'が使用されています"));
             break;
         default: break;
         }
@@ -500,9 +500,9 @@ bool DataCheck::CheckFormat(int checkType, Property& property, const QString& ph
         }
         if (IsPunctuationCode(SjisCode(text))) {
             if (replaced)
-                row(QStringLiteral("文字 '") + text + QStringLiteral("'が使用されています。") + note);
+                row(QStringLiteral("文字 '") + ShownCharacter(text) + QStringLiteral("'が使用されています。") + note);
         } else {
-            row(QStringLiteral("利用禁止文字 '") + text + QStringLiteral("'が使用されています。") + note);
+            row(QStringLiteral("利用禁止文字 '") + ShownCharacter(text) + QStringLiteral("'が使用されています。") + note);
         }
         i += step;
     }

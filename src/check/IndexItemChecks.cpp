@@ -4,6 +4,7 @@
 #include "check/CheckRuleSupport.h"
 #include "check/CheckState.h"
 #include "check/DataCheck.h"
+#include "common/StringFunctions.h"
 #include "common/XmlHelpers.h"
 
 #include <QDate>
@@ -245,7 +246,7 @@ void CheckFormat_zq(IndexCheckRun& run, const IndexItem& item)
             if (c == u"\r" || c == u"\n")
                 continue;
             const bool single = IsSingleByteChar(c) == 1;
-            const QString shown = c.toString();
+            const QString shown = ShownCharacter(c); // an invisible character by its code
             QString m;
             const auto write = [&](const QString& message) {
                 m = message;

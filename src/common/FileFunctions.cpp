@@ -1,6 +1,7 @@
 #include "common/FileFunctions.h"
-#include "common/FileBatches.h"
 
+#include "common/Cp932Losses.h"
+#include "common/FileBatches.h"
 #include "common/ImageMetadata.h"
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
@@ -803,6 +804,11 @@ bool UpMasterRow(const QString& folder, const QString& entry, bool mode)
         MsgBox(QStringLiteral("ファイルに書き込めません。 75 (UpMasterRow)"));
         return false;
     }
+    Cp932Losses losses;
+    for (const QString& line : std::as_const(out))
+        losses.note(line, line);
+    if (!losses.isEmpty())
+        MsgBox(losses.text(path), MB::OKOnly | MB::Exclamation, QStringLiteral("UpMasterRow"));
     return true;
 }
 

@@ -127,6 +127,42 @@ QString ReadExifDateText(const QString& path, MetadataReadFailure* failure)
     }
 }
 
+namespace {
+
+int exifOrientation(const ImagePtr& image)
+{
+    if (!image)
+        return 1;
+    Exiv2::ExifData& exif = image->exifData();
+    const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    if (it == exif.end() || it->count() < 1)
+        return 1;
+    const long value = it->toLong();
+    return value >= 1 && value <= 8 ? int(value) : 1;
+}
+
+} // namespace
+
+int ReadExifOrientation(const QString& path)
+{
+    try {
+        return exifOrientation(openFile(path));
+    } catch (const std::exception&) {
+        return 1;
+    }
+}
+
+int ReadExifOrientation(const char* data, qsizetype size)
+{
+    if (!data || size <= 0)
+        return 1;
+    try {
+        return exifOrientation(openData(data, size));
+    } catch (const std::exception&) {
+        return 1;
+    }
+}
+
 QDateTime ReadExifShootingTime(const QString& path)
 {
     try {

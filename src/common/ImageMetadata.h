@@ -33,6 +33,12 @@ QByteArray WithExifDate(const QByteArray& jpeg, const QString& exifDateText);
 // none, an unreadable one or cannot be read.
 QDateTime ReadExifShootingTime(const QString& path);
 
+// The Exif orientation of an image file or of one held in memory (1 to 8: 6 is turned a quarter clockwise to show
+// upright), read in every container the library knows (a PNG's eXIf chunk too); 1 when it has none, one outside
+// 1 to 8, or cannot be read.
+int ReadExifOrientation(const QString& path);
+int ReadExifOrientation(const char* data, qsizetype size);
+
 // The Exif version of an image file: the four characters of its ExifVersion entry as stored ("0230"); "" when the
 // file has none or cannot be read.
 QString ReadExifVersion(const QString& path);

@@ -1,6 +1,7 @@
 #include "common/OrvaneIni.h"
 
 #include "common/AppState.h"
+#include "common/Cp932Losses.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "platform/Profile.h"
@@ -63,8 +64,14 @@ bool WriteIniFile(const QString& section, const QString& key, const QVariant& va
     const QString text = textOf(value);
     const bool written = writer ? writer(section, key, text, iniPath)
                                 : platform::WriteProfileString(section, key, text, iniPath);
-    if (written)
+    if (written) {
+        // A folder name the code page cannot hold is kept with a "?": say so, as it will not be found again.
+        Cp932Losses losses;
+        losses.note(section + QLatin1Char(':') + key, text);
+        if (!losses.isEmpty())
+            MsgBox(losses.text(iniPath), MB::OKOnly | MB::Exclamation, QStringLiteral("WriteIniFile"));
         return true;
+    }
     MsgBox(section + QLatin1Char(':') + key + QLatin1Char(':') + text + QStringLiteral("\r\n")
                + QStringLiteral("ファイルに書き込めませんでした。(") + QDir::toNativeSeparators(iniPath)
                + QLatin1Char(')'),

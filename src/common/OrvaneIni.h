@@ -32,7 +32,8 @@ QVariant ReadIniValue(const QString& section, const QString& key, const QString&
 using IniWriter = std::function<bool(const QString& section, const QString& key, const QString& value,
                                      const QString& path)>;
 // Writes one key (a Boolean as "True"/"False"). When the write is refused, the warning titled "WriteIniFile":
-// section, ":", key, ":", value, a line break and why; false.
+// section, ":", key, ":", value, a line break and why; false. A value written with a "?" for a character the
+// code page cannot hold is named in a message of the same title (Cp932Losses).
 bool WriteIniFile(const QString& section, const QString& key, const QVariant& value,
                   const QString& iniPath = OrvaneIniPath(), const IniWriter& writer = {});
 

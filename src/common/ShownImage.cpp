@@ -1,46 +1,90 @@
 #include "common/ShownImage.h"
 
 #include "common/FileFunctions.h"
+#include "common/ImageMetadata.h"
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QTransform>
 
 namespace {
 
-bool turned(QImageIOHandler::Transformations t)
+using Transformations = QImageIOHandler::Transformations;
+
+bool turned(Transformations t)
 {
     return t.testFlag(QImageIOHandler::TransformationRotate90);
 }
 
-} // namespace
-
-QSize ShownImageSize(const QString& path)
+// An Exif orientation as the reader's transformations (as Qt maps it for the formats it applies it to).
+Transformations transformationOf(int orientation)
 {
-    QImageReader reader(NativePath(path));
-    reader.setAutoTransform(true);
-    const QSize stored = reader.size();
-    if (!stored.isValid())
-        return reader.canRead() ? reader.read().size() : QSize();
-    return turned(reader.transformation()) ? stored.transposed() : stored;
+    switch (orientation) {
+    case 2: return QImageIOHandler::TransformationMirror;
+    case 3: return QImageIOHandler::TransformationRotate180;
+    case 4: return QImageIOHandler::TransformationFlip;
+    case 5: return QImageIOHandler::TransformationFlipAndRotate90;
+    case 6: return QImageIOHandler::TransformationRotate90;
+    case 7: return QImageIOHandler::TransformationMirrorAndRotate90;
+    case 8: return QImageIOHandler::TransformationRotate270;
+    default: return QImageIOHandler::TransformationNone;
+    }
 }
 
-namespace {
+// What the reader leaves undone: it applies the Exif orientation of the formats whose reader knows it (JPEG, TIFF)
+// and of no other, so a PNG carrying one (an eXIf chunk) would come out sideways. Those take the orientation the
+// metadata reader finds, applied after decoding; the reader's own is never applied twice.
+Transformations leftToApply(QImageReader& reader, const std::function<int()>& orientation)
+{
+    if (reader.supportsOption(QImageIOHandler::ImageTransformation))
+        return QImageIOHandler::TransformationNone;
+    return transformationOf(orientation());
+}
 
-QImage readShown(QImageReader& reader, const std::function<QSize(const QSize& shownSize)>& sizeFor)
+// The image turned as `t` says: mirrored first, then turned a quarter clockwise, as the reader does it.
+QImage applied(QImage image, Transformations t)
+{
+    if (image.isNull() || t == QImageIOHandler::TransformationNone)
+        return image;
+    image = std::move(image).mirrored(t.testFlag(QImageIOHandler::TransformationMirror),
+                                      t.testFlag(QImageIOHandler::TransformationFlip));
+    if (turned(t))
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
+QSize shownSize(QImageReader& reader, const std::function<int()>& orientation)
 {
     reader.setAutoTransform(true);
+    const Transformations extra = leftToApply(reader, orientation);
+    const QSize stored = reader.size();
+    if (!stored.isValid())
+        return reader.canRead() ? applied(reader.read(), extra).size() : QSize();
+    return turned(reader.transformation() | extra) ? stored.transposed() : stored;
+}
+
+QImage readShown(QImageReader& reader, const std::function<int()>& orientation,
+                 const std::function<QSize(const QSize& shownSize)>& sizeFor, QString* errorText)
+{
+    reader.setAutoTransform(true);
+    const Transformations extra = leftToApply(reader, orientation);
+    const auto done = [&](QImage image) {
+        if (image.isNull() && errorText)
+            *errorText = reader.errorString();
+        return image;
+    };
     const QSize stored = reader.size();
     if (!stored.isValid()) {
         // A format that tells its size only by decoding: decode, then reduce.
-        QImage image = reader.read();
+        QImage image = applied(reader.read(), extra);
         if (image.isNull() || !sizeFor)
-            return image;
+            return done(image);
         const QSize wanted = sizeFor(image.size());
         if (wanted.isEmpty() || wanted == image.size())
             return image;
         return image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    const bool rotated = turned(reader.transformation());
+    const bool rotated = turned(reader.transformation() | extra);
     const QSize shown = rotated ? stored.transposed() : stored;
     const QSize wanted = sizeFor ? sizeFor(shown) : QSize();
     if (!wanted.isEmpty() && wanted != shown) {
@@ -48,15 +92,24 @@ QImage readShown(QImageReader& reader, const std::function<QSize(const QSize& sh
         reader.setScaledSize(rotated ? wanted.transposed() : wanted);
         reader.setQuality(100); // smooth reduction after the decoder's own scaling
     }
-    return reader.read();
+    return done(applied(reader.read(), extra));
 }
 
 } // namespace
 
-QImage ReadShownImage(const QString& path, const std::function<QSize(const QSize& shownSize)>& sizeFor)
+QSize ShownImageSize(const QString& path)
 {
-    QImageReader reader(NativePath(path));
-    return readShown(reader, sizeFor);
+    const QString native = NativePath(path);
+    QImageReader reader(native);
+    return shownSize(reader, [&native] { return ReadExifOrientation(native); });
+}
+
+QImage ReadShownImage(const QString& path, const std::function<QSize(const QSize& shownSize)>& sizeFor,
+                      QString* errorText)
+{
+    const QString native = NativePath(path);
+    QImageReader reader(native);
+    return readShown(reader, [&native] { return ReadExifOrientation(native); }, sizeFor, errorText);
 }
 
 QImage ReadShownImage(const QByteArray& encoded, const std::function<QSize(const QSize& shownSize)>& sizeFor)
@@ -65,5 +118,6 @@ QImage ReadShownImage(const QByteArray& encoded, const std::function<QSize(const
     buffer.setData(encoded);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    return readShown(reader, sizeFor);
+    return readShown(
+        reader, [&encoded] { return ReadExifOrientation(encoded.constData(), encoded.size()); }, sizeFor, nullptr);
 }

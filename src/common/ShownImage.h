@@ -1,6 +1,6 @@
 #pragma once
-// Image files as they are shown: with their Exif orientation applied (a photo taken upright shows upright, as its
-// thumbnail does), read at the size they are needed at. The size alone comes from the file's header; a decode asks
+// Image files as they are shown: with their Exif orientation applied whatever their container (a photo taken
+// upright shows upright, as its thumbnail does; a PNG's eXIf chunk counts as a JPEG's Exif segment does), read at the size they are needed at. The size alone comes from the file's header; a decode asks
 // the decoder for the reduced size directly, so a camera JPEG is decoded at a fraction of its size, never whole.
 #include <QByteArray>
 #include <QImage>
@@ -14,7 +14,8 @@
 QSize ShownImageSize(const QString& path);
 
 // The image file decoded at the size `sizeFor` gives for its size as shown (a null or empty answer: its own size),
-// orientation applied. Null when the file cannot be read.
-QImage ReadShownImage(const QString& path, const std::function<QSize(const QSize& shownSize)>& sizeFor);
+// orientation applied. Null when the file cannot be read; `errorText` (when given) then receives the reader's reason.
+QImage ReadShownImage(const QString& path, const std::function<QSize(const QSize& shownSize)>& sizeFor,
+                      QString* errorText = nullptr);
 // The same for an image held in memory (the encoded bytes of a file).
 QImage ReadShownImage(const QByteArray& encoded, const std::function<QSize(const QSize& shownSize)>& sizeFor);

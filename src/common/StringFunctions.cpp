@@ -361,6 +361,34 @@ QString NormalizeDateText(const QString& text)
     return dt->date().toString(QStringLiteral("yyyy/MM/dd"));
 }
 
+QString ShownCharacter(QStringView character)
+{
+    QString shown;
+    for (qsizetype i = 0; i < character.size();) {
+        const bool pair = character[i].isHighSurrogate() && i + 1 < character.size() && character[i + 1].isLowSurrogate();
+        const char32_t c = pair ? QChar::surrogateToUcs4(character[i], character[i + 1]) : char32_t(character[i].unicode());
+        const qsizetype width = pair ? 2 : 1;
+        bool invisible = false;
+        switch (QChar::category(c)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Other_PrivateUse:
+        case QChar::Other_NotAssigned:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph: invisible = true; break;
+        case QChar::Separator_Space: invisible = c != 0x20 && c != 0x3000; break;
+        default: break;
+        }
+        if (invisible)
+            shown += QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+        else
+            shown += character.mid(i, width);
+        i += width;
+    }
+    return shown;
+}
+
 QString ListWithRest(const QStringList& items, int shown, const QString& separator)
 {
     QString text;

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
 
 #include <optional>
@@ -112,6 +113,11 @@ QString NormalizeDateText(const QString& text);
 std::optional<QDateTime> ParseDateText(const QString& text);
 // The program's date-time text: "yyyy/MM/dd H:mm:ss" (for example 2020/04/30 9:06:16).
 QString GeneralDateText(const QDateTime& dateTime);
+
+// A character as a message names it: the character itself, or its code ("U+000B") when it shows nothing (a control
+// or format character, a separator other than the spaces U+0020 and U+3000, a private-use or unassigned code, a
+// lone surrogate). A character followed by a combining mark is one character here.
+QString ShownCharacter(QStringView character);
 
 // The first `shown` of `items`, each preceded by `separator`, and when there are more "… ほか N 件" on a line of its
 // own (the messages that name what they found in a file that may hold thousands).

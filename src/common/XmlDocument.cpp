@@ -1073,7 +1073,7 @@ QString XmlSafeText(const QString& text)
         }
         if (c.isLowSurrogate())
             continue;
-        if ((u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D) || u == 0xFFFE || u == 0xFFFF)
+        if ((u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D) || u == 0x7F || u == 0xFFFE || u == 0xFFFF)
             continue;
         clean += c;
     }

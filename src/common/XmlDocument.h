@@ -196,7 +196,8 @@ private:
 };
 
 // The text without what XML 1.0 cannot hold at all (control characters other than TAB, LF and CR; U+FFFE, U+FFFF;
-// lone surrogates), so that every text written can be read again.
+// lone surrogates) and without DEL (U+007F), which XML allows but code page 932 readers take for another control
+// character, so that every text written can be read again.
 QString XmlSafeText(const QString& text);
 
 // Sets up libxml2 once for the process (code page 932 for Shift_JIS, no network, no outside entities). Every entry

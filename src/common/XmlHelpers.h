@@ -126,7 +126,7 @@ bool AddSoftNode2(XmlDocument document, XmlNode parent, bool emptyTags = false);
 
 // A value as the program's hand-written Shift_JIS XML files hold it (between tags or in an attribute): &, <, > and "
 // as entity references, characters code page 932 cannot hold as numeric character references, characters XML
-// cannot hold left out.
+// cannot hold (and DEL) left out.
 QString EscapeXmlTextCp932(const QString& value);
 
 // ---- Blackboard photo information -------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "common/FileFunctions.h"
 #include "common/ImageMetadata.h"
+#include "common/ShownImage.h"
 #include "common/StringFunctions.h"
 #include "common/TiffG4.h"
 
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 
@@ -78,11 +78,11 @@ bool KeepsContent(const QString& path)
 
 QByteArray DeliveryJpegOf(const QString& source, QString* reason)
 {
-    QImageReader reader(NativePath(source));
-    reader.setAutoTransform(true); // the orientation does not survive the new file: apply it to the pixels
-    const QImage image = reader.read();
+    // The orientation does not survive the new file: it is applied to the pixels, whatever the container keeps it in.
+    QString error;
+    const QImage image = ReadShownImage(source, {}, &error);
     if (image.isNull()) {
-        failWith(reason, QStringLiteral("画像を読み込めません。(") + reader.errorString() + QLatin1Char(')'));
+        failWith(reason, QStringLiteral("画像を読み込めません。(") + error + QLatin1Char(')'));
         return {};
     }
     QImage rgb;

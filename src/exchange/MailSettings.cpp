@@ -1,6 +1,7 @@
 #include "exchange/MailSettings.h"
 
 #include "common/Branding.h"
+#include "common/Cp932Losses.h"
 #include "exchange/MailReceiver.h"
 #include "platform/FileCipher.h"
 #include "platform/Profile.h"
@@ -71,13 +72,17 @@ MailSettingsValues MailSettings::load() const
     return v;
 }
 
-bool MailSettings::save(const MailSettingsValues& v, QString* error) const
+bool MailSettings::save(const MailSettingsValues& v, QString* error, Cp932Losses* losses) const
 {
     if (error)
         error->clear();
     const QString user = userFile();
-    const auto write = [](const QString& section, const QString& key, const QString& value, const QString& file) {
-        return platform::WriteProfileString(section, key, value, file);
+    const auto write = [losses](const QString& section, const QString& key, const QString& value, const QString& file) {
+        if (!platform::WriteProfileString(section, key, value, file))
+            return false;
+        if (losses)
+            losses->note(section + QLatin1Char(':') + key, value);
+        return true;
     };
     if (!write(kMail, QStringLiteral("Type"), v.useWindowsMail ? QStringLiteral("Windows") : QStringLiteral("Orvane"),
                user)

@@ -27,6 +27,8 @@ struct MailSettingsValues {
     QString password; // as typed, held only in memory
 };
 
+class Cp932Losses;
+
 class MailSettings {
 public:
     MailSettings(const QString& dataFolder, const QString& albumFilesFolder, bool customerEdition);
@@ -37,7 +39,8 @@ public:
     MailSettingsValues load() const;
     // Writes [Mail], and in the customer edition the receive account and the partner address; the first failed
     // write ends it, what was written before stays. False with the reason in `error` ("" for a failed write).
-    bool save(const MailSettingsValues& values, QString* error = nullptr) const;
+    // Values written with a "?" for a character the code page cannot hold are noted in `losses` (when given).
+    bool save(const MailSettingsValues& values, QString* error = nullptr, Cp932Losses* losses = nullptr) const;
 
     // The account the receiver is handed, password as stored.
     static ReceiveAccount ReadReceiveAccount(const QString& dataFolder);

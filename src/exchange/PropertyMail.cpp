@@ -1,5 +1,6 @@
 #include "exchange/PropertyMail.h"
 
+#include "common/Cp932Losses.h"
 #include "common/MessageSeam.h"
 #include "ui/FormHelpers.h"
 
@@ -119,11 +120,14 @@ void PropertyMail::CmdOK_Click()
     values.userId = TxtUserID->text();
     values.password = TxtPassword->text();
     QString error;
-    if (!m_settings.save(values, &error)) {
+    Cp932Losses losses;
+    if (!m_settings.save(values, &error, &losses)) {
         MsgBox(QStringLiteral("メールの設定に失敗しました。 ") + error, MB::OKOnly | MB::Exclamation);
         reject();
         return;
     }
+    if (!losses.isEmpty())
+        MsgBox(losses.text(m_settings.userFile()), MB::OKOnly | MB::Exclamation);
     accept();
 }
 

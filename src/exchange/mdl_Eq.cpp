@@ -2,6 +2,7 @@
 
 #include "common/AppState.h"
 #include "common/Clock.h"
+#include "common/Cp932Losses.h"
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
 #include "platform/EstimationProvider.h"
@@ -189,9 +190,16 @@ void SetEQInfo(const EqLinkInfo& info, int which)
         lines << kEstimateNo + kEq + QString::number(info.estimateNo);
     else
         lines << kOutputTarget + kEq + info.outputTarget << kSelectionId + kEq + info.selectionId;
-    if (!platform::writeTextCp932(EqLinkFilePath(which), platform::joinCrLf(lines)))
+    if (!platform::writeTextCp932(EqLinkFilePath(which), platform::joinCrLf(lines))) {
         MsgBox(QStringLiteral("ファイルに書き込めませんでした。(") + EqLinkFilePath(which) + QLatin1Char(')'),
                MB::OKOnly | MB::Exclamation, QStringLiteral("SetEQInfo"));
+        return;
+    }
+    Cp932Losses losses;
+    for (const QString& line : std::as_const(lines))
+        losses.note(line.section(kEq, 0, 0), line);
+    if (!losses.isEmpty())
+        MsgBox(losses.text(EqLinkFilePath(which)), MB::OKOnly | MB::Exclamation, QStringLiteral("SetEQInfo"));
 }
 
 bool GetLinkXmlData(const QString& xmlType, XmlNode& root)

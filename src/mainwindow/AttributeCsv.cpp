@@ -2,6 +2,7 @@
 
 #include "album/PropertyList.h"
 #include "album/PhotoList.h"
+#include "common/Cp932Losses.h"
 #include "common/CsvText.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
@@ -224,13 +225,21 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles)
     }
 
     QStringList lines{JoinCsvLine(table.header)};
-    for (const QStringList& row : table.rows)
+    Cp932Losses losses;
+    for (const QString& caption : table.header)
+        losses.note(QStringLiteral("見出し ") + caption, caption);
+    for (int r = 0; r < table.rows.size(); ++r) {
+        const QStringList& row = table.rows[r];
+        for (int c = 0; c < row.size(); ++c)
+            losses.note(inBox[r]->PhotoFileName() + QLatin1Char(' ') + table.header.value(c), row[c]);
         lines << JoinCsvLine(row);
+    }
     if (!platform::writeTextCp932(csvPath, platform::joinCrLf(lines)))
         return fail(QDir::toNativeSeparators(csvPath) + QStringLiteral(" に書き込めません。"));
     if (withFiles)
         QDir().rmdir(drawingFolder); // only when empty
-    MsgBox(QStringLiteral("正常に出力しました"), MB::OKOnly);
+    MsgBox(losses.appendedTo(QStringLiteral("正常に出力しました"), csvPath),
+           losses.isEmpty() ? MB::OKOnly : MB::OKOnly | MB::Exclamation);
     return true;
 }
 

@@ -34,7 +34,8 @@ QString AskExportCsvPath();
 // The export command on the box `target` (and the boxes below it): says what it writes, asks for the file, writes
 // the table and, `withFiles`, copies each photo (under its column-5 name, made safe) into the folder named like the
 // CSV with "_JPG" and its drawings into that folder's "DRA". A "_JPG" folder that holds files is emptied only when
-// the user agrees. A failure removes only what this export wrote. True when written.
+// the user agrees. A failure removes only what this export wrote. The closing message names every value written
+// with a "?" (Cp932Losses). True when written.
 bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles);
 
 // The number of columns of the import layout's fixed part.

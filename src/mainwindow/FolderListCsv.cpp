@@ -1,5 +1,6 @@
 #include "mainwindow/FolderListCsv.h"
 
+#include "common/Cp932Losses.h"
 #include "common/CsvText.h"
 #include "common/MessageSeam.h"
 #include "mainwindow/AttributeCsv.h"
@@ -75,7 +76,8 @@ QList<BoxEntry> CollectFolderLines(const FolderList& root)
     return out;
 }
 
-QStringList FolderListCsvLines(const QList<BoxEntry>& boxes, const QList<PhotoPtr>& photos, Mode mode)
+QStringList FolderListCsvLines(const QList<BoxEntry>& boxes, const QList<PhotoPtr>& photos, Mode mode,
+                               Cp932Losses* losses)
 {
     // The columns are found on the first photo; every photo of an album shares its attribute layout.
     const QList<int> columns = photos.isEmpty() ? QList<int>() : attributeColumns(*photos.first());
@@ -85,6 +87,8 @@ QStringList FolderListCsvLines(const QList<BoxEntry>& boxes, const QList<PhotoPt
 
     QStringList lines;
     for (const BoxEntry& box : boxes) {
+        if (losses)
+            losses->note(box.path, box.path);
         bool written = false;
         for (const Photo* photo : byFolder.value(box.path)) {
             if (mode == Mode::DeliveryOnly && !markedForDelivery(*photo))
@@ -92,8 +96,12 @@ QStringList FolderListCsvLines(const QList<BoxEntry>& boxes, const QList<PhotoPt
             QString line = box.line;
             const QList<PropertyPtr> items = photo->propertyList() ? photo->propertyList()->items()
                                                                    : QList<PropertyPtr>();
-            for (int c : columns)
-                line += QLatin1Char(',') + CsvField(c < items.size() ? items[c]->text() : QString(), CsvQuoting::Always);
+            for (int c : columns) {
+                const QString value = c < items.size() ? items[c]->text() : QString();
+                if (losses && c < items.size())
+                    losses->note(photo->PhotoFileName() + QLatin1Char(' ') + items[c]->Caption(), value);
+                line += QLatin1Char(',') + CsvField(value, CsvQuoting::Always);
+            }
             lines << line;
             written = true;
         }
@@ -120,12 +128,14 @@ bool ExportFolderListCsv(const FolderList& root, const PhotoList& photos, Mode m
     QList<PhotoPtr> all;
     for (int i = 1; i <= photos.count(); ++i)
         all << photos.IndexItem(i);
-    if (!WriteFolderListCsv(path, FolderListCsvLines(CollectFolderLines(root), all, mode))) {
+    Cp932Losses losses;
+    if (!WriteFolderListCsv(path, FolderListCsvLines(CollectFolderLines(root), all, mode, &losses))) {
         MsgBox(QStringLiteral("CSVﾃﾞｰﾀExportエラー（%1 に書き込めません。)").arg(QDir::toNativeSeparators(path)),
                MB::Exclamation);
         return false;
     }
-    MsgBox(QStringLiteral("正常に出力しました"), MB::OKOnly);
+    MsgBox(losses.appendedTo(QStringLiteral("正常に出力しました"), path),
+           losses.isEmpty() ? MB::OKOnly : MB::OKOnly | MB::Exclamation);
     return true;
 }
 

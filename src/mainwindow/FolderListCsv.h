@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+class Cp932Losses;
+
 namespace FolderListCsv {
 
 // Which photos the list holds: all of them, or only those marked for the delivery data.
@@ -30,14 +32,17 @@ const QStringList& AttributeCaptions();
 QList<BoxEntry> CollectFolderLines(const FolderList& root);
 
 // The lines of the file (no header): per box its photos' lines in photo-list order, or the empty box line when
-// none of its photos is listed. The attribute columns are counted on the first photo of `photos`.
-QStringList FolderListCsvLines(const QList<BoxEntry>& boxes, const QList<PhotoPtr>& photos, Mode mode);
+// none of its photos is listed. The attribute columns are counted on the first photo of `photos`. Box paths and
+// values that code page 932 cannot hold whole are noted in `losses` (when given).
+QStringList FolderListCsvLines(const QList<BoxEntry>& boxes, const QList<PhotoPtr>& photos, Mode mode,
+                               Cp932Losses* losses = nullptr);
 
 // Writes the lines as CP932 text with CR LF, replacing the file only by a complete new one. False on failure.
 bool WriteFolderListCsv(const QString& path, const QStringList& lines);
 
 // The box-list command: asks where to save, writes the list of the album's tree and photos and tells the user;
-// nothing when the dialog is cancelled. A failed write leaves any earlier file as it was. True when written.
+// nothing when the dialog is cancelled; the message names every value written with a "?" (Cp932Losses). A failed
+// write leaves any earlier file as it was. True when written.
 bool ExportFolderListCsv(const FolderList& root, const PhotoList& photos, Mode mode);
 
 } // namespace FolderListCsv

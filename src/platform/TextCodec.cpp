@@ -10,6 +10,7 @@
 #include <QStringEncoder>
 
 #include <optional>
+#include <span>
 
 namespace platform {
 
@@ -40,6 +41,33 @@ QStringEncoder& cp932Encoder()
     return *encoder;
 }
 
+// The converter takes the IBM table, which exchanges three ASCII control characters (U+001A, U+001C, U+007F);
+// Windows and every other reader keep ASCII as it is. Those bytes are never the second byte of a character.
+bool holdsExchangedControl(const QByteArray& bytes)
+{
+    for (const char b : bytes)
+        if (b == 0x1A || b == 0x1C || b == 0x7F)
+            return true;
+    return false;
+}
+
+// Decodes bytes that hold one of those control characters: each as itself, the runs between them through the
+// converter.
+QString decodeKeepingAscii(const QByteArray& bytes)
+{
+    QString out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= bytes.size(); ++i) {
+        if (i < bytes.size() && !(bytes[i] == 0x1A || bytes[i] == 0x1C || bytes[i] == 0x7F))
+            continue;
+        out += cp932Decoder().decode(QByteArrayView(bytes).sliced(start, i - start));
+        if (i < bytes.size())
+            out += QChar(char16_t(bytes[i]));
+        start = i + 1;
+    }
+    return out;
+}
+
 // Lines split at CR LF, LF or CR; a last line end opens no line.
 QStringList linesOf(QString text)
 {
@@ -57,23 +85,107 @@ QStringList linesOf(QString text)
 
 QString fromCp932(const QByteArray& bytes)
 {
-    return cp932Decoder().decode(bytes);
+    return holdsExchangedControl(bytes) ? decodeKeepingAscii(bytes) : cp932Decoder().decode(bytes);
 }
+
+std::span<const Cp932JisForm> cp932JisForms()
+{
+    static constexpr Cp932JisForm forms[] = {
+        {u'\u301C', 0x8160}, {u'\uFF5E', 0x8160}, // wave dash, full-width tilde
+        {u'\u2016', 0x8161}, {u'\u2225', 0x8161}, // double vertical line, parallel to
+        {u'\u2212', 0x817C}, {u'\uFF0D', 0x817C}, // minus sign, full-width hyphen-minus
+        {u'\u2014', 0x815C}, {u'\u2015', 0x815C}, // em dash, horizontal bar
+        {u'\u00A2', 0x8191}, {u'\uFFE0', 0x8191}, // cent sign
+        {u'\u00A3', 0x8192}, {u'\uFFE1', 0x8192}, // pound sign
+        {u'\u00AC', 0x81CA}, {u'\uFFE2', 0x81CA}, // not sign
+    };
+    return forms;
+}
+
+namespace {
+
+// The CP932 bytes of one character (a surrogate pair counts as one); empty when the code page has none.
+QByteArray encodeOne(QStringView one)
+{
+    const char16_t c = one.front().unicode();
+    if (one.size() == 1 && c < 0x80)
+        return QByteArray(1, char(c));
+    if (one.size() > 1 || QChar::isSurrogate(c))
+        return {}; // the code page holds nothing beyond the basic plane
+    for (const Cp932JisForm& form : cp932JisForms())
+        if (form.character == c)
+            return QByteArray(1, char(form.code >> 8)) + char(form.code & 0xFF);
+    QStringEncoder& encoder = cp932Encoder();
+    QByteArray bytes = encoder.encode(one);
+    return encoder.hasError() ? QByteArray() : bytes;
+}
+
+// Calls `each` with every character of `text` (a surrogate pair as one) and its code point.
+template <typename Each>
+void forEachCharacter(QStringView text, Each each)
+{
+    for (qsizetype i = 0; i < text.size();) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const char32_t c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : char32_t(text[i].unicode());
+        const qsizetype width = pair ? 2 : 1;
+        each(text.mid(i, width), c);
+        i += width;
+    }
+}
+
+// The whole text in one pass when the converter takes it as it is, otherwise character by character.
+QByteArray encodeCp932(QStringView text, bool* lossless)
+{
+    QStringEncoder& whole = cp932Encoder();
+    QByteArray all = whole.encode(text);
+    if (!whole.hasError() && !holdsExchangedControl(all)) {
+        if (lossless)
+            *lossless = true;
+        return all;
+    }
+    bool complete = true;
+    QByteArray out;
+    out.reserve(all.size());
+    forEachCharacter(text, [&](QStringView one, char32_t) {
+        const QByteArray bytes = encodeOne(one);
+        if (bytes.isEmpty()) {
+            out += '?';
+            complete = false;
+        } else {
+            out += bytes;
+        }
+    });
+    if (lossless)
+        *lossless = complete;
+    return out;
+}
+
+} // namespace
 
 QByteArray toCp932(const QString& text, bool* lossless)
 {
-    QStringEncoder& encoder = cp932Encoder();
-    QByteArray out = encoder.encode(text);
-    if (lossless)
-        *lossless = !encoder.hasError();
-    return out;
+    return encodeCp932(text, lossless);
 }
 
 bool isCp932Encodable(const QString& text)
 {
     bool ok = true;
-    toCp932(text, &ok);
+    encodeCp932(text, &ok);
     return ok;
+}
+
+QString charactersWithoutCp932(QStringView text)
+{
+    bool lossless = true;
+    encodeCp932(text, &lossless);
+    if (lossless)
+        return {};
+    QString lost;
+    forEachCharacter(text, [&](QStringView one, char32_t) {
+        if (encodeOne(one).isEmpty() && !lost.contains(one))
+            lost += one;
+    });
+    return lost;
 }
 
 namespace {
@@ -101,41 +213,32 @@ bool isJisBytes(const QByteArray& bytes)
 
 QByteArray toShiftJisXml(QStringView text)
 {
-    QStringEncoder& whole = cp932Encoder();
-    const QByteArray all = whole.encode(text);
-    if (!whole.hasError() && isJisBytes(all))
+    bool lossless = false;
+    const QByteArray all = encodeCp932(text, &lossless);
+    if (lossless && isJisBytes(all) && !all.contains('\x7F'))
         return all;
-    // Character by character: only texts that hold a character outside JIS X 0208 come here.
+    // Character by character: only texts that hold a character outside JIS X 0208 (or a DEL) come here.
     QByteArray out;
     out.reserve(all.size() + 16);
-    for (qsizetype i = 0; i < text.size();) {
-        const char32_t c = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()
-            ? QChar::surrogateToUcs4(text[i], text[i + 1])
-            : char32_t(text[i].unicode());
-        const qsizetype width = c > 0xFFFF ? 2 : 1;
-        const QStringView one = text.mid(i, width);
-        i += width;
-        if (c < 0x80) {
-            out += char(c);
-            continue;
-        }
-        QStringEncoder& encoder = cp932Encoder();
-        const QByteArray bytes = encoder.encode(one);
-        if (encoder.hasError())
+    forEachCharacter(text, [&](QStringView one, char32_t c) {
+        if (c == 0x7F)
+            return; // left out like the other control characters: readers of code page 932 differ on it
+        const QByteArray bytes = encodeOne(one);
+        if (bytes.isEmpty())
             out += "&#" + QByteArray::number(uint(c)) + ';';
         else if (isJisBytes(bytes))
             out += bytes;
         else
             out += "&#x" + QByteArray::number(uint(c), 16).toUpper() + ';';
-    }
+    });
     return out;
 }
 
 bool isShiftJisEncodable(QStringView text)
 {
-    QStringEncoder& encoder = cp932Encoder();
-    const QByteArray bytes = encoder.encode(text);
-    return !encoder.hasError() && isJisBytes(bytes);
+    bool lossless = false;
+    const QByteArray bytes = encodeCp932(text, &lossless);
+    return lossless && isJisBytes(bytes);
 }
 
 QString readTextCp932(const QString& path, bool* ok, QString* refusalText)

@@ -4,20 +4,39 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <span>
 
 namespace platform {
 
 // Decodes CP932 bytes. Invalid sequences become U+FFFD.
 QString fromCp932(const QByteArray& bytes);
-// Encodes to CP932. `lossless` is set false when a character has no CP932 form (it is replaced).
+// Encodes to CP932: every ASCII character as itself, the characters of the JIS X 0208 cells that other systems
+// type with other code points (cp932JisForms) as the code of their cell, and a character the code page has no
+// form for as "?", so that the bytes always decode. `lossless` is set false when such a "?" was written.
 QByteArray toCp932(const QString& text, bool* lossless = nullptr);
-// True when every character of `text` has a CP932 form.
+// True when every character of `text` has a CP932 form (toCp932 writes no "?").
 bool isCp932Encodable(const QString& text);
+// The characters of `text` that toCp932 writes as "?", each once in the order met; "" when there are none.
+QString charactersWithoutCp932(QStringView text);
+
+// A character that Unicode mappings other than code page 932 give to a JIS X 0208 cell (the wave dash U+301C
+// where code page 932 has the full-width tilde U+FF5E, U+2016, U+2212, U+2014, U+00A2, U+00A3, U+00AC), and the
+// code page's own character of the same cell, each with the code of the cell (0x8160 for the wave dash).
+struct Cp932JisForm {
+    char16_t character;
+    quint16 code;
+};
+// Every such character; the one table of these cells for writing and for the data check.
+std::span<const Cp932JisForm> cp932JisForms();
 
 // XML text (already escaped) as Shift_JIS that readers knowing only JIS X 0208 take as well: every character that
 // form holds as its CP932 bytes; the characters code page 932 adds (NEC and IBM extensions such as ①, ㈱, 髙, and
 // the user-defined area) as hexadecimal character references ("&#x2460;"); characters CP932 lacks as decimal ones
-// ("&#131083;"). Only for text where a reference is allowed (content and attribute values, not names).
+// ("&#131083;"); U+007F is left out, as the other control characters are before it (code page 932 readers take
+// its byte for another control). Only for text where a reference is allowed (content and attribute values, not
+// names).
 QByteArray toShiftJisXml(QStringView text);
 // True when `text` is written by toShiftJisXml without a reference.
 bool isShiftJisEncodable(QStringView text);

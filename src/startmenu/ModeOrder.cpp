@@ -1,5 +1,6 @@
 #include "startmenu/ModeOrder.h"
 
+#include "common/Cp932Losses.h"
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
 #include "platform/TextCodec.h"
@@ -110,7 +111,7 @@ QStringList OrderedLines(const QStringList& lines, const QList<Row>& rows)
     return result;
 }
 
-SaveResult Save(const QString& statusFile, const QList<Row>& rows)
+SaveResult Save(const QString& statusFile, const QList<Row>& rows, Cp932Losses* losses)
 {
     const bool anyShown = std::any_of(rows.begin(), rows.end(), [](const Row& r) { return r.flag == u"1"; });
     if (!anyShown)
@@ -119,8 +120,11 @@ SaveResult Save(const QString& statusFile, const QList<Row>& rows)
     const QStringList lines = platform::readLinesCp932(statusFile, &read);
     if (!read)
         return SaveResult::Failed;
-    return platform::writeTextCp932(statusFile, platform::joinCrLf(OrderedLines(lines, rows))) ? SaveResult::Written
-                                                                                              : SaveResult::Failed;
+    const QStringList ordered = OrderedLines(lines, rows);
+    if (losses)
+        for (const QString& line : ordered)
+            losses->note(GetField(line, kComma, 1), line);
+    return platform::writeTextCp932(statusFile, platform::joinCrLf(ordered)) ? SaveResult::Written : SaveResult::Failed;
 }
 
 } // namespace ModeOrder

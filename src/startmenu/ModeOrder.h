@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class Cp932Losses;
+
 namespace ModeOrder {
 
 // One grid row: the standard's name ("DefaultTemplateName"), its shown flag ("1" or "0") and its environment file.
@@ -37,7 +39,9 @@ enum class SaveResult {
 // keep their text and place. Rows without a line are not written.
 QStringList OrderedLines(const QStringList& lines, const QList<Row>& rows);
 
-// "設定": refuses when no row is shown, otherwise rewrites `statusFile` whole (CP932, CR LF) with OrderedLines.
-SaveResult Save(const QString& statusFile, const QList<Row>& rows);
+// "設定": refuses when no row is shown, otherwise rewrites `statusFile` whole (CP932, CR LF) with OrderedLines. Lines
+// that code page 932 cannot hold whole (a character the file itself did not decode to) are noted in `losses` (when
+// given) under their environment file.
+SaveResult Save(const QString& statusFile, const QList<Row>& rows, Cp932Losses* losses = nullptr);
 
 } // namespace ModeOrder

@@ -1,6 +1,7 @@
 #include "startmenu/frm_ModeOrder.h"
 
 #include "attributes/CellGrid.h"
+#include "common/Cp932Losses.h"
 #include "common/MessageSeam.h"
 #include "common/Twips.h"
 #include "startmenu/StandardsCatalogue.h"
@@ -110,14 +111,17 @@ void frm_ModeOrder::Change_SprRow(int direction)
 
 void frm_ModeOrder::cmdSettei_Click()
 {
-    switch (ModeOrder::Save(m_statusFile, rows())) {
+    Cp932Losses losses;
+    switch (ModeOrder::Save(m_statusFile, rows(), &losses)) {
     case ModeOrder::SaveResult::AllHidden:
         MsgBox(QStringLiteral("全ての項目を非表示には設定できません"), MB::OKOnly | MB::Exclamation,
                QStringLiteral("設定確認"));
         break;
     case ModeOrder::SaveResult::Written:
         LoadModeOrder(m_statusFile);
-        MsgBox(QStringLiteral("設定しました"), MB::OKOnly | MB::Information, QStringLiteral("設定完了"));
+        MsgBox(losses.appendedTo(QStringLiteral("設定しました"), m_statusFile),
+               losses.isEmpty() ? MB::OKOnly | MB::Information : MB::OKOnly | MB::Exclamation,
+               QStringLiteral("設定完了"));
         break;
     case ModeOrder::SaveResult::Failed:
         MsgBox(QStringLiteral("Ystatus.ini を書き込めません。"), MB::OKOnly | MB::Critical, QStringLiteral("設定確認"));

@@ -165,6 +165,13 @@ INSTANTIATE_TEST_SUITE_P(
         text("OutsideCodePage", QStringLiteral("3;"), 0, QStringLiteral("\U00020BB7野家"),
              {QStringLiteral("利用禁止文字 '\U00020BB7'が使用されています。")}),
         text("WaveDashOfThisPlatform", QStringLiteral("3;"), 0, QStringLiteral("1\u301C2"), {}),
+        // An invisible character is named by its code.
+        text("VerticalTab", QStringLiteral("3;"), 0, QStringLiteral("a\x0b"),
+             {QStringLiteral("利用禁止文字 'U+000B'が使用されています。")}),
+        text("Delete", QStringLiteral("3;"), 0, QStringLiteral("a\x7f"),
+             {QStringLiteral("利用禁止文字 'U+007F'が使用されています。")}),
+        text("ZeroWidthSpace", QStringLiteral("3;"), 0, QStringLiteral("a\u200Bb"),
+             {QStringLiteral("利用禁止文字 'U+200B'が使用されています。")}),
         date("Date30February", 10, QStringLiteral("2005-02-30"), {QStringLiteral("2005-02-30 <- 存在しない日付です")}),
         date("DateValid", 10, QStringLiteral("2005-02-28"), {}),
         date("DateEightDigits30February", 8, QStringLiteral("20050230"), {QStringLiteral("20050230") + kCcyy}),

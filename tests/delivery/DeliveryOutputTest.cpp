@@ -15,6 +15,7 @@
 #include "ImageFixtures.h"
 
 #include <QMap>
+#include <QtEndian>
 
 #include <iconv.h>
 
@@ -175,6 +176,75 @@ TEST_F(DeliveryOutput, OtherPicturesAreConvertedUprightWithTheirDate)
     EXPECT_EQ(ReadExifDateText(png), QString());
 }
 
+// The Exif orientation of a PNG, kept as the metadata library writes it (a text chunk) or as an eXIf chunk that a
+// phone writes (made here by hand: the library of this platform reads that chunk but does not write it).
+QByteArray pngWithExifChunk(const QImage& image, quint16 orientation)
+{
+    QByteArray tiff("MM\0*\0\0\0\x08\0\x01", 10); // big-endian header, the IFD at 8, one entry
+    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8); // Orientation, SHORT, one value
+    tiff += char(orientation >> 8);
+    tiff += char(orientation & 0xFF);
+    tiff += QByteArray(2 + 4, '\0'); // padding, no next IFD
+    const QByteArray chunk = QByteArray("eXIf") + tiff;
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char b : chunk) {
+        crc ^= uchar(b);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    const auto bigEndian = [](quint32 v) {
+        QByteArray bytes(4, '\0');
+        qToBigEndian(v, bytes.data());
+        return bytes;
+    };
+    QByteArray png = fixtures::encode(image, "PNG");
+    const QByteArray whole = bigEndian(quint32(tiff.size())) + chunk + bigEndian(~crc);
+    png.insert(png.indexOf("IDAT") - 4, whole); // before the picture data, as the format asks
+    return png;
+}
+
+struct UprightCase {
+    const char* name;
+    const char* extension;
+    bool exifChunk; // the orientation in a PNG's eXIf chunk rather than written by the metadata library
+};
+
+void PrintTo(const UprightCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UprightConversion : public DeliveryOutput, public ::testing::WithParamInterface<UprightCase> {};
+
+// A picture of another type with orientation 6 (turn a quarter clockwise) is stored upright in its JPEG, turned
+// once only, whatever container held the orientation: the red upper half of the stored picture is on the right.
+TEST_P(UprightConversion, OrientationSixIsTurnedOnce)
+{
+    const UprightCase& c = GetParam();
+    prepare(kH28);
+    const QImage stored = fixtures::twoColourImage(64, 32);
+    const PhotoPtr p = addPhoto(folder, QString::fromLatin1(c.extension),
+                                c.exifChunk ? pngWithExifChunk(stored, 6) : fixtures::encode(stored, c.extension),
+                                {{QStringLiteral("写真タイトル"), QString::fromLatin1(c.name)}});
+    if (!c.exifChunk)
+        fixtures::setOrientation(p->PhotoFullPath(), 6);
+    ASSERT_EQ(ReadExifOrientation(p->PhotoFullPath()), 6);
+    ASSERT_TRUE(exportAlbum()) << messages();
+
+    QImageReader reader(out + QStringLiteral("/disk1/PHOTO/PIC/P0000001.JPG"));
+    reader.setAutoTransform(false);
+    EXPECT_EQ(reader.format(), "jpeg");
+    const QImage jpeg = reader.read();
+    ASSERT_EQ(jpeg.size(), QSize(32, 64));
+    EXPECT_TRUE(fixtures::isReddish(jpeg.pixel(28, 32)));
+    EXPECT_FALSE(fixtures::isReddish(jpeg.pixel(3, 32)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, UprightConversion,
+                         ::testing::Values(UprightCase{"Tiff", "TIFF", false}, UprightCase{"PngTextChunk", "PNG", false},
+                                           UprightCase{"PngExifChunk", "PNG", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A converted picture is placed by the bytes written: a flat PNG of a few hundred bytes that grows to a larger JPEG
 // does not fit into the room left on disk 1 and goes to disk 2, so that no disk holds more than the medium.
 TEST_F(DeliveryOutput, AConvertedPictureIsChargedByItsConvertedSize)
@@ -205,6 +275,7 @@ struct ReadableCase {
     const char* name;
     const char* text;
     const char* reference; // how the file holds the character that JIS X 0208 lacks ("" when none)
+    const char* readBack = nullptr; // the value read back where it differs from `text` (a control character left out)
 };
 
 void PrintTo(const ReadableCase& c, std::ostream* os)
@@ -226,7 +297,7 @@ protected:
         XmlParseError error;
         const XmlDocument doc = XmlDocument::parse(bytes, &error);
         ASSERT_FALSE(doc.isNull()) << error.reason.toStdString();
-        EXPECT_EQ(doc.selectSingleNode(xpath).text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(doc.selectSingleNode(xpath).text(), QString::fromUtf8(c.readBack ? c.readBack : c.text));
     }
 };
 
@@ -271,7 +342,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadableCase{"IbmKanji", "髙橋 部長", "&#x9AD9;"},
                       ReadableCase{"IbmRoman", "ⅰ工区", "&#x2170;"},
                       ReadableCase{"OutsideTheCodePage", "雪☃と𠮷", "&#9731;"},
-                      ReadableCase{"JisOnly", "≒ ～ ￢ ∵ 髪", ""}));
+                      ReadableCase{"JisOnly", "≒ ～ ￢ ∵ 髪", ""},
+                      // The forms other systems type for JIS X 0208 cells are written as those cells.
+                      ReadableCase{"JisCellsTypedElsewhere", "1\u301C2 \u2212 \u2016", "", "1～2 － ∥"},
+                      // DEL is left out like every other control character: the code page 932 converters
+                      // exchange it with 0x1C, which no XML holds.
+                      ReadableCase{"Delete", "a\x7f", "", "a"},
+                      ReadableCase{"VerticalTab", "\x0b", "", ""},
+                      ReadableCase{"UserDefinedArea", "\xee\x80\x80", "&#xE000;"}));
 
 // ---- Stopping -----------------------------------------------------------------------------------------------------
 

@@ -30,6 +30,35 @@ TEST(TextCodec, ReportsCharactersWithoutCp932Form)
     EXPECT_EQ(platform::fromCp932(QByteArray("\x82\xa0", 2)), QString::fromUtf8("あ"));
 }
 
+// One encoder for every CP932 file: ASCII as itself (the converter's table would exchange DEL and two other
+// controls), the forms other systems type for JIS X 0208 cells as those cells, a character the code page lacks as
+// "?" (never bytes that do not decode), named by charactersWithoutCp932.
+TEST(TextCodec, EveryTextEncodesToBytesThatDecode)
+{
+    const struct {
+        const char* text;
+        QByteArray bytes;
+        const char* lost;
+    } cases[] = {
+        {"a\x7f\x1a\x1c~\\", QByteArray("a\x7f\x1a\x1c~\\"), ""},
+        {"\u301C\u2016\u2212\u00A2\u00A3\u00AC\u2014", QByteArray("\x81\x60\x81\x61\x81\x7C\x81\x91\x81\x92\x81\xCA\x81\x5C"), ""},
+        {"\uFF5E\u2225\uFF0D", QByteArray("\x81\x60\x81\x61\x81\x7C"), ""},
+        {"caf\u00E9", QByteArray("caf?"), "\u00E9"},
+        {"\U0001F600\u00E9\U0001F600\u9AD9", QByteArray("??\?") + platform::toCp932(QStringLiteral("髙")), "\U0001F600\u00E9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        bool lossless = false;
+        EXPECT_EQ(platform::toCp932(text, &lossless), c.bytes);
+        EXPECT_EQ(lossless, *c.lost == '\0');
+        EXPECT_EQ(platform::isCp932Encodable(text), *c.lost == '\0');
+        EXPECT_EQ(platform::charactersWithoutCp932(text), QString::fromUtf8(c.lost));
+    }
+    // What was written with the three controls reads back as written.
+    EXPECT_EQ(platform::fromCp932(QByteArray("a\x7f\x1a\x1c\x82\xa0")), QString::fromUtf8("a\x7f\x1a\x1cあ"));
+}
+
 // Delivery XML: JIS X 0208 (and ASCII, half-width katakana) as bytes; what code page 932 adds as hexadecimal
 // references; what it lacks as decimal ones.
 TEST(TextCodec, ShiftJisXmlOfJisX0208Alone)
@@ -43,6 +72,9 @@ TEST(TextCodec, ShiftJisXmlOfJisX0208Alone)
         {"㈱髙ⅰ", "&#x3231;&#x9AD9;&#x2170;"},
         {"\xee\x80\x80", "&#xE000;"}, // the user-defined area
         {"雪☃𠮷", platform::toCp932(QString::fromUtf8("雪")) + "&#9731;&#134071;"},
+        {"a\x7f", "a"},                            // DEL is left out, as other controls are
+        {"\xe2\x88\x92\x7f①", "\x81\x7c&#x2460;"}, // also next to a reference
+        {"1\xe3\x80\x9c" "2", "1\x81\x60" "2"},   // the wave dash as its JIS X 0208 cell
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -147,16 +147,10 @@ QString OpenerFailedText(const QString& path, bool folder)
 bool OpenExplorer(const QString& path)
 {
     const QString folder = path.isEmpty() ? QDir::homePath() : path;
-    if (platform::exploreFolder(folder))
-        return true;
-    MsgBox(OpenerFailedText(folder, true), MB::OKOnly | MB::Exclamation);
-    return false;
+    return platform::exploreFolder(folder, [folder] { MsgBox(OpenerFailedText(folder, true), MB::OKOnly | MB::Exclamation); });
 }
 
 bool OpenDocument(const QString& path)
 {
-    if (platform::openDocument(path))
-        return true;
-    MsgBox(OpenerFailedText(path, false), MB::OKOnly | MB::Exclamation);
-    return false;
+    return platform::openDocument(path, [path] { MsgBox(OpenerFailedText(path, false), MB::OKOnly | MB::Exclamation); });
 }

@@ -11,6 +11,7 @@
 #include "attributes/SearchPhotoUI.h"
 #include "check/DataCheckEntry.h"
 #include "common/AppState.h"
+#include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/ProgramWait.h"
 #include "delivery/AlbumExportXML.h"
@@ -464,10 +465,9 @@ void AlbumUI::Command_SendMail()
 
 void AlbumUI::Command_ToolExplorer()
 {
-    QString folder = QDir::fromNativeSeparators(m_intake->ReadPath());
-    while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
-        folder.chop(1);
-    OpenExplorer(QFileInfo(folder).isDir() ? folder : QString());
+    // The folder of the last import; without one (or when it is the program's own folder, the start-up's default)
+    // the user's documents or home folder, as the open dialogs start.
+    OpenExplorer(platform::startFolder(NativePath(m_intake->ReadPath())));
 }
 
 void AlbumUI::Command_FileExportCsv(bool withFiles)

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <memory>
 
@@ -71,5 +72,8 @@ bool OpenExplorer(const QString& path);
 // Opens the document `path` with the desktop's program for its kind; says so naming the file when it cannot, as
 // OpenExplorer does.
 bool OpenDocument(const QString& path);
+// Opens the web page `url` in the desktop's browser; says so naming the address when it cannot, as OpenExplorer
+// does.
+bool OpenWebAddress(const QUrl& url);
 // The message of an opener that failed on `path` (a folder when `folder`).
 QString OpenerFailedText(const QString& path, bool folder);

@@ -45,7 +45,6 @@
 #include "ui/PhotoWindow.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -512,8 +511,6 @@ void AlbumUI::installHelpItems()
     setMenuAction(QStringLiteral("mnuMokuji"), whenThere(!manual.isEmpty(), [manual] { OpenDocument(manual); }));
     // The seminar page is a setting, none by default; only an https address is opened, in the system's browser.
     const QUrl seminar = EntryPointRules::WebSeminarAddress(EntryPointRules::WebSeminarSetting());
-    setMenuAction(QStringLiteral("mnuWebSeminar"), whenThere(!seminar.isEmpty(), [seminar] {
-                      Hourglass wait;
-                      QDesktopServices::openUrl(seminar);
-                  }));
+    setMenuAction(QStringLiteral("mnuWebSeminar"),
+                  whenThere(!seminar.isEmpty(), [seminar] { OpenWebAddress(seminar); }));
 }

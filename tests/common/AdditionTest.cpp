@@ -95,8 +95,8 @@ TEST_F(AdditionTest, WriteZidoLogAppendsLinesInCallOrder)
     EXPECT_TRUE(seam.messages().isEmpty());
 }
 
-// The file manager the desktop could not start: the user is told which folder or file could not be shown, once
-// the opener has ended.
+// The file manager or browser the desktop could not start: the user is told which folder, file or page could not
+// be shown, once the opener has ended.
 TEST_F(AdditionTest, AFolderTheDesktopCannotShowIsNamed)
 {
     const QString bin = state.dir() + "/bin";
@@ -110,11 +110,13 @@ TEST_F(AdditionTest, AFolderTheDesktopCannotShowIsNamed)
     EXPECT_TRUE(QTest::qWaitFor([&] { return seam.texts().size() == 1; }, 10000));
     OpenDocument(folder + "/INDEX_C.XML");
     EXPECT_TRUE(QTest::qWaitFor([&] { return seam.texts().size() == 2; }, 10000));
+    OpenWebAddress(QUrl("https://example.com/seminar"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seam.texts().size() == 3; }, 10000));
     testsupport::writeFile(bin + "/xdg-open", "#!/bin/sh\nexit 0\n");
     EXPECT_TRUE(OpenExplorer(folder));
     QTest::qWait(500);
     qputenv("PATH", oldPath);
-    ASSERT_EQ(seam.texts().size(), 2);
+    ASSERT_EQ(seam.texts().size(), 3);
     EXPECT_EQ(seam.texts()[0],
               "「" + folder
                   + "」を開けません。\r\n"
@@ -123,6 +125,8 @@ TEST_F(AdditionTest, AFolderTheDesktopCannotShowIsNamed)
               "「" + folder
                   + "/INDEX_C.XML」を開けません。\r\n"
                     "このファイルを開くプログラムが見つからないか、起動できませんでした。");
+    EXPECT_EQ(seam.texts()[2], "「https://example.com/seminar」を開けません。\r\n"
+                               "このページを開くプログラム（ブラウザー）が見つからないか、起動できませんでした。");
     EXPECT_EQ(seam.messages()[0].style, MB::OKOnly | MB::Exclamation);
 }
 

@@ -4,6 +4,7 @@
 #include "attributes/MasterFolderTree.h"
 #include "common/DragEntries.h"
 #include "ui/FormHelpers.h"
+#include "ui/LabelEditDelegate.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -87,19 +89,11 @@ FolderEdit::FolderEdit(MasterFolderTree* browser, QWidget* parent) : QWidget(par
         remove->setEnabled(true);
         rename->setEnabled(true);
     });
-    connect(m_tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
-        if (m_refreshing || m_renaming.isEmpty())
-            return;
-        const QString old = std::exchange(m_renaming, QString());
-        const auto renamed = m_rules.RenameFolder(old, item->text(0));
-        if (!renamed) {
-            // Refused: the old name again, and the edit reopened.
-            refresh(old);
-            renameFolder();
-            return;
-        }
-        refresh(*renamed);
-    });
+    // The end of a label edit is the rename; the node's text is what the rules make of it.
+    auto* labels = new LabelEditDelegate(
+        [this](const QModelIndex&, const QString& text) { labelEdited(text); }, m_tree);
+    connect(labels, &QAbstractItemDelegate::closeEditor, this, [this] { m_renaming.clear(); });
+    m_tree->setItemDelegate(labels);
     connect(m_combo, &QComboBox::activated, this, [this](int index) {
         if (m_rules.LoadMaster(m_combo->itemText(index)))
             refresh();
@@ -153,7 +147,6 @@ void FolderEdit::Command_MasterFolder()
 
 void FolderEdit::refresh(const QString& select)
 {
-    m_refreshing = true;
     const QStringList list = m_rules.masterList();
     QStringList shown;
     for (int i = 0; i < m_combo->count(); ++i)
@@ -171,7 +164,6 @@ void FolderEdit::refresh(const QString& select)
     m_tree->showTop(m_rules.top());
     if (!select.isEmpty())
         m_tree->selectPath(select);
-    m_refreshing = false;
 }
 
 void FolderEdit::addNewFolder()
@@ -188,9 +180,32 @@ void FolderEdit::renameFolder()
     QTreeWidgetItem* item = m_tree->currentItem();
     if (!item || !m_rules.container().SearchFolder(FolderNodeTree::pathOf(item)))
         return;
-    m_renaming = FolderNodeTree::pathOf(item);
     item->setFlags(item->flags() | Qt::ItemIsEditable);
+    m_renaming = FolderNodeTree::pathOf(item);
     m_tree->editItem(item);
+}
+
+void FolderEdit::labelEdited(const QString& text)
+{
+    // Only the end of an edit this window opened counts, and only once.
+    if (m_renaming.isEmpty())
+        return;
+    const QString old = std::exchange(m_renaming, QString());
+    // Decided once the editor has closed: a box shown while it is open takes its focus, and that would end the
+    // edit a second time.
+    QTimer::singleShot(0, this, [this, old, text] { finishRename(old, text); });
+}
+
+void FolderEdit::finishRename(const QString& path, const QString& text)
+{
+    const auto renamed = m_rules.RenameFolder(path, text);
+    if (!renamed) {
+        // Refused (its box has been shown): the old name again, and the edit opened once more.
+        refresh(path);
+        renameFolder();
+        return;
+    }
+    refresh(*renamed);
 }
 
 void FolderEdit::removeFolder()

@@ -36,6 +36,9 @@ private:
     void refresh(const QString& select = QString());
     void addNewFolder();
     void renameFolder();
+    // The end of a label edit with `text`, and the rename it asks for.
+    void labelEdited(const QString& text);
+    void finishRename(const QString& path, const QString& text);
     void removeFolder();
     bool drop(const QList<struct DragEntry>& entries, const QString& target, bool copy, bool doDrop);
 
@@ -47,8 +50,7 @@ private:
     QPushButton* m_save = nullptr;
     QPushButton* m_close = nullptr;
     FolderNodeTree* m_tree = nullptr;
-    QString m_renaming;
-    bool m_refreshing = false;
+    QString m_renaming; // the path of the folder whose label edit is open
     bool m_closeConfirmed = false;
 };
 

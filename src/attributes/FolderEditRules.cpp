@@ -164,6 +164,9 @@ std::optional<QString> FolderEditRules::RenameFolder(const QString& path, const 
     const FolderListPtr folder = m_container->SearchFolder(path);
     if (!folder)
         return std::nullopt;
+    // Keeping the folder's own name is no rename: nothing changes and nothing is said.
+    if (text == folder->key())
+        return path;
     const bool isTop = isTopFolder(*folder);
     if (HasForbiddenCharacter(text)) {
         warn(forbiddenText(), kRenameTitle);

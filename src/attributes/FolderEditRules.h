@@ -49,7 +49,8 @@ public:
     // A new folder under the folder of `selectedPath` (empty: none selected, a new top). The new folder's path, or
     // "" when none was made.
     QString AddNewFolder(const QString& selectedPath);
-    // Renaming the folder of `path` to `text`: the new path, or nullopt after the refusal's message.
+    // Renaming the folder of `path` to `text`: the new path, or nullopt after the refusal's message. Its own name
+    // again is accepted without a word and changes nothing.
     std::optional<QString> RenameFolder(const QString& path, const QString& text);
     // Removing the folder of `path` after the question: true when removed.
     bool RemoveFolder(const QString& path);

@@ -20,6 +20,8 @@ public:
     // The full path of the selected node ("" when none).
     QString selectedPath() const;
     void selectPath(const QString& path);
+    // A label edit is open.
+    bool isEditing() const { return state() == EditingState; }
     // The node's full path (the key of its folder).
     static QString pathOf(const QTreeWidgetItem* item);
 

@@ -136,27 +136,40 @@ int Shell_WT(const platform::OutsideLaunch& launch, int* exitCode, int pollMsecs
     return 0;
 }
 
+namespace {
+QString openerFailedText(const QString& what, const QString& why)
+{
+    return QStringLiteral("「") + what + QStringLiteral("」を開けません。\r\n") + why;
+}
+
+void sayOpenerFailed(const QString& text)
+{
+    MsgBox(text, MB::OKOnly | MB::Exclamation);
+}
+} // namespace
+
 QString OpenerFailedText(const QString& path, bool folder)
 {
-    return QStringLiteral("「") + QDir::toNativeSeparators(path) + QStringLiteral("」を開けません。\r\n")
-        + (folder ? QStringLiteral(
-               "フォルダを表示するプログラム（ファイルマネージャー）が見つからないか、起動できませんでした。")
-                  : QStringLiteral("このファイルを開くプログラムが見つからないか、起動できませんでした。"));
+    return openerFailedText(
+        QDir::toNativeSeparators(path),
+        folder ? QStringLiteral("フォルダを表示するプログラム（ファイルマネージャー）が見つからないか、起動できませんでした。")
+               : QStringLiteral("このファイルを開くプログラムが見つからないか、起動できませんでした。"));
 }
 
 bool OpenExplorer(const QString& path)
 {
     const QString folder = path.isEmpty() ? QDir::homePath() : path;
-    if (platform::exploreFolder(folder))
-        return true;
-    MsgBox(OpenerFailedText(folder, true), MB::OKOnly | MB::Exclamation);
-    return false;
+    return platform::exploreFolder(folder, [folder] { sayOpenerFailed(OpenerFailedText(folder, true)); });
 }
 
 bool OpenDocument(const QString& path)
 {
-    if (platform::openDocument(path))
-        return true;
-    MsgBox(OpenerFailedText(path, false), MB::OKOnly | MB::Exclamation);
-    return false;
+    return platform::openDocument(path, [path] { sayOpenerFailed(OpenerFailedText(path, false)); });
+}
+
+bool OpenWebAddress(const QUrl& url)
+{
+    const QString text = openerFailedText(
+        url.toDisplayString(), QStringLiteral("このページを開くプログラム（ブラウザー）が見つからないか、起動できませんでした。"));
+    return platform::openAddress(url, [text] { sayOpenerFailed(text); });
 }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <memory>
 
@@ -64,10 +65,15 @@ int Shell_WT(const QString& program, const QStringList& arguments, int* exitCode
 // The same for a program with its working folder and environment.
 int Shell_WT(const platform::OutsideLaunch& launch, int* exitCode = nullptr, int pollMsecs = 20);
 
-// Shows `path` in the desktop's file manager; an empty path shows the user's home folder. When the desktop cannot
-// show it (no file manager), says so naming the folder (OpenerFailedText) and gives false.
+// Shows `path` in the desktop's file manager; an empty path shows the user's home folder. The window is not held
+// up meanwhile. When the desktop cannot show it (no file manager), says so naming the folder (OpenerFailedText),
+// also when that is known only seconds later; false when it is known at once.
 bool OpenExplorer(const QString& path);
-// Opens the document `path` with the desktop's program for its kind; says so naming the file when it cannot.
+// Opens the document `path` with the desktop's program for its kind; says so naming the file when it cannot, as
+// OpenExplorer does.
 bool OpenDocument(const QString& path);
+// Opens the web page `url` in the desktop's browser; says so naming the address when it cannot, as OpenExplorer
+// does.
+bool OpenWebAddress(const QUrl& url);
 // The message of an opener that failed on `path` (a folder when `folder`).
 QString OpenerFailedText(const QString& path, bool folder);

@@ -11,6 +11,7 @@
 #include "attributes/SearchPhotoUI.h"
 #include "check/DataCheckEntry.h"
 #include "common/AppState.h"
+#include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/ProgramWait.h"
 #include "delivery/AlbumExportXML.h"
@@ -44,7 +45,6 @@
 #include "ui/PhotoWindow.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -464,10 +464,9 @@ void AlbumUI::Command_SendMail()
 
 void AlbumUI::Command_ToolExplorer()
 {
-    QString folder = QDir::fromNativeSeparators(m_intake->ReadPath());
-    while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
-        folder.chop(1);
-    OpenExplorer(QFileInfo(folder).isDir() ? folder : QString());
+    // The folder of the last import; without one (or when it is the program's own folder, the start-up's default)
+    // the user's documents or home folder, as the open dialogs start.
+    OpenExplorer(platform::startFolder(NativePath(m_intake->ReadPath())));
 }
 
 void AlbumUI::Command_FileExportCsv(bool withFiles)
@@ -512,8 +511,6 @@ void AlbumUI::installHelpItems()
     setMenuAction(QStringLiteral("mnuMokuji"), whenThere(!manual.isEmpty(), [manual] { OpenDocument(manual); }));
     // The seminar page is a setting, none by default; only an https address is opened, in the system's browser.
     const QUrl seminar = EntryPointRules::WebSeminarAddress(EntryPointRules::WebSeminarSetting());
-    setMenuAction(QStringLiteral("mnuWebSeminar"), whenThere(!seminar.isEmpty(), [seminar] {
-                      Hourglass wait;
-                      QDesktopServices::openUrl(seminar);
-                  }));
+    setMenuAction(QStringLiteral("mnuWebSeminar"),
+                  whenThere(!seminar.isEmpty(), [seminar] { OpenWebAddress(seminar); }));
 }

@@ -174,7 +174,7 @@ void FolderTreeView::focusOutEvent(QFocusEvent* event)
 // ---------------------------------------------------------------------------------------------------------------
 
 FolderTreeDelegate::FolderTreeDelegate(std::function<void(const QModelIndex&, const QString&)> rename, QObject* parent)
-    : QStyledItemDelegate(parent), m_rename(std::move(rename))
+    : LabelEditDelegate(std::move(rename), parent)
 {
 }
 
@@ -216,11 +216,4 @@ QSize FolderTreeDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
 {
     // Four pixels more than the style's row, which leaves room for the count.
     return QStyledItemDelegate::sizeHint(option, index) + QSize(0, 4);
-}
-
-void FolderTreeDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const
-{
-    // The rename sets the node's text itself when the new name is taken.
-    if (auto* line = qobject_cast<QLineEdit*>(editor); line && m_rename)
-        m_rename(index, line->text());
 }

@@ -4,7 +4,8 @@
 // (which starts the tree's own drags and decides what a drop does); the node under a drag is highlighted; the delegate draws " (n)" in blue right of a
 // node's name when the node has a count, makes the rows 4 pixels higher than the style's, and turns the end of a
 // label edit into the pane's rename.
-#include <QStyledItemDelegate>
+#include "ui/LabelEditDelegate.h"
+
 #include <QTreeView>
 
 #include <functional>
@@ -44,10 +45,11 @@ private:
     QPersistentModelIndex m_dropHighlight;
 };
 
-class FolderTreeDelegate : public QStyledItemDelegate {
+class FolderTreeDelegate : public LabelEditDelegate {
     Q_OBJECT
 public:
-    // `rename` is called with the node and the edited text when a label edit ends.
+    // `rename` is called with the node and the edited text when a label edit ends; the rename sets the node's
+    // text itself.
     FolderTreeDelegate(std::function<void(const QModelIndex&, const QString&)> rename, QObject* parent);
 
     // The count text drawn beside a node's name: a blank, "(", the count and ")"; empty for no count.
@@ -55,8 +57,4 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
-
-private:
-    std::function<void(const QModelIndex&, const QString&)> m_rename;
 };

@@ -83,10 +83,12 @@ const ButtonSpec kButtons[] = {
     {"MoveDown", "写真を下に移動", QStyle::SP_ArrowDown, false},
 };
 
-// Where a photo's pictures lie; empty paths for a photo without its file-name attribute.
-ThumbnailCache::Source pictureSource(const Photo& photo)
+// Where a photo's pictures lie; empty paths for a photo without its file-name attribute. A photo whose files the
+// intake is still putting in place is pending.
+ThumbnailCache::Source pictureSource(const Photo& photo, const PhotoListManager* intake = nullptr)
 {
     ThumbnailCache::Source source;
+    source.pending = intake && intake->filesPending(photo.key());
     source.stampPath = photo.StampFullPath();
     try {
         const QString fileName = photo.PhotoFileName();
@@ -216,12 +218,8 @@ void ListPhotoFolderCtl::buildControls()
 
     m_pictures = new ThumbnailCache(this);
     m_pictures->setNoDataPath(platform::programFolder() + QStringLiteral("/NoData.jpg"));
-    connect(m_pictures, &ThumbnailCache::loaded, this, [this](ThumbnailCache::Kind kind, const QString& key) {
-        if (kind == ThumbnailCache::Kind::Stamp)
-            m_thumbnails->pictureChanged(key);
-        // The grid repaints the picture column; only the rows shown are drawn again.
-        ocxSpread->cells()->pictureChanged(PhotoListColumns::kPictureCol, -1);
-    });
+    connect(m_pictures, &ThumbnailCache::loaded, this,
+            [this](ThumbnailCache::Kind, const QString& key) { picturesArrived({key}); });
 
     ocxSpliter = new QFrame(this);
     ocxSpliter->setObjectName(QStringLiteral("ocxSpliter"));
@@ -698,10 +696,11 @@ void ListPhotoFolderCtl::objPhotoList_AppendPhoto(const QString& photoKey, const
 
 void ListPhotoFolderCtl::objPhotoList_RemovePhoto(const QString& photoKey, const QString& folderKey)
 {
+    // A photo that leaves the album may have had its thumbnail handed in before it had a folder.
+    m_pictures->forget(photoKey);
     if (!m_node || m_node->FullPath != folderKey)
         return;
     m_thumbnails->removeItem(photoKey);
-    m_pictures->forget(photoKey);
     m_rows->RemovePhotoRow(photoKey);
     ocxSpread->clearSelection();
 }
@@ -709,12 +708,39 @@ void ListPhotoFolderCtl::objPhotoList_RemovePhoto(const QString& photoKey, const
 // ---------------------------------------------------------------------------------------------------------------
 // Pictures
 
+void ListPhotoFolderCtl::setPhotoListManager(PhotoListManager* service)
+{
+    for (const auto& c : std::as_const(m_intakeConnections))
+        disconnect(c);
+    m_intakeConnections.clear();
+    m_photoListManager = service;
+    if (!service)
+        return;
+    // A new photo's thumbnail is shown as the intake made it, before its files are in place; once they are, its
+    // row is drawn again (a picture not handed in is then loaded from its file).
+    m_intakeConnections << connect(service, &PhotoListManager::stampMade, this,
+                                   [this](const QString& key, const QImage& stamp) {
+                                       m_pictures->put(ThumbnailCache::Kind::Stamp, key, stamp);
+                                       picturesArrived({key});
+                                   });
+    m_intakeConnections << connect(service, &PhotoListManager::filesPlaced, this,
+                                   [this](const QStringList& keys) { picturesArrived(keys); });
+}
+
+void ListPhotoFolderCtl::picturesArrived(const QStringList& photoKeys)
+{
+    for (const QString& key : photoKeys)
+        m_thumbnails->pictureChanged(key);
+    // The grid repaints the picture column; only the rows shown are drawn again.
+    ocxSpread->cells()->pictureChanged(PhotoListColumns::kPictureCol, -1);
+}
+
 QPixmap ListPhotoFolderCtl::photoPicture(const QString& photoKey)
 {
     const PhotoPtr photo = m_photoList ? m_photoList->Item(photoKey) : nullptr;
     if (!photo)
         return {};
-    return m_pictures->picture(ThumbnailCache::Kind::Stamp, photoKey, pictureSource(*photo));
+    return m_pictures->picture(ThumbnailCache::Kind::Stamp, photoKey, pictureSource(*photo, m_photoListManager));
 }
 
 QPixmap ListPhotoFolderCtl::cellPicture(int col, int row)
@@ -733,7 +759,7 @@ QPixmap ListPhotoFolderCtl::cellPicture(int col, int row)
         if (!photo)
             return {};
         const auto pictureKind = view == PictureView::Board ? ThumbnailCache::Kind::Board : ThumbnailCache::Kind::Stamp;
-        return m_pictures->picture(pictureKind, key, pictureSource(*photo));
+        return m_pictures->picture(pictureKind, key, pictureSource(*photo, m_photoListManager));
     }
     if (col == PhotoListColumns::kDraftCol && kind == kPhotoRowKind) {
         const PhotoPtr photo = m_photoList ? m_photoList->Item(m_rows->PhotoKey(row)) : nullptr;

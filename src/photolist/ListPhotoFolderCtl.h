@@ -121,7 +121,7 @@ public:
     void setPhotoList(PhotoList* list);
     // The shared intake service, for the commands that take photos in. Not owned.
     PhotoListManager* photoListManager() const { return m_photoListManager; }
-    void setPhotoListManager(PhotoListManager* service) { m_photoListManager = service; }
+    void setPhotoListManager(PhotoListManager* service);
     // The edition code ("0", "11", "12", "2"); one beginning with "1" is the customer edition.
     QString ActionMode() const { return m_actionMode; }
     void setActionMode(const QString& code) { m_actionMode = code; }
@@ -419,6 +419,9 @@ private:
     void addPhotoItems();
     QPixmap cellPicture(int col, int row);
     QPixmap photoPicture(const QString& photoKey);
+    // The pictures of these photos have come (loaded, or handed in by the intake): their items and rows are drawn
+    // again.
+    void picturesArrived(const QStringList& photoKeys);
     QList<PhotoListEntry> shownEntries() const;
     bool storeTitle(Photo& photo, const QString& text);
     bool writePhotoRow(const Photo& photo);
@@ -490,6 +493,7 @@ private:
     QPointer<PhotoList> m_photoList;
     QList<QMetaObject::Connection> m_listConnections;
     PhotoListManager* m_photoListManager = nullptr;
+    QList<QMetaObject::Connection> m_intakeConnections;
     FolderList* m_currentFolder = nullptr;
     std::optional<PhotoListNode> m_node;
     QString m_actionMode = QStringLiteral("0");

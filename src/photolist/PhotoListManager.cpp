@@ -399,7 +399,10 @@ PhotoPtr PhotoListManager::commitFile(PreparedPhoto& prepared)
         showError(e);
         return {};
     }
-    return commitRecord(photo, staged);
+    if (!commitRecord(photo, staged))
+        return {};
+    emit stampMade(photo->key(), prepared.stamp);
+    return photo;
 }
 
 PhotoListManager::StagedFile PhotoListManager::stagedFile(const QString& folder, const QString& name)
@@ -499,16 +502,26 @@ bool PhotoListManager::commitBatch()
         return false;
     }
     ReachFaultPoint("intake.row");
+    QStringList placed;
     for (const HeldPhoto& h : held) {
         // A photo that left the list before the commit (its placing failed) took its row along.
         if (photos->GetIndex(h.photo.get()) == 0) {
             removeStaged(h.staged);
             continue;
         }
-        if (!placeStagedFiles(h.photo, h.staged))
+        if (placeStagedFiles(h.photo, h.staged))
+            placed << h.photo->key();
+        else
             dropBatchPhoto(h.photo, {});
     }
+    if (!placed.isEmpty())
+        emit filesPlaced(placed);
     return true;
+}
+
+bool PhotoListManager::filesPending(const QString& photoKey) const
+{
+    return std::any_of(m_held.cbegin(), m_held.cend(), [&](const HeldPhoto& h) { return h.photo->key() == photoKey; });
 }
 
 bool PhotoListManager::CommitBatchIfDue()

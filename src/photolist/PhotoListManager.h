@@ -192,7 +192,16 @@ public:
     // one; False without a message on failure.
     bool SaveVector(const QString& FilePath);
 
+    // Whether the files of the photo of that key are still staged (a photo of the batch whose rows are not
+    // committed yet): its thumbnail and photo files are not at their names, and nothing may be made for them there.
+    bool filesPending(const QString& photoKey) const;
+
 signals:
+    // A photo taken in from a file has its thumbnail, before the caller places it in a folder (before any pane
+    // has a row or an item for it): the panes show it at once, also while its files are still staged.
+    void stampMade(const QString& photoKey, const QImage& stamp);
+    // The files of these photos of a batch have taken their names (the batch committed its rows).
+    void filesPlaced(const QStringList& photoKeys);
     // GetBoard was set.
     void getBoardChanged(bool on);
     // The sources were looked for: whether one was found.

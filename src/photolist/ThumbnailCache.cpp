@@ -52,12 +52,13 @@ QPixmap ThumbnailCache::picture(Kind kind, const QString& photoKey, const Source
     const QString key = id(kind, photoKey);
     if (const QPixmap* p = m_cache.object(key))
         return *p;
-    if (m_missing.contains(key) || m_inFlight.contains(key))
+    if (source.pending || m_missing.contains(key) || m_inFlight.contains(key))
         return {};
-    m_inFlight.insert(key);
+    const quint64 ticket = ++m_tickets;
+    m_inFlight.insert(key, ticket);
     {
         QMutexLocker lock(&m_queue->mutex);
-        m_queue->jobs.append(Job{kind, photoKey, source, m_generation});
+        m_queue->jobs.append(Job{kind, photoKey, source, m_generation, ticket});
     }
     // Each task takes the newest job there is, not necessarily the one it was started for, and goes on with the
     // next newest until none is left: the names it looks up in a folder (a missing thumbnail's) are found in one
@@ -109,17 +110,32 @@ QImage ThumbnailCache::load(const Job& job, const QString& noDataPath)
 void ThumbnailCache::deliver(const Job& job, const QImage& image)
 {
     const QString key = id(job.kind, job.photoKey);
-    if (job.generation != m_generation)
-        return; // forgotten meanwhile
+    if (job.generation != m_generation || m_inFlight.value(key) != job.ticket)
+        return; // forgotten or put meanwhile
     m_inFlight.remove(key);
-    if (image.isNull()) {
+    if (image.isNull())
         m_missing.insert(key);
-    } else {
-        auto* pixmap = new QPixmap(QPixmap::fromImage(image));
-        const qsizetype kb = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
-        m_cache.insert(key, pixmap, kb);
-    }
+    else
+        keep(key, image);
     emit loaded(job.kind, job.photoKey);
+}
+
+void ThumbnailCache::keep(const QString& key, const QImage& image)
+{
+    auto* pixmap = new QPixmap(QPixmap::fromImage(image));
+    const qsizetype kb = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
+    m_cache.insert(key, pixmap, kb);
+}
+
+void ThumbnailCache::put(Kind kind, const QString& photoKey, const QImage& image)
+{
+    const QString key = id(kind, photoKey);
+    m_inFlight.remove(key);
+    m_missing.remove(key);
+    if (image.isNull())
+        m_cache.remove(key);
+    else
+        keep(key, image);
 }
 
 void ThumbnailCache::forget(const QString& photoKey)
@@ -128,6 +144,7 @@ void ThumbnailCache::forget(const QString& photoKey)
         const QString key = id(kind, photoKey);
         m_cache.remove(key);
         m_missing.remove(key);
+        m_inFlight.remove(key); // a load under way is not kept
     }
 }
 

@@ -8,6 +8,7 @@
 // No widget here; the pane asks for pictures while its views paint and repaints a row or item when `loaded` says
 // its picture has come.
 #include <QCache>
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QPixmap>
@@ -26,6 +27,9 @@ public:
         QString stampPath; // its thumbnail file
         QString photoPath; // its photo file
         QString boardPath; // its blackboard picture
+        // Its files are still being put in place (a photo of an intake batch): nothing is read or made for it
+        // until it is asked again without this; its thumbnail comes through `put` meanwhile.
+        bool pending = false;
     };
 
     explicit ThumbnailCache(QObject* parent = nullptr);
@@ -40,6 +44,9 @@ public:
     // The picture once it has been loaded; otherwise a null pixmap, and the load is queued. A picture that cannot
     // be had (no blackboard file, a thumbnail that cannot be read or made) stays null until it is forgotten.
     QPixmap picture(Kind kind, const QString& photoKey, const Source& source);
+    // A picture made elsewhere (a new photo's thumbnail, made by the intake): kept as if loaded, in place of a load
+    // under way for it.
+    void put(Kind kind, const QString& photoKey, const QImage& image);
     // Whether a picture is at hand, without asking for it.
     bool contains(Kind kind, const QString& photoKey) const;
     // Forgets one photo's pictures (its files changed): they are loaded again when next asked for.
@@ -66,18 +73,21 @@ private:
         QString photoKey;
         Source source;
         quint64 generation = 0;
+        quint64 ticket = 0; // the load's own number: only the load the cache still waits for is kept
     };
     struct Queue; // shared with the workers
 
     static QString id(Kind kind, const QString& photoKey);
     static QImage load(const Job& job, const QString& noDataPath);
     void deliver(const Job& job, const QImage& image);
+    void keep(const QString& key, const QImage& image);
 
     std::shared_ptr<Queue> m_queue;
     QThreadPool m_pool;
     QCache<QString, QPixmap> m_cache;
     QSet<QString> m_missing;
-    QSet<QString> m_inFlight;
+    QHash<QString, quint64> m_inFlight; // the picture's id and the ticket of the load it waits for
     quint64 m_generation = 0;
+    quint64 m_tickets = 0;
     QString m_noDataPath;
 };

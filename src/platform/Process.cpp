@@ -139,40 +139,46 @@ std::optional<QByteArray> readProgramOutput(const QString& program, const QStrin
     return proc.readAllStandardOutput();
 }
 
-bool openAddress(const QUrl& url)
+bool openAddress(const QUrl& url, OpenFailed failed)
 {
+    const auto fail = [&failed] {
+        if (failed)
+            failed();
+        return false;
+    };
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty())
-        return QDesktopServices::openUrl(url);
+        return QDesktopServices::openUrl(url) || fail();
     auto* process = new QProcess;
     process->setProgram(opener);
     process->setArguments({url.toString(QUrl::FullyEncoded)});
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
+    // The opener's end is seen by the event loop, however long it takes; the process object lives until then.
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, failed](int exitCode, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         if ((status != QProcess::NormalExit || exitCode != 0) && failed)
+                             failed();
+                     });
     process->start();
-    if (!process->waitForStarted(kOpenerAnswerMsecs)) {
+    if (!process->waitForStarted(kOpenerStartMsecs)) {
+        QObject::disconnect(process, nullptr, nullptr, nullptr);
         delete process;
-        return false;
+        return fail();
     }
-    if (process->waitForFinished(kOpenerAnswerMsecs)) {
-        const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-        delete process;
-        return opened;
-    }
-    // Still busy: the opener went on with the program it started; it is left to end by itself.
-    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
     return true;
 }
 
-bool openDocument(const QString& path)
+bool openDocument(const QString& path, OpenFailed failed)
 {
-    return openAddress(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    return openAddress(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()), std::move(failed));
 }
 
-bool exploreFolder(const QString& path)
+bool exploreFolder(const QString& path, OpenFailed failed)
 {
-    return openAddress(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    return openAddress(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()), std::move(failed));
 }
 
 } // namespace platform

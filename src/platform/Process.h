@@ -62,14 +62,21 @@ int runAndWait(const QString& program, const QStringList& arguments, int pollMse
 // within `msecs` (it is then ended), or crashed.
 std::optional<QByteArray> readProgramOutput(const QString& program, const QStringList& arguments, int msecs);
 
-// Opens a document with the desktop's default program ("Open"). False when the desktop could not open it (no
-// program for its kind, no file manager): the desktop's opener "xdg-open" is asked and its answer awaited for a
-// moment (kOpenerAnswerMsecs; one still busy then is taken as having opened it); without it, Qt's desktop services.
-bool openDocument(const QString& path);
-// Shows a folder in the desktop's file manager ("Explore"); false as for openDocument.
-bool exploreFolder(const QString& path);
-// Opens an address (a web page) with the desktop's opener; false as for openDocument.
-bool openAddress(const QUrl& url);
-constexpr int kOpenerAnswerMsecs = 3000;
+// How a failure of the desktop's opener is told: called once, on the calling thread's event loop, when the opening
+// has failed, at once or whenever the opener ends (a file manager that does not come may take seconds to say so).
+// The caller decides what the user is shown; nothing here shows anything.
+using OpenFailed = std::function<void()>;
+
+// Opens a document with the desktop's default program ("Open"). The desktop's opener "xdg-open" is started and
+// watched to its end without waiting for it: `failed` runs when it cannot be started, crashes or ends with a code
+// other than 0, however late. Without it, Qt's desktop services answer at once. False when the failure is known at
+// once (`failed` has then run); true while the opening is under way or done.
+bool openDocument(const QString& path, OpenFailed failed = {});
+// Shows a folder in the desktop's file manager ("Explore"); as for openDocument.
+bool exploreFolder(const QString& path, OpenFailed failed = {});
+// Opens an address (a web page, a file's URL) with the desktop's opener; as for openDocument.
+bool openAddress(const QUrl& url, OpenFailed failed = {});
+// How long a start of the opener is waited for (the time to start it, not to its end).
+constexpr int kOpenerStartMsecs = 3000;
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/FileFunctions.h"
+#include "common/ProgramWait.h"
 #include "common/MessageSeam.h"
 #include "platform/Paths.h"
 #include "startmenu/RecentFiles.h"
@@ -11,7 +12,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -59,7 +59,7 @@ NewsBrowser::NewsBrowser(QWidget* parent)
     setOpenExternalLinks(false);
     connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
         if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
-            QDesktopServices::openUrl(url);
+            OpenWebAddress(url);
     });
 }
 

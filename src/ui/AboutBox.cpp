@@ -3,12 +3,12 @@
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/FileFunctions.h"
+#include "common/ProgramWait.h"
 #include "common/StringFunctions.h"
 #include "common/XmlDocument.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextCodec.h"
 
-#include <QDesktopServices>
 #include <QDir>
 
 namespace {
@@ -78,7 +78,7 @@ bool OpenPublisherLink(const QString& text)
     const QUrl url = PublisherLinkUrl(text);
     if (url.isEmpty())
         return false;
-    return linkOpener() ? linkOpener()(url) : QDesktopServices::openUrl(url);
+    return linkOpener() ? linkOpener()(url) : OpenWebAddress(url);
 }
 
 void setPublisherLinkOpener(std::function<bool(const QUrl&)> opener)

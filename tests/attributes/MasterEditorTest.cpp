@@ -3,6 +3,7 @@
 // folder list's conversion.
 #include "../album/FakeAlbumStore.h"
 
+#include "attributes/FolderEdit.h"
 #include "attributes/FolderEditRules.h"
 #include "attributes/FolderNodeTree.h"
 #include "attributes/MasterFolderFile.h"
@@ -17,7 +18,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -153,21 +160,164 @@ TEST_F(MasterEditorTest, TypingAListedNameLoadsItAfterTheQuestion)
     EXPECT_FALSE(editor.unsaved());
 }
 
-TEST_F(MasterEditorTest, NewFoldersAreNumberedAndARenameToTheSameNameIsRefused)
+TEST_F(MasterEditorTest, NewFoldersAreNumbered)
 {
     editor.SetFolderList();
     editor.NewMaster();
     EXPECT_EQ(editor.AddNewFolder(QStringLiteral("新しいマスタ")), QStringLiteral("新しいマスタ\\新しいフォルダ"));
     EXPECT_EQ(editor.AddNewFolder(QStringLiteral("新しいマスタ")), QStringLiteral("新しいマスタ\\新しいフォルダ(1)"));
-    EXPECT_FALSE(editor.RenameFolder(QStringLiteral("新しいマスタ\\新しいフォルダ"), QStringLiteral("新しいフォルダ")));
-    EXPECT_FALSE(editor.RenameFolder(QStringLiteral("新しいマスタ\\新しいフォルダ"), QStringLiteral("a\\b")));
-    EXPECT_FALSE(editor.RenameFolder(QStringLiteral("新しいマスタ\\新しいフォルダ"), QStringLiteral(" ")));
-    EXPECT_EQ(
-        seam.texts(),
-        (QStringList{
-            "新しいフォルダの名前を変更できません。指定されたフォルダ名は既に存在します。別の名前を指定してください。",
-            "フォルダ名に次の文字は使えません。\r\\ / : , ; * ? \" < > |",
-            "新しいフォルダの名前を変更できません。指定されたフォルダ名が空白です。"}));
+    EXPECT_TRUE(seam.messages().isEmpty());
+}
+
+// Each rename of a new master "新しいマスタ" {新しいフォルダ, 新しいフォルダ(1)}: the boxes it shows and what it gives.
+// A folder keeping its own name is no rename (the tree's editor ends that way whenever the user leaves it alone).
+TEST_F(MasterEditorTest, EachRenameShowsAtMostOneBox)
+{
+    const QString exists =
+        "新しいフォルダの名前を変更できません。指定されたフォルダ名は既に存在します。別の名前を指定してください。";
+    const QString empty = "新しいフォルダの名前を変更できません。指定されたフォルダ名が空白です。";
+    const QString forbidden = "フォルダ名に次の文字は使えません。\r\\ / : , ; * ? \" < > |";
+    const QString digit = "トップフォルダの先頭には英数字を指定してください。";
+    const QString top = "新しいマスタ";
+    const QString child = "新しいマスタ\\新しいフォルダ";
+    struct Case {
+        QString path;
+        QString text;
+        QString box;                   // "" for none
+        int icon;
+        std::optional<QString> result; // nullopt: refused
+    } cases[] = {
+        {child, "新しいフォルダ", "", 0, child},
+        {top, "新しいマスタ", "", 0, top},
+        {child, "新しいフォルダ(1)", exists, MB::Critical, std::nullopt},
+        {child, "", empty, MB::Critical, std::nullopt},
+        {child, " ", empty, MB::Critical, std::nullopt},
+        {child, "a\\b", forbidden, MB::Exclamation, std::nullopt},
+        {top, "1工事", digit, MB::Exclamation, std::nullopt},
+        {child, "1工事", "", 0, "新しいマスタ\\1工事"},
+        {top, "工事", "", 0, "工事"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString() + " -> " + c.text.toStdString());
+        seam.clear();
+        FolderEditRules rules;
+        rules.setFolderPath(masters);
+        rules.SetFolderList();
+        rules.NewMaster();
+        rules.AddNewFolder(top);
+        rules.AddNewFolder(top);
+        const QStringList before = paths(rules.container());
+        const bool unsavedBefore = rules.unsaved();
+
+        EXPECT_EQ(rules.RenameFolder(c.path, c.text), c.result);
+        if (c.box.isEmpty()) {
+            EXPECT_TRUE(seam.messages().isEmpty());
+        } else {
+            ASSERT_EQ(seam.messages().size(), 1);
+            EXPECT_EQ(seam.messages().at(0).text, c.box);
+            EXPECT_EQ(seam.messages().at(0).title, "フォルダ名の変更のエラー");
+            EXPECT_EQ(seam.messages().at(0).style & MB::IconMask, c.icon);
+        }
+        if (!c.result || *c.result == c.path) {
+            // Refused, or its own name kept: the tree and its flags as they were.
+            EXPECT_EQ(paths(rules.container()), before);
+            EXPECT_EQ(rules.unsaved(), unsavedBefore);
+            EXPECT_EQ(rules.topPath(), top);
+        } else {
+            EXPECT_TRUE(rules.container().SearchFolder(*c.result));
+            EXPECT_FALSE(rules.container().SearchFolder(c.path));
+            EXPECT_TRUE(rules.unsaved());
+        }
+    }
+}
+
+namespace {
+
+// The label editor open in the master editor's tree, if any.
+QLineEdit* labelEditor(FolderEdit& window)
+{
+    if (!window.tree()->isEditing())
+        return nullptr;
+    for (QLineEdit* line : window.tree()->viewport()->findChildren<QLineEdit*>()) {
+        if (line->isVisible())
+            return line;
+    }
+    return nullptr;
+}
+
+// Lets deferred work and focus events run.
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// Through the window: "新規作成" opens the new top's label; leaving it as it is, by Enter or by a focus change,
+// shows nothing. A sibling's name shows its box once and opens the edit once more, and leaving that edit ends it.
+TEST_F(MasterEditorTest, TheEditorsLabelEditShowsABoxOnceAndNeverLoops)
+{
+    FolderEdit window(nullptr);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.setFolderPath(masters);
+    window.SetFolderList();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QAction* newFolder = window.findChild<QAction*>("EditFolderNew");
+    ASSERT_NE(newFolder, nullptr);
+
+    QTest::mouseClick(window.findChild<QPushButton*>("CmdClear"), Qt::LeftButton);
+    settle();
+    QLineEdit* line = labelEditor(window);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), "新しいマスタ");
+    QTest::keyClick(line, Qt::Key_Return);
+    settle();
+    window.MasterCombo()->setFocus(Qt::MouseFocusReason);
+    settle();
+    EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join('|').toStdString();
+    EXPECT_FALSE(window.tree()->isEditing());
+
+    // The same by a focus change alone, on a new folder below the top.
+    window.tree()->setFocus(Qt::MouseFocusReason);
+    window.tree()->selectPath("新しいマスタ");
+    newFolder->trigger();
+    settle();
+    line = labelEditor(window);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), "新しいフォルダ");
+    window.MasterCombo()->setFocus(Qt::MouseFocusReason);
+    settle();
+    EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join('|').toStdString();
+    EXPECT_FALSE(window.tree()->isEditing());
+
+    // A second folder given the first one's name.
+    window.tree()->setFocus(Qt::MouseFocusReason);
+    window.tree()->selectPath("新しいマスタ");
+    newFolder->trigger();
+    settle();
+    line = labelEditor(window);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), "新しいフォルダ(1)");
+    line->setText("新しいフォルダ");
+    QTest::keyClick(line, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(seam.texts(),
+              QStringList{"新しいフォルダの名前を変更できません。指定されたフォルダ名は既に存在します。別の名前を指定して"
+                          "ください。"});
+    line = labelEditor(window);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), "新しいフォルダ(1)");
+    window.MasterCombo()->setFocus(Qt::MouseFocusReason);
+    settle();
+    EXPECT_EQ(seam.messages().size(), 1);
+    EXPECT_FALSE(window.tree()->isEditing());
+    EXPECT_EQ(paths(window.rules().container()),
+              (QStringList{"新しいマスタ", "新しいマスタ\\新しいフォルダ", "新しいマスタ\\新しいフォルダ(1)"}));
+    seam.answer(MsgResult::Yes);
+    window.close();
 }
 
 TEST_F(MasterEditorTest, DropsWithinTheEditorNeverGoBelowThemselvesMoveOrCopy)

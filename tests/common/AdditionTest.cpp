@@ -10,7 +10,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -92,7 +95,8 @@ TEST_F(AdditionTest, WriteZidoLogAppendsLinesInCallOrder)
     EXPECT_TRUE(seam.messages().isEmpty());
 }
 
-// The file manager the desktop could not start: the user is told which folder could not be shown.
+// The file manager or browser the desktop could not start: the user is told which folder, file or page could not
+// be shown, once the opener has ended.
 TEST_F(AdditionTest, AFolderTheDesktopCannotShowIsNamed)
 {
     const QString bin = state.dir() + "/bin";
@@ -102,15 +106,17 @@ TEST_F(AdditionTest, AFolderTheDesktopCannotShowIsNamed)
     qputenv("PATH", bin.toUtf8() + ":" + oldPath);
     const QString folder = state.dir() + "/納品 1";
     QDir().mkpath(folder);
-    const bool shown = OpenExplorer(folder);
-    const bool opened = OpenDocument(folder + "/INDEX_C.XML");
+    OpenExplorer(folder);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seam.texts().size() == 1; }, 10000));
+    OpenDocument(folder + "/INDEX_C.XML");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seam.texts().size() == 2; }, 10000));
+    OpenWebAddress(QUrl("https://example.com/seminar"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seam.texts().size() == 3; }, 10000));
     testsupport::writeFile(bin + "/xdg-open", "#!/bin/sh\nexit 0\n");
-    const bool shownNow = OpenExplorer(folder);
+    EXPECT_TRUE(OpenExplorer(folder));
+    QTest::qWait(500);
     qputenv("PATH", oldPath);
-    EXPECT_FALSE(shown);
-    EXPECT_FALSE(opened);
-    EXPECT_TRUE(shownNow);
-    ASSERT_EQ(seam.texts().size(), 2);
+    ASSERT_EQ(seam.texts().size(), 3);
     EXPECT_EQ(seam.texts()[0],
               "「" + folder
                   + "」を開けません。\r\n"
@@ -119,5 +125,42 @@ TEST_F(AdditionTest, AFolderTheDesktopCannotShowIsNamed)
               "「" + folder
                   + "/INDEX_C.XML」を開けません。\r\n"
                     "このファイルを開くプログラムが見つからないか、起動できませんでした。");
+    EXPECT_EQ(seam.texts()[2], "「https://example.com/seminar」を開けません。\r\n"
+                               "このページを開くプログラム（ブラウザー）が見つからないか、起動できませんでした。");
     EXPECT_EQ(seam.messages()[0].style, MB::OKOnly | MB::Exclamation);
+}
+
+// A file manager that fails only after seconds (the desktop's opener gives up late) is still said, and the window
+// is not held up meanwhile: the call returns at once and the event loop goes on turning while the opener runs.
+TEST_F(AdditionTest, AFailureOfTheOpenerSecondsLaterIsSaidAndNothingWaitsForIt)
+{
+    const QString bin = state.dir() + "/bin";
+    testsupport::writeFile(bin + "/xdg-open", "#!/bin/sh\nsleep 4\nexit 4\n");
+    QFile::setPermissions(bin + "/xdg-open", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ":" + oldPath);
+    const QString folder = state.dir() + "/写真";
+    QDir().mkpath(folder);
+
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(100);
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(OpenExplorer(folder));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_TRUE(seam.texts().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !seam.texts().isEmpty(); }, 15000));
+    const qint64 late = clock.elapsed();
+    qputenv("PATH", oldPath);
+    EXPECT_GE(late, 3900);
+    // The loop turned all along: about ten ticks a second until the message came.
+    EXPECT_GE(ticks, int(late / 100) / 2);
+    ASSERT_EQ(seam.texts().size(), 1);
+    EXPECT_EQ(seam.texts()[0],
+              "「" + folder
+                  + "」を開けません。\r\n"
+                    "フォルダを表示するプログラム（ファイルマネージャー）が見つからないか、起動できませんでした。");
 }

@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
@@ -38,6 +39,7 @@
 #include <QToolButton>
 #include <QWindow>
 #include <QTreeView>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -805,6 +807,50 @@ TEST_F(MainWindow, StartUpButtonAndScreenFont)
     auto* grid = w->ocxListPhotoFolder()->findChild<QTableView*>();
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->verticalHeader()->defaultSectionSize(), 24);
+}
+
+// "Exp" shows the folder of the last import in the file manager; without one, or when what the intake holds is the
+// program's own folder (the start-up's default when the program was started there), the user's own folder.
+TEST_F(MainWindow, ExpShowsTheLastImportFolderAndNeverTheProgramFolder)
+{
+    const QString bin = state.dir() + "/bin";
+    const QString record = state.dir() + "/opened.txt";
+    testsupport::writeFile(bin + "/xdg-open",
+                           QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1.part'\nmv '%1.part' '%1'\n")
+                               .arg(record)
+                               .toUtf8());
+    QFile::setPermissions(bin + "/xdg-open", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ":" + oldPath);
+    const QString program = state.dir() + "/prog";
+    const QString imported = state.dir() + "/現場 写真";
+    QDir().mkpath(program);
+    QDir().mkpath(imported);
+    const QString own = platform::startFolder();
+    open();
+    const struct {
+        QString readPath;
+        QString shown;
+    } cases[] = {
+        {imported + "/", imported},
+        {program, own},
+        {program + "/", own},
+        {"", own},
+        {state.dir() + "/gone/", own},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.readPath.toStdString());
+        QFile::remove(record);
+        w->photoListManager()->setReadPath(c.readPath);
+        button("ToolExplorer")->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record); }, 10000));
+        QFile seen(record);
+        ASSERT_TRUE(seen.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QUrl(QString::fromUtf8(seen.readAll())).toLocalFile(), c.shown);
+    }
+    qputenv("PATH", oldPath);
+    EXPECT_NE(own, program);
+    EXPECT_TRUE(seam.messages().isEmpty());
 }
 
 } // namespace

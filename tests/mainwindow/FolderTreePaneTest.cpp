@@ -518,6 +518,57 @@ TEST_F(FolderTreeTest, LabelEditsOnlyForUserFolders)
     EXPECT_FALSE(view->isEditing());
 }
 
+// Through the view: a sibling's name ends the edit with one box and opens it once more; leaving that edit by a focus
+// change, or ending an edit with the name unchanged, shows nothing.
+TEST_F(FolderTreeTest, ALabelEditShowsARefusalOnceAndNeverLoops)
+{
+    attach();
+    pane->resize(300, 400);
+    pane->show();
+    QApplication::setActiveWindow(pane.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pane.get()));
+    FolderTreeView* view = pane->treeView();
+    auto openEditor = [&]() -> QLineEdit* {
+        for (QLineEdit* line : view->viewport()->findChildren<QLineEdit*>()) {
+            if (line->isVisible())
+                return line;
+        }
+        return nullptr;
+    };
+    auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    view->setFocus(Qt::MouseFocusReason);
+    click("D");
+    pane->doCommand("EditRename");
+    QLineEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(seam.messages().isEmpty());
+    EXPECT_FALSE(view->isEditing());
+
+    pane->doCommand("EditRename");
+    editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("A");
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_EQ(seam.messages().at(0).title, "フォルダ名の変更のエラー");
+    EXPECT_TRUE(view->isEditing());
+    editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "D");
+    view->setFocus(Qt::MouseFocusReason); // a click into the tree beside the editor
+    settle();
+    EXPECT_EQ(seam.messages().size(), 1);
+    EXPECT_FALSE(view->isEditing());
+    EXPECT_NE(node("D"), nullptr);
+    EXPECT_TRUE(store.rowLog.isEmpty());
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Delete
 

@@ -8,12 +8,18 @@
 #include "attributes/CellGrid.h"
 #include "common/Branding.h"
 #include "photolist/ListPhotoFolderCtl.h"
+#include "photolist/PhotoArrivals.h"
+#include "photolist/PhotoImaging.h"
+#include "photolist/PhotoListColumns.h"
 #include "photolist/PhotoListManager.h"
 #include "photolist/PhotoThumbnailModel.h"
+#include "photolist/ThumbnailCache.h"
 #include "platform/TextCodec.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QMenu>
@@ -476,4 +482,70 @@ TEST_F(PhotoListArrivals, APngDroppedOnTheThumbnailsOfAPublicWorksAlbumGetsBothM
     ASSERT_EQ(seam.messages().size(), 2) << seam.texts().join('\n').toStdString();
     EXPECT_TRUE(seam.messages().at(0).text.contains("JPEG"));
     EXPECT_EQ(seam.messages().at(1).text, "plan.png はファイルフォーマットが対応していないため取り込めません");
+}
+
+// Photos taken in by a batch of the intake while the pane shows their folder (the folder tree's import): each
+// new row comes while the photo's files are still being put in place, and its picture cell holds the photo's own
+// thumbnail as soon as the row is there, and after the batch has ended; never the placeholder.
+TEST_F(PhotoListArrivals, NewRowsOfABatchShowTheirOwnThumbnails)
+{
+    show();
+    QStringList chosen;
+    for (int i = 0; i < 6; ++i)
+        chosen << jpeg(QString("n%1.jpg").arg(i));
+    const QStringList before = keysIn(kFolder);
+    auto cell = [&](const QString& key) {
+        const int row = pane->rows().FindPhotoRow(key);
+        const CellGridModel* cells = pane->grid()->cells();
+        return row > 0 ? cells->data(cells->cellIndex(PhotoListColumns::kPictureCol, row), Qt::DecorationRole).value<QPixmap>()
+                       : QPixmap();
+    };
+    auto paintAll = [&] {
+        // What the grid does as it paints: it asks for every row's picture; the loads then run.
+        for (const QString& key : keysIn(kFolder))
+            cell(key);
+        ASSERT_TRUE(pane->pictures()->waitForIdle());
+        QApplication::processEvents();
+    };
+    // Each new photo's picture cell against its thumbnail file (red above, blue below).
+    const int side = PhotoImaging::kIntakeStampSide;
+    const QPoint upper(side / 2, side / 4);
+    const QPoint lower(side / 2, side * 3 / 4);
+    auto expectOwnThumbnail = [&](const QString& key, const QImage& stamp) {
+        SCOPED_TRACE(key.toStdString());
+        const QImage shown = cell(key).toImage();
+        ASSERT_FALSE(shown.isNull());
+        ASSERT_EQ(shown.size(), QSize(side, side));
+        EXPECT_GT(qRed(shown.pixel(upper)), 150);
+        EXPECT_GT(qBlue(shown.pixel(lower)), 150);
+        if (stamp.isNull())
+            return;
+        const QImage same = stamp.convertToFormat(shown.format());
+        EXPECT_EQ(shown.pixel(upper), same.pixel(upper));
+        EXPECT_EQ(shown.pixel(lower), same.pixel(lower));
+    };
+
+    manager.PrepareFiles(chosen);
+    PhotoArrivals arrivals(manager, {}, QString());
+    QStringList arrived;
+    for (const QString& path : chosen) {
+        PhotoPtr taken;
+        ASSERT_EQ(arrivals.TakeFile(path, PhotoTarget{kFolder, 2}, &taken), ArrivalOutcome::Taken);
+        arrived << taken->key();
+        ASSERT_GT(pane->rows().FindPhotoRow(taken->key()), 0); // its row came with its event
+        paintAll();
+    }
+    // The batch has not ended: the files are not in place yet, and the rows show the thumbnails as made.
+    EXPECT_FALSE(QFileInfo::exists(photos.Item(arrived.first())->StampFullPath()));
+    for (const QString& key : std::as_const(arrived))
+        expectOwnThumbnail(key, QImage());
+    ASSERT_TRUE(manager.DiscardPrepared());
+    paintAll();
+    for (const QString& key : std::as_const(arrived)) {
+        const QImage stamp = QImageReader(photos.Item(key)->StampFullPath()).read();
+        ASSERT_FALSE(stamp.isNull()) << key.toStdString();
+        expectOwnThumbnail(key, stamp);
+    }
+    EXPECT_EQ(keysIn(kFolder).size(), before.size() + chosen.size());
+    EXPECT_TRUE(seam.messages().isEmpty());
 }

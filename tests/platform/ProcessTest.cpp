@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -87,7 +88,8 @@ TEST(Process, StartFailuresInTheUsersWords)
     }
 }
 
-// The desktop's opener is asked and its failure seen: a folder or document it cannot open gives false.
+// The desktop's opener is asked and its failure seen: a folder or document it cannot open is reported through the
+// callback once the opener has ended, and one it opens is not.
 TEST(Process, OpenersReportWhatTheDesktopAnswers)
 {
     QTemporaryDir dir;
@@ -99,13 +101,25 @@ TEST(Process, OpenersReportWhatTheDesktopAnswers)
     qputenv("PATH", bin.toUtf8() + ":" + oldPath);
     for (const int code : {0, 3}) {
         SCOPED_TRACE(code);
+        QFile::remove(record);
         QFile script(opener);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        script.write(
-            QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" > '%1'\nexit %2\n").arg(record).arg(code).toUtf8());
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" > '%1.part'\nmv '%1.part' '%1'\nexit %2\n")
+                         .arg(record)
+                         .arg(code)
+                         .toUtf8());
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        EXPECT_EQ(platform::exploreFolder(dir.path()), code == 0);
+        int failures = 0;
+        EXPECT_TRUE(platform::exploreFolder(dir.path(), [&failures] { ++failures; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(record); }, 10000));
+        // The opener's end reaches the event loop a moment after its record.
+        if (code == 0)
+            QTest::qWait(300);
+        else
+            EXPECT_TRUE(QTest::qWaitFor([&] { return failures > 0; }, 10000));
+        QTest::qWait(50);
+        EXPECT_EQ(failures, code == 0 ? 0 : 1);
         QFile seen(record);
         ASSERT_TRUE(seen.open(QIODevice::ReadOnly));
         EXPECT_EQ(QString::fromUtf8(seen.readAll()).trimmed(), QUrl::fromLocalFile(dir.path()).toString());

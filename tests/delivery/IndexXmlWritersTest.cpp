@@ -6,6 +6,9 @@
 
 #include "DeliveryFixture.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 using namespace deliverytest;
@@ -388,8 +391,11 @@ TEST_F(IndexWriters, AFailedSecondPassLeavesTheFileOfTheFirst)
     testsupport::writeFile(program + QStringLiteral("/DTDFiles/SEND01.DTD"), "<!-- send -->\r\n");
     seam.clear();
     testsupport::withFileSizeLimit(64, [&] { EXPECT_FALSE(writers.MakeSendXml(job(2, true))); });
-    ASSERT_EQ(seam.texts().size(), 1);
-    EXPECT_TRUE(seam.texts().first().endsWith(QStringLiteral(" (JS_SaveNohinXML)"))) << seam.texts().first().toStdString();
+    // Named with the system's reason in the failure line, not in a box of its own; the export cannot be completed.
+    EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(writers.lastFailure().contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << writers.lastFailure().toStdString();
+    EXPECT_TRUE(exportState.Incomplete());
     EXPECT_EQ(testsupport::readFile(out + QStringLiteral("/SEND.XML")), first);
 
     // The pass that succeeds writes the new data.

@@ -577,7 +577,7 @@ NohinStyleSheet NohinStyleSheetOf(const QString& rootName, const QString& styleS
 }
 
 QByteArray NohinXmlPrologue(const QString& rootName, const QString& dtdFile, const QString& styleSheetFile,
-                                const NohinSaveSettings& settings)
+                            const NohinSaveSettings& settings)
 {
     const bool utf8 = settings.utf8;
     QString prologue = (utf8 ? QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") : kXmlDeclShiftJis)

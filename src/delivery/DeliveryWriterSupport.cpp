@@ -145,8 +145,8 @@ void SaveNohinStream(const QString& path, QIODevice& body, const QString& rootNa
     });
 }
 
-void SaveDeliveryXml(const QString& path, const XmlDocument& document, const QString& rootName,
-                     const QString& dtdFile, const QString& styleSheetFile, const NohinSaveSettings& settings)
+void SaveDeliveryXml(const QString& path, const XmlDocument& document, const QString& rootName, const QString& dtdFile,
+                     const QString& styleSheetFile, const NohinSaveSettings& settings)
 {
     const QString target = NativePath(path);
     copyStyleSheetBeside(target, rootName, styleSheetFile, settings);

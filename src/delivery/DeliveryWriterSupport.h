@@ -80,7 +80,7 @@ void SaveNohinStream(const QString& path, QIODevice& body, const QString& rootNa
                      const QString& styleSheetFile, const NohinSaveSettings& settings);
 // SaveNohinXML for the files of a delivery export: the same file, but a failure is not shown here: a
 // DeliveryWriteError when a file cannot be written, an AppError when the style sheet is missing.
-void SaveDeliveryXml(const QString& path, const XmlDocument& document, const QString& rootName,
-                     const QString& dtdFile, const QString& styleSheetFile, const NohinSaveSettings& settings);
+void SaveDeliveryXml(const QString& path, const XmlDocument& document, const QString& rootName, const QString& dtdFile,
+                     const QString& styleSheetFile, const NohinSaveSettings& settings);
 
 } // namespace delivery

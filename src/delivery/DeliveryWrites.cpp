@@ -42,13 +42,10 @@ QString ReadFailureReason(int error)
 {
     switch (error) {
     case ENOENT:
-    case ENOTDIR:
-        return kSourceNotFoundText;
+    case ENOTDIR: return kSourceNotFoundText;
     case EACCES:
-    case EPERM:
-        return kSourceDeniedText;
-    default:
-        return QStringLiteral("ファイルを読み込めません。(") + systemText(error) + QLatin1Char(')');
+    case EPERM: return kSourceDeniedText;
+    default: return QStringLiteral("ファイルを読み込めません。(") + systemText(error) + QLatin1Char(')');
     }
 }
 

@@ -396,7 +396,8 @@ TEST_P(WriteFailure, LeavesNoDiskFolderAndSaysWhy)
     seam.clear();
     writes.clear();
     EXPECT_EQ(exportAsTheDialog(works, c.styleSheet), DeliveryExport::Outcome::Close);
-    EXPECT_EQ(writes.size(), failAt) << "written after the failure: " << writes.mid(failAt).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(writes.size(), failAt) << "written after the failure: "
+                                     << writes.mid(failAt).join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(QDir(delivery()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     ASSERT_EQ(seam.messages().size(), 2) << messages();
     const QString why = seam.texts().first();

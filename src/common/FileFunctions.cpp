@@ -516,10 +516,17 @@ bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target
 
 namespace {
 
+void noteFailure(FileWriteFailure* failure, const FileWriteFailure& why)
+{
+    if (failure)
+        *failure = why;
+}
+
 // Runs `write` on the open file `out`; true when it and the closing succeeded. A failed file is removed.
-bool writeAndClose(QFile& out, const std::function<bool(QFile&)>& write)
+bool writeAndClose(QFile& out, const std::function<bool(QFile&)>& write, FileWriteFailure* failure)
 {
     bool ok = false;
+    errno = 0;
     try {
         ok = write(out);
     } catch (...) {
@@ -527,16 +534,33 @@ bool writeAndClose(QFile& out, const std::function<bool(QFile&)>& write)
         out.remove();
         throw;
     }
+    int error = ok ? 0 : errno;
     out.close();
+    if (ok && out.error() != QFileDevice::NoError)
+        error = errno;
     ok = ok && out.error() == QFileDevice::NoError;
-    if (!ok)
+    if (!ok) {
+        noteFailure(failure, FileWriteFailureOf(out, error));
         out.remove();
+    }
     return ok;
 }
 
 } // namespace
 
-bool ReplaceFileWith(const QString& target, const std::function<bool(QFile& newFile)>& write)
+FileWriteFailure FileWriteFailureOf(const QFileDevice& file, int error)
+{
+    FileWriteFailure why;
+    why.deviceFull = file.error() == QFileDevice::ResourceError || error == ENOSPC || error == EDQUOT;
+    if (error != 0)
+        why.text = QString::fromLocal8Bit(std::strerror(error));
+    else if (file.error() != QFileDevice::NoError)
+        why.text = file.errorString();
+    return why;
+}
+
+bool ReplaceFileWith(const QString& target, const std::function<bool(QFile& newFile)>& write,
+                     FileWriteFailure* failure)
 {
     if (target.isEmpty())
         return false;
@@ -545,11 +569,14 @@ bool ReplaceFileWith(const QString& target, const std::function<bool(QFile& newF
     // the folder is made only when the first try finds it missing.
     QFile direct(info.absoluteFilePath());
     if (direct.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return writeAndClose(direct, write);
+        return writeAndClose(direct, write, failure);
     if (!info.exists()) {
-        if (!QDir().mkpath(info.absolutePath()) || !direct.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        errno = 0;
+        if (!QDir().mkpath(info.absolutePath()) || !direct.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            noteFailure(failure, FileWriteFailureOf(direct, errno));
             return false;
-        return writeAndClose(direct, write);
+        }
+        return writeAndClose(direct, write, failure);
     }
     // An existing target is replaced by a new hidden file beside it, renamed over it once complete.
     QFile out;
@@ -558,13 +585,19 @@ bool ReplaceFileWith(const QString& target, const std::function<bool(QFile& newF
                         + QString::number(QRandomGenerator::global()->generate(), 36));
         out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
     }
-    if (!out.isOpen() || !writeAndClose(out, write))
+    if (!out.isOpen()) {
+        noteFailure(failure, FileWriteFailureOf(out, errno));
+        return false;
+    }
+    if (!writeAndClose(out, write, failure))
         return false;
     std::error_code error;
     std::filesystem::rename(std::filesystem::path(QFile::encodeName(out.fileName()).toStdString()),
                             std::filesystem::path(QFile::encodeName(info.absoluteFilePath()).toStdString()), error);
-    if (error)
+    if (error) {
+        noteFailure(failure, FileWriteFailureOf(QFile(), error.value()));
         out.remove();
+    }
     return !error;
 }
 

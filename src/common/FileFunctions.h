@@ -53,8 +53,16 @@ bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target
 // (CopyDurability::Cached): `write` fills the open new file. A target that does not exist yet is written in its
 // place and removed again when `write` or the writing fails; an existing target is replaced by a new file beside
 // it, renamed over it once complete, and stays as it was on failure. The target's folder is made when missing.
-// False on failure.
-bool ReplaceFileWith(const QString& target, const std::function<bool(QFile& newFile)>& write);
+// False on failure; `failure` (when given) then says why.
+struct FileWriteFailure {
+    bool deviceFull = false; // the device had no room left
+    QString text;            // the system's reason ("" when the writing itself gave up)
+};
+bool ReplaceFileWith(const QString& target, const std::function<bool(QFile& newFile)>& write,
+                     FileWriteFailure* failure = nullptr);
+// Why writing `file` failed: `error` (errno read right after the failure, which a write that stopped half-way
+// leaves as Qt's only account), else the file's own error.
+FileWriteFailure FileWriteFailureOf(const QFileDevice& file, int error);
 // Writes everything the file system of `folder` still holds in memory to its device (files copied with
 // CopyDurability::Cached are on the disk afterwards). False when that fails or the platform cannot do it.
 bool FlushFileSystem(const QString& folder);

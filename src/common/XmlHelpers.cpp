@@ -140,15 +140,13 @@ bool appendSoftItems(XmlDocument document, XmlNode parent, const QList<SoftItem>
     return true;
 }
 
-// Copies a style sheet of the program's "DTDFiles" folder beside the output file.
-void copyStyleSheet(const QString& sourceName, const QString& outputFolder, const QString& targetName)
+// Copies the style sheet beside the output file.
+void copyStyleSheet(const NohinStyleSheet& sheet, const QString& outputFolder)
 {
-    const QString from = platform::programFolder() + QStringLiteral("/DTDFiles/") + plainFileName(sourceName);
-    const QString to = outputFolder + QLatin1Char('/') + plainFileName(targetName);
-    QFile in(from);
-    if (plainFileName(sourceName).isEmpty() || !in.open(QIODevice::ReadOnly))
+    QFile in(sheet.source);
+    if (sheet.name.isEmpty() || !in.open(QIODevice::ReadOnly))
         throw AppError(kErrFileNotFound, QStringLiteral("ファイルが見つかりません。"));
-    if (!platform::writeFileAtomic(to, in.readAll()))
+    if (!platform::writeFileAtomic(outputFolder + QLatin1Char('/') + sheet.name, in.readAll()))
         throw AppError(kErrPathAccess, QStringLiteral("パス名が無効です。"));
 }
 
@@ -557,29 +555,38 @@ bool SaveXML2(const QString& path, const XmlNode& node)
     }
 }
 
-QByteArray NohinXmlPrologue(const QString& outputFolder, const QString& rootName, const QString& dtdFile,
-                            const QString& styleSheetFile, const NohinSaveSettings& settings)
+NohinStyleSheet NohinStyleSheetOf(const QString& rootName, const QString& styleSheetFile,
+                                  const NohinSaveSettings& settings)
+{
+    NohinStyleSheet sheet;
+    if (!settings.useStyleSheet)
+        return sheet;
+    QString source = styleSheetFile;
+    QString target = styleSheetFile;
+    if (rootName.toLower() != QLatin1String("photodata")) {
+        target = GetNodeAttribute(settings.explanation, QStringLiteral("XSLName"));
+        if (target.isEmpty())
+            return sheet;
+        source = GetNodeAttribute(settings.explanation, QStringLiteral("XSLBaseName"));
+    }
+    sheet.used = true;
+    if (!plainFileName(source).isEmpty())
+        sheet.source = platform::programFolder() + QStringLiteral("/DTDFiles/") + plainFileName(source);
+    sheet.name = plainFileName(target);
+    return sheet;
+}
+
+QByteArray NohinXmlPrologue(const QString& rootName, const QString& dtdFile, const QString& styleSheetFile,
+                            const NohinSaveSettings& settings)
 {
     const bool utf8 = settings.utf8;
     QString prologue = (utf8 ? QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") : kXmlDeclShiftJis)
         + QStringLiteral("\r\n<!DOCTYPE ") + rootName + QStringLiteral(" SYSTEM \"") + escapePseudoAttribute(dtdFile)
         + QStringLiteral("\">");
-    if (settings.useStyleSheet) {
-        QString href;
-        if (rootName.toLower() != QLatin1String("photodata")) {
-            const QString xslName = GetNodeAttribute(settings.explanation, QStringLiteral("XSLName"));
-            if (!xslName.isEmpty()) {
-                copyStyleSheet(GetNodeAttribute(settings.explanation, QStringLiteral("XSLBaseName")), outputFolder, xslName);
-                href = plainFileName(xslName);
-            }
-        } else {
-            copyStyleSheet(styleSheetFile, outputFolder, styleSheetFile);
-            href = plainFileName(styleSheetFile);
-        }
-        if (!href.isEmpty())
-            prologue += QStringLiteral("\r\n<?xml-stylesheet type=\"text/xsl\" href=\"") + escapePseudoAttribute(href)
-                + QStringLiteral("\"?>");
-    }
+    const NohinStyleSheet sheet = NohinStyleSheetOf(rootName, styleSheetFile, settings);
+    if (!sheet.name.isEmpty())
+        prologue += QStringLiteral("\r\n<?xml-stylesheet type=\"text/xsl\" href=\"") + escapePseudoAttribute(sheet.name)
+            + QStringLiteral("\"?>");
     prologue += QStringLiteral("\r\n");
     return utf8 ? prologue.toUtf8() : platform::toShiftJisXml(prologue);
 }
@@ -594,19 +601,27 @@ XmlWriteOptions NohinWriteOptions(const NohinSaveSettings& settings)
     return o;
 }
 
+QByteArray NohinXmlBytes(const XmlDocument& document, const QString& rootName, const QString& dtdFile,
+                         const QString& styleSheetFile, const NohinSaveSettings& settings)
+{
+    const QByteArray head = NohinXmlPrologue(rootName, dtdFile, styleSheetFile, settings);
+    const XmlWriteOptions o = NohinWriteOptions(settings);
+    QByteArray body;
+    for (XmlNode c = document.node().firstChild(); c; c = c.nextSibling())
+        if (c.kind() != XmlNodeKind::DocumentType)
+            body += XmlDocument::nodeToBytes(c, o);
+    return toCrLf(head + body);
+}
+
 bool SaveNohinXML(const QString& path, const XmlDocument& document, const QString& rootName, const QString& dtdFile,
                   const QString& styleSheetFile, const NohinSaveSettings& settings)
 {
     try {
         const QString target = NativePath(path);
-        const QByteArray head =
-            NohinXmlPrologue(QFileInfo(target).absolutePath(), rootName, dtdFile, styleSheetFile, settings);
-        const XmlWriteOptions o = NohinWriteOptions(settings);
-        QByteArray body;
-        for (XmlNode c = document.node().firstChild(); c; c = c.nextSibling())
-            if (c.kind() != XmlNodeKind::DocumentType)
-                body += XmlDocument::nodeToBytes(c, o);
-        if (!platform::writeFileAtomic(target, toCrLf(head + body)))
+        const NohinStyleSheet sheet = NohinStyleSheetOf(rootName, styleSheetFile, settings);
+        if (sheet.used)
+            copyStyleSheet(sheet, QFileInfo(target).absolutePath());
+        if (!platform::writeFileAtomic(target, NohinXmlBytes(document, rootName, dtdFile, styleSheetFile, settings)))
             throw AppError(kErrPathAccess, QStringLiteral("パス名が無効です。"));
         return true;
     } catch (const AppError& e) {

@@ -113,11 +113,23 @@ struct NohinSaveSettings {
 // written as character references.
 bool SaveNohinXML(const QString& path, const XmlDocument& document, const QString& rootName, const QString& dtdFile,
                   const QString& styleSheetFile, const NohinSaveSettings& settings);
+// The bytes SaveNohinXML writes, without copying the style sheet.
+QByteArray NohinXmlBytes(const XmlDocument& document, const QString& rootName, const QString& dtdFile,
+                         const QString& styleSheetFile, const NohinSaveSettings& settings);
+// The style sheet SaveNohinXML copies beside the file when the style sheet is used: `styleSheetFile` for the root
+// "photodata", the explanation's XSLBaseName under its XSLName for other roots (none when XSLName is empty).
+struct NohinStyleSheet {
+    bool used = false; // a style sheet is to be copied
+    QString source;    // its file in the folder "DTDFiles" ("" when no file is named)
+    QString name;      // the copy's plain file name, which the style-sheet instruction names
+};
+NohinStyleSheet NohinStyleSheetOf(const QString& rootName, const QString& styleSheetFile,
+                                  const NohinSaveSettings& settings);
 // The lines SaveNohinXML writes before the document (declaration, document type, style-sheet instruction), each
-// ended by CR LF, with the style sheet copied into `outputFolder` when it is used; and the options it writes the
-// document with. For writers that stream a delivery file rather than build it whole.
-QByteArray NohinXmlPrologue(const QString& outputFolder, const QString& rootName, const QString& dtdFile,
-                            const QString& styleSheetFile, const NohinSaveSettings& settings);
+// ended by CR LF (the style sheet is not copied), and the options it writes the document with. For writers that
+// stream a delivery file rather than build it whole.
+QByteArray NohinXmlPrologue(const QString& rootName, const QString& dtdFile, const QString& styleSheetFile,
+                            const NohinSaveSettings& settings);
 XmlWriteOptions NohinWriteOptions(const NohinSaveSettings& settings);
 // The software-maker elements of delivery files. `emptyTags` is the export option "ｿﾌﾄﾒｰｶTAG 空欄にする".
 bool AddSoftNode(XmlDocument document, XmlNode parent, bool emptyTags = false);

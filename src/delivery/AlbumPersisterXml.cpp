@@ -113,6 +113,11 @@ bool AlbumPersisterXml::saveAlbum(Album& album)
         }
 
         const bool indexFiles = writeIndexFiles(settings, album);
+        if (m_state.Incomplete()) {
+            // An index or transmittal file could not be written: no disk is left without one.
+            m_state.DiscardMadeDisks();
+            return false;
+        }
         return result && indexFiles;
     } catch (const std::exception& e) {
         const AppError* appError = dynamic_cast<const AppError*>(&e);
@@ -151,13 +156,14 @@ bool AlbumPersisterXml::writeIndexFiles(DeliverySettings& settings, const Album&
                              + QLatin1Char(')')
                                    : why);
     };
-    for (qint32 disk = 1; disk <= m_state.CurrentDiskNo(); ++disk) {
+    // A file that could not be written ends the loop: nothing is written after it.
+    for (qint32 disk = 1; disk <= m_state.CurrentDiskNo() && !m_state.Incomplete(); ++disk) {
         const DeliveryIndexJob indexJob{settings, transmittal, index, indexData, disk, m_state};
         const DeliveryIndexJob sendJob{settings, transmittal, transmittalTemplate, indexData, disk, m_state};
         const QString& frame = settings.UseFrame;
         if (frame == QLatin1String("Type0A")) {
             run(&DeliveryIndexWriters::MakeIndexXml0A, indexJob, "MakeIndexXml0A");
-            if (transmittalTemplate)
+            if (transmittalTemplate && !m_state.Incomplete())
                 run(&DeliveryIndexWriters::MakeSendXml0A, sendJob, "MakeSendXml0A");
         } else if (frame == QLatin1String("Type0B") || frame == QLatin1String("Type0C")
                    || frame == QLatin1String("Type0D")) {
@@ -167,7 +173,7 @@ bool AlbumPersisterXml::writeIndexFiles(DeliverySettings& settings, const Album&
                 run(&DeliveryIndexWriters::MakeIndexXml0C, indexJob, "MakeIndexXml0C");
             else
                 run(&DeliveryIndexWriters::MakeIndexXml0D, indexJob, "MakeIndexXml0D");
-            if (transmittalTemplate)
+            if (transmittalTemplate && !m_state.Incomplete())
                 run(&DeliveryIndexWriters::MakeSendXml, sendJob, "MakeSendXml");
         } else {
             run(&DeliveryIndexWriters::MakeIndexXml, indexJob, "MakeIndexXml");

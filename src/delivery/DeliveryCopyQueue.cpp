@@ -1,11 +1,12 @@
 #include "delivery/DeliveryCopyQueue.h"
 
+#include "delivery/DeliveryWrites.h"
+
 #include <QFile>
 #include <QThread>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <unistd.h>
@@ -111,6 +112,7 @@ void DeliveryCopyQueue::enqueue(Job job)
             ::close(job.sourceFd);
         return;
     }
+    job.fault = delivery::DeliveryFaultFor(QFile::decodeName(job.target), delivery::DeliveryAccess::Write);
     {
         std::unique_lock lock(m_mutex);
         if (m_threads.empty())
@@ -147,10 +149,10 @@ void DeliveryCopyQueue::work()
 
 void DeliveryCopyQueue::run(Job& job)
 {
-    int error = 0;
-    if (m_full.load()) {
+    int error = job.fault;
+    if (error == 0 && m_full.load()) {
         error = ENOSPC;
-    } else {
+    } else if (error == 0) {
         const int out = ::open(job.target.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (out < 0) {
             error = errno;
@@ -173,9 +175,8 @@ void DeliveryCopyQueue::fail(const Job& job, int error)
 {
     if (error == ENOSPC || error == EDQUOT)
         m_full.store(true);
+    const QString reason = delivery::WriteFailureReason(error);
     std::lock_guard lock(m_mutex);
-    const QString reason = error == ENOSPC || error == EDQUOT ? QStringLiteral("出力先の空き容量が足りません。")
-                                                              : QString::fromLocal8Bit(std::strerror(error));
     m_failures.append({job.sourceName, reason});
 }
 

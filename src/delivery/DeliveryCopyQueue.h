@@ -49,6 +49,7 @@ private:
         QByteArray bytes;
         QByteArray target; // encoded file name
         QString sourceName;
+        int fault = 0; // the error the test seam gives the write, 0 for none
     };
     void enqueue(Job job);
     void work();

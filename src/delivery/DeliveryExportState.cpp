@@ -7,6 +7,7 @@
 #include "common/StringFunctions.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -62,6 +63,8 @@ void DeliveryExportState::resetDisks()
     m_stopped = false;
     m_incomplete = false;
     m_trace = std::make_shared<ZidoLogWriter>();
+    const QStringList files = QDir(m_baseFolder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    m_filesBefore = QSet<QString>(files.begin(), files.end());
 }
 
 bool DeliveryExportState::stepPhoto(int count, int total)
@@ -89,6 +92,12 @@ void DeliveryExportState::DiscardMadeDisks()
         m_folders.removeIf([&](const QString& f) { return f == disk || f.startsWith(prefix); });
     }
     m_madeDisks.clear();
+    // The files the export put beside the disk folders (an index or transmittal file, its DTD).
+    for (const QString& name : QDir(m_baseFolder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString file = m_baseFolder + QLatin1Char('/') + name;
+        if (!m_filesBefore.contains(name) && !QFile::remove(file))
+            m_leftDisks << file;
+    }
 }
 
 QString DeliveryExportState::diskFolder(qint32 disk) const

@@ -79,8 +79,9 @@ public:
     // A writer could not place every file (a copy failed, the medium is full): the delivery is incomplete.
     void setIncomplete() { m_incomplete = true; }
     bool Incomplete() const { return m_incomplete; }
-    // Removes the disk folders this export made, so that a stopped or incomplete export leaves nothing that looks
-    // like a delivery. Then the folders removed, and those that could not be removed (named to the user).
+    // Removes the disk folders this export made and the files it put beside them (an index or transmittal file at
+    // the output folder's top), so that a stopped or incomplete export leaves nothing that looks like a delivery.
+    // Then the folders removed, and the folders and files that could not be removed (named to the user).
     void DiscardMadeDisks();
     const QStringList& RemovedDisks() const { return m_removedDisks; }
     const QStringList& LeftDisks() const { return m_leftDisks; }
@@ -101,6 +102,7 @@ private:
     QSet<QString> m_folders;                // folders known to exist: asked for once per export, not for every file
     std::shared_ptr<ZidoLogWriter> m_trace; // the trace log, open while the export runs
     QStringList m_madeDisks;                // the disk folders this export made
+    QSet<QString> m_filesBefore;            // the files in the output folder when the export began
     ProgressState* m_progress = nullptr;
     bool m_stopped = false;
     bool m_incomplete = false;

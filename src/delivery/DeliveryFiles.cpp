@@ -8,6 +8,7 @@
 #include "delivery/DeliveryExportState.h"
 #include "delivery/DeliveryFileCopy.h"
 #include "delivery/DeliveryWriterSupport.h"
+#include "delivery/DeliveryWrites.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,9 +26,11 @@ struct DeliveryFiles::Source {
     int fd = -1;
     qint64 size = 0;
     bool keep = false; // goes out byte for byte
+    int error = 0;     // why it could not be opened
 
     Source() = default;
-    Source(Source&& other) noexcept : path(std::move(other.path)), fd(other.take()), size(other.size), keep(other.keep)
+    Source(Source&& other) noexcept
+        : path(std::move(other.path)), fd(other.take()), size(other.size), keep(other.keep), error(other.error)
     {
     }
     Source(const Source&) = delete;
@@ -48,12 +51,6 @@ struct DeliveryFiles::Source {
     }
 };
 
-namespace {
-
-const QString kNotFound = QStringLiteral("ファイルが見つかりません。");
-
-} // namespace
-
 DeliveryFiles::DeliveryFiles(const Album& album, DeliveryExportState& state, const QString& genre)
     : m_album(album), m_state(state), m_genre(genre)
 {
@@ -69,16 +66,26 @@ DeliveryFiles::Source DeliveryFiles::openSource(const QString& stored)
     Source s;
     s.path = stored;
     s.path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    s.error = delivery::DeliveryFaultFor(s.path, delivery::DeliveryAccess::Read);
+    if (s.error != 0)
+        return s;
     s.fd = ::open(QFile::encodeName(s.path).constData(), O_RDONLY | O_CLOEXEC);
     if (s.fd < 0 && errno == ENOENT) {
         s.path = NativePath(stored);
         s.fd = ::open(QFile::encodeName(s.path).constData(), O_RDONLY | O_CLOEXEC);
     }
-    struct stat st {};
-    if (s.fd >= 0 && (::fstat(s.fd, &st) != 0 || !S_ISREG(st.st_mode)))
-        s.close();
-    if (s.fd < 0)
+    if (s.fd < 0) {
+        s.error = errno;
         return s;
+    }
+    struct stat st {};
+    const bool stated = ::fstat(s.fd, &st) == 0;
+    if (!stated || !S_ISREG(st.st_mode)) {
+        // A folder or a device where the file belongs cannot be delivered.
+        s.error = !stated ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        s.close();
+        return s;
+    }
     s.size = st.st_size;
     char head[12] = {};
     const ssize_t got = ::pread(s.fd, head, sizeof head, 0);
@@ -109,7 +116,7 @@ QString DeliveryFiles::copyPhoto(const Photo& photo)
     Source source = openSource(photo.PhotoFullPath());
     m_photoDisk = m_state.CurrentDiskNo();
     if (source.fd < 0) {
-        m_failures.append({source.path, kNotFound});
+        m_failures.append({source.path, delivery::ReadFailureReason(source.error)});
         return name;
     }
     m_photoDisk = source.keep ? placeCopy(source, QStringLiteral("PIC"), name)
@@ -146,7 +153,7 @@ QString DeliveryFiles::copyDrawing(const QString& value, DrawingForm form)
     QString name = fileName(QLatin1Char('D'), m_drawingCounter++);
     Source source = openSource(draft->DraftFullPath());
     if (source.fd < 0) {
-        m_failures.append({source.path, kNotFound});
+        m_failures.append({source.path, delivery::ReadFailureReason(source.error)});
         return name;
     }
     const QString dra = QStringLiteral("DRA");
@@ -198,6 +205,11 @@ bool DeliveryFiles::finish()
 void DeliveryFiles::cancel()
 {
     m_queue.cancel();
+}
+
+void DeliveryFiles::writeFailed(const QString& file, const QString& reason)
+{
+    m_failures.append({file, reason});
 }
 
 QString DeliveryFiles::failureText() const

@@ -42,6 +42,9 @@ public:
     // A copy found the medium full: nothing further is written.
     bool mediumFull() const { return m_queue.mediumFull(); }
 
+    // Another file of the export (PHOTO.XML, its DTD ...) could not be written: named with the others.
+    void writeFailed(const QString& file, const QString& reason);
+
     bool hasFailures() const { return !m_failures.isEmpty() || !m_queue.failures().isEmpty(); }
     // One line, then every file that could not be written with its reason on a line of its own.
     QString failureText() const;

@@ -2,7 +2,8 @@
 // The writers of the index file of every disk and of the transmittal file, which the delivery persister calls
 // after PHOTO.XML for standards with a works settings file. Each answers whether its file was written. A failure
 // does not stop the loop over the disks; the persister names every file that was not written at its end, and the
-// export fails.
+// export fails. A file that cannot be written (the medium is full) is different: the writer marks the export
+// incomplete, nothing is written after it, and the export leaves no disk folder.
 #include "common/XmlDocument.h"
 
 class DeliveryExportState;

@@ -12,6 +12,7 @@
 #include "delivery/DeliveryExportState.h"
 #include "delivery/DeliveryOptions.h"
 #include "delivery/DeliverySettings.h"
+#include "delivery/DeliveryWrites.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -97,10 +98,7 @@ void CopyDtd(const QString& folder, const QString& dtdSource, const QString& dtd
     if (dtdName.isEmpty() || GetFileName(dtdSource).isEmpty() || !FileExists(source))
         throw AppError(kErrFileNotFound,
                        QStringLiteral("DTDファイルが見つかりません。(") + dtdSource + QLatin1Char(')'));
-    const QString target = folder + QLatin1Char('/') + GetFileName(dtdName).toUpper();
-    if (!CopyFileSilent(nullptr, source, target, CopyDurability::Cached))
-        throw AppError(kErrPathAccess,
-                       QStringLiteral("DTDファイルをコピーできません。(") + dtdSource + QLatin1Char(')'));
+    CopyDeliveryFile(source, folder + QLatin1Char('/') + GetFileName(dtdName).toUpper());
 }
 
 void CopyDtdAndStyleSheet(const QString& folder, const QString& dtdSource, const QString& dtdName,
@@ -110,20 +108,33 @@ void CopyDtdAndStyleSheet(const QString& folder, const QString& dtdSource, const
     if (!withStyleSheet || styleSheet.isEmpty())
         return;
     const QString xslSource = NativePath(DtdFilesFolder() + QLatin1Char('/') + styleSheet);
-    if (FileExists(xslSource)
-        && !CopyFileSilent(nullptr, xslSource, folder + QLatin1Char('/') + GetFileName(styleSheet).toUpper(),
-                           CopyDurability::Cached))
-        throw AppError(kErrPathAccess,
-                       QStringLiteral("スタイルシートをコピーできません。(") + xslSource + QLatin1Char(')'));
+    if (FileExists(xslSource))
+        CopyDeliveryFile(xslSource, folder + QLatin1Char('/') + GetFileName(styleSheet).toUpper());
 }
+
+namespace {
+
+// Copies the style sheet that the delivery XML file `target` names beside it, when the style sheet is used.
+void copyStyleSheetBeside(const QString& target, const QString& rootName, const QString& styleSheetFile,
+                          const NohinSaveSettings& settings)
+{
+    const NohinStyleSheet sheet = NohinStyleSheetOf(rootName, styleSheetFile, settings);
+    if (!sheet.used)
+        return;
+    if (sheet.name.isEmpty() || sheet.source.isEmpty())
+        throw AppError(kErrFileNotFound, QStringLiteral("スタイルシート : ") + kSourceNotFoundText);
+    CopyDeliveryFile(sheet.source, QFileInfo(target).absolutePath() + QLatin1Char('/') + sheet.name);
+}
+
+} // namespace
 
 void SaveNohinStream(const QString& path, QIODevice& body, const QString& rootName, const QString& dtdFile,
                      const QString& styleSheetFile, const NohinSaveSettings& settings)
 {
     const QString target = NativePath(path);
-    const QByteArray head =
-        NohinXmlPrologue(QFileInfo(target).absolutePath(), rootName, dtdFile, styleSheetFile, settings);
-    const bool written = ReplaceFileWith(target, [&](QFile& file) {
+    copyStyleSheetBeside(target, rootName, styleSheetFile, settings);
+    const QByteArray head = NohinXmlPrologue(rootName, dtdFile, styleSheetFile, settings);
+    WriteDeliveryFile(target, [&](QFile& file) {
         if (file.write(head) != head.size() || !body.seek(0))
             return false;
         QByteArray chunk;
@@ -132,8 +143,14 @@ void SaveNohinStream(const QString& path, QIODevice& body, const QString& rootNa
                 return false;
         return true;
     });
-    if (!written)
-        throw AppError(kErrPathAccess, QStringLiteral("PHOTO.XMLを書き込めません。(") + target + QLatin1Char(')'));
+}
+
+void SaveDeliveryXml(const QString& path, const XmlDocument& document, const QString& rootName, const QString& dtdFile,
+                     const QString& styleSheetFile, const NohinSaveSettings& settings)
+{
+    const QString target = NativePath(path);
+    copyStyleSheetBeside(target, rootName, styleSheetFile, settings);
+    WriteDeliveryFile(target, NohinXmlBytes(document, rootName, dtdFile, styleSheetFile, settings));
 }
 
 NohinSaveSettings DeliverySaveSettings(const DeliveryWriterOptions& options, const DeliveryExportState& state)

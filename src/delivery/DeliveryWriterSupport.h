@@ -60,11 +60,11 @@ struct DtdFileSetting {
     QString sourcePath(bool ignoreSubFolder = false) const;
 };
 
-// Copies the DTD `dtdSource` into `folder` as `dtdName` upper-cased. An AppError when the source is missing or the
-// copy fails, naming the source.
+// Copies the DTD `dtdSource` into `folder` as `dtdName` upper-cased. An AppError naming the source when it is
+// missing, a DeliveryWriteError when the copy cannot be written.
 void CopyDtd(const QString& folder, const QString& dtdSource, const QString& dtdName);
 // CopyDtd, and, when `withStyleSheet` and the style sheet exists in the folder "DTDFiles", the style sheet
-// `styleSheet` as its name upper-cased. An AppError when the DTD or the style sheet cannot be copied.
+// `styleSheet` as its name upper-cased. An AppError or a DeliveryWriteError as CopyDtd raises them.
 void CopyDtdAndStyleSheet(const QString& folder, const QString& dtdSource, const QString& dtdName,
                           const QString& styleSheet, bool withStyleSheet);
 
@@ -74,8 +74,13 @@ NohinSaveSettings DeliverySaveSettings(const DeliveryWriterOptions& options, con
 
 // Writes the delivery XML file `path` as SaveNohinXML would (its declaration, document type and style-sheet lines,
 // the style sheet copied beside it when used), the document being the bytes of `body` (from its start), as
-// DeliveryXmlStream wrote them. The file is replaced whole. An AppError when it cannot be written.
+// DeliveryXmlStream wrote them. The file is replaced whole. A DeliveryWriteError when it cannot be written, an
+// AppError when the style sheet is missing.
 void SaveNohinStream(const QString& path, QIODevice& body, const QString& rootName, const QString& dtdFile,
+                     const QString& styleSheetFile, const NohinSaveSettings& settings);
+// SaveNohinXML for the files of a delivery export: the same file, but a failure is not shown here: a
+// DeliveryWriteError when a file cannot be written, an AppError when the style sheet is missing.
+void SaveDeliveryXml(const QString& path, const XmlDocument& document, const QString& rootName, const QString& dtdFile,
                      const QString& styleSheetFile, const NohinSaveSettings& settings);
 
 } // namespace delivery

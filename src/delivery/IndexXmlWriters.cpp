@@ -6,6 +6,7 @@
 #include "delivery/DeliveryExportState.h"
 #include "delivery/DeliverySettings.h"
 #include "delivery/DeliveryWriterSupport.h"
+#include "delivery/DeliveryWrites.h"
 #include "delivery/TransmittalXml.h"
 
 #include <QDir>
@@ -452,20 +453,20 @@ bool IndexXmlWriters::write(Kind kind, const QString& writer, const DeliveryInde
             : build.buildIndex(job.settings.XMLRoot, job.settings.XMLVersion, dtd.name);
 
         makeFolder(folder);
-        try {
-            CopyDtd(folder, dtd.sourcePath(kind == Kind::Send0A), dtd.name);
-        } catch (const AppError& e) {
-            throw WriterStopped{e.description()};
-        }
+        CopyDtd(folder, dtd.sourcePath(kind == Kind::Send0A), dtd.name);
         const QString root = transmittal ? job.transmittal.XMLRoot : job.settings.XMLRoot;
-        const bool saved = kind == Kind::Send ? JS_SaveNohinXML(file, doc, root, dtd.name)
-                                              : SaveNohinXML(file, doc, root, dtd.name, job.state.XslFileName(),
-                                                             DeliverySaveSettings(m_options, job.state));
-        if (!saved)
-            throw WriterStopped{QStringLiteral("ファイルを保存できません。")};
+        if (kind == Kind::Send)
+            WriteDeliveryFile(file, JS_NohinXmlBytes(doc, root, dtd.name));
+        else
+            SaveDeliveryXml(file, doc, root, dtd.name, job.state.XslFileName(),
+                            DeliverySaveSettings(m_options, job.state));
         return true;
     } catch (const WriterStopped& stop) {
         m_failure = stop.reason;
+    } catch (const DeliveryWriteError& e) {
+        // A file of the delivery that cannot be written ends the export: no disk is left without its index file.
+        job.state.setIncomplete();
+        m_failure = e.file() == file ? e.reason() : e.description();
     } catch (const AppError& e) {
         m_failure = e.description();
     }

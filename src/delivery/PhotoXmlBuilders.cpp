@@ -5,7 +5,6 @@
 #include "common/AppState.h"
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
-#include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
 #include "common/XmlHelpers.h"
 #include "delivery/DeliveryAddition.h"
@@ -14,11 +13,13 @@
 #include "delivery/DeliverySettings.h"
 #include "delivery/DeliveryStandards.h"
 #include "delivery/DeliveryWriterSupport.h"
+#include "delivery/DeliveryWrites.h"
 #include "delivery/DeliveryXmlStream.h"
 #include "delivery/PhotoItemArray.h"
 
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <memory>
 
 using namespace delivery;
@@ -75,6 +76,8 @@ private:
     bool prepareItems(const Photo& photo);
     void writePhoto(bool withDrawings);
     void writeDisks(QIODevice& body);
+    // Ends a build that could not write every file: the export is incomplete, the files are named.
+    bool incomplete();
 
     Family m_family;
     Album& m_album;
@@ -248,15 +251,16 @@ void DocumentBuild::writePhoto(bool withDrawings)
     out.close();
 }
 
-// A PHOTO.XML that cannot be written: the message (as the save routine shows it), and the build ends.
-[[noreturn]] void writeFailed(const QString& where)
+// The document written beside the disks could not be made or finished; `error` is errno right after.
+[[noreturn]] void streamFailed(const QFileDevice& body, const QString& name, int error)
 {
-    MsgBox(QStringLiteral("PHOTO.XMLを書き込めません。(") + where + QStringLiteral(") (SaveNohinXML)"), MB::OKOnly);
-    throw BuildAborted{};
+    const FileWriteFailure why = FileWriteFailureOf(body, error);
+    throw DeliveryWriteError(name, WriteFailureReason(why.deviceFull, why.text));
 }
 
 // Every disk gets the DTD, the style sheet when used, and last PHOTO.XML: its lines before the document, then the
-// document written while the photos were copied.
+// document written while the photos were copied. A file that cannot be written ends the export (a
+// DeliveryWriteError); a DTD or style sheet that is missing ends the build as a failure of its own.
 void DocumentBuild::writeDisks(QIODevice& body)
 {
     const NohinSaveSettings save = DeliverySaveSettings(m_options, m_state);
@@ -266,16 +270,22 @@ void DocumentBuild::writeDisks(QIODevice& body)
         try {
             CopyDtdAndStyleSheet(folder, m_buildFiles.dtdSource, m_buildFiles.dtdName, m_buildFiles.styleSheet,
                                  styleSheet);
+            SaveNohinStream(folder + QStringLiteral("/PHOTO.XML"), body, QStringLiteral("photodata"),
+                            m_buildFiles.dtdName, m_buildFiles.styleSheet, save);
+        } catch (const DeliveryWriteError&) {
+            throw;
         } catch (const AppError&) {
             throw BuildAborted{};
         }
-        try {
-            SaveNohinStream(folder + QStringLiteral("/PHOTO.XML"), body, QStringLiteral("photodata"),
-                            m_buildFiles.dtdName, m_buildFiles.styleSheet, save);
-        } catch (const AppError&) {
-            writeFailed(folder);
-        }
     }
+}
+
+bool DocumentBuild::incomplete()
+{
+    m_result.filesFailed = true;
+    m_state.setIncomplete();
+    m_result.failureText = m_files.failureText();
+    return false;
 }
 
 bool DocumentBuild::run()
@@ -292,8 +302,9 @@ bool DocumentBuild::run()
 
         // The document goes to a file of its own beside the disks while the photos are copied.
         QTemporaryFile body(m_state.DeliveryBaseFolder() + QStringLiteral("/.PHOTO.XML.XXXXXX"));
+        errno = 0;
         if (!body.open())
-            writeFailed(m_state.DeliveryBaseFolder());
+            streamFailed(body, body.fileTemplate(), errno);
         const NohinSaveSettings save = DeliverySaveSettings(m_options, m_state);
         m_out = std::make_unique<DeliveryXmlStream>(body, save.indent, save.utf8);
         m_version = dtdVersionOf(m_buildFiles.dtdName);
@@ -324,17 +335,21 @@ bool DocumentBuild::run()
         if (m_family != Family::Highway && !writeSoftware())
             return false;
         m_out->close();
+        errno = 0;
         if (!m_out->finish() || !body.flush())
-            writeFailed(m_state.DeliveryBaseFolder());
+            streamFailed(body, body.fileName(), errno);
+        if (const int error = DeliveryFaultFor(body.fileName(), DeliveryAccess::Write))
+            throw DeliveryWriteError(body.fileName(), WriteFailureReason(error));
         // PHOTO.XML only once every file is on its disk: a delivery that lacks a file does not look complete.
-        if (!m_files.finish()) {
-            m_result.filesFailed = true;
-            m_state.setIncomplete();
-            m_result.failureText = m_files.failureText();
-            return false;
-        }
+        if (!m_files.finish())
+            return incomplete();
         writeDisks(body);
         return true;
+    } catch (const DeliveryWriteError& e) {
+        // Whatever file it is, the delivery cannot be completed: it ends as one whose photo could not be copied.
+        m_files.cancel();
+        m_files.writeFailed(e.file(), e.reason());
+        return incomplete();
     } catch (const BuildAborted&) {
     } catch (const std::exception&) {
     }

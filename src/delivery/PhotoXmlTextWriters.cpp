@@ -14,6 +14,7 @@
 #include "delivery/DeliverySettings.h"
 #include "delivery/DeliveryStandards.h"
 #include "delivery/DeliveryWriterSupport.h"
+#include "delivery/DeliveryWrites.h"
 #include "delivery/PhotoItemArray.h"
 #include "delivery/PhotoXmlBuilders.h"
 #include "platform/TextCodec.h"
@@ -60,6 +61,8 @@ public:
     bool run();
 
 private:
+    // Ends a run that could not write every file: the export is incomplete, the files are named.
+    bool incomplete();
     QString writerName() const;
     void line(int tabs, const QString& text) { m_lines << QString(tabs, QLatin1Char('\t')) + text; }
     void element(int tabs, const QString& name, const QString& value)
@@ -350,6 +353,14 @@ void TextWrite::writePhoto01()
     close(1, QStringLiteral("写真情報"));
 }
 
+bool TextWrite::incomplete()
+{
+    m_state.setIncomplete();
+    ShowWriterError(writerName(), m_files.failureText());
+    m_status.clear();
+    return false;
+}
+
 bool TextWrite::run()
 {
     const QString writer = writerName();
@@ -400,27 +411,26 @@ bool TextWrite::run()
         }
         line(0, QStringLiteral("</photodata>"));
         // PHOTO.XML only once every file is on its disk: a delivery that lacks a file does not look complete.
-        if (!m_files.finish()) {
-            m_state.setIncomplete();
-            ShowWriterError(writer, m_files.failureText());
-            m_status.clear();
-            return false;
-        }
+        if (!m_files.finish())
+            return incomplete();
 
         const QByteArray bytes = platform::toShiftJisXml(platform::joinCrLf(m_lines));
-        if (!platform::writeFileAtomic(photoXmlFolder + QStringLiteral("/PHOTO.XML"), bytes))
-            throw AppError(kErrPathAccess, QStringLiteral("PHOTO.XMLを書き込めません。"));
+        WriteDeliveryFile(photoXmlFolder + QStringLiteral("/PHOTO.XML"), bytes);
         m_status.clear();
         const QString dtdSource = NativePath(DtdFilesFolder() + QLatin1Char('/') + m_settings.DTDFile);
         const bool styleSheet = m_album.exportXML()->StyleSheetEnabled();
         for (qint32 disk = 1; disk <= m_state.CurrentDiskNo(); ++disk) {
             const QString folder = m_state.GenreFolder(disk, m_settings.genre);
-            if (disk > 1 && !platform::writeFileAtomic(folder + QStringLiteral("/PHOTO.XML"), bytes))
-                throw AppError(kErrPathAccess,
-                               QStringLiteral("PHOTO.XMLを書き込めません。(") + folder + QLatin1Char(')'));
+            if (disk > 1)
+                WriteDeliveryFile(folder + QStringLiteral("/PHOTO.XML"), bytes);
             CopyDtdAndStyleSheet(folder, dtdSource, m_settings.DTDFile, m_settings.XSLName, styleSheet);
         }
         return true;
+    } catch (const DeliveryWriteError& e) {
+        // Whatever file it is, the delivery cannot be completed: it ends as one whose photo could not be copied.
+        m_files.cancel();
+        m_files.writeFailed(e.file(), e.reason());
+        return incomplete();
     } catch (const AppError& e) {
         ShowWriterError(writer, e.description());
     } catch (const std::exception& e) {

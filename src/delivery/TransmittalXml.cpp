@@ -1,14 +1,9 @@
 #include "delivery/TransmittalXml.h"
 
 #include "common/Errors.h"
-#include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/XmlHelpers.h"
 #include "platform/TextCodec.h"
-
-namespace {
-constexpr int kTransmittalPathError = 75;
-}
 
 QByteArray JS_NohinXmlBytes(const XmlDocument& document, const QString& rootName, const QString& dtdName)
 {
@@ -25,18 +20,6 @@ QByteArray JS_NohinXmlBytes(const XmlDocument& document, const QString& rootName
     const QString head = kXmlDeclShiftJis + QStringLiteral("\r\n<!DOCTYPE ") + rootName + QStringLiteral(" SYSTEM \"")
         + dtdName + QStringLiteral("\">\r\n");
     return platform::toShiftJisXml(head) + body + "\r\n";
-}
-
-bool JS_SaveNohinXML(const QString& path, const XmlDocument& document, const QString& rootName, const QString& dtdName)
-{
-    try {
-        if (!platform::writeFileAtomic(NativePath(path), JS_NohinXmlBytes(document, rootName, dtdName)))
-            throw AppError(kTransmittalPathError, QStringLiteral("パス名が無効です。"));
-        return true;
-    } catch (const AppError& e) {
-        MsgBox(errorText(e, QStringLiteral("JS_SaveNohinXML")), MB::OKOnly);
-        return false;
-    }
 }
 
 bool AddSoftNodeJS_C(XmlDocument document, XmlNode parent, const QString& name, const QString& text)

@@ -6,6 +6,7 @@
 #include "common/ProgressState.h"
 #include "delivery/DeliveryExport.h"
 #include "delivery/DeliveryFileCopy.h"
+#include "delivery/DeliveryWrites.h"
 #include "delivery/ExportRules.h"
 #include "delivery/IndexXmlWriters.h"
 #include "delivery/TransmittalXml.h"
@@ -15,9 +16,15 @@
 #include "ImageFixtures.h"
 
 #include <QMap>
+#include <QRegularExpression>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 #include <iconv.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,6 +75,28 @@ protected:
                 info.selectSingleNode(QStringLiteral("メディア番号")).text();
         return numbers;
     }
+
+    // The export dialog's OK on the album: photos to deliver into the new folder 納品 of the output folder, split at
+    // 5 MB, without the data check; the works settings file `workStandard` ("" for none).
+    DeliveryExport::Outcome exportAsTheDialog(const QString& workStandard = QString(), bool styleSheet = false,
+                                              ProgressSink* progress = nullptr)
+    {
+        AlbumExportContext context;
+        context.albumFilePath = root + QStringLiteral("/Album.qma");
+        context.workStandard = workStandard;
+        context.saveSettings = [](Album&) { return true; };
+        context.openFolder = [](const QString&) {};
+        context.progress = progress;
+        DeliveryExportChoices choices;
+        choices.folder = out;
+        choices.newFolderName = QStringLiteral("納品");
+        choices.split = 1;
+        choices.typedCapacity = QStringLiteral("5");
+        choices.dataCheck = false;
+        choices.styleSheet = styleSheet;
+        return DeliveryExport::Run(*album, context.withDefaults(), true, choices);
+    }
+    QString delivery() const { return out + QStringLiteral("/納品"); }
 
     // The disk whose PIC folder holds `name`; 0 when none does.
     int diskHolding(const QString& name) const
@@ -373,29 +402,164 @@ TEST_F(DeliveryOutput, AStoppedExportLeavesNoDiskFolder)
             progress.state().requestStop();
     });
 
-    AlbumExportContext context;
-    context.albumFilePath = root + QStringLiteral("/Album.qma");
-    context.saveSettings = [](Album&) { return true; };
-    context.openFolder = [](const QString&) {};
-    context.progress = &progress;
-    DeliveryExportChoices choices;
-    choices.folder = out;
-    choices.newFolderName = QStringLiteral("納品");
-    choices.split = 1;
-    choices.typedCapacity = QStringLiteral("5");
-    choices.dataCheck = false;
-    EXPECT_EQ(DeliveryExport::Run(*album, context.withDefaults(), true, choices), DeliveryExport::Outcome::Close);
+    EXPECT_EQ(exportAsTheDialog(QString(), false, &progress), DeliveryExport::Outcome::Close);
 
     EXPECT_GT(shown, 0);               // the window was up while the photos went out
     EXPECT_FALSE(progress.isVisible()); // and is closed at the end
     EXPECT_EQ(items.value(0), QStringLiteral("写真 1 / 6 枚　(disk1)"));
-    const QString delivery = out + QStringLiteral("/納品");
-    EXPECT_EQ(filesBelow(delivery), QStringList());
-    EXPECT_EQ(QDir(delivery).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(filesBelow(delivery()), QStringList());
+    EXPECT_EQ(QDir(delivery()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     ASSERT_EQ(seam.messages().size(), 1) << messages();
     const QString text = seam.texts().first();
     EXPECT_TRUE(text.startsWith(ExportRules::kExportStoppedText)) << text.toStdString();
-    EXPECT_TRUE(text.contains(delivery + QStringLiteral("/disk1"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(delivery() + QStringLiteral("/disk1"))) << text.toStdString();
 }
+
+// ---- A write that fails ---------------------------------------------------------------------------------------
+
+// Removes the delivery seam's fault when a test ends.
+struct FaultGuard {
+    ~FaultGuard() { delivery::setDeliveryFault({}); }
+};
+
+struct WriteFailureCase {
+    const char* name;
+    const char* standard;
+    const char* file; // the first write whose path matches this fails, and the first message names it
+    int error;
+    const char* reason;
+    bool styleSheet = false;
+};
+
+void PrintTo(const WriteFailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WriteFailure : public DeliveryOutput, public ::testing::WithParamInterface<WriteFailureCase> {};
+
+// Five photos of 1.5 MB over three disks, with index files. The export is made once to learn the order of its
+// writes, then again with the N-th write failing as it would on a full medium: the export ends as one whose photo
+// could not be copied. No disk folder and no index file is left, nothing is written after the failure, the first
+// message names the file and the reason, and the last says that the export failed and names the folders removed.
+TEST_P(WriteFailure, LeavesNoDiskFolderAndSaysWhy)
+{
+    const WriteFailureCase& c = GetParam();
+    prepare(QString::fromUtf8(c.standard));
+    for (int n = 1; n <= 5; ++n)
+        addJpeg(1500000, QStringLiteral("写真%1").arg(n));
+    const bool indexed = QString::fromUtf8(c.standard) == kH28;
+    const QString works = indexed ? QStringLiteral("YORYO_KOJI_MLIT_H2803.xml") : QString();
+    FaultGuard guard;
+    QStringList writes;
+    int failAt = 0;
+    delivery::setDeliveryFault([&](const QString& path, delivery::DeliveryAccess access) {
+        if (access != delivery::DeliveryAccess::Write)
+            return 0;
+        writes << path;
+        return int(writes.size()) == failAt ? c.error : 0;
+    });
+
+    ASSERT_EQ(exportAsTheDialog(works, c.styleSheet), DeliveryExport::Outcome::Close);
+    ASSERT_EQ(seam.texts(), QStringList({ExportRules::kExportDoneQuestion})) << messages();
+    ASSERT_TRUE(QFileInfo::exists(delivery() + QStringLiteral("/disk3")));
+    EXPECT_EQ(QFileInfo::exists(delivery() + QStringLiteral("/disk3/INDEX_C.XML")), indexed);
+    const QRegularExpression failing(QString::fromUtf8(c.file));
+    const auto at = std::find_if(writes.begin(), writes.end(),
+                                 [&](const QString& w) { return failing.match(w).hasMatch(); });
+    ASSERT_NE(at, writes.end()) << writes.join(QLatin1Char('\n')).toStdString();
+    failAt = int(at - writes.begin()) + 1;
+
+    ASSERT_TRUE(QDir(delivery()).removeRecursively());
+    seam.clear();
+    writes.clear();
+    EXPECT_EQ(exportAsTheDialog(works, c.styleSheet), DeliveryExport::Outcome::Close);
+    EXPECT_EQ(writes.size(), failAt) << "written after the failure: "
+                                     << writes.mid(failAt).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(QDir(delivery()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    ASSERT_EQ(seam.messages().size(), 2) << messages();
+    const QString why = seam.texts().first();
+    EXPECT_TRUE(failing.match(why).hasMatch()) << why.toStdString();
+    EXPECT_TRUE(why.contains(QString::fromUtf8(c.reason))) << why.toStdString();
+    if (c.error == EIO) // the system's own word for what went wrong
+        EXPECT_TRUE(why.contains(QString::fromLocal8Bit(std::strerror(EIO)))) << why.toStdString();
+    EXPECT_FALSE(why.contains(QStringLiteral("()"))) << why.toStdString();
+    const QStringList disks = {delivery() + QStringLiteral("/disk1"), delivery() + QStringLiteral("/disk2"),
+                               delivery() + QStringLiteral("/disk3")};
+    EXPECT_EQ(seam.texts().last(), ExportRules::FailedText(disks, {}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteFailure,
+    ::testing::Values(
+        WriteFailureCase{"Stream", "国土交通省 デジタル写真管理情報基準 H28年3月版", "/納品/\\.PHOTO\\.XML\\.\\w+",
+                         ENOSPC, "出力先の空き容量が足りません。"},
+        WriteFailureCase{"DtdOnDisk2", "国土交通省 デジタル写真管理情報基準 H28年3月版",
+                         "/disk2/PHOTO/PHOTO05\\.DTD", ENOSPC, "出力先の空き容量が足りません。"},
+        WriteFailureCase{"StyleSheetOnDisk1", "国土交通省 デジタル写真管理情報基準 H28年3月版",
+                         "/disk1/PHOTO/PHOTO05\\.XSL", EDQUOT, "出力先の空き容量が足りません。", true},
+        WriteFailureCase{"PhotoXmlOnDisk2", "国土交通省 デジタル写真管理情報基準 H28年3月版",
+                         "/disk2/PHOTO/PHOTO\\.XML", ENOSPC, "出力先の空き容量が足りません。"},
+        WriteFailureCase{"IndexOnDisk3", "国土交通省 デジタル写真管理情報基準 H28年3月版", "/disk3/INDEX_C\\.XML",
+                         ENOSPC, "出力先の空き容量が足りません。"},
+        WriteFailureCase{"IndexDtdOnDisk3", "国土交通省 デジタル写真管理情報基準 H28年3月版",
+                         "/disk3/INDE_C05\\.DTD", EIO, "ファイルを保存できません。"},
+        WriteFailureCase{"TextPhotoXmlOnDisk2", "国土交通省 デジタル写真管理情報基準 Ｈ１４年７月版",
+                         "/disk2/PHOTO/PHOTO\\.XML", ENOSPC, "出力先の空き容量が足りません。"},
+        WriteFailureCase{"TextDtdOnDisk3", "国土交通省 デジタル写真管理情報基準 Ｈ１４年７月版",
+                         "/disk3/PHOTO/PHOTO02\\.DTD", EIO, "ファイルを保存できません。"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A photo that cannot be read ---------------------------------------------------------------------------
+
+struct UnreadableCase {
+    const char* name;
+    int error;
+    const char* reason;
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UnreadablePhoto : public DeliveryOutput, public ::testing::WithParamInterface<UnreadableCase> {};
+
+// An album photo that cannot be read is named with the reason its error gives: a file that is not there, a file
+// that may not be read, a folder where the file belongs. The export fails and leaves no disk folder.
+TEST_P(UnreadablePhoto, IsNamedWithTheReasonOfItsError)
+{
+    const UnreadableCase& c = GetParam();
+    prepare(kH28);
+    addJpeg(1000, QStringLiteral("一枚目"));
+    const QString path = addJpeg(1000, QStringLiteral("二枚目"))->PhotoFullPath();
+    FaultGuard guard;
+    if (c.error == ENOENT) {
+        ASSERT_TRUE(QFile::remove(path));
+    } else if (c.error == EISDIR) {
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QDir().mkpath(path));
+    } else if (::geteuid() != 0) {
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
+    } else {
+        // Root reads a file whatever its permissions say: the seam gives the error the system gives others.
+        delivery::setDeliveryFault([&](const QString& file, delivery::DeliveryAccess access) {
+            return access == delivery::DeliveryAccess::Read && file == path ? c.error : 0;
+        });
+    }
+    DeliveryExportState s;
+    EXPECT_FALSE(exportAlbum(Run(), &s));
+    ASSERT_EQ(seam.messages().size(), 1) << messages();
+    EXPECT_TRUE(seam.texts().first().contains(path + QStringLiteral(" : ") + QString::fromUtf8(c.reason)))
+        << messages();
+    EXPECT_TRUE(s.Incomplete());
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, UnreadablePhoto,
+                         ::testing::Values(UnreadableCase{"NotFound", ENOENT, "ファイルが見つかりません。"},
+                                           UnreadableCase{"NoPermission", EACCES, "ファイルを読み込む権限がありません。"},
+                                           UnreadableCase{"AFolder", EISDIR, "ファイルを読み込めません。"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

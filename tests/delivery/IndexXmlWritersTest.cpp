@@ -3,8 +3,12 @@
 // files of the shipped works standards, valid against their shipped DTDs.
 #include "delivery/IndexXmlWriters.h"
 #include "delivery/TransmittalXml.h"
+#include "delivery/DeliveryWrites.h"
 
 #include "DeliveryFixture.h"
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -120,6 +124,22 @@ protected:
         for (int d = 2; d <= count; ++d)
             exportState.GetDiskFolder(QStringLiteral("PHOTO"), QString(), 2000000);
         ASSERT_EQ(exportState.CurrentDiskNo(), count);
+    }
+
+    // The writers' album (kH28 with the fixture's photos and the test's index data) exported over two disks with
+    // the test's works settings file.
+    bool exportOverTwoDisks(DeliveryExportState* stateOut = nullptr)
+    {
+        installTemplate(kH28, kH28);
+        newAlbum(kH28);
+        addFixturePhotos();
+        album->setIndexData(data.documentElement());
+        IndexXmlWriters writers(options);
+        Run run;
+        run.capacity = 1600000;
+        run.workStandard = kWorksFile;
+        run.indexWriters = &writers;
+        return exportAlbum(run, stateOut);
     }
 
     DeliveryIndexJob job(int disk, bool send = false)
@@ -388,8 +408,11 @@ TEST_F(IndexWriters, AFailedSecondPassLeavesTheFileOfTheFirst)
     testsupport::writeFile(program + QStringLiteral("/DTDFiles/SEND01.DTD"), "<!-- send -->\r\n");
     seam.clear();
     testsupport::withFileSizeLimit(64, [&] { EXPECT_FALSE(writers.MakeSendXml(job(2, true))); });
-    ASSERT_EQ(seam.texts().size(), 1);
-    EXPECT_TRUE(seam.texts().first().endsWith(QStringLiteral(" (JS_SaveNohinXML)"))) << seam.texts().first().toStdString();
+    // Named with the system's reason in the failure line, not in a box of its own; the export cannot be completed.
+    EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(writers.lastFailure().contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << writers.lastFailure().toStdString();
+    EXPECT_TRUE(exportState.Incomplete());
     EXPECT_EQ(testsupport::readFile(out + QStringLiteral("/SEND.XML")), first);
 
     // The pass that succeeds writes the new data.
@@ -441,22 +464,43 @@ TEST_F(IndexWriters, AFailedIndexFileFailsTheExportAfterEveryDisk)
     worksFile(QStringLiteral("Type0B"));
     setIndexData(QStringLiteral("<Index><s-category name=\"工種-工法型式\"><Property komoku=\"工法型式\" Value=\"B\"/>"
                                 "</s-category><s-category name=\"境界\"/></Index>"));
-    installTemplate(kH28, kH28);
-    newAlbum(kH28);
-    addFixturePhotos();
-    album->setIndexData(data.documentElement());
-    IndexXmlWriters writers(options);
-    Run run;
-    run.capacity = 1600000; // two disks
-    run.workStandard = kWorksFile;
-    run.indexWriters = &writers;
-    EXPECT_FALSE(exportAlbum(run));
+    EXPECT_FALSE(exportOverTwoDisks());
     const QStringList texts = seam.texts();
     ASSERT_EQ(texts.size(), 1) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(texts[0].startsWith(kIndexFailureText));
     EXPECT_TRUE(texts[0].contains(QStringLiteral("ディスク1")));
     EXPECT_TRUE(texts[0].contains(QStringLiteral("ディスク2")));
     EXPECT_TRUE(QFileInfo(photoXmlPath(2)).isFile()); // the photo data stands
+}
+
+// The index file of disk 2 cannot be written (the medium is full) after disk 1 got its index and the transmittal
+// file at the output folder's top: nothing is written after it, and neither disk folder nor the transmittal file
+// and its DTD are left. The one message names the file and the reason.
+TEST_F(IndexWriters, AnIndexFileThatCannotBeWrittenLeavesNothing)
+{
+    worksFile(QStringLiteral("Type0B"));
+    QStringList writes;
+    delivery::setDeliveryFault([&](const QString& path, delivery::DeliveryAccess access) {
+        if (access == delivery::DeliveryAccess::Write)
+            writes << path;
+        return access == delivery::DeliveryAccess::Write && path.endsWith(QStringLiteral("/disk2/INDEX_C.XML"))
+            ? ENOSPC
+            : 0;
+    });
+    DeliveryExportState s;
+    const bool exported = exportOverTwoDisks(&s);
+    delivery::setDeliveryFault({});
+    EXPECT_FALSE(exported);
+    EXPECT_TRUE(writes.contains(QDir::toNativeSeparators(out + QStringLiteral("/SEND.XML"))))
+        << writes.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(writes.last().endsWith(QStringLiteral("/disk2/INDEX_C.XML"))) << writes.last().toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(s.RemovedDisks(), QStringList({out + QStringLiteral("/disk1"), out + QStringLiteral("/disk2")}));
+    const QStringList texts = seam.texts();
+    ASSERT_EQ(texts.size(), 1) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts[0].startsWith(kIndexFailureText));
+    EXPECT_TRUE(texts[0].contains(out + QStringLiteral("/disk2/INDEX_C.XML")));
+    EXPECT_TRUE(texts[0].contains(delivery::kMediumFullText));
 }
 
 // ---- The shipped works standards ------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // golden file, validated against its shipped DTD and run through its style sheet; then the numbering, the disk
 // split, the failures and the driver's own steps. Every PHOTO.XML an export leaves is validated against the DTD
 // beside it (DeliveryFixture).
+#include "common/XmlHelpers.h"
 #include "delivery/DeliveryStandards.h"
 #include "delivery/PhotoXmlTextWriters.h"
 
@@ -66,6 +67,27 @@ TEST_F(PhotoXmlWriters, Photo05)
     ASSERT_FALSE(statusTexts.isEmpty());
     EXPECT_EQ(statusTexts.first(), QStringLiteral("電子納品データ作成開始...(00/3)"));
     EXPECT_EQ(statusTexts.last(), "");
+}
+
+// With the export dialog's one-element-per-line box unticked, the document follows its prologue on one line: the
+// reference file, and the bytes the delivery save routine writes for the same document without indentation.
+TEST_F(PhotoXmlWriters, Photo05OnOneLine)
+{
+    prepare(kH28);
+    Run run;
+    run.options.indent = false;
+    ASSERT_TRUE(exportAlbum(run)) << messages();
+    EXPECT_TRUE(seam.messages().isEmpty()) << messages();
+    expectGolden(QStringLiteral("PHOTO05_UNINDENTED.XML"));
+    expectValid(QStringLiteral("PHOTO05.DTD"));
+
+    const QByteArray written = testsupport::readFile(photoXmlPath());
+    const XmlDocument doc = XmlDocument::parse(written);
+    ASSERT_FALSE(doc.isNull());
+    NohinSaveSettings flat;
+    flat.indent = false;
+    EXPECT_EQ(written, NohinXmlBytes(doc, QStringLiteral("photodata"), QStringLiteral("PHOTO05.DTD"), QString(), flat));
+    EXPECT_EQ(written.count("\r\n"), 3); // the declaration, the document type, the document
 }
 
 TEST_F(PhotoXmlWriters, Photo04)

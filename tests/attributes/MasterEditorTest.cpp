@@ -3,6 +3,7 @@
 // folder list's conversion.
 #include "../album/FakeAlbumStore.h"
 
+#include "attributes/FolderEdit.h"
 #include "attributes/FolderEditRules.h"
 #include "attributes/FolderNodeTree.h"
 #include "attributes/MasterFolderFile.h"
@@ -14,10 +15,12 @@
 
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -314,6 +317,24 @@ TEST_F(MasterEditorTest, TheBrowserListsMasterRowIniAndShowsTheFirstMaster)
     EXPECT_EQ(browser.tree()->topLevelItemCount(), 1);
     ASSERT_TRUE(browser.getFolderList(QStringLiteral("N\\b\\c")));
     EXPECT_FALSE(browser.getFolderList(QStringLiteral("N\\x")));
+}
+
+// マスタ編集 as it opens shows every item of its toolbar, none behind the toolbar's overflow button.
+TEST_F(MasterEditorTest, TheEditorShowsItsWholeToolbar)
+{
+    FolderEdit window(nullptr);
+    window.setFolderPath(masters);
+    window.show();
+    QCoreApplication::processEvents();
+    const auto* toolbar = window.findChild<QToolBar*>(QStringLiteral("ocxToolbar"));
+    ASSERT_NE(toolbar, nullptr);
+    ASSERT_EQ(toolbar->actions().size(), 4);
+    for (QAction* action : toolbar->actions()) {
+        const QWidget* button = toolbar->widgetForAction(action);
+        ASSERT_NE(button, nullptr) << action->text().toStdString();
+        EXPECT_TRUE(button->isVisible()) << action->text().toStdString();
+        EXPECT_TRUE(toolbar->rect().contains(button->geometry())) << action->text().toStdString();
+    }
 }
 
 TEST_F(MasterEditorTest, TheCsvFolderTreeShowsEachChosenListAndRefusesAnotherFormat)

@@ -19,6 +19,8 @@ packages=(
   # Japanese glyphs for the windows (boxes without them) and the print layouts (text widths, PDFs; the tests too),
   # and the PDF page counts of the tests.
   fonts-ipafont-gothic poppler-utils
+  # The desktop entry's validator (the tests run it).
+  desktop-file-utils
 )
 if [ "${1:-}" = "--desktop" ]; then
   # The Mincho faces for the windows and prints.

@@ -3,6 +3,8 @@
 #include "album/Property.h"
 #include "common/StringFunctions.h"
 
+#include <algorithm>
+
 namespace AttributeEditor {
 
 EditorKind EditorKindOf(const QString& propertyType)
@@ -89,6 +91,17 @@ SampleLayout SampleLaidOut(int width, int splitter1Left, int splitter2Left)
     l.pane2Left = ZeroIfNegative(splitter2Left + kSplitterWidth);
     l.pane2Width = ZeroIfNegative(width - l.pane2Left - kRightGap);
     return l;
+}
+
+SampleLayout SampleWithExample(const SampleLayout& l, int width, int exampleWidth)
+{
+    if (l.pane2Width >= exampleWidth)
+        return l;
+    int splitter2 = std::max(2 * kMinPaneWidth + kSplitterWidth, width - kRightGap - exampleWidth - kSplitterWidth);
+    splitter2 = std::min(splitter2, l.splitter2Left);
+    int splitter1 = std::min(l.splitter1Left, splitter2 - kSplitterWidth - l.pane1Width);
+    splitter1 = ClampSplitter1(splitter1, splitter2);
+    return SampleLaidOut(width, splitter1, ClampSplitter2(splitter2, splitter1, width));
 }
 
 int ClampSplitter1(int left, int splitter2Left)

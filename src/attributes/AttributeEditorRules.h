@@ -78,6 +78,10 @@ struct SampleLayout {
 SampleLayout SampleResized(int width);
 // The layout after a splitter moved: the panes between the splitters.
 SampleLayout SampleLaidOut(int width, int splitter1Left, int splitter2Left);
+// The layout `l` of a strip `width` wide with the example pane at least `exampleWidth` wide where the strip has the
+// room: splitter 2 moves left, and splitter 1 with it when the format pane would go below its width; each pane
+// keeps at least 400. A layout whose example pane is wide enough is kept as it is.
+SampleLayout SampleWithExample(const SampleLayout& l, int width, int exampleWidth);
 // Where splitter 1 may go: at least 400 from the left and 400 before splitter 2.
 int ClampSplitter1(int left, int splitter2Left);
 // Where splitter 2 may go: at least 400 after splitter 1 and 400 before the right edge.

@@ -221,14 +221,15 @@ bool CellGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
     if (!QTableView::edit(index, trigger, event))
         return false;
     // Opened by F2, a double click or the program, the editor keeps the text with the caret at its end; a typed
-    // key replaces the text.
+    // key replaces the text. A choice cell keeps its caret at the start: a choice narrower than its value shows how
+    // the value begins ("施工状…", not "…況写真").
     if (trigger != AnyKeyPressed && m_editor) {
-        QLineEdit* line = qobject_cast<QLineEdit*>(m_editor);
-        if (auto* combo = qobject_cast<QComboBox*>(m_editor))
-            line = combo->lineEdit();
-        if (line) {
+        if (auto* line = qobject_cast<QLineEdit*>(m_editor)) {
             line->deselect();
             line->end(false);
+        } else if (auto* combo = qobject_cast<QComboBox*>(m_editor); combo && combo->lineEdit()) {
+            combo->lineEdit()->deselect();
+            combo->lineEdit()->home(false);
         }
     }
     return true;

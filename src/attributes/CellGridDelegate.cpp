@@ -36,6 +36,8 @@ CellComboEditor::CellComboEditor(QWidget* parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
+    // A value chosen from the list shows from its start once the list closes.
+    connect(this, &QComboBox::activated, this, [this] { lineEdit()->home(false); });
 }
 
 void CellComboEditor::showPopup()

@@ -126,6 +126,8 @@ FolderEdit::FolderEdit(MasterFolderTree* browser, QWidget* parent) : QWidget(par
             m_browser->ReSetMasterList();
     });
     ApplyScreenFont(this);
+    // Every item of the toolbar stays in sight: the window is never narrower than the toolbar's items.
+    toolbar->setMinimumWidth(toolbar->sizeHint().width());
     resize(420, 520);
     refresh();
 }

@@ -426,6 +426,8 @@ void PropertyCtl::comboTextChanged()
 
 void PropertyCtl::comboChosen()
 {
+    // The value chosen shows from its start, as a value loaded does.
+    ocxValueComboBox->lineEdit()->setCursorPosition(0);
     if (m_loading || !m_item)
         return;
     m_item->setValue(ocxValueComboBox->currentText());

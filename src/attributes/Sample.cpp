@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 using namespace AttributeEditor;
 
 Sample::Sample(QWidget* parent)
@@ -88,6 +90,25 @@ void Sample::SetDataType(const QVariant& dataType, const QVariant& length)
 void Sample::SetSample(const QVariant& text)
 {
     setCaption(2, SampleExampleText(text.toString()));
+    fitExample();
+}
+
+void Sample::fitExample()
+{
+    // The example ("例：2016-04-01") has no place to break: its pane is made as wide as its longest line.
+    const QLabel* pane = ocxLabel[2];
+    int widest = 0;
+    for (const QString& line : pane->text().split(QLatin1Char('\n')))
+        widest = std::max(widest, pane->fontMetrics().horizontalAdvance(line));
+    if (widest == 0)
+        return;
+    const QMargins margins = pane->contentsMargins();
+    const int needed = widest + margins.left() + margins.right() + 2 * pane->margin() + pane->fontMetrics().averageCharWidth();
+    const SampleLayout fitted = SampleWithExample(m_layout, widthTwips(), twips::fromPixels(needed) + 1);
+    if (fitted.splitter2Left == m_layout.splitter2Left && fitted.splitter1Left == m_layout.splitter1Left)
+        return;
+    m_layout = fitted;
+    place();
 }
 
 int Sample::widthTwips() const
@@ -100,6 +121,7 @@ void Sample::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     m_layout = SampleResized(widthTwips());
     place();
+    fitExample();
 }
 
 void Sample::place()

@@ -45,6 +45,8 @@ protected:
 private:
     void setCaption(int pane, const QString& text);
     void place();
+    // Widens the example pane to its text where the strip has the room.
+    void fitExample();
     int widthTwips() const;
 
     QLabel* ocxLabel[3] = {};

@@ -201,24 +201,34 @@ std::optional<int> MediaTotal(const LabelItems& items, int programNo)
     return int(std::floor(value));
 }
 
-LabelRunResult Print(LabelPrintTarget& target, const LabelPrintRequest& request)
+std::optional<LabelRunInput> CheckLabelInput(const LabelPrintRequest& request)
 {
     const std::optional<int> total = MediaTotal(request.items, request.programNo);
     if (!total) {
         MsgBox(QStringLiteral("総枚数には1以上の数を入力してください"), MB::OKOnly | MB::Critical, labelMessageTitle());
-        return LabelRunResult::Refused;
+        return std::nullopt;
     }
+    LabelRunInput input;
+    input.count = ParseMediaNumbers(request.items.value(kMediaNumberRow), input.numbers, *total);
+    if (input.count == kInvalidMediaNumbers) {
+        MsgBox(QStringLiteral("メディア番号は正しく入力してください"), MB::OKOnly | MB::Critical, labelMessageTitle());
+        return std::nullopt;
+    }
+    if (input.count == 0)
+        input.count = *total;
+    return input;
+}
+
+LabelRunResult Print(LabelPrintTarget& target, const LabelPrintRequest& request)
+{
+    const std::optional<LabelRunInput> input = CheckLabelInput(request);
+    if (!input)
+        return LabelRunResult::Refused;
     const LabelCentres centres = ReadLabelCentres(request.positionFile);
     if (!target.SetUp())
         return LabelRunResult::Refused;
-    QList<int> numbers;
-    int count = ParseMediaNumbers(request.items.value(kMediaNumberRow), numbers, *total);
-    if (count == kInvalidMediaNumbers) {
-        MsgBox(QStringLiteral("メディア番号は正しく入力してください"), MB::OKOnly | MB::Critical, labelMessageTitle());
-        return LabelRunResult::Refused;
-    }
-    if (count == 0)
-        count = *total;
+    const QList<int>& numbers = input->numbers;
+    const int count = input->count;
     const QString kind = GetLabelKind(request.layoutName);
     if (kind == QLatin1String("MO"))
         return PrintMOLabels(target, count, numbers, request.elements, request.items, request.oneByOne);

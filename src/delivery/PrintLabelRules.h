@@ -59,8 +59,18 @@ struct LabelPrintRequest {
     bool oneByOne = true; // "1ページずつ確認しながら印刷"
 };
 
-// cmd_Print: the media count (else "総枚数には1以上の数を入力してください"), the CD centres, the printer set-up,
-// the media numbers (else "メディア番号は正しく入力してください"), then the labels of the layout's kind.
+// The labels a run prints as the user typed them: the media numbers (1 to the total when none are typed) and how
+// many labels.
+struct LabelRunInput {
+    QList<int> numbers;
+    int count = 0;
+};
+// The typed input of a run: the media count (else "総枚数には1以上の数を入力してください") and the media numbers
+// (else "メディア番号は正しく入力してください"); nothing, its message shown, when one of them is refused. Checked
+// before anything is asked of the user (a printer, a PDF file).
+std::optional<LabelRunInput> CheckLabelInput(const LabelPrintRequest& request);
+// cmd_Print: the typed input (CheckLabelInput), the CD centres, the printer set-up, then the labels of the layout's
+// kind.
 LabelRunResult Print(LabelPrintTarget& target, const LabelPrintRequest& request);
 // The CD labels of the one- or two-label layout at the centres less the printer's offsets.
 LabelRunResult PrintCDLabels(LabelPrintTarget& target, const QString& layoutName, const QList<int>& numbers,

@@ -274,7 +274,9 @@ void frm_PrintLabel::cmd_Print_Click()
         return;
     }
     // Without a printer the labels go to a PDF file: every sheet in the one file, without the questions between
-    // sheets that feeding a printer needs.
+    // sheets that feeding a printer needs. Input that is refused is said before the file is asked for.
+    if (!PrintLabelRules::CheckLabelInput(request))
+        return;
     PdfStandIn pdf(*m_printer, QStringLiteral("ラベル.PDF"));
     if (pdf.cancelled())
         return;

@@ -236,6 +236,8 @@ void ListPhotoFolderCtl::buildControls()
         view->setDropIndicatorShown(false);
     }
     ocxSpread->viewport()->installEventFilter(this);
+    // A font given to the grid later (the screen font) keeps the captions and dates whole.
+    ocxSpread->installEventFilter(this);
     buildMenu();
 }
 
@@ -482,6 +484,8 @@ void ListPhotoFolderCtl::applyColumnWidths(bool fromStore)
             if (c.item && c.item->PropertyType() == QLatin1String("Date"))
                 width = std::max(width, dateWidth(grid));
             grid.setColWidth(c.col, width);
+            // A short caption (印刷, 工種) still shows whole on the header's one line, beside the header's margins.
+            grid.fitColToHeader(c.col);
         }
     }
     for (int col = 1; col <= last; ++col)
@@ -493,10 +497,25 @@ void ListPhotoFolderCtl::applyColumnWidths(bool fromStore)
     if (result != 0 && result != clsSprWidth::kNoFile)
         MsgBox(widths.ErrDesc());
     // A width kept from a narrower font or an older program still shows a whole date.
+    fitDateColumns();
+}
+
+void ListPhotoFolderCtl::fitDateColumns()
+{
+    CellGrid& grid = *ocxSpread;
     for (const PhotoListColumn& c : m_columns.columns()) {
         if (c.item && c.item->PropertyType() == QLatin1String("Date") && grid.ColWidth(c.col) < dateWidth(grid))
             grid.setColWidth(c.col, dateWidth(grid));
     }
+}
+
+void ListPhotoFolderCtl::fitColumnsToFont()
+{
+    // The widths count characters of the grid's font; another font's characters are not in the same proportion
+    // (a date of the proportional face is wider than ten of its average characters).
+    for (const PhotoListColumn& c : m_columns.columns())
+        ocxSpread->fitColToHeader(c.col);
+    fitDateColumns();
 }
 
 void ListPhotoFolderCtl::Terminate()
@@ -1017,6 +1036,8 @@ bool ListPhotoFolderCtl::writePhotoRow(const Photo& photo)
 
 bool ListPhotoFolderCtl::eventFilter(QObject* watched, QEvent* event)
 {
+    if (ocxSpread && watched == ocxSpread && event->type() == QEvent::FontChange && m_columnsBuilt)
+        fitColumnsToFont();
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove:

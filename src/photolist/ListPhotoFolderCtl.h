@@ -411,6 +411,10 @@ private:
     void ExecuteCommand(const QString& key);
     PhotoCommandInputs commandInputs() const;
     void applyColumnWidths(bool fromStore);
+    // Widens the date columns to a whole date of the grid's font.
+    void fitDateColumns();
+    // After the grid's font changed: the captions and dates whole again.
+    void fitColumnsToFont();
     void applyRowLayout();
     void fitColumnsToContents();
     void showColumnHelp(int col);

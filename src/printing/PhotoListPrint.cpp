@@ -98,12 +98,18 @@ QList<ColumnGroup> GroupColumns(const QList<double>& widths, double available)
 
 QString PhotoListTitle(const QString& albumName)
 {
-    return QStringLiteral("Orvane 写真情報一覧     ") + albumName;
+    return QStringLiteral("Orvane ") + kPhotoListName + QStringLiteral("     ") + albumName;
 }
 
 QString AlbumInfoTitle(const QString& albumName)
 {
-    return QStringLiteral("Orvane アルバム情報     ") + albumName;
+    return QStringLiteral("Orvane ") + kAlbumInfoName + QStringLiteral("     ") + albumName;
+}
+
+QString PdfFileName(const QString& albumName, const QString& printName)
+{
+    const QString album = albumName.trimmed();
+    return (album.isEmpty() ? printName : album + QLatin1Char('_') + printName) + QStringLiteral(".PDF");
 }
 
 namespace {

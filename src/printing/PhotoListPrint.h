@@ -57,9 +57,16 @@ struct ColumnGroup {
 // title and takes that column anyway. Without attribute columns one group of number and title.
 QList<ColumnGroup> GroupColumns(const QList<double>& widths, double available);
 
+// The names of the two prints.
+inline const QString kPhotoListName = QStringLiteral("写真情報一覧");
+inline const QString kAlbumInfoName = QStringLiteral("アルバム情報");
+
 // The title line of the photo list and of the album information sheet, followed by the album's name.
 QString PhotoListTitle(const QString& albumName);
 QString AlbumInfoTitle(const QString& albumName);
+// The PDF file proposed for a print: the album's name and the print's name ("橋梁工事_写真情報一覧.PDF"), the
+// print's name alone for an album without a name; each print has its own, so taking both proposals keeps both.
+QString PdfFileName(const QString& albumName, const QString& printName);
 
 // Appends the photo list of `photos` to `document` (its paper and margins set): one table per group, each from a new
 // page, numbered from 1 in each group. Nothing without photos.

@@ -223,12 +223,13 @@ void PhotoPrintSettingUI::PageSetting()
     messageSeam().printerDialog(request, *m_printer);
 }
 
-bool PhotoPrintSettingUI::print(const PageDocument& document, int first, int last, PdfStandIn& pdf)
+bool PhotoPrintSettingUI::print(const PageDocument& document, int first, int last, PdfStandIn& pdf,
+                                const QString& title)
 {
     std::unique_ptr<PrinterPrintSink> own;
     PrintSink* sink = m_printSink;
     if (!sink) {
-        own = std::make_unique<PrinterPrintSink>(*m_printer, kListPrintCaption);
+        own = std::make_unique<PrinterPrintSink>(*m_printer, title);
         sink = own.get();
     }
     bool ok = sink->StartJob(document);
@@ -252,7 +253,7 @@ void PhotoPrintSettingUI::PrintList()
     m_printer->setPrintRange(QPrinter::AllPages);
     m_printer->setFromTo(0, 0);
     // Without a printer the list goes to a PDF file, all pages; with one the print dialog chooses.
-    PdfStandIn pdf(*m_printer, albumName() + QStringLiteral(".PDF"));
+    PdfStandIn pdf(*m_printer, PhotoListPrint::PdfFileName(albumName(), PhotoListPrint::kPhotoListName));
     if (pdf.cancelled())
         return;
     PrinterDialogRequest request;
@@ -280,7 +281,7 @@ void PhotoPrintSettingUI::PrintList()
         int last = range && m_printer->toPage() > 0 ? m_printer->toPage() : total;
         first = std::clamp(first, 1, total);
         last = std::clamp(last, first, total);
-        print(document, first, last, pdf);
+        print(document, first, last, pdf, PhotoListPrint::PhotoListTitle(albumName()).simplified());
     }
     ReportStyle& r = *m_album->reportStyle();
     storeMarginsFromPrinter(r.PMarginTwipsTop, r.PMarginTwipsLeft, r.PMarginTwipsBottom, r.PMarginTwipsRight);
@@ -293,7 +294,7 @@ void PhotoPrintSettingUI::AlbumPrint()
     if (!m_album)
         return;
     m_printer->setPrintRange(QPrinter::AllPages);
-    PdfStandIn pdf(*m_printer, albumName() + QStringLiteral(".PDF"));
+    PdfStandIn pdf(*m_printer, PhotoListPrint::PdfFileName(albumName(), PhotoListPrint::kAlbumInfoName));
     if (pdf.cancelled())
         return;
     PrinterDialogRequest request;
@@ -306,7 +307,7 @@ void PhotoPrintSettingUI::AlbumPrint()
         SetDocumentPaper(document, *m_printer);
         PhotoListPrint::BuildAlbumInfoDocument(document, *m_album->propertyList(), albumName());
     }
-    print(document, 1, document.pageCount(), pdf);
+    print(document, 1, document.pageCount(), pdf, PhotoListPrint::AlbumInfoTitle(albumName()).simplified());
     ReportStyle& r = *m_album->reportStyle();
     storeMarginsFromPrinter(r.AMarginTwipsTop, r.AMarginTwipsLeft, r.AMarginTwipsBottom, r.AMarginTwipsRight);
     markChanged();

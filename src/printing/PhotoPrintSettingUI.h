@@ -82,9 +82,10 @@ protected:
 private:
     // Enables "印刷" and "ファイル出力" when a photo is in scope.
     void updateButtons();
-    // Prints pages `first` to `last` (from 1) and puts a PDF file printed in place of a printer where it belongs;
-    // false after the failure message.
-    bool print(const PageDocument& document, int first, int last, PdfStandIn& pdf);
+    // Prints pages `first` to `last` (from 1) as the document `title` (the PDF's title, the job's name in the
+    // printer's queue) and puts a PDF file printed in place of a printer where it belongs; false after the failure
+    // message.
+    bool print(const PageDocument& document, int first, int last, PdfStandIn& pdf, const QString& title);
     QString albumName() const;
     void storeMarginsFromPrinter(float& top, float& left, float& bottom, float& right);
     void setPrinterMargins(float top, float left, float bottom, float right);

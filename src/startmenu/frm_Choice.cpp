@@ -70,10 +70,33 @@ frm_Choice::frm_Choice(const XmlNode& modeListRoot, const QStringList& standardL
 
     cmd_Set->setEnabled(false);
     ApplyScreenFont(this);
+    sizeListsToCatalogue();
     EnsureMinFormSize(this, 7000, 12000);
     lst_Category->addItems(CatalogueCategories(m_root));
     if (lst_Category->count() > 0)
         lst_Category->setCurrentRow(0);
+}
+
+void frm_Choice::sizeListsToCatalogue()
+{
+    // Each list is wide enough for the longest name it can show, whichever category and section is chosen.
+    const QStringList categories = CatalogueCategories(m_root);
+    QStringList sections;
+    QStringList items;
+    const auto addItems = [&items](const QList<CatalogueItem>& found) {
+        for (const CatalogueItem& item : found)
+            items << item.name;
+    };
+    for (const QString& category : categories) {
+        const CategoryContent content = ListCatalogueCategory(m_root, category);
+        addItems(content.items);
+        sections << content.sections;
+        for (const QString& section : content.sections)
+            addItems(ListCatalogueSection(m_root, category, section).items);
+    }
+    lst_Category->setMinimumWidth(ListWidthForTexts(lst_Category, categories));
+    lst_Section->setMinimumWidth(ListWidthForTexts(lst_Section, sections));
+    lst_Item->setMinimumWidth(ListWidthForTexts(lst_Item, items));
 }
 
 void frm_Choice::categorySelected()

@@ -41,6 +41,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The lists as wide as the longest name of the whole catalogue at each level.
+    void sizeListsToCatalogue();
     void categorySelected();
     void sectionSelected();
     void setItems(const QList<CatalogueItem>& items);

@@ -229,13 +229,14 @@ void frm_Menu::sizeLists()
 {
     // The standard lists show every name whole and up to eight lines without scrolling; the recent list its five
     // albums, with a horizontal scroll bar for long paths.
-    int width = 0;
+    QStringList names;
     int rows = 4;
     int rowHeight = 0;
     for (QListWidget* list : lstYoryo) {
         if (list->count() == 0)
             continue;
-        width = std::max(width, list->sizeHintForColumn(0));
+        for (int i = 0; i < list->count(); ++i)
+            names << list->item(i)->text();
         rowHeight = std::max(rowHeight, list->sizeHintForRow(0));
         rows = std::max(rows, int(list->count()));
     }
@@ -245,7 +246,7 @@ void frm_Menu::sizeLists()
     const int frame = 2 * lstYoryo[0]->frameWidth();
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     for (QListWidget* list : lstYoryo) {
-        list->setMinimumWidth(width + frame + scrollBar + 8);
+        list->setMinimumWidth(ListWidthForTexts(list, names));
         list->setFixedHeight(rows * rowHeight + frame + scrollBar + 4);
     }
     lst_Saved0->setFixedHeight(5 * rowHeight + frame + scrollBar + 4);

@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTableView>
 #include <QThread>
@@ -265,15 +266,19 @@ QRect availableRect(const QWidget* form, const QWidget* owner)
 }
 
 // Moves (and, when it is larger than the screen, shrinks) the window so that its frame with its top-left corner at
-// `frameTopLeft` lies wholly inside `area`.
+// `frameTopLeft` lies wholly inside `area`. A window is shrunk below the minimum size its own code gave it: the
+// screen is all there is, and its layout lays the content out again in that room.
 void placeFrame(QWidget* form, QPoint frameTopLeft, const QRect& area, const QMargins& margins)
 {
     if (area.isEmpty())
         return;
     const QSize decoration(margins.left() + margins.right(), margins.top() + margins.bottom());
     const QSize room = area.size() - decoration;
-    if (form->width() > room.width() || form->height() > room.height())
-        form->resize(form->size().boundedTo(room).expandedTo(form->minimumSize()));
+    if (form->width() > room.width() || form->height() > room.height()) {
+        if (const QSize minimum = form->minimumSize().boundedTo(room); minimum != form->minimumSize())
+            form->setMinimumSize(minimum);
+        form->resize(form->size().boundedTo(room));
+    }
     const QSize frame = form->size() + decoration;
     const int left = std::max(area.left(), std::min(frameTopLeft.x(), area.left() + area.width() - frame.width()));
     const int top = std::max(area.top(), std::min(frameTopLeft.y(), area.top() + area.height() - frame.height()));
@@ -402,6 +407,28 @@ void PlaceWindowsOnShow()
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(WindowPlacer::instance());
+}
+
+int ListWidthForTexts(const QAbstractScrollArea* list, const QStringList& texts)
+{
+    const QFontMetrics metrics(list->font());
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    const QStyle* style = list->style();
+    // An item's text lies inside the margins of its focus frame.
+    const int item = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    return widest + item + metrics.averageCharWidth() + 2 * list->frameWidth()
+        + style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+}
+
+int TitleBarWidth(const QWidget* form)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int bar = std::max(metrics.height(), form->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, form));
+    return metrics.horizontalAdvance(form->windowTitle()) + 2 * metrics.averageCharWidth() + 4 * bar;
 }
 
 void PositionForm(QWidget* form, int horizontal, int vertical)

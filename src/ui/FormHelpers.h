@@ -62,8 +62,8 @@ QWidget* FormOwner(const QWidget* form);
 // shown at once, one not yet shown when it shows (its size is final only then). Minimised and maximised windows
 // are left alone.
 void CenterForm(QWidget* form);
-// Moves the window (shrinking it when it is larger than the screen) so that its frame lies wholly on the screen
-// that holds it.
+// Moves the window (shrinking it when it is larger than the screen, below a minimum size of its own if need be;
+// its layout lays the content out again) so that its frame lies wholly on the screen that holds it.
 void KeepFormOnScreen(QWidget* form);
 // Moves the window's frame to the point, kept wholly on the screen as KeepFormOnScreen does.
 void MoveForm(QWidget* form, const QPoint& frameTopLeft);
@@ -78,6 +78,12 @@ void PositionForm(QWidget* form, int horizontal, int vertical);
 // Gives the window a minimum size (twips, outer size): Qt keeps it from being made smaller, and a window in the
 // normal state that is smaller now is enlarged.
 void EnsureMinFormSize(QWidget* form, int minHeightTwips, int minWidthTwips);
+// The width a list (one column of text lines) needs to show each of `texts` whole on one line, with its frame and
+// the room of its vertical scroll bar.
+int ListWidthForTexts(const QAbstractScrollArea* list, const QStringList& texts);
+// The width a window needs to show its whole title in the window system's title bar: the title in the bar's font
+// drawn bold (as desktops draw it), with the room of the bar's icon and its three buttons.
+int TitleBarWidth(const QWidget* form);
 // Keeps the window above all others, or ends that, without moving or resizing it.
 void SetFormTopMost(QWidget* form, bool topMost = true);
 inline void SetFormNotTopMost(QWidget* form)

@@ -2,6 +2,7 @@
 
 #include "common/MessageForm.h"
 #include "platform/Paths.h"
+#include "ui/FormHelpers.h"
 #include "ui/M000F.h"
 
 #include <QAbstractButton>
@@ -10,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -87,6 +90,10 @@ MsgResult QtMessageSeam::message(const MessageRequest& request)
         box.addButton(b.qt);
     const int def = (request.style & MB::DefaultMask) / 256;
     box.setDefaultButton(row.value(def, row.first()).qt);
+    // The box fits itself to its text and buttons as it shows; it is made no narrower than its title needs.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(TitleBarWidth(&box), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
     logShown(request.title, request.text);
     answerUnattended(box, [&box] {
         if (QAbstractButton* button = box.defaultButton())

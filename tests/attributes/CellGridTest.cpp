@@ -227,6 +227,37 @@ TEST_F(CellGridTest, AComboDropDownIsAsWideAsItsLongestChoice)
     combo->hidePopup();
 }
 
+// A choice cell narrower than its value shows how the value begins ("施工状…", not "…況写真"): opened by F2 and
+// after a choice from its list.
+TEST_F(CellGridTest, ANarrowChoiceCellShowsItsValueFromTheStart)
+{
+    fill(2, {{"着手前及び完成写真", "b"}});
+    grid->setColWidth(1, 7);
+    grid->cells()->setCellType(1, 1, CellType::ComboBox);
+    grid->cells()->setComboItems(1, 1, {"着手前及び完成写真", "施工状況写真"});
+    grid->setFocus();
+    grid->setActiveCell(1, 1);
+    // The position of the character at the editor's left edge.
+    const auto firstShown = [](QLineEdit* line) {
+        return line->cursorPositionAt(QPoint(line->contentsRect().left() + 4, line->height() / 2));
+    };
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto* combo = grid->findChild<CellComboEditor*>();
+    ASSERT_NE(combo, nullptr);
+    QLineEdit* line = combo->lineEdit();
+    ASSERT_LT(line->width(), line->fontMetrics().horizontalAdvance(line->text()));
+    EXPECT_EQ(firstShown(line), 0);
+
+    combo->showPopup();
+    QCoreApplication::processEvents();
+    combo->view()->setCurrentIndex(combo->model()->index(1, 0));
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(combo->view()->isVisible());
+    EXPECT_EQ(line->text(), QStringLiteral("施工状況写真"));
+    EXPECT_EQ(firstShown(line), 0);
+}
+
 // What an edit cell of a character set and a date cell take, typed or pasted (the text the input leaves, or
 // nothing when refused).
 struct CellInputCase {

@@ -15,6 +15,7 @@
 
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +26,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -464,6 +466,24 @@ TEST_F(MasterEditorTest, TheBrowserListsMasterRowIniAndShowsTheFirstMaster)
     EXPECT_EQ(browser.tree()->topLevelItemCount(), 1);
     ASSERT_TRUE(browser.getFolderList(QStringLiteral("N\\b\\c")));
     EXPECT_FALSE(browser.getFolderList(QStringLiteral("N\\x")));
+}
+
+// マスタ編集 as it opens shows every item of its toolbar, none behind the toolbar's overflow button.
+TEST_F(MasterEditorTest, TheEditorShowsItsWholeToolbar)
+{
+    FolderEdit window(nullptr);
+    window.setFolderPath(masters);
+    window.show();
+    QCoreApplication::processEvents();
+    const auto* toolbar = window.findChild<QToolBar*>(QStringLiteral("ocxToolbar"));
+    ASSERT_NE(toolbar, nullptr);
+    ASSERT_EQ(toolbar->actions().size(), 4);
+    for (QAction* action : toolbar->actions()) {
+        const QWidget* button = toolbar->widgetForAction(action);
+        ASSERT_NE(button, nullptr) << action->text().toStdString();
+        EXPECT_TRUE(button->isVisible()) << action->text().toStdString();
+        EXPECT_TRUE(toolbar->rect().contains(button->geometry())) << action->text().toStdString();
+    }
 }
 
 TEST_F(MasterEditorTest, TheCsvFolderTreeShowsEachChosenListAndRefusesAnotherFormat)

@@ -14,7 +14,9 @@
 #include "attributes/PhotoPropertyUI.h"
 #include "attributes/PhotoPropertyVisit.h"
 #include "attributes/PropertyListPanel.h"
+#include "attributes/Sample.h"
 #include "common/Rounding.h"
+#include "common/Twips.h"
 #include "platform/TextCodec.h"
 
 #include <QCloseEvent>
@@ -252,6 +254,26 @@ TEST_F(PhotoInfoTest, TheDrawingHeadersAreNotCut)
             << header.toStdString();
     }
     EXPECT_GE(shown, 3);
+}
+
+// The help strip shows an item's example whole: "例：2016-04-01" has no place to break, and its pane is made as wide
+// as it at the window's size, and again after the window is made narrower.
+TEST_F(PhotoInfoTest, TheHelpStripShowsAWholeExample)
+{
+    PhotoPropertyUI& w = open(addPhoto(1));
+    QCoreApplication::processEvents();
+    const auto* pane = w.Sample1->findChild<QLabel*>(QStringLiteral("ocxLabel2"));
+    ASSERT_NE(pane, nullptr);
+    w.Sample1->SetSample(QStringLiteral("2016-04-01"));
+    const QString shown = QStringLiteral("例：2016-04-01");
+    EXPECT_EQ(pane->text(), shown);
+    EXPECT_GE(pane->contentsRect().width(), pane->fontMetrics().horizontalAdvance(shown));
+    w.resize(w.width() - 100, w.height());
+    QCoreApplication::processEvents();
+    EXPECT_GE(pane->contentsRect().width(), pane->fontMetrics().horizontalAdvance(shown));
+    // The other panes keep their room.
+    for (const char* other : {"ocxLabel0", "ocxLabel1"})
+        EXPECT_GE(w.Sample1->findChild<QLabel*>(QLatin1String(other))->width(), twips::toPixels(400) - 1) << other;
 }
 
 TEST_F(PhotoInfoTest, TheFirstDrawingFillsGroupOneTheSecondAddsGroupTwoAfterEachItem)

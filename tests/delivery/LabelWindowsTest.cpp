@@ -235,6 +235,32 @@ TEST_F(LabelWindowTest, WithoutAPrinterTheLabelsGoToAPdfFile)
     EXPECT_TRUE(seam.texts().isEmpty());
 }
 
+// Input the print refuses is said before the PDF file is asked for: one box, no file dialog, no file.
+TEST_F(LabelWindowTest, RefusedInputIsSaidBeforeThePdfFileIsAskedFor)
+{
+    setPrinterInstalledProbe([] { return false; });
+    struct Case {
+        const char* count;
+        const char* numbers;
+        const char* message;
+    };
+    for (const Case& c : {Case{"0", "", "総枚数には1以上の数を入力してください"},
+                          Case{"", "", "総枚数には1以上の数を入力してください"},
+                          Case{"3", "2-x", "メディア番号は正しく入力してください"}}) {
+        const auto w = open();
+        w->cboLblLayout->setCurrentIndex(2);
+        w->cboLblLayout_Click();
+        w->spr_PLabel->setText(1, row(*w, QStringLiteral("メディア総枚数")), QString::fromLatin1(c.count));
+        w->spr_PLabel->setText(1, row(*w, QStringLiteral("メディア番号")), QString::fromLatin1(c.numbers));
+        seam.clear();
+        seam.answerSave(state.dir() + QStringLiteral("/refused"));
+        w->cmd_Print_Click();
+        EXPECT_EQ(seam.texts(), QStringList({QString::fromUtf8(c.message)})) << c.count << " " << c.numbers;
+        EXPECT_TRUE(seam.fileDialogs().isEmpty()) << c.count << " " << c.numbers;
+    }
+    EXPECT_FALSE(QFileInfo::exists(state.dir() + QStringLiteral("/refused.PDF")));
+}
+
 // The printer's offsets are its margins cut to whole millimetres; the window prints at the chosen position
 // file's centres less them.
 TEST_F(LabelWindowTest, CentresComeFromTheChosenPositionFile)

@@ -13,6 +13,7 @@
 #include "common/Errors.h"
 #include "photolist/PhotoListManager.h"
 #include "photolist/TempPhotoFolderCtl.h"
+#include "ui/FormHelpers.h"
 
 #include "EditorFixtures.h"
 #include "../photolist/ImageFixtures.h"
@@ -21,6 +22,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -444,6 +448,43 @@ TEST_F(PointPairEditor, SwapClearsThePointsAndTheToolbarZoomWaitsForAClick)
     editor.resize(initial / 2);
     EXPECT_GE(editor.width(), initial.width());
     EXPECT_GE(editor.height(), initial.height());
+}
+
+// On a screen smaller than the editor as it is laid out, the placement shrinks the editor to the screen and lays
+// its content out again: the status line with the first prompt lies inside the window, the window on the screen,
+// and each photo is fitted to its smaller display.
+TEST_F(PointPairEditor, OnASmallerScreenTheEditorShrinksWithItsStatusLineInSight)
+{
+    // A 1024 × 768 screen less a panel and a title bar.
+    const QSize small(1024, 700);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    if (screen.size() != small) {
+        if (testsupport::onScreenChild())
+            GTEST_SKIP() << "the offscreen platform did not take the screen size";
+        const QString failed = testsupport::runOnScreen(
+            small, QStringLiteral("PointPairEditor.OnASmallerScreenTheEditorShrinksWithItsStatusLineInSight"));
+        EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+        return;
+    }
+    PhotoJoinPhotoUI editor;
+    open(editor);
+    ASSERT_GT(editor.height(), screen.height()) << "the screen is to be smaller than the editor";
+    KeepFormOnScreen(&editor);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(screen.contains(editor.frameGeometry()));
+    const QLabel* status = nullptr;
+    for (const QLabel* label : editor.findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("左側画像の始点を指定して下さい"))
+            status = label;
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_TRUE(editor.rect().contains(QRect(status->mapTo(&editor, QPoint(0, 0)), status->size())))
+        << status->mapTo(&editor, QPoint(0, 0)).y() << "+" << status->height() << " in " << editor.height();
+    for (int i = 0; i < 2; ++i) {
+        const JoinImageDisplay* display = editor.display(i);
+        EXPECT_TRUE(display->fitted()) << i;
+        EXPECT_LE(display->height(), screen.height() / 2) << i;
+    }
 }
 
 TEST_F(PointPairEditor, SaveWithoutAJoinAndCancelAfterOne)

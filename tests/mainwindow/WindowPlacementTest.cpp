@@ -1,7 +1,9 @@
 // Windows where the eye is: with an album open on a 1024 × 768 screen, every menu item that opens a window is
 // chosen; each window is measured the moment it shows (its frame wholly on the screen, its centre on the main
 // window's) and closed again. The windows a rule places beside another (the master browser and editor) are kept on
-// the screen only. The progress window and a message box without an owner go over the main window as well.
+// the screen only. The progress window, a message box without an owner and the point-pair joined-photo editor
+// (laid out larger than this screen) go over the main window as well.
+#include "imaging/PhotoJoinDialogs.h"
 #include "ui/FormHelpers.h"
 #include "ui/frm_Progress.h"
 
@@ -10,18 +12,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QFile>
+#include <QLabel>
 #include <QMessageBox>
-#include <QProcess>
 #include <QScreen>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
 
 const QSize kScreen(1024, 768);
-const char* const kChildRun = "PICTORUM_PLACEMENT_SCREEN";
 
 struct Seen {
     QString window;
@@ -76,27 +75,12 @@ protected:
 TEST_F(WindowPlacementWalk, EveryWindowOpensWhollyOnTheScreenOverTheMainWindow)
 {
     if (QGuiApplication::primaryScreen()->geometry().size() != kScreen) {
-        if (qEnvironmentVariableIsSet(kChildRun))
+        if (testsupport::onScreenChild())
             GTEST_SKIP() << "the offscreen platform did not take the screen size";
         // The walk runs again on an offscreen screen of 1024 × 768.
-        QTemporaryDir config;
-        QFile json(config.filePath(QStringLiteral("screen.json")));
-        ASSERT_TRUE(json.open(QIODevice::WriteOnly));
-        json.write(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 1024, "height": 768,)"
-                   R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-        json.close();
-        QProcess child;
-        QProcessEnvironment env = testsupport::childEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + json.fileName());
-        env.insert(QString::fromLatin1(kChildRun), QStringLiteral("1"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=WindowPlacementWalk.EveryWindowOpensWhollyOnTheScreenOverTheMainWindow")});
-        ASSERT_TRUE(child.waitForFinished(240000));
-        const QString output = QString::fromUtf8(child.readAll());
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        const QString failed = testsupport::runOnScreen(
+            kScreen, QStringLiteral("WindowPlacementWalk.EveryWindowOpensWhollyOnTheScreenOverTheMainWindow"));
+        EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
         return;
     }
 
@@ -118,6 +102,27 @@ TEST_F(WindowPlacementWalk, EveryWindowOpensWhollyOnTheScreenOverTheMainWindow)
           "mnuEditSort", "mnuToolFolderEdit", "mnuCSVFolder", "mnuJpegXMP_Inport"})
         choose(QLatin1String(item));
 
+    // The point-pair joined-photo editor, laid out larger than this screen: shrunk to it, its status line (the
+    // prompt of the first point) in sight at the foot of the window.
+    {
+        PhotoJoinDialogs windows(window.get());
+        const std::unique_ptr<PhotoJoinEditor> editor = windows.editor(false);
+        QRect prompt;
+        QRect inside;
+        QTimer::singleShot(50, [this, &prompt, &inside] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                inside = dialog->rect();
+                for (const QLabel* label : dialog->findChildren<QLabel*>())
+                    if (label->isVisible() && label->text() == QStringLiteral("左側画像の始点を指定して下さい"))
+                        prompt = QRect(label->mapTo(dialog, QPoint(0, 0)), label->size());
+            }
+            collect(QStringLiteral("join editor"));
+        });
+        editor->showModal();
+        EXPECT_FALSE(prompt.isEmpty()) << "the status line is not shown";
+        EXPECT_TRUE(inside.contains(prompt)) << prompt.y() << "+" << prompt.height() << " in " << inside.height();
+    }
+
     // The progress window of an intake and a message box without an owner.
     {
         frm_Progress progress;
@@ -132,7 +137,7 @@ TEST_F(WindowPlacementWalk, EveryWindowOpensWhollyOnTheScreenOverTheMainWindow)
     QStringList names;
     for (const Seen& s : seen)
         names << s.window;
-    for (const char* expected : {"frm_Progress", "AlbumExportXML", "frm_Backup", "QMessageBox"})
+    for (const char* expected : {"frm_Progress", "AlbumExportXML", "frm_Backup", "PhotoJoinPhotoUI", "QMessageBox"})
         EXPECT_TRUE(names.contains(QLatin1String(expected))) << expected << " not seen: " << names.join(' ').toStdString();
     EXPECT_GE(seen.size(), 10) << names.join(' ').toStdString();
 

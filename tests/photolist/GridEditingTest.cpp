@@ -13,8 +13,11 @@
 #include "common/ReInput.h"
 #include "photolist/ListPhotoFolderCtl.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QStyle>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -166,6 +169,45 @@ TEST_F(GridEditingTest, ADateColumnShowsAWholeDateAndNoColumnsOutliveTheList)
     EXPECT_EQ(grid->MaxRows(), 0);
 }
 
+// The captions of narrow columns (工種, 区分) show whole on the header's one line, beside the header's margins; a
+// whole date shows in its cell beside the cell's margins, in picture rows and in one-line rows (縮小表示).
+TEST_F(GridEditingTest, CaptionsAndDatesShowWholeInBothRowModes)
+{
+    show(1);
+    photoOfRow(kFirstPhotoRow)->propertyList()->Item("撮影年月日")->setValue("2008-10-14");
+    pane->RefreshView();
+    const QHeaderView* header = grid->horizontalHeader();
+    const QFontMetrics headerMetrics(header->font());
+    const int headerMargins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (const int col : {kKindCol, kClassCol, kPrintCol, kDateCol, kLockedCol, kNoteCol}) {
+        const QString caption = grid->text(col, 0);
+        EXPECT_GE(header->sectionSize(col - 1), headerMetrics.horizontalAdvance(caption) + headerMargins)
+            << caption.toStdString();
+    }
+    const int cellMargins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    const auto expectWholeDate = [&](const std::string& when) {
+        const QRect cell = grid->visualRect(grid->cells()->cellIndex(kDateCol, kFirstPhotoRow));
+        EXPECT_GE(cell.width() - cellMargins, QFontMetrics(grid->font()).horizontalAdvance(QStringLiteral("2008-10-14")))
+            << when;
+    };
+    for (const char* view : {"ViewThumb", "ViewSmallIcon"}) {
+        auto* button = pane->findChild<QAction*>(QLatin1String(view));
+        ASSERT_NE(button, nullptr) << view;
+        button->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(grid->text(kDateCol, kFirstPhotoRow), QStringLiteral("2008-10-14")) << view;
+        expectWholeDate(view);
+    }
+    // The screen font given to the grid after its columns were made.
+    for (const QFont& font : {QFont(QStringLiteral("IPAPGothic"), 9), QFont(QStringLiteral("IPAGothic"), 12)}) {
+        pane->setLPFC_SSFont(font);
+        QCoreApplication::processEvents();
+        expectWholeDate(font.family().toStdString() + " " + std::to_string(font.pointSize()));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Commits
 // ---------------------------------------------------------------------------------------------------------------
 // Commits
 

@@ -500,15 +500,22 @@ TEST_F(ListWindowTest, WithoutAPrinterThePrintsGoToPdfFiles)
     EXPECT_TRUE(seam.printerDialogs().isEmpty());
     ASSERT_EQ(seam.fileDialogs().size(), 1);
     EXPECT_EQ(seam.fileDialogs()[0].title, kPdfDialogTitle);
-    EXPECT_EQ(seam.fileDialogs()[0].defaultName, QStringLiteral("橋梁工事.PDF"));
+    EXPECT_EQ(seam.fileDialogs()[0].defaultName, QStringLiteral("橋梁工事_写真情報一覧.PDF"));
     EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(' ').toStdString();
     EXPECT_EQ(testsupport::pdfPageCount(list), 4);
+    EXPECT_EQ(testsupport::pdfInfoField(list, QStringLiteral("Title")), QStringLiteral("Orvane 写真情報一覧 橋梁工事"));
 
+    // The album sheet proposes a name of its own: taking both proposals keeps both files.
     const QString sheet = state.dir() + QStringLiteral("/情報");
+    seam.clear();
     seam.answerSave(sheet);
     open(QString(), 1).setPrintSink(nullptr);
     window->AlbumPrint();
+    ASSERT_EQ(seam.fileDialogs().size(), 1);
+    EXPECT_EQ(seam.fileDialogs()[0].defaultName, QStringLiteral("橋梁工事_アルバム情報.PDF"));
     EXPECT_EQ(testsupport::pdfPageCount(sheet + QStringLiteral(".PDF")), 1);
+    EXPECT_EQ(testsupport::pdfInfoField(sheet + QStringLiteral(".PDF"), QStringLiteral("Title")),
+              QStringLiteral("Orvane アルバム情報 橋梁工事"));
 
     // Cancelled: nothing printed, no print dialog, nothing stored.
     const float before = album.reportStyle()->AMarginTwipsTop;

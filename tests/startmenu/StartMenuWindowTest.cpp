@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -327,6 +328,39 @@ TEST_F(StartMenuWindow, StandardsCatalogue)
     EXPECT_EQ(Glob().EnvFileName, "OrvaneA.env");
     EXPECT_EQ(r.newAlbumRequest, albums + "/catalogue");
     EXPECT_EQ(session.albumTitleName(), "catalogue");
+}
+
+// The catalogue's lists show their longest names whole, also those of a category not shown first: no name runs
+// under the list's edge or needs its horizontal scroll bar.
+TEST_F(StartMenuWindow, TheCatalogueListsShowTheirLongestNamesWhole)
+{
+    const QString longSection = QStringLiteral("農業農村整備事業（農地整備・水利施設）業務");
+    const QString longItem = QStringLiteral("農林水産省 農業農村整備事業 工事完成図書の電子納品要領 平成31年3月版");
+    definition("MAFF_LONG.xml", "koji", longItem, "<photo>YORYO_PHOTO_B.xml</photo>");
+    modeList(QStringLiteral("<ModeList><Category Name=\"国土交通省\"><Section Name=\"土木工事\">"
+                            "<Item Offered=\"1\" EnvFile=\"MLIT_A.xml\"/></Section></Category>"
+                            "<Category Name=\"農林水産省\"><Section Name=\"%1\">"
+                            "<Item Offered=\"1\" EnvFile=\"MAFF_B.xml\"/><Item Offered=\"1\" EnvFile=\"MAFF_LONG.xml\"/>"
+                            "</Section></Category></ModeList>")
+                 .arg(longSection));
+    frm_Menu menu("");
+    menu.show();
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* choice = qobject_cast<frm_Choice*>(QApplication::activeModalWidget());
+        ASSERT_NE(choice, nullptr);
+        seen = true;
+        choice->lst_Category->setCurrentRow(1);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(choice->lst_Item->count(), 2);
+        for (const auto& [list, text] : {std::pair{choice->lst_Section, longSection}, std::pair{choice->lst_Item, longItem}}) {
+            EXPECT_GE(list->viewport()->width(), QFontMetrics(list->font()).horizontalAdvance(text)) << text.toStdString();
+            EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << text.toStdString();
+        }
+        choice->cmd_Close->click();
+    });
+    choose(menu, StartChoice::Catalogue);
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(StartMenuWindow, ClosingTheCatalogueKeepsTheMenu)

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -45,17 +46,25 @@ void writeMailSenderStandIn(const QString& record, bool sends)
     writeStandIn(platform::kMailSender, script);
 }
 
-int pdfPageCount(const QString& path)
+QString pdfInfoField(const QString& path, const QString& field)
 {
     QProcess p;
     p.start(QStringLiteral("pdfinfo"), {path});
     if (!p.waitForFinished(20000) || p.exitCode() != 0)
-        return -1;
+        return {};
+    const QString label = field + QLatin1Char(':');
     for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("Pages:")))
-            return line.mid(6).trimmed().toInt();
+        if (line.startsWith(label))
+            return line.mid(label.size()).trimmed();
     }
-    return -1;
+    return {};
+}
+
+int pdfPageCount(const QString& path)
+{
+    bool ok = false;
+    const int pages = pdfInfoField(path, QStringLiteral("Pages")).toInt(&ok);
+    return ok ? pages : -1;
 }
 
 QString builtProgramFolder()
@@ -112,6 +121,42 @@ QProcessEnvironment childEnvironment()
     for (const char* name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"})
         env.remove(QString::fromLatin1(name));
     return env;
+}
+
+namespace {
+const char* const kScreenChild = "PICTORUM_TEST_SCREEN_CHILD";
+}
+
+QString runOnScreen(const QSize& size, const QString& testName)
+{
+    QTemporaryDir config;
+    QFile json(config.filePath(QStringLiteral("screen.json")));
+    if (!json.open(QIODevice::WriteOnly))
+        return QStringLiteral("no screen configuration");
+    json.write(QStringLiteral(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": %1, "height": %2,)"
+                              R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                   .arg(size.width())
+                   .arg(size.height())
+                   .toUtf8());
+    json.close();
+    QProcess child;
+    QProcessEnvironment env = childEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + json.fileName());
+    env.insert(QString::fromLatin1(kScreenChild), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testName});
+    if (!child.waitForFinished(240000))
+        return QStringLiteral("timeout");
+    const QString output = QString::fromUtf8(child.readAll());
+    if (child.exitCode() == 0 && output.contains(QStringLiteral("[  PASSED  ] 1 test")))
+        return QString();
+    return output;
+}
+
+bool onScreenChild()
+{
+    return qEnvironmentVariableIsSet(kScreenChild);
 }
 
 QString runInOtherProcess(const QString& testFilter, const QList<QPair<QString, QString>>& environment,

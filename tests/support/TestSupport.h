@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QProcessEnvironment>
+#include <QSize>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -43,6 +44,8 @@ void writeStandIn(const QString& name, const QByteArray& script);
 void writeMailSenderStandIn(const QString& record, bool sends);
 // The page count pdfinfo reads from a PDF; -1 when it cannot.
 int pdfPageCount(const QString& path);
+// A field pdfinfo reads from a PDF ("Title", "Pages", ...), trimmed; empty when it cannot.
+QString pdfInfoField(const QString& path, const QString& field);
 
 // The environment for running this test program again as a child: this process's, without the variables that
 // share its tests out among several processes (a child runs exactly the tests its filter names).
@@ -57,6 +60,11 @@ QString runInOtherProcess(const QString& testFilter, const QList<QPair<QString, 
 // how it ended: "killed" when it was stopped by SIGKILL (a child that killed itself at a fault point), "exit <code>"
 // when it ended on its own, "timeout" when it did not end within a minute.
 QString runChildProcess(const QString& testFilter, const QList<QPair<QString, QString>>& environment);
+// Runs the one test `testName` of this program again in a child process whose offscreen screen is `size` (96 dpi);
+// answers "" when it passed there, else the child's output. In the child, onScreenChild() is true: a test that
+// finds its screen not of the size asked for there skips rather than run the child again.
+QString runOnScreen(const QSize& size, const QString& testName);
+bool onScreenChild();
 // In a child process: kills this process with SIGKILL the `nth` time the fault point `point` is reached
 // (common/FaultPoints.h).
 void killAtFaultPoint(const QString& point, int nth = 1);

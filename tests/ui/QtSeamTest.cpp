@@ -7,7 +7,11 @@
 #include "EnvVar.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QStyle>
+#include <QTimer>
+#include <QWidget>
 #include <QFile>
 #include <QTranslator>
 
@@ -64,6 +68,31 @@ TEST(QtSeam, TheSwitchesLogEveryBoxAndAnswerItsDefault)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()),
               QStringLiteral("確認\t一行目\\n二行目\n題\t終わり\n自動アップデート\t設定します。\n"));
+}
+
+// A box with a short text is as wide as its title needs in the title bar: the title drawn bold beside the bar's
+// icon and buttons is not cut ("デジタル写…ム Orvane").
+TEST(QtSeam, ABoxIsNoNarrowerThanItsTitle)
+{
+    EnvVar answerSwitch("PICTORUM_MESSAGE_ANSWER_MSECS", "200");
+    QtMessageSeam qt;
+    setMessageSeam(&qt);
+    const QString title = QStringLiteral("デジタル写真管理システム Orvane");
+    int width = 0;
+    int titleBar = 0;
+    QTimer::singleShot(50, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            width = box->width();
+            titleBar = box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
+        }
+    });
+    MsgBox(QStringLiteral("保存しました"), MB::OKOnly | MB::Information, title);
+    setMessageSeam(nullptr);
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    ASSERT_GT(width, 0);
+    // The title and three buttons of the bar's height.
+    EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(title) + 3 * titleBar);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
@@ -498,7 +499,7 @@ bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target
         return false;
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile out(to);
+    platform::SaveFile out(to);
     if (!out.open(QIODevice::WriteOnly))
         return false;
     if (!copyStream(in, out)) {

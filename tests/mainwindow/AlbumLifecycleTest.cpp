@@ -548,6 +548,92 @@ TEST_F(AlbumLifecycle, FileOpenRefusesBeforeItClosesAndOpensNothingOutside)
     }
 }
 
+// Every per-user file a run writes (start, a new album, the end) is, in the next run, a link to a file elsewhere:
+// the next run (start with that album, the end) and each writer of its own (the trace log, the diagnostic log) leave
+// those files as they were, and the links stay links.
+TEST_F(AlbumLifecycle, PerUserFilesAreNeverWrittenThroughALink)
+{
+    // A data folder of this test's own.
+    testsupport::EnvVar dataHome("XDG_DATA_HOME", (dir + QStringLiteral("/userdata")).toUtf8());
+    const QString site = dir + QStringLiteral("/現場U.qma");
+    menuSteps << newAlbum(site);
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    ASSERT_TRUE(window->isAlbumOpen());
+    Glob().InputHistory->Insert(QStringLiteral("床掘り"), 1);
+    window->DispatchCommand(QStringLiteral("FileExit"));
+    ASSERT_FALSE(window->isVisible());
+
+    const QString data = Glob().DataFolder;
+    ASSERT_TRUE(data.startsWith(dir)) << data.toStdString();
+    QStringList files;
+    for (const QString& folder : {data, platform::SettingsStore::baseFolder()}) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+    }
+    // What the run wrote is among them: the recent albums, the column widths, the window's INI file, the input
+    // history and the settings.
+    for (const QString& written : {data + QStringLiteral("/usedfile.ini"), data + QStringLiteral("/CSprWth.ini"),
+                                   data + QStringLiteral("/Orvane.ini"), data + QStringLiteral("/usedData.dat")})
+        EXPECT_TRUE(files.contains(written)) << written.toStdString();
+    EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const QString& f) {
+        return f.startsWith(platform::SettingsStore::baseFolder());
+    }));
+
+    // Each per-user file becomes a link to a copy elsewhere.
+    QHash<QString, QString> targets;
+    QHash<QString, QByteArray> bytes;
+    QHash<QString, QDateTime> times;
+    QDir().mkpath(dir + QStringLiteral("/elsewhere"));
+    for (const QString& file : std::as_const(files)) {
+        const QString target = dir + QStringLiteral("/elsewhere/") + QString::number(targets.size()) + QLatin1Char('_')
+            + QFileInfo(file).fileName();
+        ASSERT_TRUE(QFile::rename(file, target)) << file.toStdString();
+        ASSERT_TRUE(QFile::link(target, file));
+        targets.insert(file, target);
+        bytes.insert(file, testsupport::readFile(target));
+        times.insert(file, QFileInfo(target).lastModified());
+    }
+    // The logs written line by line, as links too.
+    const QString traceLog = data + QStringLiteral("/OVDOLOG.LOG");
+    const QString diagnosticLog = data + QStringLiteral("/diagnostic.log");
+    for (const QString& log : {traceLog, diagnosticLog}) {
+        const QString target = dir + QStringLiteral("/elsewhere/") + QFileInfo(log).fileName();
+        testsupport::writeFile(target, "kept\r\n");
+        QFile::remove(log);
+        ASSERT_TRUE(QFile::link(target, log));
+        targets.insert(log, target);
+        bytes.insert(log, "kept\r\n");
+        times.insert(log, QFileInfo(target).lastModified());
+    }
+
+    // The next run: the album opened at the start, the program ended.
+    window = makeWindow();
+    seam.clear();
+    menuSteps << fileChoice(StartChoice::OtherFile, site);
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    ASSERT_TRUE(window->isAlbumOpen());
+    if (!QFileInfo(traceLog).isSymLink()) { // the start begins a new trace log: the link again
+        QFile::remove(traceLog);
+        ASSERT_TRUE(QFile::link(targets.value(traceLog), traceLog));
+    }
+    WriteZidoLog(QStringLiteral("一行"));
+    EXPECT_FALSE(OpenDiagnosticLog(diagnosticLog));
+    Glob().InputHistory->Insert(QStringLiteral("埋戻し"), 1);
+    window->DispatchCommand(QStringLiteral("FileExit"));
+    ASSERT_FALSE(window->isVisible());
+
+    for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
+        const std::string name = it.key().toStdString();
+        EXPECT_TRUE(QFileInfo(it.key()).isSymLink()) << name;
+        EXPECT_EQ(testsupport::readFile(it.value()), bytes.value(it.key())) << name;
+        EXPECT_EQ(QFileInfo(it.value()).lastModified(), times.value(it.key())) << name;
+    }
+    // A refused write is said.
+    EXPECT_TRUE(seam.texts().contains(platform::linkRefusalText(data + QStringLiteral("/usedfile.ini"))))
+        << seam.texts().join(QLatin1Char('|')).toStdString();
+}
+
 // "FileSaveAs" refuses a name whose files folder exists without its album file, and leaves everything as it was.
 TEST_F(AlbumLifecycle, SaveAsRefusesATakenFilesFolder)
 {

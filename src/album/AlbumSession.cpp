@@ -334,10 +334,9 @@ AlbumSession::Result AlbumSession::openFile(const QString& fileName)
         }
     }
 
-    // The chosen album is looked at before the open one is closed and before its settings are read: an album that
-    // would be refused (no regular file, its files folder or database missing, one the program does not trust)
-    // leaves the open album open, and nothing of it is opened.
-    if (RefuseAlbumFiles(file, m_generalAlbum))
+    // The chosen album is looked at before the open one is closed: an album that would be refused leaves the open
+    // album open, and nothing of it is opened. First what is no album of ours, before its settings are read.
+    if (RefuseUntrustedAlbum(file, m_generalAlbum))
         return refuseOpen();
 
     if (chosen) {
@@ -367,6 +366,9 @@ AlbumSession::Result AlbumSession::openFile(const QString& fileName)
         if (probe->format != AlbumFormat::Current)
             return Result::Cancelled;
     }
+    // Then whether it is whole.
+    if (RefuseIncompleteAlbum(file, m_generalAlbum))
+        return refuseOpen();
     // The first look at the new album's database takes its lock, before the open album is closed: an album another
     // program holds is refused while the open album stays open. (The open album itself is let go of first.)
     DbHandle held;
@@ -393,9 +395,26 @@ AlbumSession::Result AlbumSession::openFile(const QString& fileName)
 
 bool AlbumSession::RefuseAlbumFiles(const QString& albumFile, bool general)
 {
+    return RefuseUntrustedAlbum(albumFile, general) || RefuseIncompleteAlbum(albumFile, general);
+}
+
+bool AlbumSession::RefuseUntrustedAlbum(const QString& albumFile, bool general)
+{
     // Only a regular file is read as an album (a device or a pipe would be read without end).
     if (RefuseNonRegularAlbum(albumFile))
         return true;
+    // An album written by another or a newer program is refused before anything is read through it or written.
+    const QString file = NativePath(albumFile);
+    const QString untrusted =
+        UntrustedAlbumText(file, NativePath(AlbumFilesFolder(file, general)), AlbumDatabasePath(file, general));
+    if (untrusted.isEmpty())
+        return false;
+    MsgBox(untrusted, MB::OKOnly | MB::Exclamation, QStringLiteral("アルバムOPENエラー"));
+    return true;
+}
+
+bool AlbumSession::RefuseIncompleteAlbum(const QString& albumFile, bool general)
+{
     const QString file = NativePath(albumFile);
     const auto broken = [](const QString& description) {
         MsgBox(AlbumPersisterQma::BrokenAlbumMessage(0, description), MB::OKOnly | MB::Exclamation);
@@ -407,11 +426,6 @@ bool AlbumSession::RefuseAlbumFiles(const QString& albumFile, bool general)
     const QString database = AlbumDatabasePath(file, general);
     if (!FileExists(database))
         return broken(QStringLiteral("データベースファイル") + database + QStringLiteral("が存在しません"));
-    // An album written by another or a newer program is refused before anything is read through it or written.
-    if (const QString untrusted = UntrustedAlbumText(file, filesFolder, database); !untrusted.isEmpty()) {
-        MsgBox(untrusted, MB::OKOnly | MB::Exclamation, QStringLiteral("アルバムOPENエラー"));
-        return true;
-    }
     return false;
 }
 

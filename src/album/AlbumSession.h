@@ -121,9 +121,12 @@ public:
     Result close();
     // The silent save and close, without a question (the program's end, an album opened over the open one).
     void closeSilently();
-    // Whether the album file must not be opened, said first: what is there but is no regular file, a missing files
-    // folder or database, an album the program does not trust (AlbumTrust.h). Reads at most the head of the
-    // settings file and opens nothing. True when refused.
+    // Whether the album file must not be opened, said first (true when refused); both read at most the head of the
+    // settings file and open nothing. RefuseUntrustedAlbum: what is there but is no regular file, or an album the
+    // program does not trust (AlbumTrust.h). RefuseIncompleteAlbum: its files folder or database missing.
+    // RefuseAlbumFiles: the one, then the other.
+    static bool RefuseUntrustedAlbum(const QString& albumFile, bool general);
+    static bool RefuseIncompleteAlbum(const QString& albumFile, bool general);
     static bool RefuseAlbumFiles(const QString& albumFile, bool general);
     // Asks whether to go on saving when a photo or thumbnail file is missing; false for Cancel.
     bool checkPhotoFiles();

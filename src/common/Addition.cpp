@@ -79,4 +79,5 @@ void ZidoLogWriter::write(const QStringList& lines)
     for (const QString& line : lines)
         text += time + QLatin1Char(':') + line + QStringLiteral("\r\n");
     m_file->write(platform::toCp932(text));
+    m_file->flush();
 }

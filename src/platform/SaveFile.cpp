@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -46,11 +47,18 @@ bool openAppending(QFile& file, bool truncate, QString* errorText)
             *errorText = errno == ELOOP ? linkRefusalText(path) : QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    if (file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle))
-        return true;
+    // The file is then opened by its name (a file opened on a handle forgets it); it must be the very file just
+    // opened without following a link.
+    struct stat held {};
+    struct stat opened {};
+    const bool same = file.open(QIODevice::WriteOnly | QIODevice::Append) && ::fstat(fd, &held) == 0
+        && ::fstat(file.handle(), &opened) == 0 && held.st_dev == opened.st_dev && held.st_ino == opened.st_ino;
     ::close(fd);
+    if (same)
+        return true;
     if (errorText)
-        *errorText = file.errorString();
+        *errorText = file.isOpen() ? linkRefusalText(path) : file.errorString();
+    file.close();
     return false;
 }
 

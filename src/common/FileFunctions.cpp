@@ -538,7 +538,7 @@ bool writeAndClose(QFile& out, const std::function<bool(QFile&)>& write)
 
 bool ReplaceFileWith(const QString& target, const std::function<bool(QFile& newFile)>& write)
 {
-    if (target.isEmpty())
+    if (target.isEmpty() || platform::isLinkPath(target))
         return false;
     const QFileInfo info(target);
     // A target that does not exist yet is written where it belongs (and removed again when the writing fails);

@@ -257,18 +257,24 @@ qint64 GetDriveFreeSpace(const QString& path)
         return 0;
     if (installedFreeSpaceProbe())
         return installedFreeSpaceProbe()(path);
-    QFileInfo info(NativePath(path));
-    QString existing = info.absoluteFilePath();
-    while (!QFileInfo::exists(existing)) {
-        const QString parent = QFileInfo(existing).absolutePath();
-        if (parent == existing)
-            return 0;
-        existing = parent;
-    }
-    const QStorageInfo storage(existing);
+    const QStorageInfo storage = VolumeOf(path);
     if (!storage.isValid() || !storage.isReady())
         return 0;
     return qMax<qint64>(0, storage.bytesAvailable());
+}
+
+QStorageInfo VolumeOf(const QString& path)
+{
+    if (path.isEmpty())
+        return QStorageInfo();
+    QString existing = QFileInfo(NativePath(path)).absoluteFilePath();
+    while (!QFileInfo::exists(existing)) {
+        const QString parent = QFileInfo(existing).absolutePath();
+        if (parent == existing)
+            return QStorageInfo();
+        existing = parent;
+    }
+    return QStorageInfo(existing);
 }
 
 bool DeleteFolderIfExists(const QString& path)

@@ -11,6 +11,7 @@
 #include "album/SqlEngine.h"
 
 #include <QDateTime>
+#include <QStorageInfo>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +40,9 @@ bool AlbumFilesFolderExists(const QString& albumFilePath);
 // not exist yet); 0 when it cannot be read. Answered by the probe installed with setDriveFreeSpaceProbe when there
 // is one.
 qint64 GetDriveFreeSpace(const QString& path);
+// The volume the path lies on: that of the nearest existing folder above a path that does not exist yet; not valid
+// when there is none.
+QStorageInfo VolumeOf(const QString& path);
 // Installs the answer of GetDriveFreeSpace (tests set the room of a target); an empty function restores the volume's.
 using DriveFreeSpaceProbe = std::function<qint64(const QString& path)>;
 void setDriveFreeSpaceProbe(DriveFreeSpaceProbe probe);

@@ -90,18 +90,41 @@ BackupEnd runSplit(SplitBackupWriter& writer, ProgressSink* progress)
 
 } // namespace
 
+namespace {
+
+// The album file a whole backup of `album` into `folder` makes.
+QString backupAlbumPath(const QString& album, const QString& folder)
+{
+    return NativePath(Path_No_En(folder)) + QLatin1Char('/') + QFileInfo(NativePath(album)).fileName();
+}
+
+} // namespace
+
+bool IsAlbumOwnBackupFolder(const QString& albumPath, const QString& folder)
+{
+    const QString album = NativePath(albumPath);
+    const QString sourceFiles = AlbumFilesFolderOf(album);
+    const QString targetFiles =
+        AlbumFilesFolder(QFileInfo(backupAlbumPath(album, folder)).absoluteFilePath(), IsGeneralAlbumFile(album));
+    return IsSameOrInsideFolder(targetFiles, sourceFiles) || IsSameOrInsideFolder(sourceFiles, targetFiles);
+}
+
+QString DefaultBackupFolder(const QString& albumPath, const QString& preferred)
+{
+    if (albumPath.trimmed().isEmpty() || !IsAlbumOwnBackupFolder(albumPath, preferred))
+        return preferred;
+    return QFileInfo(NativePath(albumPath)).absolutePath() + QStringLiteral("/バックアップ");
+}
+
 BackupEnd BackupAlbumToFolder(const BackupSource& source, const QString& folder, CopySink* window)
 {
     const QString album = NativePath(source.albumPath);
     const QString target = Path_No_En(folder);
-    const QString albumName = QFileInfo(album).fileName();
+    const QString targetAlbum = backupAlbumPath(album, target);
     const bool general = IsGeneralAlbumFile(album);
-    const QString targetAlbum = NativePath(target) + QLatin1Char('/') + albumName;
-    const QString sourceFiles = AlbumFilesFolderOf(album);
-    const QString targetFiles = AlbumFilesFolder(QFileInfo(targetAlbum).absoluteFilePath(), general);
 
     // The album copied onto itself (or into its own files folder) would destroy what it copies.
-    if (IsSameOrInsideFolder(targetFiles, sourceFiles) || IsSameOrInsideFolder(sourceFiles, targetFiles)) {
+    if (IsAlbumOwnBackupFolder(album, target)) {
         MsgBox(QStringLiteral("バックアップ先にアルバム自身のフォルダは指定できません。") + QLatin1Char('\r')
                    + QStringLiteral("別のフォルダを指定してください。"),
                MB::OKOnly | MB::Information, kStopTitle);

@@ -34,6 +34,13 @@ struct BackupSource {
 // than the album's files folder. Then copies the album whole (Photo, Stamp, Draft, Board, a general album's own
 // templates, the database, the album file), built beside its place and put in place when complete.
 BackupEnd BackupAlbumToFolder(const BackupSource& source, const QString& folder, CopySink* window = nullptr);
+// Whether BackupAlbumToFolder refuses `folder` as the album's own: the backup's files folder would be the album's,
+// lie inside it or hold it.
+bool IsAlbumOwnBackupFolder(const QString& albumPath, const QString& folder);
+// The folder the backup dialog offers first for the album: `preferred` (the user's start folder) unless the whole
+// backup refuses it as the album's own, as for an album in that very folder; then the folder "バックアップ" beside the
+// album, which the backup makes when it is missing. `preferred` as it is without an album.
+QString DefaultBackupFolder(const QString& albumPath, const QString& preferred);
 
 // SplitBackupToFolder: refuses a folder whose volume has less room than the album's files folder; then writes the
 // media as "Media1", "Media2", ... of the folder, each of at most 0.89 × `capacity` bytes.

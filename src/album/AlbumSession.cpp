@@ -181,8 +181,12 @@ AlbumSession::Result AlbumSession::close()
         const QString name = QFileInfo(NativePath(m_albumFilePath)).fileName();
         if (MsgBox(CloseQuestionText(name), MB::YesNo | MB::Question, kCloseQuestionTitle) != MsgResult::Yes)
             return Result::Cancelled;
-        emit closeConfirmed(m_albumFilePath);
     }
+    // Only now do the windows on the album go; one that keeps unsaved work open keeps the album open too.
+    if (m_closeGate && !m_closeGate())
+        return Result::Cancelled;
+    if (m_openMode != OpenMode::Reenter)
+        emit closeConfirmed(m_albumFilePath);
     closeSilently();
     return Result::Done;
 }
@@ -313,7 +317,8 @@ bool AlbumSession::createAlbumFiles(const QString& templateName)
 AlbumSession::Result AlbumSession::openFile(const QString& fileName)
 {
     QString file = fileName.trimmed();
-    if (fileName.isEmpty()) {
+    const bool chosen = fileName.isEmpty();
+    if (chosen) {
         FileDialogRequest request;
         request.title = QStringLiteral("アルバムを開く");
         request.filter = AlbumFileFilter(m_generalAlbum);
@@ -327,6 +332,14 @@ AlbumSession::Result AlbumSession::openFile(const QString& fileName)
             MsgBox(text, MB::OKOnly | MB::Information);
             return Result::Cancelled;
         }
+    }
+
+    // The chosen album is looked at before the open one is closed: an album that would be refused leaves the open
+    // album open, and nothing of it is opened. First what is no album of ours, before its settings are read.
+    if (RefuseUntrustedAlbum(file, m_generalAlbum))
+        return refuseOpen();
+
+    if (chosen) {
         bool customerFile = false;
         try {
             customerFile = IsCustomerTemplateAlbum(file);
@@ -342,12 +355,6 @@ AlbumSession::Result AlbumSession::openFile(const QString& fileName)
         }
     }
 
-    // Only a regular file is an album (a device or a pipe would be read without end).
-    if (!QFileInfo(NativePath(file)).isFile() && QFileInfo::exists(NativePath(file))) {
-        MsgBox(UnreadableAlbumText(NativePath(file)), MB::OKOnly | MB::Exclamation);
-        return refuseOpen();
-    }
-
     // With an album open the new file is probed into a record of its own; the open album's standard stays in force
     // until it has been closed. A file that is not of the current format is refused before anything is closed (the
     // probe has said why when the file cannot be read at all).
@@ -359,6 +366,9 @@ AlbumSession::Result AlbumSession::openFile(const QString& fileName)
         if (probe->format != AlbumFormat::Current)
             return Result::Cancelled;
     }
+    // Then whether it is whole.
+    if (RefuseIncompleteAlbum(file, m_generalAlbum))
+        return refuseOpen();
     // The first look at the new album's database takes its lock, before the open album is closed: an album another
     // program holds is refused while the open album stays open. (The open album itself is let go of first.)
     DbHandle held;
@@ -383,6 +393,42 @@ AlbumSession::Result AlbumSession::openFile(const QString& fileName)
     return Result::Done;
 }
 
+bool AlbumSession::RefuseAlbumFiles(const QString& albumFile, bool general)
+{
+    return RefuseUntrustedAlbum(albumFile, general) || RefuseIncompleteAlbum(albumFile, general);
+}
+
+bool AlbumSession::RefuseUntrustedAlbum(const QString& albumFile, bool general)
+{
+    // Only a regular file is read as an album (a device or a pipe would be read without end).
+    if (RefuseNonRegularAlbum(albumFile))
+        return true;
+    // An album written by another or a newer program is refused before anything is read through it or written.
+    const QString file = NativePath(albumFile);
+    const QString untrusted =
+        UntrustedAlbumText(file, NativePath(AlbumFilesFolder(file, general)), AlbumDatabasePath(file, general));
+    if (untrusted.isEmpty())
+        return false;
+    MsgBox(untrusted, MB::OKOnly | MB::Exclamation, QStringLiteral("アルバムOPENエラー"));
+    return true;
+}
+
+bool AlbumSession::RefuseIncompleteAlbum(const QString& albumFile, bool general)
+{
+    const QString file = NativePath(albumFile);
+    const auto broken = [](const QString& description) {
+        MsgBox(AlbumPersisterQma::BrokenAlbumMessage(0, description), MB::OKOnly | MB::Exclamation);
+        return true;
+    };
+    const QString filesFolder = NativePath(AlbumFilesFolder(file, general));
+    if (!FolderExists(filesFolder))
+        return broken(QStringLiteral("アルバムフォルダ") + filesFolder + QStringLiteral("が存在しません"));
+    const QString database = AlbumDatabasePath(file, general);
+    if (!FileExists(database))
+        return broken(QStringLiteral("データベースファイル") + database + QStringLiteral("が存在しません"));
+    return false;
+}
+
 AlbumSession::Result AlbumSession::refuseOpen()
 {
     if (isOpen())
@@ -404,23 +450,11 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
         return false;
     };
 
-    // Only a regular file is read as an album.
-    if (QFileInfo::exists(file) && !QFileInfo(file).isFile()) {
-        MsgBox(UnreadableAlbumText(file), MB::OKOnly | MB::Exclamation);
-        return false;
-    }
     // The CSV conversion of the command-line import (edition code "2") runs here with the mail and link subsystem.
-    if (!FolderExists(filesFolder))
-        return fail(0, QStringLiteral("アルバムフォルダ") + filesFolder + QStringLiteral("が存在しません"));
     const QString database = AlbumDatabasePath(file, general);
     m_albumFilePath = file;
-    if (!FileExists(database))
-        return fail(0, QStringLiteral("データベースファイル") + database + QStringLiteral("が存在しません"));
-    // An album written by another or a newer program is refused before anything is read through it or written.
-    if (const QString untrusted = UntrustedAlbumText(file, filesFolder, database); !untrusted.isEmpty()) {
-        MsgBox(untrusted, MB::OKOnly | MB::Exclamation, QStringLiteral("アルバムOPENエラー"));
+    if (RefuseAlbumFiles(file, general))
         return false;
-    }
 
     // One lock from the first look at the database to the end of the open (backup, upgrades, load): no other program
     // can take the album in between. ConnectDB says why it refuses (in use, no album database, damaged).

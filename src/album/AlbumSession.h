@@ -79,6 +79,11 @@ public:
     // (the folder tree's master reader). Without one such folders are left out.
     using MasterFolderLoader = std::function<void(FolderList& root, const QString& masterName)>;
     void setMasterFolderLoader(MasterFolderLoader loader) { m_masterLoader = std::move(loader); }
+    // Lets go of what works on the album once its close is agreed (after Yes to the close question), before anything
+    // is saved: the owner closes the album's windows, each of which may ask its own question first. False (a window
+    // stayed open) keeps the album open and the close is cancelled. Without one the close goes on.
+    using CloseGate = std::function<bool()>;
+    void setCloseGate(CloseGate gate) { m_closeGate = std::move(gate); }
 
     // ---- The open album ----------------------------------------------------------------------------------------
     bool isOpen() const;
@@ -111,10 +116,18 @@ public:
     // (templateToAlbum; a refusal leaves the open mode -1).
     Result openFile(const QString& fileName);
     // "FileClose": nothing open gives Done. Unless the open mode is 9 the user is asked; No gives Cancelled and
-    // changes nothing, Yes raises closeConfirmed. Then the album is saved silently and closed.
+    // changes nothing. Then the close gate runs (a window that stays open gives Cancelled), Yes raises
+    // closeConfirmed, and the album is saved silently and closed.
     Result close();
     // The silent save and close, without a question (the program's end, an album opened over the open one).
     void closeSilently();
+    // Whether the album file must not be opened, said first (true when refused); both read at most the head of the
+    // settings file and open nothing. RefuseUntrustedAlbum: what is there but is no regular file, or an album the
+    // program does not trust (AlbumTrust.h). RefuseIncompleteAlbum: its files folder or database missing.
+    // RefuseAlbumFiles: the one, then the other.
+    static bool RefuseUntrustedAlbum(const QString& albumFile, bool general);
+    static bool RefuseIncompleteAlbum(const QString& albumFile, bool general);
+    static bool RefuseAlbumFiles(const QString& albumFile, bool general);
     // Asks whether to go on saving when a photo or thumbnail file is missing; false for Cancel.
     bool checkPhotoFiles();
     // "FileSave": after the photo file check, the full settings file in place; a new album goes to saveAs.
@@ -180,4 +193,5 @@ private:
     CopySink* m_copyWindow = nullptr;
     StampMaker m_stampMaker;
     MasterFolderLoader m_masterLoader;
+    CloseGate m_closeGate;
 };

@@ -6,6 +6,7 @@
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
@@ -68,7 +69,7 @@ void ZidoLogWriter::write(const QStringList& lines)
         if (folder.trimmed().isEmpty())
             return;
         m_file = std::make_unique<QFile>(NativePath(AddBackslash(folder)) + QStringLiteral("OVDOLOG.LOG"));
-        if (!m_file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        if (!platform::openAppending(*m_file))
             m_file.reset();
     }
     if (!m_file)
@@ -78,4 +79,5 @@ void ZidoLogWriter::write(const QStringList& lines)
     for (const QString& line : lines)
         text += time + QLatin1Char(':') + line + QStringLiteral("\r\n");
     m_file->write(platform::toCp932(text));
+    m_file->flush();
 }

@@ -6,6 +6,7 @@
 #include "common/MessageSeam.h"
 #include "common/ProgramWait.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 #include "platform/Process.h"
 #include "platform/TextCodec.h"
 
@@ -54,7 +55,7 @@ bool OpenDiagnosticLog(const QString& path)
     CloseDiagnosticLog();
     QDir().mkpath(QFileInfo(path).absolutePath());
     auto f = std::make_unique<QFile>(path);
-    if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!platform::openAppending(*f, true))
         return false;
     logFile() = std::move(f);
     Glob().LogFileNo = 1;

@@ -6,6 +6,7 @@
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
@@ -499,7 +500,7 @@ bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target
         return false;
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile out(to);
+    platform::SaveFile out(to);
     if (!out.open(QIODevice::WriteOnly))
         return false;
     if (!copyStream(in, out)) {
@@ -562,7 +563,7 @@ FileWriteFailure FileWriteFailureOf(const QFileDevice& file, int error)
 bool ReplaceFileWith(const QString& target, const std::function<bool(QFile& newFile)>& write,
                      FileWriteFailure* failure)
 {
-    if (target.isEmpty())
+    if (target.isEmpty() || platform::isLinkPath(target))
         return false;
     const QFileInfo info(target);
     // A target that does not exist yet is written where it belongs (and removed again when the writing fails);

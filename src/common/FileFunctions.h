@@ -53,6 +53,7 @@ bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target
 // (CopyDurability::Cached): `write` fills the open new file. A target that does not exist yet is written in its
 // place and removed again when `write` or the writing fails; an existing target is replaced by a new file beside
 // it, renamed over it once complete, and stays as it was on failure. The target's folder is made when missing.
+// A target that is a symbolic link is neither written through nor replaced (platform/SaveFile.h).
 // False on failure; `failure` (when given) then says why.
 struct FileWriteFailure {
     bool deviceFull = false; // the device had no room left

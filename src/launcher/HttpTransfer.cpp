@@ -1,5 +1,7 @@
 #include "launcher/HttpTransfer.h"
 
+#include "platform/SaveFile.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -15,7 +17,7 @@ public:
     {
     }
     explicit Sink(const QString& file)
-        : m_file(std::make_unique<QSaveFile>(file))
+        : m_file(std::make_unique<platform::SaveFile>(file))
     {
     }
     bool open()

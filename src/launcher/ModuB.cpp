@@ -6,12 +6,12 @@
 #include "common/MessageSeam.h"
 #include "common/ProgramWait.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace ModuB {
 
@@ -40,14 +40,14 @@ void WriteTraceLog(const QString& text)
     const QString path = folder + QLatin1Char('/') + kTraceLogName;
     const QByteArray line = platform::toCp932(GeneralDateText(Now()) + QLatin1Char(':') + text + QStringLiteral("\r\n"));
     if (text.isEmpty()) {
-        // A new file put in place whole: a link of that name is replaced, never written through.
-        QSaveFile file(path);
+        // A new file put in place whole; never through a link.
+        platform::SaveFile file(path);
         if (file.open(QIODevice::WriteOnly) && file.write(line) == line.size())
             file.commit();
         return;
     }
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (platform::openAppending(file))
         file.write(line);
 }
 
@@ -78,7 +78,10 @@ void WriteErrLog(int number, const QString& description, const QString& routineN
     QFile file(folder + QLatin1Char('/') + kErrLogName);
     const QByteArray line =
         platform::toCp932(ErrLogLine(Now(), number, description, routineName, info) + QStringLiteral("\r\n"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line) != line.size() || !file.flush())
+    QString error;
+    if (!platform::openAppending(file, false, &error))
+        MsgBox(QStringLiteral("エラー処理が失敗しました。-") + error, MB::OKOnly);
+    else if (file.write(line) != line.size() || !file.flush())
         MsgBox(QStringLiteral("エラー処理が失敗しました。-") + file.errorString(), MB::OKOnly);
 }
 

@@ -62,6 +62,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 const char* const kRoute = "pictorumRoute";         // MenuRoute of a menu item
@@ -499,7 +501,7 @@ void AlbumUI::installCommands()
         m_dispatcher.setAction(QLatin1String(key), action);
     // The edit keys go to the pane that last had the focus.
     m_dispatcher.installForwarding();
-    m_dispatcher.setBeforeEachCommand([this] { closeFloatingWindows(MenuPreStep::CloseBoth); });
+    m_dispatcher.setBeforeEachCommand([this](const QString& key) { closeFloatingWindows(DispatchPreStep(key)); });
 
     // Menu items with an action of their own. Empty: not there yet.
     const std::pair<const char*, std::function<void()>> items[] = {
@@ -620,15 +622,15 @@ void AlbumUI::loadWindow()
 
 void AlbumUI::closeEvent(QCloseEvent* event)
 {
-    UnloadToolWindows();
     if (!m_unloadFromProgram) {
         // The user closes the window: an open album is closed only after the question (Command_FileClose asks
-        // it and saves the album). No album, no question.
+        // it, then closes the album's windows and saves the album). No album, no question.
         if (isAlbumOpen() && !Command_FileClose()) {
             event->ignore();
             return;
         }
     }
+    UnloadToolWindows();
     m_unloadFromProgram = false;
     unloadWindow();
     event->accept();
@@ -781,18 +783,25 @@ void AlbumUI::SetAlbumCommandsEnabled(bool albumOpen)
         setRequestedEnabled(menuItem(QLatin1String(name)), albumOpen);
 }
 
-void AlbumUI::UnloadToolWindows()
+bool AlbumUI::UnloadToolWindows()
 {
+    // In the order of the names: a window that keeps its work open stops the closing before the others go.
     const QStringList names = AlbumToolWindowNames();
-    QList<QPointer<QWidget>> tools;
+    QList<std::pair<qsizetype, QPointer<QWidget>>> tools;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w != this && names.contains(w->objectName()))
-            tools << w;
+        if (const qsizetype at = names.indexOf(w->objectName()); w != this && at >= 0)
+            tools.append({at, w});
     }
-    for (const QPointer<QWidget>& w : std::as_const(tools)) {
-        if (w)
-            w->close();
+    std::stable_sort(tools.begin(), tools.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [at, w] : std::as_const(tools)) {
+        if (!w)
+            continue;
+        w->close();
+        // A window that hides itself on close is gone for the user; one that ignored the close kept its work.
+        if (w && w->isVisible())
+            return false;
     }
+    return true;
 }
 
 QString AlbumUI::ActivePane() const

@@ -68,8 +68,9 @@ public:
     void SetButtonEnabled(const QString& key, bool newEnabled);
     // Enables the album commands for an open album (the print keys only with a printer), or disables them.
     void SetAlbumCommandsEnabled(bool albumOpen);
-    // Closes the tool windows "Check", "MasterFolderTree", "FolderEdit" and "ReceiveMail" when they are open.
-    void UnloadToolWindows();
+    // Closes the windows that work on the album (AlbumToolWindowNames) when they are open; each may ask its own
+    // question first. False when one of them stayed open.
+    bool UnloadToolWindows();
     // The pane that last had the focus: "TempPhotoFolder", "SortPhotoFolder", "ListPhotoFolder", or empty.
     QString ActivePane() const;
     // Makes a pane the active one (its focus does so); the forwarded commands follow what it carries out.

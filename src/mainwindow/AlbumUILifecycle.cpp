@@ -78,9 +78,11 @@ void AlbumUI::connectSession()
         refreshCommandAvailability();
         setXmpImportEnabled(true);
     });
+    // The windows that work on the album go once its close is agreed, before it is saved; the master editor may
+    // ask about its unsaved work then and, kept open, keeps the album open.
+    m_session->setCloseGate([this] { return UnloadToolWindows(); });
     connect(m_session.get(), &AlbumSession::aboutToClose, this, [this] {
-        // The tool windows work on the open album: they go with it (new, open and the start menu close them
-        // first anyway).
+        // A close without the question (the program's end, an album opened over the open one) takes them too.
         UnloadToolWindows();
         PruneReceivedMails();
         // The panes let go of the lists before the album releases them.
@@ -245,9 +247,10 @@ void AlbumUI::Command_FileNewMenu()
     AppState& g = Glob();
     AlbumSession& session = *m_session;
     for (;;) {
-        UnloadToolWindows();
+        // The album's windows close with the album, after its question (without an album there is none).
         if (!Command_FileClose())
             return;
+        UnloadToolWindows();
         try {
             g.TreeMasterFile.clear();
             g.MasterListFile.clear();
@@ -342,9 +345,9 @@ void AlbumUI::closeAlbumNow()
 
 void AlbumUI::Command_FileNew()
 {
-    UnloadToolWindows();
     if (!Command_FileClose())
         return;
+    UnloadToolWindows();
     // A general album of the normal program takes its template from the template item editor in new-album mode;
     // closing it without a choice keeps the environment's default template.
     QString templateName = EnvironmentValue(EnvironmentName::DefaultTemplateName);
@@ -363,7 +366,9 @@ void AlbumUI::Command_FileNew()
 void AlbumUI::Command_FileOpen(const QString& fileName)
 {
     AppState& g = Glob();
-    UnloadToolWindows();
+    // With an album open its windows close with it, after its question, inside the open.
+    if (!isAlbumOpen())
+        UnloadToolWindows();
     g.PhotoClipboard.clear();
     g.PhotoClipboardMode = ClipboardMode::Empty;
     // The copy a template is saved as is no album the user opened: its template spoke when the template opened.

@@ -48,7 +48,7 @@ void CommandDispatcher::setPaneCommand(Pane pane, PaneCommand command, PaneCarri
 bool CommandDispatcher::dispatch(const QString& key)
 {
     if (m_before)
-        m_before();
+        m_before(key);
     const auto it = m_table.constFind(key);
     if (it == m_table.constEnd())
         return false;

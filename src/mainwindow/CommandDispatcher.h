@@ -35,8 +35,9 @@ public:
     std::optional<Pane> activePane() const { return m_activePane; }
     void setActivePane(std::optional<Pane> pane) { m_activePane = pane; }
 
-    // Runs before every dispatched key, also before a key that then does nothing.
-    void setBeforeEachCommand(Action action) { m_before = std::move(action); }
+    // Runs before every dispatched key, also before a key that then does nothing; it is handed the key.
+    using BeforeAction = std::function<void(const QString& key)>;
+    void setBeforeEachCommand(BeforeAction action) { m_before = std::move(action); }
 
     // DispatchCommand: the pre-step, then the key's action or forward. True when something was run or forwarded.
     bool dispatch(const QString& key);
@@ -56,5 +57,5 @@ private:
     };
     std::array<PaneEntry, 3> m_panes;
     std::optional<Pane> m_activePane;
-    Action m_before;
+    BeforeAction m_before;
 };

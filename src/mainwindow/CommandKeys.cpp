@@ -206,6 +206,12 @@ QList<ButtonTarget> ButtonTargetsForKey(const QList<ToolButtonSpec>& buttons, co
 // ---------------------------------------------------------------------------------------------------------------
 // Menus
 
+MenuPreStep DispatchPreStep(const QString& key)
+{
+    return key == QLatin1String("FileNew") || key == QLatin1String("FileOpen") ? MenuPreStep::PhotoWindowOnly
+                                                                               : MenuPreStep::CloseBoth;
+}
+
 const QList<MenuItemSpec>& MainMenuSpec()
 {
     static const QList<MenuItemSpec> items = [] {
@@ -241,9 +247,10 @@ const QList<MenuItemSpec>& MainMenuSpec()
         parent.clear();
         menu("mnuFile", u"ﾌｧｲﾙ(&F)");
         parent = QStringLiteral("mnuFile");
-        item("mnuFileNew", u"新しいｱﾙﾊﾞﾑ(&N)", D, "FileNew").shortcut = QKeySequence(Qt::CTRL | Qt::Key_N);
+        item("mnuFileNew", u"新しいｱﾙﾊﾞﾑ(&N)", D, "FileNew", DispatchPreStep(QStringLiteral("FileNew"))).shortcut =
+            QKeySequence(Qt::CTRL | Qt::Key_N);
         {
-            auto& s = item("mnuFileOpen", u"ｱﾙﾊﾞﾑを開く(&O)...", D, "FileOpen");
+            auto& s = item("mnuFileOpen", u"ｱﾙﾊﾞﾑを開く(&O)...", D, "FileOpen", DispatchPreStep(QStringLiteral("FileOpen")));
             s.shortcut = QKeySequence(Qt::CTRL | Qt::Key_O);
             s.separatorAfter = Separator::Shown;
         }

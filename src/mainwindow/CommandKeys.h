@@ -114,6 +114,11 @@ struct MenuItemSpec {
     Separator separatorAfter = Separator::None;
 };
 
+// What the dispatcher does before a key: the new album and the open close only the photo window, since the XMP drop
+// window works on the album and goes with it once the close question has been answered Yes; every other key closes
+// both.
+MenuPreStep DispatchPreStep(const QString& key);
+
 // Every menu and menu item of the main window, each after the menu it stands in, in order.
 const QList<MenuItemSpec>& MainMenuSpec();
 // The item of that name; nullptr when there is none.

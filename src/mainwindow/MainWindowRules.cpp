@@ -90,7 +90,7 @@ std::optional<QString> CsvTargetFolder(const QString& currentFolder)
 
 QStringList AlbumToolWindowNames()
 {
-    return {QStringLiteral("Check"),          QStringLiteral("frm_Check"),  QStringLiteral("MasterFolderTree"),
-            QStringLiteral("FolderEdit"),     QStringLiteral("ReceiveMail"), QStringLiteral("AlbumPrintSettingUI"),
-            QStringLiteral("frm_Backup"),     QStringLiteral("frm_XMP")};
+    return {QStringLiteral("FolderEdit"), QStringLiteral("Check"),       QStringLiteral("frm_Check"),
+            QStringLiteral("MasterFolderTree"), QStringLiteral("ReceiveMail"), QStringLiteral("AlbumPrintSettingUI"),
+            QStringLiteral("frm_Backup"), QStringLiteral("frm_XMP")};
 }

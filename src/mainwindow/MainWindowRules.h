@@ -65,7 +65,8 @@ QString TmpVisibleTooltip(bool boxVisible);
 
 // The object names of the modeless windows that work on the open album (the check, the master browser and editor,
 // received mail, the print dialog, the backup window, the XMP drop window): every one of them closes with the album,
-// and before a new album or another album opens.
+// once its close is agreed. In the order they are closed: the master editor, which may hold unsaved work and ask
+// about it, first, so that its No leaves every window open.
 QStringList AlbumToolWindowNames();
 
 // Design measures of the main window, in twips.

@@ -155,9 +155,10 @@ void frm_Backup::loadForm()
     ApplyScreenFont(this);
     m_mediaCapacity = 0;
     setDrives(mountedVolumes());
-    setFolder(platform::startFolder());
-
     const BackupSource open = m_openAlbum ? m_openAlbum() : BackupSource();
+    // A target the backup takes: not the album's own folder, where an album in the start folder would lead.
+    setFolder(DefaultBackupFolder(open.albumPath, platform::startFolder()));
+
     lbl_AlbumSize->setText(SetlblCaption(1, double(GetAlbumSize(open.albumPath))));
     lbl_Org->setText(open.albumPath);
     cmb_Backup->setEnabled(true);
@@ -270,7 +271,7 @@ void frm_Backup::driveChanged()
 void frm_Backup::folderChanged()
 {
     // Drive1 follows the volume of the chosen folder.
-    const QString root = QStorageInfo(NativePath(Dir1->text())).rootPath();
+    const QString root = VolumeOf(Dir1->text()).rootPath();
     const int index = Drive1->findData(root);
     if (index >= 0 && index != Drive1->currentIndex()) {
         const QSignalBlocker block(Drive1);

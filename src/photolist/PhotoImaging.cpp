@@ -119,10 +119,8 @@ QImage MakeStamp(const QImage& image, int side)
 
 void SaveStampFile(const QImage& stamp, const QString& path)
 {
-    // A thumbnail that is a symbolic link is not written through (it may lead out of the album).
-    if (QFileInfo(path).isSymLink())
-        throw AppError(75, QStringLiteral("パス名が無効です。"), path);
-    // Into the thumbnail folder as it is: a folder that is gone is not made again here.
+    // Into the thumbnail folder as it is: a folder that is gone is not made again here. A thumbnail that is a
+    // symbolic link (it may lead out of the album) is not written through.
     if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
         throw AppError(75, QStringLiteral("パス名が無効です。"), path);
     // Written whole but not waited for on the disk: the open makes a thumbnail that is missing or damaged again.

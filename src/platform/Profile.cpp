@@ -72,12 +72,10 @@ QString ReadProfileString(const QString& section, const QString& key, const QStr
 
 bool WriteProfileString(const QString& section, const QString& key, const QString& value, const QString& path)
 {
-    // The file is read and written back whole: a link (the write would land where it leads) and a file that is
-    // there but cannot be read (it would be replaced by the one entry) are left as they are.
-    OutsideFileLimits limits;
-    limits.noFollowLink = true;
+    // The file is read and written back whole: a file that is there but cannot be read (it would be replaced by the
+    // one entry) is left as it is, and so is a link (the write refuses it, as every write does).
     OutsideFileRefusal refusal = OutsideFileRefusal::None;
-    const std::optional<QByteArray> bytes = readOutsideFile(path, &refusal, limits);
+    const std::optional<QByteArray> bytes = readOutsideFile(path, &refusal);
     if (!bytes && refusal != OutsideFileRefusal::Missing)
         return false;
     QStringList lines = bytes ? linesFromCp932(*bytes) : QStringList();

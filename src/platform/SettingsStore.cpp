@@ -1,5 +1,7 @@
 #include "platform/SettingsStore.h"
 
+#include "platform/SaveFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -81,6 +83,9 @@ QString SettingsStore::read(const QString& section, const QString& key, const QS
 
 bool SettingsStore::write(const QString& section, const QString& key, const QString& value)
 {
+    // QSettings replaces the file the link leads to: a link is left alone (SaveFile.h).
+    if (isLinkPath(m_file))
+        return false;
     QDir().mkpath(QFileInfo(m_file).absolutePath());
     QSettings s(m_file, QSettings::IniFormat);
     s.setValue(section + QLatin1Char('/') + key, value);
@@ -96,6 +101,8 @@ bool SettingsStore::contains(const QString& section, const QString& key) const
 
 bool SettingsStore::remove(const QString& section, const QString& key)
 {
+    if (isLinkPath(m_file))
+        return false;
     QSettings s(m_file, QSettings::IniFormat);
     s.remove(section + QLatin1Char('/') + key);
     s.sync();

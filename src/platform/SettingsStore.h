@@ -14,11 +14,12 @@ public:
     // The value, or `defaultValue` when missing. `ok` is false when the store cannot be read.
     QString read(const QString& section, const QString& key, const QString& defaultValue = QString(),
                  bool* ok = nullptr) const;
-    // Writes one value at once; false when the store cannot be written.
+    // Writes one value at once; false when the store cannot be written, or its file is a symbolic link (never
+    // written through, platform/SaveFile.h).
     bool write(const QString& section, const QString& key, const QString& value);
     // Whether the value exists.
     bool contains(const QString& section, const QString& key) const;
-    // Removes one value.
+    // Removes one value; false as write is.
     bool remove(const QString& section, const QString& key);
 
     // The file behind this store.

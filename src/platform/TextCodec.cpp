@@ -1,11 +1,11 @@
 #include "platform/TextCodec.h"
 
 #include "platform/OutsideFile.h"
+#include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -269,7 +269,7 @@ QStringList linesFromCp932(const QByteArray& bytes)
 bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* errorText)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
+    SaveFile f(path);
     const auto fail = [&] {
         if (errorText)
             *errorText = f.errorString();

@@ -51,8 +51,8 @@ QStringList linesFromCp932(const QByteArray& bytes);
 QString readTextCp932(const QString& path, bool* ok = nullptr, QString* refusalText = nullptr);
 // Writes `text` as CP932, replacing the file only once the complete new text is on disk.
 bool writeTextCp932(const QString& path, const QString& text);
-// Writes raw bytes, replacing the file only once the complete new content is on disk. On failure the old file
-// stays and `errorText` (when given) receives the reason.
+// Writes raw bytes, replacing the file only once the complete new content is on disk; never through a symbolic
+// link (platform/SaveFile.h). On failure the old file stays and `errorText` (when given) receives the reason.
 bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* errorText = nullptr);
 // Joins lines with CR LF, with a CR LF after the last one too (the form Windows tools expect).
 QString joinCrLf(const QStringList& lines);

@@ -10,6 +10,7 @@
 #include "common/ProgressSink.h"
 #include "common/ProgressState.h"
 #include "common/Twips.h"
+#include "platform/SaveFile.h"
 #include "printing/AlbumPrintBatchRegistUI.h"
 #include "printing/AlbumWordExport.h"
 #include "printing/Batchlist.h"
@@ -172,7 +173,7 @@ void AlbumPrintSettingUI::ExportPDF()
         MsgBox(kPdfFailedText + QLatin1Char('\r') + path, MB::OKOnly | MB::Critical, kPdfFailedTitle);
     };
     // The file is replaced only by a complete PDF.
-    QSaveFile file(NativePath(path));
+    platform::SaveFile file(NativePath(path));
     if (!file.open(QIODevice::WriteOnly)) {
         failed(false);
         return;
@@ -310,7 +311,7 @@ void AlbumPrintSettingUI::RegistBatchPrint()
     };
 
     QDir().mkpath(NativePath(list.BatchFolder()));
-    QSaveFile file(NativePath(job->BatchFullPath()));
+    platform::SaveFile file(NativePath(job->BatchFullPath()));
     if (job->BatchFullPath().isEmpty() || !file.open(QIODevice::WriteOnly)) {
         fail(kBatchFileFailedText, false);
         return;

@@ -2,6 +2,7 @@
 
 #include "common/MessageForm.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 #include "ui/FormHelpers.h"
 #include "ui/M000F.h"
 
@@ -50,7 +51,7 @@ void logShown(const QString& title, const QString& text)
     line.replace(QLatin1Char('\r'), QStringLiteral("\\n"));
     line.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (platform::openAppending(file))
         file.write(line.toUtf8() + '\n');
 }
 

@@ -165,6 +165,17 @@ protected:
         return file;
     }
 
+    // A closed album copied beside itself under `name` (settings file, files folder, database); its file.
+    QString copyAlbum(const QString& album, const QString& name) const
+    {
+        const QString file = dir + QLatin1Char('/') + name + QStringLiteral(".qma");
+        testsupport::writeCp932(file, fileText(album));
+        for (const char* sub : {"Photo", "Stamp", "Draft", "Board"})
+            QDir().mkpath(filesFolder(file) + QLatin1Char('/') + QLatin1String(sub));
+        EXPECT_TRUE(QFile::copy(database(album), database(file)));
+        return file;
+    }
+
     static QString filesFolder(const QString& file) { return file.left(file.size() - 4) + QStringLiteral(".Files"); }
     static QString database(const QString& file)
     {

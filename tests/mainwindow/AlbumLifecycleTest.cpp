@@ -9,8 +9,11 @@
 #include "album/EnvironmentList.h"
 #include "album/PhotoList.h"
 #include "album/SqlEngine.h"
+#include "attributes/FolderEdit.h"
 #include "app/OrvaneMain.h"
 #include "common/AppState.h"
+#include "common/DiagnosticLog.h"
+#include "common/Addition.h"
 #include "common/Branding.h"
 #include "common/DataFolder.h"
 #include "common/MessageSeam.h"
@@ -23,6 +26,8 @@
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
 #include "platform/Paths.h"
+#include "platform/SettingsStore.h"
+#include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
 #include "printing/AlbumPrintBatchUI.h"
 #include "printing/Batchlist.h"
@@ -36,6 +41,7 @@
 #include "photolist/ListPhotoFolderCtl.h"
 #include "AlbumLifecycleFixture.h"
 #include "FolderTreeFixture.h"
+#include "EnvVar.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -393,6 +399,239 @@ TEST_F(AlbumLifecycle, NothingOutlivesTheAlbum)
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w != window.get() && w->isVisible() && AlbumToolWindowNames().contains(w->objectName()))
             << w->objectName().toStdString();
+}
+
+// The windows that work on the album stay while its close question is up and go only after Yes: No through the
+// toolbar's "作成", File>Open or the window's close box leaves every one of them open; after Yes the master editor
+// asks about its unsaved work first, and its No keeps the album and every window open.
+TEST_F(AlbumLifecycle, TheAlbumsWindowsCloseOnlyAfterTheQuestion)
+{
+    const QString site = makeAlbum(dir + QStringLiteral("/現場Q.qma"));
+    const QString other = copyAlbum(site, QStringLiteral("別現場"));
+    window->Command_FileOpen(site);
+    ASSERT_TRUE(window->isAlbumOpen());
+    window->show();
+
+    window->menuItem(QStringLiteral("mnuFileBackUp"))->trigger();
+    window->menuItem(QStringLiteral("mnuToolFolderEdit"))->trigger();
+    window->toolButton(QStringLiteral("JpegXMP_Inport"))->trigger();
+    QCoreApplication::processEvents();
+    const auto shown = [](const char* name) {
+        QList<QPointer<QWidget>> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(name) && w->isVisible())
+                found << w;
+        return found.value(0);
+    };
+    const QPointer<QWidget> backup = shown("frm_Backup");
+    const QPointer<QWidget> xmp = shown("frm_XMP");
+    const QPointer<FolderEdit> editor = qobject_cast<FolderEdit*>(shown("FolderEdit").data());
+    ASSERT_TRUE(backup && xmp && editor);
+    // The editor holds a master with a folder nobody saved.
+    editor->rules().NewMaster();
+    ASSERT_FALSE(editor->rules().AddNewFolder(editor->rules().topPath()).isEmpty());
+    const auto allOpen = [&] { return backup && backup->isVisible() && xmp && xmp->isVisible() && editor && editor->isVisible(); };
+    const QString question = CloseQuestionText(QStringLiteral("現場Q.qma"));
+    const QString discard = QStringLiteral("フォルダの変更が無効になります。よろしいですか？");
+
+    const std::pair<const char*, std::function<void()>> routes[] = {
+        {"toolbar 作成", [&] { window->toolButton(QStringLiteral("FileNew"))->trigger(); }},
+        {"File>Open", [&] {
+             seam.answerOpen({other});
+             window->menuItem(QStringLiteral("mnuFileOpen"))->trigger();
+         }},
+        {"close box", [&] { EXPECT_FALSE(window->close()); }},
+    };
+    for (const auto& [route, act] : routes) {
+        seam.clear();
+        seam.answer(MsgResult::No);
+        act();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(seam.texts(), QStringList{question}) << route;
+        EXPECT_TRUE(allOpen()) << route;
+        EXPECT_TRUE(window->isAlbumOpen()) << route;
+        EXPECT_EQ(session().albumFilePath(), site) << route;
+    }
+
+    // Yes, then No to the editor's own question: nothing closes.
+    seam.clear();
+    seam.answer(MsgResult::Yes);
+    seam.answer(MsgResult::No);
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(seam.texts(), (QStringList{question, discard}));
+    EXPECT_TRUE(allOpen());
+    EXPECT_TRUE(window->isAlbumOpen());
+
+    // Yes to both: every window goes with the album.
+    seam.clear();
+    seam.answer(MsgResult::Yes);
+    seam.answer(MsgResult::Yes);
+    EXPECT_TRUE(window->close());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seam.texts(), (QStringList{question, discard}));
+    EXPECT_FALSE(window->isAlbumOpen());
+    EXPECT_FALSE(session().database());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w != window.get() && w->isVisible() && AlbumToolWindowNames().contains(w->objectName()))
+            << w->objectName().toStdString();
+}
+
+// File>Open looks at the chosen album before it closes the open one: an album it refuses is refused with the open
+// album still open and without the close question, and a database that is a link out of the album is never opened
+// (its bytes, its times and its mode stay as they were; it is read-only, so a write open would fail).
+TEST_F(AlbumLifecycle, FileOpenRefusesBeforeItClosesAndOpensNothingOutside)
+{
+    const QString site = makeAlbum(dir + QStringLiteral("/現場S.qma"));
+    const QString text = fileText(site);
+    const QString outside = dir + QStringLiteral("/outside/linked.db");
+    QDir().mkpath(dir + QStringLiteral("/outside"));
+
+    struct Case {
+        const char* name;
+        std::function<void(const QString& file)> spoil;
+        QString says; // a part of the one message
+    };
+    const Case cases[] = {
+        {"utf16",
+         [&](const QString& file) {
+             QByteArray bytes("\xFF\xFE");
+             const QString utf16 = QString(text).replace(QStringLiteral("Shift_JIS"), QStringLiteral("UTF-16"));
+             bytes += QByteArray(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2);
+             testsupport::writeFile(file, bytes);
+         },
+         QStringLiteral("UTF-16")},
+        {"newer",
+         [&](const QString& file) {
+             static const QRegularExpression version(QStringLiteral("Version=\"[^\"]*\""));
+             testsupport::writeCp932(file, QString(text).replace(version, QStringLiteral("Version=\"99.0.0\"")));
+         },
+         QStringLiteral("より新しいバージョン(99.0.0)")},
+        {"linked",
+         [&](const QString& file) {
+             ASSERT_TRUE(QFile::rename(database(file), outside));
+             ASSERT_TRUE(QFile::setPermissions(outside, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+             ASSERT_TRUE(QFile::link(outside, database(file)));
+         },
+         QStringLiteral("アルバムの外を指すリンク")},
+        {"nofiles", [&](const QString& file) { ASSERT_TRUE(QDir(filesFolder(file)).removeRecursively()); },
+         QStringLiteral("が存在しません")},
+    };
+
+    window->Command_FileOpen(site);
+    ASSERT_TRUE(window->isAlbumOpen());
+    for (const Case& c : cases) {
+        // An album beside the first that each case spoils in its own way.
+        const QString file = copyAlbum(site, QLatin1String(c.name));
+        c.spoil(file);
+        const QByteArray outsideBytes = testsupport::readFile(outside);
+        const QFileInfo before(outside);
+        const QDateTime modified = before.lastModified();
+        const QDateTime accessed = before.lastRead();
+        const QDateTime changed = before.metadataChangeTime();
+        const auto mode = before.permissions();
+        seam.clear();
+        seam.answerOpen({file});
+        window->menuItem(QStringLiteral("mnuFileOpen"))->trigger();
+        ASSERT_EQ(seam.texts().size(), 1) << c.name << ": " << seam.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(seam.texts().first().contains(c.says)) << c.name << ": " << seam.texts().first().toStdString();
+        EXPECT_TRUE(window->isAlbumOpen()) << c.name;
+        EXPECT_EQ(session().albumFilePath(), site) << c.name;
+        EXPECT_TRUE(session().database()) << c.name;
+        if (QFileInfo::exists(outside)) {
+            const QFileInfo after(outside);
+            EXPECT_EQ(testsupport::readFile(outside), outsideBytes) << c.name;
+            EXPECT_EQ(after.lastModified(), modified) << c.name;
+            EXPECT_EQ(after.lastRead(), accessed) << c.name;
+            EXPECT_EQ(after.metadataChangeTime(), changed) << c.name;
+            EXPECT_EQ(after.permissions(), mode) << c.name;
+        }
+    }
+}
+
+// Every per-user file a run writes (start, a new album, the end) is, in the next run, a link to a file elsewhere:
+// the next run (start with that album, the end) and each writer of its own (the trace log, the diagnostic log) leave
+// those files as they were, and the links stay links.
+TEST_F(AlbumLifecycle, PerUserFilesAreNeverWrittenThroughALink)
+{
+    // A data folder of this test's own.
+    testsupport::EnvVar dataHome("XDG_DATA_HOME", (dir + QStringLiteral("/userdata")).toUtf8());
+    const QString site = dir + QStringLiteral("/現場U.qma");
+    menuSteps << newAlbum(site);
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    ASSERT_TRUE(window->isAlbumOpen());
+    Glob().InputHistory->Insert(QStringLiteral("床掘り"), 1);
+    window->DispatchCommand(QStringLiteral("FileExit"));
+    ASSERT_FALSE(window->isVisible());
+
+    const QString data = Glob().DataFolder;
+    ASSERT_TRUE(data.startsWith(dir)) << data.toStdString();
+    QStringList files;
+    for (const QString& folder : {data, platform::SettingsStore::baseFolder()}) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+    }
+    // What the run wrote is among them: the recent albums, the column widths, the window's INI file, the input
+    // history and the settings.
+    for (const QString& written : {data + QStringLiteral("/usedfile.ini"), data + QStringLiteral("/CSprWth.ini"),
+                                   data + QStringLiteral("/Orvane.ini"), data + QStringLiteral("/usedData.dat")})
+        EXPECT_TRUE(files.contains(written)) << written.toStdString();
+    EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const QString& f) {
+        return f.startsWith(platform::SettingsStore::baseFolder());
+    }));
+
+    // Each per-user file becomes a link to a copy elsewhere.
+    QHash<QString, QString> targets;
+    QHash<QString, QByteArray> bytes;
+    QHash<QString, QDateTime> times;
+    QDir().mkpath(dir + QStringLiteral("/elsewhere"));
+    for (const QString& file : std::as_const(files)) {
+        const QString target = dir + QStringLiteral("/elsewhere/") + QString::number(targets.size()) + QLatin1Char('_')
+            + QFileInfo(file).fileName();
+        ASSERT_TRUE(QFile::rename(file, target)) << file.toStdString();
+        ASSERT_TRUE(QFile::link(target, file));
+        targets.insert(file, target);
+        bytes.insert(file, testsupport::readFile(target));
+        times.insert(file, QFileInfo(target).lastModified());
+    }
+    // The logs written line by line, as links too.
+    const QString traceLog = data + QStringLiteral("/OVDOLOG.LOG");
+    const QString diagnosticLog = data + QStringLiteral("/diagnostic.log");
+    for (const QString& log : {traceLog, diagnosticLog}) {
+        const QString target = dir + QStringLiteral("/elsewhere/") + QFileInfo(log).fileName();
+        testsupport::writeFile(target, "kept\r\n");
+        QFile::remove(log);
+        ASSERT_TRUE(QFile::link(target, log));
+        targets.insert(log, target);
+        bytes.insert(log, "kept\r\n");
+        times.insert(log, QFileInfo(target).lastModified());
+    }
+
+    // The next run: the album opened at the start, the program ended.
+    window = makeWindow();
+    seam.clear();
+    menuSteps << fileChoice(StartChoice::OtherFile, site);
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    ASSERT_TRUE(window->isAlbumOpen());
+    if (!QFileInfo(traceLog).isSymLink()) { // the start begins a new trace log: the link again
+        QFile::remove(traceLog);
+        ASSERT_TRUE(QFile::link(targets.value(traceLog), traceLog));
+    }
+    WriteZidoLog(QStringLiteral("一行"));
+    EXPECT_FALSE(OpenDiagnosticLog(diagnosticLog));
+    Glob().InputHistory->Insert(QStringLiteral("埋戻し"), 1);
+    window->DispatchCommand(QStringLiteral("FileExit"));
+    ASSERT_FALSE(window->isVisible());
+
+    for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
+        const std::string name = it.key().toStdString();
+        EXPECT_TRUE(QFileInfo(it.key()).isSymLink()) << name;
+        EXPECT_EQ(testsupport::readFile(it.value()), bytes.value(it.key())) << name;
+        EXPECT_EQ(QFileInfo(it.value()).lastModified(), times.value(it.key())) << name;
+    }
+    // A refused write is said.
+    EXPECT_TRUE(seam.texts().contains(platform::linkRefusalText(data + QStringLiteral("/usedfile.ini"))))
+        << seam.texts().join(QLatin1Char('|')).toStdString();
 }
 
 // "FileSaveAs" refuses a name whose files folder exists without its album file, and leaves everything as it was.

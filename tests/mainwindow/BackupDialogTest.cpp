@@ -8,6 +8,7 @@
 #include "mainwindow/frm_Backup.h"
 #include "platform/Paths.h"
 
+#include "EnvVar.h"
 #include "TestSupport.h"
 
 #include <QButtonGroup>
@@ -273,4 +274,40 @@ TEST_F(BackupDialog, NoAlbumToBackUpIsSaidAndNothingIsDone)
     EXPECT_EQ(seam.texts(),
               QStringList{QStringLiteral("バックアップするアルバムが指定されていません。\r処理を中断します。")});
     EXPECT_TRUE(entries(target).isEmpty());
+}
+
+// On a fresh account (no documents folder) the target offered first is the home folder; for an album that lies
+// there that is the album's own folder, which the backup refuses. The folder offered then is one beside the album
+// that the first "バックアップ" takes and makes; an album elsewhere is offered the home folder as before.
+TEST_F(BackupDialog, TheTargetOfferedFirstIsOneTheBackupTakes)
+{
+    const QString home = state.dir() + QStringLiteral("/home");
+    testsupport::EnvVar homeVariable("HOME", home.toUtf8());
+    testsupport::EnvVar configVariable("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
+    QDir().mkpath(home);
+    ASSERT_EQ(platform::startFolder(), home);
+
+    struct Case {
+        QString album;
+        QString offered; // "" when any folder but the home folder
+    };
+    const Case cases[] = {
+        {makeAlbum(home + QStringLiteral("/家の現場.qma"), false), QString()},
+        {album, home},
+    };
+    for (const Case& c : cases) {
+        dialog = std::make_unique<frm_Backup>([&c] { return BackupSource{c.album, nullptr}; });
+        const QString offered = dialog->lbl_Copy->text();
+        if (!c.offered.isEmpty()) {
+            EXPECT_EQ(offered, c.offered);
+            continue;
+        }
+        EXPECT_NE(offered, home);
+        EXPECT_FALSE(IsAlbumOwnBackupFolder(c.album, offered));
+        seam.clear();
+        dialog->cmb_Backup->click();
+        EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("アルバムのバックアップが終了しました。")});
+        EXPECT_TRUE(QFileInfo::exists(offered + QStringLiteral("/家の現場.qma")));
+        EXPECT_TRUE(QFileInfo::exists(offered + QStringLiteral("/家の現場.Files/Photo/P0000001.JPG")));
+    }
 }

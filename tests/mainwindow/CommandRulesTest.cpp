@@ -174,7 +174,7 @@ protected:
                 p, [this, p](const QString& key) { received << PaneName(p) + ":" + key; },
                 [this, p](const QString& key) { return !notCarriedOut.contains(PaneName(p) + ":" + key); });
         d.installForwarding();
-        d.setBeforeEachCommand([this] { ++before; });
+        d.setBeforeEachCommand([this](const QString&) { ++before; });
     }
 };
 

@@ -1,0 +1,131 @@
+// No write of the program goes through a symbolic link: every way the program writes a file of its own (replaced
+// whole, grown line by line, a profile entry, a settings value, a user list) meets a file name that is a link to a
+// file elsewhere, and that file keeps its bytes, its time and its mode; the link stays a link, and the write says why.
+#include "platform/Profile.h"
+#include "platform/SaveFile.h"
+#include "platform/SettingsStore.h"
+#include "platform/TextCodec.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace platform;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs `use` on the settings store whose file is `path`.
+bool withStoreOf(const QString& path, const std::function<bool(SettingsStore&)>& use)
+{
+    SettingsStore::setBaseFolder(QFileInfo(path).absolutePath());
+    SettingsStore store(QFileInfo(path).completeBaseName());
+    const bool done = use(store);
+    SettingsStore::setBaseFolder(QString());
+    return done;
+}
+
+} // namespace
+
+TEST(SaveFileTest, NoWriterWritesThroughALink)
+{
+    struct Case {
+        const char* name;
+        // Writes `path`; whether the writer said it wrote.
+        std::function<bool(const QString& path)> write;
+    };
+    const Case cases[] = {
+        {"writeFileAtomic", [](const QString& path) { return writeFileAtomic(path, "new"); }},
+        {"writeTextCp932", [](const QString& path) { return writeTextCp932(path, QStringLiteral("新しい行")); }},
+        {"WriteProfileString",
+         [](const QString& path) { return WriteProfileString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v"), path); }},
+        {"SaveFile",
+         [](const QString& path) {
+             SaveFile f(path);
+             return f.open(QIODevice::WriteOnly) && f.write("new") == 3 && f.commit();
+         }},
+        {"openAppending",
+         [](const QString& path) {
+             QFile f(path);
+             return openAppending(f) && f.write("new") == 3;
+         }},
+        {"openAppending truncated",
+         [](const QString& path) {
+             QFile f(path);
+             return openAppending(f, true) && f.write("new") == 3;
+         }},
+        {"SettingsStore::write",
+         [](const QString& path) {
+             return withStoreOf(path, [](SettingsStore& store) {
+                 return store.write(QStringLiteral("system"), QStringLiteral("k"), QStringLiteral("v"));
+             });
+         }},
+        {"SettingsStore::remove",
+         [](const QString& path) {
+             return withStoreOf(path, [](SettingsStore& store) { return store.remove(QStringLiteral("s"), QStringLiteral("a")); });
+         }},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("elsewhere/held.ini"));
+        const QString link = dir.filePath(QStringLiteral("user/own.ini"));
+        QDir().mkpath(dir.filePath(QStringLiteral("elsewhere")));
+        QDir().mkpath(dir.filePath(QStringLiteral("user")));
+        const QByteArray held("[s]\r\na=1\r\n");
+        {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(held);
+            f.flush();
+            ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
+        }
+        ASSERT_TRUE(QFile::link(target, link));
+        const QFileInfo before(target);
+        const QDateTime modified = before.lastModified();
+        const auto mode = before.permissions();
+
+        EXPECT_FALSE(c.write(link)) << c.name;
+        const QFileInfo after(target);
+        EXPECT_EQ(readAll(target), held) << c.name;
+        EXPECT_EQ(after.lastModified(), modified) << c.name;
+        EXPECT_EQ(after.permissions(), mode) << c.name;
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << c.name;
+        EXPECT_EQ(QDir(dir.filePath(QStringLiteral("elsewhere"))).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("held.ini")})
+            << c.name;
+
+        // A link that leads nowhere is not followed either: nothing appears where it leads.
+        ASSERT_TRUE(QFile::remove(target));
+        EXPECT_FALSE(c.write(link)) << c.name << " (dangling)";
+        EXPECT_FALSE(QFileInfo::exists(target)) << c.name << " (dangling)";
+
+        // Without the link each writer writes.
+        ASSERT_TRUE(QFile::remove(link));
+        EXPECT_TRUE(c.write(link) || c.name == std::string("SettingsStore::remove")) << c.name << " (own file)";
+    }
+}
+
+TEST(SaveFileTest, TheRefusalSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("own.ini"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("other.ini")), link));
+    QString error;
+    EXPECT_FALSE(writeFileAtomic(link, "x", &error));
+    EXPECT_EQ(error, linkRefusalText(link));
+    QFile appended(link);
+    error.clear();
+    EXPECT_FALSE(openAppending(appended, false, &error));
+    EXPECT_EQ(error, linkRefusalText(link));
+}

@@ -3,7 +3,6 @@
 // camera information read for the caption, its 40 attributes shown in the editor column and its two drawings in the
 // grid with the first one's preview. The aim is under 150 ms a step. Four photos alternate, so that each step decodes
 // anew.
-#include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumDatabaseStore.h"
 #include "album/Draft.h"
 #include "album/PhotoList.h"
@@ -72,7 +71,7 @@ void BM_StepToTheNextPhoto(benchmark::State& state)
                 item->setValue(QStringLiteral("値%1-%2").arg(n).arg(i));
         }
         bench::cameraJpeg(p->PhotoFullPath(), n);
-        if (!AddPhotoData(*db, *p))
+        if (!store.AddPhotoData(*p))
             throw std::runtime_error("row");
         window.setPhoto(p);
         window.AddDraft(drawing);

@@ -22,6 +22,11 @@
 #include <QScopeGuard>
 #include <QStorageInfo>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 BackupFileCopier& installedCopier()
@@ -90,38 +95,6 @@ QString makeSiblingFolder(const QString& place, const QString& what)
     return QString();
 }
 
-// The folder a copy is built in, beside the place it will take; removed with everything in it unless kept.
-class StagingFolder {
-public:
-    explicit StagingFolder(const QString& place)
-        : m_path(makeSiblingFolder(place, QStringLiteral("part")))
-    {
-    }
-    ~StagingFolder()
-    {
-        if (!m_kept && !m_path.isEmpty())
-            QDir(m_path).removeRecursively();
-    }
-    StagingFolder(const StagingFolder&) = delete;
-    StagingFolder& operator=(const StagingFolder&) = delete;
-
-    bool ok() const { return !m_path.isEmpty(); }
-    QString path() const { return m_path; }
-    QString filePath(const QString& name) const { return m_path + QLatin1Char('/') + name; }
-    // Moves the folder to `place` (which must not exist); kept from then on.
-    bool moveTo(const QString& place)
-    {
-        if (QFileInfo::exists(place) || !QDir().rename(m_path, place))
-            return false;
-        m_kept = true;
-        return true;
-    }
-
-private:
-    QString m_path;
-    bool m_kept = false;
-};
-
 void showAction(CopySink* window, const QString& text)
 {
     if (window)
@@ -171,6 +144,87 @@ const QString kSubFolders[] = {QStringLiteral("Photo"), QStringLiteral("Stamp"),
                                QStringLiteral("Board")};
 
 } // namespace
+
+// ---- Partial copies ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Whether a folder name is a partial copy's: "<name>.part-<tag>".
+bool isPartialCopyName(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^.+\\.part-[0-9a-z]{1,13}$"));
+    return re.match(name).hasMatch();
+}
+
+} // namespace
+
+PartialCopyFolder::PartialCopyFolder(const QString& place)
+    : m_path(makeSiblingFolder(place, QStringLiteral("part")))
+{
+    if (m_path.isEmpty())
+        return;
+    // The marker is locked under a name of its own and only then given its name, so that no sweep ever finds it
+    // unlocked while this copy lives. Where the file system has no locks the copy goes on unmarked: never swept.
+    const QByteArray draft = QFile::encodeName(filePath(kPartialCopyMarkerName + QStringLiteral(".new")));
+    const QByteArray marker = QFile::encodeName(filePath(kPartialCopyMarkerName));
+    const int fd = ::open(draft.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::rename(draft.constData(), marker.constData()) == 0) {
+        m_marker = fd;
+        return;
+    }
+    ::close(fd);
+    ::unlink(draft.constData());
+}
+
+PartialCopyFolder::~PartialCopyFolder()
+{
+    if (!m_kept && !m_path.isEmpty())
+        QDir(m_path).removeRecursively();
+    release();
+}
+
+bool PartialCopyFolder::moveTo(const QString& place)
+{
+    if (QFileInfo::exists(place) || !QDir().rename(m_path, place))
+        return false;
+    m_kept = true;
+    // Held through the move: the folder in its place is no partial copy any more.
+    if (m_marker >= 0)
+        ::unlink(QFile::encodeName(place + QLatin1Char('/') + kPartialCopyMarkerName).constData());
+    release();
+    return true;
+}
+
+void PartialCopyFolder::release()
+{
+    if (m_marker >= 0)
+        ::close(m_marker);
+    m_marker = -1;
+}
+
+int RemoveDeadPartialCopies(const QString& folder)
+{
+    const QDir dir(NativePath(folder));
+    int removed = 0;
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
+        if (!isPartialCopyName(name))
+            continue;
+        const QString path = dir.absoluteFilePath(name);
+        const QByteArray marker = QFile::encodeName(path + QLatin1Char('/') + kPartialCopyMarkerName);
+        const int fd = ::open(marker.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue; // not made by a copy of ours
+        struct stat st{};
+        // A marker nobody holds: the copy that made it is gone. Held while the folder goes.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && DeleteFolderIfExists(path))
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
 
 void setBackupFileCopier(BackupFileCopier copier)
 {
@@ -357,7 +411,7 @@ void removeUnfinishedGenerations(const QString& backupFolder)
 
 // Gives the finished generation `staging` its name: the moment's, or that name followed by "_2", "_3" ... when a
 // generation of the same second exists. The name taken; empty when none could be given.
-QString placeGeneration(StagingFolder& staging, const QString& backupFolder, const QDateTime& moment)
+QString placeGeneration(PartialCopyFolder& staging, const QString& backupFolder, const QDateTime& moment)
 {
     const QDir dir(backupFolder);
     const QString base = GenerationName(moment);
@@ -453,7 +507,7 @@ qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension, DbHan
 
     // The generation is built under a name of its own and named when complete: a backup that stops in the middle
     // (the program killed) leaves no half generation that would count as one.
-    StagingFolder staging(backupFolder + QLatin1Char('/') + GenerationName(moment));
+    PartialCopyFolder staging(backupFolder + QLatin1Char('/') + GenerationName(moment));
     if (!staging.ok())
         return BackupResult::FolderFailed;
 
@@ -548,7 +602,7 @@ const QString kCarriedFolders[] = {kBackupFolderName, kUnclaimedFolderName};
 // Puts the finished files folder `staging` in the place `place` of an album's files folder, setting an existing
 // one aside first. The replaced album's "BackUp" and "Unclaimed" folders go into the new folder. `aside` receives the folder set
 // aside (empty when there was none), for the caller to delete when all is done or to restore.
-bool putFilesFolderInPlace(StagingFolder& staging, const QString& place, const QString& existing, QString& aside)
+bool putFilesFolderInPlace(PartialCopyFolder& staging, const QString& place, const QString& existing, QString& aside)
 {
     aside.clear();
     if (QFileInfo::exists(existing)) {
@@ -603,25 +657,20 @@ void dropAside(const QString& aside)
     QDir(aside).removeRecursively();
 }
 
-// Removes what earlier copies into the place of `place` (a files folder just put in place) left when they were
-// stopped: "<files folder name>.part-<tag>" (a copy being built) and "<files folder name>.old-<tag>" (a replaced
-// folder set aside), by these exact names only. A folder set aside first hands the new folder the backups and
-// unclaimed photos it still carries (when the new one has none of its own); it stays while it still holds some.
+// Hands on what earlier copies into the place of `place` (a files folder just put in place) set aside when they
+// were stopped: "<files folder name>.old-<tag>" (a replaced folder), by this exact name only. Such a folder first
+// hands the new folder the backups and unclaimed photos it still carries (when the new one has none of its own); it
+// stays while it still holds some. (Half-built copies go by RemoveDeadPartialCopies.)
 void sweepCopyLeftovers(const QString& place)
 {
     const QFileInfo info(place);
     const QRegularExpression leftover(QStringLiteral("^") + QRegularExpression::escape(info.fileName())
-                                      + QStringLiteral("\\.(part|old)-[0-9a-z]{1,13}$"));
+                                      + QStringLiteral("\\.old-[0-9a-z]{1,13}$"));
     const QDir dir(info.absolutePath());
     for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
-        const QRegularExpressionMatch m = leftover.match(name);
-        if (!m.hasMatch())
+        if (!leftover.match(name).hasMatch())
             continue;
         const QString path = dir.absoluteFilePath(name);
-        if (m.captured(1) == QLatin1String("part")) {
-            DeleteFolderIfExists(path);
-            continue;
-        }
         for (const QString& carried : kCarriedFolders) {
             const QString old = path + QLatin1Char('/') + carried;
             const QString mine = place + QLatin1Char('/') + carried;
@@ -655,7 +704,9 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
     if (databaseInUse(AlbumDatabasePath(targetAlbum, general)))
         return failedAt(CopyStep::PutInPlace);
 
-    StagingFolder staging(place);
+    // What killed copies into this folder left goes first, making room for this one.
+    RemoveDeadPartialCopies(QFileInfo(place).absolutePath());
+    PartialCopyFolder staging(place);
     if (!staging.ok())
         return failedAt(CopyStep::FilesFolder);
 
@@ -749,7 +800,8 @@ CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templ
     showAction(window, QStringLiteral("構成を作成中･･･"));
     if (QFileInfo::exists(NativePath(place)))
         return failedAt(CopyStep::FilesFolder);
-    StagingFolder staging(place);
+    RemoveDeadPartialCopies(QFileInfo(place).absolutePath());
+    PartialCopyFolder staging(place);
     if (!staging.ok())
         return failedAt(CopyStep::FilesFolder);
     for (const QString& sub : kSubFolders) {

@@ -52,6 +52,40 @@ bool IsSameOrInsideFolder(const QString& inner, const QString& outer);
 // Deletes the folder with everything in it, read-only files included, when it exists. True when it is gone.
 bool DeleteFolderIfExists(const QString& path);
 
+// ---- Partial copies ---------------------------------------------------------------------------------------------
+
+// The marker file inside a partial copy's folder, locked (flock) by the process that builds the folder.
+inline const QString kPartialCopyMarkerName = QStringLiteral(".copy-in-progress");
+
+// The folder a copy is built in, beside the place it will take: "<place>.part-<tag>", removed with everything in it
+// unless moved to its place. While it is being built it holds a marker file locked by the building process, so that
+// a folder a killed copy left is told from a live copy's (whose lock is held) and from a folder the program did not
+// make (which has no marker). Where the file system takes no locks the folder is built unmarked.
+class PartialCopyFolder {
+public:
+    explicit PartialCopyFolder(const QString& place);
+    ~PartialCopyFolder();
+    PartialCopyFolder(const PartialCopyFolder&) = delete;
+    PartialCopyFolder& operator=(const PartialCopyFolder&) = delete;
+
+    bool ok() const { return !m_path.isEmpty(); }
+    QString path() const { return m_path; }
+    QString filePath(const QString& name) const { return m_path + QLatin1Char('/') + name; }
+    // Moves the folder to `place` (which must not exist) and drops its marker; kept from then on.
+    bool moveTo(const QString& place);
+
+private:
+    void release();
+    QString m_path;
+    int m_marker = -1; // the locked marker's descriptor
+    bool m_kept = false;
+};
+
+// Removes from `folder` the partial copies whose building process is gone: folders "<name>.part-<tag>" of any name
+// whose marker nobody holds. A live copy's folder and any folder without the marker are left alone. The number
+// removed.
+int RemoveDeadPartialCopies(const QString& folder);
+
 // ---- Generation backups ----------------------------------------------------------------------------------------
 
 // Results of AutoBackupAlbum.
@@ -143,7 +177,9 @@ constexpr qint32 TemplateMade = 16; // CreateUserTemplate: the template is compl
 // "Photo", "Stamp", "Draft", "Board", a general album's user templates, the database (read through the album's
 // connection) and the album file. The files folder is built beside its place, flushed to the disk once, and replaces
 // an existing one only when complete (its "BackUp" folder kept in the new one); the album file comes last; then what
-// stopped copies into that place left ("<files folder>.part-…", ".old-…") goes. On failure nothing of the copy is left, an existing target is as it was. `window` (may be null) shows each step.
+// stopped copies into that place set aside ("<files folder>.old-…") goes. The partial copies killed copies left in
+// the target's folder, whatever their names, go first (RemoveDeadPartialCopies). On failure nothing of the copy is
+// left, an existing target is as it was. `window` (may be null) shows each step.
 CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const AlbumCopyContext& context,
                            CopySink* window = nullptr);
 
@@ -158,7 +194,8 @@ qint32 CopyAlbumTo(const QString& source, const QString& target, const AlbumCopy
 // MakeUserTemplateFiles: builds the template `templatePath` from the open album `albumPath`: the files folder
 // "<template name>.Files" with empty "Photo", "Stamp", "Draft" and "Board" and a copy of the album database without
 // photo, drawing and digest rows (folder rows kept), then the template file, a copy of the album file. Built
-// beside its place, put in place when complete; nothing left on failure.
+// beside its place, put in place when complete; nothing left on failure. Dead partial copies in the template's
+// folder go first.
 CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templatePath, const AlbumCopyContext& context,
                                   CopySink* window = nullptr);
 

@@ -346,10 +346,7 @@ public:
                 }
                 progress.clearStopRequest();
                 beginBatch();
-                if (!importPhoto(m_source.rows[i])) {
-                    commitBatch(); // the photos before it stay
-                    return;
-                }
+                importPhoto(m_source.rows[i]);
                 while (m_inFlight.size() > kCopiesAhead) {
                     if (!admitOldest())
                         return;
@@ -367,15 +364,16 @@ public:
     }
 
 private:
-    // Imports one photo whole; false (outcome Failed) when it could not be, leaving nothing of it.
-    bool importPhoto(const SourceRow& row)
+    // Prepares one photo: its new names, rows and object, and sets its files copying. It joins the album whole with
+    // admitOldest, or not at all.
+    void importPhoto(const SourceRow& row)
     {
         const QString oldName = m_source.text(row, QStringLiteral("PhotoFileName"));
         const QString extension = ImportSource::ExtensionOf(oldName);
         QString source;
         if (extension.isEmpty() || !lookUp(m_other.photos, oldName, source)) {
             m_result.refused << oldName;
-            return true;
+            return;
         }
         qint32 number = m_nextPhotoNo + 1;
         while (m_photoKeys.contains(numbered(QLatin1Char('P'), number)))
@@ -467,8 +465,8 @@ private:
                 pairs.append({name, value.isNull() ? QString::number(nextListNumber(folderNo)) : value});
         }
 
-        // The files are copied on the copy threads while the rows go in; the batch's commit waits for them, and a
-        // copy that failed takes the batch back. A failure of the rows takes back what this photo made.
+        // The files are copied on the copy threads ahead of the rows: a photo's rows go in once its files are there
+        // (admitOldest), so that a copy that fails leaves no row to take back.
         QList<std::pair<QString, QString>> copies;
         const auto copyIn = [&copies](const QString& from, const QString& to) {
             if (!from.isEmpty()) // a missing file is not copied and is no error
@@ -481,33 +479,16 @@ private:
         QStringList made;
         for (const auto& copy : std::as_const(copies))
             made << copy.second;
-        auto task = std::make_shared<std::packaged_task<bool()>>([copies] {
+        // The task gives the file that could not be copied, "" when all were.
+        auto task = std::make_shared<std::packaged_task<QString()>>([copies] {
             for (const auto& [from, to] : copies) {
                 if (!CopyFileSilent(nullptr, from, to, kCopy))
-                    return false;
+                    return QFileInfo(from).fileName();
             }
-            return true;
+            return QString();
         });
-        std::shared_future<bool> copied = task->get_future().share();
+        std::shared_future<QString> copied = task->get_future().share();
         m_copyPool.start([task] { (*task)(); });
-        auto undo = [&made, &copied] {
-            copied.wait();
-            for (const QString& file : std::as_const(made))
-                DeleteFileForce(file);
-        };
-        try {
-            SqlTransaction transaction(m_db); // a savepoint in the batch
-            InsertRow(m_db, kPhotos, pairs);
-            for (const DrawingCopy& d : std::as_const(drawings))
-                InsertRow(m_db, kDrafts, d.pairs);
-            transaction.commit();
-        } catch (const AppError& e) {
-            undo();
-            m_listNumbers.remove(folderNo); // counted again from the rows
-            fail(DbErrorDescription(e));
-            WriteDiagnosticLog(QStringLiteral(",[AlbumImport] ") + oldName + QStringLiteral(": ") + e.description());
-            return false;
-        }
         m_nextPhotoNo = number;
         m_nextDraftNo = draftNo;
 
@@ -535,27 +516,50 @@ private:
         SetDrawingItemsFromRows(*list, items);
         photo->setPropertyList(list);
         // The photo joins the album once its files are there (admitOldest).
-        InFlight coming{photo, m_folders.targetPath(otherFolder), {}, made, oldName, copied};
+        InFlight coming{photo, m_folders.targetPath(otherFolder), {}, made, oldName, copied, pairs, {}};
         for (const DrawingCopy& d : std::as_const(drawings)) {
             const QString draftKey = numbered(QLatin1Char('D'), d.number);
             coming.drawings.append({draftKey, d.fileName});
+            coming.drawingRows << d.pairs;
             m_draftKeys.insert(draftKey);
         }
         m_photoKeys.insert(key);
         m_inFlight << coming;
-        return true;
     }
 
-    // The oldest photo whose files are on their way joins the album once they are there; false (outcome Failed)
-    // when one of them could not be copied: the batch is taken back.
+    // The oldest photo whose files are on their way joins the album once they are there: its rows go in as a
+    // savepoint of the batch, then it joins the photo list. False (outcome Failed) when one of its files could not be
+    // copied or its rows could not be written: nothing of it stays, nor of the photos after it, whose files are
+    // removed again; the photos before it are committed, and the import stops.
     bool admitOldest()
     {
         const InFlight coming = m_inFlight.takeFirst();
-        if (!coming.copied.get()) {
+        const QString failed = coming.copied.get();
+        QString error;
+        if (!failed.isEmpty()) {
+            // The file, and the photo it belongs to when it is a thumbnail or drawing.
+            const bool itsPhoto = failed.compare(coming.name, Qt::CaseInsensitive) == 0;
+            const QString named = itsPhoto ? failed : failed + QStringLiteral("、写真 ") + coming.name;
+            error = QStringLiteral("ファイルをコピーできません。（") + named + QLatin1Char(')');
+        } else {
+            try {
+                SqlTransaction transaction(m_db); // a savepoint in the batch
+                InsertRow(m_db, kPhotos, coming.row);
+                for (const FieldValuePairs& draft : coming.drawingRows)
+                    InsertRow(m_db, kDrafts, draft);
+                transaction.commit();
+            } catch (const AppError& e) {
+                error = DbErrorDescription(e);
+                WriteDiagnosticLog(QStringLiteral(",[AlbumImport] ") + coming.name + QStringLiteral(": ")
+                                   + e.description());
+            }
+        }
+        if (!error.isEmpty()) {
             for (const QString& file : coming.files)
                 DeleteFileForce(file);
-            takeBack();
-            fail(QStringLiteral("ファイルをコピーできません。（") + coming.name + QLatin1Char(')'));
+            dropInFlight();
+            fail(error);
+            writeBatch(); // the photos before it stay: the batch goes to the disk without it
             return false;
         }
         m_photos.Add(coming.photo);
@@ -609,15 +613,26 @@ private:
     {
         if (!m_batch)
             return true;
-        // Every file of the batch is there, and reaches the disk before the rows that name them.
+        // Every file of the batch is there and its rows are in.
         if (!admitAll())
             return false;
+        return writeBatch();
+    }
+
+    // Commits the rows of the photos admitted so far; their files reach the disk before the rows that name them.
+    // False (outcome Failed) when that fails: the batch's photos are taken back whole.
+    bool writeBatch()
+    {
+        if (!m_batch)
+            return true;
         if (kCopy == CopyDurability::Cached) {
-            // One flush for each file system the folders lie on (mostly one for all three).
+            // One flush for each file system the folders lie on (mostly one for all three); a folder that is not
+            // there (or is no folder) received no file.
             QSet<dev_t> flushed;
             for (const QString& folder : {m_photos.PhotoFolder(), m_photos.StampFolder(), m_photos.DraftFolder()}) {
                 struct stat st{};
-                if (::stat(QFile::encodeName(folder).constData(), &st) == 0 && flushed.contains(st.st_dev))
+                if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode)
+                    || flushed.contains(st.st_dev))
                     continue;
                 flushed.insert(st.st_dev);
                 if (!FlushFileSystem(folder)) {
@@ -639,8 +654,9 @@ private:
         }
     }
 
-    // Rolls the open batch back and takes its photos out of the album with their drawings and files.
-    void takeBack()
+    // The photos whose files are on their way and whose rows are not written: their copies are waited for and
+    // removed.
+    void dropInFlight()
     {
         for (const InFlight& coming : std::as_const(m_inFlight)) {
             coming.copied.wait();
@@ -648,6 +664,12 @@ private:
                 DeleteFileForce(file);
         }
         m_inFlight.clear();
+    }
+
+    // Rolls the open batch back and takes its photos out of the album with their drawings and files.
+    void takeBack()
+    {
+        dropInFlight();
         m_batch.reset();
         for (auto it = m_pending.crbegin(); it != m_pending.crend(); ++it) {
             m_photos.TakeOut(it->photo);
@@ -708,7 +730,9 @@ private:
         QList<std::pair<QString, QString>> drawings; // key and file name
         QStringList files;                           // the files being copied for it
         QString name;                                // its file name in the other album
-        std::shared_future<bool> copied;             // true once its files are copied, false when one was not
+        std::shared_future<QString> copied;          // once its files are copied: "", or the file that was not
+        FieldValuePairs row;                         // its PHOTOT row
+        QList<FieldValuePairs> drawingRows;          // its DRAFTT rows
     };
     // Photos whose files may be on their way at a time: the copy threads keep busy while the rows go in.
     static constexpr int kCopiesAhead = 16;

@@ -5,12 +5,14 @@
 // drawings are copied in under new numbers after the open album's largest ones, files and thumbnails included.
 //
 // Only an album of the same kind and standard is taken, of the program's major version or one or two older.
-// Every photo is whole or absent: its files are copied first, then its photo and drawing rows are written as one
-// savepoint, and only then does it join the album's photo list; when a step fails, its rows are rolled back and its
-// copied files deleted. The rows go to the disk in batches (at least every two seconds): a batch whose commit fails
-// takes its photos out of the list again with their files. The photos taken before a failure or a stop stay. Names read from the other album are
-// followed only as bare file names inside its own folders (ImportSource); a refused name skips its photo or drawing
-// and is reported with the result. The other album's database is attached read-only, and an album whose
+// Every photo is whole or absent: its files are copied first (on copy threads, a few photos ahead), then its photo
+// and drawing rows are written as one savepoint, and only then does it join the album's photo list. A file that
+// cannot be copied, or rows that cannot be written, leave nothing of that photo and end the import there: the
+// photos before it stay (their rows are committed), and the result names the file that failed and counts the
+// photos taken in. The rows go to the disk in batches (at least every two seconds): a batch whose commit fails
+// takes its photos out of the list again with their files. The photos taken before a stop stay too. Names read from
+// the other album are followed only as bare file names inside its own folders (ImportSource); a refused name skips
+// its photo or drawing and is reported with the result. The other album's database is attached read-only, and an album whose
 // sub-folders are links is refused.
 #include "common/StandardDefinition.h"
 

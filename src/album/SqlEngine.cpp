@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -357,6 +358,33 @@ struct OpenGate {
     }
 };
 
+// Removes the rollback journal a killed connection left beside the database, once this connection holds the file
+// alone. The engine plays a hot journal back at its first read and then keeps it, emptied, for its own next
+// transaction; a journal that was not hot (the zeroed or empty journal of a connection that held the file alone and
+// was killed) it neither uses nor removes. Either way nobody else can be writing it now. The engine lets go of its
+// journal when the journal mode is "off" for a moment (nothing is written meanwhile); the journal, no regular file
+// aside, is then deleted here, and the engine makes a new one for its next transaction.
+void removeLeftJournal(SqlDatabase& database, sqlite3* db)
+{
+    const char* file = sqlite3_db_filename(db, "main");
+    if (!file || !*file || !sqlite3_get_autocommit(db))
+        return;
+    const QByteArray journal = QByteArray(file) + "-journal";
+    struct stat st{};
+    if (::lstat(journal.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    try {
+        database.exec(QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA journal_mode = DELETE"));
+    } catch (const DbError&) {
+        return; // the album opens all the same; the journal stays for another open
+    }
+    sqlite3_file* open = nullptr;
+    if (::lstat(journal.constData(), &st) == 0 && S_ISREG(st.st_mode)
+        && sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &open) == SQLITE_OK && open
+        && !open->pMethods)
+        ::unlink(journal.constData());
+}
+
 } // namespace
 
 std::unique_ptr<SqlDatabase> SqlDatabase::open(const QString& path, const QByteArray& key, Mode mode)
@@ -405,6 +433,7 @@ std::unique_ptr<SqlDatabase> SqlDatabase::open(const QString& path, const QByteA
     if (mode != Mode::Shared) {
         ReachFaultPoint("database.first-read");
         db->exec(QStringLiteral("BEGIN EXCLUSIVE; COMMIT"));
+        removeLeftJournal(*db, db->m_db);
     }
     return db;
 }

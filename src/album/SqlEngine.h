@@ -125,7 +125,8 @@ public:
     };
 
     // Opens the file with the key (the database password). Throws DbError: InUse when another connection holds the
-    // file; SQLite's code for a missing or empty file (except in Create mode), a wrong key or a damaged file.
+    // file; SQLite's code for a missing or empty file (except in Create mode), a wrong key or a damaged file. An
+    // open that holds the file alone rolls back a hot journal a killed connection left and removes a cold one.
     static std::unique_ptr<SqlDatabase> open(const QString& path, const QByteArray& key, Mode mode);
     ~SqlDatabase();
     SqlDatabase(const SqlDatabase&) = delete;

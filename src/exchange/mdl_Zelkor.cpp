@@ -291,21 +291,29 @@ bool ConvDataZelkorCSVto5(Album& album, const QString& albumPath, const QString&
             DeleteFileForce(albumPath);
         DeleteFolderIfExists(filesFolder);
         started = true;
+        // The album appears whole or not at all: its files folder is built beside its place (what killed runs left
+        // there goes first) and put in place complete; the settings file, which makes it an album, comes last.
+        RemoveDeadPartialCopies(QFileInfo(filesFolder).absolutePath());
+        const auto notMade = [&title](const QString& label, const QString& folder) {
+            MsgBox(label + folder + QStringLiteral("が作成出来ませんでした"), MB::OKOnly | MB::Exclamation, title);
+            return false;
+        };
+        PartialCopyFolder staging(filesFolder);
+        if (!staging.ok())
+            return notMade(QStringLiteral("アルバムフォルダ"), filesFolder);
         const std::pair<QString, QString> folders[] = {
-            {filesFolder, QStringLiteral("アルバムフォルダ")},
-            {filesFolder + QStringLiteral("/Photo"), QStringLiteral("写真フォルダ")},
-            {filesFolder + QStringLiteral("/Stamp"), QStringLiteral("サムネイルフォルダ")},
-            {filesFolder + QStringLiteral("/Draft"), QStringLiteral("参考図フォルダ")},
+            {QStringLiteral("/Photo"), QStringLiteral("写真フォルダ")},
+            {QStringLiteral("/Stamp"), QStringLiteral("サムネイルフォルダ")},
+            {QStringLiteral("/Draft"), QStringLiteral("参考図フォルダ")},
         };
         for (const auto& [folder, label] : folders) {
-            QDir().mkpath(folder);
-            if (!FolderExists(folder)) {
-                MsgBox(label + folder + QStringLiteral("が作成出来ませんでした"), MB::OKOnly | MB::Exclamation, title);
-                return false;
-            }
+            QDir().mkpath(staging.path() + folder);
+            if (!FolderExists(staging.path() + folder))
+                return notMade(label, filesFolder + folder);
         }
         // The new-album template under the password in force; ConnectDB says why it does not open.
-        if (!CreateAlbumDatabase(targetDatabase) || !ConnectDB(targetDatabase, db, albumPath))
+        const QString database = staging.filePath(QFileInfo(targetDatabase).fileName());
+        if (!CreateAlbumDatabase(database) || !ConnectDB(database, db, albumPath))
             return false;
         {
             // Folder and photo rows in one transaction: a stopped import leaves no half-written table.
@@ -314,13 +322,18 @@ bool ConvDataZelkorCSVto5(Album& album, const QString& albumPath, const QString&
             AddReservedBoxes(boxes, Glob().KensaKind);
             if (!InsertReservedFolderRows(*db, boxes))
                 return false;
-            if (!ConvZelkorPhotoData(*db, album, filesFolder + QStringLiteral("/Photo/"), progress))
+            if (!ConvZelkorPhotoData(*db, album, staging.path() + QStringLiteral("/Photo/"), progress))
                 return false;
             transaction.commit();
         }
         db.reset();
-        if (!ConvZelkorQMFile(album, albumPath))
+        // The photo copies reach the disk before the folder takes its name.
+        if (!FlushFileSystem(staging.path()) || !staging.moveTo(filesFolder))
+            return notMade(QStringLiteral("アルバムフォルダ"), filesFolder);
+        if (!ConvZelkorQMFile(album, albumPath)) {
+            DeleteFolderIfExists(filesFolder);
             return false;
+        }
         if (!State().CSVImportFilePath.isEmpty())
             DeleteFileForce(State().CSVImportFilePath);
         return true;

@@ -69,8 +69,10 @@ bool CheckCSVImportFile(const QString& path);
 // Builds the album of the module state at `albumPath` with its database at `targetDatabase` (a copy of the
 // new-album template): `album` is a fresh album whose template folder is the environment's. Replaces an earlier
 // album of that path only when its files folder holds that album's database. Deletes the control file when
-// everything is written. False after a message, or without one when the user stopped it on `progress` (one step
-// per photo; may be null); the partly built files folder stays for the next run to replace.
+// everything is written. The album appears whole or not at all: its files folder is built under a temporary name
+// beside its place (a partial copy, see AlbumBackup.h) and put in place complete, and the settings file is written
+// last; a failed or stopped run leaves nothing under the album's name. False after a message, or without one when
+// the user stopped it on `progress` (one step per photo; may be null).
 bool ConvDataZelkorCSVto5(Album& album, const QString& albumPath, const QString& targetDatabase,
                           ProgressState* progress = nullptr);
 

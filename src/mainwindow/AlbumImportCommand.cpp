@@ -32,6 +32,12 @@ QString FailureText(const QString& description)
     return QStringLiteral("アルバムIMPORTエラー（") + description + QLatin1Char(')');
 }
 
+QString FailedImportText(const QString& description, int photos)
+{
+    return FailureText(description) + QLatin1Char('\r') + QString::number(photos)
+        + QStringLiteral("枚の写真を取り込みました。");
+}
+
 QString DoneText(const QString& albumName)
 {
     return QStringLiteral("アルバム [") + albumName + QStringLiteral("] のデータをインポートしました。");
@@ -108,7 +114,7 @@ void ImportOtherAlbum(const AlbumImportCommandContext& context)
         MsgBox(DoneText(header.albumName), MB::Information, DoneTitle());
         break;
     case AlbumImport::Outcome::Failed:
-        MsgBox(FailureText(result.error), MB::Exclamation);
+        MsgBox(FailedImportText(result.error, result.photos), MB::Exclamation);
         break;
     case AlbumImport::Outcome::Refused: // the import has said why
     case AlbumImport::Outcome::Stopped: // the user knows

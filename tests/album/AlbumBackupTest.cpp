@@ -14,6 +14,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using namespace albumfile;
 
 namespace {
@@ -601,6 +605,83 @@ TEST_F(AlbumCopyTest, FailedStepIsNamedAndLeavesNothingBehind)
         expectDatabaseOpen();
         setBackupFileCopier({});
         QFile::remove(broken);
+    }
+}
+
+// Copies killed part-way leave their half-built folders ("<files folder>.part-…", marked as a copy's); the next
+// copy into that folder, whatever its own name, removes those whose copy is gone. A live copy's folder (its marker
+// held: by a test's lock, or by a copy running at the same time) stays, and so does a folder the program did not
+// make.
+TEST_F(AlbumCopyTest, DeadPartialCopiesGoWithTheNextCopyAndNothingElse)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString folder = QFileInfo(target).absolutePath();
+    const auto partial = [&](const QString& name, bool marked) {
+        testsupport::writeFile(folder + QLatin1Char('/') + name + QStringLiteral("/Photo/P0000001.JPG"), "half");
+        if (marked)
+            testsupport::writeFile(folder + QLatin1Char('/') + name + QLatin1Char('/') + kPartialCopyMarkerName,
+                                   QByteArray());
+    };
+    struct Way {
+        const char* name;
+        std::function<qint32()> run;
+        QStringList made;
+    };
+    const QString templateFile = folder + QStringLiteral("/基礎.qmt");
+    const QString second = folder + QStringLiteral("/Second.qma");
+    const Way ways[] = {
+        {"save as", [&] { return CopyAlbumTo(albumFile, target, copyContext()); },
+         {QStringLiteral("Copy.Files"), QStringLiteral("Copy.qma"), QStringLiteral("Second.Files"),
+          QStringLiteral("Second.qma")}},
+        {"user template", [&] { return CreateUserTemplate(albumFile, templateFile, copyContext()); },
+         {QStringLiteral("基礎.Files"), QStringLiteral("基礎.qmt"), QStringLiteral("Second.Files"),
+          QStringLiteral("Second.qma")}},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        QDir(folder).removeRecursively();
+        partial(QStringLiteral("Old.Files.part-k3x9a"), true);     // killed: goes
+        partial(QStringLiteral("基礎.Files.part-0z81"), true);      // killed: goes
+        partial(QStringLiteral("Live.Files.part-q1"), true);       // held below: stays
+        partial(QStringLiteral("Mine.Files.part-zz9"), false);     // no marker: not ours
+        partial(QStringLiteral("Notes"), true);                    // not a partial copy's name
+        const QString held = folder + QStringLiteral("/Live.Files.part-q1/") + kPartialCopyMarkerName;
+        const int fd = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+
+        // While its database is copied, a second copy into the same folder runs and sweeps: the first one's folder
+        // is live and stays.
+        bool nested = false;
+        CopyOutcome secondOutcome;
+        setBackupFileCopier([&](const QString& source, const QString& to) {
+            if (to.endsWith(kAlbumDatabaseExtension) && !nested) {
+                nested = true;
+                // The killed copies' folders are gone already; this copy's own, the held one and the look-alike stay.
+                EXPECT_EQ(entries(folder).filter(QStringLiteral(".part-")).size(), 3);
+                secondOutcome = CopyAlbumFiles(albumFile, second, copyContext());
+            }
+            return CopyFileSilent(nullptr, source, to);
+        });
+        seam.clear();
+        EXPECT_GT(way.run(), 0);
+        setBackupFileCopier({});
+        ::close(fd);
+        EXPECT_TRUE(nested);
+        EXPECT_TRUE(secondOutcome.ok);
+
+        QStringList expected = way.made;
+        expected << QStringLiteral("Live.Files.part-q1") << QStringLiteral("Mine.Files.part-zz9")
+                 << QStringLiteral("Notes");
+        expected.sort();
+        QStringList found = entries(folder);
+        found.sort();
+        EXPECT_EQ(found, expected);
+        // What was put in place carries no marker: it is no partial copy.
+        for (const QString& made : way.made)
+            EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + made + QLatin1Char('/') + kPartialCopyMarkerName))
+                << made.toStdString();
+        expectDatabaseOpen();
     }
 }
 

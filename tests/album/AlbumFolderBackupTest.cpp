@@ -590,14 +590,15 @@ TEST_F(FolderBackupTest, AFailedCopyIsNamedAndNotReportedAsDone)
     EXPECT_EQ(GetRecordCount(*album.database(), QStringLiteral("PHOTOT")), 1);
 }
 
-// What stopped backups into the folder left ("<files folder>.part-…" being built, "<files folder>.old-…" set aside)
-// goes with the next backup of the album into it, once its own copy is in place; names of any other pattern stay.
-// A folder set aside hands the generations it still carries to the new files folder first.
+// What stopped backups into the folder left ("<files folder>.part-…" being built, marked as a copy's and no longer
+// held; "<files folder>.old-…" set aside) goes with the next backup of the album into it; names of any other pattern
+// and unmarked folders stay. A folder set aside hands the generations it still carries to the new files folder first.
 TEST_F(FolderBackupTest, LeftoversOfStoppedBackupsGoWithTheNextBackup)
 {
     addSizedPhoto(500);
     const QString target = state.dir() + QStringLiteral("/控え");
     testsupport::writeFile(target + QStringLiteral("/Album.Files.part-k3x9a/Photo/P0000001.JPG"), "half");
+    testsupport::writeFile(target + QStringLiteral("/Album.Files.part-k3x9a/") + kPartialCopyMarkerName, QByteArray());
     testsupport::writeFile(target + QStringLiteral("/Album.Files.old-0z81/BackUp/20240101_000000/Album.b00"), "old");
     testsupport::writeFile(target + QStringLiteral("/Album.Files.old-0z81/Photo/P0000001.JPG"), "replaced");
     const QStringList kept = {QStringLiteral("Album.Files.part-ABC"), QStringLiteral("Album.Files.part-abc.x"),

@@ -295,17 +295,19 @@ TEST_F(AlbumImportTest, APhotoWhoseRowsFailLeavesNothingAndTheLinksGo)
     EXPECT_FALSE(linked());
 }
 
-TEST_F(AlbumImportTest, AFileThatCannotBeCopiedTakesItsBatchBackAndIsNamed)
+TEST_F(AlbumImportTest, AFileThatCannotBeCopiedTakesOnlyItsPhotoBackAndIsNamed)
 {
-    makeOther([this](Album& other) {
-        addPhotoWithFiles(other, nullptr, {{QStringLiteral("写真タイトル"), QStringLiteral("一")}});
-        PhotoPtr withDrawing = addPhotoWithFiles(other, nullptr, {{QStringLiteral("写真タイトル"), QStringLiteral("二")}});
-        addDrawings(other, withDrawing, {QStringLiteral("D0000001.pdf")});
-        addPhotoWithFiles(other, nullptr, {{QStringLiteral("写真タイトル"), QStringLiteral("三")}});
+    const QStringList titles = {"一", "二", "三", "四", "五", "六", "七", "八"};
+    makeOther([&](Album& other) {
+        for (int i = 0; i < titles.size(); ++i) {
+            PhotoPtr p = addPhotoWithFiles(other, nullptr, {{QStringLiteral("写真タイトル"), titles[i]}});
+            if (i == 4)
+                addDrawings(other, p, {QStringLiteral("D0000001.pdf")});
+        }
     });
     makeOpen();
-    // The drawing folder is a file: the second photo's drawing cannot be copied. The photos of its batch go again
-    // with their rows and files, and the message names the photo.
+    // The drawing folder is a file: the fifth photo's drawing cannot be copied. The four photos before it stay with
+    // their rows and files; nothing of the fifth or of those after it is left, and the message names the file.
     const QString files = filesFolderOf(albumFile);
     QDir(files + QStringLiteral("Draft")).removeRecursively();
     {
@@ -315,24 +317,34 @@ TEST_F(AlbumImportTest, AFileThatCannotBeCopiedTakesItsBatchBackAndIsNamed)
 
     AlbumImport::Result r = import(header());
     EXPECT_EQ(r.outcome, AlbumImport::Outcome::Failed);
-    EXPECT_TRUE(r.error.contains(QStringLiteral("P0000002.JPG"))) << r.error.toStdString();
-    EXPECT_EQ(r.photos, 0);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("D0000001.pdf"))) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QStringLiteral("P0000005.JPG"))) << r.error.toStdString();
+    EXPECT_EQ(r.photos, 4);
     EXPECT_FALSE(linked());
-    EXPECT_TRUE(column(QStringLiteral("SELECT PhotoFileName FROM PHOTOT")).isEmpty());
+    const QStringList kept = {"P0000001.JPG", "P0000002.JPG", "P0000003.JPG", "P0000004.JPG"};
+    EXPECT_EQ(column(QStringLiteral("SELECT PhotoFileName, PCol10 FROM PHOTOT ORDER BY PhotoNo")),
+              (QStringList{"P0000001.JPG|一", "P0000002.JPG|二", "P0000003.JPG|三", "P0000004.JPG|四"}));
     EXPECT_TRUE(column(QStringLiteral("SELECT * FROM DRAFTT")).isEmpty());
-    EXPECT_EQ(open.photoList()->count(), 0);
+    QStringList keys;
+    for (const PhotoPtr& p : *open.photoList())
+        keys << p->key();
+    EXPECT_EQ(keys, (QStringList{"P0000001", "P0000002", "P0000003", "P0000004"}));
     EXPECT_EQ(open.photoList()->draftList()->count(), 0);
-    EXPECT_TRUE(QDir(files + QStringLiteral("Photo")).entryList(QDir::Files).isEmpty());
-    EXPECT_TRUE(QDir(files + QStringLiteral("Stamp")).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(QDir(files + QStringLiteral("Photo")).entryList(QDir::Files), kept);
+    EXPECT_EQ(QDir(files + QStringLiteral("Stamp")).entryList(QDir::Files),
+              (QStringList{"P0000001.BMP", "P0000002.BMP", "P0000003.BMP", "P0000004.BMP"}));
+    for (const QString& name : kept)
+        EXPECT_EQ(testsupport::readFile(files + QStringLiteral("Photo/") + name),
+                  "photo " + name.left(8).toUtf8()); // the other album's photo of the same number
 
-    // With the folder back, the next try takes every photo and its drawing.
+    // With the folder back, a second try takes the whole album once more.
     ASSERT_TRUE(QFile::remove(files + QStringLiteral("Draft")));
     r = import(header());
     EXPECT_EQ(r.outcome, AlbumImport::Outcome::Imported) << r.error.toStdString();
-    EXPECT_EQ(column(QStringLiteral("SELECT PhotoNo, PCol10 FROM PHOTOT ORDER BY PhotoNo")),
-              (QStringList{"1|一", "2|二", "3|三"}));
+    EXPECT_EQ(r.photos, 8);
+    EXPECT_EQ(GetRecordCount(db(), QStringLiteral("PHOTOT")), 12);
     EXPECT_EQ(QDir(files + QStringLiteral("Draft")).entryList(QDir::Files).size(), 1);
-    EXPECT_EQ(open.photoList()->count(), 3);
+    EXPECT_EQ(open.photoList()->count(), 12);
 }
 
 TEST_F(AlbumImportTest, AnAlbumWhoseDatabaseCannotBeAttachedFailsUnchangedAndASecondTryWorks)

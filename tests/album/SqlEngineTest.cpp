@@ -14,6 +14,7 @@
 #include <QFile>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -22,6 +23,8 @@
 namespace {
 
 const char* kTryOpenVariable = "PICTORUM_TEST_DB_TRY_OPEN";
+const char* kKilledWriterVariable = "PICTORUM_TEST_DB_KILLED_WRITER";
+const char* kKilledWriterOpenVariable = "PICTORUM_TEST_DB_KILLED_WRITER_OPEN";
 const char* kResultVariable = "PICTORUM_TEST_DB_RESULT";
 
 // Runs this test program again as a second process that tries to open `path` with ConnectDB; returns what it
@@ -53,6 +56,79 @@ TEST(SecondProcess, TriesToOpen)
     else
         result = QStringLiteral("failed");
     testsupport::writeFile(qEnvironmentVariable(kResultVariable), result.toUtf8());
+}
+
+// The other side of the killed-writer test: opens the album, commits a folder row, and with `open` set begins
+// another row it never commits; then is killed.
+TEST(SecondProcess, KilledWhileWriting)
+{
+    const QString path = qEnvironmentVariable(kKilledWriterVariable);
+    if (path.isEmpty())
+        GTEST_SKIP() << "run by the killed-writer test only";
+    testsupport::CleanState state;
+    ScriptedMessageSeam seam;
+    DbHandle db;
+    ASSERT_TRUE(ConnectDB(path, db));
+    db->execute(QStringLiteral("INSERT INTO FOLDERT (FolderNo, FolderMei, FolderType, ParentNo, POrder) "
+                               "VALUES (50, 'committed', 'User', -1, 50)"));
+    if (!qEnvironmentVariableIsEmpty(kKilledWriterOpenVariable)) {
+        // A small cache: the changes reach the database file before the commit, as a large one's do.
+        db->exec(QStringLiteral("PRAGMA cache_size = 10"));
+        db->exec(QStringLiteral("BEGIN"));
+        for (int no = 100; no < 3000; ++no)
+            db->execute(QStringLiteral("INSERT INTO FOLDERT (FolderNo, FolderMei, FolderType, ParentNo, POrder) "
+                                       "VALUES (?, ?, 'User', -1, ?)"),
+                        {no, QString(200, QLatin1Char('x')), no});
+        db->exec(QStringLiteral("DELETE FROM FOLDERT WHERE FolderNo = 50"));
+    }
+    std::raise(SIGKILL);
+}
+
+// A connection killed while it holds the album leaves its journal beside the database: zeroed after a commit (cold),
+// or holding what an open transaction changed (hot). The next open that holds the album alone rolls a hot journal
+// back and removes what is left; a shared open leaves a cold journal where it is. A cold journal made by hand - a
+// zeroed header, or an empty file - goes the same way.
+TEST_F(AlbumDatabaseTest, AKilledWriterLeavesNoJournalAfterTheNextOpen)
+{
+    const qint32 rows = GetRecordCount(db(), QStringLiteral("FOLDERT"));
+    connection.reset();
+    const QString journal = dbPath + QStringLiteral("-journal");
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "killed inside a transaction" : "killed after a commit");
+        QList<QPair<QString, QString>> environment = {{QString::fromLatin1(kKilledWriterVariable), dbPath}};
+        if (open)
+            environment.append({QString::fromLatin1(kKilledWriterOpenVariable), QStringLiteral("1")});
+        ASSERT_EQ(testsupport::runChildProcess(QStringLiteral("SecondProcess.KilledWhileWriting"), environment),
+                  QStringLiteral("killed"));
+        ASSERT_TRUE(QFileInfo(journal).isFile());
+
+        ASSERT_TRUE(ConnectDB(dbPath, connection, albumFile));
+        EXPECT_FALSE(QFileInfo::exists(journal));
+        EXPECT_EQ(column(QStringLiteral("SELECT FolderMei FROM FOLDERT WHERE FolderNo >= 50")),
+                  QStringList{QStringLiteral("committed")});
+        EXPECT_EQ(GetRecordCount(db(), QStringLiteral("FOLDERT")), rows + 1);
+        db().exec(QStringLiteral("DELETE FROM FOLDERT WHERE FolderNo = 50"));
+        connection.reset();
+        EXPECT_FALSE(QFileInfo::exists(journal));
+    }
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cold[] = {{"zeroed header", QByteArray(512, '\0')}, {"empty", QByteArray()}};
+    for (const auto& c : cold) {
+        SCOPED_TRACE(c.name);
+        testsupport::writeFile(journal, c.bytes);
+        DbHandle shared;
+        ASSERT_TRUE(ConnectDBShared(dbPath, shared));
+        EXPECT_EQ(GetRecordCount(*shared, QStringLiteral("FOLDERT")), rows);
+        shared.reset();
+        EXPECT_TRUE(QFileInfo::exists(journal));
+        ASSERT_TRUE(ConnectDB(dbPath, connection, albumFile));
+        EXPECT_FALSE(QFileInfo::exists(journal));
+        EXPECT_EQ(GetRecordCount(db(), QStringLiteral("FOLDERT")), rows);
+        connection.reset();
+    }
 }
 
 TEST_F(AlbumDatabaseTest, AnotherProcessIsRefusedUntilTheAlbumCloses)

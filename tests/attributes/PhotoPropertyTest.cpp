@@ -688,7 +688,7 @@ protected:
         PhotoPtr p = photos->Add();
         p->setKey("P0000007");
         p->setPhotoFileName("P0000007.JPG");
-        EXPECT_TRUE(AddPhotoData(db(), *p));
+        EXPECT_TRUE(store->AddPhotoData(*p));
         return p;
     }
 

@@ -408,4 +408,37 @@ TEST_F(CsvImport, AFailedOrStoppedConversionKeepsTheControlFile)
     EXPECT_FALSE(QFileInfo::exists(album));
 }
 
+// The album appears whole or not at all: a run that fails part-way (a photo that went away after the check) leaves
+// nothing in the album's folder, and the half-built folder a killed run left (a partial copy whose process is gone)
+// goes with the next run, while a folder the program did not make stays.
+TEST_F(CsvImport, AnAlbumAppearsWholeOrNotAtAll)
+{
+    const QString out = QFileInfo(album).absolutePath();
+    const QString files = AlbumFilesFolderOf(album);
+    writeControl(goodLines());
+    ASSERT_TRUE(CheckCSVImportFile(control));
+    ASSERT_TRUE(QFile::rename(src + "/c.jpeg", src + "/c.away"));
+    EXPECT_FALSE(convert());
+    EXPECT_EQ(seam.texts().size(), 1);
+    EXPECT_TRUE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+        << QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
+    EXPECT_TRUE(QFileInfo(control).isFile());
+
+    ASSERT_TRUE(QFile::rename(src + "/c.away", src + "/c.jpeg"));
+    const QString killed = files + ".part-k3x9a";
+    testsupport::writeFile(killed + "/Photo/P0000001.JPG", "half");
+    testsupport::writeFile(killed + "/" + kPartialCopyMarkerName, QByteArray());
+    testsupport::writeFile(files + ".part-mine/keep.txt", "not ours");
+    seam.clear();
+    ASSERT_TRUE(convert());
+    EXPECT_TRUE(seam.texts().isEmpty());
+    QStringList found = QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    found.sort();
+    EXPECT_EQ(found, (QStringList{"site.Files", "site.Files.part-mine", "site.qma"}));
+    EXPECT_EQ(QDir(files + "/Photo").entryList(QDir::Files),
+              (QStringList{"P0000001.JPG", "P0000002.JPG", "P0000003.JPEG"}));
+    EXPECT_FALSE(QFileInfo::exists(files + "/" + kPartialCopyMarkerName));
+    EXPECT_TRUE(QFileInfo(AlbumDatabasePath(album, false)).isFile());
+}
+
 } // namespace

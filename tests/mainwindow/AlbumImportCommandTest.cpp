@@ -102,6 +102,31 @@ TEST_F(AlbumImportCommand, RefusedNamesAreReportedBeforeTheEnd)
     EXPECT_EQ(open.photoList()->count(), 1);
 }
 
+// A file that cannot be copied ends the import: the one message names the file and says how many photos came in.
+TEST_F(AlbumImportCommand, AFailedCopyIsNamedWithThePhotosTakenIn)
+{
+    makeOther([this](Album& other) {
+        for (int i = 1; i <= 8; ++i) {
+            PhotoPtr p = addPhotoWithFiles(other, nullptr, {});
+            if (i == 5)
+                addDrawings(other, p, {QStringLiteral("D0000001.pdf")});
+        }
+    });
+    makeOpen();
+    const QString draft = filesFolderOf(albumFile) + QStringLiteral("Draft");
+    QDir(draft).removeRecursively();
+    testsupport::writeFile(draft, QByteArray()); // a file where the drawing folder should be
+    seam.answerOpen({otherFile});
+    run();
+    ASSERT_EQ(seam.messages().size(), 1);
+    const QString text = seam.messages()[0].text;
+    EXPECT_TRUE(text.startsWith(AlbumImportTexts::FailureText(QString()).chopped(1))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("D0000001.pdf"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r4枚の写真を取り込みました。"))) << text.toStdString();
+    EXPECT_EQ(open.photoList()->count(), 4);
+    EXPECT_EQ(rebound, 1);
+}
+
 TEST(AlbumImportTextsTest, RefusedNamesShowTheFirstTen)
 {
     QStringList names;

@@ -16,6 +16,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 // Lines are kLineTwips wide, but at least a pixel of the device (or of the screen a preview is shown on).
@@ -80,6 +84,13 @@ void PagePainter::ForEachPicture(const Page& page, double dpiX, double dpiY,
         });
     }
     done.acquire(static_cast<int>(pictures.size()));
+}
+
+void PagePainter::ReleaseFreedPictures()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 QByteArray PagePainter::EncodeJpeg(QImage image, int quality)

@@ -280,6 +280,8 @@ bool AlbumWordExport::MakeWordDocument(const QString& path)
                 if (yield)
                     yield();
             }
+            shapes.clear();
+            PagePainter::ReleaseFreedPictures();
             if (unreadable)
                 throw AppError(0, QStringLiteral("画像を読み込めません。"));
         }

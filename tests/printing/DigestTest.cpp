@@ -289,6 +289,17 @@ protected:
         return out;
     }
 
+    // The workbook of `entries` digest photos of `width` × `height`, made through the window.
+    QString madeWorkbook(int entries, int width, int height)
+    {
+        for (int i = 1; i <= entries; ++i)
+            digestPhoto(QStringLiteral("写真%1").arg(i), width, height);
+        const QString path = state.dir() + QStringLiteral("/made.xlsx");
+        seam.answerSave(path);
+        open().MakeDigest();
+        return path;
+    }
+
     void choose(const QStringList& keys)
     {
         QListWidget* list = window->ocxPhotoPropertyList->list();
@@ -367,13 +378,7 @@ TEST_F(DigestAlbumTest, WorkbookReadsBack)
 // use.
 TEST_F(DigestAlbumTest, SheetsPrintOnA4)
 {
-    for (int i = 1; i <= 25; ++i)
-        digestPhoto(QStringLiteral("写真%1").arg(i), 40, 30);
-    DigestPrintUI& w = open();
-    const QString path = state.dir() + QStringLiteral("/print.xlsx");
-    seam.answerSave(path);
-    w.MakeDigest();
-    const Workbook book(path);
+    const Workbook book(madeWorkbook(25, 40, 30));
     ASSERT_TRUE(book.ok());
 
     const struct {
@@ -415,20 +420,13 @@ TEST_F(DigestAlbumTest, SheetsPrintOnA4)
     EXPECT_TRUE(book.cell(2, "L33").endsWith(QStringLiteral(" 7")));
 }
 
-// With no attribute chosen a text block shows the entry number only; a general album has no title in A1.
 // The photo sheet printed one page wide on its paper: the scale is the paper's width within the margins over the
 // print area's width (the sum of its columns), at most 1, in whole percent as a spreadsheet program sets it. At that
 // scale the text blocks print at 9 points or more, a page of the sheet (up to its page break) fits the paper's
 // height within the margins, and the print area holds the right pictures.
 TEST_F(DigestAlbumTest, PhotoSheetPrintsReadable)
 {
-    for (int i = 1; i <= 6; ++i)
-        digestPhoto(QStringLiteral("写真%1").arg(i), 400, 300);
-    DigestPrintUI& w = open();
-    const QString path = state.dir() + QStringLiteral("/scale.xlsx");
-    seam.answerSave(path);
-    w.MakeDigest();
-    const Workbook book(path);
+    const Workbook book(madeWorkbook(6, 400, 300));
     ASSERT_TRUE(book.ok());
 
     ASSERT_EQ(book.sheetAttribute(3, "pageSetup", "paperSize"), QStringLiteral("9"));
@@ -466,6 +464,7 @@ TEST_F(DigestAlbumTest, PhotoSheetPrintsReadable)
         EXPECT_LE(p.at.x() + mdl_ConvWord::CmToPoint(float(p.cm.width())), areaWidth);
 }
 
+// With no attribute chosen a text block shows the entry number only; a general album has no title in A1.
 TEST_F(DigestAlbumTest, TextBlockWithoutAttributes)
 {
     digestPhoto(QStringLiteral("一"));

@@ -174,13 +174,15 @@ BENCHMARK(BM_FirstPageShown)->Unit(benchmark::kMillisecond)->UseManualTime()->It
 
 // A further page: "PreviewNext" renders the page model and paints it into the preview, its photos read from the disk
 // the first time; the user flips through the pages without a pause, each pressed as soon as the page before is shown
-// (from page 1 just shown), the page drawn on the screen. The mean of the pages and the slowest.
+// (from page 1 just shown), the page drawn on the screen. The mean of the pages, the first (page 2, pressed the moment
+// page 1 is shown) and the slowest of the others.
 void BM_NextPageShown(benchmark::State& state)
 {
     Preview preview;
     if (!preview.open(state))
         return;
     std::unique_ptr<AlbumPrintSettingUI> d = preview.shownDialog();
+    double first = 0;
     double slowest = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -188,10 +190,15 @@ void BM_NextPageShown(benchmark::State& state)
         d->RunToolbarCommand(d->CurrentPage() < d->PageTotal() ? QStringLiteral("PreviewNext") : QStringLiteral("PreviewTop"));
         QCoreApplication::processEvents(); // the page drawn on the screen
         benchmark::DoNotOptimize(d->CurrentPage());
-        slowest = std::max(slowest, ms(clock.nsecsElapsed()));
+        const double page = ms(clock.nsecsElapsed());
+        if (first == 0)
+            first = page;
+        else
+            slowest = std::max(slowest, page);
     }
     state.counters["pages"] = d->PageTotal();
-    state.counters["slowest_ms"] = slowest;
+    state.counters["first_ms"] = first;
+    state.counters["slowest_after_first_ms"] = slowest;
     state.counters["load"] = bench::loadAverage();
 }
 BENCHMARK(BM_NextPageShown)->Unit(benchmark::kMillisecond)->Iterations(30);

@@ -1,10 +1,10 @@
 // The PDF and Word outputs of the album print: 50, 100 and 500 pages of "3Photos" (six attributes, every tenth photo
-// with a drawing beside it) whose photos are camera JPEGs of 4000 × 3000 pixels, each run in a child process of its
-// own so that its peak memory is its own. Aims: the time linear in pages (500 pages at most 5.5 × 100 pages), the
-// peak independent of the pages (500 pages' peak within 10 % of 50 pages'), and the 500-page PDF at most twice the
-// time to decode its pictures at the size they print at (300 dpi of their box) and encode them as JPEG at the PDF's
-// quality, on as many threads as the PDF (the pictures of a page side by side on the thread pool). The Word output
-// holds its pictures as the PDF does: its size per page (aim: at most 1 MB) and a flat peak.
+// with a drawing beside it) whose photos are camera JPEGs of 4000 × 3000 pixels, different pictures in turn, each run
+// in a child process of its own so that its peak memory is its own. Aims: the time linear in pages (500 pages at most
+// 5.5 × 100 pages), the peak independent of the pages (500 pages' peak within 5 % of 50 pages'), and the 500-page PDF
+// at most twice the time to decode its pictures at the size they print at (300 dpi of their box) and encode them as
+// JPEG at the PDF's quality, on as many threads as the PDF (the pictures of a page side by side on the thread pool).
+// The Word output holds its pictures as the PDF does: its size per page (aim: at most 1 MB) and a flat peak.
 //
 // Every run reports wall and CPU time and the load average when it ended. Run from a Release build; the summary
 // benchmark reports the ratios.
@@ -133,16 +133,15 @@ public:
         static Albums albums;
         return albums;
     }
-    QString camera() { return make(m_camera, 4000, 3000); }
+    QString camera() { return make(m_camera); }
 
 private:
-    QString make(QTemporaryDir& dir, int width, int height)
+    QString make(QTemporaryDir& dir)
     {
         const QString folder = dir.path();
         if (!QFileInfo::exists(bench::printAlbumFile(folder))) {
             QProcess::execute(QCoreApplication::applicationFilePath(),
-                              {kMakeAlbum, folder, QString::number(kMostPages * kPhotosPerPage), QString::number(width),
-                               QString::number(height)});
+                              {kMakeAlbum, folder, QString::number(kMostPages * kPhotosPerPage)});
         }
         return folder;
     }
@@ -227,11 +226,11 @@ void BM_Summary(benchmark::State& state)
         return of(y) > 0 ? of(x) / of(y) : 0.0;
     };
     state.counters["pdf_time_500_over_100"] = ratio("pdf500", "pdf100", Seconds);           // aim <= 5.5
-    state.counters["pdf_peak_500_over_50"] = ratio("pdf500", "pdf50", Peak);                // aim <= 1.10
+    state.counters["pdf_peak_500_over_50"] = ratio("pdf500", "pdf50", Peak);                // aim <= 1.05
     state.counters["pdf_500_over_decode_encode"] = ratio("pdf500", "baseline500", Seconds); // aim <= 2
     state.counters["pdf_500_over_decode_encode_cpu"] = ratio("pdf500", "baseline500", Cpu);
     state.counters["docx_time_500_over_100"] = ratio("docx500", "docx100", Seconds);        // aim <= 5.5
-    state.counters["docx_peak_500_over_50"] = ratio("docx500", "docx50", Peak);             // aim: flat
+    state.counters["docx_peak_500_over_50"] = ratio("docx500", "docx50", Peak);             // aim <= 1.05
     state.counters["docx_KB_per_page_500"] = r.value(QStringLiteral("docx500")).bytes / 1024 / 500; // aim <= 1024
     state.counters["load"] = bench::loadAverage();
 }
@@ -245,9 +244,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 6 && args[1] == kMakeAlbum) {
+    if (args.size() == 4 && args[1] == kMakeAlbum) {
         ScriptedMessageSeam seam;
-        return bench::makePrintAlbum(args[2], args[3].toInt(), args[4].toInt(), args[5].toInt()) && seam.messages().isEmpty() ? 0 : 1;
+        return bench::makePrintAlbum(args[2], args[3].toInt()) && seam.messages().isEmpty() ? 0 : 1;
     }
     if (args.size() == 5 && args[1] == kRun)
         return runOutput(args[2], args[3], args[4].toInt());

@@ -2,7 +2,7 @@
 // drawing beside it), the photos distinct camera JPEGs of 4000 × 3000 pixels read from the disk the first time (each
 // a file of its own, dropped from the page cache before every run): how long after the album print dialog is shown
 // page 1 is shown (aim: under 300 ms, with the first pass, the store, the pagination and the save), split into its
-// steps, and how long a further page takes (aim: under 200 ms). The album is made once, by a child process. Each
+// steps, and how long a further page takes when the user flips through without a pause (aim: under 200 ms). The album is made once, by a child process. Each
 // benchmark reports the load average beside its figures.
 #include "BenchMain.h"
 #include "PrintBenchAlbum.h"
@@ -25,7 +25,7 @@ const QString kMakeAlbum = QStringLiteral("--make-album");
 
 bool makeAlbum(const QString& folder)
 {
-    return bench::makePrintAlbum(folder, kPhotos, 4000, 3000, true);
+    return bench::makePrintAlbum(folder, kPhotos, true);
 }
 
 // The album's folder, made once for all benchmarks.
@@ -100,14 +100,18 @@ public:
         });
     }
 
-    // A dialog shown, past its first pass.
+    // A dialog shown, past its first pass, page 1 shown.
     std::unique_ptr<AlbumPrintSettingUI> shownDialog()
     {
         m_clock.start();
         std::unique_ptr<AlbumPrintSettingUI> d = dialog(m_clock, m_saveStart, m_saveEnd);
+        bool shown = false;
+        const QMetaObject::Connection c =
+            QObject::connect(d.get(), &AlbumPrintSettingUI::previewShown, [&shown] { shown = true; });
         d->show();
-        while (d->LoadPhase() != 2 && m_clock.elapsed() < 10000)
+        while ((d->LoadPhase() != 2 || !shown) && m_clock.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QObject::disconnect(c);
         QCoreApplication::processEvents();
         return d;
     }
@@ -169,31 +173,35 @@ void BM_FirstPageShown(benchmark::State& state)
 BENCHMARK(BM_FirstPageShown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // A further page: "PreviewNext" renders the page model and paints it into the preview, its photos read from the disk
-// the first time; the user looks at each page for a moment (0.5 s, not timed) before the next.
+// the first time; the user flips through the pages without a pause, each pressed as soon as the page before is shown
+// (from page 1 just shown), the page drawn on the screen. The mean of the pages, the first (page 2, pressed the moment
+// page 1 is shown) and the slowest of the others.
 void BM_NextPageShown(benchmark::State& state)
 {
     Preview preview;
     if (!preview.open(state))
         return;
     std::unique_ptr<AlbumPrintSettingUI> d = preview.shownDialog();
-    const auto look = [] {
-        QElapsedTimer moment;
-        moment.start();
-        while (moment.elapsed() < 500)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    };
-    look();
+    double first = 0;
+    double slowest = 0;
     for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
         d->RunToolbarCommand(d->CurrentPage() < d->PageTotal() ? QStringLiteral("PreviewNext") : QStringLiteral("PreviewTop"));
+        QCoreApplication::processEvents(); // the page drawn on the screen
         benchmark::DoNotOptimize(d->CurrentPage());
-        state.PauseTiming();
-        look();
-        state.ResumeTiming();
+        const double page = ms(clock.nsecsElapsed());
+        if (first == 0)
+            first = page;
+        else
+            slowest = std::max(slowest, page);
     }
     state.counters["pages"] = d->PageTotal();
+    state.counters["first_ms"] = first;
+    state.counters["slowest_after_first_ms"] = slowest;
     state.counters["load"] = bench::loadAverage();
 }
-BENCHMARK(BM_NextPageShown)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_NextPageShown)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // For comparison: decoding the three photos of a page one after the other at the size of their box on the screen.
 void BM_DecodeThreePhotosAtScreenSize(benchmark::State& state)

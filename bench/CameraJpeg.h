@@ -1,7 +1,10 @@
 #pragma once
-// A camera-sized JPEG for the benchmarks that show photos: 4000 × 3000 with gradients and noise, so that the file is
-// of camera size and decodes as slowly as a real one.
+// Camera-sized JPEGs for the benchmarks that show or print photos: 4000 × 3000 with gradients and noise, so that a
+// file is of camera size and decodes as slowly as a real one.
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QString>
 
 #include <random>
@@ -23,6 +26,20 @@ inline QImage cameraImage(int seed)
                      qBound(0, 130 + ((x ^ y) & 31) + noise(rng), 255));
     }
     return image;
+}
+
+// `count` different camera pictures, each encoded as a JPEG.
+inline QList<QByteArray> cameraJpegs(int count)
+{
+    QList<QByteArray> encoded;
+    for (int i = 0; i < count; ++i) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        cameraImage(i).save(&buffer, "JPG", 92);
+        encoded << bytes;
+    }
+    return encoded;
 }
 
 inline QString cameraJpeg(const QString& path, int seed)

@@ -43,20 +43,6 @@ inline const QStringList kIntakeKeys = {"写真ファイル名", "印刷対象",
                                         "工種",           "写真タイトル", "工種区分予備001", "撮影箇所",        "撮影年月日",
                                         "代表写真",       "提出頻度写真", "施工管理値",   "請負者説明文",     "作業内容"};
 
-// `count` different camera pictures, each encoded as a JPEG.
-inline QList<QByteArray> cameraJpegs(int count)
-{
-    QList<QByteArray> encoded;
-    for (int i = 0; i < count; ++i) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        cameraImage(i).save(&buffer, "JPG", 92);
-        encoded << bytes;
-    }
-    return encoded;
-}
-
 // Writes `jpeg` at `path` with the Exif shooting date of photo number `n` (a minute of 2019-07-04 10:00).
 inline void writeCameraJpeg(const QString& path, const QByteArray& jpeg, int n)
 {

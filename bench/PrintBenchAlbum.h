@@ -1,8 +1,9 @@
 #pragma once
-// The album of the print benchmarks: a site album of camera JPEGs ("3Photos" with six attributes, every tenth photo
-// with a drawing beside it), made by a child process, opened with its print data, and the album print dialog opened
-// on it as the print-settings command opens it.
+// The album of the print benchmarks: a site album of camera JPEGs, different pictures in turn ("3Photos" with six
+// attributes, every tenth photo with a drawing beside it), made by a child process, opened with its print data, and
+// the album print dialog opened on it as the print-settings command opens it.
 #include "BenchAlbum.h"
+#include "CameraJpeg.h"
 
 #include "printing/AlbumPrintDataReader.h"
 #include "printing/AlbumPrintSettingUI.h"
@@ -17,24 +18,6 @@
 #include <unistd.h>
 
 namespace bench {
-
-// A camera-like photo: smooth light with fine grain, saved as a JPEG (about 4 MB at 4000 × 3000).
-inline void writeCameraJpeg(const QString& path, int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    quint32 seed = 12345;
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            const int grain = int(seed >> 28) - 8;
-            line[x] = qRgb(std::clamp(x * 200 / width + 30 + grain, 0, 255),
-                           std::clamp(y * 180 / height + 40 + grain, 0, 255),
-                           std::clamp((x + y) * 120 / (width + height) + 80 + grain, 0, 255));
-        }
-    }
-    image.save(path, "JPEG", 92);
-}
 
 inline QString printAlbumFile(const QString& folder)
 {
@@ -80,11 +63,14 @@ inline bool kernelCopy(const QString& source, const QString& target)
     return ok;
 }
 
-// Makes the album of `photos` photos in `folder`: every photo file is the same camera JPEG of `width` × `height`,
-// every drawing the same drawing. The files are links to one file each, or with `distinct` files of their own (each
-// read from the disk the first time, as the photos of an album are).
-inline bool makePrintAlbum(const QString& folder, int photos, int width = 4000, int height = 3000,
-                           bool distinct = false)
+// The number of different camera pictures the photos of the album take in turn.
+constexpr int kCameraPictures = 8;
+
+// Makes the album of `photos` photos in `folder`: the photos are camera JPEGs of 4000 × 3000, kCameraPictures
+// different pictures in turn (the first of them also as camera.jpg), every drawing the same drawing. The files are
+// links to those pictures, or with `distinct` files of their own (each read from the disk the first time, as the
+// photos of an album are).
+inline bool makePrintAlbum(const QString& folder, int photos, bool distinct = false)
 {
     useInstallation(folder);
     const QString file = printAlbumFile(folder);
@@ -93,10 +79,17 @@ inline bool makePrintAlbum(const QString& folder, int photos, int width = 4000, 
         }))
         return false;
     const QString files = AlbumFilesFolder(file, false) + QLatin1Char('/');
-    const QString photo = folder + QStringLiteral("/camera.jpg");
+    QStringList cameras;
+    const QList<QByteArray> encoded = cameraJpegs(kCameraPictures);
+    for (int i = 0; i < kCameraPictures; ++i) {
+        cameras << folder + (i == 0 ? QStringLiteral("/camera.jpg") : QStringLiteral("/camera%1.jpg").arg(i));
+        QFile picture(cameras.last());
+        if (!picture.open(QIODevice::WriteOnly) || picture.write(encoded[i]) != encoded[i].size())
+            return false;
+    }
     const QString drawing = folder + QStringLiteral("/drawing.jpg");
-    writeCameraJpeg(photo, width, height);
-    writeCameraJpeg(drawing, 1600, 1200);
+    if (!cameraImage(kCameraPictures).scaled(1600, 1200).save(drawing, "JPEG", 92))
+        return false;
     const auto place = [distinct](const QString& source, const QString& target) {
         if (!distinct)
             return QFile::link(source, target);
@@ -106,7 +99,7 @@ inline bool makePrintAlbum(const QString& folder, int photos, int width = 4000, 
         return true;
     };
     for (int n = 1; n <= photos; ++n) {
-        if (!place(photo, files + QStringLiteral("Photo/P%1.JPG").arg(n, 7, 10, QLatin1Char('0'))))
+        if (!place(cameras[n % kCameraPictures], files + QStringLiteral("Photo/P%1.JPG").arg(n, 7, 10, QLatin1Char('0'))))
             return false;
         if (n % 10 == 0)
             place(drawing, files + QStringLiteral("Draft/D%1.JPG").arg(n / 10, 7, 10, QLatin1Char('0')));

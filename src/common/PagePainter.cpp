@@ -16,6 +16,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 // Lines are kLineTwips wide, but at least a pixel of the device (or of the screen a preview is shown on).
@@ -82,6 +86,13 @@ void PagePainter::ForEachPicture(const Page& page, double dpiX, double dpiY,
     done.acquire(static_cast<int>(pictures.size()));
 }
 
+void PagePainter::ReleaseFreedPictures()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 QByteArray PagePainter::EncodeJpeg(QImage image, int quality)
 {
     if (image.isNull())
@@ -127,17 +138,19 @@ void PagePainter::paint(QPainter& painter, const PageDocument& document, int ind
     const double pictureDpiY = m_options.pictureDpi > 0 ? std::min(m_options.pictureDpi, deviceDpiY) : deviceDpiY;
     std::vector<QImage> images;
     if (m_options.pictures) {
-        // The pictures held ahead of the page; the others decoded side by side.
+        // The page's pictures through the cache; one it lost meanwhile (or that cannot be read) is decoded here.
+        std::vector<PicturePageOp> pictures;
+        for (const PageOp& op : page.ops) {
+            if (const auto* p = std::get_if<PicturePageOp>(&op))
+                pictures.push_back(*p);
+        }
+        images = m_options.pictures->pagePictures(pictures, pictureDpiX, pictureDpiY);
         Page missing;
         std::vector<size_t> missingIndex;
-        for (const PageOp& op : page.ops) {
-            const auto* p = std::get_if<PicturePageOp>(&op);
-            if (!p)
-                continue;
-            images.push_back(m_options.pictures->find(*p, pictureDpiX, pictureDpiY));
-            if (images.back().isNull()) {
-                missing.ops.push_back(*p);
-                missingIndex.push_back(images.size() - 1);
+        for (size_t i = 0; i < images.size(); ++i) {
+            if (images[i].isNull()) {
+                missing.ops.push_back(pictures[i]);
+                missingIndex.push_back(i);
             }
         }
         ForEachPicture(missing, pictureDpiX, pictureDpiY,

@@ -71,6 +71,10 @@ public:
     // A decoded picture as JPEG bytes at `quality`, transparent parts laid on white paper and the picture's
     // resolution kept; empty for a null picture or when it cannot be encoded.
     static QByteArray EncodeJpeg(QImage image, int quality);
+    // Gives the memory of the pictures let go back to the system. The allocator keeps a freed picture's buffer in the
+    // heap of the thread that decoded it, and over the pages of a long output those heaps spread and the memory
+    // creeps up; the outputs call this after each page.
+    static void ReleaseFreedPictures();
 
     // The line width of lines and outlines, in twips.
     static constexpr double kLineTwips = 10;

@@ -204,6 +204,7 @@ void AlbumPrintSettingUI::ExportPDF()
         Page& page = target.document.pages[size_t(index)];
         page.ops.clear();
         page.ops.shrink_to_fit();
+        PagePainter::ReleaseFreedPictures();
     });
     // A run stopped before its first page leaves nothing behind.
     if (!complete && painted == 0) {

@@ -60,8 +60,10 @@ PageSettings pageSettings(const QPrinter& printer)
             layout.margins(QPageLayout::Point)};
 }
 
-// The preview's pictures decoded ahead that are kept: those of this page and of the next few.
-constexpr int kPicturesAhead = 16;
+// The pages whose pictures are decoded ahead of the page shown, and the preview's pictures kept: those of this page,
+// of the pages ahead and of a few pages before, as many as six to a page.
+constexpr int kPagesAhead = 3;
+constexpr int kPicturesKept = 6 * (kPagesAhead + 2);
 
 // Whole twips of a length in points.
 double wholeTwips(double points)
@@ -110,7 +112,7 @@ void AlbumPrintSettingUI::buildPreview()
     connect(mnuNewPage, &QAction::triggered, this, [this] { pageBreak(true); });
     connect(mnuDelNewPage, &QAction::triggered, this, [this] { pageBreak(false); });
 
-    m_pictureCache = std::make_unique<PictureCache>(kPicturesAhead);
+    m_pictureCache = std::make_unique<PictureCache>(kPicturesKept);
     ocxTimer1 = new QTimer(this);
     ocxTimer1->setInterval(100);
     connect(ocxTimer1, &QTimer::timeout, this, &AlbumPrintSettingUI::firstPass);
@@ -369,7 +371,7 @@ void AlbumPrintSettingUI::SetPreview(int mode, int from, int to, int display)
             txtPage->setText(QStringLiteral("(%1 / %2)").arg(m_renderer.CurrentPage).arg(m_renderer.PageTotal));
         emit previewShown();
         if (!board && from == to)
-            prefetchNextPage();
+            prefetchNextPages();
     } else {
         // An off-screen render leaves the preview as it was: CurrentPage goes on naming the page it shows.
         m_renderer.CurrentPage = previewPage;
@@ -401,35 +403,37 @@ double AlbumPrintSettingUI::previewPictureDpi() const
     return ocxVsPrinter->logicalDpiX() * ocxVsPrinter->devicePixelRatioF();
 }
 
-void AlbumPrintSettingUI::prefetchNextPage()
+void AlbumPrintSettingUI::prefetchNextPages()
 {
     const PageDocument& shown = m_renderer.preview.document;
     const int current = m_renderer.CurrentPage;
-    if (!m_printData || shown.pageCount() != 1 || current < 1
-        || current >= int(m_printData->PrintPageList.size()))
+    const int pages = m_printData ? int(m_printData->PrintPageList.size()) : 0;
+    if (shown.pageCount() != 1 || current < 1 || current >= pages)
         return;
     const PrintPageRecord& page = m_printData->PrintPageList[size_t(current - 1)];
-    const PrintPageRecord& next = m_printData->PrintPageList[size_t(current)];
     const AlbumPageSources& sources = m_renderer.sources;
-    // A cell's picture on the next page takes the box of the same cell on this one (the same layout; a picture of
-    // other proportions gets another box and is decoded when its page is painted).
+    // A cell's picture on a page ahead takes the box of the same cell on this one (the same layout; a picture of other
+    // proportions gets another box and is decoded when its page is painted). The nearest page first.
     std::vector<PicturePageOp> ahead;
-    for (qsizetype k = 0; k < next.FileNames.size() && k < page.FileNames.size(); ++k) {
-        const QString cellTag = page.FileNames[k] + QLatin1Char(',');
-        for (const PageOp& op : shown.pages.front().ops) {
-            const auto* p = std::get_if<PicturePageOp>(&op);
-            if (!p || !p->tag.startsWith(cellTag))
-                continue;
-            const QString& name = next.FileNames[k];
-            const QString path =
-                FileInFolder(name.startsWith(QLatin1Char('P')) ? sources.photoFolder : sources.draftFolder, name);
-            if (path.isEmpty())
-                break;
-            PicturePageOp picture = *p;
-            picture.file = NativePath(path);
-            picture.tag.clear();
-            ahead.push_back(std::move(picture));
-            break; // the cell's own picture comes first
+    for (int n = current; n < std::min(pages, current + kPagesAhead); ++n) {
+        const PrintPageRecord& next = m_printData->PrintPageList[size_t(n)];
+        for (qsizetype k = 0; k < next.FileNames.size() && k < page.FileNames.size(); ++k) {
+            const QString cellTag = page.FileNames[k] + QLatin1Char(',');
+            for (const PageOp& op : shown.pages.front().ops) {
+                const auto* p = std::get_if<PicturePageOp>(&op);
+                if (!p || !p->tag.startsWith(cellTag))
+                    continue;
+                const QString& name = next.FileNames[k];
+                const QString path =
+                    FileInFolder(name.startsWith(QLatin1Char('P')) ? sources.photoFolder : sources.draftFolder, name);
+                if (path.isEmpty())
+                    break;
+                PicturePageOp picture = *p;
+                picture.file = NativePath(path);
+                picture.tag.clear();
+                ahead.push_back(std::move(picture));
+                break; // the cell's own picture comes first
+            }
         }
     }
     m_pictureCache->prefetch(ahead, previewPictureDpi(), previewPictureDpi());

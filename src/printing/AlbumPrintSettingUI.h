@@ -381,9 +381,9 @@ private:
     void paintPreview(QPrinter* printer);
     // The preview's pictures at the screen's resolution (dots per inch).
     double previewPictureDpi() const;
-    // Starts decoding the pictures of the page after the one shown, with the boxes of the shown page's cells, so
-    // that "PreviewNext" finds them ready.
-    void prefetchNextPage();
+    // Starts decoding the pictures of the next pages after the one shown, with the boxes of the shown page's cells,
+    // so that "PreviewNext", however quickly pressed again, finds them ready or on their way.
+    void prefetchNextPages();
     void showPage(int page);
     void ShowFirstPage() { showPage(1); }
     void ShowPreviousPage() { showPage(CurrentPage() - 1); }

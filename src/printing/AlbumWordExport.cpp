@@ -66,9 +66,9 @@ struct PageShape {
 };
 
 // The pictures of a page's shapes made as the PDF holds them: decoded upright at kPrintPictureDpi of their boxes
-// (never above their own size) and encoded at the PDF's JPEG quality, side by side on the thread pool. An AppError
-// when one cannot be read.
-void makePictures(QList<PageShape>& shapes)
+// (never above their own size) and encoded at the PDF's JPEG quality, side by side on the thread pool. The number of
+// leading shapes that can be placed: all of them, or those before the first picture that cannot be read.
+qsizetype makePictures(QList<PageShape>& shapes)
 {
     Page page;
     std::vector<WordPicture*> pictures;
@@ -85,10 +85,11 @@ void makePictures(QList<PageShape>& shapes)
     PagePainter::ForEachPicture(page, kPrintPictureDpi, kPrintPictureDpi, [&pictures](size_t i, QImage image) {
         pictures[i]->Picture = PagePainter::EncodeJpeg(std::move(image), kPrintJpegQuality);
     });
-    for (const WordPicture* p : pictures) {
-        if (p->Picture.isEmpty())
-            throw AppError(0, QStringLiteral("画像を読み込めません。(") + p->FileName + QLatin1Char(')'));
+    for (qsizetype i = 0; i < shapes.size(); ++i) {
+        if (shapes[i].isPicture && shapes[i].picture.Picture.isEmpty())
+            return i;
     }
+    return shapes.size();
 }
 
 } // namespace
@@ -178,82 +179,94 @@ bool AlbumWordExport::MakeWordDocument(const QString& path)
             }
             document.goToSection(int(j));
             const PrintPageRecord& page = pages[j];
-            // The page's shapes first, then its pictures made side by side, then everything placed in order.
+            // The page's shapes first, then its pictures made side by side, then everything placed in order. A shape
+            // that cannot be made ends the output, but the shapes before it are placed first, as they would have been
+            // had they been placed one by one: the document saved then holds every cell up to it.
             QList<PageShape> shapes;
-            for (qsizetype k = 0; k < page.FileNames.size(); ++k) {
-                const QString& fileName = page.FileNames[k];
-                const bool photo = fileName.startsWith(QLatin1Char('P'));
-                const QString path = FileInFolder(photo ? src.photoFolder : src.draftFolder, fileName);
-                const qint32 number = fileName.mid(1, 7).toInt();
-                const int column = int(k) % columns + 1;
-                const int row = int(k) / columns + 1;
-                const double cellLeft = (m.left() + (s.CellTwipsWidth() + s.SeparatorTwips) * (column - 1)) / kTwipsPerCm;
-                const double cellTop = (m.top() + (s.CellTwipsHeight() + s.SeparatorTwips) * (row - 1)) / kTwipsPerCm;
-                const double left = cellLeft + ReportStyle::PhotoTwipsLeft() / kTwipsPerCm;
-                const double top = cellTop + ReportStyle::PhotoTwipsTop() / kTwipsPerCm;
+            bool unreadable = false;
+            try {
+                for (qsizetype k = 0; k < page.FileNames.size(); ++k) {
+                    const QString& fileName = page.FileNames[k];
+                    const bool photo = fileName.startsWith(QLatin1Char('P'));
+                    const QString path = FileInFolder(photo ? src.photoFolder : src.draftFolder, fileName);
+                    const qint32 number = fileName.mid(1, 7).toInt();
+                    const int column = int(k) % columns + 1;
+                    const int row = int(k) / columns + 1;
+                    const double cellLeft =
+                        (m.left() + (s.CellTwipsWidth() + s.SeparatorTwips) * (column - 1)) / kTwipsPerCm;
+                    const double cellTop =
+                        (m.top() + (s.CellTwipsHeight() + s.SeparatorTwips) * (row - 1)) / kTwipsPerCm;
+                    const double left = cellLeft + ReportStyle::PhotoTwipsLeft() / kTwipsPerCm;
+                    const double top = cellTop + ReportStyle::PhotoTwipsTop() / kTwipsPerCm;
 
-                WordPicture picture = fitted(path, left, top, boxWidth, boxHeight);
-                picture.Left = float(round2(picture.Left));
-                picture.Top = float(round2(picture.Top));
-                picture.Width = float(round2(picture.Width));
-                picture.Height = float(round2(picture.Height));
-                const double pictureLeft = picture.Left;
-                const double pictureTop = picture.Top;
-                shapes.append({int(k), true, std::move(picture), {}, {}});
+                    WordPicture picture = fitted(path, left, top, boxWidth, boxHeight);
+                    picture.Left = float(round2(picture.Left));
+                    picture.Top = float(round2(picture.Top));
+                    picture.Width = float(round2(picture.Width));
+                    picture.Height = float(round2(picture.Height));
+                    const double pictureLeft = picture.Left;
+                    const double pictureTop = picture.Top;
+                    shapes.append({int(k), true, std::move(picture), {}, {}});
 
-                if (s.DraftEnabled && !s.DraftLarge && src.reader) {
-                    // Up to three drawings in a row beside the photo, in its bottom quarter.
-                    const QStringList drafts = src.reader->DraftFileNames(number);
-                    const double wd = (boxWidth * 2 / 3 - boxWidth / 20) / 3;
-                    const double hd = boxHeight / 4;
-                    double x = pictureLeft + boxWidth + boxWidth / 40;
-                    const double y = pictureTop + boxHeight - boxHeight / 4;
-                    for (qsizetype i = 0; i < drafts.size() && i < 3; ++i) {
-                        shapes.append({int(k), true, fitted(FileInFolder(src.draftFolder, drafts[i]), x, y, wd, hd), {}, {}});
-                        x += wd + wd / 40;
-                    }
-                }
-
-                if (s.PhotoPropertyListEnabled) {
-                    WordTextBox box;
-                    box.Left = float(round2(cellLeft + boxWidth + 0.2));
-                    box.Top = float(round2(cellTop - topMargin));
-                    box.Width = float(round2(s.CellTwipsWidth() / kTwipsPerCm - boxWidth - 0.2));
-                    box.Height = float(round2(boxHeight - boxHeight / 4 - 0.1));
-                    QString text;
-                    if (!photo) {
-                        text = kWordDrawingText;
-                    } else {
-                        const std::optional<QHash<QString, QString>> columnsOfRow =
-                            src.reader ? src.reader->PhotoColumns(number) : std::nullopt;
-                        QList<QPair<QString, QString>> attributes;
-                        for (const PropertyPtr& item : *s.PhotoPropertyList()) {
-                            if (!AlbumPageRenderer::IsChosenAttribute(*item))
-                                continue;
-                            QString caption;
-                            QString value;
-                            const QString column = templateList ? GetPropertyColumnKey(*templateList, item->key()) : QString();
-                            if (!column.isEmpty()) {
-                                caption = templateList->Item(item->key())->Caption();
-                                value = columnsOfRow ? columnsOfRow->value(column) : QString();
-                            }
-                            attributes.append({caption, value});
+                    if (s.DraftEnabled && !s.DraftLarge && src.reader) {
+                        // Up to three drawings in a row beside the photo, in its bottom quarter.
+                        const QStringList drafts = src.reader->DraftFileNames(number);
+                        const double wd = (boxWidth * 2 / 3 - boxWidth / 20) / 3;
+                        const double hd = boxHeight / 4;
+                        double x = pictureLeft + boxWidth + boxWidth / 40;
+                        const double y = pictureTop + boxHeight - boxHeight / 4;
+                        for (qsizetype i = 0; i < drafts.size() && i < 3; ++i) {
+                            shapes.append(
+                                {int(k), true, fitted(FileInFolder(src.draftFolder, drafts[i]), x, y, wd, hd), {}, {}});
+                            x += wd + wd / 40;
                         }
-                        text = AttributeText(attributes, s.PhotoPropertyNameEnabled);
                     }
-                    shapes.append({int(k), false, {}, box, text});
-                }
-            }
-            makePictures(shapes);
 
-            for (qsizetype k = 0, at = 0; k < page.FileNames.size(); ++k) {
+                    if (s.PhotoPropertyListEnabled) {
+                        WordTextBox box;
+                        box.Left = float(round2(cellLeft + boxWidth + 0.2));
+                        box.Top = float(round2(cellTop - topMargin));
+                        box.Width = float(round2(s.CellTwipsWidth() / kTwipsPerCm - boxWidth - 0.2));
+                        box.Height = float(round2(boxHeight - boxHeight / 4 - 0.1));
+                        QString text;
+                        if (!photo) {
+                            text = kWordDrawingText;
+                        } else {
+                            const std::optional<QHash<QString, QString>> columnsOfRow =
+                                src.reader ? src.reader->PhotoColumns(number) : std::nullopt;
+                            QList<QPair<QString, QString>> attributes;
+                            for (const PropertyPtr& item : *s.PhotoPropertyList()) {
+                                if (!AlbumPageRenderer::IsChosenAttribute(*item))
+                                    continue;
+                                QString caption;
+                                QString value;
+                                const QString column =
+                                    templateList ? GetPropertyColumnKey(*templateList, item->key()) : QString();
+                                if (!column.isEmpty()) {
+                                    caption = templateList->Item(item->key())->Caption();
+                                    value = columnsOfRow ? columnsOfRow->value(column) : QString();
+                                }
+                                attributes.append({caption, value});
+                            }
+                            text = AttributeText(attributes, s.PhotoPropertyNameEnabled);
+                        }
+                        shapes.append({int(k), false, {}, box, text});
+                    }
+                }
+            } catch (const AppError&) {
+                unreadable = true;
+            }
+            const qsizetype placeable = makePictures(shapes);
+            unreadable = unreadable || placeable < shapes.size();
+
+            for (qsizetype k = 0, at = 0; k < page.FileNames.size() && at < placeable; ++k) {
                 ++done;
                 if (state) {
                     state->setOperation(QStringLiteral("Word文書生成中   ") + QString::number(done) + QLatin1Char('/')
                                         + QString::number(total));
                     state->setItem(page.FileNames[k]);
                 }
-                for (; at < shapes.size() && shapes[at].cell == k; ++at) {
+                for (; at < placeable && shapes[at].cell == k; ++at) {
                     PageShape& shape = shapes[at];
                     if (shape.isPicture) {
                         SetPhotoFile(document, shape.picture);
@@ -267,6 +280,10 @@ bool AlbumWordExport::MakeWordDocument(const QString& path)
                 if (yield)
                     yield();
             }
+            shapes.clear();
+            PagePainter::ReleaseFreedPictures();
+            if (unreadable)
+                throw AppError(0, QStringLiteral("画像を読み込めません。"));
         }
     } catch (const AppError&) {
         failed = true;

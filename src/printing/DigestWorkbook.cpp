@@ -24,15 +24,46 @@ namespace {
 // The photo sheet's cells: every column and row 20 pixels (15 points), so that places fall on cells.
 constexpr double kCellPoints = 15;
 constexpr int kCellPixels = 20;
-constexpr int kPhotoSheetColumns = 80;
 constexpr double kPixelsPerPoint = 96.0 / 72.0;
 // The JPEG quality of the pictures.
 constexpr int kDigestJpegQuality = 85;
 
 // The page set-up of the sheets: A4 (the spreadsheet's paper code 9), margins in inches.
 constexpr uint8_t kA4Paper = 9;
-constexpr double kSideMarginInches = 0.6;
-constexpr double kTopMarginInches = 0.75;
+constexpr double kA4ShortPoints = 595.28;
+constexpr double kA4LongPoints = 841.89;
+struct Margins {
+    double side;
+    double top; // and bottom
+};
+constexpr Margins kMargins{0.6, 0.75};
+
+// The photo sheet prints in landscape, one page wide: its print area ends with the column that holds the right
+// pictures' right edge (the places and the picture box are fixed), and its narrow margins let a page of the sheet
+// (two rows of entries, up to its page break) fill the paper: the sheet prints at 72 % and its 13-point texts at 9.4
+// points.
+constexpr double kPhotoSheetRight =
+    DigestLayout::kRightPicture + DigestLayout::kPictureWidthCm * mdl_ConvWord::kPointsPerCm;
+constexpr int kPhotoSheetColumns = int(kPhotoSheetRight / kCellPoints) + 1;
+constexpr Margins kPhotoSheetMargins{0.4, 0.25};
+constexpr double kPhotoTextPoints = 13;
+// The scale of a sheet fitted one page wide, in whole percent as the spreadsheet sets it.
+constexpr int kPhotoSheetPercent =
+    int((kA4LongPoints - 2 * 72 * kPhotoSheetMargins.side) / (kPhotoSheetColumns * kCellPoints) * 100);
+// The photo sheet's row (0-based) that begins photo page `page` + 1: the row of the page's top, less the rows above
+// its first entries.
+constexpr int photoPageBreak(int page)
+{
+    return int((DigestLayout::kFirstTop + page * DigestLayout::kPageStep - 20) / kCellPoints + 0.5);
+}
+static_assert(kPhotoSheetPercent < 100 && kPhotoTextPoints * kPhotoSheetPercent / 100 >= 9,
+              "the photo sheet's texts print at 9 points or more");
+// A page is kPageStep high, a cell more where the break's row is rounded up.
+static_assert((DigestLayout::kPageStep + kCellPoints) * kPhotoSheetPercent / 100
+                      <= kA4ShortPoints - 2 * 72 * kPhotoSheetMargins.top
+                  && photoPageBreak(1) * kCellPoints <= DigestLayout::kPageStep + kCellPoints,
+              "a page of the photo sheet prints on one sheet of paper");
+
 // The face of the texts (through the prints' substitution) and its font family (3, as the Japanese Gothic faces).
 const QString kDigestFontName = QStringLiteral("ＭＳ Ｐゴシック");
 constexpr uint8_t kGothicFamily = 3;
@@ -137,14 +168,15 @@ lxw_format* japaneseFormat(lxw_workbook* book, double size = 11, bool bold = fal
 
 // The page set-up of a sheet: the paper, its orientation, the margins, one page wide (and as many high as needed,
 // or one high), the print area of `lastRow` × `lastColumn` cells (0-based, inclusive).
-void setUpPage(lxw_worksheet* sheet, bool landscape, bool onePageHigh, lxw_row_t lastRow, lxw_col_t lastColumn)
+void setUpPage(lxw_worksheet* sheet, bool landscape, bool onePageHigh, lxw_row_t lastRow, lxw_col_t lastColumn,
+               const Margins& margins = kMargins)
 {
     worksheet_set_paper(sheet, kA4Paper);
     if (landscape)
         worksheet_set_landscape(sheet);
     else
         worksheet_set_portrait(sheet);
-    worksheet_set_margins(sheet, kSideMarginInches, kSideMarginInches, kTopMarginInches, kTopMarginInches);
+    worksheet_set_margins(sheet, margins.side, margins.side, margins.top, margins.top);
     worksheet_fit_to_pages(sheet, 1, onePageHigh ? 1 : 0);
     worksheet_center_horizontally(sheet);
     worksheet_print_area(sheet, 0, 0, lastRow, lastColumn);
@@ -218,10 +250,10 @@ void writeContents(lxw_workbook* book, lxw_worksheet* sheet, const DigestWorkboo
 bool writePhotos(lxw_workbook* book, lxw_worksheet* sheet, const DigestWorkbookData& data,
                  const QList<DigestLayout::Place>& places, QString* errorText)
 {
-    worksheet_set_column_pixels(sheet, 0, kPhotoSheetColumns, kCellPixels, japaneseFormat(book));
+    worksheet_set_column_pixels(sheet, 0, kPhotoSheetColumns - 1, kCellPixels, japaneseFormat(book));
     worksheet_set_default_row(sheet, kCellPoints, LXW_FALSE);
 
-    lxw_format* text = japaneseFormat(book, 10);
+    lxw_format* text = japaneseFormat(book, kPhotoTextPoints);
     format_set_text_wrap(text);
     format_set_align(text, LXW_ALIGN_LEFT);
     format_set_align(text, LXW_ALIGN_VERTICAL_TOP);
@@ -266,15 +298,13 @@ bool writePhotos(lxw_workbook* book, lxw_worksheet* sheet, const DigestWorkbookD
     // Two rows of entries to a printed page.
     std::vector<lxw_row_t> breaks;
     for (int page = 1; page < lastPage; ++page)
-        breaks.push_back(
-            lxw_row_t(std::lround((DigestLayout::kFirstTop + page * DigestLayout::kPageStep - 20) / kCellPoints)));
+        breaks.push_back(lxw_row_t(photoPageBreak(page)));
     if (!breaks.empty()) {
         breaks.push_back(0);
         worksheet_set_h_pagebreaks(sheet, breaks.data());
     }
-    const lxw_row_t lastRow =
-        lxw_row_t(std::lround((DigestLayout::kFirstTop + lastPage * DigestLayout::kPageStep - 20) / kCellPoints) - 1);
-    setUpPage(sheet, true, false, lastRow, lxw_col_t(kPhotoSheetColumns));
+    const lxw_row_t lastRow = lxw_row_t(photoPageBreak(lastPage) - 1);
+    setUpPage(sheet, true, false, lastRow, lxw_col_t(kPhotoSheetColumns - 1), kPhotoSheetMargins);
     return true;
 }
 

@@ -8,7 +8,8 @@
 //
 // Every sheet prints on A4 with margins, one page wide: the cover upright on one page (its title and values in merged
 // ranges wide enough for them), the contents upright with each entry's text and page number side by side, the photos
-// in landscape; each has its print area. Texts are set in the Japanese face the prints use (not the library's default
+// in landscape with a page of the sheet on a sheet of paper and their texts printed at 9 points or more; each has its
+// print area. Texts are set in the Japanese face the prints use (not the library's default
 // face, which has no Japanese), so that a spreadsheet program shows them in a Japanese face.
 #include <QByteArray>
 #include <QList>

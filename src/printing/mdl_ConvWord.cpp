@@ -34,7 +34,7 @@ QRectF pointsOf(float left, float top, float width, float height)
 
 float CmToPoint(float centimetres)
 {
-    return float(RoundHalfEven(double(centimetres) * 28.35, 2));
+    return float(RoundHalfEven(double(centimetres) * kPointsPerCm, 2));
 }
 
 qint32 WordPaperSize(qint32 printerPaperCode)

@@ -58,7 +58,9 @@ void SetPhotoFile(WordDocument& document, const WordPicture& picture);
 // at carriage returns), anchored on the current section.
 void SetTextBox(WordDocument& document, const WordTextBox& box, const QString& text, const PageFont& font);
 
-// Centimetres to points: × 28.35, rounded to two decimals.
+// Points to a centimetre, as the placements count them.
+inline constexpr double kPointsPerCm = 28.35;
+// Centimetres to points: × kPointsPerCm, rounded to two decimals.
 float CmToPoint(float centimetres);
 // The word processor's paper code of a printer paper code: 8 (A3) 6, 10 (A4 small) 8, 11 (A5) 9, 12 (B4) 10,
 // 13 (B5) 11, any other 7 (A4).

@@ -13,9 +13,11 @@
 #include "printing/DigestPrintUI.h"
 #include "printing/DigestWorkbook.h"
 #include "attributes/PropertyListBoxCtl.h"
+#include "printing/mdl_ConvWord.h"
 #include "printing/mdl_DigestPrint.h"
 
 #include <QListWidget>
+#include <QPageSize>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -63,8 +65,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, DigestPlacesTest,
                                            PlaceCase{"fourth", 6, {4}, {1, 1, 1, 2, 2, 2}},
                                            PlaceCase{"fifth", 6, {5}, {1, 1, 1, 1, 2, 2}}));
 
-// The places of the Part's cases: the second photo page at 781, left and right entries at 0/200 and 555/755, a
-// new-page entry's picture at 270, entry 21 in row 29.
+// The places of the layout's worked cases: nine entries without marks (the second photo page at 781, left and right
+// entries at 0/200 and 555/755), a mark on the first entry and one on the fourth (a new-page entry's picture at 270,
+// page 1 left empty when the first is marked), and fifty entries (entry 21 in row 29 of the contents, one contents page
+// per 20, 16, 16 ... lines).
 TEST(DigestPlacesTest, PlacesOnTheSheets)
 {
     const QList<Place> nine = placesOf(9, {});
@@ -128,6 +132,36 @@ public:
             .selectSingleNode(QStringLiteral("//*[local-name()='definedName'][@name='_xlnm.Print_Area'][@localSheetId='%1']")
                                   .arg(sheet - 1))
             .text();
+    }
+
+    // The width of column `column` (0-based) of sheet `sheet` in points, as a spreadsheet program turns the stored
+    // width (characters of the default face's digit, 7 pixels) into pixels; a column not listed has the default
+    // width of 64 pixels.
+    double columnPoints(int sheet, int column) const
+    {
+        for (const XmlNode& c : this->sheet(sheet).selectNodes(QStringLiteral("//*[local-name()='col']"))) {
+            if (column + 1 < c.attribute(QStringLiteral("min")).toInt()
+                || column + 1 > c.attribute(QStringLiteral("max")).toInt())
+                continue;
+            const double width = c.attribute(QStringLiteral("width")).toDouble();
+            return std::trunc((256 * width + std::trunc(128.0 / 7)) / 256 * 7) * 0.75;
+        }
+        return 64 * 0.75;
+    }
+
+    // The font size of a cell's style, in points.
+    double fontSize(int sheet, const QString& ref) const
+    {
+        const XmlNode c =
+            this->sheet(sheet).selectSingleNode(QStringLiteral("//*[local-name()='c'][@r='%1']").arg(ref));
+        const XmlDocument styles = xml(QStringLiteral("xl/styles.xml"));
+        const XmlNode xf = styles.selectNodes(QStringLiteral("//*[local-name()='cellXfs']/*[local-name()='xf']"))
+                               .value(c.attribute(QStringLiteral("s")).toInt());
+        return styles.selectNodes(QStringLiteral("//*[local-name()='fonts']/*[local-name()='font']"))
+            .value(xf.attribute(QStringLiteral("fontId")).toInt())
+            .selectSingleNode(QStringLiteral("*[local-name()='sz']"))
+            .attribute(QStringLiteral("val"))
+            .toDouble();
     }
 
     // The merged ranges of sheet `sheet`.
@@ -255,6 +289,17 @@ protected:
         return out;
     }
 
+    // The workbook of `entries` digest photos of `width` × `height`, made through the window.
+    QString madeWorkbook(int entries, int width, int height)
+    {
+        for (int i = 1; i <= entries; ++i)
+            digestPhoto(QStringLiteral("写真%1").arg(i), width, height);
+        const QString path = state.dir() + QStringLiteral("/made.xlsx");
+        seam.answerSave(path);
+        open().MakeDigest();
+        return path;
+    }
+
     void choose(const QStringList& keys)
     {
         QListWidget* list = window->ocxPhotoPropertyList->list();
@@ -333,13 +378,7 @@ TEST_F(DigestAlbumTest, WorkbookReadsBack)
 // use.
 TEST_F(DigestAlbumTest, SheetsPrintOnA4)
 {
-    for (int i = 1; i <= 25; ++i)
-        digestPhoto(QStringLiteral("写真%1").arg(i), 40, 30);
-    DigestPrintUI& w = open();
-    const QString path = state.dir() + QStringLiteral("/print.xlsx");
-    seam.answerSave(path);
-    w.MakeDigest();
-    const Workbook book(path);
+    const Workbook book(madeWorkbook(25, 40, 30));
     ASSERT_TRUE(book.ok());
 
     const struct {
@@ -361,8 +400,10 @@ TEST_F(DigestAlbumTest, SheetsPrintOnA4)
         EXPECT_NE(book.sheetAttribute(c.sheet, "pageSetup", "fitToWidth"), QStringLiteral("0")) << c.sheet;
         const QString height = book.sheetAttribute(c.sheet, "pageSetup", "fitToHeight");
         EXPECT_EQ(height.isEmpty() ? QStringLiteral("1") : height, QLatin1String(c.fitToHeight)) << c.sheet;
-        EXPECT_EQ(book.sheetAttribute(c.sheet, "pageMargins", "left"), QStringLiteral("0.6")) << c.sheet;
-        EXPECT_EQ(book.sheetAttribute(c.sheet, "pageMargins", "top"), QStringLiteral("0.75")) << c.sheet;
+        if (c.sheet < 3) {
+            EXPECT_EQ(book.sheetAttribute(c.sheet, "pageMargins", "left"), QStringLiteral("0.6")) << c.sheet;
+            EXPECT_EQ(book.sheetAttribute(c.sheet, "pageMargins", "top"), QStringLiteral("0.75")) << c.sheet;
+        }
         if (!c.area.isEmpty())
             EXPECT_EQ(book.printArea(c.sheet), c.area) << c.sheet;
         else
@@ -377,6 +418,50 @@ TEST_F(DigestAlbumTest, SheetsPrintOnA4)
     // The last entry's text and page number share its row, inside the print area.
     EXPECT_EQ(book.cell(2, "D33"), QStringLiteral("25.  "));
     EXPECT_TRUE(book.cell(2, "L33").endsWith(QStringLiteral(" 7")));
+}
+
+// The photo sheet printed one page wide on its paper: the scale is the paper's width within the margins over the
+// print area's width (the sum of its columns), at most 1, in whole percent as a spreadsheet program sets it. At that
+// scale the text blocks print at 9 points or more, a page of the sheet (up to its page break) fits the paper's
+// height within the margins, and the print area holds the right pictures.
+TEST_F(DigestAlbumTest, PhotoSheetPrintsReadable)
+{
+    const Workbook book(madeWorkbook(6, 400, 300));
+    ASSERT_TRUE(book.ok());
+
+    ASSERT_EQ(book.sheetAttribute(3, "pageSetup", "paperSize"), QStringLiteral("9"));
+    ASSERT_EQ(book.sheetAttribute(3, "pageSetup", "orientation"), QStringLiteral("landscape"));
+    const QSizeF paper = QPageSize(QPageSize::A4).size(QPageSize::Point).transposed();
+    const auto margin = [&book](const char* side) {
+        return book.sheetAttribute(3, "pageMargins", side).toDouble() * 72;
+    };
+    const double printableWidth = paper.width() - margin("left") - margin("right");
+    const double printableHeight = paper.height() - margin("top") - margin("bottom");
+
+    // The print area "'写真'!$A$1:$<column>$<row>".
+    const QString area = book.printArea(3);
+    ASSERT_TRUE(area.startsWith(QStringLiteral("'写真'!$A$1:$"))) << qPrintable(area);
+    int lastColumn = 0;
+    for (const QChar ch : area.section(QLatin1Char('$'), 3, 3))
+        lastColumn = lastColumn * 26 + (ch.unicode() - 'A' + 1);
+    double areaWidth = 0;
+    for (int column = 0; column < lastColumn; ++column)
+        areaWidth += book.columnPoints(3, column);
+    const double scale = std::floor(std::min(1.0, printableWidth / areaWidth) * 100) / 100;
+
+    const double text = book.fontSize(3, QStringLiteral("A3"));
+    EXPECT_GE(text * scale, 9.0) << text << " pt at " << scale;
+    EXPECT_EQ(book.fontSize(3, QStringLiteral("AL3")), text);
+    // Every page, up to its page break or the print area's end, fits the paper's height; the rows are 15 points.
+    QList<int> breaks;
+    for (const XmlNode& b : book.sheet(3).selectNodes(QStringLiteral("//*[local-name()='brk']")))
+        breaks << b.attribute(QStringLiteral("id")).toInt();
+    ASSERT_EQ(breaks.size(), 1);
+    breaks << area.section(QLatin1Char('$'), 4, 4).toInt();
+    for (qsizetype i = 0; i < breaks.size(); ++i)
+        EXPECT_LE((breaks[i] - (i > 0 ? breaks[i - 1] : 0)) * 15 * scale, printableHeight) << i;
+    for (const Workbook::Picture& p : book.pictures())
+        EXPECT_LE(p.at.x() + mdl_ConvWord::CmToPoint(float(p.cm.width())), areaWidth);
 }
 
 // With no attribute chosen a text block shows the entry number only; a general album has no title in A1.

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 namespace {
 
@@ -209,6 +210,37 @@ TEST_F(PrintPreviewTest, ToolbarNavigationAndZoom)
     action("cross")->trigger();
     EXPECT_EQ(d.ZoomMode(), 3);
     EXPECT_EQ(action("Zoom")->property("image").toString(), QStringLiteral("ZoomIn"));
+}
+
+// Flipping through without a pause: while page 1 is shown the pictures of the next three pages are decoded ahead, so
+// that each of them is shown from what was decoded, even with its file changed by then (to all blue); the page after
+// them, decoded after the change, shows the blue pictures.
+TEST_F(PrintPreviewTest, NextPagesAreDecodedAhead)
+{
+    layout(LayoutFormat::ThreePhotos, 3, 1);
+    addPhotos(15);
+    AlbumPrintSettingUI& d = open();
+    ASSERT_TRUE(waitFor([this] { return shown > 0; }));
+    QThreadPool::globalInstance()->waitForDone();
+    QImage blue(80, 60, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    for (int n = 4; n <= 15; ++n)
+        fixtures::writeImage(album.photoList()->PhotoFolder() + QStringLiteral("P%1.JPG").arg(n, 7, 10, QLatin1Char('0')),
+                             blue, "JPEG");
+    for (int page = 2; page <= 5; ++page) {
+        QTest::mouseClick(d.ocxToolbar->widgetForAction(action("PreviewNext")), Qt::LeftButton);
+        ASSERT_EQ(d.CurrentPage(), page);
+        QCoreApplication::processEvents();
+        const QImage screen = d.previewView()->viewport()->grab().toImage();
+        const std::vector<PicturePageOp> boxes = pictures(d.previewDocument().pages.at(0));
+        ASSERT_EQ(boxes.size(), 3u) << page;
+        for (const PicturePageOp& box : boxes) {
+            // The upper half of the picture is red.
+            const QRgb colour =
+                screen.pixel(d.PreviewPointAt(QPointF(box.box.center().x(), box.box.top() + box.box.height() / 4)));
+            EXPECT_EQ(fixtures::isReddish(colour), page < 5) << page << " " << qPrintable(box.file);
+        }
+    }
 }
 
 TEST_F(PrintPreviewTest, OnePageDisablesAllNavigation)

@@ -13,12 +13,14 @@
 #include "common/MessageSeam.h"
 #include "common/PagePainter.h"
 #include "common/Rounding.h"
+#include "common/ShownImage.h"
 #include "printing/AlbumWordExport.h"
 #include "printing/PrintData.h"
 #include "printing/mdl_ConvWord.h"
 
 #include "TestSupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QSet>
 
@@ -423,6 +425,54 @@ TEST_F(WordOutputTest, UnreadablePictureFailsAndKeepsThePagesMade)
     EXPECT_EQ(docx::pictureNames(pages[1]), QStringList{QStringLiteral("P0000002.JPG")});
     EXPECT_TRUE(docx::pictureNames(pages[2]).isEmpty());
 }
+
+// A page of three photos whose second picture cannot be read: whether its size cannot be read (no picture at all) or
+// only its pixels (a picture cut short), the output ends with the failure message and the saved document holds the
+// page's first cell - its picture and its text box - and nothing of the second and third.
+struct UnreadableCase {
+    const char* name;
+    QByteArray (*bytes)();
+};
+
+class WordUnreadableTest : public WordOutputTest, public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(WordUnreadableTest, CellsBeforeItOnItsPageAreSaved)
+{
+    style->PhotoPropertyListEnabled = true;
+    choose({QStringLiteral("写真タイトル")});
+    photoPages(1, 3);
+    for (qint32 n = 1; n <= 3; ++n)
+        reader.rows[n] = {{column(QStringLiteral("写真タイトル")), QStringLiteral("写真%1").arg(n)}};
+    const QString second = photoFolder + QStringLiteral("P0000002.JPG");
+    fixtures::write(second, GetParam().bytes());
+    ASSERT_TRUE(ShownImageSize(second).isValid() == (QLatin1String(GetParam().name) == "cut short"));
+    RecordingProgress progress;
+    AlbumWordExport word(sources());
+    word.progress = &progress;
+    EXPECT_FALSE(word.MakeWordDocument(target));
+    EXPECT_EQ(seam.texts(), QStringList{kWordFailedText});
+    EXPECT_EQ(progress.ended, 1);
+    const XmlNode page = docx::pageParagraphs(docx::Package(target).document()).value(0);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(docx::pictureNames(page), QStringList{QStringLiteral("P0000001.JPG")});
+    EXPECT_EQ(docx::textBoxes(page), (QList<QStringList>{{QStringLiteral("写真タイトル:  写真1")}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, WordUnreadableTest,
+    ::testing::Values(UnreadableCase{"no picture", [] { return QByteArrayLiteral("not a picture"); }},
+                      UnreadableCase{"cut short",
+                                     [] {
+                                         // A PNG whose header (and so its size) reads, its pixels cut off.
+                                         QByteArray png;
+                                         QBuffer buffer(&png);
+                                         buffer.open(QIODevice::WriteOnly);
+                                         fixtures::twoColourImage(400, 300).save(&buffer, "PNG");
+                                         return png.left(png.size() / 2);
+                                     }}),
+    [](const ::testing::TestParamInfo<UnreadableCase>& info) {
+        return QString::fromLatin1(info.param.name).replace(QLatin1Char(' '), QLatin1Char('_')).toStdString();
+    });
 
 // A target that cannot be written is reported: none is left in a missing folder, and a directory in its place stays.
 TEST_F(WordOutputTest, UnwritableTargetIsReported)

@@ -37,7 +37,8 @@ struct Delivery {
     QStringList photos;
 
     Delivery() : Delivery(kPhotos, fixture().sources, false) {}
-    Delivery(int count, const QStringList& sources, bool linked)
+    // `ownFolders`: every photo names a works type of its own, so that the import makes a folder per photo.
+    Delivery(int count, const QStringList& sources, bool linked, bool ownFolders = false)
     {
         folder = root.filePath(QStringLiteral("delivery")) + QLatin1Char('/');
         QDir().mkpath(folder + QStringLiteral("PIC"));
@@ -64,7 +65,7 @@ struct Delivery {
                                   "</写真ファイル情報><撮影工種区分><写真-大分類>工事</写真-大分類><工種>工種%2</工種>"
                                   "<種別>種別</種別><写真タイトル>配筋状況 No.%3</写真タイトル></撮影工種区分>")
                        .arg(name)
-                       .arg(n % 10)
+                       .arg(ownFolders ? n : n % 10)
                        .arg(n);
             if (n % 3 == 0) {
                 const QString drawing = QStringLiteral("D%1.PDF").arg(n, 7, 10, QLatin1Char('0'));
@@ -171,8 +172,11 @@ BENCHMARK(BM_ImportDeliveryXmlOf200CameraJpegs)->UseManualTime()->Unit(benchmark
 // over the process before the import, per photo) and load1 (the one-minute load average at the start).
 const QString kImportSeries = QStringLiteral("--import-series");
 
-// The child's part: "seconds cpu-seconds peak-KiB before-KiB" for one import of `count` photos.
-bool importSeries(int count)
+const QString kOwnFolderSeries = QStringLiteral("--import-own-folders");
+
+// The child's part: "seconds cpu-seconds peak-KiB before-KiB" for one import of `count` photos (each in a folder of
+// its own with `ownFolders`).
+bool importSeries(int count, bool ownFolders = false)
 {
     platform::setProgramFolder(QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR));
     QTemporaryDir pictures;
@@ -188,7 +192,7 @@ bool importSeries(int count)
         }(), i);
         sources << path;
     }
-    const Delivery data(count, sources, true);
+    const Delivery data(count, sources, true, ownFolders);
     QTemporaryDir work;
     bench::resetPeak();
     const qint64 before = bench::statusKiB("VmRSS");
@@ -200,7 +204,8 @@ bool importSeries(int count)
     return imported == count;
 }
 
-void BM_ImportDeliveryXmlSeries(benchmark::State& state)
+// One series run in the child mode `mode`.
+void importSeriesRun(benchmark::State& state, const QString& mode)
 {
     const int count = int(state.range(0));
     double seconds = 0;
@@ -211,7 +216,7 @@ void BM_ImportDeliveryXmlSeries(benchmark::State& state)
     int runs = 0;
     for (auto _ : state) {
         load += bench::loadAverage();
-        const QList<double> figures = bench::childFigures({kImportSeries, QString::number(count)}, 4);
+        const QList<double> figures = bench::childFigures({mode, QString::number(count)}, 4);
         if (figures.isEmpty()) {
             state.SkipWithError("import failed");
             return;
@@ -230,10 +235,29 @@ void BM_ImportDeliveryXmlSeries(benchmark::State& state)
     state.counters["KiB_per_photo"] = growth / runs / count;
     state.counters["load1"] = load / runs;
 }
+
+void BM_ImportDeliveryXmlSeries(benchmark::State& state)
+{
+    importSeriesRun(state, kImportSeries);
+}
 BENCHMARK(BM_ImportDeliveryXmlSeries)
     ->Arg(1000)
     ->Arg(2000)
     ->Arg(5000)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+// The same with every photo in a folder of its own (a works type each): each photo's folder is looked up among all
+// the folders made before it, so time and memory per photo must stay flat from 1,000 to 10,000 folders.
+void BM_ImportDeliveryXmlOwnFolders(benchmark::State& state)
+{
+    importSeriesRun(state, kOwnFolderSeries);
+}
+BENCHMARK(BM_ImportDeliveryXmlOwnFolders)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(10000)
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
@@ -243,5 +267,7 @@ BENCHMARK(BM_ImportDeliveryXmlSeries)
 int main(int argc, char** argv)
 {
     return bench::runWithChildModes(
-        argc, argv, {{kImportSeries, [](const QStringList& a) { return a.size() == 1 && importSeries(a.at(0).toInt()); }}});
+        argc, argv,
+        {{kImportSeries, [](const QStringList& a) { return a.size() == 1 && importSeries(a.at(0).toInt()); }},
+         {kOwnFolderSeries, [](const QStringList& a) { return a.size() == 1 && importSeries(a.at(0).toInt(), true); }}});
 }

@@ -12,7 +12,56 @@ FolderList::~FolderList()
             c->m_parent = nullptr;
         if (c->m_root == this)
             c->m_root = nullptr;
+        if (c->m_container == this)
+            c->m_container = nullptr;
     }
+}
+
+void FolderList::setKey(const QString& name)
+{
+    if (m_container)
+        m_container->unnameChild(this);
+    m_key = name;
+    if (m_container)
+        m_container->nameChild(this);
+}
+
+void FolderList::nameChild(FolderList* child)
+{
+    const auto it = m_childNames.find(child->m_key);
+    if (it == m_childNames.end())
+        m_childNames.insert(child->m_key, child);
+    else if (it.value() != child)
+        it.value() = nullptr; // shared: looked for in order
+}
+
+void FolderList::unnameChild(const FolderList* child)
+{
+    // A shared name stays marked: the children left with it are looked for in order.
+    const auto it = m_childNames.find(child->m_key);
+    if (it != m_childNames.end() && it.value() == child)
+        m_childNames.erase(it);
+}
+
+FolderList* FolderList::childNamed(const QString& name) const
+{
+    const auto it = m_childNames.constFind(name);
+    if (it == m_childNames.cend())
+        return nullptr;
+    if (it.value())
+        return it.value();
+    for (const FolderListPtr& c : m_children) {
+        if (c->m_key == name)
+            return c.get();
+    }
+    return nullptr;
+}
+
+void FolderList::appendChild(FolderList& parent, const FolderListPtr& child)
+{
+    parent.m_children.append(child);
+    child->m_container = &parent;
+    parent.nameChild(child.get());
 }
 
 void FolderList::setStore(AlbumStore* store)
@@ -51,10 +100,10 @@ FolderListPtr FolderList::Add(FolderList* relative, FolderListPtr node)
         node->m_root = this;
     }
     if (!relative) {
-        m_children.append(node);
+        appendChild(*this, node);
         node->m_parent = nullptr;
     } else {
-        relative->m_children.append(node);
+        appendChild(*relative, node);
         node->m_parent = relative;
     }
     return node;
@@ -65,7 +114,7 @@ FolderListPtr FolderList::Copy(FolderList* relative, const FolderList& source, c
     FolderList* target = relative ? relative : this;
     FolderListPtr node = Add(target);
     node->m_folderType = folderType.isEmpty() ? source.m_folderType : folderType;
-    node->m_key = source.m_key;
+    node->setKey(source.m_key);
     node->m_parent = relative;
     const qint32 parentNo = target->m_folNumber == 0 ? -1 : target->m_folNumber;
     qint32 greatest = 0;
@@ -125,7 +174,7 @@ FolderListPtr FolderList::MoveTree(const FolderListPtr& node, FolderList* treeRo
     const FolderListPtr keep = node;
     if (oldParent)
         takeChild(*oldParent, node.get());
-    m_children.append(keep);
+    appendChild(*this, keep);
     keep->m_parent = this;
     return keep;
 }
@@ -134,6 +183,9 @@ void FolderList::takeChild(FolderList& parent, const FolderList* child)
 {
     for (qsizetype i = 0; i < parent.m_children.size(); ++i) {
         if (parent.m_children.at(i).get() == child) {
+            parent.unnameChild(child);
+            if (child->m_container == &parent)
+                parent.m_children.at(i)->m_container = nullptr;
             parent.m_children.removeAt(i);
             return;
         }
@@ -149,7 +201,7 @@ bool FolderList::removeSubtree(FolderList& node)
         // The row first: a folder whose row stays must stay in the tree too (it would come back at the next open).
         if (m_store && !m_store->DeleteFolderData(child->m_folNumber))
             return false;
-        node.m_children.removeFirst();
+        takeChild(node, child.get());
     }
     return true;
 }
@@ -169,7 +221,12 @@ bool FolderList::searchRemove(const QString& folderKey)
 
 void FolderList::RemoveAll()
 {
+    for (const FolderListPtr& c : m_children) {
+        if (c->m_container == this)
+            c->m_container = nullptr;
+    }
     m_children.clear();
+    m_childNames.clear();
 }
 
 FolderListPtr FolderList::SearchFolder(const QString& folderKey) const
@@ -178,29 +235,17 @@ FolderListPtr FolderList::SearchFolder(const QString& folderKey) const
         return nullptr;
     const QStringList names = folderKey.split(QLatin1Char('\\'));
     const FolderList* current = this;
-    FolderListPtr found;
     for (const QString& name : names) {
-        found.reset();
-        for (const FolderListPtr& c : current->m_children) {
-            if (c->m_key == name) {
-                found = c;
-                break;
-            }
-        }
-        if (!found)
+        current = current->childNamed(name);
+        if (!current)
             return nullptr;
-        current = found.get();
     }
-    return found;
+    return std::const_pointer_cast<FolderList>(current->shared_from_this());
 }
 
 bool FolderList::IsExists(const QString& name) const
 {
-    for (const FolderListPtr& c : m_children) {
-        if (c->m_key == name)
-            return true;
-    }
-    return false;
+    return childNamed(name) != nullptr;
 }
 
 QString FolderList::FullPath() const

@@ -6,6 +6,10 @@
 // A node writes folder rows through its AlbumStore: the album sets the store on its root, and every node that a
 // node makes (newFolder, Add, Copy) inherits the store of the node that made it. A tree whose root has no store
 // (every tree that is not the album's) writes and deletes no rows.
+//
+// Every node keeps its children's names in a map (name → child), kept in step when a child is added, renamed,
+// moved or removed, so that a path is looked up level by level without scanning the siblings.
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -24,7 +28,7 @@ inline const QString IndexD = QStringLiteral("INDEX_D");  // the design manageme
 inline const QString Master = QStringLiteral("Master");   // a node of a master tree
 } // namespace FolderType
 
-class FolderList {
+class FolderList : public std::enable_shared_from_this<FolderList> {
 public:
     explicit FolderList(AlbumStore* store = nullptr);
     ~FolderList();
@@ -80,7 +84,7 @@ public:
     void setParent(FolderList* parent) { m_parent = parent; }
     // The folder's name (the root's is empty).
     const QString& key() const { return m_key; }
-    void setKey(const QString& name) { m_key = name; }
+    void setKey(const QString& name);
     // The folder key: the names from the top down joined by "\".
     QString FullPath() const;
     const QString& FolderType() const { return m_folderType; }
@@ -99,6 +103,12 @@ private:
     bool writesRows() const;
     bool removeSubtree(FolderList& node);
     static void takeChild(FolderList& parent, const FolderList* child);
+    // Appends `child` to `parent`'s children and names.
+    static void appendChild(FolderList& parent, const FolderListPtr& child);
+    // The child named `name`, the first in order when several share it; nullptr when none has it.
+    FolderList* childNamed(const QString& name) const;
+    void nameChild(FolderList* child);
+    void unnameChild(const FolderList* child);
 
     AlbumStore* m_store = nullptr;
     QList<FolderListPtr> m_children;
@@ -106,6 +116,11 @@ private:
     QString m_folderType;
     FolderList* m_parent = nullptr;
     FolderList* m_root = nullptr;
+    // The node whose children hold this node (the parent, or the tree's root for a top-level node).
+    FolderList* m_container = nullptr;
+    // The children's names: name → the child of that name, nullptr for a name several children share (those are
+    // then looked for in order).
+    QHash<QString, FolderList*> m_childNames;
     qint32 m_folNumber = 0;
     bool m_rowWritesSuspended = false;
 };

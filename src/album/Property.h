@@ -10,6 +10,11 @@
 #include <memory>
 #include <utility>
 
+// The longest value an item can hold: an item's length is a 16-bit count of characters, doubled for full-width
+// text. The readers of outside data refuse a longer value (with kValueTooLongText in their message).
+inline constexpr qsizetype kLongestValue = 2 * 32767;
+inline const QString kValueTooLongText = QStringLiteral("値が長すぎます。");
+
 class PropertyList;
 class Property;
 using PropertyPtr = std::shared_ptr<Property>;

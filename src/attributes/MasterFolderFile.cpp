@@ -100,13 +100,13 @@ bool Save(const FolderList& top, const QString& path, QString* error)
 
 FolderListPtr Load(FolderList& container, const QString& path)
 {
-    const XmlNode root = LoadXML(path);
+    const XmlNode root = LoadXML(path, kMaxFileBytes);
     return root ? addTop(container, root, root.name()) : nullptr;
 }
 
 FolderListPtr LoadPlain(FolderList& container, const QString& path)
 {
-    const XmlDocument doc = XmlDocument::load(path);
+    const XmlDocument doc = XmlDocument::load(path, nullptr, kMaxFileBytes);
     const XmlNode root = doc ? doc.documentElement() : XmlNode();
     return root ? addTop(container, root, root.name().section(QLatin1Char(':'), -1)) : nullptr;
 }
@@ -138,7 +138,7 @@ bool IsCsvFolderHeader(const QString& line)
 bool IsCsvFolderFile(const QString& csvPath)
 {
     bool ok = false;
-    const QStringList lines = platform::readLinesCp932(csvPath, &ok);
+    const QStringList lines = platform::readLinesCp932(csvPath, &ok, nullptr, kMaxFileBytes);
     return ok && !lines.isEmpty() && IsCsvFolderHeader(lines.first());
 }
 
@@ -146,7 +146,7 @@ bool Henkan(const QString& csvPath, const QString& xmlPath, QString* error)
 {
     bool ok = false;
     QString refusal;
-    const QStringList lines = platform::readLinesCp932(csvPath, &ok, &refusal);
+    const QStringList lines = platform::readLinesCp932(csvPath, &ok, &refusal, kMaxFileBytes);
     if (!ok) {
         if (error)
             *error = QStringLiteral("ファイルを読み込めません。(") + refusal + QLatin1Char(')');

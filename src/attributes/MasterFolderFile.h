@@ -19,6 +19,10 @@
 
 namespace MasterFolderFile {
 
+// The largest master file or CSV folder list read: the folder tree of the largest works is well under a MiB (the
+// text takes several times the file's size in memory while it is read). A larger file is refused with its message.
+inline constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+
 // The list file of a masters folder.
 inline const QString kMasterRowFile = QStringLiteral("MasterRow.ini");
 

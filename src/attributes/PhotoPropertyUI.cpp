@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -605,6 +606,12 @@ void PhotoPropertyUI::EditPhotoImage()
         m_hooks.announceFolder(*photo);
 }
 
+QString ReRegisterRefusedText(const QString& file, const QString& reason)
+{
+    return QStringLiteral("写真ファイルを再登録できません。\r\n") + VisibleName(QDir::toNativeSeparators(file))
+        + QStringLiteral("\r\n") + reason;
+}
+
 void PhotoPropertyUI::ReRegisterPhoto()
 {
     const PhotoPtr photo = Photo();
@@ -626,13 +633,17 @@ void PhotoPropertyUI::ReRegisterPhoto()
         return;
     const QString source = parts.at(0) + QLatin1Char('/') + parts.at(1);
     const QString target = list->PhotoFolder() + photo->PhotoFileName();
-    // The photo file is replaced only by a complete copy.
-    const std::optional<QByteArray> read = platform::readOutsideFile(NativePath(source));
-    if (!read)
-        return;
-    const QByteArray& bytes = *read;
-    if (!ReplaceFileWith(NativePath(target), [&bytes](QFile& out) { return out.write(bytes) == bytes.size(); }))
-        return;
+    // The photo file is replaced only by a complete copy of a file the gate lets through; a refusal names the file
+    // and the reason.
+    const auto refuse = [](const QString& file, const QString& reason) {
+        MsgBox(ReRegisterRefusedText(file, reason), MB::OKOnly | MB::Exclamation);
+    };
+    platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
+    QFile in;
+    if (!platform::openOutsideFile(NativePath(source), in, &refusal))
+        return refuse(source, platform::outsideFileRefusalText(refusal));
+    if (!ReplaceFileWith(NativePath(target), [&in](QFile& out) { return CopyFileData(in, out); }))
+        return refuse(target, QStringLiteral("写真ファイルを書き込めません。"));
     photo->setPhotoFolder(list->PhotoFolder());
     photo->setStampFolder(list->StampFolder());
     strFilePathUI = photo->PhotoFullPath();

@@ -27,6 +27,10 @@ class QToolBar;
 class QWidget;
 class Sample;
 
+// The message of a "再登録" that cannot replace the photo's file: "写真ファイルを再登録できません。", the file (its
+// control characters shown) and the reason, each on a line.
+QString ReRegisterRefusedText(const QString& file, const QString& reason);
+
 // What the window needs of the rest of the program.
 struct PhotoPropertyHooks {
     // The photo list's GetNextKey ("next" or "prev"); "" at the ends.

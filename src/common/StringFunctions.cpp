@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -397,6 +398,38 @@ QString ListWithRest(const QStringList& items, int shown, const QString& separat
     if (items.size() > shown)
         text += separator + QStringLiteral("… ほか %1 件").arg(items.size() - shown);
     return text;
+}
+
+QString VisibleName(const QString& name)
+{
+    const auto hidden = [](QChar c) {
+        switch (c.category()) {
+        case QChar::Other_Control:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph: return true;
+        default:
+            // The direction marks, embeddings, overrides and isolates, which turn the text around.
+            return c.unicode() == 0x061C || c.unicode() == 0x200E || c.unicode() == 0x200F
+                || (c.unicode() >= 0x202A && c.unicode() <= 0x202E) || (c.unicode() >= 0x2066 && c.unicode() <= 0x2069);
+        }
+    };
+    if (std::none_of(name.cbegin(), name.cend(), hidden))
+        return name;
+    QString shown;
+    shown.reserve(name.size() + 8);
+    for (const QChar c : name) {
+        if (!hidden(c))
+            shown += c;
+        else if (c == QLatin1Char('\t'))
+            shown += QStringLiteral("\\t");
+        else if (c == QLatin1Char('\r'))
+            shown += QStringLiteral("\\r");
+        else if (c == QLatin1Char('\n'))
+            shown += QStringLiteral("\\n");
+        else
+            shown += QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    }
+    return shown;
 }
 
 QString NullToEmpty(const QVariant& value)

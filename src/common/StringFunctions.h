@@ -123,6 +123,11 @@ QString ShownCharacter(QStringView character);
 // own (the messages that name what they found in a file that may hold thousands).
 QString ListWithRest(const QStringList& items, int shown, const QString& separator);
 
+// A name from a file or the file system as a refusal message shows it: a tab as "\t", a carriage return as "\r", a
+// line feed as "\n" and every other control character, line or paragraph separator and direction override as
+// "U+0001"-style text, so that no name looks like another, breaks the message or shows as empty.
+QString VisibleName(const QString& name);
+
 // The value as text, "" for Null.
 QString NullToEmpty(const QVariant& value);
 // The number a text stands for, read the way users write numbers into fields: full-width digits and signs as

@@ -55,9 +55,18 @@ const xmlChar* X(const QByteArray& b)
     return reinterpret_cast<const xmlChar*>(b.constData());
 }
 
+// A text of the tree as it stands: a leading U+FEFF is part of the value, not a byte-order mark (which the plain
+// conversion would drop).
 QString fromXml(const xmlChar* s)
 {
-    return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
+    if (!s)
+        return QString();
+    const char* text = reinterpret_cast<const char*>(s);
+    if (s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return utf8(text);
+    }
+    return QString::fromUtf8(text);
 }
 
 // Takes a string libxml2 allocated and frees it.
@@ -905,12 +914,12 @@ XmlDocument XmlDocument::parseText(const QString& text, XmlParseError* error)
 
 static_assert(XmlDocument::kMaxFileBytes == platform::kMaxOutsideFileBytes, "the XML files' limit is the gate's");
 
-XmlDocument XmlDocument::load(const QString& path, XmlParseError* error)
+XmlDocument XmlDocument::load(const QString& path, XmlParseError* error, qint64 maxBytes)
 {
     // Only a regular file of a sane size is read: a device or a pipe would never end (or never begin).
     platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
     const std::optional<QByteArray> bytes =
-        platform::readOutsideFile(path, &refusal, platform::OutsideFileLimits{kMaxFileBytes});
+        platform::readOutsideFile(path, &refusal, platform::OutsideFileLimits{maxBytes});
     if (!bytes) {
         if (error) {
             *error = XmlParseError();

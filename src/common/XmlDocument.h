@@ -151,8 +151,8 @@ public:
     // Parses a text already decoded (the declared encoding is ignored).
     static XmlDocument parseText(const QString& text, XmlParseError* error = nullptr);
     // Reads and parses a file. A file that cannot be read, that is no regular file (a device, a pipe) or that is
-    // larger than kMaxFileBytes gives a null document with the reason in `error`.
-    static XmlDocument load(const QString& path, XmlParseError* error = nullptr);
+    // larger than `maxBytes` gives a null document with the reason in `error`.
+    static XmlDocument load(const QString& path, XmlParseError* error = nullptr, qint64 maxBytes = kMaxFileBytes);
     // The largest file load() reads: far above the largest album file (a full save of tens of thousands of photos
     // with their attributes), far below what would exhaust the memory.
     static constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;

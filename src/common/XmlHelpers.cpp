@@ -204,20 +204,20 @@ bool readSeq(const XmlNode& root, const QStringList& path, QStringList& target)
 
 void ShowParseError(const XmlParseError& error, const QString& path)
 {
-    MsgBox(path + QStringLiteral("の読み込みに失敗しました。\r\n正しいXMLファイルかどうか確認してください。\r\n\r\n")
+    MsgBox(VisibleName(path) + QStringLiteral("の読み込みに失敗しました。\r\n正しいXMLファイルかどうか確認してください。\r\n\r\n")
                + QStringLiteral("ソーステキスト：") + error.srcText + QStringLiteral("\r\n\r\n")
                + QStringLiteral("エラー内容：") + error.reason,
            MB::OKOnly | MB::Exclamation);
 }
 
-XmlDocument ReadXMLDocument(const QString& path, XmlParseError* error)
+XmlDocument ReadXMLDocument(const QString& path, XmlParseError* error, qint64 maxBytes)
 {
     XmlParseError local;
     XmlParseError& e = error ? *error : local;
     e = XmlParseError();
     platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
     const std::optional<QByteArray> read =
-        platform::readOutsideFile(path, &refusal, platform::OutsideFileLimits{XmlDocument::kMaxFileBytes});
+        platform::readOutsideFile(path, &refusal, platform::OutsideFileLimits{maxBytes});
     if (!read) {
         e.reason = platform::outsideFileRefusalText(refusal);
         return {};
@@ -243,18 +243,18 @@ XmlDocument ReadXMLDocument(const QString& path, XmlParseError* error)
     return {};
 }
 
-XmlDocument LoadXMLDocument(const QString& path)
+XmlDocument LoadXMLDocument(const QString& path, qint64 maxBytes)
 {
     XmlParseError error;
-    if (XmlDocument doc = ReadXMLDocument(path, &error))
+    if (XmlDocument doc = ReadXMLDocument(path, &error, maxBytes))
         return doc;
     ShowParseError(error, path);
     return {};
 }
 
-XmlNode LoadXML(const QString& path)
+XmlNode LoadXML(const QString& path, qint64 maxBytes)
 {
-    return LoadXMLDocument(path).documentElement();
+    return LoadXMLDocument(path, maxBytes).documentElement();
 }
 
 XmlNode LoadDocType(const QString& path)

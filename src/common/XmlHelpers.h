@@ -20,18 +20,20 @@ inline const QString kPhotoInfoNamespace = QStringLiteral("http://dcpadv.org/sch
 // ---- Loading ---------------------------------------------------------------------------------------------------
 
 // The document element of the XML file at `path`, or null after the parse-error message. A file enciphered by the
-// master-file cipher is deciphered in memory with the master-file password (nothing is written to disk).
-XmlNode LoadXML(const QString& path);
+// master-file cipher is deciphered in memory with the master-file password (nothing is written to disk). A file
+// larger than `maxBytes` is refused (a reader of a file from outside passes the limit that fits what it reads).
+XmlNode LoadXML(const QString& path, qint64 maxBytes = XmlDocument::kMaxFileBytes);
 // The same, giving the whole document (null after the message).
-XmlDocument LoadXMLDocument(const QString& path);
+XmlDocument LoadXMLDocument(const QString& path, qint64 maxBytes = XmlDocument::kMaxFileBytes);
 // The same without a message: null with the reason in `error` when the file is not a regular file that loads.
-XmlDocument ReadXMLDocument(const QString& path, XmlParseError* error = nullptr);
+XmlDocument ReadXMLDocument(const QString& path, XmlParseError* error = nullptr,
+                            qint64 maxBytes = XmlDocument::kMaxFileBytes);
 // The document type node of an XML file, loaded without validation and without outside references; null when the
 // file has none, and null after the parse-error message when it does not load.
 XmlNode LoadDocType(const QString& path);
 // True when the file loads as XML as it stands (no message).
 bool IsLoadableXML(const QString& path);
-// The parse-error message box for `path`.
+// The parse-error message box for `path` (its control characters shown, VisibleName).
 void ShowParseError(const XmlParseError& error, const QString& path);
 
 // The master-file password: the setting "MasterFilePassword" of the section "system" of the settings store.

@@ -6,6 +6,8 @@
 #include "common/MessageSeam.h"
 #include "platform/TextCodec.h"
 
+#include <algorithm>
+
 namespace {
 
 void readError(const QString& description)
@@ -41,16 +43,23 @@ bool AlbumPersisterHtml::HTMLOpen(Album& album)
     // A listing from outside: only a regular file of a sane size (never a device or a FIFO) is read.
     bool read = false;
     QString refusal;
-    QString text = platform::readTextCp932(m_path, &read, &refusal);
+    QString text = platform::readTextCp932(m_path, &read, &refusal, kMaxFileBytes);
     if (!read) {
         readError(refusal);
         return false;
     }
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_lines = text.split(QLatin1Char('\n'));
+    text.clear();
     // The last line end does not open another line.
     if (!m_lines.isEmpty() && m_lines.last().isEmpty())
         m_lines.removeLast();
+    // Every key and value is a line: one longer than any item holds refuses the listing before a photo is made.
+    if (std::any_of(m_lines.cbegin(), m_lines.cend(), [](const QString& l) { return l.size() > kLongestValue; })) {
+        m_lines.clear();
+        readError(kValueTooLongText);
+        return false;
+    }
     m_next = 0;
 
     bool ok = CheckHtmlTitle();

@@ -16,6 +16,10 @@
 
 class AlbumPersisterHtml : public AlbumPersister, public AlbumListingReader {
 public:
+    // The largest listing read: a mail's listing of a few hundred photos is well under a MiB (its text takes several
+    // times the file's size in memory while it is read).
+    static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+
     // The same as HTMLOpen.
     bool openAlbum(Album& album) override;
     // Nothing is written: false.
@@ -27,7 +31,8 @@ public:
 
     // Reads the listing into the album's photo list. False after "ファイル形式が違います" and
     // "PHOTO.HTML 読込みエラー (...)" for a wrong title or a broken block (the photos read so far stay), after the
-    // second message alone when the file cannot be read.
+    // second message alone with the reason when the file cannot be read (larger than kMaxFileBytes among others) or
+    // a value is longer than an item holds (kLongestValue; nothing is read then).
     bool HTMLOpen(Album& album) override;
 
 private:

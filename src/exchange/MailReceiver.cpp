@@ -36,12 +36,12 @@ bool copyMessage(const QString& source, const QString& target, QString* reason)
     for (const QFileInfo& e : entries) {
         const QString to = target + QLatin1Char('/') + e.fileName();
         if (e.isSymLink()) {
-            *reason = QStringLiteral("リンクは受け取れません: ") + e.fileName();
+            *reason = QStringLiteral("リンクは受け取れません: ") + VisibleName(e.fileName());
             return false;
         }
         // A FIFO or a device would hold the copy (or never end it).
         if (!e.isDir() && !e.isFile()) {
-            *reason = QStringLiteral("通常のファイルではないため受け取れません: ") + e.fileName();
+            *reason = QStringLiteral("通常のファイルではないため受け取れません: ") + VisibleName(e.fileName());
             return false;
         }
         if (e.isDir()) {
@@ -125,7 +125,7 @@ bool MailReceiver::Receive(const ReceiveAccount& account, QWidget* parent, const
     const QString resultList = QDir(work).filePath(kResultListName);
     bool read = false;
     QString refusal;
-    const QStringList lines = platform::readLinesCp932(resultList, &read, &refusal);
+    const QStringList lines = platform::readLinesCp932(resultList, &read, &refusal, kMaxResultListBytes);
     QStringList failures;
     for (const QString& line : lines) {
         QString failure;
@@ -136,7 +136,7 @@ bool MailReceiver::Receive(const ReceiveAccount& account, QWidget* parent, const
     m_storedUids.clear();
     m_storedUidsRead = false;
     if (!read && (QFileInfo::exists(resultList) || QFileInfo(resultList).isSymLink()))
-        return failed(QDir::toNativeSeparators(resultList) + QStringLiteral(" を読み込めません。(") + refusal
+        return failed(VisibleName(QDir::toNativeSeparators(resultList)) + QStringLiteral(" を読み込めません。(") + refusal
                       + QLatin1Char(')'));
     if (!failures.isEmpty())
         MsgBox(FailuresText(failures), MB::OKOnly | MB::Exclamation);
@@ -177,17 +177,17 @@ bool MailReceiver::copyStep(const QString& line, int* step, QString* reason)
     *step = 1;
     const QString folder = line.section(QLatin1Char('*'), 0, 0);
     if (m_workFolder.isEmpty() || !ImportSource::LiesInside(folder, m_workFolder) || QFileInfo(folder).isSymLink()) {
-        *reason = QStringLiteral("受信フォルダの外のメールです: ") + folder;
+        *reason = QStringLiteral("受信フォルダの外のメールです: ") + VisibleName(folder);
         return false;
     }
     bool readable = false;
     const QString uid = MailStore::ReadUid(folder, &readable);
     if (!readable) {
-        *reason = QStringLiteral("uid.txt を読めません: ") + QDir::toNativeSeparators(folder);
+        *reason = QStringLiteral("uid.txt を読めません: ") + VisibleName(QDir::toNativeSeparators(folder));
         return false;
     }
     if (!RecMail::IsUid(uid)) {
-        *reason = QStringLiteral("メールの uid が正しくありません: ") + uid;
+        *reason = QStringLiteral("メールの uid が正しくありません: ") + VisibleName(uid);
         return false;
     }
     // 2 and 3: the stored mails' uids. A folder without a readable uid is skipped (it cannot hold this mail).
@@ -219,7 +219,7 @@ bool MailReceiver::copyStep(const QString& line, int* step, QString* reason)
     *step = 5;
     const QString target = QDir(store).filePath(uid);
     if (!ImportSource::LiesInside(target, store) || QFileInfo(target).isSymLink()) {
-        *reason = QStringLiteral("保存先がメール保存フォルダの外にあります: ") + target;
+        *reason = QStringLiteral("保存先がメール保存フォルダの外にあります: ") + VisibleName(target);
         return false;
     }
     if (!copyMessage(folder, target, reason)) {

@@ -52,6 +52,8 @@ public:
     // kShownFailures of them named and the rest counted.
     static QString FailuresText(const QStringList& failures);
     static constexpr int kShownFailures = 5;
+    // The largest result list read: a line per fetched message (a larger file is refused as unreadable).
+    static constexpr qint64 kMaxResultListBytes = 4 * 1024 * 1024;
 
     // The work folder of the receive under way ("" outside Receive).
     const QString& workFolder() const { return m_workFolder; }

@@ -6,6 +6,7 @@
 #include "album/AlbumDatabaseFolders.h"
 #include "album/FolderList.h"
 #include "album/ImportSource.h"
+#include "album/Property.h"
 #include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumPersisterQma.h"
 #include "album/AlbumTemplate.h"
@@ -17,6 +18,7 @@
 #include "common/StringFunctions.h"
 #include "common/XmlDocument.h"
 #include "common/XmlHelpers.h"
+#include "platform/OutsideFile.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
@@ -49,15 +51,12 @@ QStringList controlLines(const QString& text)
     return lines;
 }
 
-// Whether the control file's text, read as Shift_JIS, is something else: bytes that are no Shift_JIS text, or
-// UTF-8 (whose Japanese reads as Shift_JIS without a fault, only garbled).
-bool foreignEncoding(const QString& text)
+// Whether the control file is in another encoding than Shift_JIS: bytes that are no Shift_JIS text, or valid UTF-8
+// holding multi-byte sequences (whose Japanese reads as Shift_JIS without a fault, only garbled: 新 as 譁ｰ). `text`
+// is `bytes` read as Shift_JIS.
+bool foreignEncoding(const QByteArray& bytes, const QString& text)
 {
-    if (text.contains(QChar::ReplacementCharacter))
-        return true;
-    bool lossless = false;
-    const QByteArray bytes = platform::toCp932(text, &lossless);
-    if (!lossless)
+    if (text.contains(QChar::ReplacementCharacter) || !platform::isCp932Encodable(text))
         return true;
     const bool beyondAscii = std::any_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) >= 0x80; });
     if (!beyondAscii)
@@ -185,6 +184,17 @@ QString OverwriteQuestion(const QString& albumPath)
     return albumPath + QStringLiteral("は既に存在します") + kCrLf + QStringLiteral("上書きしますか？");
 }
 
+QString UnreadableControlFileText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（") + VisibleName(path) + QStringLiteral("を読み込めません。") + reason
+        + QLatin1Char(')');
+}
+
+QString ValueTooLongText()
+{
+    return QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（") + kValueTooLongText + QLatin1Char(')');
+}
+
 QString NewPhotoFileName(int row, const QString& sourceFileName)
 {
     // The album's own rule for its photo files: the extension in capitals, as every intake writes it.
@@ -199,14 +209,25 @@ bool CheckCSVImportFile(const QString& path)
     s.CSVImportFilePath = path;
     if (!QFileInfo(path).isFile())
         return refuse(kNoControlFileText);
-    bool read = false;
-    const QString text = platform::readTextCp932(path, &read);
-    if (!read)
-        return refuse(QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（") + path + QStringLiteral("を読み込めません)"));
+    platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
+    const std::optional<QByteArray> bytes =
+        platform::readOutsideFile(path, &refusal, platform::OutsideFileLimits{kMaxControlFileBytes});
+    if (!bytes)
+        return refuse(UnreadableControlFileText(path, platform::outsideFileRefusalText(refusal)));
+    const QString text = platform::fromCp932(*bytes);
     // A control file in another encoding would name a garbled album and garbled items.
-    if (foreignEncoding(text))
+    if (foreignEncoding(*bytes, text))
         return refuse(kBadEncodingText);
     const QStringList lines = controlLines(text);
+    // A value longer than any item holds is refused before anything is named after the file.
+    for (const QString& line : lines) {
+        if (line.size() <= kLongestValue)
+            continue;
+        for (const QStringView field : QStringView(line).split(QLatin1Char(','))) {
+            if (field.size() > kLongestValue)
+                return refuse(ValueTooLongText());
+        }
+    }
 
     qint64 totalSize = 0; // photo files of several GiB in all are usual
     for (int i = 0; i < lines.size(); ++i) {
@@ -260,9 +281,9 @@ bool CheckCSVImportFile(const QString& path)
             const QString source = sourcePathOf(fields);
             const QFileInfo photo(source);
             if (!photo.isFile())
-                return refuse(MissingPhotoText(source));
+                return refuse(MissingPhotoText(VisibleName(source)));
             if (ImportSource::ExtensionOf(fields[1]).isEmpty())
-                return refuse(BadExtensionText(source));
+                return refuse(BadExtensionText(VisibleName(source)));
             totalSize += photo.size();
             break;
         }

@@ -50,6 +50,14 @@ inline const QString kBadFieldCountText = QStringLiteral("CSVﾃﾞｰﾀIMPORT�
 // A control file not written in Shift_JIS (UTF-8, or bytes that are no Shift_JIS text).
 inline const QString kBadEncodingText =
     QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（CSVファイルの文字コードが不正です。シフトJISで保存してください)");
+// The largest control file read: a line per photo, a few MiB for the largest site (its text takes several times
+// the file's size in memory while it is checked).
+inline constexpr qint64 kMaxControlFileBytes = 16 * 1024 * 1024;
+// A control file the gate refused (too large, not a regular file): "CSVﾃﾞｰﾀIMPORTエラー（" + path (its control
+// characters shown) + "を読み込めません。" + the reason + ")".
+QString UnreadableControlFileText(const QString& path, const QString& reason);
+// A control file with a value longer than any item holds (kLongestValue).
+QString ValueTooLongText();
 inline const QString kBadFormatText = QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（CSVファイルの形式が不正です)");
 inline const QString kNoRoomText =
     QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー (指定した写真の合計サイズがコピー先の容量を超えています)");

@@ -6,6 +6,7 @@
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/StandardDefinition.h"
+#include "common/StringFunctions.h"
 #include "photolist/PhotoArrivals.h"
 #include "ui/FormHelpers.h"
 #include "ui/frm_Progress.h"
@@ -53,7 +54,7 @@ QString RefusedNamesText(const QStringList& names)
     constexpr int kShown = 10;
     QString text = QStringLiteral("次のファイル名は取り込めませんでした。");
     for (int i = 0; i < names.size() && i < kShown; ++i)
-        text += QLatin1Char('\r') + (names[i].isEmpty() ? QStringLiteral("（名前なし）") : names[i]);
+        text += QLatin1Char('\r') + (names[i].isEmpty() ? QStringLiteral("（名前なし）") : VisibleName(names[i]));
     if (names.size() > kShown)
         text += QStringLiteral("\rほか") + QString::number(names.size() - kShown) + QStringLiteral("件");
     return text;

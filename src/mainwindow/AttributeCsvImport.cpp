@@ -237,7 +237,9 @@ void reportRefusedNames(const QStringList& names)
 {
     if (names.isEmpty())
         return;
-    QStringList listed = names.mid(0, kListedNames);
+    QStringList listed;
+    for (const QString& name : names.mid(0, kListedNames))
+        listed << VisibleName(name);
     if (names.size() > kListedNames)
         listed << QStringLiteral("ほか %1 件").arg(names.size() - kListedNames);
     MsgBox(QStringLiteral("次の名前はフォルダ内のファイル名ではないため、取り込みませんでした。")
@@ -299,9 +301,16 @@ Outcome ImportCsv(const TreeImportContext& context, const QString& csvPath, cons
         return refuse(QStringLiteral("写真ファイルが存在しません"));
 
     bool read = false;
-    const QList<QStringList> records = ParseCsv(platform::readTextCp932(csvPath, &read));
+    QString reason;
+    const QList<QStringList> records = ParseCsv(platform::readTextCp932(csvPath, &read, &reason, kMaxCsvBytes));
     if (!read)
-        return refuse(QDir::toNativeSeparators(csvPath) + QStringLiteral(" を読み込めません。"));
+        return refuse(VisibleName(QDir::toNativeSeparators(csvPath)) + QStringLiteral(" を読み込めません。(") + reason
+                      + QLatin1Char(')'));
+    for (const QStringList& record : records) {
+        if (std::any_of(record.cbegin(), record.cend(), [](const QString& f) { return f.size() > kLongestValue; }))
+            return refuse(VisibleName(QDir::toNativeSeparators(csvPath)) + QStringLiteral(" を読み込めません。(")
+                          + kValueTooLongText + QLatin1Char(')'));
+    }
     if (records.isEmpty())
         return refuse(QStringLiteral("CSVにﾃﾞｰﾀがありません"));
     QStringList captions;

@@ -29,6 +29,11 @@ struct Outcome {
     QStringList refusedNames; // names of the CSV that are no bare file name inside their folder
 };
 
+// The largest CSV read: the lines of a site's photos are a few MiB at most (the text takes several times the file's
+// size in memory while it is read). A larger file, or one with a field longer than an item holds (kLongestValue),
+// is refused with the reason.
+inline constexpr qint64 kMaxCsvBytes = 16 * 1024 * 1024;
+
 // The folder of the photo files of a CSV: beside it, its name without the extension followed by "_JPG".
 QString PhotoFolderOf(const QString& csvPath);
 

@@ -8,6 +8,7 @@
 #include "common/MessageSeam.h"
 #include "common/ProgressSink.h"
 #include "common/ProgressState.h"
+#include "common/StringFunctions.h"
 #include "delivery/AlbumPersisterHtml.h"
 #include "mainwindow/AlbumImportCommand.h"
 #include "mainwindow/FolderTreeModel.h"
@@ -60,7 +61,7 @@ public:
         if (source.isEmpty())
             return false;
         if (!m_customer && !QFileInfo(source).isFile()) {
-            refusal = name + QStringLiteral("（ファイルがありません）");
+            refusal = VisibleName(name) + QStringLiteral("（ファイルがありません）");
             return false;
         }
         outside = OutsidePhoto{};
@@ -142,7 +143,7 @@ QString MailImportFolderName(int n)
 QString MissingMailFileText(const QString& path)
 {
     return QStringLiteral("アルバムIMPORTエラー（ファイルが存在しません。）") + QLatin1Char('\r')
-        + QDir::toNativeSeparators(path);
+        + VisibleName(QDir::toNativeSeparators(path));
 }
 
 MailImportOutcome ImportMailPhotos(const TreeImportContext& context, const PhotoList& mail, const QString& folder,

@@ -10,6 +10,7 @@
 #include "platform/TextCodec.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 
 namespace {
@@ -105,8 +106,14 @@ void LoadMasterFolderList(FolderList& root, const QString& key, const QString& m
     const FolderListPtr top = AddMasterFolder(root, key);
     if (key != MasterFileName(key))
         return; // no file of the master folder has that name
-    const XmlDocument doc = ReadXMLDocument(QDir(NativePath(masterFolder)).filePath(key));
-    if (!doc)
+    // A master that is not there leaves the folder empty; one that is refused or does not load is said.
+    const QString path = QDir(NativePath(masterFolder)).filePath(key);
+    XmlParseError error;
+    const XmlDocument doc = ReadXMLDocument(path, &error, MasterFolderFile::kMaxFileBytes);
+    if (!doc) {
+        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+            ShowParseError(error, path);
         return;
+    }
     MasterFolderFile::AddFolders(root, doc.documentElement(), top.get(), FolderType::User);
 }

@@ -30,7 +30,8 @@ QString MasterFileName(const QString& masterName);
 
 // LoadMasterFolderList: the master `key` (its file name in `masterFolder`) as a "User" folder at the top of `root`
 // with the master's folders below it, in memory only (no rows). "(マスタなし)" adds nothing; a master file that is
-// missing or does not load leaves the top folder empty. Folders whose names the tree does not accept are left out
+// missing leaves the top folder empty, and so does one that is refused (not a regular file, larger than
+// MasterFolderFile::kMaxFileBytes) or does not load, after the parse-error message. Folders whose names the tree does not accept are left out
 // with everything below them, and so are repeated sibling names (MasterFolderFile::AddFolders).
 void LoadMasterFolderList(FolderList& root, const QString& key, const QString& masterFolder);
 

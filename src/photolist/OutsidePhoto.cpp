@@ -9,6 +9,7 @@
 #include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/StringFunctions.h"
 #include "photolist/PhotoListManager.h"
 #include "photolist/StagedPhotoFiles.h"
 
@@ -44,7 +45,7 @@ QString OutsideDrawingSource(const QString& folder, const QString& name, QString
     const QString source =
         ImportSource::ExtensionOf(name).isEmpty() ? QString() : ImportSource::FileIn(folder, name);
     if (source.isEmpty())
-        refusal = name + QStringLiteral("（ファイル名が正しくありません）");
+        refusal = VisibleName(name) + QStringLiteral("（ファイル名が正しくありません）");
     return source;
 }
 
@@ -52,7 +53,7 @@ QString OutsidePhotoSource(const QString& folder, const QString& name, bool gene
 {
     const QString source = OutsideDrawingSource(folder, name, refusal);
     if (!source.isEmpty() && !PhotoListManager::IsSupportedFile(name, generalAlbum)) {
-        refusal = name + QStringLiteral("（取り込めないファイル形式です）");
+        refusal = VisibleName(name) + QStringLiteral("（取り込めないファイル形式です）");
         return QString();
     }
     return source;

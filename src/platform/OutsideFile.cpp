@@ -77,30 +77,46 @@ std::optional<QByteArray> readOutsideFile(const QString& path, OutsideFileRefusa
     QFile file;
     if (!openOutsideFile(path, file, refusal, limits))
         return std::nullopt;
-    // Read in pieces up to one byte past the limit: a file that grows while it is read is refused, not followed.
+    // The size the file states is read first, into a buffer of that size; what comes after it (a file that grew,
+    // or one that states no size) is read in pieces that grow with what is there, up to one byte past the limit:
+    // a file that grows past the limit while it is read is refused, not followed.
+    const qint64 stated = std::min(file.size(), limits.maxBytes);
     QByteArray bytes;
-    bytes.reserve(qsizetype(file.size()));
-    constexpr qint64 kPiece = 1 << 20;
-    for (;;) {
-        const qint64 room = limits.maxBytes + 1 - bytes.size();
-        if (room <= 0) {
-            refuse(refusal, OutsideFileRefusal::TooLarge);
-            return std::nullopt;
-        }
-        const qsizetype at = bytes.size();
-        const qint64 want = std::min(kPiece, room);
-        bytes.resize(at + qsizetype(want));
-        const qint64 got = file.read(bytes.data() + at, want);
+    bytes.resize(qsizetype(stated));
+    qsizetype have = 0;
+    while (have < bytes.size()) {
+        const qint64 got = file.read(bytes.data() + have, bytes.size() - have);
         if (got < 0) {
             refuse(refusal, OutsideFileRefusal::Unreadable);
             return std::nullopt;
         }
-        bytes.resize(at + qsizetype(got));
         if (got == 0)
             break;
+        have += qsizetype(got);
     }
-    if (bytes.size() > limits.maxBytes) {
-        refuse(refusal, OutsideFileRefusal::TooLarge);
+    bytes.resize(have);
+    if (have < stated)
+        return bytes; // it ended before its stated size (it shrank)
+    // What follows it (a file that grew, or one that states no size): a small look first, so that a file of the
+    // size it stated costs no more; then pieces as large as what is there (at least 64 KiB), up to one byte past the
+    // limit.
+    char probe[4096];
+    qint64 got = file.read(probe, sizeof probe);
+    if (got > 0)
+        bytes.append(probe, qsizetype(got));
+    while (got > 0) {
+        if (bytes.size() > limits.maxBytes) {
+            refuse(refusal, OutsideFileRefusal::TooLarge);
+            return std::nullopt;
+        }
+        const qsizetype at = bytes.size();
+        const qint64 want = std::min<qint64>(std::max<qint64>(at, 64 * 1024), limits.maxBytes + 1 - at);
+        bytes.resize(at + qsizetype(want));
+        got = file.read(bytes.data() + at, want);
+        bytes.resize(at + qsizetype(std::max<qint64>(got, 0)));
+    }
+    if (got < 0) {
+        refuse(refusal, OutsideFileRefusal::Unreadable);
         return std::nullopt;
     }
     return bytes;

@@ -241,10 +241,10 @@ bool isShiftJisEncodable(QStringView text)
     return lossless && isJisBytes(bytes);
 }
 
-QString readTextCp932(const QString& path, bool* ok, QString* refusalText)
+QString readTextCp932(const QString& path, bool* ok, QString* refusalText, qint64 maxBytes)
 {
     OutsideFileRefusal refusal = OutsideFileRefusal::None;
-    const std::optional<QByteArray> bytes = readOutsideFile(path, &refusal);
+    const std::optional<QByteArray> bytes = readOutsideFile(path, &refusal, OutsideFileLimits{maxBytes});
     if (ok)
         *ok = bytes.has_value();
     if (refusalText)
@@ -252,10 +252,10 @@ QString readTextCp932(const QString& path, bool* ok, QString* refusalText)
     return bytes ? fromCp932(*bytes) : QString();
 }
 
-QStringList readLinesCp932(const QString& path, bool* ok, QString* refusalText)
+QStringList readLinesCp932(const QString& path, bool* ok, QString* refusalText, qint64 maxBytes)
 {
     bool readOk = false;
-    const QString text = readTextCp932(path, &readOk, refusalText);
+    const QString text = readTextCp932(path, &readOk, refusalText, maxBytes);
     if (ok)
         *ok = readOk;
     return readOk ? linesOf(text) : QStringList();

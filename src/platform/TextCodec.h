@@ -1,6 +1,8 @@
 #pragma once
 // Code page 932 ("Shift_JIS" as Windows writes it) at the file boundary. Inside the program every text is a
 // QString; files the program shares with other installations are read and written through these helpers.
+#include "platform/OutsideFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -42,13 +44,16 @@ QByteArray toShiftJisXml(QStringView text);
 bool isShiftJisEncodable(QStringView text);
 
 // Reads a CP932 text file and splits it into lines (CR LF, LF or CR). `ok` is false when the file cannot be read;
-// `refusalText` (when given) then receives the reason (platform/OutsideFile.h: only a regular file of a bounded
-// size is read, never a device, a FIFO or a folder).
-QStringList readLinesCp932(const QString& path, bool* ok = nullptr, QString* refusalText = nullptr);
+// `refusalText` (when given) then receives the reason (platform/OutsideFile.h: only a regular file of at most
+// `maxBytes` is read, never a device, a FIFO or a folder). A reader of a file from outside passes the limit that
+// fits what it reads: the text takes several times the file's size in memory.
+QStringList readLinesCp932(const QString& path, bool* ok = nullptr, QString* refusalText = nullptr,
+                           qint64 maxBytes = kMaxOutsideFileBytes);
 // CP932 bytes as their lines, split as readLinesCp932 splits them.
 QStringList linesFromCp932(const QByteArray& bytes);
 // Reads a whole CP932 text file, through the same gate.
-QString readTextCp932(const QString& path, bool* ok = nullptr, QString* refusalText = nullptr);
+QString readTextCp932(const QString& path, bool* ok = nullptr, QString* refusalText = nullptr,
+                      qint64 maxBytes = kMaxOutsideFileBytes);
 // Writes `text` as CP932, replacing the file only once the complete new text is on disk.
 bool writeTextCp932(const QString& path, const QString& text);
 // Writes raw bytes, replacing the file only once the complete new content is on disk; never through a symbolic

@@ -3,8 +3,10 @@
 #include "common/FileFunctions.h"
 #include "common/StringFunctions.h"
 #include "common/XmlDocument.h"
+#include "common/XmlHelpers.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 
 namespace {
@@ -112,9 +114,15 @@ bool Batchlist::IsBareFileName(const QString& fileName)
 
 bool Batchlist::Load()
 {
-    const XmlDocument document = XmlDocument::load(NativePath(ListFilePath()));
-    if (document.isNull())
+    const QString path = NativePath(ListFilePath());
+    XmlParseError error;
+    const XmlDocument document = XmlDocument::load(path, &error, kMaxListBytes);
+    if (document.isNull()) {
+        // No list file is an empty list; one that is refused or does not parse is said (its jobs are not listed).
+        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+            ShowParseError(error, path);
         return false;
+    }
     const XmlNode root = document.documentElement();
     if (root.isNull())
         return false;

@@ -42,9 +42,12 @@ public:
     int Count() const { return int(m_items.size()); }
 
     // Appends the jobs of the list file: keys numbered afresh (the first "B" + n no job has), the stored names and
-    // file names. False when the file cannot be read or an entry lacks one of its two attributes; the jobs read
-    // before it stay.
+    // file names. False when there is no list file; false after the parse-error message when it is refused (not a
+    // regular file, larger than kMaxListBytes) or does not parse; false when an entry lacks one of its two
+    // attributes (the jobs read before it stay).
     bool Load();
+    // The largest list file read: a line per print job.
+    static constexpr qint64 kMaxListBytes = 4 * 1024 * 1024;
     // Writes the list file, replacing it whole. False when it cannot be written (the file stays as it was).
     bool Save() const;
 

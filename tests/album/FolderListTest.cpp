@@ -62,6 +62,51 @@ TEST_F(FolderListTest, SearchFolderMatchesWholeNamesLevelByLevel)
     EXPECT_FALSE(root->IsExists("B"));
 }
 
+// The look-up by name follows every change of the children: a rename, a move, a removal, a copy, names that several
+// siblings share (the first in order is found, the next once it goes) and a drop of all.
+TEST_F(FolderListTest, LookUpsFollowAddRenameMoveAndRemove)
+{
+    const FolderListPtr c = node(a.get(), "C", FolderType::User, 6, 2);
+    c->setKey("C2");
+    EXPECT_EQ(root->SearchFolder("A\\C"), nullptr);
+    EXPECT_EQ(root->SearchFolder("A\\C2"), c);
+
+    // Moved under AB: gone from A, found under AB.
+    ASSERT_EQ(ab->MoveTree(c, root.get()), c);
+    EXPECT_EQ(root->SearchFolder("A\\C2"), nullptr);
+    EXPECT_EQ(root->SearchFolder("AB\\C2"), c);
+    EXPECT_FALSE(a->IsExists("C2"));
+    EXPECT_TRUE(ab->IsExists("C2"));
+
+    // Two siblings of one name: the first is found; renamed away, the other one is.
+    const FolderListPtr twin1 = node(a.get(), "T", FolderType::User, 7, 3);
+    const FolderListPtr twin2 = node(a.get(), "T", FolderType::User, 8, 4);
+    EXPECT_EQ(root->SearchFolder("A\\T"), twin1);
+    twin1->setKey("T1");
+    EXPECT_EQ(root->SearchFolder("A\\T"), twin2);
+    EXPECT_EQ(root->SearchFolder("A\\T1"), twin1);
+
+    // Removed with its row: no longer found, and its name is free for a new sibling.
+    ASSERT_TRUE(root->searchRemove("A\\T"));
+    EXPECT_EQ(root->SearchFolder("A\\T"), nullptr);
+    EXPECT_FALSE(a->IsExists("T"));
+    const FolderListPtr again = node(a.get(), "T", FolderType::User, 9, 5);
+    EXPECT_EQ(root->SearchFolder("A\\T"), again);
+
+    // A copy is found under its source's name; a top-level node renamed is found under its new name.
+    const FolderListPtr copy = root->Copy(ab.get(), *root->newFolder("M", FolderType::Master), QString());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(root->SearchFolder("AB\\M"), copy);
+    unsorted->setKey("箱");
+    EXPECT_EQ(root->SearchFolder("箱"), unsorted);
+    EXPECT_FALSE(root->IsExists("未整理箱"));
+
+    a->RemoveAll();
+    EXPECT_EQ(root->SearchFolder("A\\B"), nullptr);
+    EXPECT_FALSE(a->IsExists("T1"));
+    EXPECT_EQ(root->SearchFolder("AB\\B")->FolNumber(), 5);
+}
+
 TEST_F(FolderListTest, FullPathOfTopLevelNodesIsTheirName)
 {
     EXPECT_EQ(unsorted->FullPath(), "未整理箱");

@@ -17,7 +17,10 @@
 #include "attributes/Sample.h"
 #include "common/Rounding.h"
 #include "common/Twips.h"
+#include "platform/OutsideFile.h"
 #include "platform/TextCodec.h"
+
+#include "HostileFiles.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -529,6 +532,36 @@ TEST_F(PhotoInfoTest, AMissingPhotoShowsThePlaceholderAndPutsNothingInTheAlbum)
     EXPECT_EQ(QFileInfo(w.shownImagePath()).fileName(), "NoData.jpg");
     w.cmdClose_Click();
     EXPECT_EQ(QDir(files + "Photo").entryList(QDir::Files), before);
+}
+
+// "再登録" with a file the gate refuses (larger than its limit, a FIFO) names the file and the reason at once, and the
+// photo's file stays as it was; a file it takes replaces the photo's file.
+TEST_F(PhotoInfoTest, ReRegisteringARefusedFileSaysWhy)
+{
+    const PhotoPtr photo = addPhoto(1);
+    PhotoPropertyUI& w = open(photo);
+    const QByteArray before = testsupport::readFile(photo->PhotoFullPath());
+    ASSERT_FALSE(before.isEmpty());
+    for (const testsupport::HostileFile kind : {testsupport::HostileFile::Oversized, testsupport::HostileFile::Fifo}) {
+        SCOPED_TRACE(testsupport::hostileFileName(kind));
+        const QString path =
+            sources + (kind == testsupport::HostileFile::Fifo ? "pipe" + QString(QChar(0x01)) + ".jpg" : QStringLiteral("big.jpg"));
+        testsupport::makeHostileFile(path, kind, platform::kMaxOutsideFileBytes);
+        seam.clear();
+        seam.answerOpen({path});
+        testsupport::expectReturnsPromptly(path, [&] { QTest::mouseClick(w.cmdReRegist, Qt::LeftButton); });
+        const QString reason = kind == testsupport::HostileFile::Oversized ? QStringLiteral("ファイルが大きすぎます。")
+                                                                           : QStringLiteral("ファイルを開けません。");
+        EXPECT_EQ(seam.texts(), QStringList{ReRegisterRefusedText(path, reason)});
+        EXPECT_FALSE(seam.texts().first().contains(QChar(0x01)));
+        EXPECT_EQ(testsupport::readFile(photo->PhotoFullPath()), before);
+    }
+    const QString good = source("新.jpg");
+    seam.clear();
+    seam.answerOpen({good});
+    QTest::mouseClick(w.cmdReRegist, Qt::LeftButton);
+    EXPECT_TRUE(seam.texts().isEmpty());
+    EXPECT_EQ(testsupport::readFile(photo->PhotoFullPath()), testsupport::readFile(good));
 }
 
 TEST_F(PhotoInfoTest, ThePhotoIsDecodedAtViewSizeUntilZoomedPastFit)

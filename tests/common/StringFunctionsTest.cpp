@@ -272,3 +272,21 @@ TEST(StringFunctions, NumericValueReadsNumbersAsUsersWriteThem)
          {"", " ", "A1", "1A", "No.1", "12-3", "1.2.3", "&HG", "&O8", "第1工区", "e5", "-5-", "2024-05-17"})
         EXPECT_FALSE(NumericValue(QString::fromUtf8(text)).has_value()) << text;
 }
+
+// A refused name's control characters are shown, never acted on: a tab, a line break and the others written out,
+// so that a name ending in a line break or made of one does not show as another name or as none.
+TEST(StringFunctions, VisibleNameShowsControlCharacters)
+{
+    const std::pair<QString, QString> names[] = {
+        {"写真.jpg", "写真.jpg"},
+        {"a\tb.jpg", "a\\tb.jpg"},
+        {"a.jpg\r", "a.jpg\\r"},
+        {"\n", "\\n"},
+        {QString("a") + QChar(0x01) + QChar(0x0B) + "b", "aU+0001U+000Bb"},
+        {QString("x") + QChar(0x7F) + QChar(0x85), "xU+007FU+0085"},
+        {QString("gpj.") + QChar(0x202E) + "exe" + QChar(0x2028), "gpj.U+202EexeU+2028"},
+        {"C:\\tmp\\a", "C:\\tmp\\a"},
+    };
+    for (const auto& [name, shown] : names)
+        EXPECT_EQ(VisibleName(name), shown) << name.toStdString();
+}

@@ -72,6 +72,22 @@ TEST_F(XmlTest, SaveXML2OfANestedElementKeepsTextsAndAttributes)
 }
 
 // Characters of CP932's extensions survive; a character CP932 lacks is written as a character reference.
+// A value that begins with U+FEFF keeps it, in texts and attributes, from a file as from a text (the file's own
+// byte-order mark before the declaration is no value and goes).
+TEST_F(XmlTest, ALeadingZeroWidthNoBreakSpaceIsPartOfTheValue)
+{
+    const QString mark(QChar(0xFEFF));
+    const QByteArray xml = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a n=\"\xEF\xBB\xBFx\">"
+                           "<t>\xEF\xBB\xBF\xEF\xBB\xBF\xE9\xA1\x8C</t><u>\xE9\xA1\x8C\xEF\xBB\xBF</u></a>\n";
+    testsupport::writeFile(dir() + "/mark.xml", xml);
+    for (const XmlNode& root : {LoadXML(dir() + "/mark.xml"), parse(QString::fromUtf8(xml.mid(3))).documentElement()}) {
+        ASSERT_TRUE(root);
+        EXPECT_EQ(root.attribute(QStringLiteral("n")), mark + "x");
+        EXPECT_EQ(root.firstChildElement(QStringLiteral("t")).text(), mark + mark + QStringLiteral("題"));
+        EXPECT_EQ(root.firstChildElement(QStringLiteral("u")).text(), QStringLiteral("題") + mark);
+    }
+}
+
 TEST_F(XmlTest, Cp932RoundTripLosesNothing)
 {
     const QString text = QStringLiteral("①～髙") + QString::fromUcs4(U"\U00020BB7") + QStringLiteral("邊");

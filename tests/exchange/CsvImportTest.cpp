@@ -136,6 +136,15 @@ TEST_F(CsvImport, AControlFileNotInShiftJisIsRefused)
 {
     const QString newAlbum = state.dir() + "/out/新.qma";
     const QString lines = (QStringList{newAlbum, "READ", "2", kItems, "写真タイトル"} + dataRows()).join("\r\n") + "\r\n";
+    // Its only Japanese the album's name 新, whose UTF-8 bytes read as Shift_JIS without a fault ("譁ｰ").
+    const QString asciiItems = "F,N,T";
+    const QString fewLines = QStringList{newAlbum, "READ", "2", asciiItems, "T", src + ",a.JPG,t1"}.join("\r\n") + "\r\n";
+    ASSERT_FALSE(platform::fromCp932(fewLines.toUtf8()).contains(QChar::ReplacementCharacter));
+    // An album named in Hangul: its UTF-8 bytes read as Shift_JIS characters (NEC-selected ones among them) whose
+    // Shift_JIS bytes are not the file's.
+    QString hangulLines = fewLines;
+    hangulLines.replace("新", "한한");
+    ASSERT_FALSE(platform::fromCp932(hangulLines.toUtf8()).contains(QChar::ReplacementCharacter));
     const struct {
         const char* what;
         QByteArray bytes;
@@ -143,7 +152,10 @@ TEST_F(CsvImport, AControlFileNotInShiftJisIsRefused)
     } cases[] = {
         {"UTF-8", lines.toUtf8(), false},
         {"UTF-8 with its mark", "\xEF\xBB\xBF" + lines.toUtf8(), false},
+        {"UTF-8 that also reads as Shift_JIS", fewLines.toUtf8(), false},
+        {"UTF-8 that reads as Shift_JIS written otherwise", hangulLines.toUtf8(), false},
         {"Shift_JIS", platform::toCp932(lines), true},
+        {"Shift_JIS, Japanese only in the album's name", platform::toCp932(fewLines), true},
     };
     for (const auto& c : cases) {
         seam.clear();

@@ -248,6 +248,18 @@ TEST_F(MailReceive, RefusedMessagesAreKeptAside)
     EXPECT_TRUE(QDir(store()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
 }
 
+// A refused line's folder is named with its control characters shown: a tab, U+0001 and U+000B never reach the box.
+TEST_F(MailReceive, ARefusedFolderIsNamedVisibly)
+{
+    receiver(messages + QStringLiteral("/out\tside") + QChar(0x01) + QChar(0x0B) + QStringLiteral("\r\n"));
+    receive();
+    ASSERT_EQ(seam.texts().size(), 1);
+    const QString text = seam.texts().first();
+    EXPECT_TRUE(text.contains(messages + QStringLiteral("/out\\tsideU+0001U+000B"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1Char('\t')));
+    EXPECT_FALSE(text.contains(QChar(0x01)));
+}
+
 // A result list of a hundred failing lines among good ones: the good mails are stored, and one message names the
 // first failures and counts the rest.
 TEST_F(MailReceive, ManyFailingLinesGiveOneMessage)
@@ -282,7 +294,7 @@ TEST_F(MailReceive, HostileResultListIsRefusedAtOnce)
             const QString order = QString::fromLatin1(testsupport::readFile(launch.arguments.first()));
             const QString work = order.section(QStringLiteral("MessageDir,"), 1).section(QStringLiteral("\r\n"), 0, 0);
             resultList = work + QStringLiteral("/resmail.txt");
-            testsupport::makeHostileFile(resultList, kind, platform::kMaxOutsideFileBytes);
+            testsupport::makeHostileFile(resultList, kind, MailReceiver::kMaxResultListBytes);
             return true;
         };
         MailReceiver receiver(data, temp);

@@ -1,9 +1,11 @@
 // Every reader of a file from outside, fed a link to /dev/zero, a FIFO without a writer, a folder and a file over
-// its limit: each refuses at once with its own message (the gate's reason in it where the reader names one), reads
-// nothing and never waits.
+// its own limit (the text readers' limits fit what they read, far below the gate's): each refuses at once with its
+// own message (the gate's reason in it where the reader names one), reads nothing and never waits. The readers of
+// attribute values refuse a value longer than any item holds the same way.
 #include "album/Album.h"
 #include "album/FolderList.h"
 #include "album/PhotoList.h"
+#include "album/Property.h"
 #include "attributes/MasterFolderFile.h"
 #include "common/MessageSeam.h"
 #include "common/XmlDocument.h"
@@ -12,6 +14,7 @@
 #include "exchange/MailStore.h"
 #include "exchange/mdl_Zelkor.h"
 #include "platform/OutsideFile.h"
+#include "platform/TextCodec.h"
 
 #include "HostileFiles.h"
 #include "TestSupport.h"
@@ -37,34 +40,49 @@ QString reasonFor(HostileFile kind)
 struct Reader {
     const char* name;
     const char* fileName; // the name the reader is given the file under
+    qint64 limit;         // the reader's limit
     // Runs the reader on `path`: what it showed (the messages joined by "|") or, for a reader that only reports
     // back, the reason it handed back.
     std::function<QString(const QString& path, ScriptedMessageSeam& seam)> run;
     // What it is expected to say for `kind` at `path`.
     std::function<QString(HostileFile kind, const QString& path)> expected;
+    // For a reader of attribute values: the file's text (a CP932 text under its limit) with `value` in a value's
+    // place, and what the reader says of a value longer than any item holds.
+    std::function<QString(const QString& value)> withValue = {};
+    QString overlongExpected = {};
 };
 
+// The refusal of the mail listing, as "PHOTO.HTML 読込みエラー (" + reason + ")".
+QString listingError(const QString& reason)
+{
+    return QStringLiteral("PHOTO.HTML 読込みエラー (") + reason + QLatin1Char(')');
+}
+
 const Reader kReaders[] = {
-    {"mail listing", "photo.html",
+    {"mail listing", "photo.html", AlbumPersisterHtml::kMaxFileBytes,
      [](const QString& path, ScriptedMessageSeam& seam) {
          AlbumPersisterHtml reader;
          reader.setConnectionString(path);
          Album album;
-         EXPECT_FALSE(album.HTMLOpen(reader));
+         if (album.HTMLOpen(reader))
+             return QStringLiteral("read %1 photos").arg(album.photoList()->count());
          EXPECT_EQ(album.photoList()->count(), 0);
          return seam.texts().join('|');
      },
-     [](HostileFile kind, const QString&) {
-         return QStringLiteral("PHOTO.HTML 読込みエラー (") + reasonFor(kind) + QLatin1Char(')');
-     }},
-    {"XML file", "PHOTO.XML",
+     [](HostileFile kind, const QString&) { return listingError(reasonFor(kind)); },
+     [](const QString& value) {
+         return QStringLiteral("<TITLE>Orvane\r\n<P>\r\n<IMG SRC=\"P0000001.JPG\">\r\n写真タイトル\r\n") + value
+             + QStringLiteral("\r\n</P>\r\n");
+     },
+     listingError(kValueTooLongText)},
+    {"XML file", "PHOTO.XML", platform::kMaxOutsideFileBytes,
      [](const QString& path, ScriptedMessageSeam&) {
          XmlParseError error;
          EXPECT_FALSE(XmlDocument::load(path, &error));
          return error.reason;
      },
      [](HostileFile kind, const QString&) { return reasonFor(kind); }},
-    {"master file", "Master1",
+    {"master file", "Master1", MasterFolderFile::kMaxFileBytes,
      [](const QString& path, ScriptedMessageSeam& seam) {
          FolderList container;
          EXPECT_FALSE(MasterFolderFile::Load(container, path));
@@ -72,7 +90,7 @@ const Reader kReaders[] = {
          return seam.texts().join('|').section(QStringLiteral("エラー内容："), 1);
      },
      [](HostileFile kind, const QString&) { return reasonFor(kind); }},
-    {"CSV folder list", "folders.csv",
+    {"CSV folder list", "folders.csv", MasterFolderFile::kMaxFileBytes,
      [](const QString& path, ScriptedMessageSeam& seam) {
          EXPECT_FALSE(MasterFolderFile::IsCsvFolderFile(path));
          QString error;
@@ -83,18 +101,22 @@ const Reader kReaders[] = {
      [](HostileFile kind, const QString&) {
          return QStringLiteral("ファイルを読み込めません。(") + reasonFor(kind) + QLatin1Char(')');
      }},
-    {"control file", "ctl.csv",
+    {"control file", "ctl.csv", mdl_Zelkor::kMaxControlFileBytes,
      [](const QString& path, ScriptedMessageSeam& seam) {
          EXPECT_FALSE(mdl_Zelkor::CheckCSVImportFile(path));
          mdl_Zelkor::State() = mdl_Zelkor::ImportState{};
          return seam.texts().join('|');
      },
      [](HostileFile kind, const QString& path) {
-         return kind == HostileFile::Oversized
-             ? QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（") + path + QStringLiteral("を読み込めません)")
-             : mdl_Zelkor::kNoControlFileText;
-     }},
-    {"mail uid", "uid.txt",
+         return kind == HostileFile::Oversized ? mdl_Zelkor::UnreadableControlFileText(path, reasonFor(kind))
+                                               : mdl_Zelkor::kNoControlFileText;
+     },
+     [](const QString& value) {
+         return QStringLiteral("out.qma\r\nREAD\r\n2\r\nフォルダ,ファイル,写真タイトル\r\n写真タイトル\r\n.,a.jpg,") + value
+             + QStringLiteral("\r\n");
+     },
+     mdl_Zelkor::ValueTooLongText()},
+    {"mail uid", "uid.txt", platform::kMaxOutsideFileBytes,
      [](const QString& path, ScriptedMessageSeam&) {
          bool ok = true;
          EXPECT_TRUE(MailStore::ReadUid(QFileInfo(path).absolutePath(), &ok).isEmpty());
@@ -115,10 +137,32 @@ TEST_P(OutsideReaders, RefuseHostileFilesAtOnce)
     for (const HostileFile kind : testsupport::kHostileFiles) {
         SCOPED_TRACE(testsupport::hostileFileName(kind));
         const QString path = state.dir() + QStringLiteral("/%1/").arg(++n) + QString::fromLatin1(reader.fileName);
-        testsupport::makeHostileFile(path, kind, platform::kMaxOutsideFileBytes);
+        testsupport::makeHostileFile(path, kind, reader.limit);
         ScriptedMessageSeam seam;
         testsupport::expectReturnsPromptly(path,
                                            [&] { EXPECT_EQ(reader.run(path, seam), reader.expected(kind, path)); });
+    }
+}
+
+// A value one character longer than any item holds is refused with the reader's message before anything is made;
+// one of the longest length is read.
+TEST_P(OutsideReaders, RefuseAValueLongerThanAnyItemHolds)
+{
+    const Reader& reader = GetParam();
+    if (!reader.withValue)
+        GTEST_SKIP() << "reads no attribute values";
+    const QString path = state.dir() + QStringLiteral("/values/") + QString::fromLatin1(reader.fileName);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    for (const qsizetype length : {kLongestValue, kLongestValue + 1}) {
+        SCOPED_TRACE(length);
+        ASSERT_TRUE(platform::writeTextCp932(path, reader.withValue(QString(length, QChar(0x5199)))));
+        ScriptedMessageSeam seam;
+        QString said;
+        testsupport::expectReturnsPromptly(path, [&] { said = reader.run(path, seam); });
+        if (length > kLongestValue)
+            EXPECT_EQ(said, reader.overlongExpected);
+        else
+            EXPECT_FALSE(said.contains(kValueTooLongText)) << said.toStdString();
     }
 }
 

@@ -4,6 +4,7 @@
 // store; the CSV, the "_JPG" folder and its "DRA" are written in the set-up.
 #include "TreeDropFixture.h"
 
+#include "album/Property.h"
 #include "album/PropertyList.h"
 #include "common/CsvText.h"
 #include "common/ProgressState.h"
@@ -180,6 +181,20 @@ TEST_F(AttributeCsvImportTest, RefusedBeforeAnythingIsTaken)
              ASSERT_TRUE(platform::writeTextCp932(csv, QString()));
          },
          "A", ImportErrorText(QStringLiteral("CSVにﾃﾞｰﾀがありません"))},
+        {"a file over the CSV's limit",
+         [&] {
+             jpegBeside("a.jpg");
+             QFile f(csv);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(f.resize(AttributeCsvImport::kMaxCsvBytes + 1)); // sparse
+         },
+         "A", ImportErrorText(csv + QStringLiteral(" を読み込めません。(ファイルが大きすぎます。)"))},
+        {"a value longer than an item holds",
+         [&] {
+             jpegBeside("a.jpg");
+             writeCsv({line("a.jpg", QString(kLongestValue, QLatin1Char('x')))});
+         },
+         "A", ImportErrorText(csv + QStringLiteral(" を読み込めません。(値が長すぎます。)"))},
         {"a header alone",
          [&] {
              jpegBeside("a.jpg");

@@ -4,10 +4,13 @@
 #include "../exchange/EstimationStandIn.h"
 #include "FolderTreeFixture.h"
 
+#include "attributes/MasterFolderFile.h"
 #include "common/XmlDocument.h"
 #include "mainwindow/MasterFiles.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
+
+#include "HostileFiles.h"
 
 #include <QAction>
 #include <QDir>
@@ -91,24 +94,49 @@ TEST_F(MasterFilesTest, LoadingWhatIsNoMaster)
     struct Case {
         const char* key;
         QStringList paths;
+        bool said; // a master that does not load is said; one that is not there is not
     };
     const Case cases[] = {
-        {"(マスタなし)", {}},
-        {"ない", {"ない User"}},
-        {"壊れ", {"壊れ User"}},
-        {"実体", {"実体 User"}},
-        {"名前", {"名前 User", "名前\\ok User"}},
-        {"二重", {"二重 User", "二重\\a User", "二重\\a\\b User"}}, // a repeated sibling is left out
-        {"..", {".. User"}},       // no file of the master folder can be named so
-        {"a\\b", {}},              // no folder can be named so
+        {"(マスタなし)", {}, false},
+        {"ない", {"ない User"}, false},
+        {"壊れ", {"壊れ User"}, true},
+        {"実体", {"実体 User"}, true},
+        {"名前", {"名前 User", "名前\\ok User"}, false},
+        {"二重", {"二重 User", "二重\\a User", "二重\\a\\b User"}, false}, // a repeated sibling is left out
+        {"..", {".. User"}, false},       // no file of the master folder can be named so
+        {"a\\b", {}, false},              // no folder can be named so
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
+        seam.clear();
         FolderList tree;
         LoadMasterFolderList(tree, QString::fromUtf8(c.key), masters());
         EXPECT_EQ(paths(tree), c.paths);
+        ASSERT_EQ(seam.texts().size(), c.said ? 1 : 0);
+        if (c.said)
+            EXPECT_TRUE(seam.texts().first().startsWith(masters() + "/" + QString::fromUtf8(c.key) + "の読み込みに失敗しました。"));
     }
-    EXPECT_TRUE(seam.texts().isEmpty());
+}
+
+// A master that is a link to /dev/zero, a FIFO, a folder or larger than a master file's limit leaves the master's
+// folder empty at once, and says why.
+TEST_F(MasterFilesTest, AHostileMasterIsRefusedAndSaid)
+{
+    for (const testsupport::HostileFile kind : testsupport::kHostileFiles) {
+        const QString key = QString::fromLatin1(testsupport::hostileFileName(kind)).remove('/');
+        SCOPED_TRACE(key.toStdString());
+        const QString path = masters() + "/" + key;
+        testsupport::makeHostileFile(path, kind, MasterFolderFile::kMaxFileBytes);
+        seam.clear();
+        FolderList tree;
+        testsupport::expectReturnsPromptly(path, [&] { LoadMasterFolderList(tree, key, masters()); });
+        EXPECT_EQ(paths(tree), QStringList{key + " User"});
+        ASSERT_EQ(seam.texts().size(), 1);
+        EXPECT_TRUE(seam.texts().first().startsWith(path + "の読み込みに失敗しました。"));
+        EXPECT_TRUE(seam.texts().first().endsWith(kind == testsupport::HostileFile::Oversized
+                                                      ? QStringLiteral("エラー内容：ファイルが大きすぎます。")
+                                                      : QStringLiteral("エラー内容：ファイルを開けません。")));
+    }
 }
 
 TEST_F(MasterFilesTest, TheMasterNameIsABareFileNameInsideTheMasterFolder)

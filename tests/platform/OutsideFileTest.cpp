@@ -34,6 +34,28 @@ TEST(OutsideFile, ARegularFileIsReadWholeUpToItsLimit)
     EXPECT_EQ(why, OutsideFileRefusal::Missing);
 }
 
+// A file is read into a buffer of the size it states (a small settings file takes no more); one that states no size,
+// as a /proc file, is read in growing pieces up to the reader's limit.
+TEST(OutsideFile, AReadTakesTheSizeTheFileStates)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.ini");
+    testsupport::writeFile(path, QByteArray(30, 'x'));
+    const std::optional<QByteArray> small = platform::readOutsideFile(path);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(*small, QByteArray(30, 'x'));
+    EXPECT_LT(small->capacity(), 4096);
+
+    OutsideFileRefusal why = OutsideFileRefusal::Unreadable;
+    const std::optional<QByteArray> unsized = platform::readOutsideFile(QStringLiteral("/proc/self/status"), &why);
+    ASSERT_TRUE(unsized);
+    EXPECT_EQ(why, OutsideFileRefusal::None);
+    EXPECT_TRUE(unsized->startsWith("Name:"));
+    EXPECT_TRUE(unsized->contains("VmRSS"));
+    EXPECT_FALSE(platform::readOutsideFile(QStringLiteral("/proc/self/status"), &why, {16}));
+    EXPECT_EQ(why, OutsideFileRefusal::TooLarge);
+}
+
 // A link is followed to a regular file unless the reader writes the file back.
 TEST(OutsideFile, ALinkIsRefusedWhereTheReaderAsksForNone)
 {

@@ -186,11 +186,13 @@ TEST_F(PrintJobsTest, ListFileByteForByte)
     EXPECT_EQ(reloaded.items()[1]->BatchName(), QStringLiteral("Ağ"));
 }
 
-// No list file: false and no jobs; an entry without one of its attributes ends the load and keeps the jobs before it.
+// No list file: false and no jobs, without a word; an entry without one of its attributes ends the load and keeps the
+// jobs before it.
 TEST_F(PrintJobsTest, LoadFailures)
 {
     EXPECT_FALSE(list.Load());
     EXPECT_EQ(list.Count(), 0);
+    EXPECT_TRUE(seam.texts().isEmpty());
     writeText(list.ListFilePath(), "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<BatchList>"
                                    "<Batch BatchName=\"a\" BatchFileName=\"B0000000.BATCH\"/><Batch BatchName=\"b\"/>"
                                    "<Batch BatchName=\"c\" BatchFileName=\"B0000002.BATCH\"/></BatchList>");
@@ -389,6 +391,37 @@ TEST_F(PrintJobsTest, IncompleteJobFileIsRefused)
     EXPECT_EQ(PrintJobReader::PrintFile(path, sink), PrintJobResult::Unreadable);
     EXPECT_EQ(PrintJobReader::PrintFile(folder + QStringLiteral("none.BATCH"), sink), PrintJobResult::Unreadable);
     EXPECT_TRUE(sink.jobs.isEmpty());
+}
+
+// A list file that is a link to /dev/zero, a FIFO, a folder, larger than its limit or no XML lists no job, at once,
+// and says why.
+TEST_F(PrintJobsTest, AHostileOrBrokenListFileIsSaid)
+{
+    const QString path = list.ListFilePath();
+    for (const testsupport::HostileFile kind : testsupport::kHostileFiles) {
+        SCOPED_TRACE(testsupport::hostileFileName(kind));
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+        testsupport::makeHostileFile(path, kind, Batchlist::kMaxListBytes);
+        seam.clear();
+        Batchlist loaded;
+        loaded.setBatchFolder(folder);
+        loaded.setBatchFileName(list.BatchFileName());
+        testsupport::expectReturnsPromptly(path, [&] { EXPECT_FALSE(loaded.Load()); });
+        EXPECT_EQ(loaded.Count(), 0);
+        ASSERT_EQ(seam.texts().size(), 1);
+        EXPECT_TRUE(seam.texts().first().startsWith(path + QStringLiteral("の読み込みに失敗しました。")));
+        EXPECT_TRUE(seam.texts().first().endsWith(kind == testsupport::HostileFile::Oversized
+                                                      ? QStringLiteral("エラー内容：ファイルが大きすぎます。")
+                                                      : QStringLiteral("エラー内容：ファイルを開けません。")));
+    }
+    QDir(path).removeRecursively();
+    QFile::remove(path);
+    writeText(path, "<BatchList><Batch");
+    seam.clear();
+    EXPECT_FALSE(list.Load());
+    ASSERT_EQ(seam.texts().size(), 1);
+    EXPECT_TRUE(seam.texts().first().startsWith(path + QStringLiteral("の読み込みに失敗しました。")));
 }
 
 // ---- The batch print window -------------------------------------------------------------------------------------

@@ -23,29 +23,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include <iconv.h>
 #include <unistd.h>
 
 namespace {
 
 using namespace deliverytest;
-
-// Whether `bytes` read as Shift_JIS by iconv (JIS X 0208, as xmllint reads a file so declared) without an error.
-bool strictShiftJis(const QByteArray& bytes)
-{
-    iconv_t cd = iconv_open("UTF-8", "SHIFT_JIS");
-    if (cd == iconv_t(-1))
-        return false;
-    QByteArray in = bytes;
-    QByteArray out(bytes.size() * 4 + 16, '\0');
-    char* inp = in.data();
-    char* outp = out.data();
-    size_t inLeft = size_t(in.size());
-    size_t outLeft = size_t(out.size());
-    const size_t rc = iconv(cd, &inp, &inLeft, &outp, &outLeft);
-    iconv_close(cd);
-    return rc != size_t(-1) && inLeft == 0;
-}
 
 class DeliveryOutput : public DeliveryTest {
 protected:
@@ -321,7 +303,8 @@ protected:
         const ReadableCase& c = GetParam();
         const QByteArray bytes = testsupport::readFile(path);
         ASSERT_FALSE(bytes.isEmpty());
-        EXPECT_TRUE(strictShiftJis(bytes));
+        // Shift_JIS as xmllint reads a file so declared (JIS X 0208).
+        EXPECT_TRUE(testsupport::strictlyDecoded(bytes, "SHIFT_JIS").has_value());
         EXPECT_TRUE(bytes.contains(c.reference));
         XmlParseError error;
         const XmlDocument doc = XmlDocument::parse(bytes, &error);

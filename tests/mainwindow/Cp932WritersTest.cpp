@@ -25,30 +25,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <optional>
 
 namespace {
-
-// The text of CP932 bytes as iconv reads them, nothing when a byte sequence does not decode.
-std::optional<QString> strictCp932(const QByteArray& bytes)
-{
-    iconv_t cd = iconv_open("UTF-8", "CP932");
-    if (cd == iconv_t(-1))
-        return std::nullopt;
-    QByteArray in = bytes;
-    QByteArray out(bytes.size() * 4 + 16, '\0');
-    char* inp = in.data();
-    char* outp = out.data();
-    size_t inLeft = size_t(in.size());
-    size_t outLeft = size_t(out.size());
-    const size_t rc = iconv(cd, &inp, &inLeft, &outp, &outLeft);
-    iconv_close(cd);
-    if (rc == size_t(-1) || inLeft != 0)
-        return std::nullopt;
-    return QString::fromUtf8(out.constData(), out.size() - qsizetype(outLeft));
-}
 
 struct Cp932Case {
     const char* name;
@@ -75,7 +55,7 @@ protected:
 
     QString decoded(const QString& path)
     {
-        const std::optional<QString> text = strictCp932(testsupport::readFile(path));
+        const std::optional<QString> text = testsupport::strictlyDecoded(testsupport::readFile(path), "CP932");
         EXPECT_TRUE(text.has_value()) << path.toStdString();
         return text.value_or(QString());
     }

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <iconv.h>
 #include <memory>
 #include <sys/resource.h>
 
@@ -44,6 +45,24 @@ void writeMailSenderStandIn(const QString& record, bool sends)
     if (sends)
         script += "rm \"$TEMP/PostwickData.dat\"\n";
     writeStandIn(platform::kMailSender, script);
+}
+
+std::optional<QString> strictlyDecoded(const QByteArray& bytes, const char* charset)
+{
+    iconv_t cd = iconv_open("UTF-8", charset);
+    if (cd == iconv_t(-1))
+        return std::nullopt;
+    QByteArray in = bytes;
+    QByteArray out(bytes.size() * 4 + 16, '\0');
+    char* inp = in.data();
+    char* outp = out.data();
+    size_t inLeft = size_t(in.size());
+    size_t outLeft = size_t(out.size());
+    const size_t rc = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+    iconv_close(cd);
+    if (rc == size_t(-1) || inLeft != 0)
+        return std::nullopt;
+    return QString::fromUtf8(out.constData(), out.size() - qsizetype(outLeft));
 }
 
 QString pdfInfoField(const QString& path, const QString& field)

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 // Readable QString values in test failures.
@@ -42,6 +43,9 @@ void writeStandIn(const QString& name, const QByteArray& script);
 // The stand-in mail sender: it records its arguments ("args.txt", one a line), its TEMP ("folder.txt") and the data
 // file ("data.dat") in the folder `record`, and takes the data file (the mail went) when `sends`.
 void writeMailSenderStandIn(const QString& record, bool sends);
+// The text of `bytes` as iconv reads them in `charset` ("CP932", "SHIFT_JIS"); nothing when a byte sequence does
+// not decode.
+std::optional<QString> strictlyDecoded(const QByteArray& bytes, const char* charset);
 // The page count pdfinfo reads from a PDF; -1 when it cannot.
 int pdfPageCount(const QString& path);
 // A field pdfinfo reads from a PDF ("Title", "Pages", ...), trimmed; empty when it cannot.

@@ -53,6 +53,8 @@ bool AlbumConnectionStore::CommitTrans()
     if (!m_transactionStore || m_depth == 0)
         return false;
     const bool ok = m_transactionStore->CommitTrans();
+    if (!ok)
+        m_folderOrders.forget(); // what it wrote was taken back
     if (--m_depth == 0)
         m_transactionStore.reset();
     return ok;
@@ -60,6 +62,7 @@ bool AlbumConnectionStore::CommitTrans()
 
 void AlbumConnectionStore::Rollback()
 {
+    m_folderOrders.forget();
     if (!m_transactionStore || m_depth == 0)
         return;
     m_transactionStore->Rollback();
@@ -156,9 +159,13 @@ qint32 AlbumConnectionStore::GetMaxFolderNo()
 
 qint32 AlbumConnectionStore::GetMaxFolderPOrder(qint32 parentNo)
 {
+    if (const std::optional<qint32> known = m_folderOrders.greatest(parentNo))
+        return *known;
     AlbumDatabaseStore* store = current();
     const qint32 n = store ? store->GetMaxFolderPOrder(parentNo) : 0;
     m_callStore.reset();
+    if (store)
+        m_folderOrders.remember(parentNo, n);
     return n;
 }
 
@@ -167,11 +174,14 @@ bool AlbumConnectionStore::InsertFolderData(const FolderRow& row)
     AlbumDatabaseStore* store = current();
     const bool ok = store && store->InsertFolderData(row);
     m_callStore.reset();
+    if (ok)
+        m_folderOrders.inserted(row.ParentNo, row.POrder);
     return ok;
 }
 
 void AlbumConnectionStore::MoveFolderData(qint32 folderNo, qint32 newParentNo, qint32 newPosition)
 {
+    m_folderOrders.forget();
     AlbumDatabaseStore* store = current();
     if (!store)
         throw noDatabaseError(QStringLiteral("MoveFolderData"));
@@ -184,6 +194,7 @@ void AlbumConnectionStore::MoveFolderData(qint32 folderNo, qint32 newParentNo, q
 
 void AlbumConnectionStore::SetFolderOrders(const QList<std::pair<qint32, qint32>>& folderOrders)
 {
+    m_folderOrders.forget();
     AlbumDatabaseStore* store = current();
     if (!store)
         throw noDatabaseError(QStringLiteral("SetFolderOrders"));
@@ -196,6 +207,7 @@ void AlbumConnectionStore::SetFolderOrders(const QList<std::pair<qint32, qint32>
 
 bool AlbumConnectionStore::DeleteFolderData(qint32 folderNo)
 {
+    m_folderOrders.forget();
     AlbumDatabaseStore* store = current();
     const bool ok = store && store->DeleteFolderData(folderNo);
     m_callStore.reset();

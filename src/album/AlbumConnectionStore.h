@@ -35,6 +35,7 @@ public:
 
     qint32 GetMaxFolderNo() override;
     qint32 GetMaxFolderPOrder(qint32 parentNo) override;
+    void HoldFolderOrders(bool hold) override { m_folderOrders.hold(hold); }
     bool InsertFolderData(const FolderRow& row) override;
     void MoveFolderData(qint32 folderNo, qint32 newParentNo, qint32 newPosition) override;
     void SetFolderOrders(const QList<std::pair<qint32, qint32>>& folderOrders) override;
@@ -57,4 +58,5 @@ private:
     std::unique_ptr<AlbumDatabaseStore> m_transactionStore; // only while a transaction runs
     int m_depth = 0;
     std::unique_ptr<AlbumDatabaseStore> m_callStore; // one call's store, dropped after the call
+    FolderOrderMemo m_folderOrders;
 };

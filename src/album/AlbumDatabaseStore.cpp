@@ -38,6 +38,7 @@ bool AlbumDatabaseStore::CommitTrans()
         return true;
     } catch (const DbError& e) {
         m_transactions.pop_back(); // rolls back what could not be committed
+        m_folderOrders.forget();
         ShowDbError(QStringLiteral("CommitTrans"), e);
         return false;
     }
@@ -45,6 +46,7 @@ bool AlbumDatabaseStore::CommitTrans()
 
 void AlbumDatabaseStore::Rollback()
 {
+    m_folderOrders.forget();
     if (!m_transactions.empty())
         m_transactions.pop_back();
 }
@@ -122,8 +124,12 @@ qint32 AlbumDatabaseStore::GetMaxFolderNo()
 
 qint32 AlbumDatabaseStore::GetMaxFolderPOrder(qint32 parentNo)
 {
-    return GetMaxValue(*m_db, QStringLiteral("FOLDERT"), {DbEq(QStringLiteral("ParentNo"), parentNo)},
-                       QStringLiteral("POrder"));
+    if (const std::optional<qint32> known = m_folderOrders.greatest(parentNo))
+        return *known;
+    const qint32 greatest = GetMaxValue(*m_db, QStringLiteral("FOLDERT"),
+                                        {DbEq(QStringLiteral("ParentNo"), parentNo)}, QStringLiteral("POrder"));
+    m_folderOrders.remember(parentNo, greatest);
+    return greatest;
 }
 
 bool AlbumDatabaseStore::InsertFolderData(const FolderRow& row)
@@ -135,21 +141,27 @@ bool AlbumDatabaseStore::InsertFolderData(const FolderRow& row)
         {QStringLiteral("ParentNo"), QString::number(row.ParentNo)},
         {QStringLiteral("POrder"), QString::number(row.POrder)},
     };
-    return DBInsertData(*m_db, QStringLiteral("FOLDERT"), pairs);
+    if (!DBInsertData(*m_db, QStringLiteral("FOLDERT"), pairs))
+        return false;
+    m_folderOrders.inserted(row.ParentNo, row.POrder);
+    return true;
 }
 
 void AlbumDatabaseStore::MoveFolderData(qint32 folderNo, qint32 newParentNo, qint32 newPosition)
 {
+    m_folderOrders.forget();
     ::MoveFolderData(*m_db, folderNo, newParentNo, newPosition);
 }
 
 void AlbumDatabaseStore::SetFolderOrders(const QList<std::pair<qint32, qint32>>& folderOrders)
 {
+    m_folderOrders.forget();
     ::SetFolderOrders(*m_db, folderOrders);
 }
 
 bool AlbumDatabaseStore::DeleteFolderData(qint32 folderNo)
 {
+    m_folderOrders.forget();
     return ::DeleteFolderData(*m_db, folderNo);
 }
 

@@ -32,6 +32,7 @@ public:
 
     qint32 GetMaxFolderNo() override;
     qint32 GetMaxFolderPOrder(qint32 parentNo) override;
+    void HoldFolderOrders(bool hold) override { m_folderOrders.hold(hold); }
     bool InsertFolderData(const FolderRow& row) override;
     void MoveFolderData(qint32 folderNo, qint32 newParentNo, qint32 newPosition) override;
     void SetFolderOrders(const QList<std::pair<qint32, qint32>>& folderOrders) override;
@@ -49,4 +50,5 @@ private:
     DbHandle m_db;
     bool m_generalAlbum = false;
     std::vector<std::unique_ptr<SqlTransaction>> m_transactions;
+    FolderOrderMemo m_folderOrders;
 };

@@ -7,11 +7,13 @@
 // temporary photo lists) hold nullptr and write no rows.
 //
 // Every text value goes to the database as a bound parameter; no member takes query text.
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -32,6 +34,50 @@ struct DraftRow {
     qint32 PhotoNo = 0;
     QString DraftFileName;
     QStringList DCol = QStringList(5); // DCol1 ... DCol5
+};
+
+// The greatest POrder per parent folder, remembered while a run of folder inserts holds it (a store keeps one).
+// The first question about a parent is asked of the rows, the answer kept and moved on by every insert the store
+// writes; any other change of folder rows forgets it all, and so does the release of the last hold. A run of
+// thousands of folders under one parent so asks the rows once instead of reading every sibling per new folder.
+class FolderOrderMemo {
+public:
+    void hold(bool on)
+    {
+        m_holds += on ? 1 : -1;
+        if (m_holds <= 0) {
+            m_holds = 0;
+            m_orders.clear();
+        }
+    }
+    // The remembered greatest order of `parentNo`'s children; nullopt when not held or not asked yet.
+    std::optional<qint32> greatest(qint32 parentNo) const
+    {
+        const auto it = m_orders.constFind(parentNo);
+        return it == m_orders.cend() ? std::nullopt : std::optional<qint32>(*it);
+    }
+    // The rows' answer for `parentNo`, or a child row just written with `order`.
+    void remember(qint32 parentNo, qint32 order)
+    {
+        if (m_holds == 0)
+            return;
+        auto it = m_orders.find(parentNo);
+        if (it == m_orders.end())
+            m_orders.insert(parentNo, order);
+        else
+            *it = std::max(*it, order);
+    }
+    // After an insert the rows were not asked about first: only a parent already remembered moves on.
+    void inserted(qint32 parentNo, qint32 order)
+    {
+        if (m_orders.contains(parentNo))
+            remember(parentNo, order);
+    }
+    void forget() { m_orders.clear(); }
+
+private:
+    int m_holds = 0;
+    QHash<qint32, qint32> m_orders;
 };
 
 class AlbumStore {
@@ -101,6 +147,11 @@ public:
     // (no message).
     virtual qint32 GetMaxFolderPOrder(qint32 parentNo) = 0;
 
+    // Holds (true) or releases (false) the store's memory of the greatest POrder per parent, for an operation that
+    // adds many folders one after another (see FolderOrderMemo; FolderOrdersHeld brackets it). Holds nest. A store
+    // without such a memory asks its rows every time.
+    virtual void HoldFolderOrders(bool hold) { (void)hold; }
+
     // DBInsertData into FOLDERT: inserts one row (in a transaction of its own). False after the standard error box
     // titled "DBInsertData"; nothing is left behind then.
     virtual bool InsertFolderData(const FolderRow& row) = 0;
@@ -147,4 +198,24 @@ public:
 
     // DeleteDraftData: deletes the rows of that drawing file name. False after the box titled "DeleteDraftData".
     virtual bool DeleteDraftData(const QString& draftFileName) = 0;
+};
+
+// The memory of folder orders held for a scope (nothing for a tree without a store).
+class FolderOrdersHeld {
+public:
+    explicit FolderOrdersHeld(AlbumStore* store) : m_store(store)
+    {
+        if (m_store)
+            m_store->HoldFolderOrders(true);
+    }
+    ~FolderOrdersHeld()
+    {
+        if (m_store)
+            m_store->HoldFolderOrders(false);
+    }
+    FolderOrdersHeld(const FolderOrdersHeld&) = delete;
+    FolderOrdersHeld& operator=(const FolderOrdersHeld&) = delete;
+
+private:
+    AlbumStore* m_store;
 };

@@ -2,6 +2,7 @@
 
 #include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumImport.h"
+#include "album/AlbumStore.h"
 #include "album/ImportSource.h"
 #include "album/PhotoList.h"
 #include "common/FileBatches.h"
@@ -337,6 +338,8 @@ DeliveryXmlOutcome ImportXMLPhotoData(const DeliveryXmlImportContext& context, c
     bool failed = false;
     {
         FolderEventsHeld events(*context.photos);
+        // A folder per photo may be made under one parent: its siblings' greatest order is read once.
+        const FolderOrdersHeld orders(context.root->store());
         for (int i = 0; i < total; ++i) {
             if (StopConfirmed(progress)) {
                 outcome.stopped = true;

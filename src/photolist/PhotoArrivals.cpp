@@ -311,8 +311,10 @@ FolderEventsHeld::~FolderEventsHeld()
 
 void FolderEventsHeld::announce(const QString& folderKey)
 {
-    if (!m_folders.contains(folderKey))
+    if (!m_announced.contains(folderKey)) {
+        m_announced.insert(folderKey);
         m_folders << folderKey;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -165,7 +166,8 @@ public:
 private:
     PhotoList& m_photos;
     bool m_were;
-    QStringList m_folders;
+    QStringList m_folders; // in the order first announced
+    QSet<QString> m_announced;
 };
 
 // The file name part of a dropped entry: after its last separator ("\" or "/"), the whole entry when there is none.

@@ -3,6 +3,7 @@
 #include "AlbumDatabaseFixture.h"
 
 #include "album/AlbumDatabaseFolders.h"
+#include "album/AlbumConnectionStore.h"
 #include "album/AlbumDatabaseStore.h"
 
 namespace {
@@ -80,6 +81,52 @@ TEST_F(AlbumDatabaseTest, MoveRenumbersTheOldSiblings)
     EXPECT_EQ(store.GetMaxFolderNo(), 4);
     EXPECT_EQ(store.GetMaxFolderPOrder(-1), 3);
     EXPECT_EQ(store.GetMaxFolderPOrder(2), 1);
+}
+
+// A run of new folders under one parent with the orders held: each takes the greatest order the rows hold plus one,
+// as without the hold; a move, a reorder or a removal in between is seen; the release asks the rows again.
+TEST_F(AlbumDatabaseTest, HeldFolderOrdersFollowTheRows)
+{
+    const bool generalAlbum = false;
+    AlbumDatabaseStore direct(connection);
+    AlbumConnectionStore throughAlbum(connection, generalAlbum);
+    for (AlbumStore* store : {static_cast<AlbumStore*>(&direct), static_cast<AlbumStore*>(&throughAlbum)}) {
+        db().exec("DELETE FROM FOLDERT");
+        MiseiriFolAddDB(db(), "koji");
+        qint32 number = 1;
+        // A new folder below `parentNo`; its order must be the one the rows give at that moment.
+        const auto add = [&](qint32 parentNo) {
+            const qint32 expected =
+                GetMaxValue(db(), "FOLDERT", {DbEq("ParentNo", parentNo)}, "POrder") + 1;
+            const FolderRow row{++number, "F" + QString::number(number), "User", parentNo,
+                                store->GetMaxFolderPOrder(parentNo) + 1};
+            EXPECT_TRUE(store->InsertFolderData(row));
+            EXPECT_EQ(row.POrder, expected) << "folder " << number << " below " << parentNo;
+        };
+        {
+            const FolderOrdersHeld held(store);
+            add(-1); // 2
+            add(-1); // 3
+            add(2);  // 4, below the first new folder
+            add(-1); // 5
+            store->SetFolderOrders({{3, 9}});
+            add(-1); // 6
+            store->MoveFolderData(4, -1, 40);
+            add(-1); // 7
+            add(2);  // 8
+            EXPECT_TRUE(store->DeleteFolderData(7));
+            add(-1); // 9
+            store->MoveFolderData(4, 2, 7); // the top level is renumbered: its greatest order falls
+            add(-1); // 10
+            add(2);  // 11
+        }
+        db().exec("UPDATE FOLDERT SET POrder=30 WHERE FolderNo=2");
+        EXPECT_EQ(store->GetMaxFolderPOrder(-1), 30);
+        EXPECT_EQ(column("SELECT COUNT(*) FROM (SELECT ParentNo, POrder FROM FOLDERT GROUP BY ParentNo, POrder "
+                         "HAVING COUNT(*) > 1)"),
+                  QStringList({"0"}));
+    }
+    EXPECT_TRUE(seam.messages().isEmpty());
 }
 
 TEST_F(AlbumDatabaseTest, RenameDeleteAndRepairOfFolderRows)

@@ -796,7 +796,7 @@ QString OwnAlbumText()
 QString LinkedImportText(const QStringList& names)
 {
     return QStringLiteral("インポートするアルバムのファイルフォルダの次のものがシンボリックリンクのため、インポートできません。")
-        + ListWithRest(names, 20, QStringLiteral("\r\n"));
+        + VisibleNamesWithRest(names, 20, QStringLiteral("\r\n"));
 }
 
 QString RefusalTitle()

@@ -94,13 +94,13 @@ AlbumLinks FindSymbolicLinks(const QString& filesFolder)
 QString LinkedFoldersText(const QStringList& folders)
 {
     return QStringLiteral("アルバムのファイルフォルダの次のフォルダがシンボリックリンクのため、アルバムを開けません。")
-        + ListWithRest(folders, 20, kCrLf);
+        + VisibleNamesWithRest(folders, 20, kCrLf);
 }
 
 QString LinkedFilesText(const QStringList& files)
 {
     return QStringLiteral("アルバムのファイルフォルダに次のシンボリックリンクがあります。リンク先には書き込みません。")
-        + ListWithRest(files, 20, kCrLf);
+        + VisibleNamesWithRest(files, 20, kCrLf);
 }
 
 // ---- Names -----------------------------------------------------------------------------------------------------

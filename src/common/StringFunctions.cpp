@@ -432,6 +432,16 @@ QString VisibleName(const QString& name)
     return shown;
 }
 
+QString VisibleNamesWithRest(const QStringList& names, int shown, const QString& separator)
+{
+    QStringList visible;
+    visible.reserve(std::min<qsizetype>(names.size(), shown));
+    for (qsizetype i = 0; i < names.size() && i < shown; ++i)
+        visible << VisibleName(names.at(i));
+    visible.resize(names.size()); // the rest only counted
+    return ListWithRest(visible, shown, separator);
+}
+
 QString NullToEmpty(const QVariant& value)
 {
     if (value.isNull() || !value.isValid())

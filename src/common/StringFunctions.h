@@ -127,6 +127,8 @@ QString ListWithRest(const QStringList& items, int shown, const QString& separat
 // line feed as "\n" and every other control character, line or paragraph separator and direction override as
 // "U+0001"-style text, so that no name looks like another, breaks the message or shows as empty.
 QString VisibleName(const QString& name);
+// `names` as ListWithRest lists them, each shown as VisibleName shows it.
+QString VisibleNamesWithRest(const QStringList& names, int shown, const QString& separator);
 
 // The value as text, "" for Null.
 QString NullToEmpty(const QVariant& value);

@@ -290,3 +290,10 @@ TEST(StringFunctions, VisibleNameShowsControlCharacters)
     for (const auto& [name, shown] : names)
         EXPECT_EQ(VisibleName(name), shown) << name.toStdString();
 }
+
+// The refusals that list names (links in an album's files folder) show each one visibly and count the rest.
+TEST(StringFunctions, RefusedNameListsShowEachNameVisibly)
+{
+    const QStringList names{QStringLiteral("a\tb"), QString(QChar(0x0B)), QStringLiteral("c"), QStringLiteral("d\r")};
+    EXPECT_EQ(VisibleNamesWithRest(names, 3, QStringLiteral("|")), QStringLiteral("|a\\tb|U+000B|c|… ほか 1 件"));
+}

@@ -14,6 +14,7 @@
 #include "mainwindow/FolderTreeModel.h"
 #include "mainwindow/FolderTreeRules.h"
 #include "mainwindow/MasterFiles.h"
+#include "photolist/PhotoArrivals.h"
 #include "photolist/PhotoListManager.h"
 #include "platform/TextCodec.h"
 
@@ -22,6 +23,7 @@
 #include <QStandardItem>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -51,20 +53,14 @@ class ImportRun {
 public:
     explicit ImportRun(const TreeImportContext& c) : m_c(c)
     {
-        if (m_c.photos) {
-            m_eventsWere = m_c.photos->EnableEvent();
-            m_c.photos->setEnableEvent(false);
-        }
+        if (m_c.photos)
+            m_events.emplace(*m_c.photos);
     }
+    // The prepared images go first; the events come back and the folders are announced after (m_events).
     ~ImportRun()
     {
         if (m_c.intake)
             m_c.intake->DiscardPrepared();
-        if (!m_c.photos)
-            return;
-        m_c.photos->setEnableEvent(m_eventsWere);
-        for (const QString& key : std::as_const(m_folders))
-            m_c.photos->changeFolderKey(key);
     }
     ImportRun(const ImportRun&) = delete;
     ImportRun& operator=(const ImportRun&) = delete;
@@ -95,8 +91,8 @@ public:
         const FileTake result = TakeFileIntoFolder(m_c, m_c.generalAlbum, path, *folder, key);
         if (result == FileTake::Taken) {
             ++outcome.imported;
-            if (!m_folders.contains(key))
-                m_folders << key;
+            if (m_events)
+                m_events->announce(key);
         }
         if (result == FileTake::Failed)
             outcome.failed = true;
@@ -171,8 +167,7 @@ public:
 
 private:
     const TreeImportContext& m_c;
-    bool m_eventsWere = true;
-    QStringList m_folders;
+    std::optional<FolderEventsHeld> m_events;
 };
 
 bool ready(const TreeImportContext& c)

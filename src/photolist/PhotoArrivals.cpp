@@ -289,11 +289,11 @@ QString PhotoMoveBatch::FailureText(const QStringList& fileNames)
 
 void AnnounceFolders(PhotoList& photos, const QStringList& folderKeys)
 {
-    QStringList told;
+    QSet<QString> told;
     for (const QString& key : folderKeys) {
         if (key.isEmpty() || told.contains(key))
             continue;
-        told << key;
+        told.insert(key);
         photos.changeFolderKey(key);
     }
 }

@@ -120,8 +120,8 @@ qint32 GetRecordCount(SqlDatabase& db, const QString& table, const DbWhere& wher
 // GetMaxValue: the largest value of `column` among the rows meeting the conditions; 0 when no row qualifies and on
 // any error, without a message.
 qint32 GetMaxValue(SqlDatabase& db, const QString& table, const DbWhere& where, const QString& column);
-// GetMaxNum: GetMaxValue in the order of the reference's arguments ("SELECT MAX(column) FROM table" and the
-// conditions).
+// GetMaxNum: GetMaxValue with the column before the conditions, the order of "SELECT MAX(column) FROM table" and
+// its conditions.
 qint32 GetMaxNum(SqlDatabase& db, const QString& table, const QString& column, const DbWhere& where = {});
 // LinkTable: shows `sourceTable` of the database file `otherPath` as `localName` (such as "PHOTOT2"); the helpers
 // above and SqlDatabase::tableRef() accept the local name. False on any error, without a message.

@@ -1,7 +1,7 @@
 #pragma once
 // What a media label is drawn on: the preview box of the label window, a printer page, or a recording in the tests.
 // The label drawing (delivery/mdl_PrintLabel.h) gives positions in twips of the label (567 to the centimetre); a
-// canvas maps them onto its device. Like the drawing targets of the Windows program, a canvas keeps a state
+// canvas maps them onto its device. Like the drawing targets of the program on Windows, a canvas keeps a state
 // between calls: the line width (in the device's pixels) and line style, the font, and the current position
 // (where the next text would go). Text is measured here, once for every kind of canvas, in twips of the label.
 //

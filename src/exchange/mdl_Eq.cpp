@@ -63,7 +63,7 @@ QDateTime toDate(const QVariant& value)
     throw ConversionError{QStringLiteral("型が一致しません。")};
 }
 
-// The root of the program folder's volume: what a drive letter is to the Windows program.
+// The root of the program folder's volume: what a drive letter is to the program on Windows.
 QString programVolume()
 {
     return QStorageInfo(platform::programFolder()).rootPath();

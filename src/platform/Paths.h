@@ -13,7 +13,7 @@ void setProgramFolder(const QString& folder);
 
 // The user's application-data location (the base of the per-user data folder).
 QString userDataLocation();
-// The per-user folder that receives what the Windows program wrote under the all-users data folder
+// The per-user folder that receives what the program on Windows wrote under the all-users data folder
 // (the diagnostic logs).
 QString userLogLocation();
 // The user's documents folder, without a trailing separator.

@@ -286,8 +286,7 @@ TEST_F(AlbumLifecycle, CommandLineAlbumOpensWithoutTheStartMenu)
 TEST_F(AlbumLifecycle, AnAlbumPathAloneOpensAsTheLaunchersStartDoes)
 {
     const QString site = makeAlbum(dir + QStringLiteral("/現場 G.qma"));
-    const QString before = QDir::currentPath();
-    QDir::setCurrent(dir);
+    const testsupport::CurrentFolder inAlbumFolder(dir);
     for (const QString& line : {site, QStringLiteral("現場 G.qma")}) {
         window = makeWindow();
         menuShown = 0;
@@ -298,7 +297,6 @@ TEST_F(AlbumLifecycle, AnAlbumPathAloneOpensAsTheLaunchersStartDoes)
         seam.answer(MsgResult::Yes);
         EXPECT_TRUE(window->Command_FileClose());
     }
-    QDir::setCurrent(before);
 }
 
 // An album whose database another connection holds: the open fails with the in-use message, leaves no lock and no

@@ -366,8 +366,9 @@ AlbumSession::Result AlbumSession::openFile(const QString& fileName)
         if (probe->format != AlbumFormat::Current)
             return Result::Cancelled;
     }
-    // Then whether it is whole.
-    if (RefuseIncompleteAlbum(file, m_generalAlbum))
+    // Then everything the open itself will look at before it reads the album, in the one check the open runs too:
+    // what the open would refuse is refused while the open album is still open.
+    if (RefuseAlbumFiles(file, m_generalAlbum))
         return refuseOpen();
     // The first look at the new album's database takes its lock, before the open album is closed: an album another
     // program holds is refused while the open album stays open. (The open album itself is let go of first.)
@@ -426,6 +427,18 @@ bool AlbumSession::RefuseIncompleteAlbum(const QString& albumFile, bool general)
     const QString database = AlbumDatabasePath(file, general);
     if (!FileExists(database))
         return broken(QStringLiteral("データベースファイル") + database + QStringLiteral("が存在しません"));
+    // Nothing is written through a sub-folder that is a link out of the files folder.
+    if (const QStringList linked = LinkedSubFolders(filesFolder); !linked.isEmpty()) {
+        MsgBox(LinkedFoldersText(linked), MB::OKOnly | MB::Exclamation);
+        return true;
+    }
+    const std::pair<const char*, const char*> subFolders[] = {
+        {"Photo", "写真フォルダ"}, {"Stamp", "サムネイルフォルダ"}, {"Draft", "参考図フォルダ"}};
+    for (const auto& [name, label] : subFolders) {
+        const QString path = NativePath(filesFolder + QLatin1Char('/') + QLatin1String(name));
+        if (!FolderExists(path))
+            return broken(QString::fromUtf8(label) + path + QStringLiteral("が存在しません"));
+    }
     return false;
 }
 
@@ -464,20 +477,8 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
         return false;
     ReachFaultPoint("open.connected");
 
-    // Nothing is written through a sub-folder that is a link out of the files folder; linked files are reported and
-    // not written through either.
-    const AlbumLinks links = FindSymbolicLinks(filesFolder);
-    if (!links.folders.isEmpty()) {
-        MsgBox(LinkedFoldersText(links.folders), MB::OKOnly | MB::Exclamation);
-        return false;
-    }
-    const std::pair<const char*, const char*> subFolders[] = {
-        {"Photo", "写真フォルダ"}, {"Stamp", "サムネイルフォルダ"}, {"Draft", "参考図フォルダ"}};
-    for (const auto& [name, label] : subFolders) {
-        const QString path = NativePath(filesFolder + QLatin1Char('/') + QLatin1String(name));
-        if (!FolderExists(path))
-            return fail(0, QString::fromUtf8(label) + path + QStringLiteral("が存在しません"));
-    }
+    // Linked files of the sub-folders are reported once the album is open, and not written through.
+    const QStringList linkedFiles = FindSymbolicLinks(filesFolder).files;
     QFile::setPermissions(filesFolder, QFile::permissions(filesFolder) | QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     // The generation backup of the album as it is on disk, before the upgrades and the load change anything. Older
@@ -559,9 +560,8 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
 
         emit opened();
 
-        const QStringList linkedFiles = sweep.links + links.files;
-        if (!linkedFiles.isEmpty())
-            MsgBox(LinkedFilesText(linkedFiles), MB::OKOnly | MB::Exclamation);
+        if (const QStringList linked = sweep.links + linkedFiles; !linked.isEmpty())
+            MsgBox(LinkedFilesText(linked), MB::OKOnly | MB::Exclamation);
         if (missing > 0)
             MsgBox(MissingPhotosText(missing, lines, isCustomerEdition()), MB::OKOnly | MB::Exclamation);
 

@@ -121,10 +121,12 @@ public:
     Result close();
     // The silent save and close, without a question (the program's end, an album opened over the open one).
     void closeSilently();
-    // Whether the album file must not be opened, said first (true when refused); both read at most the head of the
+    // Whether the album file must not be opened, said first (true when refused); they read at most the head of the
     // settings file and open nothing. RefuseUntrustedAlbum: what is there but is no regular file, or an album the
-    // program does not trust (AlbumTrust.h). RefuseIncompleteAlbum: its files folder or database missing.
-    // RefuseAlbumFiles: the one, then the other.
+    // program does not trust (AlbumTrust.h). RefuseIncompleteAlbum: its files folder or database missing, a
+    // sub-folder that is a symbolic link, or "Photo", "Stamp" or "Draft" missing. RefuseAlbumFiles: the one, then
+    // the other - every look at the files an open makes before it reads the album. "FileOpen" runs it before it
+    // closes the open album and the open runs it again, so that a check added to it refuses on both ways.
     static bool RefuseUntrustedAlbum(const QString& albumFile, bool general);
     static bool RefuseIncompleteAlbum(const QString& albumFile, bool general);
     static bool RefuseAlbumFiles(const QString& albumFile, bool general);

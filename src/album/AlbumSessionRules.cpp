@@ -69,19 +69,28 @@ QString MissingPhotosText(int count, const QStringList& lines, bool customerEdit
 
 // ---- Symbolic links in an album's files folder ---------------------------------------------------------------------
 
-AlbumLinks FindSymbolicLinks(const QString& filesFolder)
+QStringList LinkedSubFolders(const QString& filesFolder)
 {
-    AlbumLinks links;
+    QStringList linked;
     const QDir files(NativePath(filesFolder));
     for (const QString& sub : kAlbumSubFolders) {
         const QString path = NativePath(files.filePath(sub));
+        if (QFileInfo(path).isSymLink())
+            linked << files.relativeFilePath(path);
+    }
+    return linked;
+}
+
+AlbumLinks FindSymbolicLinks(const QString& filesFolder)
+{
+    AlbumLinks links;
+    links.folders = LinkedSubFolders(filesFolder);
+    const QDir files(NativePath(filesFolder));
+    // The files of "Photo" and "Stamp" are looked at by the open's sweep (IntakeLeftovers.h).
+    for (const QString& sub : {QStringLiteral("Draft"), QStringLiteral("Board")}) {
+        const QString path = NativePath(files.filePath(sub));
         const QFileInfo info(path);
-        if (info.isSymLink()) {
-            links.folders << files.relativeFilePath(path);
-            continue;
-        }
-        // The files of "Photo" and "Stamp" are looked at by the open's sweep (IntakeLeftovers.h).
-        if (!info.isDir() || (sub != QLatin1String("Draft") && sub != QLatin1String("Board")))
+        if (info.isSymLink() || !info.isDir())
             continue;
         for (const FolderEntry& e : ListFolderEntries(path)) {
             if (e.kind == FolderEntry::Kind::Link)

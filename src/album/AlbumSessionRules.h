@@ -49,6 +49,8 @@ struct AlbumLinks {
     QStringList files;
 };
 AlbumLinks FindSymbolicLinks(const QString& filesFolder);
+// Only the sub-folders (kAlbumSubFolders) that are symbolic links, relative to the files folder.
+QStringList LinkedSubFolders(const QString& filesFolder);
 // The refusal naming the linked sub-folders, and the report naming the linked files.
 QString LinkedFoldersText(const QStringList& folders);
 QString LinkedFilesText(const QStringList& files);

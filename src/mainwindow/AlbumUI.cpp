@@ -630,7 +630,12 @@ void AlbumUI::closeEvent(QCloseEvent* event)
             return;
         }
     }
-    UnloadToolWindows();
+    // A window that keeps its unsaved work open (No to its own question) keeps the program running.
+    if (!UnloadToolWindows()) {
+        m_unloadFromProgram = false;
+        event->ignore();
+        return;
+    }
     m_unloadFromProgram = false;
     unloadWindow();
     event->accept();
@@ -655,7 +660,9 @@ void AlbumUI::unloadWindow()
 
 void AlbumUI::Command_FileExit()
 {
-    UnloadToolWindows();
+    // The windows go first, each after its own question; one kept open ends the exit here, asking nothing more.
+    if (!UnloadToolWindows())
+        return;
     m_unloadFromProgram = true;
     close();
 }

@@ -247,10 +247,10 @@ void AlbumUI::Command_FileNewMenu()
     AppState& g = Glob();
     AlbumSession& session = *m_session;
     for (;;) {
-        // The album's windows close with the album, after its question (without an album there is none).
-        if (!Command_FileClose())
+        // The album's windows close with the album, after its question (without an album there is none); a window
+        // that keeps its unsaved work keeps the album and shows no start menu.
+        if (!Command_FileClose() || !UnloadToolWindows())
             return;
-        UnloadToolWindows();
         try {
             g.TreeMasterFile.clear();
             g.MasterListFile.clear();
@@ -345,9 +345,8 @@ void AlbumUI::closeAlbumNow()
 
 void AlbumUI::Command_FileNew()
 {
-    if (!Command_FileClose())
+    if (!Command_FileClose() || !UnloadToolWindows())
         return;
-    UnloadToolWindows();
     // A general album of the normal program takes its template from the template item editor in new-album mode;
     // closing it without a choice keeps the environment's default template.
     QString templateName = EnvironmentValue(EnvironmentName::DefaultTemplateName);
@@ -366,9 +365,10 @@ void AlbumUI::Command_FileNew()
 void AlbumUI::Command_FileOpen(const QString& fileName)
 {
     AppState& g = Glob();
-    // With an album open its windows close with it, after its question, inside the open.
-    if (!isAlbumOpen())
-        UnloadToolWindows();
+    // With an album open its windows close with it, after its question, inside the open; without one they close
+    // now, and one that keeps its unsaved work stops the open.
+    if (!isAlbumOpen() && !UnloadToolWindows())
+        return;
     g.PhotoClipboard.clear();
     g.PhotoClipboardMode = ClipboardMode::Empty;
     // The copy a template is saved as is no album the user opened: its template spoke when the template opened.

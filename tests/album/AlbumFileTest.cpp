@@ -1,6 +1,7 @@
 // The album settings file: an album made through the public API is saved, closed and opened again with everything
 // it held; the file's exact form; a file as another installation wrote it.
 #include "AlbumFileFixture.h"
+#include "EnvVar.h"
 
 #include "album/AlbumSession.h"
 #include "album/AlbumTemplate.h"
@@ -9,8 +10,6 @@
 
 #include <QLocale>
 #include <QRegularExpression>
-
-#include <clocale>
 
 using namespace albumfile;
 
@@ -196,21 +195,12 @@ TEST_F(AlbumRoundTrip, ReopenedPhotosComeInDatabaseOrder)
 
 // ---- The file's form --------------------------------------------------------------------------------------------
 
-class AlbumFileForm : public AlbumRoundTrip {
-protected:
-    void TearDown() override
-    {
-        QLocale::setDefault(QLocale::c());
-        std::setlocale(LC_ALL, "C");
-        AlbumRoundTrip::TearDown();
-    }
-};
+class AlbumFileForm : public AlbumRoundTrip {};
 
 TEST_F(AlbumFileForm, BytesFollowTheFileForm)
 {
     // Numbers are written with a point whatever the locale.
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    const testsupport::Locale german(QLocale(QLocale::German, QLocale::Germany), "de_DE.UTF-8");
     Album album;
     buildFixture(album);
     ASSERT_FALSE(HasFatalFailure());

@@ -8,37 +8,11 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 
-#include <csignal>
-#include <sys/resource.h>
-
 using namespace albumfile;
 
 namespace {
 
 const QString kSaveProError = QStringLiteral("アルバムSAVEエラー\r(AlbumPersister_SavePro)");
-
-// Files larger than `bytes` cannot be written while it lives (as on a full disk); the signal is ignored so that the
-// write fails with an error instead.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_previous);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_previous{};
-    void (*m_handler)(int) = nullptr;
-};
 
 class AlbumMends : public AlbumFileTest {
 protected:
@@ -62,11 +36,10 @@ TEST_F(AlbumMends, AFailedWriteLeavesThePreviousFile)
     const QByteArray before = testsupport::readFile(albumFile);
     ASSERT_GT(before.size(), 512);
     album.propertyList()->Item(QStringLiteral("工事名称"))->setValue(QString(2000, QChar(u'工')));
-    {
-        FileSizeLimit limit(512);
+    testsupport::withFileSizeLimit(512, [&] {
         EXPECT_FALSE(savePro(album, albumFile));
         EXPECT_FALSE(saveFull(album, albumFile));
-    }
+    });
     EXPECT_EQ(testsupport::readFile(albumFile), before);
     EXPECT_EQ(seam.texts(), (QStringList{kSaveProError, QStringLiteral("アルバムSAVEエラー")}));
     EXPECT_EQ(filesIn(QFileInfo(albumFile).absolutePath()), QStringList{QStringLiteral("Album.qma")});

@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 
+#include "EnvVar.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -102,8 +103,7 @@ TEST_F(AdditionTest, AFolderTheDesktopCannotShowIsNamed)
     const QString bin = state.dir() + "/bin";
     testsupport::writeFile(bin + "/xdg-open", "#!/bin/sh\nexit 4\n");
     QFile::setPermissions(bin + "/xdg-open", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", bin.toUtf8() + ":" + oldPath);
+    const testsupport::EnvVar path("PATH", testsupport::PathWith(bin));
     const QString folder = state.dir() + "/納品 1";
     QDir().mkpath(folder);
     OpenExplorer(folder);
@@ -115,7 +115,6 @@ TEST_F(AdditionTest, AFolderTheDesktopCannotShowIsNamed)
     testsupport::writeFile(bin + "/xdg-open", "#!/bin/sh\nexit 0\n");
     EXPECT_TRUE(OpenExplorer(folder));
     QTest::qWait(500);
-    qputenv("PATH", oldPath);
     ASSERT_EQ(seam.texts().size(), 3);
     EXPECT_EQ(seam.texts()[0],
               "「" + folder
@@ -137,8 +136,7 @@ TEST_F(AdditionTest, AFailureOfTheOpenerSecondsLaterIsSaidAndNothingWaitsForIt)
     const QString bin = state.dir() + "/bin";
     testsupport::writeFile(bin + "/xdg-open", "#!/bin/sh\nsleep 4\nexit 4\n");
     QFile::setPermissions(bin + "/xdg-open", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", bin.toUtf8() + ":" + oldPath);
+    const testsupport::EnvVar path("PATH", testsupport::PathWith(bin));
     const QString folder = state.dir() + "/写真";
     QDir().mkpath(folder);
 
@@ -154,7 +152,6 @@ TEST_F(AdditionTest, AFailureOfTheOpenerSecondsLaterIsSaidAndNothingWaitsForIt)
     EXPECT_TRUE(seam.texts().isEmpty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !seam.texts().isEmpty(); }, 15000));
     const qint64 late = clock.elapsed();
-    qputenv("PATH", oldPath);
     EXPECT_GE(late, 3900);
     // The loop turned all along: about ten ticks a second until the message came.
     EXPECT_GE(ticks, int(late / 100) / 2);

@@ -9,6 +9,7 @@
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 
+#include "EnvVar.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -173,26 +174,20 @@ TEST(MailDataLines, DrawingNumberOnlyOfDrawingAttributes)
 class MailFile : public ::testing::Test {
 protected:
     testsupport::CleanState state;
-    QByteArray temp = qgetenv("TEMP");
-    QByteArray tmp = qgetenv("TMP");
-
-    void TearDown() override
-    {
-        qputenv("TEMP", temp);
-        qputenv("TMP", tmp);
-    }
+    testsupport::EnvVar temp{"TEMP"};
+    testsupport::EnvVar tmp{"TMP"};
 };
 
 // The first folder of TEMP, then of TMP.
 TEST_F(MailFile, TheFirstTemporaryFolder)
 {
-    qputenv("TEMP", QByteArray(" /a/b ;/c"));
+    temp.set(" /a/b ;/c");
     EXPECT_EQ(MailFolder(), QStringLiteral("/a/b"));
-    qputenv("TEMP", QByteArray("  "));
-    qputenv("TMP", QByteArray("/d;/e"));
+    temp.set("  ");
+    tmp.set("/d;/e");
     EXPECT_EQ(MailFolder(), QStringLiteral("/d"));
-    qunsetenv("TEMP");
-    qunsetenv("TMP");
+    temp.set(QByteArray());
+    tmp.set(QByteArray());
     EXPECT_EQ(MailFolder(), platform::privateTempFolder());
     EXPECT_TRUE(MailFolder().endsWith(QStringLiteral("/pictorum-") + QString::number(::getuid())));
 }
@@ -200,7 +195,7 @@ TEST_F(MailFile, TheFirstTemporaryFolder)
 // The file lies alone in a folder only its owner may enter, with exactly the content; both go with the object.
 TEST_F(MailFile, PrivateFolderAndExclusiveFile)
 {
-    qputenv("TEMP", (state.dir() + QStringLiteral(";/nowhere")).toLocal8Bit());
+    temp.set((state.dir() + QStringLiteral(";/nowhere")).toLocal8Bit());
     QString folder;
     {
         MailDataFile file;

@@ -60,7 +60,7 @@ TEST_F(LauncherTest, CommandLineOfTheShellsArguments)
     const QString caller = state.dir() + "/caller";
     testsupport::writeFile(caller + "/site.qma", "album");
     testsupport::writeFile(caller + "/My Albums/Site 1.qma", "album");
-    QDir::setCurrent(caller);
+    const testsupport::CurrentFolder atCaller(caller);
     const struct {
         QStringList arguments;
         QString commandLine;

@@ -7,6 +7,7 @@
 #include "launcher/mdlLaunch.h"
 #include "platform/Paths.h"
 
+#include "EnvVar.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -23,7 +24,7 @@ protected:
     QString binFolder; // the folder of the stand-in main program (with a blank in its path)
     QString pictorum;
     mdlLaunch::LaunchOptions options;
-    QString startFolder = QDir::currentPath(); // the launcher makes the program folder the current one
+    testsupport::CurrentFolder startFolder; // the launcher makes the program folder the current one
 
     LauncherTest()
     {
@@ -49,7 +50,6 @@ protected:
     ~LauncherTest() override
     {
         CloseDiagnosticLog();
-        QDir::setCurrent(startFolder);
     }
 
     void setVersion(const QByteArray& text) { testsupport::writeFile(binFolder + "/version.txt", text + "\n"); }

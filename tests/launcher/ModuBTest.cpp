@@ -195,11 +195,10 @@ TEST_F(ModuBTest, ShellWaitsAndReportsAStartFailure)
 
 TEST_F(ModuBTest, ChangeToAppFolder)
 {
-    const QString before = QDir::currentPath();
+    const testsupport::CurrentFolder before;
     const QString prog = state.dir() + "/prog dir";
     QDir().mkpath(prog);
     platform::setProgramFolder(prog);
     EXPECT_TRUE(ModuB::ChangeToAppFolder());
     EXPECT_EQ(QDir::currentPath(), QDir(prog).canonicalPath());
-    QDir::setCurrent(before);
 }

@@ -15,11 +15,13 @@
 
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -214,4 +216,13 @@ protected:
     bool commandEnabled(const QString& key) const { return window->toolButton(key)->isEnabled(); }
 
     int questionsAsked(const QString& text) const { return seam.texts().count(text); }
+
+    // The shown window of that object name, if any.
+    static QPointer<QWidget> shownWindow(const char* name)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(name) && w->isVisible())
+                return w;
+        return nullptr;
+    }
 };

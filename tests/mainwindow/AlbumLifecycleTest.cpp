@@ -10,6 +10,8 @@
 #include "album/PhotoList.h"
 #include "album/SqlEngine.h"
 #include "attributes/FolderEdit.h"
+#include "attributes/FolderEditRules.h"
+#include "attributes/FolderNodeTree.h"
 #include "app/OrvaneMain.h"
 #include "common/AppState.h"
 #include "common/DiagnosticLog.h"
@@ -53,10 +55,12 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItem>
 #include <QTreeWidget>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -286,8 +290,7 @@ TEST_F(AlbumLifecycle, CommandLineAlbumOpensWithoutTheStartMenu)
 TEST_F(AlbumLifecycle, AnAlbumPathAloneOpensAsTheLaunchersStartDoes)
 {
     const QString site = makeAlbum(dir + QStringLiteral("/現場 G.qma"));
-    const QString before = QDir::currentPath();
-    QDir::setCurrent(dir);
+    const testsupport::CurrentFolder inAlbumFolder(dir);
     for (const QString& line : {site, QStringLiteral("現場 G.qma")}) {
         window = makeWindow();
         menuShown = 0;
@@ -298,7 +301,6 @@ TEST_F(AlbumLifecycle, AnAlbumPathAloneOpensAsTheLaunchersStartDoes)
         seam.answer(MsgResult::Yes);
         EXPECT_TRUE(window->Command_FileClose());
     }
-    QDir::setCurrent(before);
 }
 
 // An album whose database another connection holds: the open fails with the in-use message, leaves no lock and no
@@ -416,16 +418,9 @@ TEST_F(AlbumLifecycle, TheAlbumsWindowsCloseOnlyAfterTheQuestion)
     window->menuItem(QStringLiteral("mnuToolFolderEdit"))->trigger();
     window->toolButton(QStringLiteral("JpegXMP_Inport"))->trigger();
     QCoreApplication::processEvents();
-    const auto shown = [](const char* name) {
-        QList<QPointer<QWidget>> found;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String(name) && w->isVisible())
-                found << w;
-        return found.value(0);
-    };
-    const QPointer<QWidget> backup = shown("frm_Backup");
-    const QPointer<QWidget> xmp = shown("frm_XMP");
-    const QPointer<FolderEdit> editor = qobject_cast<FolderEdit*>(shown("FolderEdit").data());
+    const QPointer<QWidget> backup = shownWindow("frm_Backup");
+    const QPointer<QWidget> xmp = shownWindow("frm_XMP");
+    const QPointer<FolderEdit> editor = qobject_cast<FolderEdit*>(shownWindow("FolderEdit").data());
     ASSERT_TRUE(backup && xmp && editor);
     // The editor holds a master with a folder nobody saved.
     editor->rules().NewMaster();
@@ -476,9 +471,134 @@ TEST_F(AlbumLifecycle, TheAlbumsWindowsCloseOnlyAfterTheQuestion)
             << w->objectName().toStdString();
 }
 
-// File>Open looks at the chosen album before it closes the open one: an album it refuses is refused with the open
-// album still open and without the close question, and a database that is a link out of the album is never opened
-// (its bytes, its times and its mode stay as they were; it is read-only, so a write open would fail).
+// What the user does in the master editor to have unsaved work: "新規作成", Enter, "フォルダの作成", Enter.
+void makeUnsavedMaster(FolderEdit& editor)
+{
+    const auto enter = [] {
+        QCoreApplication::processEvents();
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    QApplication::setActiveWindow(&editor);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    QTest::mouseClick(editor.findChild<QPushButton*>(QStringLiteral("CmdClear")), Qt::LeftButton);
+    enter();
+    editor.tree()->selectPath(QStringLiteral("新しいマスタ"));
+    editor.findChild<QAction*>(QStringLiteral("EditFolderNew"))->trigger();
+    enter();
+    ASSERT_TRUE(editor.rules().unsaved());
+    ASSERT_TRUE(editor.rules().container().SearchFolder(QStringLiteral("新しいマスタ\\新しいフォルダ")));
+    ASSERT_FALSE(editor.tree()->isEditing());
+}
+
+// Every way the program or the album ends, with the master editor holding a master nobody saved, with an album open
+// and without: the editor asks its question once; its No keeps the program, the album, the editor with its work and
+// the master browser as they were, and its Yes lets the way complete. (An album's own close question comes first.)
+TEST_F(AlbumLifecycle, EveryWayOutAsksTheEditorOnceAndItsNoKeepsEverything)
+{
+    const QString site = makeAlbum(dir + QStringLiteral("/現場W.qma"));
+    const QString other = copyAlbum(site, QStringLiteral("別現場W"));
+    const QString question = CloseQuestionText(QStringLiteral("現場W.qma"));
+    const QString discard = QStringLiteral("フォルダの変更が無効になります。よろしいですか？");
+    const QString work = QStringLiteral("新しいマスタ\\新しいフォルダ"); // the folder nobody saved
+
+    enum class End { Program, AlbumAt };
+    struct Way {
+        const char* name;
+        std::function<void(const QString& made)> act; // `made`: where a new album is made
+        End end;
+        bool made; // the album the way ends at is the new one, else `other`
+    };
+    const auto newAlbumBy = [this](const std::function<void()>& trigger) {
+        return [this, trigger](const QString& made) {
+            menuSteps = {newAlbum(made)};
+            trigger();
+        };
+    };
+    const Way ways[] = {
+        {"終了", [&](const QString&) { window->menuItem(QStringLiteral("mnuFileExit"))->trigger(); }, End::Program, false},
+        {"close box", [&](const QString&) { window->close(); }, End::Program, false},
+        {"作成", newAlbumBy([&] { window->toolButton(QStringLiteral("FileNew"))->trigger(); }), End::AlbumAt, true},
+        {"新しいｱﾙﾊﾞﾑ", newAlbumBy([&] { window->menuItem(QStringLiteral("mnuFileNew"))->trigger(); }), End::AlbumAt,
+         true},
+        {"File>Open",
+         [&](const QString&) {
+             seam.answerOpen({other});
+             window->menuItem(QStringLiteral("mnuFileOpen"))->trigger();
+         },
+         End::AlbumAt, false},
+        {"start menu 終了",
+         [&](const QString&) {
+             menuSteps.clear();
+             window->toolButton(QStringLiteral("FileNew"))->trigger();
+         },
+         End::Program, false},
+    };
+
+    int row = 0;
+    for (const bool albumOpen : {true, false}) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(way.name) + (albumOpen ? " with the album open" : " without an album"));
+            const QString made = dir + QStringLiteral("/新規W") + QString::number(++row) + QStringLiteral(".qma");
+            window = makeWindow();
+            ASSERT_EQ(start(QStringLiteral(",,RELATION,") + site), OrvaneMain::StartResult::MainLoop);
+            if (!albumOpen) {
+                seam.answer(MsgResult::Yes);
+                ASSERT_TRUE(window->Command_FileClose());
+            }
+            window->show();
+            window->menuItem(QStringLiteral("mnuToolFolderEdit"))->trigger();
+            QCoreApplication::processEvents();
+            const QPointer<FolderEdit> editor = qobject_cast<FolderEdit*>(shownWindow("FolderEdit").data());
+            const QPointer<QWidget> browser = shownWindow("MasterFolderTree");
+            ASSERT_TRUE(editor && browser);
+            makeUnsavedMaster(*editor);
+            ASSERT_FALSE(HasFatalFailure());
+            const int menusBefore = menuShown;
+            // The album's question is asked by every way but "終了"; the editor's answer decides.
+            const bool albumAsked = albumOpen && QLatin1String(way.name) != QLatin1String("終了");
+            const auto goWith = [&](MsgResult editorAnswer) {
+                seam.clear();
+                if (albumAsked)
+                    seam.answer(MsgResult::Yes);
+                seam.answer(editorAnswer);
+                way.act(made);
+                QCoreApplication::processEvents();
+            };
+
+            goWith(MsgResult::No);
+            EXPECT_EQ(seam.texts(), (albumAsked ? QStringList{question, discard} : QStringList{discard}));
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(window->isAlbumOpen(), albumOpen);
+            if (albumOpen)
+                EXPECT_EQ(session().albumFilePath(), site);
+            EXPECT_EQ(menuShown, menusBefore);
+            ASSERT_TRUE(editor && editor->isVisible());
+            EXPECT_TRUE(browser && browser->isVisible());
+            EXPECT_TRUE(editor->rules().unsaved());
+            EXPECT_TRUE(editor->rules().container().SearchFolder(work));
+
+            goWith(MsgResult::Yes);
+            EXPECT_EQ(questionsAsked(discard), 1);
+            EXPECT_EQ(questionsAsked(question), albumAsked ? 1 : 0);
+            EXPECT_FALSE(editor && editor->isVisible());
+            if (way.end == End::Program) {
+                EXPECT_FALSE(window->isVisible());
+                EXPECT_FALSE(window->isAlbumOpen());
+            } else {
+                EXPECT_TRUE(window->isVisible());
+                EXPECT_TRUE(window->isAlbumOpen());
+                EXPECT_EQ(session().albumFilePath(), way.made ? made : other);
+            }
+        }
+    }
+}
+
+// File>Open looks at the chosen album before it closes the open one: an album it refuses (untrusted, or without its
+// files folder, its "Photo", "Stamp" or "Draft", or with a sub-folder that is a link) is refused with the open album
+// still open and without the close question, and a database that is a link out of the album is never opened (its
+// bytes, its times and its mode stay as they were; it is read-only, so a write open would fail).
 TEST_F(AlbumLifecycle, FileOpenRefusesBeforeItClosesAndOpensNothingOutside)
 {
     const QString site = makeAlbum(dir + QStringLiteral("/現場S.qma"));
@@ -490,6 +610,16 @@ TEST_F(AlbumLifecycle, FileOpenRefusesBeforeItClosesAndOpensNothingOutside)
         const char* name;
         std::function<void(const QString& file)> spoil;
         QString says; // a part of the one message
+    };
+    // A sub-folder of the files folder taken away, and the refusal that names it in the album `name`.
+    const auto withoutSubFolder = [](const char* sub) {
+        return [sub](const QString& file) {
+            ASSERT_TRUE(QDir(filesFolder(file) + QLatin1Char('/') + QLatin1String(sub)).removeRecursively());
+        };
+    };
+    const auto missingSubFolder = [&](const char* name, const char* label, const char* sub) {
+        return QString::fromUtf8(label) + filesFolder(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".qma"))
+            + QLatin1Char('/') + QLatin1String(sub) + QStringLiteral("が存在しません");
     };
     const Case cases[] = {
         {"utf16",
@@ -515,6 +645,17 @@ TEST_F(AlbumLifecycle, FileOpenRefusesBeforeItClosesAndOpensNothingOutside)
          QStringLiteral("アルバムの外を指すリンク")},
         {"nofiles", [&](const QString& file) { ASSERT_TRUE(QDir(filesFolder(file)).removeRecursively()); },
          QStringLiteral("が存在しません")},
+        {"nophoto", withoutSubFolder("Photo"), missingSubFolder("nophoto", "写真フォルダ", "Photo")},
+        {"nostamp", withoutSubFolder("Stamp"), missingSubFolder("nostamp", "サムネイルフォルダ", "Stamp")},
+        {"nodraft", withoutSubFolder("Draft"), missingSubFolder("nodraft", "参考図フォルダ", "Draft")},
+        {"linkedphoto",
+         [&](const QString& file) {
+             const QString photo = filesFolder(file) + QStringLiteral("/Photo");
+             ASSERT_TRUE(QDir(photo).removeRecursively());
+             QDir().mkpath(dir + QStringLiteral("/outside/Photo"));
+             ASSERT_TRUE(QFile::link(dir + QStringLiteral("/outside/Photo"), photo));
+         },
+         QStringLiteral("シンボリックリンクのため、アルバムを開けません。\r\nPhoto")},
     };
 
     window->Command_FileOpen(site);

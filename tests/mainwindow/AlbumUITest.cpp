@@ -18,6 +18,7 @@
 #include "platform/SettingsStore.h"
 #include "ui/PhotoWindow.h"
 
+#include "EnvVar.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -820,8 +821,7 @@ TEST_F(MainWindow, ExpShowsTheLastImportFolderAndNeverTheProgramFolder)
                                .arg(record)
                                .toUtf8());
     QFile::setPermissions(bin + "/xdg-open", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", bin.toUtf8() + ":" + oldPath);
+    const testsupport::EnvVar path("PATH", testsupport::PathWith(bin));
     const QString program = state.dir() + "/prog";
     const QString imported = state.dir() + "/現場 写真";
     QDir().mkpath(program);
@@ -848,7 +848,6 @@ TEST_F(MainWindow, ExpShowsTheLastImportFolderAndNeverTheProgramFolder)
         ASSERT_TRUE(seen.open(QIODevice::ReadOnly));
         EXPECT_EQ(QUrl(QString::fromUtf8(seen.readAll())).toLocalFile(), c.shown);
     }
-    qputenv("PATH", oldPath);
     EXPECT_NE(own, program);
     EXPECT_TRUE(seam.messages().isEmpty());
 }

@@ -5,6 +5,7 @@
 
 #include "../album/FakeAlbumStore.h"
 #include "ImageFixtures.h"
+#include "EnvVar.h"
 #include "TestSupport.h"
 
 #include "album/AlbumDatabase.h"
@@ -1254,10 +1255,12 @@ const QString& saneConfigDir()
 
 class TwainTest : public IntakeTest {
 protected:
+    testsupport::EnvVar saneConfig{"SANE_CONFIG_DIR"};
+
     void SetUp() override
     {
         IntakeTest::SetUp();
-        qputenv("SANE_CONFIG_DIR", QFile::encodeName(saneConfigDir()));
+        saneConfig.set(QFile::encodeName(saneConfigDir()));
         // The document feeder of the test device gives page after page.
         manager.setScanner(std::make_shared<platform::SaneScanner>(
             QHash<QString, QString>{{"source", "Automatic Document Feeder"}, {"mode", "Color"}}));

@@ -5,14 +5,13 @@
 #include "common/MessageSeam.h"
 #include "photolist/clsSprWidth.h"
 #include "platform/TextCodec.h"
+#include "EnvVar.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QLocale>
 
 #include <gtest/gtest.h>
-
-#include <clocale>
 
 namespace {
 
@@ -116,20 +115,19 @@ TEST_F(SprWidthTest, NoFileGivesMinusTwoAndNoMessage)
 // A width written while the locale writes numbers with a decimal comma reads back exactly.
 TEST_F(SprWidthTest, WidthsReadBackExactlyUnderADecimalCommaLocale)
 {
-    const QLocale previousDefault;
-    const std::string previousC = std::setlocale(LC_ALL, nullptr);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    std::setlocale(LC_ALL, "de_DE.UTF-8"); // where installed
-    auto g = grid({"  ", "a", "b", "c"});
-    g->setColWidth(2, 12.5);
-    g->setColWidth(3, 2.1);
-    g->setColWidth(4, 1.0 / 3);
-    clsSprWidth store;
-    const int saved = store.SaveWidth(*g, path());
     auto again = grid({"  ", "a", "b", "c"});
-    const int loaded = store.LoadWidth(*again, path());
-    QLocale::setDefault(previousDefault);
-    std::setlocale(LC_ALL, previousC.c_str());
+    int saved = -1;
+    int loaded = -1;
+    {
+        const testsupport::Locale german(QLocale(QLocale::German, QLocale::Germany), "de_DE.UTF-8");
+        auto g = grid({"  ", "a", "b", "c"});
+        g->setColWidth(2, 12.5);
+        g->setColWidth(3, 2.1);
+        g->setColWidth(4, 1.0 / 3);
+        clsSprWidth store;
+        saved = store.SaveWidth(*g, path());
+        loaded = store.LoadWidth(*again, path());
+    }
     ASSERT_EQ(saved, 0);
     ASSERT_EQ(loaded, 0);
     EXPECT_TRUE(testsupport::readFile(path()).contains("a\t12.5\r\n"));

@@ -1,5 +1,7 @@
 #include "platform/Process.h"
 
+#include "EnvVar.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -97,8 +99,7 @@ TEST(Process, OpenersReportWhatTheDesktopAnswers)
     QDir().mkpath(bin);
     const QString opener = bin + "/xdg-open";
     const QString record = dir.filePath("opened.txt");
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", bin.toUtf8() + ":" + oldPath);
+    const testsupport::EnvVar path("PATH", testsupport::PathWith(bin));
     for (const int code : {0, 3}) {
         SCOPED_TRACE(code);
         QFile::remove(record);
@@ -124,5 +125,4 @@ TEST(Process, OpenersReportWhatTheDesktopAnswers)
         ASSERT_TRUE(seen.open(QIODevice::ReadOnly));
         EXPECT_EQ(QString::fromUtf8(seen.readAll()).trimmed(), QUrl::fromLocalFile(dir.path()).toString());
     }
-    qputenv("PATH", oldPath);
 }

@@ -222,15 +222,27 @@ void killAtFaultPoint(const QString& point, int nth)
 
 void withFileSizeLimit(qint64 bytes, const std::function<void()>& run)
 {
-    rlimit previous{};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    auto handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = previous;
-    limit.rlim_cur = rlim_t(bytes);
-    setrlimit(RLIMIT_FSIZE, &limit);
+    // The limit and the signal's handler come back however `run` ends.
+    struct Limit {
+        rlimit previous{};
+        void (*handler)(int) = nullptr;
+        explicit Limit(qint64 bytes)
+        {
+            getrlimit(RLIMIT_FSIZE, &previous);
+            handler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit = previous;
+            limit.rlim_cur = rlim_t(bytes);
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        ~Limit()
+        {
+            setrlimit(RLIMIT_FSIZE, &previous);
+            std::signal(SIGXFSZ, handler);
+        }
+        Limit(const Limit&) = delete;
+        Limit& operator=(const Limit&) = delete;
+    } limit(bytes);
     run();
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, handler);
 }
 
 CleanState::CleanState()

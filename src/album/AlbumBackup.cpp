@@ -156,74 +156,251 @@ bool isPartialCopyName(const QString& name)
     return re.match(name).hasMatch();
 }
 
+// The files folder that a folder set aside by a copy stands for: "<files folder>.old-<tag>"; "" for any other name.
+QString setAsideFrom(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^(.+)\\.old-[0-9a-z]{1,13}$"));
+    return re.match(name).captured(1);
+}
+
+// The folders of a replaced album's files folder that go into the new one: its backups, and the photo files its
+// rows did not claim (they may be the only copy of a photo).
+const QString kCarriedFolders[] = {kBackupFolderName, kUnclaimedFolderName};
+
+// Moves the carried folders of the folder `from` (set aside) into `to` where `to` has none of its own.
+void handOnCarriedFolders(const QString& from, const QString& to)
+{
+    for (const QString& carried : kCarriedFolders) {
+        const QFileInfo old(NativePath(from + QLatin1Char('/') + carried));
+        const QString mine = to + QLatin1Char('/') + carried;
+        if (old.isDir() && !old.isSymLink() && !QFileInfo::exists(mine))
+            QDir().rename(old.filePath(), mine);
+    }
+}
+
+// Deletes a folder set aside once the copy is complete; it is kept when a folder it carries could not be moved into
+// the new files folder. Whether it went.
+bool dropAside(const QString& aside)
+{
+    if (aside.isEmpty())
+        return false;
+    for (const QString& name : kCarriedFolders)
+        if (QFileInfo::exists(NativePath(aside + QLatin1Char('/') + name)))
+            return false;
+    return QDir(aside).removeRecursively();
+}
+
+// What a folder is to the copy that marked it: the folder it builds (in its place once moved there), or a files
+// folder it set aside.
+enum class MarkRole { Copy, Aside };
+
+QByteArray markerPath(const QString& folder)
+{
+    return QFile::encodeName(folder + QLatin1Char('/') + kPartialCopyMarkerName);
+}
+
+// The marker's text: the folder's role and the folder itself by its device and file number (which stay when the
+// folder is renamed, and differ in a copy of it).
+QByteArray markerText(MarkRole role, const struct stat& folder)
+{
+    return QByteArray(role == MarkRole::Copy ? "copy " : "aside ") + QByteArray::number(quint64(folder.st_dev)) + ' '
+        + QByteArray::number(quint64(folder.st_ino)) + '\n';
+}
+
+// Marks `folder` (no link) for `role`. The marker is written and locked under a name of its own and only then given
+// its name (over a stale one), so that no sweep ever finds it unlocked while the copy lives. The descriptor that holds
+// the lock; -1 when the folder cannot be marked (a file system without locks): the copy goes on unmarked.
+int markFolder(const QString& folder, MarkRole role)
+{
+    struct stat st{};
+    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return -1;
+    const QByteArray marker = markerPath(folder);
+    const QByteArray draft = marker + ".new";
+    const int fd = ::open(draft.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return -1;
+    const QByteArray text = markerText(role, st);
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::write(fd, text.constData(), size_t(text.size())) == text.size()
+        && ::rename(draft.constData(), marker.constData()) == 0)
+        return fd;
+    ::close(fd);
+    ::unlink(draft.constData());
+    return -1;
+}
+
+// Drops the marker of the folder now at `folder` (while its lock is still held) and lets go of the lock.
+void unmark(const QString& folder, int& fd)
+{
+    if (fd < 0)
+        return;
+    ::unlink(markerPath(folder).constData());
+    ::close(fd);
+    fd = -1;
+}
+
+// The marker of a folder as a sweep finds it: none, held by a live copy, or left by one that is gone - then held by
+// the sweep (its lock taken) while it deals with the folder.
+class FolderMark {
+public:
+    enum State { None, Live, Dead };
+
+    explicit FolderMark(const QString& folder)
+        : m_folder(folder)
+    {
+        const int fd = ::open(markerPath(folder).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            return;
+        struct stat st{};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            m_state = Live;
+            return;
+        }
+        char text[128];
+        const ssize_t n = ::read(fd, text, sizeof text);
+        m_text = QByteArray(text, n > 0 ? int(n) : 0);
+        m_fd = fd;
+        m_state = Dead;
+    }
+    ~FolderMark()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderMark(const FolderMark&) = delete;
+    FolderMark& operator=(const FolderMark&) = delete;
+
+    State state() const { return m_state; }
+    // Left without text: as the first versions marked the folders they built.
+    bool deadAndBlank() const { return m_state == Dead && m_text.isEmpty(); }
+    // Left by a copy that marked this very folder for `role`.
+    bool deadFor(MarkRole role) const
+    {
+        struct stat st{};
+        return m_state == Dead && ::lstat(QFile::encodeName(m_folder).constData(), &st) == 0 && S_ISDIR(st.st_mode)
+            && m_text == markerText(role, st);
+    }
+    // Drops the marker of the folder, now at `folder`.
+    void drop(const QString& folder) { unmark(folder, m_fd); }
+
+private:
+    QString m_folder;
+    State m_state = None;
+    QByteArray m_text;
+    int m_fd = -1;
+};
+
+// The name inside a copy's folder of the file that goes beside it once it is in place.
+QString heldFileName(const QString& file)
+{
+    return kPartialCopyMarkerName + QLatin1Char('-') + QFileInfo(file).fileName();
+}
+
+// Whether a files folder put in place still holds the album file that was to go beside it.
+bool holdsAlbumFile(const QString& folder)
+{
+    return !QDir(folder)
+                .entryList({kPartialCopyMarkerName + QStringLiteral("-*")}, QDir::Files | QDir::Hidden | QDir::System)
+                .isEmpty();
+}
+
 } // namespace
 
 PartialCopyFolder::PartialCopyFolder(const QString& place)
     : m_path(makeSiblingFolder(place, QStringLiteral("part")))
 {
-    if (m_path.isEmpty())
-        return;
-    // The marker is locked under a name of its own and only then given its name, so that no sweep ever finds it
-    // unlocked while this copy lives. Where the file system has no locks the copy goes on unmarked: never swept.
-    const QByteArray draft = QFile::encodeName(filePath(kPartialCopyMarkerName + QStringLiteral(".new")));
-    const QByteArray marker = QFile::encodeName(filePath(kPartialCopyMarkerName));
-    const int fd = ::open(draft.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::rename(draft.constData(), marker.constData()) == 0) {
-        m_marker = fd;
-        return;
-    }
-    ::close(fd);
-    ::unlink(draft.constData());
+    if (!m_path.isEmpty())
+        m_marker = markFolder(m_path, MarkRole::Copy);
 }
 
 PartialCopyFolder::~PartialCopyFolder()
 {
     if (!m_kept && !m_path.isEmpty())
         QDir(m_path).removeRecursively();
-    release();
+    if (m_marker >= 0)
+        ::close(m_marker);
 }
 
-bool PartialCopyFolder::moveTo(const QString& place)
+QString PartialCopyFolder::heldFilePath(const QString& file) const
+{
+    return filePath(heldFileName(file));
+}
+
+bool PartialCopyFolder::moveMarked(const QString& place)
 {
     if (QFileInfo::exists(place) || !QDir().rename(m_path, place))
         return false;
     m_kept = true;
-    // Held through the move: the folder in its place is no partial copy any more.
-    if (m_marker >= 0)
-        ::unlink(QFile::encodeName(place + QLatin1Char('/') + kPartialCopyMarkerName).constData());
-    release();
+    m_path = place;
     return true;
 }
 
-void PartialCopyFolder::release()
+void PartialCopyFolder::finish()
 {
-    if (m_marker >= 0)
-        ::close(m_marker);
-    m_marker = -1;
+    unmark(m_path, m_marker);
+}
+
+bool PartialCopyFolder::moveTo(const QString& place)
+{
+    if (!moveMarked(place))
+        return false;
+    finish();
+    return true;
 }
 
 int RemoveDeadPartialCopies(const QString& folder)
 {
     const QDir dir(NativePath(folder));
-    int removed = 0;
+    int undone = 0;
+    QStringList asides;
     for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
-        if (!isPartialCopyName(name))
-            continue;
         const QString path = dir.absoluteFilePath(name);
-        const QByteArray marker = QFile::encodeName(path + QLatin1Char('/') + kPartialCopyMarkerName);
-        const int fd = ::open(marker.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0)
-            continue; // not made by a copy of ours
-        struct stat st{};
-        // A marker nobody holds: the copy that made it is gone. Held while the folder goes.
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-            && DeleteFolderIfExists(path))
-            ++removed;
-        ::close(fd);
+        FolderMark mark(path);
+        if (mark.state() != FolderMark::Dead)
+            continue;
+        if (isPartialCopyName(name)) {
+            if ((mark.deadAndBlank() || mark.deadFor(MarkRole::Copy)) && DeleteFolderIfExists(path))
+                ++undone;
+        } else if (mark.deadFor(MarkRole::Copy)) {
+            // A files folder put in place: it goes while the album file is still in it (what it replaced comes back
+            // below); else the copy was complete but for the marker.
+            if (!holdsAlbumFile(path))
+                mark.drop(path);
+            else if (DeleteFolderIfExists(path))
+                ++undone;
+        } else if (mark.deadFor(MarkRole::Aside)) {
+            if (setAsideFrom(name).isEmpty())
+                mark.drop(path); // marked, but never set aside
+            else
+                asides << name;
+        }
     }
-    return removed;
+    for (const QString& name : std::as_const(asides)) {
+        const QString path = dir.absoluteFilePath(name);
+        const QString place = dir.absoluteFilePath(setAsideFrom(name));
+        FolderMark mark(path);
+        if (!mark.deadFor(MarkRole::Aside))
+            continue;
+        const QFileInfo placed(place);
+        if (!placed.exists() && !placed.isSymLink()) {
+            // Nothing took its place: back it goes.
+            if (QDir().rename(path, place)) {
+                mark.drop(place);
+                ++undone;
+            }
+        } else if (placed.isDir() && !placed.isSymLink() && FolderMark(place).state() == FolderMark::None) {
+            // The copy that set it aside was complete: what it carries goes to the new folder, and it goes.
+            handOnCarriedFolders(path, place);
+            if (dropAside(path))
+                ++undone;
+        }
+    }
+    return undone;
 }
 
 void setBackupFileCopier(BackupFileCopier copier)
@@ -595,88 +772,21 @@ QStringList userTemplateFiles(const QString& filesFolder, const QString& databas
     return files;
 }
 
-// The folders of a replaced album's files folder that go into the new one: its backups, and the photo files its
-// rows did not claim (they may be the only copy of a photo).
-const QString kCarriedFolders[] = {kBackupFolderName, kUnclaimedFolderName};
-
-// Puts the finished files folder `staging` in the place `place` of an album's files folder, setting an existing
-// one aside first. The replaced album's "BackUp" and "Unclaimed" folders go into the new folder. `aside` receives the folder set
-// aside (empty when there was none), for the caller to delete when all is done or to restore.
-bool putFilesFolderInPlace(PartialCopyFolder& staging, const QString& place, const QString& existing, QString& aside)
-{
-    aside.clear();
-    if (QFileInfo::exists(existing)) {
-        if (!QFileInfo(existing).isDir())
-            return false;
-        aside = freeSiblingName(place, QStringLiteral("old"));
-        if (aside.isEmpty() || !QDir().rename(existing, aside)) {
-            aside.clear();
-            return false;
-        }
-    }
-    if (!staging.moveTo(place)) {
-        if (!aside.isEmpty())
-            QDir().rename(aside, existing);
-        aside.clear();
-        return false;
-    }
-    if (!aside.isEmpty()) {
-        for (const QString& name : kCarriedFolders) {
-            const QString old = NativePath(aside + QLatin1Char('/') + name);
-            if (QFileInfo(old).isDir() && !QFileInfo(old).isSymLink())
-                QDir().rename(old, place + QLatin1Char('/') + name);
-        }
-    }
-    return true;
-}
-
-// Undoes putFilesFolderInPlace: the new folder goes, the one set aside comes back with the folders it carried.
-void restoreFilesFolder(const QString& place, const QString& existing, const QString& aside)
-{
-    if (!aside.isEmpty()) {
-        for (const QString& name : kCarriedFolders) {
-            const QString moved = place + QLatin1Char('/') + name;
-            if (QFileInfo(moved).isDir() && !QFileInfo::exists(aside + QLatin1Char('/') + name))
-                QDir().rename(moved, aside + QLatin1Char('/') + name);
-        }
-    }
-    QDir(place).removeRecursively();
-    if (!aside.isEmpty())
-        QDir().rename(aside, existing);
-}
-
-// Deletes the folder set aside once the copy is complete; it is kept when a folder it carries could not be moved
-// into the new files folder.
-void dropAside(const QString& aside)
-{
-    if (aside.isEmpty())
-        return;
-    for (const QString& name : kCarriedFolders)
-        if (QFileInfo::exists(NativePath(aside + QLatin1Char('/') + name)))
-            return;
-    QDir(aside).removeRecursively();
-}
-
 // Hands on what earlier copies into the place of `place` (a files folder just put in place) set aside when they
-// were stopped: "<files folder name>.old-<tag>" (a replaced folder), by this exact name only. Such a folder first
-// hands the new folder the backups and unclaimed photos it still carries (when the new one has none of its own); it
-// stays while it still holds some. (Half-built copies go by RemoveDeadPartialCopies.)
+// were stopped: "<files folder name>.old-<tag>" (a replaced folder), by this exact name only, unless a live copy holds
+// it. Such a folder first hands the new folder the backups and unclaimed photos it still carries (when the new one has
+// none of its own); it stays while it still holds some. (What killed copies left goes by RemoveDeadPartialCopies.)
 void sweepCopyLeftovers(const QString& place)
 {
     const QFileInfo info(place);
-    const QRegularExpression leftover(QStringLiteral("^") + QRegularExpression::escape(info.fileName())
-                                      + QStringLiteral("\\.old-[0-9a-z]{1,13}$"));
     const QDir dir(info.absolutePath());
     for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
-        if (!leftover.match(name).hasMatch())
+        if (setAsideFrom(name) != info.fileName())
             continue;
         const QString path = dir.absoluteFilePath(name);
-        for (const QString& carried : kCarriedFolders) {
-            const QString old = path + QLatin1Char('/') + carried;
-            const QString mine = place + QLatin1Char('/') + carried;
-            if (QFileInfo(old).isDir() && !QFileInfo(old).isSymLink() && !QFileInfo::exists(mine))
-                QDir().rename(old, mine);
-        }
+        if (FolderMark(path).state() == FolderMark::Live)
+            continue;
+        handOnCarriedFolders(path, place);
         dropAside(path);
     }
 }
@@ -688,6 +798,53 @@ QString failureText(const QString& head, const CopyOutcome& outcome)
 
 } // namespace
 
+CopyStep PutAlbumInPlace(PartialCopyFolder& staging, const QString& place, const QString& albumFile)
+{
+    const QString existing = NativePath(place);
+    QString aside;
+    int asideMarker = -1;
+    const auto putBack = [&] {
+        if (!aside.isEmpty() && QDir().rename(aside, existing))
+            unmark(existing, asideMarker);
+    };
+    if (QFileInfo::exists(existing)) {
+        if (!QFileInfo(existing).isDir())
+            return CopyStep::PutInPlace;
+        // Marked before it moves: a copy killed at any point leaves it marked as set aside.
+        asideMarker = markFolder(existing, MarkRole::Aside);
+        aside = freeSiblingName(existing, QStringLiteral("old"));
+        if (aside.isEmpty() || !QDir().rename(existing, aside)) {
+            unmark(existing, asideMarker);
+            return CopyStep::PutInPlace;
+        }
+        ReachFaultPoint("copy.set-aside");
+    }
+    const auto closeAside = qScopeGuard([&] {
+        if (asideMarker >= 0)
+            ::close(asideMarker);
+    });
+    if (!staging.moveMarked(place)) {
+        putBack();
+        return CopyStep::PutInPlace;
+    }
+    ReachFaultPoint("copy.placed");
+    // The album file goes beside its folder in one step; until then the folder is the copy's.
+    if (::rename(QFile::encodeName(staging.heldFilePath(albumFile)).constData(),
+                 QFile::encodeName(NativePath(albumFile)).constData())
+        != 0) {
+        DeleteFolderIfExists(place);
+        staging.finish();
+        putBack();
+        return CopyStep::AlbumFile;
+    }
+    staging.finish();
+    if (!aside.isEmpty()) {
+        handOnCarriedFolders(aside, place);
+        dropAside(aside);
+    }
+    return CopyStep::Done;
+}
+
 CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const AlbumCopyContext& context,
                            CopySink* window)
 {
@@ -696,7 +853,6 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
     const QString targetAlbum = NativePath(target);
     const QString sourceFiles = NativePath(AlbumFilesFolder(album, general));
     const QString place = AlbumFilesFolder(QFileInfo(targetAlbum).absoluteFilePath(), general);
-    const QString existing = NativePath(place);
     const QString sourceDatabase = AlbumDatabasePath(album, general);
     const QString databaseName = QFileInfo(targetAlbum).completeBaseName() + kAlbumDatabaseExtension;
 
@@ -719,6 +875,7 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
         if (!ShellCopyHere(from, staging.filePath(s.name), CopyDurability::Cached))
             return failedAt(s.step);
     }
+    ReachFaultPoint("copy.building");
 
     if (general) {
         showAction(window, QStringLiteral("テンプレートファイルをコピー中･･･"));
@@ -732,19 +889,15 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
     showAction(window, QStringLiteral("データベースファイルをコピー中･･･"));
     if (!copyDatabase(context.connection, sourceDatabase, staging.filePath(databaseName)))
         return failedAt(CopyStep::DatabaseFile);
+    showAction(window, QStringLiteral("アルバムファイルをコピー中･･･"));
+    if (!copyFile(album, staging.heldFilePath(targetAlbum)))
+        return failedAt(CopyStep::AlbumFile);
     if (!FlushFileSystem(staging.path()))
         return failedAt(CopyStep::PutInPlace);
 
-    QString aside;
-    if (!putFilesFolderInPlace(staging, place, existing, aside))
-        return failedAt(CopyStep::PutInPlace);
-
-    showAction(window, QStringLiteral("アルバムファイルをコピー中･･･"));
-    if (!copyFile(album, targetAlbum)) {
-        restoreFilesFolder(place, existing, aside);
-        return failedAt(CopyStep::AlbumFile);
-    }
-    dropAside(aside);
+    const CopyStep placed = PutAlbumInPlace(staging, place, targetAlbum);
+    if (placed != CopyStep::Done)
+        return failedAt(placed);
     sweepCopyLeftovers(place);
     return {true, CopyStep::Done};
 }
@@ -765,6 +918,8 @@ qint32 CopyAlbumTo(const QString& source, const QString& target, const AlbumCopy
         return AlbumCopyResult::Declined;
     }
 
+    // What killed copies left there is no album of the user's to ask about.
+    RemoveDeadPartialCopies(QFileInfo(targetFiles).absolutePath());
     if (FileExists(target) || FolderExists(targetFiles)) {
         const QString question = QStringLiteral("指定したフォルダにアルバム") + GetFileNamePart(NativePath(target))
             + QStringLiteral("が既に存在します。") + QLatin1Char('\r') + QStringLiteral("バックアップを継続しますか?");
@@ -798,9 +953,9 @@ CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templ
     const QString place = AlbumFilesFolder(QFileInfo(templateFile).absoluteFilePath(), false);
 
     showAction(window, QStringLiteral("構成を作成中･･･"));
+    RemoveDeadPartialCopies(QFileInfo(place).absolutePath());
     if (QFileInfo::exists(NativePath(place)))
         return failedAt(CopyStep::FilesFolder);
-    RemoveDeadPartialCopies(QFileInfo(place).absolutePath());
     PartialCopyFolder staging(place);
     if (!staging.ok())
         return failedAt(CopyStep::FilesFolder);
@@ -808,6 +963,7 @@ CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templ
         if (!QDir(staging.path()).mkdir(sub))
             return failedAt(CopyStep::FilesFolder);
     }
+    ReachFaultPoint("copy.building");
 
     showAction(window, QStringLiteral("データベースファイルをコピー中･･･"));
     const QString databaseCopy = staging.filePath(templateName + kAlbumDatabaseExtension);
@@ -817,14 +973,12 @@ CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templ
     if (!emptyTemplateRows(databaseCopy))
         return failedAt(CopyStep::EmptyRows);
 
-    if (!staging.moveTo(place))
-        return failedAt(CopyStep::PutInPlace);
-
     showAction(window, QStringLiteral("テンプレートファイルをコピー中･･･"));
-    if (!copyFile(album, templateFile)) {
-        QDir(place).removeRecursively();
+    if (!copyFile(album, staging.heldFilePath(templateFile)))
         return failedAt(CopyStep::TemplateFile);
-    }
+    const CopyStep placed = PutAlbumInPlace(staging, place, templateFile);
+    if (placed != CopyStep::Done)
+        return failedAt(placed == CopyStep::AlbumFile ? CopyStep::TemplateFile : placed);
     sweepCopyLeftovers(place);
     return {true, CopyStep::Done};
 }

@@ -54,7 +54,9 @@ bool DeleteFolderIfExists(const QString& path);
 
 // ---- Partial copies ---------------------------------------------------------------------------------------------
 
-// The marker file inside a partial copy's folder, locked (flock) by the process that builds the folder.
+// The marker file inside a folder a copy is working on, locked (flock) by the copying process: the folder it builds,
+// and a files folder it sets aside. It names what the folder is to the copy and the folder itself, so that a marker
+// copied along with a folder, or made by anyone else, is no marker of a copy.
 inline const QString kPartialCopyMarkerName = QStringLiteral(".copy-in-progress");
 
 // The folder a copy is built in, beside the place it will take: "<place>.part-<tag>", removed with everything in it
@@ -71,19 +73,27 @@ public:
     bool ok() const { return !m_path.isEmpty(); }
     QString path() const { return m_path; }
     QString filePath(const QString& name) const { return m_path + QLatin1Char('/') + name; }
+    // Where the folder holds the file that goes beside it as `file` once it is in its place (PutAlbumInPlace).
+    QString heldFilePath(const QString& file) const;
     // Moves the folder to `place` (which must not exist) and drops its marker; kept from then on.
     bool moveTo(const QString& place);
+    // Moves the folder to `place` (which must not exist), still marked until finish(); kept from then on.
+    bool moveMarked(const QString& place);
+    // Drops the marker of the folder moved to its place.
+    void finish();
 
 private:
-    void release();
     QString m_path;
     int m_marker = -1; // the locked marker's descriptor
     bool m_kept = false;
 };
 
-// Removes from `folder` the partial copies whose building process is gone: folders "<name>.part-<tag>" of any name
-// whose marker nobody holds. A live copy's folder and any folder without the marker are left alone. The number
-// removed.
+// Removes from `folder` what copies killed there left (their markers held by nobody): the folders "<name>.part-<tag>"
+// of any name they were building; a files folder one put in its place before its album file (the album file still
+// held inside); and puts a files folder one set aside ("<name>.old-<tag>") back in its place when that place is free,
+// or hands its "BackUp" and "Unclaimed" on to the files folder that took its place and removes it. A live copy's
+// folders, folders without a marker and folders whose marker was not made for them are left alone. The number of
+// folders removed or put back.
 int RemoveDeadPartialCopies(const QString& folder);
 
 // ---- Generation backups ----------------------------------------------------------------------------------------
@@ -173,18 +183,27 @@ constexpr qint32 Failed = -1;   // a step failed: the failure message named it; 
 constexpr qint32 TemplateMade = 16; // CreateUserTemplate: the template is complete
 } // namespace AlbumCopyResult
 
+// Puts the finished files folder `staging` in the place `place` and the album (or template) file it holds
+// (staging.heldFilePath(albumFile)) beside it as `albumFile`, replacing an album there. A files folder in that place is
+// set aside first ("<place>.old-…", marked as the copy's); it comes back when the album file cannot be put beside the
+// new folder, and goes once it is there, handing its "BackUp" and "Unclaimed" folders on to the new one (it stays
+// while it still holds some). Until the album file is in place the new folder stays marked: a program killed on the
+// way leaves nothing that RemoveDeadPartialCopies does not put back as it was. Done, or the step that failed
+// (PutInPlace, AlbumFile) with everything as it was.
+CopyStep PutAlbumInPlace(PartialCopyFolder& staging, const QString& place, const QString& albumFile);
+
 // CopyAlbumFiles: copies the album `source` (the open album; files folder by its kind) to the album path `target`:
 // "Photo", "Stamp", "Draft", "Board", a general album's user templates, the database (read through the album's
-// connection) and the album file. The files folder is built beside its place, flushed to the disk once, and replaces
-// an existing one only when complete (its "BackUp" folder kept in the new one); the album file comes last; then what
-// stopped copies into that place set aside ("<files folder>.old-…") goes. The partial copies killed copies left in
-// the target's folder, whatever their names, go first (RemoveDeadPartialCopies). On failure nothing of the copy is
-// left, an existing target is as it was. `window` (may be null) shows each step.
+// connection) and the album file. The files folder is built beside its place with the album file in it, flushed to the
+// disk once, and put in place with the album file when complete (PutAlbumInPlace: an existing one's "BackUp" folder
+// kept in the new one); then what stopped copies into that place set aside ("<files folder>.old-…") goes. What killed
+// copies left in the target's folder, whatever their names, goes first (RemoveDeadPartialCopies). On failure nothing
+// of the copy is left, an existing target is as it was. `window` (may be null) shows each step.
 CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const AlbumCopyContext& context,
                            CopySink* window = nullptr);
 
 // CopyAlbumTo: the save of the open album under another album path. Asks before replacing an existing album (or
-// files folder) of that name; shows the copy on `window` (the caller's copy window; may be null) while copying;
+// files folder) of that name (once what killed copies left in the target's folder went); shows the copy on `window` (the caller's copy window; may be null) while copying;
 // then "保存しました。" (not while a template is being turned into an album), or the failure message naming the
 // step. An AlbumCopyResult. A target that is the source album itself, or whose files folder lies inside the
 // source's (or the other way round), is refused with a message.
@@ -193,13 +212,13 @@ qint32 CopyAlbumTo(const QString& source, const QString& target, const AlbumCopy
 
 // MakeUserTemplateFiles: builds the template `templatePath` from the open album `albumPath`: the files folder
 // "<template name>.Files" with empty "Photo", "Stamp", "Draft" and "Board" and a copy of the album database without
-// photo, drawing and digest rows (folder rows kept), then the template file, a copy of the album file. Built
-// beside its place, put in place when complete; nothing left on failure. Dead partial copies in the template's
-// folder go first.
+// photo, drawing and digest rows (folder rows kept), and the template file, a copy of the album file. Built beside its
+// place and put in place with the template file when complete (PutAlbumInPlace); nothing left on failure. What killed
+// copies left in the template's folder goes first.
 CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templatePath, const AlbumCopyContext& context,
                                   CopySink* window = nullptr);
 
-// CreateUserTemplate: refuses a template name for which an album "<name>.qma" or a folder "<name>.Files" already
+// CreateUserTemplate: after what killed copies left in the chosen folder went, refuses a template name for which an album "<name>.qma" or a folder "<name>.Files" already
 // exists in the chosen folder; otherwise builds the template, shown on `window` (may be null), and reports
 // "テンプレート保存しました。" or the failing step. An AlbumCopyResult (16 when made).
 qint32 CreateUserTemplate(const QString& albumPath, const QString& templatePath, const AlbumCopyContext& context,

@@ -5,6 +5,7 @@
 #include "album/AlbumDatabaseFolders.h"
 #include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumSessionRules.h"
+#include "album/AlbumTrust.h"
 #include "album/ImportSource.h"
 #include "common/DiagnosticLog.h"
 #include "common/Errors.h"
@@ -799,6 +800,13 @@ QString LinkedImportText(const QStringList& names)
         + VisibleNamesWithRest(names, 20, QStringLiteral("\r\n"));
 }
 
+QString UnclosedAlbumText(const QString& albumFile)
+{
+    return QStringLiteral("インポートするアルバム") + VisibleName(NativePath(albumFile))
+        + QStringLiteral("は正しく閉じられていないため、インポートできません。\r\n")
+        + QStringLiteral("そのアルバムを一度開いて修復してから、インポートしてください。");
+}
+
 QString RefusalTitle()
 {
     return QStringLiteral("アルバムインポートエラー");
@@ -880,9 +888,24 @@ Result ImportAlbum(Album& album, const QString& otherAlbumFile, const AlbumHeade
         result.outcome = Outcome::Refused;
         return result;
     }
+    // Nor is anything of it read through a journal that is not its own.
+    if (const QString untrusted = UntrustedSideFileText(NativePath(otherDatabase)); !untrusted.isEmpty()) {
+        refuse(untrusted);
+        result.outcome = Outcome::Refused;
+        return result;
+    }
     try {
         Links links(db);
-        links.attach(otherDatabase);
+        try {
+            links.attach(otherDatabase);
+        } catch (const DbError& e) {
+            // Read only, the other album cannot be mended here: its own open plays the journal back.
+            if (e.number() != DbErr::LeftJournal)
+                throw;
+            refuse(UnclosedAlbumText(otherAlbumFile));
+            result.outcome = Outcome::Refused;
+            return result;
+        }
 
         progress.setItem(FoldersText());
         FolderMerge folders(db, *album.folderList());

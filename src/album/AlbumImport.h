@@ -13,7 +13,7 @@
 // takes its photos out of the list again with their files. The photos taken before a stop stay too. Names read from
 // the other album are followed only as bare file names inside its own folders (ImportSource); a refused name skips
 // its photo or drawing and is reported with the result. The other album's database is attached read-only, and an album whose
-// sub-folders are links is refused.
+// sub-folders are links, or whose database has a side file that is not its own (AlbumTrust.h), is refused.
 #include "common/StandardDefinition.h"
 
 #include <QString>
@@ -62,6 +62,9 @@ QString OtherStandardText();  // an album of the first kind of another standard
 QString RefusalTitle();
 // The refusal of an album whose sub-folders (or database) named in `names` are symbolic links.
 QString LinkedImportText(const QStringList& names);
+// The refusal of the album `albumFile` whose database a killed program left unfinished (its journal still to be played
+// back, which the import, reading the album only, does not do).
+QString UnclosedAlbumText(const QString& albumFile);
 // The failure of an import of the open album into itself.
 QString OwnAlbumText();
 

@@ -1,12 +1,15 @@
 #include "album/AlbumTrust.h"
 
 #include "album/ImportSource.h"
+#include "album/SqlEngine.h"
 #include "common/DataFolder.h"
 #include "common/StringFunctions.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <sys/stat.h>
 
 bool IsNewerThanProgram(const QString& albumVersion)
 {
@@ -49,6 +52,19 @@ QString UntrustedAlbumText(const QString& albumFile, const QString& filesFolder,
         if (target.isEmpty() || !ImportSource::LiesInside(target, filesFolder))
             return QStringLiteral("データベースファイル") + databasePath
                 + QStringLiteral("はアルバムの外を指すリンクのため、開けません。");
+    }
+    return UntrustedSideFileText(databasePath);
+}
+
+QString UntrustedSideFileText(const QString& databasePath)
+{
+    // A write of the album goes through these files: each is absent, or a regular file that is nothing but itself.
+    for (const QString& side : SqlSideFiles(databasePath)) {
+        struct stat st{};
+        if (::lstat(QFile::encodeName(side).constData(), &st) != 0 || (S_ISREG(st.st_mode) && st.st_nlink == 1))
+            continue;
+        return QStringLiteral("データベースの作業ファイル") + VisibleName(side)
+            + QStringLiteral("がリンクか通常のファイルではないため、開けません。");
     }
     return QString();
 }

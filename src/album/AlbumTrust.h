@@ -1,6 +1,7 @@
 #pragma once
 // Albums the program does not trust: written by a newer program or in another encoding, or with a database that
-// leads out of the album. Such an album is refused before anything is read through it or written.
+// leads out of the album or whose journal is not its own. Such an album is refused before anything is read through it
+// or written.
 #include <QString>
 
 // Whether an album written by program version `albumVersion` is newer than this program: its numbers compared in
@@ -10,6 +11,11 @@ bool IsNewerThanProgram(const QString& albumVersion);
 QString NewerAlbumText(const QString& albumFile, const QString& albumVersion);
 // Why the album file `albumFile` (a regular file) and its database `databasePath` in the files folder `filesFolder`
 // must not be opened, read or written: a settings file in UTF-16 (or UTF-32), a settings file whose "Version" is
-// newer than the program's, or a database file that is a symbolic link leading out of the files folder. One message
-// naming what is wrong; "" when none of these holds. Reads the head of the settings file only.
+// newer than the program's, a database file that is a symbolic link leading out of the files folder, or a side file of
+// the database that is not its own (UntrustedSideFileText). One message naming what is wrong; "" when none of these
+// holds. Reads the head of the settings file only.
 QString UntrustedAlbumText(const QString& albumFile, const QString& filesFolder, const QString& databasePath);
+// Why the database `databasePath` must not be opened: a file the engine keeps beside it (SqlSideFiles: the journal a
+// write goes through) is there as something else than a regular file of that one name - a link (leading anywhere, or
+// nowhere), a hard link to another file, a folder, a device. The message names it; "" when none is.
+QString UntrustedSideFileText(const QString& databasePath);

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -36,6 +38,8 @@ QString fromUtf8(const char* text)
 // The engine's number for a SQLite failure: the numbers the program tests where they apply, else SQLite's code.
 int mapError(int rc, const QString& message)
 {
+    if (rc == SQLITE_READONLY_ROLLBACK)
+        return DbErr::LeftJournal;
     const int primary = rc & 0xFF;
     if (primary == SQLITE_BUSY)
         return DbErr::InUse;
@@ -56,6 +60,8 @@ QString describe(int number, const QString& message)
     case DbErr::InUse:
     case DbErr::InUseByOther:
         return QStringLiteral("ファイルは既に使用されています。");
+    case DbErr::LeftJournal:
+        return QStringLiteral("データベースが正しく閉じられていません。アルバムを一度開くと修復されます。");
     default:
         return message;
     }
@@ -76,7 +82,57 @@ SqlColumnType typeOf(const QString& declared)
     return SqlColumnType::Other;
 }
 
+// What the engine appends to the database file's name for its side files (SqlSideFiles).
+constexpr const char* kSideFileSuffixes[] = {"-journal", "-wal", "-shm"};
+
+bool isSideFileName(const char* name)
+{
+    const std::size_t length = std::strlen(name);
+    return std::any_of(std::begin(kSideFileSuffixes), std::end(kSideFileSuffixes), [&](const char* suffix) {
+        const std::size_t n = std::strlen(suffix);
+        return length > n && std::memcmp(name + length - n, suffix, n) == 0;
+    });
+}
+
+// The engine's own open of a file by name (its default file layer lets the call be replaced).
+sqlite3_syscall_ptr g_engineOpen = nullptr;
+
+// The engine makes and opens its side files by name: a link put there would have the journal written into the file
+// it leads to, or made where a dangling one points. They are opened here without following a link, so that such a
+// write fails instead. (The super-journal of a transaction over several files is made anew, never through a link.)
+int openSideFilesUnfollowed(const char* name, int flags, int mode)
+{
+    if (name && isSideFileName(name))
+        flags |= O_NOFOLLOW;
+    return reinterpret_cast<int (*)(const char*, int, int)>(g_engineOpen)(name, flags, mode);
+}
+
+// Installs openSideFilesUnfollowed once, before the first database is opened.
+void guardSideFileOpens()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+        if (!vfs || vfs->iVersion < 3 || !vfs->xGetSystemCall || !vfs->xSetSystemCall)
+            return;
+        g_engineOpen = vfs->xGetSystemCall(vfs, "open");
+        if (g_engineOpen
+            && vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openSideFilesUnfollowed))
+                != SQLITE_OK)
+            g_engineOpen = nullptr;
+    });
+}
+
 } // namespace
+
+QStringList SqlSideFiles(const QString& databasePath)
+{
+    QStringList files;
+    const QString file = QFileInfo(databasePath).absoluteFilePath();
+    for (const char* suffix : kSideFileSuffixes)
+        files << file + QLatin1String(suffix);
+    return files;
+}
 
 // ---- SqlStatement ---------------------------------------------------------------------------------------------
 
@@ -395,6 +451,7 @@ std::unique_ptr<SqlDatabase> SqlDatabase::open(const QString& path, const QByteA
     if (mode != Mode::Create && QFileInfo(path).size() == 0)
         throw DbError(SQLITE_NOTADB, QStringLiteral("file is empty, not a database"));
 
+    guardSideFileOpens();
     std::unique_ptr<SqlDatabase> db(new SqlDatabase);
     db->m_path = path;
     db->m_mode = mode;

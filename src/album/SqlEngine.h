@@ -28,6 +28,8 @@ constexpr int TableMissing = 3078;   // a table or query of that name cannot be 
 constexpr int IndexExists = 3375;    // an index of that name already exists
 constexpr int TypeMismatch = 3421;   // a value cannot be converted to the column's type
 constexpr int NoSuchColumn = 3265;   // a column of that name is not in the table
+constexpr int LeftJournal = 776;     // a read-only connection met the journal of a writer that was killed (it must be
+                                     // played back, which only a connection that may write can do)
 } // namespace DbErr
 
 class DbError : public AppError {
@@ -37,6 +39,11 @@ public:
     {
     }
 };
+
+// The files the engine keeps beside the database file `databasePath` while it writes: its rollback journal, and the
+// write-ahead log with its index for a database in that mode. The engine opens them by name but never through a
+// link (a link there makes the write fail); a caller that must not fail half-way looks at them first.
+QStringList SqlSideFiles(const QString& databasePath);
 
 // Declared type class of a column: what a text value is converted to when a row is written.
 enum class SqlColumnType { Integer, Text, Real, Blob, Other };

@@ -313,7 +313,7 @@ bool ConvDataZelkorCSVto5(Album& album, const QString& albumPath, const QString&
         DeleteFolderIfExists(filesFolder);
         started = true;
         // The album appears whole or not at all: its files folder is built beside its place (what killed runs left
-        // there goes first) and put in place complete; the settings file, which makes it an album, comes last.
+        // there goes first) and put in place complete, together with the settings file that makes it an album.
         RemoveDeadPartialCopies(QFileInfo(filesFolder).absolutePath());
         const auto notMade = [&title](const QString& label, const QString& folder) {
             MsgBox(label + folder + QStringLiteral("が作成出来ませんでした"), MB::OKOnly | MB::Exclamation, title);
@@ -348,13 +348,12 @@ bool ConvDataZelkorCSVto5(Album& album, const QString& albumPath, const QString&
             transaction.commit();
         }
         db.reset();
-        // The photo copies reach the disk before the folder takes its name.
-        if (!FlushFileSystem(staging.path()) || !staging.moveTo(filesFolder))
-            return notMade(QStringLiteral("アルバムフォルダ"), filesFolder);
-        if (!ConvZelkorQMFile(album, albumPath)) {
-            DeleteFolderIfExists(filesFolder);
+        // The settings file waits in the folder and goes beside it as the folder takes its name; the photo copies
+        // reach the disk first.
+        if (!ConvZelkorQMFile(album, staging.heldFilePath(albumPath)))
             return false;
-        }
+        if (!FlushFileSystem(staging.path()) || PutAlbumInPlace(staging, filesFolder, albumPath) != CopyStep::Done)
+            return notMade(QStringLiteral("アルバムフォルダ"), filesFolder);
         if (!State().CSVImportFilePath.isEmpty())
             DeleteFileForce(State().CSVImportFilePath);
         return true;

@@ -345,8 +345,10 @@ TEST_F(AlbumBackupTest, TheAlbumKeepsItsConnectionAndLockThroughTheBackup)
 
 const char* kKilledBackupAlbum = "PICTORUM_TEST_BACKUP_KILL_ALBUM";
 const char* kKilledBackupPoint = "PICTORUM_TEST_BACKUP_KILL_POINT";
+const char* kKilledBackupTarget = "PICTORUM_TEST_BACKUP_KILL_TARGET";
 
-// The child of the test below: makes a generation of the album and is killed at the fault point it is given.
+// The child of the kill tests: makes a generation of the album - or, given a target, copies the album there (a
+// user template for a ".qmt") - and is killed at the fault point it is given.
 TEST(BackupChild, KilledAtAFaultPoint)
 {
     const QString file = qEnvironmentVariable(kKilledBackupAlbum);
@@ -358,7 +360,15 @@ TEST(BackupChild, KilledAtAFaultPoint)
     DbHandle db;
     ASSERT_TRUE(ConnectDB(AlbumDatabasePath(file, false), db, file));
     testsupport::killAtFaultPoint(qEnvironmentVariable(kKilledBackupPoint));
-    AutoBackupAlbum(file, QStringLiteral("b00"), &db);
+    const QString target = qEnvironmentVariable(kKilledBackupTarget);
+    AlbumCopyContext context;
+    context.connection = &db;
+    if (target.isEmpty())
+        AutoBackupAlbum(file, QStringLiteral("b00"), &db);
+    else if (target.endsWith(QStringLiteral(".qmt")))
+        MakeUserTemplateFiles(file, target, context);
+    else
+        CopyAlbumFiles(file, target, context);
     ADD_FAILURE() << "not killed";
 }
 
@@ -682,6 +692,101 @@ TEST_F(AlbumCopyTest, DeadPartialCopiesGoWithTheNextCopyAndNothingElse)
             EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + made + QLatin1Char('/') + kPartialCopyMarkerName))
                 << made.toStdString();
         expectDatabaseOpen();
+    }
+}
+
+// A copy killed at any stage - while it builds its folder, after it set the album it replaces aside, after it put its
+// files folder in place but before the album file - leaves its folders marked. The next copy into that folder,
+// whatever its name, takes away everything the dead copy left and puts the files folder it set aside back, so that
+// the folder holds what it held before, byte for byte. Look-alikes the program did not make stay as they are: no
+// marker, an empty one, or a marker made for another folder (copied from the dead copy's).
+TEST_F(AlbumCopyTest, WhatAKilledCopyLeftIsUndoneByTheNextCopyIntoItsFolder)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString folder = QFileInfo(target).absolutePath();
+    const QString templateFile = folder + QStringLiteral("/基礎.qmt");
+    const QString next = folder + QStringLiteral("/Second.qma");
+    // Every file and folder below `folder` with the bytes of each file.
+    const auto contents = [&] {
+        QMap<QString, QByteArray> found;
+        QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            found.insert(QDir(folder).relativeFilePath(path),
+                         it.fileInfo().isDir() ? QByteArray("<folder>") : testsupport::readFile(path));
+        }
+        return found;
+    };
+    struct Row {
+        const char* point;
+        bool replacing;     // an album of the target's name is there
+        bool userTemplate; // the user template is made instead of a copy
+    };
+    const Row rows[] = {
+        {"copy.building", false, false}, {"copy.building", true, false}, {"copy.set-aside", true, false},
+        {"copy.placed", false, false},   {"copy.placed", true, false},   {"copy.building", false, true},
+        {"copy.placed", false, true},
+    };
+    album.CloseAlbum(); // the child holds it while it copies
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.point) + (row.replacing ? " replacing an album" : "")
+                     + (row.userTemplate ? " (user template)" : ""));
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        if (row.replacing) {
+            testsupport::writeFile(target, "the old album");
+            testsupport::writeFile(targetFiles() + QStringLiteral("Photo/P0000099.JPG"), "old photo");
+            testsupport::writeFile(targetFiles() + QStringLiteral("BackUp/20240401_100000/Copy.b00"), "old generation");
+            testsupport::writeFile(targetFiles() + QStringLiteral("Unclaimed/P0000120.JPG"), "rowless photo");
+        }
+        const QMap<QString, QByteArray> before = contents();
+        EXPECT_EQ(testsupport::runChildProcess(
+                      QStringLiteral("BackupChild.KilledAtAFaultPoint"),
+                      {{QString::fromLatin1(kKilledBackupAlbum), albumFile},
+                       {QString::fromLatin1(kKilledBackupPoint), QString::fromLatin1(row.point)},
+                       {QString::fromLatin1(kKilledBackupTarget), row.userTemplate ? templateFile : target}}),
+                  QStringLiteral("killed"));
+        ASSERT_NE(contents(), before);
+
+        // The look-alikes; the last two with markers made from one the dead copy left, but not for them.
+        const QMap<QString, QByteArray> left = contents();
+        QString foreign;
+        for (auto it = left.cbegin(); it != left.cend(); ++it)
+            if (it.key().endsWith(QLatin1Char('/') + kPartialCopyMarkerName))
+                foreign = QString::fromLatin1(it.value());
+        ASSERT_FALSE(foreign.isEmpty());
+        const QByteArray marker = kPartialCopyMarkerName.toUtf8();
+        const std::pair<QByteArray, QByteArray> lookAlikes[] = {
+            {"Mine.Files.old-abc12/Photo/P0000001.JPG", "mine"},
+            {"Blank.Files.old-q1/" + marker, QByteArray()},
+            {"Fake.Files.old-zz9/" + marker, QString(foreign).replace(QStringLiteral("copy "), QStringLiteral("aside ")).toLatin1()},
+            {"Lone.Files/" + marker, QString(foreign).replace(QStringLiteral("aside "), QStringLiteral("copy ")).toLatin1()},
+            {"Lone.Files/" + marker + "-Lone.qma", "an album file"},
+        };
+        for (const auto& [name, bytes] : lookAlikes)
+            testsupport::writeFile(folder + QLatin1Char('/') + QString::fromUtf8(name), bytes);
+        const QMap<QString, QByteArray> kept = contents();
+
+        // The next copy into the folder, under another name.
+        Album opened;
+        ASSERT_TRUE(reopen(opened, albumFile));
+        const CopyOutcome outcome = CopyAlbumFiles(albumFile, next, copyContext(&opened));
+        opened.CloseAlbum();
+        ASSERT_TRUE(outcome.ok);
+
+        QMap<QString, QByteArray> after = contents();
+        for (auto it = after.begin(); it != after.end();)
+            it = it.key().startsWith(QLatin1String("Second.")) ? after.erase(it) : std::next(it);
+        QMap<QString, QByteArray> expected = before;
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+            if (!it.key().startsWith(QLatin1String("Copy.")) && !it.key().startsWith(QString::fromUtf8("基礎.")))
+                expected.insert(it.key(), it.value());
+        ASSERT_EQ(after.keys(), expected.keys());
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(next));
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Second.Files/") + kPartialCopyMarkerName));
     }
 }
 

@@ -2,6 +2,7 @@
 // Two albums on disk for the import of another album: the other album, made, filled and closed again, and the open
 // album the import takes it into.
 #include "AlbumFileFixture.h"
+#include "OpenWrite.h"
 
 #include "album/AlbumImport.h"
 #include "album/AlbumStore.h"
@@ -92,6 +93,27 @@ protected:
         fill(other);
         ASSERT_TRUE(savePro(other, otherFile));
         other.CloseAlbum();
+    }
+
+    // Leaves the other album as a program killed in the middle of a write leaves it: its database part-written, and
+    // beside it the journal that undoes the write (hot), held by nobody.
+    void leaveOtherHalfWritten()
+    {
+        const QString database = AlbumDatabasePath(otherFile, false);
+        const QString journal = database + QStringLiteral("-journal");
+        QByteArray databaseBytes;
+        QByteArray journalBytes;
+        {
+            DbHandle writer;
+            ASSERT_TRUE(ConnectDB(database, writer));
+            beginLargeWrite(*writer, 100, 1000);
+            databaseBytes = testsupport::readFile(database);
+            journalBytes = testsupport::readFile(journal);
+            writer->exec(QStringLiteral("ROLLBACK"));
+        }
+        ASSERT_FALSE(journalBytes.isEmpty());
+        testsupport::writeFile(database, databaseBytes);
+        testsupport::writeFile(journal, journalBytes);
     }
 
     void makeOpen() { createOnDisk(open, albumFile); }

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 using namespace albumfile;
 
 namespace {
@@ -427,6 +429,86 @@ TEST_F(AlbumImportTest, AnAlbumWhoseFoldersAreLinksIsRefusedUnchanged)
     const AlbumImport::Result r = import(header());
     EXPECT_EQ(r.outcome, AlbumImport::Outcome::Imported) << r.error.toStdString();
     EXPECT_EQ(testsupport::readFile(filesFolderOf(albumFile) + QStringLiteral("Photo/P0000001.JPG")), "photo P0000001");
+}
+
+// Nor is the other album read through a journal that is not its own: a link at its name (to a file elsewhere, or
+// leading nowhere) or a folder there refuses the import before its database is attached, naming it; the album stays
+// unchanged, and so does the file a link leads to (nothing is made where it leads nowhere).
+TEST_F(AlbumImportTest, AnAlbumWhoseJournalIsNotItsOwnIsRefusedUnchanged)
+{
+    makeOther([this](Album& other) { addPhotoWithFiles(other, nullptr, {}); });
+    makeOpen();
+    const QStringList before = snapshot();
+    const QString journal = AlbumDatabasePath(otherFile, false) + QStringLiteral("-journal");
+    const QString elsewhere = state.dir() + QStringLiteral("/elsewhere.txt");
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"a link to a file elsewhere",
+         [&] {
+             testsupport::writeFile(elsewhere, QByteArray(4092, 'n'));
+             ASSERT_TRUE(QFile::link(elsewhere, journal));
+         }},
+        {"a link leading nowhere", [&] { ASSERT_TRUE(QFile::link(elsewhere, journal)); }},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(journal)); }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        QFile::remove(elsewhere);
+        make();
+        const bool outsideFile = QFileInfo::exists(elsewhere);
+        const QDateTime written = QFileInfo(elsewhere).lastModified();
+        seam.clear();
+        const AlbumImport::Result r = import(header());
+        EXPECT_EQ(r.outcome, AlbumImport::Outcome::Refused);
+        EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("データベースの作業ファイル") + journal
+                                            + QStringLiteral("がリンクか通常のファイルではないため、開けません。")});
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_FALSE(linked());
+        ASSERT_EQ(QFileInfo::exists(elsewhere), outsideFile);
+        if (outsideFile) {
+            EXPECT_EQ(testsupport::readFile(elsewhere), QByteArray(4092, 'n'));
+            EXPECT_EQ(QFileInfo(elsewhere).lastModified(), written);
+        }
+        QFile::remove(journal);
+        QDir(journal).removeRecursively();
+    }
+}
+
+// An album a killed program left half-written (its journal still to be played back) cannot be read by the import,
+// which only reads it: it is refused in the program's words, naming it, with both albums as they were. Opened once,
+// the album is whole again and is taken in.
+TEST_F(AlbumImportTest, AnAlbumLeftHalfWrittenIsRefusedUntilItIsOpenedOnce)
+{
+    makeOther([this](Album& other) { addPhotoWithFiles(other, nullptr, {}); });
+    leaveOtherHalfWritten();
+    ASSERT_FALSE(HasFatalFailure());
+    makeOpen();
+    const QStringList before = snapshot();
+    const QString database = AlbumDatabasePath(otherFile, false);
+    const QByteArray halfWritten = testsupport::readFile(database);
+    const QByteArray journal = testsupport::readFile(database + QStringLiteral("-journal"));
+
+    const AlbumImport::Result refused = import(header());
+    EXPECT_EQ(refused.outcome, AlbumImport::Outcome::Refused);
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("インポートするアルバム") + otherFile
+                                        + QStringLiteral("は正しく閉じられていないため、インポートできません。\r\n")
+                                        + QStringLiteral("そのアルバムを一度開いて修復してから、インポートしてください。")});
+    EXPECT_EQ(seam.messages().first().title, AlbumImport::RefusalTitle());
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(linked());
+    EXPECT_EQ(testsupport::readFile(database), halfWritten);
+    EXPECT_EQ(testsupport::readFile(database + QStringLiteral("-journal")), journal);
+
+    {
+        DbHandle opened;
+        ASSERT_TRUE(ConnectDB(database, opened, otherFile));
+        EXPECT_EQ(opened->scalar(QStringLiteral("SELECT count(*) FROM FOLDERT WHERE FolderNo >= 100")).toInt(), 0);
+    }
+    seam.clear();
+    const AlbumImport::Result taken = import(header());
+    EXPECT_EQ(taken.outcome, AlbumImport::Outcome::Imported) << taken.error.toStdString();
+    EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(taken.photos, 1);
+    EXPECT_EQ(taken.folders, 0);
 }
 
 // The other album is read only while it is attached: nothing the import's connection runs can change it.

@@ -17,16 +17,19 @@
 #include "common/StringFunctions.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -911,17 +914,20 @@ TEST_F(SessionTest, TheAlbumStaysLockedThroughEachOfItsCopies)
 
 // ---- Albums the program does not trust --------------------------------------------------------------------------------
 
-// A settings file in UTF-16, one of a newer program, and a database that is a link out of the album are each refused
-// with one message naming what is wrong, and nothing of the album is rewritten.
+// A settings file in UTF-16, one of a newer program, a database that is a link out of the album, and a side file of
+// the database (the journal a write goes through, and those of a database in write-ahead mode) that is anything but a
+// regular file of its own are each refused with one message naming what is wrong, and nothing of the album - nor the
+// file a link leads to - is rewritten, nor anything made where a link leads nowhere.
 TEST_F(SessionTest, AnAlbumThatCannotBeTrustedIsRefusedAndNotRewritten)
 {
     const QString outside = state.dir() + QStringLiteral("/外/other.db");
+    const QString elsewhere = state.dir() + QStringLiteral("/外/notes.txt");
     struct Case {
-        const char* name;
+        std::string name;
         std::function<void(const QString& file)> spoil;
         std::function<QString(const QString& file)> message;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"UTF-16",
          [](const QString& file) {
              const QString text = QString::fromUtf8(testsupport::readFile(file));
@@ -954,21 +960,62 @@ TEST_F(SessionTest, AnAlbumThatCannotBeTrustedIsRefusedAndNotRewritten)
                  + QStringLiteral("はアルバムの外を指すリンクのため、開けません。");
          }},
     };
+    const auto writeElsewhere = [&] { testsupport::writeFile(elsewhere, QByteArray(4092, 'n')); };
+    const std::pair<const char*, std::function<void(const QString& side)>> sides[] = {
+        {"a link to a file elsewhere",
+         [&](const QString& side) {
+             writeElsewhere();
+             ASSERT_TRUE(QFile::link(elsewhere, side));
+         }},
+        {"a link leading nowhere", [&](const QString& side) { ASSERT_TRUE(QFile::link(elsewhere, side)); }},
+        {"a folder", [](const QString& side) { ASSERT_TRUE(QDir().mkpath(side + QStringLiteral("/inside"))); }},
+        {"a second name of a file elsewhere",
+         [&](const QString& side) {
+             writeElsewhere();
+             ASSERT_EQ(::link(QFile::encodeName(elsewhere).constData(), QFile::encodeName(side).constData()), 0);
+         }},
+    };
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        for (const auto& [what, make] : sides) {
+            cases.push_back({std::string(suffix) + " as " + what,
+                             [suffix, make](const QString& file) {
+                                 make(AlbumDatabasePath(file, false) + QLatin1String(suffix));
+                             },
+                             [suffix](const QString& file) {
+                                 return QStringLiteral("データベースの作業ファイル") + AlbumDatabasePath(file, false)
+                                     + QLatin1String(suffix)
+                                     + QStringLiteral("がリンクか通常のファイルではないため、開けません。");
+                             }});
+        }
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(outside);
+        QDir(QFileInfo(outside).absolutePath()).removeRecursively();
         QDir(filesFolder(siteA)).removeRecursively();
         QFile::remove(siteA);
         madeAlbum(siteA);
         c.spoil(siteA);
         const QByteArray settings = testsupport::readFile(siteA);
         const QByteArray database = testsupport::readFile(AlbumDatabasePath(siteA, false));
+        QHash<QString, std::pair<QByteArray, QDateTime>> watched; // what lies outside the album, as it was
+        for (const QString& path : {outside, elsewhere}) {
+            if (QFileInfo::exists(path))
+                watched.insert(path, {testsupport::readFile(path), QFileInfo(path).lastModified()});
+        }
         EXPECT_EQ(open(siteA), Result::Failed);
         EXPECT_EQ(seam.texts(), QStringList{c.message(siteA)});
         EXPECT_FALSE(session.isOpen());
         EXPECT_EQ(testsupport::readFile(siteA), settings);
         EXPECT_EQ(testsupport::readFile(AlbumDatabasePath(siteA, false)), database);
         EXPECT_TRUE(generations(siteA).isEmpty());
+        for (const QString& path : {outside, elsewhere}) {
+            SCOPED_TRACE(path.toStdString());
+            ASSERT_EQ(QFileInfo::exists(path), watched.contains(path));
+            if (watched.contains(path)) {
+                EXPECT_EQ(testsupport::readFile(path), watched.value(path).first);
+                EXPECT_EQ(QFileInfo(path).lastModified(), watched.value(path).second);
+            }
+        }
         seam.clear();
     }
 }

@@ -1,6 +1,7 @@
 // The SQLCipher layer and the album's connection: exclusive open (also against another process), the password,
 // bound values, nested transactions, the engine's error numbers, linked tables and the template.
 #include "AlbumDatabaseFixture.h"
+#include "OpenWrite.h"
 
 #include "album/AlbumDatabaseFolders.h"
 #include "album/AlbumDatabaseKey.h"
@@ -72,13 +73,7 @@ TEST(SecondProcess, KilledWhileWriting)
     db->execute(QStringLiteral("INSERT INTO FOLDERT (FolderNo, FolderMei, FolderType, ParentNo, POrder) "
                                "VALUES (50, 'committed', 'User', -1, 50)"));
     if (!qEnvironmentVariableIsEmpty(kKilledWriterOpenVariable)) {
-        // A small cache: the changes reach the database file before the commit, as a large one's do.
-        db->exec(QStringLiteral("PRAGMA cache_size = 10"));
-        db->exec(QStringLiteral("BEGIN"));
-        for (int no = 100; no < 3000; ++no)
-            db->execute(QStringLiteral("INSERT INTO FOLDERT (FolderNo, FolderMei, FolderType, ParentNo, POrder) "
-                                       "VALUES (?, ?, 'User', -1, ?)"),
-                        {no, QString(200, QLatin1Char('x')), no});
+        beginLargeWrite(*db, 100, 3000);
         db->exec(QStringLiteral("DELETE FROM FOLDERT WHERE FolderNo = 50"));
     }
     std::raise(SIGKILL);
@@ -128,6 +123,40 @@ TEST_F(AlbumDatabaseTest, AKilledWriterLeavesNoJournalAfterTheNextOpen)
         EXPECT_FALSE(QFileInfo::exists(journal));
         EXPECT_EQ(GetRecordCount(db(), QStringLiteral("FOLDERT")), rows);
         connection.reset();
+    }
+}
+
+// The engine never opens the journal through a link, whenever the link came there (after the album was looked at): a
+// write that meets a link to a file elsewhere, or one leading nowhere, fails and leaves that file as it was (or
+// nothing made where the link leads); once the link is gone the write goes through.
+TEST_F(AlbumDatabaseTest, AWriteNeverGoesThroughALinkAtTheJournalsName)
+{
+    const QString journal = dbPath + QStringLiteral("-journal");
+    const QString elsewhere = state.dir() + QStringLiteral("/elsewhere.txt");
+    const qint32 rows = GetRecordCount(db(), QStringLiteral("FOLDERT"));
+    for (const bool leadsNowhere : {false, true}) {
+        SCOPED_TRACE(leadsNowhere ? "a link leading nowhere" : "a link to a file elsewhere");
+        connection.reset();
+        ASSERT_FALSE(QFileInfo::exists(journal));
+        ASSERT_TRUE(ConnectDB(dbPath, connection, albumFile));
+        QFile::remove(elsewhere);
+        if (!leadsNowhere)
+            testsupport::writeFile(elsewhere, QByteArray(4092, 'n'));
+        const QDateTime written = QFileInfo(elsewhere).lastModified();
+        ASSERT_TRUE(QFile::link(elsewhere, journal));
+
+        EXPECT_THROW(folder(60, QStringLiteral("through the link"), QStringLiteral("User"), -1, 60), DbError);
+        ASSERT_EQ(QFileInfo::exists(elsewhere), !leadsNowhere);
+        if (!leadsNowhere) {
+            EXPECT_EQ(testsupport::readFile(elsewhere), QByteArray(4092, 'n'));
+            EXPECT_EQ(QFileInfo(elsewhere).lastModified(), written);
+        }
+        EXPECT_EQ(GetRecordCount(db(), QStringLiteral("FOLDERT")), rows);
+
+        ASSERT_TRUE(QFile::remove(journal));
+        folder(60, QStringLiteral("own journal"), QStringLiteral("User"), -1, 60);
+        EXPECT_EQ(GetRecordCount(db(), QStringLiteral("FOLDERT")), rows + 1);
+        db().exec(QStringLiteral("DELETE FROM FOLDERT WHERE FolderNo = 60"));
     }
 }
 

@@ -453,4 +453,39 @@ TEST_F(CsvImport, AnAlbumAppearsWholeOrNotAtAll)
     EXPECT_TRUE(QFileInfo(AlbumDatabasePath(album, false)).isFile());
 }
 
+const char* kKilledRunAlbum = "PICTORUM_TEST_CSV_KILLED_ALBUM";
+
+// The child of the test below: converts the control file into the album it is given and is killed once the album's
+// files folder has taken its place, before the album file went beside it.
+TEST_F(CsvImport, RunKilledAsItsFolderTookItsPlace)
+{
+    if (qEnvironmentVariableIsEmpty(kKilledRunAlbum))
+        GTEST_SKIP() << "run by the killed-run test only";
+    album = qEnvironmentVariable(kKilledRunAlbum);
+    writeControl(goodLines());
+    ASSERT_TRUE(CheckCSVImportFile(control));
+    testsupport::killAtFaultPoint(QStringLiteral("copy.placed"));
+    convert();
+    ADD_FAILURE() << "not killed";
+}
+
+// A run killed between putting the album's files folder in place and the album file leaves no album but a marked
+// folder; the next run into that folder, for another album, takes it away.
+TEST_F(CsvImport, TheFolderOfAKilledRunGoesWithTheNextRun)
+{
+    const QString out = QFileInfo(album).absolutePath();
+    ASSERT_EQ(testsupport::runChildProcess(QStringLiteral("CsvImport.RunKilledAsItsFolderTookItsPlace"),
+                                           {{QString::fromLatin1(kKilledRunAlbum), album}}),
+              QStringLiteral("killed"));
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"site.Files"});
+
+    album = out + "/other.qma";
+    writeControl(goodLines());
+    ASSERT_TRUE(CheckCSVImportFile(control));
+    ASSERT_TRUE(convert());
+    QStringList found = QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    found.sort();
+    EXPECT_EQ(found, (QStringList{"other.Files", "other.qma"}));
+}
+
 } // namespace

@@ -25,12 +25,13 @@ struct WayOut {
     bool chooseFile;      // false: the dialog is cancelled
     bool databaseAway;    // the other album's database is not there
     int photos;           // taken in
+    bool halfWritten = false; // a killed program left the other album's database half-written
 };
 
 class AlbumImportWays : public AlbumImportCommand, public ::testing::WithParamInterface<WayOut> {};
 
 // The one message each way ends with; "" for none.
-QString expectedMessage(const WayOut& w)
+QString expectedMessage(const WayOut& w, const QString& otherFile)
 {
     using namespace AlbumImportTexts;
     const QString name = QLatin1String(w.name);
@@ -42,6 +43,8 @@ QString expectedMessage(const WayOut& w)
         return CustomerOnlyText();
     if (name == QLatin1String("no database"))
         return FailureText(QString()).chopped(1); // the description follows
+    if (name == QLatin1String("left half-written"))
+        return AlbumImport::UnclosedAlbumText(otherFile);
     return QString();
 }
 
@@ -50,6 +53,8 @@ TEST_P(AlbumImportWays, EndsWithItsOneMessage)
     const WayOut& w = GetParam();
     otherVersion = QLatin1String(w.version);
     makeOther([this](Album& other) { addPhotoWithFiles(other, nullptr, {}); });
+    if (w.halfWritten)
+        leaveOtherHalfWritten();
     open.setEditionCode(QLatin1String(w.edition));
     makeOpen();
     if (w.databaseAway)
@@ -63,7 +68,7 @@ TEST_P(AlbumImportWays, EndsWithItsOneMessage)
     EXPECT_EQ(seam.fileDialogs()[0].title, AlbumImportTexts::DialogTitle());
     EXPECT_EQ(seam.fileDialogs()[0].filter, QStringLiteral("Orvaneｱﾙﾊﾞﾑ (*.qma)"));
     EXPECT_EQ(toolWindowsClosed, 1);
-    const QString message = expectedMessage(w);
+    const QString message = expectedMessage(w, otherFile);
     if (message.isEmpty()) {
         EXPECT_TRUE(seam.texts().isEmpty());
     } else {
@@ -80,10 +85,12 @@ INSTANTIATE_TEST_SUITE_P(Ways, AlbumImportWays,
                                            WayOut{"taken", "15.0.0", "0", true, false, 1},
                                            WayOut{"old version", "13.0.0", "0", true, false, 0},
                                            WayOut{"customer edition", "15.0.0", "11", true, false, 0},
-                                           WayOut{"no database", "15.0.0", "0", true, true, 0}),
+                                           WayOut{"no database", "15.0.0", "0", true, true, 0},
+                                           WayOut{"left half-written", "15.0.0", "0", true, false, 0, true}),
                          [](const ::testing::TestParamInfo<WayOut>& info) {
                              std::string name = info.param.name;
                              std::replace(name.begin(), name.end(), ' ', '_');
+                             std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
 

@@ -1,7 +1,7 @@
 // Every CP932 text file the program writes decodes: one table of characters goes through each writer (the
 // attribute CSV, the box list, profiles, a master file and its list, the estimation link file, the data check's
-// result CSV, the mail data file of both senders, the standards order), the file is decoded strictly as code page
-// 932 and compared. The forms other systems type for JIS X 0208 cells are written as those cells; a character the
+// result CSV, the mail data file of both senders, the mail receiver's order file, the standards order), the file is
+// decoded strictly as code page 932 and compared. The forms other systems type for JIS X 0208 cells are written as those cells; a character the
 // code page lacks is written as "?" and named in the writer's message.
 #include "album/PhotoList.h"
 #include "album/PropertyList.h"
@@ -14,6 +14,7 @@
 #include "common/StringFunctions.h"
 #include "common/XmlDocument.h"
 #include "exchange/MailDataFile.h"
+#include "exchange/MailReceiver.h"
 #include "exchange/MailSettings.h"
 #include "exchange/PhotoMail.h"
 #include "exchange/UnsentMail.h"
@@ -246,6 +247,20 @@ TEST_P(Cp932Writers, EveryFileDecodesAndNamesWhatItLost)
         expectLossNamed(QStringLiteral("P0000001.JPG 写真タイトル"));
         if (unsentList)
             expectLossNamed(QStringLiteral("件名"));
+    }
+    {
+        SCOPED_TRACE("mail receiver's order file");
+        MailReceiver receiver(dir.filePath(QStringLiteral("data")), dir.path());
+        QByteArray order;
+        EXPECT_FALSE(receiver.Receive({QStringLiteral("pop.example.jp"), typed, QStringLiteral("c3RvcmVk")}, nullptr,
+                                      [&](const platform::OutsideLaunch& launch) {
+                                          order = testsupport::readFile(launch.arguments.value(0));
+                                          return false;
+                                      }));
+        const std::optional<QString> text = testsupport::strictlyDecoded(order, "CP932");
+        ASSERT_TRUE(text.has_value());
+        EXPECT_TRUE(text->contains(QStringLiteral("\r\nAccount,") + written + QStringLiteral("\r\n")));
+        expectLossNamed(QStringLiteral("Account"));
     }
     {
         SCOPED_TRACE("standards order");

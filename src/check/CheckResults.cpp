@@ -1,7 +1,9 @@
 #include "check/CheckResults.h"
 
 #include "album/Property.h"
+#include "common/Cp932Losses.h"
 #include "common/CsvText.h"
+#include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
 #include "platform/TextCodec.h"
 
@@ -56,24 +58,46 @@ void CheckResults::FillCheckSpr(const QString& documentName, const QString& seco
     append(std::move(row));
 }
 
-QString CheckResultsCsv(const QString& albumName, const CheckResults& results)
+QString CheckResultsCsv(const QString& albumName, const CheckResults& results, Cp932Losses* losses)
 {
     QStringList lines;
     lines << QStringLiteral("データチェック結果") << CsvField(albumName);
+    if (losses)
+        losses->note(QStringLiteral("アルバム名"), albumName);
+    const QStringList& headers = CheckResults::Headers();
     QStringList header;
-    for (const QString& h : CheckResults::Headers())
+    for (const QString& h : headers)
         header << CsvField(header.isEmpty() ? TrimSpaces(h) : h);
     lines << header.join(QLatin1Char(','));
-    for (const CheckResultRow& row : results.rows()) {
+    for (int r = 0; r < results.count(); ++r) {
         QStringList fields;
-        for (const QString& cell : row.cells)
-            fields << CsvField(TrimSpaces(cell));
+        for (const QString& cell : results.rows().at(r).cells) {
+            const QString text = TrimSpaces(cell);
+            if (losses)
+                losses->note(QStringLiteral("%1行目 ").arg(r + 1) + headers.value(fields.size()), text);
+            fields << CsvField(text);
+        }
         lines << fields.join(QLatin1Char(','));
     }
     return platform::joinCrLf(lines);
 }
 
-bool Spr2CSV(const QString& path, const QString& albumName, const CheckResults& results, QString* errorText)
+bool Spr2CSV(const QString& path, const QString& albumName, const CheckResults& results, QString* errorText,
+             Cp932Losses* losses)
 {
-    return platform::writeFileAtomic(path, platform::toCp932(CheckResultsCsv(albumName, results)), errorText);
+    return platform::writeFileAtomic(path, platform::toCp932(CheckResultsCsv(albumName, results, losses)), errorText);
+}
+
+bool OutputCheckResults(const QString& path, const QString& albumName, const CheckResults& results)
+{
+    QString error;
+    Cp932Losses losses;
+    if (!Spr2CSV(path, albumName, results, &error, &losses)) {
+        MsgBox(error + QStringLiteral(" 75 (Spr2CSV)"));
+        return false;
+    }
+    MsgBox(losses.appendedTo(QStringLiteral("チェック結果表を出力しました。"), path),
+           MB::OKOnly | (losses.isEmpty() ? MB::Information : MB::Exclamation),
+           QStringLiteral("チェック結果表　出力完了"));
+    return true;
 }

@@ -11,6 +11,7 @@
 
 #include <array>
 
+class Cp932Losses;
 class Property;
 
 // The kind text of photo rows of the results.
@@ -68,8 +69,15 @@ private:
 };
 
 // The text of the results file: "データチェック結果", the album name, the header line and one line per row, every
-// line ended by CR LF; the cells trimmed of half-width blanks (the first header too) and quoted where needed.
-QString CheckResultsCsv(const QString& albumName, const CheckResults& results);
+// line ended by CR LF; the cells trimmed of half-width blanks (the first header too) and quoted where needed. The
+// album name ("アルバム名") and every cell that code page 932 cannot hold whole are noted in `losses` (when given),
+// a cell by its grid row and header ("3行目 エラー内容").
+QString CheckResultsCsv(const QString& albumName, const CheckResults& results, Cp932Losses* losses = nullptr);
 // Spr2CSV: writes that text in code page 932, replacing the file only by the complete new one. False with the
 // reason in `errorText` when it cannot be written (the old file stays).
-bool Spr2CSV(const QString& path, const QString& albumName, const CheckResults& results, QString* errorText);
+bool Spr2CSV(const QString& path, const QString& albumName, const CheckResults& results, QString* errorText,
+             Cp932Losses* losses = nullptr);
+// The file output of the check window once its path is chosen: Spr2CSV, then "チェック結果表を出力しました。" (titled
+// "チェック結果表　出力完了") with the values written with a "?" named after it; when the file cannot be written,
+// the reason and " 75 (Spr2CSV)" instead. True when written.
+bool OutputCheckResults(const QString& path, const QString& albumName, const CheckResults& results);

@@ -292,12 +292,7 @@ void frm_Check::cmd_OutFile_Click()
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".csv");
     const Album* album = m_check->album();
-    QString error;
-    if (Spr2CSV(path, album ? album->Name() : QString(), m_check->results(), &error))
-        MsgBox(QStringLiteral("チェック結果表を出力しました。"), MB::OKOnly | MB::Information,
-               QStringLiteral("チェック結果表　出力完了"));
-    else
-        MsgBox(error + QStringLiteral(" 75 (Spr2CSV)"));
+    OutputCheckResults(path, album ? album->Name() : QString(), m_check->results());
 }
 
 void frm_Check::cmd_Print_Click()

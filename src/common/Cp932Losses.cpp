@@ -14,15 +14,12 @@ constexpr int kNamedValues = 5;
 
 void Cp932Losses::note(const QString& where, QStringView value)
 {
-    const QString lost = platform::charactersWithoutCp932(value);
+    const QStringList lost = platform::charactersWithoutCp932(value);
     if (lost.isEmpty())
         return;
     QStringList shown;
-    for (qsizetype i = 0; i < lost.size(); ++i) {
-        const qsizetype width = lost.at(i).isHighSurrogate() && i + 1 < lost.size() ? 2 : 1;
-        shown << QLatin1Char('\'') + ShownCharacter(QStringView(lost).mid(i, width)) + QLatin1Char('\'');
-        i += width - 1;
-    }
+    for (const QString& character : lost)
+        shown << QLatin1Char('\'') + ShownCharacter(character) + QLatin1Char('\'');
     m_entries << where + QStringLiteral("：") + shown.join(QLatin1Char(' '));
 }
 

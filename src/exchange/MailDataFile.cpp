@@ -1,6 +1,7 @@
 #include "exchange/MailDataFile.h"
 
 #include "common/MessageSeam.h"
+#include "exchange/MailDataWriter.h"
 #include "exchange/MailSettings.h"
 #include "platform/OutsidePrograms.h"
 #include "platform/Paths.h"
@@ -88,6 +89,15 @@ bool MailDataFile::create(const QByteArray& content, const QString& folder)
     m_folder = std::move(dir);
     m_path = path;
     m_error.clear();
+    return true;
+}
+
+bool MailDataFile::create(const MailDataWriter& writer, const QString& folder)
+{
+    if (!create(writer.bytes(), folder))
+        return false;
+    if (!writer.losses().isEmpty())
+        MsgBox(writer.losses().text(m_path), MB::OKOnly | MB::Exclamation);
     return true;
 }
 

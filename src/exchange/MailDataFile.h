@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class MailDataWriter;
 class QTemporaryDir;
 class QWidget;
 
@@ -43,6 +44,9 @@ public:
     // Makes the private folder (owner only) inside `folder` (MailFolder() when empty) and creates "PostwickData.dat"
     // in it, exclusively, with `content`. False with the reason in errorText(); no file is left then.
     bool create(const QByteArray& content, const QString& folder = QString());
+    // The same with the lines of `writer`; once the file is there, the lines it holds with a "?" are named in one
+    // message.
+    bool create(const MailDataWriter& writer, const QString& folder = QString());
     QString errorText() const { return m_error; }
     // The data file's path ("" before create).
     const QString& path() const { return m_path; }

@@ -29,8 +29,10 @@ QString line(const QString& name, const QString& value)
 
 MailDataWriter::MailDataWriter(MailDataForm form, const QString& subject) : m_form(form)
 {
-    if (form == MailDataForm::Customer)
+    if (form == MailDataForm::Customer) {
         m_lines << QStringLiteral("件名：") + field(subject);
+        m_losses.note(QStringLiteral("件名"), m_lines.last());
+    }
 }
 
 QString MailDataWriter::DrawingNumber(const QString& key)
@@ -68,6 +70,8 @@ bool MailDataWriter::addPhoto(const Photo& photo, const DraftList* drafts, const
                 lines << line(p->key(), p->text());
         }
     }
+    for (const QString& l : std::as_const(lines))
+        m_losses.note(photo.PhotoFileName() + QLatin1Char(' ') + l.section(QLatin1Char('\t'), 0, 0), l);
     m_lines << lines;
     return true;
 }

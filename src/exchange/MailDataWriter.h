@@ -7,7 +7,9 @@
 // Customer form: "件名：" and the subject first; per photo its file, its reference drawings ("DraftFullPath" and the
 // drawing attribute's three digits) and every attribute, "伝送状態" with the state the photo is sent with.
 // Standard form: per photo its file and its attributes that are visible and essential or locked; no subject, no
-// drawings.
+// drawings. A line that code page 932 cannot hold whole is noted (losses()) under its name and the photo's file.
+#include "common/Cp932Losses.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -29,6 +31,8 @@ public:
 
     // The lines so far.
     const QStringList& lines() const { return m_lines; }
+    // The lines so far that the file holds with a "?" ("件名", "<photo file> <name>").
+    const Cp932Losses& losses() const { return m_losses; }
     // The file's content: every line in CP932 followed by CR LF.
     QByteArray bytes() const;
 
@@ -38,4 +42,5 @@ public:
 private:
     MailDataForm m_form;
     QStringList m_lines;
+    Cp932Losses m_losses;
 };

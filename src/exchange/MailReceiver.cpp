@@ -2,6 +2,7 @@
 
 #include "album/ImportSource.h"
 #include "album/RecMail.h"
+#include "common/Cp932Losses.h"
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
 #include "exchange/MailDataFile.h"
@@ -66,7 +67,7 @@ MailReceiver::MailReceiver(const QString& dataFolder, const QString& mailFolder)
 {
 }
 
-QByteArray MailReceiver::OrderFile(const ReceiveAccount& account, const QString& workFolder)
+QByteArray MailReceiver::OrderFile(const ReceiveAccount& account, const QString& workFolder, Cp932Losses* losses)
 {
     const QStringList lines = {
         QStringLiteral("Server,") + account.popServer,
@@ -75,6 +76,9 @@ QByteArray MailReceiver::OrderFile(const ReceiveAccount& account, const QString&
         QStringLiteral("MessageDir,") + QDir::toNativeSeparators(workFolder),
         QStringLiteral("ResultList,") + kResultListName,
     };
+    if (losses)
+        for (const QString& line : lines)
+            losses->note(line.section(QLatin1Char(','), 0, 0), line);
     return platform::toCp932(platform::joinCrLf(lines));
 }
 
@@ -95,8 +99,11 @@ bool MailReceiver::Receive(const ReceiveAccount& account, QWidget* parent, const
         return failed(QStringLiteral("フォルダを作成できません: ") + QDir::toNativeSeparators(work));
     const QString orderPath = privateFolder->filePath(kOrderFileName);
     QString reason;
-    if (!WriteNewMailFile(orderPath, OrderFile(account, work), &reason))
+    Cp932Losses losses;
+    if (!WriteNewMailFile(orderPath, OrderFile(account, work, &losses), &reason))
         return failed(reason);
+    if (!losses.isEmpty())
+        MsgBox(losses.text(orderPath), MB::OKOnly | MB::Exclamation);
 
     const platform::OutsideLaunch launch = platform::MailReceiverLaunch(orderPath);
     bool started = true;

@@ -15,6 +15,7 @@
 
 #include <functional>
 
+class Cp932Losses;
 class QWidget;
 
 // The account the receiver fetches from: the POP server, the user and the password as stored (enciphered).
@@ -33,14 +34,17 @@ public:
     // is made (MailFolder() when empty).
     explicit MailReceiver(const QString& dataFolder, const QString& mailFolder = QString());
 
-    // The five lines of the order file, CP932 with CR LF.
-    static QByteArray OrderFile(const ReceiveAccount& account, const QString& workFolder);
+    // The five lines of the order file, CP932 with CR LF; a line the code page cannot hold whole is noted in
+    // `losses` (when given) under its name.
+    static QByteArray OrderFile(const ReceiveAccount& account, const QString& workFolder,
+                                Cp932Losses* losses = nullptr);
 
-    // Writes the order file, runs the receiver (the wait window when `run` is empty), deletes the order file and
-    // stores every message of the result list. False after "Command_ToolReceiveMail" and the reason when the
-    // private folder or the order file cannot be made (the receiver is not run then), false when the receiver
-    // could not be started (its wait window says why; nothing is stored), and false when the result list is there
-    // but refused (not a regular file, too large).
+    // Writes the order file (a value written with a "?" is named in a message before the receiver runs), runs the
+    // receiver (the wait window when `run` is empty), deletes the order file and stores every message of the
+    // result list. False after "Command_ToolReceiveMail" and the reason when the private folder or the order file
+    // cannot be made (the receiver is not run then), false when the receiver could not be started (its wait window
+    // says why; nothing is stored), and false when the result list is there but refused (not a regular file, too
+    // large).
     bool Receive(const ReceiveAccount& account, QWidget* parent, const Runner& run = {});
 
     // Stores the message of one result-list line (the text before the first "*" is its folder) in the mail store

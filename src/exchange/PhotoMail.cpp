@@ -67,7 +67,7 @@ PhotoMailOutcome SendPhotoMail(const PhotoMailContext& context, const QList<Phot
         }
     }
     MailDataFile file;
-    if (!file.create(writer.bytes(), context.mailFolder)) {
+    if (!file.create(writer, context.mailFolder)) {
         MsgBox(file.errorText() + QLatin1Char(' ') + context.routine, MB::OKOnly | MB::Exclamation);
         return PhotoMailOutcome::Refused;
     }

@@ -75,7 +75,7 @@ Outcome Send(const SendContext& context, const QStringList& keys)
         chosen << photo;
     }
     MailDataFile file;
-    if (!file.create(writer.bytes(), context.mailFolder)) {
+    if (!file.create(writer, context.mailFolder)) {
         MsgBox(QStringLiteral("cmdSend_Click") + file.errorText(), MB::OKOnly | MB::Exclamation);
         return Outcome::Refused;
     }

@@ -51,6 +51,23 @@ bool holdsExchangedControl(const QByteArray& bytes)
     return false;
 }
 
+// Decodes bytes that hold none of those control characters. The converter gives U+001A for a byte that is no
+// character (0x80, 0xA0, 0xFD-0xFF, a first byte without a valid second one), and keeps a first byte that ends the
+// bytes for a next call: both become U+FFFD. As no such control reaches the converter, every U+001A it gives is one
+// of those bytes.
+QString decodeRun(QByteArrayView bytes)
+{
+    QStringDecoder& decoder = cp932Decoder();
+    QString out = decoder.decode(bytes);
+    // A line feed is never a second byte: a first byte left waiting comes out as U+001A before it.
+    QString rest = decoder.decode(QByteArrayView("\n", 1));
+    rest.chop(1);
+    out += rest;
+    if (out.contains(QChar(0x1A)))
+        out.replace(QChar(0x1A), QChar::ReplacementCharacter);
+    return out;
+}
+
 // Decodes bytes that hold one of those control characters: each as itself, the runs between them through the
 // converter.
 QString decodeKeepingAscii(const QByteArray& bytes)
@@ -60,7 +77,7 @@ QString decodeKeepingAscii(const QByteArray& bytes)
     for (qsizetype i = 0; i <= bytes.size(); ++i) {
         if (i < bytes.size() && !(bytes[i] == 0x1A || bytes[i] == 0x1C || bytes[i] == 0x7F))
             continue;
-        out += cp932Decoder().decode(QByteArrayView(bytes).sliced(start, i - start));
+        out += decodeRun(QByteArrayView(bytes).sliced(start, i - start));
         if (i < bytes.size())
             out += QChar(char16_t(bytes[i]));
         start = i + 1;
@@ -85,7 +102,7 @@ QStringList linesOf(QString text)
 
 QString fromCp932(const QByteArray& bytes)
 {
-    return holdsExchangedControl(bytes) ? decodeKeepingAscii(bytes) : cp932Decoder().decode(bytes);
+    return holdsExchangedControl(bytes) ? decodeKeepingAscii(bytes) : decodeRun(bytes);
 }
 
 std::span<const Cp932JisForm> cp932JisForms()
@@ -104,6 +121,18 @@ std::span<const Cp932JisForm> cp932JisForms()
 
 namespace {
 
+// Characters the converter writes with the code of another character, which is what the bytes read back as:
+// U+F86F as 0x8782, the code of "№". The code page has no form of their own for them.
+constexpr char16_t kWrittenAsAnother[] = {u'\uF86F'};
+
+bool holdsWrittenAsAnother(QStringView text)
+{
+    for (const char16_t c : kWrittenAsAnother)
+        if (text.contains(QChar(c)))
+            return true;
+    return false;
+}
+
 // The CP932 bytes of one character (a surrogate pair counts as one); empty when the code page has none.
 QByteArray encodeOne(QStringView one)
 {
@@ -111,7 +140,9 @@ QByteArray encodeOne(QStringView one)
     if (one.size() == 1 && c < 0x80)
         return QByteArray(1, char(c));
     if (one.size() > 1 || QChar::isSurrogate(c))
-        return {}; // the code page holds nothing beyond the basic plane
+        return {}; // the code page holds nothing beyond the basic plane, nor half of a pair
+    if (holdsWrittenAsAnother(one))
+        return {};
     for (const Cp932JisForm& form : cp932JisForms())
         if (form.character == c)
             return QByteArray(1, char(form.code >> 8)) + char(form.code & 0xFF);
@@ -133,12 +164,15 @@ void forEachCharacter(QStringView text, Each each)
     }
 }
 
-// The whole text in one pass when the converter takes it as it is, otherwise character by character.
+// The whole text in one pass when the converter takes it as it is, otherwise character by character. The
+// converter keeps a first half of a pair that ends the text for a next call, without an error: such a text goes
+// character by character too, as does one with a character written as another.
 QByteArray encodeCp932(QStringView text, bool* lossless)
 {
     QStringEncoder& whole = cp932Encoder();
     QByteArray all = whole.encode(text);
-    if (!whole.hasError() && !holdsExchangedControl(all)) {
+    const bool endsInPair = !text.isEmpty() && text.back().isHighSurrogate();
+    if (!whole.hasError() && !endsInPair && !holdsExchangedControl(all) && !holdsWrittenAsAnother(text)) {
         if (lossless)
             *lossless = true;
         return all;
@@ -174,16 +208,16 @@ bool isCp932Encodable(const QString& text)
     return ok;
 }
 
-QString charactersWithoutCp932(QStringView text)
+QStringList charactersWithoutCp932(QStringView text)
 {
     bool lossless = true;
     encodeCp932(text, &lossless);
     if (lossless)
         return {};
-    QString lost;
+    QStringList lost;
     forEachCharacter(text, [&](QStringView one, char32_t) {
         if (encodeOne(one).isEmpty() && !lost.contains(one))
-            lost += one;
+            lost << one.toString();
     });
     return lost;
 }

@@ -12,16 +12,19 @@
 
 namespace platform {
 
-// Decodes CP932 bytes. Invalid sequences become U+FFFD.
+// Decodes CP932 bytes. A byte or sequence that is no character of the code page (0x80, 0xA0, 0xFD-0xFF, a first
+// byte without its second) becomes U+FFFD.
 QString fromCp932(const QByteArray& bytes);
 // Encodes to CP932: every ASCII character as itself, the characters of the JIS X 0208 cells that other systems
 // type with other code points (cp932JisForms) as the code of their cell, and a character the code page has no
-// form for as "?", so that the bytes always decode. `lossless` is set false when such a "?" was written.
+// form for as "?" (half of a surrogate pair too, and U+F86F, which converters write as the code of "№"), so that
+// the bytes always decode, and decode to what was written. `lossless` is set false when such a "?" was written.
 QByteArray toCp932(const QString& text, bool* lossless = nullptr);
 // True when every character of `text` has a CP932 form (toCp932 writes no "?").
 bool isCp932Encodable(const QString& text);
-// The characters of `text` that toCp932 writes as "?", each once in the order met; "" when there are none.
-QString charactersWithoutCp932(QStringView text);
+// The characters of `text` that toCp932 writes as "?" (a surrogate pair as one, half of a pair alone), each once in
+// the order met; empty when there are none.
+QStringList charactersWithoutCp932(QStringView text);
 
 // A character that Unicode mappings other than code page 932 give to a JIS X 0208 cell (the wave dash U+301C
 // where code page 932 has the full-width tilde U+FF5E, U+2016, U+2212, U+2014, U+00A2, U+00A3, U+00AC), and the

@@ -41,7 +41,7 @@ constexpr Margins kMargins{0.6, 0.75};
 // The photo sheet prints in landscape, one page wide: its print area ends with the column that holds the right
 // pictures' right edge (the places and the picture box are fixed), and its narrow margins let a page of the sheet
 // (two rows of entries, up to its page break) fill the paper: the sheet prints at 72 % and its 13-point texts at 9.4
-// points.
+// points. That holds as the spreadsheet programs give the columns the widths they are made with (kDefaultFont).
 constexpr double kPhotoSheetRight =
     DigestLayout::kRightPicture + DigestLayout::kPictureWidthCm * mdl_ConvWord::kPointsPerCm;
 constexpr int kPhotoSheetColumns = int(kPhotoSheetRight / kCellPoints) + 1;
@@ -67,6 +67,15 @@ static_assert((DigestLayout::kPageStep + kCellPoints) * kPhotoSheetPercent / 100
 // The face of the texts (through the prints' substitution) and its font family (3, as the Japanese Gothic faces).
 const QString kDigestFontName = QStringLiteral("ＭＳ Ｐゴシック");
 constexpr uint8_t kGothicFamily = 3;
+// The workbook's default face. A spreadsheet program counts a column's stored width in digits of that face: one
+// program in whole pixels of its widest digit, another in the digit's own width. The library's widths are counted in
+// digits of 7 pixels (5.25 points); the monospaced Japanese Gothic the set-up installs has digits of half an em,
+// 5.25 points at 10.5 points, so that both count the widths the sheets are made with.
+const QString kDefaultFontName = QStringLiteral("ＭＳ ゴシック");
+constexpr double kDefaultFontPoints = 10.5;
+// The library marks the rows' height as set (not to be worked out again from the default face) only when it is not
+// its own default of 15 points: the photo sheet's rows are given 15 points and this much more.
+constexpr double kSetRowMark = 1e-6;
 // The cover: columns A and B hold the title, C to T are narrow; it prints rows 1 to 48 on one page.
 constexpr double kCoverTitleColumnWidth = 18;
 constexpr double kCoverColumnWidth = 4;
@@ -166,6 +175,16 @@ lxw_format* japaneseFormat(lxw_workbook* book, double size = 11, bool bold = fal
     return format;
 }
 
+// The default face of `book` (its first format, the one the cells without a format of their own take).
+void setDefaultFont(lxw_workbook* book)
+{
+    lxw_format* normal = STAILQ_FIRST(book->formats);
+    format_set_font_name(normal, utf8(SubstituteFontFamily(kDefaultFontName)).constData());
+    format_set_font_size(normal, kDefaultFontPoints);
+    format_set_font_family(normal, kGothicFamily);
+    format_set_font_scheme(normal, "");
+}
+
 // The page set-up of a sheet: the paper, its orientation, the margins, one page wide (and as many high as needed,
 // or one high), the print area of `lastRow` × `lastColumn` cells (0-based, inclusive).
 void setUpPage(lxw_worksheet* sheet, bool landscape, bool onePageHigh, lxw_row_t lastRow, lxw_col_t lastColumn,
@@ -251,7 +270,7 @@ bool writePhotos(lxw_workbook* book, lxw_worksheet* sheet, const DigestWorkbookD
                  const QList<DigestLayout::Place>& places, QString* errorText)
 {
     worksheet_set_column_pixels(sheet, 0, kPhotoSheetColumns - 1, kCellPixels, japaneseFormat(book));
-    worksheet_set_default_row(sheet, kCellPoints, LXW_FALSE);
+    worksheet_set_default_row(sheet, kCellPoints + kSetRowMark, LXW_FALSE);
 
     lxw_format* text = japaneseFormat(book, kPhotoTextPoints);
     format_set_text_wrap(text);
@@ -329,6 +348,7 @@ bool WriteDigestWorkbook(const QString& path, const DigestWorkbookData& data, QS
             *errorText = QStringLiteral("ワークブックを作成できません。");
         return false;
     }
+    setDefaultFont(workbook.book);
     lxw_worksheet* cover = workbook_add_worksheet(workbook.book, "表紙");
     lxw_worksheet* contents = workbook_add_worksheet(workbook.book, "目次");
     lxw_worksheet* photos = workbook_add_worksheet(workbook.book, "写真");

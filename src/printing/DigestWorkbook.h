@@ -10,7 +10,9 @@
 // ranges wide enough for them), the contents upright with each entry's text and page number side by side, the photos
 // in landscape with a page of the sheet on a sheet of paper and their texts printed at 9 points or more; each has its
 // print area. Texts are set in the Japanese face the prints use (not the library's default
-// face, which has no Japanese), so that a spreadsheet program shows them in a Japanese face.
+// face, which has no Japanese), so that a spreadsheet program shows them in a Japanese face. The workbook's default
+// face, by whose digits the programs count the columns' widths, is a Japanese face the set-up installs, so that the
+// programs give the columns the same widths; the photo sheet's rows have their height set.
 #include <QByteArray>
 #include <QList>
 #include <QSize>

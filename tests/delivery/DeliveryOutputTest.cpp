@@ -2,6 +2,7 @@
 // JPEG files as they were, other pictures converted upright with their Exif date and placed by their converted
 // size, Shift_JIS that a reader without code page 932 takes, and an export that can be stopped without leaving
 // anything that looks like a delivery.
+#include "common/FileFunctions.h"
 #include "common/ImageMetadata.h"
 #include "common/ProgressState.h"
 #include "delivery/DeliveryExport.h"
@@ -405,13 +406,20 @@ struct FaultGuard {
     ~FaultGuard() { delivery::setDeliveryFault({}); }
 };
 
+// The error of a row whose write is not answered by the seam but made, into a full device.
+constexpr int kFullDevice = -1;
+
 struct WriteFailureCase {
     const char* name;
     const char* standard;
     const char* file; // the first write whose path matches this fails, and the first message names it
-    int error;
+    int error;        // the error the seam answers, or kFullDevice
     const char* reason;
     bool styleSheet = false;
+    // With kFullDevice: the file the first message names (the album's photo that could not be copied), and the
+    // writes still made after the failure (a photo copy's failure is learnt once the copies are waited for).
+    const char* named = nullptr;
+    const char* after = nullptr;
 };
 
 void PrintTo(const WriteFailureCase& c, std::ostream* os)
@@ -425,6 +433,8 @@ class WriteFailure : public DeliveryOutput, public ::testing::WithParamInterface
 // writes, then again with the N-th write failing as it would on a full medium: the export ends as one whose photo
 // could not be copied. No disk folder and no index file is left, nothing is written after the failure, the first
 // message names the file and the reason, and the last says that the export failed and names the folders removed.
+// A row of kFullDevice is not answered by the seam: its file is made a link to /dev/full just before the export
+// writes it, so the write itself fails with the system's "no space left".
 TEST_P(WriteFailure, LeavesNoDiskFolderAndSaysWhy)
 {
     const WriteFailureCase& c = GetParam();
@@ -440,7 +450,12 @@ TEST_P(WriteFailure, LeavesNoDiskFolderAndSaysWhy)
         if (access != delivery::DeliveryAccess::Write)
             return 0;
         writes << path;
-        return int(writes.size()) == failAt ? c.error : 0;
+        if (int(writes.size()) != failAt)
+            return 0;
+        if (c.error != kFullDevice)
+            return c.error;
+        EXPECT_TRUE(QFile::link(QStringLiteral("/dev/full"), path)) << path.toStdString();
+        return 0;
     });
 
     ASSERT_EQ(exportAsTheDialog(works, c.styleSheet), DeliveryExport::Outcome::Close);
@@ -457,12 +472,15 @@ TEST_P(WriteFailure, LeavesNoDiskFolderAndSaysWhy)
     seam.clear();
     writes.clear();
     EXPECT_EQ(exportAsTheDialog(works, c.styleSheet), DeliveryExport::Outcome::Close);
-    EXPECT_EQ(writes.size(), failAt) << "written after the failure: "
-                                     << writes.mid(failAt).join(QLatin1Char(' ')).toStdString();
+    const QRegularExpression after(QString::fromUtf8(c.after ? c.after : "^$"));
+    const QStringList later = writes.mid(failAt);
+    EXPECT_TRUE(std::all_of(later.begin(), later.end(), [&](const QString& w) { return after.match(w).hasMatch(); }))
+        << "written after the failure: " << later.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(QDir(delivery()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     ASSERT_EQ(seam.messages().size(), 2) << messages();
     const QString why = seam.texts().first();
-    EXPECT_TRUE(failing.match(why).hasMatch()) << why.toStdString();
+    EXPECT_TRUE(QRegularExpression(QString::fromUtf8(c.named ? c.named : c.file)).match(why).hasMatch())
+        << why.toStdString();
     EXPECT_TRUE(why.contains(QString::fromUtf8(c.reason))) << why.toStdString();
     if (c.error == EIO) // the system's own word for what went wrong
         EXPECT_TRUE(why.contains(QString::fromLocal8Bit(std::strerror(EIO)))) << why.toStdString();
@@ -483,8 +501,13 @@ INSTANTIATE_TEST_SUITE_P(
                          "/disk1/PHOTO/PHOTO05\\.XSL", EDQUOT, "出力先の空き容量が足りません。", true},
         WriteFailureCase{"PhotoXmlOnDisk2", "国土交通省 デジタル写真管理情報基準 H28年3月版",
                          "/disk2/PHOTO/PHOTO\\.XML", ENOSPC, "出力先の空き容量が足りません。"},
+        WriteFailureCase{"IndexOnDisk1", "国土交通省 デジタル写真管理情報基準 H28年3月版", "/disk1/INDEX_C\\.XML",
+                         ENOSPC, "出力先の空き容量が足りません。"},
         WriteFailureCase{"IndexOnDisk3", "国土交通省 デジタル写真管理情報基準 H28年3月版", "/disk3/INDEX_C\\.XML",
                          ENOSPC, "出力先の空き容量が足りません。"},
+        WriteFailureCase{"PhotoOnAFullDevice", "国土交通省 デジタル写真管理情報基準 H28年3月版",
+                         "/disk3/PHOTO/PIC/P0000005\\.JPG", kFullDevice, "出力先の空き容量が足りません。", false,
+                         "P0000005\\.JPG : ", "/納品/\\.PHOTO\\.XML\\.\\w+$"},
         WriteFailureCase{"IndexDtdOnDisk3", "国土交通省 デジタル写真管理情報基準 H28年3月版",
                          "/disk3/INDE_C05\\.DTD", EIO, "ファイルを保存できません。"},
         WriteFailureCase{"TextPhotoXmlOnDisk2", "国土交通省 デジタル写真管理情報基準 Ｈ１４年７月版",
@@ -492,6 +515,20 @@ INSTANTIATE_TEST_SUITE_P(
         WriteFailureCase{"TextDtdOnDisk3", "国土交通省 デジタル写真管理情報基準 Ｈ１４年７月版",
                          "/disk3/PHOTO/PHOTO02\\.DTD", EIO, "ファイルを保存できません。"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The account of a file written whole (the PHOTO.XML, index and DTD files) when its device is full for real: a
+// buffered write that the device refuses reads as the full medium.
+TEST(FullDevice, AWriteItRefusesReadsAsAFullMedium)
+{
+    QFile device(QStringLiteral("/dev/full"));
+    ASSERT_TRUE(device.open(QIODevice::WriteOnly));
+    errno = 0;
+    const bool written = device.write(QByteArray(1 << 16, 'x')) == (1 << 16) && device.flush();
+    const int error = errno;
+    EXPECT_FALSE(written);
+    const FileWriteFailure failure = FileWriteFailureOf(device, error);
+    EXPECT_EQ(delivery::WriteFailureReason(failure.deviceFull, failure.text), delivery::kMediumFullText);
+}
 
 // ---- A photo that cannot be read ---------------------------------------------------------------------------
 

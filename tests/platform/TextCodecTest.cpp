@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -35,28 +36,105 @@ TEST(TextCodec, ReportsCharactersWithoutCp932Form)
 // "?" (never bytes that do not decode), named by charactersWithoutCp932.
 TEST(TextCodec, EveryTextEncodesToBytesThatDecode)
 {
+    const QChar high(0xD842); // the first half of 𠮷
+    const QChar low(0xDFB7);  // its second half
     const struct {
-        const char* text;
+        QString text;
         QByteArray bytes;
-        const char* lost;
+        QStringList lost;
     } cases[] = {
-        {"a\x7f\x1a\x1c~\\", QByteArray("a\x7f\x1a\x1c~\\"), ""},
-        {"\u301C\u2016\u2212\u00A2\u00A3\u00AC\u2014", QByteArray("\x81\x60\x81\x61\x81\x7C\x81\x91\x81\x92\x81\xCA\x81\x5C"), ""},
-        {"\uFF5E\u2225\uFF0D", QByteArray("\x81\x60\x81\x61\x81\x7C"), ""},
-        {"caf\u00E9", QByteArray("caf?"), "\u00E9"},
-        {"\U0001F600\u00E9\U0001F600\u9AD9", QByteArray("??\?") + platform::toCp932(QStringLiteral("髙")), "\U0001F600\u00E9"},
+        {QString::fromUtf8("a\x7f\x1a\x1c~\\"), QByteArray("a\x7f\x1a\x1c~\\"), {}},
+        {QString::fromUtf8("\u301C\u2016\u2212\u00A2\u00A3\u00AC\u2014"),
+         QByteArray("\x81\x60\x81\x61\x81\x7C\x81\x91\x81\x92\x81\xCA\x81\x5C"), {}},
+        {QString::fromUtf8("\uFF5E\u2225\uFF0D"), QByteArray("\x81\x60\x81\x61\x81\x7C"), {}},
+        {QString::fromUtf8("caf\u00E9"), QByteArray("caf?"), {QString::fromUtf8("\u00E9")}},
+        {QString::fromUtf8("\U0001F600\u00E9\U0001F600\u9AD9"), QByteArray("??\?") + platform::toCp932(QStringLiteral("髙")),
+         {QString::fromUtf8("\U0001F600"), QString::fromUtf8("\u00E9")}},
+        // A value cut after the first half of a pair: the half is no character of the code page.
+        {QStringLiteral("野家") + high, platform::toCp932(QStringLiteral("野家")) + '?', {QString(high)}},
+        {QStringLiteral("a") + high + QStringLiteral("b"), QByteArray("a?b"), {QString(high)}},
+        // Halves apart stay apart, and a half is not the pair it belongs to.
+        {QString(high) + QStringLiteral("x") + low + QString::fromUtf8("\U00020BB7") + high,
+         QByteArray("?x??\?"), {QString(high), QString(low), QString::fromUtf8("\U00020BB7")}},
+        // U+F86F has no form of its own: the converter's 0x8782 is "№".
+        {QString::fromUtf8("No\uF86F1"), QByteArray("No?1"), {QString::fromUtf8("\uF86F")}},
+        {QString::fromUtf8("\u2116"), QByteArray("\x87\x82"), {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(c.text.toStdString());
         bool lossless = false;
-        EXPECT_EQ(platform::toCp932(text, &lossless), c.bytes);
-        EXPECT_EQ(lossless, *c.lost == '\0');
-        EXPECT_EQ(platform::isCp932Encodable(text), *c.lost == '\0');
-        EXPECT_EQ(platform::charactersWithoutCp932(text), QString::fromUtf8(c.lost));
+        EXPECT_EQ(platform::toCp932(c.text, &lossless), c.bytes);
+        EXPECT_EQ(lossless, c.lost.isEmpty());
+        EXPECT_EQ(platform::isCp932Encodable(c.text), c.lost.isEmpty());
+        EXPECT_EQ(platform::charactersWithoutCp932(c.text), c.lost);
     }
     // What was written with the three controls reads back as written.
     EXPECT_EQ(platform::fromCp932(QByteArray("a\x7f\x1a\x1c\x82\xa0")), QString::fromUtf8("a\x7f\x1a\x1cあ"));
+}
+
+// Every character of the basic plane, alone and all together, is written as bytes that read back as itself (or, for
+// the forms other systems type for a JIS X 0208 cell, as the code page's character of that cell), or as "?" and
+// named.
+TEST(TextCodec, EveryCharacterReadsBackAsWrittenOrIsNamed)
+{
+    QHash<char16_t, quint16> cells;
+    for (const platform::Cp932JisForm& form : platform::cp932JisForms())
+        cells.insert(form.character, form.code);
+    QString all;
+    QString allBack;
+    QStringList unnamed;
+    QStringList wrong;
+    for (uint u = 0; u <= 0xFFFF; ++u) {
+        const QString one = QString(QChar(char16_t(u)));
+        bool lossless = false;
+        const QByteArray bytes = platform::toCp932(one, &lossless);
+        const QString back = platform::fromCp932(bytes);
+        const QString code = QStringLiteral("U+%1").arg(u, 4, 16, QLatin1Char('0'));
+        if (!lossless) {
+            if (bytes != "?" || platform::charactersWithoutCp932(one) != QStringList{one})
+                unnamed << code;
+            continue;
+        }
+        const bool cell = cells.contains(char16_t(u))
+            && bytes == QByteArray(1, char(cells[char16_t(u)] >> 8)) + char(cells[char16_t(u)] & 0xFF);
+        if (back != one && !cell)
+            wrong << code + QStringLiteral(" ") + QString::fromLatin1(bytes.toHex()) + QStringLiteral(" ") + back;
+        all += one;
+        allBack += back;
+    }
+    EXPECT_EQ(wrong, QStringList());
+    EXPECT_EQ(unnamed, QStringList());
+    // The whole text in one pass writes what the characters one by one write.
+    bool lossless = false;
+    EXPECT_EQ(platform::fromCp932(platform::toCp932(all, &lossless)), allBack);
+    EXPECT_TRUE(lossless);
+}
+
+// A byte that is no character of the code page, or a first byte without a valid second one, reads as U+FFFD; the
+// control characters the converter's table exchanges read as themselves around it.
+TEST(TextCodec, BytesThatAreNoCharacterReadAsReplacement)
+{
+    const QChar r = QChar::ReplacementCharacter;
+    const struct {
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {QByteArray("a\x80" "b"), QStringLiteral("a") + r + QStringLiteral("b")},
+        {QByteArray("\xA0"), QString(r)},
+        {QByteArray("\xFD\xFE\xFF"), QString(3, r)},
+        {QByteArray("\x1a\x80\x7f"), QStringLiteral("\x1a") + r + QStringLiteral("\x7f")},
+        {QByteArray("\x81\x20z"), QString(r) + QStringLiteral(" z")},   // no valid second byte
+        {QByteArray("\x82\xa0\x82"), QStringLiteral("あ") + r},       // the last character cut
+        {QByteArray("\x82\xa0\x82\x1a"), QStringLiteral("あ") + r + QStringLiteral("\x1a")},
+        {QByteArray("\x85\x40"), QString(r)},                           // a code no character has
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.toHex().toStdString());
+        EXPECT_EQ(platform::fromCp932(c.bytes), c.text);
+    }
+    // A cut character does not reach into the next text read.
+    EXPECT_EQ(platform::fromCp932(QByteArray("\x82")), QString(r));
+    EXPECT_EQ(platform::fromCp932(QByteArray("\xa0")), QString(r));
 }
 
 // Delivery XML: JIS X 0208 (and ASCII, half-width katakana) as bytes; what code page 932 adds as hexadecimal

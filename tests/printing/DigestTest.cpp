@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPageSize>
 #include <QPushButton>
+#include <QRawFont>
 
 #include <gtest/gtest.h>
 
@@ -134,17 +135,35 @@ public:
             .text();
     }
 
-    // The width of column `column` (0-based) of sheet `sheet` in points, as a spreadsheet program turns the stored
-    // width (characters of the default face's digit, 7 pixels) into pixels; a column not listed has the default
-    // width of 64 pixels.
-    double columnPoints(int sheet, int column) const
+    // How a spreadsheet program turns a column's stored width, counted in digits of the workbook's default face,
+    // into points: in whole pixels of the face's widest digit (rounded to a pixel), or by the digit's own width.
+    enum class WidthRule { WholePixels, DigitWidth };
+
+    // The default face (the first font of the styles) and its size in points.
+    std::pair<QString, double> defaultFace() const
+    {
+        const XmlNode font = xml(QStringLiteral("xl/styles.xml"))
+                                 .selectSingleNode(QStringLiteral("//*[local-name()='fonts']/*[local-name()='font']"));
+        const auto value = [&font](const char* child) {
+            return font.selectSingleNode(QStringLiteral("*[local-name()='%1']").arg(QLatin1String(child)))
+                .attribute(QStringLiteral("val"));
+        };
+        return {value("name"), value("sz").toDouble()};
+    }
+
+    // The width of column `column` (0-based) of sheet `sheet` in points by `rule`, the default face's widest digit
+    // being `digitPoints` wide; a column not listed has the default width of 64 pixels.
+    double columnPoints(int sheet, int column, WidthRule rule, double digitPoints) const
     {
         for (const XmlNode& c : this->sheet(sheet).selectNodes(QStringLiteral("//*[local-name()='col']"))) {
             if (column + 1 < c.attribute(QStringLiteral("min")).toInt()
                 || column + 1 > c.attribute(QStringLiteral("max")).toInt())
                 continue;
             const double width = c.attribute(QStringLiteral("width")).toDouble();
-            return std::trunc((256 * width + std::trunc(128.0 / 7)) / 256 * 7) * 0.75;
+            if (rule == WidthRule::DigitWidth)
+                return width * digitPoints;
+            const double digit = std::round(digitPoints / 0.75);
+            return std::trunc((256 * width + std::trunc(128.0 / digit)) / 256 * digit) * 0.75;
         }
         return 64 * 0.75;
     }
@@ -421,9 +440,11 @@ TEST_F(DigestAlbumTest, SheetsPrintOnA4)
 }
 
 // The photo sheet printed one page wide on its paper: the scale is the paper's width within the margins over the
-// print area's width (the sum of its columns), at most 1, in whole percent as a spreadsheet program sets it. At that
-// scale the text blocks print at 9 points or more, a page of the sheet (up to its page break) fits the paper's
-// height within the margins, and the print area holds the right pictures.
+// print area's width (the sum of its columns), at most 1, in whole percent as a spreadsheet program sets it. The
+// columns' widths follow the workbook's default face, which must be one the set-up installs (its digits are measured
+// here), by either rule the spreadsheet programs have. By both, the text blocks print at 9 points or more, a page of
+// the sheet (up to its page break) fits the paper's height within the margins (its rows of a height set, not worked
+// out from the face), and the print area holds the right pictures.
 TEST_F(DigestAlbumTest, PhotoSheetPrintsReadable)
 {
     const Workbook book(madeWorkbook(6, 400, 300));
@@ -438,30 +459,47 @@ TEST_F(DigestAlbumTest, PhotoSheetPrintsReadable)
     const double printableWidth = paper.width() - margin("left") - margin("right");
     const double printableHeight = paper.height() - margin("top") - margin("bottom");
 
+    // The default face's widest digit, in points, as the installed face has it.
+    const auto [faceName, faceSize] = book.defaultFace();
+    QFont face(faceName);
+    face.setHintingPreference(QFont::PreferNoHinting);
+    QRawFont raw = QRawFont::fromFont(face);
+    ASSERT_EQ(raw.familyName(), faceName) << "the workbook's default face is not installed";
+    raw.setPixelSize(faceSize);
+    double digitPoints = 0;
+    for (const QPointF& advance : raw.advancesForGlyphIndexes(raw.glyphIndexesForString(QStringLiteral("0123456789"))))
+        digitPoints = std::max(digitPoints, advance.x());
+
     // The print area "'写真'!$A$1:$<column>$<row>".
     const QString area = book.printArea(3);
     ASSERT_TRUE(area.startsWith(QStringLiteral("'写真'!$A$1:$"))) << qPrintable(area);
     int lastColumn = 0;
     for (const QChar ch : area.section(QLatin1Char('$'), 3, 3))
         lastColumn = lastColumn * 26 + (ch.unicode() - 'A' + 1);
-    double areaWidth = 0;
-    for (int column = 0; column < lastColumn; ++column)
-        areaWidth += book.columnPoints(3, column);
-    const double scale = std::floor(std::min(1.0, printableWidth / areaWidth) * 100) / 100;
-
     const double text = book.fontSize(3, QStringLiteral("A3"));
-    EXPECT_GE(text * scale, 9.0) << text << " pt at " << scale;
     EXPECT_EQ(book.fontSize(3, QStringLiteral("AL3")), text);
-    // Every page, up to its page break or the print area's end, fits the paper's height; the rows are 15 points.
+    ASSERT_EQ(book.sheetAttribute(3, "sheetFormatPr", "customHeight"), QStringLiteral("1"));
+    const double rowPoints = book.sheetAttribute(3, "sheetFormatPr", "defaultRowHeight").toDouble();
+    EXPECT_NEAR(rowPoints, 15, 0.001);
     QList<int> breaks;
     for (const XmlNode& b : book.sheet(3).selectNodes(QStringLiteral("//*[local-name()='brk']")))
         breaks << b.attribute(QStringLiteral("id")).toInt();
     ASSERT_EQ(breaks.size(), 1);
     breaks << area.section(QLatin1Char('$'), 4, 4).toInt();
-    for (qsizetype i = 0; i < breaks.size(); ++i)
-        EXPECT_LE((breaks[i] - (i > 0 ? breaks[i - 1] : 0)) * 15 * scale, printableHeight) << i;
-    for (const Workbook::Picture& p : book.pictures())
-        EXPECT_LE(p.at.x() + mdl_ConvWord::CmToPoint(float(p.cm.width())), areaWidth);
+
+    for (const auto rule : {Workbook::WidthRule::WholePixels, Workbook::WidthRule::DigitWidth}) {
+        SCOPED_TRACE(rule == Workbook::WidthRule::WholePixels ? "whole pixels" : "digit width");
+        double areaWidth = 0;
+        for (int column = 0; column < lastColumn; ++column)
+            areaWidth += book.columnPoints(3, column, rule, digitPoints);
+        const double scale = std::floor(std::min(1.0, printableWidth / areaWidth) * 100) / 100;
+        EXPECT_GE(text * scale, 9.0) << text << " pt at " << scale << ", digit " << digitPoints << " pt";
+        // Every page, up to its page break or the print area's end, fits the paper's height.
+        for (qsizetype i = 0; i < breaks.size(); ++i)
+            EXPECT_LE((breaks[i] - (i > 0 ? breaks[i - 1] : 0)) * rowPoints * scale, printableHeight) << i;
+        for (const Workbook::Picture& p : book.pictures())
+            EXPECT_LE(p.at.x() + mdl_ConvWord::CmToPoint(float(p.cm.width())), areaWidth);
+    }
 }
 
 // With no attribute chosen a text block shows the entry number only; a general album has no title in A1.

@@ -97,6 +97,10 @@ SampleLayout SampleWithExample(const SampleLayout& l, int width, int exampleWidt
 {
     if (l.pane2Width >= exampleWidth)
         return l;
+    const int shared = l.pane0Width + l.pane2Width;
+    exampleWidth = std::min(exampleWidth, shared - std::max(kMinPaneWidth, shared / 3));
+    if (l.pane2Width >= exampleWidth)
+        return l;
     int splitter2 = std::max(2 * kMinPaneWidth + kSplitterWidth, width - kRightGap - exampleWidth - kSplitterWidth);
     splitter2 = std::min(splitter2, l.splitter2Left);
     int splitter1 = std::min(l.splitter1Left, splitter2 - kSplitterWidth - l.pane1Width);

@@ -80,7 +80,8 @@ SampleLayout SampleResized(int width);
 SampleLayout SampleLaidOut(int width, int splitter1Left, int splitter2Left);
 // The layout `l` of a strip `width` wide with the example pane at least `exampleWidth` wide where the strip has the
 // room: splitter 2 moves left, and splitter 1 with it when the format pane would go below its width; each pane
-// keeps at least 400. A layout whose example pane is wide enough is kept as it is.
+// keeps at least 400, and the description a third of the room it shares with the example (a longer example is
+// wrapped). A layout whose example pane is wide enough is kept as it is.
 SampleLayout SampleWithExample(const SampleLayout& l, int width, int exampleWidth);
 // Where splitter 1 may go: at least 400 from the left and 400 before splitter 2.
 int ClampSplitter1(int left, int splitter2Left);

@@ -10,6 +10,7 @@
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/ShownImage.h"
 #include "common/StringFunctions.h"
 #include "platform/OutsideFile.h"
 #include "platform/Paths.h"
@@ -27,7 +28,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -46,13 +46,10 @@ constexpr int kLensSide = 200;
 constexpr int kLensZoom = 300;
 constexpr int kDraftCols = 6;
 
+// The picture of `path` upright, decoded at `scaled` (its shown size when none is given).
 QImage readImage(const QString& path, const QSize& scaled = QSize())
 {
-    QImageReader reader(NativePath(path));
-    reader.setAutoTransform(true);
-    if (scaled.isValid())
-        reader.setScaledSize(scaled);
-    return reader.read();
+    return ReadShownImage(path, [&scaled](const QSize&) { return scaled; });
 }
 
 QStringList localPaths(const QMimeData* data)
@@ -375,12 +372,13 @@ PhotoPropertyUI::ViewImage PhotoPropertyUI::decodeForView(const QString& path, c
 {
     ViewImage result;
     result.path = path;
-    QImageReader reader(NativePath(path));
-    reader.setAutoTransform(true);
-    result.size = reader.size();
-    result.fitZoom = PhotoProperty::FitZoom(result.size, view);
-    const QSize fitted = result.size.isValid() ? result.size * (result.fitZoom / 100.0) : QSize();
-    result.image = readImage(path, fitted.isValid() && fitted.width() < result.size.width() ? fitted : QSize());
+    // Fitted on the size the photo shows at, turned upright.
+    result.image = ReadShownImage(path, [&result, &view](const QSize& shown) {
+        result.size = shown;
+        result.fitZoom = PhotoProperty::FitZoom(shown, view);
+        const QSize fitted = shown * (result.fitZoom / 100.0);
+        return fitted.width() < shown.width() ? fitted : QSize();
+    });
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QResizeEvent>
 
 #include <algorithm>
 
@@ -30,7 +31,7 @@ Sample::Sample(QWidget* parent)
     };
     ocxSpliter1 = splitter("ocxSpliter1");
     ocxSpliter2 = splitter("ocxSpliter2");
-    setMinimumHeight(twips::toPixels(600));
+    setMinimumHeight(twips::toPixels(kLeastHeight));
 }
 
 QFont Sample::Samp_LblFont0() const
@@ -95,19 +96,15 @@ void Sample::SetSample(const QVariant& text)
 
 void Sample::fitExample()
 {
-    // The example ("例：2016-04-01") has no place to break: its pane is made as wide as its longest line.
+    // The example ("例：2016-04-01") may have no place to break: its pane is made as wide as its longest line, as far
+    // as the description keeps its share (a longer example wraps, and the strip grows to hold it).
     const QLabel* pane = ocxLabel[2];
     int widest = 0;
     for (const QString& line : pane->text().split(QLatin1Char('\n')))
         widest = std::max(widest, pane->fontMetrics().horizontalAdvance(line));
-    if (widest == 0)
-        return;
     const QMargins margins = pane->contentsMargins();
     const int needed = widest + margins.left() + margins.right() + 2 * pane->margin() + pane->fontMetrics().averageCharWidth();
-    const SampleLayout fitted = SampleWithExample(m_layout, widthTwips(), twips::fromPixels(needed) + 1);
-    if (fitted.splitter2Left == m_layout.splitter2Left && fitted.splitter1Left == m_layout.splitter1Left)
-        return;
-    m_layout = fitted;
+    m_layout = SampleWithExample(m_userLayout, widthTwips(), twips::fromPixels(needed) + 1);
     place();
 }
 
@@ -119,8 +116,12 @@ int Sample::widthTwips() const
 void Sample::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_layout = SampleResized(widthTwips());
-    place();
+    // Only a new width lays the panes out anew; a new height (the strip fitted to its texts) keeps them.
+    if (event->size().width() == event->oldSize().width()) {
+        place();
+        return;
+    }
+    m_userLayout = SampleResized(widthTwips());
     fitExample();
 }
 
@@ -135,6 +136,19 @@ void Sample::place()
     put(ocxLabel[1], m_layout.pane1Left, m_layout.pane1Width);
     put(ocxSpliter2, m_layout.splitter2Left, kSplitterWidth);
     put(ocxLabel[2], m_layout.pane2Left, m_layout.pane2Width);
+    fitHeight();
+}
+
+void Sample::fitHeight()
+{
+    // As high as the longest of the wrapped texts, so that no pane cuts its text.
+    int needed = twips::toPixels(kLeastHeight);
+    for (const QLabel* pane : ocxLabel) {
+        if (!pane->text().isEmpty() && pane->width() > 0)
+            needed = std::max(needed, pane->heightForWidth(pane->width()));
+    }
+    if (needed != minimumHeight())
+        setMinimumHeight(needed);
 }
 
 bool Sample::eventFilter(QObject* watched, QEvent* event)
@@ -162,6 +176,7 @@ bool Sample::eventFilter(QObject* watched, QEvent* event)
         else
             s2 = ClampSplitter2(s2 + offset, s1, widthTwips());
         m_layout = SampleLaidOut(widthTwips(), s1, s2);
+        m_userLayout = m_layout;
         place();
         return true;
     }

@@ -44,16 +44,21 @@ protected:
 
 private:
     void setCaption(int pane, const QString& text);
+    // Puts the panes where the layout says and fits the strip's height to them.
     void place();
-    // Widens the example pane to its text where the strip has the room.
+    // The user's layout with the example pane widened to its text where the strip has the room.
     void fitExample();
+    // Makes the strip as high as its panes' wrapped texts need, at least 600 twips.
+    void fitHeight();
     int widthTwips() const;
 
     QLabel* ocxLabel[3] = {};
     QString m_captions[3];
     QFrame* ocxSpliter1 = nullptr;
     QFrame* ocxSpliter2 = nullptr;
-    AttributeEditor::SampleLayout m_layout;
+    static constexpr int kLeastHeight = 600; // twips
+    AttributeEditor::SampleLayout m_layout;     // as the panes lie now
+    AttributeEditor::SampleLayout m_userLayout; // as the strip's width or the user's splitters put them
     QFrame* m_dragging = nullptr;
     int m_dragX = 0;
 };

@@ -106,6 +106,8 @@ ScriptedMessageSeam::~ScriptedMessageSeam()
 MsgResult ScriptedMessageSeam::message(const MessageRequest& request)
 {
     m_messages << request;
+    if (m_watch)
+        m_watch(request);
     if (!m_answers.isEmpty())
         return m_answers.takeFirst();
     return defaultAnswer(request.style);

@@ -182,6 +182,8 @@ public:
     void answerChoice(std::optional<int> index) { m_choiceAnswers << index; }
     // The text typed into the next input box; nothing cancels it.
     void answerInput(const std::optional<QString>& text) { m_inputAnswers << text; }
+    // Runs `look` on every message as it is asked, before it is answered: what stands while the box shows.
+    void watchMessages(std::function<void(const MessageRequest&)> look) { m_watch = std::move(look); }
 
     MsgResult message(const MessageRequest& request) override;
     QStringList openFiles(const FileDialogRequest& request, int* filterIndex = nullptr) override;
@@ -227,5 +229,6 @@ private:
     QList<ItemChoiceRequest> m_choices;
     QList<std::optional<QString>> m_inputAnswers;
     QList<InputRequest> m_inputs;
+    std::function<void(const MessageRequest&)> m_watch;
     MessageSeam* m_previous = nullptr;
 };

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QSet>
 #include <QTransform>
 
 namespace {
@@ -31,14 +32,33 @@ Transformations transformationOf(int orientation)
     }
 }
 
+// The Exif orientation of what the reader reads: its file, or the bytes of its buffer.
+int orientationOf(const QImageReader& reader)
+{
+    if (!reader.fileName().isEmpty())
+        return ReadExifOrientation(reader.fileName());
+    if (const auto* buffer = qobject_cast<const QBuffer*>(reader.device()))
+        return ReadExifOrientation(buffer->data().constData(), buffer->data().size());
+    return 1;
+}
+
+// Containers that hold no Exif data, whose orientation is not looked for (the thumbnail files are BMPs, read in
+// their hundreds).
+bool holdsNoExif(const QByteArray& format)
+{
+    static const QSet<QByteArray> formats = {"bmp", "cur", "gif", "ico", "pbm", "pgm", "ppm",
+                                             "svg", "svgz", "tga", "wbmp", "xbm", "xpm"};
+    return formats.contains(format);
+}
+
 // What the reader leaves undone: it applies the Exif orientation of the formats whose reader knows it (JPEG, TIFF)
 // and of no other, so a PNG carrying one (an eXIf chunk) would come out sideways. Those take the orientation the
 // metadata reader finds, applied after decoding; the reader's own is never applied twice.
-Transformations leftToApply(QImageReader& reader, const std::function<int()>& orientation)
+Transformations leftToApply(QImageReader& reader)
 {
-    if (reader.supportsOption(QImageIOHandler::ImageTransformation))
+    if (reader.supportsOption(QImageIOHandler::ImageTransformation) || holdsNoExif(reader.format()))
         return QImageIOHandler::TransformationNone;
-    return transformationOf(orientation());
+    return transformationOf(orientationOf(reader));
 }
 
 // The image turned as `t` says: mirrored first, then turned a quarter clockwise, as the reader does it.
@@ -53,21 +73,45 @@ QImage applied(QImage image, Transformations t)
     return image;
 }
 
-QSize shownSize(QImageReader& reader, const std::function<int()>& orientation)
+QSize shownSize(QImageReader& reader)
 {
     reader.setAutoTransform(true);
-    const Transformations extra = leftToApply(reader, orientation);
+    const Transformations extra = leftToApply(reader);
     const QSize stored = reader.size();
     if (!stored.isValid())
         return reader.canRead() ? applied(reader.read(), extra).size() : QSize();
     return turned(reader.transformation() | extra) ? stored.transposed() : stored;
 }
 
-QImage readShown(QImageReader& reader, const std::function<int()>& orientation,
-                 const std::function<QSize(const QSize& shownSize)>& sizeFor, QString* errorText)
+} // namespace
+
+QSize ShownImageSize(const QString& path)
+{
+    QImageReader reader(NativePath(path));
+    return shownSize(reader);
+}
+
+QImage ReadShownImage(const QString& path, const std::function<QSize(const QSize& shownSize)>& sizeFor,
+                      QString* errorText)
+{
+    QImageReader reader(NativePath(path));
+    return ReadShownImage(reader, sizeFor, errorText);
+}
+
+QImage ReadShownImage(const QByteArray& encoded, const std::function<QSize(const QSize& shownSize)>& sizeFor)
+{
+    QBuffer buffer;
+    buffer.setData(encoded);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return ReadShownImage(reader, sizeFor, nullptr);
+}
+
+QImage ReadShownImage(QImageReader& reader, const std::function<QSize(const QSize& shownSize)>& sizeFor,
+                      QString* errorText)
 {
     reader.setAutoTransform(true);
-    const Transformations extra = leftToApply(reader, orientation);
+    const Transformations extra = leftToApply(reader);
     const auto done = [&](QImage image) {
         if (image.isNull() && errorText)
             *errorText = reader.errorString();
@@ -93,31 +137,4 @@ QImage readShown(QImageReader& reader, const std::function<int()>& orientation,
         reader.setQuality(100); // smooth reduction after the decoder's own scaling
     }
     return done(applied(reader.read(), extra));
-}
-
-} // namespace
-
-QSize ShownImageSize(const QString& path)
-{
-    const QString native = NativePath(path);
-    QImageReader reader(native);
-    return shownSize(reader, [&native] { return ReadExifOrientation(native); });
-}
-
-QImage ReadShownImage(const QString& path, const std::function<QSize(const QSize& shownSize)>& sizeFor,
-                      QString* errorText)
-{
-    const QString native = NativePath(path);
-    QImageReader reader(native);
-    return readShown(reader, [&native] { return ReadExifOrientation(native); }, sizeFor, errorText);
-}
-
-QImage ReadShownImage(const QByteArray& encoded, const std::function<QSize(const QSize& shownSize)>& sizeFor)
-{
-    QBuffer buffer;
-    buffer.setData(encoded);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return readShown(
-        reader, [&encoded] { return ReadExifOrientation(encoded.constData(), encoded.size()); }, sizeFor, nullptr);
 }

@@ -1,13 +1,17 @@
 #pragma once
 // Image files as they are shown: with their Exif orientation applied whatever their container (a photo taken
-// upright shows upright, as its thumbnail does; a PNG's eXIf chunk counts as a JPEG's Exif segment does), read at the size they are needed at. The size alone comes from the file's header; a decode asks
-// the decoder for the reduced size directly, so a camera JPEG is decoded at a fraction of its size, never whole.
+// upright shows upright, as its thumbnail does; a PNG's eXIf chunk counts as a JPEG's Exif segment does), read at
+// the size they are needed at. Every picture a window shows, prints or makes from a photo file is read here. The
+// size alone comes from the file's header; a decode asks the decoder for the reduced size directly, so a camera JPEG
+// is decoded at a fraction of its size, never whole.
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
 
 #include <functional>
+
+class QImageReader;
 
 // The pixel size of the image file as shown; invalid when the file cannot be read. A path with "\" or in another
 // case than on disk is found (NativePath).
@@ -19,3 +23,8 @@ QImage ReadShownImage(const QString& path, const std::function<QSize(const QSize
                       QString* errorText = nullptr);
 // The same for an image held in memory (the encoded bytes of a file).
 QImage ReadShownImage(const QByteArray& encoded, const std::function<QSize(const QSize& shownSize)>& sizeFor);
+// The same through a reader its caller has set up (a device of its own, the format decided from the content, an
+// allocation limit) and asks more of than the picture (its format, its error). The reader reads a file, or a
+// QBuffer, where the orientation is looked for too.
+QImage ReadShownImage(QImageReader& reader, const std::function<QSize(const QSize& shownSize)>& sizeFor,
+                      QString* errorText = nullptr);

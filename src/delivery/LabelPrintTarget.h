@@ -31,6 +31,10 @@ public:
     bool EndDocument();
     // True while a job is open.
     bool jobOpen() const { return m_jobOpen; }
+    // The run has ended its last job and is about to say it is done: what was printed is put where it belongs (a
+    // PDF file printed in place of a printer into the place of the chosen file). False, after its own message,
+    // when it cannot be; the run then does not say it is done.
+    virtual bool Deliver() { return true; }
 
 protected:
     virtual bool StartJob() = 0;

@@ -189,6 +189,11 @@ bool PreviewLabel(LabelCanvas& canvas, const QString& kind, const XmlNode& eleme
     return true;
 }
 
+QString LabelDocumentTitle(const QString& albumName)
+{
+    return (QStringLiteral("Orvane 納品媒体ラベル ") + albumName).trimmed();
+}
+
 std::optional<int> MediaTotal(const LabelItems& items, int programNo)
 {
     const int row = items.find(CountRowName(programNo));

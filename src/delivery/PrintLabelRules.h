@@ -45,6 +45,10 @@ bool SameLabelValues(const XmlNode& a, const XmlNode& b);
 // False when an outline could not be drawn (its message shown; the preview stops there). Nothing for another kind.
 bool PreviewLabel(LabelCanvas& canvas, const QString& kind, const XmlNode& elements, const LabelItems& items);
 
+// The title of the labels' print document (the PDF's title, the job's name in the printer's queue): "Orvane
+// 納品媒体ラベル" and the album's name.
+QString LabelDocumentTitle(const QString& albumName);
+
 // The media count of the count row: its value as a whole number above 0; nothing when there is no such row or
 // its value is empty, not a number or not above 0.
 std::optional<int> MediaTotal(const LabelItems& items, int programNo);

@@ -2,12 +2,15 @@
 
 #include "delivery/mdl_PrintLabel.h"
 
+#include "common/MessageSeam.h"
+#include "ui/PdfPrinter.h"
+
 #include <QPageLayout>
 #include <QPrinter>
 
 #include <cmath>
 
-PrinterLabelTarget::PrinterLabelTarget(QPrinter& printer) : m_printer(printer) {}
+PrinterLabelTarget::PrinterLabelTarget(QPrinter& printer, PdfStandIn* pdf) : m_printer(printer), m_pdf(pdf) {}
 
 PrinterLabelTarget::~PrinterLabelTarget()
 {
@@ -37,6 +40,14 @@ QPointF PrinterLabelTarget::Offsets() const
 QString PrinterLabelTarget::PrinterName() const
 {
     return m_printer.printerName();
+}
+
+bool PrinterLabelTarget::Deliver()
+{
+    if (!m_pdf || m_pdf->commit())
+        return true;
+    MsgBox(kPdfFileFailedText + QLatin1Char('\r') + m_pdf->fileName(), MB::OKOnly | MB::Critical);
+    return false;
 }
 
 bool PrinterLabelTarget::StartJob()

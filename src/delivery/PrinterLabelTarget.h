@@ -8,12 +8,14 @@
 
 #include <optional>
 
+class PdfStandIn;
 class QPrinter;
 
 class PrinterLabelTarget : public LabelPrintTarget {
 public:
-    // `printer` (not owned) must outlive the target.
-    explicit PrinterLabelTarget(QPrinter& printer);
+    // `printer` (not owned) must outlive the target; so must `pdf`, the PDF output standing in for the printer when
+    // there is one, whose file is put in its place when the run delivers.
+    explicit PrinterLabelTarget(QPrinter& printer, PdfStandIn* pdf = nullptr);
     ~PrinterLabelTarget() override;
 
     // Set_Printer: A4 portrait, one copy.
@@ -21,6 +23,8 @@ public:
     // The printable area's left and top margins in whole millimetres, as centimetres.
     QPointF Offsets() const override;
     QString PrinterName() const override;
+    // The PDF file in the place of the chosen one; "PDFファイルを保存できませんでした。" and the file when it cannot be.
+    bool Deliver() override;
 
     // An offset of `millimetres` cut to whole millimetres, in centimetres (4.9 mm gives 0.4 cm).
     static double OffsetCm(double millimetres);
@@ -33,6 +37,7 @@ protected:
 
 private:
     QPrinter& m_printer;
+    PdfStandIn* m_pdf = nullptr;
     QPainter m_painter;
     std::optional<PainterLabelCanvas> m_canvas;
 };

@@ -269,6 +269,7 @@ void frm_PrintLabel::cmd_Print_Click()
     if (!positionFile.isEmpty())
         request.positionFile = LabelPositionFolder() + QLatin1Char('/') + positionFile;
     request.oneByOne = optPrint[0]->isChecked();
+    m_printer->setDocName(PrintLabelRules::LabelDocumentTitle(m_album ? m_album->Name() : QString()));
     if (m_target) {
         PrintLabelRules::Print(*m_target, request);
         return;
@@ -282,9 +283,8 @@ void frm_PrintLabel::cmd_Print_Click()
         return;
     if (pdf.active())
         request.oneByOne = false;
-    PrinterLabelTarget target(*m_printer);
-    if (PrintLabelRules::Print(target, request) == LabelRunResult::Printed && !pdf.commit())
-        MsgBox(kPdfFileFailedText + QLatin1Char('\r') + pdf.fileName(), MB::OKOnly | MB::Critical);
+    PrinterLabelTarget target(*m_printer, &pdf);
+    PrintLabelRules::Print(target, request);
 }
 
 void frm_PrintLabel::cmd_CDLayout_Click()

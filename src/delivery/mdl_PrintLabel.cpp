@@ -714,6 +714,9 @@ LabelCanvas* BeginPrintedLabel(LabelPrintTarget& printer)
 LabelRunResult FinishLabelRun(LabelPrintTarget& printer)
 {
     printer.EndDocument();
+    // Done is said once the labels are where the user finds them.
+    if (!printer.Deliver())
+        return LabelRunResult::Failed;
     MsgBox(QStringLiteral("印刷を終了しました"), MB::OKOnly | MB::Information, QStringLiteral("印刷終了"));
     return LabelRunResult::Printed;
 }

@@ -135,5 +135,6 @@ bool AskNextLabelPage(int page, bool finalPeriod);
 // The canvas of the next label (LabelPrintTarget::BeginLabel); null after the message "印刷を開始できませんでした。"
 // when the printer refuses the job.
 LabelCanvas* BeginPrintedLabel(LabelPrintTarget& printer);
-// Ends the run's job and shows "印刷を終了しました".
+// Ends the run's job, delivers what was printed (LabelPrintTarget::Deliver) and then shows "印刷を終了しました";
+// Failed, without that message, when it cannot be delivered.
 LabelRunResult FinishLabelRun(LabelPrintTarget& printer);

@@ -1,10 +1,10 @@
 #include "exchange/fBoard.h"
 
+#include "common/ShownImage.h"
 #include "common/Twips.h"
 #include "ui/FormHelpers.h"
 
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -102,11 +102,10 @@ int fBoard::Load_Image(const QString& file)
     if (!BlackboardImage::CheckImageFile(file))
         return -1;
     Clear_Image();
-    QImageReader reader(file);
-    reader.setAutoTransform(false);
-    const QImage loaded = reader.read();
+    QString error;
+    const QImage loaded = ReadShownImage(file, {}, &error);
     if (loaded.isNull()) {
-        ShowErrorMessage(QStringLiteral("Load_Image"), reader.errorString(), 481);
+        ShowErrorMessage(QStringLiteral("Load_Image"), error, 481);
         return -1;
     }
     m_image = loaded;

@@ -1,6 +1,7 @@
 #include "imaging/EditedImageFile.h"
 
 #include "common/Errors.h"
+#include "common/ShownImage.h"
 #include "common/TiffG4.h"
 #include "imaging/JpegMetadataCopy.h"
 #include "photolist/PhotoImaging.h"
@@ -59,11 +60,12 @@ Loaded Load(const QString& path)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
     reader.setAllocationLimit(kAllocationLimitMb);
     Loaded loaded;
     loaded.format = reader.format();
-    if (loaded.format.isEmpty() || !reader.read(&loaded.image) || loaded.image.isNull())
+    if (!loaded.format.isEmpty())
+        loaded.image = ReadShownImage(reader, {});
+    if (loaded.image.isNull())
         throw AppError(481, QStringLiteral("ピクチャが不正です。"), path);
     if (loaded.format == "jpeg")
         loaded.original = bytes;

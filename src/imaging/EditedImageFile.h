@@ -1,6 +1,6 @@
 #pragma once
-// The file the photo editor works on: read in the format its content has, shown upright by its Exif orientation,
-// and written back in that same format. A file is only ever replaced by a complete new one, written beside it
+// The file the photo editor works on: read in the format its content has, shown upright by its Exif orientation
+// whatever the container (common/ShownImage.h), and written back upright in that same format. A file is only ever replaced by a complete new one, written beside it
 // and renamed over it once all of it is on disk.
 #include <QByteArray>
 #include <QImage>

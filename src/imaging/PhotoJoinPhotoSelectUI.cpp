@@ -2,6 +2,7 @@
 
 #include "album/PropertyList.h"
 #include "common/FileFunctions.h"
+#include "common/ShownImage.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -46,9 +47,9 @@ void PhotoJoinPhotoSelectUI::setTempPhotoList(const QList<PhotoPtr>& photos)
         const PropertyPtr title = photo->propertyList() ? photo->propertyList()->Item(kPhotoTitleKey) : nullptr;
         auto* item = new QListWidgetItem(title ? title->text() : QString(), ocxListView);
         item->setData(Qt::UserRole, photo->key());
-        QPixmap picture;
-        if (picture.load(NativePath(photo->StampFullPath())))
-            item->setIcon(QIcon(picture));
+        const QImage picture = ReadShownImage(photo->StampFullPath(), {});
+        if (!picture.isNull())
+            item->setIcon(QIcon(QPixmap::fromImage(picture)));
         item->setFlags(item->flags() & ~Qt::ItemIsDragEnabled);
     }
     ocxListView->clearSelection();

@@ -4,6 +4,7 @@
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/ShownImage.h"
 #include "imaging/JoinImageDisplay.h"
 #include "photolist/PhotoImaging.h"
 #include "photolist/PhotoListManager.h"
@@ -170,10 +171,7 @@ void PhotoJoinPhotoUI::LoadJoinImages(bool swapped)
 {
     for (int i = 0; i < 2; ++i) {
         const QString path = m_paths[swapped ? 1 - i : i];
-        QImage image;
-        if (!path.isEmpty())
-            image.load(NativePath(path));
-        Ik5DispPhoto[i]->setImage(image);
+        Ik5DispPhoto[i]->setImage(path.isEmpty() ? QImage() : ReadShownImage(path, {}));
         fitDisplay(i);
     }
     m_picks.forgetLastClicked();

@@ -2,6 +2,7 @@
 
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/ShownImage.h"
 #include "imaging/JoinCanvasView.h"
 #include "photolist/PhotoListManager.h"
 #include "ui/ProgramIcon.h"
@@ -166,7 +167,9 @@ void PhotoJoinPhotoUI0::setSelectedPhotoList(const QList<PhotoPtr>& photos)
     for (int i = 0; i < 2 && i < photos.size(); ++i) {
         const QString path = photos.at(i)->PhotoFullPath();
         const QString native = path.isEmpty() ? QString() : NativePath(path);
-        if (native.isEmpty() || !QFileInfo(native).isFile() || !images[i].load(native)) {
+        if (!native.isEmpty() && QFileInfo(native).isFile())
+            images[i] = ReadShownImage(native, {}); // upright, as the photo is seen everywhere else
+        if (images[i].isNull()) {
             MsgBox(QStringLiteral("イメージファイル ") + path.trimmed() + QStringLiteral(" がありません"),
                    MB::OKOnly | MB::Exclamation, kTitle);
             return;

@@ -4,6 +4,7 @@
 #include "common/FileFunctions.h"
 #include "ui/FormHelpers.h"
 #include "common/MessageSeam.h"
+#include "common/ShownImage.h"
 #include "imaging/EditedImageFile.h"
 
 #include <QCheckBox>
@@ -108,17 +109,19 @@ void PhotoListManagerExportClipboardUI::setPhotoFullPath(const QString& path)
 {
     QImageReader reader(NativePath(path));
     reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
     reader.setAllocationLimit(EditedImageFile::kAllocationLimitMb);
     if (!reader.canRead())
         throw AppError(481, QStringLiteral("ピクチャが不正です。"), path);
-    const QSize stored = reader.size();
-    const QSize shown = reader.transformation() & QImageIOHandler::TransformationRotate90 ? stored.transposed() : stored;
-    // The size boxes go to 32767: a longer side cannot be shown in them.
-    if (shown.width() > ClipboardExportSize::kMaximum || shown.height() > ClipboardExportSize::kMaximum)
+    // The photo is put out upright, as it shows. The size boxes go to 32767: a photo with a longer side cannot be
+    // shown in them, and is decoded at the least size before it is refused.
+    bool tooLong = false;
+    const QImage photo = ReadShownImage(reader, [&tooLong](const QSize& shown) {
+        tooLong = shown.width() > ClipboardExportSize::kMaximum || shown.height() > ClipboardExportSize::kMaximum;
+        return tooLong ? QSize(1, 1) : QSize();
+    });
+    if (tooLong)
         throw AppError(6, QStringLiteral("オーバーフローしました。"), path);
-    QImage photo;
-    if (!reader.read(&photo) || photo.isNull())
+    if (photo.isNull())
         throw AppError(481, QStringLiteral("ピクチャが不正です。"), path);
     m_photo = photo;
     m_preview = m_photo.width() > kExportPreviewSide || m_photo.height() > kExportPreviewSide

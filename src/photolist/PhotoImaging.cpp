@@ -2,6 +2,7 @@
 
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
+#include "common/ShownImage.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -69,15 +70,6 @@ private:
     QStringList* m_previous = nullptr;
 };
 
-// ---- Reading ---------------------------------------------------------------------------------------------------
-
-// The reduced size for the decoder: the placement's drawn size, in the stored orientation of the data (the reader
-// applies the orientation after it has reduced the image).
-QSize decodeSize(const QSize& drawn, QImageIOHandler::Transformations transform)
-{
-    return (transform & QImageIOHandler::TransformationRotate90) ? drawn.transposed() : drawn;
-}
-
 } // namespace
 
 StampPlacement PlaceInStamp(const QSize& imageSize, int side)
@@ -134,32 +126,28 @@ StampRead ReadStamp(QIODevice* device, int side)
     StampRead result;
     QImageReader reader(device);
     reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
     if (!reader.canRead()) {
         result.error = reader.errorString();
         return result;
     }
     result.format = reader.format();
-    const QSize stored = reader.size();
-    const QImageIOHandler::Transformations transform = reader.transformation();
-    const QSize shown = (transform & QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored;
-    if (stored.isValid())
-        reader.setScaledSize(decodeSize(PlaceInStamp(shown, side).drawn, transform));
-
     QImage image;
     {
         WarningCapture capture;
-        image = reader.read();
+        image = ReadShownImage(
+            reader,
+            [&result, side](const QSize& shown) {
+                result.size = shown;
+                return PlaceInStamp(shown, side).drawn;
+            },
+            &result.error);
         for (const QString& m : capture.messages()) {
             if (isDamageWarning(m))
                 result.damage << m;
         }
     }
-    if (image.isNull()) {
-        result.error = reader.errorString();
+    if (image.isNull())
         return result;
-    }
-    result.size = stored.isValid() ? shown : image.size();
     // A reader that cannot reduce while decoding gives the whole image: reduce it here.
     const StampPlacement p = PlaceInStamp(result.size, side);
     if (image.size() != p.drawn)

@@ -56,9 +56,9 @@ struct StampRead {
     QStringList damage;     // the decoder's reports of damaged data met while decoding (truncated, corrupt)
     QString error;          // why the image could not be read, when not ok
 };
-// Reads the image on `device` (its first page) for a thumbnail of `side`: the format is taken from the content,
-// the Exif orientation is applied, and the decoder is asked for the reduced size directly, so a JPEG is decoded
-// at a fraction of its size and never as a whole.
+// Reads the image on `device` (a file or a QBuffer; its first page) for a thumbnail of `side`: the format is taken
+// from the content, the Exif orientation is applied whatever the container (common/ShownImage.h), and the decoder
+// is asked for the reduced size directly, so a JPEG is decoded at a fraction of its size and never as a whole.
 StampRead ReadStamp(QIODevice* device, int side);
 
 // Whether JPEG data is whole: a start-of-image marker, well-formed segments, and an end-of-image marker after the

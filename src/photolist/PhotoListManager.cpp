@@ -18,6 +18,7 @@
 #include "common/ImageMetadata.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressState.h"
+#include "common/ShownImage.h"
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
 #include "photolist/PhotoImaging.h"
@@ -27,7 +28,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QRegularExpression>
 #include <QPainter>
@@ -1038,11 +1038,7 @@ bool PhotoListManager::ReadVector(const QString& FilePath, bool keepHW, qint32 H
         why = QStringLiteral("この形式（") + extension.toUpper()
             + QStringLiteral("）の図面は読み込めません。SVG 形式の図面をお使いください。");
     } else {
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        m_working = reader.read();
-        if (m_working.isNull())
-            why = reader.errorString();
+        m_working = ReadShownImage(path, {}, &why);
     }
     if (m_working.isNull()) {
         MsgBox(QStringLiteral("このファイルは読み込めません。") + QStringLiteral("\r\n") + why, MB::OKOnly,

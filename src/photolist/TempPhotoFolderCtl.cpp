@@ -10,6 +10,7 @@
 #include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/ShownImage.h"
 #include "common/StringFunctions.h"
 #include "photolist/PhotoCopy.h"
 #include "photolist/PhotoListCommandRules.h"
@@ -272,11 +273,12 @@ bool TempPhotoFolderCtl::addItem(const Photo& photo)
     // A photo whose thumbnail cannot be loaded is not shown.
     QPixmap picture;
     try {
-        if (!picture.load(NativePath(photo.StampFullPath())))
-            return false;
+        picture = QPixmap::fromImage(ReadShownImage(photo.StampFullPath(), {}));
     } catch (const AppError&) {
         return false;
     }
+    if (picture.isNull())
+        return false;
     const QString text = titleOf(photo);
     int row = ocxListView->count();
     while (row > 0 && itemBefore(text, photo.key(), *ocxListView->item(row - 1)))

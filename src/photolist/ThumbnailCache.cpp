@@ -3,12 +3,12 @@
 #include "common/Errors.h"
 #include "common/FileBatches.h"
 #include "common/FileFunctions.h"
+#include "common/ShownImage.h"
 #include "photolist/PhotoListManager.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMutex>
 
 #include <algorithm>
@@ -87,7 +87,7 @@ QImage ThumbnailCache::load(const Job& job, const QString& noDataPath)
 {
     if (job.kind == Kind::Board) {
         const QString board = NativePath(job.source.boardPath);
-        return QFileInfo(board).isFile() ? QImageReader(board).read() : QImage();
+        return QFileInfo(board).isFile() ? ReadShownImage(board, {}) : QImage();
     }
     const QString stamp = NativePath(job.source.stampPath);
     if (!QFileInfo(stamp).isFile()) {
@@ -102,9 +102,7 @@ QImage ThumbnailCache::load(const Job& job, const QString& noDataPath)
             return {};
         }
     }
-    QImageReader reader(stamp);
-    reader.setAutoTransform(false);
-    return reader.read();
+    return ReadShownImage(stamp, {});
 }
 
 void ThumbnailCache::deliver(const Job& job, const QImage& image)

@@ -1,10 +1,9 @@
 #include "platform/PhotoViewer.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "common/ShownImage.h"
+
 #include <QGuiApplication>
 #include <QHideEvent>
-#include <QImageReader>
 #include <QLabel>
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -35,21 +34,6 @@ QList<QPair<QString, QString>> parseSettings(const QString& text)
         settings.append({starts[i].captured(1), text.mid(valueBegin, valueEnd - valueBegin)});
     }
     return settings;
-}
-
-// The file at `path`, or the file of its folder whose name differs only in case (the design text writes the
-// extension in lower case; files copied from Windows or cameras often have it in capitals).
-QString existingFile(const QString& path)
-{
-    const QFileInfo info(path);
-    if (info.exists() || path.isEmpty())
-        return path;
-    const QDir folder = info.dir();
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
-        if (name.compare(info.fileName(), Qt::CaseInsensitive) == 0)
-            return folder.filePath(name);
-    }
-    return path;
 }
 
 } // namespace
@@ -122,18 +106,11 @@ ViewerDesign ParseViewerDesign(const QString& design)
 
 QImage DecodeImageToFit(const QString& path, const QSize& box)
 {
-    QImageReader reader(existingFile(path));
-    reader.setAutoTransform(true);
-    QSize stored = reader.size();
-    if (!stored.isValid() || box.isEmpty())
-        return reader.read();
-    // The scaled size applies before the turn of the Exif orientation.
-    QSize fit = box;
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-        fit.transpose();
-    if (stored.width() > fit.width() || stored.height() > fit.height())
-        reader.setScaledSize(stored.scaled(fit, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    return reader.read();
+    return ReadShownImage(path, [&box](const QSize& shown) {
+        if (box.isEmpty() || (shown.width() <= box.width() && shown.height() <= box.height()))
+            return QSize();
+        return shown.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    });
 }
 
 PhotoViewer::PhotoViewer(QWidget* owner)

@@ -42,8 +42,9 @@ struct ViewerDesign {
 // ";" is followed by a name of letters and "=".
 ViewerDesign ParseViewerDesign(const QString& design);
 
-// Decodes the image at `path` (found whatever the case of its name) to fit `box` (kept in proportion, turned as its
-// Exif orientation says), reading no more of it than that size needs. A null image when it cannot be read.
+// Decodes the image at `path` (found whatever the case of its name) to fit `box` (kept in proportion, upright by its
+// Exif orientation whatever its container: common/ShownImage.h), reading no more of it than that size needs. A null
+// image when it cannot be read.
 QImage DecodeImageToFit(const QString& path, const QSize& box);
 
 class PhotoViewer : public QWidget {

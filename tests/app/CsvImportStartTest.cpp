@@ -27,18 +27,6 @@
 
 namespace {
 
-// A scripted seam that also says when a message is shown.
-class WatchingSeam : public ScriptedMessageSeam {
-public:
-    std::function<void()> onMessage;
-    MsgResult message(const MessageRequest& request) override
-    {
-        if (onMessage)
-            onMessage();
-        return ScriptedMessageSeam::message(request);
-    }
-};
-
 class CsvImportStart : public ::testing::Test {
 protected:
     testsupport::CleanState state;
@@ -160,11 +148,11 @@ TEST_F(CsvImportStart, RefusalsEndTheProgram)
         {"READ", "3", EnvironmentMissingText(standard3), "Orvane"},
     };
     for (const Case& c : cases) {
-        WatchingSeam seam;
+        ScriptedMessageSeam seam;
         writeControl(albumFor("site"), c.mode, c.code);
         AlbumUI w;
         bool shownAtMessage = false;
-        seam.onMessage = [&] { shownAtMessage = w.isVisible(); };
+        seam.watchMessages([&](const MessageRequest&) { shownAtMessage = w.isVisible(); });
         EXPECT_EQ(OrvaneMain::Main(w, "/c " + control), OrvaneMain::StartResult::Quit) << c.code.toStdString();
         EXPECT_FALSE(w.isVisible());
         EXPECT_TRUE(shownAtMessage);

@@ -7,12 +7,15 @@
 
 #include "album/AlbumDatabaseFolders.h"
 #include "album/AlbumDatabaseStore.h"
+#include "album/AlbumTemplate.h"
 #include "album/Draft.h"
 #include "album/PhotoList.h"
 #include "attributes/CellGrid.h"
 #include "attributes/PhotoPropertyRules.h"
 #include "attributes/PhotoPropertyUI.h"
 #include "attributes/PhotoPropertyVisit.h"
+#include "attributes/PropertyCtl.h"
+#include "attributes/PropertyListCtl.h"
 #include "attributes/PropertyListPanel.h"
 #include "attributes/Sample.h"
 #include "common/Rounding.h"
@@ -30,6 +33,8 @@
 #include <QUrl>
 #include <QDropEvent>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPushButton>
@@ -277,6 +282,58 @@ TEST_F(PhotoInfoTest, TheHelpStripShowsAWholeExample)
     // The other panes keep their room.
     for (const char* other : {"ocxLabel0", "ocxLabel1"})
         EXPECT_GE(w.Sample1->findChild<QLabel*>(QLatin1String(other))->width(), twips::toPixels(400) - 1) << other;
+}
+
+// At the window's designed size every item of a shipped template shows its help whole as the focus comes to it: the
+// description, the format and the example each fit their pane, wrapped where they must, the strip as high as they
+// need (the description of 施工管理値 beside its long example "例：設計 1.50m 実測 1.52m" among them).
+TEST_F(PhotoInfoTest, TheHelpStripShowsEveryItemsTextsWhole)
+{
+    // On a screen that holds the window at its designed size.
+    const QSize screen(1280, 1024);
+    if (QGuiApplication::primaryScreen()->availableGeometry().size() != screen) {
+        if (testsupport::onScreenChild())
+            GTEST_SKIP() << "the offscreen platform did not take the screen size";
+        const QString failed =
+            testsupport::runOnScreen(screen, QStringLiteral("PhotoInfoTest.TheHelpStripShowsEveryItemsTextsWhole"));
+        EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+        return;
+    }
+    AlbumTemplate shipped;
+    ASSERT_TRUE(shipped.OpenTemplate(testsupport::builtProgramFolder()
+                                     + QStringLiteral("/Template/国土交通省 デジタル写真管理情報基準 H28年3月版")));
+    photos.setPhotoPropertyList(shipped.PhotoPropertyList());
+    PhotoPropertyUI& w = open(addPhoto(1));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_EQ(w.size(), QSize(900, 680));
+    const PropertyListCtl* list = w.ocxViewPort->list();
+    QStringList shown;
+    for (int i = 1; i <= list->editorCount(); ++i) {
+        const PropertyCtl* editor = list->editor(i);
+        QWidget* value = editor->valueControl();
+        if (editor->isHidden() || !value || !value->isEnabled())
+            continue;
+        const PropertyPtr item = editor->getProperty();
+        SCOPED_TRACE(item->key().toStdString());
+        value->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w.Sample1->Caption(0), item->Description()) << "the strip shows the item with the focus";
+        shown << item->key();
+        for (const char* name : {"ocxLabel0", "ocxLabel1", "ocxLabel2"}) {
+            const auto* pane = w.Sample1->findChild<QLabel*>(QLatin1String(name));
+            if (pane->text().isEmpty())
+                continue;
+            const QRect room = pane->contentsRect().adjusted(pane->margin(), pane->margin(), -pane->margin(),
+                                                             -pane->margin());
+            const QRect needed = pane->fontMetrics().boundingRect(room, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                                                                  pane->text());
+            EXPECT_LE(needed.width(), room.width()) << name << " " << pane->text().toStdString();
+            EXPECT_LE(needed.height(), room.height()) << name << " " << pane->text().toStdString();
+        }
+    }
+    EXPECT_TRUE(shown.contains(QStringLiteral("施工管理値")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("写真タイトル")));
 }
 
 TEST_F(PhotoInfoTest, TheFirstDrawingFillsGroupOneTheSecondAddsGroupTwoAfterEachItem)

@@ -474,6 +474,8 @@ TEST_F(CheckPrintFlowTest, PreviewNavigatesAndPrintsLandscapePages)
     fill(150);
     int pages = 0;
     answerPdf();
+    int pagesAtDone = -1;
+    seam.watchMessages([&](const MessageRequest&) { pagesAtDone = testsupport::pdfPageCount(pdf); });
     print([&](frm_CheckPrint& preview) {
         pages = preview.lngMaxPCnt;
         ASSERT_GT(pages, 2);
@@ -497,6 +499,7 @@ TEST_F(CheckPrintFlowTest, PreviewNavigatesAndPrintsLandscapePages)
     EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("チェック結果表を印刷しました")});
     EXPECT_EQ(seam.printerDialogs().size(), 1);
     EXPECT_EQ(testsupport::pdfPageCount(pdf), pages);
+    EXPECT_EQ(pagesAtDone, pages) << "the whole file written as done is said";
     const QSizeF size = pdfPageSize(pdf);
     EXPECT_GT(size.width(), size.height()) << size.width() << " x " << size.height();
 }

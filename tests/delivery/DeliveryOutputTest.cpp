@@ -18,7 +18,6 @@
 
 #include <QMap>
 #include <QRegularExpression>
-#include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
@@ -188,33 +187,6 @@ TEST_F(DeliveryOutput, OtherPicturesAreConvertedUprightWithTheirDate)
     EXPECT_EQ(ReadExifDateText(png), QString());
 }
 
-// The Exif orientation of a PNG, kept as the metadata library writes it (a text chunk) or as an eXIf chunk that a
-// phone writes (made here by hand: the library of this platform reads that chunk but does not write it).
-QByteArray pngWithExifChunk(const QImage& image, quint16 orientation)
-{
-    QByteArray tiff("MM\0*\0\0\0\x08\0\x01", 10); // big-endian header, the IFD at 8, one entry
-    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8); // Orientation, SHORT, one value
-    tiff += char(orientation >> 8);
-    tiff += char(orientation & 0xFF);
-    tiff += QByteArray(2 + 4, '\0'); // padding, no next IFD
-    const QByteArray chunk = QByteArray("eXIf") + tiff;
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char b : chunk) {
-        crc ^= uchar(b);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    const auto bigEndian = [](quint32 v) {
-        QByteArray bytes(4, '\0');
-        qToBigEndian(v, bytes.data());
-        return bytes;
-    };
-    QByteArray png = fixtures::encode(image, "PNG");
-    const QByteArray whole = bigEndian(quint32(tiff.size())) + chunk + bigEndian(~crc);
-    png.insert(png.indexOf("IDAT") - 4, whole); // before the picture data, as the format asks
-    return png;
-}
-
 struct UprightCase {
     const char* name;
     const char* extension;
@@ -236,7 +208,7 @@ TEST_P(UprightConversion, OrientationSixIsTurnedOnce)
     prepare(kH28);
     const QImage stored = fixtures::twoColourImage(64, 32);
     const PhotoPtr p = addPhoto(folder, QString::fromLatin1(c.extension),
-                                c.exifChunk ? pngWithExifChunk(stored, 6) : fixtures::encode(stored, c.extension),
+                                c.exifChunk ? fixtures::pngWithExifChunk(stored, 6) : fixtures::encode(stored, c.extension),
                                 {{QStringLiteral("写真タイトル"), QString::fromLatin1(c.name)}});
     if (!c.exifChunk)
         fixtures::setOrientation(p->PhotoFullPath(), 6);

@@ -211,23 +211,47 @@ TEST_F(LabelWindowTest, PrintsToThePrinter)
 }
 
 // Without a printer queue the labels go to the PDF file the user names, every sheet in the one file and without the
-// question between sheets that feeding a printer needs.
+// question between sheets that feeding a printer needs. The file is in its place, titled as the labels' document,
+// when the print says it is done; a file that cannot be put there is said instead, and nothing is left beside it.
 TEST_F(LabelWindowTest, WithoutAPrinterTheLabelsGoToAPdfFile)
 {
     setPrinterInstalledProbe([] { return false; });
+    album.setPropertyList(std::make_shared<PropertyList>());
+    const PropertyPtr name = album.propertyList()->Add();
+    name->setKey(kAlbumNameKey);
+    name->setValue(QStringLiteral("橋梁工事"));
     const auto w = open();
     w->cboLblLayout->setCurrentIndex(2);
     w->cboLblLayout_Click();
     w->optPrint[0]->setChecked(true); // one sheet at a time
     w->spr_PLabel->setText(1, row(*w, QStringLiteral("メディア総枚数")), QStringLiteral("11"));
     const QString pdf = state.dir() + QStringLiteral("/ラベル");
+    const auto filesBeside = [this] { return QDir(state.dir()).entryList(QDir::Files | QDir::Hidden); };
+    QStringList atDone;
+    seam.watchMessages([&](const MessageRequest& m) {
+        if (m.text == QStringLiteral("印刷を終了しました"))
+            atDone = filesBeside();
+    });
     seam.clear();
     seam.answerSave(pdf);
     w->cmd_Print_Click();
     ASSERT_EQ(seam.fileDialogs().size(), 1);
     EXPECT_EQ(seam.fileDialogs()[0].title, kPdfDialogTitle);
+    EXPECT_EQ(seam.fileDialogs()[0].defaultName, QStringLiteral("ラベル.PDF"));
     EXPECT_EQ(seam.texts(), QStringList({"印刷を終了しました"}));
+    EXPECT_EQ(atDone, QStringList({"ラベル.PDF"})) << "the file in its place, no partial file, as done is said";
     EXPECT_EQ(testsupport::pdfPageCount(pdf + QStringLiteral(".PDF")), 2);
+    EXPECT_EQ(testsupport::pdfInfoField(pdf + QStringLiteral(".PDF"), QStringLiteral("Title")),
+              QStringLiteral("Orvane 納品媒体ラベル 橋梁工事"));
+
+    // A folder standing where the file is to go: the print says why, not that it is done, and leaves no file.
+    const QString blocked = state.dir() + QStringLiteral("/塞がり");
+    ASSERT_TRUE(QDir().mkpath(blocked + QStringLiteral(".PDF/中身")));
+    seam.clear();
+    seam.answerSave(blocked);
+    w->cmd_Print_Click();
+    EXPECT_EQ(seam.texts(), QStringList({kPdfFileFailedText + QLatin1Char('\r') + blocked + QStringLiteral(".PDF")}));
+    EXPECT_EQ(filesBeside(), QStringList({"ラベル.PDF"}));
 
     // A cancelled file dialog prints nothing.
     seam.clear();

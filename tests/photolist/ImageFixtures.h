@@ -1,6 +1,6 @@
 #pragma once
 // Small image files made in the tests: JPEGs with a chosen Exif date or orientation (written with Exiv2), PNGs
-// with and without alpha, and damaged copies.
+// with and without alpha or with an eXIf chunk, and damaged copies.
 #include <QByteArray>
 #include <QBuffer>
 #include <QColor>
@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QString>
+#include <QtEndian>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -97,6 +98,33 @@ inline void setOrientation(const QString& path, uint16_t orientation)
     image->readMetadata();
     image->exifData()["Exif.Image.Orientation"] = orientation;
     image->writeMetadata();
+}
+
+// A PNG of `image` whose Exif orientation is held in an eXIf chunk, as a phone writes it (made here by hand: the
+// metadata library of this platform reads that chunk but does not write it).
+inline QByteArray pngWithExifChunk(const QImage& image, quint16 orientation)
+{
+    QByteArray tiff("MM\0*\0\0\0\x08\0\x01", 10); // big-endian header, the IFD at 8, one entry
+    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8); // Orientation, SHORT, one value
+    tiff += char(orientation >> 8);
+    tiff += char(orientation & 0xFF);
+    tiff += QByteArray(2 + 4, '\0'); // padding, no next IFD
+    const QByteArray chunk = QByteArray("eXIf") + tiff;
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char b : chunk) {
+        crc ^= uchar(b);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    const auto bigEndian = [](quint32 v) {
+        QByteArray bytes(4, '\0');
+        qToBigEndian(v, bytes.data());
+        return bytes;
+    };
+    QByteArray png = encode(image, "PNG");
+    const QByteArray whole = bigEndian(quint32(tiff.size())) + chunk + bigEndian(~crc);
+    png.insert(png.indexOf("IDAT") - 4, whole); // before the picture data, as the format asks
+    return png;
 }
 
 inline void setModified(const QString& path, const QDateTime& time)

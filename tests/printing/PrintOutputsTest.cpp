@@ -88,9 +88,12 @@ TEST_F(PrintOutputsTest, PdfOfSevenPages)
     AlbumPrintSettingUI& d = openWithProgress();
     seam.clear();
     seam.answerSave(out + QStringLiteral("/写真帳"));
+    QStringList atDone;
+    seam.watchMessages([&](const MessageRequest&) { atDone = QDir(out).entryList(QDir::Files | QDir::Hidden); });
     d.ExportPDF();
     const QString pdf = out + QStringLiteral("/写真帳.PDF");
     ASSERT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_EQ(atDone, QStringList({"写真帳.PDF"})) << "the file in its place, no partial file, as done is said";
     EXPECT_EQ(testsupport::pdfPageCount(pdf), 7);
     const QStringList fonts = pdfFonts(pdf);
     EXPECT_FALSE(fonts.isEmpty());

@@ -284,7 +284,7 @@ void frm_PrintLabel::cmd_Print_Click()
         request.oneByOne = false;
     PrinterLabelTarget target(*m_printer);
     if (PrintLabelRules::Print(target, request) == LabelRunResult::Printed && !pdf.commit())
-        MsgBox(kPdfFileFailedText + QLatin1Char('\r') + pdf.fileName(), MB::OKOnly | MB::Critical);
+        MsgBox(kPdfFileFailedText + QLatin1Char('\r') + pdf.failureText(), MB::OKOnly | MB::Critical);
 }
 
 void frm_PrintLabel::cmd_CDLayout_Click()

@@ -272,7 +272,7 @@ bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
     SaveFile f(path);
     const auto fail = [&] {
         if (errorText)
-            *errorText = f.errorString();
+            *errorText = f.failureText();
         return false;
     };
     if (!f.open(QIODevice::WriteOnly))
@@ -287,9 +287,9 @@ bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
     return f.commit() || fail();
 }
 
-bool writeTextCp932(const QString& path, const QString& text)
+bool writeTextCp932(const QString& path, const QString& text, QString* errorText)
 {
-    return writeFileAtomic(path, toCp932(text));
+    return writeFileAtomic(path, toCp932(text), errorText);
 }
 
 QString joinCrLf(const QStringList& lines)

@@ -646,7 +646,8 @@ void PhotoPropertyUI::ReRegisterPhoto()
     if (!platform::openOutsideFile(NativePath(source), in, &refusal))
         return refuse(source, platform::outsideFileRefusalText(refusal));
     FileWriteFailure failure;
-    if (!ReplaceFileWith(NativePath(target), [&in](QFile& out) { return CopyFileData(in, out); }, &failure))
+    if (!ReplaceFileWith(
+            NativePath(target), [&in](QFile& out) { return CopyFileData(in, out); }, &failure))
         return refuse(target, failure.reasonOr(NativePath(target), QStringLiteral("写真ファイルを書き込めません。")));
     photo->setPhotoFolder(list->PhotoFolder());
     photo->setStampFolder(list->StampFolder());

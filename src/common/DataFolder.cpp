@@ -156,9 +156,10 @@ void copyOrThrow(const QString& source, const QString& target)
 {
     int error = 0;
     if (!CopyFileSilent(nullptr, NativePath(source), NativePath(target), CopyDurability::Cached, &error))
-        throw AppError(75, withReason(QStringLiteral("ファイルをコピーできません。(") + QDir::toNativeSeparators(source)
-                                          + QStringLiteral(" → ") + QDir::toNativeSeparators(target) + QLatin1Char(')'),
-                                      error != 0 ? platform::writeFailureText(NativePath(target), error) : QString()));
+        throw AppError(75,
+                       withReason(QStringLiteral("ファイルをコピーできません。(") + QDir::toNativeSeparators(source)
+                                      + QStringLiteral(" → ") + QDir::toNativeSeparators(target) + QLatin1Char(')'),
+                                  error != 0 ? platform::writeFailureText(NativePath(target), error) : QString()));
 }
 
 // Writes the deployment list `list` to `path`; an AppError saying why when it cannot.
@@ -166,9 +167,10 @@ void saveListOrThrow(const XmlDocument& list, const QString& path)
 {
     QString why;
     if (!list.save(path, listWriteOptions(), &why))
-        throw AppError(75, withReason(QStringLiteral("ファイルに書き込めません。(") + QDir::toNativeSeparators(path)
-                                          + QLatin1Char(')'),
-                                      why));
+        throw AppError(75,
+                       withReason(QStringLiteral("ファイルに書き込めません。(") + QDir::toNativeSeparators(path)
+                                      + QLatin1Char(')'),
+                                  why));
 }
 
 } // namespace

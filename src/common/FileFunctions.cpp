@@ -479,8 +479,7 @@ void keepModificationTime(const QFile& in, const QFileInfo& from, QFileDevice& o
 
 } // namespace
 
-bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target, CopyDurability durability,
-                    int* error)
+bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target, CopyDurability durability, int* error)
 {
     Q_UNUSED(owner);
     if (error)
@@ -496,12 +495,16 @@ bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target
     QFile in(from.filePath());
     if (bulk) {
         FileWriteFailure failure;
-        const bool copied = in.open(QIODevice::ReadOnly) && ReplaceFileWith(withSlashes(target), [&](QFile& out) {
-                                if (!copyStream(in, out) || !out.flush())
-                                    return false;
-                                keepModificationTime(in, from, out);
-                                return true;
-                            }, &failure);
+        const bool copied = in.open(QIODevice::ReadOnly)
+            && ReplaceFileWith(
+                                withSlashes(target),
+                                [&](QFile& out) {
+                                    if (!copyStream(in, out) || !out.flush())
+                                        return false;
+                                    keepModificationTime(in, from, out);
+                                    return true;
+                                },
+                                &failure);
         if (!copied && error)
             *error = failure.error;
         return copied;
@@ -575,7 +578,8 @@ QString FileWriteFailure::reason(const QString& target) const
 AppError FileWriteError(const QString& path, int error)
 {
     return AppError(75, // a path or file access error
-                    error != 0 ? platform::writeFailureMessage(path, error) : QStringLiteral("パス名が無効です。"), path);
+                    error != 0 ? platform::writeFailureMessage(path, error) : QStringLiteral("パス名が無効です。"),
+                    path);
 }
 
 FileWriteFailure FileWriteFailureOf(const QFileDevice& file, int error)

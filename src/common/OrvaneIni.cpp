@@ -66,8 +66,8 @@ namespace {
 bool writeIniValue(const QString& section, const QString& key, const QString& text, const QString& iniPath,
                    const IniWriter& writer, QString* why)
 {
-    const bool written = writer ? writer(section, key, text, iniPath)
-                                : platform::WriteProfileString(section, key, text, iniPath, why);
+    const bool written =
+        writer ? writer(section, key, text, iniPath) : platform::WriteProfileString(section, key, text, iniPath, why);
     if (written) {
         // A folder name the code page cannot hold is kept with a "?": say so, as it will not be found again.
         Cp932Losses losses;
@@ -82,8 +82,8 @@ void showRefused(const QString& section, const QString& key, const QString& text
                  const QString& why)
 {
     MsgBox(section + QLatin1Char(':') + key + QLatin1Char(':') + text + QStringLiteral("\r\n")
-               + QStringLiteral("ファイルに書き込めませんでした。(") + QDir::toNativeSeparators(iniPath) + QLatin1Char(')')
-               + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why),
+               + QStringLiteral("ファイルに書き込めませんでした。(") + QDir::toNativeSeparators(iniPath)
+               + QLatin1Char(')') + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why),
            MB::OKOnly | MB::Exclamation, QStringLiteral("WriteIniFile"));
 }
 
@@ -113,9 +113,11 @@ OrvaneIniSettings LoadIniSettings(const QString& iniPath)
 
 void SaveIniSettings(const OrvaneIniSettings& settings, const QString& iniPath, const IniWriter& writer)
 {
-    const std::pair<QString, QVariant> keys[] = {
-        {kDevice, settings.TwainSourceName}, {kGetDate, settings.GetDate}, {kGetBoard, settings.GetBoard},
-        {kReadPath, GetLongPath(settings.ReadPath)}, {kGetFileCount, settings.GetFileCount}};
+    const std::pair<QString, QVariant> keys[] = {{kDevice, settings.TwainSourceName},
+                                                 {kGetDate, settings.GetDate},
+                                                 {kGetBoard, settings.GetBoard},
+                                                 {kReadPath, GetLongPath(settings.ReadPath)},
+                                                 {kGetFileCount, settings.GetFileCount}};
     // A file refused for a reason (a link, a full disk) refuses every key alike: that is said once.
     QStringList said;
     for (const auto& [key, value] : keys) {

@@ -313,7 +313,8 @@ bool Rewrite(const QString& source, const QString& target, QString* reason)
     const QByteArray bytes = encodePage(page);
     FileWriteFailure failure;
     if (!bytes.isEmpty()
-        && ReplaceFileWith(target, [&bytes](QFile& newFile) { return newFile.write(bytes) == bytes.size(); }, &failure))
+        && ReplaceFileWith(
+            target, [&bytes](QFile& newFile) { return newFile.write(bytes) == bytes.size(); }, &failure))
         return true;
     return fail(failure.reasonOr(target, QStringLiteral("TIFFファイルを書き込めません。")));
 }

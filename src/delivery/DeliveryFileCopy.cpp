@@ -39,7 +39,8 @@ bool saveAsJpeg(const QString& source, const QString& target, QString* reason)
     if (jpeg.isEmpty())
         return false;
     FileWriteFailure failure;
-    if (ReplaceFileWith(target, [&jpeg](QFile& newFile) { return newFile.write(jpeg) == jpeg.size(); }, &failure))
+    if (ReplaceFileWith(
+            target, [&jpeg](QFile& newFile) { return newFile.write(jpeg) == jpeg.size(); }, &failure))
         return true;
     return failWith(reason, failure.reasonOr(target, QStringLiteral("JPEGファイルを書き込めません。")));
 }

@@ -7,8 +7,8 @@
 #include "common/StringFunctions.h"
 #include "exchange/MailDataFile.h"
 #include "exchange/MailStore.h"
-#include "platform/SaveFile.h"
 #include "platform/OutsidePrograms.h"
+#include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
 #include "ui/Waitfrm.h"
 

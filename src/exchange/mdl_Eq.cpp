@@ -192,7 +192,8 @@ void SetEQInfo(const EqLinkInfo& info, int which)
         lines << kOutputTarget + kEq + info.outputTarget << kSelectionId + kEq + info.selectionId;
     QString why;
     if (!platform::writeTextCp932(EqLinkFilePath(which), platform::joinCrLf(lines), &why)) {
-        MsgBox(QStringLiteral("ファイルに書き込めませんでした。(") + EqLinkFilePath(which) + QStringLiteral(")\r\n") + why,
+        MsgBox(QStringLiteral("ファイルに書き込めませんでした。(") + EqLinkFilePath(which) + QStringLiteral(")\r\n")
+                   + why,
                MB::OKOnly | MB::Exclamation, QStringLiteral("SetEQInfo"));
         return;
     }

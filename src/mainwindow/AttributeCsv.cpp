@@ -236,7 +236,8 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles)
     }
     QString why;
     if (!platform::writeTextCp932(csvPath, platform::joinCrLf(lines), &why))
-        return fail(QDir::toNativeSeparators(csvPath) + QStringLiteral(" に書き込めません。") + QStringLiteral("\r\n") + why);
+        return fail(QDir::toNativeSeparators(csvPath) + QStringLiteral(" に書き込めません。") + QStringLiteral("\r\n")
+                    + why);
     if (withFiles)
         QDir().rmdir(drawingFolder); // only when empty
     MsgBox(losses.appendedTo(QStringLiteral("正常に出力しました"), csvPath),

@@ -126,7 +126,9 @@ void SaveStampFile(const QImage& stamp, const QString& path)
     // Written whole but not waited for on the disk: the open makes a thumbnail that is missing or damaged again.
     const QImage rgb = stamp.format() == QImage::Format_RGB888 ? stamp : stamp.convertToFormat(QImage::Format_RGB888);
     FileWriteFailure failure;
-    if (rgb.isNull() || !ReplaceFileWith(path, [&rgb](QFile& file) { return rgb.save(&file, "BMP"); }, &failure))
+    if (rgb.isNull()
+        || !ReplaceFileWith(
+            path, [&rgb](QFile& file) { return rgb.save(&file, "BMP"); }, &failure))
         throw FileWriteError(path, failure.error);
 }
 

@@ -30,9 +30,9 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QRegularExpression>
 #include <QPainter>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSvgRenderer>
 #include <QThread>

@@ -129,7 +129,8 @@ bool ProgramEstimationProvider::DataGet(QByteArray& document, ProviderDictionary
     const QString resultFile = exchange.filePath(QStringLiteral("result.xml"));
     QString why;
     if (!writeFileAtomic(parameterFile, parameterText(parameters), &why))
-        throw ProviderError{kErrFailed, QStringLiteral("見積連携の作業ファイルを書き込めません。") + QStringLiteral("\r\n") + why};
+        throw ProviderError{kErrFailed,
+                            QStringLiteral("見積連携の作業ファイルを書き込めません。") + QStringLiteral("\r\n") + why};
     QString startError;
     const int code = runAndWait(program, {parameterFile, resultFile}, kPollMsecs,
                                 [] {

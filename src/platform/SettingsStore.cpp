@@ -105,7 +105,7 @@ bool SettingsStore::change(const std::function<void(QSettings&)>& edit, QString*
 {
     const auto fail = [&](int error, const QString& systemText = QString()) {
         if (errorText)
-            *errorText = writeFailureText(m_file, error, systemText);
+            *errorText = writeFailureMessage(m_file, error, systemText);
         return false;
     };
     // QSettings writes its file by the name it was given (and would replace the file a link leads to): the change is

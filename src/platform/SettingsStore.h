@@ -19,7 +19,8 @@ public:
     QString read(const QString& section, const QString& key, const QString& defaultValue = QString(),
                  bool* ok = nullptr) const;
     // Writes one value at once; false when the store cannot be written, or its file is a symbolic link (never
-    // written through, platform/SaveFile.h), with `errorText` (when given) saying why (writeFailureText).
+    // written through, platform/SaveFile.h), with `errorText` (when given) saying why, naming the file
+    // (writeFailureMessage).
     bool write(const QString& section, const QString& key, const QString& value, QString* errorText = nullptr);
     // Whether the value exists.
     bool contains(const QString& section, const QString& key) const;

@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <cerrno>
 #include <optional>
 #include <span>
 
@@ -279,8 +280,11 @@ bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
         return fail();
     // A full disk may only show when the buffer is flushed, and commit() does not always report it: flush first
     // and give up the new file unless every byte reached it.
+    errno = 0;
     if (f.write(bytes) != bytes.size() || !f.flush() || f.error() != QFileDevice::NoError) {
-        fail();
+        const int error = errno; // the write's own account, which Qt may not keep
+        if (errorText)
+            *errorText = error != 0 ? writeFailureText(path, error) : f.failureText();
         f.cancelWriting();
         return false;
     }

@@ -2,8 +2,8 @@
 // the album's index data, by layout; their DTDs; their failures, named with the file and the disk; and the index
 // files of the shipped works standards, valid against their shipped DTDs.
 #include "delivery/IndexXmlWriters.h"
-#include "delivery/TransmittalXml.h"
 #include "delivery/DeliveryWrites.h"
+#include "delivery/TransmittalXml.h"
 #include "platform/SaveFile.h"
 
 #include "DeliveryFixture.h"

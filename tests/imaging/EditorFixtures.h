@@ -15,7 +15,6 @@
 #include <QList>
 #include <QTemporaryDir>
 
-
 #include <gtest/gtest.h>
 
 #include <memory>

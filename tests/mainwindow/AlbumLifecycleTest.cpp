@@ -637,7 +637,9 @@ TEST_F(AlbumLifecycle, PerUserFilesAreNeverWrittenThroughALink)
     for (const QString& written : {QStringLiteral("usedfile.ini"), QStringLiteral("CSprWth.ini"),
                                    QStringLiteral("Orvane.ini"), QStringLiteral("usedData.dat")}) {
         const QString refusal = platform::linkRefusalText(data + QLatin1Char('/') + written);
-        EXPECT_EQ(std::count_if(said.cbegin(), said.cend(), [&refusal](const QString& text) { return text.contains(refusal); }), 1)
+        EXPECT_EQ(std::count_if(said.cbegin(), said.cend(),
+                                [&refusal](const QString& text) { return text.contains(refusal); }),
+                  1)
             << written.toStdString() << ": " << said.join(QLatin1Char('|')).toStdString();
     }
 }

@@ -57,7 +57,10 @@ struct Output {
 
 // No printer queue: the prints go to a PDF file.
 struct NoPrinter {
-    NoPrinter() { setPrinterInstalledProbe([] { return false; }); }
+    NoPrinter()
+    {
+        setPrinterInstalledProbe([] { return false; });
+    }
     ~NoPrinter() { setPrinterInstalledProbe({}); }
 };
 
@@ -142,7 +145,8 @@ TEST_F(LinkedOutputs, EveryOutputRefusesALinkOnceNamingIt)
         {"file made whole beside its place", [this] { return dir + QStringLiteral("/置換.bin"); },
          [](const QString& file) {
              FileWriteFailure failure;
-             if (ReplaceFileWith(file, [](QFile& out) { return out.write("new") == 3; }, &failure))
+             if (ReplaceFileWith(
+                     file, [](QFile& out) { return out.write("new") == 3; }, &failure))
                  return QStringList();
              return QStringList{failure.reason(file)};
          }},

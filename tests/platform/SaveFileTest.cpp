@@ -56,7 +56,9 @@ TEST(SaveFileTest, NoWriterWritesThroughALink)
         {"writeFileAtomic", [](const QString& path) { return writeFileAtomic(path, "new"); }},
         {"writeTextCp932", [](const QString& path) { return writeTextCp932(path, QStringLiteral("新しい行")); }},
         {"WriteProfileString",
-         [](const QString& path) { return WriteProfileString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v"), path); }},
+         [](const QString& path) {
+             return WriteProfileString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v"), path);
+         }},
         {"SaveFile",
          [](const QString& path) {
              SaveFile f(path);
@@ -204,7 +206,8 @@ TEST(SaveFileTest, OtherFailuresAreToldByTheirNumber)
         EXPECT_EQ(writeFailureText(path, full), kMediumFullText);
     EXPECT_EQ(writeFailureText(path, EACCES),
               QStringLiteral("ファイルを保存できません。(") + QString::fromLocal8Bit(std::strerror(EACCES)) + ')');
-    EXPECT_EQ(writeFailureText(path, 0, QStringLiteral("Qt says")), QStringLiteral("ファイルを保存できません。(Qt says)"));
+    EXPECT_EQ(writeFailureText(path, 0, QStringLiteral("Qt says")),
+              QStringLiteral("ファイルを保存できません。(Qt says)"));
     EXPECT_EQ(writeFailureMessage(path, ENOSPC), path + QStringLiteral(" : ") + kMediumFullText);
 
     // A folder that takes no new file: the system's reason, and nothing is made.

@@ -21,8 +21,7 @@ QStringList filesIn(const QString& folder)
 
 } // namespace
 
-LinkedOutput::LinkedOutput(const QString& path, const QString& elsewhere)
-    : m_path(path)
+LinkedOutput::LinkedOutput(const QString& path, const QString& elsewhere) : m_path(path)
 {
     QDir().mkpath(elsewhere);
     QDir().mkpath(QFileInfo(path).absolutePath());

@@ -9,8 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <utility>
-
 namespace {
 
 const QString kTwain = QStringLiteral("Twain");
@@ -60,43 +58,25 @@ QVariant ReadIniValue(const QString& section, const QString& key, const QString&
     return QVariant();
 }
 
-namespace {
-
-// Writes one key; false with `why` (the reason, "" when the writer told none) when it is refused.
-bool writeIniValue(const QString& section, const QString& key, const QString& text, const QString& iniPath,
-                   const IniWriter& writer, QString* why)
+bool WriteIniFile(const QString& section, const QString& key, const QVariant& value, const QString& iniPath,
+                  const IniWriter& writer)
 {
-    const bool written =
-        writer ? writer(section, key, text, iniPath) : platform::WriteProfileString(section, key, text, iniPath, why);
+    const QString text = textOf(value);
+    QString why;
+    const bool written = writer ? writer(section, key, text, iniPath)
+                                : platform::WriteProfileString(section, key, text, iniPath, &why);
     if (written) {
         // A folder name the code page cannot hold is kept with a "?": say so, as it will not be found again.
         Cp932Losses losses;
         losses.note(section + QLatin1Char(':') + key, text);
         if (!losses.isEmpty())
             MsgBox(losses.text(iniPath), MB::OKOnly | MB::Exclamation, QStringLiteral("WriteIniFile"));
+        return true;
     }
-    return written;
-}
-
-void showRefused(const QString& section, const QString& key, const QString& text, const QString& iniPath,
-                 const QString& why)
-{
     MsgBox(section + QLatin1Char(':') + key + QLatin1Char(':') + text + QStringLiteral("\r\n")
                + QStringLiteral("ファイルに書き込めませんでした。(") + QDir::toNativeSeparators(iniPath)
                + QLatin1Char(')') + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why),
            MB::OKOnly | MB::Exclamation, QStringLiteral("WriteIniFile"));
-}
-
-} // namespace
-
-bool WriteIniFile(const QString& section, const QString& key, const QVariant& value, const QString& iniPath,
-                  const IniWriter& writer)
-{
-    const QString text = textOf(value);
-    QString why;
-    if (writeIniValue(section, key, text, iniPath, writer, &why))
-        return true;
-    showRefused(section, key, text, iniPath, why);
     return false;
 }
 
@@ -113,22 +93,11 @@ OrvaneIniSettings LoadIniSettings(const QString& iniPath)
 
 void SaveIniSettings(const OrvaneIniSettings& settings, const QString& iniPath, const IniWriter& writer)
 {
-    const std::pair<QString, QVariant> keys[] = {{kDevice, settings.TwainSourceName},
-                                                 {kGetDate, settings.GetDate},
-                                                 {kGetBoard, settings.GetBoard},
-                                                 {kReadPath, GetLongPath(settings.ReadPath)},
-                                                 {kGetFileCount, settings.GetFileCount}};
-    // A file refused for a reason (a link, a full disk) refuses every key alike: that is said once.
-    QStringList said;
-    for (const auto& [key, value] : keys) {
-        const QString section = key == kReadPath ? kIniPath : kTwain;
-        const QString text = textOf(value);
-        QString why;
-        if (writeIniValue(section, key, text, iniPath, writer, &why) || (!why.isEmpty() && said.contains(why)))
-            continue;
-        showRefused(section, key, text, iniPath, why);
-        said << why;
-    }
+    WriteIniFile(kTwain, kDevice, settings.TwainSourceName, iniPath, writer);
+    WriteIniFile(kTwain, kGetDate, settings.GetDate, iniPath, writer);
+    WriteIniFile(kTwain, kGetBoard, settings.GetBoard, iniPath, writer);
+    WriteIniFile(kIniPath, kReadPath, GetLongPath(settings.ReadPath), iniPath, writer);
+    WriteIniFile(kTwain, kGetFileCount, settings.GetFileCount, iniPath, writer);
 }
 
 QString GetLongPath(const QString& path)

@@ -40,8 +40,7 @@ bool WriteIniFile(const QString& section, const QString& key, const QVariant& va
 // Reads the five keys.
 OrvaneIniSettings LoadIniSettings(const QString& iniPath = OrvaneIniPath());
 // Writes the five keys, each on its own: a key that cannot be written has its warning and the others are still
-// written; keys refused for the same reason (the file is a link, the disk is full) have one warning, the first's.
-// ReadPath is written in its long form ("" when that cannot be had).
+// written. ReadPath is written in its long form ("" when that cannot be had).
 void SaveIniSettings(const OrvaneIniSettings& settings, const QString& iniPath = OrvaneIniPath(),
                      const IniWriter& writer = {});
 

@@ -8,7 +8,6 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace platform {
@@ -119,6 +118,10 @@ bool SettingsStore::change(const std::function<void(QSettings&)>& edit, QString*
         return fail(error);
     struct stat before {};
     const bool existed = ::lstat(QFile::encodeName(m_file).constData(), &before) == 0;
+    if (existed && !S_ISREG(before.st_mode)) { // a folder or a device in the store's place is left alone
+        QFile::remove(made);
+        return fail(S_ISDIR(before.st_mode) ? EISDIR : EINVAL);
+    }
     if (existed) {
         QFile current(m_file);
         QFile copy(made);
@@ -135,18 +138,13 @@ bool SettingsStore::change(const std::function<void(QSettings&)>& edit, QString*
         s.sync();
         if (s.status() != QSettings::NoError) {
             QFile::remove(made);
-            return fail(0, QStringLiteral("QSettings"));
+            return fail(0);
         }
     }
-    // A reader of the store reads it again only when its size or time changed: the new file's time is moved on when
-    // it would look the same as the old one's.
-    const auto milliseconds = [](const timespec& t) { return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000; };
-    struct stat after {};
-    if (existed && ::stat(QFile::encodeName(made).constData(), &after) == 0 && after.st_size == before.st_size
-        && milliseconds(after.st_mtim) <= milliseconds(before.st_mtim)) {
-        const qint64 later = milliseconds(before.st_mtim) + 1;
-        const timespec times[2] = {{0, UTIME_OMIT}, {time_t(later / 1000), long(later % 1000) * 1000000}};
-        ::utimensat(AT_FDCWD, QFile::encodeName(made).constData(), times, AT_SYMLINK_NOFOLLOW);
+    // A change that leaves a store that was not there empty makes none.
+    if (!existed && QFileInfo(made).size() == 0) {
+        QFile::remove(made);
+        return true;
     }
     return placeFile(made, m_file, &error) || fail(error);
 }

@@ -224,3 +224,28 @@ TEST(SaveFileTest, OtherFailuresAreToldByTheirNumber)
     EXPECT_EQ(f.failureText(), writeFailureText(f.fileName(), EACCES));
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
+
+// The store is changed in a new file that takes its place: a value read right after its change is the new one, even
+// when the file keeps its size, and nothing is left beside the store.
+TEST(SettingsStoreTest, EachChangeIsReadBackAtOnce)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("orv.ini"));
+    for (int i = 0; i < 20; ++i) {
+        const QString value = QString::number(i % 2);
+        ASSERT_TRUE(withStoreOf(file, [&](SettingsStore& store) {
+            return store.write(QStringLiteral("system"), QStringLiteral("k"), value);
+        }));
+        withStoreOf(file, [&](SettingsStore& store) {
+            EXPECT_EQ(store.read(QStringLiteral("system"), QStringLiteral("k")), value) << i;
+            return true;
+        });
+    }
+    EXPECT_TRUE(withStoreOf(file, [](SettingsStore& store) { return store.remove(QStringLiteral("system"), QStringLiteral("k")); }));
+    withStoreOf(file, [](SettingsStore& store) {
+        EXPECT_FALSE(store.contains(QStringLiteral("system"), QStringLiteral("k")));
+        return true;
+    });
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("orv.ini")});
+}

@@ -241,7 +241,8 @@ TEST(SettingsStoreTest, EachChangeIsReadBackAtOnce)
             return true;
         });
     }
-    EXPECT_TRUE(withStoreOf(file, [](SettingsStore& store) { return store.remove(QStringLiteral("system"), QStringLiteral("k")); }));
+    EXPECT_TRUE(withStoreOf(
+        file, [](SettingsStore& store) { return store.remove(QStringLiteral("system"), QStringLiteral("k")); }));
     withStoreOf(file, [](SettingsStore& store) {
         EXPECT_FALSE(store.contains(QStringLiteral("system"), QStringLiteral("k")));
         return true;

@@ -63,8 +63,8 @@ bool WriteIniFile(const QString& section, const QString& key, const QVariant& va
 {
     const QString text = textOf(value);
     QString why;
-    const bool written = writer ? writer(section, key, text, iniPath)
-                                : platform::WriteProfileString(section, key, text, iniPath, &why);
+    const bool written =
+        writer ? writer(section, key, text, iniPath) : platform::WriteProfileString(section, key, text, iniPath, &why);
     if (written) {
         // A folder name the code page cannot hold is kept with a "?": say so, as it will not be found again.
         Cp932Losses losses;

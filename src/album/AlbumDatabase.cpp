@@ -7,6 +7,7 @@
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 #include "platform/SettingsStore.h"
 
 #include <QDir>
@@ -118,15 +119,21 @@ bool CreateAlbumDatabase(const QString& targetPath, CopyDurability durability)
         return false;
     }
     QDir().mkpath(QFileInfo(targetPath).absolutePath());
-    // Copy under a temporary name and rename when complete, so that a failed copy leaves no half database.
-    const QString partial = targetPath + QStringLiteral(".part");
-    QFile::remove(partial);
-    const bool copied = durability == CopyDurability::Durable ? QFile::copy(source, partial)
-                                                              : CopyFileSilent(nullptr, source, partial, durability);
-    if (!copied) {
-        MsgBox(QStringLiteral("アルバムのデータベースを作成できません。") + QStringLiteral("\r\n") + targetPath,
+    const auto failed = [&targetPath](int error) {
+        MsgBox(QStringLiteral("アルバムのデータベースを作成できません。") + QStringLiteral("\r\n")
+                   + (error != 0 ? platform::writeFailureMessage(targetPath, error) : targetPath),
                MB::OKOnly | MB::Critical, QStringLiteral("CreateAlbumDatabase"));
         return false;
+    };
+    // Copy to a new file beside it that takes its place when complete, so that a failed copy leaves no half
+    // database.
+    int error = 0;
+    const QString partial = platform::newFileBeside(targetPath, &error);
+    if (partial.isEmpty())
+        return failed(error);
+    if (!CopyFileSilent(nullptr, source, partial, durability)) {
+        QFile::remove(partial);
+        return failed(0);
     }
     QFile(partial).setPermissions(QFile(partial).permissions() | QFileDevice::WriteOwner);
     const QByteArray password = AlbumDatabasePassword();
@@ -141,13 +148,7 @@ bool CreateAlbumDatabase(const QString& targetPath, CopyDurability durability)
             return false;
         }
     }
-    if (!QFile::rename(partial, targetPath)) {
-        QFile::remove(partial);
-        MsgBox(QStringLiteral("アルバムのデータベースを作成できません。") + QStringLiteral("\r\n") + targetPath,
-               MB::OKOnly | MB::Critical, QStringLiteral("CreateAlbumDatabase"));
-        return false;
-    }
-    return true;
+    return platform::placeFile(partial, targetPath, &error) || failed(error);
 }
 
 // ---- Connections ----------------------------------------------------------------------------------------------

@@ -3,8 +3,8 @@
 #include "album/Album.h"
 #include "album/AlbumDatabase.h"
 #include "album/AlbumLoader.h"
-#include "album/AlbumTrust.h"
 #include "album/AlbumTemplate.h"
+#include "album/AlbumTrust.h"
 #include "album/ModelErrors.h"
 #include "album/ValueConversion.h"
 #include "common/AppState.h"
@@ -15,10 +15,10 @@
 #include "common/StandardDefinition.h"
 #include "common/XmlHelpers.h"
 #include "platform/Paths.h"
+#include "platform/TextCodec.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <functional>
@@ -298,21 +298,6 @@ bool fillIndexFromDefinition(XmlNode& index)
     return true;
 }
 
-// Replaces the file by `bytes` only once all of them are on disk. The buffer is flushed and checked before the
-// commit: a write that fails only when the buffer is flushed (a full disk) must not commit a shortened file.
-bool replaceFileWhole(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        file.commit(); // removes the partial file; the previous one stays
-        return false;
-    }
-    return file.commit();
-}
-
 } // namespace
 
 AlbumPersisterQma::AlbumPersisterQma() = default;
@@ -367,18 +352,19 @@ bool AlbumPersisterQma::saveAlbum(Album& album)
 
 bool AlbumPersisterQma::write(Album& album, Writer writer)
 {
+    const QString text = writer == Writer::Pro
+        ? kSaveError + QLatin1Char('\r') + QStringLiteral("(AlbumPersister_SavePro)")
+        : kSaveError;
+    QString why;
     try {
-        const QByteArray bytes = buildText(album, writer);
-        if (!replaceFileWhole(NativePath(m_path), bytes))
-            throw AppError(75, QStringLiteral("パス/ファイル アクセス エラーです。"), QStringLiteral("AlbumPersisterQma"));
-        return true;
+        // The file is replaced only once the whole new text is on disk.
+        if (platform::writeFileAtomic(NativePath(m_path), buildText(album, writer), &why))
+            return true;
     } catch (const std::exception&) {
-        const QString text = writer == Writer::Pro
-            ? kSaveError + QLatin1Char('\r') + QStringLiteral("(AlbumPersister_SavePro)")
-            : kSaveError;
-        MsgBox(text, MB::OKOnly | MB::Exclamation);
-        return false;
+        why.clear();
     }
+    MsgBox(why.isEmpty() ? text : text + QLatin1Char('\r') + why, MB::OKOnly | MB::Exclamation);
+    return false;
 }
 
 QByteArray AlbumPersisterQma::buildText(Album& album, Writer writer)

@@ -1,12 +1,12 @@
 #include "album/SqlEngine.h"
 
 #include "common/FaultPoints.h"
+#include "platform/SaveFile.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThread>
 
 #include <sqlcipher/sqlite3.h>
@@ -816,7 +816,7 @@ bool copyFileBytes(sqlite3* db, const QString& path)
     sqlite3_int64 size = 0;
     if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
         return false;
-    QSaveFile out(path);
+    platform::SaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return false;
     // Blocks the heap has at hand (a larger one would be mapped afresh for every copy).
@@ -850,6 +850,8 @@ bool copyFileBytes(sqlite3* db, const QString& path)
 
 void SqlDatabase::copyTo(const QString& path, const QByteArray& key)
 {
+    if (platform::isLinkPath(path))
+        throw DbError(SQLITE_CANTOPEN, platform::linkRefusalText(path));
     if (QFileInfo::exists(path))
         throw DbError(SQLITE_CANTOPEN, QStringLiteral("the copy's file exists already"));
     // Held alone with no transaction open, the file on disk is the database as it stands and nobody changes it: its
@@ -858,15 +860,20 @@ void SqlDatabase::copyTo(const QString& path, const QByteArray& key)
     // engine below.
     if (m_mode != Mode::Shared && !inTransaction() && keyDigest(key) == m_keyDigest && copyFileBytes(m_db, path))
         return;
+    // The engine writes the copy into a new file of its own beside the place, put in the place when complete.
+    int error = 0;
+    const QString made = platform::newFileBeside(path, &error);
+    if (made.isEmpty())
+        throw DbError(SQLITE_CANTOPEN, platform::writeFailureText(path, error));
     sqlite3* target = nullptr;
-    const QByteArray nativePath = QFileInfo(path).absoluteFilePath().toUtf8();
+    const QByteArray nativePath = QFileInfo(made).absoluteFilePath().toUtf8();
     int rc = sqlite3_open_v2(nativePath.constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     auto fail = [&](int code) {
         const QString message = target ? fromUtf8(sqlite3_errmsg(target)) : fromUtf8(sqlite3_errstr(code));
         if (target)
             sqlite3_close_v2(target);
-        QFile::remove(path);
-        QFile::remove(path + QStringLiteral("-journal"));
+        QFile::remove(made);
+        QFile::remove(made + QStringLiteral("-journal"));
         const int number = mapError(code, message);
         return DbError(number, describe(number, message));
     };
@@ -891,6 +898,8 @@ void SqlDatabase::copyTo(const QString& path, const QByteArray& key)
     target = nullptr;
     if (rc != SQLITE_OK)
         throw fail(rc);
+    if (!platform::placeFile(made, path, &error))
+        throw DbError(SQLITE_CANTOPEN, platform::writeFailureText(path, error));
 }
 
 // ---- SqlTransaction -------------------------------------------------------------------------------------------

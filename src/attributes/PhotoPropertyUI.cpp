@@ -589,8 +589,11 @@ void PhotoPropertyUI::EditPhotoImage()
         return;
     PhotoList* list = photo->Parent();
     if (list && photo->PhotoFolder() != list->PhotoFolder()) {
-        QFile::copy(NativePath(photo->PhotoFullPath()), NativePath(list->PhotoFolder() + photo->PhotoFileName()));
-        QFile::copy(NativePath(photo->StampFullPath()), NativePath(list->StampFolder() + photo->StampFileName()));
+        // (A file of the album's own of that name is kept.)
+        for (const auto& [from, to] : {std::pair{photo->PhotoFullPath(), list->PhotoFolder() + photo->PhotoFileName()},
+                                       std::pair{photo->StampFullPath(), list->StampFolder() + photo->StampFileName()}})
+            if (!FileExists(to))
+                CopyFileSilent(this, from, to);
         photo->setPhotoFolder(list->PhotoFolder());
         photo->setStampFolder(list->StampFolder());
     }
@@ -640,8 +643,10 @@ void PhotoPropertyUI::ReRegisterPhoto()
     QFile in;
     if (!platform::openOutsideFile(NativePath(source), in, &refusal))
         return refuse(source, platform::outsideFileRefusalText(refusal));
-    if (!ReplaceFileWith(NativePath(target), [&in](QFile& out) { return CopyFileData(in, out); }))
-        return refuse(target, QStringLiteral("写真ファイルを書き込めません。"));
+    FileWriteFailure failure;
+    if (!ReplaceFileWith(
+            NativePath(target), [&in](QFile& out) { return CopyFileData(in, out); }, &failure))
+        return refuse(target, failure.reasonOr(NativePath(target), QStringLiteral("写真ファイルを書き込めません。")));
     photo->setPhotoFolder(list->PhotoFolder());
     photo->setStampFolder(list->StampFolder());
     strFilePathUI = photo->PhotoFullPath();

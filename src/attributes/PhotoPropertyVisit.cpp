@@ -10,6 +10,7 @@
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
+#include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -230,11 +231,13 @@ bool PhotoPropertyVisit::AddDraft(const QString& path, const QString& mode)
         }
     };
 
-    QDir().mkpath(NativePath(draft->DraftFolder()));
-    if (!QFile::copy(NativePath(path), NativePath(draft->DraftFullPath()))) {
+    int error = 0;
+    if (!CopyFileSilent(nullptr, path, NativePath(draft->DraftFullPath()), CopyDurability::Durable, &error)) {
         undo();
-        MsgBox(GetFileName(path) + QStringLiteral(" を参考図フォルダにコピーできません。"), MB::Critical,
-               QStringLiteral("AddDraft"));
+        QString text = GetFileName(path) + QStringLiteral(" を参考図フォルダにコピーできません。");
+        if (error != 0)
+            text += QStringLiteral("\r\n") + platform::writeFailureText(NativePath(draft->DraftFullPath()), error);
+        MsgBox(text, MB::Critical, QStringLiteral("AddDraft"));
         return false;
     }
     itemsMade = fillGroup(row);

@@ -6,6 +6,7 @@
 #include "common/XmlDocument.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -123,6 +124,10 @@ struct AppState {
 
     // The blackboard information read last
     BoardPhotoInfoRecord BoardPhotoInfo;
+
+    // The refusals of per-user files written along the way (at every open and close) shown in this run: each is
+    // shown once (UserTextFile.h).
+    QSet<QString> UserFileRefusalsShown;
 };
 
 // The one process-wide state object.

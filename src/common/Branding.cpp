@@ -8,6 +8,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/TextCodec.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -139,39 +140,64 @@ QString SettingDefault(int index)
     return QString::fromUtf16(kSettings[index].def);
 }
 
-bool LoadSaveSettings(int mode, const QString& section, int index)
+bool LoadSaveSettings(int mode, const QString& section, int index, QString* reason)
 {
     if (mode != 0 && mode != 1)
         return false;
     platform::SettingsStore store(RegistryAppName());
+    bool told = false;
+    // True when the transfer failed; the first failure's reason is kept.
+    const auto failed = [&](bool failure, const QString& why) {
+        if (failure && !told && reason) {
+            *reason = why.isEmpty() ? QDir::toNativeSeparators(store.fileName()) : why;
+            told = true;
+        }
+        return failure;
+    };
     auto transfer = [&](int i) -> bool { // true when it failed
         const QString name = SettingValueName(i);
+        QString why;
         if (mode == 0) {
             bool ok = true;
             QString value = store.read(section, name, QString(), &ok);
-            bool failed = !ok;
+            bool failure = !ok;
             if (value.isEmpty()) {
                 value = SettingDefault(i);
-                failed = !store.write(section, name, value) || failed;
+                failure = !store.write(section, name, value, &why) || failure;
             }
             Glob().SystemSettings[i] = value;
-            return failed;
+            return failed(failure, why);
         }
-        return !store.write(section, name, Glob().SystemSettings[i]);
+        return failed(!store.write(section, name, Glob().SystemSettings[i], &why), why);
     };
     if (index == -1) {
-        bool failed = false;
+        bool failure = false;
         for (int i = 0; i < 15; ++i)
-            failed = transfer(i) || failed;
-        return failed;
+            failure = transfer(i) || failure;
+        return failure;
     }
     if (index < 0 || index > 14)
         return false;
     return transfer(index);
 }
 
+QString RegistryFaultText(const QString& reason)
+{
+    return reason.isEmpty() ? kRegistryFaultText : kRegistryFaultText + QStringLiteral("\r\n") + reason;
+}
+
+bool SaveSystemSettings(const QString& title)
+{
+    QString reason;
+    if (!LoadSaveSettings(1, kSystemSection, -1, &reason))
+        return true;
+    MsgBox(RegistryFaultText(reason), MB::OKOnly | MB::Exclamation, title);
+    return false;
+}
+
 void LoadSystemSettings()
 {
-    if (LoadSaveSettings(0, kSystemSection, -1))
-        MsgBox(kRegistryFaultText, MB::OKOnly | MB::Exclamation, QStringLiteral("確認"));
+    QString reason;
+    if (LoadSaveSettings(0, kSystemSection, -1, &reason))
+        MsgBox(RegistryFaultText(reason), MB::OKOnly | MB::Exclamation, QStringLiteral("確認"));
 }

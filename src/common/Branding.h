@@ -62,8 +62,13 @@ int ReadProgramNo();
 
 // Loads all fifteen settings; shows the registry warning when any transfer failed and goes on.
 void LoadSystemSettings();
-// Mode 0 loads, mode 1 saves; index 0..14 one setting, -1 all fifteen. True when something failed.
-bool LoadSaveSettings(int mode, const QString& section, int index);
+// Mode 0 loads, mode 1 saves; index 0..14 one setting, -1 all fifteen. True when something failed; `reason` (when
+// given) then says why the first failure failed, naming the store's file.
+bool LoadSaveSettings(int mode, const QString& section, int index, QString* reason = nullptr);
+// Saves all fifteen settings; when that fails, shows the registry warning (titled `title`) and answers false.
+bool SaveSystemSettings(const QString& title = QStringLiteral("確認"));
+// The registry warning: kRegistryFaultText and, on the next line, why the store failed.
+QString RegistryFaultText(const QString& reason);
 // The value name and default of setting `index`.
 QString SettingValueName(int index);
 QString SettingDefault(int index);

@@ -6,6 +6,7 @@
 #include "common/MessageSeam.h"
 #include "common/XmlHelpers.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
@@ -145,11 +146,31 @@ QList<QByteArray> splitLines(const QByteArray& bytes)
 
 // The deployment's copies are not waited for one by one: the record, which names what was deployed, is written
 // only after the data folder's file system has been flushed (DeploymentRecord::save).
+// `text` followed by `why` on a line of its own when there is a reason.
+QString withReason(const QString& text, const QString& why)
+{
+    return why.isEmpty() ? text : text + QStringLiteral("\r\n") + why;
+}
+
 void copyOrThrow(const QString& source, const QString& target)
 {
-    if (!CopyFileSilent(nullptr, NativePath(source), NativePath(target), CopyDurability::Cached))
-        throw AppError(75, QStringLiteral("ファイルをコピーできません。(") + QDir::toNativeSeparators(source)
-                               + QStringLiteral(" → ") + QDir::toNativeSeparators(target) + QLatin1Char(')'));
+    int error = 0;
+    if (!CopyFileSilent(nullptr, NativePath(source), NativePath(target), CopyDurability::Cached, &error))
+        throw AppError(75,
+                       withReason(QStringLiteral("ファイルをコピーできません。(") + QDir::toNativeSeparators(source)
+                                      + QStringLiteral(" → ") + QDir::toNativeSeparators(target) + QLatin1Char(')'),
+                                  error != 0 ? platform::writeFailureText(NativePath(target), error) : QString()));
+}
+
+// Writes the deployment list `list` to `path`; an AppError saying why when it cannot.
+void saveListOrThrow(const XmlDocument& list, const QString& path)
+{
+    QString why;
+    if (!list.save(path, listWriteOptions(), &why))
+        throw AppError(75,
+                       withReason(QStringLiteral("ファイルに書き込めません。(") + QDir::toNativeSeparators(path)
+                                      + QLatin1Char(')'),
+                                  why));
 }
 
 } // namespace
@@ -376,9 +397,7 @@ public:
             return;
         // What the record names is on the disk before the record.
         FlushFileSystem(dataFolder());
-        const QString path = listIn(dataFolder());
-        if (!m_recorded.save(path, listWriteOptions()))
-            throw AppError(75, QStringLiteral("ファイルに書き込めません。(") + QDir::toNativeSeparators(path) + QLatin1Char(')'));
+        saveListOrThrow(m_recorded, listIn(dataFolder()));
         m_changed = false;
     }
 
@@ -471,8 +490,9 @@ bool Update_IniFile(const QString& target, const QString& source)
         for (const QByteArray& line : oldLines)
             if (!line.isEmpty())
                 out += line + "\r\n";
-        if (!platform::writeFileAtomic(target, out))
-            throw AppError(75, QStringLiteral("パス名が無効です。"));
+        QString why;
+        if (!platform::writeFileAtomic(target, out, &why))
+            throw AppError(75, withReason(QStringLiteral("パス名が無効です。"), why));
         return true;
     } catch (const AppError& e) {
         MsgBox(e.description() + QLatin1Char(' ') + QString::number(e.number()) + QStringLiteral(" (Update_IniFile)"),
@@ -501,9 +521,7 @@ bool SetQuillonFolder()
             copyOrThrow(installedList, recordedList);
         } else if (!IsLoadableXML(recordedList)) {
             // A damaged record: start again from an empty one, so that everything is deployed and recorded anew.
-            if (!emptyList(root.name()).save(recordedList, listWriteOptions()))
-                throw AppError(75, QStringLiteral("ファイルに書き込めません。(") + QDir::toNativeSeparators(recordedList)
-                                       + QLatin1Char(')'));
+            saveListOrThrow(emptyList(root.name()), recordedList);
         }
 
         // Versions are recorded in memory and written once, also when an error stops the deployment.

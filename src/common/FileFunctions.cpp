@@ -1,6 +1,7 @@
 #include "common/FileFunctions.h"
 
 #include "common/Cp932Losses.h"
+#include "common/Errors.h"
 #include "common/FileBatches.h"
 #include "common/ImageMetadata.h"
 #include "common/MessageSeam.h"
@@ -19,11 +20,9 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QStorageInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cmath>
-#include <filesystem>
 #include <limits>
 
 #include <cstring>
@@ -165,9 +164,14 @@ bool setOneFileTime(const QString& path, const QDateTime& localTime, QFileDevice
 {
     if (path.isEmpty() || !localTime.isValid())
         return false;
-    QFile f(NativePath(path));
-    if (!f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+    // The file itself, never one a link leads to.
+    const int fd = platform::openForWriting(NativePath(path), O_WRONLY);
+    QFile f;
+    if (fd < 0 || !f.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         return false;
+    }
     const QTime t = localTime.time();
     const QDateTime whole(localTime.date(), QTime(t.hour(), t.minute(), t.second()), Qt::LocalTime);
     return f.setFileTime(whole, which);
@@ -475,9 +479,11 @@ void keepModificationTime(const QFile& in, const QFileInfo& from, QFileDevice& o
 
 } // namespace
 
-bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target, CopyDurability durability)
+bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target, CopyDurability durability, int* error)
 {
     Q_UNUSED(owner);
+    if (error)
+        *error = 0;
     if (source.isEmpty() || target.isEmpty())
         return false;
     // Bulk output names its files itself: source and target are taken as given (looking for another letter case
@@ -488,31 +494,46 @@ bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target
         return false;
     QFile in(from.filePath());
     if (bulk) {
-        return in.open(QIODevice::ReadOnly) && ReplaceFileWith(withSlashes(target), [&](QFile& out) {
-                   if (!copyStream(in, out) || !out.flush())
-                       return false;
-                   keepModificationTime(in, from, out);
-                   return true;
-               });
+        FileWriteFailure failure;
+        const bool copied = in.open(QIODevice::ReadOnly)
+            && ReplaceFileWith(
+                                withSlashes(target),
+                                [&](QFile& out) {
+                                    if (!copyStream(in, out) || !out.flush())
+                                        return false;
+                                    keepModificationTime(in, from, out);
+                                    return true;
+                                },
+                                &failure);
+        if (!copied && error)
+            *error = failure.error;
+        return copied;
     }
     const QString to = NativePath(target);
-    if (!QDir().mkpath(QFileInfo(to).absolutePath()))
-        return false;
     if (!in.open(QIODevice::ReadOnly))
         return false;
     platform::SaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly))
+    errno = 0;
+    if (!QDir().mkpath(QFileInfo(to).absolutePath())) {
+        if (error)
+            *error = errno;
         return false;
-    if (!copyStream(in, out)) {
+    }
+    const auto failed = [&] {
+        if (error)
+            *error = out.failure();
+        return false;
+    };
+    if (!out.open(QIODevice::WriteOnly))
+        return failed();
+    if (!copyStream(in, out) || !out.flush()) {
+        failed();
         out.cancelWriting();
         return false;
     }
-    if (!out.commit())
-        return false;
-    QFile done(to);
-    if (done.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
-        done.setFileTime(from.lastModified(), QFileDevice::FileModificationTime);
-    return true;
+    // The time is given to the new file before it takes its place (never to a file opened by the name again).
+    keepModificationTime(in, from, out);
+    return out.commit() || failed();
 }
 
 namespace {
@@ -549,13 +570,24 @@ bool writeAndClose(QFile& out, const std::function<bool(QFile&)>& write, FileWri
 
 } // namespace
 
+QString FileWriteFailure::reason(const QString& target) const
+{
+    return platform::writeFailureText(target, error, text);
+}
+
+AppError FileWriteError(const QString& path, int error)
+{
+    return AppError(75, // a path or file access error
+                    error != 0 ? platform::writeFailureMessage(path, error) : QStringLiteral("パス名が無効です。"),
+                    path);
+}
+
 FileWriteFailure FileWriteFailureOf(const QFileDevice& file, int error)
 {
     FileWriteFailure why;
-    why.deviceFull = file.error() == QFileDevice::ResourceError || error == ENOSPC || error == EDQUOT;
-    if (error != 0)
-        why.text = QString::fromLocal8Bit(std::strerror(error));
-    else if (file.error() != QFileDevice::NoError)
+    // Qt tells a write that found no room as a resource error.
+    why.error = error == 0 && file.error() == QFileDevice::ResourceError ? ENOSPC : error;
+    if (why.error == 0 && file.error() != QFileDevice::NoError)
         why.text = file.errorString();
     return why;
 }
@@ -563,15 +595,21 @@ FileWriteFailure FileWriteFailureOf(const QFileDevice& file, int error)
 bool ReplaceFileWith(const QString& target, const std::function<bool(QFile& newFile)>& write,
                      FileWriteFailure* failure)
 {
-    if (target.isEmpty() || platform::isLinkPath(target))
+    if (target.isEmpty())
         return false;
+    if (platform::isLinkPath(target)) {
+        noteFailure(failure, {ELOOP, QString()});
+        return false;
+    }
     const QFileInfo info(target);
     // A target that does not exist yet is written where it belongs (and removed again when the writing fails);
     // the folder is made only when the first try finds it missing.
+    // (A new file is made exclusively: a link made meanwhile is not followed.)
     QFile direct(info.absoluteFilePath());
+    errno = 0;
     if (direct.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return writeAndClose(direct, write, failure);
-    if (!info.exists()) {
+    if (!info.exists() && !platform::isLinkPath(target)) {
         errno = 0;
         if (!QDir().mkpath(info.absolutePath()) || !direct.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             noteFailure(failure, FileWriteFailureOf(direct, errno));
@@ -579,27 +617,25 @@ bool ReplaceFileWith(const QString& target, const std::function<bool(QFile& newF
         }
         return writeAndClose(direct, write, failure);
     }
-    // An existing target is replaced by a new hidden file beside it, renamed over it once complete.
-    QFile out;
-    for (int attempt = 0; attempt < 8 && !out.isOpen(); ++attempt) {
-        out.setFileName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.')
-                        + QString::number(QRandomGenerator::global()->generate(), 36));
-        out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    int error = 0;
+    // An existing target is replaced by a new hidden file beside it, put in its place once complete.
+    QFile out(platform::newFileBeside(info.absoluteFilePath(), &error));
+    if (out.fileName().isEmpty()) {
+        noteFailure(failure, {error, QString()});
+        return false;
     }
-    if (!out.isOpen()) {
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::ExistingOnly)) {
         noteFailure(failure, FileWriteFailureOf(out, errno));
+        out.remove();
         return false;
     }
     if (!writeAndClose(out, write, failure))
         return false;
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(out.fileName()).toStdString()),
-                            std::filesystem::path(QFile::encodeName(info.absoluteFilePath()).toStdString()), error);
-    if (error) {
-        noteFailure(failure, FileWriteFailureOf(QFile(), error.value()));
-        out.remove();
+    if (!platform::placeFile(out.fileName(), info.absoluteFilePath(), &error)) {
+        noteFailure(failure, {error, QString()});
+        return false;
     }
-    return !error;
+    return true;
 }
 
 bool ShellCopyHere(const QString& sourceFolder, const QString& targetFolder)

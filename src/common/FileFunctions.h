@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class AppError;
 class QFile;
 class QFileDevice;
 class QWidget;
@@ -45,25 +46,36 @@ bool CopyFileData(QFile& in, QFileDevice& out);
 
 enum class CopyDurability { Durable, Cached };
 // Copies a file over any existing target, making the target's folder when missing; the target is replaced only by
-// a complete copy (never left half-written) and keeps the source's modification time. `owner` is unused (the copy
-// shows nothing). True on success.
+// a complete copy (never left half-written, never written through a symbolic link) and keeps the source's
+// modification time. `owner` is unused (the copy shows nothing). True on success; else `error` (when given) holds
+// the error number of the target's write (platform/SaveFile.h), 0 when the source could not be read.
 bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target,
-                    CopyDurability durability = CopyDurability::Durable);
+                    CopyDurability durability = CopyDurability::Durable, int* error = nullptr);
 // Makes the file `target` (a native path) whole or not at all, without forcing it to the disk
 // (CopyDurability::Cached): `write` fills the open new file. A target that does not exist yet is written in its
 // place and removed again when `write` or the writing fails; an existing target is replaced by a new file beside
 // it, renamed over it once complete, and stays as it was on failure. The target's folder is made when missing.
-// A target that is a symbolic link is neither written through nor replaced (platform/SaveFile.h).
-// False on failure; `failure` (when given) then says why.
+// A target that is a symbolic link is neither written through nor replaced: refused with ELOOP
+// (platform/SaveFile.h). False on failure; `failure` (when given) then says why.
 struct FileWriteFailure {
-    bool deviceFull = false; // the device had no room left
-    QString text;            // the system's reason ("" when the writing itself gave up)
+    int error = 0; // the error number (ELOOP: the target is a link); 0 when only `text` tells
+    QString text;  // the system's own account when there is no number ("" when the writing itself gave up)
+    // The reason in the user's words (platform::writeFailureText).
+    QString reason(const QString& target) const;
+    // The same when the error number tells one, else `otherwise` (the writer's own words).
+    QString reasonOr(const QString& target, const QString& otherwise) const
+    {
+        return error != 0 ? reason(target) : otherwise;
+    }
 };
 bool ReplaceFileWith(const QString& target, const std::function<bool(QFile& newFile)>& write,
                      FileWriteFailure* failure = nullptr);
 // Why writing `file` failed: `error` (errno read right after the failure, which a write that stopped half-way
 // leaves as Qt's only account), else the file's own error.
 FileWriteFailure FileWriteFailureOf(const QFileDevice& file, int error);
+// A file of the album or the user's that could not be written, as the error the callers show (number 75): the
+// reason naming the file (platform::writeFailureMessage) when `error` tells one, else "パス名が無効です。".
+AppError FileWriteError(const QString& path, int error);
 // Writes everything the file system of `folder` still holds in memory to its device (files copied with
 // CopyDurability::Cached are on the disk afterwards). False when that fails or the platform cannot do it.
 bool FlushFileSystem(const QString& folder);

@@ -62,8 +62,9 @@ bool WriteIniFile(const QString& section, const QString& key, const QVariant& va
                   const IniWriter& writer)
 {
     const QString text = textOf(value);
-    const bool written = writer ? writer(section, key, text, iniPath)
-                                : platform::WriteProfileString(section, key, text, iniPath);
+    QString why;
+    const bool written =
+        writer ? writer(section, key, text, iniPath) : platform::WriteProfileString(section, key, text, iniPath, &why);
     if (written) {
         // A folder name the code page cannot hold is kept with a "?": say so, as it will not be found again.
         Cp932Losses losses;
@@ -74,7 +75,7 @@ bool WriteIniFile(const QString& section, const QString& key, const QVariant& va
     }
     MsgBox(section + QLatin1Char(':') + key + QLatin1Char(':') + text + QStringLiteral("\r\n")
                + QStringLiteral("ファイルに書き込めませんでした。(") + QDir::toNativeSeparators(iniPath)
-               + QLatin1Char(')'),
+               + QLatin1Char(')') + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why),
            MB::OKOnly | MB::Exclamation, QStringLiteral("WriteIniFile"));
     return false;
 }

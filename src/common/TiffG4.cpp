@@ -311,9 +311,12 @@ bool Rewrite(const QString& source, const QString& target, QString* reason)
     if (const QString why = readPage(source, page); !why.isEmpty())
         return fail(why);
     const QByteArray bytes = encodePage(page);
-    const bool written = !bytes.isEmpty()
-        && ReplaceFileWith(target, [&bytes](QFile& newFile) { return newFile.write(bytes) == bytes.size(); });
-    return written ? true : fail(QStringLiteral("TIFFファイルを書き込めません。"));
+    FileWriteFailure failure;
+    if (!bytes.isEmpty()
+        && ReplaceFileWith(
+            target, [&bytes](QFile& newFile) { return newFile.write(bytes) == bytes.size(); }, &failure))
+        return true;
+    return fail(failure.reasonOr(target, QStringLiteral("TIFFファイルを書き込めません。")));
 }
 
 } // namespace TiffG4

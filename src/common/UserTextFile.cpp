@@ -1,5 +1,7 @@
 #include "common/UserTextFile.h"
 
+#include "common/AppState.h"
+#include "common/MessageSeam.h"
 #include "platform/OutsideFile.h"
 #include "platform/TextCodec.h"
 
@@ -37,4 +39,13 @@ bool WriteUserTextLines(const QString& path, const QStringList& lines, QString* 
     if (!lossless)
         bytes = kUtf8Bom + text.toUtf8();
     return platform::writeFileAtomic(path, bytes, errorText);
+}
+
+void ShowUserFileRefusal(const QString& text, int style, const QString& title)
+{
+    QSet<QString>& shown = Glob().UserFileRefusalsShown;
+    if (shown.contains(text))
+        return;
+    shown.insert(text);
+    MsgBox(text, style, title);
 }

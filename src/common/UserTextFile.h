@@ -11,3 +11,7 @@ QStringList ReadUserTextLines(const QString& path, bool* ok = nullptr);
 // Replaces the file by `lines`, each followed by CR LF. False with `errorText` set when it cannot be written;
 // the old file is then left as it was.
 bool WriteUserTextLines(const QString& path, const QStringList& lines, QString* errorText = nullptr);
+// Shows the message `text` (MsgBox with `style` and `title`) of a per-user file that could not be written along the
+// way, unless the same was shown already in this run: a file written at every open and close is refused with one
+// box, not one at each write.
+void ShowUserFileRefusal(const QString& text, int style, const QString& title = QString());

@@ -1013,11 +1013,11 @@ QByteArray XmlDocument::nodeToBytes(const XmlNode& node, const XmlWriteOptions& 
     return serialize(node.m_doc, node.m_node, options);
 }
 
-bool XmlDocument::save(const QString& path, const XmlWriteOptions& options) const
+bool XmlDocument::save(const QString& path, const XmlWriteOptions& options, QString* errorText) const
 {
     if (!m_doc)
         return false;
-    return platform::writeFileAtomic(path, toBytes(options));
+    return platform::writeFileAtomic(path, toBytes(options), errorText);
 }
 
 QString XmlDocument::xml() const

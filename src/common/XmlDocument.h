@@ -174,8 +174,9 @@ public:
     // Writes the document (its doctype and processing instructions included) or one node.
     QByteArray toBytes(const XmlWriteOptions& options) const;
     static QByteArray nodeToBytes(const XmlNode& node, const XmlWriteOptions& options);
-    // Writes `toBytes(options)` to `path`, replacing the file whole; false when it cannot be written.
-    bool save(const QString& path, const XmlWriteOptions& options) const;
+    // Writes `toBytes(options)` to `path`, replacing the file whole; false when it cannot be written, with
+    // `errorText` (when given) saying why (platform::writeFileAtomic).
+    bool save(const QString& path, const XmlWriteOptions& options, QString* errorText = nullptr) const;
 
     // The document's XML text (no declaration).
     QString xml() const;

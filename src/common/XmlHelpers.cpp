@@ -140,14 +140,21 @@ bool appendSoftItems(XmlDocument document, XmlNode parent, const QList<SoftItem>
     return true;
 }
 
+// Writes `bytes` to `path` whole; an AppError saying why when it cannot.
+void writeOrThrow(const QString& path, const QByteArray& bytes)
+{
+    QString why;
+    if (!platform::writeFileAtomic(path, bytes, &why))
+        throw AppError(kErrPathAccess, why.isEmpty() ? QStringLiteral("パス名が無効です。") : why);
+}
+
 // Copies the style sheet beside the output file.
 void copyStyleSheet(const NohinStyleSheet& sheet, const QString& outputFolder)
 {
     QFile in(sheet.source);
     if (sheet.name.isEmpty() || !in.open(QIODevice::ReadOnly))
         throw AppError(kErrFileNotFound, QStringLiteral("ファイルが見つかりません。"));
-    if (!platform::writeFileAtomic(outputFolder + QLatin1Char('/') + sheet.name, in.readAll()))
-        throw AppError(kErrPathAccess, QStringLiteral("パス名が無効です。"));
+    writeOrThrow(outputFolder + QLatin1Char('/') + sheet.name, in.readAll());
 }
 
 QString escapePseudoAttribute(QString value)
@@ -545,9 +552,7 @@ QByteArray SaveXML2Bytes(const XmlNode& node)
 bool SaveXML2(const QString& path, const XmlNode& node)
 {
     try {
-        const QByteArray bytes = SaveXML2Bytes(node);
-        if (!platform::writeFileAtomic(NativePath(path), bytes))
-            throw AppError(kErrPathAccess, QStringLiteral("パス名が無効です。"));
+        writeOrThrow(NativePath(path), SaveXML2Bytes(node));
         return true;
     } catch (const AppError& e) {
         MsgBox(errorLine(e, QStringLiteral("SaveXML2")), MB::OKOnly);
@@ -621,8 +626,7 @@ bool SaveNohinXML(const QString& path, const XmlDocument& document, const QStrin
         const NohinStyleSheet sheet = NohinStyleSheetOf(rootName, styleSheetFile, settings);
         if (sheet.used)
             copyStyleSheet(sheet, QFileInfo(target).absolutePath());
-        if (!platform::writeFileAtomic(target, NohinXmlBytes(document, rootName, dtdFile, styleSheetFile, settings)))
-            throw AppError(kErrPathAccess, QStringLiteral("パス名が無効です。"));
+        writeOrThrow(target, NohinXmlBytes(document, rootName, dtdFile, styleSheetFile, settings));
         return true;
     } catch (const AppError& e) {
         MsgBox(errorLine(e, QStringLiteral("SaveNohinXML")), MB::OKOnly);

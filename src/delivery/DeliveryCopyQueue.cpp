@@ -1,6 +1,7 @@
 #include "delivery/DeliveryCopyQueue.h"
 
 #include "delivery/DeliveryWrites.h"
+#include "platform/SaveFile.h"
 
 #include <QFile>
 #include <QThread>
@@ -153,10 +154,8 @@ void DeliveryCopyQueue::run(Job& job)
     if (error == 0 && m_full.load()) {
         error = ENOSPC;
     } else if (error == 0) {
-        const int out = ::open(job.target.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (out < 0) {
-            error = errno;
-        } else {
+        const int out = platform::openForWriting(QFile::decodeName(job.target), O_WRONLY | O_CREAT | O_TRUNC, &error);
+        if (out >= 0) {
             error = job.sourceFd >= 0 ? copyAll(job.sourceFd, out) : writeAll(out, job.bytes);
             if (::close(out) != 0 && error == 0)
                 error = errno;
@@ -175,7 +174,7 @@ void DeliveryCopyQueue::fail(const Job& job, int error)
 {
     if (error == ENOSPC || error == EDQUOT)
         m_full.store(true);
-    const QString reason = delivery::WriteFailureReason(error);
+    const QString reason = platform::writeFailureText(QFile::decodeName(job.target), error);
     std::lock_guard lock(m_mutex);
     m_failures.append({job.sourceName, reason});
 }

@@ -192,8 +192,7 @@ Outcome Run(Album& album, const AlbumExportContext& context, bool allAlbum, cons
     try {
         // 1. The last output folder.
         Glob().SystemSettings[Setting::DeliveryPath] = choices.folder;
-        if (LoadSaveSettings(1, kSystemSection, -1))
-            MsgBox(kRegistryFaultText, MB::OKOnly | MB::Exclamation, ExportRules::kQuestionTitle);
+        SaveSystemSettings(ExportRules::kQuestionTitle);
 
         // 3. The capacity.
         const std::optional<double> capacity =

@@ -38,8 +38,11 @@ bool saveAsJpeg(const QString& source, const QString& target, QString* reason)
     const QByteArray jpeg = DeliveryJpegOf(source, reason);
     if (jpeg.isEmpty())
         return false;
-    const bool written = ReplaceFileWith(target, [&jpeg](QFile& newFile) { return newFile.write(jpeg) == jpeg.size(); });
-    return written ? true : failWith(reason, QStringLiteral("JPEGファイルを書き込めません。"));
+    FileWriteFailure failure;
+    if (ReplaceFileWith(
+            target, [&jpeg](QFile& newFile) { return newFile.write(jpeg) == jpeg.size(); }, &failure))
+        return true;
+    return failWith(reason, failure.reasonOr(target, QStringLiteral("JPEGファイルを書き込めません。")));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "common/FileFunctions.h"
 #include "delivery/DeliveryWriterSupport.h"
+#include "platform/SaveFile.h"
 
 #include <QFile>
 
@@ -25,19 +26,6 @@ QString systemText(int error)
 
 } // namespace
 
-QString WriteFailureReason(bool deviceFull, const QString& systemText)
-{
-    if (deviceFull)
-        return kMediumFullText;
-    const QString text = QStringLiteral("ファイルを保存できません。");
-    return systemText.isEmpty() ? text : text + QLatin1Char('(') + systemText + QLatin1Char(')');
-}
-
-QString WriteFailureReason(int error)
-{
-    return WriteFailureReason(error == ENOSPC || error == EDQUOT, systemText(error));
-}
-
 QString ReadFailureReason(int error)
 {
     switch (error) {
@@ -57,10 +45,10 @@ DeliveryWriteError::DeliveryWriteError(const QString& file, const QString& reaso
 void WriteDeliveryFile(const QString& target, const std::function<bool(QFile& newFile)>& write)
 {
     if (const int error = DeliveryFaultFor(target, DeliveryAccess::Write))
-        throw DeliveryWriteError(target, WriteFailureReason(error));
+        throw DeliveryWriteError(target, platform::writeFailureText(target, error));
     FileWriteFailure failure;
     if (!ReplaceFileWith(target, write, &failure))
-        throw DeliveryWriteError(target, WriteFailureReason(failure.deviceFull, failure.text));
+        throw DeliveryWriteError(target, failure.reason(target));
 }
 
 void WriteDeliveryFile(const QString& target, const QByteArray& bytes)

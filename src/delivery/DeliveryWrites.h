@@ -2,8 +2,8 @@
 // The files of a delivery export outside the album's own: every file the export writes (the photo and drawing
 // copies, the PHOTO.XML body beside the disks, the DTD and the style sheet, PHOTO.XML, the index and transmittal
 // files) is made whole or not at all, and a file that cannot be written or a source that cannot be read is named
-// with the reason in the user's words: the medium is full, the file is not there, it may not be read, or what the
-// system says. A test seam makes a chosen read or write fail with a chosen error number.
+// with the reason in the user's words: the medium is full, the file is a link to elsewhere, the file is not there,
+// it may not be read, or what the system says. A test seam makes a chosen read or write fail with a chosen error number.
 #include "common/Errors.h"
 
 #include <QByteArray>
@@ -15,15 +15,11 @@ class QFile;
 
 namespace delivery {
 
-inline const QString kMediumFullText = QStringLiteral("出力先の空き容量が足りません。");
 inline const QString kSourceNotFoundText = QStringLiteral("ファイルが見つかりません。");
 inline const QString kSourceDeniedText = QStringLiteral("ファイルを読み込む権限がありません。");
 
-// Why a file could not be written, by its error number: kMediumFullText when no room is left (no space, the quota
-// reached); else "ファイルを保存できません。" with the system's text.
-QString WriteFailureReason(int error);
-// The same from a failed write's account (ReplaceFileWith).
-QString WriteFailureReason(bool deviceFull, const QString& systemText);
+// Why a file could not be written is told by platform::writeFailureText (platform/SaveFile.h), the program's one
+// account of a failed write.
 // Why a source file could not be opened for reading, by its error number: not found, no permission, or
 // "ファイルを読み込めません。" with the system's text.
 QString ReadFailureReason(int error);

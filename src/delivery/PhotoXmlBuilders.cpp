@@ -16,6 +16,7 @@
 #include "delivery/DeliveryWrites.h"
 #include "delivery/DeliveryXmlStream.h"
 #include "delivery/PhotoItemArray.h"
+#include "platform/SaveFile.h"
 
 #include <QTemporaryFile>
 
@@ -254,8 +255,7 @@ void DocumentBuild::writePhoto(bool withDrawings)
 // The document written beside the disks could not be made or finished; `error` is errno right after.
 [[noreturn]] void streamFailed(const QFileDevice& body, const QString& name, int error)
 {
-    const FileWriteFailure why = FileWriteFailureOf(body, error);
-    throw DeliveryWriteError(name, WriteFailureReason(why.deviceFull, why.text));
+    throw DeliveryWriteError(name, FileWriteFailureOf(body, error).reason(name));
 }
 
 // Every disk gets the DTD, the style sheet when used, and last PHOTO.XML: its lines before the document, then the
@@ -339,7 +339,7 @@ bool DocumentBuild::run()
         if (!m_out->finish() || !body.flush())
             streamFailed(body, body.fileName(), errno);
         if (const int error = DeliveryFaultFor(body.fileName(), DeliveryAccess::Write))
-            throw DeliveryWriteError(body.fileName(), WriteFailureReason(error));
+            throw DeliveryWriteError(body.fileName(), platform::writeFailureText(body.fileName(), error));
         // PHOTO.XML only once every file is on its disk: a delivery that lacks a file does not look complete.
         if (!m_files.finish())
             return incomplete();

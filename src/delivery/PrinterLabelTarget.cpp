@@ -46,7 +46,7 @@ bool PrinterLabelTarget::Deliver()
 {
     if (!m_pdf || m_pdf->commit())
         return true;
-    MsgBox(kPdfFileFailedText + QLatin1Char('\r') + m_pdf->fileName(), MB::OKOnly | MB::Critical);
+    MsgBox(kPdfFileFailedText + QLatin1Char('\r') + m_pdf->failureText(), MB::OKOnly | MB::Critical);
     return false;
 }
 

@@ -1,11 +1,13 @@
 #include "exchange/MailDataFile.h"
 
+#include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "exchange/MailDataWriter.h"
 #include "exchange/MailSettings.h"
 #include "platform/OutsidePrograms.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
+#include "platform/SaveFile.h"
 #include "ui/Waitfrm.h"
 
 #include <QDir>
@@ -13,6 +15,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 bool MailProgramReady(const QString& name)
 {
@@ -61,15 +67,21 @@ std::unique_ptr<QTemporaryDir> MakePrivateMailFolder(const QString& parent)
 
 bool WriteNewMailFile(const QString& path, const QByteArray& content, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)) {
-        *error = file.errorString();
+    int failure = 0;
+    const int fd = platform::openForWriting(path, O_WRONLY | O_CREAT | O_EXCL, &failure, 0600);
+    if (fd < 0) {
+        *error = platform::writeFailureText(path, failure);
         return false;
     }
-    if (file.write(content) != content.size() || !file.flush()) {
-        *error = file.errorString();
+    QFile file;
+    errno = 0;
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) || file.write(content) != content.size()
+        || !file.flush()) {
+        *error = FileWriteFailureOf(file, errno).reason(path);
+        if (!file.isOpen())
+            ::close(fd);
         file.close();
-        file.remove();
+        QFile::remove(path);
         return false;
     }
     return true;

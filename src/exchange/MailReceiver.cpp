@@ -3,11 +3,13 @@
 #include "album/ImportSource.h"
 #include "album/RecMail.h"
 #include "common/Cp932Losses.h"
+#include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
 #include "exchange/MailDataFile.h"
 #include "exchange/MailStore.h"
 #include "platform/OutsidePrograms.h"
+#include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
 #include "ui/Waitfrm.h"
 
@@ -50,10 +52,10 @@ bool copyMessage(const QString& source, const QString& target, QString* reason)
                 return false;
             continue;
         }
-        QFile::remove(to);
-        QFile file(e.filePath());
-        if (!file.copy(to)) {
-            *reason = file.errorString();
+        int error = 0;
+        if (!CopyFileSilent(nullptr, e.filePath(), to, CopyDurability::Durable, &error)) {
+            *reason = error != 0 ? platform::writeFailureMessage(to, error)
+                                 : QStringLiteral("ファイルを読み込めません。: ") + VisibleName(e.fileName());
             return false;
         }
     }

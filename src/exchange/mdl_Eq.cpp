@@ -190,8 +190,10 @@ void SetEQInfo(const EqLinkInfo& info, int which)
         lines << kEstimateNo + kEq + QString::number(info.estimateNo);
     else
         lines << kOutputTarget + kEq + info.outputTarget << kSelectionId + kEq + info.selectionId;
-    if (!platform::writeTextCp932(EqLinkFilePath(which), platform::joinCrLf(lines))) {
-        MsgBox(QStringLiteral("ファイルに書き込めませんでした。(") + EqLinkFilePath(which) + QLatin1Char(')'),
+    QString why;
+    if (!platform::writeTextCp932(EqLinkFilePath(which), platform::joinCrLf(lines), &why)) {
+        MsgBox(QStringLiteral("ファイルに書き込めませんでした。(") + EqLinkFilePath(which) + QStringLiteral(")\r\n")
+                   + why,
                MB::OKOnly | MB::Exclamation, QStringLiteral("SetEQInfo"));
         return;
     }

@@ -5,12 +5,12 @@
 #include "common/TiffG4.h"
 #include "imaging/JpegMetadataCopy.h"
 #include "photolist/PhotoImaging.h"
+#include "platform/SaveFile.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
 namespace EditedImageFile {
 
@@ -115,9 +115,11 @@ QByteArray Encode(const QImage& image, const QByteArray& format, const QByteArra
 void Save(const QString& path, const QImage& image, const QByteArray& format, const QByteArray& original,
           const SaveFileFactory& factory)
 {
-    std::unique_ptr<QSaveFile> file = factory ? factory(path) : std::make_unique<QSaveFile>(path);
-    if (!file || !file->open(QIODevice::WriteOnly))
+    std::unique_ptr<platform::SaveFile> file = factory ? factory(path) : std::make_unique<platform::SaveFile>(path);
+    if (!file)
         throw AppError(70, QStringLiteral("書き込みできません。"), path);
+    if (!file->open(QIODevice::WriteOnly))
+        throw AppError(70, file->failure() != 0 ? file->failureText() : QStringLiteral("書き込みできません。"), path);
     try {
         EncodeTo(file.get(), image, format, original);
     } catch (const AppError&) {

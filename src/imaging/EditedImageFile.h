@@ -10,7 +10,9 @@
 #include <memory>
 
 class QIODevice;
-class QSaveFile;
+namespace platform {
+class SaveFile;
+}
 
 namespace EditedImageFile {
 
@@ -41,10 +43,11 @@ void EncodeTo(QIODevice* device, const QImage& image, const QByteArray& format,
 QByteArray Encode(const QImage& image, const QByteArray& format, const QByteArray& original = QByteArray());
 
 // Makes the file that takes the new content of `path` (tests put a failing one in its place).
-using SaveFileFactory = std::function<std::unique_ptr<QSaveFile>(const QString& path)>;
+using SaveFileFactory = std::function<std::unique_ptr<platform::SaveFile>(const QString& path)>;
 
 // Writes the picture over the file at `path` (EncodeTo), whole or not at all: the new content goes to a file
-// beside it that replaces it only once complete. Throws AppError: 70 when that file cannot be created, 321 or 57
+// beside it that replaces it only once complete, never through a symbolic link. Throws AppError: 70 when that file
+// cannot be created (with the reason when the system told one: a link is refused naming the file), 321 or 57
 // as EncodeTo; the old file is then left as it was.
 void Save(const QString& path, const QImage& image, const QByteArray& format, const QByteArray& original = QByteArray(),
           const SaveFileFactory& factory = {});

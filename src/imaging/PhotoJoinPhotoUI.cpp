@@ -8,6 +8,7 @@
 #include "imaging/JoinImageDisplay.h"
 #include "photolist/PhotoImaging.h"
 #include "photolist/PhotoListManager.h"
+#include "platform/SaveFile.h"
 #include "ui/ProgramIcon.h"
 
 #include <QCloseEvent>
@@ -22,7 +23,6 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryFile>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -34,11 +34,7 @@ const QString kAskTitle = QStringLiteral("確認");
 // A new empty file of a unique name in `folder`, kept; "" when none can be made there.
 QString reserveFile(const QString& folder)
 {
-    QTemporaryFile file(QDir(folder).filePath(QStringLiteral(".join-XXXXXX.tmp")));
-    file.setAutoRemove(false);
-    if (!file.open())
-        return {};
-    return file.fileName();
+    return platform::newFileBeside(QDir(folder).filePath(QStringLiteral("join.tmp")));
 }
 
 } // namespace
@@ -334,10 +330,10 @@ bool PhotoJoinPhotoUI::storeResult()
     }
     const QString photoPath = NativePath(photo->PhotoFullPath());
     const QString stampPath = NativePath(photo->StampFullPath());
-    const bool placed = QFile::rename(photoTemp, photoPath) && QFile::rename(stampTemp, stampPath);
-    if (!placed) {
+    const bool photoPlaced = platform::placeFile(photoTemp, photoPath);
+    if (!photoPlaced || !platform::placeFile(stampTemp, stampPath)) {
         photos.Remove(photo);
-        if (!QFile::exists(photoTemp))
+        if (photoPlaced)
             QFile::remove(photoPath);
         return fail();
     }

@@ -99,9 +99,10 @@ int DownloadUpdate(int major, int minor, int revision, const QString& updateAddr
     }
     const QString listPath = tempFolder + QLatin1Char('/') + listName;
     QFile::remove(listPath);
-    if (!platform::writeFileAtomic(listPath, fetched)) {
+    QString why;
+    if (!platform::writeFileAtomic(listPath, fetched, &why)) {
         unexpectedError(QStringLiteral("ファイルに書き込めません。(") + QDir::toNativeSeparators(listPath)
-                        + QLatin1Char(')'));
+                        + QStringLiteral(")\r\n") + why);
         return -1;
     }
     QFile listFile(listPath);

@@ -234,8 +234,10 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles)
             losses.note(inBox[r]->PhotoFileName() + QLatin1Char(' ') + table.header.value(c), row[c]);
         lines << JoinCsvLine(row);
     }
-    if (!platform::writeTextCp932(csvPath, platform::joinCrLf(lines)))
-        return fail(QDir::toNativeSeparators(csvPath) + QStringLiteral(" に書き込めません。"));
+    QString why;
+    if (!platform::writeTextCp932(csvPath, platform::joinCrLf(lines), &why))
+        return fail(QDir::toNativeSeparators(csvPath) + QStringLiteral(" に書き込めません。") + QStringLiteral("\r\n")
+                    + why);
     if (withFiles)
         QDir().rmdir(drawingFolder); // only when empty
     MsgBox(losses.appendedTo(QStringLiteral("正常に出力しました"), csvPath),

@@ -115,9 +115,9 @@ QStringList FolderListCsvLines(const QList<BoxEntry>& boxes, const QList<PhotoPt
     return lines;
 }
 
-bool WriteFolderListCsv(const QString& path, const QStringList& lines)
+bool WriteFolderListCsv(const QString& path, const QStringList& lines, QString* errorText)
 {
-    return platform::writeTextCp932(path, platform::joinCrLf(lines));
+    return platform::writeTextCp932(path, platform::joinCrLf(lines), errorText);
 }
 
 bool ExportFolderListCsv(const FolderList& root, const PhotoList& photos, Mode mode)
@@ -129,8 +129,10 @@ bool ExportFolderListCsv(const FolderList& root, const PhotoList& photos, Mode m
     for (int i = 1; i <= photos.count(); ++i)
         all << photos.IndexItem(i);
     Cp932Losses losses;
-    if (!WriteFolderListCsv(path, FolderListCsvLines(CollectFolderLines(root), all, mode, &losses))) {
-        MsgBox(QStringLiteral("CSVﾃﾞｰﾀExportエラー（%1 に書き込めません。)").arg(QDir::toNativeSeparators(path)),
+    QString why;
+    if (!WriteFolderListCsv(path, FolderListCsvLines(CollectFolderLines(root), all, mode, &losses), &why)) {
+        MsgBox(QStringLiteral("CSVﾃﾞｰﾀExportエラー（%1 に書き込めません。)").arg(QDir::toNativeSeparators(path))
+                   + QStringLiteral("\r\n") + why,
                MB::Exclamation);
         return false;
     }

@@ -37,8 +37,9 @@ QList<BoxEntry> CollectFolderLines(const FolderList& root);
 QStringList FolderListCsvLines(const QList<BoxEntry>& boxes, const QList<PhotoPtr>& photos, Mode mode,
                                Cp932Losses* losses = nullptr);
 
-// Writes the lines as CP932 text with CR LF, replacing the file only by a complete new one. False on failure.
-bool WriteFolderListCsv(const QString& path, const QStringList& lines);
+// Writes the lines as CP932 text with CR LF, replacing the file only by a complete new one. False on failure, with
+// `errorText` (when given) saying why.
+bool WriteFolderListCsv(const QString& path, const QStringList& lines, QString* errorText = nullptr);
 
 // The box-list command: asks where to save, writes the list of the album's tree and photos and tells the user;
 // nothing when the dialog is cancelled; the message names every value written with a "?" (Cp932Losses). A failed

@@ -33,10 +33,7 @@ static bool chooseSetting(int index, MessageFormRequest (*request)(const QString
 
 bool SaveSettings()
 {
-    if (!LoadSaveSettings(1, kSystemSection, -1))
-        return true;
-    MsgBox(kRegistryFaultText, MB::OKOnly | MB::Exclamation, kConfirm);
-    return false;
+    return SaveSystemSettings(kConfirm);
 }
 
 MessageFormRequest PhotoAutoRequest(const QString& photoAuto)

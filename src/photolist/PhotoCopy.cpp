@@ -157,7 +157,7 @@ private:
 
         const QString from = NativePath(original->DraftFullPath());
         const QString to = NativePath(drawing->DraftFullPath());
-        if ((QFile::exists(to) && !QFile::remove(to)) || !QFile::copy(from, to)) {
+        if (!CopyFileSilent(nullptr, from, to)) {
             dropDrawing(key);
             return false;
         }

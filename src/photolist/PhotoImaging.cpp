@@ -117,8 +117,11 @@ void SaveStampFile(const QImage& stamp, const QString& path)
         throw AppError(75, QStringLiteral("パス名が無効です。"), path);
     // Written whole but not waited for on the disk: the open makes a thumbnail that is missing or damaged again.
     const QImage rgb = stamp.format() == QImage::Format_RGB888 ? stamp : stamp.convertToFormat(QImage::Format_RGB888);
-    if (rgb.isNull() || !ReplaceFileWith(path, [&rgb](QFile& file) { return rgb.save(&file, "BMP"); }))
-        throw AppError(75, QStringLiteral("パス名が無効です。"), path);
+    FileWriteFailure failure;
+    if (rgb.isNull()
+        || !ReplaceFileWith(
+            path, [&rgb](QFile& file) { return rgb.save(&file, "BMP"); }, &failure))
+        throw FileWriteError(path, failure.error);
 }
 
 StampRead ReadStamp(QIODevice* device, int side)

@@ -24,15 +24,15 @@
 #include "photolist/PhotoImaging.h"
 #include "photolist/StagedPhotoFiles.h"
 #include "platform/ImageScanner.h"
+#include "platform/SaveFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
-#include <QRegularExpression>
 #include <QPainter>
 #include <QPointer>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSvgRenderer>
 #include <QThread>
@@ -84,12 +84,13 @@ QString albumFile(const QString& folder, const QString& name)
     return QDir(NativePath(folder)).filePath(name);
 }
 
-// Moves a file to its name; an older file of that name (left behind by an earlier failure) is replaced.
-bool placeCopy(const QString& staged, const QString& target)
+// Moves a file to its name; an older file of that name (left behind by an earlier failure) is replaced, a link of
+// that name is not (the staged file then goes). Throws the error naming the file when it cannot.
+void placeCopy(const QString& staged, const QString& target)
 {
-    if (QFileInfo::exists(target) && !QFile::remove(target))
-        return false;
-    return QFile::rename(staged, target);
+    int error = 0;
+    if (!platform::placeFile(staged, target, &error))
+        throw FileWriteError(target, error);
 }
 
 void showError(const AppError& e)
@@ -108,15 +109,17 @@ bool flushPhotoCopies(const QStringList& copies)
     return false;
 }
 
-// A JPEG of 24 bits written whole at `path` (an existing file is replaced only by a complete new one).
-bool writeJpeg(const QImage& image, const QString& path)
+// A JPEG of 24 bits written whole at `path` (an existing file is replaced only by a complete new one). False with
+// `error` (the error number, 0 when the picture was not taken) when it cannot be.
+bool writeJpeg(const QImage& image, const QString& path, int* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    platform::SaveFile file(path);
     QImageWriter writer(&file, "jpeg");
     writer.setQuality(PhotoImaging::kPhotoJpegQuality);
-    return writer.write(image.convertToFormat(QImage::Format_RGB888)) && file.commit();
+    if (file.open(QIODevice::WriteOnly) && writer.write(image.convertToFormat(QImage::Format_RGB888)) && file.commit())
+        return true;
+    *error = file.failure();
+    return false;
 }
 
 // A drawing rendered on white at `size`; null (with the reason) for a size that is not positive or too large.
@@ -386,8 +389,7 @@ PhotoPtr PhotoListManager::commitFile(PreparedPhoto& prepared)
 
         // The copy takes the staged name of its photo file; the thumbnail is written under its own.
         const StagedFile copy = stagedFile(photo->PhotoFolder(), photo->PhotoFileName());
-        if (!placeCopy(prepared.stagedPhoto, copy.staged))
-            throw AppError(75, QStringLiteral("パス名が無効です。"), copy.staged);
+        placeCopy(prepared.stagedPhoto, copy.staged);
         prepared.stagedPhoto.clear();
         staged << copy;
         const StagedFile stamp = stagedFile(photo->StampFolder(), photo->StampFileName());
@@ -414,7 +416,8 @@ void PhotoListManager::removeStaged(const StagedFiles& files)
 {
     for (const StagedFile& f : files) {
         QFile::remove(f.staged);
-        QFile::remove(f.target);
+        if (!platform::isLinkPath(f.target)) // never put there by the intake
+            QFile::remove(f.target);
     }
 }
 
@@ -456,9 +459,11 @@ bool PhotoListManager::placeStagedFiles(const PhotoPtr& photo, const StagedFiles
 {
     Q_UNUSED(photo);
     for (qsizetype i = 0; i < staged.size(); ++i) {
-        if (!placeCopy(staged[i].staged, staged[i].target)) {
+        try {
+            placeCopy(staged[i].staged, staged[i].target);
+        } catch (const AppError& e) {
             removeStaged(staged);
-            showError(AppError(75, QStringLiteral("パス名が無効です。"), staged[i].target));
+            showError(e);
             return false;
         }
         if (i == 0)
@@ -989,8 +994,9 @@ PhotoPtr PhotoListManager::takeTwainPage(const QImage& page, const QString& fold
 void PhotoListManager::stageImage(const QImage& image, const Photo& photo, StagedFiles& staged)
 {
     const StagedFile jpeg = stagedFile(photo.PhotoFolder(), photo.PhotoFileName());
-    if (!writeJpeg(image, jpeg.staged))
-        throw AppError(75, QStringLiteral("パス名が無効です。"), jpeg.target);
+    int error = 0;
+    if (!writeJpeg(image, jpeg.staged, &error))
+        throw FileWriteError(jpeg.staged, error);
     staged << jpeg;
     const StagedFile stamp = stagedFile(photo.StampFolder(), photo.StampFileName());
     PhotoImaging::SaveStampFile(PhotoImaging::MakeStamp(image, PhotoImaging::kIntakeStampSide), stamp.staged);
@@ -1056,7 +1062,8 @@ void PhotoListManager::GetHW(qint32& Height, qint32& Width) const
 
 bool PhotoListManager::SaveVector(const QString& FilePath)
 {
-    return !m_working.isNull() && writeJpeg(m_working, NativePath(FilePath));
+    int error = 0;
+    return !m_working.isNull() && writeJpeg(m_working, NativePath(FilePath), &error);
 }
 
 // ---- Thumbnails -------------------------------------------------------------------------------------------------

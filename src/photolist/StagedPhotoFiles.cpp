@@ -4,10 +4,15 @@
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
 #include "platform/OutsideFile.h"
+#include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 QString StagedPhotoFiles::stagedName(const QString& target)
 {
@@ -24,10 +29,16 @@ QString StagedPhotoFiles::copy(const QString& source, const QString& target)
     // would hold the copy or never end it); the copy streams, so its limit is far above any photo.
     constexpr qint64 kMaxSourceBytes = qint64(8) * 1024 * 1024 * 1024;
     QFile in;
+    if (!platform::openOutsideFile(source, in, nullptr, platform::OutsideFileLimits{kMaxSourceBytes}))
+        throw FileWriteError(target, 0);
+    int error = 0;
+    const int fd = platform::openForWriting(staged, O_WRONLY | O_CREAT | O_TRUNC, &error);
     QFile out(staged);
-    if (!platform::openOutsideFile(source, in, nullptr, platform::OutsideFileLimits{kMaxSourceBytes})
-        || !out.open(QIODevice::WriteOnly | QIODevice::Truncate) || !CopyFileData(in, out) || !out.flush())
-        throw AppError(75, QStringLiteral("パス名が無効です。"), target);
+    if (fd < 0)
+        throw FileWriteError(staged, error);
+    errno = 0;
+    if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) || !CopyFileData(in, out) || !out.flush())
+        throw FileWriteError(staged, FileWriteFailureOf(out, errno).error);
     return staged;
 }
 
@@ -44,11 +55,7 @@ bool StagedPhotoFiles::place()
     for (File& f : m_files) {
         if (f.placed)
             continue;
-        if (QFileInfo::exists(f.target) && !QFile::remove(f.target)) {
-            all = false;
-            continue;
-        }
-        f.placed = QFile::rename(f.staged, f.target);
+        f.placed = platform::placeFile(f.staged, f.target);
         all = all && f.placed;
     }
     return all;

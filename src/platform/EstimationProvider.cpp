@@ -3,6 +3,7 @@
 #include "platform/OutsideFile.h"
 #include "platform/OutsidePrograms.h"
 #include "platform/Process.h"
+#include "platform/TextCodec.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -126,12 +127,10 @@ bool ProgramEstimationProvider::DataGet(QByteArray& document, ProviderDictionary
         throw ProviderError{kErrFailed, QStringLiteral("見積連携の作業フォルダを作成できません。")};
     const QString parameterFile = exchange.filePath(QStringLiteral("parameters.txt"));
     const QString resultFile = exchange.filePath(QStringLiteral("result.xml"));
-    {
-        QFile f(parameterFile);
-        const QByteArray text = parameterText(parameters);
-        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
-            throw ProviderError{kErrFailed, QStringLiteral("見積連携の作業ファイルを書き込めません。")};
-    }
+    QString why;
+    if (!writeFileAtomic(parameterFile, parameterText(parameters), &why))
+        throw ProviderError{kErrFailed,
+                            QStringLiteral("見積連携の作業ファイルを書き込めません。") + QStringLiteral("\r\n") + why};
     QString startError;
     const int code = runAndWait(program, {parameterFile, resultFile}, kPollMsecs,
                                 [] {

@@ -70,7 +70,8 @@ QString ReadProfileString(const QString& section, const QString& key, const QStr
     return result;
 }
 
-bool WriteProfileString(const QString& section, const QString& key, const QString& value, const QString& path)
+bool WriteProfileString(const QString& section, const QString& key, const QString& value, const QString& path,
+                        QString* errorText)
 {
     // The file is read and written back whole: a file that is there but cannot be read (it would be replaced by the
     // one entry) is left as it is, and so is a link (the write refuses it, as every write does).
@@ -113,7 +114,7 @@ bool WriteProfileString(const QString& section, const QString& key, const QStrin
             lines.insert(at, entry);
         }
     }
-    return writeTextCp932(path, joinCrLf(lines));
+    return writeTextCp932(path, joinCrLf(lines), errorText);
 }
 
 QStringList ReadProfileSectionLines(const QString& section, const QString& path)

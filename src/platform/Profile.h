@@ -14,7 +14,8 @@ QString ReadProfileString(const QString& section, const QString& key, const QStr
 // Writes one key (creating section and file as needed); an empty `value` with `remove` deletes the key.
 // The file is replaced whole. False when it cannot be written, and when it is a link or is there but cannot be
 // read (a FIFO, a folder, a file over the read limit): such a file is left as it is.
-bool WriteProfileString(const QString& section, const QString& key, const QString& value, const QString& path);
+bool WriteProfileString(const QString& section, const QString& key, const QString& value, const QString& path,
+                        QString* errorText = nullptr);
 // The key names of a section, in file order.
 QStringList ReadProfileKeys(const QString& section, const QString& path);
 // The raw lines of a section (every line between its header and the next header), in file order.

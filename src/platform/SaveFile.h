@@ -1,8 +1,13 @@
 #pragma once
-// The one way the program writes its files: never through a symbolic link. A per-user file (settings, profiles,
-// recent albums, column widths, logs) that is a link to a file elsewhere is left as it is, and so is what it leads
-// to: the write is refused and says why. Files replaced whole go through SaveFile (writeFileAtomic does, and with it
-// every profile, list and XML writer); logs that grow line by line through openAppending.
+// The one way the program writes its files: never through a symbolic link. A file name that is a link to a file
+// elsewhere is left as it is, and so is what it leads to: the write is refused and says why, naming the file
+// (linkRefusalText). Files replaced whole go through SaveFile (writeFileAtomic does, and with it every profile, list
+// and XML writer); logs that grow line by line through openAppending; files written on a handle of their own (the
+// delivery copies) through openForWriting; a file that a library writes by its name is written to a new file made
+// beside its place (newFileBeside) and then put in its place (placeFile), which refuses a link.
+//
+// Every failure is told by an error number (errno; ELOOP when the file is a symbolic link, as O_NOFOLLOW answers),
+// and writeFailureText is the one account of it in the user's words.
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
@@ -14,12 +19,46 @@ bool isLinkPath(const QString& path);
 // The reason a write through the link `path` is refused.
 QString linkRefusalText(const QString& path);
 
+// No room was left on the medium (no space, the quota reached).
+inline const QString kMediumFullText = QStringLiteral("出力先の空き容量が足りません。");
+// Why writing `path` failed, by the error number read right after the failure: linkRefusalText for ELOOP (the file
+// is a link), kMediumFullText when no room is left, else "ファイルを保存できません。" with the system's text (the
+// number's, or `systemText` when the number is 0).
+QString writeFailureText(const QString& path, int error, const QString& systemText = QString());
+// The same naming the file: the link refusal as it is (it names the file), any other reason after the file's name.
+QString writeFailureMessage(const QString& path, int error, const QString& systemText = QString());
+
+// Opens `path` for writing with the open flags `flags` (O_WRONLY and O_CREAT, O_TRUNC, O_APPEND, O_EXCL as wanted),
+// never following a link; a file made has the permissions `mode` less the umask. The handle, or -1 with `error`
+// set.
+int openForWriting(const QString& path, int flags, int* error = nullptr, int mode = 0666);
+
+// Makes a new empty file beside `target` (same folder, a hidden name of its own that no file had), for a writer
+// that writes a file by its name; the caller fills it and puts it in place with placeFile, or removes it. "" with
+// `error` set when it cannot be made.
+QString newFileBeside(const QString& target, int* error = nullptr);
+// Puts the complete file `made` (beside `target`) in the place of `target`, replacing a file there. Refused with
+// ELOOP when `target` is a symbolic link; `made` is removed whenever it is not put in place.
+bool placeFile(const QString& made, const QString& target, int* error = nullptr);
+
 // QSaveFile that refuses to open a file name that is a symbolic link (QSaveFile itself would write the file the
-// link leads to and replace it there). errorString() then gives linkRefusalText.
+// link leads to and replace it there). errorString() then gives linkRefusalText; failureText() says why any open or
+// commit failed.
 class SaveFile : public QSaveFile {
 public:
     using QSaveFile::QSaveFile;
     bool open(OpenMode mode) override;
+    bool commit();
+    // The error number of the last failure (ELOOP for a link, ENOSPC for a write that found no room), 0 when none
+    // was told.
+    int failure() const;
+    // Why the file could not be written: writeFailureText of the last failure, or of Qt's own account.
+    QString failureText() const;
+    // The same naming the file (writeFailureMessage).
+    QString failureMessage() const;
+
+private:
+    int m_failure = 0;
 };
 
 // Opens `file` (its name set) for writing at its end, made (owner read and write) when missing, or emptied first

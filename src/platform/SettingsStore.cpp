@@ -7,6 +7,9 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace platform {
 
 namespace {
@@ -81,16 +84,9 @@ QString SettingsStore::read(const QString& section, const QString& key, const QS
     return s.value(section + QLatin1Char('/') + key, defaultValue).toString();
 }
 
-bool SettingsStore::write(const QString& section, const QString& key, const QString& value)
+bool SettingsStore::write(const QString& section, const QString& key, const QString& value, QString* errorText)
 {
-    // QSettings replaces the file the link leads to: a link is left alone (SaveFile.h).
-    if (isLinkPath(m_file))
-        return false;
-    QDir().mkpath(QFileInfo(m_file).absolutePath());
-    QSettings s(m_file, QSettings::IniFormat);
-    s.setValue(section + QLatin1Char('/') + key, value);
-    s.sync();
-    return s.status() == QSettings::NoError;
+    return change([&](QSettings& s) { s.setValue(section + QLatin1Char('/') + key, value); }, errorText);
 }
 
 bool SettingsStore::contains(const QString& section, const QString& key) const
@@ -99,14 +95,58 @@ bool SettingsStore::contains(const QString& section, const QString& key) const
     return s.contains(section + QLatin1Char('/') + key);
 }
 
-bool SettingsStore::remove(const QString& section, const QString& key)
+bool SettingsStore::remove(const QString& section, const QString& key, QString* errorText)
 {
-    if (isLinkPath(m_file))
+    return change([&](QSettings& s) { s.remove(section + QLatin1Char('/') + key); }, errorText);
+}
+
+bool SettingsStore::change(const std::function<void(QSettings&)>& edit, QString* errorText)
+{
+    const auto fail = [&](int error, const QString& systemText = QString()) {
+        if (errorText)
+            *errorText = writeFailureMessage(m_file, error, systemText);
         return false;
-    QSettings s(m_file, QSettings::IniFormat);
-    s.remove(section + QLatin1Char('/') + key);
-    s.sync();
-    return s.status() == QSettings::NoError;
+    };
+    // QSettings writes its file by the name it was given (and would replace the file a link leads to): the change is
+    // made in a new file beside the store, which then takes the store's place. A link is left alone.
+    if (isLinkPath(m_file))
+        return fail(ELOOP);
+    QDir().mkpath(QFileInfo(m_file).absolutePath());
+    int error = 0;
+    const QString made = newFileBeside(m_file, &error);
+    if (made.isEmpty())
+        return fail(error);
+    struct stat before {};
+    const bool existed = ::lstat(QFile::encodeName(m_file).constData(), &before) == 0;
+    if (existed && !S_ISREG(before.st_mode)) { // a folder or a device in the store's place is left alone
+        QFile::remove(made);
+        return fail(S_ISDIR(before.st_mode) ? EISDIR : EINVAL);
+    }
+    if (existed) {
+        QFile current(m_file);
+        QFile copy(made);
+        if (!current.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly | QIODevice::ExistingOnly)
+            || copy.write(current.readAll()) != current.size() || !copy.flush()) {
+            const QString why = copy.isOpen() ? copy.errorString() : current.errorString();
+            QFile::remove(made);
+            return fail(0, why);
+        }
+    }
+    {
+        QSettings s(made, QSettings::IniFormat);
+        edit(s);
+        s.sync();
+        if (s.status() != QSettings::NoError) {
+            QFile::remove(made);
+            return fail(0);
+        }
+    }
+    // A change that leaves a store that was not there empty makes none.
+    if (!existed && QFileInfo(made).size() == 0) {
+        QFile::remove(made);
+        return true;
+    }
+    return placeFile(made, m_file, &error) || fail(error);
 }
 
 } // namespace platform

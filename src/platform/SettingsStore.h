@@ -4,6 +4,10 @@
 // Both programs use the same store. Tests point it at a temporary folder with setBaseFolder().
 #include <QString>
 
+#include <functional>
+
+class QSettings;
+
 namespace platform {
 
 class SettingsStore {
@@ -15,12 +19,13 @@ public:
     QString read(const QString& section, const QString& key, const QString& defaultValue = QString(),
                  bool* ok = nullptr) const;
     // Writes one value at once; false when the store cannot be written, or its file is a symbolic link (never
-    // written through, platform/SaveFile.h).
-    bool write(const QString& section, const QString& key, const QString& value);
+    // written through, platform/SaveFile.h), with `errorText` (when given) saying why, naming the file
+    // (writeFailureMessage).
+    bool write(const QString& section, const QString& key, const QString& value, QString* errorText = nullptr);
     // Whether the value exists.
     bool contains(const QString& section, const QString& key) const;
     // Removes one value; false as write is.
-    bool remove(const QString& section, const QString& key);
+    bool remove(const QString& section, const QString& key, QString* errorText = nullptr);
 
     // The file behind this store.
     QString fileName() const { return m_file; }
@@ -37,6 +42,8 @@ public:
 
 private:
     SettingsStore(const QString& applicationName, const QString& folder);
+    // Makes `edit` in a copy of the store that then takes the store's place.
+    bool change(const std::function<void(QSettings&)>& edit, QString* errorText);
     QString m_file;
 };
 

@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <cerrno>
 #include <optional>
 #include <span>
 
@@ -306,24 +307,27 @@ bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
     SaveFile f(path);
     const auto fail = [&] {
         if (errorText)
-            *errorText = f.errorString();
+            *errorText = f.failureText();
         return false;
     };
     if (!f.open(QIODevice::WriteOnly))
         return fail();
     // A full disk may only show when the buffer is flushed, and commit() does not always report it: flush first
     // and give up the new file unless every byte reached it.
+    errno = 0;
     if (f.write(bytes) != bytes.size() || !f.flush() || f.error() != QFileDevice::NoError) {
-        fail();
+        const int error = errno; // the write's own account, which Qt may not keep
+        if (errorText)
+            *errorText = error != 0 ? writeFailureText(path, error) : f.failureText();
         f.cancelWriting();
         return false;
     }
     return f.commit() || fail();
 }
 
-bool writeTextCp932(const QString& path, const QString& text)
+bool writeTextCp932(const QString& path, const QString& text, QString* errorText)
 {
-    return writeFileAtomic(path, toCp932(text));
+    return writeFileAtomic(path, toCp932(text), errorText);
 }
 
 QString joinCrLf(const QStringList& lines)

@@ -57,8 +57,8 @@ QStringList linesFromCp932(const QByteArray& bytes);
 // Reads a whole CP932 text file, through the same gate.
 QString readTextCp932(const QString& path, bool* ok = nullptr, QString* refusalText = nullptr,
                       qint64 maxBytes = kMaxOutsideFileBytes);
-// Writes `text` as CP932, replacing the file only once the complete new text is on disk.
-bool writeTextCp932(const QString& path, const QString& text);
+// Writes `text` as CP932, replacing the file only once the complete new text is on disk (writeFileAtomic).
+bool writeTextCp932(const QString& path, const QString& text, QString* errorText = nullptr);
 // Writes raw bytes, replacing the file only once the complete new content is on disk; never through a symbolic
 // link (platform/SaveFile.h). On failure the old file stays and `errorText` (when given) receives the reason.
 bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* errorText = nullptr);

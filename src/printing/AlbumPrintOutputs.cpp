@@ -35,6 +35,12 @@
 
 namespace {
 
+// `text` followed by why `file` could not be written, naming it, when the system told why.
+QString withFailure(const QString& text, const platform::SaveFile& file)
+{
+    return file.failure() != 0 ? text + QLatin1Char('\r') + file.failureMessage() : text;
+}
+
 const QString kSavingText = QStringLiteral("文書 保存中…");
 const QString kMadeText = QStringLiteral("文書 作成完了");
 
@@ -167,13 +173,14 @@ void AlbumPrintSettingUI::ExportPDF()
 
     ProgressSink* progress = progressSink();
     OutputRun run(*this, m_progressSink ? nullptr : m_progressWindow.get());
-    const auto failed = [this, &path, progress](bool progressOpen) {
-        if (progressOpen && progress)
-            progress->end();
-        MsgBox(kPdfFailedText + QLatin1Char('\r') + path, MB::OKOnly | MB::Critical, kPdfFailedTitle);
-    };
     // The file is replaced only by a complete PDF.
     platform::SaveFile file(NativePath(path));
+    const auto failed = [this, &path, &file, progress](bool progressOpen) {
+        if (progressOpen && progress)
+            progress->end();
+        MsgBox(kPdfFailedText + QLatin1Char('\r') + (file.failure() != 0 ? file.failureMessage() : path),
+               MB::OKOnly | MB::Critical, kPdfFailedTitle);
+    };
     if (!file.open(QIODevice::WriteOnly)) {
         failed(false);
         return;
@@ -314,7 +321,7 @@ void AlbumPrintSettingUI::RegistBatchPrint()
     QDir().mkpath(NativePath(list.BatchFolder()));
     platform::SaveFile file(NativePath(job->BatchFullPath()));
     if (job->BatchFullPath().isEmpty() || !file.open(QIODevice::WriteOnly)) {
-        fail(kBatchFileFailedText, false);
+        fail(withFailure(kBatchFileFailedText, file), false);
         return;
     }
     PrintJobWriter writer(file);
@@ -339,7 +346,7 @@ void AlbumPrintSettingUI::RegistBatchPrint()
     showProgress(progress, kSavingText);
     if (!begun || !written || !writer.finish() || !file.commit()) {
         file.cancelWriting();
-        fail(kBatchFileFailedText, true);
+        fail(withFailure(kBatchFileFailedText, file), true);
         return;
     }
     if (!list.Save()) {

@@ -238,11 +238,17 @@ bool PhotoPrintSettingUI::print(const PageDocument& document, int first, int las
             ok = sink->PrintPage(document, p - 1);
         ok = sink->EndJob() && ok;
     }
-    ok = ok && pdf.commit();
-    if (!ok)
+    if (!ok) {
         MsgBox(PrintFailedText(pdf.active() ? pdf.fileName() : sink->PrinterName()), MB::OKOnly | MB::Exclamation,
                kListPrintCaption);
-    return ok;
+        return false;
+    }
+    if (!pdf.commit()) {
+        MsgBox(PrintFailedText(QString()) + QLatin1Char('\r') + pdf.failureText(), MB::OKOnly | MB::Exclamation,
+               kListPrintCaption);
+        return false;
+    }
+    return true;
 }
 
 void PhotoPrintSettingUI::PrintList()

@@ -2,6 +2,7 @@
 
 #include "common/FileFunctions.h"
 #include "common/XmlDocument.h"
+#include "platform/SaveFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -403,20 +404,30 @@ bool WordDocument::save(const QString& path)
           "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
           "Target=\"word/document.xml\"/></Relationships>";
 
-    // libzip writes the archive to a temporary file beside the target and renames it over the target once complete.
+    // libzip writes the archive into a new file of its own beside the target, put in the target's place once
+    // complete (a target that is a symbolic link is refused).
+    const QString place = NativePath(path);
+    int failure = 0;
+    const QString made = platform::newFileBeside(place, &failure);
+    if (made.isEmpty()) {
+        m_error = platform::writeFailureMessage(place, failure);
+        return false;
+    }
     int error = 0;
-    const QByteArray target = QFile::encodeName(NativePath(path));
+    const QByteArray target = QFile::encodeName(made);
     zip_t* archive = zip_open(target.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive) {
         zip_error_t e;
         zip_error_init_with_code(&e, error);
         m_error = QString::fromLocal8Bit(zip_error_strerror(&e));
         zip_error_fini(&e);
+        QFile::remove(made);
         return false;
     }
-    const auto fail = [this, archive] {
+    const auto fail = [this, archive, &made] {
         m_error = QString::fromLocal8Bit(zip_error_strerror(zip_get_error(archive)));
         zip_discard(archive);
+        QFile::remove(made);
         return false;
     };
     // Adds a part from bytes that outlive the archive's close, or from a file; stored without compression when
@@ -447,5 +458,9 @@ bool WordDocument::save(const QString& path)
     }
     if (zip_close(archive) != 0)
         return fail();
+    if (!platform::placeFile(made, place, &failure)) {
+        m_error = platform::writeFailureMessage(place, failure);
+        return false;
+    }
     return true;
 }

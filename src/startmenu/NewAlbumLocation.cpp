@@ -27,8 +27,7 @@ QString ShowNewAlbumDialog(bool generalAlbum, const QString& request)
 
     const QFileInfo chosen(path);
     Glob().SystemSettings[Setting::SavePath] = chosen.absolutePath() + QLatin1Char('/');
-    if (LoadSaveSettings(1, kSystemSection, -1))
-        MsgBox(kRegistryFaultText, MB::OKOnly | MB::Exclamation, QStringLiteral("確認"));
+    SaveSystemSettings();
     return path;
 }
 

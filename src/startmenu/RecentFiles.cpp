@@ -87,7 +87,7 @@ void SetUsedFileInfo(const QString& albumPath)
     recent = next;
     QString error;
     if (!WriteUserTextLines(UsedFilePath(), slotLines(recent), &error))
-        MsgBox(error, MB::OKOnly | MB::Exclamation, QStringLiteral("SetUsedFileInfo"));
+        ShowUserFileRefusal(error, MB::OKOnly | MB::Exclamation, QStringLiteral("SetUsedFileInfo"));
 }
 
 bool RemoveUsedFile(int mode, const QString& albumPath)

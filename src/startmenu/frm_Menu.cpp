@@ -391,8 +391,7 @@ void frm_Menu::newsPanelToggled(bool hidden)
 {
     showNewsPanel(!hidden);
     Glob().SystemSettings[Setting::NewsPanelHidden] = hidden ? QStringLiteral("1") : QStringLiteral("0");
-    if (LoadSaveSettings(1, kSystemSection, -1))
-        MsgBox(kRegistryFaultText, MB::OKOnly | MB::Exclamation, QStringLiteral("確認"));
+    SaveSystemSettings();
 }
 
 void frm_Menu::navigateNews()

@@ -38,5 +38,5 @@ bool SaveBasicSettings(const QString& generations, int option)
     AppState& g = Glob();
     g.SystemSettings[Setting::BackUpCount] = generations;
     g.SystemSettings[Setting::EntryForm] = EntryFormSetting(option);
-    return LoadSaveSettings(1, kSystemSection, -1);
+    return SaveSystemSettings();
 }

@@ -21,5 +21,5 @@ int EntryFormOption(const QString& setting);
 QString EntryFormSetting(int option);
 
 // "設定": setting 11 := `generations`, setting 12 := EntryFormSetting(`option`), then all fifteen settings saved.
-// True when the save failed (the values stay in memory).
+// True when saved; false after the registry warning when the save failed (the values stay in memory).
 bool SaveBasicSettings(const QString& generations, int option);

@@ -148,8 +148,7 @@ void SelectScreenFont(QWidget* form, const ScreenFontChooser& chooser)
         if (!keepsApplicationFont(w))
             ApplyScreenFont(w);
     }
-    if (LoadSaveSettings(1, kSystemSection, -1))
-        MsgBox(kRegistryFaultText, MB::OKOnly | MB::Exclamation, QStringLiteral("確認"));
+    SaveSystemSettings();
 }
 
 void ShowHelp(QWidget*)

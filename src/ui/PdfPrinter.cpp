@@ -2,15 +2,15 @@
 
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "platform/SaveFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QRandomGenerator>
 
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
 
 namespace {
 
@@ -62,13 +62,17 @@ PdfStandIn::PdfStandIn(QPrinter& printer, const QString& proposedName)
         return;
     }
     m_target = QFileInfo(NativePath(PdfOutputFileName(chosen))).absoluteFilePath();
-    // A hidden name beside the target that no file has yet.
-    const QFileInfo target(m_target);
-    for (int attempt = 0; attempt < 8 && m_partial.isEmpty(); ++attempt) {
-        const QString name = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.')
-            + QString::number(QRandomGenerator::global()->generate(), 36);
-        if (!QFileInfo::exists(name))
-            m_partial = name;
+    // A file that cannot be written is said before anything is printed, and nothing is.
+    int error = 0;
+    if (!platform::isLinkPath(m_target))
+        m_partial = platform::newFileBeside(m_target, &error);
+    else
+        error = ELOOP;
+    if (m_partial.isEmpty()) {
+        MsgBox(kPdfFileFailedText + QLatin1Char('\r') + platform::writeFailureMessage(m_target, error),
+               MB::OKOnly | MB::Critical);
+        m_cancelled = true;
+        return;
     }
     m_printer.setOutputFormat(QPrinter::PdfFormat);
     m_printer.setOutputFileName(m_partial);
@@ -85,15 +89,16 @@ PdfStandIn::~PdfStandIn()
 bool PdfStandIn::commit()
 {
     if (m_partial.isEmpty())
-        return true;
-    if (!QFileInfo(m_partial).isFile())
+        return m_failure == 0;
+    if (QFileInfo(m_partial).size() == 0) // nothing was printed into it
         return false;
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(m_partial).toStdString()),
-                            std::filesystem::path(QFile::encodeName(m_target).toStdString()), error);
-    if (error)
-        return false;
-    m_printer.setOutputFileName(m_previousOutput);
+    const QString made = m_partial;
     m_partial.clear();
-    return true;
+    m_printer.setOutputFileName(m_previousOutput);
+    return platform::placeFile(made, m_target, &m_failure);
+}
+
+QString PdfStandIn::failureText() const
+{
+    return platform::writeFailureMessage(m_target, m_failure);
 }

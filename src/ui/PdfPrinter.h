@@ -29,7 +29,8 @@ class PdfStandIn {
 public:
     // With a printer queue installed nothing happens (active() is false) and the print goes on as it would. Without
     // one: asks for the PDF file (`proposedName` proposed) and points `printer` at a new file beside it; a cancelled
-    // dialog leaves the printer as it was (cancelled()).
+    // dialog leaves the printer as it was (cancelled()), and so does a file that cannot be written (a symbolic link,
+    // a folder that takes no new file) after the message saying why.
     PdfStandIn(QPrinter& printer, const QString& proposedName);
     // The new file, unless committed, is removed; the printer's output file is put back.
     ~PdfStandIn();
@@ -42,14 +43,17 @@ public:
     bool cancelled() const { return m_cancelled; }
     // The chosen file.
     const QString& fileName() const { return m_target; }
-    // Puts the printed file in the place of the chosen one; false (the file there kept as it was) when it cannot.
-    // True when no PDF file is printed.
+    // Puts the printed file in the place of the chosen one; false (the file there kept as it was, a link refused)
+    // when it cannot. True when no PDF file is printed.
     bool commit();
+    // Why the commit failed, naming the file.
+    QString failureText() const;
 
 private:
     QPrinter& m_printer;
     QString m_previousOutput;
     QString m_target;
     QString m_partial;
+    int m_failure = 0;
     bool m_cancelled = false;
 };

@@ -126,8 +126,6 @@ void frm_Basic::save()
     checkGenerations();
     const int option = GetOptionIndex(*optErrCheck);
     if (SaveBasicSettings(txtBackUp->text(), option))
-        MsgBox(kRegistryFaultText, MB::OKOnly | MB::Exclamation, QStringLiteral("確認"));
-    else
         MsgBox(QStringLiteral("設定しました"), MB::OKOnly, QStringLiteral("設定完了"));
 }
 

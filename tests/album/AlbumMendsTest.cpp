@@ -4,9 +4,14 @@
 #include "AlbumFileFixture.h"
 
 #include "common/StandardDefinition.h"
+#include "platform/SaveFile.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace albumfile;
 
@@ -41,7 +46,9 @@ TEST_F(AlbumMends, AFailedWriteLeavesThePreviousFile)
         EXPECT_FALSE(saveFull(album, albumFile));
     });
     EXPECT_EQ(testsupport::readFile(albumFile), before);
-    EXPECT_EQ(seam.texts(), (QStringList{kSaveProError, QStringLiteral("アルバムSAVEエラー")}));
+    // Each says why: the file grew beyond what it may.
+    const QString why = QStringLiteral("\r") + platform::writeFailureText(albumFile, EFBIG);
+    EXPECT_EQ(seam.texts(), (QStringList{kSaveProError + why, QStringLiteral("アルバムSAVEエラー") + why}));
     EXPECT_EQ(filesIn(QFileInfo(albumFile).absolutePath()), QStringList{QStringLiteral("Album.qma")});
     EXPECT_TRUE(album.IsDirty());
     EXPECT_TRUE(savePro(album, albumFile));

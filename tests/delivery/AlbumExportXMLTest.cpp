@@ -10,6 +10,7 @@
 #include "check/DataCheckEntry.h"
 #include "common/Branding.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 #include "platform/SettingsStore.h"
 
 #include <QCheckBox>
@@ -512,7 +513,8 @@ TEST_F(ExportDialog, ASettingsStoreFaultIsReportedAndTheExportGoesOn)
     seam.answer(MsgResult::No);
     const auto d = open();
     EXPECT_TRUE(okInto(*d));
-    EXPECT_EQ(seam.texts().value(0), QStringLiteral(" ﾚｼﾞｽﾄﾘの異常です。(system)"));
+    const QString store = platform::SettingsStore(RegistryAppName()).fileName();
+    EXPECT_EQ(seam.texts().value(0), RegistryFaultText(platform::writeFailureMessage(store, ENOTDIR)));
     EXPECT_EQ(seam.messages().value(0).title, QStringLiteral("確認"));
     EXPECT_TRUE(QFileInfo::exists(delivery() + QStringLiteral("/disk1/PHOTO/PHOTO.XML")));
 }

@@ -2,8 +2,9 @@
 // the album's index data, by layout; their DTDs; their failures, named with the file and the disk; and the index
 // files of the shipped works standards, valid against their shipped DTDs.
 #include "delivery/IndexXmlWriters.h"
-#include "delivery/TransmittalXml.h"
 #include "delivery/DeliveryWrites.h"
+#include "delivery/TransmittalXml.h"
+#include "platform/SaveFile.h"
 
 #include "DeliveryFixture.h"
 
@@ -500,7 +501,7 @@ TEST_F(IndexWriters, AnIndexFileThatCannotBeWrittenLeavesNothing)
     ASSERT_EQ(texts.size(), 1) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(texts[0].startsWith(kIndexFailureText));
     EXPECT_TRUE(texts[0].contains(out + QStringLiteral("/disk2/INDEX_C.XML")));
-    EXPECT_TRUE(texts[0].contains(delivery::kMediumFullText));
+    EXPECT_TRUE(texts[0].contains(platform::kMediumFullText));
 }
 
 // ---- The shipped works standards ------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "photolist/PhotoImaging.h"
 
 #include "EditorFixtures.h"
+#include "LinkedOutput.h"
 
 #include <QImageReader>
 
@@ -293,6 +294,19 @@ TEST_F(FailedSave, UnwritableFolder)
     editor.FileSave();
     EXPECT_TRUE(editor.isEnded());
     EXPECT_EQ(QImage(file).size(), QSize(640, 480));
+}
+
+// A photo file that is a link to a file elsewhere is read through it but never written through it: the save is
+// refused in its one box, naming the file, and what the link leads to stays as it was.
+TEST_F(FailedSave, ALinkIsNotWrittenThrough)
+{
+    const testsupport::LinkedOutput link(file, path(QStringLiteral("elsewhere")));
+    seam.clear();
+    seam.answer(MsgResult::Yes);
+    editor.FileSave();
+    EXPECT_FALSE(editor.isEnded());
+    ASSERT_EQ(seam.messages().size(), 2); // the question, then the refusal
+    link.expectRefusedOnce({seam.texts().last()});
 }
 
 // The header goes to the file in one write once complete, the picture's data in the writer's chunks after it.

@@ -4,19 +4,16 @@
 #include "common/MessageSeam.h"
 #include "imaging/EditorDialogs.h"
 #include "imaging/PhotoImageEditor.h"
+#include "platform/SaveFile.h"
 
 #include "../photolist/ImageFixtures.h"
 #include "TestSupport.h"
+#include "WithoutFileOverrides.h"
 
 #include <QFile>
 #include <QImage>
 #include <QList>
-#include <QSaveFile>
 #include <QTemporaryDir>
-
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -125,38 +122,12 @@ protected:
     }
 };
 
-// Lowers the calling thread's file-permission overrides for its lifetime, so that a folder without write
-// permission refuses root too. Capabilities belong to each thread; the permitted set keeps them, and they come back
-// at the end.
-class WithoutFileOverrides {
-public:
-    WithoutFileOverrides()
-    {
-        m_header.version = _LINUX_CAPABILITY_VERSION_3;
-        m_header.pid = 0;
-        if (syscall(SYS_capget, &m_header, m_saved) != 0)
-            return;
-        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
-        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-            lowered[cap / 32].effective &= ~(1u << (cap % 32));
-        m_active = syscall(SYS_capset, &m_header, lowered) == 0;
-    }
-    ~WithoutFileOverrides()
-    {
-        if (m_active)
-            syscall(SYS_capset, &m_header, m_saved);
-    }
-
-private:
-    __user_cap_header_struct m_header{};
-    __user_cap_data_struct m_saved[2]{};
-    bool m_active = false;
-};
+using testsupport::WithoutFileOverrides;
 
 // A save file that fails on its N-th write (0: the first).
-class FailingSaveFile : public QSaveFile {
+class FailingSaveFile : public platform::SaveFile {
 public:
-    FailingSaveFile(const QString& name, int failAt) : QSaveFile(name), m_failAt(failAt) {}
+    FailingSaveFile(const QString& name, int failAt) : platform::SaveFile(name), m_failAt(failAt) {}
 
 protected:
     qint64 writeData(const char* data, qint64 length) override

@@ -770,9 +770,19 @@ TEST_F(AlbumLifecycle, PerUserFilesAreNeverWrittenThroughALink)
         EXPECT_EQ(testsupport::readFile(it.value()), bytes.value(it.key())) << name;
         EXPECT_EQ(QFileInfo(it.value()).lastModified(), times.value(it.key())) << name;
     }
-    // A refused write is said.
+    // A refused write is said, each file's once in the run (the recent list is written at the open and again at the
+    // end), naming the file; "Orvane.ini" says it for each of its keys.
     EXPECT_TRUE(seam.texts().contains(platform::linkRefusalText(data + QStringLiteral("/usedfile.ini"))))
         << seam.texts().join(QLatin1Char('|')).toStdString();
+    const QStringList said = seam.texts();
+    for (const QString& written :
+         {QStringLiteral("usedfile.ini"), QStringLiteral("CSprWth.ini"), QStringLiteral("usedData.dat")}) {
+        const QString refusal = platform::linkRefusalText(data + QLatin1Char('/') + written);
+        EXPECT_EQ(std::count_if(said.cbegin(), said.cend(),
+                                [&refusal](const QString& text) { return text.contains(refusal); }),
+                  1)
+            << written.toStdString() << ": " << said.join(QLatin1Char('|')).toStdString();
+    }
 }
 
 // "FileSaveAs" refuses a name whose files folder exists without its album file, and leaves everything as it was.

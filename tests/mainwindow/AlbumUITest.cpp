@@ -15,6 +15,7 @@
 #include "photolist/TempPhotoFolderCtl.h"
 #include "platform/Paths.h"
 #include "platform/PhotoViewer.h"
+#include "platform/SaveFile.h"
 #include "platform/SettingsStore.h"
 #include "ui/PhotoWindow.h"
 
@@ -232,7 +233,8 @@ TEST_F(MainWindow, FailedSettingsSaveKeepsTheNewLayout)
     button("TmpVisible")->trigger();
     EXPECT_FALSE(w->unsortedBoxVisible());
     EXPECT_EQ(Glob().SystemSettings[Setting::UnsortedBoxHidden], "1");
-    ASSERT_EQ(seam.texts(), QStringList{QStringLiteral(" ﾚｼﾞｽﾄﾘの異常です。(system)")});
+    const QString store = platform::SettingsStore(RegistryAppName()).fileName();
+    ASSERT_EQ(seam.texts(), QStringList{RegistryFaultText(platform::writeFailureMessage(store, ENOTDIR))});
     EXPECT_EQ(seam.messages()[0].title, QStringLiteral("確認"));
 }
 

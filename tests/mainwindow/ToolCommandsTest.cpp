@@ -12,6 +12,7 @@
 #include "mainwindow/EntryPointRules.h"
 #include "mainwindow/SettingsCommands.h"
 #include "mainwindow/TemplateItemGrid.h"
+#include "platform/SaveFile.h"
 #include "platform/SettingsStore.h"
 
 #include "TestSupport.h"
@@ -106,7 +107,8 @@ TEST_F(SettingsCommandsTest, FailedSaveKeepsTheNewValue)
     platform::SettingsStore::setBaseFolder(state.dir() + QStringLiteral("/blocker/settings"));
     SettingsCommands::SetAutoComplete(false);
     EXPECT_EQ(Glob().SystemSettings[Setting::AutoComplete], QStringLiteral("0"));
-    ASSERT_EQ(seam.texts(), QStringList{QStringLiteral(" ﾚｼﾞｽﾄﾘの異常です。(system)")});
+    const QString store = platform::SettingsStore(RegistryAppName()).fileName();
+    ASSERT_EQ(seam.texts(), QStringList{RegistryFaultText(platform::writeFailureMessage(store, ENOTDIR))});
     EXPECT_EQ(seam.messages()[0].title, QStringLiteral("確認"));
 }
 

@@ -6,6 +6,8 @@
 #include "platform/SettingsStore.h"
 #include "platform/TextCodec.h"
 
+#include "WithoutFileOverrides.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -14,7 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
+#include <utility>
 
 using namespace platform;
 
@@ -49,7 +56,9 @@ TEST(SaveFileTest, NoWriterWritesThroughALink)
         {"writeFileAtomic", [](const QString& path) { return writeFileAtomic(path, "new"); }},
         {"writeTextCp932", [](const QString& path) { return writeTextCp932(path, QStringLiteral("新しい行")); }},
         {"WriteProfileString",
-         [](const QString& path) { return WriteProfileString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v"), path); }},
+         [](const QString& path) {
+             return WriteProfileString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v"), path);
+         }},
         {"SaveFile",
          [](const QString& path) {
              SaveFile f(path);
@@ -74,6 +83,24 @@ TEST(SaveFileTest, NoWriterWritesThroughALink)
         {"SettingsStore::remove",
          [](const QString& path) {
              return withStoreOf(path, [](SettingsStore& store) { return store.remove(QStringLiteral("s"), QStringLiteral("a")); });
+         }},
+        {"openForWriting",
+         [](const QString& path) {
+             const int fd = openForWriting(path, O_WRONLY | O_CREAT | O_TRUNC);
+             const bool written = fd >= 0 && ::write(fd, "new", 3) == 3;
+             if (fd >= 0)
+                 ::close(fd);
+             return written;
+         }},
+        {"newFileBeside and placeFile",
+         [](const QString& path) {
+             const QString made = newFileBeside(path);
+             QFile f(made);
+             const bool filled = !made.isEmpty() && f.open(QIODevice::WriteOnly) && f.write("new") == 3;
+             f.close();
+             const bool placed = filled && placeFile(made, path);
+             EXPECT_FALSE(QFileInfo::exists(made)); // placed or removed
+             return placed;
          }},
     };
     for (const Case& c : cases) {
@@ -116,16 +143,110 @@ TEST(SaveFileTest, NoWriterWritesThroughALink)
     }
 }
 
+// Every way of writing says why it refused a link, in the one text that names the file.
 TEST(SaveFileTest, TheRefusalSaysWhy)
 {
     QTemporaryDir dir;
     const QString link = dir.filePath(QStringLiteral("own.ini"));
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("other.ini")), link));
-    QString error;
-    EXPECT_FALSE(writeFileAtomic(link, "x", &error));
-    EXPECT_EQ(error, linkRefusalText(link));
-    QFile appended(link);
-    error.clear();
-    EXPECT_FALSE(openAppending(appended, false, &error));
-    EXPECT_EQ(error, linkRefusalText(link));
+    const std::pair<const char*, std::function<QString()>> ways[] = {
+        {"writeFileAtomic",
+         [&] {
+             QString error;
+             EXPECT_FALSE(writeFileAtomic(link, "x", &error));
+             return error;
+         }},
+        {"openAppending",
+         [&] {
+             QFile appended(link);
+             QString error;
+             EXPECT_FALSE(openAppending(appended, false, &error));
+             return error;
+         }},
+        {"SaveFile",
+         [&] {
+             SaveFile f(link);
+             EXPECT_FALSE(f.open(QIODevice::WriteOnly));
+             EXPECT_EQ(f.failure(), ELOOP);
+             return f.failureMessage();
+         }},
+        {"openForWriting",
+         [&] {
+             int error = 0;
+             EXPECT_LT(openForWriting(link, O_WRONLY | O_CREAT | O_EXCL, &error), 0);
+             return writeFailureText(link, error);
+         }},
+        {"placeFile",
+         [&] {
+             int error = 0;
+             EXPECT_FALSE(placeFile(newFileBeside(link), link, &error));
+             return writeFailureMessage(link, error);
+         }},
+        {"SettingsStore::write",
+         [&] {
+             QString error;
+             EXPECT_FALSE(withStoreOf(link, [&](SettingsStore& store) {
+                 return store.write(QStringLiteral("system"), QStringLiteral("k"), QStringLiteral("v"), &error);
+             }));
+             return error;
+         }},
+    };
+    for (const auto& [name, refuse] : ways)
+        EXPECT_EQ(refuse(), linkRefusalText(link)) << name;
+    // Nothing was left beside the link.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("own.ini")});
+}
+
+// The one account of other failures: no room, and what the system says.
+TEST(SaveFileTest, OtherFailuresAreToldByTheirNumber)
+{
+    const QString path = QStringLiteral("/some/where/a.csv");
+    for (const int full : {ENOSPC, EDQUOT})
+        EXPECT_EQ(writeFailureText(path, full), kMediumFullText);
+    EXPECT_EQ(writeFailureText(path, EACCES),
+              QStringLiteral("ファイルを保存できません。(") + QString::fromLocal8Bit(std::strerror(EACCES)) + ')');
+    EXPECT_EQ(writeFailureText(path, 0, QStringLiteral("Qt says")),
+              QStringLiteral("ファイルを保存できません。(Qt says)"));
+    EXPECT_EQ(writeFailureMessage(path, ENOSPC), path + QStringLiteral(" : ") + kMediumFullText);
+
+    // A folder that takes no new file: the system's reason, and nothing is made.
+    QTemporaryDir dir;
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(locked));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    testsupport::WithoutFileOverrides asUser;
+    int error = 0;
+    EXPECT_TRUE(newFileBeside(locked + QStringLiteral("/a.csv"), &error).isEmpty());
+    EXPECT_EQ(error, EACCES);
+    SaveFile f(locked + QStringLiteral("/a.csv"));
+    EXPECT_FALSE(f.open(QIODevice::WriteOnly));
+    EXPECT_EQ(f.failureText(), writeFailureText(f.fileName(), EACCES));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// The store is changed in a new file that takes its place: a value read right after its change is the new one, even
+// when the file keeps its size, and nothing is left beside the store.
+TEST(SettingsStoreTest, EachChangeIsReadBackAtOnce)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("orv.ini"));
+    for (int i = 0; i < 20; ++i) {
+        const QString value = QString::number(i % 2);
+        ASSERT_TRUE(withStoreOf(file, [&](SettingsStore& store) {
+            return store.write(QStringLiteral("system"), QStringLiteral("k"), value);
+        }));
+        withStoreOf(file, [&](SettingsStore& store) {
+            EXPECT_EQ(store.read(QStringLiteral("system"), QStringLiteral("k")), value) << i;
+            return true;
+        });
+    }
+    EXPECT_TRUE(withStoreOf(
+        file, [](SettingsStore& store) { return store.remove(QStringLiteral("system"), QStringLiteral("k")); }));
+    withStoreOf(file, [](SettingsStore& store) {
+        EXPECT_FALSE(store.contains(QStringLiteral("system"), QStringLiteral("k")));
+        return true;
+    });
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("orv.ini")});
 }

@@ -3,6 +3,7 @@
 // document through the dialog, and the registration of a print job (replayed from its file, a stop, a list that
 // cannot be saved).
 #include "DocxPackage.h"
+#include "LinkedOutput.h"
 #include "PrintDialogFixture.h"
 #include "PrintFakes.h"
 
@@ -213,6 +214,28 @@ TEST_F(PrintOutputsTest, FailedWordOutputHasNoCompletionMessage)
     d.ExportWord();
     EXPECT_EQ(seam.texts(), QStringList{kWordFailedText});
     EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/a.docx")));
+}
+
+// A file chosen for the album's outputs that is a link to a file elsewhere is refused in one box that names it;
+// what the link leads to stays as it was.
+TEST_F(PrintOutputsTest, OutputsRefuseALinkNamingIt)
+{
+    layout(LayoutFormat::Free, 1, 1);
+    addPhotos(2);
+    AlbumPrintSettingUI& d = openWithProgress();
+    const std::pair<QString, void (AlbumPrintSettingUI::*)()> outputs[] = {
+        {out + QStringLiteral("/写真帳.PDF"), &AlbumPrintSettingUI::ExportPDF},
+        {out + QStringLiteral("/写真帳.docx"), &AlbumPrintSettingUI::ExportWord},
+    };
+    for (const auto& [file, output] : outputs) {
+        SCOPED_TRACE(file.toStdString());
+        const testsupport::LinkedOutput link(file, state.dir() + QStringLiteral("/elsewhere"));
+        seam.clear();
+        seam.answerSave(file);
+        (d.*output)();
+        link.expectRefusedOnce(seam.texts());
+        EXPECT_FALSE(progress.open);
+    }
 }
 
 // ---- Print jobs ---------------------------------------------------------------------------------------------------

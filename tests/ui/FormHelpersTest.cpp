@@ -5,6 +5,7 @@
 #include "common/MessageSeam.h"
 #include "common/Twips.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 #include "platform/SettingsStore.h"
 #include "ui/PanelWidgets.h"
 #include "ui/ProgramIcon.h"
@@ -203,8 +204,10 @@ TEST_F(FontDialog, FailedSaveIsReportedAndTheFontStays)
     platform::SettingsStore::setBaseFolder(state.dir() + "/blocker/settings");
     QLabel window("x");
     SelectScreenFont(&window, [](const QFont&, QWidget*) { return std::optional<QFont>(QFont("Serif", 13)); });
-    EXPECT_EQ(seam.texts(), (QStringList{QStringLiteral("子ウインドウの文字は、再表示後に反映されます。"),
-                                         QStringLiteral(" ﾚｼﾞｽﾄﾘの異常です。(system)")}));
+    const QString store = platform::SettingsStore(RegistryAppName()).fileName();
+    EXPECT_EQ(seam.texts(),
+              (QStringList{QStringLiteral("子ウインドウの文字は、再表示後に反映されます。"),
+                           RegistryFaultText(platform::writeFailureMessage(store, ENOTDIR))}));
     EXPECT_EQ(Glob().SystemSettings[Setting::FontSize], "13");
 }
 

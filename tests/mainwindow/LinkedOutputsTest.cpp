@@ -1,0 +1,170 @@
+// Every file the program writes goes one way, and a file name that is a symbolic link is refused there: each output
+// of an open album, run as the user runs it, meets its file made a link to a file elsewhere. What the link leads to
+// keeps its bytes and its time, the link stays a link, and the refusal is said once, naming the file.
+#include "album/AlbumSessionRules.h"
+#include "album/IntakeLeftovers.h"
+#include "album/PhotoList.h"
+#include "common/AppState.h"
+#include "common/Branding.h"
+#include "common/DataFolder.h"
+#include "common/FileFunctions.h"
+#include "delivery/DeliveryCopyQueue.h"
+#include "photolist/PhotoListManager.h"
+#include "platform/SettingsStore.h"
+#include "ui/PdfPrinter.h"
+
+#include "AlbumLifecycleFixture.h"
+#include "LinkedOutput.h"
+
+#include <QAction>
+#include <QFile>
+
+#include <fcntl.h>
+
+namespace {
+
+class LinkedOutputs : public AlbumLifecycle {
+protected:
+    QString site;
+
+    void SetUp() override
+    {
+        AlbumLifecycle::SetUp();
+        site = dir + QStringLiteral("/現場K.qma");
+        menuSteps << newAlbum(site);
+        ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+        ASSERT_TRUE(window->isAlbumOpen());
+    }
+
+    // The texts the seam was asked to show, less the command's own words around the refusal (a notice before the
+    // file is asked for, a completion, the save command's own failure line).
+    QStringList said(const QStringList& commandsOwn = {}) const
+    {
+        QStringList texts = seam.texts();
+        for (const QString& text : commandsOwn)
+            EXPECT_TRUE(texts.removeOne(text)) << text.toStdString();
+        return texts;
+    }
+};
+
+struct Output {
+    const char* name;
+    // The file the output writes.
+    std::function<QString()> file;
+    // Runs the output as the user does; what was said (the boxes shown, or the reason a writer gave its caller).
+    std::function<QStringList(const QString& file)> run;
+};
+
+// No printer queue: the prints go to a PDF file.
+struct NoPrinter {
+    NoPrinter()
+    {
+        setPrinterInstalledProbe([] { return false; });
+    }
+    ~NoPrinter() { setPrinterInstalledProbe({}); }
+};
+
+TEST_F(LinkedOutputs, EveryOutputRefusesALinkOnceNamingIt)
+{
+    const Output outputs[] = {
+        {"album information print to PDF", [this] { return dir + QStringLiteral("/アルバム情報.PDF"); },
+         [this](const QString& file) {
+             NoPrinter noPrinter;
+             seam.answerSave(file);
+             window->DispatchCommand(QStringLiteral("FilePrintAlbum"));
+             return said();
+         }},
+        {"attribute CSV", [this] { return dir + QStringLiteral("/属性.csv"); },
+         [this](const QString& file) {
+             const QString box = QStringLiteral("未整理箱");
+             window->menuItem(QStringLiteral("mnuFileExportCsv"))->setData(box);
+             seam.answerSave(file);
+             window->DispatchCommand(QStringLiteral("FileExportCsv"));
+             return said({box + QStringLiteral(" フォルダの書き出しを行います。")});
+         }},
+        {"box list CSV", [this] { return dir + QStringLiteral("/一覧.csv"); },
+         [this](const QString& file) {
+             seam.answerSave(file);
+             window->DispatchCommand(QStringLiteral("ToolIchiranCSVAll"));
+             return said();
+         }},
+        // The writer's refusal, then the save command's own line.
+        {"album settings file", [this] { return site; },
+         [this](const QString&) {
+             window->DispatchCommand(QStringLiteral("FileSave"));
+             return said({kSaveFailedText});
+         }},
+        {"settings store", [] { return platform::SettingsStore(RegistryAppName()).fileName(); },
+         [this](const QString&) {
+             window->DispatchCommand(QStringLiteral("TmpVisible"));
+             return said();
+         }},
+        // A damaged list is written anew.
+        {"deployment list",
+         [] {
+             const QString list = Glob().DataFolder + QStringLiteral("/QuillonFiles.xml");
+             testsupport::writeFile(list, "<damaged");
+             return list;
+         },
+         [this](const QString&) {
+             SetQuillonFolder();
+             return said();
+         }},
+        {"intake JPEG",
+         [this] {
+             return NativePath(window->album()->photoList()->PhotoFolder())
+                 + StagedIntakeName(QStringLiteral("P0000001.JPG"));
+         },
+         [this](const QString&) {
+             QImage image(40, 30, QImage::Format_RGB32);
+             image.fill(Qt::darkGreen);
+             EXPECT_FALSE(window->photoListManager()->AddPhotoFromLead(image));
+             EXPECT_EQ(window->album()->photoList()->count(), 0);
+             return said();
+         }},
+        {"copy of the album database", [this] { return dir + QStringLiteral("/写し/現場K.m00"); },
+         [this](const QString& file) {
+             try {
+                 window->album()->database()->copyTo(file, AlbumDatabasePassword());
+             } catch (const DbError& e) {
+                 return QStringList{e.description()};
+             }
+             return QStringList();
+         }},
+        {"delivery copy of a photo", [this] { return dir + QStringLiteral("/納品/PIC/P0000001.JPG"); },
+         [this](const QString& file) {
+             const QString source = writeShot();
+             DeliveryCopyQueue queue(1);
+             queue.copy(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC), file, source);
+             queue.finish();
+             QStringList reasons;
+             for (const DeliveryCopyQueue::Failure& f : queue.failures())
+                 reasons << f.reason;
+             return reasons;
+         }},
+        {"file made whole beside its place", [this] { return dir + QStringLiteral("/置換.bin"); },
+         [](const QString& file) {
+             FileWriteFailure failure;
+             if (ReplaceFileWith(
+                     file, [](QFile& out) { return out.write("new") == 3; }, &failure))
+                 return QStringList();
+             return QStringList{failure.reason(file)};
+         }},
+        // Save as writes the recent list twice: for the album left behind and for the copy.
+        {"recent albums", [] { return Glob().DataFolder + QStringLiteral("/usedfile.ini"); },
+         [this](const QString&) {
+             seam.answerSave(dir + QStringLiteral("/写しK.qma"));
+             window->DispatchCommand(QStringLiteral("FileSaveAs"));
+             EXPECT_EQ(session().albumFilePath(), dir + QStringLiteral("/写しK.qma"));
+             return said({QStringLiteral("保存しました。")});
+         }},
+    };
+    for (const Output& output : outputs) {
+        SCOPED_TRACE(output.name);
+        const testsupport::LinkedOutput link(output.file(), dir + QStringLiteral("/elsewhere"));
+        seam.clear();
+        link.expectRefusedOnce(output.run(link.path()));
+    }
+}
+
+} // namespace

@@ -870,8 +870,9 @@ bool UpMasterRow(const QString& folder, const QString& entry, bool mode)
     for (const QString& line : lines)
         if (line != entry)
             out << line;
-    if (!platform::writeTextCp932(path, platform::joinCrLf(out))) {
-        MsgBox(QStringLiteral("ファイルに書き込めません。 75 (UpMasterRow)"));
+    if (QString why; !platform::writeTextCp932(path, platform::joinCrLf(out), &why)) {
+        MsgBox(QStringLiteral("ファイルに書き込めません。 75 (UpMasterRow)\r\n") + QDir::toNativeSeparators(path)
+               + QStringLiteral("\r\n") + why);
         return false;
     }
     Cp932Losses losses;

@@ -3,6 +3,7 @@
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
 
 #include "TestSupport.h"
@@ -223,6 +224,22 @@ TEST_F(FileFunctionsTest, UpMasterRowMovesOrRemovesTheEntry)
     EXPECT_TRUE(UpMasterRow(path("N"), "b", true));
     EXPECT_FALSE(QFileInfo::exists(path("N/MasterRow.ini")));
     EXPECT_TRUE(seam.messages().isEmpty());
+}
+
+// A row file that is a link to a file elsewhere is not written through: one box naming the file and why.
+TEST_F(FileFunctionsTest, UpMasterRowRefusesALinkNamingItAndWhy)
+{
+    const QString elsewhere = path("elsewhere.txt");
+    testsupport::writeFile(elsewhere, "a\r\nb\r\n");
+    ASSERT_TRUE(QDir().mkpath(path("L")));
+    ASSERT_TRUE(QFile::link(elsewhere, path("L/MasterRow.ini")));
+    EXPECT_FALSE(UpMasterRow(path("L"), "b", true));
+    EXPECT_EQ(testsupport::readFile(elsewhere), QByteArray("a\r\nb\r\n"));
+    EXPECT_TRUE(QFileInfo(path("L/MasterRow.ini")).isSymLink());
+    ASSERT_EQ(seam.messages().size(), 1);
+    const QString text = seam.messages().first().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("ファイルに書き込めません。 75 (UpMasterRow)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(platform::linkRefusalText(path("L/MasterRow.ini")))) << text.toStdString();
 }
 
 TEST_F(FileFunctionsTest, CompareShotDateComparesExifAndFileTimes)

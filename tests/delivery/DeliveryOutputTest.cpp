@@ -23,6 +23,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -405,8 +407,8 @@ class WriteFailure : public DeliveryOutput, public ::testing::WithParamInterface
 // writes, then again with the N-th write failing as it would on a full medium: the export ends as one whose photo
 // could not be copied. No disk folder and no index file is left, nothing is written after the failure, the first
 // message names the file and the reason, and the last says that the export failed and names the folders removed.
-// A row of kFullDevice is not answered by the seam: its file is made a link to /dev/full just before the export
-// writes it, so the write itself fails with the system's "no space left".
+// A row of kFullDevice is not answered by the seam: its file is made the full device just before the export writes
+// it, so the write itself fails with the system's "no space left".
 TEST_P(WriteFailure, LeavesNoDiskFolderAndSaysWhy)
 {
     const WriteFailureCase& c = GetParam();
@@ -426,7 +428,10 @@ TEST_P(WriteFailure, LeavesNoDiskFolderAndSaysWhy)
             return 0;
         if (c.error != kFullDevice)
             return c.error;
-        EXPECT_TRUE(QFile::link(QStringLiteral("/dev/full"), path)) << path.toStdString();
+        // The device that answers every write with "no space left" (the one /dev/full names), made at the file's
+        // own name: a copy opened without following links writes into it.
+        EXPECT_EQ(::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 7)), 0)
+            << path.toStdString() << ": " << std::strerror(errno);
         return 0;
     });
 
@@ -499,7 +504,7 @@ TEST(FullDevice, AWriteItRefusesReadsAsAFullMedium)
     const int error = errno;
     EXPECT_FALSE(written);
     const FileWriteFailure failure = FileWriteFailureOf(device, error);
-    EXPECT_EQ(delivery::WriteFailureReason(failure.deviceFull, failure.text), delivery::kMediumFullText);
+    EXPECT_EQ(failure.reason(device.fileName()), platform::kMediumFullText);
 }
 
 // ---- A photo that cannot be read ---------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "common/MessageSeam.h"
 #include "common/XmlHelpers.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 #include "ui/PdfPrinter.h"
 
 #include "TestSupport.h"
@@ -36,6 +37,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <cerrno>
 
 namespace {
 
@@ -250,7 +253,8 @@ TEST_F(LabelWindowTest, WithoutAPrinterTheLabelsGoToAPdfFile)
     seam.clear();
     seam.answerSave(blocked);
     w->cmd_Print_Click();
-    EXPECT_EQ(seam.texts(), QStringList({kPdfFileFailedText + QLatin1Char('\r') + blocked + QStringLiteral(".PDF")}));
+    EXPECT_EQ(seam.texts(), QStringList({kPdfFileFailedText + QLatin1Char('\r')
+                                         + platform::writeFailureMessage(blocked + QStringLiteral(".PDF"), EISDIR)}));
     EXPECT_EQ(filesBeside(), QStringList({"ラベル.PDF"}));
 
     // A cancelled file dialog prints nothing.

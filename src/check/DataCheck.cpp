@@ -15,6 +15,7 @@
 #include "common/FileBatches.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/PictureFileCheck.h"
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
 #include "common/XmlHelpers.h"
@@ -354,8 +355,13 @@ bool DataCheck::CheckProperty(int checkType, Property& property, const QString& 
         if (!CheckPhotoDateEx(property, notice))
             return finding(notice);
     }
-    if (checkType == kPhotoCheckType && property.Caption() == kPhotoFileNameKey && !FileExists(m_currentPhotoPath))
-        return finding(QStringLiteral("写真ファイルが存在しません"));
+    if (checkType == kPhotoCheckType && property.Caption() == kPhotoFileNameKey) {
+        if (!FileExists(m_currentPhotoPath))
+            return finding(QStringLiteral("写真ファイルが存在しません"));
+        // A file that is there but cannot be read, or is no whole JPEG, is named with the reason the export gives.
+        if (const QString problem = PictureFileProblem(m_currentPhotoPath); !problem.isEmpty())
+            return finding(problem);
+    }
     if (const int length = property.length(); length > 0 && !property.value().isNull()) {
         const bool tooLong =
             charTypeOf(property) == QLatin1Char('3') ? GetSjisLength(value) > 2 * length : value.size() > length;

@@ -167,8 +167,8 @@ public:
     // The album's index data (its "Index" element); null when it has none.
     XmlNode indexData() const;
     // CheckProperty: the checks of one attribute of a photo: delivery flag, required entry, the shooting-date
-    // notice, missing file, maximum length, characters, dates, then the template's rules. False asks the photo loop
-    // to abort.
+    // notice, the photo file (missing, unreadable or damaged: PictureFileProblem), maximum length, characters, dates,
+    // then the template's rules. False asks the photo loop to abort.
     bool CheckProperty(int checkType, Property& property, const QString& photoFileName, const QString& photoTitle);
     // CheckFormat: the character checks of a text value with the automatic replacement; false only when a
     // replaced value could not be saved.

@@ -1,5 +1,6 @@
 #include "delivery/DeliveryCopyQueue.h"
 
+#include "common/PictureFileCheck.h"
 #include "delivery/DeliveryWrites.h"
 
 #include <QFile>
@@ -54,6 +55,37 @@ int copyAll(int in, int out)
     }
 }
 
+int writeAll(int out, const QByteArray& bytes);
+
+// The piece a checked copy reads and writes at a time: it stays in the cache while it is walked.
+constexpr size_t kCheckedBlock = 256 * 1024;
+// The error of a copy whose source is no whole JPEG.
+constexpr int kDamagedSource = -1;
+
+// Copies the rest of `in` to `out` through memory, walking the bytes as a JPEG as they pass (each read once); 0,
+// the error number, or kDamagedSource when they are no whole JPEG.
+int copyWalking(int in, int out)
+{
+    JpegStructure jpeg;
+    QByteArray block(qsizetype(kCheckedBlock), Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::read(in, block.data(), kCheckedBlock);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return jpeg.whole() ? 0 : kDamagedSource;
+        if (!jpeg.whole()) {
+            jpeg.feed(block.constData(), n);
+            if (jpeg.broken())
+                return kDamagedSource;
+        }
+        if (const int error = writeAll(out, QByteArray::fromRawData(block.constData(), n)))
+            return error;
+    }
+}
+
 int writeAll(int out, const QByteArray& bytes)
 {
     for (qsizetype done = 0; done < bytes.size();) {
@@ -87,10 +119,11 @@ DeliveryCopyQueue::~DeliveryCopyQueue()
         t.join();
 }
 
-void DeliveryCopyQueue::copy(int sourceFd, const QString& target, const QString& sourceName)
+void DeliveryCopyQueue::copy(int sourceFd, const QString& target, const QString& sourceName, bool wholeJpeg)
 {
     Job job;
     job.sourceFd = sourceFd;
+    job.wholeJpeg = wholeJpeg;
     job.target = QFile::encodeName(target);
     job.sourceName = sourceName;
     enqueue(std::move(job));
@@ -157,7 +190,9 @@ void DeliveryCopyQueue::run(Job& job)
         if (out < 0) {
             error = errno;
         } else {
-            error = job.sourceFd >= 0 ? copyAll(job.sourceFd, out) : writeAll(out, job.bytes);
+            error = job.sourceFd < 0 ? writeAll(out, job.bytes)
+                : job.wholeJpeg      ? copyWalking(job.sourceFd, out)
+                                     : copyAll(job.sourceFd, out);
             if (::close(out) != 0 && error == 0)
                 error = errno;
             if (error != 0)
@@ -175,7 +210,7 @@ void DeliveryCopyQueue::fail(const Job& job, int error)
 {
     if (error == ENOSPC || error == EDQUOT)
         m_full.store(true);
-    const QString reason = delivery::WriteFailureReason(error);
+    const QString reason = error == kDamagedSource ? kDamagedPictureText : delivery::WriteFailureReason(error);
     std::lock_guard lock(m_mutex);
     m_failures.append({job.sourceName, reason});
 }

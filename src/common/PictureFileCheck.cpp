@@ -182,15 +182,6 @@ PictureFile::PictureFile(const QString& storedPath)
     m_keep = KeepsContent(QByteArray(head, int(std::max<ssize_t>(got, 0))), m_path);
 }
 
-PictureFile::PictureFile(PictureFile&& other) noexcept
-    : m_path(std::move(other.m_path))
-    , m_fd(other.take())
-    , m_error(other.m_error)
-    , m_size(other.m_size)
-    , m_keep(other.m_keep)
-{
-}
-
 PictureFile::~PictureFile()
 {
     close();

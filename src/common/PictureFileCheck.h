@@ -46,16 +46,27 @@ public:
     bool decided() const { return whole() || broken(); }
 
 private:
-    enum class State { Start, StartMarker, Marker, MarkerCode, LengthHigh, LengthLow, Skip, Entropy, EntropyMarker,
-                       End, Broken };
+    enum class State {
+        Start,
+        StartMarker,
+        Marker,
+        MarkerCode,
+        LengthHigh,
+        LengthLow,
+        Skip,
+        Entropy,
+        EntropyMarker,
+        End,
+        Broken
+    };
     // A marker code where a marker stands (after its 0xFF).
     void marker(unsigned char code);
 
     State m_state = State::Start;
-    unsigned char m_code = 0;    // the marker of the segment being read
-    qint64 m_remaining = 0;      // bytes of the segment still to skip
-    bool m_frame = false;        // a frame header was read
-    bool m_scan = false;         // a scan began
+    unsigned char m_code = 0; // the marker of the segment being read
+    qint64 m_remaining = 0;   // bytes of the segment still to skip
+    bool m_frame = false;     // a frame header was read
+    bool m_scan = false;      // a scan began
 };
 
 // Why the picture file at `path` (a stored path) cannot be used as it is: ReadFailureReason of its error when it
@@ -69,10 +80,8 @@ class PictureFile {
 public:
     explicit PictureFile(const QString& storedPath);
     ~PictureFile();
-    PictureFile(PictureFile&& other) noexcept;
     PictureFile(const PictureFile&) = delete;
     PictureFile& operator=(const PictureFile&) = delete;
-    PictureFile& operator=(PictureFile&&) = delete;
 
     // The path opened (or tried last).
     const QString& path() const { return m_path; }

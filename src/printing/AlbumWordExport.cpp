@@ -324,8 +324,7 @@ bool AlbumWordExport::MakeWordDocument(const QString& path)
         document.endAtCurrentSection();
         document.save(path);
         endProgress();
-        MsgBox(WordFailedText(failure->file, failure->reason, pagesHeld),
-               MB::OKOnly | MB::Critical, kWordFailedTitle);
+        MsgBox(WordFailedText(failure->file, failure->reason, pagesHeld), MB::OKOnly | MB::Critical, kWordFailedTitle);
         return false;
     }
     if (state && !m_stopped) {

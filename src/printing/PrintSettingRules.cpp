@@ -194,4 +194,3 @@ QString UnshownPicturesText(const QStringList& pictures)
     return QStringLiteral("次のファイルは読み込めないため、空欄のまま出力しました。")
         + ListWithRest(pictures, kNamedPictures, lineBreak);
 }
-

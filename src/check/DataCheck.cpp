@@ -23,6 +23,11 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -290,16 +295,43 @@ bool DataCheck::CheckPhoto()
     WriteMainStatus(QStringLiteral("写真チェック開始...(00/") + total + QLatin1Char(')'));
     // A photo whose file is missing would have its folder listed to look for the name in another case.
     const NativePathCache listings;
+    // The files of the photos ahead are read through on other threads (PictureFileProblem) while the photo in hand
+    // is checked here; the test of its "写真ファイル名" takes the answer.
+    QThreadPool pool;
+    pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    const qsizetype lookahead = 2 * pool.maxThreadCount();
+    std::vector<FileReadAhead> ahead(size_t(list.size()));
+    qsizetype nextAhead = 0;
+    const auto readAhead = [&](qsizetype upTo) {
+        for (; nextAhead < list.size() && nextAhead <= upTo; ++nextAhead) {
+            const Photo& p = *list.at(nextAhead);
+            if (!IsInFolderScope(p) || !IsCheckTarget(p))
+                continue;
+            FileReadAhead& file = ahead[size_t(nextAhead)];
+            file.path = FileInFolder(p.PhotoFolder(), valueOf(p, kPhotoFileNameKey));
+            auto task = std::make_shared<std::packaged_task<std::optional<QString>()>>(
+                [path = file.path]() -> std::optional<QString> {
+                    if (!QFileInfo::exists(path))
+                        return std::nullopt;
+                    return PictureFileProblem(path);
+                });
+            file.problem = task->get_future().share();
+            pool.start([task] { (*task)(); });
+        }
+    };
 
     int running = 0;
     bool result = true;
-    for (const PhotoPtr& photo : list) {
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const PhotoPtr& photo = list.at(i);
         if (stopRequested())
             break;
         if (IsInFolderScope(*photo)) {
             m_currentPhoto = photo;
             // A stored name that leads out of the photo folder names no photo file of the album.
             m_currentPhotoPath = FileInFolder(photo->PhotoFolder(), valueOf(*photo, kPhotoFileNameKey));
+            readAhead(i + lookahead);
+            m_currentFileAhead = ahead[size_t(i)];
             if (IsCheckTarget(*photo)) {
                 ++running;
                 const QString fileName = valueOf(*photo, kPhotoFileNameKey);
@@ -330,8 +362,19 @@ bool DataCheck::CheckPhoto()
         m_progress.keepGoing();
     }
     m_currentPhoto.reset();
+    m_currentFileAhead = FileReadAhead();
+    pool.clear(); // the files read ahead of a loop that ended early
     WriteMainStatus(QString());
     return result;
+}
+
+QString DataCheck::currentFileProblem()
+{
+    const FileReadAhead& file = m_currentFileAhead;
+    if (file.problem.valid() && file.path == m_currentPhotoPath)
+        if (const std::optional<QString>& problem = file.problem.get())
+            return *problem;
+    return PictureFileProblem(m_currentPhotoPath);
 }
 
 bool DataCheck::CheckProperty(int checkType, Property& property, const QString& photoFileName,
@@ -359,7 +402,7 @@ bool DataCheck::CheckProperty(int checkType, Property& property, const QString& 
         if (!FileExists(m_currentPhotoPath))
             return finding(QStringLiteral("写真ファイルが存在しません"));
         // A file that is there but cannot be read, or is no whole JPEG, is named with the reason the export gives.
-        if (const QString problem = PictureFileProblem(m_currentPhotoPath); !problem.isEmpty())
+        if (const QString problem = currentFileProblem(); !problem.isEmpty())
             return finding(problem);
     }
     if (const int length = property.length(); length > 0 && !property.value().isNull()) {

@@ -19,7 +19,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 
 class Album;
 class Photo;
@@ -212,5 +214,15 @@ private:
     bool m_checkFlag = false;
     PhotoPtr m_currentPhoto;
     QString m_currentPhotoPath;
+    // The file of the photo in hand as it was read ahead on another thread (CheckPhoto): its path and the answer of
+    // PictureFileProblem, none when no file is there as the path is written (the name is then looked up on this
+    // thread, whose folder listings are kept); none outside the photo loop.
+    struct FileReadAhead {
+        QString path;
+        std::shared_future<std::optional<QString>> problem;
+    };
+    FileReadAhead m_currentFileAhead;
     QChar m_currentCharType;
+    // Why the file at m_currentPhotoPath cannot be used: the answer read ahead, else read now.
+    QString currentFileProblem();
 };

@@ -12,10 +12,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-// The piece read at a time: large enough to keep the system calls few, small enough to stay in the cache while
-// it is walked.
+// The piece read at a time: large enough to keep the system calls few, small enough to stay in the cache while it is
+// walked and written.
 constexpr qsizetype kReadBlock = 256 * 1024;
 
 ReadFault& installedFault()
@@ -28,6 +32,39 @@ ReadFault& installedFault()
 bool isFrameHeader(unsigned char code)
 {
     return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+}
+
+// Where the entropy-coded data in [p, end) ends: the first 0xFF that is neither a stuffed byte (0xFF 0x00) nor a
+// restart marker (0xFF 0xD0 to 0xD7); an 0xFF that is the last byte (its next byte comes with the next piece); `end`
+// when there is none. Sixteen bytes at a time where the processor has the instructions: a camera's data holds 0xFF
+// bytes every few hundred bytes, nearly all of them stuffed, and looking at each would cost more than the read.
+const unsigned char* markerIn(const unsigned char* p, const unsigned char* end)
+{
+#if defined(__SSE2__)
+    const __m128i ff = _mm_set1_epi8(char(0xFF));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i restartBits = _mm_set1_epi8(char(0xF8));
+    const __m128i restart = _mm_set1_epi8(char(0xD0));
+    while (end - p > 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const __m128i inside =
+            _mm_or_si128(_mm_cmpeq_epi8(next, zero), _mm_cmpeq_epi8(_mm_and_si128(next, restartBits), restart));
+        const unsigned markers = unsigned(_mm_movemask_epi8(_mm_andnot_si128(inside, _mm_cmpeq_epi8(bytes, ff))));
+        if (markers != 0)
+            return p + __builtin_ctz(markers);
+        p += 16;
+    }
+#endif
+    while (p < end) {
+        p = static_cast<const unsigned char*>(std::memchr(p, 0xFF, size_t(end - p)));
+        if (!p)
+            return end;
+        if (p + 1 == end || (p[1] != 0x00 && (p[1] & 0xF8) != 0xD0))
+            return p;
+        ++p;
+    }
+    return end;
 }
 
 } // namespace
@@ -128,16 +165,13 @@ void JpegStructure::feed(const char* data, qsizetype size)
                 segmentDone();
             break;
         }
-        case State::Entropy: {
-            const void* ff = std::memchr(p, 0xFF, size_t(end - p));
-            if (!ff) {
-                p = end;
-            } else {
-                p = static_cast<const unsigned char*>(ff) + 1;
+        case State::Entropy:
+            p = markerIn(p, end);
+            if (p < end) {
+                ++p;
                 m_state = State::EntropyMarker;
             }
             break;
-        }
         case State::EntropyMarker: {
             const unsigned char code = *p++;
             if (code == 0x00 || (code >= 0xD0 && code <= 0xD7))
@@ -201,6 +235,29 @@ void PictureFile::close()
     m_fd = -1;
 }
 
+int WalkJpegFile(int fd, JpegStructure& jpeg, const std::function<int(const char* data, qsizetype size)>& use)
+{
+    // One buffer per thread for all its files: a buffer of this size made and let go per file would be mapped and
+    // unmapped by the allocator every time, which costs more than the read itself when other threads run.
+    thread_local QByteArray block(kReadBlock, Qt::Uninitialized);
+    for (;;) {
+        if (!use && jpeg.decided())
+            return 0;
+        const ssize_t n = ::read(fd, block.data(), size_t(block.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return 0;
+        if (!jpeg.decided())
+            jpeg.feed(block.constData(), n);
+        if (use)
+            if (const int error = use(block.constData(), n))
+                return error;
+    }
+}
+
 QString PictureFileProblem(const QString& path)
 {
     PictureFile file(path);
@@ -210,18 +267,7 @@ QString PictureFileProblem(const QString& path)
         return QString();
     const int fd = file.take();
     JpegStructure jpeg;
-    QByteArray block(kReadBlock, Qt::Uninitialized);
-    int error = 0;
-    while (!jpeg.decided()) {
-        const ssize_t n = ::read(fd, block.data(), size_t(block.size()));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            error = errno;
-        if (n <= 0)
-            break;
-        jpeg.feed(block.constData(), n);
-    }
+    const int error = WalkJpegFile(fd, jpeg);
     ::close(fd);
     if (error != 0)
         return ReadFailureReason(error);

@@ -69,6 +69,12 @@ private:
     bool m_scan = false;      // a scan began
 };
 
+// Reads the open file `fd` from where it stands to its end in pieces of a buffer kept by the calling thread (no
+// memory is mapped or given back per file), walking the bytes as a JPEG as they pass and handing each piece to `use`
+// (which answers 0, or an error number that ends the read); stops early once the walk is decided when there is no
+// `use`. 0, or the error number of the read or of `use`.
+int WalkJpegFile(int fd, JpegStructure& jpeg, const std::function<int(const char* data, qsizetype size)>& use = {});
+
 // Why the picture file at `path` (a stored path) cannot be used as it is: ReadFailureReason of its error when it
 // cannot be opened or read, kDamagedPictureText when it must be a whole JPEG and is not; "" otherwise. A JPEG is
 // read up to its end marker.

@@ -57,8 +57,6 @@ int copyAll(int in, int out)
 
 int writeAll(int out, const QByteArray& bytes);
 
-// The piece a checked copy reads and writes at a time: it stays in the cache while it is walked.
-constexpr size_t kCheckedBlock = 256 * 1024;
 // The error of a copy whose source is no whole JPEG.
 constexpr int kDamagedSource = -1;
 
@@ -67,23 +65,10 @@ constexpr int kDamagedSource = -1;
 int copyWalking(int in, int out)
 {
     JpegStructure jpeg;
-    QByteArray block(qsizetype(kCheckedBlock), Qt::Uninitialized);
-    for (;;) {
-        const ssize_t n = ::read(in, block.data(), kCheckedBlock);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            return jpeg.whole() ? 0 : kDamagedSource;
-        if (!jpeg.whole()) {
-            jpeg.feed(block.constData(), n);
-            if (jpeg.broken())
-                return kDamagedSource;
-        }
-        if (const int error = writeAll(out, QByteArray::fromRawData(block.constData(), n)))
-            return error;
-    }
+    const int error = WalkJpegFile(in, jpeg, [out, &jpeg](const char* data, qsizetype size) {
+        return jpeg.broken() ? kDamagedSource : writeAll(out, QByteArray::fromRawData(data, size));
+    });
+    return error != 0 ? error : jpeg.whole() ? 0 : kDamagedSource;
 }
 
 int writeAll(int out, const QByteArray& bytes)

@@ -44,6 +44,31 @@ QByteArray cutAfterItsThumbnail()
     return bytes.left(at + 16);
 }
 
+// A stream of the JPEG's structure around a scan of `scan`: start of image, a frame header, a scan header, the
+// scan's bytes, end of image.
+QByteArray streamAround(const QByteArray& scan)
+{
+    const auto segment = [](char marker, int length) {
+        return QByteArray("\xFF", 1) + marker + char(length >> 8) + char(length & 0xFF) + QByteArray(length - 2, '\x01');
+    };
+    return QByteArray("\xFF\xD8", 2) + segment('\xC0', 17) + segment('\xDA', 12) + scan + QByteArray("\xFF\xD9", 2);
+}
+
+// Inside a scan: stuffed bytes, restart markers, fill bytes before the end marker; each run long enough to be looked
+// at sixteen bytes at a time.
+QByteArray restartsInItsScan()
+{
+    return streamAround(QByteArray(40, '\x11') + QByteArray("\xFF\x00", 2) + QByteArray(20, '\x22')
+                        + QByteArray("\xFF\xD0", 2) + QByteArray(30, '\x33') + QByteArray("\xFF\xD7", 2)
+                        + QByteArray(17, '\x44') + QByteArray("\xFF\xFF", 2));
+}
+
+// A second start of image inside a scan, as a file written over another leaves it.
+QByteArray startInItsScan()
+{
+    return streamAround(QByteArray(40, '\x11') + QByteArray("\xFF\xD8", 2) + QByteArray(40, '\x22'));
+}
+
 QByteArray zeroedTail()
 {
     QByteArray bytes = fixtures::noisyJpeg();
@@ -117,6 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"TrailerAfterItsEnd", Setup::Bytes,
                     [] { return fixtures::noisyJpeg() + QByteArray("camera trailer") + fixtures::randomBytes(500); },
                     "P0000001.JPG", ""},
+        PictureCase{"RestartsInItsScan", Setup::Bytes, &restartsInItsScan, "P0000001.JPG", ""},
+        PictureCase{"StartInItsScan", Setup::Bytes, &startInItsScan, "P0000001.JPG", "写真ファイルが壊れています。"},
         PictureCase{"JpegUnderAnotherName", Setup::Bytes, [] { return fixtures::noisyJpeg().chopped(2); }, "a.bin",
                     "写真ファイルが壊れています。"},
         PictureCase{"CutShort", Setup::Bytes, &fixtures::cutShortJpeg, "P0000001.JPG", "写真ファイルが壊れています。"},

@@ -295,27 +295,34 @@ bool DataCheck::CheckPhoto()
     WriteMainStatus(QStringLiteral("写真チェック開始...(00/") + total + QLatin1Char(')'));
     // A photo whose file is missing would have its folder listed to look for the name in another case.
     const NativePathCache listings;
-    // The files of the photos ahead are read through on other threads (PictureFileProblem) while the photo in hand
-    // is checked here; the test of its "写真ファイル名" takes the answer.
+    // The files of the photos ahead are read through on other threads (PictureFileProblem), some photos to a task,
+    // while the photo in hand is checked here; the test of its "写真ファイル名" takes the answer.
+    constexpr qsizetype kFilesPerTask = 16;
     QThreadPool pool;
     pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-    const qsizetype lookahead = 2 * pool.maxThreadCount();
+    const qsizetype lookahead = 2 * kFilesPerTask * pool.maxThreadCount();
     std::vector<FileReadAhead> ahead(size_t(list.size()));
     qsizetype nextAhead = 0;
     const auto readAhead = [&](qsizetype upTo) {
-        for (; nextAhead < list.size() && nextAhead <= upTo; ++nextAhead) {
-            const Photo& p = *list.at(nextAhead);
-            if (!IsInFolderScope(p) || !IsCheckTarget(p))
-                continue;
-            FileReadAhead& file = ahead[size_t(nextAhead)];
-            file.path = FileInFolder(p.PhotoFolder(), valueOf(p, kPhotoFileNameKey));
-            auto task = std::make_shared<std::packaged_task<std::optional<QString>()>>(
-                [path = file.path]() -> std::optional<QString> {
-                    if (!QFileInfo::exists(path))
-                        return std::nullopt;
-                    return PictureFileProblem(path);
-                });
-            file.problem = task->get_future().share();
+        while (nextAhead < list.size() && nextAhead <= upTo) {
+            QStringList paths;
+            std::vector<qsizetype> photos;
+            for (; nextAhead < list.size() && paths.size() < kFilesPerTask; ++nextAhead) {
+                const Photo& p = *list.at(nextAhead);
+                if (IsInFolderScope(p) && IsCheckTarget(p)) {
+                    photos.push_back(nextAhead);
+                    paths << FileInFolder(p.PhotoFolder(), valueOf(p, kPhotoFileNameKey));
+                }
+            }
+            auto task = std::make_shared<std::packaged_task<std::vector<std::optional<QString>>()>>([paths] {
+                std::vector<std::optional<QString>> problems;
+                for (const QString& path : paths)
+                    problems.push_back(QFileInfo::exists(path) ? std::optional(PictureFileProblem(path)) : std::nullopt);
+                return problems;
+            });
+            const auto problems = task->get_future().share();
+            for (size_t k = 0; k < photos.size(); ++k)
+                ahead[size_t(photos[k])] = {paths.at(qsizetype(k)), problems, k};
             pool.start([task] { (*task)(); });
         }
     };
@@ -371,8 +378,8 @@ bool DataCheck::CheckPhoto()
 QString DataCheck::currentFileProblem()
 {
     const FileReadAhead& file = m_currentFileAhead;
-    if (file.problem.valid() && file.path == m_currentPhotoPath)
-        if (const std::optional<QString>& problem = file.problem.get())
+    if (file.problems.valid() && file.path == m_currentPhotoPath)
+        if (const std::optional<QString>& problem = file.problems.get().at(file.index))
             return *problem;
     return PictureFileProblem(m_currentPhotoPath);
 }

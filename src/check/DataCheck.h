@@ -22,6 +22,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Album;
 class Photo;
@@ -214,12 +215,13 @@ private:
     bool m_checkFlag = false;
     PhotoPtr m_currentPhoto;
     QString m_currentPhotoPath;
-    // The file of the photo in hand as it was read ahead on another thread (CheckPhoto): its path and the answer of
-    // PictureFileProblem, none when no file is there as the path is written (the name is then looked up on this
-    // thread, whose folder listings are kept); none outside the photo loop.
+    // The file of the photo in hand as it was read ahead on another thread (CheckPhoto): its path and the answers of
+    // PictureFileProblem for the files read with it, its own at `index`; none when no file is there as the path is
+    // written (the name is then looked up on this thread, whose folder listings are kept). None outside the loop.
     struct FileReadAhead {
         QString path;
-        std::shared_future<std::optional<QString>> problem;
+        std::shared_future<std::vector<std::optional<QString>>> problems;
+        size_t index = 0;
     };
     FileReadAhead m_currentFileAhead;
     QChar m_currentCharType;

@@ -2,8 +2,8 @@
 // delivery flag, required entry, missing-file test, maximum length, character and date tests. Aim: 10,000 photos
 // under one second.
 //
-// BM_PhotoChecks: photos built in memory, 10,000 with 30 attributes each, their files there; a photo in a hundred
-// holds a forbidden character, so the results grow as in a real album.
+// BM_PhotoChecks: photos built in memory, 10,000 with 30 attributes each, their files there (small whole JPEGs, which
+// the check reads through); a photo in a hundred holds a forbidden character, so the results grow as in a real album.
 //
 // BM_PhotoChecksOfAnAlbumFromDisk: a site album made with the installation's public-works template, of 2,000 and of
 // 10,000 photos (time linear in photos), opened from its file for each run as the user's open loads it (values
@@ -16,7 +16,9 @@
 #include "CheckBenchAlbum.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 
 #include <benchmark/benchmark.h>
 
@@ -104,10 +106,23 @@ QString photoItems()
     return text;
 }
 
+// The content of every photo file: a small whole JPEG.
+QByteArray smallJpeg()
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
 struct Fixture : bench::CheckBenchAlbum {
     Fixture() : CheckBenchAlbum(photoItems(), QStringLiteral("<Check/>"))
     {
         const QList<ItemDef> defs = items();
+        const QByteArray jpeg = smallJpeg();
         for (int n = 1; n <= kPhotos; ++n) {
             const PhotoPtr photo = addPhoto(n, QStringLiteral("施工状況写真\\道路土工"));
             for (const ItemDef& d : defs)
@@ -116,7 +131,8 @@ struct Fixture : bench::CheckBenchAlbum {
             if (n % 100 == 0)
                 photo->propertyList()->Item(QStringLiteral("工種"))->setValue(QStringLiteral("①道路土工"));
             QFile file(photoPath(photo));
-            file.open(QIODevice::WriteOnly);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(jpeg);
         }
         prepare();
     }

@@ -1,16 +1,19 @@
-// The delivery export of a site album of 2,000 camera JPEGs of about 0.5 MB, every tenth with a drawing (about
-// 1 GB in all), opened from disk as the program opens it, through the export dialog's OK (DeliveryExport::Run: the
-// settings save, the export, the index of the standard's works file) without and with the dialog's default data
-// check, measured against `cp -r` of the album's Photo and Draft folders into the same file system. The three run
-// interleaved (the order turns from round to round), five rounds by default (PICTORUM_BENCH_ROUNDS for more);
-// every run starts after the previous output was removed and the disk caught up. The album is made once and kept
-// in bench/cache of the build folder.
+// The delivery export through the export dialog's OK (DeliveryExport::Run: the settings save, the export, the index
+// of the standard's works file) without and with the dialog's default data check, measured against `cp -r` of the
+// album's Photo and Draft folders into the same file system, for two albums opened from disk as the program opens
+// them, every tenth photo with a drawing:
+// - Site: 2,000 site JPEGs of about 0.5 MB (about 1 GB in all);
+// - Camera: 200 camera JPEGs of 12 megapixels with their Exif (bench/CameraJpegs.h), some 1 GB as well.
+// The three run interleaved (the order turns from round to round), five rounds by default (PICTORUM_BENCH_ROUNDS for
+// more); every run starts after the previous output was removed and the disk caught up. Each album is made once and
+// kept in bench/cache of the build folder.
 //
 // Printed per run: wall and processor time of each side and the load average; counters: the medians of the wall
 // times (copy_s, export_s, export_check_s), the ratios to the copy (aims: at most 1.1 without the check, 1.3 with
 // it), the same in processor time, the peak memory the export added (export_peak_MiB, VmHWM reset before each
 // export) and the megabytes copied.
 #include "BenchAlbum.h"
+#include "CameraJpegs.h"
 #include "ProcessStatus.h"
 
 #include "check/mdl_StrConv.h"
@@ -39,19 +42,26 @@
 
 namespace {
 
-constexpr int kPhotos = 2000;
+// One album of the benchmark.
+struct AlbumKind {
+    const char* folder; // in bench/cache
+    int photos;
+    bool cameraSize; // 12-megapixel camera JPEGs with Exif, else site JPEGs of about 0.5 MB
+};
+constexpr AlbumKind kSiteAlbum{"delivery-album", 2000, false};
+constexpr AlbumKind kCameraAlbum{"delivery-camera-album", 200, true};
 constexpr int kDrawingEvery = 10;
 constexpr int kDistinctImages = 8;
 const QSize kImageSize(1280, 960);
 
-QString cacheFolder()
+QString cacheFolder(const AlbumKind& kind)
 {
-    return QStringLiteral(PICTORUM_BENCH_CACHE_DIR) + QStringLiteral("/delivery-album");
+    return QStringLiteral(PICTORUM_BENCH_CACHE_DIR) + QLatin1Char('/') + QLatin1String(kind.folder);
 }
 
-QString albumFile()
+QString albumFile(const AlbumKind& kind)
 {
-    return cacheFolder() + QStringLiteral("/現場写真.qma");
+    return cacheFolder(kind) + QStringLiteral("/現場写真.qma");
 }
 
 // A noisy picture like a site photograph: its JPEG comes to about 0.5 MB.
@@ -85,31 +95,39 @@ void writeFile(const QString& path, const QByteArray& bytes, int n)
 }
 
 // The album, made once: its database filled as a site album's, its photos and drawings written into its folders.
-void ensureAlbum()
+void ensureAlbum(const AlbumKind& kind)
 {
-    const QString done = cacheFolder() + QStringLiteral("/complete-%1").arg(kPhotos);
+    const QString done = cacheFolder(kind) + QStringLiteral("/complete-%1").arg(kind.photos);
     if (QFile::exists(done))
         return;
-    QDir(cacheFolder()).removeRecursively();
-    QDir().mkpath(cacheFolder());
+    QDir(cacheFolder(kind)).removeRecursively();
+    QDir().mkpath(cacheFolder(kind));
     bench::SiteAlbumShape shape;
-    shape.photos = kPhotos;
+    shape.photos = kind.photos;
     shape.topFolders = 4;
     shape.subFolders = 3;
     shape.drawingEvery = kDrawingEvery;
-    if (!bench::makeAlbum(albumFile(), [&shape](SqlDatabase& db, const PropertyList& attributes) {
+    if (!bench::makeAlbum(albumFile(kind), [&shape](SqlDatabase& db, const PropertyList& attributes) {
             bench::fillSiteAlbum(db, attributes, shape);
         }))
         throw std::runtime_error("cannot make the album");
-    const QString files = AlbumFilesFolder(albumFile(), false);
+    const QString files = AlbumFilesFolder(albumFile(kind), false);
     QList<QByteArray> images;
-    for (int i = 0; i < kDistinctImages; ++i)
-        images << cameraJpeg(i, kImageSize);
+    if (kind.cameraSize) {
+        images = bench::cameraJpegs(kDistinctImages);
+    } else {
+        for (int i = 0; i < kDistinctImages; ++i)
+            images << cameraJpeg(i, kImageSize);
+    }
     const QByteArray drawing = cameraJpeg(99, QSize(900, 640));
-    for (int n = 1; n <= kPhotos; ++n)
-        writeFile(files + QStringLiteral("/Photo/P%1.JPG").arg(n, 7, 10, QLatin1Char('0')), images.at(n % kDistinctImages),
-                  n);
-    for (int d = 1; d <= kPhotos / kDrawingEvery; ++d)
+    for (int n = 1; n <= kind.photos; ++n) {
+        const QString path = files + QStringLiteral("/Photo/P%1.JPG").arg(n, 7, 10, QLatin1Char('0'));
+        if (kind.cameraSize)
+            bench::writeCameraJpeg(path, images.at(n % kDistinctImages), n); // each its own shooting time
+        else
+            writeFile(path, images.at(n % kDistinctImages), n);
+    }
+    for (int d = 1; d <= kind.photos / kDrawingEvery; ++d)
         writeFile(files + QStringLiteral("/Draft/D%1.JPG").arg(d, 7, 10, QLatin1Char('0')), drawing, d);
     QFile(done).open(QIODevice::WriteOnly);
 }
@@ -153,10 +171,10 @@ Timing copyWithCp(const QString& files, const QString& target)
     return out;
 }
 
-Timing exportThroughOk(Album& album, const QString& target, bool dataCheck, qint64* peakKiB)
+Timing exportThroughOk(const AlbumKind& kind, Album& album, const QString& target, bool dataCheck, qint64* peakKiB)
 {
     QDir().mkpath(target);
-    AlbumExportContext context = AlbumExportContext::current(albumFile());
+    AlbumExportContext context = AlbumExportContext::current(albumFile(kind));
     context.openFolder = [](const QString&) {};
     context = context.withDefaults();
     DeliveryExportChoices choices;
@@ -183,7 +201,7 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void BM_Export2000CameraPhotos(benchmark::State& state)
+void exportAgainstCopy(benchmark::State& state, const AlbumKind& kind)
 {
     ScriptedMessageSeam seam; // every question takes its default: go on, and the folder "opened" does nothing
     QDir().mkpath(QStringLiteral(PICTORUM_BENCH_CACHE_DIR));
@@ -192,13 +210,13 @@ void BM_Export2000CameraPhotos(benchmark::State& state)
     Glob().DataFolder = work.filePath(QStringLiteral("data"));
     QDir().mkpath(Glob().DataFolder + QStringLiteral("/IniFiles"));
     QFile::copy(QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR "/IniFiles/SConvert.ini"), StrConvFilePath(Glob().DataFolder));
-    ensureAlbum();
+    ensureAlbum(kind);
     Album album;
-    if (!bench::openAlbum(album, albumFile()) || album.photoList()->count() != kPhotos) {
+    if (!bench::openAlbum(album, albumFile(kind)) || album.photoList()->count() != kind.photos) {
         state.SkipWithError("the album does not open");
         return;
     }
-    const QString files = AlbumFilesFolder(albumFile(), false);
+    const QString files = AlbumFilesFolder(albumFile(kind), false);
     const qint64 bytes = folderBytes(files + QStringLiteral("/Photo")) + folderBytes(files + QStringLiteral("/Draft"));
     readAll({files + QStringLiteral("/Photo"), files + QStringLiteral("/Draft")});
 
@@ -217,7 +235,7 @@ void BM_Export2000CameraPhotos(benchmark::State& state)
                     copyWall.push_back(t.wall);
                     copyCpu.push_back(t.cpu);
                 } else {
-                    t = exportThroughOk(album, target, side == 2, &peakKiB);
+                    t = exportThroughOk(kind, album, target, side == 2, &peakKiB);
                     (side == 1 ? plainWall : checkWall).push_back(t.wall);
                     (side == 1 ? plainCpu : checkCpu).push_back(t.cpu);
                 }
@@ -242,7 +260,17 @@ void BM_Export2000CameraPhotos(benchmark::State& state)
     state.counters["export_peak_MiB"] = peakKiB / 1024.0;
     state.counters["MB"] = bytes / 1e6;
 }
-BENCHMARK(BM_Export2000CameraPhotos)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+void BM_Export2000SitePhotos(benchmark::State& state)
+{
+    exportAgainstCopy(state, kSiteAlbum);
+}
+BENCHMARK(BM_Export2000SitePhotos)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_Export200CameraPhotos(benchmark::State& state)
+{
+    exportAgainstCopy(state, kCameraAlbum);
+}
+BENCHMARK(BM_Export200CameraPhotos)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

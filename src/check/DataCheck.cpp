@@ -15,6 +15,7 @@
 #include "common/FileBatches.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/PictureFileCheck.h"
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
 #include "common/XmlHelpers.h"
@@ -22,6 +23,11 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -289,16 +295,50 @@ bool DataCheck::CheckPhoto()
     WriteMainStatus(QStringLiteral("写真チェック開始...(00/") + total + QLatin1Char(')'));
     // A photo whose file is missing would have its folder listed to look for the name in another case.
     const NativePathCache listings;
+    // The files of the photos ahead are read through on other threads (PictureFileProblem), some photos to a task,
+    // while the photo in hand is checked here; the test of its "写真ファイル名" takes the answer.
+    constexpr qsizetype kFilesPerTask = 16;
+    QThreadPool pool;
+    pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    const qsizetype lookahead = 2 * kFilesPerTask * pool.maxThreadCount();
+    std::vector<FileReadAhead> ahead(size_t(list.size()));
+    qsizetype nextAhead = 0;
+    const auto readAhead = [&](qsizetype upTo) {
+        while (nextAhead < list.size() && nextAhead <= upTo) {
+            QStringList paths;
+            std::vector<qsizetype> photos;
+            for (; nextAhead < list.size() && paths.size() < kFilesPerTask; ++nextAhead) {
+                const Photo& p = *list.at(nextAhead);
+                if (IsInFolderScope(p) && IsCheckTarget(p)) {
+                    photos.push_back(nextAhead);
+                    paths << FileInFolder(p.PhotoFolder(), valueOf(p, kPhotoFileNameKey));
+                }
+            }
+            auto task = std::make_shared<std::packaged_task<std::vector<std::optional<QString>>()>>([paths] {
+                std::vector<std::optional<QString>> problems;
+                for (const QString& path : paths)
+                    problems.push_back(QFileInfo::exists(path) ? std::optional(PictureFileProblem(path)) : std::nullopt);
+                return problems;
+            });
+            const auto problems = task->get_future().share();
+            for (size_t k = 0; k < photos.size(); ++k)
+                ahead[size_t(photos[k])] = {paths.at(qsizetype(k)), problems, k};
+            pool.start([task] { (*task)(); });
+        }
+    };
 
     int running = 0;
     bool result = true;
-    for (const PhotoPtr& photo : list) {
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const PhotoPtr& photo = list.at(i);
         if (stopRequested())
             break;
         if (IsInFolderScope(*photo)) {
             m_currentPhoto = photo;
             // A stored name that leads out of the photo folder names no photo file of the album.
             m_currentPhotoPath = FileInFolder(photo->PhotoFolder(), valueOf(*photo, kPhotoFileNameKey));
+            readAhead(i + lookahead);
+            m_currentFileAhead = ahead[size_t(i)];
             if (IsCheckTarget(*photo)) {
                 ++running;
                 const QString fileName = valueOf(*photo, kPhotoFileNameKey);
@@ -329,8 +369,19 @@ bool DataCheck::CheckPhoto()
         m_progress.keepGoing();
     }
     m_currentPhoto.reset();
+    m_currentFileAhead = FileReadAhead();
+    pool.clear(); // the files read ahead of a loop that ended early
     WriteMainStatus(QString());
     return result;
+}
+
+QString DataCheck::currentFileProblem()
+{
+    const FileReadAhead& file = m_currentFileAhead;
+    if (file.problems.valid() && file.path == m_currentPhotoPath)
+        if (const std::optional<QString>& problem = file.problems.get().at(file.index))
+            return *problem;
+    return PictureFileProblem(m_currentPhotoPath);
 }
 
 bool DataCheck::CheckProperty(int checkType, Property& property, const QString& photoFileName,
@@ -354,8 +405,13 @@ bool DataCheck::CheckProperty(int checkType, Property& property, const QString& 
         if (!CheckPhotoDateEx(property, notice))
             return finding(notice);
     }
-    if (checkType == kPhotoCheckType && property.Caption() == kPhotoFileNameKey && !FileExists(m_currentPhotoPath))
-        return finding(QStringLiteral("写真ファイルが存在しません"));
+    if (checkType == kPhotoCheckType && property.Caption() == kPhotoFileNameKey) {
+        if (!FileExists(m_currentPhotoPath))
+            return finding(QStringLiteral("写真ファイルが存在しません"));
+        // A file that is there but cannot be read, or is no whole JPEG, is named with the reason the export gives.
+        if (const QString problem = currentFileProblem(); !problem.isEmpty())
+            return finding(problem);
+    }
     if (const int length = property.length(); length > 0 && !property.value().isNull()) {
         const bool tooLong =
             charTypeOf(property) == QLatin1Char('3') ? GetSjisLength(value) > 2 * length : value.size() > length;

@@ -19,7 +19,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class Album;
 class Photo;
@@ -167,8 +170,8 @@ public:
     // The album's index data (its "Index" element); null when it has none.
     XmlNode indexData() const;
     // CheckProperty: the checks of one attribute of a photo: delivery flag, required entry, the shooting-date
-    // notice, missing file, maximum length, characters, dates, then the template's rules. False asks the photo loop
-    // to abort.
+    // notice, the photo file (missing, unreadable or damaged: PictureFileProblem), maximum length, characters, dates,
+    // then the template's rules. False asks the photo loop to abort.
     bool CheckProperty(int checkType, Property& property, const QString& photoFileName, const QString& photoTitle);
     // CheckFormat: the character checks of a text value with the automatic replacement; false only when a
     // replaced value could not be saved.
@@ -212,5 +215,16 @@ private:
     bool m_checkFlag = false;
     PhotoPtr m_currentPhoto;
     QString m_currentPhotoPath;
+    // The file of the photo in hand as it was read ahead on another thread (CheckPhoto): its path and the answers of
+    // PictureFileProblem for the files read with it, its own at `index`; none when no file is there as the path is
+    // written (the name is then looked up on this thread, whose folder listings are kept). None outside the loop.
+    struct FileReadAhead {
+        QString path;
+        std::shared_future<std::vector<std::optional<QString>>> problems;
+        size_t index = 0;
+    };
+    FileReadAhead m_currentFileAhead;
     QChar m_currentCharType;
+    // Why the file at m_currentPhotoPath cannot be used: the answer read ahead, else read now.
+    QString currentFileProblem();
 };

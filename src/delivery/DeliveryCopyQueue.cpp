@@ -1,5 +1,6 @@
 #include "delivery/DeliveryCopyQueue.h"
 
+#include "common/PictureFileCheck.h"
 #include "delivery/DeliveryWrites.h"
 #include "platform/SaveFile.h"
 
@@ -55,6 +56,22 @@ int copyAll(int in, int out)
     }
 }
 
+int writeAll(int out, const QByteArray& bytes);
+
+// The error of a copy whose source is no whole JPEG.
+constexpr int kDamagedSource = -1;
+
+// Copies the rest of `in` to `out` through memory, walking the bytes as a JPEG as they pass (each read once); 0,
+// the error number, or kDamagedSource when they are no whole JPEG.
+int copyWalking(int in, int out)
+{
+    JpegStructure jpeg;
+    const int error = WalkJpegFile(in, jpeg, [out, &jpeg](const char* data, qsizetype size) {
+        return jpeg.broken() ? kDamagedSource : writeAll(out, QByteArray::fromRawData(data, size));
+    });
+    return error != 0 ? error : jpeg.whole() ? 0 : kDamagedSource;
+}
+
 int writeAll(int out, const QByteArray& bytes)
 {
     for (qsizetype done = 0; done < bytes.size();) {
@@ -88,10 +105,11 @@ DeliveryCopyQueue::~DeliveryCopyQueue()
         t.join();
 }
 
-void DeliveryCopyQueue::copy(int sourceFd, const QString& target, const QString& sourceName)
+void DeliveryCopyQueue::copy(int sourceFd, const QString& target, const QString& sourceName, bool wholeJpeg)
 {
     Job job;
     job.sourceFd = sourceFd;
+    job.wholeJpeg = wholeJpeg;
     job.target = QFile::encodeName(target);
     job.sourceName = sourceName;
     enqueue(std::move(job));
@@ -156,7 +174,9 @@ void DeliveryCopyQueue::run(Job& job)
     } else if (error == 0) {
         const int out = platform::openForWriting(QFile::decodeName(job.target), O_WRONLY | O_CREAT | O_TRUNC, &error);
         if (out >= 0) {
-            error = job.sourceFd >= 0 ? copyAll(job.sourceFd, out) : writeAll(out, job.bytes);
+            error = job.sourceFd < 0 ? writeAll(out, job.bytes)
+                : job.wholeJpeg      ? copyWalking(job.sourceFd, out)
+                                     : copyAll(job.sourceFd, out);
             if (::close(out) != 0 && error == 0)
                 error = errno;
             if (error != 0)
@@ -174,7 +194,8 @@ void DeliveryCopyQueue::fail(const Job& job, int error)
 {
     if (error == ENOSPC || error == EDQUOT)
         m_full.store(true);
-    const QString reason = platform::writeFailureText(QFile::decodeName(job.target), error);
+    const QString reason = error == kDamagedSource ? kDamagedPictureText
+                                                   : platform::writeFailureText(QFile::decodeName(job.target), error);
     std::lock_guard lock(m_mutex);
     m_failures.append({job.sourceName, reason});
 }

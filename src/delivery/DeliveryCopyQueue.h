@@ -1,8 +1,9 @@
 #pragma once
 // The copies of one delivery export, made on a few threads while the writer goes on with PHOTO.XML. The writer
 // opens each source once (its size and content decide the disk and the form), hands the open file or the converted
-// bytes over with the target, and at its end waits for every copy. A target that could not be written whole is
-// removed; the failures are kept with their reasons, and a full medium stops taking further copies.
+// bytes over with the target, and at its end waits for every copy. A JPEG is checked whole as it is copied. A target
+// that could not be written whole, or whose source is damaged, is removed; the failures are kept with their reasons,
+// and a full medium stops taking further copies.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -28,8 +29,9 @@ public:
     DeliveryCopyQueue& operator=(const DeliveryCopyQueue&) = delete;
 
     // Copies the open file `sourceFd` (taken over, closed when done) to the new file `target` (native path);
-    // `sourceName` names the source in a failure. Waits while many copies are pending.
-    void copy(int sourceFd, const QString& target, const QString& sourceName);
+    // `sourceName` names the source in a failure. With `wholeJpeg` the bytes are walked as a JPEG as they are
+    // copied, and a source that is no whole JPEG fails as damaged. Waits while many copies are pending.
+    void copy(int sourceFd, const QString& target, const QString& sourceName, bool wholeJpeg = false);
     // Writes `bytes` to the new file `target`.
     void write(QByteArray bytes, const QString& target, const QString& sourceName);
 
@@ -46,6 +48,7 @@ public:
 private:
     struct Job {
         int sourceFd = -1;
+        bool wholeJpeg = false; // the source must be a whole JPEG
         QByteArray bytes;
         QByteArray target; // encoded file name
         QString sourceName;

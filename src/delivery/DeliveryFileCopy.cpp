@@ -53,39 +53,13 @@ bool IsTiffExtension(const QString& extension)
         || extension.compare(QLatin1String("TIFF"), Qt::CaseInsensitive) == 0;
 }
 
-bool IsJpegContent(const QByteArray& head)
-{
-    return head.size() >= 3 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8 && uchar(head[2]) == 0xFF;
-}
-
-bool KeepsContent(const QByteArray& head, const QString& fileName)
-{
-    if (IsJpegContent(head))
-        return true;
-    const QString extension = GetFileExtension(fileName).toUpper();
-    if (extension != QLatin1String("JPG") && extension != QLatin1String("JPEG") && extension != QLatin1String("JPE"))
-        return false;
-    static const QByteArray otherImages[] = {QByteArray("BM"), QByteArray("\x89PNG"), QByteArray("II*\0", 4),
-                                             QByteArray("MM\0*", 4), QByteArray("GIF8")};
-    for (const QByteArray& magic : otherImages)
-        if (head.startsWith(magic))
-            return false;
-    return !(head.startsWith("RIFF") && head.mid(8, 4) == "WEBP");
-}
-
-bool KeepsContent(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) && KeepsContent(f.read(12), path);
-}
-
 QByteArray DeliveryJpegOf(const QString& source, QString* reason)
 {
     // The orientation does not survive the new file: it is applied to the pixels, whatever the container keeps it in.
     QString error;
     const QImage image = ReadShownImage(source, {}, &error);
     if (image.isNull()) {
-        failWith(reason, QStringLiteral("画像を読み込めません。(") + error + QLatin1Char(')'));
+        failWith(reason, kUnreadablePictureText + QLatin1Char('(') + error + QLatin1Char(')'));
         return {};
     }
     QImage rgb;

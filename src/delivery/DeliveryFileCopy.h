@@ -2,19 +2,14 @@
 // The copiers of photos and drawings into the delivery data, and the MIME type of a drawing's delivery name.
 // Every target is made whole (never left half-written) and is not forced to the disk one by one. A file whose
 // content is JPEG goes out byte for byte whatever its extension; only other images are converted.
+// Which files go into the delivery byte for byte (KeepsContent) is told in common/PictureFileCheck.h.
+#include "common/PictureFileCheck.h"
+
 #include <QByteArray>
 #include <QString>
 
-// Whether `head` (the first bytes of a file) begins a JPEG stream: the start-of-image marker and another marker.
-bool IsJpegContent(const QByteArray& head);
 // Whether a file extension (without the dot, any case) is TIFF's: "TIF" or "TIFF".
 bool IsTiffExtension(const QString& extension);
-// Whether a file goes into the delivery byte for byte, by its first bytes `head` (12 or more) and its name: JPEG
-// content whatever the extension; also a file named as a JPEG (".jpg", ".jpeg", ".jpe") whose content is no other
-// image type.
-bool KeepsContent(const QByteArray& head, const QString& fileName);
-// The same for the file at `path` (false when it cannot be read).
-bool KeepsContent(const QString& path);
 
 // A picture that is not a JPEG as the delivery's JPEG: its orientation applied to the pixels, 24 bits, the finest
 // quality, transparent parts on white, and the source's Exif date (where its format records one) kept. Empty with

@@ -3,6 +3,7 @@
 #include "album/Album.h"
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
+#include "common/PictureFileCheck.h"
 #include "common/StringFunctions.h"
 #include "common/TiffG4.h"
 #include "delivery/DeliveryExportState.h"
@@ -13,44 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-// A source file opened once: as stored, else found in another letter case (an album from Windows); its length and
-// whether its content is JPEG. The open file is handed to the copy or closed here.
-struct DeliveryFiles::Source {
-    QString path;
-    int fd = -1;
-    qint64 size = 0;
-    bool keep = false; // goes out byte for byte
-    int error = 0;     // why it could not be opened
-
-    Source() = default;
-    Source(Source&& other) noexcept
-        : path(std::move(other.path)), fd(other.take()), size(other.size), keep(other.keep), error(other.error)
-    {
-    }
-    Source(const Source&) = delete;
-    Source& operator=(const Source&) = delete;
-    ~Source() { close(); }
-    // Hands the open file over (to the copy queue).
-    int take()
-    {
-        const int f = fd;
-        fd = -1;
-        return f;
-    }
-    void close()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-};
-
 DeliveryFiles::DeliveryFiles(const Album& album, DeliveryExportState& state, const QString& genre)
     : m_album(album), m_state(state), m_genre(genre)
 {
@@ -59,38 +22,6 @@ DeliveryFiles::DeliveryFiles(const Album& album, DeliveryExportState& state, con
 DeliveryFiles::~DeliveryFiles()
 {
     m_queue.cancel();
-}
-
-DeliveryFiles::Source DeliveryFiles::openSource(const QString& stored)
-{
-    Source s;
-    s.path = stored;
-    s.path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    s.error = delivery::DeliveryFaultFor(s.path, delivery::DeliveryAccess::Read);
-    if (s.error != 0)
-        return s;
-    s.fd = ::open(QFile::encodeName(s.path).constData(), O_RDONLY | O_CLOEXEC);
-    if (s.fd < 0 && errno == ENOENT) {
-        s.path = NativePath(stored);
-        s.fd = ::open(QFile::encodeName(s.path).constData(), O_RDONLY | O_CLOEXEC);
-    }
-    if (s.fd < 0) {
-        s.error = errno;
-        return s;
-    }
-    struct stat st {};
-    const bool stated = ::fstat(s.fd, &st) == 0;
-    if (!stated || !S_ISREG(st.st_mode)) {
-        // A folder or a device where the file belongs cannot be delivered.
-        s.error = !stated ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        s.close();
-        return s;
-    }
-    s.size = st.st_size;
-    char head[12] = {};
-    const ssize_t got = ::pread(s.fd, head, sizeof head, 0);
-    s.keep = KeepsContent(QByteArray(head, int(std::max<ssize_t>(got, 0))), s.path);
-    return s;
 }
 
 QString DeliveryFiles::fileName(QChar letter, int counter)
@@ -113,34 +44,35 @@ qint32 DeliveryFiles::placeBytes(QByteArray bytes, const QString& sub, const QSt
 QString DeliveryFiles::copyPhoto(const Photo& photo)
 {
     const QString name = fileName(QLatin1Char('P'), m_photoCounter++);
-    Source source = openSource(photo.PhotoFullPath());
+    PictureFile source(photo.PhotoFullPath());
     m_photoDisk = m_state.CurrentDiskNo();
-    if (source.fd < 0) {
-        m_failures.append({source.path, delivery::ReadFailureReason(source.error)});
+    if (!source.isOpen()) {
+        m_failures.append({source.path(), ReadFailureReason(source.error())});
         return name;
     }
-    m_photoDisk = source.keep ? placeCopy(source, QStringLiteral("PIC"), name)
+    m_photoDisk = source.keepsContent() ? placeCopy(source, QStringLiteral("PIC"), name)
                               : placeConverted(source, QStringLiteral("PIC"), name);
     return name;
 }
 
-qint32 DeliveryFiles::placeCopy(Source& source, const QString& sub, const QString& name)
+qint32 DeliveryFiles::placeCopy(PictureFile& source, const QString& sub, const QString& name)
 {
-    const QString folder = m_state.GetDiskFolder(m_genre, sub, source.size);
-    m_queue.copy(source.take(), folder + QLatin1Char('/') + name, source.path);
+    const QString folder = m_state.GetDiskFolder(m_genre, sub, source.size());
+    const bool wholeJpeg = source.keepsContent();
+    m_queue.copy(source.take(), folder + QLatin1Char('/') + name, source.path(), wholeJpeg);
     return m_state.CurrentDiskNo();
 }
 
-qint32 DeliveryFiles::placeConverted(Source& source, const QString& sub, const QString& name)
+qint32 DeliveryFiles::placeConverted(PictureFile& source, const QString& sub, const QString& name)
 {
     source.close();
     QString reason;
-    QByteArray jpeg = DeliveryJpegOf(source.path, &reason);
+    QByteArray jpeg = DeliveryJpegOf(source.path(), &reason);
     if (jpeg.isEmpty()) {
-        m_failures.append({source.path, reason});
+        m_failures.append({source.path(), reason});
         return m_state.CurrentDiskNo();
     }
-    return placeBytes(std::move(jpeg), sub, name, source.path);
+    return placeBytes(std::move(jpeg), sub, name, source.path());
 }
 
 QString DeliveryFiles::copyDrawing(const QString& value, DrawingForm form)
@@ -151,23 +83,23 @@ QString DeliveryFiles::copyDrawing(const QString& value, DrawingForm form)
         throw AppError(delivery::kErrFileNotFound,
                        QStringLiteral("参考図がアルバムにありません。(") + value + QLatin1Char(')'));
     QString name = fileName(QLatin1Char('D'), m_drawingCounter++);
-    Source source = openSource(draft->DraftFullPath());
-    if (source.fd < 0) {
-        m_failures.append({source.path, delivery::ReadFailureReason(source.error)});
+    PictureFile source(draft->DraftFullPath());
+    if (!source.isOpen()) {
+        m_failures.append({source.path(), ReadFailureReason(source.error())});
         return name;
     }
     const QString dra = QStringLiteral("DRA");
     const auto copyAsIs = [&] { placeCopy(source, dra, name); };
     const auto convert = [&] { placeConverted(source, dra, name); };
-    const QString extension = GetFileExtension(source.path);
-    if (source.keep) {
+    const QString extension = GetFileExtension(source.path());
+    if (source.keepsContent()) {
         copyAsIs();
     } else if (form == DrawingForm::AsPhoto) {
         convert();
     } else if (IsTiffExtension(extension)) {
-        const TiffG4::Info info = TiffG4::ReadInfo(source.path);
+        const TiffG4::Info info = TiffG4::ReadInfo(source.path());
         if (!info.ok) {
-            m_failures.append({source.path, QStringLiteral("TIFFファイルを読み込めません。")});
+            m_failures.append({source.path(), QStringLiteral("TIFFファイルを読み込めません。")});
         } else if (info.bitsPerPixel != 1) {
             convert();
         } else {
@@ -180,10 +112,10 @@ QString DeliveryFiles::copyDrawing(const QString& value, DrawingForm form)
                 const QString part = m_state.DeliveryBaseFolder() + QStringLiteral("/.") + name + QStringLiteral(".part");
                 QString reason;
                 QFile written(part);
-                if (!TiffG4::Rewrite(source.path, part, &reason) || !written.open(QIODevice::ReadOnly)) {
-                    m_failures.append({source.path, reason});
+                if (!TiffG4::Rewrite(source.path(), part, &reason) || !written.open(QIODevice::ReadOnly)) {
+                    m_failures.append({source.path(), reason});
                 } else {
-                    placeBytes(written.readAll(), dra, name, source.path);
+                    placeBytes(written.readAll(), dra, name, source.path());
                 }
                 QFile::remove(part);
             }

@@ -12,6 +12,7 @@
 class Album;
 class DeliveryExportState;
 class Photo;
+class PictureFile;
 
 class DeliveryFiles {
 public:
@@ -50,13 +51,11 @@ public:
     QString failureText() const;
 
 private:
-    struct Source;
     static QString fileName(QChar letter, int counter);
-    Source openSource(const QString& stored);
-    // Places the open source under `name` in the folder `sub` of the disk it fits on, copied as it is or converted
-    // first; the disk it went to.
-    qint32 placeCopy(Source& source, const QString& sub, const QString& name);
-    qint32 placeConverted(Source& source, const QString& sub, const QString& name);
+    // Places the open source under `name` in the folder `sub` of the disk it fits on, copied as it is (a file that
+    // goes out byte for byte walked as a JPEG as it is copied) or converted first; the disk it went to.
+    qint32 placeCopy(PictureFile& source, const QString& sub, const QString& name);
+    qint32 placeConverted(PictureFile& source, const QString& sub, const QString& name);
     // Places `bytes` (a converted picture) under `name` in the folder `sub` of the disk they fit on.
     // The disk they went to.
     qint32 placeBytes(QByteArray bytes, const QString& sub, const QString& name, const QString& source);

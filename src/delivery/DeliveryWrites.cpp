@@ -19,23 +19,7 @@ DeliveryFault& installedFault()
     return fault;
 }
 
-QString systemText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 } // namespace
-
-QString ReadFailureReason(int error)
-{
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR: return kSourceNotFoundText;
-    case EACCES:
-    case EPERM: return kSourceDeniedText;
-    default: return QStringLiteral("ファイルを読み込めません。(") + systemText(error) + QLatin1Char(')');
-    }
-}
 
 DeliveryWriteError::DeliveryWriteError(const QString& file, const QString& reason)
     : AppError(kErrPathAccess, file + QStringLiteral(" : ") + reason), m_file(file), m_reason(reason)
@@ -70,6 +54,10 @@ void CopyDeliveryFile(const QString& source, const QString& target)
 void setDeliveryFault(DeliveryFault fault)
 {
     installedFault() = std::move(fault);
+    ReadFault reads;
+    if (const DeliveryFault& installed = installedFault())
+        reads = [installed](const QString& path) { return installed(path, DeliveryAccess::Read); };
+    setReadFault(std::move(reads));
 }
 
 int DeliveryFaultFor(const QString& path, DeliveryAccess access)

@@ -5,6 +5,7 @@
 // with the reason in the user's words: the medium is full, the file is a link to elsewhere, the file is not there,
 // it may not be read, or what the system says. A test seam makes a chosen read or write fail with a chosen error number.
 #include "common/Errors.h"
+#include "common/PictureFileCheck.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,14 +16,13 @@ class QFile;
 
 namespace delivery {
 
-inline const QString kSourceNotFoundText = QStringLiteral("ファイルが見つかりません。");
-inline const QString kSourceDeniedText = QStringLiteral("ファイルを読み込む権限がありません。");
+using ::kSourceDeniedText;
+using ::kSourceNotFoundText;
 
 // Why a file could not be written is told by platform::writeFailureText (platform/SaveFile.h), the program's one
 // account of a failed write.
-// Why a source file could not be opened for reading, by its error number: not found, no permission, or
-// "ファイルを読み込めません。" with the system's text.
-QString ReadFailureReason(int error);
+// Why a source file could not be opened for reading (common/PictureFileCheck.h).
+using ::ReadFailureReason;
 
 // A file of the delivery that could not be written: the file and the reason. The export ends on it and leaves no
 // disk folder behind.
@@ -50,10 +50,12 @@ void CopyDeliveryFile(const QString& source, const QString& target);
 enum class DeliveryAccess { Read, Write };
 // Answers 0, or the error number with which the reading or writing of `path` is to fail.
 using DeliveryFault = std::function<int(const QString& path, DeliveryAccess access)>;
-// Installs `fault` (an empty function removes it).
+// Installs `fault` (an empty function removes it). Its answers for reads are those of the read seam of every
+// picture reader (setReadFault): the data check and the prints see the same failure.
 void setDeliveryFault(DeliveryFault fault);
-// What the installed fault answers for `path` (0 without one). Asked once for every source the export opens and
-// every file it writes, on the export's own thread, in the order the export comes to them.
+// What the installed fault answers for `path` (0 without one). Asked once for every source the export opens
+// (through the read seam, ReadFaultFor) and every file it writes, on the export's own thread, in the order the
+// export comes to them.
 int DeliveryFaultFor(const QString& path, DeliveryAccess access);
 
 } // namespace delivery

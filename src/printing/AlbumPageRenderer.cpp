@@ -6,6 +6,7 @@
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/PictureFileCheck.h"
 #include "common/ProgressSink.h"
 #include "common/ProgressState.h"
 #include "common/Rounding.h"
@@ -273,6 +274,8 @@ void AlbumPageRenderer::beginRun(Run& run)
     ReportStyle& s = *run.style;
     PageTarget& t = *run.target;
     TextOverflow = false;
+    m_unshown.clear();
+    m_unshownFiles.clear();
     PageTotal = int(run.data->PrintPageList.size());
     t.document.clear();
     s.PageTwipsWidth = float(t.document.paperSize.width());
@@ -387,11 +390,27 @@ QPointF AlbumPageRenderer::cellOrigin(const Run& run, int k) const
 void AlbumPageRenderer::drawPicture(Run& run, Page& page, const QString& path, const QPointF& at, double boxWidth,
                                     double boxHeight, const QString& tag, QSizeF* fitted)
 {
+    *fitted = QSizeF();
+    // An output reads every picture through first: one that is there but cannot be read or is damaged leaves its
+    // place empty and is named at the output's end. A missing one leaves its place empty unnamed, and the preview
+    // shows what it can.
+    const bool output = !RenderToPreview && !path.isEmpty();
+    if (output) {
+        const QString problem = PictureFileProblem(path);
+        if (problem == kSourceNotFoundText)
+            return;
+        if (!problem.isEmpty()) {
+            noteUnshown(path, problem);
+            return;
+        }
+    }
     // Every picture is fitted and resampled by its own pixel size.
     const QSize own = ShownImageSize(path);
-    *fitted = QSizeF();
-    if (own.isEmpty())
+    if (own.isEmpty()) {
+        if (output)
+            noteUnshown(path, kUnreadablePictureText);
         return; // a missing or unreadable picture leaves its place empty
+    }
     RefPixelWidth = own.width();
     RefPixelHeight = own.height();
     const QSizeF size = FitPictureSize(boxWidth, boxHeight);
@@ -406,6 +425,15 @@ void AlbumPageRenderer::drawPicture(Run& run, Page& page, const QString& path, c
     if (RenderToPreview || run.style->PrintQuality)
         picture.quality = std::clamp(double(run.style->PreviewQuality), 0.01, 1.0);
     page.ops.emplace_back(std::move(picture));
+}
+
+void AlbumPageRenderer::noteUnshown(const QString& path, const QString& reason)
+{
+    const QString file = NativePath(path);
+    if (!m_unshownFiles.contains(file)) {
+        m_unshownFiles.insert(file);
+        m_unshown.append({file, reason});
+    }
 }
 
 void AlbumPageRenderer::renderCell(Run& run, Page& page, const QString& fileName, bool delivery, int k)

@@ -14,10 +14,13 @@
 // normal end for the output that asked for it.
 //
 // Lengths are twips from the paper's corner. Pictures are only named in the page model, with their box fitted to
-// their own proportions (Exif orientation applied); the page painter decodes them.
+// their own proportions (Exif orientation applied); the page painter decodes them. A run for an output (into the
+// off-screen target) reads each picture through first and keeps the ones it could not show (UnshownPictures).
 #include "common/PageDocument.h"
 #include "common/PageFont.h"
 
+#include <QList>
+#include <QSet>
 #include <QSizeF>
 #include <QString>
 
@@ -115,6 +118,15 @@ public:
     bool Stopped() const { return m_stopped; }
     // Cells the last run went through.
     int CellsProcessed() const { return m_cellsProcessed; }
+    // A picture an output could not show, and why (common/PictureFileCheck.h).
+    struct UnshownPicture {
+        QString file;
+        QString reason;
+    };
+    // The pictures of the last run into the off-screen target (an output) whose places stayed empty although their
+    // files are there: unreadable or damaged, each once, in the order the run met them. Runs into the preview note
+    // none.
+    const QList<UnshownPicture>& UnshownPictures() const { return m_unshown; }
 
     // ---- Page numbers, header and footer ------------------------------------------------------------------------
     // The header and footer of `target` for page CurrentPage: the page number (prefix, the page's number in its run
@@ -150,6 +162,7 @@ private:
     void writeAttributes(Run& run, Page& page, const QString& fileName, const AttributeBlock& block);
     void drawPicture(Run& run, Page& page, const QString& path, const QPointF& at, double boxWidth, double boxHeight,
                      const QString& tag, QSizeF* fitted);
+    void noteUnshown(const QString& path, const QString& reason);
     void setBand(PageTarget& target, bool header);
     QPointF cellOrigin(const Run& run, int cellNumber) const;
     bool openTemplate(const QString& path);
@@ -161,4 +174,6 @@ private:
     qint64 m_templateStamp = 0;
     bool m_stopped = false;
     int m_cellsProcessed = 0;
+    QList<UnshownPicture> m_unshown;
+    QSet<QString> m_unshownFiles;
 };

@@ -132,6 +132,21 @@ QString AlbumPrintSettingUI::albumName() const
     return QFileInfo(m_context.albumFilePath).completeBaseName();
 }
 
+void AlbumPrintSettingUI::showOutputEnd(const QString& done, const QString& title)
+{
+    QStringList named;
+    for (const AlbumPageRenderer::UnshownPicture& picture : m_renderer.UnshownPictures())
+        named << picture.file + QStringLiteral(" : ") + picture.reason;
+    if (named.isEmpty()) {
+        if (!done.isEmpty())
+            MsgBox(done, MB::OKOnly | MB::Information, title);
+        return;
+    }
+    const QString pictures = UnshownPicturesText(named);
+    MsgBox(done.isEmpty() ? pictures : done + QStringLiteral("\r\n\r\n") + pictures, MB::OKOnly | MB::Exclamation,
+           title);
+}
+
 bool AlbumPrintSettingUI::outputReady(void (AlbumPrintSettingUI::*output)())
 {
     if (!WaitForPreview()) {
@@ -232,7 +247,7 @@ void AlbumPrintSettingUI::ExportPDF()
         showProgress(progress, kMadeText);
         progress->end();
     }
-    MsgBox(kPdfDoneText, MB::OKOnly | MB::Information, kDoneTitle);
+    showOutputEnd(kPdfDoneText, kDoneTitle);
     if (isVisible())
         SetFormTopMost(this);
 }
@@ -355,7 +370,7 @@ void AlbumPrintSettingUI::RegistBatchPrint()
     }
     showProgress(progress, kMadeText);
     progress->end();
-    MsgBox(kBatchRegisteredText, MB::OKOnly | MB::Information, kBatchRegistTitle);
+    showOutputEnd(kBatchRegisteredText, kBatchRegistTitle);
     if (isVisible())
         SetFormTopMost(this);
 }

@@ -707,9 +707,11 @@ void AlbumPrintSettingUI::Command_Print()
     SetPreview(0, first, last, first);
     m_renderer.WaitingForPreview = waiting;
     m_renderer.RenderToPreview = true;
-    sendToPrinter(last - first + 1);
+    const bool printed = sendToPrinter(last - first + 1);
     setEnabled(true);
     setBusy(false);
+    if (printed)
+        showOutputEnd(QString(), QString());
 }
 
 bool AlbumPrintSettingUI::sendToPrinter(int pageCount)

@@ -403,6 +403,10 @@ private:
     // Ready for an output: no render running (else the output follows it) and something to print.
     bool outputReady(void (AlbumPrintSettingUI::*output)());
     QString albumName() const;
+    // The end message `done` of an output (its title `title`) with the pictures the render left empty added
+    // (UnshownPicturesText): information, or a warning when pictures are named. Without `done` only named pictures
+    // give a message.
+    void showOutputEnd(const QString& done, const QString& title);
     void setBusy(bool busy);
     void runDeferred();
     ProgressSink* progressSink();

@@ -8,6 +8,7 @@
 #include "common/MessageSeam.h"
 #include "common/ProgressSink.h"
 #include "common/PagePainter.h"
+#include "common/PictureFileCheck.h"
 #include "common/ProgressState.h"
 #include "common/Rounding.h"
 #include "common/ShownImage.h"
@@ -18,6 +19,8 @@
 #include "printing/mdl_ConvWord.h"
 
 #include <QCoreApplication>
+
+#include <optional>
 
 using namespace mdl_ConvWord;
 
@@ -31,13 +34,21 @@ double round2(double v)
     return RoundHalfEven(v, 2);
 }
 
-// The pixel size of a picture as it is shown (its Exif orientation applied); an AppError when it cannot be read (the
-// output then fails).
+// A picture or an attribute that the document cannot hold, which ends the output: the file of the cell and why.
+struct Unplaced {
+    QString file;
+    QString reason;
+};
+
+// The pixel size of a picture as it is shown (its Exif orientation applied); Unplaced when the file cannot be read,
+// is damaged (PictureFileProblem) or tells no size.
 QSizeF shownPixelSize(const QString& path)
 {
+    if (QString problem = PictureFileProblem(path); !problem.isEmpty())
+        throw Unplaced{NativePath(path), std::move(problem)};
     const QSize size = ShownImageSize(path);
     if (!size.isValid() || size.isEmpty())
-        throw AppError(0, QStringLiteral("画像を読み込めません。(") + path + QLatin1Char(')'));
+        throw Unplaced{NativePath(path), kUnreadablePictureText};
     return QSizeF(size);
 }
 
@@ -100,6 +111,18 @@ AlbumWordExport::AlbumWordExport(AlbumWordSources sources)
 {
 }
 
+QString WordFailedText(const QString& file, const QString& reason, int pagesHeld)
+{
+    const QString lineBreak = QStringLiteral("\r\n");
+    QString text = kWordFailedText + lineBreak;
+    if (!file.isEmpty())
+        text += file + QStringLiteral(" : ");
+    text += reason + lineBreak;
+    return text
+        + (pagesHeld > 0 ? QStringLiteral("保存した文書には、この前までの%1ページを収めました。").arg(pagesHeld)
+                         : QStringLiteral("保存した文書には何も収められていません。"));
+}
+
 QString AlbumWordExport::AttributeText(const QList<QPair<QString, QString>>& attributes, bool names)
 {
     QString text;
@@ -154,7 +177,7 @@ bool AlbumWordExport::MakeWordDocument(const QString& path)
     document.setSectionCount(int(pages.size()));
 
     const PageFont font{s.PhotoFontName, double(s.PhotoFontSize), s.PhotoFontBold, s.PhotoFontItalic};
-    bool failed = false;
+    std::optional<Unplaced> failure; // what ended the output
     try {
         const bool full = s.PhotoCountHorizontal == 1 && s.PhotoCountVertical == 1 && !s.PhotoPropertyListEnabled;
         const double boxWidth = s.PhotoTwipsWidth(full, src.formatListText) / kTwipsPerCm * 0.95;
@@ -177,18 +200,18 @@ bool AlbumWordExport::MakeWordDocument(const QString& path)
                 }
                 state->clearStopRequest();
             }
-            document.goToSection(int(j));
             const PrintPageRecord& page = pages[j];
             // The page's shapes first, then its pictures made side by side, then everything placed in order. A shape
             // that cannot be made ends the output, but the shapes before it are placed first, as they would have been
-            // had they been placed one by one: the document saved then holds every cell up to it.
+            // had they been placed one by one: the document saved then holds every cell up to it, and ends there.
             QList<PageShape> shapes;
-            bool unreadable = false;
+            QString cellFile;
             try {
                 for (qsizetype k = 0; k < page.FileNames.size(); ++k) {
                     const QString& fileName = page.FileNames[k];
                     const bool photo = fileName.startsWith(QLatin1Char('P'));
                     const QString path = FileInFolder(photo ? src.photoFolder : src.draftFolder, fileName);
+                    cellFile = path.isEmpty() ? fileName : NativePath(path);
                     const qint32 number = fileName.mid(1, 7).toInt();
                     const int column = int(k) % columns + 1;
                     const int row = int(k) / columns + 1;
@@ -253,12 +276,17 @@ bool AlbumWordExport::MakeWordDocument(const QString& path)
                         shapes.append({int(k), false, {}, box, text});
                     }
                 }
-            } catch (const AppError&) {
-                unreadable = true;
+            } catch (const Unplaced& unplaced) {
+                failure = unplaced;
+            } catch (const AppError& e) {
+                failure = Unplaced{cellFile, e.description()};
             }
             const qsizetype placeable = makePictures(shapes);
-            unreadable = unreadable || placeable < shapes.size();
+            if (placeable < shapes.size()) // a picture whose pixels cannot be read comes before any later failure
+                failure = Unplaced{NativePath(shapes[placeable].picture.FileName), kUnreadablePictureText};
 
+            if (placeable > 0)
+                document.goToSection(int(j));
             for (qsizetype k = 0, at = 0; k < page.FileNames.size() && at < placeable; ++k) {
                 ++done;
                 if (state) {
@@ -282,18 +310,21 @@ bool AlbumWordExport::MakeWordDocument(const QString& path)
             }
             shapes.clear();
             PagePainter::ReleaseFreedPictures();
-            if (unreadable)
-                throw AppError(0, QStringLiteral("画像を読み込めません。"));
+            if (failure)
+                break;
         }
-    } catch (const AppError&) {
-        failed = true;
+    } catch (const AppError& e) {
+        failure = Unplaced{QString(), e.description()};
     }
 
-    if (failed) {
-        // The failure is told alone; the pages made so far are kept.
-        MsgBox(kWordFailedText, MB::OKOnly | MB::Critical, kWordFailedTitle);
+    if (failure) {
+        // The pages made so far are kept, the document ending with the last cell placed; the message names what
+        // ended it and what the document holds.
+        const int pagesHeld = document.currentSection() + 1;
+        document.endAtCurrentSection();
         document.save(path);
         endProgress();
+        MsgBox(WordFailedText(failure->file, failure->reason, pagesHeld), MB::OKOnly | MB::Critical, kWordFailedTitle);
         return false;
     }
     if (state && !m_stopped) {

@@ -41,10 +41,11 @@ public:
     std::function<void()> yield;
 
     // Builds the document of all pages and saves it as `path`. A stop in the progress window (confirmed) ends the
-    // page loop and saves the pages made so far. True when the document was saved (the completion message is then
-    // due); false after the failure message "写真帳のWord形式出力に失敗しました。" - a picture that cannot be read or an
-    // attribute that cannot be placed ends the output and the pages made so far are saved; a file that cannot be
-    // written leaves none.
+    // page loop and saves the pages made so far (the pages not reached stay empty). True when the document was saved
+    // (the completion message is then due); false after the failure message - a picture that cannot be read or is
+    // damaged, or an attribute that cannot be placed, ends the output: the document saved holds every cell before
+    // it and ends with the last one placed, and the message (WordFailedText) names the file, the reason and the
+    // pages held; a file that cannot be written leaves none.
     bool MakeWordDocument(const QString& path);
 
     // The text of a photo's text box from its attributes (caption and value pairs in print order): with names, each
@@ -64,3 +65,6 @@ private:
 // The failure message of the Word output and its title.
 inline const QString kWordFailedText = QStringLiteral("写真帳のWord形式出力に失敗しました。");
 inline const QString kWordFailedTitle = QStringLiteral("Word形式出力エラー");
+// The failure message when a cell ended the output: kWordFailedText, the file (when known) with the reason, and
+// how many pages the saved document holds ("保存した文書には、この前までのnページを収めました。").
+QString WordFailedText(const QString& file, const QString& reason, int pagesHeld);

@@ -2,6 +2,7 @@
 
 #include "album/ReportStyle.h"
 #include "album/ValueConversion.h"
+#include "common/StringFunctions.h"
 
 #include <algorithm>
 
@@ -187,3 +188,9 @@ QString PrintFailedText(const QString& printerName)
     return text;
 }
 
+QString UnshownPicturesText(const QStringList& pictures)
+{
+    const QString lineBreak = QStringLiteral("\r\n");
+    return QStringLiteral("次のファイルは読み込めないため、空欄のまま出力しました。")
+        + ListWithRest(pictures, kNamedPictures, lineBreak);
+}

@@ -111,6 +111,11 @@ QString ManyPagesQuestionText();
 QList<QPair<int, int>> PrintJobRanges(int pageCount, bool onePageSpool, int pagesPerJob);
 // What a failed print says, with the printer's name.
 QString PrintFailedText(const QString& printerName);
+// The pictures an output left empty, each "file : reason", as its end message adds them:
+// "次のファイルは読み込めないため、空欄のまま出力しました。" and the first kNamedPictures of them one per line, with how
+// many more.
+QString UnshownPicturesText(const QStringList& pictures);
+constexpr int kNamedPictures = 5;
 
 // The texts of the outputs besides printing (the PDF file's name and dialog are the PDF printer's: ui/PdfPrinter.h).
 inline const QString kPdfDoneText = QStringLiteral("PDF形式の出力が完了しました");

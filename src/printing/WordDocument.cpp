@@ -4,6 +4,7 @@
 #include "common/XmlDocument.h"
 #include "platform/SaveFile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 #include <zip.h>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -90,19 +92,23 @@ bool WordDocument::open()
         m_body.reset();
         return false;
     }
-    m_xml = std::make_unique<QXmlStreamWriter>(m_body.get());
-    QXmlStreamWriter& x = *m_xml;
-    x.writeStartDocument(QStringLiteral("1.0"), true);
-    x.writeStartElement(QStringLiteral("w:document"));
-    x.writeAttribute(QStringLiteral("xmlns:w"), kW);
-    x.writeAttribute(QStringLiteral("xmlns:r"), kR);
-    x.writeAttribute(QStringLiteral("xmlns:wp"), kWp);
-    x.writeAttribute(QStringLiteral("xmlns:a"), kA);
-    x.writeAttribute(QStringLiteral("xmlns:pic"), kPic);
-    x.writeAttribute(QStringLiteral("xmlns:wps"), kWps);
-    x.writeAttribute(QStringLiteral("xmlns:mc"), kMc);
-    x.writeStartElement(QStringLiteral("w:body"));
+    const std::pair<const char*, const QString*> namespaces[] = {
+        {"w", &kW}, {"r", &kR}, {"wp", &kWp}, {"a", &kA}, {"pic", &kPic}, {"wps", &kWps}, {"mc", &kMc}};
+    QByteArray head = xmlDeclaration() + "<w:document";
+    for (const auto& [prefix, uri] : namespaces)
+        head += QByteArray(" xmlns:") + prefix + "=\"" + escaped(*uri) + '"';
+    head += "><w:body>";
+    writeBody(head);
+    m_paragraph = std::make_unique<QBuffer>();
+    m_paragraph->open(QIODevice::WriteOnly);
+    m_xml = std::make_unique<QXmlStreamWriter>(m_paragraph.get());
     return true;
+}
+
+void WordDocument::writeBody(const QByteArray& bytes)
+{
+    if (m_body->write(bytes) != bytes.size())
+        m_bodyFailed = true;
 }
 
 void WordDocument::goToSection(int index)
@@ -110,38 +116,37 @@ void WordDocument::goToSection(int index)
     if (!open())
         return;
     index = std::min(index, m_sectionCount - 1);
-    if (m_section < 0) {
+    if (m_section < 0)
         m_section = 0;
-        openSection();
-    }
     while (m_section < index) {
         closeSection();
         ++m_section;
-        openSection();
     }
 }
 
-void WordDocument::openSection()
+void WordDocument::endAtCurrentSection()
 {
-    QXmlStreamWriter& x = *m_xml;
-    x.writeStartElement(QStringLiteral("w:p"));
-    // Every section but the last ends with its own paragraph's section properties; the last one's stand at the end
-    // of the body.
-    if (m_section < m_sectionCount - 1) {
-        x.writeStartElement(QStringLiteral("w:pPr"));
-        writeSectionProperties();
-        x.writeEndElement();
-    }
+    m_sectionCount = std::max(1, m_section + 1);
 }
 
 void WordDocument::closeSection()
 {
-    m_xml->writeEndElement(); // w:p
+    // The section's paragraph goes into the body only now that it is known whether another section follows: every
+    // section but the last ends with its own paragraph's section properties; the last one's stand at the end of the
+    // body.
+    QByteArray paragraph = "<w:p>";
+    if (m_section < m_sectionCount - 1)
+        paragraph += "<w:pPr>" + sectionProperties() + "</w:pPr>";
+    paragraph += m_paragraph->data() + "</w:p>";
+    writeBody(paragraph);
+    m_paragraph->buffer().clear();
+    m_paragraph->seek(0);
 }
 
-void WordDocument::writeSectionProperties()
+QByteArray WordDocument::sectionProperties() const
 {
-    QXmlStreamWriter& x = *m_xml;
+    QByteArray bytes;
+    QXmlStreamWriter x(&bytes);
     x.writeStartElement(QStringLiteral("w:sectPr"));
     x.writeEmptyElement(QStringLiteral("w:type"));
     x.writeAttribute(QStringLiteral("w:val"), QStringLiteral("nextPage"));
@@ -159,6 +164,7 @@ void WordDocument::writeSectionProperties()
     x.writeAttribute(QStringLiteral("w:footer"), wordNumber(twipsOf(m_setup.footer)));
     x.writeAttribute(QStringLiteral("w:gutter"), wordNumber(twipsOf(m_setup.gutter)));
     x.writeEndElement();
+    return bytes;
 }
 
 const WordDocument::Media* WordDocument::mediaOf(const QString& file, const QByteArray& jpeg)
@@ -367,12 +373,10 @@ bool WordDocument::save(const QString& path)
     if (!m_xml)
         return false;
     closeSection();
-    writeSectionProperties();
-    m_xml->writeEndElement(); // w:body
-    m_xml->writeEndElement(); // w:document
-    m_xml->writeEndDocument();
-    const bool bodyWritten = !m_xml->hasError() && m_body->flush();
+    writeBody(sectionProperties() + "</w:body></w:document>");
+    const bool bodyWritten = !m_xml->hasError() && !m_bodyFailed && m_body->flush();
     m_xml.reset(); // the document is complete; no more shapes
+    m_paragraph.reset();
     if (!bodyWritten) {
         m_error = m_body->errorString();
         return false;

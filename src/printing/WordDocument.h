@@ -4,9 +4,10 @@
 // one paragraph that anchors the section's shapes. Pictures are DrawingML pictures placed relative to the page; text
 // boxes are shapes without border whose left edge is measured from the page and whose top from the top margin.
 //
-// The document is written as it is built: the insertion point only moves forward from section to section, and the
-// body and every picture go to temporary files at once, so a long document holds only its list of pictures in
-// memory. save() packs the package ([Content_Types].xml, _rels/.rels, word/document.xml,
+// The document is written as it is built: the insertion point only moves forward from section to section, the body
+// takes each section's paragraph when the section is left and every picture goes to a temporary file at once, so a
+// long document holds only its list of pictures and one page's shapes in memory, and may end early at the section
+// reached. save() packs the package ([Content_Types].xml, _rels/.rels, word/document.xml,
 // word/_rels/document.xml.rels, word/media) with libzip, each picture streamed from its temporary file; the target
 // is replaced only by a complete package.
 //
@@ -22,6 +23,7 @@
 
 #include <memory>
 
+class QBuffer;
 class QTemporaryDir;
 class QTemporaryFile;
 class QXmlStreamWriter;
@@ -51,7 +53,11 @@ public:
     int sectionCount() const { return m_sectionCount; }
     // Moves the insertion point forward to section `index` (from 0); the sections passed stay as they are.
     void goToSection(int index);
+    // The section of the insertion point (from 0); -1 before the first shape or move.
     int currentSection() const { return m_section; }
+    // The document ends with the section of the insertion point (the first when none was entered): the sections
+    // after it are left out.
+    void endAtCurrentSection();
 
     // An embedded picture anchored in the current section at `box` relative to the page: `jpeg` is the picture as
     // the document holds it, `file` the picture file it was made from (it names the shape). One media part for the
@@ -78,9 +84,10 @@ public:
 
 private:
     bool open();
-    void openSection();
+    void writeBody(const QByteArray& bytes);
+    // Writes the paragraph of the section of the insertion point to the body.
     void closeSection();
-    void writeSectionProperties();
+    QByteArray sectionProperties() const;
     // A run with an anchored shape; a text box's in the alternate content of text-box shapes.
     void beginAnchor(const QRectF& box, bool textBox, const QString& name);
     void endAnchor(bool textBox);
@@ -93,6 +100,9 @@ private:
     int m_section = -1; // the open section; -1 before the first
     int m_shapeId = 0;
     std::unique_ptr<QTemporaryFile> m_body;
+    bool m_bodyFailed = false;
+    // The paragraph of the section of the insertion point, held until the section is left.
+    std::unique_ptr<QBuffer> m_paragraph;
     std::unique_ptr<QXmlStreamWriter> m_xml;
     std::unique_ptr<QTemporaryDir> m_mediaFolder;
     QList<Media> m_media;

@@ -10,6 +10,7 @@
 #include "common/MessageSeam.h"
 #include "platform/TextCodec.h"
 
+#include "../photolist/ImageFixtures.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -20,6 +21,13 @@
 #include <memory>
 
 namespace checkfixture {
+
+// The content of the fixture's photo files: a small whole JPEG.
+inline const QByteArray& photoJpeg()
+{
+    static const QByteArray jpeg = fixtures::encode(fixtures::twoColourImage(16, 12), "JPEG");
+    return jpeg;
+}
 
 inline const QString kTemplateName = QStringLiteral("試験用 写真管理基準");
 
@@ -191,7 +199,7 @@ protected:
             photo->propertyList()->Item(k)->setValue(v);
         photo->setFolderKey(folderKey);
         if (withFile)
-            testsupport::writeFile(photoFolder + key + QStringLiteral(".JPG"), QByteArray("jpeg"));
+            testsupport::writeFile(photoFolder + key + QStringLiteral(".JPG"), photoJpeg());
         return photo;
     }
     // A prepared check of the album.

@@ -8,6 +8,7 @@
 #include "check/frm_Check.h"
 #include "check/frm_CheckPrint.h"
 #include "common/AppState.h"
+#include "common/PictureFileCheck.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+
+#include <cerrno>
 
 namespace {
 
@@ -161,7 +164,7 @@ TEST_F(CheckRunFixture, PhotoFilesInAnotherCaseAreFoundBetweenMissingOnes)
     const QList<QPair<QString, QString>> values = {{QStringLiteral("工種"), QStringLiteral("土工")}};
     addPhoto(QStringLiteral("P0000001"), QStringLiteral("A"), values, false);
     addPhoto(QStringLiteral("P0000002"), QStringLiteral("A"), values, false);
-    testsupport::writeFile(photoFolder + QStringLiteral("p0000002.jpg"), QByteArray("jpeg"));
+    testsupport::writeFile(photoFolder + QStringLiteral("p0000002.jpg"), checkfixture::photoJpeg());
     addPhoto(QStringLiteral("P0000003"), QStringLiteral("A"), values, false);
     addPhoto(QStringLiteral("P0000004"), QStringLiteral("A"), values);
     makeCheck();
@@ -177,7 +180,7 @@ TEST_F(CheckRunFixture, AFileNameLeadingOutOfThePhotoFolderIsAMissingFile)
 {
     const PhotoPtr photo =
         addPhoto(QStringLiteral("P0000001"), QStringLiteral("A"), {{QStringLiteral("工種"), QStringLiteral("土工")}}, false);
-    testsupport::writeFile(photoFolder + QStringLiteral("../P1.JPG"), QByteArray("jpeg"));
+    testsupport::writeFile(photoFolder + QStringLiteral("../P1.JPG"), checkfixture::photoJpeg());
     photo->propertyList()->Item(QStringLiteral("写真ファイル名"))->setValue(QStringLiteral("../P1.JPG"));
     makeCheck();
     check->CheckAction();
@@ -427,6 +430,64 @@ protected:
     }
     std::unique_ptr<frm_Check> window;
 };
+
+// The photo file as the check finds it after the intake, and the finding of its "写真ファイル名": none for a whole
+// JPEG, padded after its end marker or not; for a file that is missing, may not be read, is cut short or holds random
+// bytes under its name, the reason the export names it with.
+struct PhotoFileCase {
+    const char* name;
+    QByteArray (*bytes)(); // none: no file
+    int readError;         // the error the read seam gives
+    const char* finding;   // "" for none
+};
+
+void PrintTo(const PhotoFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PhotoFileFindingTest : public CheckWindowTest, public ::testing::WithParamInterface<PhotoFileCase> {};
+
+// Through the window's start button: the grid's row names the file, its item and the reason; the run ends with its
+// one message.
+TEST_P(PhotoFileFindingTest, NamesTheFileWithTheReasonOfItsProblem)
+{
+    const PhotoFileCase& c = GetParam();
+    addPhoto(QStringLiteral("P0000001"), QStringLiteral("A"), {{QStringLiteral("工種"), QStringLiteral("土工")}},
+             c.bytes != nullptr);
+    if (c.bytes)
+        testsupport::writeFile(photoFolder + QStringLiteral("P0000001.JPG"), c.bytes());
+    struct Guard {
+        ~Guard() { setReadFault({}); }
+    } guard;
+    // Root reads a file whatever its permissions say: the seam gives the error the system gives others.
+    setReadFault([&c](const QString& path) { return path.endsWith(QLatin1String("/P0000001.JPG")) ? c.readError : 0; });
+    openWindow();
+    seam.clear();
+    window->cmd_Check->click();
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("納品データチェックが終了しました。")});
+    const QString finding = QString::fromUtf8(c.finding);
+    if (finding.isEmpty()) {
+        EXPECT_EQ(window->spr_Check->MaxRows(), 0);
+        return;
+    }
+    ASSERT_EQ(window->spr_Check->MaxRows(), 1);
+    EXPECT_EQ(window->spr_Check->text(3, 1), QStringLiteral("P0000001.JPG"));
+    EXPECT_EQ(window->spr_Check->text(4, 1), QStringLiteral("写真ファイル名"));
+    EXPECT_EQ(window->spr_Check->text(7, 1), finding);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PhotoFileFindingTest,
+    ::testing::Values(
+        PhotoFileCase{"Whole", [] { return checkfixture::photoJpeg(); }, 0, ""},
+        PhotoFileCase{"PaddedAfterItsEnd", &fixtures::paddedJpeg, 0, ""},
+        PhotoFileCase{"Missing", nullptr, 0, "写真ファイルが存在しません"},
+        PhotoFileCase{"NoPermission", [] { return checkfixture::photoJpeg(); }, EACCES,
+                      "ファイルを読み込む権限がありません。"},
+        PhotoFileCase{"CutShort", &fixtures::cutShortJpeg, 0, "写真ファイルが壊れています。"},
+        PhotoFileCase{"NotAnImage", [] { return fixtures::randomBytes(30000); }, 0, "写真ファイルが壊れています。"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CheckWindowTest, WithoutWorksStandardTheIndexBoxIsHidden)
 {

@@ -6,6 +6,7 @@
 #include "delivery/ExportRules.h"
 
 #include "DeliveryFixture.h"
+#include "ImageFixtures.h"
 
 #include "check/DataCheckEntry.h"
 #include "common/Branding.h"
@@ -617,7 +618,7 @@ TEST_F(ExportDialog, TheCheckWindowRunsHidden)
     ASSERT_TRUE(QFile::copy(shipped + QStringLiteral("/IniFiles/SConvert.ini"),
                             Glob().DataFolder + QStringLiteral("/IniFiles/SConvert.ini")));
     context.dataCheck = ExportDataCheck();
-    addPhoto(QStringLiteral("施工状況写真"), QStringLiteral("JPG"), QByteArray("photo"),
+    addPhoto(QStringLiteral("施工状況写真"), QStringLiteral("JPG"), fixtures::encode(fixtures::twoColourImage(16, 12), "JPEG"),
              {{QStringLiteral("写真タイトル"), QStringLiteral("日付の写真")},
               {QStringLiteral("撮影年月日"), QStringLiteral("2024-13-45")}});
     seam.answer(MsgResult::Ok); // the check's end
@@ -663,8 +664,11 @@ TEST_F(ExportDialog, TheIndexFileOfAShippedWorksStandardIsWrittenOnEveryDisk)
         "Value=\"354100\"/>"
         "<Property komoku=\"南側境界座標緯度\" Value=\"354000\"/></s-category></Index>"));
     album->setIndexData(index.documentElement());
-    // A photo of 4,000,000 bytes does not fit beside the others and the folders' reserve on a medium of 5 MB.
-    addPhoto(QStringLiteral("施工状況写真"), QStringLiteral("JPG"), QByteArray(4000000, 'x'),
+    // A photo of 4,000,000 bytes (padding after the picture fills it up) does not fit beside the others and the
+    // folders' reserve on a medium of 5 MB.
+    QByteArray large = fixtures::encode(fixtures::twoColourImage(16, 12), "JPEG");
+    large.resize(4000000, '\0');
+    addPhoto(QStringLiteral("施工状況写真"), QStringLiteral("JPG"), large,
              {{QStringLiteral("写真タイトル"), QStringLiteral("大きな写真")},
               {QStringLiteral("撮影年月日"), QStringLiteral("2020-05-02")}});
     seam.answer(MsgResult::No);

@@ -509,10 +509,14 @@ TEST(FullDevice, AWriteItRefusesReadsAsAFullMedium)
 
 // ---- A photo that cannot be read ---------------------------------------------------------------------------
 
+// What became of the second photo's file after the intake.
+enum class Damage { Removed, AFolder, NoPermission, CutShort, NotAnImage, Padded };
+
 struct UnreadableCase {
     const char* name;
-    int error;
-    const char* reason;
+    Damage damage;
+    const char* reason; // "" when the photo is delivered
+    int error = 0;      // the read error the seam gives (NoPermission)
 };
 
 void PrintTo(const UnreadableCase& c, std::ostream* os)
@@ -523,7 +527,9 @@ void PrintTo(const UnreadableCase& c, std::ostream* os)
 class UnreadablePhoto : public DeliveryOutput, public ::testing::WithParamInterface<UnreadableCase> {};
 
 // An album photo that cannot be read is named with the reason its error gives: a file that is not there, a file
-// that may not be read, a folder where the file belongs. The export fails and leaves no disk folder.
+// that may not be read, a folder where the file belongs; so is a JPEG that is not whole (cut short, or random bytes
+// under its name). The export fails and leaves no disk folder. A whole JPEG with padding after its end marker, as
+// cameras write, goes out byte for byte.
 TEST_P(UnreadablePhoto, IsNamedWithTheReasonOfItsError)
 {
     const UnreadableCase& c = GetParam();
@@ -531,20 +537,32 @@ TEST_P(UnreadablePhoto, IsNamedWithTheReasonOfItsError)
     addJpeg(1000, QStringLiteral("一枚目"));
     const QString path = addJpeg(1000, QStringLiteral("二枚目"))->PhotoFullPath();
     FaultGuard guard;
-    if (c.error == ENOENT) {
-        ASSERT_TRUE(QFile::remove(path));
-    } else if (c.error == EISDIR) {
+    switch (c.damage) {
+    case Damage::Removed: ASSERT_TRUE(QFile::remove(path)); break;
+    case Damage::AFolder:
         ASSERT_TRUE(QFile::remove(path));
         ASSERT_TRUE(QDir().mkpath(path));
-    } else if (::geteuid() != 0) {
-        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
-    } else {
-        // Root reads a file whatever its permissions say: the seam gives the error the system gives others.
-        delivery::setDeliveryFault([&](const QString& file, delivery::DeliveryAccess access) {
-            return access == delivery::DeliveryAccess::Read && file == path ? c.error : 0;
-        });
+        break;
+    case Damage::NoPermission:
+        if (::geteuid() != 0) {
+            ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
+        } else {
+            // Root reads a file whatever its permissions say: the seam gives the error the system gives others.
+            delivery::setDeliveryFault([&](const QString& file, delivery::DeliveryAccess access) {
+                return access == delivery::DeliveryAccess::Read && file == path ? c.error : 0;
+            });
+        }
+        break;
+    case Damage::CutShort: testsupport::writeFile(path, fixtures::cutShortJpeg()); break;
+    case Damage::NotAnImage: testsupport::writeFile(path, fixtures::randomBytes(30000)); break;
+    case Damage::Padded: testsupport::writeFile(path, fixtures::paddedJpeg()); break;
     }
     DeliveryExportState s;
+    if (QString::fromUtf8(c.reason).isEmpty()) {
+        ASSERT_TRUE(exportAlbum(Run(), &s)) << messages();
+        EXPECT_EQ(testsupport::readFile(out + QStringLiteral("/disk1/PHOTO/PIC/P0000002.JPG")), fixtures::paddedJpeg());
+        return;
+    }
     EXPECT_FALSE(exportAlbum(Run(), &s));
     ASSERT_EQ(seam.messages().size(), 1) << messages();
     EXPECT_TRUE(seam.texts().first().contains(path + QStringLiteral(" : ") + QString::fromUtf8(c.reason)))
@@ -553,10 +571,14 @@ TEST_P(UnreadablePhoto, IsNamedWithTheReasonOfItsError)
     EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, UnreadablePhoto,
-                         ::testing::Values(UnreadableCase{"NotFound", ENOENT, "ファイルが見つかりません。"},
-                                           UnreadableCase{"NoPermission", EACCES, "ファイルを読み込む権限がありません。"},
-                                           UnreadableCase{"AFolder", EISDIR, "ファイルを読み込めません。"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Errors, UnreadablePhoto,
+    ::testing::Values(UnreadableCase{"NotFound", Damage::Removed, "ファイルが見つかりません。"},
+                      UnreadableCase{"NoPermission", Damage::NoPermission, "ファイルを読み込む権限がありません。", EACCES},
+                      UnreadableCase{"AFolder", Damage::AFolder, "ファイルを読み込めません。"},
+                      UnreadableCase{"CutShort", Damage::CutShort, "写真ファイルが壊れています。"},
+                      UnreadableCase{"NotAnImage", Damage::NotAnImage, "写真ファイルが壊れています。"},
+                      UnreadableCase{"PaddedAfterItsEnd", Damage::Padded, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

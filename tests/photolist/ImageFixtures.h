@@ -1,6 +1,6 @@
 #pragma once
 // Small image files made in the tests: JPEGs with a chosen Exif date or orientation (written with Exiv2), PNGs
-// with and without alpha or with an eXIf chunk, and damaged copies.
+// with and without alpha or with an eXIf chunk, and damaged copies: cut short, padded, random bytes.
 #include <QByteArray>
 #include <QBuffer>
 #include <QColor>
@@ -9,8 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QString>
 #include <QtEndian>
+
+#include <cstring>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -146,6 +149,48 @@ inline bool isBluish(QRgb c)
 inline bool isWhite(QRgb c)
 {
     return qRed(c) == 255 && qGreen(c) == 255 && qBlue(c) == 255;
+}
+
+// ---- Photo files as damage after the intake leaves them ----------------------------------------------------------
+
+// Bytes of noise from `seed`.
+inline QByteArray randomBytes(qsizetype size, unsigned seed = 7)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 state = seed * 2654435761u + 1;
+    for (char& c : bytes) {
+        state = state * 1664525u + 1013904223u;
+        c = char(state >> 24);
+    }
+    return bytes;
+}
+
+// A JPEG of noise, which hardly compresses, as a camera's does (some 60 KB); progressive (several scans) when asked.
+inline QByteArray noisyJpeg(bool progressive = false)
+{
+    QImage image(200, 150, QImage::Format_RGB32);
+    const QByteArray noise = randomBytes(qsizetype(image.sizeInBytes()));
+    std::memcpy(image.bits(), noise.constData(), size_t(noise.size()));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
+}
+
+// A whole JPEG with padding after its end marker, as cameras write.
+inline QByteArray paddedJpeg()
+{
+    return noisyJpeg() + QByteArray(4096, '\0');
+}
+
+// A JPEG cut short at 20,000 bytes, as an interrupted copy leaves it.
+inline QByteArray cutShortJpeg()
+{
+    return noisyJpeg().left(20000);
 }
 
 } // namespace fixtures

@@ -7,6 +7,7 @@
 #include "PrintDialogFixture.h"
 #include "PrintFakes.h"
 
+#include "common/PictureFileCheck.h"
 #include "printing/AlbumWordExport.h"
 #include "printing/Batchlist.h"
 #include "printing/PrintJobReader.h"
@@ -16,6 +17,8 @@
 #include <QButtonGroup>
 #include <QProcess>
 #include <QPushButton>
+
+#include <cerrno>
 
 namespace {
 
@@ -202,17 +205,18 @@ TEST_F(PrintOutputsTest, WordThroughTheDialog)
     EXPECT_EQ(seam.fileDialogs()[1].defaultName, file);
 }
 
-// A failed Word output shows its failure alone.
+// A failed Word output shows its failure alone, naming the photo.
 TEST_F(PrintOutputsTest, FailedWordOutputHasNoCompletionMessage)
 {
     layout(LayoutFormat::Free, 1, 1);
     addPhotos(3);
     AlbumPrintSettingUI& d = openWithProgress();
-    fixtures::write(album.photoList()->PhotoFolder() + QStringLiteral("P0000002.JPG"), QByteArrayLiteral("broken"));
+    const QString second = album.photoList()->PhotoFolder() + QStringLiteral("P0000002.JPG");
+    fixtures::write(second, QByteArrayLiteral("broken"));
     seam.clear();
     seam.answerSave(out + QStringLiteral("/a.docx"));
     d.ExportWord();
-    EXPECT_EQ(seam.texts(), QStringList{kWordFailedText});
+    EXPECT_EQ(seam.texts(), QStringList{WordFailedText(second, kDamagedPictureText, 1)});
     EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/a.docx")));
 }
 
@@ -361,6 +365,88 @@ TEST_F(JobRegistrationTest, CancelledNameRegistersNothing)
     EXPECT_TRUE(seam.messages().isEmpty());
     EXPECT_EQ(jobs.Count(), 0);
     EXPECT_EQ(progress.begun, 0);
+}
+
+// ---- Pictures that cannot be shown ----------------------------------------------------------------------------
+
+struct UnshownCase {
+    const char* name;
+    int output;       // the print button's choice: 0 print, 1 PDF, 3 print job
+    const char* done; // the output's completion message; "" for the print, which has none
+    const char* title;
+};
+
+void PrintTo(const UnshownCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UnshownPicturesTest : public JobRegistrationTest, public ::testing::WithParamInterface<UnshownCase> {};
+
+// Seven photos on three pages through the print button, whose files the intake took in whole: the second is now cut
+// short, the fourth random bytes, the fifth may not be read (the read seam: root reads anything) and the sixth is
+// gone. Each output ends with one message, a warning: its completion text where it has one, then the three files
+// that are there but could not be shown, each with its reason. The missing one is not named: its place stays empty
+// as it always did.
+TEST_P(UnshownPicturesTest, AreNamedInOneMessageAtTheEnd)
+{
+    const UnshownCase& c = GetParam();
+    const QString folder = album.photoList()->PhotoFolder();
+    const auto file = [&folder](int n) { return folder + QStringLiteral("P%1.JPG").arg(n, 7, 10, QLatin1Char('0')); };
+    fixtures::write(file(2), fixtures::cutShortJpeg());
+    fixtures::write(file(4), fixtures::randomBytes(30000));
+    ASSERT_TRUE(QFile::remove(file(6)));
+    struct Guard {
+        ~Guard() { setReadFault({}); }
+    } guard;
+    setReadFault([&](const QString& path) { return path == file(5) ? EACCES : 0; });
+    AlbumPrintSettingUI& d = openForJobs();
+    RecordingSink sink;
+    d.setPrintSink(&sink);
+    answerPrintDialog();
+    seam.answerSave(out + QStringLiteral("/写真帳.PDF"));
+    d.optPrint->button(c.output)->click();
+    d.ocxCommandPrint->click();
+
+    const QString named = QStringLiteral("次のファイルは読み込めないため、空欄のまま出力しました。\r\n") + file(2)
+        + QStringLiteral(" : 写真ファイルが壊れています。\r\n") + file(4)
+        + QStringLiteral(" : 写真ファイルが壊れています。\r\n") + file(5)
+        + QStringLiteral(" : ファイルを読み込む権限がありません。");
+    const QString done = QString::fromUtf8(c.done);
+    ASSERT_EQ(seam.messages().size(), 1) << seam.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(seam.messages()[0].text, done.isEmpty() ? named : done + QStringLiteral("\r\n\r\n") + named);
+    EXPECT_EQ(seam.messages()[0].style & MB::IconMask, MB::Exclamation);
+    if (*c.title)
+        EXPECT_EQ(seam.messages()[0].title, QString::fromUtf8(c.title));
+    // The output itself was made: the PDF's three pages, the job registered, the print's job sent.
+    switch (c.output) {
+    case 0: EXPECT_EQ(sink.jobs, (QList<QList<int>>{{1, 2, 3}})); break;
+    case 1: EXPECT_EQ(testsupport::pdfPageCount(out + QStringLiteral("/写真帳.PDF")), 3); break;
+    default: EXPECT_EQ(jobs.Count(), 1); break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, UnshownPicturesTest,
+                         ::testing::Values(UnshownCase{"Print", 0, "", ""},
+                                           UnshownCase{"Pdf", 1, "PDF形式の出力が完了しました", "完了確認"},
+                                           UnshownCase{"PrintJob", 3, "一括印刷へ登録しました", "一括印刷登録"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// More than five such pictures: the first five are named, then how many more there are.
+TEST_F(JobRegistrationTest, ManyUnshownPicturesAreNamedFirstFiveThenCounted)
+{
+    const QString folder = album.photoList()->PhotoFolder();
+    for (int n = 1; n <= 7; ++n)
+        fixtures::write(folder + QStringLiteral("P%1.JPG").arg(n, 7, 10, QLatin1Char('0')), fixtures::cutShortJpeg());
+    AlbumPrintSettingUI& d = openForJobs();
+    seam.answerSave(out + QStringLiteral("/写真帳.PDF"));
+    d.ExportPDF();
+    ASSERT_EQ(seam.messages().size(), 1);
+    const QStringList lines = seam.messages()[0].text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 9) << seam.messages()[0].text.toStdString();
+    EXPECT_EQ(lines[0], kPdfDoneText);
+    EXPECT_TRUE(lines[7].endsWith(QStringLiteral("P0000005.JPG : 写真ファイルが壊れています。")));
+    EXPECT_EQ(lines[8], QStringLiteral("… ほか 2 件"));
 }
 
 } // namespace

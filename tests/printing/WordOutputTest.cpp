@@ -12,6 +12,7 @@
 #include "album/ReportStyle.h"
 #include "common/MessageSeam.h"
 #include "common/PagePainter.h"
+#include "common/PictureFileCheck.h"
 #include "common/Rounding.h"
 #include "common/ShownImage.h"
 #include "printing/AlbumWordExport.h"
@@ -23,6 +24,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QSet>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -406,70 +409,93 @@ TEST_F(WordOutputTest, StopAnsweredNoGoesOn)
     EXPECT_EQ(progress.state.operation(), QStringLiteral("Word文書 作成完了"));
 }
 
-// A picture that cannot be read ends the output with the failure message alone; the pages made so far are saved.
+// A picture that cannot be read ends the output with the failure message naming it; the pages made so far are saved
+// and the document ends with them.
 TEST_F(WordOutputTest, UnreadablePictureFailsAndKeepsThePagesMade)
 {
     photoPages(4, 1);
-    fixtures::write(photoFolder + QStringLiteral("P0000003.JPG"), QByteArrayLiteral("not a picture"));
+    const QString third = photoFolder + QStringLiteral("P0000003.JPG");
+    fixtures::write(third, QByteArrayLiteral("not a picture"));
     RecordingProgress progress;
     AlbumWordExport word(sources());
     word.progress = &progress;
     EXPECT_FALSE(word.MakeWordDocument(target));
     ASSERT_EQ(seam.messages().size(), 1);
-    EXPECT_EQ(seam.messages()[0].text, kWordFailedText);
+    EXPECT_EQ(seam.messages()[0].text, WordFailedText(third, QStringLiteral("写真ファイルが壊れています。"), 2));
     EXPECT_EQ(seam.messages()[0].title, QStringLiteral("Word形式出力エラー"));
     EXPECT_EQ(seam.messages()[0].style & MB::IconMask, MB::Critical);
     EXPECT_EQ(progress.ended, 1);
-    const QList<XmlNode> pages = docx::pageParagraphs(docx::Package(target).document());
-    ASSERT_EQ(pages.size(), 4);
+    const XmlDocument doc = docx::Package(target).document();
+    EXPECT_EQ(doc.selectNodes(QStringLiteral("//w:sectPr")).size(), 2);
+    const QList<XmlNode> pages = docx::pageParagraphs(doc);
+    ASSERT_EQ(pages.size(), 2);
     EXPECT_EQ(docx::pictureNames(pages[1]), QStringList{QStringLiteral("P0000002.JPG")});
-    EXPECT_TRUE(docx::pictureNames(pages[2]).isEmpty());
 }
 
-// A page of three photos whose second picture cannot be read: whether its size cannot be read (no picture at all) or
-// only its pixels (a picture cut short), the output ends with the failure message and the saved document holds the
-// page's first cell - its picture and its text box - and nothing of the second and third.
+// Three pages of three photos whose fifth (the second of page 2) cannot be read: its size cannot be read (no
+// picture at all), only its pixels (a PNG cut short), it is a JPEG cut short or it may not be read. The output ends
+// with the failure message naming the file, its reason and the two pages the document holds; the saved document
+// ends with the last cell placed - page 2 holds its first cell, its picture and its text box - and has no pages
+// after it.
 struct UnreadableCase {
     const char* name;
     QByteArray (*bytes)();
+    int readError; // the error the read seam gives
+    const char* reason;
 };
+
+void PrintTo(const UnreadableCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class WordUnreadableTest : public WordOutputTest, public ::testing::WithParamInterface<UnreadableCase> {};
 
 TEST_P(WordUnreadableTest, CellsBeforeItOnItsPageAreSaved)
 {
+    const UnreadableCase& c = GetParam();
     style->PhotoPropertyListEnabled = true;
     choose({QStringLiteral("写真タイトル")});
-    photoPages(1, 3);
-    for (qint32 n = 1; n <= 3; ++n)
+    photoPages(3, 3);
+    for (qint32 n = 1; n <= 9; ++n)
         reader.rows[n] = {{column(QStringLiteral("写真タイトル")), QStringLiteral("写真%1").arg(n)}};
-    const QString second = photoFolder + QStringLiteral("P0000002.JPG");
-    fixtures::write(second, GetParam().bytes());
-    ASSERT_TRUE(ShownImageSize(second).isValid() == (QLatin1String(GetParam().name) == "cut short"));
+    const QString fifth = photoFolder + QStringLiteral("P0000005.JPG");
+    fixtures::write(fifth, c.bytes());
+    struct Guard {
+        ~Guard() { setReadFault({}); }
+    } guard;
+    setReadFault([&](const QString& path) { return path == fifth ? c.readError : 0; });
     RecordingProgress progress;
     AlbumWordExport word(sources());
     word.progress = &progress;
     EXPECT_FALSE(word.MakeWordDocument(target));
-    EXPECT_EQ(seam.texts(), QStringList{kWordFailedText});
+    EXPECT_EQ(seam.texts(), QStringList{WordFailedText(fifth, QString::fromUtf8(c.reason), 2)});
+    EXPECT_TRUE(seam.texts().value(0).endsWith(QStringLiteral("保存した文書には、この前までの2ページを収めました。")));
     EXPECT_EQ(progress.ended, 1);
-    const XmlNode page = docx::pageParagraphs(docx::Package(target).document()).value(0);
-    ASSERT_FALSE(page.isNull());
-    EXPECT_EQ(docx::pictureNames(page), QStringList{QStringLiteral("P0000001.JPG")});
-    EXPECT_EQ(docx::textBoxes(page), (QList<QStringList>{{QStringLiteral("写真タイトル:  写真1")}}));
+    const XmlDocument doc = docx::Package(target).document();
+    EXPECT_EQ(doc.selectNodes(QStringLiteral("//w:sectPr")).size(), 2);
+    const QList<XmlNode> pages = docx::pageParagraphs(doc);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(docx::pictureNames(pages[0]).size(), 3);
+    EXPECT_EQ(docx::pictureNames(pages[1]), QStringList{QStringLiteral("P0000004.JPG")});
+    EXPECT_EQ(docx::textBoxes(pages[1]), (QList<QStringList>{{QStringLiteral("写真タイトル:  写真4")}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, WordUnreadableTest,
-    ::testing::Values(UnreadableCase{"no picture", [] { return QByteArrayLiteral("not a picture"); }},
-                      UnreadableCase{"cut short",
+    ::testing::Values(UnreadableCase{"no picture", [] { return QByteArrayLiteral("not a picture"); }, 0,
+                                     "写真ファイルが壊れています。"},
+                      UnreadableCase{"PNG cut short",
                                      [] {
                                          // A PNG whose header (and so its size) reads, its pixels cut off.
-                                         QByteArray png;
-                                         QBuffer buffer(&png);
-                                         buffer.open(QIODevice::WriteOnly);
-                                         fixtures::twoColourImage(400, 300).save(&buffer, "PNG");
+                                         const QByteArray png =
+                                             fixtures::encode(fixtures::twoColourImage(400, 300), "PNG");
                                          return png.left(png.size() / 2);
-                                     }}),
+                                     },
+                                     0, "画像を読み込めません。"},
+                      UnreadableCase{"JPEG cut short", &fixtures::cutShortJpeg, 0, "写真ファイルが壊れています。"},
+                      UnreadableCase{"no permission", [] { return fixtures::noisyJpeg(); }, EACCES,
+                                     "ファイルを読み込む権限がありません。"}),
     [](const ::testing::TestParamInfo<UnreadableCase>& info) {
         return QString::fromLatin1(info.param.name).replace(QLatin1Char(' '), QLatin1Char('_')).toStdString();
     });

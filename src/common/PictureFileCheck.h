@@ -1,0 +1,119 @@
+#pragma once
+// Whether a picture file of the album can be used as it is. A file that cannot be opened is named with the reason
+// its error gives (not there, not to be read, or what the system says). A file that goes out byte for byte as a
+// JPEG (JPEG content, or a file named as a JPEG whose content is no other picture type) must be a whole JPEG: its
+// markers are walked through the end-of-image marker (JpegStructure), so that a file cut short or bytes that are no
+// JPEG under a JPEG's name are found without decoding anything; whatever follows the end marker (padding, a camera's
+// trailer) is accepted. Other picture types are left to their decoders.
+//
+// One walk serves every reader: the delivery export feeds it the bytes it copies as it copies them, the data check
+// and the album print's outputs read the file through PictureFileProblem. A test seam makes the reading of a chosen
+// file fail with a chosen error number.
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+inline const QString kSourceNotFoundText = QStringLiteral("ファイルが見つかりません。");
+inline const QString kSourceDeniedText = QStringLiteral("ファイルを読み込む権限がありません。");
+inline const QString kDamagedPictureText = QStringLiteral("写真ファイルが壊れています。");
+inline const QString kUnreadablePictureText = QStringLiteral("画像を読み込めません。");
+
+// Why a file could not be opened or read, by its error number: not found, no permission, or
+// "ファイルを読み込めません。" with the system's text.
+QString ReadFailureReason(int error);
+
+// Whether `head` (the first bytes of a file) begins a JPEG stream: the start-of-image marker and another marker.
+bool IsJpegContent(const QByteArray& head);
+// Whether a file goes out byte for byte, by its first bytes `head` (12 or more) and its name: JPEG content whatever
+// the extension; also a file named as a JPEG (".jpg", ".jpeg", ".jpe") whose content is no other image type.
+bool KeepsContent(const QByteArray& head, const QString& fileName);
+// The same for the file at `path` (false when it cannot be read).
+bool KeepsContent(const QString& path);
+
+// The walk of a JPEG stream fed in pieces: the start-of-image marker, then segment after segment by their lengths,
+// the entropy-coded data of every scan (stuffed bytes and restart markers inside it), up to the end-of-image marker
+// after a frame header and a scan. Anything else where a marker belongs breaks the stream.
+class JpegStructure {
+public:
+    // Takes the next `size` bytes of the stream.
+    void feed(const char* data, qsizetype size);
+    // The end-of-image marker was reached: the picture is whole, whatever follows.
+    bool whole() const { return m_state == State::End; }
+    // The bytes so far are no JPEG stream.
+    bool broken() const { return m_state == State::Broken; }
+    // Nothing more is needed to decide: whole or broken.
+    bool decided() const { return whole() || broken(); }
+
+private:
+    enum class State {
+        Start,
+        StartMarker,
+        Marker,
+        MarkerCode,
+        LengthHigh,
+        LengthLow,
+        Skip,
+        Entropy,
+        EntropyMarker,
+        End,
+        Broken
+    };
+    // A marker code where a marker stands (after its 0xFF).
+    void marker(unsigned char code);
+
+    State m_state = State::Start;
+    unsigned char m_code = 0; // the marker of the segment being read
+    qint64 m_remaining = 0;   // bytes of the segment still to skip
+    bool m_frame = false;     // a frame header was read
+    bool m_scan = false;      // a scan began
+};
+
+// Reads the open file `fd` from where it stands to its end in pieces of a buffer kept by the calling thread (no
+// memory is mapped or given back per file), walking the bytes as a JPEG as they pass and handing each piece to `use`
+// (which answers 0, or an error number that ends the read); stops early once the walk is decided when there is no
+// `use`. 0, or the error number of the read or of `use`.
+int WalkJpegFile(int fd, JpegStructure& jpeg, const std::function<int(const char* data, qsizetype size)>& use = {});
+
+// Why the picture file at `path` (a stored path) cannot be used as it is: ReadFailureReason of its error when it
+// cannot be opened or read, kDamagedPictureText when it must be a whole JPEG and is not; "" otherwise. A JPEG is
+// read up to its end marker.
+QString PictureFileProblem(const QString& path);
+
+// A picture file opened for reading: as stored, else as NativePath finds it (another letter case); its length and
+// first bytes, or the error that kept it closed (a folder or a device where the file belongs counts as one).
+class PictureFile {
+public:
+    explicit PictureFile(const QString& storedPath);
+    ~PictureFile();
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
+
+    // The path opened (or tried last).
+    const QString& path() const { return m_path; }
+    bool isOpen() const { return m_fd >= 0; }
+    // Why the file is not open (an error number), 0 when it is.
+    int error() const { return m_error; }
+    qint64 size() const { return m_size; }
+    // Goes out byte for byte, and so must be a whole JPEG (KeepsContent).
+    bool keepsContent() const { return m_keep; }
+    // Hands the open descriptor over (positioned at the start); the file is then closed here.
+    int take();
+    void close();
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    int m_error = 0;
+    qint64 m_size = 0;
+    bool m_keep = false;
+};
+
+// ---- Test seam ------------------------------------------------------------------------------------------------
+
+// Answers 0, or the error number with which opening `path` for reading is to fail.
+using ReadFault = std::function<int(const QString& path)>;
+// Installs `fault` (an empty function removes it).
+void setReadFault(ReadFault fault);
+// What the installed fault answers for `path` (0 without one).
+int ReadFaultFor(const QString& path);

@@ -182,10 +182,10 @@ TEST_F(CsvImport, AcceptedFileFillsTheState)
     EXPECT_EQ(s.CSVImportAlbumPath, album);
     EXPECT_EQ(s.CSVImportMode, "PREVIEW");
     EXPECT_EQ(s.CSVImportTemplateName, kStandard);
-    EXPECT_EQ(s.CSVImportItemNames, kItems.split(','));
-    EXPECT_EQ(s.CSVImportPrintItems, QStringList{"写真タイトル"});
+    EXPECT_EQ(s.CSVImportItemNames.toList(), kItems.split(','));
+    EXPECT_EQ(s.CSVImportPrintItems.toList(), QStringList{"写真タイトル"});
     ASSERT_EQ(s.CSVImportRows.size(), 3);
-    EXPECT_EQ(s.CSVImportRows[1], (QStringList{src, "b.jpg", "タイトル2"}));
+    EXPECT_EQ(s.CSVImportRows.value(1).split(','), (QStringList{src, "b.jpg", "タイトル2"}));
 }
 
 // Twenty thousand print items are each looked up among the items (in one pass, not item by item); one that is not
@@ -200,7 +200,7 @@ TEST_F(CsvImport, ManyPrintItemsAreChecked)
     writeControl(lines);
     ASSERT_TRUE(CheckCSVImportFile(control)) << seam.texts().join('|').toStdString();
     EXPECT_EQ(State().CSVImportPrintItems.size(), 20004);
-    EXPECT_EQ(State().CSVImportPrintItems.last(), QStringLiteral("項目19999"));
+    EXPECT_EQ(State().CSVImportPrintItems.value(State().CSVImportPrintItems.size() - 1), QStringLiteral("項目19999"));
     lines[4] += QStringLiteral(",ない項目");
     writeControl(lines);
     EXPECT_FALSE(CheckCSVImportFile(control));

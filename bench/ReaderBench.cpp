@@ -43,6 +43,8 @@
 #include <cstdio>
 #include <functional>
 
+#include <malloc.h>
+
 #include <unistd.h>
 
 namespace {
@@ -272,6 +274,17 @@ void BM_LoadPrintJobList(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
+        {
+            QList<QPair<QString, QString>> entries;
+            const XmlDocument document = XmlDocument::load(folder + QStringLiteral("BatchList.xml"));
+            for (XmlNode node = document.documentElement().firstChild(); node; node = node.nextSibling()) {
+                entries.append(
+                    {node.attribute(QStringLiteral("BatchName")), node.attribute(QStringLiteral("BatchFileName"))});
+            }
+            benchmark::DoNotOptimize(entries);
+        }
+        const double parseMs = clock.nsecsElapsed() / 1e6;
+        clock.restart();
         Batchlist list;
         list.setBatchFolder(folder);
         list.setBatchFileName(QStringLiteral("BatchList.xml"));
@@ -285,13 +298,6 @@ void BM_LoadPrintJobList(benchmark::State& state)
             state.SkipWithError("the list did not load");
             return;
         }
-        clock.restart();
-        QList<QPair<QString, QString>> entries;
-        const XmlDocument document = XmlDocument::load(folder + QStringLiteral("BatchList.xml"));
-        for (XmlNode node = document.documentElement().firstChild(); node; node = node.nextSibling())
-            entries.append({node.attribute(QStringLiteral("BatchName")), node.attribute(QStringLiteral("BatchFileName"))});
-        const double parseMs = clock.nsecsElapsed() / 1e6;
-        benchmark::DoNotOptimize(entries);
         load += loadMs;
         window += windowMs;
         parse += parseMs;
@@ -384,8 +390,14 @@ QList<ReaderFile> readerFiles()
     const qint64 masterLimit = MasterFolderFile::kMaxFileBytes - 1;
     const qint64 controlLimit = mdl_Zelkor::kMaxControlFileBytes - 1;
     const qint64 xmlLimit = kMaxDeliveryXmlBytes - 1;
-    // Single kanji of JIS level 1 as names: a distinct name each among a few thousand siblings.
-    const auto kanji = [](int n) { return QChar(char16_t(0x4E00 + (n % 8000))); };
+    // Single kanji of JIS level 1 as names (their two bytes counted through the lead bytes 0x89 to 0x97): a distinct
+    // name each among some three thousand siblings.
+    const auto kanji = [](int n) {
+        n %= 15 * 188;
+        const int trail = 0x40 + n % 188;
+        const char bytes[] = {char(0x89 + n / 188), char(trail >= 0x7F ? trail + 1 : trail)};
+        return platform::fromCp932(QByteArray(bytes, 2));
+    };
     return {
         {"csv", "photo lines", csvLimit,
          [=](const QString&) {
@@ -433,7 +445,7 @@ QList<ReaderFile> readerFiles()
              return fileOf(masterLimit, sjis(QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><MasterUser Name=\"M\">")),
                            [=](int n) {
                                QString x = QStringLiteral("<f Name=\"") + kanji(n) + QStringLiteral("\">");
-                               for (int k = 0; k < 4000; ++k)
+                               for (int k = 0; k < 15 * 188; ++k)
                                    x += QStringLiteral("<f Name=\"") + kanji(k) + QStringLiteral("\"/>");
                                return sjis(x + QStringLiteral("</f>"));
                            },
@@ -494,7 +506,7 @@ private:
 
 // The album of the imports: a fresh database, its unsorted box and tree, the intake on its photos.
 struct ImportAlbum {
-    FreshAlbum album;
+    bench::FreshAlbum album;
     FolderList root;
     FolderTreeModel model;
     PhotoListManager intake;
@@ -556,7 +568,7 @@ bool readerPeak(const QString& reader, const QString& folder)
         read = [&] { mdl_Zelkor::CheckCSVImportFile(folder + QStringLiteral("/ctl.csv")); };
     } else if (reader == QLatin1String("xml")) {
         auto items = std::make_shared<PropertyList>();
-        for (const QString& k : kIntakeKeys)
+        for (const QString& k : bench::kIntakeKeys)
             items->Add()->setKey(k);
         for (const char* k : {"種別", "細別", "写真区分", "記録形式001", "参考図ファイル名001", "参考図タイトル001"})
             items->Add()->setKey(QString::fromUtf8(k));
@@ -581,13 +593,17 @@ bool readerPeak(const QString& reader, const QString& folder)
     clock.start();
     read();
     const double seconds = clock.nsecsElapsed() / 1e9;
-    std::printf("%.3f %lld %lld\n", seconds, static_cast<long long>(bench::statusKiB("VmHWM")),
-                static_cast<long long>(before));
+    const qint64 peak = bench::statusKiB("VmHWM");
+    // What the read leaves behind (the folders of a master, the control file's lists), the memory freed given back.
+    ::malloc_trim(0);
+    std::printf("%.3f %lld %lld %lld\n", seconds, static_cast<long long>(peak), static_cast<long long>(before),
+                static_cast<long long>(bench::statusKiB("VmRSS")));
     return true;
 }
 
 // A reader on the file of one shape at its limit, in a child process. Counters: file_MiB, base_MiB (the child before
-// the read), over_base_MiB (its peak less that), ratio (over base per byte of the file; aim at most 8), s (the read).
+// the read), over_base_MiB (its peak less that), ratio (over base per byte of the file; aim at most 8), kept_MiB
+// (what the read leaves behind over the base: a master's folders, the control file's lists), s (the read).
 void BM_ReaderAtItsLimit(benchmark::State& state)
 {
     const ReaderFile file = readerFiles().at(state.range(0));
@@ -617,6 +633,7 @@ void BM_ReaderAtItsLimit(benchmark::State& state)
     double seconds = 0;
     double over = 0;
     double base = 0;
+    double kept = 0;
     for (auto _ : state) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -625,19 +642,21 @@ void BM_ReaderAtItsLimit(benchmark::State& state)
         const bool ended = child.waitForFinished(3600000) && child.exitStatus() == QProcess::NormalExit
             && child.exitCode() == 0;
         const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
-        if (!ended || words.size() != 3) {
+        if (!ended || words.size() != 4) {
             state.SkipWithError("the child did not report");
             return;
         }
         seconds = words[0].toDouble();
         over = words[1].toDouble() - words[2].toDouble();
         base = words[2].toDouble();
+        kept = words[3].toDouble() - words[2].toDouble();
     }
     const double fileBytes = double(QFileInfo(path).size());
     state.counters["file_MiB"] = fileBytes / 1048576;
     state.counters["base_MiB"] = base / 1024;
     state.counters["over_base_MiB"] = over / 1024;
     state.counters["ratio"] = over * 1024 / fileBytes;
+    state.counters["kept_MiB"] = kept / 1024;
     state.counters["s"] = seconds;
     state.counters["load1"] = bench::loadAverage();
 }

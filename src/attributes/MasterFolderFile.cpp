@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStack>
 
 #include <functional>
@@ -68,7 +69,7 @@ public:
             const QString name = attributes.value(kNameAttribute);
             if (MasterFolderFile::IsAcceptedName(name) && !parent->IsExists(name)) {
                 const FolderListPtr folder = m_container.Add(parent);
-                folder->setKey(name);
+                folder->setKey(shared(name));
                 folder->setFolderType(m_folderType);
                 made = folder.get();
             }
@@ -86,11 +87,25 @@ public:
     FolderList* top() const { return m_top; }
 
 private:
+    // The name as a folder takes it: one text for the names met again and again (a master repeats its kinds under
+    // each of its works types), from a table of the names met lately.
+    QString shared(const QString& name)
+    {
+        constexpr qsizetype kNamesKept = 4096;
+        if (const auto it = m_names.constFind(name); it != m_names.cend())
+            return *it;
+        if (m_names.size() >= kNamesKept)
+            m_names.clear();
+        m_names.insert(name);
+        return name;
+    }
+
     FolderList& m_container;
     FolderList* m_top;
     QString m_folderType;
     TopMaker m_makeTop;
     QStack<FolderList*> m_open; // the folder of each open element; nullptr for one left out
+    QSet<QString> m_names;
 };
 
 // A master's top folder in `container`, typed `type` (the root's name, or its local name), named by the root's Name;

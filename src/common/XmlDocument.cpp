@@ -1373,11 +1373,12 @@ bool XmlStream::readMore()
     const qsizetype n = qMin(kPieceBytes, d->bytes.size() - d->at);
     const bool last = d->at + n >= d->bytes.size();
     ErrorCapture capture;
-    const int rc = xmlParseChunk(d->ctxt, d->bytes.data() + d->at, int(n), last ? 1 : 0);
+    // As for a tree, only what makes the document not well-formed fails it (a namespace error does not).
+    xmlParseChunk(d->ctxt, d->bytes.data() + d->at, int(n), last ? 1 : 0);
     d->at += n;
     if (d->stopped)
         return false;
-    if (d->refusal.refused || rc != 0 || !d->ctxt->wellFormed || (last && !d->rootSeen)) {
+    if (d->refusal.refused || !d->ctxt->wellFormed || (last && !d->rootSeen)) {
         d->fail(capture);
         return false;
     }

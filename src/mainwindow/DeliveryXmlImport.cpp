@@ -207,13 +207,12 @@ public:
             m_length2 = 0;
             m_group2 = false;
             m_leafText.clear();
-            m_capture2 = -1;
             m_opsAtGroup = m_record.ops.size();
             m_sourceName.clear();
             m_sourceNamed = false;
-            m_firstIn2.clear();
+            m_groupTexts.first.clear();
             if (m_records)
-                levelStart(name);
+                captionStart(m_photoTexts, name);
             return true;
         }
         if (depth == 3) {
@@ -222,8 +221,9 @@ public:
             m_name3 = name;
             m_length3 = 0;
             m_text3.clear();
-            if (m_records)
-                groupLevelStart(name);
+            // A group named like the caption adds its own first text only.
+            if (m_records && name != m_name2)
+                captionStart(m_groupTexts, name);
         }
         return true;
     }
@@ -260,10 +260,10 @@ public:
             m_leafText += part;
         if (m_depth >= 4)
             m_text3 += part;
-        if (m_capture2 >= 0)
-            appendCapped(m_capture2Text, part);
-        if (!m_capture3.isEmpty())
-            appendCapped(m_capture3Text, part);
+        if (!m_photoTexts.capturing.isEmpty())
+            appendCapped(m_photoTexts.text, part);
+        if (m_depth >= 4 && !m_groupTexts.capturing.isEmpty())
+            appendCapped(m_groupTexts.text, part);
         return true;
     }
 
@@ -286,7 +286,7 @@ private:
         m_record = PhotoRecord{};
         m_photoFileFound = false;
         std::fill(m_parts.begin(), m_parts.end(), QString());
-        m_firstTexts.clear();
+        m_photoTexts = CaptionTexts{};
     }
 
     bool endPhoto()
@@ -320,7 +320,7 @@ private:
                 return tooLong();
             return true;
         }
-        groupLevelEnd();
+        captionEnd(m_groupTexts);
         const QString& name = m_name3;
         if (m_name2 == kDrawingGroup) {
             if (name == kDrawingFileName && !m_sourceNamed) {
@@ -349,7 +349,7 @@ private:
                 return tooLong();
             return true;
         }
-        levelEnd();
+        captionEnd(m_photoTexts);
         if (m_name2 == kDrawingGroup) {
             // A drawing group that names no file sets nothing.
             if (m_sourceName.isEmpty()) {
@@ -366,52 +366,34 @@ private:
     }
 
     // The sort path: a child named like a level's caption adds the text of the photo's first child of that name; a
-    // group of another name adds, for each of its children of that name, the text of its first such child.
-    void levelStart(const QString& name)
+    // group of another name adds, for each of its children of that name, the text of its first such child. The
+    // first child of a caption's name among its siblings is captured; each later one adds the captured text again.
+    struct CaptionTexts {
+        QHash<QString, QString> first; // caption → the text of the first child of that name
+        QString capturing;             // the caption of the child being captured ("" none)
+        QString text;
+    };
+    void captionStart(CaptionTexts& texts, const QString& name)
     {
         const auto it = m_levels.constFind(name);
         if (it == m_levels.cend())
             return;
-        const auto first = m_firstTexts.constFind(name);
-        if (first != m_firstTexts.cend()) {
+        const auto first = texts.first.constFind(name);
+        if (first != texts.first.cend()) {
             addToParts(*it, *first);
             return;
         }
-        m_capture2 = 0;
-        m_capture2Text.clear();
+        texts.capturing = name;
+        texts.text.clear();
     }
-    void levelEnd()
+    void captionEnd(CaptionTexts& texts)
     {
-        if (m_capture2 < 0)
+        if (texts.capturing.isEmpty())
             return;
-        m_firstTexts.insert(m_name2, m_capture2Text);
-        addToParts(m_levels.value(m_name2), m_capture2Text);
-        m_capture2 = -1;
-        m_capture2Text.clear();
-    }
-    void groupLevelStart(const QString& name)
-    {
-        if (name == m_name2)
-            return; // a group named like the caption adds its own first text only
-        const auto it = m_levels.constFind(name);
-        if (it == m_levels.cend())
-            return;
-        const auto first = m_firstIn2.constFind(name);
-        if (first != m_firstIn2.cend()) {
-            addToParts(*it, *first);
-            return;
-        }
-        m_capture3 = name;
-        m_capture3Text.clear();
-    }
-    void groupLevelEnd()
-    {
-        if (m_capture3.isEmpty())
-            return;
-        m_firstIn2.insert(m_capture3, m_capture3Text);
-        addToParts(m_levels.value(m_capture3), m_capture3Text);
-        m_capture3.clear();
-        m_capture3Text.clear();
+        texts.first.insert(texts.capturing, texts.text);
+        addToParts(m_levels.value(texts.capturing), texts.text);
+        texts.capturing.clear();
+        texts.text.clear();
     }
     void addToParts(const QList<int>& entries, const QString& text)
     {
@@ -440,12 +422,8 @@ private:
     QString m_text3;
     // The sort path's parts, and the texts they repeat.
     QList<QString> m_parts;
-    QHash<QString, QString> m_firstTexts; // caption → the text of the photo's first child of that name
-    QHash<QString, QString> m_firstIn2;   // caption → the text of the group's first child of that name
-    int m_capture2 = -1;
-    QString m_capture2Text;
-    QString m_capture3;
-    QString m_capture3Text;
+    CaptionTexts m_photoTexts; // of the photo's children
+    CaptionTexts m_groupTexts; // of the children of the group in hand
 };
 
 // One photo record read into a new photo.

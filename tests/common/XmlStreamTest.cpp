@@ -92,6 +92,7 @@ TEST(XmlStream, HandsOnWhatTheTreeHolds)
           "</>", "</>"}},
         {"a document type", "<!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\">\n<photodata/>",
          {"doctype photodata PHOTO05.DTD", "<photodata>", "</>"}},
+        {"prefixes no namespace declares", "<r><a:b a:b=\"1\">t</a:b></r>", {"<r>", "<a:b a:b=1>", "text t", "</>", "</>"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -368,13 +368,15 @@ QByteArray xmlPhoto(int n)
                                "\t\t\t<メディア番号>1</メディア番号>\r\n\t\t</写真ファイル情報>\r\n")
                     .arg(n + 1)
                     .arg(name);
-    x += QStringLiteral("\t\t<撮影工種区分>\r\n\t\t\t<写真-大分類>工事</写真-大分類>\r\n\t\t\t<写真区分>施工状況写真</写真区分>\r\n"
-                        "\t\t\t<工種>道路土工%1</工種>\r\n\t\t\t<種別>掘削工</種別>\r\n\t\t\t<細別>土砂掘削</細別>\r\n"
-                        "\t\t\t<写真タイトル>掘削状況 No.%2 測点%3</写真タイトル>\r\n"
-                        "\t\t\t<工種区分予備>予備</工種区分予備>\r\n\t\t</撮影工種区分>\r\n")
-             .arg(n % 10)
-             .arg(n + 1)
-             .arg(n % 97);
+    x +=
+        QStringLiteral(
+            "\t\t<撮影工種区分>\r\n\t\t\t<写真-大分類>工事</写真-大分類>\r\n\t\t\t<写真区分>施工状況写真</写真区分>\r\n"
+            "\t\t\t<工種>道路土工%1</工種>\r\n\t\t\t<種別>掘削工</種別>\r\n\t\t\t<細別>土砂掘削</細別>\r\n"
+            "\t\t\t<写真タイトル>掘削状況 No.%2 測点%3</写真タイトル>\r\n"
+            "\t\t\t<工種区分予備>予備</工種区分予備>\r\n\t\t</撮影工種区分>\r\n")
+            .arg(n % 10)
+            .arg(n + 1)
+            .arg(n % 97);
     x += QStringLiteral("\t\t<撮影情報>\r\n\t\t\t<撮影箇所>No.%1+20.0 左側</撮影箇所>\r\n"
                         "\t\t\t<撮影年月日>2019-07-04</撮影年月日>\r\n\t\t</撮影情報>\r\n"
                         "\t\t<代表写真>0</代表写真>\r\n\t\t<提出頻度写真>0</提出頻度写真>\r\n"
@@ -401,95 +403,110 @@ QList<ReaderFile> readerFiles()
     return {
         {"csv", "photo lines", csvLimit,
          [=](const QString&) {
-             return fileOf(csvLimit, sjis(csvCaptions().join(QLatin1Char(',')) + QStringLiteral("\r\n")),
-                           [](int n) {
-                               QStringList f;
-                               for (int m = 1; m <= 22; ++m) {
-                                   f << (m == 3 ? QStringLiteral("P%1.JPG").arg(n + 1, 7, 10, QLatin1Char('0'))
-                                         : m == 7 ? QStringLiteral("掘削状況 No.%1").arg(n + 1)
-                                                  : QStringLiteral("値%1").arg(m));
-                               }
-                               f << QStringList(6, QString());
-                               return sjis(f.join(QLatin1Char(',')) + QStringLiteral("\r\n"));
-                           },
-                           {}, '\n');
+             return fileOf(
+                 csvLimit, sjis(csvCaptions().join(QLatin1Char(',')) + QStringLiteral("\r\n")),
+                 [](int n) {
+                     QStringList f;
+                     for (int m = 1; m <= 22; ++m) {
+                         f << (m == 3       ? QStringLiteral("P%1.JPG").arg(n + 1, 7, 10, QLatin1Char('0'))
+                                   : m == 7 ? QStringLiteral("掘削状況 No.%1").arg(n + 1)
+                                            : QStringLiteral("値%1").arg(m));
+                     }
+                     f << QStringList(6, QString());
+                     return sjis(f.join(QLatin1Char(',')) + QStringLiteral("\r\n"));
+                 },
+                 {}, '\n');
          }},
         {"csv", "empty lines of fields", csvLimit,
          [=](const QString&) {
-             return fileOf(csvLimit, sjis(csvCaptions().join(QLatin1Char(',')) + QStringLiteral("\n")),
-                           [](int) { return QByteArray(",\n"); }, {}, '\n');
+             return fileOf(
+                 csvLimit, sjis(csvCaptions().join(QLatin1Char(',')) + QStringLiteral("\n")),
+                 [](int) { return QByteArray(",\n"); }, {}, '\n');
          }},
         {"csv", "one line of fields", csvLimit,
          [=](const QString&) {
-             return fileOf(csvLimit, sjis(csvCaptions().join(QLatin1Char(',')) + QStringLiteral("\n")),
-                           [](int) { return QByteArray(","); }, "\n", ',');
+             return fileOf(
+                 csvLimit, sjis(csvCaptions().join(QLatin1Char(',')) + QStringLiteral("\n")),
+                 [](int) { return QByteArray(","); }, "\n", ',');
          }},
         {"master", "folder tree", masterLimit,
          [=](const QString&) {
-             return fileOf(masterLimit, sjis(QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<MasterUser Name=\"現場\">\r\n")),
-                           [](int n) {
-                               // A works type of 50 kinds, each of 50 details.
-                               QString x = QStringLiteral("\t<f Name=\"道路土工%1\">\r\n").arg(n);
-                               for (int k = 0; k < 50; ++k) {
-                                   x += QStringLiteral("\t\t<f Name=\"掘削工%1\">\r\n").arg(k);
-                                   for (int d = 0; d < 50; ++d)
-                                       x += QStringLiteral("\t\t\t<f Name=\"土砂掘削%1\"/>\r\n").arg(d);
-                                   x += QStringLiteral("\t\t</f>\r\n");
-                               }
-                               return sjis(x + QStringLiteral("\t</f>\r\n"));
-                           },
-                           sjis(QStringLiteral("</MasterUser>\r\n")), ' ');
+             return fileOf(
+                 masterLimit,
+                 sjis(QStringLiteral(
+                     "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<MasterUser Name=\"現場\">\r\n")),
+                 [](int n) {
+                     // A works type of 50 kinds, each of 50 details.
+                     QString x = QStringLiteral("\t<f Name=\"道路土工%1\">\r\n").arg(n);
+                     for (int k = 0; k < 50; ++k) {
+                         x += QStringLiteral("\t\t<f Name=\"掘削工%1\">\r\n").arg(k);
+                         for (int d = 0; d < 50; ++d)
+                             x += QStringLiteral("\t\t\t<f Name=\"土砂掘削%1\"/>\r\n").arg(d);
+                         x += QStringLiteral("\t\t</f>\r\n");
+                     }
+                     return sjis(x + QStringLiteral("\t</f>\r\n"));
+                 },
+                 sjis(QStringLiteral("</MasterUser>\r\n")), ' ');
          }},
         {"master", "one-character names", masterLimit,
          [=](const QString&) {
-             return fileOf(masterLimit, sjis(QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><MasterUser Name=\"M\">")),
-                           [=](int n) {
-                               QString x = QStringLiteral("<f Name=\"") + kanji(n) + QStringLiteral("\">");
-                               for (int k = 0; k < 15 * 188; ++k)
-                                   x += QStringLiteral("<f Name=\"") + kanji(k) + QStringLiteral("\"/>");
-                               return sjis(x + QStringLiteral("</f>"));
-                           },
-                           sjis(QStringLiteral("</MasterUser>")), ' ');
+             return fileOf(
+                 masterLimit,
+                 sjis(QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><MasterUser Name=\"M\">")),
+                 [=](int n) {
+                     QString x = QStringLiteral("<f Name=\"") + kanji(n) + QStringLiteral("\">");
+                     for (int k = 0; k < 15 * 188; ++k)
+                         x += QStringLiteral("<f Name=\"") + kanji(k) + QStringLiteral("\"/>");
+                     return sjis(x + QStringLiteral("</f>"));
+                 },
+                 sjis(QStringLiteral("</MasterUser>")), ' ');
          }},
         {"control", "photo lines", controlLimit,
          [=](const QString& folder) {
              QStringList items{QStringLiteral("フォルダ"), QStringLiteral("ファイル")};
              for (int i = 1; i <= 20; ++i)
                  items << QStringLiteral("項目%1").arg(i);
-             const QByteArray head = sjis(folder + QStringLiteral("/out.qma\r\nREAD\r\n2\r\n") + items.join(QLatin1Char(','))
-                                          + QStringLiteral("\r\n項目1,項目2\r\n"));
-             return fileOf(controlLimit, head,
-                           [=](int n) {
-                               QStringList f{folder, QStringLiteral("a.jpg")};
-                               for (int i = 1; i <= 20; ++i)
-                                   f << (i == 1 ? QStringLiteral("掘削状況 No.%1").arg(n) : QStringLiteral("値%1").arg(i));
-                               return sjis(f.join(QLatin1Char(',')) + QStringLiteral("\r\n"));
-                           },
-                           {}, '\n');
+             const QByteArray head = sjis(folder + QStringLiteral("/out.qma\r\nREAD\r\n2\r\n")
+                                          + items.join(QLatin1Char(',')) + QStringLiteral("\r\n項目1,項目2\r\n"));
+             return fileOf(
+                 controlLimit, head,
+                 [=](int n) {
+                     QStringList f{folder, QStringLiteral("a.jpg")};
+                     for (int i = 1; i <= 20; ++i)
+                         f << (i == 1 ? QStringLiteral("掘削状況 No.%1").arg(n) : QStringLiteral("値%1").arg(i));
+                     return sjis(f.join(QLatin1Char(',')) + QStringLiteral("\r\n"));
+                 },
+                 {}, '\n');
          }},
         {"control", "short photo lines", controlLimit,
          [=](const QString& folder) {
-             return fileOf(controlLimit, sjis(folder + QStringLiteral("/out.qma\nREAD\n2\nf,n\n\n")),
-                           [](int) { return QByteArray(".,a.jpg\n"); }, {}, '\n');
+             return fileOf(
+                 controlLimit, sjis(folder + QStringLiteral("/out.qma\nREAD\n2\nf,n\n\n")),
+                 [](int) { return QByteArray(".,a.jpg\n"); }, {}, '\n');
          }},
         {"control", "many item names", controlLimit,
          [=](const QString& folder) {
-             return fileOf(controlLimit, sjis(folder + QStringLiteral("/out.qma\nREAD\n2\nf,n")),
-                           [](int) { return QByteArray(",a"); }, "\n\n.,a.jpg\n", ' ');
+             return fileOf(
+                 controlLimit, sjis(folder + QStringLiteral("/out.qma\nREAD\n2\nf,n")),
+                 [](int) { return QByteArray(",a"); }, "\n\n.,a.jpg\n", ' ');
          }},
         {"xml", "photo elements", xmlLimit,
          [=](const QString&) { return fileOf(xmlLimit, kXmlHead, &xmlPhoto, "</photodata>\r\n", ' '); }},
         {"xml", "short photo elements", xmlLimit,
          [=](const QString&) {
-             return fileOf(xmlLimit, kXmlHead,
-                           [](int) { return sjis(QStringLiteral("<写真情報><a><写真ファイル名>x</写真ファイル名></a></写真情報>")); },
-                           "</photodata>", ' ');
+             return fileOf(
+                 xmlLimit, kXmlHead,
+                 [](int) {
+                     return sjis(QStringLiteral("<写真情報><a><写真ファイル名>x</写真ファイル名></a></写真情報>"));
+                 },
+                 "</photodata>", ' ');
          }},
         {"xml", "one photo of many values", xmlLimit,
          [=](const QString&) {
-             return fileOf(xmlLimit, kXmlHead + sjis(QStringLiteral("<写真情報><a><写真ファイル名>x</写真ファイル名></a>")),
-                           [](int n) { return sjis(QStringLiteral("<工種>%1</工種>").arg(n % 10)); },
-                           sjis(QStringLiteral("</写真情報></photodata>")), ' ');
+             return fileOf(
+                 xmlLimit, kXmlHead + sjis(QStringLiteral("<写真情報><a><写真ファイル名>x</写真ファイル名></a>")),
+                 [](int n) { return sjis(QStringLiteral("<工種>%1</工種>").arg(n % 10)); },
+                 sjis(QStringLiteral("</写真情報></photodata>")), ' ');
          }},
     };
 }
@@ -639,8 +656,8 @@ void BM_ReaderAtItsLimit(benchmark::State& state)
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.setWorkingDirectory(folder);
         child.start(QCoreApplication::applicationFilePath(), {kReaderPeak, reader, folder});
-        const bool ended = child.waitForFinished(3600000) && child.exitStatus() == QProcess::NormalExit
-            && child.exitCode() == 0;
+        const bool ended =
+            child.waitForFinished(3600000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
         const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
         if (!ended || words.size() != 4) {
             state.SkipWithError("the child did not report");

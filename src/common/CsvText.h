@@ -40,8 +40,8 @@ private:
     std::function<bool(QString&)> m_nextPiece;
     QString m_piece;
     qsizetype m_at = 0;
-    bool m_quoted = false;      // inside a quoted field
+    bool m_quoted = false;        // inside a quoted field
     bool m_quoteInQuoted = false; // a quote was read inside a quoted field: the end of the quotes or the first of two
-    bool m_skipLf = false;      // a CR ended the record before: a LF right after it belongs to that line end
+    bool m_skipLf = false;        // a CR ended the record before: a LF right after it belongs to that line end
     bool m_done = false;
 };

@@ -886,8 +886,8 @@ xmlDocPtr parseBytes(const QByteArray& bytes, XmlParseError* error, const QStrin
     ctxt->sax->unparsedEntityDecl = onUnparsedEntityDecl;
     ctxt->sax->reference = onReference;
     const QByteArray url = baseName.toUtf8();
-    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.constData(), int(bytes.size()), url.isEmpty() ? nullptr : url.constData(),
-                                      encoding, kParseOptions);
+    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.constData(), int(bytes.size()),
+                                      url.isEmpty() ? nullptr : url.constData(), encoding, kParseOptions);
     if (refusal.refused) {
         capture.has = true;
         capture.message = refusal.reason;
@@ -1145,8 +1145,7 @@ bool XmlNode::streamTree(xmlNodePtr n, XmlStreamHandler& handler)
         return handler.endElement();
     }
     case XML_TEXT_NODE:
-    case XML_CDATA_SECTION_NODE:
-        return handler.text(fromXml(n->content));
+    case XML_CDATA_SECTION_NODE: return handler.text(fromXml(n->content));
     case XML_DTD_NODE: {
         const auto* dtd = reinterpret_cast<xmlDtdPtr>(n);
         return handler.documentType(fromXml(dtd->name), fromXml(dtd->SystemID));
@@ -1156,8 +1155,7 @@ bool XmlNode::streamTree(xmlNodePtr n, XmlStreamHandler& handler)
             if (!streamTree(c, handler))
                 return false;
         return true;
-    default:
-        return true;
+    default: return true;
     }
 }
 
@@ -1250,8 +1248,8 @@ struct XmlStreamParse {
     static void onOtherNode(void* ctx, const xmlChar*, const xmlChar*) { of(ctx).endText(); }
     static void onComment(void* ctx, const xmlChar*) { of(ctx).endText(); }
 
-    static void onStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar*, int, const xmlChar**,
-                               int count, int, const xmlChar** attributes)
+    static void onStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar*, int,
+                               const xmlChar**, int count, int, const xmlChar** attributes)
     {
         XmlStreamParse& s = of(ctx);
         s.endText();
@@ -1269,8 +1267,7 @@ struct XmlStreamParse {
         }
         s.spaces.append(space);
         if (!s.stopped) {
-            const QString name =
-                prefix ? fromXml(prefix) + QLatin1Char(':') + fromXml(localname) : fromXml(localname);
+            const QString name = prefix ? fromXml(prefix) + QLatin1Char(':') + fromXml(localname) : fromXml(localname);
             s.answer(s.handler.startElement(name, a));
         }
     }

@@ -218,7 +218,7 @@ private:
     friend struct XmlStreamParse;
     const unsigned char** m_sax = nullptr; // the parser's: local name, prefix, URI, value, value end per attribute
     int m_count = 0;
-    _xmlNode* m_node = nullptr;            // or the element of a tree
+    _xmlNode* m_node = nullptr; // or the element of a tree
 };
 
 // What a streamed read hands its reader, in document order, without building a tree. Each returns false to stop

@@ -314,9 +314,8 @@ Outcome ImportCsv(const TreeImportContext& context, const QString& csvPath, cons
     if (!bytes)
         return unreadable(platform::outsideFileRefusalText(refusal));
     const auto recordsOf = [&bytes] {
-        return CsvRecordReader([pieces = std::make_shared<platform::Cp932Pieces>(*bytes)](QString& piece) {
-            return pieces->next(piece);
-        });
+        return CsvRecordReader(
+            [pieces = std::make_shared<platform::Cp932Pieces>(*bytes)](QString& piece) { return pieces->next(piece); });
     };
     PackedStrings header;
     qsizetype records = 0;

@@ -21,14 +21,14 @@
 #include "platform/OutsideFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <QStandardItem>
 #include <QThread>
 #include <QThreadPool>
-#include <QFileInfo>
-#include <QRegularExpression>
-#include <QStandardItem>
 
 #include <deque>
 #include <future>
@@ -457,12 +457,8 @@ public:
             const PhotoRecord::Op& op = record.ops.at(i);
             const QString& name = m_names.name(op.name);
             switch (op.kind) {
-            case PhotoRecord::Kind::Item:
-                setItem(items, name, withCrLf(record.texts.value(i)));
-                break;
-            case PhotoRecord::Kind::GroupItem:
-                readGroupChild(name, record.texts.value(i), outside);
-                break;
+            case PhotoRecord::Kind::Item: setItem(items, name, withCrLf(record.texts.value(i))); break;
+            case PhotoRecord::Kind::GroupItem: readGroupChild(name, record.texts.value(i), outside); break;
             case PhotoRecord::Kind::DrawingItem:
             case PhotoRecord::Kind::DrawingEnd: {
                 qsizetype end = i;
@@ -609,8 +605,8 @@ QString MalformedXmlText(const QString& path)
 
 QString UnreadableXmlText(const QString& path, const QString& reason)
 {
-    return QStringLiteral("指定された") + VisibleName(QDir::toNativeSeparators(path)) + QStringLiteral("を読み込めません。(")
-        + reason + QLatin1Char(')');
+    return QStringLiteral("指定された") + VisibleName(QDir::toNativeSeparators(path))
+        + QStringLiteral("を読み込めません。(") + reason + QLatin1Char(')');
 }
 
 QString UnsortedPhotosText(int count, const QString& folderName)

@@ -83,16 +83,20 @@ TEST(XmlStream, HandsOnWhatTheTreeHolds)
     } cases[] = {
         {"texts, CDATA, references, a comment",
          platform::toCp932(QStringLiteral(
-             "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<r Name=\"髙&amp;b&#38;c&lt;&#x41;\">\r\n  <f Name=\"x&amp;#38;y\"/>\r\n"
+             "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<r Name=\"髙&amp;b&#38;c&lt;&#x41;\">\r\n  <f "
+             "Name=\"x&amp;#38;y\"/>\r\n"
              "  値 &amp; more <![CDATA[ <raw> ]]>\r\n  <!-- note -->  <p a:b=\"v\" xmlns:a=\"urn:a\"/>\r\n</r>\r\n")),
          {"<r Name=髙&b&c<A>", "<f Name=x&#38;y>", "</>", "text \n  値 & more  <raw> ", "<p a:b=v>", "</>", "</>"}},
         {"blanks kept where xml:space says",
          "<r>  <g xml:space=\"preserve\">  <h>   </h> <i xml:space=\"default\"> </i></g>\t</r>",
-         {"<r>", "<g xml:space=preserve>", "text   ", "<h>", "text    ", "</>", "text  ", "<i xml:space=default>", "</>",
-          "</>", "</>"}},
-        {"a document type", "<!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\">\n<photodata/>",
+         {"<r>", "<g xml:space=preserve>", "text   ", "<h>", "text    ", "</>", "text  ", "<i xml:space=default>",
+          "</>", "</>", "</>"}},
+        {"a document type",
+         "<!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\">\n<photodata/>",
          {"doctype photodata PHOTO05.DTD", "<photodata>", "</>"}},
-        {"prefixes no namespace declares", "<r><a:b a:b=\"1\">t</a:b></r>", {"<r>", "<a:b a:b=1>", "text t", "</>", "</>"}},
+        {"prefixes no namespace declares",
+         "<r><a:b a:b=\"1\">t</a:b></r>",
+         {"<r>", "<a:b a:b=1>", "text t", "</>", "</>"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

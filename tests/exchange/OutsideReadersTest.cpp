@@ -76,7 +76,9 @@ const Reader kReaders[] = {
          EXPECT_EQ(read, refusal.isEmpty());
          return refusal;
      },
-     [](HostileFile kind, const QString& path) { return UnreadableXmlText(path, testsupport::hostileFileReason(kind)); },
+     [](HostileFile kind, const QString& path) {
+         return UnreadableXmlText(path, testsupport::hostileFileReason(kind));
+     },
      [](const QString& value) {
          return QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<photodata><写真情報><撮影工種区分>"
                                "<写真タイトル>")

@@ -115,7 +115,6 @@ protected:
         ProgressState progress;
         return ImportXMLPhotoData(c, readXml(writeXml(entries)), data, progress);
     }
-
 };
 
 TEST_F(DeliveryXmlImportTest, FilesThatAreNotTakenAreRefusedBeforeTheWindowOpens)
@@ -127,17 +126,20 @@ TEST_F(DeliveryXmlImportTest, FilesThatAreNotTakenAreRefusedBeforeTheWindowOpens
     };
     const QString path = data + "PHOTO.XML";
     const Case cases[] = {
-        {"old standard", "<?xml version=\"1.0\"?>\n<!DOCTYPE photodata SYSTEM \"PHOTO.DTD\">\n<photodata><写真情報/></photodata>",
+        {"old standard",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE photodata SYSTEM \"PHOTO.DTD\">\n<photodata><写真情報/></photodata>",
          OldStandardXmlText()},
         {"not well-formed", "<photodata><写真情報></photodata>", MalformedXmlText(QDir::toNativeSeparators(path))},
         {"outside entity",
-         "<?xml version=\"1.0\"?>\n<!DOCTYPE photodata [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n<photodata>&x;</photodata>",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE photodata [<!ENTITY x SYSTEM "
+         "\"file:///etc/passwd\">]>\n<photodata>&x;</photodata>",
          MalformedXmlText(QDir::toNativeSeparators(path))},
         {"not well-formed at its end, of the old standard",
          "<?xml version=\"1.0\"?>\n<!DOCTYPE photodata SYSTEM \"PHOTO.DTD\">\n<photodata><写真情報/></photodat>",
          MalformedXmlText(QDir::toNativeSeparators(path))},
         {"a value longer than any item holds",
-         "<photodata><写真情報><写真ファイル情報><写真ファイル名>a.JPG</写真ファイル名></写真ファイル情報><撮影工種区分><写真タイトル>"
+         "<photodata><写真情報><写真ファイル情報><写真ファイル名>a.JPG</写真ファイル名></"
+         "写真ファイル情報><撮影工種区分><写真タイトル>"
              + QByteArray(kLongestValue + 1, 'x') + "</写真タイトル></撮影工種区分></写真情報></photodata>",
          UnreadableXmlText(path, kValueTooLongText)},
     };
@@ -206,7 +208,8 @@ TEST_F(DeliveryXmlImportTest, PhotosGoToTheFoldersTheirLevelsNameAndTheOthersAre
 // names no folder: the photo is collected.
 TEST_F(DeliveryXmlImportTest, LevelsTakeTheTextsOfTheirCaptions)
 {
-    const QString file = QStringLiteral("<写真ファイル情報><写真ファイル名>gone.JPG</写真ファイル名></写真ファイル情報>");
+    const QString file =
+        QStringLiteral("<写真ファイル情報><写真ファイル名>gone.JPG</写真ファイル名></写真ファイル情報>");
     const QString longText(kLongestValue / 2 + 1, QLatin1Char('L'));
     const struct {
         const char* name;
@@ -227,7 +230,8 @@ TEST_F(DeliveryXmlImportTest, LevelsTakeTheTextsOfTheirCaptions)
     const QString path = data + "PHOTO.XML";
     testsupport::writeFile(path, xml.toUtf8());
     ProgressState progress;
-    const DeliveryXmlOutcome outcome = ImportXMLPhotoData(context(levels({{"工種", 1}})), readXml(path), data, progress);
+    const DeliveryXmlOutcome outcome =
+        ImportXMLPhotoData(context(levels({{"工種", 1}})), readXml(path), data, progress);
     ASSERT_EQ(outcome.imported, int(std::size(cases)));
     int n = 0;
     for (const auto& c : cases) {

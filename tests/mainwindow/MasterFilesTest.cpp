@@ -133,7 +133,8 @@ TEST_F(MasterFilesTest, AHostileMasterIsRefusedAndSaid)
         EXPECT_EQ(paths(tree), QStringList{key + " User"});
         ASSERT_EQ(seam.texts().size(), 1);
         EXPECT_TRUE(seam.texts().first().startsWith(path + "の読み込みに失敗しました。"));
-        EXPECT_TRUE(seam.texts().first().endsWith(QStringLiteral("エラー内容：") + testsupport::hostileFileReason(kind)));
+        EXPECT_TRUE(
+            seam.texts().first().endsWith(QStringLiteral("エラー内容：") + testsupport::hostileFileReason(kind)));
     }
 }
 

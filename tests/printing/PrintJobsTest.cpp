@@ -165,20 +165,23 @@ TEST_F(PrintJobsTest, LoadedJobsTakeTheFirstFreeKeysInFileOrder)
 {
     struct Case {
         const char* name;
-        int added;             // jobs added before the load (B0000000 ...)
-        QStringList removed;   // of those, the keys removed again
-        QStringList expected;  // the keys of the loaded jobs
+        int added;            // jobs added before the load (B0000000 ...)
+        QStringList removed;  // of those, the keys removed again
+        QStringList expected; // the keys of the loaded jobs
     };
     const Case cases[] = {
         {"fresh list", 0, {}, {"B0000000", "B0000001", "B0000002", "B0000003", "B0000004"}},
-        {"keys with gaps", 6, {"B0000001", "B0000003", "B0000004"},
+        {"keys with gaps",
+         6,
+         {"B0000001", "B0000003", "B0000004"},
          {"B0000001", "B0000003", "B0000004", "B0000006", "B0000007"}},
     };
     // The entries name files of keys the numbering gives and skips; the folder holds them too.
     const QStringList files = {"B0000003.BATCH", "B0000001.BATCH", "B0000001.BATCH", "B0000000.BATCH", "X.BATCH"};
     QByteArray entries;
     for (int i = 0; i < files.size(); ++i)
-        entries += "<Batch BatchName=\"j" + QByteArray::number(i) + "\" BatchFileName=\"" + files[i].toLatin1() + "\"/>";
+        entries +=
+            "<Batch BatchName=\"j" + QByteArray::number(i) + "\" BatchFileName=\"" + files[i].toLatin1() + "\"/>";
     const QString listFile = state.dir() + QStringLiteral("/BatchList.xml");
     writeText(listFile, "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<BatchList>" + entries + "</BatchList>\r\n");
     for (const Case& c : cases) {
@@ -461,7 +464,8 @@ TEST_F(PrintJobsTest, AHostileOrBrokenListFileIsSaid)
         EXPECT_EQ(loaded.Count(), 0);
         ASSERT_EQ(seam.texts().size(), 1);
         EXPECT_TRUE(seam.texts().first().startsWith(path + QStringLiteral("の読み込みに失敗しました。")));
-        EXPECT_TRUE(seam.texts().first().endsWith(QStringLiteral("エラー内容：") + testsupport::hostileFileReason(kind)));
+        EXPECT_TRUE(
+            seam.texts().first().endsWith(QStringLiteral("エラー内容：") + testsupport::hostileFileReason(kind)));
     }
     QDir(path).removeRecursively();
     QFile::remove(path);

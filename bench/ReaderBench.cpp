@@ -11,6 +11,7 @@
 //   8), and the time.
 // Each case runs once per size: the slow forms took minutes before they were mended.
 #include "BenchAlbum.h"
+#include "BenchMain.h"
 #include "CameraJpegs.h"
 #include "ProcessStatus.h"
 
@@ -35,7 +36,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -652,21 +652,15 @@ void BM_ReaderAtItsLimit(benchmark::State& state)
     double base = 0;
     double kept = 0;
     for (auto _ : state) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.setWorkingDirectory(folder);
-        child.start(QCoreApplication::applicationFilePath(), {kReaderPeak, reader, folder});
-        const bool ended =
-            child.waitForFinished(3600000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
-        const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
-        if (!ended || words.size() != 4) {
+        const QList<double> figures = bench::childFigures({kReaderPeak, reader, folder}, 4, 3600000, folder);
+        if (figures.isEmpty()) {
             state.SkipWithError("the child did not report");
             return;
         }
-        seconds = words[0].toDouble();
-        over = words[1].toDouble() - words[2].toDouble();
-        base = words[2].toDouble();
-        kept = words[3].toDouble() - words[2].toDouble();
+        seconds = figures[0];
+        over = figures[1] - figures[2];
+        base = figures[2];
+        kept = figures[3] - figures[2];
     }
     const double fileBytes = double(QFileInfo(path).size());
     state.counters["file_MiB"] = fileBytes / 1048576;

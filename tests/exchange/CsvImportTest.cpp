@@ -2,6 +2,7 @@
 #include "album/AlbumBackup.h"
 #include "album/AlbumDatabase.h"
 #include "album/AlbumTemplate.h"
+#include "album/Property.h"
 #include "common/AppState.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressState.h"
@@ -128,6 +129,16 @@ TEST_F(CsvImport, ControlFileChecks)
     seam.clear();
     EXPECT_FALSE(CheckCSVImportFile(state.dir() + "/none.csv"));
     EXPECT_EQ(seam.texts(), QStringList{kNoControlFileText});
+}
+
+// A value longer than any item holds, in the last row, refuses the file before the album it names is asked about.
+TEST_F(CsvImport, ALongValueIsRefusedBeforeTheAlbumIsAskedAbout)
+{
+    testsupport::writeFile(album, "an album");
+    writeControl(goodLines() + QStringList{src + ",a.JPG," + QString(kLongestValue + 1, QChar(0x5199))});
+    EXPECT_FALSE(CheckCSVImportFile(control));
+    EXPECT_EQ(seam.texts(), QStringList{ValueTooLongText()});
+    EXPECT_EQ(testsupport::readFile(album), QByteArray("an album"));
 }
 
 // A control file in UTF-8 (with or without its byte-order mark) is refused with the import's text before anything

@@ -37,13 +37,16 @@ inline int runWithChildModes(int argc, char** argv, const ChildModes& modes)
     return 0;
 }
 
-// Runs this program again in a child mode (`arguments`: the mode's option and its arguments) and gives the `count`
-// numbers of the one line the child printed; empty when the child failed, did not end in time or printed another
-// count of numbers.
-inline QList<double> childFigures(const QStringList& arguments, int count, int timeoutMsecs = 3600000)
+// Runs this program again in a child mode (`arguments`: the mode's option and its arguments; in
+// `workingDirectory` when one is given) and gives the `count` numbers of the one line the child printed; empty when
+// the child failed, did not end in time or printed another count of numbers.
+inline QList<double> childFigures(const QStringList& arguments, int count, int timeoutMsecs = 3600000,
+                                  const QString& workingDirectory = QString())
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (!workingDirectory.isEmpty())
+        child.setWorkingDirectory(workingDirectory);
     child.start(QCoreApplication::applicationFilePath(), arguments);
     if (!child.waitForFinished(timeoutMsecs) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return {};

@@ -11,7 +11,6 @@
 #include "album/FolderList.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressState.h"
-#include "common/XmlDocument.h"
 #include "mainwindow/DeliveryXmlImport.h"
 #include "mainwindow/FolderTreeModel.h"
 
@@ -125,9 +124,11 @@ double importSeconds(const QString& albumFolder, const Delivery& data = delivery
 
     QElapsedTimer t;
     t.start();
-    const XmlDocument doc = XmlDocument::load(data.folder + QStringLiteral("PHOTO.XML"));
+    const std::optional<DeliveryXml> xml = ReadDeliveryXml(data.folder + QStringLiteral("PHOTO.XML"));
+    if (!xml)
+        throw std::runtime_error("PHOTO.XML not taken");
     ProgressState progress;
-    const DeliveryXmlOutcome outcome = ImportXMLPhotoData(context, doc.documentElement(), data.folder, progress);
+    const DeliveryXmlOutcome outcome = ImportXMLPhotoData(context, *xml, data.folder, progress);
     const double seconds = t.nsecsElapsed() / 1e9;
     root.setStore(nullptr);
     const int count = int(data.photos.size());

@@ -3,22 +3,47 @@
 // - an album whose database holds thousands of same-named sibling folders (repaired in one pass), against as many
 //   distinct ones;
 // - the merge of a user-extended line file of the data folder with its newer installed version;
-// - the deployment of a data folder from a list of many files.
+// - the deployment of a data folder from a list of many files;
+// - the print-job list of 300, 3,000 and 30,000 jobs loaded as the main window loads it for an album, against the
+//   parse of the same file alone (time linear in the jobs);
+// - the readers of the files a user imports, each given a file of its largest size in the forms it reads, each in a
+//   child process of its own: the peak memory over the process before the read, per byte of the file (aim: at most
+//   8), and the time.
 // Each case runs once per size: the slow forms took minutes before they were mended.
 #include "BenchAlbum.h"
+#include "BenchMain.h"
+#include "CameraJpegs.h"
 #include "ProcessStatus.h"
 
+#include "album/FolderList.h"
+#include "attributes/MasterFolderFile.h"
 #include "common/DataFolder.h"
 #include "common/MessageSeam.h"
+#include "common/ProgressSink.h"
+#include "common/ProgressState.h"
+#include "common/XmlDocument.h"
+#include "delivery/AlbumPersisterHtml.h"
+#include "exchange/mdl_Zelkor.h"
+#include "mainwindow/AttributeCsvImport.h"
+#include "mainwindow/DeliveryXmlImport.h"
+#include "mainwindow/FolderTreeModel.h"
+#include "mainwindow/MasterFiles.h"
 #include "platform/TextCodec.h"
+#include "printing/AlbumPrintBatchUI.h"
+#include "printing/Batchlist.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+
+#include <malloc.h>
 
 #include <unistd.h>
 
@@ -217,13 +242,449 @@ BENCHMARK(BM_DeployDataFolder)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// ---- The print-job list ----------------------------------------------------------------------------------------
+
+// The list file of `jobs` jobs as the list writes it, each naming the file of its key.
+void writeJobList(const QString& path, int jobs)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<BatchList>";
+    for (int i = 0; i < jobs; ++i) {
+        const QByteArray key = "B" + QByteArray::number(i).rightJustified(7, '0');
+        xml += platform::toCp932(QStringLiteral("<Batch BatchName=\"現場写真 %1\" BatchFileName=\"").arg(i)) + key
+            + ".BATCH\"/>";
+    }
+    platform::writeFileAtomic(path, xml + "</BatchList>\r\n");
+}
+
+// The list of `jobs` jobs loaded as the main window loads it when it prepares itself for an album (a fresh list on the
+// folder, Load, handed to the hidden batch print window), against the fastest standard way to the same data: the
+// file parsed into a tree and each entry's two attributes read. Counters: load_ms (Load alone), window_ms (the
+// window's list filled), parse_ms (the baseline), ratio (load / parse) and ms_per_1000 (Load per 1,000 jobs).
+void BM_LoadPrintJobList(benchmark::State& state)
+{
+    const int jobs = int(state.range(0));
+    QTemporaryDir root;
+    const QString folder = root.path() + QStringLiteral("/Batch/");
+    QDir().mkpath(folder);
+    writeJobList(folder + QStringLiteral("BatchList.xml"), jobs);
+    double load = 0;
+    double window = 0;
+    double parse = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        {
+            QList<QPair<QString, QString>> entries;
+            const XmlDocument document = XmlDocument::load(folder + QStringLiteral("BatchList.xml"));
+            for (XmlNode node = document.documentElement().firstChild(); node; node = node.nextSibling()) {
+                entries.append(
+                    {node.attribute(QStringLiteral("BatchName")), node.attribute(QStringLiteral("BatchFileName"))});
+            }
+            benchmark::DoNotOptimize(entries);
+        }
+        const double parseMs = clock.nsecsElapsed() / 1e6;
+        clock.restart();
+        Batchlist list;
+        list.setBatchFolder(folder);
+        list.setBatchFileName(QStringLiteral("BatchList.xml"));
+        const bool loaded = list.Load();
+        const double loadMs = clock.nsecsElapsed() / 1e6;
+        clock.restart();
+        AlbumPrintBatchUI batchWindow;
+        batchWindow.setBatchlist(&list);
+        const double windowMs = clock.nsecsElapsed() / 1e6;
+        if (!loaded || list.Count() != jobs) {
+            state.SkipWithError("the list did not load");
+            return;
+        }
+        load += loadMs;
+        window += windowMs;
+        parse += parseMs;
+        ++runs;
+    }
+    state.counters["jobs"] = jobs;
+    state.counters["load_ms"] = load / runs;
+    state.counters["window_ms"] = window / runs;
+    state.counters["parse_ms"] = parse / runs;
+    state.counters["ratio"] = load / parse;
+    state.counters["ms_per_1000"] = load / runs / jobs * 1000;
+    state.counters["load1"] = bench::loadAverage();
+}
+BENCHMARK(BM_LoadPrintJobList)->Arg(300)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- The readers at their limits ------------------------------------------------------------------------------
+
+const QString kReaderPeak = QStringLiteral("--reader-peak");
+
+// What the file of a run is made of, line or element after line or element, up to its size.
+using Piece = std::function<QByteArray(int n)>;
+
+// `head`, pieces 0, 1, 2 ... while they fit, `tail`, and `pad` bytes filling the rest: `size` bytes exactly.
+QByteArray fileOf(qint64 size, const QByteArray& head, const Piece& piece, const QByteArray& tail, char pad)
+{
+    QByteArray out = head;
+    out.reserve(size);
+    for (int n = 0;; ++n) {
+        const QByteArray next = piece(n);
+        if (out.size() + next.size() + tail.size() > size)
+            break;
+        out += next;
+    }
+    out += QByteArray(size - out.size() - tail.size(), pad);
+    return out + tail;
+}
+
+QByteArray sjis(const QString& text)
+{
+    return platform::toCp932(text);
+}
+
+// The 28 captions of the attribute CSV's album, the photo file's third.
+QStringList csvCaptions()
+{
+    QStringList captions;
+    for (int i = 1; i <= 28; ++i)
+        captions << (i == 3 ? QStringLiteral("写真ファイル名") : QStringLiteral("項目%1").arg(i));
+    return captions;
+}
+
+// One shape of a reader's file: its name for the table, the file, and what else the folder holds.
+struct ReaderFile {
+    const char* reader; // "csv", "master", "control", "xml"
+    const char* shape;
+    qint64 limit;
+    std::function<QByteArray(const QString& folder)> content;
+};
+
+const QByteArray kXmlHead = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<photodata>\r\n";
+
+QByteArray xmlPhoto(int n)
+{
+    const QString name = QStringLiteral("P%1.TXT").arg(n + 1, 7, 10, QLatin1Char('0')); // a type no album takes
+    QString x = QStringLiteral("\t<写真情報>\r\n\t\t<写真ファイル情報>\r\n\t\t\t<シリアル番号>%1</シリアル番号>\r\n"
+                               "\t\t\t<写真ファイル名>%2</写真ファイル名>\r\n"
+                               "\t\t\t<写真ファイル日本語名>配筋状況写真%1.JPG</写真ファイル日本語名>\r\n"
+                               "\t\t\t<メディア番号>1</メディア番号>\r\n\t\t</写真ファイル情報>\r\n")
+                    .arg(n + 1)
+                    .arg(name);
+    x +=
+        QStringLiteral(
+            "\t\t<撮影工種区分>\r\n\t\t\t<写真-大分類>工事</写真-大分類>\r\n\t\t\t<写真区分>施工状況写真</写真区分>\r\n"
+            "\t\t\t<工種>道路土工%1</工種>\r\n\t\t\t<種別>掘削工</種別>\r\n\t\t\t<細別>土砂掘削</細別>\r\n"
+            "\t\t\t<写真タイトル>掘削状況 No.%2 測点%3</写真タイトル>\r\n"
+            "\t\t\t<工種区分予備>予備</工種区分予備>\r\n\t\t</撮影工種区分>\r\n")
+            .arg(n % 10)
+            .arg(n + 1)
+            .arg(n % 97);
+    x += QStringLiteral("\t\t<撮影情報>\r\n\t\t\t<撮影箇所>No.%1+20.0 左側</撮影箇所>\r\n"
+                        "\t\t\t<撮影年月日>2019-07-04</撮影年月日>\r\n\t\t</撮影情報>\r\n"
+                        "\t\t<代表写真>0</代表写真>\r\n\t\t<提出頻度写真>0</提出頻度写真>\r\n"
+                        "\t\t<施工管理値>掘削深さ 設計 1.50m 実測 1.52m</施工管理値>\r\n"
+                        "\t\t<請負者説明文>床掘の状況を確認</請負者説明文>\r\n\t</写真情報>\r\n")
+             .arg(n % 97);
+    return sjis(x);
+}
+
+QList<ReaderFile> readerFiles()
+{
+    const qint64 csvLimit = AttributeCsvImport::kMaxCsvBytes - 1;
+    const qint64 masterLimit = MasterFolderFile::kMaxFileBytes - 1;
+    const qint64 controlLimit = mdl_Zelkor::kMaxControlFileBytes - 1;
+    const qint64 xmlLimit = kMaxDeliveryXmlBytes - 1;
+    // Single kanji of JIS level 1 as names (their two bytes counted through the lead bytes 0x89 to 0x97): a distinct
+    // name each among some three thousand siblings.
+    const auto kanji = [](int n) {
+        n %= 15 * 188;
+        const int trail = 0x40 + n % 188;
+        const char bytes[] = {char(0x89 + n / 188), char(trail >= 0x7F ? trail + 1 : trail)};
+        return platform::fromCp932(QByteArray(bytes, 2));
+    };
+    return {
+        {"csv", "photo lines", csvLimit,
+         [=](const QString&) {
+             return fileOf(
+                 csvLimit, sjis(csvCaptions().join(QLatin1Char(',')) + QStringLiteral("\r\n")),
+                 [](int n) {
+                     QStringList f;
+                     for (int m = 1; m <= 22; ++m) {
+                         f << (m == 3       ? QStringLiteral("P%1.JPG").arg(n + 1, 7, 10, QLatin1Char('0'))
+                                   : m == 7 ? QStringLiteral("掘削状況 No.%1").arg(n + 1)
+                                            : QStringLiteral("値%1").arg(m));
+                     }
+                     f << QStringList(6, QString());
+                     return sjis(f.join(QLatin1Char(',')) + QStringLiteral("\r\n"));
+                 },
+                 {}, '\n');
+         }},
+        {"csv", "empty lines of fields", csvLimit,
+         [=](const QString&) {
+             return fileOf(
+                 csvLimit, sjis(csvCaptions().join(QLatin1Char(',')) + QStringLiteral("\n")),
+                 [](int) { return QByteArray(",\n"); }, {}, '\n');
+         }},
+        {"csv", "one line of fields", csvLimit,
+         [=](const QString&) {
+             return fileOf(
+                 csvLimit, sjis(csvCaptions().join(QLatin1Char(',')) + QStringLiteral("\n")),
+                 [](int) { return QByteArray(","); }, "\n", ',');
+         }},
+        {"master", "folder tree", masterLimit,
+         [=](const QString&) {
+             return fileOf(
+                 masterLimit,
+                 sjis(QStringLiteral(
+                     "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<MasterUser Name=\"現場\">\r\n")),
+                 [](int n) {
+                     // A works type of 50 kinds, each of 50 details.
+                     QString x = QStringLiteral("\t<f Name=\"道路土工%1\">\r\n").arg(n);
+                     for (int k = 0; k < 50; ++k) {
+                         x += QStringLiteral("\t\t<f Name=\"掘削工%1\">\r\n").arg(k);
+                         for (int d = 0; d < 50; ++d)
+                             x += QStringLiteral("\t\t\t<f Name=\"土砂掘削%1\"/>\r\n").arg(d);
+                         x += QStringLiteral("\t\t</f>\r\n");
+                     }
+                     return sjis(x + QStringLiteral("\t</f>\r\n"));
+                 },
+                 sjis(QStringLiteral("</MasterUser>\r\n")), ' ');
+         }},
+        {"master", "one-character names", masterLimit,
+         [=](const QString&) {
+             return fileOf(
+                 masterLimit,
+                 sjis(QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><MasterUser Name=\"M\">")),
+                 [=](int n) {
+                     QString x = QStringLiteral("<f Name=\"") + kanji(n) + QStringLiteral("\">");
+                     for (int k = 0; k < 15 * 188; ++k)
+                         x += QStringLiteral("<f Name=\"") + kanji(k) + QStringLiteral("\"/>");
+                     return sjis(x + QStringLiteral("</f>"));
+                 },
+                 sjis(QStringLiteral("</MasterUser>")), ' ');
+         }},
+        {"control", "photo lines", controlLimit,
+         [=](const QString& folder) {
+             QStringList items{QStringLiteral("フォルダ"), QStringLiteral("ファイル")};
+             for (int i = 1; i <= 20; ++i)
+                 items << QStringLiteral("項目%1").arg(i);
+             const QByteArray head = sjis(folder + QStringLiteral("/out.qma\r\nREAD\r\n2\r\n")
+                                          + items.join(QLatin1Char(',')) + QStringLiteral("\r\n項目1,項目2\r\n"));
+             return fileOf(
+                 controlLimit, head,
+                 [=](int n) {
+                     QStringList f{folder, QStringLiteral("a.jpg")};
+                     for (int i = 1; i <= 20; ++i)
+                         f << (i == 1 ? QStringLiteral("掘削状況 No.%1").arg(n) : QStringLiteral("値%1").arg(i));
+                     return sjis(f.join(QLatin1Char(',')) + QStringLiteral("\r\n"));
+                 },
+                 {}, '\n');
+         }},
+        {"control", "short photo lines", controlLimit,
+         [=](const QString& folder) {
+             return fileOf(
+                 controlLimit, sjis(folder + QStringLiteral("/out.qma\nREAD\n2\nf,n\n\n")),
+                 [](int) { return QByteArray(".,a.jpg\n"); }, {}, '\n');
+         }},
+        {"control", "many item names", controlLimit,
+         [=](const QString& folder) {
+             return fileOf(
+                 controlLimit, sjis(folder + QStringLiteral("/out.qma\nREAD\n2\nf,n")),
+                 [](int) { return QByteArray(",a"); }, "\n\n.,a.jpg\n", ' ');
+         }},
+        {"xml", "photo elements", xmlLimit,
+         [=](const QString&) { return fileOf(xmlLimit, kXmlHead, &xmlPhoto, "</photodata>\r\n", ' '); }},
+        {"xml", "short photo elements", xmlLimit,
+         [=](const QString&) {
+             return fileOf(
+                 xmlLimit, kXmlHead,
+                 [](int) {
+                     return sjis(QStringLiteral("<写真情報><a><写真ファイル名>x</写真ファイル名></a></写真情報>"));
+                 },
+                 "</photodata>", ' ');
+         }},
+        {"xml", "one photo of many values", xmlLimit,
+         [=](const QString&) {
+             return fileOf(
+                 xmlLimit, kXmlHead + sjis(QStringLiteral("<写真情報><a><写真ファイル名>x</写真ファイル名></a>")),
+                 [](int n) { return sjis(QStringLiteral("<工種>%1</工種>").arg(n % 10)); },
+                 sjis(QStringLiteral("</写真情報></photodata>")), ' ');
+         }},
+    };
+}
+
+// A progress window that shows nothing.
+class SilentWindow : public ProgressSink {
+public:
+    ProgressState& begin() override { return m_state; }
+    void end() override {}
+
+private:
+    ProgressState m_state;
+};
+
+// The album of the imports: a fresh database, its unsorted box and tree, the intake on its photos.
+struct ImportAlbum {
+    bench::FreshAlbum album;
+    FolderList root;
+    FolderTreeModel model;
+    PhotoListManager intake;
+
+    explicit ImportAlbum(const QString& folder, const PropertyListPtr& items) : album(folder)
+    {
+        album.photos.setPhotoPropertyList(items);
+        album.store->InsertFolderData(FolderRow{1, kUnsortedBoxKey, FolderType::Temp, -1, 1});
+        root.setStore(album.store.get());
+        const FolderListPtr unsorted = root.Add();
+        unsorted->setKey(kUnsortedBoxKey);
+        unsorted->setFolderType(FolderType::Temp);
+        unsorted->setFolNumber(1);
+        model.build(&root);
+        intake.setPhotoList(&album.photos);
+    }
+    ~ImportAlbum()
+    {
+        intake.setPhotoList(nullptr);
+        root.setStore(nullptr);
+    }
+    TreeImportContext context()
+    {
+        TreeImportContext c;
+        c.root = &root;
+        c.photos = &album.photos;
+        c.model = &model;
+        c.intake = &intake;
+        return c;
+    }
+};
+
+// The child's part: the reader `reader` on its file in `folder`, after what it needs is set up; prints
+// "seconds peak-KiB before-KiB".
+bool readerPeak(const QString& reader, const QString& folder)
+{
+    platform::setProgramFolder(QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR));
+    std::function<void()> read;
+    std::unique_ptr<ImportAlbum> album;
+    FolderList tree;
+    DeliveryXmlImportContext xmlContext;
+    if (reader == QLatin1String("csv")) {
+        auto items = std::make_shared<PropertyList>();
+        int i = 0;
+        for (const QString& caption : csvCaptions()) {
+            const PropertyPtr p = items->Add();
+            p->setKey(++i == 3 ? kPhotoFileNameKey : QStringLiteral("K%1").arg(i));
+            p->setCaption(caption);
+        }
+        album = std::make_unique<ImportAlbum>(folder + QStringLiteral("/album"), items);
+        read = [&] {
+            ProgressState progress;
+            AttributeCsvImport::ImportCsv(album->context(), folder + QStringLiteral("/box.csv"), QStringLiteral("取込"),
+                                          progress);
+        };
+    } else if (reader == QLatin1String("master")) {
+        read = [&] { LoadMasterFolderList(tree, QStringLiteral("M1"), folder + QStringLiteral("/masters")); };
+    } else if (reader == QLatin1String("control")) {
+        read = [&] { mdl_Zelkor::CheckCSVImportFile(folder + QStringLiteral("/ctl.csv")); };
+    } else if (reader == QLatin1String("xml")) {
+        auto items = std::make_shared<PropertyList>();
+        for (const QString& k : bench::kIntakeKeys)
+            items->Add()->setKey(k);
+        for (const char* k : {"種別", "細別", "写真区分", "記録形式001", "参考図ファイル名001", "参考図タイトル001"})
+            items->Add()->setKey(QString::fromUtf8(k));
+        album = std::make_unique<ImportAlbum>(folder + QStringLiteral("/album"), items);
+        auto levels = std::make_shared<PropertyList>();
+        const PropertyPtr works = levels->Add();
+        works->setKey(QStringLiteral("工種"));
+        works->setCaption(QStringLiteral("工種"));
+        works->setValue(QStringLiteral("1"));
+        static_cast<TreeImportContext&>(xmlContext) = album->context();
+        xmlContext.sortLevels = levels;
+        read = [&] {
+            SilentWindow window;
+            ImportDeliveryXmlFile(xmlContext, folder + QStringLiteral("/PHOTO.XML"), window);
+        };
+    } else {
+        return false;
+    }
+    const qint64 before = bench::statusKiB("VmRSS");
+    bench::resetPeak();
+    QElapsedTimer clock;
+    clock.start();
+    read();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    const qint64 peak = bench::statusKiB("VmHWM");
+    // What the read leaves behind (the folders of a master, the control file's lists), the memory freed given back.
+    ::malloc_trim(0);
+    std::printf("%.3f %lld %lld %lld\n", seconds, static_cast<long long>(peak), static_cast<long long>(before),
+                static_cast<long long>(bench::statusKiB("VmRSS")));
+    return true;
+}
+
+// A reader on the file of one shape at its limit, in a child process. Counters: file_MiB, base_MiB (the child before
+// the read), over_base_MiB (its peak less that), ratio (over base per byte of the file; aim at most 8), kept_MiB
+// (what the read leaves behind over the base: a master's folders, the control file's lists), s (the read).
+void BM_ReaderAtItsLimit(benchmark::State& state)
+{
+    const ReaderFile file = readerFiles().at(state.range(0));
+    state.SetLabel(std::string(file.reader) + ": " + file.shape);
+    QTemporaryDir root;
+    const QString folder = root.path();
+    const QString reader = QString::fromLatin1(file.reader);
+    QString path;
+    if (reader == QLatin1String("csv")) {
+        path = folder + QStringLiteral("/box.csv");
+        QDir().mkpath(folder + QStringLiteral("/box_JPG"));
+        QImage(32, 24, QImage::Format_RGB32).save(folder + QStringLiteral("/box_JPG/one.jpg"), "JPG");
+    } else if (reader == QLatin1String("master")) {
+        QDir().mkpath(folder + QStringLiteral("/masters"));
+        path = folder + QStringLiteral("/masters/M1");
+    } else if (reader == QLatin1String("control")) {
+        path = folder + QStringLiteral("/ctl.csv");
+        platform::writeFileAtomic(folder + QStringLiteral("/a.jpg"), "x");
+    } else {
+        QDir().mkpath(folder + QStringLiteral("/PIC"));
+        path = folder + QStringLiteral("/PHOTO.XML");
+    }
+    {
+        const QByteArray bytes = file.content(folder);
+        platform::writeFileAtomic(path, bytes);
+    }
+    double seconds = 0;
+    double over = 0;
+    double base = 0;
+    double kept = 0;
+    for (auto _ : state) {
+        const QList<double> figures = bench::childFigures({kReaderPeak, reader, folder}, 4, 3600000, folder);
+        if (figures.isEmpty()) {
+            state.SkipWithError("the child did not report");
+            return;
+        }
+        seconds = figures[0];
+        over = figures[1] - figures[2];
+        base = figures[2];
+        kept = figures[3] - figures[2];
+    }
+    const double fileBytes = double(QFileInfo(path).size());
+    state.counters["file_MiB"] = fileBytes / 1048576;
+    state.counters["base_MiB"] = base / 1024;
+    state.counters["over_base_MiB"] = over / 1024;
+    state.counters["ratio"] = over * 1024 / fileBytes;
+    state.counters["kept_MiB"] = kept / 1024;
+    state.counters["s"] = seconds;
+    state.counters["load1"] = bench::loadAverage();
+}
+BENCHMARK(BM_ReaderAtItsLimit)->DenseRange(0, 10)->Unit(benchmark::kSecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     ScriptedMessageSeam seam; // messages are recorded, never shown
     g_seam = &seam;
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 4 && arguments.at(1) == kReaderPeak)
+        return readerPeak(arguments.at(2), arguments.at(3)) ? 0 : 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -28,6 +28,21 @@ void FolderList::setKey(const QString& name)
 
 void FolderList::nameChild(FolderList* child)
 {
+    if (m_named) {
+        indexName(child);
+        return;
+    }
+    // The names are kept in a map from the first child beyond a few on: a few siblings are looked through faster
+    // than a map is made, and a map for every folder would cost far more than the folder.
+    if (m_children.size() <= kUnnamedChildren)
+        return;
+    m_named = true;
+    for (const FolderListPtr& c : std::as_const(m_children))
+        indexName(c.get());
+}
+
+void FolderList::indexName(FolderList* child)
+{
     const auto it = m_childNames.find(child->m_key);
     if (it == m_childNames.end())
         m_childNames.insert(child->m_key, child);
@@ -37,6 +52,8 @@ void FolderList::nameChild(FolderList* child)
 
 void FolderList::unnameChild(const FolderList* child)
 {
+    if (!m_named)
+        return;
     // A shared name stays marked: the children left with it are looked for in order.
     const auto it = m_childNames.find(child->m_key);
     if (it != m_childNames.end() && it.value() == child)
@@ -45,11 +62,13 @@ void FolderList::unnameChild(const FolderList* child)
 
 FolderList* FolderList::childNamed(const QString& name) const
 {
-    const auto it = m_childNames.constFind(name);
-    if (it == m_childNames.cend())
-        return nullptr;
-    if (it.value())
-        return it.value();
+    if (m_named) {
+        const auto it = m_childNames.constFind(name);
+        if (it == m_childNames.cend())
+            return nullptr;
+        if (it.value())
+            return it.value();
+    }
     for (const FolderListPtr& c : m_children) {
         if (c->m_key == name)
             return c.get();
@@ -227,6 +246,7 @@ void FolderList::RemoveAll()
     }
     m_children.clear();
     m_childNames.clear();
+    m_named = false;
 }
 
 FolderListPtr FolderList::SearchFolder(const QString& folderKey) const

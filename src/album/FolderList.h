@@ -7,8 +7,8 @@
 // node makes (newFolder, Add, Copy) inherits the store of the node that made it. A tree whose root has no store
 // (every tree that is not the album's) writes and deletes no rows.
 //
-// Every node keeps its children's names in a map (name → child), kept in step when a child is added, renamed,
-// moved or removed, so that a path is looked up level by level without scanning the siblings.
+// A node of more than a few children keeps their names in a map (name → child), kept in step when a child is added,
+// renamed, moved or removed, so that a path is looked up level by level without scanning many siblings.
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -108,7 +108,10 @@ private:
     // The child named `name`, the first in order when several share it; nullptr when none has it.
     FolderList* childNamed(const QString& name) const;
     void nameChild(FolderList* child);
+    void indexName(FolderList* child);
     void unnameChild(const FolderList* child);
+    // The children a node looks through without a map of their names.
+    static constexpr qsizetype kUnnamedChildren = 64;
 
     AlbumStore* m_store = nullptr;
     QList<FolderListPtr> m_children;
@@ -118,9 +121,10 @@ private:
     FolderList* m_root = nullptr;
     // The node whose children hold this node (the parent, or the tree's root for a top-level node).
     FolderList* m_container = nullptr;
-    // The children's names: name → the child of that name, nullptr for a name several children share (those are
-    // then looked for in order).
+    // The children's names once there are more than kUnnamedChildren (m_named): name → the child of that name,
+    // nullptr for a name several children share (those are then looked for in order).
     QHash<QString, FolderList*> m_childNames;
     qint32 m_folNumber = 0;
     bool m_rowWritesSuspended = false;
+    bool m_named = false;
 };

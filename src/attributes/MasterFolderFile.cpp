@@ -5,12 +5,15 @@
 #include "common/XmlDocument.h"
 #include "common/XmlHelpers.h"
 #include "platform/FileCipher.h"
+#include "platform/OutsideFile.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
 #include <QStack>
+
+#include <functional>
 
 namespace {
 
@@ -35,16 +38,109 @@ void writeFolder(QString& out, const FolderList& folder, int depth)
     out += tabs + QStringLiteral("</f>") + kCrLf;
 }
 
-FolderListPtr addTop(FolderList& container, const XmlNode& root, const QString& type)
+const QString kNameAttribute = QStringLiteral("Name");
+
+// The folders of a master as its elements come, from a tree or from a stream: every element below the first one is a
+// folder named by its Name below the folder of its parent element. A name that may not be a folder, or that a
+// sibling before it (or a folder the parent held before) has, leaves the element out with everything below it.
+class FolderBuilder : public XmlStreamHandler {
+public:
+    // The folder of the first element, when it is not `top`: made by `makeTop` from that element's name and its Name
+    // (nullptr: nothing below it is taken).
+    using TopMaker = std::function<FolderList*(const QString& elementName, const QString& name)>;
+
+    FolderBuilder(FolderList& container, FolderList* top, const QString& folderType, TopMaker makeTop = {})
+        : m_container(container), m_top(top), m_folderType(folderType), m_makeTop(std::move(makeTop))
+    {
+    }
+
+    bool startElement(const QString& elementName, const XmlStreamAttributes& attributes) override
+    {
+        if (m_open.isEmpty()) {
+            if (m_makeTop)
+                m_top = m_makeTop(elementName, attributes.value(kNameAttribute));
+            m_open.push(m_top);
+            return true;
+        }
+        FolderList* parent = m_open.top();
+        FolderList* made = nullptr;
+        if (parent) {
+            // The parent's own index of its children's names tells a repeated sibling.
+            const QString name = attributes.value(kNameAttribute);
+            if (MasterFolderFile::IsAcceptedName(name) && !parent->IsExists(name)) {
+                const FolderListPtr folder = m_container.Add(parent);
+                folder->setKey(shared(name));
+                folder->setFolderType(m_folderType);
+                made = folder.get();
+            }
+        }
+        m_open.push(made);
+        return true;
+    }
+    bool endElement() override
+    {
+        m_open.pop();
+        return true;
+    }
+    bool text(QStringView) override { return true; }
+
+    FolderList* top() const { return m_top; }
+
+private:
+    // The name as a folder takes it: one text for the names met again and again (a master repeats its kinds under
+    // each of its works types), from a table of the names met lately.
+    QString shared(const QString& name)
+    {
+        constexpr qsizetype kNamesKept = 4096;
+        if (const auto it = m_names.constFind(name); it != m_names.cend())
+            return *it;
+        if (m_names.size() >= kNamesKept)
+            m_names.clear();
+        m_names.insert(name);
+        return name;
+    }
+
+    FolderList& m_container;
+    FolderList* m_top;
+    QString m_folderType;
+    TopMaker m_makeTop;
+    QStack<FolderList*> m_open; // the folder of each open element; nullptr for one left out
+    QSet<QString> m_names;
+};
+
+// A master's top folder in `container`, typed `type` (the root's name, or its local name), named by the root's Name;
+// nullptr when the name may not be a folder or the container has it already.
+FolderList* makeTop(FolderList& container, const QString& type, const QString& name)
 {
-    const QString name = root.attribute(QStringLiteral("Name"));
     if (!MasterFolderFile::IsAcceptedName(name) || container.IsExists(name))
         return nullptr;
     const FolderListPtr top = container.Add();
     top->setKey(name);
     top->setFolderType(type);
-    MasterFolderFile::AddFolders(container, root, top.get(), FolderType::Master);
-    return top;
+    return top.get();
+}
+
+// Reads the master XML `bytes` into a top folder of `container` made from its root (`top`; nullptr when the root's
+// name may not be a folder). False, with the top made taken away again, when the bytes are not XML that reads.
+bool readTop(FolderList& container, QByteArray& bytes, const QString& path, bool localType, FolderListPtr& top,
+             XmlParseError* error)
+{
+    FolderBuilder builder(container, nullptr, FolderType::Master, [&](const QString& elementName, const QString& name) {
+        return makeTop(container, localType ? elementName.section(QLatin1Char(':'), -1) : elementName, name);
+    });
+    XmlStream stream(bytes, builder, path);
+    const bool read = stream.readAll();
+    bytes.fill('\0'); // a deciphered master leaves no plain copy behind
+    FolderList* made = builder.top();
+    top = made ? std::const_pointer_cast<FolderList>(made->shared_from_this()) : nullptr;
+    if (!read) {
+        if (error)
+            *error = stream.error();
+        if (top)
+            container.searchRemove(top->key());
+        top.reset();
+    }
+    return read;
 }
 
 } // namespace
@@ -58,21 +154,23 @@ bool IsAcceptedName(const QString& name)
 
 void AddFolders(FolderList& container, const XmlNode& element, FolderList* parent, const QString& folderType)
 {
-    // The names taken below `parent`, looked up in a set: a file of many thousand siblings reads in one pass.
-    QSet<QString> taken;
-    for (const FolderListPtr& child : *parent)
-        taken.insert(child->key());
-    for (const XmlNode& child : element.childElements()) {
-        const QString name = child.attribute(QStringLiteral("Name"));
-        // A name that cannot be a folder is left out with everything below it; so is a repeated sibling.
-        if (!IsAcceptedName(name) || taken.contains(name))
-            continue;
-        taken.insert(name);
-        const FolderListPtr folder = container.Add(parent);
-        folder->setKey(name);
-        folder->setFolderType(folderType);
-        AddFolders(container, child, folder.get(), folderType);
+    FolderBuilder builder(container, parent, folderType);
+    element.stream(builder);
+}
+
+bool ReadFolders(FolderList& container, QByteArray& bytes, const QString& path, FolderList* parent,
+                 const QString& folderType, XmlParseError* error)
+{
+    FolderBuilder builder(container, parent, folderType);
+    XmlStream stream(bytes, builder, path);
+    const bool read = stream.readAll();
+    bytes.fill('\0'); // a deciphered master leaves no plain copy behind
+    if (!read) {
+        if (error)
+            *error = stream.error();
+        parent->RemoveAll(); // what the master's first part made goes again
     }
+    return read;
 }
 
 QString Text(const FolderList& top)
@@ -100,15 +198,23 @@ bool Save(const FolderList& top, const QString& path, QString* error)
 
 FolderListPtr Load(FolderList& container, const QString& path)
 {
-    const XmlNode root = LoadXML(path, kMaxFileBytes);
-    return root ? addTop(container, root, root.name()) : nullptr;
+    XmlParseError error;
+    std::optional<QByteArray> bytes = ReadXmlBytes(path, &error, kMaxFileBytes);
+    FolderListPtr top;
+    if (!bytes || !readTop(container, *bytes, path, false, top, &error))
+        ShowParseError(error, path);
+    return top;
 }
 
 FolderListPtr LoadPlain(FolderList& container, const QString& path)
 {
-    const XmlDocument doc = XmlDocument::load(path, nullptr, kMaxFileBytes);
-    const XmlNode root = doc ? doc.documentElement() : XmlNode();
-    return root ? addTop(container, root, root.name().section(QLatin1Char(':'), -1)) : nullptr;
+    platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
+    std::optional<QByteArray> bytes =
+        platform::readOutsideFile(path, &refusal, platform::OutsideFileLimits{kMaxFileBytes});
+    FolderListPtr top;
+    if (bytes)
+        readTop(container, *bytes, path, true, top, nullptr);
+    return top;
 }
 
 QStringList MasterNames(const QString& folder)

@@ -31,8 +31,13 @@ inline const QString kMasterRowFile = QStringLiteral("MasterRow.ini");
 bool IsAcceptedName(const QString& name);
 // The folders of the elements below `element` (each named by its attribute Name, nested to any depth) as folders of
 // `folderType` below `parent`, made by `container` (the tree's root). Names that are not accepted and repeated
-// siblings are left out with everything below them.
+// siblings (or names `parent` holds already) are left out with everything below them.
 void AddFolders(FolderList& container, const XmlNode& element, FolderList* parent, const QString& folderType);
+// The same for the elements below the root of the master XML `bytes` (ReadXmlBytes), read as a stream: no tree of
+// the file is built, only the folders. `path` names the file in `error`. False, with `parent` emptied again, when the
+// bytes are not XML that reads; the bytes are filled with zeros once read.
+bool ReadFolders(FolderList& container, QByteArray& bytes, const QString& path, FolderList* parent,
+                 const QString& folderType, XmlParseError* error = nullptr);
 
 // The user master text of the folder `top` and its sub-folders (CR LF line ends), before its Shift_JIS encoding.
 QString Text(const FolderList& top);

@@ -20,56 +20,97 @@ QString JoinCsvLine(const QStringList& fields, CsvQuoting quoting)
     return out.join(QLatin1Char(','));
 }
 
-QList<QStringList> ParseCsv(const QString& text)
+CsvRecordReader::CsvRecordReader(std::function<bool(QString& piece)> nextPiece) : m_nextPiece(std::move(nextPiece)) {}
+
+bool CsvRecordReader::next(PackedStrings& record)
 {
-    QList<QStringList> records;
-    QStringList fields;
-    QString field;
-    bool quoted = false;
-    bool any = false; // the current record has content
-    const auto endField = [&] {
-        fields << field;
-        field.clear();
-    };
+    record.clear();
+    bool any = false; // the record has content (an empty line is no record)
     const auto endRecord = [&] {
-        if (any) {
-            endField();
-            records << fields;
-        }
-        fields.clear();
-        field.clear();
-        any = false;
+        record.endString();
+        m_quoted = false;
+        return true;
     };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text[i];
-        if (quoted) {
+    for (;;) {
+        if (m_at >= m_piece.size()) {
+            m_at = 0;
+            if (m_done || !m_nextPiece(m_piece)) {
+                m_piece.clear();
+                m_done = true;
+                m_skipLf = false;
+                m_quoteInQuoted = false;
+                if (any)
+                    return endRecord();
+                record.clear();
+                return false;
+            }
+            if (m_piece.isEmpty())
+                continue;
+        }
+        const QStringView piece(m_piece);
+        QChar ch = piece[m_at++];
+        if (m_skipLf) {
+            m_skipLf = false;
+            if (ch == QLatin1Char('\n'))
+                continue;
+        }
+        if (m_quoteInQuoted) {
+            m_quoteInQuoted = false;
             if (ch == QLatin1Char('"')) {
-                if (i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
-                    field += ch;
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field += ch;
+                record.addCharacter(ch); // a doubled quote
+                continue;
+            }
+            m_quoted = false; // the closing quote; this character is read outside the quotes
+        }
+        if (m_quoted) {
+            // The run up to the next quote is the field's.
+            qsizetype end = m_at - 1;
+            while (end < piece.size() && piece[end] != QLatin1Char('"'))
+                ++end;
+            record.addCharacters(piece.sliced(m_at - 1, end - (m_at - 1)));
+            m_at = end;
+            if (m_at < piece.size()) {
+                ++m_at;
+                m_quoteInQuoted = true;
             }
             continue;
         }
         if (ch == QLatin1Char('"')) {
-            quoted = true;
+            m_quoted = true;
             any = true;
         } else if (ch == QLatin1Char(',')) {
-            endField();
+            record.endString();
             any = true;
         } else if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
-            if (ch == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
-                ++i;
-            endRecord();
+            m_skipLf = ch == QLatin1Char('\r');
+            if (any)
+                return endRecord();
+            record.clear(); // an empty line
         } else {
-            field += ch;
+            // The run up to the next character that means something outside quotes is the field's.
+            qsizetype end = m_at;
+            while (end < piece.size() && piece[end] != QLatin1Char('"') && piece[end] != QLatin1Char(',')
+                   && piece[end] != QLatin1Char('\r') && piece[end] != QLatin1Char('\n'))
+                ++end;
+            record.addCharacters(piece.sliced(m_at - 1, end - (m_at - 1)));
+            m_at = end;
             any = true;
         }
     }
-    endRecord();
+}
+
+QList<QStringList> ParseCsv(const QString& text)
+{
+    bool given = false;
+    CsvRecordReader reader([&](QString& piece) {
+        if (given)
+            return false;
+        given = true;
+        piece = text;
+        return true;
+    });
+    QList<QStringList> records;
+    for (PackedStrings record; reader.next(record);)
+        records << record.toList();
     return records;
 }

@@ -217,37 +217,36 @@ void ShowParseError(const XmlParseError& error, const QString& path)
            MB::OKOnly | MB::Exclamation);
 }
 
-XmlDocument ReadXMLDocument(const QString& path, XmlParseError* error, qint64 maxBytes)
+std::optional<QByteArray> ReadXmlBytes(const QString& path, XmlParseError* error, qint64 maxBytes)
 {
     XmlParseError local;
     XmlParseError& e = error ? *error : local;
     e = XmlParseError();
     platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
-    const std::optional<QByteArray> read =
-        platform::readOutsideFile(path, &refusal, platform::OutsideFileLimits{maxBytes});
-    if (!read) {
+    std::optional<QByteArray> bytes = platform::readOutsideFile(path, &refusal, platform::OutsideFileLimits{maxBytes});
+    if (!bytes) {
         e.reason = platform::outsideFileRefusalText(refusal);
-        return {};
+        return std::nullopt;
     }
-    const QByteArray& bytes = *read;
-    if (XmlDocument doc = XmlDocument::parse(bytes, &e, path))
-        return doc;
     // A master file enciphered by the master-file cipher: deciphered in memory only.
-    if (platform::FileCipher::isEnciphered(bytes)) {
-        auto plain = platform::FileCipher::decipher(bytes, MasterFilePassword());
-        if (plain) {
-            XmlParseError inner;
-            XmlDocument doc = XmlDocument::parse(*plain, &inner, path);
-            plain->fill('\0');
-            if (doc)
-                return doc;
-            e = inner;
-        } else {
-            e = XmlParseError();
-            e.reason = QStringLiteral("暗号化されたファイルを復号できません。(パスワードが違うか、ファイルが壊れています)");
-        }
-    }
-    return {};
+    if (!platform::FileCipher::isEnciphered(*bytes))
+        return bytes;
+    std::optional<QByteArray> plain = platform::FileCipher::decipher(*bytes, MasterFilePassword());
+    if (!plain)
+        e.reason = QStringLiteral("暗号化されたファイルを復号できません。(パスワードが違うか、ファイルが壊れています)");
+    return plain;
+}
+
+XmlDocument ReadXMLDocument(const QString& path, XmlParseError* error, qint64 maxBytes)
+{
+    XmlParseError local;
+    XmlParseError& e = error ? *error : local;
+    std::optional<QByteArray> bytes = ReadXmlBytes(path, &e, maxBytes);
+    if (!bytes)
+        return {};
+    XmlDocument doc = XmlDocument::parse(*bytes, &e, path);
+    bytes->fill('\0'); // a deciphered master leaves no plain copy behind
+    return doc;
 }
 
 XmlDocument LoadXMLDocument(const QString& path, qint64 maxBytes)

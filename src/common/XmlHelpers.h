@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The two declarations the program writes.
 inline const QString kXmlDeclShiftJis = QStringLiteral("<?xml version=\"1.0\" encoding=\"shift_jis\" ?>");
 inline const QString kXmlDeclShiftJisUpper = QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>");
@@ -28,6 +30,11 @@ XmlDocument LoadXMLDocument(const QString& path, qint64 maxBytes = XmlDocument::
 // The same without a message: null with the reason in `error` when the file is not a regular file that loads.
 XmlDocument ReadXMLDocument(const QString& path, XmlParseError* error = nullptr,
                             qint64 maxBytes = XmlDocument::kMaxFileBytes);
+// The bytes of that file as the parser takes them, for a streamed read (XmlStream): deciphered in memory when the
+// master-file cipher wrote it (the caller fills them with zeros once read). Nothing, with the reason in `error`,
+// when the file is refused or cannot be deciphered.
+std::optional<QByteArray> ReadXmlBytes(const QString& path, XmlParseError* error = nullptr,
+                                       qint64 maxBytes = XmlDocument::kMaxFileBytes);
 // The document type node of an XML file, loaded without validation and without outside references; null when the
 // file has none, and null after the parse-error message when it does not load.
 XmlNode LoadDocType(const QString& path);

@@ -4,9 +4,9 @@
 #include "album/PhotoList.h"
 #include "album/PropertyList.h"
 #include "common/MessageSeam.h"
-#include "platform/TextCodec.h"
+#include "platform/OutsideFile.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -41,26 +41,25 @@ bool AlbumPersisterHtml::SavePro(Album&, qint16)
 bool AlbumPersisterHtml::HTMLOpen(Album& album)
 {
     // A listing from outside: only a regular file of a sane size (never a device or a FIFO) is read.
-    bool read = false;
-    QString refusal;
-    QString text = platform::readTextCp932(m_path, &read, &refusal, kMaxFileBytes);
-    if (!read) {
-        readError(refusal);
+    platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
+    const std::optional<QByteArray> bytes =
+        platform::readOutsideFile(m_path, &refusal, platform::OutsideFileLimits{kMaxFileBytes});
+    if (!bytes) {
+        readError(platform::outsideFileRefusalText(refusal));
         return false;
     }
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    m_lines = text.split(QLatin1Char('\n'));
-    text.clear();
-    // The last line end does not open another line.
-    if (!m_lines.isEmpty() && m_lines.last().isEmpty())
-        m_lines.removeLast();
     // Every key and value is a line: one longer than any item holds refuses the listing before a photo is made.
-    if (std::any_of(m_lines.cbegin(), m_lines.cend(), [](const QString& l) { return l.size() > kLongestValue; })) {
-        m_lines.clear();
-        readError(kValueTooLongText);
-        return false;
+    {
+        platform::Cp932Lines lines(*bytes, platform::LineEnds::CrLf);
+        for (QString line; lines.next(line);) {
+            if (line.size() > kLongestValue) {
+                readError(kValueTooLongText);
+                return false;
+            }
+        }
     }
-    m_next = 0;
+    m_lines = std::make_unique<platform::Cp932Lines>(*bytes, platform::LineEnds::CrLf);
+    m_ahead.reset();
 
     bool ok = CheckHtmlTitle();
     while (ok) {
@@ -69,7 +68,8 @@ bool AlbumPersisterHtml::HTMLOpen(Album& album)
             break;
         ok = result == 1;
     }
-    m_lines.clear();
+    m_lines.reset();
+    m_ahead.reset();
     if (!ok) {
         MsgBox(QStringLiteral("ファイル形式が違います"), MB::OKOnly | MB::Exclamation);
         readError(QString());
@@ -77,11 +77,31 @@ bool AlbumPersisterHtml::HTMLOpen(Album& album)
     return ok;
 }
 
+bool AlbumPersisterHtml::atEnd()
+{
+    if (!m_ahead) {
+        QString line;
+        if (!m_lines || !m_lines->next(line))
+            return true;
+        m_ahead = std::move(line);
+    }
+    return false;
+}
+
+QString AlbumPersisterHtml::nextLine()
+{
+    if (atEnd())
+        return QString();
+    QString line = std::move(*m_ahead);
+    m_ahead.reset();
+    return line;
+}
+
 bool AlbumPersisterHtml::CheckHtmlTitle()
 {
     static const QString title = QStringLiteral("<TITLE>");
     while (!atEnd()) {
-        const QString& line = nextLine();
+        const QString line = nextLine();
         if (line.startsWith(title))
             return line.mid(title.size()).startsWith(QStringLiteral("Orvane"));
     }
@@ -108,7 +128,7 @@ int AlbumPersisterHtml::ReadHtmlPhoto(Album& album)
     }
     PropertyPtr pending;
     while (!atEnd()) {
-        const QString& line = nextLine();
+        const QString line = nextLine();
         if (line == QStringLiteral("</P>"))
             break;
         if (line.trimmed().startsWith(QLatin1Char('<')))

@@ -2,22 +2,26 @@
 // The reader of an album listing ("photo.html" of a received mail, a "PHOTO.HTML" the user picks): one photo per
 // block of the page, with the attributes written in it. It only reads; the album's HTMLOpen calls it.
 //
-// The listing, CP932 text read line by line: a title line beginning with "<TITLE>" followed by the product name
-// "Orvane" (lines before it are ignored); photo blocks opened by a line that is exactly "<P>" and closed by
-// "</P>" (or the end of the file). In a block the lines up to the image line ("<IMG SRC=" once trimmed) are
+// The listing, CP932 text read line by line (lines end with CR LF; a lone CR or LF is part of its line, as in a name
+// that holds one): a title line beginning with "<TITLE>" followed by the product name "Orvane" (lines before it are
+// ignored); photo blocks opened by a line that is exactly "<P>" and closed by "</P>" (or the end of the file). In a block the lines up to the image line ("<IMG SRC=" once trimmed) are
 // skipped; after it, every line that does not begin with "<" once trimmed is in turn an attribute key and its
 // value, taken whole and untrimmed (an empty line counts too); lines beginning with "<" are skipped without
 // disturbing the alternation.
 #include "album/Album.h"
 #include "album/AlbumPersister.h"
+#include "platform/TextCodec.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <optional>
+
 class AlbumPersisterHtml : public AlbumPersister, public AlbumListingReader {
 public:
-    // The largest listing read: a mail's listing of a few hundred photos is well under a MiB (its text takes several
-    // times the file's size in memory while it is read).
+    // The largest listing read: a mail's listing of a few hundred photos is well under a MiB. It is held while it is
+    // read, a line at a time.
     static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
     // The same as HTMLOpen.
@@ -40,10 +44,11 @@ private:
     bool CheckHtmlTitle();
     // One block: 1 read and more may follow, 0 read up to the end (or no more blocks), -1 a format error.
     int ReadHtmlPhoto(Album& album);
-    bool atEnd() const { return m_next >= m_lines.size(); }
-    const QString& nextLine() { return m_lines.at(m_next++); }
+    // The lines of the listing being read, with one looked at ahead.
+    bool atEnd();
+    QString nextLine();
 
     QString m_path;
-    QStringList m_lines;
-    qsizetype m_next = 0;
+    std::unique_ptr<platform::Cp932Lines> m_lines;
+    std::optional<QString> m_ahead;
 };

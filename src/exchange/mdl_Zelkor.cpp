@@ -24,9 +24,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
-#include <QStringDecoder>
 
 #include <algorithm>
+#include <numeric>
 
 namespace mdl_Zelkor {
 
@@ -40,44 +40,81 @@ bool refuse(const QString& text)
     return false;
 }
 
-// The control file's lines: CR LF or a lone LF ends a line; a final line end starts no further line.
-QStringList controlLines(const QString& text)
+// The control file's lines: CR LF or a lone LF ends a line; a final line end starts no further line. Read from its
+// bytes a piece at a time.
+platform::Cp932Lines controlLines(const QByteArray& bytes)
 {
-    QString t = text;
-    t.replace(kCrLf, QStringLiteral("\n"));
-    QStringList lines = t.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    return platform::Cp932Lines(bytes, platform::LineEnds::CrLfOrLf);
 }
 
 // Whether the control file is in another encoding than Shift_JIS: bytes that are no Shift_JIS text, or valid UTF-8
-// holding multi-byte sequences (whose Japanese reads as Shift_JIS without a fault, only garbled: 新 as 譁ｰ). `text`
-// is `bytes` read as Shift_JIS.
-bool foreignEncoding(const QByteArray& bytes, const QString& text)
+// holding multi-byte sequences (whose Japanese reads as Shift_JIS without a fault, only garbled: 新 as 譁ｰ). Decoded a
+// piece at a time.
+bool foreignEncoding(const QByteArray& bytes)
 {
-    if (text.contains(QChar::ReplacementCharacter) || !platform::isCp932Encodable(text))
-        return true;
+    platform::Cp932Pieces pieces(bytes);
+    for (QString piece; pieces.next(piece);) {
+        if (piece.contains(QChar::ReplacementCharacter) || !platform::isCp932Encodable(piece))
+            return true;
+    }
     const bool beyondAscii = std::any_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) >= 0x80; });
-    if (!beyondAscii)
-        return false;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = utf8(bytes); // the decoder runs when its result is taken
-    return !decoded.isEmpty() && !utf8.hasError();
+    return beyondAscii && QByteArrayView(bytes).isValidUtf8();
 }
 
-// A comma-separated line as its fields; an empty line has none.
-QStringList fieldsOf(const QString& line)
+// A comma-separated line's field `k`, and the count of its fields (an empty line has none).
+QStringView fieldOf(QStringView line, qsizetype k)
 {
-    return line.isEmpty() ? QStringList() : line.split(QLatin1Char(','));
+    qsizetype start = 0;
+    for (; k > 0; --k) {
+        const qsizetype comma = line.indexOf(QLatin1Char(','), start);
+        if (comma < 0)
+            return {};
+        start = comma + 1;
+    }
+    const qsizetype end = line.indexOf(QLatin1Char(','), start);
+    return line.sliced(start, (end < 0 ? line.size() : end) - start);
+}
+qsizetype fieldCountOf(QStringView line)
+{
+    return line.isEmpty() ? 0 : line.count(QLatin1Char(',')) + 1;
+}
+// A line's fields, packed.
+PackedStrings packedFieldsOf(QStringView line)
+{
+    PackedStrings fields;
+    if (line.isEmpty())
+        return fields;
+    for (const QStringView field : line.tokenize(QLatin1Char(',')))
+        fields.append(field);
+    return fields;
 }
 
-// The source photo of a data row: field 0 (a folder, "\" or "/" between its parts), a separator, field 1.
-QString sourcePathOf(const QStringList& fields)
+// Whether every string of `wanted` is one of `names`: looked up among the names sorted once (four bytes a name), so
+// that two lines of many thousand names are checked in one pass each.
+bool allAmong(const PackedStrings& wanted, const PackedStrings& names)
 {
-    QString folder = fields.value(0);
+    if (wanted.isEmpty())
+        return true;
+    QList<qint32> order(names.size());
+    std::iota(order.begin(), order.end(), 0);
+    const auto less = [&names](qint32 a, qint32 b) { return names.at(a).compare(names.at(b)) < 0; };
+    std::sort(order.begin(), order.end(), less);
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        const QStringView w = wanted.at(i);
+        const auto it = std::lower_bound(order.cbegin(), order.cend(), w,
+                                         [&names](qint32 a, QStringView b) { return names.at(a).compare(b) < 0; });
+        if (it == order.cend() || names.at(*it) != w)
+            return false;
+    }
+    return true;
+}
+
+// The source photo of a data row: field 0 (a folder, "\\" or "/" between its parts), a separator, field 1.
+QString sourcePathOf(QStringView folderField, QStringView fileField)
+{
+    QString folder = folderField.toString();
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return NativePath(QDir::cleanPath(folder + QLatin1Char('/') + fields.value(1)));
+    return NativePath(QDir::cleanPath(folder + QLatin1Char('/') + fileField.toString()));
 }
 
 // Line 1 as the album file: blank gives "Work.qma" in the temporary folder; otherwise the path made absolute.
@@ -119,20 +156,20 @@ bool openImportTemplate(Album& album, AlbumTemplate& albumTemplate)
 }
 
 // The attribute value of a data row for a template attribute, chosen by its caption.
-QString attributeValue(const Property& attribute, const QStringList& fields, const QString& newFileName)
+QString attributeValue(const Property& attribute, const QList<QStringView>& fields, const QString& newFileName)
 {
     const QString caption = attribute.Caption();
     if (caption == QStringLiteral("写真ファイル名"))
         return newFileName;
     if (caption == QStringLiteral("写真ファイル日本語名"))
-        return fields.value(1);
+        return fields.value(1).toString();
     if (caption == QStringLiteral("メディア番号"))
         return QStringLiteral("1");
     const int item = State().CSVImportItemNames.indexOf(caption);
     if (item < 0)
         return attribute.text();
     // A row may be shorter than the item list: the items past its end are empty.
-    return fields.value(item);
+    return fields.value(item).toString();
 }
 
 } // namespace
@@ -207,32 +244,37 @@ bool CheckCSVImportFile(const QString& path)
     ImportState& s = State();
     s = ImportState{};
     s.CSVImportFilePath = path;
-    if (!QFileInfo(path).isFile())
-        return refuse(kNoControlFileText);
+    // Only a regular file of a sane size is read; a path where nothing is has no control file, anything else there
+    // is named with the reason.
     platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
     const std::optional<QByteArray> bytes =
         platform::readOutsideFile(path, &refusal, platform::OutsideFileLimits{kMaxControlFileBytes});
-    if (!bytes)
-        return refuse(UnreadableControlFileText(path, platform::outsideFileRefusalText(refusal)));
-    const QString text = platform::fromCp932(*bytes);
+    if (!bytes) {
+        return refuse(refusal == platform::OutsideFileRefusal::Missing
+                          ? kNoControlFileText
+                          : UnreadableControlFileText(path, platform::outsideFileRefusalText(refusal)));
+    }
     // A control file in another encoding would name a garbled album and garbled items.
-    if (foreignEncoding(*bytes, text))
+    if (foreignEncoding(*bytes))
         return refuse(kBadEncodingText);
-    const QStringList lines = controlLines(text);
     // A value longer than any item holds is refused before anything is named after the file.
-    for (const QString& line : lines) {
-        if (line.size() <= kLongestValue)
-            continue;
-        for (const QStringView field : QStringView(line).split(QLatin1Char(','))) {
-            if (field.size() > kLongestValue)
-                return refuse(ValueTooLongText());
+    {
+        platform::Cp932Lines lines = controlLines(*bytes);
+        for (QString line; lines.next(line);) {
+            if (line.size() <= kLongestValue)
+                continue;
+            for (const QStringView field : QStringView(line).tokenize(QLatin1Char(','))) {
+                if (field.size() > kLongestValue)
+                    return refuse(ValueTooLongText());
+            }
         }
     }
 
     qint64 totalSize = 0; // photo files of several GiB in all are usual
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString& line = lines[i];
-        switch (i + 1) {
+    int lineCount = 0;
+    platform::Cp932Lines lines = controlLines(*bytes);
+    for (QString line; lines.next(line);) {
+        switch (++lineCount) {
         case 1: {
             const QString album = albumPathOf(line);
             const QFileInfo info(album);
@@ -256,43 +298,41 @@ bool CheckCSVImportFile(const QString& path)
                 return refuse(kBadStandardText);
             break;
         case 4:
-            s.CSVImportItemNames = fieldsOf(line);
+            s.CSVImportItemNames = packedFieldsOf(line);
             if (s.CSVImportItemNames.isEmpty())
                 return refuse(kBadItemNamesText);
             break;
-        case 5: {
-            s.CSVImportPrintItems = fieldsOf(line);
-            // Looked up in a set: a line of many thousand names is checked in one pass.
-            const QSet<QString> items(s.CSVImportItemNames.cbegin(), s.CSVImportItemNames.cend());
-            for (const QString& item : std::as_const(s.CSVImportPrintItems)) {
-                if (!items.contains(item))
-                    return refuse(kBadPrintItemsText);
-            }
+        case 5:
+            s.CSVImportPrintItems = packedFieldsOf(line);
+            if (!allAmong(s.CSVImportPrintItems, s.CSVImportItemNames))
+                return refuse(kBadPrintItemsText);
             break;
-        }
         default: {
             if (line.isEmpty())
                 break;
-            const QStringList fields = fieldsOf(line);
             // A row names at least the folder and the file of its photo, and no value without an item.
-            if (fields.size() > s.CSVImportItemNames.size() || fields.size() < 2)
+            const qsizetype fields = fieldCountOf(line);
+            if (fields > s.CSVImportItemNames.size() || fields < 2)
                 return refuse(kBadFieldCountText);
-            s.CSVImportRows.append(fields);
-            const QString source = sourcePathOf(fields);
+            s.CSVImportRows.append(line);
+            const QString source = sourcePathOf(fieldOf(line, 0), fieldOf(line, 1));
             const QFileInfo photo(source);
             if (!photo.isFile())
                 return refuse(MissingPhotoText(VisibleName(source)));
-            if (ImportSource::ExtensionOf(fields[1]).isEmpty())
+            if (ImportSource::ExtensionOf(fieldOf(line, 1).toString()).isEmpty())
                 return refuse(BadExtensionText(VisibleName(source)));
             totalSize += photo.size();
             break;
         }
         }
     }
-    if (lines.size() < 5 || s.CSVImportRows.isEmpty())
+    if (lineCount < 5 || s.CSVImportRows.isEmpty())
         return refuse(kBadFormatText);
     if (totalSize > GetDriveFreeSpace(s.CSVImportAlbumPath))
         return refuse(kNoRoomText);
+    s.CSVImportItemNames.squeeze();
+    s.CSVImportPrintItems.squeeze();
+    s.CSVImportRows.squeeze();
     return true;
 }
 
@@ -376,14 +416,14 @@ bool ConvZelkorPhotoData(SqlDatabase& db, Album& album, const QString& photoFold
         return false;
     const PropertyList& attributes = *albumTemplate.PhotoPropertyList();
     const QList<int> columns = AttributeColumnNumbers(attributes);
-    const QList<QStringList>& rows = State().CSVImportRows;
+    const PackedStrings& rows = State().CSVImportRows;
     if (progress)
         progress->setMaximum(int(rows.size()));
     for (int i = 0; i < rows.size(); ++i) {
-        const QStringList& fields = rows[i];
-        const QString fileName = NewPhotoFileName(i, fields.value(1));
+        const QList<QStringView> fields = rows.at(i).split(QLatin1Char(','));
+        const QString fileName = NewPhotoFileName(i, fields.value(1).toString());
         if (progress) {
-            progress->step(fields.value(1), i);
+            progress->step(fields.value(1).toString(), i);
             if (!progress->keepGoing())
                 return false;
         }
@@ -404,7 +444,7 @@ bool ConvZelkorPhotoData(SqlDatabase& db, Album& album, const QString& photoFold
         }
         if (!DBInsertData(db, QStringLiteral("PHOTOT"), pairs))
             return false;
-        const QString source = sourcePathOf(fields);
+        const QString source = sourcePathOf(fields.value(0), fields.value(1));
         if (!CopyFileSilent(nullptr, source, photoFolder + fileName, CopyDurability::Cached)) {
             MsgBox(QStringLiteral("写真ファイル") + source + QStringLiteral("をコピー出来ませんでした"), MB::OKOnly, title);
             return false;
@@ -418,16 +458,28 @@ bool saveReportStyle(const AlbumTemplate& albumTemplate, XmlNode& root)
     try {
         ReportStyle layout;
         layout.PhotoPropertyListEnabled = true;
-        const QStringList& printList = State().CSVImportPrintItems;
-        const QSet<QString> printItems(printList.cbegin(), printList.cend());
-        auto chosen = std::make_shared<PropertyList>();
+        QList<PropertyPtr> listed;
+        QSet<QString> captions;
         for (const PropertyPtr& attribute : *albumTemplate.PhotoPropertyList()) {
             const QString caption = attribute->Caption();
             if (!attribute->Visible() || caption == QStringLiteral("印刷") || caption == QStringLiteral("電子納品")
                 || caption == QStringLiteral("写真ファイル名"))
                 continue;
+            listed << attribute;
+            captions.insert(caption);
+        }
+        // The captions among the print items, in one pass over the items (a line may hold many thousand).
+        QSet<QString> printed;
+        const PackedStrings& printItems = State().CSVImportPrintItems;
+        for (qsizetype i = 0; i < printItems.size(); ++i) {
+            const QString item = printItems.at(i).toString();
+            if (captions.contains(item))
+                printed.insert(item);
+        }
+        auto chosen = std::make_shared<PropertyList>();
+        for (const PropertyPtr& attribute : listed) {
             PropertyPtr item = attribute->Clone();
-            item->setValue(printItems.contains(caption) ? QStringLiteral("1") : QStringLiteral("0"));
+            item->setValue(printed.contains(attribute->Caption()) ? QStringLiteral("1") : QStringLiteral("0"));
             chosen->Add(item);
         }
         layout.setPhotoPropertyList(chosen);

@@ -11,6 +11,8 @@
 //   6+ one photo per line: folder, file name, then the values of the photo items 2, 3 ...; empty lines skipped
 // CheckCSVImportFile reads and checks it into the module state; ConvDataZelkorCSVto5 then writes the album on disk
 // (files folder, database rows, photo copies, settings file), which the main window opens like any other.
+#include "common/PackedStrings.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -23,15 +25,16 @@ class XmlNode;
 
 namespace mdl_Zelkor {
 
-// What the control file said; set once by the check, read by the start-up and the conversion.
+// What the control file said; set once by the check, read by the start-up and the conversion. The lists are kept
+// packed (a name or a line costs its characters and four bytes), as a file at its limit may hold millions of them.
 struct ImportState {
     QString CSVImportFilePath;     // the control file (the start-up's)
     QString CSVImportAlbumPath;    // the album file to create, absolute
     QString CSVImportMode;         // "PREVIEW", "PRINT" or "READ"
     QString CSVImportTemplateName; // the standard's name, which is its template's and selects the environment
-    QStringList CSVImportItemNames;
-    QStringList CSVImportPrintItems;
-    QList<QStringList> CSVImportRows; // the fields of every non-empty data line, in file order
+    PackedStrings CSVImportItemNames;
+    PackedStrings CSVImportPrintItems;
+    PackedStrings CSVImportRows; // every non-empty data line as written (its fields split at ","), in file order
 };
 // The module state of the run.
 ImportState& State();
@@ -50,11 +53,12 @@ inline const QString kBadFieldCountText = QStringLiteral("CSVﾃﾞｰﾀIMPORT�
 // A control file not written in Shift_JIS (UTF-8, or bytes that are no Shift_JIS text).
 inline const QString kBadEncodingText =
     QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（CSVファイルの文字コードが不正です。シフトJISで保存してください)");
-// The largest control file read: a line per photo, a few MiB for the largest site (its text takes several times
-// the file's size in memory while it is checked).
+// The largest control file read: a line per photo, a few MiB for the largest site. It is held while it is checked
+// and read a line at a time.
 inline constexpr qint64 kMaxControlFileBytes = 16 * 1024 * 1024;
-// A control file the gate refused (too large, not a regular file): "CSVﾃﾞｰﾀIMPORTエラー（" + path (its control
-// characters shown) + "を読み込めません。" + the reason + ")".
+// A control file the gate refused (too large, not a regular file such as a device, a FIFO or a folder):
+// "CSVﾃﾞｰﾀIMPORTエラー（" + path (its control characters shown) + "を読み込めません。" + the reason + ")". A path
+// where nothing is gives kNoControlFileText.
 QString UnreadableControlFileText(const QString& path, const QString& reason);
 // A control file with a value longer than any item holds (kLongestValue).
 QString ValueTooLongText();

@@ -20,8 +20,6 @@ namespace AttributeCsv {
 
 namespace {
 
-constexpr int kDrawingFields = 6;
-
 // The stem and instance of a drawing item's key ("参考図タイトル002" -> ("参考図タイトル", 2)); instance 0 for any
 // other item.
 std::pair<QString, int> drawingItem(const QString& key)
@@ -56,8 +54,8 @@ PhotoColumns splitPhoto(const Photo& photo)
             QStringList& values = c.groups[instance];
             QStringList& captions = c.groupCaptions[instance];
             if (values.isEmpty()) {
-                values = QStringList(kDrawingFields, QString());
-                captions = QStringList(kDrawingFields, QString());
+                values = QStringList(kGroupColumns, QString());
+                captions = QStringList(kGroupColumns, QString());
             }
             const int at = DrawingGroupStems().indexOf(stem);
             values[at] = p->text();
@@ -127,14 +125,14 @@ ExportTable BuildExportTable(const QList<PhotoPtr>& photos)
     const PhotoColumns& source = split[headerSource];
     table.header = source.beforeCaptions;
     for (int g = 1; g <= table.groups; ++g)
-        table.header << source.groupCaptions.value(g, QStringList(kDrawingFields, QString()));
+        table.header << source.groupCaptions.value(g, QStringList(kGroupColumns, QString()));
     table.header << source.afterCaptions;
 
     for (const PhotoColumns& c : std::as_const(split)) {
         QStringList row = c.before;
         QStringList files;
         for (int g = 1; g <= table.groups; ++g) {
-            const QStringList group = c.groups.value(g, QStringList(kDrawingFields, QString()));
+            const QStringList group = c.groups.value(g, QStringList(kGroupColumns, QString()));
             row << group;
             // A drawing is there when all but its spare item are filled.
             if (std::all_of(group.begin(), group.begin() + 5, [](const QString& v) { return !v.isEmpty(); }))
@@ -251,21 +249,36 @@ bool IsImportHeader(const QStringList& header, const QStringList& photoItemCapti
         && header.mid(0, kImportColumns) == photoItemCaptions;
 }
 
+qsizetype ImportLine::groupCount() const
+{
+    const qsizetype columns = qMax<qsizetype>(fields.size(), kImportColumns) - kFirstGroupColumn;
+    return (columns + kGroupColumns - 1) / kGroupColumns;
+}
+
+QStringList ImportLine::group(qsizetype g) const
+{
+    QStringList out;
+    for (int k = 0; k < kGroupColumns; ++k)
+        out << fields.value(kFirstGroupColumn + g * kGroupColumns + k);
+    return out;
+}
+
+ImportLine ReadImportLine(PackedStrings fields)
+{
+    ImportLine line;
+    for (int m = 0; m < kImportColumns; ++m)
+        line.values << fields.value(m);
+    line.photoFile = fields.value(2);
+    line.fields = std::move(fields);
+    return line;
+}
+
 ImportLine ReadImportLine(const QStringList& fields)
 {
-    constexpr int kFirstGroup = 22; // 0-based start of the first drawing group
-    QStringList padded = fields;
-    while (padded.size() < kImportColumns)
-        padded << QString();
-    // Whole groups only; a trailing part of a group is filled up.
-    while ((padded.size() - kFirstGroup) % kDrawingFields != 0)
-        padded << QString();
-    ImportLine line;
-    line.values = padded.mid(0, kImportColumns);
-    line.photoFile = padded[2];
-    for (int at = kFirstGroup; at < padded.size(); at += kDrawingFields)
-        line.drawingGroups << padded.mid(at, kDrawingFields);
-    return line;
+    PackedStrings packed;
+    for (const QString& f : fields)
+        packed.append(f);
+    return ReadImportLine(std::move(packed));
 }
 
 } // namespace AttributeCsv

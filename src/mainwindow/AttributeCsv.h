@@ -4,6 +4,7 @@
 // attribute list, drawing groups from column 23, the photo file in column 3). Fields are quoted when they hold a
 // comma, a quote or a line break (quotes doubled, common/CsvText.h), so a value with a comma keeps its column.
 #include "album/Photo.h"
+#include "common/PackedStrings.h"
 
 class PhotoList;
 
@@ -41,16 +42,25 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles);
 // The number of columns of the import layout's fixed part.
 constexpr int kImportColumns = 28;
 
-// One photo line of an import.
+// The 0-based column of the first drawing group, and the columns of a group.
+constexpr int kFirstGroupColumn = 22;
+constexpr int kGroupColumns = 6;
+
+// One photo line of an import. Its fields are kept packed: a line of a file at its limit may hold millions of them.
 struct ImportLine {
-    QStringList values;                 // columns 1 to 28
-    QString photoFile;                  // column 3
-    QList<QStringList> drawingGroups;   // from column 23, six columns each (the first group is part of the 28)
+    QStringList values; // columns 1 to 28
+    QString photoFile;  // column 3
+    PackedStrings fields;
+    // The drawing groups from column 23, six columns each (the first group is part of the 28; a trailing part of a
+    // group is filled up, so that a line has one group at least).
+    qsizetype groupCount() const;
+    QStringList group(qsizetype g) const;
 };
 // The import header test: the album's photo attribute list has exactly 28 items and the first 28 header fields are
 // their captions in order.
 bool IsImportHeader(const QStringList& header, const QStringList& photoItemCaptions);
 // A photo line of the import layout (short lines are padded with empty fields).
+ImportLine ReadImportLine(PackedStrings fields);
 ImportLine ReadImportLine(const QStringList& fields);
 
 } // namespace AttributeCsv

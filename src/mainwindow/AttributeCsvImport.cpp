@@ -18,6 +18,7 @@
 #include "photolist/PhotoArrivals.h"
 #include "photolist/PhotoCopy.h"
 #include "photolist/PhotoListManager.h"
+#include "platform/OutsideFile.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
@@ -90,7 +91,7 @@ public:
         }
         setValues(*photo, line.values);
         QList<DraftPtr> made;
-        addDrawings(*photo, line.drawingGroups, made);
+        addDrawings(*photo, line, made);
 
         bool stored = !rows || rows->UpdatePhotoFolderData(*photo, folderNo);
         if (stored && rows) {
@@ -169,12 +170,13 @@ private:
 
     // The drawing groups of a line: each named file becomes the photo's next drawing, its six items the next
     // instance (made right after the instance before it).
-    void addDrawings(Photo& photo, const QList<QStringList>& groups, QList<DraftPtr>& made)
+    void addDrawings(Photo& photo, const AttributeCsv::ImportLine& line, QList<DraftPtr>& made)
     {
         PropertyList& items = *photo.propertyList();
         const bool takesDrawings = items.IsExists(instanceKey(kFileStem, 1));
         int next = 1;
-        for (const QStringList& group : groups) {
+        for (qsizetype g = 0; g < line.groupCount(); ++g) {
+            const QStringList group = line.group(g);
             if (group.value(1).isEmpty())
                 continue;
             const DraftPtr drawing = takesDrawings ? copyDrawing(group) : nullptr;
@@ -300,38 +302,52 @@ Outcome ImportCsv(const TreeImportContext& context, const QString& csvPath, cons
         }))
         return refuse(QStringLiteral("写真ファイルが存在しません"));
 
-    bool read = false;
-    QString reason;
-    const QList<QStringList> records = ParseCsv(platform::readTextCp932(csvPath, &read, &reason, kMaxCsvBytes));
-    if (!read)
+    // The CSV is held as it is on disk and read a record at a time, twice: once to check it whole before anything
+    // is taken, once to take its lines.
+    platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
+    const std::optional<QByteArray> bytes =
+        platform::readOutsideFile(csvPath, &refusal, platform::OutsideFileLimits{kMaxCsvBytes});
+    const auto unreadable = [&](const QString& reason) {
         return refuse(VisibleName(QDir::toNativeSeparators(csvPath)) + QStringLiteral(" を読み込めません。(") + reason
                       + QLatin1Char(')'));
-    for (const QStringList& record : records) {
-        if (std::any_of(record.cbegin(), record.cend(), [](const QString& f) { return f.size() > kLongestValue; }))
-            return refuse(VisibleName(QDir::toNativeSeparators(csvPath)) + QStringLiteral(" を読み込めません。(")
-                          + kValueTooLongText + QLatin1Char(')'));
+    };
+    if (!bytes)
+        return unreadable(platform::outsideFileRefusalText(refusal));
+    const auto recordsOf = [&bytes] {
+        return CsvRecordReader(
+            [pieces = std::make_shared<platform::Cp932Pieces>(*bytes)](QString& piece) { return pieces->next(piece); });
+    };
+    PackedStrings header;
+    qsizetype records = 0;
+    bool drawingsExpected = false;
+    {
+        CsvRecordReader reader = recordsOf();
+        for (PackedStrings record; reader.next(record); ++records) {
+            for (qsizetype f = 0; f < record.size(); ++f) {
+                if (record.at(f).size() > kLongestValue)
+                    return unreadable(kValueTooLongText);
+                // A drawing group's file name (its second column) asks for the drawings' folder.
+                const qsizetype column = f - AttributeCsv::kFirstGroupColumn;
+                if (records > 0 && column >= 0 && column % AttributeCsv::kGroupColumns == 1 && !record.at(f).isEmpty())
+                    drawingsExpected = true;
+            }
+            if (records == 0)
+                header = record;
+        }
     }
-    if (records.isEmpty())
+    if (records == 0)
         return refuse(QStringLiteral("CSVにﾃﾞｰﾀがありません"));
     QStringList captions;
     if (const PropertyListPtr& items = context.photos->PhotoPropertyList()) {
         for (const PropertyPtr& p : items->items())
             captions << p->Caption();
     }
-    if (!AttributeCsv::IsImportHeader(records.first(), captions))
+    if (!AttributeCsv::IsImportHeader(header.toList(), captions))
         return refuse(QStringLiteral("CSVﾃﾞｰﾀの形式が不正です"));
-
-    QList<AttributeCsv::ImportLine> lines;
-    bool drawingsExpected = false;
-    for (qsizetype r = 1; r < records.size(); ++r) {
-        lines << AttributeCsv::ReadImportLine(records[r]);
-        for (const QStringList& group : lines.last().drawingGroups)
-            drawingsExpected = drawingsExpected || !group[1].isEmpty();
-    }
     const QString drawingFolder = QDir(photoFolder).filePath(kDrawingFolder);
     if (drawingsExpected && !holdsFile(drawingFolder, [](const QString&) { return true; }))
         MsgBox(ImportErrorText(QStringLiteral("参考図ファイルが存在しません")), MB::OKOnly | MB::Exclamation);
-    if (lines.isEmpty())
+    if (records == 1)
         return refuse(QStringLiteral("CSVに写真ﾃﾞｰﾀがありません"));
 
     FolderList* folder = targetFolder(context, target);
@@ -352,17 +368,22 @@ Outcome ImportCsv(const TreeImportContext& context, const QString& csvPath, cons
     });
 
     CsvRun run(context, photoFolder, outcome);
-    const int n = int(lines.size());
+    const int n = int(records - 1);
     progress.setMaximum(n);
-    for (int i = 0; i < n; ++i) {
+    CsvRecordReader reader = recordsOf();
+    PackedStrings record;
+    reader.next(record); // the header
+    for (int i = 0; i < n && reader.next(record); ++i) {
         if (StopConfirmed(progress)) {
             outcome.stopped = true;
             break;
         }
+        const AttributeCsv::ImportLine line = AttributeCsv::ReadImportLine(std::move(record));
+        record = PackedStrings();
         progress.setOperation(QStringLiteral("写真ファイル取得中") + QStringLiteral("   ") + QString::number(i + 1)
                               + QLatin1Char('/') + QString::number(n));
-        progress.setItem(lines[i].photoFile + QStringLiteral("を取り込み中"));
-        if (run.take(lines[i], folderNo, target) == LineTake::Failed) {
+        progress.setItem(line.photoFile + QStringLiteral("を取り込み中"));
+        if (run.take(line, folderNo, target) == LineTake::Failed) {
             outcome.failed = true;
             break;
         }

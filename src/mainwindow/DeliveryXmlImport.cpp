@@ -9,25 +9,30 @@
 #include "common/FileFunctions.h"
 #include "common/ImageMetadata.h"
 #include "common/MessageSeam.h"
+#include "common/PackedStrings.h"
 #include "common/ProgressSink.h"
 #include "common/ProgressState.h"
-#include "common/XmlHelpers.h"
+#include "common/StringFunctions.h"
+#include "common/XmlDocument.h"
 #include "mainwindow/FolderTreeModel.h"
 #include "mainwindow/FolderTreeRules.h"
 #include "photolist/OutsidePhoto.h"
 #include "photolist/PhotoImaging.h"
+#include "platform/OutsideFile.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
+#include <QStandardItem>
 #include <QThread>
 #include <QThreadPool>
-#include <QFileInfo>
-#include <QRegularExpression>
-#include <QStandardItem>
 
+#include <deque>
 #include <future>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -50,12 +55,6 @@ QString withCrLf(const QString& text)
     return t.replace(loneLf, QStringLiteral("\r\n"));
 }
 
-// An element that holds elements: a group whose children are handled one by one.
-bool isGroup(const XmlNode& element)
-{
-    return !element.firstChildElement().isNull();
-}
-
 void setItem(PropertyList& items, const QString& key, const QString& value)
 {
     if (const PropertyPtr p = items.Item(key))
@@ -72,19 +71,375 @@ void setDrawingItem(PropertyList& items, const QString& stem, int n, const QStri
         AddMultiProperty(items, stem, n, value);
 }
 
-// One photo element read into a new photo.
+// The item a child of a group sets (写真ファイル名, 工種区分予備 and 撮影年月日 are read their own way).
+QString groupItemKey(const QString& name)
+{
+    return name == kClassSpare ? kClassSpare + QStringLiteral("001") : name;
+}
+
+// The drawing item a child of a drawing group sets, without its copy number.
+QString drawingStem(const QString& name)
+{
+    return name == kDrawingMimeElement ? kDrawingMimeItem : name;
+}
+
+// The names of the album's photo items, to tell which elements of a photo the import takes: an element that names
+// no item sets nothing, and is not kept.
+class ItemNames {
+public:
+    explicit ItemNames(const PropertyList* items)
+    {
+        if (!items)
+            return;
+        for (const PropertyPtr& p : items->items()) {
+            const QString& key = p->key();
+            m_keys.insert(key);
+            if (isCopyKey(key))
+                m_stems.insert(key.chopped(3));
+        }
+    }
+    // An item of the photo: one of the album's, or a further copy of a drawing item.
+    bool isKey(const QString& name) const
+    {
+        return m_keys.contains(name) || (isCopyKey(name) && m_stems.contains(name.chopped(3)));
+    }
+    // A drawing item that has copies among the album's items.
+    bool isStem(const QString& stem) const { return m_stems.contains(stem); }
+
+    // The number of a name kept; the name of a number.
+    qint32 idOf(const QString& name)
+    {
+        const auto it = m_ids.constFind(name);
+        if (it != m_ids.cend())
+            return *it;
+        m_names.append(name);
+        return m_ids.insert(name, qint32(m_names.size() - 1)).value();
+    }
+    const QString& name(qint32 id) const { return m_names.at(id); }
+
+private:
+    // A key that ends in a copy number of three digits.
+    static bool isCopyKey(const QString& key)
+    {
+        if (key.size() < 4)
+            return false;
+        for (qsizetype i = key.size() - 3; i < key.size(); ++i) {
+            if (!key.at(i).isDigit() || key.at(i).unicode() > 0x7F)
+                return false;
+        }
+        return true;
+    }
+
+    QSet<QString> m_keys;
+    QSet<QString> m_stems;
+    QHash<QString, qint32> m_ids;
+    QStringList m_names;
+};
+
+// One photo element as the import keeps it until the photo is taken: the texts its children give the photo's items
+// in document order (each with the name of its element and how it is read), its photo file's name and the folder
+// path its texts name on the sorting levels. An element that names no item is not kept, so that a photo keeps at
+// most what its element holds.
+struct PhotoRecord {
+    enum class Kind : quint8 {
+        Item,        // a child without children of its own: the item of its name
+        GroupItem,   // a child of a group
+        DrawingItem, // a child of a drawing group
+        DrawingEnd,  // the end of a drawing group that names its file (its text the name)
+    };
+    struct Op {
+        qint32 name;
+        Kind kind;
+    };
+    QList<Op> ops;
+    PackedStrings texts; // text i is that of op i
+    QString photoFile;   // the first group's 写真ファイル名 ("" when none names a file)
+    QString sortPath;    // "" when the levels name no folder
+
+    void add(Kind kind, qint32 name, QStringView text)
+    {
+        ops.append({name, kind});
+        texts.append(text);
+    }
+};
+
+// The photo elements of PHOTO.XML as its stream comes: checked (the first pass) or kept one photo at a time (the
+// second pass). Elements: the root (depth 0), its photo elements "写真情報" (1), their children (2: a value, a group
+// or a drawing group) and the children of those (3); deeper elements give their text to the elements above them.
+class PhotoElements : public XmlStreamHandler {
+public:
+    // A first pass: counts the photo elements, notes the old standard's document type and stops at a value longer
+    // than any item holds.
+    PhotoElements() = default;
+    // A second pass: keeps each photo in `records` as its element ends.
+    PhotoElements(ItemNames& names, const QList<QPair<QString, int>>& levels, std::deque<PhotoRecord>& records)
+        : m_names(&names), m_records(&records)
+    {
+        for (qsizetype i = 0; i < levels.size(); ++i)
+            m_levels[levels.at(i).first].append(int(i));
+        m_parts.resize(levels.size());
+    }
+
+    int photos = 0;
+    bool oldStandard = false;
+    bool valueTooLong = false;
+
+    bool documentType(const QString&, const QString& systemId) override
+    {
+        if (systemId.compare(QStringLiteral("PHOTO.DTD"), Qt::CaseInsensitive) == 0)
+            oldStandard = true;
+        return true;
+    }
+
+    bool startElement(const QString& name, const XmlStreamAttributes&) override
+    {
+        const int depth = m_depth++;
+        if (depth == 1) {
+            m_inPhoto = name == kPhotoElement;
+            if (m_inPhoto)
+                startPhoto();
+            return true;
+        }
+        if (!m_inPhoto || depth < 2)
+            return true;
+        if (depth == 2) {
+            m_name2 = name;
+            m_length2 = 0;
+            m_group2 = false;
+            m_leafText.clear();
+            m_opsAtGroup = m_record.ops.size();
+            m_sourceName.clear();
+            m_sourceNamed = false;
+            m_groupTexts.first.clear();
+            if (m_records)
+                captionStart(m_photoTexts, name);
+            return true;
+        }
+        if (depth == 3) {
+            m_group2 = true;
+            m_leafText.clear();
+            m_name3 = name;
+            m_length3 = 0;
+            m_text3.clear();
+            // A group named like the caption adds its own first text only.
+            if (m_records && name != m_name2)
+                captionStart(m_groupTexts, name);
+        }
+        return true;
+    }
+
+    bool endElement() override
+    {
+        const int depth = --m_depth;
+        if (!m_inPhoto)
+            return true;
+        if (depth == 1) {
+            m_inPhoto = false;
+            return endPhoto();
+        }
+        if (depth == 3)
+            return endGroupChild();
+        if (depth == 2)
+            return endChild();
+        return true;
+    }
+
+    bool text(QStringView part) override
+    {
+        if (!m_inPhoto || m_depth < 3)
+            return true;
+        m_length2 += part.size();
+        if (m_depth >= 4) {
+            m_length3 += part.size();
+            if (!m_records && m_length3 > kLongestValue)
+                return tooLong();
+        }
+        if (!m_records)
+            return true;
+        if (!m_group2 && m_leafText.size() <= kLongestValue)
+            m_leafText += part;
+        if (m_depth >= 4)
+            m_text3 += part;
+        if (!m_photoTexts.capturing.isEmpty())
+            appendCapped(m_photoTexts.text, part);
+        if (m_depth >= 4 && !m_groupTexts.capturing.isEmpty())
+            appendCapped(m_groupTexts.text, part);
+        return true;
+    }
+
+private:
+    bool tooLong()
+    {
+        valueTooLong = true;
+        return false;
+    }
+
+    static void appendCapped(QString& text, QStringView part)
+    {
+        if (text.size() <= kLongestValue)
+            text += part.first(qMin(part.size(), kLongestValue + 1 - text.size()));
+    }
+
+    void startPhoto()
+    {
+        ++photos;
+        m_record = PhotoRecord{};
+        m_photoFileFound = false;
+        std::fill(m_parts.begin(), m_parts.end(), QString());
+        m_photoTexts = CaptionTexts{};
+    }
+
+    bool endPhoto()
+    {
+        if (!m_records)
+            return true;
+        QStringList parts;
+        for (qsizetype i = 0; i < m_parts.size(); ++i) {
+            if (m_parts.at(i).isEmpty())
+                break;
+            // A level whose text is longer than any value an item holds names no folder: the photo is collected.
+            if (m_parts.at(i).size() > kLongestValue) {
+                parts.clear();
+                break;
+            }
+            parts << m_parts.at(i);
+        }
+        m_record.sortPath = parts.join(QLatin1Char('\\'));
+        m_record.ops.squeeze();
+        m_record.texts.squeeze();
+        m_records->push_back(std::move(m_record));
+        m_record = PhotoRecord{};
+        return true;
+    }
+
+    // A child of a group or of a drawing group.
+    bool endGroupChild()
+    {
+        if (!m_records) {
+            if (m_length3 > kLongestValue)
+                return tooLong();
+            return true;
+        }
+        captionEnd(m_groupTexts);
+        const QString& name = m_name3;
+        if (m_name2 == kDrawingGroup) {
+            if (name == kDrawingFileName && !m_sourceNamed) {
+                m_sourceName = m_text3;
+                m_sourceNamed = true;
+            }
+            if (name == kDrawingFileName || m_names->isStem(drawingStem(name)))
+                m_record.add(PhotoRecord::Kind::DrawingItem, m_names->idOf(name), m_text3);
+        } else {
+            if (name == kPhotoFileName && !m_photoFileFound) {
+                m_record.photoFile = m_text3;
+                m_photoFileFound = true;
+            }
+            if (m_names->isKey(groupItemKey(name)))
+                m_record.add(PhotoRecord::Kind::GroupItem, m_names->idOf(name), m_text3);
+        }
+        m_text3.clear();
+        return true;
+    }
+
+    // A child of the photo element.
+    bool endChild()
+    {
+        if (!m_records) {
+            if (!m_group2 && m_length2 > kLongestValue)
+                return tooLong();
+            return true;
+        }
+        captionEnd(m_photoTexts);
+        if (m_name2 == kDrawingGroup) {
+            // A drawing group that names no file sets nothing.
+            if (m_sourceName.isEmpty()) {
+                m_record.ops.resize(m_opsAtGroup);
+                m_record.texts.truncate(m_opsAtGroup);
+            } else {
+                m_record.add(PhotoRecord::Kind::DrawingEnd, m_names->idOf(kDrawingGroup), m_sourceName);
+            }
+        } else if (!m_group2 && m_name2 != kShootingInfo && m_names->isKey(m_name2)) {
+            m_record.add(PhotoRecord::Kind::Item, m_names->idOf(m_name2), m_leafText);
+        }
+        m_leafText.clear();
+        return true;
+    }
+
+    // The sort path: a child named like a level's caption adds the text of the photo's first child of that name; a
+    // group of another name adds, for each of its children of that name, the text of its first such child. The
+    // first child of a caption's name among its siblings is captured; each later one adds the captured text again.
+    struct CaptionTexts {
+        QHash<QString, QString> first; // caption → the text of the first child of that name
+        QString capturing;             // the caption of the child being captured ("" none)
+        QString text;
+    };
+    void captionStart(CaptionTexts& texts, const QString& name)
+    {
+        const auto it = m_levels.constFind(name);
+        if (it == m_levels.cend())
+            return;
+        const auto first = texts.first.constFind(name);
+        if (first != texts.first.cend()) {
+            addToParts(*it, *first);
+            return;
+        }
+        texts.capturing = name;
+        texts.text.clear();
+    }
+    void captionEnd(CaptionTexts& texts)
+    {
+        if (texts.capturing.isEmpty())
+            return;
+        texts.first.insert(texts.capturing, texts.text);
+        addToParts(m_levels.value(texts.capturing), texts.text);
+        texts.capturing.clear();
+        texts.text.clear();
+    }
+    void addToParts(const QList<int>& entries, const QString& text)
+    {
+        for (const int i : entries)
+            appendCapped(m_parts[i], text);
+    }
+
+    ItemNames* m_names = nullptr;
+    std::deque<PhotoRecord>* m_records = nullptr;
+    QHash<QString, QList<int>> m_levels; // caption → its entries of the level list
+    int m_depth = 0;
+    bool m_inPhoto = false;
+    PhotoRecord m_record;
+    bool m_photoFileFound = false;
+    // The child of the photo element in hand.
+    QString m_name2;
+    qint64 m_length2 = 0;
+    bool m_group2 = false;
+    QString m_leafText;
+    qsizetype m_opsAtGroup = 0;
+    QString m_sourceName; // of a drawing group: its first 参考図ファイル名
+    bool m_sourceNamed = false;
+    // The child of a group in hand.
+    QString m_name3;
+    qint64 m_length3 = 0;
+    QString m_text3;
+    // The sort path's parts, and the texts they repeat.
+    QList<QString> m_parts;
+    CaptionTexts m_photoTexts; // of the photo's children
+    CaptionTexts m_groupTexts; // of the children of the group in hand
+};
+
+// One photo record read into a new photo.
 class PhotoElementReader {
 public:
-    PhotoElementReader(const DeliveryXmlImportContext& context, const QString& folder) : m_c(context), m_folder(folder)
+    PhotoElementReader(const DeliveryXmlImportContext& context, const QString& folder, const ItemNames& names)
+        : m_c(context), m_folder(folder), m_names(names)
     {
     }
 
-    // The photo of `element`; false with the reason in `refusal` when its names may not be followed or the album
+    // The photo of `record`; false with the reason in `refusal` when its names may not be followed or the album
     // does not take its file's type.
-    bool read(const XmlNode& element, OutsidePhoto& outside, QString& refusal)
+    bool read(const PhotoRecord& record, OutsidePhoto& outside, QString& refusal)
     {
         // The photo file first: its extension names the copy and its date may stand in for an empty one.
-        const QString sourceName = photoFileName(element);
+        const QString& sourceName = record.photoFile;
         QString extension = QStringLiteral("JPG");
         QString source;
         if (!sourceName.isEmpty()) {
@@ -98,71 +453,37 @@ public:
         outside.sourceFile = source;
         PropertyList& items = *outside.photo->propertyList();
         int drawing = 1;
-        for (const XmlNode& child : element.childElements()) {
-            const QString name = child.name();
-            if (name == kDrawingGroup) {
-                if (!readDrawing(child, drawing, outside, refusal))
+        for (qsizetype i = 0; i < record.ops.size(); ++i) {
+            const PhotoRecord::Op& op = record.ops.at(i);
+            const QString& name = m_names.name(op.name);
+            switch (op.kind) {
+            case PhotoRecord::Kind::Item: setItem(items, name, withCrLf(record.texts.value(i))); break;
+            case PhotoRecord::Kind::GroupItem: readGroupChild(name, record.texts.value(i), outside); break;
+            case PhotoRecord::Kind::DrawingItem:
+            case PhotoRecord::Kind::DrawingEnd: {
+                qsizetype end = i;
+                while (record.ops.at(end).kind != PhotoRecord::Kind::DrawingEnd)
+                    ++end;
+                if (!readDrawing(record, i, end, drawing, outside, refusal))
                     return false;
-            } else if (!isGroup(child)) {
-                if (name != kShootingInfo)
-                    setItem(items, name, withCrLf(child.text()));
-            } else {
-                for (const XmlNode& g : child.childElements())
-                    readGroupChild(g, outside);
+                i = end;
+                break;
+            }
             }
         }
         return true;
     }
 
-    // The sort path's levels: for each level the texts its caption names, up to the first empty one.
-    QString sortPath(const XmlNode& element, const QList<QPair<QString, int>>& levels) const
-    {
-        QStringList parts;
-        for (const auto& level : levels) {
-            const QString& caption = level.first;
-            QString part;
-            for (const XmlNode& child : element.childElements()) {
-                if (child.name() == caption)
-                    part += element.firstChildElement(caption).text();
-                else if (isGroup(child)) {
-                    for (const XmlNode& g : child.childElements(caption)) {
-                        Q_UNUSED(g);
-                        part += child.firstChildElement(caption).text();
-                    }
-                }
-            }
-            if (part.isEmpty())
-                break;
-            parts << part;
-        }
-        return parts.join(QLatin1Char('\\'));
-    }
-
 private:
-    static QString photoFileName(const XmlNode& element)
-    {
-        for (const XmlNode& child : element.childElements()) {
-            if (child.name() == kDrawingGroup || !isGroup(child))
-                continue;
-            const XmlNode name = child.firstChildElement(kPhotoFileName);
-            if (!name.isNull())
-                return name.text();
-        }
-        return QString();
-    }
-
-    void readGroupChild(const XmlNode& g, OutsidePhoto& outside) const
+    void readGroupChild(const QString& name, const QString& text, OutsidePhoto& outside) const
     {
         PropertyList& items = *outside.photo->propertyList();
-        const QString name = g.name();
         if (name == kPhotoFileName)
             setItem(items, kPhotoFileName, outside.photo->PhotoFileName());
-        else if (name == kClassSpare)
-            setItem(items, kClassSpare + QStringLiteral("001"), withCrLf(g.text()));
         else if (name == kShootingDate)
-            shootingDate(g.text(), outside);
+            shootingDate(text, outside);
         else
-            setItem(items, name, withCrLf(g.text()));
+            setItem(items, groupItemKey(name), withCrLf(text));
     }
 
     // The element's date; when empty, the source file's Exif date, else its file date.
@@ -185,12 +506,12 @@ private:
         item->setValue(value);
     }
 
-    // A drawing group: a new drawing when it names a file; its items go to copy `drawing`.
-    bool readDrawing(const XmlNode& group, int& drawing, OutsidePhoto& outside, QString& refusal)
+    // A drawing group that names its file (ops `first` to `end`, the end holding the name): a new drawing whose
+    // items go to copy `drawing`.
+    bool readDrawing(const PhotoRecord& record, qsizetype first, qsizetype end, int& drawing, OutsidePhoto& outside,
+                     QString& refusal)
     {
-        const QString sourceName = group.firstChildElement(kDrawingFileName).text();
-        if (sourceName.isEmpty())
-            return true;
+        const QString sourceName = record.texts.value(end);
         const QString extension = ImportSource::ExtensionOf(sourceName);
         const QString source = OutsideDrawingSource(m_folder + QStringLiteral("DRA/"), sourceName, refusal);
         if (source.isEmpty())
@@ -200,14 +521,13 @@ private:
         if (!items.IsExists(kDrawingFileName + QStringLiteral("001")))
             return true;
         const DraftPtr draft = NewOutsideDrawing(*m_c.photos, extension);
-        for (const XmlNode& g : group.childElements()) {
-            const QString name = g.name();
+        for (qsizetype i = first; i < end; ++i) {
+            const QString& name = m_names.name(record.ops.at(i).name);
             if (name == kDrawingFileName) {
                 setDrawingItem(items, kRecordFormat, drawing, extension.toUpper());
                 setDrawingItem(items, kDrawingFileName, drawing, draft->DraftFileName());
             } else {
-                setDrawingItem(items, name == kDrawingMimeElement ? kDrawingMimeItem : name, drawing,
-                               withCrLf(g.text()));
+                setDrawingItem(items, drawingStem(name), drawing, withCrLf(record.texts.value(i)));
             }
         }
         outside.drawings.append({draft, source});
@@ -217,8 +537,34 @@ private:
 
     const DeliveryXmlImportContext& m_c;
     QString m_folder;
+    const ItemNames& m_names;
 };
 
+// The second pass over PHOTO.XML: its photo records read as the import asks for them, a piece of the file at a
+// time.
+class PhotoRecords {
+public:
+    PhotoRecords(const DeliveryXml& xml, ItemNames& names, const QList<QPair<QString, int>>& levels)
+        : m_elements(names, levels, m_records), m_stream(xml.bytes, m_elements, xml.path)
+    {
+    }
+    // The next photo's record; false when there is none (or the stream failed).
+    bool next(PhotoRecord& record)
+    {
+        while (m_records.empty() && m_stream.readMore()) {
+        }
+        if (m_records.empty())
+            return false;
+        record = std::move(m_records.front());
+        m_records.pop_front();
+        return true;
+    }
+
+private:
+    std::deque<PhotoRecord> m_records;
+    PhotoElements m_elements;
+    XmlStream m_stream;
+};
 
 } // namespace
 
@@ -257,21 +603,27 @@ QString MalformedXmlText(const QString& path)
     return QStringLiteral("指定された") + path + QStringLiteral("の形式が不正なため取り込めません。");
 }
 
+QString UnreadableXmlText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("指定された") + VisibleName(QDir::toNativeSeparators(path))
+        + QStringLiteral("を読み込めません。(") + reason + QLatin1Char(')');
+}
+
 QString UnsortedPhotosText(int count, const QString& folderName)
 {
     return QString::number(count) + QStringLiteral("件の写真が自動振り分けできませんでした。") + folderName
         + QStringLiteral("にあります。");
 }
 
-DeliveryXmlOutcome ImportXMLPhotoData(const DeliveryXmlImportContext& context, const XmlNode& root,
+DeliveryXmlOutcome ImportXMLPhotoData(const DeliveryXmlImportContext& context, const DeliveryXml& xml,
                                       const QString& folder, ProgressState& progress)
 {
     DeliveryXmlOutcome outcome;
     if (!context.root || !context.photos || !context.model)
         return outcome;
     // 1. The photo elements.
-    const QList<XmlNode> elements = root.childElements(kPhotoElement);
-    if (elements.isEmpty()) {
+    const int total = xml.photos;
+    if (total == 0) {
         MsgBox(NoPhotoElementsText(), MB::OKOnly | MB::Critical);
         return outcome;
     }
@@ -296,43 +648,56 @@ DeliveryXmlOutcome ImportXMLPhotoData(const DeliveryXmlImportContext& context, c
     QString source = folder;
     if (!source.endsWith(QLatin1Char('/')) && !source.endsWith(QLatin1Char('\\')))
         source += QLatin1Char('/');
-    PhotoElementReader reader(context, source);
-    const int total = int(elements.size());
+    ItemNames names(context.photos->PhotoPropertyList().get());
+    PhotoElementReader reader(context, source, names);
+    PhotoRecords records(xml, names, levels);
     progress.setMaximum(total);
-    // The elements are read first; the files of the photos ahead are staged on other threads (copy, thumbnail,
-    // drawings) while the rows of the photo in hand are written here, in the XML's order.
+    // The photos are read from the file as the import reaches them; the files of the photos ahead are staged on
+    // other threads (copy, thumbnail, drawings) while the rows of the photo in hand are written here, in the XML's
+    // order. Only the photos ahead are held.
     struct Entry {
+        PhotoRecord record;
         OutsidePhoto outside;
         QString refusal;
+        std::future<StagedOutside> staged;
     };
-    QList<Entry> entries(total);
-    for (int i = 0; i < total; ++i) {
-        if (!reader.read(elements.at(i), entries[i].outside, entries[i].refusal) && entries[i].refusal.isEmpty())
-            entries[i].refusal = kPhotoElement;
-    }
+    std::deque<Entry> ahead; // the photos from `taken` on
+    int readCount = 0;
+    int taken = 0;
+    const auto readUpTo = [&](int upTo) {
+        for (; readCount < total && readCount <= upTo; ++readCount) {
+            Entry entry;
+            if (!records.next(entry.record))
+                break;
+            if (!reader.read(entry.record, entry.outside, entry.refusal) && entry.refusal.isEmpty())
+                entry.refusal = kPhotoElement;
+            ahead.push_back(std::move(entry));
+        }
+    };
     // The new files' names are looked up in listings made once, not by listing the growing folders per photo.
     const NativePathCache listings;
     QThreadPool pool;
     pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
     const int lookahead = 2 * pool.maxThreadCount();
-    std::vector<std::future<StagedOutside>> staged(total);
     int nextStaged = 0;
     const auto stageAhead = [&](int upTo) {
-        for (; nextStaged < total && nextStaged <= upTo; ++nextStaged) {
-            if (!entries.at(nextStaged).refusal.isEmpty())
+        readUpTo(upTo);
+        for (; nextStaged < readCount && nextStaged <= upTo; ++nextStaged) {
+            Entry& entry = ahead.at(std::size_t(nextStaged - taken));
+            if (!entry.refusal.isEmpty())
                 continue;
             auto task = std::make_shared<std::packaged_task<StagedOutside()>>(
-                [files = FilesOf(entries.at(nextStaged).outside)] { return StageOutsideFiles(files); });
-            staged[nextStaged] = task->get_future();
+                [files = FilesOf(entry.outside)] { return StageOutsideFiles(files); });
+            entry.staged = task->get_future();
             pool.start([task] { (*task)(); });
         }
     };
     // Files staged for photos that are not taken go again, whatever way the loop ends.
     const auto dropStaged = qScopeGuard([&] {
         pool.waitForDone();
-        for (std::future<StagedOutside>& f : staged) {
-            if (f.valid())
-                f.get();
+        for (Entry& entry : ahead) {
+            if (entry.staged.valid())
+                entry.staged.get();
         }
     });
     bool failed = false;
@@ -347,7 +712,13 @@ DeliveryXmlOutcome ImportXMLPhotoData(const DeliveryXmlImportContext& context, c
             }
             progress.setItem(AlbumImport::PhotoText(total, i + 1));
             stageAhead(i + lookahead);
-            Entry& entry = entries[i];
+            if (ahead.empty()) {
+                failed = true; // the file read no further (it was read whole once already)
+                break;
+            }
+            Entry entry = std::move(ahead.front());
+            ahead.pop_front();
+            ++taken;
             if (!entry.refusal.isEmpty()) {
                 outcome.refused << entry.refusal;
                 progress.setValue(i + 1);
@@ -355,15 +726,15 @@ DeliveryXmlOutcome ImportXMLPhotoData(const DeliveryXmlImportContext& context, c
                 continue;
             }
             PhotoTarget target = collectingTarget;
-            const QString path = levels.isEmpty() ? QString() : reader.sortPath(elements.at(i), levels);
-            if (!path.isEmpty()) {
+            const QString& path = entry.record.sortPath;
+            if (!levels.isEmpty() && !path.isEmpty()) {
                 if (QStandardItem* node = ImportFolderPath(quiet, path)) {
                     const FolderList* sorted = context.model->folderOf(node);
                     if (sorted && sorted->FolderType() == FolderType::User)
                         target = {FolderTreeModel::key(node), sorted->FolNumber()};
                 }
             }
-            if (!TakeStagedOutsidePhoto(*context.photos, entry.outside, staged[i].get(), target)) {
+            if (!TakeStagedOutsidePhoto(*context.photos, entry.outside, entry.staged.get(), target)) {
                 failed = true;
                 break;
             }
@@ -389,26 +760,44 @@ DeliveryXmlOutcome ImportXMLPhotoData(const DeliveryXmlImportContext& context, c
     return outcome;
 }
 
+std::optional<DeliveryXml> ReadDeliveryXml(const QString& path, QString* refusalText)
+{
+    const auto refuse = [&](const QString& text) {
+        if (refusalText)
+            *refusalText = text;
+        return std::nullopt;
+    };
+    platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
+    std::optional<QByteArray> bytes =
+        platform::readOutsideFile(path, &refusal, platform::OutsideFileLimits{kMaxDeliveryXmlBytes});
+    if (!bytes)
+        return refuse(UnreadableXmlText(path, platform::outsideFileRefusalText(refusal)));
+    // The whole file is read once before anything is taken: a file that is not well-formed, holds a value longer
+    // than any item, or is of the old standard is refused here.
+    PhotoElements check;
+    XmlStream stream(*bytes, check, path);
+    stream.readAll();
+    if (check.valueTooLong)
+        return refuse(UnreadableXmlText(path, kValueTooLongText));
+    if (!stream.finished())
+        return refuse(MalformedXmlText(QDir::toNativeSeparators(path)));
+    if (check.oldStandard)
+        return refuse(OldStandardXmlText());
+    return DeliveryXml{path, std::move(*bytes), check.photos};
+}
+
 bool ImportDeliveryXmlFile(const DeliveryXmlImportContext& context, const QString& path, ProgressSink& window)
 {
-    XmlParseError error;
-    const XmlDocument doc = ReadXMLDocument(path, &error);
-    if (doc.isNull() || doc.documentElement().isNull()) {
-        MsgBox(MalformedXmlText(QDir::toNativeSeparators(path)), MB::OKOnly | MB::Critical);
+    QString refusal;
+    const std::optional<DeliveryXml> xml = ReadDeliveryXml(path, &refusal);
+    if (!xml) {
+        MsgBox(refusal, MB::OKOnly | MB::Critical);
         return false;
-    }
-    // Data of the old standard's format is not taken.
-    for (const XmlNode& n : doc.node().childNodes()) {
-        if (n.kind() == XmlNodeKind::DocumentType
-            && n.systemId().compare(QStringLiteral("PHOTO.DTD"), Qt::CaseInsensitive) == 0) {
-            MsgBox(OldStandardXmlText(), MB::OKOnly | MB::Critical);
-            return false;
-        }
     }
     ProgressState& progress = window.begin();
     progress.setOperation(QStringLiteral("アルバム情報をインポート中･･･"));
     const DeliveryXmlOutcome outcome =
-        ImportXMLPhotoData(context, doc.documentElement(), QFileInfo(path).absolutePath() + QLatin1Char('/'), progress);
+        ImportXMLPhotoData(context, *xml, QFileInfo(path).absolutePath() + QLatin1Char('/'), progress);
     window.end();
     return outcome.completed;
 }

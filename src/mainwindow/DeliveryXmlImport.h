@@ -11,12 +11,14 @@
 #include "mainwindow/TreeImports.h"
 
 #include "album/PropertyList.h"
-#include "common/XmlDocument.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class ProgressSink;
 class ProgressState;
@@ -43,20 +45,44 @@ struct DeliveryXmlOutcome {
     QString collectingFolder; // its name ("" when it could not be made)
 };
 
-// ImportXMLPhotoData: the photo elements of `root` into the album. `folder` is the folder of the PHOTO.XML
-// (ending with a separator). `progress` shows "n枚中 i枚目の写真をインポート中･･･" and can stop the import.
-// Without photo elements: "XML内に写真情報がありません。" and nothing changes. A failed row or folder write ends the
-// import after its message (the photos taken before stay, each whole).
-DeliveryXmlOutcome ImportXMLPhotoData(const DeliveryXmlImportContext& context, const XmlNode& root,
+// The largest PHOTO.XML read: that of the largest delivery a disk holds. The largest medium of the media list, a DVD
+// of 4,377 MiB, holds some 45,000 photos of 100 KB (a photo of the standard's size, about a million pixels, is
+// larger), whose PHOTO.XML takes about 750 bytes a photo: 34 MB; twice that leaves room for drawings and long
+// texts. The file is held in memory while its photos are taken; its photo elements are read from it one at a time.
+inline constexpr qint64 kMaxDeliveryXmlBytes = 64 * 1024 * 1024;
+
+// A PHOTO.XML taken for the import: its bytes, read whole once and found well-formed, free of entities, of the
+// present standard and without a value longer than an item holds, and the number of its photo elements.
+struct DeliveryXml {
+    QString path;
+    QByteArray bytes;
+    int photos = 0;
+};
+
+// Reads and checks the PHOTO.XML at `path`; nothing, with the message to show in `refusalText`, when it is not
+// taken: refused by the gate (larger than kMaxDeliveryXmlBytes, not a regular file ...) or holding a value longer
+// than any item holds (UnreadableXmlText with the reason), not well-formed or declaring an entity
+// (MalformedXmlText), of the old standard (OldStandardXmlText: document type with the system identifier
+// "PHOTO.DTD").
+std::optional<DeliveryXml> ReadDeliveryXml(const QString& path, QString* refusalText = nullptr);
+
+// ImportXMLPhotoData: the photo elements of `xml` into the album, read from it one at a time. `folder` is the folder
+// of the PHOTO.XML (ending with a separator). `progress` shows "n枚中 i枚目の写真をインポート中･･･" and can stop the
+// import. Without photo elements: "XML内に写真情報がありません。" and nothing changes. A failed row or folder write ends
+// the import after its message (the photos taken before stay, each whole). A level whose text is longer than any
+// value an item holds names no folder (the photo is collected).
+DeliveryXmlOutcome ImportXMLPhotoData(const DeliveryXmlImportContext& context, const DeliveryXml& xml,
                                       const QString& folder, ProgressState& progress);
 
-// The command after the file choice: `path` is the chosen PHOTO.XML. A file that does not load, or one of the old
-// standard (document type with the system identifier "PHOTO.DTD"), is refused with its message before the window
-// opens; otherwise the window is shown while ImportXMLPhotoData runs. True when the import completed.
+// The command after the file choice: `path` is the chosen PHOTO.XML. A file that ReadDeliveryXml does not take is
+// refused with its message before the window opens; otherwise the window is shown while ImportXMLPhotoData runs.
+// True when the import completed.
 bool ImportDeliveryXmlFile(const DeliveryXmlImportContext& context, const QString& path, ProgressSink& window);
 
 // The messages.
 QString NoPhotoElementsText();
 QString OldStandardXmlText();
 QString MalformedXmlText(const QString& path);
+// "指定された" + path (its control characters shown) + "を読み込めません。(" + reason + ")"
+QString UnreadableXmlText(const QString& path, const QString& reason);
 QString UnsortedPhotosText(int count, const QString& folderName);

@@ -106,14 +106,13 @@ void LoadMasterFolderList(FolderList& root, const QString& key, const QString& m
     const FolderListPtr top = AddMasterFolder(root, key);
     if (key != MasterFileName(key))
         return; // no file of the master folder has that name
-    // A master that is not there leaves the folder empty; one that is refused or does not load is said.
+    // A master that is not there leaves the folder empty; one that is refused or does not load is said. The file is
+    // read as a stream: only its folders are kept.
     const QString path = QDir(NativePath(masterFolder)).filePath(key);
     XmlParseError error;
-    const XmlDocument doc = ReadXMLDocument(path, &error, MasterFolderFile::kMaxFileBytes);
-    if (!doc) {
+    std::optional<QByteArray> bytes = ReadXmlBytes(path, &error, MasterFolderFile::kMaxFileBytes);
+    if (!bytes || !MasterFolderFile::ReadFolders(root, *bytes, path, top.get(), FolderType::User, &error)) {
         if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
             ShowParseError(error, path);
-        return;
     }
-    MasterFolderFile::AddFolders(root, doc.documentElement(), top.get(), FolderType::User);
 }

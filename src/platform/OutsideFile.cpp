@@ -127,7 +127,7 @@ QString outsideFileRefusalText(OutsideFileRefusal refusal)
     switch (refusal) {
     case OutsideFileRefusal::None: return QString();
     case OutsideFileRefusal::Missing: return QStringLiteral("指定されたファイルが見つかりません。");
-    case OutsideFileRefusal::NotRegular:
+    case OutsideFileRefusal::NotRegular: return QStringLiteral("通常のファイルではありません。");
     case OutsideFileRefusal::Unreadable: return QStringLiteral("ファイルを開けません。");
     case OutsideFileRefusal::TooLarge: return QStringLiteral("ファイルが大きすぎます。");
     case OutsideFileRefusal::Link: return QStringLiteral("リンクのファイルは開けません。");

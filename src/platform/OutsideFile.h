@@ -40,8 +40,8 @@ bool openOutsideFile(const QString& path, QFile& file, OutsideFileRefusal* refus
 // nothing, with the reason in `refusal`, otherwise.
 std::optional<QByteArray> readOutsideFile(const QString& path, OutsideFileRefusal* refusal = nullptr,
                                           const OutsideFileLimits& limits = {});
-// The message of a refusal: "指定されたファイルが見つかりません。", "ファイルを開けません。",
-// "ファイルが大きすぎます。", "リンクのファイルは開けません。" ("" for None).
+// The message of a refusal: "指定されたファイルが見つかりません。", "通常のファイルではありません。" (a device, a FIFO,
+// a folder), "ファイルを開けません。", "ファイルが大きすぎます。", "リンクのファイルは開けません。" ("" for None).
 QString outsideFileRefusalText(OutsideFileRefusal refusal);
 
 } // namespace platform

@@ -44,7 +44,7 @@ QStringEncoder& cp932Encoder()
 
 // The converter takes the IBM table, which exchanges three ASCII control characters (U+001A, U+001C, U+007F);
 // Windows and every other reader keep ASCII as it is. Those bytes are never the second byte of a character.
-bool holdsExchangedControl(const QByteArray& bytes)
+bool holdsExchangedControl(QByteArrayView bytes)
 {
     for (const char b : bytes)
         if (b == 0x1A || b == 0x1C || b == 0x7F)
@@ -71,14 +71,14 @@ QString decodeRun(QByteArrayView bytes)
 
 // Decodes bytes that hold one of those control characters: each as itself, the runs between them through the
 // converter.
-QString decodeKeepingAscii(const QByteArray& bytes)
+QString decodeKeepingAscii(QByteArrayView bytes)
 {
     QString out;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= bytes.size(); ++i) {
         if (i < bytes.size() && !(bytes[i] == 0x1A || bytes[i] == 0x1C || bytes[i] == 0x7F))
             continue;
-        out += decodeRun(QByteArrayView(bytes).sliced(start, i - start));
+        out += decodeRun(bytes.sliced(start, i - start));
         if (i < bytes.size())
             out += QChar(char16_t(bytes[i]));
         start = i + 1;
@@ -86,22 +86,9 @@ QString decodeKeepingAscii(const QByteArray& bytes)
     return out;
 }
 
-// Lines split at CR LF, LF or CR; a last line end opens no line.
-QStringList linesOf(QString text)
-{
-    if (text.isEmpty())
-        return {};
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 } // namespace
 
-QString fromCp932(const QByteArray& bytes)
+QString fromCp932(QByteArrayView bytes)
 {
     return holdsExchangedControl(bytes) ? decodeKeepingAscii(bytes) : decodeRun(bytes);
 }
@@ -287,18 +274,101 @@ QString readTextCp932(const QString& path, bool* ok, QString* refusalText, qint6
     return bytes ? fromCp932(*bytes) : QString();
 }
 
-QStringList readLinesCp932(const QString& path, bool* ok, QString* refusalText, qint64 maxBytes)
+Cp932Pieces::Cp932Pieces(QByteArrayView bytes, qsizetype pieceBytes)
+    : m_bytes(bytes), m_pieceBytes(qMax<qsizetype>(pieceBytes, 1))
 {
-    bool readOk = false;
-    const QString text = readTextCp932(path, &readOk, refusalText, maxBytes);
-    if (ok)
-        *ok = readOk;
-    return readOk ? linesOf(text) : QStringList();
 }
 
-QStringList linesFromCp932(const QByteArray& bytes)
+bool Cp932Pieces::next(QString& piece)
 {
-    return linesOf(fromCp932(bytes));
+    if (m_at >= m_bytes.size())
+        return false;
+    qsizetype end = qMin(m_at + m_pieceBytes, m_bytes.size());
+    // Up to and with the next byte below 0x40: a byte that is never part of a character of two bytes.
+    while (end < m_bytes.size() && uchar(m_bytes[end - 1]) >= 0x40)
+        ++end;
+    piece = fromCp932(m_bytes.sliced(m_at, end - m_at));
+    m_at = end;
+    return true;
+}
+
+Cp932Lines::Cp932Lines(QByteArrayView bytes, LineEnds ends, qsizetype pieceBytes)
+    : m_pieces(bytes, pieceBytes), m_ends(ends)
+{
+}
+
+bool Cp932Lines::next(QString& line)
+{
+    line.clear();
+    for (;;) {
+        if (m_at >= m_piece.size()) {
+            m_at = 0;
+            if (m_done || !m_pieces.next(m_piece)) {
+                m_piece.clear();
+                m_done = true;
+                if (m_crPending)
+                    line += QLatin1Char('\r');
+                m_crPending = false;
+                m_skipLf = false;
+                // What follows the last line end is a line when it holds anything.
+                return !line.isEmpty();
+            }
+        }
+        const QStringView piece(m_piece);
+        if (m_skipLf) {
+            m_skipLf = false;
+            if (piece[m_at] == QLatin1Char('\n')) {
+                ++m_at;
+                continue;
+            }
+        }
+        if (m_crPending) {
+            m_crPending = false;
+            if (piece[m_at] == QLatin1Char('\n')) {
+                ++m_at;
+                return true;
+            }
+            line += QLatin1Char('\r');
+        }
+        qsizetype i = m_at;
+        while (i < piece.size() && piece[i] != QLatin1Char('\n') && piece[i] != QLatin1Char('\r'))
+            ++i;
+        line += piece.sliced(m_at, i - m_at);
+        m_at = i;
+        if (m_at >= piece.size())
+            continue;
+        const QChar end = piece[m_at++];
+        if (end == QLatin1Char('\n')) {
+            if (m_ends != LineEnds::CrLf)
+                return true;
+            line += end;
+        } else if (m_ends == LineEnds::Any) {
+            m_skipLf = true; // the LF of a CR LF belongs to this line end
+            return true;
+        } else {
+            m_crPending = true; // a line end only with a LF right after it
+        }
+    }
+}
+
+QStringList readLinesCp932(const QString& path, bool* ok, QString* refusalText, qint64 maxBytes)
+{
+    OutsideFileRefusal refusal = OutsideFileRefusal::None;
+    const std::optional<QByteArray> bytes = readOutsideFile(path, &refusal, OutsideFileLimits{maxBytes});
+    if (ok)
+        *ok = bytes.has_value();
+    if (refusalText)
+        *refusalText = outsideFileRefusalText(refusal);
+    return bytes ? linesFromCp932(*bytes) : QStringList();
+}
+
+QStringList linesFromCp932(QByteArrayView bytes)
+{
+    QStringList lines;
+    Cp932Lines reader(bytes);
+    for (QString line; reader.next(line);)
+        lines << line;
+    return lines;
 }
 
 bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* errorText)

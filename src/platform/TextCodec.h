@@ -14,7 +14,7 @@ namespace platform {
 
 // Decodes CP932 bytes. A byte or sequence that is no character of the code page (0x80, 0xA0, 0xFD-0xFF, a first
 // byte without its second) becomes U+FFFD.
-QString fromCp932(const QByteArray& bytes);
+QString fromCp932(QByteArrayView bytes);
 // Encodes to CP932: every ASCII character as itself, the characters of the JIS X 0208 cells that other systems
 // type with other code points (cp932JisForms) as the code of their cell, and a character the code page has no
 // form for as "?" (half of a surrogate pair too, and U+F86F, which converters write as the code of "№"), so that
@@ -46,6 +46,46 @@ QByteArray toShiftJisXml(QStringView text);
 // True when `text` is written by toShiftJisXml without a reference.
 bool isShiftJisEncodable(QStringView text);
 
+// CP932 bytes decoded a piece at a time, for a reader that takes a large file without holding its whole text: each
+// piece (of about `pieceBytes`) ends right after a byte below 0x40, which no character of two bytes holds, so that
+// the pieces decode to the text the whole would. A run without such a byte stays in one piece.
+class Cp932Pieces {
+public:
+    explicit Cp932Pieces(QByteArrayView bytes, qsizetype pieceBytes = 64 * 1024);
+    // The next piece; false after the last.
+    bool next(QString& piece);
+
+private:
+    QByteArrayView m_bytes;
+    qsizetype m_pieceBytes;
+    qsizetype m_at = 0;
+};
+
+// Which breaks end a line of a text file.
+enum class LineEnds {
+    Any,      // CR LF, LF or CR
+    CrLfOrLf, // CR LF or LF; a lone CR is part of its line
+    CrLf,     // CR LF alone; a lone CR or LF is part of its line
+};
+
+// The lines of CP932 bytes one at a time (decoded piece by piece, Cp932Pieces), without their ends; a last line end
+// opens no line.
+class Cp932Lines {
+public:
+    explicit Cp932Lines(QByteArrayView bytes, LineEnds ends = LineEnds::Any, qsizetype pieceBytes = 64 * 1024);
+    // The next line; false after the last.
+    bool next(QString& line);
+
+private:
+    Cp932Pieces m_pieces;
+    LineEnds m_ends;
+    QString m_piece;
+    qsizetype m_at = 0;
+    bool m_skipLf = false;    // a CR ended the line before: a LF right after it belongs to that line end
+    bool m_crPending = false; // a CR was read that ends the line only when a LF follows it
+    bool m_done = false;
+};
+
 // Reads a CP932 text file and splits it into lines (CR LF, LF or CR). `ok` is false when the file cannot be read;
 // `refusalText` (when given) then receives the reason (platform/OutsideFile.h: only a regular file of at most
 // `maxBytes` is read, never a device, a FIFO or a folder). A reader of a file from outside passes the limit that
@@ -53,7 +93,7 @@ bool isShiftJisEncodable(QStringView text);
 QStringList readLinesCp932(const QString& path, bool* ok = nullptr, QString* refusalText = nullptr,
                            qint64 maxBytes = kMaxOutsideFileBytes);
 // CP932 bytes as their lines, split as readLinesCp932 splits them.
-QStringList linesFromCp932(const QByteArray& bytes);
+QStringList linesFromCp932(QByteArrayView bytes);
 // Reads a whole CP932 text file, through the same gate.
 QString readTextCp932(const QString& path, bool* ok = nullptr, QString* refusalText = nullptr,
                       qint64 maxBytes = kMaxOutsideFileBytes);

@@ -126,15 +126,23 @@ bool Batchlist::Load()
     const XmlNode root = document.documentElement();
     if (root.isNull())
         return false;
-    for (const XmlNode& node : root.childNodes()) {
+    // A loaded job's key only tells it from the others (its file keeps its stored name): the first "B" + n that no
+    // job has. Keys are only added while the list loads, so the first free n never goes down: the search goes on
+    // from the last key given, in the set of the keys taken.
+    QSet<QString> keys;
+    keys.reserve(m_items.size());
+    for (const BatchPtr& job : std::as_const(m_items))
+        keys.insert(job->key());
+    qint64 n = 0;
+    for (XmlNode node = root.firstChild(); node; node = node.nextSibling()) {
         // An entry without its two attributes ends the load; the jobs read before it stay.
         if (!node.isElement() || !node.hasAttribute(kNameAttribute) || !node.hasAttribute(kFileAttribute))
             return false;
-        // A loaded job's key only tells it from the others; its file keeps its stored name.
-        qint64 n = 0;
-        while (ExistsBatch(keyOf(n)))
+        while (keys.contains(keyOf(n)))
             ++n;
-        const BatchPtr job = append(keyOf(n));
+        const QString key = keyOf(n);
+        keys.insert(key);
+        const BatchPtr job = append(key);
         job->setBatchName(node.attribute(kNameAttribute));
         job->setBatchFileName(node.attribute(kFileAttribute));
     }

@@ -63,9 +63,17 @@ TEST_F(FolderListTest, SearchFolderMatchesWholeNamesLevelByLevel)
 }
 
 // The look-up by name follows every change of the children: a rename, a move, a removal, a copy, names that several
-// siblings share (the first in order is found, the next once it goes) and a drop of all.
-TEST_F(FolderListTest, LookUpsFollowAddRenameMoveAndRemove)
+// siblings share (the first in order is found, the next once it goes) and a drop of all; among a few siblings and
+// among so many that their names are kept in a map (the parameter: further siblings of every folder involved).
+class FolderLookUpTest : public FolderListTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FolderLookUpTest, LookUpsFollowAddRenameMoveAndRemove)
 {
+    qint32 no = 100;
+    for (FolderList* parent : {static_cast<FolderList*>(nullptr), a.get(), ab.get()}) {
+        for (int i = 0; i < GetParam(); ++i)
+            node(parent, QStringLiteral("F%1").arg(i), FolderType::User, no++, 10 + i);
+    }
     const FolderListPtr c = node(a.get(), "C", FolderType::User, 6, 2);
     c->setKey("C2");
     EXPECT_EQ(root->SearchFolder("A\\C"), nullptr);
@@ -105,7 +113,12 @@ TEST_F(FolderListTest, LookUpsFollowAddRenameMoveAndRemove)
     EXPECT_EQ(root->SearchFolder("A\\B"), nullptr);
     EXPECT_FALSE(a->IsExists("T1"));
     EXPECT_EQ(root->SearchFolder("AB\\B")->FolNumber(), 5);
+    // Children added after the drop are found again.
+    const FolderListPtr after = node(a.get(), "T1", FolderType::User, no++, 1);
+    EXPECT_EQ(root->SearchFolder("A\\T1"), after);
 }
+
+INSTANTIATE_TEST_SUITE_P(Siblings, FolderLookUpTest, ::testing::Values(0, 70));
 
 TEST_F(FolderListTest, FullPathOfTopLevelNodesIsTheirName)
 {

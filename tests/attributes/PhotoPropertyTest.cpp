@@ -607,8 +607,7 @@ TEST_F(PhotoInfoTest, ReRegisteringARefusedFileSaysWhy)
         seam.clear();
         seam.answerOpen({path});
         testsupport::expectReturnsPromptly(path, [&] { QTest::mouseClick(w.cmdReRegist, Qt::LeftButton); });
-        const QString reason = kind == testsupport::HostileFile::Oversized ? QStringLiteral("ファイルが大きすぎます。")
-                                                                           : QStringLiteral("ファイルを開けません。");
+        const QString reason = testsupport::hostileFileReason(kind);
         EXPECT_EQ(seam.texts(), QStringList{ReRegisterRefusedText(path, reason)});
         EXPECT_FALSE(seam.texts().first().contains(QChar(0x01)));
         EXPECT_EQ(testsupport::readFile(photo->PhotoFullPath()), before);

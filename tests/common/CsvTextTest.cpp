@@ -24,6 +24,46 @@ TEST(CsvText, FieldsKeepTheirColumns)
     EXPECT_EQ(ParseCsv("a,b\n\nc"), (QList<QStringList>{{"a", "b"}, {"c"}}));
 }
 
+// Records read from text that comes in pieces give the records of the whole text, wherever the pieces are cut: in
+// a quoted field, between two quotes, between CR and LF, at the very end.
+TEST(CsvText, RecordsInPiecesAreTheRecordsOfTheWhole)
+{
+    const struct {
+        const char* text;
+        QList<QStringList> records;
+    } cases[] = {
+        {"a,\"b,\"\"c\"\"\"\r\n\"two\r\nlines\",x\r\rlast", {{"a", "b,\"c\""}, {"two\r\nlines", "x"}, {"last"}}},
+        {"\"\"\"\"\n,\n\n\"open", {{"\""}, {"", ""}, {"open"}}},
+        {"q\"u\"o,\"\"\"\"x\r\n", {{"quo", "\"x"}}},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseCsv(text), c.records);
+        // Every cut into two pieces, and pieces of one character each.
+        QList<QStringList> cuts;
+        for (qsizetype cut = 0; cut <= text.size(); ++cut)
+            cuts.append({text.left(cut), text.mid(cut)});
+        QStringList single;
+        for (const QChar ch : text)
+            single << QString(ch);
+        cuts.append(single);
+        for (const QStringList& pieces : std::as_const(cuts)) {
+            qsizetype next = 0;
+            CsvRecordReader reader([&](QString& piece) {
+                if (next >= pieces.size())
+                    return false;
+                piece = pieces.at(next++);
+                return true;
+            });
+            QList<QStringList> read;
+            for (PackedStrings record; reader.next(record);)
+                read << record.toList();
+            EXPECT_EQ(read, c.records) << pieces.join(QLatin1Char('|')).toStdString();
+        }
+    }
+}
+
 TEST(CsvText, FieldsAreQuotedAsAsked)
 {
     const struct {

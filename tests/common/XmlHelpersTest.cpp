@@ -446,9 +446,9 @@ TEST_F(XmlTest, OnlyRegularFilesOfASaneSizeAreRead)
         QString path;
         const char* reason;
     } cases[] = {
-        {QStringLiteral("/dev/zero"), "ファイルを開けません。"},
-        {pipe, "ファイルを開けません。"},
-        {dir(), "ファイルを開けません。"},
+        {QStringLiteral("/dev/zero"), "通常のファイルではありません。"},
+        {pipe, "通常のファイルではありません。"},
+        {dir(), "通常のファイルではありません。"},
         {huge, "ファイルが大きすぎます。"},
         {dir() + QStringLiteral("/absent.xml"), "指定されたファイルが見つかりません。"},
     };

@@ -2,6 +2,7 @@
 #include "album/AlbumBackup.h"
 #include "album/AlbumDatabase.h"
 #include "album/AlbumTemplate.h"
+#include "album/Property.h"
 #include "common/AppState.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressState.h"
@@ -130,6 +131,16 @@ TEST_F(CsvImport, ControlFileChecks)
     EXPECT_EQ(seam.texts(), QStringList{kNoControlFileText});
 }
 
+// A value longer than any item holds, in the last row, refuses the file before the album it names is asked about.
+TEST_F(CsvImport, ALongValueIsRefusedBeforeTheAlbumIsAskedAbout)
+{
+    testsupport::writeFile(album, "an album");
+    writeControl(goodLines() + QStringList{src + ",a.JPG," + QString(kLongestValue + 1, QChar(0x5199))});
+    EXPECT_FALSE(CheckCSVImportFile(control));
+    EXPECT_EQ(seam.texts(), QStringList{ValueTooLongText()});
+    EXPECT_EQ(testsupport::readFile(album), QByteArray("an album"));
+}
+
 // A control file in UTF-8 (with or without its byte-order mark) is refused with the import's text before anything
 // is named after it; the same lines in Shift_JIS pass.
 TEST_F(CsvImport, AControlFileNotInShiftJisIsRefused)
@@ -182,10 +193,10 @@ TEST_F(CsvImport, AcceptedFileFillsTheState)
     EXPECT_EQ(s.CSVImportAlbumPath, album);
     EXPECT_EQ(s.CSVImportMode, "PREVIEW");
     EXPECT_EQ(s.CSVImportTemplateName, kStandard);
-    EXPECT_EQ(s.CSVImportItemNames, kItems.split(','));
-    EXPECT_EQ(s.CSVImportPrintItems, QStringList{"写真タイトル"});
+    EXPECT_EQ(s.CSVImportItemNames.toList(), kItems.split(','));
+    EXPECT_EQ(s.CSVImportPrintItems.toList(), QStringList{"写真タイトル"});
     ASSERT_EQ(s.CSVImportRows.size(), 3);
-    EXPECT_EQ(s.CSVImportRows[1], (QStringList{src, "b.jpg", "タイトル2"}));
+    EXPECT_EQ(s.CSVImportRows.value(1).split(','), (QStringList{src, "b.jpg", "タイトル2"}));
 }
 
 // Twenty thousand print items are each looked up among the items (in one pass, not item by item); one that is not
@@ -200,7 +211,7 @@ TEST_F(CsvImport, ManyPrintItemsAreChecked)
     writeControl(lines);
     ASSERT_TRUE(CheckCSVImportFile(control)) << seam.texts().join('|').toStdString();
     EXPECT_EQ(State().CSVImportPrintItems.size(), 20004);
-    EXPECT_EQ(State().CSVImportPrintItems.last(), QStringLiteral("項目19999"));
+    EXPECT_EQ(State().CSVImportPrintItems.value(State().CSVImportPrintItems.size() - 1), QStringLiteral("項目19999"));
     lines[4] += QStringLiteral(",ない項目");
     writeControl(lines);
     EXPECT_FALSE(CheckCSVImportFile(control));

@@ -303,8 +303,7 @@ TEST_F(MailReceive, HostileResultListIsRefusedAtOnce)
                 {QStringLiteral("pop.example.jp"), QStringLiteral("site01"), QStringLiteral("c3RvcmVk")}, nullptr,
                 run));
         });
-        const QString reason = kind == testsupport::HostileFile::Oversized ? QStringLiteral("ファイルが大きすぎます。")
-                                                                           : QStringLiteral("ファイルを開けません。");
+        const QString reason = testsupport::hostileFileReason(kind);
         EXPECT_EQ(seam.texts(),
                   QStringList{QStringLiteral("Command_ToolReceiveMail") + QDir::toNativeSeparators(resultList)
                               + QStringLiteral(" を読み込めません。(") + reason + QLatin1Char(')')});

@@ -1,7 +1,7 @@
 // Every reader of a file from outside, fed a link to /dev/zero, a FIFO without a writer, a folder and a file over
 // its own limit (the text readers' limits fit what they read, far below the gate's): each refuses at once with its
-// own message (the gate's reason in it where the reader names one), reads nothing and never waits. The readers of
-// attribute values refuse a value longer than any item holds the same way.
+// own message (the file and the gate's reason in it where the reader names one), reads nothing and never waits. The
+// readers of attribute values refuse a value longer than any item holds the same way.
 #include "album/Album.h"
 #include "album/FolderList.h"
 #include "album/PhotoList.h"
@@ -13,6 +13,7 @@
 #include "delivery/AlbumPersisterHtml.h"
 #include "exchange/MailStore.h"
 #include "exchange/mdl_Zelkor.h"
+#include "mainwindow/DeliveryXmlImport.h"
 #include "platform/OutsideFile.h"
 #include "platform/TextCodec.h"
 
@@ -30,13 +31,6 @@ namespace {
 
 using testsupport::HostileFile;
 
-// The gate's reason for a hostile file.
-QString reasonFor(HostileFile kind)
-{
-    return kind == HostileFile::Oversized ? QStringLiteral("ファイルが大きすぎます。")
-                                          : QStringLiteral("ファイルを開けません。");
-}
-
 struct Reader {
     const char* name;
     const char* fileName; // the name the reader is given the file under
@@ -47,9 +41,9 @@ struct Reader {
     // What it is expected to say for `kind` at `path`.
     std::function<QString(HostileFile kind, const QString& path)> expected;
     // For a reader of attribute values: the file's text (a CP932 text under its limit) with `value` in a value's
-    // place, and what the reader says of a value longer than any item holds.
+    // place, and what the reader says at `path` of a value longer than any item holds.
     std::function<QString(const QString& value)> withValue = {};
-    QString overlongExpected = {};
+    std::function<QString(const QString& path)> overlongExpected = {};
 };
 
 // The refusal of the mail listing, as "PHOTO.HTML 読込みエラー (" + reason + ")".
@@ -69,19 +63,35 @@ const Reader kReaders[] = {
          EXPECT_EQ(album.photoList()->count(), 0);
          return seam.texts().join('|');
      },
-     [](HostileFile kind, const QString&) { return listingError(reasonFor(kind)); },
+     [](HostileFile kind, const QString&) { return listingError(testsupport::hostileFileReason(kind)); },
      [](const QString& value) {
          return QStringLiteral("<TITLE>Orvane\r\n<P>\r\n<IMG SRC=\"P0000001.JPG\">\r\n写真タイトル\r\n") + value
              + QStringLiteral("\r\n</P>\r\n");
      },
-     listingError(kValueTooLongText)},
-    {"XML file", "PHOTO.XML", platform::kMaxOutsideFileBytes,
+     [](const QString&) { return listingError(kValueTooLongText); }},
+    {"delivery XML", "PHOTO.XML", kMaxDeliveryXmlBytes,
+     [](const QString& path, ScriptedMessageSeam&) {
+         QString refusal;
+         const bool read = ReadDeliveryXml(path, &refusal).has_value();
+         EXPECT_EQ(read, refusal.isEmpty());
+         return refusal;
+     },
+     [](HostileFile kind, const QString& path) {
+         return UnreadableXmlText(path, testsupport::hostileFileReason(kind));
+     },
+     [](const QString& value) {
+         return QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<photodata><写真情報><撮影工種区分>"
+                               "<写真タイトル>")
+             + value + QStringLiteral("</写真タイトル></撮影工種区分></写真情報></photodata>\r\n");
+     },
+     [](const QString& path) { return UnreadableXmlText(path, kValueTooLongText); }},
+    {"XML file", "settings.xml", platform::kMaxOutsideFileBytes,
      [](const QString& path, ScriptedMessageSeam&) {
          XmlParseError error;
          EXPECT_FALSE(XmlDocument::load(path, &error));
          return error.reason;
      },
-     [](HostileFile kind, const QString&) { return reasonFor(kind); }},
+     [](HostileFile kind, const QString&) { return testsupport::hostileFileReason(kind); }},
     {"master file", "Master1", MasterFolderFile::kMaxFileBytes,
      [](const QString& path, ScriptedMessageSeam& seam) {
          FolderList container;
@@ -89,7 +99,7 @@ const Reader kReaders[] = {
          EXPECT_EQ(container.ChildsCount(), 0);
          return seam.texts().join('|').section(QStringLiteral("エラー内容："), 1);
      },
-     [](HostileFile kind, const QString&) { return reasonFor(kind); }},
+     [](HostileFile kind, const QString&) { return testsupport::hostileFileReason(kind); }},
     {"CSV folder list", "folders.csv", MasterFolderFile::kMaxFileBytes,
      [](const QString& path, ScriptedMessageSeam& seam) {
          EXPECT_FALSE(MasterFolderFile::IsCsvFolderFile(path));
@@ -99,7 +109,7 @@ const Reader kReaders[] = {
          return error;
      },
      [](HostileFile kind, const QString&) {
-         return QStringLiteral("ファイルを読み込めません。(") + reasonFor(kind) + QLatin1Char(')');
+         return QStringLiteral("ファイルを読み込めません。(") + testsupport::hostileFileReason(kind) + QLatin1Char(')');
      }},
     {"control file", "ctl.csv", mdl_Zelkor::kMaxControlFileBytes,
      [](const QString& path, ScriptedMessageSeam& seam) {
@@ -108,14 +118,13 @@ const Reader kReaders[] = {
          return seam.texts().join('|');
      },
      [](HostileFile kind, const QString& path) {
-         return kind == HostileFile::Oversized ? mdl_Zelkor::UnreadableControlFileText(path, reasonFor(kind))
-                                               : mdl_Zelkor::kNoControlFileText;
+         return mdl_Zelkor::UnreadableControlFileText(path, testsupport::hostileFileReason(kind));
      },
      [](const QString& value) {
          return QStringLiteral("out.qma\r\nREAD\r\n2\r\nフォルダ,ファイル,写真タイトル\r\n写真タイトル\r\n.,a.jpg,") + value
              + QStringLiteral("\r\n");
      },
-     mdl_Zelkor::ValueTooLongText()},
+     [](const QString&) { return mdl_Zelkor::ValueTooLongText(); }},
     {"mail uid", "uid.txt", platform::kMaxOutsideFileBytes,
      [](const QString& path, ScriptedMessageSeam&) {
          bool ok = true;
@@ -160,7 +169,7 @@ TEST_P(OutsideReaders, RefuseAValueLongerThanAnyItemHolds)
         QString said;
         testsupport::expectReturnsPromptly(path, [&] { said = reader.run(path, seam); });
         if (length > kLongestValue)
-            EXPECT_EQ(said, reader.overlongExpected);
+            EXPECT_EQ(said, reader.overlongExpected(path));
         else
             EXPECT_FALSE(said.contains(kValueTooLongText)) << said.toStdString();
     }

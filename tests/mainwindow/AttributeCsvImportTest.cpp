@@ -195,6 +195,13 @@ TEST_F(AttributeCsvImportTest, RefusedBeforeAnythingIsTaken)
              writeCsv({line("a.jpg", QString(kLongestValue, QLatin1Char('x')))});
          },
          "A", ImportErrorText(csv + QStringLiteral(" を読み込めません。(値が長すぎます。)"))},
+        {"a value longer than an item holds in the last line",
+         [&] {
+             jpegBeside("a.jpg");
+             jpegBeside("b.jpg");
+             writeCsv({line("a.jpg", "a"), line("b.jpg", QString(kLongestValue, QLatin1Char('x')))});
+         },
+         "A", ImportErrorText(csv + QStringLiteral(" を読み込めません。(値が長すぎます。)"))},
         {"a header alone",
          [&] {
              jpegBeside("a.jpg");

@@ -195,16 +195,16 @@ TEST(AttributeCsvImport, LinesGiveTheFileAndTheDrawingGroups)
     const ImportLine line = ReadImportLine(fields);
     EXPECT_EQ(line.values.size(), 28);
     EXPECT_EQ(line.photoFile, "c3");
-    ASSERT_EQ(line.drawingGroups.size(), 2);
-    EXPECT_EQ(line.drawingGroups[0], (QStringList{"c23", "c24", "c25", "c26", "c27", "c28"}));
-    EXPECT_EQ(line.drawingGroups[1][1], "c30");
+    ASSERT_EQ(line.groupCount(), 2);
+    EXPECT_EQ(line.group(0), (QStringList{"c23", "c24", "c25", "c26", "c27", "c28"}));
+    EXPECT_EQ(line.group(1), (QStringList{"c29", "c30", "c31", "c32", "c33", "c34"}));
 
     // A short line is padded: one empty group.
     const ImportLine shortLine = ReadImportLine({"a", "b", "P.JPG"});
     EXPECT_EQ(shortLine.values.size(), 28);
     EXPECT_EQ(shortLine.photoFile, "P.JPG");
-    ASSERT_EQ(shortLine.drawingGroups.size(), 1);
-    EXPECT_EQ(shortLine.drawingGroups[0], QStringList(6, QString()));
+    ASSERT_EQ(shortLine.groupCount(), 1);
+    EXPECT_EQ(shortLine.group(0), QStringList(6, QString()));
 }
 
 } // namespace

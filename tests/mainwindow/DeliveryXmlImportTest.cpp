@@ -101,14 +101,20 @@ protected:
         return path;
     }
 
-    DeliveryXmlOutcome run(const DeliveryXmlImportContext& c, const QList<PhotoEntry>& entries)
+    // The PHOTO.XML at `path` read for the import.
+    static DeliveryXml readXml(const QString& path)
     {
-        const QString path = writeXml(entries);
-        const XmlDocument doc = XmlDocument::load(path);
-        ProgressState progress;
-        return ImportXMLPhotoData(c, doc.documentElement(), data, progress);
+        QString refusal;
+        const std::optional<DeliveryXml> xml = ReadDeliveryXml(path, &refusal);
+        EXPECT_TRUE(xml) << refusal.toStdString();
+        return xml.value_or(DeliveryXml{});
     }
 
+    DeliveryXmlOutcome run(const DeliveryXmlImportContext& c, const QList<PhotoEntry>& entries)
+    {
+        ProgressState progress;
+        return ImportXMLPhotoData(c, readXml(writeXml(entries)), data, progress);
+    }
 };
 
 TEST_F(DeliveryXmlImportTest, FilesThatAreNotTakenAreRefusedBeforeTheWindowOpens)
@@ -120,12 +126,22 @@ TEST_F(DeliveryXmlImportTest, FilesThatAreNotTakenAreRefusedBeforeTheWindowOpens
     };
     const QString path = data + "PHOTO.XML";
     const Case cases[] = {
-        {"old standard", "<?xml version=\"1.0\"?>\n<!DOCTYPE photodata SYSTEM \"PHOTO.DTD\">\n<photodata><写真情報/></photodata>",
+        {"old standard",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE photodata SYSTEM \"PHOTO.DTD\">\n<photodata><写真情報/></photodata>",
          OldStandardXmlText()},
         {"not well-formed", "<photodata><写真情報></photodata>", MalformedXmlText(QDir::toNativeSeparators(path))},
         {"outside entity",
-         "<?xml version=\"1.0\"?>\n<!DOCTYPE photodata [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n<photodata>&x;</photodata>",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE photodata [<!ENTITY x SYSTEM "
+         "\"file:///etc/passwd\">]>\n<photodata>&x;</photodata>",
          MalformedXmlText(QDir::toNativeSeparators(path))},
+        {"not well-formed at its end, of the old standard",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE photodata SYSTEM \"PHOTO.DTD\">\n<photodata><写真情報/></photodat>",
+         MalformedXmlText(QDir::toNativeSeparators(path))},
+        {"a value longer than any item holds",
+         "<photodata><写真情報><写真ファイル情報><写真ファイル名>a.JPG</写真ファイル名></"
+         "写真ファイル情報><撮影工種区分><写真タイトル>"
+             + QByteArray(kLongestValue + 1, 'x') + "</写真タイトル></撮影工種区分></写真情報></photodata>",
+         UnreadableXmlText(path, kValueTooLongText)},
     };
     for (const Case& c : cases) {
         testsupport::writeFile(path, c.content);
@@ -184,6 +200,44 @@ TEST_F(DeliveryXmlImportTest, PhotosGoToTheFoldersTheirLevelsNameAndTheOthersAre
     const DeliveryXmlOutcome second = run(context(levels({{"工種", 1}})), {{"e.JPG", "", "", "", {}}});
     EXPECT_EQ(second.collectingFolder, QStringLiteral("未自動振分XMLフォルダ1"));
     EXPECT_EQ(keysIn(CollectingFolderName(1)), QStringList{"P0000005"});
+}
+
+// The folder a level names is made of the texts of the photo's children of the level's caption: each child of
+// that name adds the text of the first of them; each group of another name adds, per child of that name, the text
+// of its first such child; a group of that name adds all of its text. A level longer than any value an item holds
+// names no folder: the photo is collected.
+TEST_F(DeliveryXmlImportTest, LevelsTakeTheTextsOfTheirCaptions)
+{
+    const QString file =
+        QStringLiteral("<写真ファイル情報><写真ファイル名>gone.JPG</写真ファイル名></写真ファイル情報>");
+    const QString longText(kLongestValue / 2 + 1, QLatin1Char('L'));
+    const struct {
+        const char* name;
+        QString children;
+        QString folder;
+    } cases[] = {
+        {"a group", "<撮影工種区分><工種>A</工種><種別>B</種別></撮影工種区分>", "A"},
+        {"a child twice", "<工種>X</工種><工種>Z</工種>", "XX"},
+        {"a group's child twice", "<撮影工種区分><工種>A</工種><工種>C</工種></撮影工種区分>", "AA"},
+        {"a child and a group", "<工種>X</工種><撮影工種区分><工種>Y</工種></撮影工種区分>", "XY"},
+        {"a group of the caption's name", "<工種><a>P</a>-<b>Q</b></工種>", "P-Q"},
+        {"longer than a value", "<工種>" + longText + "</工種><工種/>", CollectingFolderName(0)},
+    };
+    QString xml = QStringLiteral("<photodata>");
+    for (const auto& c : cases)
+        xml += QStringLiteral("<写真情報>") + file + c.children + QStringLiteral("</写真情報>");
+    xml += QStringLiteral("</photodata>");
+    const QString path = data + "PHOTO.XML";
+    testsupport::writeFile(path, xml.toUtf8());
+    ProgressState progress;
+    const DeliveryXmlOutcome outcome =
+        ImportXMLPhotoData(context(levels({{"工種", 1}})), readXml(path), data, progress);
+    ASSERT_EQ(outcome.imported, int(std::size(cases)));
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(photos.Item(QStringLiteral("P%1").arg(++n, 7, 10, QLatin1Char('0')))->FolderKey(), c.folder);
+    }
 }
 
 TEST_F(DeliveryXmlImportTest, WhenEveryPhotoIsSortedTheCollectingFolderGoesSilently)
@@ -384,13 +438,12 @@ TEST_F(DeliveryXmlImportTest, AStoppedImportKeepsThePhotosTakenBefore)
 {
     picture("a.JPG");
     picture("b.JPG");
-    const QString path = writeXml({{"a.JPG", "", "", "", {}}, {"b.JPG", "", "", "", {}}});
-    const XmlDocument doc = XmlDocument::load(path);
+    const DeliveryXml xml = readXml(writeXml({{"a.JPG", "", "", "", {}}, {"b.JPG", "", "", "", {}}}));
     ProgressState progress;
     // The stop is asked for while the first photo's row is written; Yes ends the import before the second.
     store.onPhotoWrite = [&](int) { progress.requestStop(); };
     seam.answer(MsgResult::Yes);
-    const DeliveryXmlOutcome outcome = ImportXMLPhotoData(context(), doc.documentElement(), data, progress);
+    const DeliveryXmlOutcome outcome = ImportXMLPhotoData(context(), xml, data, progress);
     EXPECT_TRUE(outcome.stopped);
     EXPECT_FALSE(outcome.completed);
     EXPECT_EQ(outcome.imported, 1);

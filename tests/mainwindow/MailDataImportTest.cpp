@@ -230,9 +230,13 @@ TEST_F(MailDataImportTest, PhotosWhoseNamesCannotBeTakenAreReportedOnceAndSkippe
         {listed("good.toolong"), "good.toolong（ファイル名が正しくありません）"},
         {listed("good"), "good（ファイル名が正しくありません）"},
         {listed(""), "（ファイル名が正しくありません）"},
-        // Control characters are shown as text: a name ending in a line break, or made of one, is that name.
+        // Control characters are shown as text: a name ending in a line break, holding one or made of one, is that
+        // name (a listing's lines end with CR LF alone).
         {listed("good.jpg\r"), "good.jpg\\r（ファイル名が正しくありません）"},
         {listed("\r"), "\\r（ファイル名が正しくありません）"},
+        {listed("good.jpg\n"), "good.jpg\\n（ファイル名が正しくありません）"},
+        {listed("go\nod.jpg"), "go\\nod.jpg（ファイル名が正しくありません）"},
+        {listed("\n"), "\\n（ファイル名が正しくありません）"},
         {listed(QStringLiteral("a\tb") + QChar(0x01) + QChar(0x0B) + QStringLiteral(".jpg")),
          "a\\tbU+0001U+000B.jpg（ファイル名が正しくありません）"},
         {listed("shot.png"), "shot.png（取り込めないファイル形式です）"}, // not a type of a public-works album

@@ -133,9 +133,8 @@ TEST_F(MasterFilesTest, AHostileMasterIsRefusedAndSaid)
         EXPECT_EQ(paths(tree), QStringList{key + " User"});
         ASSERT_EQ(seam.texts().size(), 1);
         EXPECT_TRUE(seam.texts().first().startsWith(path + "の読み込みに失敗しました。"));
-        EXPECT_TRUE(seam.texts().first().endsWith(kind == testsupport::HostileFile::Oversized
-                                                      ? QStringLiteral("エラー内容：ファイルが大きすぎます。")
-                                                      : QStringLiteral("エラー内容：ファイルを開けません。")));
+        EXPECT_TRUE(
+            seam.texts().first().endsWith(QStringLiteral("エラー内容：") + testsupport::hostileFileReason(kind)));
     }
 }
 

@@ -95,9 +95,7 @@ TEST(OutsideFile, HostileFilesAreRefusedAtOnce)
             QString reason;
             EXPECT_TRUE(platform::readLinesCp932(path, &ok, &reason).isEmpty());
             EXPECT_FALSE(ok);
-            EXPECT_EQ(reason,
-                      expected == OutsideFileRefusal::TooLarge ? QStringLiteral("ファイルが大きすぎます。")
-                                                               : QStringLiteral("ファイルを開けません。"));
+            EXPECT_EQ(reason, testsupport::hostileFileReason(kind));
         });
     }
 }

@@ -174,6 +174,76 @@ TEST(TextCodec, LinesAndAtomicWrite)
     EXPECT_FALSE(ok);
 }
 
+// Text read a piece at a time, pieces as small as a byte: the pieces decode to the text the whole bytes decode to
+// (characters of two bytes, the ASCII controls the converter would exchange, a broken character), and the lines come
+// out the same whatever the cuts, each line end as its kind of file has it.
+TEST(TextCodec, PiecesAndLinesReadAsTheWholeText)
+{
+    using platform::LineEnds;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QStringList any;      // LineEnds::Any
+        QStringList crLfOrLf; // LineEnds::CrLfOrLf
+        QStringList crLf;     // LineEnds::CrLf
+    };
+    const QByteArray kanji = platform::toCp932(QStringLiteral("髙①表"));
+    const QString k = QStringLiteral("髙①表");
+    // A broken character decodes as the converter decodes it in the whole text.
+    const QString brokenText = platform::fromCp932("x\x81\r\ny\x81");
+    const QString broken = brokenText.section(QLatin1Char('\r'), 0, 0);
+    const QString lastBroken = brokenText.section(QLatin1Char('\n'), 1);
+    const Case cases[] = {
+        {"empty", "", {}, {}, {}},
+        {"one line end", "\r\n", {""}, {""}, {""}},
+        {"every kind of end",
+         "a\r\nb\nc\rd\r\n\r\ne",
+         {"a", "b", "c", "d", "", "e"},
+         {"a", "b", "c\rd", "", "e"},
+         {"a", "b\nc\rd", "", "e"}},
+        {"two-byte characters",
+         kanji + "\r\n" + kanji + "," + kanji,
+         {k, k + "," + k},
+         {k, k + "," + k},
+         {k, k + "," + k}},
+        {"a CR last", "a\r", {"a"}, {"a\r"}, {"a\r"}},
+        {"a CR before a CR LF", "a\r\r\nb", {"a", "", "b"}, {"a\r", "b"}, {"a\r", "b"}},
+        {"controls kept",
+         QByteArray("a\x1A\x7F\x1C") + kanji + "\n",
+         {"a\x1A\x7F\x1C" + k},
+         {"a\x1A\x7F\x1C" + k},
+         {"a\x1A\x7F\x1C" + k + "\n"}},
+        {"a broken character before a line end",
+         QByteArray("x\x81\r\ny\x81"),
+         {broken, lastBroken},
+         {broken, lastBroken},
+         {broken, lastBroken}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const qsizetype pieceBytes : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(5), qsizetype(65536)}) {
+            SCOPED_TRACE(pieceBytes);
+            platform::Cp932Pieces pieces(c.bytes, pieceBytes);
+            QString joined;
+            for (QString piece; pieces.next(piece);)
+                joined += piece;
+            EXPECT_EQ(joined, platform::fromCp932(c.bytes));
+            const std::pair<LineEnds, QStringList> kinds[] = {
+                {LineEnds::Any, c.any}, {LineEnds::CrLfOrLf, c.crLfOrLf}, {LineEnds::CrLf, c.crLf}};
+            for (const auto& [ends, expected] : kinds) {
+                platform::Cp932Lines lines(c.bytes, ends, pieceBytes);
+                QStringList read;
+                for (QString line; lines.next(line);)
+                    read << line;
+                EXPECT_EQ(read, expected) << int(ends);
+                QString after;
+                EXPECT_FALSE(lines.next(after));
+            }
+        }
+    }
+    EXPECT_EQ(platform::linesFromCp932("a\r\nb\rc\n"), (QStringList{"a", "b", "c"}));
+}
+
 // A write that fails part-way (a full disk, here a file-size limit) leaves the previous file as it was.
 TEST(TextCodec, FailedWriteKeepsThePreviousFile)
 {

@@ -158,6 +158,59 @@ TEST_F(PrintJobsTest, ReloadedKeysAndANewJobThatOverwritesNothing)
     EXPECT_EQ(readAll(folder + QStringLiteral("B0000002.BATCH")), QByteArray("2"));
 }
 
+// Loaded jobs are numbered with the first keys no job of the list has, in file order, whatever keys the jobs listed
+// before hold and whatever files the entries and the folder name: a list loaded into a fresh list, and into one
+// whose keys skip numbers.
+TEST_F(PrintJobsTest, LoadedJobsTakeTheFirstFreeKeysInFileOrder)
+{
+    struct Case {
+        const char* name;
+        int added;            // jobs added before the load (B0000000 ...)
+        QStringList removed;  // of those, the keys removed again
+        QStringList expected; // the keys of the loaded jobs
+    };
+    const Case cases[] = {
+        {"fresh list", 0, {}, {"B0000000", "B0000001", "B0000002", "B0000003", "B0000004"}},
+        {"keys with gaps",
+         6,
+         {"B0000001", "B0000003", "B0000004"},
+         {"B0000001", "B0000003", "B0000004", "B0000006", "B0000007"}},
+    };
+    // The entries name files of keys the numbering gives and skips; the folder holds them too.
+    const QStringList files = {"B0000003.BATCH", "B0000001.BATCH", "B0000001.BATCH", "B0000000.BATCH", "X.BATCH"};
+    QByteArray entries;
+    for (int i = 0; i < files.size(); ++i)
+        entries +=
+            "<Batch BatchName=\"j" + QByteArray::number(i) + "\" BatchFileName=\"" + files[i].toLatin1() + "\"/>";
+    const QString listFile = state.dir() + QStringLiteral("/BatchList.xml");
+    writeText(listFile, "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<BatchList>" + entries + "</BatchList>\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Batchlist jobs;
+        jobs.setBatchFolder(folder);
+        jobs.setBatchFileName(QStringLiteral("../BatchList.xml"));
+        for (int i = 0; i < c.added; ++i)
+            jobs.Add()->setBatchFileName(QStringLiteral("added%1").arg(i));
+        for (const QString& key : c.removed)
+            jobs.Remove(key);
+        for (const QString& file : files)
+            writeText(folder + file, "job");
+        const int before = jobs.Count();
+        ASSERT_TRUE(jobs.Load());
+        QStringList loaded;
+        for (qsizetype i = before; i < jobs.items().size(); ++i) {
+            const BatchPtr& job = jobs.items().at(i);
+            EXPECT_EQ(job->BatchName(), QStringLiteral("j%1").arg(i - before));
+            EXPECT_EQ(job->BatchFileName(), files.at(i - before));
+            EXPECT_EQ(jobs.Item(job->key()), job);
+            loaded << job->key();
+        }
+        EXPECT_EQ(loaded, c.expected);
+        for (const QString& file : files)
+            QFile::remove(folder + file);
+    }
+}
+
 // A file in the folder that no job lists (in any case) is not taken either.
 TEST_F(PrintJobsTest, NewKeyAvoidsFilesInTheFolder)
 {
@@ -411,9 +464,8 @@ TEST_F(PrintJobsTest, AHostileOrBrokenListFileIsSaid)
         EXPECT_EQ(loaded.Count(), 0);
         ASSERT_EQ(seam.texts().size(), 1);
         EXPECT_TRUE(seam.texts().first().startsWith(path + QStringLiteral("の読み込みに失敗しました。")));
-        EXPECT_TRUE(seam.texts().first().endsWith(kind == testsupport::HostileFile::Oversized
-                                                      ? QStringLiteral("エラー内容：ファイルが大きすぎます。")
-                                                      : QStringLiteral("エラー内容：ファイルを開けません。")));
+        EXPECT_TRUE(
+            seam.texts().first().endsWith(QStringLiteral("エラー内容：") + testsupport::hostileFileReason(kind)));
     }
     QDir(path).removeRecursively();
     QFile::remove(path);

@@ -26,6 +26,12 @@ const char* hostileFileName(HostileFile kind)
     return "";
 }
 
+QString hostileFileReason(HostileFile kind)
+{
+    return kind == HostileFile::Oversized ? QStringLiteral("ファイルが大きすぎます。")
+                                          : QStringLiteral("通常のファイルではありません。");
+}
+
 void makeHostileFile(const QString& path, HostileFile kind, qint64 limit)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

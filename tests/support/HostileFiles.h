@@ -12,6 +12,9 @@ enum class HostileFile { DevZero, Fifo, Folder, Oversized };
 inline constexpr HostileFile kHostileFiles[] = {HostileFile::DevZero, HostileFile::Fifo, HostileFile::Folder,
                                                 HostileFile::Oversized};
 const char* hostileFileName(HostileFile kind);
+// The reason a reader names for `kind`: "ファイルが大きすぎます。" for the oversized file, "通常のファイルではありません。"
+// for the others.
+QString hostileFileReason(HostileFile kind);
 // Makes `kind` at `path` (which must not exist); `limit` is the reader's limit for the oversized file.
 void makeHostileFile(const QString& path, HostileFile kind, qint64 limit);
 // Runs `read`, which is handed a hostile file at `path`, and fails the test when it has not returned within a few

@@ -61,7 +61,8 @@ QString OutsidePhotoSource(const QString& folder, const QString& name, bool gene
 
 QString RefusedOutsidePhotosText(const QStringList& entries)
 {
-    return QStringLiteral("次の写真は取り込めませんでした。") + QStringLiteral("\r\n") + entries.join(QStringLiteral("\r\n"));
+    // A file of thousands of photos refused is one readable box: the first ones named, the rest counted.
+    return QStringLiteral("次の写真は取り込めませんでした。") + ListWithRest(entries, kRefusedPhotosShown, QStringLiteral("\r\n"));
 }
 
 PhotoPtr NewOutsidePhoto(PhotoList& photos, const QString& extension)

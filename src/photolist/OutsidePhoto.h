@@ -40,7 +40,10 @@ struct OutsidePhoto {
 QString OutsidePhotoSource(const QString& folder, const QString& name, bool generalAlbum, QString& refusal);
 // The same for a drawing file (any type).
 QString OutsideDrawingSource(const QString& folder, const QString& name, QString& refusal);
-// The one report of the photos an import refused: "次の写真は取り込めませんでした。" and each entry on a line.
+// How many refused photos the report names before it counts the rest.
+inline constexpr int kRefusedPhotosShown = 20;
+// The one report of the photos an import refused: "次の写真は取り込めませんでした。" and the first kRefusedPhotosShown
+// entries each on a line, then "… ほか N 件".
 QString RefusedOutsidePhotosText(const QStringList& entries);
 
 // A new photo of `photos` kept out of the list until it is taken in: the album's photo attributes, the next key,

@@ -390,6 +390,31 @@ TEST_F(DeliveryXmlImportTest, NamesThatLeadOutOfTheirFoldersAreReportedAndSkippe
     EXPECT_EQ(mixed.refused.size(), 1);
 }
 
+// A file that names thousands of photos the album refuses says so in one readable box: the first ones by name, the
+// rest as a count.
+TEST_F(DeliveryXmlImportTest, ManyRefusedPhotosAreNamedFirstThenCounted)
+{
+    for (const int count : {kRefusedPhotosShown, kRefusedPhotosShown + 1, 500}) {
+        SCOPED_TRACE(count);
+        QList<PhotoEntry> entries;
+        for (int i = 1; i <= count; ++i)
+            entries.append({QStringLiteral("../secret%1.JPG").arg(i), "", "", "", {}});
+        seam.clear();
+        const DeliveryXmlOutcome outcome = run(context(), entries);
+        EXPECT_EQ(outcome.refused.size(), count);
+        ASSERT_EQ(seam.texts().size(), 1);
+        const QStringList lines = seam.texts().first().split(QStringLiteral("\r\n"));
+        EXPECT_EQ(lines.first(), QStringLiteral("次の写真は取り込めませんでした。"));
+        EXPECT_TRUE(lines.at(kRefusedPhotosShown).startsWith(QStringLiteral("../secret%1.JPG").arg(kRefusedPhotosShown)));
+        if (count > kRefusedPhotosShown) {
+            ASSERT_EQ(lines.size(), kRefusedPhotosShown + 2);
+            EXPECT_EQ(lines.last(), QStringLiteral("… ほか %1 件").arg(count - kRefusedPhotosShown));
+        } else {
+            EXPECT_EQ(lines.size(), kRefusedPhotosShown + 1);
+        }
+    }
+}
+
 TEST_F(DeliveryXmlImportTest, AMissingPhotoFileStillGivesTheRow)
 {
     const DeliveryXmlOutcome outcome = run(context(), {{"gone.JPG", "X", "", "", {}}});

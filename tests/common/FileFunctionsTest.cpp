@@ -335,8 +335,10 @@ TEST_F(FileFunctionsTest, CachedCopiesAndReplacementsAreWholeToo)
 
 // A file written whole never stands under its name before it is complete, also where no file was there yet: a
 // program killed while writing leaves nothing under the name (a thumbnail of 0 bytes once did).
-TEST_F(FileFunctionsTest, AFileWrittenWholeTakesItsNameOnlyWhenComplete)
+TEST(FileWrittenWhole, TakesItsNameOnlyWhenComplete)
 {
+    testsupport::CleanState state;
+    const auto path = [&](const QString& name) { return state.dir() + QLatin1Char('/') + name; };
     QDir().mkpath(path("out"));
     testsupport::writeFile(path("out/old.bmp"), "old");
     for (const char* name : {"new.bmp", "old.bmp"}) {

@@ -12,20 +12,14 @@
 #include "common/ProgressSink.h"
 #include "common/StringFunctions.h"
 #include "common/XmlDocument.h"
+#include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QStorageInfo>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -64,37 +58,6 @@ bool isSameOrInside(const QString& inner, const QString& outer)
         || i.startsWith(o.endsWith(QLatin1Char('/')) ? o : o + QLatin1Char('/'), Qt::CaseInsensitive);
 }
 
-QString randomTag()
-{
-    return QString::number(QRandomGenerator::global()->generate(), 36);
-}
-
-// A name beside `place` that nothing has yet: "<place>.<what>-<random>".
-QString freeSiblingName(const QString& place, const QString& what)
-{
-    const QFileInfo info(place);
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        const QString path = info.absoluteFilePath() + QLatin1Char('.') + what + QLatin1Char('-') + randomTag();
-        if (!QFileInfo::exists(path))
-            return path;
-    }
-    return QString();
-}
-
-// A fresh folder beside `place`; empty when none can be made.
-QString makeSiblingFolder(const QString& place, const QString& what)
-{
-    const QString parent = QFileInfo(place).absolutePath();
-    if (!QFileInfo(parent).isDir() && !QDir().mkpath(parent))
-        return QString();
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        const QString path = freeSiblingName(place, what);
-        if (!path.isEmpty() && QDir().mkdir(path))
-            return path;
-    }
-    return QString();
-}
-
 void showAction(CopySink* window, const QString& text)
 {
     if (window)
@@ -103,7 +66,7 @@ void showAction(CopySink* window, const QString& text)
 
 CopyOutcome failedAt(CopyStep step)
 {
-    return {false, step};
+    return {false, step, QString()};
 }
 
 // Whether the album database at `path` is held open by another connection (another program or user).
@@ -144,264 +107,6 @@ const QString kSubFolders[] = {QStringLiteral("Photo"), QStringLiteral("Stamp"),
                                QStringLiteral("Board")};
 
 } // namespace
-
-// ---- Partial copies ---------------------------------------------------------------------------------------------
-
-namespace {
-
-// Whether a folder name is a partial copy's: "<name>.part-<tag>".
-bool isPartialCopyName(const QString& name)
-{
-    static const QRegularExpression re(QStringLiteral("^.+\\.part-[0-9a-z]{1,13}$"));
-    return re.match(name).hasMatch();
-}
-
-// The files folder that a folder set aside by a copy stands for: "<files folder>.old-<tag>"; "" for any other name.
-QString setAsideFrom(const QString& name)
-{
-    static const QRegularExpression re(QStringLiteral("^(.+)\\.old-[0-9a-z]{1,13}$"));
-    return re.match(name).captured(1);
-}
-
-// The folders of a replaced album's files folder that go into the new one: its backups, and the photo files its
-// rows did not claim (they may be the only copy of a photo).
-const QString kCarriedFolders[] = {kBackupFolderName, kUnclaimedFolderName};
-
-// Moves the carried folders of the folder `from` (set aside) into `to` where `to` has none of its own.
-void handOnCarriedFolders(const QString& from, const QString& to)
-{
-    for (const QString& carried : kCarriedFolders) {
-        const QFileInfo old(NativePath(from + QLatin1Char('/') + carried));
-        const QString mine = to + QLatin1Char('/') + carried;
-        if (old.isDir() && !old.isSymLink() && !QFileInfo::exists(mine))
-            QDir().rename(old.filePath(), mine);
-    }
-}
-
-// Deletes a folder set aside once the copy is complete; it is kept when a folder it carries could not be moved into
-// the new files folder. Whether it went.
-bool dropAside(const QString& aside)
-{
-    if (aside.isEmpty())
-        return false;
-    for (const QString& name : kCarriedFolders)
-        if (QFileInfo::exists(NativePath(aside + QLatin1Char('/') + name)))
-            return false;
-    return QDir(aside).removeRecursively();
-}
-
-// What a folder is to the copy that marked it: the folder it builds (in its place once moved there), or a files
-// folder it set aside.
-enum class MarkRole { Copy, Aside };
-
-QByteArray markerPath(const QString& folder)
-{
-    return QFile::encodeName(folder + QLatin1Char('/') + kPartialCopyMarkerName);
-}
-
-// The marker's text: the folder's role and the folder itself by its device and file number (which stay when the
-// folder is renamed, and differ in a copy of it).
-QByteArray markerText(MarkRole role, const struct stat& folder)
-{
-    return QByteArray(role == MarkRole::Copy ? "copy " : "aside ") + QByteArray::number(quint64(folder.st_dev)) + ' '
-        + QByteArray::number(quint64(folder.st_ino)) + '\n';
-}
-
-// Marks `folder` (no link) for `role`. The marker is written and locked under a name of its own and only then given
-// its name (over a stale one), so that no sweep ever finds it unlocked while the copy lives. The descriptor that holds
-// the lock; -1 when the folder cannot be marked (a file system without locks): the copy goes on unmarked.
-int markFolder(const QString& folder, MarkRole role)
-{
-    struct stat st{};
-    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return -1;
-    const QByteArray marker = markerPath(folder);
-    const QByteArray draft = marker + ".new";
-    const int fd = ::open(draft.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return -1;
-    const QByteArray text = markerText(role, st);
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::write(fd, text.constData(), size_t(text.size())) == text.size()
-        && ::rename(draft.constData(), marker.constData()) == 0)
-        return fd;
-    ::close(fd);
-    ::unlink(draft.constData());
-    return -1;
-}
-
-// Drops the marker of the folder now at `folder` (while its lock is still held) and lets go of the lock.
-void unmark(const QString& folder, int& fd)
-{
-    if (fd < 0)
-        return;
-    ::unlink(markerPath(folder).constData());
-    ::close(fd);
-    fd = -1;
-}
-
-// The marker of a folder as a sweep finds it: none, held by a live copy, or left by one that is gone - then held by
-// the sweep (its lock taken) while it deals with the folder.
-class FolderMark {
-public:
-    enum State { None, Live, Dead };
-
-    explicit FolderMark(const QString& folder)
-        : m_folder(folder)
-    {
-        const int fd = ::open(markerPath(folder).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0)
-            return;
-        struct stat st{};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return;
-        }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd);
-            m_state = Live;
-            return;
-        }
-        char text[128];
-        const ssize_t n = ::read(fd, text, sizeof text);
-        m_text = QByteArray(text, n > 0 ? int(n) : 0);
-        m_fd = fd;
-        m_state = Dead;
-    }
-    ~FolderMark()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FolderMark(const FolderMark&) = delete;
-    FolderMark& operator=(const FolderMark&) = delete;
-
-    State state() const { return m_state; }
-    // Left without text: as the first versions marked the folders they built.
-    bool deadAndBlank() const { return m_state == Dead && m_text.isEmpty(); }
-    // Left by a copy that marked this very folder for `role`.
-    bool deadFor(MarkRole role) const
-    {
-        struct stat st{};
-        return m_state == Dead && ::lstat(QFile::encodeName(m_folder).constData(), &st) == 0 && S_ISDIR(st.st_mode)
-            && m_text == markerText(role, st);
-    }
-    // Drops the marker of the folder, now at `folder`.
-    void drop(const QString& folder) { unmark(folder, m_fd); }
-
-private:
-    QString m_folder;
-    State m_state = None;
-    QByteArray m_text;
-    int m_fd = -1;
-};
-
-// The name inside a copy's folder of the file that goes beside it once it is in place.
-QString heldFileName(const QString& file)
-{
-    return kPartialCopyMarkerName + QLatin1Char('-') + QFileInfo(file).fileName();
-}
-
-// Whether a files folder put in place still holds the album file that was to go beside it.
-bool holdsAlbumFile(const QString& folder)
-{
-    return !QDir(folder)
-                .entryList({kPartialCopyMarkerName + QStringLiteral("-*")}, QDir::Files | QDir::Hidden | QDir::System)
-                .isEmpty();
-}
-
-} // namespace
-
-PartialCopyFolder::PartialCopyFolder(const QString& place)
-    : m_path(makeSiblingFolder(place, QStringLiteral("part")))
-{
-    if (!m_path.isEmpty())
-        m_marker = markFolder(m_path, MarkRole::Copy);
-}
-
-PartialCopyFolder::~PartialCopyFolder()
-{
-    if (!m_kept && !m_path.isEmpty())
-        QDir(m_path).removeRecursively();
-    if (m_marker >= 0)
-        ::close(m_marker);
-}
-
-QString PartialCopyFolder::heldFilePath(const QString& file) const
-{
-    return filePath(heldFileName(file));
-}
-
-bool PartialCopyFolder::moveMarked(const QString& place)
-{
-    if (QFileInfo::exists(place) || !QDir().rename(m_path, place))
-        return false;
-    m_kept = true;
-    m_path = place;
-    return true;
-}
-
-void PartialCopyFolder::finish()
-{
-    unmark(m_path, m_marker);
-}
-
-bool PartialCopyFolder::moveTo(const QString& place)
-{
-    if (!moveMarked(place))
-        return false;
-    finish();
-    return true;
-}
-
-int RemoveDeadPartialCopies(const QString& folder)
-{
-    const QDir dir(NativePath(folder));
-    int undone = 0;
-    QStringList asides;
-    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
-        const QString path = dir.absoluteFilePath(name);
-        FolderMark mark(path);
-        if (mark.state() != FolderMark::Dead)
-            continue;
-        if (isPartialCopyName(name)) {
-            if ((mark.deadAndBlank() || mark.deadFor(MarkRole::Copy)) && DeleteFolderIfExists(path))
-                ++undone;
-        } else if (mark.deadFor(MarkRole::Copy)) {
-            // A files folder put in place: it goes while the album file is still in it (what it replaced comes back
-            // below); else the copy was complete but for the marker.
-            if (!holdsAlbumFile(path))
-                mark.drop(path);
-            else if (DeleteFolderIfExists(path))
-                ++undone;
-        } else if (mark.deadFor(MarkRole::Aside)) {
-            if (setAsideFrom(name).isEmpty())
-                mark.drop(path); // marked, but never set aside
-            else
-                asides << name;
-        }
-    }
-    for (const QString& name : std::as_const(asides)) {
-        const QString path = dir.absoluteFilePath(name);
-        const QString place = dir.absoluteFilePath(setAsideFrom(name));
-        FolderMark mark(path);
-        if (!mark.deadFor(MarkRole::Aside))
-            continue;
-        const QFileInfo placed(place);
-        if (!placed.exists() && !placed.isSymLink()) {
-            // Nothing took its place: back it goes.
-            if (QDir().rename(path, place)) {
-                mark.drop(place);
-                ++undone;
-            }
-        } else if (placed.isDir() && !placed.isSymLink() && FolderMark(place).state() == FolderMark::None) {
-            // The copy that set it aside was complete: what it carries goes to the new folder, and it goes.
-            handOnCarriedFolders(path, place);
-            if (dropAside(path))
-                ++undone;
-        }
-    }
-    return undone;
-}
 
 void setBackupFileCopier(BackupFileCopier copier)
 {
@@ -506,18 +211,6 @@ QStorageInfo VolumeOf(const QString& path)
         existing = parent;
     }
     return QStorageInfo(existing);
-}
-
-bool DeleteFolderIfExists(const QString& path)
-{
-    if (path.isEmpty())
-        return true;
-    const QString native = NativePath(path);
-    const QFileInfo info(native);
-    if (!info.isDir() || info.isSymLink())
-        return !info.isDir();
-    // Read-only files are made writable and deleted by removeRecursively itself.
-    return QDir(native).removeRecursively();
 }
 
 // ---- Generation backups ----------------------------------------------------------------------------------------
@@ -772,77 +465,31 @@ QStringList userTemplateFiles(const QString& filesFolder, const QString& databas
     return files;
 }
 
-// Hands on what earlier copies into the place of `place` (a files folder just put in place) set aside when they
-// were stopped: "<files folder name>.old-<tag>" (a replaced folder), by this exact name only, unless a live copy holds
-// it. Such a folder first hands the new folder the backups and unclaimed photos it still carries (when the new one has
-// none of its own); it stays while it still holds some. (What killed copies left goes by RemoveDeadPartialCopies.)
-void sweepCopyLeftovers(const QString& place)
+// The step of a copy at which PutAlbumInPlace stopped.
+CopyStep stepOf(Placing placing, CopyStep fileStep)
 {
-    const QFileInfo info(place);
-    const QDir dir(info.absolutePath());
-    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
-        if (setAsideFrom(name) != info.fileName())
-            continue;
-        const QString path = dir.absoluteFilePath(name);
-        if (FolderMark(path).state() == FolderMark::Live)
-            continue;
-        handOnCarriedFolders(path, place);
-        dropAside(path);
+    switch (placing) {
+    case Placing::Done: return CopyStep::Done;
+    case Placing::FolderFailed: return CopyStep::PutInPlace;
+    case Placing::FileFailed: return fileStep;
     }
+    return CopyStep::PutInPlace;
 }
 
-QString failureText(const QString& head, const CopyOutcome& outcome)
+// A copy refused because a name of its target is a symbolic link; nothing was made or moved.
+CopyOutcome refusedLink(const QString& link)
 {
-    return head + QLatin1Char('\r') + QStringLiteral("（") + CopyStepName(outcome.step) + QStringLiteral("に失敗しました。）");
+    return {false, CopyStep::PutInPlace, link};
 }
 
 } // namespace
 
-CopyStep PutAlbumInPlace(PartialCopyFolder& staging, const QString& place, const QString& albumFile)
+QString CopyFailureText(const QString& head, const CopyOutcome& outcome)
 {
-    const QString existing = NativePath(place);
-    QString aside;
-    int asideMarker = -1;
-    const auto putBack = [&] {
-        if (!aside.isEmpty() && QDir().rename(aside, existing))
-            unmark(existing, asideMarker);
-    };
-    if (QFileInfo::exists(existing)) {
-        if (!QFileInfo(existing).isDir())
-            return CopyStep::PutInPlace;
-        // Marked before it moves: a copy killed at any point leaves it marked as set aside.
-        asideMarker = markFolder(existing, MarkRole::Aside);
-        aside = freeSiblingName(existing, QStringLiteral("old"));
-        if (aside.isEmpty() || !QDir().rename(existing, aside)) {
-            unmark(existing, asideMarker);
-            return CopyStep::PutInPlace;
-        }
-        ReachFaultPoint("copy.set-aside");
-    }
-    const auto closeAside = qScopeGuard([&] {
-        if (asideMarker >= 0)
-            ::close(asideMarker);
-    });
-    if (!staging.moveMarked(place)) {
-        putBack();
-        return CopyStep::PutInPlace;
-    }
-    ReachFaultPoint("copy.placed");
-    // The album file goes beside its folder in one step; until then the folder is the copy's.
-    if (::rename(QFile::encodeName(staging.heldFilePath(albumFile)).constData(),
-                 QFile::encodeName(NativePath(albumFile)).constData())
-        != 0) {
-        DeleteFolderIfExists(place);
-        staging.finish();
-        putBack();
-        return CopyStep::AlbumFile;
-    }
-    staging.finish();
-    if (!aside.isEmpty()) {
-        handOnCarriedFolders(aside, place);
-        dropAside(aside);
-    }
-    return CopyStep::Done;
+    if (!outcome.link.isEmpty())
+        return platform::linkRefusalText(outcome.link);
+    return head + QLatin1Char('\r') + QStringLiteral("（") + CopyStepName(outcome.step)
+        + QStringLiteral("に失敗しました。）");
 }
 
 CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const AlbumCopyContext& context,
@@ -856,6 +503,9 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
     const QString sourceDatabase = AlbumDatabasePath(album, general);
     const QString databaseName = QFileInfo(targetAlbum).completeBaseName() + kAlbumDatabaseExtension;
 
+    // Nothing is written, replaced or removed through a link at the target's names.
+    if (const QString link = LinkedCopyTarget({place, targetAlbum}); !link.isEmpty())
+        return refusedLink(link);
     // An album whose database another program holds open is not replaced under it.
     if (databaseInUse(AlbumDatabasePath(targetAlbum, general)))
         return failedAt(CopyStep::PutInPlace);
@@ -895,11 +545,11 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
     if (!FlushFileSystem(staging.path()))
         return failedAt(CopyStep::PutInPlace);
 
-    const CopyStep placed = PutAlbumInPlace(staging, place, targetAlbum);
+    const CopyStep placed = stepOf(PutAlbumInPlace(staging, place, targetAlbum), CopyStep::AlbumFile);
     if (placed != CopyStep::Done)
         return failedAt(placed);
-    sweepCopyLeftovers(place);
-    return {true, CopyStep::Done};
+    SweepSetAsideFolders(place);
+    return {true, CopyStep::Done, QString()};
 }
 
 qint32 CopyAlbumTo(const QString& source, const QString& target, const AlbumCopyContext& context, CopySink* window)
@@ -915,6 +565,12 @@ qint32 CopyAlbumTo(const QString& source, const QString& target, const AlbumCopy
     if (isSameOrInside(targetFiles, sourceFiles) || isSameOrInside(sourceFiles, targetFiles)) {
         MsgBox(QStringLiteral("コピー元のアルバムのファイルフォルダと重なる場所には保存できません。"),
                MB::OKOnly | MB::Exclamation, title);
+        return AlbumCopyResult::Declined;
+    }
+
+    // Nothing is written, replaced or removed through a link: refused before the question.
+    if (const QString link = LinkedCopyTarget({targetFiles, target}); !link.isEmpty()) {
+        MsgBox(platform::linkRefusalText(link), MB::OKOnly | MB::Exclamation, title);
         return AlbumCopyResult::Declined;
     }
 
@@ -936,7 +592,8 @@ qint32 CopyAlbumTo(const QString& source, const QString& target, const AlbumCopy
         window->end();
 
     if (!outcome.ok) {
-        MsgBox(failureText(QStringLiteral("アルバムを保存できませんでした。"), outcome), MB::OKOnly | MB::Critical, title);
+        MsgBox(CopyFailureText(QStringLiteral("アルバムを保存できませんでした。"), outcome), MB::OKOnly | MB::Critical,
+               title);
         return AlbumCopyResult::Failed;
     }
     if (!context.templateToAlbum)
@@ -952,6 +609,8 @@ CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templ
     const QString templateName = QFileInfo(templateFile).completeBaseName();
     const QString place = AlbumFilesFolder(QFileInfo(templateFile).absoluteFilePath(), false);
 
+    if (const QString link = LinkedCopyTarget({place, templateFile}); !link.isEmpty())
+        return refusedLink(link);
     showAction(window, QStringLiteral("構成を作成中･･･"));
     RemoveDeadPartialCopies(QFileInfo(place).absolutePath());
     if (QFileInfo::exists(NativePath(place)))
@@ -976,11 +635,11 @@ CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templ
     showAction(window, QStringLiteral("テンプレートファイルをコピー中･･･"));
     if (!copyFile(album, staging.heldFilePath(templateFile)))
         return failedAt(CopyStep::TemplateFile);
-    const CopyStep placed = PutAlbumInPlace(staging, place, templateFile);
+    const CopyStep placed = stepOf(PutAlbumInPlace(staging, place, templateFile), CopyStep::TemplateFile);
     if (placed != CopyStep::Done)
-        return failedAt(placed == CopyStep::AlbumFile ? CopyStep::TemplateFile : placed);
-    sweepCopyLeftovers(place);
-    return {true, CopyStep::Done};
+        return failedAt(placed);
+    SweepSetAsideFolders(place);
+    return {true, CopyStep::Done, QString()};
 }
 
 qint32 CreateUserTemplate(const QString& albumPath, const QString& templatePath, const AlbumCopyContext& context,
@@ -989,6 +648,12 @@ qint32 CreateUserTemplate(const QString& albumPath, const QString& templatePath,
     const QFileInfo info(NativePath(templatePath));
     const QString templateName = info.completeBaseName();
     const QString sameNameAlbum = info.absolutePath() + QLatin1Char('/') + templateName + QStringLiteral(".qma");
+    if (const QString link =
+            LinkedCopyTarget({AlbumFilesFolder(info.absoluteFilePath(), false), info.absoluteFilePath()});
+        !link.isEmpty()) {
+        MsgBox(platform::linkRefusalText(link), MB::OKOnly | MB::Exclamation, QStringLiteral("テンプレート作成中止"));
+        return AlbumCopyResult::Declined;
+    }
     if (FileExists(sameNameAlbum) || FolderExists(AlbumFilesFolder(info.absoluteFilePath(), false))) {
         MsgBox(QStringLiteral("指定したフォルダに同じ名称のアルバム[") + templateName + QStringLiteral("] が既に存在します。")
                    + QLatin1Char('\r') + QStringLiteral("別のテンプレート名に変更してください。"),
@@ -1002,8 +667,8 @@ qint32 CreateUserTemplate(const QString& albumPath, const QString& templatePath,
     if (window)
         window->end();
     if (!outcome.ok) {
-        MsgBox(failureText(QStringLiteral("テンプレートを作成できませんでした。"), outcome), MB::OKOnly | MB::Critical,
-               QStringLiteral("テンプレート作成エラー"));
+        MsgBox(CopyFailureText(QStringLiteral("テンプレートを作成できませんでした。"), outcome),
+               MB::OKOnly | MB::Critical, QStringLiteral("テンプレート作成エラー"));
         return AlbumCopyResult::Failed;
     }
     MsgBox(QStringLiteral("テンプレート保存しました。"), MB::OKOnly | MB::Information, QStringLiteral("保存完了"));

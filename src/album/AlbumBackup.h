@@ -8,6 +8,7 @@
 // the album in the middle of a copy. A copy or a generation is built in a temporary folder beside
 // its place and put in place only when every step succeeded; a failed copy leaves nothing behind and names the step
 // that failed.
+#include "album/PartialCopies.h"
 #include "album/SqlEngine.h"
 
 #include <QDateTime>
@@ -49,52 +50,7 @@ void setDriveFreeSpaceProbe(DriveFreeSpaceProbe probe);
 // Whether the path `inner` is the path `outer` or lies somewhere below it (as the file system resolves both, case
 // ignored).
 bool IsSameOrInsideFolder(const QString& inner, const QString& outer);
-// Deletes the folder with everything in it, read-only files included, when it exists. True when it is gone.
-bool DeleteFolderIfExists(const QString& path);
-
-// ---- Partial copies ---------------------------------------------------------------------------------------------
-
-// The marker file inside a folder a copy is working on, locked (flock) by the copying process: the folder it builds,
-// and a files folder it sets aside. It names what the folder is to the copy and the folder itself, so that a marker
-// copied along with a folder, or made by anyone else, is no marker of a copy.
-inline const QString kPartialCopyMarkerName = QStringLiteral(".copy-in-progress");
-
-// The folder a copy is built in, beside the place it will take: "<place>.part-<tag>", removed with everything in it
-// unless moved to its place. While it is being built it holds a marker file locked by the building process, so that
-// a folder a killed copy left is told from a live copy's (whose lock is held) and from a folder the program did not
-// make (which has no marker). Where the file system takes no locks the folder is built unmarked.
-class PartialCopyFolder {
-public:
-    explicit PartialCopyFolder(const QString& place);
-    ~PartialCopyFolder();
-    PartialCopyFolder(const PartialCopyFolder&) = delete;
-    PartialCopyFolder& operator=(const PartialCopyFolder&) = delete;
-
-    bool ok() const { return !m_path.isEmpty(); }
-    QString path() const { return m_path; }
-    QString filePath(const QString& name) const { return m_path + QLatin1Char('/') + name; }
-    // Where the folder holds the file that goes beside it as `file` once it is in its place (PutAlbumInPlace).
-    QString heldFilePath(const QString& file) const;
-    // Moves the folder to `place` (which must not exist) and drops its marker; kept from then on.
-    bool moveTo(const QString& place);
-    // Moves the folder to `place` (which must not exist), still marked until finish(); kept from then on.
-    bool moveMarked(const QString& place);
-    // Drops the marker of the folder moved to its place.
-    void finish();
-
-private:
-    QString m_path;
-    int m_marker = -1; // the locked marker's descriptor
-    bool m_kept = false;
-};
-
-// Removes from `folder` what copies killed there left (their markers held by nobody): the folders "<name>.part-<tag>"
-// of any name they were building; a files folder one put in its place before its album file (the album file still
-// held inside); and puts a files folder one set aside ("<name>.old-<tag>") back in its place when that place is free,
-// or hands its "BackUp" and "Unclaimed" on to the files folder that took its place and removes it. A live copy's
-// folders, folders without a marker and folders whose marker was not made for them are left alone. The number of
-// folders removed or put back.
-int RemoveDeadPartialCopies(const QString& folder);
+// (DeleteFolderIfExists, the one removal of a folder, is in common/FileFunctions.h.)
 
 // ---- Generation backups ----------------------------------------------------------------------------------------
 
@@ -164,7 +120,11 @@ QString CopyStepName(CopyStep step);
 struct CopyOutcome {
     bool ok = false;
     CopyStep step = CopyStep::FilesFolder; // Done when ok; otherwise the step that failed
+    QString link; // a target refused because this name of it (files folder, album file) is a symbolic link
 };
+// The message of a copy that did not succeed: the link refusal naming the link when the target was refused for one
+// (platform::linkRefusalText), else `head` and the step that failed.
+QString CopyFailureText(const QString& head, const CopyOutcome& outcome);
 
 // What a copy needs to know of the open album it copies: its kind (which names its files folder), its exclusive
 // connection (the database is read through it, so that the album stays locked; null when it holds none), and
@@ -183,22 +143,14 @@ constexpr qint32 Failed = -1;   // a step failed: the failure message named it; 
 constexpr qint32 TemplateMade = 16; // CreateUserTemplate: the template is complete
 } // namespace AlbumCopyResult
 
-// Puts the finished files folder `staging` in the place `place` and the album (or template) file it holds
-// (staging.heldFilePath(albumFile)) beside it as `albumFile`, replacing an album there. A files folder in that place is
-// set aside first ("<place>.old-…", marked as the copy's); it comes back when the album file cannot be put beside the
-// new folder, and goes once it is there, handing its "BackUp" and "Unclaimed" folders on to the new one (it stays
-// while it still holds some). Until the album file is in place the new folder stays marked: a program killed on the
-// way leaves nothing that RemoveDeadPartialCopies does not put back as it was. Done, or the step that failed
-// (PutInPlace, AlbumFile) with everything as it was.
-CopyStep PutAlbumInPlace(PartialCopyFolder& staging, const QString& place, const QString& albumFile);
-
 // CopyAlbumFiles: copies the album `source` (the open album; files folder by its kind) to the album path `target`:
 // "Photo", "Stamp", "Draft", "Board", a general album's user templates, the database (read through the album's
 // connection) and the album file. The files folder is built beside its place with the album file in it, flushed to the
 // disk once, and put in place with the album file when complete (PutAlbumInPlace: an existing one's "BackUp" folder
 // kept in the new one); then what stopped copies into that place set aside ("<files folder>.old-…") goes. What killed
-// copies left in the target's folder, whatever their names, goes first (RemoveDeadPartialCopies). On failure nothing
-// of the copy is left, an existing target is as it was. `window` (may be null) shows each step.
+// copies left in the target's folder, whatever their names, goes first (RemoveDeadPartialCopies). A target whose files
+// folder or album file is a symbolic link is refused before anything moves (the outcome names the link). On failure
+// nothing of the copy is left, an existing target is as it was. `window` (may be null) shows each step.
 CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const AlbumCopyContext& context,
                            CopySink* window = nullptr);
 
@@ -206,7 +158,8 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
 // files folder) of that name (once what killed copies left in the target's folder went); shows the copy on `window` (the caller's copy window; may be null) while copying;
 // then "保存しました。" (not while a template is being turned into an album), or the failure message naming the
 // step. An AlbumCopyResult. A target that is the source album itself, or whose files folder lies inside the
-// source's (or the other way round), is refused with a message.
+// source's (or the other way round), is refused with a message; so is, before the question, a target whose files
+// folder or album file is a symbolic link (platform::linkRefusalText naming it).
 qint32 CopyAlbumTo(const QString& source, const QString& target, const AlbumCopyContext& context,
                    CopySink* window = nullptr);
 
@@ -214,12 +167,13 @@ qint32 CopyAlbumTo(const QString& source, const QString& target, const AlbumCopy
 // "<template name>.Files" with empty "Photo", "Stamp", "Draft" and "Board" and a copy of the album database without
 // photo, drawing and digest rows (folder rows kept), and the template file, a copy of the album file. Built beside its
 // place and put in place with the template file when complete (PutAlbumInPlace); nothing left on failure. What killed
-// copies left in the template's folder goes first.
+// copies left in the template's folder goes first. A files folder or template file that is a link is refused.
 CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templatePath, const AlbumCopyContext& context,
                                   CopySink* window = nullptr);
 
-// CreateUserTemplate: after what killed copies left in the chosen folder went, refuses a template name for which an album "<name>.qma" or a folder "<name>.Files" already
-// exists in the chosen folder; otherwise builds the template, shown on `window` (may be null), and reports
+// CreateUserTemplate: refuses a template whose files folder "<name>.Files" or template file is a symbolic link
+// (platform::linkRefusalText naming it), and a template name for which an album "<name>.qma" or a folder
+// "<name>.Files" already exists in the chosen folder; otherwise builds the template, shown on `window` (may be null), and reports
 // "テンプレート保存しました。" or the failing step. An AlbumCopyResult (16 when made).
 qint32 CreateUserTemplate(const QString& albumPath, const QString& templatePath, const AlbumCopyContext& context,
                           CopySink* window = nullptr);

@@ -8,6 +8,7 @@
 #include "common/MessageSeam.h"
 #include "common/ProgressSink.h"
 #include "common/ProgressState.h"
+#include "platform/SaveFile.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -130,6 +131,13 @@ BackupEnd BackupAlbumToFolder(const BackupSource& source, const QString& folder,
                MB::OKOnly | MB::Information, kStopTitle);
         return BackupEnd::Declined;
     }
+    // Nothing is written, replaced or removed through a link at the backup's names: refused before any question.
+    if (const QString link =
+            LinkedCopyTarget({AlbumFilesFolder(QFileInfo(targetAlbum).absoluteFilePath(), general), targetAlbum});
+        !link.isEmpty()) {
+        MsgBox(platform::linkRefusalText(link), MB::OKOnly | MB::Exclamation, kStopTitle);
+        return BackupEnd::Declined;
+    }
     if (FileExists(targetAlbum)) {
         const MsgResult answer = MsgBox(QStringLiteral("指定したフォルダにアルバムが既に存在します。")
                                             + QLatin1Char('\r') + QStringLiteral("バックアップを継続しますか?"),
@@ -157,7 +165,7 @@ BackupEnd BackupAlbumToFolder(const BackupSource& source, const QString& folder,
         outcome = CopyAlbumFiles(album, targetAlbum, context, window);
     }
     if (!outcome.ok) {
-        showStepFailure(wholeFailureText(outcome.step));
+        showStepFailure(outcome.link.isEmpty() ? wholeFailureText(outcome.step) : CopyFailureText(QString(), outcome));
         return BackupEnd::Failed;
     }
     showDone();

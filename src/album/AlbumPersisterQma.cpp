@@ -2,6 +2,7 @@
 
 #include "album/Album.h"
 #include "album/AlbumDatabase.h"
+#include "album/AlbumFiles.h"
 #include "album/AlbumLoader.h"
 #include "album/AlbumTemplate.h"
 #include "album/AlbumTrust.h"
@@ -357,7 +358,9 @@ bool AlbumPersisterQma::write(Album& album, Writer writer)
         : kSaveError;
     QString why;
     try {
-        // The file is replaced only once the whole new text is on disk.
+        // What a save killed in the middle left beside the file goes; the file is replaced only once the whole new
+        // text is on disk.
+        SweepAlbumFileTemporaries(NativePath(m_path));
         if (platform::writeFileAtomic(NativePath(m_path), buildText(album, writer), &why))
             return true;
     } catch (const std::exception&) {

@@ -5,6 +5,7 @@
 #include "album/AlbumDatabase.h"
 #include "album/AlbumDatabaseFolders.h"
 #include "album/AlbumDatabaseUpgrade.h"
+#include "album/AlbumFiles.h"
 #include "album/AlbumPersisterQma.h"
 #include "album/AlbumTemplate.h"
 #include "album/AlbumTrust.h"
@@ -257,7 +258,7 @@ bool AlbumSession::createAlbumFiles(const QString& templateName)
         MsgBox(NewAlbumFailureText(description, number), MB::OKOnly);
         abandonFailedAlbum();
         if (!folderWasThere)
-            QDir(filesFolder).removeRecursively();
+            DeleteFolderIfExists(filesFolder);
         return false;
     };
 
@@ -533,6 +534,8 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
         // photo files no row claims moved into the holding folder. The sweep also says which photo and thumbnail
         // files are there.
         const IntakeSweep sweep = SweepIntakeLeftovers(photos);
+        // And what a save of the album file killed in the middle left beside it.
+        SweepAlbumFileTemporaries(file);
 
         // Missing thumbnails are made again before the panes fill (a pane shows no photo without its thumbnail);
         // missing photo files (and photos whose stored name would lead out of the photo folder) are counted.

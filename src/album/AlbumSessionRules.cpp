@@ -138,7 +138,8 @@ bool SaveAsTargetTaken(const QString& path, bool generalAlbum)
         return false;
     // The name without its last four characters (the extension with its dot) and the files folder's ending.
     const QString folder = path.left(path.size() - 4) + (generalAlbum ? QStringLiteral("I.Files") : QStringLiteral(".Files"));
-    return FolderExists(folder);
+    // A link in its place is no files folder of the album: the copy refuses it, naming the link.
+    return FolderExists(folder) && !QFileInfo(NativePath(folder)).isSymLink();
 }
 
 QString UserTemplateName(const QString& albumFileName)

@@ -61,7 +61,8 @@ QString LinkedFilesText(const QStringList& files);
 QString AlbumTitleFromPath(const QString& path);
 // The name a save dialog returned, with `extension` (".qma", ".qmb", ".qmt") added unless it ends with it.
 QString WithAlbumExtension(const QString& path, const QString& extension);
-// "FileSaveAs" refuses a file that does not exist while its files folder does (a hidden one counts).
+// "FileSaveAs" refuses a file that does not exist while its files folder does (a hidden one counts; a symbolic link
+// there is left to the copy, which refuses it naming the link).
 bool SaveAsTargetTaken(const QString& path, bool generalAlbum);
 // The template's proposed name for an album file: its name with ".qma" replaced by ".qmt".
 QString UserTemplateName(const QString& albumFileName);

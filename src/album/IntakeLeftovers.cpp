@@ -29,11 +29,13 @@ const QRegularExpression& keyNamedFile()
     return re;
 }
 
-// "P0000012.BMP.a1B2c3", "D0000003.PDF.a1B2c3": the temporary file of a key-named file written whole.
+// "P0000012.BMP.a1B2c3", "D0000003.PDF.a1B2c3": the temporary file of a key-named file written whole; and
+// ".P0000012.BMP.k3x9a1", the hidden one of a thumbnail or copy written beside its place (WriteFileWhole).
 const QRegularExpression& halfWrittenFile()
 {
-    static const QRegularExpression re(QStringLiteral("^[PD]\\d{7}\\.[^.]+\\.[A-Za-z0-9]{6}$"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral("^(?:[PD]\\d{7}\\.[^.]+\\.[A-Za-z0-9]{6}|\\.[PD]\\d{7}\\.[^.]+\\.[0-9a-z]{1,13})$"),
+        QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 
@@ -241,6 +243,13 @@ void sweepFolder(const FolderRule& rule, const std::function<const QSet<QString>
             return;
         }
         if (const QString* claimed = rule.names.find(name)) {
+            // An empty thumbnail - its writing stopped at its start (older versions wrote a new thumbnail under its
+            // own name) - is made again from its photo (the open makes the missing ones).
+            if (rule.unclaimed == Unclaimed::Remove && QFileInfo(pathOf(name)).size() == 0
+                && QFile::remove(pathOf(name))) {
+                ++sweep.removed;
+                return;
+            }
             // The row's own string where it is the same name: the photos keep it anyway.
             present.insert((*claimed == name ? *claimed : name).toUpper());
             return;

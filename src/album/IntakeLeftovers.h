@@ -36,7 +36,9 @@ struct IntakeSweep {
 // Sweeps the photo, thumbnail and drawing folders of `photos` (the album's photos and drawings just loaded from its
 // rows):
 // - a staged file whose name a photo's file or thumbnail or a drawing has, while that file is missing, takes its name;
-// - any other staged file is removed, and so is a half-written file of the replace-whole writer ("<name>.XXXXXX");
+// - any other staged file is removed, and so is a half-written file of the replace-whole writer ("<name>.XXXXXX",
+//   or the hidden ".<name>.<tag>" of a file written whole beside its place);
+// - an empty thumbnail (its writing stopped at its start) is removed, so that the open makes it again;
 // - a photo file named after a photo key ("P" and seven digits, a point, an extension) that no photo has is moved
 //   into the holding folder "<files folder>/Unclaimed" (made when first needed; a name already there gets a number,
 //   nothing there is replaced); such a thumbnail is removed, as it is made again from its photo.

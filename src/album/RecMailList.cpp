@@ -1,6 +1,7 @@
 #include "album/RecMailList.h"
 
 #include "album/ImportSource.h"
+#include "common/FileFunctions.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,15 +38,14 @@ bool RecMailList::Remove(const QString& key, QString* error)
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return true;
-    // A link in place of the folder is removed itself; nothing it points to is touched.
-    if (info.isSymLink() || !ImportSource::LiesInside(path, m_storeFolder)) {
-        if (info.isSymLink() && QFile::remove(path))
-            return true;
+    // A link in place of the folder is removed itself, nothing it points to is touched (DeleteFolderIfExists never
+    // follows a link); a folder outside the store is not removed.
+    if (!info.isSymLink() && !ImportSource::LiesInside(path, m_storeFolder)) {
         if (error)
             *error = QStringLiteral("メールのフォルダがメール保存フォルダの外にあります: ") + path;
         return false;
     }
-    if (!QDir(path).removeRecursively()) {
+    if (!DeleteFolderIfExists(path)) {
         if (error)
             *error = QStringLiteral("メールのフォルダを削除できません: ") + QDir::toNativeSeparators(path);
         return false;

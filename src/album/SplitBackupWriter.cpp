@@ -7,12 +7,13 @@
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressState.h"
+#include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QUuid>
+#include <QRegularExpression>
 
 #include <functional>
 #include <memory>
@@ -129,22 +130,18 @@ bool flushMedium(const QString& folder)
 #endif
 }
 
-// A medium while it is being written.
+// A medium while it is being written: built in a marked folder beside its place (PartialCopyFolder), so that what a
+// killed backup left is removed by the next backup into that folder (RemoveDeadPartialCopies).
 class Medium {
 public:
     Medium(int number, const QString& place) : m_number(number), m_place(place) {}
-    ~Medium()
-    {
-        if (!m_staging.isEmpty())
-            QDir(m_staging).removeRecursively();
-    }
     Medium(const Medium&) = delete;
     Medium& operator=(const Medium&) = delete;
 
     int number() const { return m_number; }
-    bool prepared() const { return !m_staging.isEmpty(); }
+    bool prepared() const { return m_staging && m_staging->ok(); }
     // The folder it is built in and its files folder there.
-    QString staging() const { return m_staging; }
+    QString staging() const { return m_staging ? m_staging->path() : QString(); }
     QString files() const { return m_files; }
     QString database() const { return m_database; }
 
@@ -152,19 +149,11 @@ public:
     // sub-folders and the database from the template. "" on success, else the failure message.
     QString prepare(const QString& filesFolderName, const QString& databaseName)
     {
-        const QString parent = QFileInfo(m_place).absolutePath();
         const QString mediumName = QFileInfo(m_place).fileName();
-        if (!QFileInfo(parent).isDir() && !QDir().mkpath(parent))
+        m_staging = std::make_unique<PartialCopyFolder>(m_place);
+        if (!m_staging->ok())
             return splitFailureText(QLatin1Char('[') + mediumName + QStringLiteral("]フォルダの作成ができませんでした。"));
-        for (int attempt = 0; attempt < 20 && m_staging.isEmpty(); ++attempt) {
-            const QString candidate = parent + QLatin1Char('/') + mediumName + QStringLiteral(".part-")
-                + QUuid::createUuid().toString(QUuid::Id128).left(12);
-            if (!QFileInfo::exists(candidate) && QDir().mkdir(candidate))
-                m_staging = candidate;
-        }
-        if (m_staging.isEmpty())
-            return splitFailureText(QLatin1Char('[') + mediumName + QStringLiteral("]フォルダの作成ができませんでした。"));
-        m_files = m_staging + QLatin1Char('/') + filesFolderName;
+        m_files = m_staging->path() + QLatin1Char('/') + filesFolderName;
         for (const QString& sub : kSplitSubFolders) {
             if (!QDir().mkpath(m_files + QLatin1Char('/') + sub))
                 return splitFailureText(QLatin1Char('[') + sub + QStringLiteral("]フォルダの作成ができませんでした。"));
@@ -179,30 +168,13 @@ public:
     QList<FieldValuePairs> drawingRows;
 
     // Puts the finished medium in its place; a folder of that name (an earlier backup) is replaced, and removed only
-    // once the new one is there.
-    bool putInPlace()
-    {
-        QString aside;
-        if (QFileInfo::exists(m_place)) {
-            aside = m_place + QStringLiteral(".old-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-            if (!QDir().rename(m_place, aside))
-                return false;
-        }
-        if (!QDir().rename(m_staging, m_place)) {
-            if (!aside.isEmpty())
-                QDir().rename(aside, m_place);
-            return false;
-        }
-        m_staging.clear();
-        if (!aside.isEmpty())
-            QDir(aside).removeRecursively();
-        return true;
-    }
+    // once the new one is there. A place that is a link is not replaced.
+    bool putInPlace() { return m_staging && PutAlbumInPlace(*m_staging, m_place, QString()) == Placing::Done; }
 
 private:
     int m_number;
     QString m_place;
-    QString m_staging;
+    std::unique_ptr<PartialCopyFolder> m_staging;
     QString m_files;
     QString m_database;
 };
@@ -325,6 +297,10 @@ public:
             if (!admitRemovable(1))
                 return cancelled();
         }
+        // No medium is written, replaced or removed through a link: refused before anything is written.
+        if (const QString link = linkedMediumFolder(); !link.isEmpty())
+            return failed(platform::linkRefusalText(link));
+        RemoveDeadPartialCopies(mediaFolder());
 
         const int total = int(photos.rows.size());
         if (m_progress)
@@ -370,8 +346,13 @@ public:
             if (!medium->photoRows.isEmpty() && double(used + size) >= m_splitSize) {
                 if (const QString f = finish(*medium); !f.isEmpty())
                     return failed(f);
-                if (m_kind == MediaTarget::Removable && !admitNextRemovable(m))
-                    return cancelled();
+                if (m_kind == MediaTarget::Removable) {
+                    if (!admitNextRemovable(m))
+                        return cancelled();
+                    if (const QString link = linkedMediumFolder(); !link.isEmpty())
+                        return failed(platform::linkRefusalText(link));
+                    RemoveDeadPartialCopies(mediaFolder());
+                }
                 ++m;
                 medium = std::make_unique<Medium>(m, mediumPlace(m));
                 used = size;
@@ -455,6 +436,21 @@ public:
 
 private:
     QString mediumPlace(int m) const { return SplitBackupWriter::MediumFolder(m_target, m); }
+    // The folder that holds the media folders (the chosen folder, or the medium in the drive).
+    QString mediaFolder() const { return QFileInfo(mediumPlace(1)).absolutePath(); }
+
+    // A media folder ("Media" and a number) of the target that is a symbolic link; "" when there is none.
+    QString linkedMediumFolder() const
+    {
+        static const QRegularExpression re(QStringLiteral("^Media\\d+$"), QRegularExpression::CaseInsensitiveOption);
+        const QDir dir(mediaFolder());
+        for (const QFileInfo& f :
+             dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            if (f.isSymLink() && re.match(f.fileName()).hasMatch())
+                return f.absoluteFilePath();
+        }
+        return QString();
+    }
 
     SplitBackupResult failed(const QString& text) const { return {SplitBackupResult::Status::Failed, m_written, text}; }
     SplitBackupResult cancelled() const { return {SplitBackupResult::Status::Cancelled, m_written, QString()}; }

@@ -374,6 +374,91 @@ void DeleteFileForce(const QString& path)
     QFile::remove(p);
 }
 
+namespace {
+
+bool removeEntryAt(int parent, const QByteArray& name);
+
+// Removes everything in the open folder `folder`, never following a link. A folder that refuses (no write
+// permission for its owner) is made writable once and tried again.
+bool emptyFolderAt(int folder)
+{
+    QList<QByteArray> names;
+    {
+        const int listing = ::dup(folder);
+        DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+        if (!dir) {
+            if (listing >= 0)
+                ::close(listing);
+            return false;
+        }
+        while (const dirent* e = ::readdir(dir)) {
+            const QByteArray name(e->d_name);
+            if (name != "." && name != "..")
+                names << name;
+        }
+        ::closedir(dir);
+    }
+    bool all = true;
+    bool madeWritable = false;
+    for (const QByteArray& name : std::as_const(names)) {
+        if (removeEntryAt(folder, name))
+            continue;
+        struct stat st{};
+        if (!madeWritable && (errno == EACCES || errno == EPERM) && ::fstat(folder, &st) == 0
+            && ::fchmod(folder, st.st_mode | S_IRWXU) == 0) {
+            madeWritable = true;
+            if (removeEntryAt(folder, name))
+                continue;
+        }
+        all = false;
+    }
+    return all;
+}
+
+// Removes the entry `name` of the open folder `parent`: a file or a link by itself, a folder with everything in it.
+bool removeEntryAt(int parent, const QByteArray& name)
+{
+    struct stat st{};
+    if (::fstatat(parent, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode))
+        return ::unlinkat(parent, name.constData(), 0) == 0 || errno == ENOENT;
+    const int folder = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) {
+        // Swapped for a link or a file meanwhile: that is removed by itself.
+        if (errno == ELOOP || errno == ENOTDIR)
+            return ::unlinkat(parent, name.constData(), 0) == 0 || errno == ENOENT;
+        if (errno != EACCES)
+            return errno == ENOENT;
+        // A folder without read permission for its owner is made readable (it is not followed: it is no link).
+        if (::fchmodat(parent, name.constData(), st.st_mode | S_IRWXU, 0) != 0)
+            return false;
+        return removeEntryAt(parent, name);
+    }
+    const bool emptied = emptyFolderAt(folder);
+    ::close(folder);
+    return (::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT) && emptied;
+}
+
+} // namespace
+
+bool DeleteFolderIfExists(const QString& path)
+{
+    if (path.trimmed().isEmpty())
+        return true;
+    const QFileInfo info(QDir::cleanPath(QFileInfo(NativePath(path)).absoluteFilePath()));
+    if (!info.isSymLink() && !info.isDir())
+        return true;
+    // The folder above is opened as it stands (a link above the folder is the user's way to it); the folder itself
+    // and everything in it are never followed.
+    const int parent = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        return false;
+    const bool removed = removeEntryAt(parent, QFile::encodeName(info.fileName()));
+    ::close(parent);
+    return removed;
+}
+
 bool FlushFileSystem(const QString& folder)
 {
 #ifdef Q_OS_LINUX
@@ -568,6 +653,8 @@ bool writeAndClose(QFile& out, const std::function<bool(QFile&)>& write, FileWri
     return ok;
 }
 
+bool writeBeside(const QFileInfo& info, const std::function<bool(QFile& newFile)>& write, FileWriteFailure* failure);
+
 } // namespace
 
 QString FileWriteFailure::reason(const QString& target) const
@@ -617,8 +704,26 @@ bool ReplaceFileWith(const QString& target, const std::function<bool(QFile& newF
         }
         return writeAndClose(direct, write, failure);
     }
-    int error = 0;
     // An existing target is replaced by a new hidden file beside it, put in its place once complete.
+    return writeBeside(info, write, failure);
+}
+
+bool WriteFileWhole(const QString& target, const std::function<bool(QFile& newFile)>& write, FileWriteFailure* failure)
+{
+    if (target.isEmpty())
+        return false;
+    if (platform::isLinkPath(target)) {
+        noteFailure(failure, {ELOOP, QString()});
+        return false;
+    }
+    return writeBeside(QFileInfo(target), write, failure);
+}
+
+namespace {
+
+bool writeBeside(const QFileInfo& info, const std::function<bool(QFile& newFile)>& write, FileWriteFailure* failure)
+{
+    int error = 0;
     QFile out(platform::newFileBeside(info.absoluteFilePath(), &error));
     if (out.fileName().isEmpty()) {
         noteFailure(failure, {error, QString()});
@@ -637,6 +742,8 @@ bool ReplaceFileWith(const QString& target, const std::function<bool(QFile& newF
     }
     return true;
 }
+
+} // namespace
 
 bool ShellCopyHere(const QString& sourceFolder, const QString& targetFolder)
 {
@@ -896,7 +1003,7 @@ bool ForEachFolderEntry(const QString& folder, const std::function<void(const Fo
             continue;
         unsigned char type = e->d_type;
         if (type == DT_UNKNOWN) {
-            struct stat st {};
+            struct stat st{};
             if (::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
             type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_FIFO;

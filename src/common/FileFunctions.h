@@ -36,6 +36,13 @@ bool FileExists(const QString& path);
 bool FolderExists(const QString& path);
 // Deletes the file, read-only or not; errors are swallowed.
 void DeleteFileForce(const QString& path);
+// The one way the program removes a folder with everything in it (read-only files and folders included). Nothing is
+// removed through a symbolic link: a link at `path` itself is taken away as a link, a link inside the tree is
+// removed as a link, and what any link leads to stays as it is (the tree is walked by its open folders, so that a
+// folder swapped for a link meanwhile is not followed either). A path that is a file, not a folder, is left alone.
+// True when no folder (and no link) is left at `path` (a file there is no folder); a folder that could not be
+// emptied whole is left with what could not be removed.
+bool DeleteFolderIfExists(const QString& path);
 // How a copy reaches the disk: Durable waits until its bytes are on the disk before it replaces the target (album
 // files, backups); Cached leaves the writing-back to the system (bulk output that can be made again, such as the
 // delivery data, where waiting for every file would cost more than the copy itself). Cached paths are taken as
@@ -70,6 +77,11 @@ struct FileWriteFailure {
 };
 bool ReplaceFileWith(const QString& target, const std::function<bool(QFile& newFile)>& write,
                      FileWriteFailure* failure = nullptr);
+// The same, but the file is always written under a new hidden name beside it ("." + its name + "." + a tag) and put
+// in its place only when complete, also where no file was there yet: a program killed while writing leaves no part
+// of the file under its name (the hidden file it leaves is swept by whoever owns that folder).
+bool WriteFileWhole(const QString& target, const std::function<bool(QFile& newFile)>& write,
+                    FileWriteFailure* failure = nullptr);
 // Why writing `file` failed: `error` (errno read right after the failure, which a write that stopped half-way
 // leaves as Qt's only account), else the file's own error.
 FileWriteFailure FileWriteFailureOf(const QFileDevice& file, int error);

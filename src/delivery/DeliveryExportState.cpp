@@ -82,7 +82,7 @@ bool DeliveryExportState::stepPhoto(int count, int total)
 void DeliveryExportState::DiscardMadeDisks()
 {
     for (const QString& disk : std::as_const(m_madeDisks)) {
-        if (QDir(disk).removeRecursively())
+        if (DeleteFolderIfExists(disk))
             m_removedDisks << disk;
         else
             m_leftDisks << disk;

@@ -227,12 +227,17 @@ bool MailReceiver::copyStep(const QString& line, int* step, QString* reason)
     // 5: the copy under the uid.
     *step = 5;
     const QString target = QDir(store).filePath(uid);
-    if (!ImportSource::LiesInside(target, store) || QFileInfo(target).isSymLink()) {
+    // Nothing is written or removed through a link at the mail's folder.
+    if (QFileInfo(target).isSymLink()) {
+        *reason = platform::linkRefusalText(QDir::toNativeSeparators(target));
+        return false;
+    }
+    if (!ImportSource::LiesInside(target, store)) {
         *reason = QStringLiteral("保存先がメール保存フォルダの外にあります: ") + VisibleName(target);
         return false;
     }
     if (!copyMessage(folder, target, reason)) {
-        QDir(target).removeRecursively();
+        DeleteFolderIfExists(target);
         return false;
     }
     m_storedUids.insert(uid);
@@ -249,7 +254,7 @@ void MailReceiver::keepFailed(const QString& folder, const QString& name, QStrin
     QString reason;
     if (!QDir().mkpath(failed) || !copyMessage(folder, target, &reason)) {
         qCWarning(lcMailStore) << "failed message could not be kept:" << folder << reason;
-        QDir(target).removeRecursively();
+        DeleteFolderIfExists(target);
         return;
     }
     *where = target;

@@ -4,12 +4,12 @@
 #include "album/AlbumBackup.h"
 #include "album/AlbumDatabase.h"
 #include "album/AlbumDatabaseFolders.h"
-#include "album/FolderList.h"
-#include "album/ImportSource.h"
-#include "album/Property.h"
 #include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumPersisterQma.h"
 #include "album/AlbumTemplate.h"
+#include "album/FolderList.h"
+#include "album/ImportSource.h"
+#include "album/Property.h"
 #include "album/ReportStyle.h"
 #include "common/AppState.h"
 #include "common/FileFunctions.h"
@@ -19,6 +19,7 @@
 #include "common/XmlDocument.h"
 #include "common/XmlHelpers.h"
 #include "platform/OutsideFile.h"
+#include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
@@ -138,6 +139,9 @@ QString filesFolderOf(const QString& albumPath)
 bool mayReplaceAlbum(const QString& albumPath)
 {
     const QString folder = filesFolderOf(albumPath);
+    // Nothing is written, replaced or removed through a link.
+    if (const QString link = LinkedCopyTarget({folder, albumPath}); !link.isEmpty())
+        return refuse(platform::linkRefusalText(link));
     const bool folderThere = FolderExists(folder);
     if (folderThere && !FileExists(AlbumDatabasePath(albumPath, false)))
         return refuse(ForeignFilesFolderText(folder));
@@ -343,6 +347,8 @@ bool ConvDataZelkorCSVto5(Album& album, const QString& albumPath, const QString&
     const QString filesFolder = QFileInfo(targetDatabase).absolutePath();
     // A folder of that name that is not this album's is never deleted (the check refused it already; it may have
     // appeared since).
+    if (const QString link = LinkedCopyTarget({filesFolder, albumPath}); !link.isEmpty())
+        return refuse(platform::linkRefusalText(link));
     if (FolderExists(filesFolder) && !FileExists(targetDatabase))
         return refuse(ForeignFilesFolderText(filesFolder));
     bool started = false;
@@ -392,7 +398,7 @@ bool ConvDataZelkorCSVto5(Album& album, const QString& albumPath, const QString&
         // reach the disk first.
         if (!ConvZelkorQMFile(album, staging.heldFilePath(albumPath)))
             return false;
-        if (!FlushFileSystem(staging.path()) || PutAlbumInPlace(staging, filesFolder, albumPath) != CopyStep::Done)
+        if (!FlushFileSystem(staging.path()) || PutAlbumInPlace(staging, filesFolder, albumPath) != Placing::Done)
             return notMade(QStringLiteral("アルバムフォルダ"), filesFolder);
         if (!State().CSVImportFilePath.isEmpty())
             DeleteFileForce(State().CSVImportFilePath);

@@ -115,11 +115,13 @@ void SaveStampFile(const QImage& stamp, const QString& path)
     // symbolic link (it may lead out of the album) is not written through.
     if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
         throw AppError(75, QStringLiteral("パス名が無効です。"), path);
-    // Written whole but not waited for on the disk: the open makes a thumbnail that is missing or damaged again.
+    // Written whole (under a hidden name, then put in place: a program killed meanwhile leaves no part of a
+    // thumbnail under its name) but not waited for on the disk: the open makes a thumbnail that is missing or
+    // damaged again.
     const QImage rgb = stamp.format() == QImage::Format_RGB888 ? stamp : stamp.convertToFormat(QImage::Format_RGB888);
     FileWriteFailure failure;
     if (rgb.isNull()
-        || !ReplaceFileWith(
+        || !WriteFileWhole(
             path, [&rgb](QFile& file) { return rgb.save(&file, "BMP"); }, &failure))
         throw FileWriteError(path, failure.error);
 }

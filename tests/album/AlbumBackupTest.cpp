@@ -332,7 +332,9 @@ TEST_F(AlbumBackupTest, TheAlbumKeepsItsConnectionAndLockThroughTheBackup)
     });
     ASSERT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00"), &album.databaseConnection()), BackupResult::Done);
     setFaultPointHook({});
-    EXPECT_EQ(reached, (QStringList{QStringLiteral("backup.album-file"), QStringLiteral("backup.database")}));
+    EXPECT_EQ(reached,
+              (QStringList{QStringLiteral("copy.made"), QStringLiteral("backup.album-file"),
+                           QStringLiteral("backup.database")}));
     EXPECT_EQ(album.database(), held);
     expectDatabaseOpen();
     EXPECT_EQ(entries(backupFolder()), QStringList{QStringLiteral("20240601_090000")});
@@ -722,11 +724,12 @@ TEST_F(AlbumCopyTest, WhatAKilledCopyLeftIsUndoneByTheNextCopyIntoItsFolder)
         const char* point;
         bool replacing;     // an album of the target's name is there
         bool userTemplate; // the user template is made instead of a copy
+        bool marked = true; // the kill leaves a marker (not before the folder it builds was marked)
     };
     const Row rows[] = {
-        {"copy.building", false, false}, {"copy.building", true, false}, {"copy.set-aside", true, false},
-        {"copy.placed", false, false},   {"copy.placed", true, false},   {"copy.building", false, true},
-        {"copy.placed", false, true},
+        {"copy.building", false, false}, {"copy.building", true, false},    {"copy.set-aside", true, false},
+        {"copy.placed", false, false},   {"copy.placed", true, false},      {"copy.building", false, true},
+        {"copy.placed", false, true},    {"copy.made", false, true, false}, {"copy.made", true, false, false},
     };
     album.CloseAlbum(); // the child holds it while it copies
     for (const Row& row : rows) {
@@ -755,14 +758,19 @@ TEST_F(AlbumCopyTest, WhatAKilledCopyLeftIsUndoneByTheNextCopyIntoItsFolder)
         for (auto it = left.cbegin(); it != left.cend(); ++it)
             if (it.key().endsWith(QLatin1Char('/') + kPartialCopyMarkerName))
                 foreign = QString::fromLatin1(it.value());
-        ASSERT_FALSE(foreign.isEmpty());
+        ASSERT_EQ(!foreign.isEmpty(), row.marked);
+        if (!row.marked) // killed before its marker was made: an empty folder; an unmarked one with files stays
+            foreign = QStringLiteral("copy 1 1\n");
         const QByteArray marker = kPartialCopyMarkerName.toUtf8();
         const std::pair<QByteArray, QByteArray> lookAlikes[] = {
             {"Mine.Files.old-abc12/Photo/P0000001.JPG", "mine"},
             {"Blank.Files.old-q1/" + marker, QByteArray()},
-            {"Fake.Files.old-zz9/" + marker, QString(foreign).replace(QStringLiteral("copy "), QStringLiteral("aside ")).toLatin1()},
-            {"Lone.Files/" + marker, QString(foreign).replace(QStringLiteral("aside "), QStringLiteral("copy ")).toLatin1()},
+            {"Fake.Files.old-zz9/" + marker,
+             QString(foreign).replace(QStringLiteral("copy "), QStringLiteral("aside ")).toLatin1()},
+            {"Lone.Files/" + marker,
+             QString(foreign).replace(QStringLiteral("aside "), QStringLiteral("copy ")).toLatin1()},
             {"Lone.Files/" + marker + "-Lone.qma", "an album file"},
+            {"Mine.Files.part-k1/keep.txt", "an unmarked folder that holds something is not the program's to remove"},
         };
         for (const auto& [name, bytes] : lookAlikes)
             testsupport::writeFile(folder + QLatin1Char('/') + QString::fromUtf8(name), bytes);

@@ -787,6 +787,33 @@ TEST(AlbumLifecycleRules, MissingPhotosText)
     EXPECT_FALSE(MissingPhotosText(10, lines.mid(0, 10), true).contains(QStringLiteral("11件以上")));
 }
 
+// What a save of the album file killed in the middle left beside it goes at the next open: the replace-whole
+// writer's temporary, six letters or digits after the album file's name, a file. Nothing else of a like name.
+TEST_F(SessionTest, AKilledSavesTemporaryGoesAtTheNextOpen)
+{
+    madeAlbum(siteA);
+    const QString folder = QFileInfo(siteA).absolutePath() + QLatin1Char('/');
+    const QString outside = state.dir() + QStringLiteral("/outside.qma");
+    testsupport::writeFile(outside, "elsewhere");
+    const struct {
+        const char* name;
+        bool goes;
+    } rows[] = {
+        {"現場A.qma.a1B2c3", true},  {"現場A.qma.bak", false},    {"現場A.qma.a1B2c3d", false},
+        {"現場B.qma.a1B2c3", false}, {"現場A.qmaXa1B2c3", false},
+    };
+    for (const auto& row : rows)
+        testsupport::writeFile(folder + QString::fromUtf8(row.name), "<OrvaneAlbum");
+    ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral("現場A.qma.Lnk123")));
+    testsupport::writeFile(folder + QStringLiteral("現場A.qma.Dir123/x.txt"), "a folder");
+    ASSERT_EQ(open(siteA), Result::Done) << seam.texts().join(QLatin1Char('|')).toStdString();
+    for (const auto& row : rows)
+        EXPECT_EQ(!QFileInfo::exists(folder + QString::fromUtf8(row.name)), row.goes) << row.name;
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("現場A.qma.Lnk123")).isSymLink());
+    EXPECT_EQ(testsupport::readFile(outside), "elsewhere");
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("現場A.qma.Dir123/x.txt")));
+}
+
 } // namespace
 
 // ---- The album stays locked through its copies ----------------------------------------------------------------------

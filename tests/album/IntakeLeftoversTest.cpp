@@ -72,6 +72,7 @@ TEST_F(IntakeLeftoversTest, CommittedRowsGetTheirFilesTheRestGoes)
     row(QStringLiteral("P0000001"), QStringLiteral("JPG"));
     row(QStringLiteral("P0000002"), QStringLiteral("JPG"));  // killed after its row: both files still staged
     row(QStringLiteral("P0000003"), QStringLiteral("JPEG")); // killed after its photo was placed
+    row(QStringLiteral("P0000005"), QStringLiteral("JPG"));  // its thumbnail's writing killed at its start
     const struct {
         const char* folder; // "Photo" or "Stamp"
         const char* name;
@@ -91,6 +92,12 @@ TEST_F(IntakeLeftoversTest, CommittedRowsGetTheirFilesTheRestGoes)
         {"Stamp", "p0000009.bmp", "stamp 9"},
         {"Photo", ".intake-a1b2c3.tmp", "pool copy"},
         {"Stamp", "P0000001.BMP.Ab12Cd", "half"},
+        // A thumbnail written whole beside its place, killed before it took its name; an empty thumbnail.
+        {"Stamp", ".P0000002.BMP.k3x9a1", "whole but unplaced"},
+        {"Photo", ".P0000001.JPG.q1", "a copy unplaced"},
+        {"Photo", ".memo.txt.k3x9a1", "the user's"},
+        {"Photo", "P0000005.JPG", "photo 5"},
+        {"Stamp", "P0000005.BMP", ""},
         // A staged file whose photo is in place already, and files the intake never makes.
         {"Photo", ".intake-P0000001.JPG.tmp", "stale copy"},
         {"Photo", "memo.txt", "the user's"},
@@ -106,11 +113,13 @@ TEST_F(IntakeLeftoversTest, CommittedRowsGetTheirFilesTheRestGoes)
 
     const IntakeSweep sweep = SweepIntakeLeftovers(photos);
     EXPECT_EQ(sweep.placed, 3);
-    EXPECT_EQ(sweep.removed, 6);
+    EXPECT_EQ(sweep.removed, 9);
     EXPECT_EQ(sweep.held, 1);
-    EXPECT_EQ(files(photoFolder), (QStringList{QStringLiteral("P0000001 copy.JPG"), QStringLiteral("P0000001.JPG"),
-                                              QStringLiteral("P0000002.JPG"), QStringLiteral("P0000003.JPEG"),
-                                              QStringLiteral("P0000008.JPG"), QStringLiteral("memo.txt")}));
+    EXPECT_EQ(
+        files(photoFolder),
+        (QStringList{QStringLiteral(".memo.txt.k3x9a1"), QStringLiteral("P0000001 copy.JPG"),
+                     QStringLiteral("P0000001.JPG"), QStringLiteral("P0000002.JPG"), QStringLiteral("P0000003.JPEG"),
+                     QStringLiteral("P0000005.JPG"), QStringLiteral("P0000008.JPG"), QStringLiteral("memo.txt")}));
     EXPECT_EQ(files(stampFolder), (QStringList{QStringLiteral("P0000001.BMP"), QStringLiteral("P0000002.BMP"),
                                               QStringLiteral("P0000003.BMP")}));
     EXPECT_EQ(testsupport::readFile(photoFolder + QStringLiteral("P0000002.JPG")), "photo 2");
@@ -125,7 +134,7 @@ TEST_F(IntakeLeftoversTest, CommittedRowsGetTheirFilesTheRestGoes)
     EXPECT_EQ(sweep.links, QStringList{QStringLiteral("Photo/P0000008.JPG")});
     for (const char* name : {"P0000001.JPG", "P0000002.JPG", "P0000003.JPEG", "P0000008.JPG", "MEMO.TXT"})
         EXPECT_TRUE(sweep.photoFiles.contains(QLatin1String(name))) << name;
-    EXPECT_EQ(sweep.photoFiles.size(), 6);
+    EXPECT_EQ(sweep.photoFiles.size(), 8);
     EXPECT_EQ(sweep.stampFiles, (QSet<QString>{QStringLiteral("P0000001.BMP"), QStringLiteral("P0000002.BMP"),
                                                QStringLiteral("P0000003.BMP")}));
 

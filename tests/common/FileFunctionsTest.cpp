@@ -333,6 +333,38 @@ TEST_F(FileFunctionsTest, CachedCopiesAndReplacementsAreWholeToo)
     EXPECT_EQ(QDir(path("out/new")).entryList(QDir::Files | QDir::Hidden), QStringList({"c.txt"}));
 }
 
+// A file written whole never stands under its name before it is complete, also where no file was there yet: a
+// program killed while writing leaves nothing under the name (a thumbnail of 0 bytes once did).
+TEST(FileWrittenWhole, TakesItsNameOnlyWhenComplete)
+{
+    testsupport::CleanState state;
+    const auto path = [&](const QString& name) { return state.dir() + QLatin1Char('/') + name; };
+    QDir().mkpath(path("out"));
+    testsupport::writeFile(path("out/old.bmp"), "old");
+    for (const char* name : {"new.bmp", "old.bmp"}) {
+        SCOPED_TRACE(name);
+        const QString target = path(QStringLiteral("out/") + QLatin1String(name));
+        const QByteArray before = QFileInfo::exists(target) ? testsupport::readFile(target) : QByteArray();
+        QStringList seenWhileWriting;
+        EXPECT_TRUE(WriteFileWhole(target, [&](QFile& newFile) {
+            seenWhileWriting = QDir(path("out")).entryList(QDir::Files | QDir::Hidden);
+            EXPECT_EQ(QFileInfo::exists(target) ? testsupport::readFile(target) : QByteArray(), before);
+            return newFile.write("whole") == 5;
+        }));
+        EXPECT_EQ(testsupport::readFile(target), "whole");
+        // While it was written it stood beside its place under a hidden name of its own.
+        seenWhileWriting.removeAll(QStringLiteral("old.bmp"));
+        seenWhileWriting.removeAll(QStringLiteral("new.bmp"));
+        ASSERT_EQ(seenWhileWriting.size(), 1);
+        EXPECT_TRUE(seenWhileWriting.first().startsWith(QStringLiteral(".") + QLatin1String(name) + QLatin1Char('.')));
+    }
+    EXPECT_FALSE(WriteFileWhole(path("out/failed.bmp"), [](QFile& newFile) { return newFile.write("x") == 1 && false; }));
+    EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList({"new.bmp", "old.bmp"}));
+    ASSERT_TRUE(QFile::link(path("out/old.bmp"), path("out/link.bmp")));
+    EXPECT_FALSE(WriteFileWhole(path("out/link.bmp"), [](QFile& newFile) { return newFile.write("x") == 1; }));
+    EXPECT_EQ(testsupport::readFile(path("out/old.bmp")), "whole");
+}
+
 TEST_F(FileFunctionsTest, CopiesReplaceTheTargetWhole)
 {
     testsupport::writeFile(path("src/a.jpg"), "new content");

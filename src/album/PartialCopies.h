@@ -1,0 +1,86 @@
+#pragma once
+// The folders an album copy works in and how what a killed copy left is undone.
+//
+// A copy of an album (save under another name, the copy of the open album, a whole backup into a folder, a user
+// template, the album the command-line CSV import builds) is built in a folder beside its place and put in place only
+// when complete, together with the album file it holds. Every folder a copy makes or sets aside carries a marker file
+// the copying process holds locked, so that the next copy into that folder tells a dead copy's folders from a live
+// copy's and from the user's own, undoes what the dead one left, and leaves everything else alone.
+//
+// No copy goes through a symbolic link: a target whose files folder or album file is a link is refused before
+// anything moves (LinkedCopyTarget), and every folder these copies remove goes by DeleteFolderIfExists, which takes a
+// link away as a link and never follows one.
+#include <QString>
+#include <QStringList>
+
+// The marker file inside a folder a copy is working on, locked (flock) by the copying process: the folder it builds,
+// and a files folder it sets aside. It names what the folder is to the copy and the folder itself, so that a marker
+// copied along with a folder, or made by anyone else, is no marker of a copy.
+inline const QString kPartialCopyMarkerName = QStringLiteral(".copy-in-progress");
+
+// The folder a copy is built in, beside the place it will take: "<place>.part-<tag>", removed with everything in it
+// unless moved to its place. While it is being built it holds a marker file locked by the building process, so that
+// a folder a killed copy left is told from a live copy's (whose lock is held) and from a folder the program did not
+// make (which has no marker). Where the file system takes no locks the folder is built unmarked. A killed copy may
+// also leave it before its marker was made: empty, or holding only the marker's draft that nobody holds; the next
+// copy into that folder removes such a folder too.
+class PartialCopyFolder {
+public:
+    explicit PartialCopyFolder(const QString& place);
+    ~PartialCopyFolder();
+    PartialCopyFolder(const PartialCopyFolder&) = delete;
+    PartialCopyFolder& operator=(const PartialCopyFolder&) = delete;
+
+    bool ok() const { return !m_path.isEmpty(); }
+    QString path() const { return m_path; }
+    QString filePath(const QString& name) const { return m_path + QLatin1Char('/') + name; }
+    // Where the folder holds the file that goes beside it as `file` once it is in its place (PutAlbumInPlace).
+    QString heldFilePath(const QString& file) const;
+    // Moves the folder to `place` (which must not exist, not even as a link) and drops its marker; kept from then on.
+    bool moveTo(const QString& place);
+    // Moves the folder to `place` (which must not exist, not even as a link), still marked until finish(); kept from
+    // then on.
+    bool moveMarked(const QString& place);
+    // Drops the marker of the folder moved to its place.
+    void finish();
+
+private:
+    QString m_path;
+    int m_marker = -1; // the locked marker's descriptor
+    bool m_kept = false;
+};
+
+// Removes from `folder` what copies killed there left (their markers held by nobody): the folders "<name>.part-<tag>"
+// of any name they were building (also those killed before their marker was made: empty, or holding only the
+// marker's draft); a files folder one put in its place before its album file (the album file still held inside); and
+// puts a files folder one set aside ("<name>.old-<tag>") back in its place when that place is free, or hands its
+// "BackUp" and "Unclaimed" on to the files folder that took its place and removes it. A live copy's folders, folders
+// without a marker and folders whose marker was not made for them are left alone. The number of folders removed or
+// put back.
+int RemoveDeadPartialCopies(const QString& folder);
+
+// Hands on what earlier copies into the place of `place` (a files folder just put in place) set aside when they
+// were stopped: "<files folder name>.old-<tag>" (a replaced folder), by this exact name only, unless a live copy holds
+// it. Such a folder first hands the new folder the backups and unclaimed photos it still carries (when the new one has
+// none of its own); it stays while it still holds some.
+void SweepSetAsideFolders(const QString& place);
+
+// The first of `paths` that is itself a symbolic link (a link in a folder above does not count); "" when none is.
+// A copy refuses such a target before anything moves, naming the link (platform::linkRefusalText).
+QString LinkedCopyTarget(const QStringList& paths);
+
+// How PutAlbumInPlace ended.
+enum class Placing {
+    Done,         // the folder and the album file are in place
+    FolderFailed, // the folder could not take its place (or the place or the album file is a link): nothing moved
+    FileFailed,   // the album file could not go beside it: everything is as it was
+};
+
+// Puts the finished files folder `staging` in the place `place` and the album (or template) file it holds
+// (staging.heldFilePath(albumFile)) beside it as `albumFile`, replacing an album there. A place or an album file that
+// is a symbolic link is refused before anything moves. A files folder in that place is set aside first
+// ("<place>.old-…", marked as the copy's); it comes back when the album file cannot be put beside the new folder, and
+// goes once it is there, handing its "BackUp" and "Unclaimed" folders on to the new one (it stays while it still holds
+// some). Until the album file is in place the new folder stays marked: a program killed on the way leaves nothing
+// that RemoveDeadPartialCopies does not put back as it was.
+Placing PutAlbumInPlace(PartialCopyFolder& staging, const QString& place, const QString& albumFile);

@@ -19,6 +19,7 @@
 #include "photolist/ListPhotoFolderCtl.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
+#include "startmenu/RecentFiles.h"
 #include "startmenu/frm_Menu.h"
 
 #include "AlbumLifecycleFixture.h"
@@ -176,9 +177,12 @@ void makeUnsavedMaster(FolderEdit& editor)
     ASSERT_FALSE(editor.tree()->isEditing());
 }
 
-// Every way the program or the album ends, with the master editor holding a master nobody saved, with an album open
-// and without: the editor asks its question once; its No keeps the program, the album, the editor with its work and
-// the master browser as they were, and its Yes lets the way complete. (An album's own close question comes first.)
+// Every way the program or the album ends or is replaced, with the master editor holding a master nobody saved, with
+// an album open and without: the editor asks its question once, before anything is closed, saved or copied; its No
+// keeps the program, the album, the editor with its work and the master browser as they were (nothing made, nothing
+// copied), and its Yes lets the way complete. (An album's own close question comes first.) The ways: the program's
+// end, the window's close box, a new album from the toolbar and the menu, File>Open from the menu and the toolbar,
+// the start menu's other file, recent album and "終了", and "名前を付けて保存".
 TEST_F(AlbumLifecycle, EveryWayOutAsksTheEditorOnceAndItsNoKeepsEverything)
 {
     const QString site = makeAlbum(dir + QStringLiteral("/現場W.qma"));
@@ -190,9 +194,11 @@ TEST_F(AlbumLifecycle, EveryWayOutAsksTheEditorOnceAndItsNoKeepsEverything)
     enum class End { Program, AlbumAt };
     struct Way {
         const char* name;
-        std::function<void(const QString& made)> act; // `made`: where a new album is made
+        std::function<void(const QString& made)> act; // `made`: where a new album or a copy is made
         End end;
-        bool made; // the album the way ends at is the new one, else `other`
+        bool made;                 // the album the way ends at is `made`, else `other`
+        bool albumQuestion = true; // with an album open, the album's own close question comes first
+        bool withoutAlbum = true;  // the way is there without an album too
     };
     const auto newAlbumBy = [this](const std::function<void()>& trigger) {
         return [this, trigger](const QString& made) {
@@ -200,8 +206,21 @@ TEST_F(AlbumLifecycle, EveryWayOutAsksTheEditorOnceAndItsNoKeepsEverything)
             trigger();
         };
     };
+    const auto startMenuChoice = [this](const std::function<MenuStep()>& step) {
+        return [this, step](const QString&) {
+            menuSteps = {step()};
+            window->toolButton(QStringLiteral("FileNew"))->trigger();
+        };
+    };
+    const auto saveAs = [this](const std::function<void()>& trigger) {
+        return [this, trigger](const QString& made) {
+            seam.answerSave(made);
+            trigger();
+        };
+    };
     const Way ways[] = {
-        {"終了", [&](const QString&) { window->menuItem(QStringLiteral("mnuFileExit"))->trigger(); }, End::Program, false},
+        {"終了", [&](const QString&) { window->menuItem(QStringLiteral("mnuFileExit"))->trigger(); }, End::Program,
+         false, false},
         {"close box", [&](const QString&) { window->close(); }, End::Program, false},
         {"作成", newAlbumBy([&] { window->toolButton(QStringLiteral("FileNew"))->trigger(); }), End::AlbumAt, true},
         {"新しいｱﾙﾊﾞﾑ", newAlbumBy([&] { window->menuItem(QStringLiteral("mnuFileNew"))->trigger(); }), End::AlbumAt,
@@ -212,17 +231,34 @@ TEST_F(AlbumLifecycle, EveryWayOutAsksTheEditorOnceAndItsNoKeepsEverything)
              window->menuItem(QStringLiteral("mnuFileOpen"))->trigger();
          },
          End::AlbumAt, false},
+        {"開く",
+         [&](const QString&) {
+             seam.answerOpen({other});
+             window->toolButton(QStringLiteral("FileOpen"))->trigger();
+         },
+         End::AlbumAt, false},
+        {"start menu その他のファイル", startMenuChoice([&] { return fileChoice(StartChoice::OtherFile, other); }),
+         End::AlbumAt, false},
+        {"start menu 最近開いたファイル", startMenuChoice([&] {
+             SetUsedFileInfo(other);
+             return recentAlbum(other);
+         }),
+         End::AlbumAt, false},
         {"start menu 終了",
          [&](const QString&) {
              menuSteps.clear();
              window->toolButton(QStringLiteral("FileNew"))->trigger();
          },
          End::Program, false},
+        {"名前を付けて保存", saveAs([&] { window->DispatchCommand(QStringLiteral("FileSaveAs")); }), End::AlbumAt, true,
+         false, false},
     };
 
     int row = 0;
     for (const bool albumOpen : {true, false}) {
         for (const Way& way : ways) {
+            if (!albumOpen && !way.withoutAlbum)
+                continue;
             SCOPED_TRACE(std::string(way.name) + (albumOpen ? " with the album open" : " without an album"));
             const QString made = dir + QStringLiteral("/新規W") + QString::number(++row) + QStringLiteral(".qma");
             window = makeWindow();
@@ -240,8 +276,9 @@ TEST_F(AlbumLifecycle, EveryWayOutAsksTheEditorOnceAndItsNoKeepsEverything)
             makeUnsavedMaster(*editor);
             ASSERT_FALSE(HasFatalFailure());
             const int menusBefore = menuShown;
-            // The album's question is asked by every way but "終了"; the editor's answer decides.
-            const bool albumAsked = albumOpen && QLatin1String(way.name) != QLatin1String("終了");
+            // The album's question is asked by every way that closes it with its question; the editor's answer
+            // decides.
+            const bool albumAsked = albumOpen && way.albumQuestion;
             const auto goWith = [&](MsgResult editorAnswer) {
                 seam.clear();
                 if (albumAsked)
@@ -257,6 +294,7 @@ TEST_F(AlbumLifecycle, EveryWayOutAsksTheEditorOnceAndItsNoKeepsEverything)
             EXPECT_EQ(window->isAlbumOpen(), albumOpen);
             if (albumOpen)
                 EXPECT_EQ(session().albumFilePath(), site);
+            EXPECT_FALSE(QFileInfo::exists(made)); // nothing made, nothing copied
             EXPECT_EQ(menuShown, menusBefore);
             ASSERT_TRUE(editor && editor->isVisible());
             EXPECT_TRUE(browser && browser->isVisible());
@@ -276,6 +314,48 @@ TEST_F(AlbumLifecycle, EveryWayOutAsksTheEditorOnceAndItsNoKeepsEverything)
                 EXPECT_EQ(session().albumFilePath(), way.made ? made : other);
             }
         }
+    }
+}
+
+// The imports into the open album (another album, delivery data, mail data; from the toolbar's "外取込", its entries
+// and the menu) close nothing of the album: the master editor stays open with its unsaved work, and nobody is asked.
+TEST_F(AlbumLifecycle, ImportsLeaveTheMasterEditorAndAskNothing)
+{
+    const QString site = makeAlbum(dir + QStringLiteral("/現場X.qma"));
+    window->Command_FileOpen(site);
+    ASSERT_TRUE(window->isAlbumOpen());
+    window->show();
+    window->menuItem(QStringLiteral("mnuToolFolderEdit"))->trigger();
+    QCoreApplication::processEvents();
+    const QPointer<FolderEdit> editor = qobject_cast<FolderEdit*>(shownWindow("FolderEdit").data());
+    const QPointer<QWidget> browser = shownWindow("MasterFolderTree");
+    ASSERT_TRUE(editor && browser);
+    makeUnsavedMaster(*editor);
+    ASSERT_FALSE(HasFatalFailure());
+
+    const std::pair<const char*, std::function<QAction*()>> imports[] = {
+        {"外取込", [&] { return window->toolButton(QStringLiteral("FileInportAlbum")); }},
+        {"外取込/電子納品データ",
+         [&] { return window->toolEntry(QStringLiteral("FileInportAlbum"), QStringLiteral("FileInportXml")); }},
+        {"外取込/メールデータ",
+         [&] { return window->toolEntry(QStringLiteral("FileInportAlbum"), QStringLiteral("FileInportMail")); }},
+        {"ほかのｱﾙﾊﾞﾑ...", [&] { return window->menuItem(QStringLiteral("mnuFileInportAlbum")); }},
+        {"電子納品ﾃﾞｰﾀ...", [&] { return window->menuItem(QStringLiteral("mnuFileInportXml")); }},
+        {"メールﾃﾞｰﾀ...", [&] { return window->menuItem(QStringLiteral("mnuFileInportMail")); }},
+    };
+    for (const auto& [name, action] : imports) {
+        seam.clear(); // the file dialog is cancelled
+        QAction* item = action();
+        ASSERT_NE(item, nullptr) << name;
+        ASSERT_TRUE(item->isEnabled()) << name;
+        item->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(seam.fileDialogs().size(), 1) << name;
+        EXPECT_EQ(seam.texts(), QStringList{}) << name;
+        EXPECT_TRUE(window->isAlbumOpen()) << name;
+        ASSERT_TRUE(editor && editor->isVisible()) << name;
+        EXPECT_TRUE(browser && browser->isVisible()) << name;
+        EXPECT_TRUE(editor->rules().unsaved()) << name;
     }
 }
 

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,45 @@ TEST_F(AlbumLifecycle, SaveAsRefusesATakenFilesFolder)
     EXPECT_EQ(seam.texts(), QStringList{kSaveAsInUseText});
     EXPECT_EQ(session().albumFilePath(), site);
     EXPECT_FALSE(QFileInfo(dir + QStringLiteral("/占有.qma")).exists());
+}
+
+// Without an album the caption is the program's name and version alone, as at the start: after a close, after an
+// open refused with no album open, and after the start menu's choice failed to open; no "【アルバム名】" names nothing.
+TEST_F(AlbumLifecycle, CaptionWithoutAnAlbumShowsNoPlaceholder)
+{
+    const QString site = makeAlbum(dir + QStringLiteral("/現場P.qma"));
+    const QString broken = copyAlbum(site, QStringLiteral("壊れた現場"));
+    testsupport::writeCp932(broken,
+                            QString(fileText(site))
+                                .replace(QRegularExpression(QStringLiteral("TemplateName=\"[^\"]*\"")),
+                                         QStringLiteral("TemplateName=\"存在しない基準 X版\"")));
+    const QString alone = Glob().OemInfo.TITLE
+        + QStringLiteral(" V%1.%2.%3")
+              .arg(PICTORUM_VERSION_MAJOR)
+              .arg(PICTORUM_VERSION_MINOR)
+              .arg(PICTORUM_VERSION_PATCH);
+
+    window->Command_FileOpen(site);
+    ASSERT_TRUE(window->isAlbumOpen());
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("【アルバム名】現場P")));
+    seam.answer(MsgResult::Yes);
+    ASSERT_TRUE(window->Command_FileClose());
+    EXPECT_EQ(window->windowTitle(), alone);
+
+    seam.clear();
+    seam.answerOpen({broken});
+    window->menuItem(QStringLiteral("mnuFileOpen"))->trigger();
+    EXPECT_FALSE(window->isAlbumOpen());
+    EXPECT_EQ(seam.texts().size(), 1) << seam.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(window->windowTitle(), alone);
+
+    // The start menu's "その他のファイルを開く" with the album that is refused; then "終了".
+    menuSteps << fileChoice(StartChoice::OtherFile, broken) << [&](frm_Menu&) {
+        EXPECT_EQ(window->windowTitle(), alone);
+        return false;
+    };
+    window->toolButton(QStringLiteral("FileNew"))->trigger();
+    EXPECT_EQ(menuShown, 3);
 }
 
 // "Orvane の終了" and "名前を付けてアルバムの保存" enter their albums in the recent list as a close does; the input

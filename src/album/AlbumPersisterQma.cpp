@@ -507,55 +507,76 @@ bool AlbumPersisterQma::openAlbum(Album& album)
     return true;
 }
 
-bool AlbumPersisterQma::readFile(Album& album)
+std::optional<AlbumPersisterQma::SettingsHead> AlbumPersisterQma::ReadSettingsHead(const QString& albumFile,
+                                                                                   const QString& templateFolder,
+                                                                                   bool generalAlbum,
+                                                                                   const QString& editionCode)
 {
-    AppState& g = Glob();
-    const QString file = NativePath(m_path);
+    const QString file = NativePath(albumFile);
+    const auto broken = [](int number, const QString& description) {
+        MsgBox(BrokenAlbumMessage(number, description), MB::OKOnly | MB::Exclamation);
+        return std::nullopt;
+    };
     XmlParseError parseError;
     const XmlDocument doc = XmlDocument::load(file, &parseError);
-    const XmlNode root = doc ? doc.documentElement() : XmlNode();
+    SettingsHead head;
+    head.root = doc ? doc.documentElement() : XmlNode();
+    const XmlNode& root = head.root;
     // A file that does not load (entity declarations included), or whose root is not an album's, is not an album.
     if (!root || root.name() != kAlbumRootName) {
         MsgBox(UnreadableAlbumText(file), MB::OKOnly | MB::Exclamation);
-        return false;
+        return std::nullopt;
     }
 
     // An album a newer program wrote is neither read nor rewritten in this program's form.
     if (IsNewerThanProgram(root.attribute(QStringLiteral("Version")))) {
         MsgBox(NewerAlbumText(file, root.attribute(QStringLiteral("Version"))), MB::OKOnly | MB::Exclamation);
-        return false;
+        return std::nullopt;
     }
-    album.setVersion(root.attribute(QStringLiteral("Version")));
     if (!root.hasAttribute(QStringLiteral("TemplateName")))
-        throw AppError(94, QStringLiteral("Null の使い方が不正です。"), QStringLiteral("AlbumPersisterQma"));
-    QString templateName = root.attribute(QStringLiteral("TemplateName"));
+        return broken(94, QStringLiteral("Null の使い方が不正です。"));
+    head.templateName = root.attribute(QStringLiteral("TemplateName"));
     // The template is a file of the template folder (or of the album's files folder): a name that leads elsewhere
     // is refused however the album is opened.
-    if (!CheckBareFileName(templateName, QStringLiteral("TemplateName")))
-        return false;
+    if (!CheckBareFileName(head.templateName, QStringLiteral("TemplateName")))
+        return std::nullopt;
     for (const auto& [old, successor] : kTemplateSuccessors) {
-        if (templateName == old)
-            templateName = successor;
+        if (head.templateName == old)
+            head.templateName = successor;
     }
-    album.setTemplateName(templateName);
 
     // The template: a general album may carry its own copy in its files folder.
+    const QString filesFolder = folderWithSeparator(AlbumFilesFolder(file, generalAlbum));
+    QString templatePath = templateFolder + head.templateName;
+    if (generalAlbum && FileExists(filesFolder + head.templateName))
+        templatePath = filesFolder + head.templateName;
+    head.albumTemplate.setAllowMissing(AlbumTemplate::MayDoWithout(generalAlbum, editionCode));
+    if (!head.albumTemplate.ReadTemplate(templatePath))
+        return std::nullopt;
+    if (!head.albumTemplate.AlbumPropertyList() || !head.albumTemplate.PhotoPropertyList())
+        return broken(91, QStringLiteral("オブジェクト変数または With ブロック変数が設定されていません。"));
+    return head;
+}
+
+bool AlbumPersisterQma::readFile(Album& album)
+{
+    AppState& g = Glob();
+    const QString file = NativePath(m_path);
     const bool general = album.isGeneralAlbum();
-    const QString filesFolder = folderWithSeparator(AlbumFilesFolder(file, general));
-    QString templatePath = album.TemplateFolder() + templateName;
-    if (general && FileExists(filesFolder + templateName))
-        templatePath = filesFolder + templateName;
-    AlbumTemplate albumTemplate;
-    albumTemplate.setAllowMissing(AlbumTemplate::MayDoWithout(general, album.editionCode()));
-    if (!albumTemplate.OpenTemplate(templatePath))
+    const std::optional<SettingsHead> head =
+        ReadSettingsHead(file, album.TemplateFolder(), general, album.editionCode());
+    if (!head)
         return false;
-    if (!albumTemplate.AlbumPropertyList() || !albumTemplate.PhotoPropertyList())
-        throw AppError(91, QStringLiteral("オブジェクト変数または With ブロック変数が設定されていません。"),
-                       QStringLiteral("AlbumPersisterQma"));
+    const XmlNode& root = head->root;
+    album.setVersion(root.attribute(QStringLiteral("Version")));
+    album.setTemplateName(head->templateName);
+    const AlbumTemplate& albumTemplate = head->albumTemplate;
+    albumTemplate.ApplyToProgram();
     album.setPropertyList(albumTemplate.AlbumPropertyList()->Clone());
     PhotoList& photos = *album.photoList();
     photos.setPhotoPropertyList(albumTemplate.PhotoPropertyList()->Clone());
 
+    const QString filesFolder = folderWithSeparator(AlbumFilesFolder(file, general));
     album.setAlbumFolder(folderWithSeparator(QFileInfo(file).absolutePath()));
     photos.setPhotoFolder(folderWithSeparator(filesFolder + QStringLiteral("Photo")));
     photos.setStampFolder(folderWithSeparator(filesFolder + QStringLiteral("Stamp")));

@@ -11,6 +11,7 @@
 // the file) and saveAlbum (the full save, in place). Each builds the whole text first and replaces the file whole;
 // a failure leaves the previous file as it was.
 #include "album/AlbumPersister.h"
+#include "album/AlbumTemplate.h"
 #include "album/SqlEngine.h"
 #include "common/XmlDocument.h"
 
@@ -18,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Album;
 class DraftList;
@@ -88,6 +90,20 @@ public:
 
     // The message the reader shows for a file it cannot read (number and description of the error).
     static QString BrokenAlbumMessage(int number, const QString& description);
+
+    // The head of a settings file as the reader takes it before anything of the album is read: the file loads as an
+    // album's (root "OrvaneAlbum"), no newer program wrote it, it names its template by a bare file name, and that
+    // template (a general album's own copy in its files folder first) loads with its album and photo attribute
+    // lists - a general album of the normal edition may do without. Each refusal is said once, in the reader's own
+    // words; nothing of the program changes. The reader runs it first, and "FileOpen" runs it before it closes the
+    // album that is open, so that what the open would refuse is refused while that album is still open.
+    struct SettingsHead {
+        XmlNode root;                // the file's root element (keeps its document)
+        QString templateName;        // the name the album goes on with (a retired name's successor)
+        AlbumTemplate albumTemplate; // read, not yet handed to the program (ApplyToProgram)
+    };
+    static std::optional<SettingsHead> ReadSettingsHead(const QString& albumFile, const QString& templateFolder,
+                                                        bool generalAlbum, const QString& editionCode);
 
 private:
     enum class Writer { Init, Pro, Full };

@@ -184,12 +184,17 @@ AlbumSession::Result AlbumSession::close()
             return Result::Cancelled;
     }
     // Only now do the windows on the album go; one that keeps unsaved work open keeps the album open too.
-    if (m_closeGate && !m_closeGate())
+    if (!passCloseGate())
         return Result::Cancelled;
     if (m_openMode != OpenMode::Reenter)
         emit closeConfirmed(m_albumFilePath);
     closeSilently();
     return Result::Done;
+}
+
+bool AlbumSession::passCloseGate()
+{
+    return !m_closeGate || m_closeGate();
 }
 
 void AlbumSession::closeSilently()
@@ -333,6 +338,12 @@ AlbumSession::Result AlbumSession::openFile(const QString& fileName)
             MsgBox(text, MB::OKOnly | MB::Information);
             return Result::Cancelled;
         }
+        // A name typed into the dialog may be of the other kind: it would be looked for with this kind's files
+        // folder and refused as broken. What is wrong is said instead.
+        if (!IsAlbumFileOfKind(file, m_generalAlbum)) {
+            MsgBox(AlbumKindRefusalText(m_generalAlbum), MB::OKOnly | MB::Exclamation);
+            return Result::Cancelled;
+        }
     }
 
     // The chosen album is looked at before the open one is closed: an album that would be refused leaves the open
@@ -367,9 +378,10 @@ AlbumSession::Result AlbumSession::openFile(const QString& fileName)
         if (probe->format != AlbumFormat::Current)
             return Result::Cancelled;
     }
-    // Then everything the open itself will look at before it reads the album, in the one check the open runs too:
-    // what the open would refuse is refused while the open album is still open.
-    if (RefuseAlbumFiles(file, m_generalAlbum))
+    // Then everything the open itself will look at before it reads the album's rows, in the checks the open runs
+    // too: what the open would refuse is refused while the open album is still open.
+    const bool general = probe && probe->isGeneralAlbum ? *probe->isGeneralAlbum : m_generalAlbum;
+    if (RefuseAlbumToOpen(file, general))
         return refuseOpen();
     // The first look at the new album's database takes its lock, before the open album is closed: an album another
     // program holds is refused while the open album stays open. (The open album itself is let go of first.)
@@ -398,6 +410,12 @@ AlbumSession::Result AlbumSession::openFile(const QString& fileName)
 bool AlbumSession::RefuseAlbumFiles(const QString& albumFile, bool general)
 {
     return RefuseUntrustedAlbum(albumFile, general) || RefuseIncompleteAlbum(albumFile, general);
+}
+
+bool AlbumSession::RefuseAlbumToOpen(const QString& albumFile, bool general) const
+{
+    return RefuseAlbumFiles(albumFile, general)
+        || !AlbumPersisterQma::ReadSettingsHead(albumFile, m_templateFolder, general, m_editionCode);
 }
 
 bool AlbumSession::RefuseUntrustedAlbum(const QString& albumFile, bool general)
@@ -636,11 +654,17 @@ AlbumSession::Result AlbumSession::saveAs()
         return Result::Cancelled;
     }
 
+    // The same name: the album is saved in place and stays the open one.
+    if (sameAlbumPath(target, m_albumFilePath))
+        return saveInPlace() ? Result::Done : Result::Failed;
+    // Otherwise the open album is replaced by its copy: what works on it goes first, before anything is saved or
+    // copied, as at a close; a window that keeps its work keeps everything as it was.
+    if (!passCloseGate())
+        return Result::Cancelled;
+
     // First the album as it is, in place.
     if (!saveInPlace())
         return Result::Failed;
-    if (sameAlbumPath(target, m_albumFilePath))
-        return Result::Done;
 
     // Then the whole album (settings file, files folder, database) under the new name; the session goes on with the
     // copy. A copy that was declined or failed leaves the open album as it is.

@@ -108,18 +108,20 @@ public:
     // the database with the reserved folder rows, a general album's own template copy, the settings file.
     // Whatever the failed make had made is removed again.
     Result newAlbum(const QString& templateName);
-    // "FileOpen": opens an album file; an empty name asks for one (the folder and edition checks then apply). With
-    // an album open the file is probed first (refused when not of the current format) and its standard applied only
-    // after the open album was closed (with its question). The open runs the database upgrades, loads the album,
-    // saves it at once when another program version wrote it, remakes missing thumbnails, warns of missing photo
-    // files, and then makes a generation backup - or, in open mode 2, turns the template into an album
-    // (templateToAlbum; a refusal leaves the open mode -1).
+    // "FileOpen": opens an album file; an empty name asks for one (the folder, kind and edition checks then apply).
+    // With an album open the file is probed first (refused when not of the current format) and its standard applied
+    // only after the open album was closed (with its question). Every refusal that needs no more than the album's
+    // own files (RefuseAlbumToOpen, then the lock of its database) is said before that close. The open runs the
+    // database upgrades, loads the album, saves it at once when another program version wrote it, remakes missing
+    // thumbnails, warns of missing photo files, and then makes a generation backup - or, in open mode 2, turns the
+    // template into an album (templateToAlbum; a refusal leaves the open mode -1).
     Result openFile(const QString& fileName);
     // "FileClose": nothing open gives Done. Unless the open mode is 9 the user is asked; No gives Cancelled and
     // changes nothing. Then the close gate runs (a window that stays open gives Cancelled), Yes raises
     // closeConfirmed, and the album is saved silently and closed.
     Result close();
-    // The silent save and close, without a question (the program's end, an album opened over the open one).
+    // The silent save and close, without a question and without the close gate: for the callers that have passed
+    // the gate already (close, save as, the window's end) and the session's own end.
     void closeSilently();
     // Whether the album file must not be opened, said first (true when refused); they read at most the head of the
     // settings file and open nothing. RefuseUntrustedAlbum: what is there but is no regular file, or an album the
@@ -130,14 +132,19 @@ public:
     static bool RefuseUntrustedAlbum(const QString& albumFile, bool general);
     static bool RefuseIncompleteAlbum(const QString& albumFile, bool general);
     static bool RefuseAlbumFiles(const QString& albumFile, bool general);
+    // RefuseAlbumFiles, then the head of the settings file with its template as the reader takes it
+    // (AlbumPersisterQma::ReadSettingsHead) with this session's template folder and edition: every refusal of the
+    // open that needs no more than the album's files, said before "FileOpen" closes the open album.
+    bool RefuseAlbumToOpen(const QString& albumFile, bool general) const;
     // Asks whether to go on saving when a photo or thumbnail file is missing; false for Cancel.
     bool checkPhotoFiles();
     // "FileSave": after the photo file check, the full settings file in place; a new album goes to saveAs.
     Result save();
     // The full settings file in place; says so and answers false when it could not be written.
     bool saveInPlace();
-    // "FileSaveAs": asks for the file, saves the album in place, copies it whole under the new name and goes on
-    // with the copy (the original opened again when the copy will not open).
+    // "FileSaveAs": asks for the file, then (for another name than the album's) runs the close gate - a window
+    // that keeps its work gives Cancelled with nothing saved or copied -, saves the album in place, copies it whole
+    // under the new name and goes on with the copy (the original opened again when the copy will not open).
     Result saveAs();
     // "mnuFileSaveAs": a copy of the album under another name; the open album stays the open one.
     Result saveCopyAs();
@@ -171,6 +178,8 @@ private:
     // An open refused by a check before anything was closed: with an album open it stays open (Cancelled);
     // otherwise the session is left as after a failed open (Failed).
     Result refuseOpen();
+    // The close gate (setCloseGate); true without one.
+    bool passCloseGate();
     void abandonFailedAlbum();
     void applyKind();
     AlbumPersisterQma& persister();

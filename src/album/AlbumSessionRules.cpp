@@ -31,6 +31,17 @@ QString AlbumFileFilter(bool generalAlbum)
     return generalAlbum ? QStringLiteral("Orvane一般ｱﾙﾊﾞﾑ (*.qmb)") : QStringLiteral("Orvaneｱﾙﾊﾞﾑ (*.qma)");
 }
 
+bool IsAlbumFileOfKind(const QString& path, bool generalAlbum)
+{
+    return path.endsWith(generalAlbum ? QStringLiteral(".qmb") : QStringLiteral(".qma"), Qt::CaseInsensitive);
+}
+
+QString AlbumKindRefusalText(bool generalAlbum)
+{
+    return QStringLiteral("アルバムの種類が異なるため、このファイルは開くことができません。\r\n開くことができるのは ")
+        + AlbumFileFilter(generalAlbum) + QStringLiteral(" です。");
+}
+
 QString AlbumFolderCheckText(int check)
 {
     switch (check) {

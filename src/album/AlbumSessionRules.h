@@ -25,6 +25,11 @@ inline const QString kCustomerFileRefusal =
 
 // The filter of the dialogs that choose an album file of the kind (a general album or not).
 QString AlbumFileFilter(bool generalAlbum);
+// Whether `path` names an album file of the kind: ".qmb" for a general album, ".qma" otherwise (any letter case).
+bool IsAlbumFileOfKind(const QString& path, bool generalAlbum);
+// The refusal of a file chosen in the open dialog that is no album of the kind the open takes: what is wrong, and
+// the files the open takes (the dialog's filter).
+QString AlbumKindRefusalText(bool generalAlbum);
 
 // The message of the album-folder check of the open dialog (CheckAlbumFolder 1 to 4); "" for the other answers.
 QString AlbumFolderCheckText(int check);

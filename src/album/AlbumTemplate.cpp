@@ -63,7 +63,7 @@ bool AlbumTemplate::readList(const XmlNode& element, PropertyListPtr& list)
         PropertyPtr p = list->Add();
         for (const auto& [name, value] : item.attributes()) {
             if (value == QStringLiteral("参考図ファイル名001"))
-                Glob().HasDraftColumns = true;
+                m_hasDraftColumns = true;
             if (!setField(*p, name, value))
                 return false;
         }
@@ -88,6 +88,31 @@ QString AlbumTemplate::ResolvePath(const QString& path)
 
 bool AlbumTemplate::OpenTemplate(const QString& path)
 {
+    if (!ReadTemplate(path))
+        return false;
+    ApplyToProgram();
+    return true;
+}
+
+void AlbumTemplate::ApplyToProgram() const
+{
+    AppState& g = Glob();
+    if (m_masterFile)
+        g.MasterListFile = *m_masterFile;
+    if (m_treeFile)
+        g.TreeMasterFile = *m_treeFile;
+    if (m_nohinEncoding)
+        g.NohinEncoding = *m_nohinEncoding;
+    if (m_hasDraftColumns)
+        g.HasDraftColumns = true;
+}
+
+bool AlbumTemplate::ReadTemplate(const QString& path)
+{
+    m_masterFile.reset();
+    m_treeFile.reset();
+    m_nohinEncoding.reset();
+    m_hasDraftColumns = false;
     const XmlDocument doc = XmlDocument::load(NativePath(ResolvePath(path)));
     const XmlNode root = doc ? doc.documentElement() : XmlNode();
     if (!root) {
@@ -105,9 +130,9 @@ bool AlbumTemplate::OpenTemplate(const QString& path)
                 continue;
             const QString name = child.name();
             if (name == QLatin1String("Master"))
-                Glob().MasterListFile = child.attribute(QStringLiteral("File"));
+                m_masterFile = child.attribute(QStringLiteral("File"));
             else if (name == QLatin1String("Tree"))
-                Glob().TreeMasterFile = child.attribute(QStringLiteral("File"));
+                m_treeFile = child.attribute(QStringLiteral("File"));
             else if (name == QLatin1String("BasePropertyList"))
                 ok = readList(child, m_base);
             else if (name == QLatin1String("AlbumPropertyList"))
@@ -115,7 +140,7 @@ bool AlbumTemplate::OpenTemplate(const QString& path)
             else if (name == QLatin1String("PhotoPropertyList"))
                 ok = readList(child, m_photo);
             else if (name == QLatin1String("Nohin"))
-                Glob().NohinEncoding = child.attribute(QStringLiteral("encoding"));
+                m_nohinEncoding = child.attribute(QStringLiteral("encoding"));
         }
         if (ok) {
             m_path = path;

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class XmlNode;
 
 class AlbumTemplate {
@@ -29,7 +31,13 @@ public:
     // "Nohin" the delivery encoding, the three list elements give one Property per child element; a list element
     // met twice is read again). A file that does not load gives three empty lists and true when the album may do
     // without its template; otherwise, and on any item that does not convert, the warning
-    // "テンプレート読込みエラー（<path>)" and false.
+    // "テンプレート読込みエラー（<path>)" and false. Nothing of the program changes: an album still open keeps its
+    // master files, its delivery encoding and its drawing columns while another album's template is looked at.
+    bool ReadTemplate(const QString& path);
+    // Hands what the template read names to the program: its master files, its delivery encoding, and the drawing
+    // columns when one of its items is the first drawing file name.
+    void ApplyToProgram() const;
+    // ReadTemplate, then ApplyToProgram when it was read.
     bool OpenTemplate(const QString& path);
 
     // ---- Where templates lie. The program folder is read-only: the templates users make go to a folder of the
@@ -46,6 +54,11 @@ private:
 
     bool m_allowMissing = false;
     QString m_path;
+    // What ApplyToProgram hands on; unset when the template lacked the element.
+    std::optional<QString> m_masterFile;
+    std::optional<QString> m_treeFile;
+    std::optional<QString> m_nohinEncoding;
+    bool m_hasDraftColumns = false;
     PropertyListPtr m_base;
     PropertyListPtr m_album;
     PropertyListPtr m_photo;

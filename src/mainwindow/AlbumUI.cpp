@@ -461,7 +461,8 @@ void AlbumUI::installCommands()
         {"FileInportAlbum",
          [this] {
              if (isAlbumOpen())
-                 ImportOtherAlbum({m_session->album(), this, [this] { UnloadToolWindows(); }, [this] { attachPanes(); }});
+                 ImportOtherAlbum(
+                     {m_session->album(), this, [this] { UnloadWindowsBeforeImport(); }, [this] { attachPanes(); }});
          }},
         {"FileInportXml", [this] { Command_FileInportXml(); }},
         // The mail-data import has no menu key; the button's entry calls it as the menu item does.
@@ -792,8 +793,17 @@ void AlbumUI::SetAlbumCommandsEnabled(bool albumOpen)
 
 bool AlbumUI::UnloadToolWindows()
 {
+    return unloadWindowsNamed(AlbumToolWindowNames());
+}
+
+void AlbumUI::UnloadWindowsBeforeImport()
+{
+    unloadWindowsNamed(ImportToolWindowNames());
+}
+
+bool AlbumUI::unloadWindowsNamed(const QStringList& names)
+{
     // In the order of the names: a window that keeps its work open stops the closing before the others go.
-    const QStringList names = AlbumToolWindowNames();
     QList<std::pair<qsizetype, QPointer<QWidget>>> tools;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (const qsizetype at = names.indexOf(w->objectName()); w != this && at >= 0)

@@ -71,6 +71,9 @@ public:
     // Closes the windows that work on the album (AlbumToolWindowNames) when they are open; each may ask its own
     // question first. False when one of them stayed open.
     bool UnloadToolWindows();
+    // Closes the windows an import into the open album closes first (ImportToolWindowNames): none of them asks,
+    // and the master editor stays with its work, for the import closes nothing of the album.
+    void UnloadWindowsBeforeImport();
     // The pane that last had the focus: "TempPhotoFolder", "SortPhotoFolder", "ListPhotoFolder", or empty.
     QString ActivePane() const;
     // Makes a pane the active one (its focus does so); the forwarded commands follow what it carries out.
@@ -281,6 +284,9 @@ private:
     void attachPanes();
     void detachPanes();
     void closeAlbumNow();
+    // Closes the open windows of those names, in the order of the names; false when one stayed open (after its own
+    // question), and the later ones stay open too.
+    bool unloadWindowsNamed(const QStringList& names);
     void fatalStop();
     void Command_FileExit();
     void Command_PhotoWindow();

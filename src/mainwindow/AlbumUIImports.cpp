@@ -22,7 +22,7 @@ void AlbumUI::runOutsideImport(
 {
     if (!isAlbumOpen() || Glob().PhotoBusy)
         return;
-    UnloadToolWindows();
+    UnloadWindowsBeforeImport();
     const QString chosen = ShowOpenDialog(QString(), title, MakeFilterString({description, patterns}), 0);
     if (chosen.isEmpty())
         return; // cancelled

@@ -82,7 +82,8 @@ void AlbumUI::connectSession()
     // ask about its unsaved work then and, kept open, keeps the album open.
     m_session->setCloseGate([this] { return UnloadToolWindows(); });
     connect(m_session.get(), &AlbumSession::aboutToClose, this, [this] {
-        // A close without the question (the program's end, an album opened over the open one) takes them too.
+        // Every way that ends or replaces the album has passed the gate before it began (the close, save as, the
+        // window's end); what is left here is the end of the window itself, which takes the windows along.
         UnloadToolWindows();
         PruneReceivedMails();
         // The panes let go of the lists before the album releases them.
@@ -155,8 +156,13 @@ void AlbumUI::FormRedraw()
     AppState& g = Glob();
     AlbumSession& session = *m_session;
     try {
-        if (isAlbumOpen())
+        // The album still open here goes as at every close: its windows first, and one that keeps its work keeps
+        // the album.
+        if (isAlbumOpen()) {
+            if (!UnloadToolWindows())
+                return;
             closeAlbumNow();
+        }
         session.setTemplateFolder(EnvironmentTemplateFolder());
         session.album()->setAlbumFolder(folderOf(session.albumFilePath()));
 

@@ -51,6 +51,10 @@ bool IsCustomerEdition(const QString& editionCode)
 QString MainWindowCaption(const CaptionParts& p)
 {
     const QString one = p.title + QStringLiteral(" V") + p.version;
+    // No album open and none about to open (nothing named yet, or an open that failed): there is no album to name,
+    // and a placeholder would read as one. The caption is the program's alone, as at the start.
+    if (!p.albumOpen && p.albumTitleName.isEmpty())
+        return one;
     QString two;
     if (p.albumOpen && IsCustomerEdition(p.editionCode)) {
         two = p.workNameOrg + QStringLiteral(" - ");
@@ -86,6 +90,14 @@ std::optional<QString> CsvTargetFolder(const QString& currentFolder)
     if (currentFolder.isEmpty() || currentFolder == QStringLiteral("未整理箱"))
         return std::nullopt;
     return currentFolder;
+}
+
+QStringList ImportToolWindowNames()
+{
+    QStringList names = AlbumToolWindowNames();
+    names.removeAll(QStringLiteral("FolderEdit"));
+    names.removeAll(QStringLiteral("MasterFolderTree"));
+    return names;
 }
 
 QStringList AlbumToolWindowNames()

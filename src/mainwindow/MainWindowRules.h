@@ -53,7 +53,8 @@ struct CaptionParts {
 // The main window's caption: title, " V", version, then " " and the album part: the works name and " - " in the
 // customer edition with an album open, else "【テンプレート名】" (a template being opened as an album) or
 // "【アルバム名】" followed by the album's title and " - "; then " " and the standard's name, or the template's
-// when it has none; last "（発注者側）" for code "11" and "（請負者側）" for "12".
+// when it has none; last "（発注者側）" for code "11" and "（請負者側）" for "12". With no album open and no album
+// title (nothing named yet, or an open that failed) only the title and the version.
 QString MainWindowCaption(const CaptionParts& parts);
 
 // The setting "miseiri": "1" hides the unsorted box, anything else shows it.
@@ -68,6 +69,10 @@ QString TmpVisibleTooltip(bool boxVisible);
 // once its close is agreed. In the order they are closed: the master editor, which may hold unsaved work and ask
 // about it, first, so that its No leaves every window open.
 QStringList AlbumToolWindowNames();
+// The windows an import into the open album closes before it starts: those of AlbumToolWindowNames that show the
+// album's data, which the import changes. The master editor and the master browser work on the masters, not on the
+// album, and an import closes nothing of the album: they stay, the editor with its unsaved work, and nobody is asked.
+QStringList ImportToolWindowNames();
 
 // Design measures of the main window, in twips.
 namespace MainWindowMeasure {

@@ -8,9 +8,10 @@
 #include "album/AlbumBackup.h"
 #include "album/AlbumDatabaseUpgrade.h"
 #include "album/AlbumFolderBackup.h"
-#include "album/AlbumTrust.h"
 #include "album/AlbumStore.h"
+#include "album/AlbumTrust.h"
 #include "common/Branding.h"
+#include "common/Errors.h"
 #include "common/FaultPoints.h"
 #include "common/ProgressSink.h"
 #include "common/StandardDefinition.h"
@@ -527,8 +528,8 @@ TEST_F(SessionTest, TheUpgradeRunsAfterTheBackupOfTheOldDatabase)
     EXPECT_EQ(AlbumSchemaVersion(*old), 1);
 }
 
-// An open that fails after its generation backup prunes no older generation: only an open that succeeded may push
-// one out.
+// An open that fails after its generation backup (the load of the album fails) prunes no older generation: only an
+// open that succeeded may push one out. An album the open refuses before (its template is not there) makes none.
 TEST_F(SessionTest, AFailedOpenPrunesNoGeneration)
 {
     madeAlbum(siteA);
@@ -538,10 +539,18 @@ TEST_F(SessionTest, AFailedOpenPrunesNoGeneration)
     testsupport::writeFile(older + QStringLiteral("/現場A.m00"), "old");
     QFile::rename(templateFolder + kTemplateName, templateFolder + QStringLiteral("away"));
     EXPECT_EQ(open(siteA), Result::Failed);
+    EXPECT_EQ(generations(siteA), QStringList{QStringLiteral("20200101_120000")});
+    QFile::rename(templateFolder + QStringLiteral("away"), templateFolder + kTemplateName);
+
+    setFaultPointHook([](const char* point) {
+        if (QByteArray(point) == "open.loaded")
+            throw AppError(0, QStringLiteral("読み込めません"));
+    });
+    EXPECT_EQ(open(siteA), Result::Failed);
+    setFaultPointHook({});
     EXPECT_EQ(generations(siteA).size(), 2);
     EXPECT_EQ(generations(siteA).first(), QStringLiteral("20200101_120000"));
 
-    QFile::rename(templateFolder + QStringLiteral("away"), templateFolder + kTemplateName);
     ASSERT_EQ(open(siteA), Result::Done);
     EXPECT_EQ(generations(siteA).size(), 1);
     EXPECT_NE(generations(siteA).first(), QStringLiteral("20200101_120000"));

@@ -76,6 +76,32 @@ TEST_F(TemplateTest, ItemsConvertWithTheirDefaults)
     EXPECT_EQ(Glob().NohinEncoding, "utf-8");
 }
 
+// A template read to look at it (another album's, while one is open) changes nothing of the program; the names it
+// read reach the program only when they are handed on, and what the template lacks leaves the program's value.
+TEST_F(TemplateTest, ReadingChangesNothingUntilHandedOn)
+{
+    const QString path = write("t.xml", R"(<OrvaneTemplate>
+  <Tree File="写真区分"/>
+  <PhotoPropertyList><Property Key="参考図ファイル名001"/></PhotoPropertyList>
+</OrvaneTemplate>)");
+    AppState& g = Glob();
+    g.MasterListFile = "開いている基準のマスタ";
+    g.TreeMasterFile = "開いている基準のツリー";
+    g.NohinEncoding = "shift_jis";
+    g.HasDraftColumns = false;
+    AlbumTemplate t;
+    ASSERT_TRUE(t.ReadTemplate(path));
+    ASSERT_TRUE(t.PhotoPropertyList());
+    EXPECT_EQ(g.TreeMasterFile, "開いている基準のツリー");
+    EXPECT_FALSE(g.HasDraftColumns);
+
+    t.ApplyToProgram();
+    EXPECT_EQ(g.MasterListFile, "開いている基準のマスタ");
+    EXPECT_EQ(g.TreeMasterFile, "写真区分");
+    EXPECT_EQ(g.NohinEncoding, "shift_jis");
+    EXPECT_TRUE(g.HasDraftColumns);
+}
+
 TEST_F(TemplateTest, ALaterListElementWins)
 {
     const QString path = write("t.xml", R"(<Any>

@@ -359,7 +359,8 @@ TEST(Caption, Cases)
         {[](CaptionParts&) {}, QStringLiteral("現場写真 V16.0.1 【アルバム名】橋梁 -  雛形")},
         {[](CaptionParts& p) { p.standardName = QStringLiteral("国交省"); },
          QStringLiteral("現場写真 V16.0.1 【アルバム名】橋梁 -  国交省")},
-        {[](CaptionParts& p) { p.albumOpenMode = 2; }, QStringLiteral("現場写真 V16.0.1 【テンプレート名】橋梁 -  雛形")},
+        {[](CaptionParts& p) { p.albumOpenMode = 2; },
+         QStringLiteral("現場写真 V16.0.1 【テンプレート名】橋梁 -  雛形")},
         // The customer edition names the works once an album is open.
         {[](CaptionParts& p) {
              p.editionCode = "11";
@@ -378,6 +379,19 @@ TEST(Caption, Cases)
              p.workNameOrg = QStringLiteral("鉄塔");
          },
          QStringLiteral("現場写真 V16.0.1 【アルバム名】橋梁 -  雛形")},
+        // No album open and none named (before the first, after a failed open): the program's name alone, whatever
+        // standard or edition is chosen.
+        {[](CaptionParts& p) {
+             p.albumTitleName.clear();
+             p.standardName = QStringLiteral("国交省");
+         },
+         QStringLiteral("現場写真 V16.0.1")},
+        {[](CaptionParts& p) {
+             p.albumTitleName.clear();
+             p.editionCode = "12";
+             p.albumOpenMode = 2;
+         },
+         QStringLiteral("現場写真 V16.0.1")},
     };
     for (const Case& c : cases) {
         CaptionParts p = base;

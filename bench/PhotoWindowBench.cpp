@@ -3,8 +3,8 @@
 // the photo list with the window open keeps up. Two photos alternate, so that each showing decodes anew.
 #include "common/Branding.h"
 #include "common/MessageSeam.h"
-#include "platform/PhotoViewer.h"
 #include "platform/SettingsStore.h"
+#include "ui/PhotoViewer.h"
 #include "ui/PhotoWindow.h"
 
 #include <QApplication>

@@ -6,6 +6,7 @@
 #include "ui/FormHelpers.h"
 #include "ui/LabelEditDelegate.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -246,7 +247,12 @@ bool FolderEdit::drop(const QList<DragEntry>& entries, const QString& target, bo
 
 void FolderEdit::closeEvent(QCloseEvent* event)
 {
-    if (!std::exchange(m_closeConfirmed, false) && !m_rules.mayClose(false)) {
+    const bool confirmed = std::exchange(m_closeConfirmed, false);
+    // A close the program asks for (the album or the program ends) may find the editor behind the main window: it
+    // comes forward before it asks about its work, so that the user sees what the question is about.
+    if (!confirmed && m_rules.unsaved())
+        BringFormForward(this);
+    if (!confirmed && !m_rules.mayClose(false)) {
         event->ignore();
         return;
     }
@@ -266,8 +272,34 @@ void FolderEdit::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+FolderEdit* OpenFolderEdit(QWidget* parent)
+{
+    // A closed editor waits for its deletion: it does not count.
+    const auto shown = [](QWidget* w) {
+        auto* editor = qobject_cast<FolderEdit*>(w);
+        return editor && editor->isVisible() ? editor : nullptr;
+    };
+    if (parent) {
+        for (FolderEdit* editor : parent->findChildren<FolderEdit*>(QString(), Qt::FindDirectChildrenOnly))
+            if (shown(editor))
+                return editor;
+        return nullptr;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (FolderEdit* editor = shown(w))
+            return editor;
+    return nullptr;
+}
+
 FolderEdit* ShowFolderEdit(QWidget* parent, MasterFolderTree* browser, const QString& masterFolder)
 {
+    // One editor: chosen again, the open one comes forward with its work as it is (its list and name field are
+    // not filled anew, which would empty the name its save needs), and the browser beside it.
+    if (FolderEdit* open = OpenFolderEdit(parent)) {
+        BringFormForward(open);
+        open->Command_MasterFolder();
+        return open;
+    }
     auto* editor = new FolderEdit(browser, parent);
     editor->setFolderPath(masterFolder);
     editor->SetFolderList();

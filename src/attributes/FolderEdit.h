@@ -54,5 +54,8 @@ private:
     bool m_closeConfirmed = false;
 };
 
-// "マスタ編集...": the editor on the masters folder, modeless, with the browser beside it.
+// "マスタ編集...": the editor on the masters folder, modeless, with the browser beside it. There is one editor: while
+// one is open, it is brought forward as it is (with its unsaved work) and given back.
 FolderEdit* ShowFolderEdit(QWidget* parent, MasterFolderTree* browser, const QString& masterFolder);
+// The open editor of `parent` (of the program when `parent` is null); nullptr when none is open.
+FolderEdit* OpenFolderEdit(QWidget* parent);

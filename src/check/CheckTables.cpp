@@ -11,7 +11,7 @@
 
 namespace {
 
-// VB's "type mismatch": a code that is no hexadecimal number.
+// The error number of a type mismatch: a code that is no hexadecimal number.
 constexpr int kErrTypeMismatch = 13;
 // "file not found".
 constexpr int kErrFileNotFound = 53;

@@ -4,6 +4,7 @@
 #include "album/AlbumStore.h"
 #include "check/CheckRules.h"
 #include "check/frm_Check.h"
+#include "ui/FormHelpers.h"
 
 namespace {
 
@@ -67,9 +68,7 @@ frm_Check* Command_ToolCheck(Album* album, const QString& folderKey, CheckHooks 
         window->setFolderKey(folderKey);
         window->setAlbum(album);
     }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    BringFormForward(window);
     return window;
 }
 

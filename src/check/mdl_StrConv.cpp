@@ -7,7 +7,7 @@
 #include <QFileInfo>
 
 namespace {
-// VB's "path/file access error", the number shown with a failed read or write.
+// The error number of a failed file access ("path/file access error"), shown with a failed read or write.
 constexpr int kErrFileAccess = 75;
 const QString kSeparator = QStringLiteral(";");
 } // namespace

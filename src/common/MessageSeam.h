@@ -158,7 +158,8 @@ void setMessageSeam(MessageSeam* seam);
 QString applicationTitle();
 void setApplicationTitle(const QString& title);
 
-// A message box as the program on Windows showed it; the title defaults to the application title.
+// A message box with the text, the buttons and the icon of `style` (MB) and the answer pressed; the title defaults
+// to the application title.
 MsgResult MsgBox(const QString& text, int style = MB::OKOnly, const QString& title = QString());
 
 // A seam for tests: answers from queues and records every request. A message without a queued answer gets its

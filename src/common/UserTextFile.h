@@ -1,6 +1,6 @@
 #pragma once
 // The small per-user list files of the data folder (recent albums, input history): one entry per line, CR LF
-// line ends. They are written in code page 932 like the files of the Windows installations whenever every
+// line ends. They are written in code page 932, as such lists written on Windows are, whenever every
 // character fits, and as UTF-8 with a byte-order mark otherwise, so that no text is ever turned into "?".
 // Reading accepts both forms. Files are replaced whole, never through a symbolic link.
 #include <QString>

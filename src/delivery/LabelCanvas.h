@@ -1,8 +1,8 @@
 #pragma once
 // What a media label is drawn on: the preview box of the label window, a printer page, or a recording in the tests.
 // The label drawing (delivery/mdl_PrintLabel.h) gives positions in twips of the label (567 to the centimetre); a
-// canvas maps them onto its device. Like the drawing targets of the program on Windows, a canvas keeps a state
-// between calls: the line width (in the device's pixels) and line style, the font, and the current position
+// canvas maps them onto its device. A canvas keeps a state between calls, so that the label drawing sets a pen or a
+// font once for the many strokes and texts that use it: the line width (in the device's pixels) and line style, the font, and the current position
 // (where the next text would go). Text is measured here, once for every kind of canvas, in twips of the label.
 //
 // Drawing calls answer false when the device refuses to draw (a printer whose job could not be started); the
@@ -52,7 +52,8 @@ public:
     // A line with the current line width and style.
     virtual bool drawLine(const QPointF& from, const QPointF& to) = 0;
     // `text` in the current font with its top left corner at the current position; the current position then
-    // moves to the start of the next line (the left edge, one text height lower), as the Windows targets did.
+    // moves to the start of the next line (the left edge, one text height lower), so that texts written one after
+    // the other stand as lines of one block.
     bool printText(const QString& text);
 
 protected:

@@ -590,7 +590,7 @@ int Set_Printer(QPrinter& printer, int paperSize, int orientation)
     if (!printer.setPageOrientation(orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait))
         return refuse(QStringLiteral("用紙の向きを設定できません。"));
     printer.setCopyCount(1);
-    // Positions are measured from the printable area, as on the Windows printer.
+    // Positions are measured from the printable area: the label definitions place their texts from there.
     printer.setFullPage(false);
     // One-sided; a printer that cannot say so keeps its own setting.
     printer.setDuplex(QPrinter::DuplexNone);

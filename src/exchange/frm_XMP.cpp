@@ -77,7 +77,7 @@ frm_XMP* frm_XMP::Show(std::function<void(const QStringList&)> importFiles, QWid
         if (w->objectName() == kFormName && w->isVisible()) {
             if (auto* open = qobject_cast<frm_XMP*>(w)) {
                 open->m_importFiles = std::move(importFiles);
-                open->raise();
+                BringFormForward(open);
                 return open;
             }
         }

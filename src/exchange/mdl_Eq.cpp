@@ -63,7 +63,8 @@ QDateTime toDate(const QVariant& value)
     throw ConversionError{QStringLiteral("型が一致しません。")};
 }
 
-// The root of the program folder's volume: what a drive letter is to the program on Windows.
+// The root of the program folder's volume: the output target the estimation link is offered when its link file
+// names none.
 QString programVolume()
 {
     return QStorageInfo(platform::programFolder()).rootPath();

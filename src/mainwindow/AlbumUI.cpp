@@ -220,8 +220,7 @@ void AlbumUI::buildPanes()
     targets.showMasterBrowser = [this] {
         MasterFolderTree* browser = MasterFolderTree::Of(this, m_sortPane->MasterFolder());
         MoveForm(browser, m_listPane->mapToGlobal(QPoint(0, 2 * m_toolbar->height())));
-        browser->show();
-        browser->raise();
+        BringFormForward(browser);
     };
     targets.albumPhotos = [this] { return m_sortPane->photoList(); };
     targets.albumHalFilename = [this] {
@@ -516,8 +515,7 @@ void AlbumUI::installCommands()
              if (!csv->ImportCsvFile())
                  return;
              MoveForm(csv, m_listPane->mapToGlobal(QPoint(0, 2 * m_toolbar->height())));
-             csv->show();
-             csv->raise();
+             BringFormForward(csv);
          }},
         {"mnuFileBackUp", [this] {
              // The backup dialog, modeless; it asks for the open album when it needs it.
@@ -526,6 +524,13 @@ void AlbumUI::installCommands()
                      return BackupSource{};
                  return BackupSource{m_session->albumFilePath(), &m_session->album()->databaseConnection()};
              };
+             // One dialog: chosen again, the open one comes forward with what was entered in it.
+             for (frm_Backup* open : findChildren<frm_Backup*>(QString(), Qt::FindDirectChildrenOnly)) {
+                 if (open->isVisible()) {
+                     BringFormForward(open);
+                     return;
+                 }
+             }
              auto* backup = new frm_Backup(openAlbum, this);
              backup->setAttribute(Qt::WA_DeleteOnClose);
              backup->show();

@@ -154,8 +154,7 @@ void AlbumUI::Command_ToolReceiveMail()
         const int toolbar = m_toolbar ? m_toolbar->height() : 0;
         MoveForm(m_receiveMail, QPoint(geometry().left() + list.x(), geometry().top() + list.y() + 2 * toolbar));
     }
-    m_receiveMail->show();
-    m_receiveMail->raise();
+    BringFormForward(m_receiveMail);
 }
 
 void AlbumUI::Command_FilePropEdit(const QString& attributeKey)
@@ -368,8 +367,7 @@ void AlbumUI::Command_FileBatchPrint()
     if (!m_batchWindow)
         return;
     m_batchWindow->setBatchlist(batchList());
-    m_batchWindow->show();
-    m_batchWindow->raise();
+    BringFormForward(m_batchWindow.get());
 }
 
 void AlbumUI::PrintMediaLabels()

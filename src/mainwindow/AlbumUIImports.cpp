@@ -10,6 +10,7 @@
 #include "mainwindow/MailDataImport.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "photolist/ListPhotoFolderCtl.h"
+#include "photolist/TempPhotoFolderCtl.h"
 #include "ui/FormHelpers.h"
 #include "ui/frm_Progress.h"
 
@@ -37,8 +38,11 @@ void AlbumUI::runOutsideImport(
     frm_Progress window(this);
     window.setWindowTitle(title);
     import(path, m_sortPane->importContext(), window);
+    // Every pane that shows photos is shown anew after the import: the tree's counts, the photo list and the
+    // unsorted box.
     m_sortPane->RefreshView();
     m_listPane->RefreshView(false);
+    m_tempPane->RefreshView();
 }
 
 void AlbumUI::Command_FileInportXml()

@@ -187,7 +187,29 @@ void TempPhotoFolderCtl::setPhotoList(PhotoList* list)
 
 void TempPhotoFolderCtl::setPhotoListManager(PhotoListManager* service)
 {
+    for (const auto& c : std::as_const(m_intakeConnections))
+        disconnect(c);
+    m_intakeConnections.clear();
+    m_handedIn.clear();
     m_photoListManager = service;
+    if (service) {
+        // A photo of an intake batch joins the box before its files take their names: its item shows the thumbnail
+        // the intake made (a photo whose files are already in place is read from its file).
+        m_intakeConnections << connect(service, &PhotoListManager::stampMade, this,
+                                       [this](const QString& key, const QImage& stamp) {
+                                           if (m_photoListManager && m_photoListManager->filesPending(key))
+                                               m_handedIn.insert(key, stamp);
+                                       });
+        // Once they have their names, a box photo still without its item gets one.
+        m_intakeConnections << connect(service, &PhotoListManager::filesPlaced, this, [this](const QStringList& keys) {
+            for (const QString& key : keys) {
+                const PhotoPtr photo = m_photoList ? m_photoList->Item(key) : nullptr;
+                if (photo && photo->FolderKey() == kUnsortedBoxKey && !item(key))
+                    addItem(*photo);
+                m_handedIn.remove(key);
+            }
+        });
+    }
     setPaneEnabled(m_enabled);
 }
 
@@ -272,10 +294,15 @@ bool TempPhotoFolderCtl::addItem(const Photo& photo)
         return false;
     // A photo whose thumbnail cannot be loaded is not shown.
     QPixmap picture;
-    try {
-        picture = QPixmap::fromImage(ReadShownImage(photo.StampFullPath(), {}));
-    } catch (const AppError&) {
-        return false;
+    const auto handedIn = m_handedIn.constFind(photo.key());
+    if (handedIn != m_handedIn.cend()) {
+        picture = QPixmap::fromImage(*handedIn);
+    } else {
+        try {
+            picture = QPixmap::fromImage(ReadShownImage(photo.StampFullPath(), {}));
+        } catch (const AppError&) {
+            return false;
+        }
     }
     if (picture.isNull())
         return false;
@@ -357,6 +384,8 @@ void TempPhotoFolderCtl::objPhotoList_AppendPhoto(const QString& photoKey, const
 
 void TempPhotoFolderCtl::objPhotoList_RemovePhoto(const QString& photoKey, const QString& folderKey)
 {
+    if (!m_photoList || !m_photoList->Item(photoKey))
+        m_handedIn.remove(photoKey); // it left the album
     if (folderKey != kUnsortedBoxKey)
         return;
     delete item(photoKey);

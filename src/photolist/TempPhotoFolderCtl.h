@@ -13,6 +13,7 @@
 #include "photolist/PhotoArrivals.h"
 
 #include <QHash>
+#include <QImage>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -148,6 +149,10 @@ private:
     QPointer<PhotoList> m_photoList;
     QList<QMetaObject::Connection> m_listConnections;
     PhotoListManager* m_photoListManager = nullptr;
+    QList<QMetaObject::Connection> m_intakeConnections;
+    // The thumbnails the intake made for photos whose files are still staged (a batch not yet committed): a new
+    // photo's item shows it, as its thumbnail file is not at its name yet.
+    QHash<QString, QImage> m_handedIn;
     PhotoArrivalSteps m_arrivalSteps;
     std::function<PhotoPtr(PhotoList&)> m_joinRunner;
     QString m_actionMode = QStringLiteral("0");

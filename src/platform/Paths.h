@@ -13,8 +13,8 @@ void setProgramFolder(const QString& folder);
 
 // The user's application-data location (the base of the per-user data folder).
 QString userDataLocation();
-// The per-user folder that receives what the program on Windows wrote under the all-users data folder
-// (the diagnostic logs).
+// The folder of what the program keeps for all its users, such as the diagnostic logs: a folder of the user's own,
+// which the user can always write (no folder shared by all users needs to be writable then).
 QString userLogLocation();
 // The user's documents folder, without a trailing separator.
 QString documentsFolder();

@@ -1,6 +1,6 @@
 #pragma once
-// The per-user settings store that stands where the Windows registry's per-application settings were:
-// an application name ("orv16" followed by the branding's registry suffix), sections and string values.
+// The per-user settings store (the "registry" of the program's messages): a file of the user's configuration
+// folder with an application name ("orv16" followed by the branding's registry suffix), sections and string values.
 // Both programs use the same store. Tests point it at a temporary folder with setBaseFolder().
 #include <QString>
 

@@ -13,7 +13,7 @@
 namespace {
 
 const QString kTab = QStringLiteral("\t");
-// The number the program on Windows reported for a file that could not be written.
+// The error number the program's messages give a file that could not be written (a failed file access).
 constexpr int kErrFileAccess = 75;
 
 // The one form the list's dates are written in, whatever the locale (the form the albums' home platform writes).

@@ -394,6 +394,17 @@ void KeepFormOnScreen(QWidget* form)
     placeFrame(form, frameTopLeft, area, margins);
 }
 
+void BringFormForward(QWidget* form)
+{
+    if (!form)
+        return;
+    if (form->isMinimized())
+        form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
+    form->show();
+    form->raise();
+    form->activateWindow();
+}
+
 void MoveForm(QWidget* form, const QPoint& frameTopLeft)
 {
     // A place given now wins over a centre asked for earlier.

@@ -62,6 +62,10 @@ QWidget* FormOwner(const QWidget* form);
 // shown at once, one not yet shown when it shows (its size is final only then). Minimised and maximised windows
 // are left alone.
 void CenterForm(QWidget* form);
+// Brings an open window in front of the others and gives it the focus: shown, out of the minimised state, raised
+// and made the active window. A modeless window chosen again while it is open, and a window about to ask the user
+// something, come forward this way (else a click on the main window leaves them hidden behind it).
+void BringFormForward(QWidget* form);
 // Moves the window (shrinking it when it is larger than the screen, below a minimum size of its own if need be;
 // its layout lays the content out again) so that its frame lies wholly on the screen that holds it.
 void KeepFormOnScreen(QWidget* form);

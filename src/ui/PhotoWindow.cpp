@@ -1,8 +1,8 @@
 #include "ui/PhotoWindow.h"
 
 #include "common/Branding.h"
-#include "platform/PhotoViewer.h"
 #include "platform/SettingsStore.h"
+#include "ui/PhotoViewer.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -1,6 +1,6 @@
 #pragma once
 // The floating photo window: ShowPhotoWindow builds the design text of a photo and hands it to the viewer
-// (platform/PhotoViewer.h), which shows the photo large beside the photo list; ClosePhotoWindow closes it (many
+// (ui/PhotoViewer.h), which shows the photo large beside the photo list; ClosePhotoWindow closes it (many
 // windows and commands close it first). The window is a tool window above the main window; where the user leaves
 // it is kept for the next showing and the next run (the setting "PhotoWindowPlacement").
 #include <QRect>

@@ -14,9 +14,9 @@
 #include "photolist/PhotoListManager.h"
 #include "photolist/TempPhotoFolderCtl.h"
 #include "platform/Paths.h"
-#include "platform/PhotoViewer.h"
 #include "platform/SaveFile.h"
 #include "platform/SettingsStore.h"
+#include "ui/PhotoViewer.h"
 #include "ui/PhotoWindow.h"
 
 #include "EnvVar.h"

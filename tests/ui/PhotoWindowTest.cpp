@@ -2,8 +2,8 @@
 // file types shown, and the placement kept between showings and runs. Photos are JPEGs made in the test.
 #include "ui/PhotoWindow.h"
 #include "common/Branding.h"
-#include "platform/PhotoViewer.h"
 #include "platform/SettingsStore.h"
+#include "ui/PhotoViewer.h"
 
 #include "TestSupport.h"
 

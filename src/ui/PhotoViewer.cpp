@@ -1,11 +1,11 @@
-#include "platform/PhotoViewer.h"
+#include "ui/PhotoViewer.h"
 
 #include "common/ShownImage.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QLabel>
-#include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QRegularExpression>

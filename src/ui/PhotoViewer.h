@@ -1,6 +1,6 @@
 #pragma once
-// The floating photo viewer: a small tool window built from a design text, standing where the program on Windows
-// used an outside viewer component. The design text is made of panels separated by "[パネル改行]" CR LF
+// The floating photo viewer: a small tool window that shows one photo large, built from a design text (the photo
+// window, ui/PhotoWindow.h, writes one for every photo it shows). The design text is made of panels separated by "[パネル改行]" CR LF
 // "[パネル改行]"; a panel is its kind, "[パネルタブ]" TAB "[パネルタブ]" and its settings, and the first panel holds
 // the section "基本デザイン[セクションタブ]" TAB "[セクションタブ]" with the window's settings; settings are written
 // as a name, "=" and a value, separated by ";".

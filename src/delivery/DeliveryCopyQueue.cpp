@@ -9,8 +9,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csetjmp>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/sendfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -19,9 +23,52 @@ namespace {
 // converted pictures held in memory small.
 constexpr size_t kPendingLimit = 32;
 
-// Copies the rest of `in` to `out` in the kernel (copy_file_range, else sendfile, else read and write); 0 or the
-// error number.
-int copyAll(int in, int out)
+// The error of a copy whose source is no whole JPEG.
+constexpr int kDamagedSource = -1;
+
+// How a copy ended: 0, kDamagedSource, or an error number, and whether that error came from reading the source
+// (else from writing the target).
+struct SourceCopyOutcome {
+    int error = 0;
+    bool reading = false;
+};
+
+SourceCopyOutcome failedReading(int error)
+{
+    return {error, true};
+}
+
+SourceCopyOutcome failedWriting(int error)
+{
+    return {error, false};
+}
+
+// Writes `size` bytes at `data` to `out`; 0 or the error number.
+int writeAll(int out, const char* data, size_t size)
+{
+    for (size_t done = 0; done < size;) {
+        const ssize_t w = ::write(out, data + done, size - done);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += size_t(w);
+    }
+    return 0;
+}
+
+// Whether the source `in` still reads at its present position: a copy in the kernel that failed tells no side, and
+// a source that fails here is the one that failed.
+bool sourceReads(int in)
+{
+    const off_t at = ::lseek(in, 0, SEEK_CUR);
+    char byte = 0;
+    return at < 0 || ::pread(in, &byte, 1, at) >= 0;
+}
+
+// Copies the rest of `in` to `out` in the kernel (copy_file_range, else sendfile, else read and write).
+SourceCopyOutcome copyAll(int in, int out)
 {
     bool range = true;
     bool send = true;
@@ -42,48 +89,137 @@ int copyAll(int in, int out)
         } else {
             char buffer[1 << 16];
             n = ::read(in, buffer, sizeof buffer);
-            for (ssize_t done = 0; n > 0 && done < n;) {
-                const ssize_t w = ::write(out, buffer + done, size_t(n - done));
-                if (w < 0 && errno != EINTR)
-                    return errno;
-                done += std::max<ssize_t>(w, 0);
-            }
+            if (n < 0 && errno != EINTR)
+                return failedReading(errno);
+            if (n > 0)
+                if (const int error = writeAll(out, buffer, size_t(n)))
+                    return failedWriting(error);
         }
         if (n == 0)
-            return 0;
-        if (n < 0 && errno != EINTR)
-            return errno;
+            return {};
+        if (n < 0 && errno != EINTR) {
+            const int error = errno;
+            return sourceReads(in) ? failedWriting(error) : failedReading(error);
+        }
     }
 }
 
-int writeAll(int out, const QByteArray& bytes);
-
-// The error of a copy whose source is no whole JPEG.
-constexpr int kDamagedSource = -1;
-
-// Copies the rest of `in` to `out` through memory, walking the bytes as a JPEG as they pass (each read once); 0,
-// the error number, or kDamagedSource when they are no whole JPEG.
-int copyWalking(int in, int out)
+// Copies the rest of `in` to `out` through a buffer, walking the bytes as a JPEG as they pass (each read once).
+SourceCopyOutcome copyWalking(int in, int out)
 {
     JpegStructure jpeg;
-    const int error = WalkJpegFile(in, jpeg, [out, &jpeg](const char* data, qsizetype size) {
-        return jpeg.broken() ? kDamagedSource : writeAll(out, QByteArray::fromRawData(data, size));
+    int writeError = 0;
+    const int error = WalkJpegFile(in, jpeg, [out, &jpeg, &writeError](const char* data, qsizetype size) {
+        if (jpeg.broken())
+            return kDamagedSource;
+        writeError = writeAll(out, data, size_t(size));
+        return writeError;
     });
-    return error != 0 ? error : jpeg.whole() ? 0 : kDamagedSource;
+    if (error == kDamagedSource)
+        return {kDamagedSource, false};
+    if (error != 0)
+        return writeError != 0 ? failedWriting(error) : failedReading(error);
+    return jpeg.whole() ? SourceCopyOutcome{} : SourceCopyOutcome{kDamagedSource, false};
 }
 
-int writeAll(int out, const QByteArray& bytes)
+// ---- A JPEG copied from its pages in the cache ----------------------------------------------------------------
+//
+// The source is mapped, and each piece is walked where the system holds it and written to the target from there:
+// the bytes are read from the disk once and copied once, as the kernel's own copy would, and what is walked is what
+// is written. A piece is brought in (MADV_POPULATE_READ) before it is touched, so that a read error of the disk is
+// told as an error. Should a page still fail when it is touched (the file cut short by another program meanwhile),
+// the system raises SIGBUS: a handler of this file takes it back to the copy, which then fails as a read, where the
+// fault lies in the mapping the thread is walking; any other SIGBUS goes where it went before.
+
+// The piece walked and written at a time: the walk leaves it in the processor's cache for the write.
+constexpr size_t kMappedPiece = 256 * 1024;
+
+struct MappedWalk {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    sigjmp_buf recover;
+};
+// The mapping this thread walks (none outside the walk). Initial-exec, so that the signal handler reads it without
+// a call into the dynamic loader.
+thread_local MappedWalk* t_walk __attribute__((tls_model("initial-exec"))) = nullptr;
+
+struct sigaction g_previousBusHandler {};
+
+void onBusError(int signal, siginfo_t* info, void* context)
 {
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t w = ::write(out, bytes.constData() + done, size_t(bytes.size() - done));
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        done += w;
+    const MappedWalk* walk = t_walk;
+    const auto* at = static_cast<const char*>(info->si_addr);
+    if (walk && at >= walk->begin && at < walk->end)
+        siglongjmp(const_cast<MappedWalk*>(walk)->recover, 1);
+    if (g_previousBusHandler.sa_flags & SA_SIGINFO) {
+        g_previousBusHandler.sa_sigaction(signal, info, context);
+    } else if (g_previousBusHandler.sa_handler != SIG_IGN && g_previousBusHandler.sa_handler != SIG_DFL) {
+        g_previousBusHandler.sa_handler(signal);
+    } else {
+        // As without this handler: the process ends with the signal, at the faulting access once this returns (or
+        // at once, when another process sent it).
+        ::signal(SIGBUS, SIG_DFL);
+        if (info->si_code <= 0)
+            ::raise(SIGBUS);
     }
-    return 0;
+}
+
+bool busHandlerInstalled()
+{
+    static const bool installed = [] {
+        struct sigaction action {};
+        action.sa_sigaction = &onBusError;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        return ::sigaction(SIGBUS, &action, &g_previousBusHandler) == 0;
+    }();
+    return installed;
+}
+
+// Walks and writes the mapped source `data` of `size` bytes piece by piece.
+SourceCopyOutcome walkMapped(const char* data, size_t size, int out)
+{
+    JpegStructure jpeg;
+    for (size_t at = 0; at < size; at += kMappedPiece) {
+        const size_t n = std::min(kMappedPiece, size - at);
+        // In through the page cache, with the disk's error where it cannot be read (EFAULT: where a touch would
+        // have raised SIGBUS); an older system without the request brings the pages in as they are touched.
+        if (::madvise(const_cast<char*>(data + at), n, MADV_POPULATE_READ) != 0 && errno != EINVAL)
+            return failedReading(errno == EFAULT ? EIO : errno);
+        if (!jpeg.decided())
+            jpeg.feed(data + at, qsizetype(n));
+        if (jpeg.broken())
+            return {kDamagedSource, false};
+        if (const int error = writeAll(out, data + at, n))
+            return error == EFAULT ? failedReading(EIO) : failedWriting(error);
+    }
+    return jpeg.whole() ? SourceCopyOutcome{} : SourceCopyOutcome{kDamagedSource, false};
+}
+
+// Copies the JPEG `in` (from its start) to `out` from its mapped pages; through a buffer where it cannot be mapped.
+SourceCopyOutcome copyMappedJpeg(int in, int out)
+{
+    struct stat st {};
+    if (::fstat(in, &st) != 0)
+        return failedReading(errno);
+    const size_t size = size_t(std::max<off_t>(st.st_size, 0));
+    void* map = size > 0 && busHandlerInstalled() ? ::mmap(nullptr, size, PROT_READ, MAP_SHARED, in, 0) : MAP_FAILED;
+    if (map == MAP_FAILED)
+        return copyWalking(in, out);
+    ::madvise(map, size, MADV_SEQUENTIAL);
+    MappedWalk walk;
+    walk.begin = static_cast<const char*>(map);
+    walk.end = walk.begin + size;
+    SourceCopyOutcome outcome;
+    if (sigsetjmp(walk.recover, 1) == 0) {
+        t_walk = &walk;
+        outcome = walkMapped(walk.begin, size, out);
+    } else {
+        outcome = failedReading(EIO); // a page of the source failed as it was touched
+    }
+    t_walk = nullptr;
+    ::munmap(map, size);
+    return outcome;
 }
 
 } // namespace
@@ -107,6 +243,9 @@ DeliveryCopyQueue::~DeliveryCopyQueue()
 
 void DeliveryCopyQueue::copy(int sourceFd, const QString& target, const QString& sourceName, bool wholeJpeg)
 {
+    // The disk reads the file while the copies before it are made: by the time a thread takes it, it is in the
+    // cache (nothing to do for a file already there).
+    ::posix_fadvise(sourceFd, 0, 0, POSIX_FADV_WILLNEED);
     Job job;
     job.sourceFd = sourceFd;
     job.wholeJpeg = wholeJpeg;
@@ -168,33 +307,39 @@ void DeliveryCopyQueue::work()
 
 void DeliveryCopyQueue::run(Job& job)
 {
-    int error = job.fault;
-    if (error == 0 && m_full.load()) {
-        error = ENOSPC;
-    } else if (error == 0) {
+    SourceCopyOutcome outcome = failedWriting(job.fault);
+    if (job.fault == 0 && m_full.load()) {
+        outcome = failedWriting(ENOSPC);
+    } else if (job.fault == 0) {
+        int error = 0;
         const int out = platform::openForWriting(QFile::decodeName(job.target), O_WRONLY | O_CREAT | O_TRUNC, &error);
-        if (out >= 0) {
-            error = job.sourceFd < 0 ? writeAll(out, job.bytes)
-                : job.wholeJpeg      ? copyWalking(job.sourceFd, out)
-                                     : copyAll(job.sourceFd, out);
-            if (::close(out) != 0 && error == 0)
-                error = errno;
-            if (error != 0)
+        if (out < 0) {
+            outcome = failedWriting(error);
+        } else {
+            outcome = job.sourceFd < 0
+                ? failedWriting(writeAll(out, job.bytes.constData(), size_t(job.bytes.size())))
+                : job.wholeJpeg ? copyMappedJpeg(job.sourceFd, out)
+                                : copyAll(job.sourceFd, out);
+            if (::close(out) != 0 && outcome.error == 0)
+                outcome = failedWriting(errno);
+            if (outcome.error != 0)
                 ::unlink(job.target.constData());
         }
     }
     if (job.sourceFd >= 0)
         ::close(job.sourceFd);
     job.bytes.clear();
-    if (error != 0)
-        fail(job, error);
+    if (outcome.error != 0)
+        fail(job, outcome.error, outcome.reading);
 }
 
-void DeliveryCopyQueue::fail(const Job& job, int error)
+void DeliveryCopyQueue::fail(const Job& job, int error, bool reading)
 {
-    if (error == ENOSPC || error == EDQUOT)
+    if (!reading && (error == ENOSPC || error == EDQUOT))
         m_full.store(true);
+    // A source that could not be read is told as a read (its disk, not the delivery's medium, is at fault).
     const QString reason = error == kDamagedSource ? kDamagedPictureText
+        : reading                                  ? ReadFailureReason(error)
                                                    : platform::writeFailureText(QFile::decodeName(job.target), error);
     std::lock_guard lock(m_mutex);
     m_failures.append({job.sourceName, reason});

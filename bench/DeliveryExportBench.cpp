@@ -38,9 +38,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <sched.h>
 #include <cstdio>
 #include <random>
+#include <sched.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -169,8 +169,9 @@ Timing copyWithCp(const QString& files, const QString& target)
     const double cpu = bench::cpuSeconds(RUSAGE_CHILDREN);
     QElapsedTimer t;
     t.start();
-    const int rc = QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), files + QStringLiteral("/Photo"),
-                                                            files + QStringLiteral("/Draft"), target});
+    const int rc = QProcess::execute(
+        QStringLiteral("cp"),
+        {QStringLiteral("-r"), files + QStringLiteral("/Photo"), files + QStringLiteral("/Draft"), target});
     Timing out{t.nsecsElapsed() / 1e9, bench::cpuSeconds(RUSAGE_CHILDREN) - cpu};
     if (rc != 0)
         throw std::runtime_error("cp failed");
@@ -196,7 +197,8 @@ Timing exportThroughOk(const AlbumKind& kind, Album& album, const QString& targe
     const DeliveryExport::Outcome outcome = DeliveryExport::Run(album, context, true, choices);
     Timing out{t.nsecsElapsed() / 1e9, bench::cpuSeconds(RUSAGE_SELF) - cpu};
     *peakKiB = std::max(*peakKiB, bench::statusKiB("VmHWM") - before);
-    if (outcome != DeliveryExport::Outcome::Close || !QFileInfo::exists(target + QStringLiteral("/disk1/PHOTO/PHOTO.XML")))
+    if (outcome != DeliveryExport::Outcome::Close
+        || !QFileInfo::exists(target + QStringLiteral("/disk1/PHOTO/PHOTO.XML")))
         throw std::runtime_error("the export failed");
     return out;
 }
@@ -234,7 +236,8 @@ void exportAgainstCopy(benchmark::State& state, const AlbumKind& kind, Cache cac
     bench::useInstallation(work.path());
     Glob().DataFolder = work.filePath(QStringLiteral("data"));
     QDir().mkpath(Glob().DataFolder + QStringLiteral("/IniFiles"));
-    QFile::copy(QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR "/IniFiles/SConvert.ini"), StrConvFilePath(Glob().DataFolder));
+    QFile::copy(QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR "/IniFiles/SConvert.ini"),
+                StrConvFilePath(Glob().DataFolder));
     ensureAlbum(kind);
     if (!settle(cache)) {
         state.SkipWithError("the caches cannot be dropped (not root)");
@@ -275,7 +278,10 @@ void exportAgainstCopy(benchmark::State& state, const AlbumKind& kind, Cache cac
                 runs.cpu.push_back(t.cpu);
                 std::fprintf(stderr, "%s %s round %d %-13s wall %.3f s  cpu %.3f s  load %.2f\n", kind.folder,
                              cache == Cache::Warm ? "warm" : "cold", round + 1,
-                             side == 0 ? "cp -r" : side == 1 ? "export" : "export+check", t.wall, t.cpu, load);
+                             side == 0       ? "cp -r"
+                                 : side == 1 ? "export"
+                                             : "export+check",
+                             t.wall, t.cpu, load);
                 QDir(target).removeRecursively();
                 QFile::remove(Glob().DataFolder + QStringLiteral("/OVDOLOG.LOG"));
             }

@@ -497,7 +497,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnreadableCase{"no permission", [] { return fixtures::noisyJpeg(); }, EACCES,
                                      "ファイルを読み込む権限がありません。"},
                       // The disk of the album failing its read (a checksum error): a read, not a save, failed.
-                      UnreadableCase{"I/O error", [] { return fixtures::noisyJpeg(); }, EIO,
+                      UnreadableCase{"IO error", [] { return fixtures::noisyJpeg(); }, EIO,
                                      "ファイルを読み込めません。(Input/output error)"}),
     [](const ::testing::TestParamInfo<UnreadableCase>& info) {
         return QString::fromLatin1(info.param.name).replace(QLatin1Char(' '), QLatin1Char('_')).toStdString();

@@ -9,12 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csetjmp>
-#include <csignal>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/sendfile.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -122,106 +118,6 @@ SourceCopyOutcome copyWalking(int in, int out)
     return jpeg.whole() ? SourceCopyOutcome{} : SourceCopyOutcome{kDamagedSource, false};
 }
 
-// ---- A JPEG copied from its pages in the cache ----------------------------------------------------------------
-//
-// The source is mapped, and each piece is walked where the system holds it and written to the target from there:
-// the bytes are read from the disk once and copied once, as the kernel's own copy would, and what is walked is what
-// is written. A piece is brought in (MADV_POPULATE_READ) before it is touched, so that a read error of the disk is
-// told as an error. Should a page still fail when it is touched (the file cut short by another program meanwhile),
-// the system raises SIGBUS: a handler of this file takes it back to the copy, which then fails as a read, where the
-// fault lies in the mapping the thread is walking; any other SIGBUS goes where it went before.
-
-// The piece walked and written at a time: the walk leaves it in the processor's cache for the write.
-constexpr size_t kMappedPiece = 256 * 1024;
-
-struct MappedWalk {
-    const char* begin = nullptr;
-    const char* end = nullptr;
-    sigjmp_buf recover;
-};
-// The mapping this thread walks (none outside the walk). Initial-exec, so that the signal handler reads it without
-// a call into the dynamic loader.
-thread_local MappedWalk* t_walk __attribute__((tls_model("initial-exec"))) = nullptr;
-
-struct sigaction g_previousBusHandler {};
-
-void onBusError(int signal, siginfo_t* info, void* context)
-{
-    const MappedWalk* walk = t_walk;
-    const auto* at = static_cast<const char*>(info->si_addr);
-    if (walk && at >= walk->begin && at < walk->end)
-        siglongjmp(const_cast<MappedWalk*>(walk)->recover, 1);
-    if (g_previousBusHandler.sa_flags & SA_SIGINFO) {
-        g_previousBusHandler.sa_sigaction(signal, info, context);
-    } else if (g_previousBusHandler.sa_handler != SIG_IGN && g_previousBusHandler.sa_handler != SIG_DFL) {
-        g_previousBusHandler.sa_handler(signal);
-    } else {
-        // As without this handler: the process ends with the signal, at the faulting access once this returns (or
-        // at once, when another process sent it).
-        ::signal(SIGBUS, SIG_DFL);
-        if (info->si_code <= 0)
-            ::raise(SIGBUS);
-    }
-}
-
-bool busHandlerInstalled()
-{
-    static const bool installed = [] {
-        struct sigaction action {};
-        action.sa_sigaction = &onBusError;
-        action.sa_flags = SA_SIGINFO;
-        sigemptyset(&action.sa_mask);
-        return ::sigaction(SIGBUS, &action, &g_previousBusHandler) == 0;
-    }();
-    return installed;
-}
-
-// Walks and writes the mapped source `data` of `size` bytes piece by piece.
-SourceCopyOutcome walkMapped(const char* data, size_t size, int out)
-{
-    JpegStructure jpeg;
-    for (size_t at = 0; at < size; at += kMappedPiece) {
-        const size_t n = std::min(kMappedPiece, size - at);
-        // In through the page cache, with the disk's error where it cannot be read (EFAULT: where a touch would
-        // have raised SIGBUS); an older system without the request brings the pages in as they are touched.
-        if (::madvise(const_cast<char*>(data + at), n, MADV_POPULATE_READ) != 0 && errno != EINVAL)
-            return failedReading(errno == EFAULT ? EIO : errno);
-        if (!jpeg.decided())
-            jpeg.feed(data + at, qsizetype(n));
-        if (jpeg.broken())
-            return {kDamagedSource, false};
-        if (const int error = writeAll(out, data + at, n))
-            return error == EFAULT ? failedReading(EIO) : failedWriting(error);
-    }
-    return jpeg.whole() ? SourceCopyOutcome{} : SourceCopyOutcome{kDamagedSource, false};
-}
-
-// Copies the JPEG `in` (from its start) to `out` from its mapped pages; through a buffer where it cannot be mapped.
-SourceCopyOutcome copyMappedJpeg(int in, int out)
-{
-    struct stat st {};
-    if (::fstat(in, &st) != 0)
-        return failedReading(errno);
-    const size_t size = size_t(std::max<off_t>(st.st_size, 0));
-    void* map = size > 0 && busHandlerInstalled() ? ::mmap(nullptr, size, PROT_READ, MAP_SHARED, in, 0) : MAP_FAILED;
-    if (map == MAP_FAILED)
-        return copyWalking(in, out);
-    ::madvise(map, size, MADV_SEQUENTIAL);
-    MappedWalk walk;
-    walk.begin = static_cast<const char*>(map);
-    walk.end = walk.begin + size;
-    SourceCopyOutcome outcome;
-    if (sigsetjmp(walk.recover, 1) == 0) {
-        t_walk = &walk;
-        outcome = walkMapped(walk.begin, size, out);
-    } else {
-        outcome = failedReading(EIO); // a page of the source failed as it was touched
-    }
-    t_walk = nullptr;
-    ::munmap(map, size);
-    return outcome;
-}
-
 } // namespace
 
 DeliveryCopyQueue::DeliveryCopyQueue(int threads)
@@ -243,9 +139,6 @@ DeliveryCopyQueue::~DeliveryCopyQueue()
 
 void DeliveryCopyQueue::copy(int sourceFd, const QString& target, const QString& sourceName, bool wholeJpeg)
 {
-    // The disk reads the file while the copies before it are made: by the time a thread takes it, it is in the
-    // cache (nothing to do for a file already there).
-    ::posix_fadvise(sourceFd, 0, 0, POSIX_FADV_WILLNEED);
     Job job;
     job.sourceFd = sourceFd;
     job.wholeJpeg = wholeJpeg;
@@ -318,7 +211,7 @@ void DeliveryCopyQueue::run(Job& job)
         } else {
             outcome = job.sourceFd < 0
                 ? failedWriting(writeAll(out, job.bytes.constData(), size_t(job.bytes.size())))
-                : job.wholeJpeg ? copyMappedJpeg(job.sourceFd, out)
+                : job.wholeJpeg ? copyWalking(job.sourceFd, out)
                                 : copyAll(job.sourceFd, out);
             if (::close(out) != 0 && outcome.error == 0)
                 outcome = failedWriting(errno);

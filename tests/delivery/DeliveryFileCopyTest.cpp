@@ -155,9 +155,9 @@ INSTANTIATE_TEST_SUITE_P(Copies, CopyReadFailure,
                                            ReadFailureCase{"DrawingCopier", ReadFailureCase::DrawingCopier}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A JPEG copied from its mapped pages comes out byte for byte, whatever follows its end marker and whatever its size
+// A JPEG walked as it is copied comes out byte for byte, whatever follows its end marker and whatever its size
 // against the pieces it is walked in; one cut short or with bytes that are no JPEG leaves no target.
-TEST_F(FileCopy, MappedJpegCopiesAreByteForByteOrNone)
+TEST_F(FileCopy, WalkedJpegCopiesAreByteForByteOrNone)
 {
     // A JPEG of noise of about a megabyte: its scan runs over several of the pieces a copy walks at a time.
     const auto noiseJpeg = [](int width, int height) {

@@ -1,17 +1,22 @@
 // The delivery export through the export dialog's OK (DeliveryExport::Run: the settings save, the export, the index
-// of the standard's works file) without and with the dialog's default data check, measured against `cp -r` of the
-// album's Photo and Draft folders into the same file system, for two albums opened from disk as the program opens
-// them, every tenth photo with a drawing:
+// of the standard's works file) measured against `cp -r` of the album's Photo and Draft folders into the same file
+// system, for two albums opened from disk as the program opens them, every tenth photo with a drawing:
 // - Site: 2,000 site JPEGs of about 0.5 MB (about 1 GB in all);
 // - Camera: 200 camera JPEGs of 12 megapixels with their Exif (bench/CameraJpegs.h), some 1 GB as well.
-// The three run interleaved (the order turns from round to round), five rounds by default (PICTORUM_BENCH_ROUNDS for
-// more); every run starts after the previous output was removed and the disk caught up. Each album is made once and
+// The whole benchmark runs on two cores (PICTORUM_BENCH_CPUS, a list such as "6,7"; the last two of the machine by
+// default), as an office computer has them: the export's copy threads share them with its writer, and `cp` runs on
+// the same two. Each album is measured warm (every file in the cache, as after the album was just used) and cold
+// (the system's caches dropped before every run: as root only, else the cold runs are skipped). The export and
+// `cp -r` run interleaved, the order turning from round to round, seven rounds by default
+// (PICTORUM_BENCH_ROUNDS for more); PICTORUM_BENCH_CHECK=1 adds a third side, the export with the dialog's data
+// check. Every run starts after the previous output was removed and the disk caught up. Each album is made once and
 // kept in bench/cache of the build folder.
 //
 // Printed per run: wall and processor time of each side and the load average; counters: the medians of the wall
-// times (copy_s, export_s, export_check_s), the ratios to the copy (aims: at most 1.1 without the check, 1.3 with
-// it), the same in processor time, the peak memory the export added (export_peak_MiB, VmHWM reset before each
-// export) and the megabytes copied.
+// times (copy_s, export_s), the median of the rounds' ratios export / copy (ratio; aim: at most 1.1) with the lowest
+// and highest round (ratio_min, ratio_max), the same of processor time (cpu_ratio), the load average over the runs
+// (load_min, load_max), the peak memory the export added (export_peak_MiB, VmHWM reset before each export) and the
+// megabytes copied.
 #include "BenchAlbum.h"
 #include "CameraJpegs.h"
 #include "ProcessStatus.h"
@@ -35,6 +40,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <sched.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -163,8 +169,9 @@ Timing copyWithCp(const QString& files, const QString& target)
     const double cpu = bench::cpuSeconds(RUSAGE_CHILDREN);
     QElapsedTimer t;
     t.start();
-    const int rc = QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), files + QStringLiteral("/Photo"),
-                                                            files + QStringLiteral("/Draft"), target});
+    const int rc = QProcess::execute(
+        QStringLiteral("cp"),
+        {QStringLiteral("-r"), files + QStringLiteral("/Photo"), files + QStringLiteral("/Draft"), target});
     Timing out{t.nsecsElapsed() / 1e9, bench::cpuSeconds(RUSAGE_CHILDREN) - cpu};
     if (rc != 0)
         throw std::runtime_error("cp failed");
@@ -190,7 +197,8 @@ Timing exportThroughOk(const AlbumKind& kind, Album& album, const QString& targe
     const DeliveryExport::Outcome outcome = DeliveryExport::Run(album, context, true, choices);
     Timing out{t.nsecsElapsed() / 1e9, bench::cpuSeconds(RUSAGE_SELF) - cpu};
     *peakKiB = std::max(*peakKiB, bench::statusKiB("VmHWM") - before);
-    if (outcome != DeliveryExport::Outcome::Close || !QFileInfo::exists(target + QStringLiteral("/disk1/PHOTO/PHOTO.XML")))
+    if (outcome != DeliveryExport::Outcome::Close
+        || !QFileInfo::exists(target + QStringLiteral("/disk1/PHOTO/PHOTO.XML")))
         throw std::runtime_error("the export failed");
     return out;
 }
@@ -201,7 +209,26 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void exportAgainstCopy(benchmark::State& state, const AlbumKind& kind)
+// Whether the files are read from the disk (the caches dropped before every run) or from memory.
+enum class Cache { Warm, Cold };
+
+// Writes what is held back to the disks and, for a cold run, drops the system's page, inode and directory caches;
+// false when they cannot be dropped (not root).
+bool settle(Cache cache)
+{
+    ::sync();
+    if (cache == Cache::Warm)
+        return true;
+    QFile drop(QStringLiteral("/proc/sys/vm/drop_caches"));
+    return drop.open(QIODevice::WriteOnly) && drop.write("3\n") == 2 && drop.flush();
+}
+
+// One side's runs.
+struct Runs {
+    std::vector<double> wall, cpu;
+};
+
+void exportAgainstCopy(benchmark::State& state, const AlbumKind& kind, Cache cache)
 {
     ScriptedMessageSeam seam; // every question takes its default: go on, and the folder "opened" does nothing
     QDir().mkpath(QStringLiteral(PICTORUM_BENCH_CACHE_DIR));
@@ -209,73 +236,134 @@ void exportAgainstCopy(benchmark::State& state, const AlbumKind& kind)
     bench::useInstallation(work.path());
     Glob().DataFolder = work.filePath(QStringLiteral("data"));
     QDir().mkpath(Glob().DataFolder + QStringLiteral("/IniFiles"));
-    QFile::copy(QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR "/IniFiles/SConvert.ini"), StrConvFilePath(Glob().DataFolder));
+    QFile::copy(QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR "/IniFiles/SConvert.ini"),
+                StrConvFilePath(Glob().DataFolder));
     ensureAlbum(kind);
+    if (!settle(cache)) {
+        state.SkipWithError("the caches cannot be dropped (not root)");
+        return;
+    }
     Album album;
     if (!bench::openAlbum(album, albumFile(kind)) || album.photoList()->count() != kind.photos) {
         state.SkipWithError("the album does not open");
         return;
     }
     const QString files = AlbumFilesFolder(albumFile(kind), false);
-    const qint64 bytes = folderBytes(files + QStringLiteral("/Photo")) + folderBytes(files + QStringLiteral("/Draft"));
-    readAll({files + QStringLiteral("/Photo"), files + QStringLiteral("/Draft")});
+    const QStringList folders = {files + QStringLiteral("/Photo"), files + QStringLiteral("/Draft")};
+    const qint64 bytes = folderBytes(folders[0]) + folderBytes(folders[1]);
 
-    const int rounds = std::max(5, qEnvironmentVariableIntValue("PICTORUM_BENCH_ROUNDS"));
-    std::vector<double> copyWall, copyCpu, plainWall, plainCpu, checkWall, checkCpu;
+    const int rounds = std::max(7, qEnvironmentVariableIntValue("PICTORUM_BENCH_ROUNDS"));
+    const int sides = qEnvironmentVariableIntValue("PICTORUM_BENCH_CHECK") == 1 ? 3 : 2;
+    Runs copy, plain, check;
+    std::vector<double> ratios, cpuRatios, checkRatios, loads;
     qint64 peakKiB = 0;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
-            for (int turn = 0; turn < 3; ++turn) {
-                const int side = (round + turn) % 3;
+            Timing times[3];
+            for (int turn = 0; turn < sides; ++turn) {
+                const int side = (round + turn) % sides;
                 const QString target = work.filePath(QStringLiteral("out%1").arg(side));
-                ::sync();
-                Timing t;
-                if (side == 0) {
+                if (cache == Cache::Warm)
+                    readAll(folders); // what the previous run pushed out comes back
+                settle(cache);
+                const double load = bench::loadAverage();
+                loads.push_back(load);
+                Timing& t = times[side];
+                if (side == 0)
                     t = copyWithCp(files, target);
-                    copyWall.push_back(t.wall);
-                    copyCpu.push_back(t.cpu);
-                } else {
+                else
                     t = exportThroughOk(kind, album, target, side == 2, &peakKiB);
-                    (side == 1 ? plainWall : checkWall).push_back(t.wall);
-                    (side == 1 ? plainCpu : checkCpu).push_back(t.cpu);
-                }
-                std::fprintf(stderr, "round %d %-18s wall %.3f s  cpu %.3f s  load %s\n", round + 1,
-                             side == 0 ? "cp -r" : side == 1 ? "export" : "export+check", t.wall, t.cpu,
-                             qPrintable(QString::number(bench::loadAverage())));
+                Runs& runs = side == 0 ? copy : side == 1 ? plain : check;
+                runs.wall.push_back(t.wall);
+                runs.cpu.push_back(t.cpu);
+                std::fprintf(stderr, "%s %s round %d %-13s wall %.3f s  cpu %.3f s  load %.2f\n", kind.folder,
+                             cache == Cache::Warm ? "warm" : "cold", round + 1,
+                             side == 0       ? "cp -r"
+                                 : side == 1 ? "export"
+                                             : "export+check",
+                             t.wall, t.cpu, load);
                 QDir(target).removeRecursively();
                 QFile::remove(Glob().DataFolder + QStringLiteral("/OVDOLOG.LOG"));
             }
+            ratios.push_back(times[1].wall / times[0].wall);
+            cpuRatios.push_back(times[1].cpu / times[0].cpu);
+            if (sides == 3)
+                checkRatios.push_back(times[2].wall / times[0].wall);
+            std::fprintf(stderr, "%s %s round %d ratio %.3f  cpu ratio %.3f\n", kind.folder,
+                         cache == Cache::Warm ? "warm" : "cold", round + 1, ratios.back(), cpuRatios.back());
         }
-        state.SetIterationTime(median(plainWall));
+        state.SetIterationTime(median(plain.wall));
     }
     if (seam.texts().filter(QStringLiteral("エラー")).size() > 0)
         std::fprintf(stderr, "messages: %s\n", qPrintable(seam.texts().mid(0, 6).join(QStringLiteral(" / "))));
-    state.counters["copy_s"] = median(copyWall);
-    state.counters["export_s"] = median(plainWall);
-    state.counters["export_check_s"] = median(checkWall);
-    state.counters["ratio"] = median(plainWall) / median(copyWall);
-    state.counters["ratio_check"] = median(checkWall) / median(copyWall);
-    state.counters["cpu_ratio"] = median(plainCpu) / median(copyCpu);
-    state.counters["cpu_ratio_check"] = median(checkCpu) / median(copyCpu);
+    state.counters["copy_s"] = median(copy.wall);
+    state.counters["export_s"] = median(plain.wall);
+    state.counters["ratio"] = median(ratios);
+    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+    state.counters["cpu_ratio"] = median(cpuRatios);
+    if (!checkRatios.empty())
+        state.counters["ratio_check"] = median(checkRatios);
+    state.counters["load_min"] = *std::min_element(loads.begin(), loads.end());
+    state.counters["load_max"] = *std::max_element(loads.begin(), loads.end());
     state.counters["export_peak_MiB"] = peakKiB / 1024.0;
     state.counters["MB"] = bytes / 1e6;
 }
-void BM_Export2000SitePhotos(benchmark::State& state)
-{
-    exportAgainstCopy(state, kSiteAlbum);
-}
-BENCHMARK(BM_Export2000SitePhotos)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
-void BM_Export200CameraPhotos(benchmark::State& state)
+void BM_Export2000SitePhotosWarm(benchmark::State& state)
 {
-    exportAgainstCopy(state, kCameraAlbum);
+    exportAgainstCopy(state, kSiteAlbum, Cache::Warm);
 }
-BENCHMARK(BM_Export200CameraPhotos)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_Export2000SitePhotosWarm)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_Export2000SitePhotosCold(benchmark::State& state)
+{
+    exportAgainstCopy(state, kSiteAlbum, Cache::Cold);
+}
+BENCHMARK(BM_Export2000SitePhotosCold)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_Export200CameraPhotosWarm(benchmark::State& state)
+{
+    exportAgainstCopy(state, kCameraAlbum, Cache::Warm);
+}
+BENCHMARK(BM_Export200CameraPhotosWarm)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_Export200CameraPhotosCold(benchmark::State& state)
+{
+    exportAgainstCopy(state, kCameraAlbum, Cache::Cold);
+}
+BENCHMARK(BM_Export200CameraPhotosCold)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// Keeps this process and every thread and child it starts on two cores: PICTORUM_BENCH_CPUS ("6,7"), else the last
+// two of those it may use.
+void pinToTwoCores()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return;
+    std::vector<int> chosen;
+    for (const QByteArray& cpu : qgetenv("PICTORUM_BENCH_CPUS").split(','))
+        if (!cpu.trimmed().isEmpty())
+            chosen.push_back(cpu.trimmed().toInt());
+    if (chosen.empty())
+        for (int cpu = CPU_SETSIZE - 1; cpu >= 0 && chosen.size() < 2; --cpu)
+            if (CPU_ISSET(cpu, &allowed))
+                chosen.push_back(cpu);
+    cpu_set_t pinned;
+    CPU_ZERO(&pinned);
+    for (int cpu : chosen)
+        CPU_SET(cpu, &pinned);
+    if (::sched_setaffinity(0, sizeof pinned, &pinned) != 0)
+        std::perror("sched_setaffinity");
+    std::fprintf(stderr, "pinned to %d cores\n", CPU_COUNT(&pinned));
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    pinToTwoCores(); // before any thread is made
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv); // the data check's window

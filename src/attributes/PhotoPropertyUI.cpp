@@ -10,6 +10,7 @@
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/PictureFileCheck.h"
 #include "common/ShownImage.h"
 #include "common/StringFunctions.h"
 #include "platform/OutsideFile.h"
@@ -644,9 +645,14 @@ void PhotoPropertyUI::ReRegisterPhoto()
     if (!platform::openOutsideFile(NativePath(source), in, &refusal))
         return refuse(source, platform::outsideFileRefusalText(refusal));
     FileWriteFailure failure;
+    int readError = 0;
     if (!ReplaceFileWith(
-            NativePath(target), [&in](QFile& out) { return CopyFileData(in, out); }, &failure))
+            NativePath(target), [&in, &readError](QFile& out) { return CopyFileData(in, out, &readError); },
+            &failure)) {
+        if (readError != 0) // the chosen file could not be read: the album's photo stays as it was
+            return refuse(source, ReadFailureReason(readError));
         return refuse(target, failure.reasonOr(NativePath(target), QStringLiteral("写真ファイルを書き込めません。")));
+    }
     photo->setPhotoFolder(list->PhotoFolder());
     photo->setStampFolder(list->StampFolder());
     strFilePathUI = photo->PhotoFullPath();

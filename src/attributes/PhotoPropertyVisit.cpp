@@ -9,6 +9,7 @@
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/PictureFileCheck.h"
 #include "common/StringFunctions.h"
 #include "platform/SaveFile.h"
 
@@ -232,10 +233,14 @@ bool PhotoPropertyVisit::AddDraft(const QString& path, const QString& mode)
     };
 
     int error = 0;
-    if (!CopyFileSilent(nullptr, path, NativePath(draft->DraftFullPath()), CopyDurability::Durable, &error)) {
+    int readError = 0;
+    if (!CopyFileSilent(nullptr, path, NativePath(draft->DraftFullPath()), CopyDurability::Durable, &error,
+                        &readError)) {
         undo();
         QString text = GetFileName(path) + QStringLiteral(" を参考図フォルダにコピーできません。");
-        if (error != 0)
+        if (readError != 0) // the drawing's own file, not the album's folder
+            text += QStringLiteral("\r\n") + ReadFailureReason(readError);
+        else if (error != 0)
             text += QStringLiteral("\r\n") + platform::writeFailureText(NativePath(draft->DraftFullPath()), error);
         MsgBox(text, MB::Critical, QStringLiteral("AddDraft"));
         return false;

@@ -4,6 +4,7 @@
 #include "common/FileBatches.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/PictureFileCheck.h"
 #include "common/XmlHelpers.h"
 #include "platform/Paths.h"
 #include "platform/SaveFile.h"
@@ -155,11 +156,14 @@ QString withReason(const QString& text, const QString& why)
 void copyOrThrow(const QString& source, const QString& target)
 {
     int error = 0;
-    if (!CopyFileSilent(nullptr, NativePath(source), NativePath(target), CopyDurability::Cached, &error))
+    int readError = 0;
+    if (!CopyFileSilent(nullptr, NativePath(source), NativePath(target), CopyDurability::Cached, &error, &readError))
         throw AppError(75,
                        withReason(QStringLiteral("ファイルをコピーできません。(") + QDir::toNativeSeparators(source)
                                       + QStringLiteral(" → ") + QDir::toNativeSeparators(target) + QLatin1Char(')'),
-                                  error != 0 ? platform::writeFailureText(NativePath(target), error) : QString()));
+                                  readError != 0 ? ReadFailureReason(readError)
+                                      : error != 0 ? platform::writeFailureText(NativePath(target), error)
+                                                   : QString()));
 }
 
 // Writes the deployment list `list` to `path`; an AppError saying why when it cannot.

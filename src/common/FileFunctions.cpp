@@ -61,16 +61,23 @@ QString withSlashes(const QString& path)
     return p;
 }
 
-// Reads `in` into `out`; false on a read or write error.
-bool copyStream(QFile& in, QFileDevice& out)
+// Reads `in` into `out`; false on a read or write error, `readError` telling a read's.
+bool copyStream(QFile& in, QFileDevice& out, int* readError)
 {
-    return CopyFileData(in, out);
+    return CopyFileData(in, out, readError);
 }
 
 } // namespace
 
-bool CopyFileData(QFile& in, QFileDevice& out)
+bool CopyFileData(QFile& in, QFileDevice& out, int* readError)
 {
+    if (readError)
+        *readError = 0;
+    const auto sourceFailed = [readError](int error) {
+        if (readError)
+            *readError = error != 0 ? error : EIO;
+        return false;
+    };
     // The kernel copies between the two files without the data passing through this process (and shares the
     // blocks where the file system can). Nothing is forced to the disk.
     if (in.handle() >= 0 && out.handle() >= 0 && out.flush()) {
@@ -91,16 +98,24 @@ bool CopyFileData(QFile& in, QFileDevice& out)
                 continue;
             // Not between these two files (another kind of file system, an old kernel): the plain way below.
             if (copied > 0 || (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP
-                               && errno != EBADF && errno != EPERM))
+                               && errno != EBADF && errno != EPERM)) {
+                // The kernel's copy does not tell which side failed: the source is read once more where it stopped.
+                const int error = errno;
+                char byte = 0;
+                if (::pread(in.handle(), &byte, 1, from) < 0)
+                    return sourceFailed(errno);
+                errno = error;
                 return false;
+            }
             break;
         }
     }
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     while (true) {
+        errno = 0;
         const qint64 n = in.read(buffer.data(), buffer.size());
         if (n < 0)
-            return false;
+            return sourceFailed(errno);
         if (n == 0)
             return true;
         if (out.write(buffer.constData(), n) != n)
@@ -564,11 +579,23 @@ void keepModificationTime(const QFile& in, const QFileInfo& from, QFileDevice& o
 
 } // namespace
 
-bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target, CopyDurability durability, int* error)
+bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target, CopyDurability durability, int* error,
+                    int* readError)
 {
     Q_UNUSED(owner);
     if (error)
         *error = 0;
+    int sourceError = 0;
+    // The source's failure is told as a read (its error number in `readError`), never as the target's write.
+    const auto sourceFailed = [&](int why) {
+        if (error)
+            *error = 0;
+        if (readError)
+            *readError = why != 0 ? why : EIO;
+        return false;
+    };
+    if (readError)
+        *readError = 0;
     if (source.isEmpty() || target.isEmpty())
         return false;
     // Bulk output names its files itself: source and target are taken as given (looking for another letter case
@@ -576,27 +603,32 @@ bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target
     const bool bulk = durability == CopyDurability::Cached;
     const QFileInfo from(bulk ? withSlashes(source) : NativePath(source));
     if (!from.isFile())
-        return false;
+        return sourceFailed(from.exists() ? EISDIR : ENOENT);
     QFile in(from.filePath());
     if (bulk) {
+        errno = 0;
+        if (!in.open(QIODevice::ReadOnly))
+            return sourceFailed(errno);
         FileWriteFailure failure;
-        const bool copied = in.open(QIODevice::ReadOnly)
-            && ReplaceFileWith(
-                                withSlashes(target),
-                                [&](QFile& out) {
-                                    if (!copyStream(in, out) || !out.flush())
-                                        return false;
-                                    keepModificationTime(in, from, out);
-                                    return true;
-                                },
-                                &failure);
+        const bool copied = ReplaceFileWith(
+            withSlashes(target),
+            [&](QFile& out) {
+                if (!copyStream(in, out, &sourceError) || !out.flush())
+                    return false;
+                keepModificationTime(in, from, out);
+                return true;
+            },
+            &failure);
+        if (!copied && sourceError != 0)
+            return sourceFailed(sourceError);
         if (!copied && error)
             *error = failure.error;
         return copied;
     }
     const QString to = NativePath(target);
+    errno = 0;
     if (!in.open(QIODevice::ReadOnly))
-        return false;
+        return sourceFailed(errno);
     platform::SaveFile out(to);
     errno = 0;
     if (!QDir().mkpath(QFileInfo(to).absolutePath())) {
@@ -611,8 +643,11 @@ bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target
     };
     if (!out.open(QIODevice::WriteOnly))
         return failed();
-    if (!copyStream(in, out) || !out.flush()) {
-        failed();
+    if (!copyStream(in, out, &sourceError) || !out.flush()) {
+        if (sourceError != 0)
+            sourceFailed(sourceError);
+        else
+            failed();
         out.cancelWriting();
         return false;
     }

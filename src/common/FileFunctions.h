@@ -48,16 +48,20 @@ bool DeleteFolderIfExists(const QString& path);
 // delivery data, where waiting for every file would cost more than the copy itself). Cached paths are taken as
 // given, not looked up without regard to case.
 // Copies the rest of `in` (from its position) to the end of `out`, both open, by the kernel's copy where the two
-// files allow it, else through a buffer; nothing is forced to the disk. False on a read or write error.
-bool CopyFileData(QFile& in, QFileDevice& out);
+// files allow it, else through a buffer; nothing is forced to the disk. False on a read or write error;
+// `readError` (when given) then holds the error number of a failed read of `in`, 0 when the writing failed.
+bool CopyFileData(QFile& in, QFileDevice& out, int* readError = nullptr);
 
 enum class CopyDurability { Durable, Cached };
 // Copies a file over any existing target, making the target's folder when missing; the target is replaced only by
 // a complete copy (never left half-written, never written through a symbolic link) and keeps the source's
 // modification time. `owner` is unused (the copy shows nothing). True on success; else `error` (when given) holds
-// the error number of the target's write (platform/SaveFile.h), 0 when the source could not be read.
+// the error number of the target's write (platform/SaveFile.h), 0 when the source could not be read, and
+// `readError` (when given) the error number with which the source could not be opened or read
+// (ReadFailureReason of common/PictureFileCheck.h tells it), 0 when it was read.
 bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target,
-                    CopyDurability durability = CopyDurability::Durable, int* error = nullptr);
+                    CopyDurability durability = CopyDurability::Durable, int* error = nullptr,
+                    int* readError = nullptr);
 // Makes the file `target` (a native path) whole or not at all, without forcing it to the disk
 // (CopyDurability::Cached): `write` fills the open new file. A target that does not exist yet is written in its
 // place and removed again when `write` or the writing fails; an existing target is replaced by a new file beside

@@ -19,9 +19,52 @@ namespace {
 // converted pictures held in memory small.
 constexpr size_t kPendingLimit = 32;
 
-// Copies the rest of `in` to `out` in the kernel (copy_file_range, else sendfile, else read and write); 0 or the
-// error number.
-int copyAll(int in, int out)
+// The error of a copy whose source is no whole JPEG.
+constexpr int kDamagedSource = -1;
+
+// How a copy ended: 0, kDamagedSource, or an error number, and whether that error came from reading the source
+// (else from writing the target).
+struct SourceCopyOutcome {
+    int error = 0;
+    bool reading = false;
+};
+
+SourceCopyOutcome failedReading(int error)
+{
+    return {error, true};
+}
+
+SourceCopyOutcome failedWriting(int error)
+{
+    return {error, false};
+}
+
+// Writes `size` bytes at `data` to `out`; 0 or the error number.
+int writeAll(int out, const char* data, size_t size)
+{
+    for (size_t done = 0; done < size;) {
+        const ssize_t w = ::write(out, data + done, size - done);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += size_t(w);
+    }
+    return 0;
+}
+
+// Whether the source `in` still reads at its present position: a copy in the kernel that failed tells no side, and
+// a source that fails here is the one that failed.
+bool sourceReads(int in)
+{
+    const off_t at = ::lseek(in, 0, SEEK_CUR);
+    char byte = 0;
+    return at < 0 || ::pread(in, &byte, 1, at) >= 0;
+}
+
+// Copies the rest of `in` to `out` in the kernel (copy_file_range, else sendfile, else read and write).
+SourceCopyOutcome copyAll(int in, int out)
 {
     bool range = true;
     bool send = true;
@@ -42,48 +85,37 @@ int copyAll(int in, int out)
         } else {
             char buffer[1 << 16];
             n = ::read(in, buffer, sizeof buffer);
-            for (ssize_t done = 0; n > 0 && done < n;) {
-                const ssize_t w = ::write(out, buffer + done, size_t(n - done));
-                if (w < 0 && errno != EINTR)
-                    return errno;
-                done += std::max<ssize_t>(w, 0);
-            }
+            if (n < 0 && errno != EINTR)
+                return failedReading(errno);
+            if (n > 0)
+                if (const int error = writeAll(out, buffer, size_t(n)))
+                    return failedWriting(error);
         }
         if (n == 0)
-            return 0;
-        if (n < 0 && errno != EINTR)
-            return errno;
+            return {};
+        if (n < 0 && errno != EINTR) {
+            const int error = errno;
+            return sourceReads(in) ? failedWriting(error) : failedReading(error);
+        }
     }
 }
 
-int writeAll(int out, const QByteArray& bytes);
-
-// The error of a copy whose source is no whole JPEG.
-constexpr int kDamagedSource = -1;
-
-// Copies the rest of `in` to `out` through memory, walking the bytes as a JPEG as they pass (each read once); 0,
-// the error number, or kDamagedSource when they are no whole JPEG.
-int copyWalking(int in, int out)
+// Copies the rest of `in` to `out` through a buffer, walking the bytes as a JPEG as they pass (each read once).
+SourceCopyOutcome copyWalking(int in, int out)
 {
     JpegStructure jpeg;
-    const int error = WalkJpegFile(in, jpeg, [out, &jpeg](const char* data, qsizetype size) {
-        return jpeg.broken() ? kDamagedSource : writeAll(out, QByteArray::fromRawData(data, size));
+    int writeError = 0;
+    const int error = WalkJpegFile(in, jpeg, [out, &jpeg, &writeError](const char* data, qsizetype size) {
+        if (jpeg.broken())
+            return kDamagedSource;
+        writeError = writeAll(out, data, size_t(size));
+        return writeError;
     });
-    return error != 0 ? error : jpeg.whole() ? 0 : kDamagedSource;
-}
-
-int writeAll(int out, const QByteArray& bytes)
-{
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t w = ::write(out, bytes.constData() + done, size_t(bytes.size() - done));
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        done += w;
-    }
-    return 0;
+    if (error == kDamagedSource)
+        return {kDamagedSource, false};
+    if (error != 0)
+        return writeError != 0 ? failedWriting(error) : failedReading(error);
+    return jpeg.whole() ? SourceCopyOutcome{} : SourceCopyOutcome{kDamagedSource, false};
 }
 
 } // namespace
@@ -168,33 +200,39 @@ void DeliveryCopyQueue::work()
 
 void DeliveryCopyQueue::run(Job& job)
 {
-    int error = job.fault;
-    if (error == 0 && m_full.load()) {
-        error = ENOSPC;
-    } else if (error == 0) {
+    SourceCopyOutcome outcome = failedWriting(job.fault);
+    if (job.fault == 0 && m_full.load()) {
+        outcome = failedWriting(ENOSPC);
+    } else if (job.fault == 0) {
+        int error = 0;
         const int out = platform::openForWriting(QFile::decodeName(job.target), O_WRONLY | O_CREAT | O_TRUNC, &error);
-        if (out >= 0) {
-            error = job.sourceFd < 0 ? writeAll(out, job.bytes)
-                : job.wholeJpeg      ? copyWalking(job.sourceFd, out)
-                                     : copyAll(job.sourceFd, out);
-            if (::close(out) != 0 && error == 0)
-                error = errno;
-            if (error != 0)
+        if (out < 0) {
+            outcome = failedWriting(error);
+        } else {
+            outcome = job.sourceFd < 0
+                ? failedWriting(writeAll(out, job.bytes.constData(), size_t(job.bytes.size())))
+                : job.wholeJpeg ? copyWalking(job.sourceFd, out)
+                                : copyAll(job.sourceFd, out);
+            if (::close(out) != 0 && outcome.error == 0)
+                outcome = failedWriting(errno);
+            if (outcome.error != 0)
                 ::unlink(job.target.constData());
         }
     }
     if (job.sourceFd >= 0)
         ::close(job.sourceFd);
     job.bytes.clear();
-    if (error != 0)
-        fail(job, error);
+    if (outcome.error != 0)
+        fail(job, outcome.error, outcome.reading);
 }
 
-void DeliveryCopyQueue::fail(const Job& job, int error)
+void DeliveryCopyQueue::fail(const Job& job, int error, bool reading)
 {
-    if (error == ENOSPC || error == EDQUOT)
+    if (!reading && (error == ENOSPC || error == EDQUOT))
         m_full.store(true);
+    // A source that could not be read is told as a read (its disk, not the delivery's medium, is at fault).
     const QString reason = error == kDamagedSource ? kDamagedPictureText
+        : reading                                  ? ReadFailureReason(error)
                                                    : platform::writeFailureText(QFile::decodeName(job.target), error);
     std::lock_guard lock(m_mutex);
     m_failures.append({job.sourceName, reason});

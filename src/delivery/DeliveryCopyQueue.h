@@ -1,9 +1,10 @@
 #pragma once
 // The copies of one delivery export, made on a few threads while the writer goes on with PHOTO.XML. The writer
 // opens each source once (its size and content decide the disk and the form), hands the open file or the converted
-// bytes over with the target, and at its end waits for every copy. A JPEG is checked whole as it is copied. A target
-// that could not be written whole, or whose source is damaged, is removed; the failures are kept with their reasons,
-// and a full medium stops taking further copies.
+// bytes over with the target, and at its end waits for every copy. A JPEG is walked as it is copied, each piece read
+// once into a buffer of the thread, walked and written from it. A target that could not be written whole, or whose
+// source is damaged or could not be read, is removed; the failures are kept with their reasons (a source that could
+// not be read told as a read, a target as a write), and a full medium stops taking further copies.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -57,7 +58,8 @@ private:
     void enqueue(Job job);
     void work();
     void run(Job& job);
-    void fail(const Job& job, int error);
+    // `reading`: the error came from reading the source, else from writing the target.
+    void fail(const Job& job, int error, bool reading);
 
     int m_threadCount;
     std::vector<std::thread> m_threads;

@@ -5,6 +5,7 @@
 #include "common/ShownImage.h"
 #include "common/StringFunctions.h"
 #include "common/TiffG4.h"
+#include "platform/SaveFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -26,11 +27,15 @@ bool failWith(QString* reason, const QString& text)
 
 bool copyUnchanged(const QString& source, const QString& target, QString* reason)
 {
-    if (CopyFileSilent(nullptr, source, target, CopyDurability::Cached))
+    int error = 0;
+    int readError = 0;
+    if (CopyFileSilent(nullptr, source, target, CopyDurability::Cached, &error, &readError))
         return true;
+    // A source that cannot be read is told as a read, a target that cannot be written as a write.
     return failWith(reason,
-                    FileExists(source) ? QStringLiteral("ファイルをコピーできません。")
-                                       : QStringLiteral("ファイルが見つかりません。"));
+                    readError != 0 ? ReadFailureReason(readError)
+                        : error != 0 ? platform::writeFailureText(target, error)
+                                     : QStringLiteral("ファイルをコピーできません。"));
 }
 
 bool saveAsJpeg(const QString& source, const QString& target, QString* reason)

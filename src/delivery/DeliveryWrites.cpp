@@ -42,12 +42,15 @@ void WriteDeliveryFile(const QString& target, const QByteArray& bytes)
 
 void CopyDeliveryFile(const QString& source, const QString& target)
 {
+    // The source's failure is told as a read, with its own error number.
     QFile in(source);
+    errno = 0;
     if (!in.open(QIODevice::ReadOnly))
-        throw AppError(kErrFileNotFound, source + QStringLiteral(" : ") + kSourceNotFoundText);
+        throw AppError(kErrFileNotFound, source + QStringLiteral(" : ") + ReadFailureReason(errno != 0 ? errno : ENOENT));
+    errno = 0;
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError)
-        throw AppError(kErrFileNotFound, source + QStringLiteral(" : ") + ReadFailureReason(EIO));
+        throw AppError(kErrFileNotFound, source + QStringLiteral(" : ") + ReadFailureReason(errno != 0 ? errno : EIO));
     WriteDeliveryFile(target, bytes);
 }
 

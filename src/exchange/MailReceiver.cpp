@@ -5,6 +5,7 @@
 #include "common/Cp932Losses.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/PictureFileCheck.h"
 #include "common/StringFunctions.h"
 #include "exchange/MailDataFile.h"
 #include "exchange/MailStore.h"
@@ -53,8 +54,10 @@ bool copyMessage(const QString& source, const QString& target, QString* reason)
             continue;
         }
         int error = 0;
-        if (!CopyFileSilent(nullptr, e.filePath(), to, CopyDurability::Durable, &error)) {
+        int readError = 0;
+        if (!CopyFileSilent(nullptr, e.filePath(), to, CopyDurability::Durable, &error, &readError)) {
             *reason = error != 0 ? platform::writeFailureMessage(to, error)
+                : readError != 0 ? VisibleName(e.fileName()) + QStringLiteral(" : ") + ReadFailureReason(readError)
                                  : QStringLiteral("ファイルを読み込めません。: ") + VisibleName(e.fileName());
             return false;
         }

@@ -3,6 +3,7 @@
 #include "album/IntakeLeftovers.h"
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
+#include "common/PictureFileCheck.h"
 #include "platform/OutsideFile.h"
 #include "platform/SaveFile.h"
 
@@ -29,16 +30,22 @@ QString StagedPhotoFiles::copy(const QString& source, const QString& target)
     // would hold the copy or never end it); the copy streams, so its limit is far above any photo.
     constexpr qint64 kMaxSourceBytes = qint64(8) * 1024 * 1024 * 1024;
     QFile in;
-    if (!platform::openOutsideFile(source, in, nullptr, platform::OutsideFileLimits{kMaxSourceBytes}))
-        throw FileWriteError(target, 0);
+    platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
+    if (!platform::openOutsideFile(source, in, &refusal, platform::OutsideFileLimits{kMaxSourceBytes}))
+        throw AppError(75, source + QStringLiteral(" : ") + platform::outsideFileRefusalText(refusal), source);
     int error = 0;
     const int fd = platform::openForWriting(staged, O_WRONLY | O_CREAT | O_TRUNC, &error);
     QFile out(staged);
     if (fd < 0)
         throw FileWriteError(staged, error);
     errno = 0;
-    if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) || !CopyFileData(in, out) || !out.flush())
+    int readError = 0;
+    if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) || !CopyFileData(in, out, &readError)
+        || !out.flush()) {
+        if (readError != 0) // the source, not the album's folder, failed
+            throw AppError(75, source + QStringLiteral(" : ") + ReadFailureReason(readError), source);
         throw FileWriteError(staged, FileWriteFailureOf(out, errno).error);
+    }
     return staged;
 }
 

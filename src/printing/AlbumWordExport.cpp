@@ -111,16 +111,32 @@ AlbumWordExport::AlbumWordExport(AlbumWordSources sources)
 {
 }
 
-QString WordFailedText(const QString& file, const QString& reason, int pagesHeld)
+namespace {
+
+// The failure message's first lines: kWordFailedText, the file (when known) with the reason.
+QString failureLines(const QString& file, const QString& reason)
 {
-    const QString lineBreak = QStringLiteral("\r\n");
-    QString text = kWordFailedText + lineBreak;
+    QString text = kWordFailedText + QStringLiteral("\r\n");
     if (!file.isEmpty())
         text += file + QStringLiteral(" : ");
-    text += reason + lineBreak;
-    return text
+    return text + reason + QStringLiteral("\r\n");
+}
+
+} // namespace
+
+QString WordFailedText(const QString& file, const QString& reason, int pagesHeld)
+{
+    return failureLines(file, reason)
         + (pagesHeld > 0 ? QStringLiteral("保存した文書には、この前までの%1ページを収めました。").arg(pagesHeld)
                          : QStringLiteral("保存した文書には何も収められていません。"));
+}
+
+QString WordFailedText(const QString& file, const QString& reason, const QString& saveFailure)
+{
+    QString text = failureLines(file, reason) + kWordNotSavedText;
+    if (!saveFailure.isEmpty())
+        text += QStringLiteral("\r\n") + saveFailure;
+    return text;
 }
 
 QString AlbumWordExport::AttributeText(const QList<QPair<QString, QString>>& attributes, bool names)
@@ -320,11 +336,15 @@ bool AlbumWordExport::MakeWordDocument(const QString& path)
     if (failure) {
         // The pages made so far are kept, the document ending with the last cell placed; the message names what
         // ended it and what the document holds.
+        // When that save fails too (its folder gone, a link at its name, a full medium) no document exists, and
+        // the message says so with the reason instead.
         const int pagesHeld = document.currentSection() + 1;
         document.endAtCurrentSection();
-        document.save(path);
+        const bool saved = document.save(path);
         endProgress();
-        MsgBox(WordFailedText(failure->file, failure->reason, pagesHeld), MB::OKOnly | MB::Critical, kWordFailedTitle);
+        MsgBox(saved ? WordFailedText(failure->file, failure->reason, pagesHeld)
+                     : WordFailedText(failure->file, failure->reason, document.errorString()),
+               MB::OKOnly | MB::Critical, kWordFailedTitle);
         return false;
     }
     if (state && !m_stopped) {

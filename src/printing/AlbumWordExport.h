@@ -68,3 +68,7 @@ inline const QString kWordFailedTitle = QStringLiteral("Word形式出力エラ�
 // The failure message when a cell ended the output: kWordFailedText, the file (when known) with the reason, and
 // how many pages the saved document holds ("保存した文書には、この前までのnページを収めました。").
 QString WordFailedText(const QString& file, const QString& reason, int pagesHeld);
+// The same when the pages made could not be saved either: no document exists (kWordNotSavedText), and why the save
+// failed (`saveFailure`, naming the file).
+inline const QString kWordNotSavedText = QStringLiteral("文書は保存されていません。");
+QString WordFailedText(const QString& file, const QString& reason, const QString& saveFailure);

@@ -368,7 +368,8 @@ void WordDocument::addTextBox(const QRectF& box, const QString& text, const Page
 
 bool WordDocument::save(const QString& path)
 {
-    m_error.clear();
+    if (!m_mediaFailed) // else it tells why a picture could not be kept
+        m_error.clear();
     goToSection(m_sectionCount - 1);
     if (!m_xml)
         return false;

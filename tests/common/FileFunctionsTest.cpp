@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 #pragma GCC diagnostic push
@@ -364,6 +366,55 @@ TEST(FileWrittenWhole, TakesItsNameOnlyWhenComplete)
     EXPECT_FALSE(WriteFileWhole(path("out/link.bmp"), [](QFile& newFile) { return newFile.write("x") == 1; }));
     EXPECT_EQ(testsupport::readFile(path("out/old.bmp")), "whole");
 }
+
+// A copy tells which side failed: a source that cannot be opened or read gives its error number as a read (the
+// error of the write is then 0), a target that cannot be written gives the write's. The source that opens and then
+// fails its read with EIO (as a disk's checksum error does) is the process's own memory at address 0.
+struct CopySideCase {
+    const char* name;
+    CopyDurability durability;
+    const char* source; // "mem": /proc/self/mem
+    bool linkAtTarget;  // a link stands at the target's name
+    int readError;
+    int writeError;
+};
+
+void PrintTo(const CopySideCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CopySide : public FileFunctionsTest, public ::testing::WithParamInterface<CopySideCase> {};
+
+TEST_P(CopySide, IsToldByItsErrorNumber)
+{
+    const CopySideCase& c = GetParam();
+    testsupport::writeFile(path("src/a.jpg"), "content");
+    const QString source = QString::fromUtf8(c.source) == QLatin1String("mem") ? QStringLiteral("/proc/self/mem")
+                                                                              : path(QString::fromUtf8(c.source));
+    const QString target = path("out/b.jpg");
+    QDir().mkpath(path("out"));
+    if (c.linkAtTarget)
+        ASSERT_TRUE(QFile::link(path("elsewhere.jpg"), target));
+    int error = -1;
+    int readError = -1;
+    EXPECT_FALSE(CopyFileSilent(nullptr, source, target, c.durability, &error, &readError));
+    EXPECT_EQ(readError, c.readError);
+    EXPECT_EQ(error, c.writeError);
+    EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              c.linkAtTarget ? QStringList{QStringLiteral("b.jpg")} : QStringList());
+    EXPECT_FALSE(QFileInfo::exists(path("elsewhere.jpg")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, CopySide,
+    ::testing::Values(CopySideCase{"CachedReadFails", CopyDurability::Cached, "mem", false, EIO, 0},
+                      CopySideCase{"DurableReadFails", CopyDurability::Durable, "mem", false, EIO, 0},
+                      CopySideCase{"CachedSourceMissing", CopyDurability::Cached, "src/none.jpg", false, ENOENT, 0},
+                      CopySideCase{"DurableSourceMissing", CopyDurability::Durable, "src/none.jpg", false, ENOENT, 0},
+                      CopySideCase{"CachedLinkAtTarget", CopyDurability::Cached, "src/a.jpg", true, 0, ELOOP},
+                      CopySideCase{"DurableLinkAtTarget", CopyDurability::Durable, "src/a.jpg", true, 0, ELOOP}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileFunctionsTest, CopiesReplaceTheTargetWhole)
 {

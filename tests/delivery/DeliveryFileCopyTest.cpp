@@ -2,10 +2,17 @@
 // CCITT Group 4, and the MIME type of a delivery name.
 #include "delivery/DeliveryFileCopy.h"
 #include "common/TiffG4.h"
+#include "delivery/DeliveryCopyQueue.h"
 
 #include "DeliveryFixture.h"
+#include "ImageFixtures.h"
 
 #include <QImageReader>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -97,6 +104,105 @@ TEST_F(FileCopy, DrawingsOfOtherKinds)
     EXPECT_EQ(CopyXMLDraftFile(root + QStringLiteral("/src/plan.pdf"), out + QStringLiteral("/D2.JPG"), &ok), "D2.JPG");
     EXPECT_TRUE(ok);
     EXPECT_EQ(testsupport::readFile(out + QStringLiteral("/D2.JPG")), "%PDF-1.4");
+}
+
+// A delivery copy whose source opens and then fails its read with EIO (a disk's checksum error; here the process's
+// own memory at address 0) names the source with a read failure, not the delivery medium with a write failure: a
+// JPEG walked as it is copied, any other file copied in the kernel, and a drawing of no image type through the
+// drawing copier. No target is left, and the medium is not taken for full.
+struct ReadFailureCase {
+    const char* name;
+    enum { Walked, Kernel, DrawingCopier } path;
+};
+
+void PrintTo(const ReadFailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CopyReadFailure : public FileCopy, public ::testing::WithParamInterface<ReadFailureCase> {};
+
+TEST_P(CopyReadFailure, IsToldAsARead)
+{
+    const ReadFailureCase& c = GetParam();
+    const QString source = QStringLiteral("/proc/self/mem");
+    const QString target = out + QStringLiteral("/PIC/P0000001.JPG");
+    ASSERT_TRUE(QDir().mkpath(out + QStringLiteral("/PIC")));
+    QString reason;
+    if (c.path == ReadFailureCase::DrawingCopier) {
+        bool ok = true;
+        CopyXMLDraftFile(source, target, &ok, &reason);
+        EXPECT_FALSE(ok);
+    } else {
+        DeliveryCopyQueue queue(1);
+        const int fd = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        queue.copy(fd, target, source, c.path == ReadFailureCase::Walked);
+        queue.finish();
+        EXPECT_FALSE(queue.mediumFull());
+        ASSERT_EQ(queue.failures().size(), 1);
+        EXPECT_EQ(queue.failures().first().source, source);
+        reason = queue.failures().first().reason;
+    }
+    EXPECT_EQ(reason, ReadFailureReason(EIO));
+    EXPECT_TRUE(reason.contains(QString::fromLocal8Bit(std::strerror(EIO)))) << reason.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, CopyReadFailure,
+                         ::testing::Values(ReadFailureCase{"WalkedJpeg", ReadFailureCase::Walked},
+                                           ReadFailureCase{"KernelCopy", ReadFailureCase::Kernel},
+                                           ReadFailureCase{"DrawingCopier", ReadFailureCase::DrawingCopier}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A JPEG walked as it is copied comes out byte for byte, whatever follows its end marker and whatever its size
+// against the pieces it is walked in; one cut short or with bytes that are no JPEG leaves no target.
+TEST_F(FileCopy, WalkedJpegCopiesAreByteForByteOrNone)
+{
+    // A JPEG of noise of about a megabyte: its scan runs over several of the pieces a copy walks at a time.
+    const auto noiseJpeg = [](int width, int height) {
+        QImage image(width, height, QImage::Format_RGB32);
+        const QByteArray noise = fixtures::randomBytes(qsizetype(image.sizeInBytes()));
+        std::memcpy(image.bits(), noise.constData(), size_t(noise.size()));
+        return fixtures::encode(image, "JPEG");
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool whole;
+    } rows[] = {
+        {"padded", fixtures::paddedJpeg(), true},
+        {"over many pieces", noiseJpeg(900, 700), true},
+        {"cut short", fixtures::cutShortJpeg(), false},
+        {"empty", QByteArray(), false},
+    };
+    DeliveryCopyQueue queue(2);
+    QStringList damaged;
+    int n = 0;
+    for (const auto& row : rows) {
+        const QString source = root + QStringLiteral("/src/%1.jpg").arg(++n);
+        testsupport::writeFile(source, row.bytes);
+        const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        queue.copy(fd, out + QStringLiteral("/%1.JPG").arg(n), source, true);
+        if (!row.whole)
+            damaged << source;
+    }
+    queue.finish();
+    n = 0;
+    for (const auto& row : rows) {
+        const QString target = out + QStringLiteral("/%1.JPG").arg(++n);
+        EXPECT_EQ(QFileInfo::exists(target), row.whole) << row.name;
+        if (row.whole)
+            EXPECT_EQ(testsupport::readFile(target), row.bytes) << row.name;
+    }
+    QStringList failed;
+    for (const DeliveryCopyQueue::Failure& f : queue.failures()) {
+        failed << f.source;
+        EXPECT_EQ(f.reason, kDamagedPictureText);
+    }
+    failed.sort();
+    EXPECT_EQ(failed, damaged);
 }
 
 TEST(DraftMime, ByExtension)

@@ -495,10 +495,66 @@ INSTANTIATE_TEST_SUITE_P(
                                      0, "画像を読み込めません。"},
                       UnreadableCase{"JPEG cut short", &fixtures::cutShortJpeg, 0, "写真ファイルが壊れています。"},
                       UnreadableCase{"no permission", [] { return fixtures::noisyJpeg(); }, EACCES,
-                                     "ファイルを読み込む権限がありません。"}),
+                                     "ファイルを読み込む権限がありません。"},
+                      // The disk of the album failing its read (a checksum error): a read, not a save, failed.
+                      UnreadableCase{"IO error", [] { return fixtures::noisyJpeg(); }, EIO,
+                                     "ファイルを読み込めません。(Input/output error)"}),
     [](const ::testing::TestParamInfo<UnreadableCase>& info) {
         return QString::fromLatin1(info.param.name).replace(QLatin1Char(' '), QLatin1Char('_')).toStdString();
     });
+
+// A photo that cannot be read ends the output, and the pages made before it cannot be saved either: its folder is
+// gone, or a link stands at its name. The message names the photo and its reason, says that no document exists and
+// why the save failed (naming the file); nothing is left at the name, and the link and what it leads to stay.
+struct UnsavedCase {
+    const char* name;
+    bool link; // a link at the name, else the name in a missing folder
+};
+
+void PrintTo(const UnsavedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WordUnsavedTest : public WordOutputTest, public ::testing::WithParamInterface<UnsavedCase> {};
+
+TEST_P(WordUnsavedTest, SaysThatNoDocumentExists)
+{
+    const UnsavedCase& c = GetParam();
+    photoPages(3, 1);
+    const QString second = photoFolder + QStringLiteral("P0000002.JPG");
+    struct Guard {
+        ~Guard() { setReadFault({}); }
+    } guard;
+    setReadFault([&](const QString& path) { return path == second ? EIO : 0; });
+    const QString elsewhere = state.dir() + QStringLiteral("/他の文書.docx");
+    QString path = state.dir() + QStringLiteral("/無い/出力.docx");
+    if (c.link) {
+        path = target;
+        fixtures::write(elsewhere, QByteArrayLiteral("someone's document"));
+        ASSERT_TRUE(QFile::link(elsewhere, path));
+    }
+    AlbumWordExport word(sources());
+    EXPECT_FALSE(word.MakeWordDocument(path));
+    ASSERT_EQ(seam.messages().size(), 1);
+    const QString text = seam.messages()[0].text;
+    EXPECT_TRUE(text.startsWith(kWordFailedText + QStringLiteral("\r\n") + second + QStringLiteral(" : ")
+                                + ReadFailureReason(EIO) + QStringLiteral("\r\n") + kWordNotSavedText + QStringLiteral("\r\n")))
+        << qPrintable(text);
+    EXPECT_TRUE(text.contains(path)) << qPrintable(text); // the save's reason names the file
+    EXPECT_FALSE(text.contains(QStringLiteral("保存した文書には"))) << qPrintable(text);
+    EXPECT_EQ(seam.messages()[0].title, kWordFailedTitle);
+    if (c.link) {
+        EXPECT_TRUE(QFileInfo(path).isSymLink());
+        EXPECT_EQ(testsupport::readFile(elsewhere), QByteArrayLiteral("someone's document"));
+    } else {
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(path).absolutePath()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, WordUnsavedTest,
+                         ::testing::Values(UnsavedCase{"MissingFolder", false}, UnsavedCase{"LinkAtItsName", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A target that cannot be written is reported: none is left in a missing folder, and a directory in its place stays.
 TEST_F(WordOutputTest, UnwritableTargetIsReported)

@@ -13,7 +13,7 @@
 #include "common/ProgressSink.h"
 #include "common/ProgressState.h"
 #include "common/StringFunctions.h"
-#include "common/XmlDocument.h"
+#include "common/XmlStream.h"
 #include "mainwindow/FolderTreeModel.h"
 #include "mainwindow/FolderTreeRules.h"
 #include "photolist/OutsidePhoto.h"

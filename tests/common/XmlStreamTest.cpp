@@ -1,7 +1,7 @@
 // Streamed reads of XML: the events a stream hands its reader are those of a walk over the tree the same bytes parse
 // into (blank texts left out as the tree leaves them out, xml:space kept, CDATA as text, attribute values with
 // their references replaced), a piece of the input at a time; its refusals are the tree's.
-#include "common/XmlDocument.h"
+#include "common/XmlStream.h"
 #include "platform/TextCodec.h"
 
 #include <gtest/gtest.h>

@@ -37,9 +37,7 @@ void onReference(void* ctx, const xmlChar* name);
 // Collects the first error libxml2 reports while it is alive (and keeps libxml2 from printing it).
 class ErrorCapture {
 public:
-    ErrorCapture()
-        : m_prevFunc(xmlStructuredError)
-        , m_prevCtx(xmlStructuredErrorContext)
+    ErrorCapture() : m_prevFunc(xmlStructuredError), m_prevCtx(xmlStructuredErrorContext)
     {
         xmlSetStructuredErrorFunc(this, &ErrorCapture::handler);
     }

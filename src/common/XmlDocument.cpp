@@ -848,7 +848,18 @@ xmlDocPtr parseBytes(const QByteArray& bytes, XmlParseError* error, const QStrin
         capture.column = 0;
         capture.code = XML_ERR_USER_STOP;
     }
-    const bool wellFormed = ctxt->wellFormed != 0 && !refusal.refused;
+    bool wellFormed = ctxt->wellFormed != 0 && !refusal.refused;
+    // The parser takes a NUL for the end of its input: bytes after the document element that begin with one would
+    // be left unread and the rest of a damaged file taken for a whole one. They refuse the document as any other
+    // bytes there do, with the words and the place the streamed read gives them.
+    if (doc && wellFormed && ctxt->input && ctxt->input->cur < ctxt->input->end) {
+        wellFormed = false;
+        capture.has = true;
+        capture.message = QStringLiteral("Extra content at the end of the document");
+        capture.line = ctxt->input->line;
+        capture.column = ctxt->input->col;
+        capture.code = XML_ERR_DOCUMENT_END;
+    }
     if (!capture.has) {
         if (xmlErrorPtr last = xmlCtxtGetLastError(ctxt); last && last->code != XML_ERR_OK) {
             capture.has = true;
@@ -875,6 +886,11 @@ xmlDocPtr parseBytes(const QByteArray& bytes, XmlParseError* error, const QStrin
     return doc;
 }
 } // namespace xmlimpl
+
+QString xmlimpl::UnreadableBytesText()
+{
+    return QStringLiteral("宣言された文字コードの文字ではないバイトがあります。");
+}
 
 XmlDocument XmlDocument::parse(const QByteArray& bytes, XmlParseError* error, const QString& baseName)
 {

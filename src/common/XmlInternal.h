@@ -34,8 +34,21 @@ void onEntityDecl(void* ctx, const xmlChar* name, int, const xmlChar*, const xml
 void onUnparsedEntityDecl(void* ctx, const xmlChar* name, const xmlChar*, const xmlChar*, const xmlChar*);
 void onReference(void* ctx, const xmlChar* name);
 
+// The first error of a parse: its reason, where it lies and the parser's code.
+struct CapturedError {
+    bool has = false;
+    QString message;
+    int line = 0;
+    int column = 0;
+    int code = 0;
+};
+
+// Why a document whose bytes are no characters of its encoding is refused, by the tree and the stream alike: the
+// parser names that in different words depending on where the bytes stand in its input.
+QString UnreadableBytesText();
+
 // Collects the first error libxml2 reports while it is alive (and keeps libxml2 from printing it).
-class ErrorCapture {
+class ErrorCapture : public CapturedError {
 public:
     ErrorCapture() : m_prevFunc(xmlStructuredError), m_prevCtx(xmlStructuredErrorContext)
     {
@@ -45,12 +58,6 @@ public:
     ErrorCapture(const ErrorCapture&) = delete;
     ErrorCapture& operator=(const ErrorCapture&) = delete;
 
-    bool has = false;
-    QString message;
-    int line = 0;
-    int column = 0;
-    int code = 0;
-
 private:
     static void handler(void* ctx, xmlErrorPtr error)
     {
@@ -58,6 +65,12 @@ private:
         if (self->has || !error || error->level < XML_ERR_ERROR)
             return;
         self->has = true;
+        if ((error->code == XML_I18N_CONV_FAILED || error->code == XML_IO_ENCODER)
+            && error->domain != XML_FROM_OUTPUT) {
+            self->message = UnreadableBytesText();
+            self->code = XML_I18N_CONV_FAILED;
+            return;
+        }
         self->message = QString::fromUtf8(error->message ? error->message : "").trimmed();
         self->line = error->line;
         self->column = error->int2;

@@ -50,6 +50,21 @@ bool XmlStreamAttributes::contains(const QString& name) const
     return false;
 }
 
+QList<QPair<QString, QString>> XmlStreamAttributes::all() const
+{
+    QList<QPair<QString, QString>> out;
+    if (m_node) {
+        for (xmlAttrPtr a = m_node->properties; a; a = a->next)
+            out.append({qualifiedName(a->name, a->ns), takeXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a)))});
+        return out;
+    }
+    for (int i = 0; i < m_count; ++i) {
+        const QString name = saxAttributeName(m_sax, i);
+        out.append({name, value(name)});
+    }
+    return out;
+}
+
 bool XmlNode::streamTree(xmlNodePtr n, XmlStreamHandler& handler)
 {
     switch (n->type) {
@@ -101,6 +116,7 @@ struct XmlStreamParse {
     bool stopped = false;
     bool failed = false;
     bool finished = false;
+    CapturedError first; // the first error the parser reported, in whichever piece
     XmlParseError error;
 
     explicit XmlStreamParse(XmlStreamHandler& h) : handler(h) {}
@@ -209,7 +225,7 @@ struct XmlStreamParse {
             s.answer(s.handler.documentType(fromXml(name), fromXml(systemId)));
     }
 
-    void fail(const ErrorCapture& capture)
+    void fail()
     {
         failed = true;
         error = XmlParseError();
@@ -218,17 +234,19 @@ struct XmlStreamParse {
             // parsed again as a tree for the tree's reason.
             if (xmlDocPtr doc = parseBytes(bytes.toByteArray(), &error, QString::fromUtf8(url), nullptr))
                 xmlFreeDoc(doc);
+            if (error.reason.isEmpty())
+                error.reason = first.has ? first.message : QStringLiteral("文書要素がありません。");
             return;
         }
         if (refusal.refused) {
             error.reason = refusal.reason;
             error.line = refusal.line;
             error.code = XML_ERR_USER_STOP;
-        } else if (capture.has) {
-            error.reason = capture.message;
-            error.line = capture.line;
-            error.column = capture.column;
-            error.code = capture.code;
+        } else if (first.has) {
+            error.reason = first.message;
+            error.line = first.line;
+            error.column = first.column;
+            error.code = first.code;
         } else if (xmlErrorPtr last = ctxt ? xmlCtxtGetLastError(ctxt) : nullptr; last && last->code != XML_ERR_OK) {
             error.reason = QString::fromUtf8(last->message ? last->message : "").trimmed();
             error.line = last->line;
@@ -288,14 +306,28 @@ bool XmlStream::readMore()
     constexpr qsizetype kPieceBytes = 256 * 1024;
     const qsizetype n = qMin(kPieceBytes, d->bytes.size() - d->at);
     const bool last = d->at + n >= d->bytes.size();
-    ErrorCapture capture;
-    // As for a tree, only what makes the document not well-formed fails it (a namespace error does not).
-    xmlParseChunk(d->ctxt, d->bytes.data() + d->at, int(n), last ? 1 : 0);
+    int code = XML_ERR_OK;
+    {
+        ErrorCapture capture;
+        code = xmlParseChunk(d->ctxt, d->bytes.data() + d->at, int(n), last ? 1 : 0);
+        if (capture.has && !d->first.has)
+            d->first = capture;
+    }
     d->at += n;
     if (d->stopped)
         return false;
-    if (d->refusal.refused || !d->ctxt->wellFormed || (last && !d->rootSeen)) {
-        d->fail(capture);
+    // As for a tree, only what makes the document not well-formed fails it (a namespace error does not). Bytes that
+    // are no character of the document's encoding halt the parser without that: it ends the piece early (or refuses
+    // the next one) while the document still counts as well-formed, and what was read before them would pass for
+    // the whole file.
+    const bool halted = code < 0 || (!last && d->ctxt->instate == XML_PARSER_EOF);
+    if (d->refusal.refused || halted || !d->ctxt->wellFormed || (last && !d->rootSeen)) {
+        if (halted && !d->first.has) {
+            d->first.has = true;
+            d->first.message = UnreadableBytesText();
+            d->first.code = XML_I18N_CONV_FAILED;
+        }
+        d->fail();
         return false;
     }
     if (last) {
@@ -330,4 +362,80 @@ bool XmlStream::failed() const
 const XmlParseError& XmlStream::error() const
 {
     return d->error;
+}
+
+namespace {
+
+// Builds the tree of a stream, leaving out the children of the elements its caller refuses.
+class PrunedTree : public XmlStreamHandler {
+public:
+    explicit PrunedTree(const std::function<bool(int, const QString&)>& keepChildren) : m_keepChildren(keepChildren) {}
+
+    XmlDocument document = XmlDocument::create();
+
+    bool startElement(const QString& name, const XmlStreamAttributes& attributes) override
+    {
+        const int depth = m_depth++;
+        if (m_skipFrom >= 0)
+            return true;
+        flushText();
+        XmlNode element = document.createElement(name);
+        for (const auto& [attribute, value] : attributes.all())
+            element.setAttribute(attribute, value);
+        element = m_open.isEmpty() ? document.setDocumentElement(element) : m_open.last().appendChild(element);
+        m_open.append(element);
+        if (!m_keepChildren(depth, name))
+            m_skipFrom = depth + 1;
+        return true;
+    }
+    bool endElement() override
+    {
+        const int depth = --m_depth;
+        if (m_skipFrom >= 0 && depth >= m_skipFrom)
+            return true;
+        m_skipFrom = -1;
+        flushText();
+        m_open.removeLast();
+        return true;
+    }
+    bool text(QStringView part) override
+    {
+        if (m_skipFrom < 0 && !m_open.isEmpty())
+            m_text += part;
+        return true;
+    }
+
+private:
+    // A text handed on in parts is one text node, as in a tree.
+    void flushText()
+    {
+        if (m_text.isEmpty() || m_open.isEmpty())
+            return;
+        m_open.last().appendChild(document.createTextNode(m_text));
+        m_text.clear();
+    }
+
+    const std::function<bool(int, const QString&)>& m_keepChildren;
+    QList<XmlNode> m_open;
+    QString m_text;
+    int m_depth = 0;
+    int m_skipFrom = -1; // the depth from which elements are left out; -1 none
+};
+
+} // namespace
+
+XmlDocument ParseXmlPruned(QByteArrayView bytes,
+                           const std::function<bool(int depth, const QString& name)>& keepChildren,
+                           XmlParseError* error, const QString& baseName)
+{
+    PrunedTree tree(keepChildren);
+    XmlStream stream(bytes, tree, baseName);
+    if (!stream.readAll()) {
+        if (error)
+            *error = stream.error();
+        return XmlDocument();
+    }
+    if (error)
+        *error = XmlParseError();
+    return tree.document;
 }

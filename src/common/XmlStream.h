@@ -5,9 +5,12 @@
 #include "common/XmlDocument.h"
 
 #include <QByteArrayView>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <memory>
 
 struct _xmlNode;
@@ -18,6 +21,8 @@ public:
     // The value of the attribute of that qualified name; "" when the element has none.
     QString value(const QString& name) const;
     bool contains(const QString& name) const;
+    // Every attribute in document order, as XmlNode::attributes gives them (namespace declarations not included).
+    QList<QPair<QString, QString>> all() const;
 
 private:
     friend class XmlNode;
@@ -72,3 +77,13 @@ public:
 private:
     std::unique_ptr<struct XmlStreamParse> d;
 };
+
+// A tree of XML bytes read as a stream, without the children of the elements `keepChildren` refuses: a reader that
+// needs a few parts of a large file holds the file and those parts, not a tree of all of it. `keepChildren` is asked
+// for every element built, with its depth (0 for the document element) and qualified name. The same refusals as
+// XmlDocument::parse (a null document and `error`). Elements, their attributes and their texts are kept (a CDATA
+// section as text, blanks between elements left out as a tree leaves them); comments, processing instructions, the
+// document type and namespace declarations are not.
+XmlDocument ParseXmlPruned(QByteArrayView bytes,
+                           const std::function<bool(int depth, const QString& name)>& keepChildren,
+                           XmlParseError* error = nullptr, const QString& baseName = QString());

@@ -372,6 +372,7 @@ public:
     explicit PrunedTree(const std::function<bool(int, const QString&)>& keepChildren) : m_keepChildren(keepChildren) {}
 
     XmlDocument document = XmlDocument::create();
+    QString refusal; // why the tree could not be built
 
     bool startElement(const QString& name, const XmlStreamAttributes& attributes) override
     {
@@ -379,11 +380,18 @@ public:
         if (m_skipFrom >= 0)
             return true;
         flushText();
-        XmlNode element = document.createElement(name);
-        for (const auto& [attribute, value] : attributes.all())
-            element.setAttribute(attribute, value);
-        element = m_open.isEmpty() ? document.setDocumentElement(element) : m_open.last().appendChild(element);
-        m_open.append(element);
+        // A name the parser takes but a tree cannot be given (a namespace error such as "a:b:c") stops the read: no
+        // exception may pass through the parser.
+        try {
+            XmlNode element = document.createElement(name);
+            for (const auto& [attribute, value] : attributes.all())
+                element.setAttribute(attribute, value);
+            element = m_open.isEmpty() ? document.setDocumentElement(element) : m_open.last().appendChild(element);
+            m_open.append(element);
+        } catch (const XmlError& e) {
+            refusal = e.description();
+            return false;
+        }
         if (!m_keepChildren(depth, name))
             m_skipFrom = depth + 1;
         return true;
@@ -431,8 +439,11 @@ XmlDocument ParseXmlPruned(QByteArrayView bytes,
     PrunedTree tree(keepChildren);
     XmlStream stream(bytes, tree, baseName);
     if (!stream.readAll()) {
-        if (error)
+        if (error) {
             *error = stream.error();
+            if (stream.stopped())
+                error->reason = tree.refusal;
+        }
         return XmlDocument();
     }
     if (error)

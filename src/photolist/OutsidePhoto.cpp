@@ -256,8 +256,11 @@ bool OutsidePhotoBatch::Commit(QStringList* joinedFolders)
         m_open = false;
         AlbumStore* store = m_photos.store();
         if (!store->CommitTrans()) {
-            // Whatever the store still holds of the batch goes too; the staged files go with `pending`.
+            // Whatever the store still holds of the batch goes too; the staged files go with `pending`. A batch that
+            // held no photo (its only one failed) has lost nothing.
             store->Rollback();
+            if (pending.empty())
+                return true;
             MsgBox(PhotoRowFailureText(int(pending.size())), MB::OKOnly | MB::Exclamation);
             return false;
         }

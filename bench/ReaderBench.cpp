@@ -710,6 +710,8 @@ void BM_ReaderAtItsLimit(benchmark::State& state)
         const QByteArray bytes = file.content(folder);
         platform::writeFileAtomic(path, bytes);
     }
+    // Its size before the read (an album's open rewrites its settings file).
+    const double fileBytes = double(QFileInfo(path).size());
     double seconds = 0;
     double over = 0;
     double base = 0;
@@ -725,7 +727,6 @@ void BM_ReaderAtItsLimit(benchmark::State& state)
         base = figures[2];
         kept = figures[3] - figures[2];
     }
-    const double fileBytes = double(QFileInfo(path).size());
     state.counters["file_MiB"] = fileBytes / 1048576;
     state.counters["base_MiB"] = base / 1024;
     state.counters["over_base_MiB"] = over / 1024;

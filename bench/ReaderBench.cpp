@@ -8,7 +8,9 @@
 //   parse of the same file alone (time linear in the jobs);
 // - the readers of the files a user imports, each given a file of its largest size in the forms it reads, each in a
 //   child process of its own: the peak memory over the process before the read, per byte of the file (aim: at most
-//   8), and the time.
+//   8), and the time; with them the print-job list and the album settings file of a full save;
+// - the import of delivery data of 1,000 and 10,000 photo rows without files, as the main window's command runs it:
+//   rows per second and bytes per row.
 // Each case runs once per size: the slow forms took minutes before they were mended.
 #include "BenchAlbum.h"
 #include "BenchMain.h"
@@ -31,6 +33,8 @@
 #include "platform/TextCodec.h"
 #include "printing/AlbumPrintBatchUI.h"
 #include "printing/Batchlist.h"
+
+#include "album/Album.h"
 
 #include <QApplication>
 #include <QDir>
@@ -125,11 +129,14 @@ void BM_OpenAlbumWithSiblingFolders(benchmark::State& state)
     if (file.isEmpty())
         return;
     {
-        auto db = SqlDatabase::open(AlbumDatabasePath(file, false), AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive);
+        auto db =
+            SqlDatabase::open(AlbumDatabasePath(file, false), AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive);
         SqlTransaction transaction(*db);
         for (int i = 0; i < count; ++i)
-            db->execute(QStringLiteral("INSERT INTO FOLDERT (FolderNo,FolderMei,FolderType,ParentNo,POrder) VALUES (?,?,'User',-1,?)"),
-                        {i + 2, alike ? QStringLiteral("同名") : QStringLiteral("フォルダ%1").arg(i), i + 2});
+            db->execute(
+                QStringLiteral(
+                    "INSERT INTO FOLDERT (FolderNo,FolderMei,FolderType,ParentNo,POrder) VALUES (?,?,'User',-1,?)"),
+                {i + 2, alike ? QStringLiteral("同名") : QStringLiteral("フォルダ%1").arg(i), i + 2});
         transaction.commit();
     }
     int loaded = 0;
@@ -351,7 +358,7 @@ QStringList csvCaptions()
 
 // One shape of a reader's file: its name for the table, the file, and what else the folder holds.
 struct ReaderFile {
-    const char* reader; // "csv", "master", "control", "xml"
+    const char* reader; // "csv", "master", "control", "xml", "jobs", "album"
     const char* shape;
     qint64 limit;
     std::function<QByteArray(const QString& folder)> content;
@@ -392,6 +399,8 @@ QList<ReaderFile> readerFiles()
     const qint64 masterLimit = MasterFolderFile::kMaxFileBytes - 1;
     const qint64 controlLimit = mdl_Zelkor::kMaxControlFileBytes - 1;
     const qint64 xmlLimit = kMaxDeliveryXmlBytes - 1;
+    const qint64 jobsLimit = Batchlist::kMaxListBytes - 1;
+    const qint64 albumLimit = qint64(64) * 1024 * 1024;
     // Single kanji of JIS level 1 as names (their two bytes counted through the lead bytes 0x89 to 0x97): a distinct
     // name each among some three thousand siblings.
     const auto kanji = [](int n) {
@@ -501,6 +510,43 @@ QList<ReaderFile> readerFiles()
                  },
                  "</photodata>", ' ');
          }},
+        {"jobs", "print-job list", jobsLimit,
+         [=](const QString&) {
+             return fileOf(
+                 jobsLimit, "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<BatchList>",
+                 [](int n) {
+                     return sjis(QStringLiteral("<Batch BatchName=\"現場写真 %1\" BatchFileName=\"B%2.BATCH\"/>")
+                                     .arg(n)
+                                     .arg(n, 7, 10, QLatin1Char('0')));
+                 },
+                 "</BatchList>\r\n", ' ');
+         }},
+        {"album", "settings file of a full save", albumLimit,
+         [=](const QString& folder) {
+             // The album made in the folder, its settings file given the photo list of a full save.
+             const QString file = bench::siteAlbumFile(folder);
+             bench::makeAlbum(file);
+             QFile saved(file);
+             saved.open(QIODevice::ReadOnly);
+             const QByteArray text = saved.readAll();
+             const qsizetype at = text.indexOf("<PhotoList");
+             const qsizetype end = text.indexOf('>', at) + 1;
+             const bool empty = text.at(end - 2) == '/';
+             const QByteArray head = text.left(at) + "<PhotoList>";
+             const QByteArray tail = "</PhotoList>" + text.mid(end + (empty ? 0 : qsizetype(strlen("</PhotoList>"))));
+             return fileOf(
+                 albumLimit, head,
+                 [](int n) {
+                     QByteArray x = "<Photo Key=\"P" + QByteArray::number(n) + "\" FolderKey=\"F\" PhotoFileName=\"P"
+                         + QByteArray::number(n) + ".JPG\" StampFileName=\"P" + QByteArray::number(n)
+                         + ".BMP\"><PropertyList>";
+                     for (int k = 0; k < 20; ++k)
+                         x += "<Property Key=\"K" + QByteArray::number(k) + "\" Value=\"V" + QByteArray::number(n)
+                             + "\"/>";
+                     return x + "</PropertyList></Photo>";
+                 },
+                 tail, ' ');
+         }},
         {"xml", "one photo of many values", xmlLimit,
          [=](const QString&) {
              return fileOf(
@@ -601,6 +647,19 @@ bool readerPeak(const QString& reader, const QString& folder)
             SilentWindow window;
             ImportDeliveryXmlFile(xmlContext, folder + QStringLiteral("/PHOTO.XML"), window);
         };
+    } else if (reader == QLatin1String("jobs")) {
+        read = [&] {
+            Batchlist list;
+            list.setBatchFolder(folder + QLatin1Char('/'));
+            list.setBatchFileName(QStringLiteral("BatchList.xml"));
+            list.Load();
+        };
+    } else if (reader == QLatin1String("album")) {
+        bench::useInstallation(folder);
+        read = [&] {
+            Album album;
+            bench::openAlbum(album, folder + QStringLiteral("/現場/Site.qma"));
+        };
     } else {
         return false;
     }
@@ -639,6 +698,10 @@ void BM_ReaderAtItsLimit(benchmark::State& state)
     } else if (reader == QLatin1String("control")) {
         path = folder + QStringLiteral("/ctl.csv");
         platform::writeFileAtomic(folder + QStringLiteral("/a.jpg"), "x");
+    } else if (reader == QLatin1String("jobs")) {
+        path = folder + QStringLiteral("/BatchList.xml");
+    } else if (reader == QLatin1String("album")) {
+        path = folder + QStringLiteral("/現場/Site.qma");
     } else {
         QDir().mkpath(folder + QStringLiteral("/PIC"));
         path = folder + QStringLiteral("/PHOTO.XML");
@@ -647,6 +710,8 @@ void BM_ReaderAtItsLimit(benchmark::State& state)
         const QByteArray bytes = file.content(folder);
         platform::writeFileAtomic(path, bytes);
     }
+    // Its size before the read (an album's open rewrites its settings file).
+    const double fileBytes = double(QFileInfo(path).size());
     double seconds = 0;
     double over = 0;
     double base = 0;
@@ -662,7 +727,6 @@ void BM_ReaderAtItsLimit(benchmark::State& state)
         base = figures[2];
         kept = figures[3] - figures[2];
     }
-    const double fileBytes = double(QFileInfo(path).size());
     state.counters["file_MiB"] = fileBytes / 1048576;
     state.counters["base_MiB"] = base / 1024;
     state.counters["over_base_MiB"] = over / 1024;
@@ -671,7 +735,92 @@ void BM_ReaderAtItsLimit(benchmark::State& state)
     state.counters["s"] = seconds;
     state.counters["load1"] = bench::loadAverage();
 }
-BENCHMARK(BM_ReaderAtItsLimit)->DenseRange(0, 10)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ReaderAtItsLimit)->DenseRange(0, 12)->Unit(benchmark::kSecond)->Iterations(1);
+
+// ---- The import of delivery data: rows without files --------------------------------------------------------------
+
+const QString kImportRows = QStringLiteral("--import-rows");
+
+// The child's part: PHOTO.XML of `count` photo elements of a real delivery (some 600 bytes each, ten works types)
+// whose photo files are not there, imported into an album of the installation's public-works template as the main
+// window's command runs it (ImportDeliveryXmlFile on the album's tree and photo list, sorted by 工種); prints
+// "seconds peak-KiB before-KiB file-bytes".
+bool importRows(int count, const QString& folder)
+{
+    const QString file = bench::siteAlbumFile(folder);
+    if (!bench::makeAlbum(file))
+        return false;
+    const QString delivery = folder + QStringLiteral("/delivery/");
+    QDir().mkpath(delivery + QStringLiteral("PIC"));
+    QByteArray xml = kXmlHead;
+    for (int n = 0; n < count; ++n) {
+        QByteArray photo = xmlPhoto(n);
+        photo.replace(".TXT", ".JPG"); // a type the album takes, its file not there
+        xml += photo;
+    }
+    xml += "</photodata>\r\n";
+    platform::writeFileAtomic(delivery + QStringLiteral("PHOTO.XML"), xml);
+
+    Album album;
+    if (!bench::openAlbum(album, file))
+        return false;
+    FolderTreeModel model;
+    model.build(album.folderList().get());
+    DeliveryXmlImportContext context;
+    context.root = album.folderList().get();
+    context.photos = album.photoList().get();
+    context.model = &model;
+    auto levels = std::make_shared<PropertyList>();
+    const PropertyPtr works = levels->Add();
+    works->setKey(QStringLiteral("工種"));
+    works->setCaption(QStringLiteral("工種"));
+    works->setValue(QStringLiteral("1"));
+    context.sortLevels = levels;
+    context.albumVersion = album.Version();
+    const int before = album.photoList()->count();
+
+    const qint64 beforeKiB = bench::statusKiB("VmRSS");
+    bench::resetPeak();
+    QElapsedTimer clock;
+    clock.start();
+    SilentWindow window;
+    const bool completed = ImportDeliveryXmlFile(context, delivery + QStringLiteral("PHOTO.XML"), window);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    const qint64 peak = bench::statusKiB("VmHWM");
+    std::printf("%.3f %lld %lld %lld\n", seconds, static_cast<long long>(peak), static_cast<long long>(beforeKiB),
+                static_cast<long long>(xml.size()));
+    return completed && album.photoList()->count() == before + count;
+}
+
+// The import of 1,000 and 10,000 rows without files, each in a child process. Counters: rows_per_s, bytes_per_row
+// (the peak over the process before the import, per row; an opened album holds some 5,600 bytes a photo), s,
+// file_MiB and load1.
+void BM_ImportDeliveryRows(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QTemporaryDir root;
+    double seconds = 0;
+    double over = 0;
+    double fileBytes = 0;
+    for (auto _ : state) {
+        const QList<double> figures =
+            bench::childFigures({kImportRows, QString::number(count), root.path()}, 4, 3600000, root.path());
+        if (figures.isEmpty()) {
+            state.SkipWithError("the import did not complete");
+            return;
+        }
+        seconds = figures[0];
+        over = (figures[1] - figures[2]) * 1024;
+        fileBytes = figures[3];
+    }
+    state.counters["rows"] = count;
+    state.counters["rows_per_s"] = count / seconds;
+    state.counters["bytes_per_row"] = over / count;
+    state.counters["s"] = seconds;
+    state.counters["file_MiB"] = fileBytes / 1048576;
+    state.counters["load1"] = bench::loadAverage();
+}
+BENCHMARK(BM_ImportDeliveryRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 
@@ -685,6 +834,8 @@ int main(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 4 && arguments.at(1) == kReaderPeak)
         return readerPeak(arguments.at(2), arguments.at(3)) ? 0 : 1;
+    if (arguments.size() == 4 && arguments.at(1) == kImportRows)
+        return importRows(arguments.at(2).toInt(), arguments.at(3)) && seam.messages().isEmpty() ? 0 : 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

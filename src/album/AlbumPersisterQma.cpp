@@ -15,6 +15,8 @@
 #include "common/ProgressState.h"
 #include "common/StandardDefinition.h"
 #include "common/XmlHelpers.h"
+#include "common/XmlStream.h"
+#include "platform/OutsideFile.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 
@@ -32,7 +34,8 @@ const QString kSaveError = QStringLiteral("アルバムSAVEエラー");
 
 // Template names of earlier versions and their successors.
 const QList<QPair<QString, QString>> kTemplateSuccessors = {
-    {QStringLiteral("高知県 デジタル写真管理情報基準 H16年7月版"), QStringLiteral("高知県 デジタル写真管理情報基準 H16年4月版")},
+    {QStringLiteral("高知県 デジタル写真管理情報基準 H16年7月版"),
+     QStringLiteral("高知県 デジタル写真管理情報基準 H16年4月版")},
     {QStringLiteral("高知県 デジタル写真管理情報基準 H16年7月版（設計）"),
      QStringLiteral("高知県 デジタル写真管理情報基準 H16年4月版（設計）")},
     {QStringLiteral("国土交通省 デジタル写真管理情報基準 H18年1月版（平成18年3月以前用）"),
@@ -342,7 +345,8 @@ bool AlbumPersisterQma::saveAlbum(Album& album)
     const QString targetFiles = NativePath(AlbumFilesFolder(target, album.isGeneralAlbum()));
     const QString photoFolder = album.photoList() ? album.photoList()->PhotoFolder() : QString();
     const QString filesCanonical = QFileInfo(targetFiles).canonicalFilePath();
-    const QString photoCanonical = photoFolder.isEmpty() ? QString() : QFileInfo(NativePath(photoFolder)).canonicalFilePath();
+    const QString photoCanonical =
+        photoFolder.isEmpty() ? QString() : QFileInfo(NativePath(photoFolder)).canonicalFilePath();
     if (m_path.trimmed().isEmpty() || filesCanonical.isEmpty() || photoCanonical.isEmpty()
         || !photoCanonical.startsWith(filesCanonical + QLatin1Char('/'))) {
         MsgBox(kSaveError, MB::OKOnly | MB::Exclamation);
@@ -517,8 +521,16 @@ std::optional<AlbumPersisterQma::SettingsHead> AlbumPersisterQma::ReadSettingsHe
         MsgBox(BrokenAlbumMessage(number, description), MB::OKOnly | MB::Exclamation);
         return std::nullopt;
     };
-    XmlParseError parseError;
-    const XmlDocument doc = XmlDocument::load(file, &parseError);
+    // Read as a stream into a tree of what is read from it: the photos and drawings come from the database, so the
+    // photo and drawing lists an older full save holds (most of such a file) are passed over, not built.
+    XmlDocument doc;
+    if (const std::optional<QByteArray> bytes = platform::readOutsideFile(file)) {
+        doc = ParseXmlPruned(*bytes, [](int depth, const QString& name) {
+            return depth != 1
+                || (name.compare(QStringLiteral("PhotoList"), Qt::CaseInsensitive) != 0
+                    && name.compare(QStringLiteral("DraftList"), Qt::CaseInsensitive) != 0);
+        });
+    }
     SettingsHead head;
     head.root = doc ? doc.documentElement() : XmlNode();
     const XmlNode& root = head.root;
@@ -724,7 +736,8 @@ void AlbumPersisterQma::readSetFolder(Album& album, const XmlNode& element)
         // Files of earlier versions had no title level: it follows "細別".
         for (qsizetype i = 0; i < entries.size(); ++i) {
             if (entries.at(i).key == QStringLiteral("細別")) {
-                entries.insert(i + 1, {QStringLiteral("写真タイトル"), QStringLiteral("写真タイトル"), QStringLiteral("0")});
+                entries.insert(i + 1,
+                               {QStringLiteral("写真タイトル"), QStringLiteral("写真タイトル"), QStringLiteral("0")});
                 break;
             }
         }
@@ -744,7 +757,8 @@ void AlbumPersisterQma::readSetFolder(Album& album, const XmlNode& element)
     }
     for (const PropertyPtr& a : *album.photoList()->PhotoPropertyList()) {
         const QString& k = a->key();
-        if (!a->Visible() || k == QStringLiteral("印刷対象") || k == kPhotoFileNameKey || k == QStringLiteral("写真タイトル"))
+        if (!a->Visible() || k == QStringLiteral("印刷対象") || k == kPhotoFileNameKey
+            || k == QStringLiteral("写真タイトル"))
             continue;
         const XmlNode stored = FindChildByAttribute(element, QStringLiteral("Key"), k);
         add(k, a->Caption(), stored ? stored.attribute(QStringLiteral("Value")) : QStringLiteral("0"));

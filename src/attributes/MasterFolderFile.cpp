@@ -4,6 +4,7 @@
 #include "common/StringFunctions.h"
 #include "common/XmlDocument.h"
 #include "common/XmlHelpers.h"
+#include "common/XmlStream.h"
 #include "platform/FileCipher.h"
 #include "platform/OutsideFile.h"
 #include "platform/TextCodec.h"

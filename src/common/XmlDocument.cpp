@@ -1,5 +1,7 @@
 #include "common/XmlDocument.h"
 
+#include "common/XmlInternal.h"
+
 #include "platform/OutsideFile.h"
 #include "platform/TextCodec.h"
 
@@ -45,25 +47,6 @@ struct DocHolder {
     std::unordered_set<xmlNodePtr> detached;
 };
 
-// What a parse met of entities: the first refusal, and the streamed read the parse is (none for a tree).
-struct EntityRefusal {
-    bool refused = false;
-    QString reason;
-    int line = 0;
-    XmlStreamParse* stream = nullptr;
-};
-
-} // namespace xmlimpl
-
-using xmlimpl::DocHolder;
-
-namespace {
-
-const xmlChar* X(const QByteArray& b)
-{
-    return reinterpret_cast<const xmlChar*>(b.constData());
-}
-
 // A text of the tree as it stands: a leading U+FEFF is part of the value, not a byte-order mark (which the plain
 // conversion would drop).
 QString fromXml(const xmlChar* s)
@@ -97,6 +80,105 @@ QString takeXml(xmlChar* s)
     return out;
 }
 
+QString qualifiedName(const xmlChar* name, xmlNsPtr ns)
+{
+    if (ns && ns->prefix)
+        return fromXml(ns->prefix) + QLatin1Char(':') + fromXml(name);
+    return fromXml(name);
+}
+
+xmlAttrPtr findAttribute(xmlNodePtr node, const QString& name)
+{
+    if (!node || node->type != XML_ELEMENT_NODE)
+        return nullptr;
+    for (xmlAttrPtr a = node->properties; a; a = a->next)
+        if (qualifiedName(a->name, a->ns) == name)
+            return a;
+    return nullptr;
+}
+
+// Entities are never expanded: a document whose DOCTYPE declares one (general or parameter, parsed or not) is
+// refused as soon as the declaration is read, and so is a document that refers to an entity it does not declare
+// (one of an outside DTD, which is never read). Expanded on every read, a few nested entities make a small file
+// take minutes and gigabytes to read; kept unexpanded, a reference would be written back without its declaration
+// and the file would no longer parse. The program's own files carry no entities.
+static void refuseEntity(void* ctx, const QString& reason)
+{
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    if (auto* refusal = static_cast<EntityRefusal*>(ctxt->_private); refusal && !refusal->refused) {
+        refusal->refused = true;
+        refusal->reason = reason;
+        refusal->line = xmlSAX2GetLineNumber(ctx);
+    }
+    xmlStopParser(ctxt);
+}
+
+static void refuseEntityDeclaration(void* ctx, const xmlChar* name)
+{
+    refuseEntity(ctx, QStringLiteral("文書型宣言で実体 (") + fromXml(name)
+                          + QStringLiteral(") が宣言されています。実体を宣言した XML ファイルは読み込めません。"));
+}
+
+void onEntityDecl(void* ctx, const xmlChar* name, int, const xmlChar*, const xmlChar*, xmlChar*)
+{
+    refuseEntityDeclaration(ctx, name);
+}
+
+void onUnparsedEntityDecl(void* ctx, const xmlChar* name, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    refuseEntityDeclaration(ctx, name);
+}
+
+void onReference(void* ctx, const xmlChar* name)
+{
+    refuseEntity(ctx, QStringLiteral("宣言されていない実体 (&") + fromXml(name) + QStringLiteral(";) が参照されています。"));
+}
+
+// Whether a text is nothing but the blanks a tree leaves out between elements.
+bool isBlank(const xmlChar* p, qsizetype length)
+{
+    for (qsizetype i = 0; i < length; ++i)
+        if (p[i] != ' ' && p[i] != '\t' && p[i] != '\r' && p[i] != '\n')
+            return false;
+    return true;
+}
+
+// The source line `line` (1-based) of the input, decoded as UTF-8 when it is valid UTF-8, otherwise as CP932.
+QString sourceLine(QByteArrayView bytes, int line, bool utf8Forced)
+{
+    if (line <= 0)
+        return {};
+    qsizetype start = 0;
+    for (int l = 1; l < line; ++l) {
+        const qsizetype nl = bytes.indexOf('\n', start);
+        if (nl < 0)
+            return {};
+        start = nl + 1;
+    }
+    qsizetype end = bytes.indexOf('\n', start);
+    if (end < 0)
+        end = bytes.size();
+    QByteArrayView raw = bytes.sliced(start, end - start);
+    if (raw.endsWith('\r'))
+        raw.chop(1);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString asUtf8 = utf8.decode(raw);
+    if (utf8Forced || !utf8.hasError())
+        return asUtf8;
+    return platform::fromCp932(raw);
+}
+
+} // namespace xmlimpl
+
+using namespace xmlimpl;
+
+namespace {
+
+const xmlChar* X(const QByteArray& b)
+{
+    return reinterpret_cast<const xmlChar*>(b.constData());
+}
+
 QByteArray xmlSafeUtf8(const QString& text)
 {
     return XmlSafeText(text).toUtf8();
@@ -113,23 +195,6 @@ void splitQName(const QString& name, QString& prefix, QString& local)
         prefix.clear();
         local = name;
     }
-}
-
-QString qualifiedName(const xmlChar* name, xmlNsPtr ns)
-{
-    if (ns && ns->prefix)
-        return fromXml(ns->prefix) + QLatin1Char(':') + fromXml(name);
-    return fromXml(name);
-}
-
-xmlAttrPtr findAttribute(xmlNodePtr node, const QString& name)
-{
-    if (!node || node->type != XML_ELEMENT_NODE)
-        return nullptr;
-    for (xmlAttrPtr a = node->properties; a; a = a->next)
-        if (qualifiedName(a->name, a->ns) == name)
-            return a;
-    return nullptr;
 }
 
 // The namespace declaration "xmlns" (prefix empty) or "xmlns:prefix" of an element.
@@ -184,41 +249,6 @@ void linkChild(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr before)
         xmlReconciliateNs(parent->doc, child);
 }
 
-// Collects the first error libxml2 reports while it is alive (and keeps libxml2 from printing it).
-class ErrorCapture {
-public:
-    ErrorCapture()
-        : m_prevFunc(xmlStructuredError)
-        , m_prevCtx(xmlStructuredErrorContext)
-    {
-        xmlSetStructuredErrorFunc(this, &ErrorCapture::handler);
-    }
-    ~ErrorCapture() { xmlSetStructuredErrorFunc(m_prevCtx, m_prevFunc); }
-    ErrorCapture(const ErrorCapture&) = delete;
-    ErrorCapture& operator=(const ErrorCapture&) = delete;
-
-    bool has = false;
-    QString message;
-    int line = 0;
-    int column = 0;
-    int code = 0;
-
-private:
-    static void handler(void* ctx, xmlErrorPtr error)
-    {
-        auto* self = static_cast<ErrorCapture*>(ctx);
-        if (self->has || !error || error->level < XML_ERR_ERROR)
-            return;
-        self->has = true;
-        self->message = QString::fromUtf8(error->message ? error->message : "").trimmed();
-        self->line = error->line;
-        self->column = error->int2;
-        self->code = error->code;
-    }
-    xmlStructuredErrorFunc m_prevFunc;
-    void* m_prevCtx;
-};
-
 thread_local bool t_allowLocalDtd = false;
 xmlExternalEntityLoader g_defaultLoader = nullptr;
 
@@ -232,58 +262,6 @@ xmlParserInputPtr guardedEntityLoader(const char* url, const char* id, xmlParser
             return g_defaultLoader(url, id, ctxt);
     }
     return nullptr;
-}
-
-// Entities are never expanded: a document whose DOCTYPE declares one (general or parameter, parsed or not) is
-// refused as soon as the declaration is read, and so is a document that refers to an entity it does not declare
-// (one of an outside DTD, which is never read). Expanded on every read, a few nested entities make a small file
-// take minutes and gigabytes to read; kept unexpanded, a reference would be written back without its declaration
-// and the file would no longer parse. The program's own files carry no entities.
-using xmlimpl::EntityRefusal;
-
-void refuseEntity(void* ctx, const QString& reason)
-{
-    auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
-    if (auto* refusal = static_cast<EntityRefusal*>(ctxt->_private); refusal && !refusal->refused) {
-        refusal->refused = true;
-        refusal->reason = reason;
-        refusal->line = xmlSAX2GetLineNumber(ctx);
-    }
-    xmlStopParser(ctxt);
-}
-
-void refuseEntityDeclaration(void* ctx, const xmlChar* name)
-{
-    refuseEntity(ctx, QStringLiteral("文書型宣言で実体 (") + fromXml(name)
-                          + QStringLiteral(") が宣言されています。実体を宣言した XML ファイルは読み込めません。"));
-}
-
-void onEntityDecl(void* ctx, const xmlChar* name, int, const xmlChar*, const xmlChar*, xmlChar*)
-{
-    refuseEntityDeclaration(ctx, name);
-}
-
-void onUnparsedEntityDecl(void* ctx, const xmlChar* name, const xmlChar*, const xmlChar*, const xmlChar*)
-{
-    refuseEntityDeclaration(ctx, name);
-}
-
-void onReference(void* ctx, const xmlChar* name)
-{
-    refuseEntity(ctx, QStringLiteral("宣言されていない実体 (&") + fromXml(name) + QStringLiteral(";) が参照されています。"));
-}
-
-// How every document is parsed: no XML_PARSE_NOENT (entities are not substituted) and no XML_PARSE_DTDLOAD (no
-// outside DTD is read).
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_BIG_LINES;
-
-// Whether a text is nothing but the blanks a tree leaves out between elements.
-bool isBlank(const xmlChar* p, qsizetype length)
-{
-    for (qsizetype i = 0; i < length; ++i)
-        if (p[i] != ' ' && p[i] != '\t' && p[i] != '\r' && p[i] != '\n')
-            return false;
-    return true;
 }
 
 // Removes whitespace-only texts between elements, as the program's readers expect (they count child nodes).
@@ -303,31 +281,6 @@ void stripBlankTexts(xmlNodePtr parent)
         }
         n = next;
     }
-}
-
-// The source line `line` (1-based) of the input, decoded as UTF-8 when it is valid UTF-8, otherwise as CP932.
-QString sourceLine(QByteArrayView bytes, int line, bool utf8Forced)
-{
-    if (line <= 0)
-        return {};
-    qsizetype start = 0;
-    for (int l = 1; l < line; ++l) {
-        const qsizetype nl = bytes.indexOf('\n', start);
-        if (nl < 0)
-            return {};
-        start = nl + 1;
-    }
-    qsizetype end = bytes.indexOf('\n', start);
-    if (end < 0)
-        end = bytes.size();
-    QByteArrayView raw = bytes.sliced(start, end - start);
-    if (raw.endsWith('\r'))
-        raw.chop(1);
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString asUtf8 = utf8.decode(raw);
-    if (utf8Forced || !utf8.hasError())
-        return asUtf8;
-    return platform::fromCp932(raw);
 }
 
 QList<XmlNode> runSelection(const std::shared_ptr<DocHolder>& holder, xmlNodePtr context, const QString& xpath,
@@ -867,7 +820,7 @@ XmlDocument XmlDocument::create()
     return XmlDocument(holderOf(xmlNewDoc(BAD_CAST "1.0")));
 }
 
-namespace {
+namespace xmlimpl {
 xmlDocPtr parseBytes(const QByteArray& bytes, XmlParseError* error, const QString& baseName, const char* encoding)
 {
     InitXml();
@@ -895,7 +848,18 @@ xmlDocPtr parseBytes(const QByteArray& bytes, XmlParseError* error, const QStrin
         capture.column = 0;
         capture.code = XML_ERR_USER_STOP;
     }
-    const bool wellFormed = ctxt->wellFormed != 0 && !refusal.refused;
+    bool wellFormed = ctxt->wellFormed != 0 && !refusal.refused;
+    // The parser takes a NUL for the end of its input: bytes after the document element that begin with one would
+    // be left unread and the rest of a damaged file taken for a whole one. They refuse the document as any other
+    // bytes there do, with the words and the place the streamed read gives them.
+    if (doc && wellFormed && ctxt->input && ctxt->input->cur < ctxt->input->end) {
+        wellFormed = false;
+        capture.has = true;
+        capture.message = QStringLiteral("Extra content at the end of the document");
+        capture.line = ctxt->input->line;
+        capture.column = ctxt->input->col;
+        capture.code = XML_ERR_DOCUMENT_END;
+    }
     if (!capture.has) {
         if (xmlErrorPtr last = xmlCtxtGetLastError(ctxt); last && last->code != XML_ERR_OK) {
             capture.has = true;
@@ -921,7 +885,12 @@ xmlDocPtr parseBytes(const QByteArray& bytes, XmlParseError* error, const QStrin
     stripBlankTexts(reinterpret_cast<xmlNodePtr>(doc));
     return doc;
 }
-} // namespace
+} // namespace xmlimpl
+
+QString xmlimpl::UnreadableBytesText()
+{
+    return QStringLiteral("宣言された文字コードの文字ではないバイトがあります。");
+}
 
 XmlDocument XmlDocument::parse(const QByteArray& bytes, XmlParseError* error, const QString& baseName)
 {
@@ -1085,332 +1054,6 @@ bool XmlDocument::validateAgainstDtd(const QString& dtdPath, QString* error) con
 _xmlDoc* XmlDocument::raw() const
 {
     return m_doc ? m_doc->doc : nullptr;
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// Streamed reads
-
-namespace {
-
-// The qualified name of attribute `i` of the parser's list (local name, prefix, URI, value, value end each).
-QString saxAttributeName(const xmlChar* const* attributes, int i)
-{
-    const xmlChar* const* a = attributes + 5 * i;
-    return a[1] ? fromXml(a[1]) + QLatin1Char(':') + fromXml(a[0]) : fromXml(a[0]);
-}
-
-} // namespace
-
-QString XmlStreamAttributes::value(const QString& name) const
-{
-    if (m_node) {
-        const xmlAttrPtr a = findAttribute(m_node, name);
-        return a ? takeXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a))) : QString();
-    }
-    for (int i = 0; i < m_count; ++i) {
-        const xmlChar* const* a = m_sax + 5 * i;
-        if (saxAttributeName(m_sax, i) != name)
-            continue;
-        // Left unsubstituted, the parser hands an ampersand of a value on as "&#38;" (every other reference it
-        // has replaced, and entities are refused).
-        QString v = fromXml(reinterpret_cast<const char*>(a[3]), a[4] - a[3]);
-        v.replace(QStringLiteral("&#38;"), QStringLiteral("&"));
-        return v;
-    }
-    return QString();
-}
-
-bool XmlStreamAttributes::contains(const QString& name) const
-{
-    if (m_node)
-        return findAttribute(m_node, name) != nullptr;
-    for (int i = 0; i < m_count; ++i) {
-        if (saxAttributeName(m_sax, i) == name)
-            return true;
-    }
-    return false;
-}
-
-bool XmlNode::streamTree(xmlNodePtr n, XmlStreamHandler& handler)
-{
-    switch (n->type) {
-    case XML_ELEMENT_NODE: {
-        XmlStreamAttributes attributes;
-        attributes.m_node = n;
-        if (!handler.startElement(qualifiedName(n->name, n->ns), attributes))
-            return false;
-        for (xmlNodePtr c = n->children; c; c = c->next)
-            if (!streamTree(c, handler))
-                return false;
-        return handler.endElement();
-    }
-    case XML_TEXT_NODE:
-    case XML_CDATA_SECTION_NODE: return handler.text(fromXml(n->content));
-    case XML_DTD_NODE: {
-        const auto* dtd = reinterpret_cast<xmlDtdPtr>(n);
-        return handler.documentType(fromXml(dtd->name), fromXml(dtd->SystemID));
-    }
-    case XML_DOCUMENT_NODE:
-        for (xmlNodePtr c = n->children; c; c = c->next)
-            if (!streamTree(c, handler))
-                return false;
-        return true;
-    default: return true;
-    }
-}
-
-bool XmlNode::stream(XmlStreamHandler& handler) const
-{
-    return !m_node || streamTree(m_node, handler);
-}
-
-// The state of a streamed read: the parser, the text held while it may yet turn out to be blanks only, and how the
-// read ended.
-struct XmlStreamParse {
-    XmlStreamHandler& handler;
-    QByteArrayView bytes;
-    qsizetype at = 0;
-    xmlParserCtxtPtr ctxt = nullptr;
-    EntityRefusal refusal;
-    QByteArray url;
-    // The text after the last tag: held while it is all blanks; handed on from its first other character.
-    QByteArray blanks;
-    bool textGoing = false;
-    // xml:space of the open elements: 1 preserve, 0 default, -1 not set.
-    QList<qint8> spaces;
-    bool rootSeen = false;
-    bool stopped = false;
-    bool failed = false;
-    bool finished = false;
-    XmlParseError error;
-
-    explicit XmlStreamParse(XmlStreamHandler& h) : handler(h) {}
-
-    static XmlStreamParse& of(void* ctx)
-    {
-        return *static_cast<EntityRefusal*>(static_cast<xmlParserCtxtPtr>(ctx)->_private)->stream;
-    }
-
-    bool preserving() const
-    {
-        for (qsizetype i = spaces.size() - 1; i >= 0; --i)
-            if (spaces.at(i) >= 0)
-                return spaces.at(i) == 1;
-        return false;
-    }
-
-    // Hands a handler's answer on: false stops the parser.
-    void answer(bool goOn)
-    {
-        if (!goOn && !stopped) {
-            stopped = true;
-            xmlStopParser(ctxt);
-        }
-    }
-
-    void deliver(const char* text, qsizetype length)
-    {
-        if (!stopped && length > 0)
-            answer(handler.text(fromXml(text, length)));
-    }
-
-    // The text before another node ends: held blanks are left out, as a tree leaves them out.
-    void endText()
-    {
-        blanks.clear();
-        textGoing = false;
-    }
-
-    static void onCharacters(void* ctx, const xmlChar* ch, int length)
-    {
-        XmlStreamParse& s = of(ctx);
-        if (s.stopped)
-            return;
-        if (!s.textGoing) {
-            if (isBlank(ch, length) && !s.preserving()) {
-                s.blanks.append(reinterpret_cast<const char*>(ch), length);
-                return;
-            }
-            s.textGoing = true;
-            s.deliver(s.blanks.constData(), s.blanks.size());
-            s.blanks.clear();
-        }
-        s.deliver(reinterpret_cast<const char*>(ch), length);
-    }
-
-    static void onCData(void* ctx, const xmlChar* value, int length)
-    {
-        XmlStreamParse& s = of(ctx);
-        s.endText();
-        s.deliver(reinterpret_cast<const char*>(value), length);
-    }
-
-    static void onOtherNode(void* ctx, const xmlChar*, const xmlChar*) { of(ctx).endText(); }
-    static void onComment(void* ctx, const xmlChar*) { of(ctx).endText(); }
-
-    static void onStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar*, int,
-                               const xmlChar**, int count, int, const xmlChar** attributes)
-    {
-        XmlStreamParse& s = of(ctx);
-        s.endText();
-        s.rootSeen = true;
-        XmlStreamAttributes a;
-        a.m_sax = attributes;
-        a.m_count = count;
-        qint8 space = -1;
-        for (int i = 0; i < count; ++i) {
-            const xmlChar* const* at = attributes + 5 * i;
-            if (xmlStrEqual(at[0], BAD_CAST "space") && at[1] && xmlStrEqual(at[1], BAD_CAST "xml")) {
-                const QByteArrayView v(reinterpret_cast<const char*>(at[3]), at[4] - at[3]);
-                space = v == "preserve" ? 1 : v == "default" ? 0 : -1;
-            }
-        }
-        s.spaces.append(space);
-        if (!s.stopped) {
-            const QString name = prefix ? fromXml(prefix) + QLatin1Char(':') + fromXml(localname) : fromXml(localname);
-            s.answer(s.handler.startElement(name, a));
-        }
-    }
-
-    static void onEndElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
-    {
-        XmlStreamParse& s = of(ctx);
-        s.endText();
-        if (!s.spaces.isEmpty())
-            s.spaces.removeLast();
-        if (!s.stopped)
-            s.answer(s.handler.endElement());
-    }
-
-    static void onInternalSubset(void* ctx, const xmlChar* name, const xmlChar* externalId, const xmlChar* systemId)
-    {
-        xmlSAX2InternalSubset(ctx, name, externalId, systemId);
-        XmlStreamParse& s = of(ctx);
-        if (!s.stopped)
-            s.answer(s.handler.documentType(fromXml(name), fromXml(systemId)));
-    }
-
-    void fail(const ErrorCapture& capture)
-    {
-        failed = true;
-        error = XmlParseError();
-        if (!rootSeen && !refusal.refused) {
-            // Without a document element the stream and the tree name what is missing differently: the bytes are
-            // parsed again as a tree for the tree's reason.
-            if (xmlDocPtr doc = parseBytes(bytes.toByteArray(), &error, QString::fromUtf8(url), nullptr))
-                xmlFreeDoc(doc);
-            return;
-        }
-        if (refusal.refused) {
-            error.reason = refusal.reason;
-            error.line = refusal.line;
-            error.code = XML_ERR_USER_STOP;
-        } else if (capture.has) {
-            error.reason = capture.message;
-            error.line = capture.line;
-            error.column = capture.column;
-            error.code = capture.code;
-        } else if (xmlErrorPtr last = ctxt ? xmlCtxtGetLastError(ctxt) : nullptr; last && last->code != XML_ERR_OK) {
-            error.reason = QString::fromUtf8(last->message ? last->message : "").trimmed();
-            error.line = last->line;
-            error.column = last->int2;
-            error.code = last->code;
-        } else {
-            error.reason = QStringLiteral("文書要素がありません。");
-        }
-        error.srcText = sourceLine(bytes, error.line, false);
-    }
-};
-
-XmlStream::XmlStream(QByteArrayView bytes, XmlStreamHandler& handler, const QString& baseName)
-    : d(std::make_unique<XmlStreamParse>(handler))
-{
-    InitXml();
-    d->bytes = bytes;
-    d->url = baseName.toUtf8();
-    d->refusal.stream = d.get();
-    xmlSAXHandler sax;
-    memset(&sax, 0, sizeof sax);
-    xmlSAXVersion(&sax, 2);
-    sax.startElementNs = &XmlStreamParse::onStartElement;
-    sax.endElementNs = &XmlStreamParse::onEndElement;
-    sax.characters = &XmlStreamParse::onCharacters;
-    sax.ignorableWhitespace = &XmlStreamParse::onCharacters;
-    sax.cdataBlock = &XmlStreamParse::onCData;
-    sax.comment = &XmlStreamParse::onComment;
-    sax.processingInstruction = &XmlStreamParse::onOtherNode;
-    sax.internalSubset = &XmlStreamParse::onInternalSubset;
-    sax.entityDecl = onEntityDecl;
-    sax.unparsedEntityDecl = onUnparsedEntityDecl;
-    sax.reference = onReference;
-    d->ctxt = xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, d->url.isEmpty() ? nullptr : d->url.constData());
-    if (!d->ctxt) {
-        d->failed = true;
-        d->error.reason = QStringLiteral("XML パーサを準備できません。");
-        return;
-    }
-    d->ctxt->_private = &d->refusal;
-    xmlCtxtUseOptions(d->ctxt, kParseOptions);
-}
-
-XmlStream::~XmlStream()
-{
-    if (d->ctxt) {
-        if (d->ctxt->myDoc)
-            xmlFreeDoc(d->ctxt->myDoc);
-        xmlFreeParserCtxt(d->ctxt);
-    }
-}
-
-bool XmlStream::readMore()
-{
-    if (d->finished || d->failed || d->stopped)
-        return false;
-    constexpr qsizetype kPieceBytes = 256 * 1024;
-    const qsizetype n = qMin(kPieceBytes, d->bytes.size() - d->at);
-    const bool last = d->at + n >= d->bytes.size();
-    ErrorCapture capture;
-    // As for a tree, only what makes the document not well-formed fails it (a namespace error does not).
-    xmlParseChunk(d->ctxt, d->bytes.data() + d->at, int(n), last ? 1 : 0);
-    d->at += n;
-    if (d->stopped)
-        return false;
-    if (d->refusal.refused || !d->ctxt->wellFormed || (last && !d->rootSeen)) {
-        d->fail(capture);
-        return false;
-    }
-    if (last) {
-        d->finished = true;
-        return false;
-    }
-    return true;
-}
-
-bool XmlStream::readAll()
-{
-    while (readMore()) {
-    }
-    return d->finished;
-}
-
-bool XmlStream::finished() const
-{
-    return d->finished;
-}
-
-bool XmlStream::stopped() const
-{
-    return d->stopped;
-}
-
-bool XmlStream::failed() const
-{
-    return d->failed;
-}
-
-const XmlParseError& XmlStream::error() const
-{
-    return d->error;
 }
 
 QString XmlSafeText(const QString& text)

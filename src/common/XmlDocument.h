@@ -3,7 +3,7 @@
 // attributes, ...). Handles keep their document alive, so an element taken from a document may be kept on its own
 // (as the process-wide definition elements are). Nodes removed from a tree stay valid until their document goes.
 // A tree takes many times its file's size in memory: a reader of a large file from outside reads it as a stream
-// (XmlStream) and keeps only what it takes.
+// (XmlStream, common/XmlStream.h) and keeps only what it takes.
 //
 // Parsing never reaches the network, resolves no external entity, loads no DTD and expands no entity: a document
 // whose DOCTYPE declares an entity, or that refers to one it does not declare, is refused as not readable (the
@@ -203,69 +203,6 @@ private:
     friend class XmlNode;
     explicit XmlDocument(std::shared_ptr<xmlimpl::DocHolder> doc) : m_doc(std::move(doc)) {}
     std::shared_ptr<xmlimpl::DocHolder> m_doc;
-};
-
-// ---- Streamed reads ----------------------------------------------------------------------------------------------
-
-// The attributes of an element that a streamed read has met, valid for the time of the handler's call.
-class XmlStreamAttributes {
-public:
-    // The value of the attribute of that qualified name; "" when the element has none.
-    QString value(const QString& name) const;
-    bool contains(const QString& name) const;
-
-private:
-    friend class XmlNode;
-    friend struct XmlStreamParse;
-    const unsigned char** m_sax = nullptr; // the parser's: local name, prefix, URI, value, value end per attribute
-    int m_count = 0;
-    _xmlNode* m_node = nullptr; // or the element of a tree
-};
-
-// What a streamed read hands its reader, in document order, without building a tree. Each returns false to stop
-// the read.
-class XmlStreamHandler {
-public:
-    virtual ~XmlStreamHandler() = default;
-    // The document type, before the document element: its name and its system identifier.
-    virtual bool documentType(const QString& name, const QString& systemId)
-    {
-        Q_UNUSED(name);
-        Q_UNUSED(systemId);
-        return true;
-    }
-    // An element opens; `name` is its qualified name, as XmlNode::name gives it.
-    virtual bool startElement(const QString& name, const XmlStreamAttributes& attributes) = 0;
-    // The element opened last closes.
-    virtual bool endElement() = 0;
-    // Text of the element open last, in one part or several: the texts of a tree, where a text between two tags
-    // that is nothing but blanks is left out (unless xml:space="preserve" holds) and a CDATA section is text.
-    virtual bool text(QStringView part) = 0;
-};
-
-// A streamed read of XML bytes: parsed a piece at a time by the rules of XmlDocument::parse (no network, no outside
-// DTD, no entity: a document that declares or refers to one is refused) and handed to a handler as it goes, so
-// that a reader keeps only what it takes of the file. The reader may read it all at once or a piece at a time.
-class XmlStream {
-public:
-    // `bytes` must stay while the stream lives; `baseName` names the source in messages.
-    XmlStream(QByteArrayView bytes, XmlStreamHandler& handler, const QString& baseName = QString());
-    ~XmlStream();
-    XmlStream(const XmlStream&) = delete;
-    XmlStream& operator=(const XmlStream&) = delete;
-
-    // Parses the next piece of the bytes; false once the document has been read to its end, the handler has stopped
-    // the read or the bytes turned out not to be readable XML (failed(), with error()).
-    bool readMore();
-    // Reads to the end; true when the whole document was read.
-    bool readAll();
-    bool finished() const; // read to its end, well-formed
-    bool stopped() const;  // the handler stopped the read
-    bool failed() const;   // not well-formed, or refused
-    const XmlParseError& error() const;
-
-private:
-    std::unique_ptr<struct XmlStreamParse> d;
 };
 
 // The text without what XML 1.0 cannot hold at all (control characters other than TAB, LF and CR; U+FFFE, U+FFFF;

@@ -1,5 +1,6 @@
 #include "delivery/AlbumPersisterHtml.h"
 
+#include "album/AlbumLimits.h"
 #include "album/Photo.h"
 #include "album/PhotoList.h"
 #include "album/PropertyList.h"
@@ -12,11 +13,31 @@ namespace {
 
 void readError(const QString& description)
 {
-    MsgBox(QStringLiteral("PHOTO.HTML 読込みエラー (") + description + QLatin1Char(')'),
-           MB::OKOnly | MB::Exclamation);
+    MsgBox(QStringLiteral("PHOTO.HTML 読込みエラー (") + description + QLatin1Char(')'), MB::OKOnly | MB::Exclamation);
 }
 
 } // namespace
+
+QString AlbumPersisterHtml::LoneLineFeedText()
+{
+    return QStringLiteral("行の区切りが CR LF ではありません。改行が LF だけの一覧は読めません");
+}
+
+QString AlbumPersisterHtml::TooManyPhotosText()
+{
+    return QStringLiteral("写真が %L1 枚を超えています。一度に取り込める写真は %L1 枚までです")
+        .arg(kLargestAlbumPhotos);
+}
+
+QString AlbumPersisterHtml::NoTitleText()
+{
+    return QStringLiteral("一覧のタイトル行 (<TITLE>Orvane...) がありません");
+}
+
+QString AlbumPersisterHtml::NoImageLineText(int photo)
+{
+    return QString::number(photo) + QStringLiteral("枚目の写真に画像の行 (<IMG SRC=...) がありません");
+}
 
 bool AlbumPersisterHtml::openAlbum(Album& album)
 {
@@ -48,18 +69,32 @@ bool AlbumPersisterHtml::HTMLOpen(Album& album)
         readError(platform::outsideFileRefusalText(refusal));
         return false;
     }
+    // The lines end with CR LF, and a lone LF belongs to its line (a value may hold one): a file whose lines end with
+    // LF alone would be one line, its title and photos never found. It is refused with that reason.
+    if (bytes->contains('\n') && !bytes->contains("\r\n")) {
+        readError(LoneLineFeedText());
+        return false;
+    }
     // Every key and value is a line: one longer than any item holds refuses the listing before a photo is made.
+    // A photo is made for every block, its file there or not: a listing of more than the largest album holds is
+    // refused before one is made.
     {
         platform::Cp932Lines lines(*bytes, platform::LineEnds::CrLf);
+        int blocks = 0;
         for (QString line; lines.next(line);) {
             if (line.size() > kLongestValue) {
                 readError(kValueTooLongText);
+                return false;
+            }
+            if (line == QStringLiteral("<P>") && ++blocks > kLargestAlbumPhotos) {
+                readError(TooManyPhotosText());
                 return false;
             }
         }
     }
     m_lines = std::make_unique<platform::Cp932Lines>(*bytes, platform::LineEnds::CrLf);
     m_ahead.reset();
+    m_formatError.clear();
 
     bool ok = CheckHtmlTitle();
     while (ok) {
@@ -72,7 +107,7 @@ bool AlbumPersisterHtml::HTMLOpen(Album& album)
     m_ahead.reset();
     if (!ok) {
         MsgBox(QStringLiteral("ファイル形式が違います"), MB::OKOnly | MB::Exclamation);
-        readError(QString());
+        readError(m_formatError);
     }
     return ok;
 }
@@ -102,9 +137,14 @@ bool AlbumPersisterHtml::CheckHtmlTitle()
     static const QString title = QStringLiteral("<TITLE>");
     while (!atEnd()) {
         const QString line = nextLine();
-        if (line.startsWith(title))
-            return line.mid(title.size()).startsWith(QStringLiteral("Orvane"));
+        if (line.startsWith(title)) {
+            if (line.mid(title.size()).startsWith(QStringLiteral("Orvane")))
+                return true;
+            m_formatError = NoTitleText();
+            return false;
+        }
     }
+    m_formatError = NoTitleText();
     return false;
 }
 
@@ -115,8 +155,10 @@ int AlbumPersisterHtml::ReadHtmlPhoto(Album& album)
     if (atEnd())
         return 0;
     for (;;) {
-        if (atEnd())
+        if (atEnd()) {
+            m_formatError = NoImageLineText(album.photoList()->count() + 1);
             return -1;
+        }
         if (nextLine().trimmed().startsWith(QStringLiteral("<IMG SRC=")))
             break;
     }

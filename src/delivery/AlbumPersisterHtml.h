@@ -34,10 +34,19 @@ public:
     bool SavePro(Album& album, qint16 saveType) override;
 
     // Reads the listing into the album's photo list. False after "ファイル形式が違います" and
-    // "PHOTO.HTML 読込みエラー (...)" for a wrong title or a broken block (the photos read so far stay), after the
-    // second message alone with the reason when the file cannot be read (larger than kMaxFileBytes among others) or
-    // a value is longer than an item holds (kLongestValue; nothing is read then).
+    // "PHOTO.HTML 読込みエラー (...)" with the reason for a wrong title or a broken block (the photos read so far
+    // stay), after the second message alone with the reason when the file cannot be read (larger than kMaxFileBytes
+    // among others), its lines end with LF alone or a value is longer than an item holds (kLongestValue; nothing is
+    // read then).
     bool HTMLOpen(Album& album) override;
+
+    // The reasons of the read error: lines that end with LF alone (the listing's end with CR LF, so the file would be
+    // one line), no title line, a photo block without its image line (`photo` counted from 1).
+    static QString LoneLineFeedText();
+    // More photo blocks than the largest album holds (kLargestAlbumPhotos): nothing is read.
+    static QString TooManyPhotosText();
+    static QString NoTitleText();
+    static QString NoImageLineText(int photo);
 
 private:
     // Whether the title line is there and right; reading goes on after it.
@@ -51,4 +60,5 @@ private:
     QString m_path;
     std::unique_ptr<platform::Cp932Lines> m_lines;
     std::optional<QString> m_ahead;
+    QString m_formatError; // why the listing is not one
 };

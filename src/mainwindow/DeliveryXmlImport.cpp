@@ -13,7 +13,7 @@
 #include "common/ProgressSink.h"
 #include "common/ProgressState.h"
 #include "common/StringFunctions.h"
-#include "common/XmlDocument.h"
+#include "common/XmlStream.h"
 #include "mainwindow/FolderTreeModel.h"
 #include "mainwindow/FolderTreeRules.h"
 #include "photolist/OutsidePhoto.h"
@@ -21,6 +21,7 @@
 #include "platform/OutsideFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -37,6 +38,8 @@
 namespace {
 
 const QString kPhotoElement = QStringLiteral("写真情報");
+// How long the rows of a batch of photos wait for their commit at most.
+constexpr qint64 kBatchMilliseconds = 1000;
 const QString kDrawingGroup = QStringLiteral("付加情報");
 const QString kShootingInfo = QStringLiteral("撮影情報");
 const QString kPhotoFileName = QStringLiteral("写真ファイル名");
@@ -183,6 +186,7 @@ public:
     int photos = 0;
     bool oldStandard = false;
     bool valueTooLong = false;
+    bool tooManyPhotos = false;
 
     bool documentType(const QString&, const QString& systemId) override
     {
@@ -196,9 +200,7 @@ public:
         const int depth = m_depth++;
         if (depth == 1) {
             m_inPhoto = name == kPhotoElement;
-            if (m_inPhoto)
-                startPhoto();
-            return true;
+            return !m_inPhoto || startPhoto();
         }
         if (!m_inPhoto || depth < 2)
             return true;
@@ -280,13 +282,19 @@ private:
             text += part.first(qMin(part.size(), kLongestValue + 1 - text.size()));
     }
 
-    void startPhoto()
+    bool startPhoto()
     {
         ++photos;
+        // The first pass stops at the first photo element over the limit: the file is refused as it stands.
+        if (!m_records && photos > kMaxDeliveryXmlPhotos) {
+            tooManyPhotos = true;
+            return false;
+        }
         m_record = PhotoRecord{};
         m_photoFileFound = false;
         std::fill(m_parts.begin(), m_parts.end(), QString());
         m_photoTexts = CaptionTexts{};
+        return true;
     }
 
     bool endPhoto()
@@ -609,6 +617,12 @@ QString UnreadableXmlText(const QString& path, const QString& reason)
         + QStringLiteral("を読み込めません。(") + reason + QLatin1Char(')');
 }
 
+QString TooManyPhotosText()
+{
+    return QStringLiteral("写真情報が %L1 件を超えています。一度に取り込める写真は %L1 枚までです")
+        .arg(kMaxDeliveryXmlPhotos);
+}
+
 QString UnsortedPhotosText(int count, const QString& folderName)
 {
     return QString::number(count) + QStringLiteral("件の写真が自動振り分けできませんでした。") + folderName
@@ -705,10 +719,34 @@ DeliveryXmlOutcome ImportXMLPhotoData(const DeliveryXmlImportContext& context, c
         FolderEventsHeld events(*context.photos);
         // A folder per photo may be made under one parent: its siblings' greatest order is read once.
         const FolderOrdersHeld orders(context.root->store());
+        // The rows of the photos are committed together, a batch at a time (a second of work, or before anything
+        // that must not be undone with them: a folder made, a question asked, the end).
+        OutsidePhotoBatch batch(*context.photos);
+        QElapsedTimer batchClock;
+        batchClock.start();
+        const auto commit = [&] {
+            QStringList joined;
+            const bool committed = batch.Commit(&joined);
+            for (const QString& key : std::as_const(joined)) {
+                ++outcome.imported;
+                events.announce(key);
+                if (key == collectingTarget.folderKey)
+                    ++outcome.unsorted;
+            }
+            batchClock.start();
+            return committed;
+        };
+        QSet<QString> pathsMade; // sort paths whose folders are there: no folder row is written for them
         for (int i = 0; i < total; ++i) {
-            if (StopConfirmed(progress)) {
-                outcome.stopped = true;
-                break;
+            if (progress.stopRequested()) {
+                if (!commit()) {
+                    failed = true;
+                    break;
+                }
+                if (StopConfirmed(progress)) {
+                    outcome.stopped = true;
+                    break;
+                }
             }
             progress.setItem(AlbumImport::PhotoText(total, i + 1));
             stageAhead(i + lookahead);
@@ -728,23 +766,32 @@ DeliveryXmlOutcome ImportXMLPhotoData(const DeliveryXmlImportContext& context, c
             PhotoTarget target = collectingTarget;
             const QString& path = entry.record.sortPath;
             if (!levels.isEmpty() && !path.isEmpty()) {
+                // A folder made is not undone with a batch that fails: the photos before it are committed first.
+                if (!pathsMade.contains(path) && batch.size() > 0 && !commit()) {
+                    failed = true;
+                    break;
+                }
                 if (QStandardItem* node = ImportFolderPath(quiet, path)) {
+                    pathsMade.insert(path);
                     const FolderList* sorted = context.model->folderOf(node);
                     if (sorted && sorted->FolderType() == FolderType::User)
                         target = {FolderTreeModel::key(node), sorted->FolNumber()};
                 }
             }
-            if (!TakeStagedOutsidePhoto(*context.photos, entry.outside, entry.staged.get(), target)) {
+            if (!batch.Add(entry.outside, entry.staged.get(), target)) {
+                commit(); // the photos before it stay
                 failed = true;
                 break;
             }
-            ++outcome.imported;
-            events.announce(target.folderKey);
-            if (target.folderKey == collectingTarget.folderKey)
-                ++outcome.unsorted;
+            if (batchClock.elapsed() >= kBatchMilliseconds && !commit()) {
+                failed = true;
+                break;
+            }
             progress.setValue(i + 1);
             progress.keepGoing();
         }
+        if (!commit())
+            failed = true;
     }
 
     // 5. The unsorted photos are told where they are; an empty collecting folder goes again.
@@ -779,6 +826,8 @@ std::optional<DeliveryXml> ReadDeliveryXml(const QString& path, QString* refusal
     stream.readAll();
     if (check.valueTooLong)
         return refuse(UnreadableXmlText(path, kValueTooLongText));
+    if (check.tooManyPhotos)
+        return refuse(UnreadableXmlText(path, TooManyPhotosText()));
     if (!stream.finished())
         return refuse(MalformedXmlText(QDir::toNativeSeparators(path)));
     if (check.oldStandard)

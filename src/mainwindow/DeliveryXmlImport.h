@@ -10,6 +10,7 @@
 // and skipped, and so is a photo of a type the album does not take.
 #include "mainwindow/TreeImports.h"
 
+#include "album/AlbumLimits.h"
 #include "album/PropertyList.h"
 
 #include <QByteArray>
@@ -51,6 +52,11 @@ struct DeliveryXmlOutcome {
 // texts. The file is held in memory while its photos are taken; its photo elements are read from it one at a time.
 inline constexpr qint64 kMaxDeliveryXmlBytes = 64 * 1024 * 1024;
 
+// The most photos one import takes: the largest album the program is built for (kLargestAlbumPhotos). Every photo
+// element becomes a photo row, whether its file is there or not, so the file's size does not bound the rows: a
+// PHOTO.XML of more photo elements is refused (TooManyPhotosText) before anything is added.
+inline constexpr int kMaxDeliveryXmlPhotos = kLargestAlbumPhotos;
+
 // A PHOTO.XML taken for the import: its bytes, read whole once and found well-formed, free of entities, of the
 // present standard and without a value longer than an item holds, and the number of its photo elements.
 struct DeliveryXml {
@@ -60,16 +66,17 @@ struct DeliveryXml {
 };
 
 // Reads and checks the PHOTO.XML at `path`; nothing, with the message to show in `refusalText`, when it is not
-// taken: refused by the gate (larger than kMaxDeliveryXmlBytes, not a regular file ...) or holding a value longer
-// than any item holds (UnreadableXmlText with the reason), not well-formed or declaring an entity
+// taken: refused by the gate (larger than kMaxDeliveryXmlBytes, not a regular file ...), holding a value longer
+// than any item holds or more than kMaxDeliveryXmlPhotos photo elements (UnreadableXmlText with the reason), not well-formed or declaring an entity
 // (MalformedXmlText), of the old standard (OldStandardXmlText: document type with the system identifier
 // "PHOTO.DTD").
 std::optional<DeliveryXml> ReadDeliveryXml(const QString& path, QString* refusalText = nullptr);
 
 // ImportXMLPhotoData: the photo elements of `xml` into the album, read from it one at a time. `folder` is the folder
 // of the PHOTO.XML (ending with a separator). `progress` shows "n枚中 i枚目の写真をインポート中･･･" and can stop the
-// import. Without photo elements: "XML内に写真情報がありません。" and nothing changes. A failed row or folder write ends
-// the import after its message (the photos taken before stay, each whole). A level whose text is longer than any
+// import. Without photo elements: "XML内に写真情報がありません。" and nothing changes. The photos' rows are committed a
+// batch at a time (OutsidePhotoBatch). A failed row or folder write ends the import after its message (the photos
+// taken before stay, each whole). A level whose text is longer than any
 // value an item holds names no folder (the photo is collected).
 DeliveryXmlOutcome ImportXMLPhotoData(const DeliveryXmlImportContext& context, const DeliveryXml& xml,
                                       const QString& folder, ProgressState& progress);
@@ -86,3 +93,5 @@ QString MalformedXmlText(const QString& path);
 // "指定された" + path (its control characters shown) + "を読み込めません。(" + reason + ")"
 QString UnreadableXmlText(const QString& path, const QString& reason);
 QString UnsortedPhotosText(int count, const QString& folderName);
+// The reason of a PHOTO.XML of more than kMaxDeliveryXmlPhotos photo elements.
+QString TooManyPhotosText();

@@ -16,6 +16,7 @@
 #include "photolist/OutsidePhoto.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 namespace {
@@ -183,7 +184,8 @@ MailImportOutcome ImportMailPhotos(const TreeImportContext& context, const Photo
     const QString name =
         FreeNumberedName(&MailImportFolderName, [&](const QString& c) { return context.root->IsExists(c); });
     if (name.isEmpty()) {
-        MsgBox(AlbumImportTexts::FailureText(QStringLiteral("フォルダを作成できません。")), MB::OKOnly | MB::Exclamation);
+        MsgBox(AlbumImportTexts::FailureText(QStringLiteral("フォルダを作成できません。")),
+               MB::OKOnly | MB::Exclamation);
         return outcome;
     }
     const FolderListPtr box = AddFolder(*context.root, name, FolderType::User);
@@ -201,25 +203,45 @@ MailImportOutcome ImportMailPhotos(const TreeImportContext& context, const Photo
         // The new files' names are looked up in listings made once, not by listing the growing folders per photo.
         const NativePathCache listings;
         FolderEventsHeld events(*context.photos);
+        // The rows are committed together, a second of work at a time and before the stop is asked about.
+        OutsidePhotoBatch batch(*context.photos);
+        QElapsedTimer batchClock;
+        batchClock.start();
+        const auto commit = [&] {
+            QStringList joined;
+            const bool committed = batch.Commit(&joined);
+            outcome.imported += int(joined.size());
+            if (!joined.isEmpty())
+                events.announce(target.folderKey);
+            batchClock.start();
+            return committed;
+        };
         for (int i = 0; i < total; ++i) {
-            if (StopConfirmed(progress)) {
-                outcome.stopped = true;
-                break;
+            if (progress.stopRequested()) {
+                if (!commit()) {
+                    failed = true;
+                    break;
+                }
+                if (StopConfirmed(progress)) {
+                    outcome.stopped = true;
+                    break;
+                }
             }
             progress.setItem(AlbumImport::PhotoText(total, i + 1));
             const Entry& entry = entries.at(i);
             if (!entry.refusal.isEmpty()) {
                 outcome.refused << entry.refusal;
-            } else if (TakeOutsidePhoto(*context.photos, entry.outside, target)) {
-                ++outcome.imported;
-                events.announce(target.folderKey);
-            } else {
-                failed = true; // TakeOutsidePhoto has shown why
+            } else if (!batch.Add(entry.outside, StageOutsideFiles(FilesOf(entry.outside)), target)
+                       || (batchClock.elapsed() >= 1000 && !commit())) {
+                commit(); // the photos before it stay; the batch has shown why
+                failed = true;
                 break;
             }
             progress.setValue(i + 1);
             progress.keepGoing();
         }
+        if (!commit())
+            failed = true;
     }
     if (!outcome.refused.isEmpty())
         MsgBox(RefusedOutsidePhotosText(outcome.refused), MB::OKOnly | MB::Exclamation);

@@ -42,8 +42,7 @@ QList<DraftRow> takenDrawingRows(const OutsidePhoto& outside)
 
 QString OutsideDrawingSource(const QString& folder, const QString& name, QString& refusal)
 {
-    const QString source =
-        ImportSource::ExtensionOf(name).isEmpty() ? QString() : ImportSource::FileIn(folder, name);
+    const QString source = ImportSource::ExtensionOf(name).isEmpty() ? QString() : ImportSource::FileIn(folder, name);
     if (source.isEmpty())
         refusal = VisibleName(name) + QStringLiteral("（ファイル名が正しくありません）");
     return source;
@@ -62,7 +61,8 @@ QString OutsidePhotoSource(const QString& folder, const QString& name, bool gene
 QString RefusedOutsidePhotosText(const QStringList& entries)
 {
     // A file of thousands of photos refused is one readable box: the first ones named, the rest counted.
-    return QStringLiteral("次の写真は取り込めませんでした。") + ListWithRest(entries, kRefusedPhotosShown, QStringLiteral("\r\n"));
+    return QStringLiteral("次の写真は取り込めませんでした。")
+        + ListWithRest(entries, kRefusedPhotosShown, QStringLiteral("\r\n"));
 }
 
 PhotoPtr NewOutsidePhoto(PhotoList& photos, const QString& extension)
@@ -126,57 +126,51 @@ StagedOutside StageOutsideFiles(const OutsideFiles& files)
     return staged;
 }
 
-bool TakeOutsidePhoto(PhotoList& photos, const OutsidePhoto& outside, const PhotoTarget& target)
-{
-    return TakeStagedOutsidePhoto(photos, outside, StageOutsideFiles(FilesOf(outside)), target);
-}
+namespace {
 
-bool TakeStagedOutsidePhoto(PhotoList& photos, const OutsidePhoto& outside, StagedOutside staged,
-                            const PhotoTarget& target)
+// The photo's rows: its own, its place at the end of the folder and its drawings', in one transaction (a savepoint
+// inside a batch's). False after a message when they could not be written; none of them stays.
+bool writeRows(AlbumStore& store, const OutsidePhoto& outside, const PhotoTarget& target)
 {
-    const PhotoPtr& photo = outside.photo;
-    // 1. The files are under their staged names: the copy and its thumbnail, the drawings.
-    if (!staged.error.isEmpty() || !staged.files) {
-        MsgBox(staged.error, MB::OKOnly | MB::Exclamation);
+    if (!store.BeginTrans()) {
+        MsgBox(PhotoRowFailureText(1), MB::OKOnly | MB::Exclamation);
         return false;
     }
-    StagedPhotoFiles& files = *staged.files;
-
-    // 2. The rows in one transaction: the photo's, its place at the end of the folder, its drawings'.
-    AlbumStore* store = photos.store();
-    if (store) {
-        if (!store->BeginTrans()) {
-            MsgBox(PhotoRowFailureText(1), MB::OKOnly | MB::Exclamation);
-            return false;
-        }
-        // AddPhotoData and InsertDraftRow show their own box when they fail.
-        bool ok = store->AddPhotoData(*photo);
-        bool shown = !ok;
-        if (ok) {
-            ok = store->UpdatePhotoFolderData(*photo, target.folderNo);
-            shown = false;
-        }
-        for (const DraftRow& row : takenDrawingRows(outside)) {
-            if (!ok)
-                break;
-            ok = store->InsertDraftRow(row);
-            shown = !ok;
-        }
-        if (ok)
-            ReachFaultPoint("outside.rows");
-        if (ok && !store->CommitTrans()) {
-            ok = false;
-            shown = false;
-        }
-        if (!ok) {
-            store->Rollback();
-            if (!shown)
-                MsgBox(PhotoRowFailureText(1), MB::OKOnly | MB::Exclamation);
-            return false;
-        }
+    // AddPhotoData and InsertDraftRow show their own box when they fail.
+    bool ok = store.AddPhotoData(*outside.photo);
+    bool shown = !ok;
+    if (ok) {
+        ok = store.UpdatePhotoFolderData(*outside.photo, target.folderNo);
+        shown = false;
     }
+    for (const DraftRow& row : takenDrawingRows(outside)) {
+        if (!ok)
+            break;
+        ok = store.InsertDraftRow(row);
+        shown = !ok;
+    }
+    if (ok)
+        ReachFaultPoint("outside.rows");
+    if (ok && !store.CommitTrans()) {
+        ok = false;
+        shown = false;
+    }
+    if (!ok) {
+        store.Rollback();
+        if (!shown)
+            MsgBox(PhotoRowFailureText(1), MB::OKOnly | MB::Exclamation);
+    }
+    return ok;
+}
 
-    // 3. The files take their names; when one cannot, the rows go again.
+// Once the rows are committed: the staged files take their names and the photo joins the album (its drawings the
+// drawing list). When a file cannot take its name, the photo's rows go again and it does not join (false after the
+// message).
+bool placeAndJoin(PhotoList& photos, const OutsidePhoto& outside, StagedPhotoFiles& files, const PhotoTarget& target,
+                  const std::shared_ptr<const PropertyList>& layout)
+{
+    const PhotoPtr& photo = outside.photo;
+    AlbumStore* store = photos.store();
     if (!files.place()) {
         files.removeAll();
         if (store) {
@@ -195,11 +189,104 @@ bool TakeStagedOutsidePhoto(PhotoList& photos, const OutsidePhoto& outside, Stag
         return false;
     }
     files.keep();
-
-    // 4. The photo and its drawings join the album.
+    // A photo whose items are the album's, in their order, keeps its values beside the album's shared items as the
+    // photos of an opened album do: a few hundred bytes a photo instead of an object for every item.
+    if (layout) {
+        const PropertyList& list = *photo->propertyList();
+        if (!list.IsCompact() && list.count() == layout->count()) {
+            QList<QVariant> values;
+            values.reserve(list.count());
+            const QList<PropertyPtr>& own = list.items();
+            const QList<PropertyPtr>& shared = layout->items();
+            for (qsizetype i = 0; i < own.size() && own.at(i)->key() == shared.at(i)->key(); ++i)
+                values << own.at(i)->value();
+            if (values.size() == own.size())
+                photo->setPropertyList(PropertyList::WithValues(layout, values));
+        }
+    }
     for (const OutsideDrawing& d : outside.drawings)
         photos.draftList()->Add(d.draft);
     photos.Add(photo);
     photo->setFolderKey(target.folderKey);
     return true;
+}
+
+} // namespace
+
+OutsidePhotoBatch::OutsidePhotoBatch(PhotoList& photos, bool shareItems) : m_photos(photos)
+{
+    if (const PropertyListPtr& model = photos.PhotoPropertyList(); model && shareItems)
+        m_layout = model->Clone();
+}
+
+OutsidePhotoBatch::~OutsidePhotoBatch()
+{
+    if (m_open)
+        m_photos.store()->Rollback();
+    // The staged files of photos not taken go with them.
+}
+
+bool OutsidePhotoBatch::Add(const OutsidePhoto& outside, StagedOutside staged, const PhotoTarget& target)
+{
+    // 1. The files are under their staged names: the copy and its thumbnail, the drawings.
+    if (!staged.error.isEmpty() || !staged.files) {
+        MsgBox(staged.error, MB::OKOnly | MB::Exclamation);
+        return false;
+    }
+    // 2. The rows, inside the batch's transaction.
+    if (AlbumStore* store = m_photos.store()) {
+        if (!m_open) {
+            if (!store->BeginTrans()) {
+                MsgBox(PhotoRowFailureText(1), MB::OKOnly | MB::Exclamation);
+                return false;
+            }
+            m_open = true;
+        }
+        if (!writeRows(*store, outside, target))
+            return false;
+    }
+    m_pending.push_back({outside, std::move(staged.files), target});
+    return true;
+}
+
+bool OutsidePhotoBatch::Commit(QStringList* joinedFolders)
+{
+    std::vector<Pending> pending = std::exchange(m_pending, {});
+    if (m_open) {
+        m_open = false;
+        AlbumStore* store = m_photos.store();
+        if (!store->CommitTrans()) {
+            // Whatever the store still holds of the batch goes too; the staged files go with `pending`. A batch that
+            // held no photo (its only one failed) has lost nothing.
+            store->Rollback();
+            if (pending.empty())
+                return true;
+            MsgBox(PhotoRowFailureText(int(pending.size())), MB::OKOnly | MB::Exclamation);
+            return false;
+        }
+        ReachFaultPoint("outside.committed");
+    }
+    // 3. and 4. The files take their names, the photos join the album.
+    bool ok = true;
+    for (Pending& p : pending) {
+        if (placeAndJoin(m_photos, p.outside, *p.files, p.target, m_layout)) {
+            if (joinedFolders)
+                *joinedFolders << p.target.folderKey;
+        } else {
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool TakeOutsidePhoto(PhotoList& photos, const OutsidePhoto& outside, const PhotoTarget& target)
+{
+    return TakeStagedOutsidePhoto(photos, outside, StageOutsideFiles(FilesOf(outside)), target);
+}
+
+bool TakeStagedOutsidePhoto(PhotoList& photos, const OutsidePhoto& outside, StagedOutside staged,
+                            const PhotoTarget& target)
+{
+    OutsidePhotoBatch batch(photos, false);
+    return batch.Add(outside, std::move(staged), target) && batch.Commit();
 }

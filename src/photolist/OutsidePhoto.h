@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 class PhotoList;
 
@@ -77,3 +78,41 @@ StagedOutside StageOutsideFiles(const OutsideFiles& files);
 // and the rows and the lists on the album's thread, after which the staged files take their names.
 bool TakeStagedOutsidePhoto(PhotoList& photos, const OutsidePhoto& outside, StagedOutside staged,
                             const PhotoTarget& target);
+
+// Many photos of outside data taken in with their rows committed together: a commit per photo would make a large
+// import wait on the disk for every photo. Each photo's rows are written whole or not at all inside the batch's
+// transaction (begun by its first photo); its staged files take their names, and it joins the album, only once the
+// batch is committed. A batch that does not commit (the commit fails, the batch is dropped, the program is killed)
+// leaves none of its photos: no row, and its staged files removed (or swept at the next open). A photo that joins
+// may keep its values beside the album's shared items, as the photos of an opened album do.
+class OutsidePhotoBatch {
+public:
+    // `shareItems`: the photos joined keep their values beside one copy of the album's items made for the batch
+    // (worth its copy for a batch of many photos).
+    explicit OutsidePhotoBatch(PhotoList& photos, bool shareItems = true);
+    // A batch that was not committed is rolled back.
+    ~OutsidePhotoBatch();
+    OutsidePhotoBatch(const OutsidePhotoBatch&) = delete;
+    OutsidePhotoBatch& operator=(const OutsidePhotoBatch&) = delete;
+
+    // Writes the rows of `outside` (its files staged) for the folder `target`. False after a message when the files
+    // could not be staged or the rows written: nothing of this photo stays, those added before stay in the batch.
+    bool Add(const OutsidePhoto& outside, StagedOutside staged, const PhotoTarget& target);
+    // Commits the rows; then the files take their names and the photos join the lists in the order they were added,
+    // the folder key of each one joined appended to `joinedFolders`. False after a message when the commit failed
+    // (none of the batch's photos stays) or a photo's files could not take their names (that photo does not stay).
+    // The batch is empty afterwards.
+    bool Commit(QStringList* joinedFolders = nullptr);
+    int size() const { return int(m_pending.size()); }
+
+private:
+    struct Pending {
+        OutsidePhoto outside;
+        std::unique_ptr<StagedPhotoFiles> files;
+        PhotoTarget target;
+    };
+    PhotoList& m_photos;
+    std::shared_ptr<const PropertyList> m_layout; // the album's photo items, shared by the photos joined
+    bool m_open = false;
+    std::vector<Pending> m_pending;
+};

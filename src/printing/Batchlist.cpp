@@ -4,10 +4,15 @@
 #include "common/StringFunctions.h"
 #include "common/XmlDocument.h"
 #include "common/XmlHelpers.h"
+#include "common/XmlStream.h"
+#include "platform/OutsideFile.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPair>
 #include <QSet>
+
+#include <optional>
 
 namespace {
 
@@ -15,6 +20,39 @@ const QString kRoot = QStringLiteral("BatchList");
 const QString kElement = QStringLiteral("Batch");
 const QString kNameAttribute = QStringLiteral("BatchName");
 const QString kFileAttribute = QStringLiteral("BatchFileName");
+
+// The entries of the list file as its stream comes: the two attributes of each element below the root, up to the
+// first child of the root that is no entry (an element without its two attributes, a text).
+class ListEntries : public XmlStreamHandler {
+public:
+    QList<QPair<QString, QString>> entries;
+    bool complete = true;
+
+    bool startElement(const QString&, const XmlStreamAttributes& attributes) override
+    {
+        if (m_depth++ != 1 || !complete)
+            return true;
+        if (!attributes.contains(kNameAttribute) || !attributes.contains(kFileAttribute))
+            complete = false;
+        else
+            entries.append({attributes.value(kNameAttribute), attributes.value(kFileAttribute)});
+        return true;
+    }
+    bool endElement() override
+    {
+        --m_depth;
+        return true;
+    }
+    bool text(QStringView) override
+    {
+        if (m_depth == 1)
+            complete = false;
+        return true;
+    }
+
+private:
+    int m_depth = 0;
+};
 
 QString keyOf(qint64 n)
 {
@@ -81,7 +119,8 @@ QString Batchlist::NewBatchKey() const
     }
     const QString folder = NativePath(m_folder);
     if (!folder.isEmpty()) {
-        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        for (const QString& name :
+             QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
             taken.insert(name.toUpper());
     }
     for (qint64 n = 0;; ++n) {
@@ -116,16 +155,24 @@ bool Batchlist::Load()
 {
     const QString path = NativePath(ListFilePath());
     XmlParseError error;
-    const XmlDocument document = XmlDocument::load(path, &error, kMaxListBytes);
-    if (document.isNull()) {
+    platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
+    const std::optional<QByteArray> bytes =
+        platform::readOutsideFile(path, &refusal, platform::OutsideFileLimits{kMaxListBytes});
+    ListEntries list;
+    if (bytes) {
+        // Read as a stream: only the entries are kept, not a tree of the file.
+        XmlStream stream(*bytes, list, path);
+        if (!stream.readAll())
+            error = stream.error();
+    } else {
+        error.reason = platform::outsideFileRefusalText(refusal);
+    }
+    if (!bytes || !error.reason.isEmpty()) {
         // No list file is an empty list; one that is refused or does not parse is said (its jobs are not listed).
         if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
             ShowParseError(error, path);
         return false;
     }
-    const XmlNode root = document.documentElement();
-    if (root.isNull())
-        return false;
     // A loaded job's key only tells it from the others (its file keeps its stored name): the first "B" + n that no
     // job has. Keys are only added while the list loads, so the first free n never goes down: the search goes on
     // from the last key given, in the set of the keys taken.
@@ -134,19 +181,17 @@ bool Batchlist::Load()
     for (const BatchPtr& job : std::as_const(m_items))
         keys.insert(job->key());
     qint64 n = 0;
-    for (XmlNode node = root.firstChild(); node; node = node.nextSibling()) {
-        // An entry without its two attributes ends the load; the jobs read before it stay.
-        if (!node.isElement() || !node.hasAttribute(kNameAttribute) || !node.hasAttribute(kFileAttribute))
-            return false;
+    for (const auto& [name, fileName] : std::as_const(list.entries)) {
         while (keys.contains(keyOf(n)))
             ++n;
         const QString key = keyOf(n);
         keys.insert(key);
         const BatchPtr job = append(key);
-        job->setBatchName(node.attribute(kNameAttribute));
-        job->setBatchFileName(node.attribute(kFileAttribute));
+        job->setBatchName(name);
+        job->setBatchFileName(fileName);
     }
-    return true;
+    // An entry without its two attributes ended the load; the jobs read before it stay.
+    return list.complete;
 }
 
 bool Batchlist::Save() const

@@ -1,7 +1,7 @@
 // Streamed reads of XML: the events a stream hands its reader are those of a walk over the tree the same bytes parse
 // into (blank texts left out as the tree leaves them out, xml:space kept, CDATA as text, attribute values with
 // their references replaced), a piece of the input at a time; its refusals are the tree's.
-#include "common/XmlDocument.h"
+#include "common/XmlStream.h"
 #include "platform/TextCodec.h"
 
 #include <gtest/gtest.h>
@@ -127,9 +127,32 @@ TEST(XmlStream, ReadsAPieceAtATime)
     EXPECT_EQ(recorder.events, walked(bytes));
 }
 
-// What the tree refuses the stream refuses, with the same reason and line; a reader may stop it.
+// A document of many pieces (the stream reads 256 KiB at a time) in Shift_JIS or UTF-8, with `damage` put over the
+// first byte of a value near `at` (a fraction of the document).
+QByteArray manyPieces(bool shiftJis, double at = -1, QByteArrayView damage = {})
+{
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\r\n<photodata>\r\n")
+                       .arg(shiftJis ? QStringLiteral("Shift_JIS") : QStringLiteral("UTF-8"));
+    for (int i = 0; i < 9000; ++i)
+        text += QStringLiteral("<写真情報><写真ファイル名>P%1.JPG</写真ファイル名><工種>道路土工 掘削工</工種></写真情報>\r\n")
+                    .arg(i, 7, 10, QLatin1Char('0'));
+    text += QStringLiteral("</photodata>\r\n");
+    QByteArray bytes = shiftJis ? platform::toCp932(text) : text.toUtf8();
+    if (at >= 0) {
+        const QByteArray value = shiftJis ? platform::toCp932(QStringLiteral("道路")) : QByteArray("道路");
+        const qsizetype place = bytes.indexOf(value, qsizetype(bytes.size() * at));
+        bytes.replace(place, damage.size(), damage.toByteArray());
+    }
+    return bytes;
+}
+
+// What the tree refuses the stream refuses, with the same reason and line, wherever in the file the fault lies (a
+// fault in an early piece refuses the whole document, not the part before it); a reader may stop it.
 TEST(XmlStream, RefusesWhatTheTreeRefuses)
 {
+    ASSERT_GT(manyPieces(true).size(), 3 * 256 * 1024);
+    ASSERT_GT(manyPieces(false).size(), 3 * 256 * 1024);
+    // 0xA0 is no character of code page 932; 0xFF none of UTF-8.
     const struct {
         const char* name;
         QByteArray bytes;
@@ -139,6 +162,17 @@ TEST(XmlStream, RefusesWhatTheTreeRefuses)
         {"not well-formed", "<r>\n<a></r>"},
         {"empty", ""},
         {"no document element", "<?xml version=\"1.0\"?>\n<!-- nothing -->"},
+        {"Shift_JIS, a byte of no character in the first piece", manyPieces(true, 0.05, "\xA0")},
+        {"Shift_JIS, a byte of no character in the last piece", manyPieces(true, 0.95, "\xA0")},
+        {"Shift_JIS, a byte of no character in a piece between", manyPieces(true, 0.5, "\xA0")},
+        {"UTF-8, a byte of no character in the first piece", manyPieces(false, 0.05, "\xFF")},
+        {"UTF-8, a byte of no character in the last piece", manyPieces(false, 0.95, "\xFF")},
+        {"a NUL after the document element",
+         QByteArray("<?xml version=\"1.0\"?>\n<r><a/></r>\n") + QByteArray(1, '\0') + QByteArray("\n")},
+        {"a NUL and more after the document element of many pieces", manyPieces(true) + QByteArray("\0<r/>", 5)},
+        {"text after the document element", "<r><a/></r>\ntext"},
+        {"a second element after the document element", "<r/>\n<r/>"},
+        {"a NUL inside the document element", QByteArray("<r><a>x\0y</a></r>", 18)},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
@@ -163,6 +197,53 @@ TEST(XmlStream, RefusesWhatTheTreeRefuses)
     EXPECT_FALSE(stream.failed());
     EXPECT_FALSE(stream.finished());
     EXPECT_EQ(stopping.events, (QStringList{"<r>", "<a>"}));
+}
+
+// After the document element XML allows blanks, comments and processing instructions: both take them, with the same
+// events.
+TEST(XmlStream, TakesWhatTheTreeTakesAfterTheDocumentElement)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } taken[] = {
+        {"blank lines", "<r><a/></r>\r\n\r\n \t\r\n"},
+        {"a comment and a processing instruction", "<r><a/></r>\n<!-- written 2019 --><?mark x?>\n"},
+        {"many pieces, then blanks", manyPieces(true) + QByteArray(300 * 1024, ' ')},
+    };
+    for (const auto& c : taken) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(streamed(c.bytes), walked(c.bytes));
+    }
+}
+
+// A tree read as a stream without the children of the elements its reader passes over: the rest as the tree has
+// it (attributes, texts in one piece across the stream's pieces), the refusals of the tree.
+TEST(XmlStream, BuildsATreeWithoutWhatItsReaderPassesOver)
+{
+    QByteArray skipped;
+    for (int i = 0; i < 30000; ++i)
+        skipped += "<Photo Key=\"P" + QByteArray::number(i) + "\"><PropertyList><Property Key=\"k\" Value=\"v\"/></PropertyList></Photo>";
+    const QByteArray longText = QByteArray(400 * 1024, 'x');
+    const QByteArray kept = "<FolderList><Folder Key=\"未整理箱\" a:b=\"1\">値 &amp; 値</Folder></FolderList><Index>" + longText
+        + "</Index>";
+    const QByteArray bytes = "<?xml version=\"1.0\"?>\n<OrvaneAlbum Key=\"x\">" + kept + "<PhotoList>" + skipped
+        + "</PhotoList></OrvaneAlbum>";
+    const auto keepChildren = [](int depth, const QString& name) { return depth != 1 || name != "PhotoList"; };
+    XmlParseError error;
+    const XmlDocument pruned = ParseXmlPruned(bytes, keepChildren, &error);
+    ASSERT_TRUE(pruned) << error.reason.toStdString();
+    const XmlDocument expected =
+        XmlDocument::parse("<OrvaneAlbum Key=\"x\">" + kept + "<PhotoList/></OrvaneAlbum>");
+    EXPECT_EQ(pruned.documentElement().xml(), expected.documentElement().xml());
+    EXPECT_EQ(pruned.documentElement().childElements().at(1).childNodeCount(), 1);
+
+    for (const QByteArray& refused : {QByteArray("<r><PhotoList><a></PhotoList></r>"), manyPieces(true, 0.05, "\xA0")}) {
+        XmlParseError treeError;
+        EXPECT_FALSE(XmlDocument::parse(refused, &treeError));
+        EXPECT_FALSE(ParseXmlPruned(refused, keepChildren, &error));
+        EXPECT_EQ(error.reason, treeError.reason);
+    }
 }
 
 } // namespace

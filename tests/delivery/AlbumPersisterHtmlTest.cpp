@@ -1,5 +1,6 @@
 // The album listing reader on small pages: the title, the blocks, the key and value pairing, CP932 text.
 #include "album/Album.h"
+#include "album/AlbumLimits.h"
 #include "album/PhotoList.h"
 #include "album/PropertyList.h"
 #include "common/MessageSeam.h"
@@ -19,6 +20,8 @@ struct ListingCase {
     bool result;
     // Every photo's attributes as "key=value" joined by ";", photos joined by "/".
     const char* photos;
+    // Why a page that is no listing is refused: no title line, or the photo (from 1) whose image line is missing.
+    int imageMissingIn = 0; // 0: the title
 };
 
 class ListingReader : public ::testing::TestWithParam<ListingCase> {};
@@ -50,8 +53,10 @@ TEST_P(ListingReader, ReadsThePage)
     if (c.result) {
         EXPECT_TRUE(seam.messages().isEmpty());
     } else {
+        const QString reason = c.imageMissingIn == 0 ? AlbumPersisterHtml::NoTitleText()
+                                                     : AlbumPersisterHtml::NoImageLineText(c.imageMissingIn);
         EXPECT_EQ(seam.texts(), (QStringList{QStringLiteral("ファイル形式が違います"),
-                                             QStringLiteral("PHOTO.HTML 読込みエラー ()")}));
+                                             QStringLiteral("PHOTO.HTML 読込みエラー (") + reason + QLatin1Char(')')}));
         EXPECT_EQ(seam.messages().at(0).style & MB::IconMask, MB::Exclamation);
     }
 }
@@ -70,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                     true, "写真ファイル名=a.jpg;写真タイトル=基礎/写真ファイル名=b.jpg"},
         ListingCase{"LastBlockOpen", "<TITLE>Orvane|<P>|<IMG SRC=a>|写真ファイル名|a.jpg", true,
                     "写真ファイル名=a.jpg"},
-        ListingCase{"BlockWithoutImage", "<TITLE>Orvane|<P>|<IMG SRC=a>|k|v|</P>|<P>|<B>|text", false, "k=v"},
+        ListingCase{"BlockWithoutImage", "<TITLE>Orvane|<P>|<IMG SRC=a>|k|v|</P>|<P>|<B>|text", false, "k=v",
+                    2},
         ListingCase{"TagBetweenKeyAndValue", "<TITLE>Orvane|<P>|<IMG SRC=a>|k1|<BR>|v1|k2|  <BR>|v2|</P>", true,
                     "k1=v1;k2=v2"},
         ListingCase{"KeyBeforeEnd", "<TITLE>Orvane|<P>|<IMG SRC=a>|k1|v1|k2|</P>", true, "k1=v1;k2="},
@@ -78,6 +84,50 @@ INSTANTIATE_TEST_SUITE_P(
         ListingCase{"EmptyLineShifts", "<TITLE>Orvane|<P>|<IMG SRC=a>|k1||v1|k2|</P>", true, "k1=;v1=k2"},
         ListingCase{"Cp932Characters", "<TITLE>Orvane|<P>|<IMG SRC=a>|撮影者|髙橋①|</P>", true, "撮影者=髙橋①"}),
     [](const ::testing::TestParamInfo<ListingCase>& info) { return std::string(info.param.name); });
+
+// A listing whose lines end with LF alone would be read as one line: it is refused with that reason alone, whatever
+// its first line, and no photo is made.
+TEST(ListingReaderFile, LinesEndingWithLineFeedAloneAreRefusedWithTheirReason)
+{
+    const char* const pages[] = {
+        "<TITLE>Orvane\n<P>\n<IMG SRC=a>\nk\nv\n</P>\n",         // read as a listing without photos before
+        "<HTML>\n<TITLE>Orvane\n<P>\n<IMG SRC=a>\nk\nv\n</P>\n", // refused without a reason before
+    };
+    for (const char* page : pages) {
+        SCOPED_TRACE(page);
+        testsupport::CleanState clean;
+        ScriptedMessageSeam seam;
+        const QString path = clean.dir() + QStringLiteral("/photo.html");
+        testsupport::writeFile(path, page);
+        AlbumPersisterHtml reader;
+        reader.setConnectionString(path);
+        Album album;
+        EXPECT_FALSE(album.HTMLOpen(reader));
+        EXPECT_EQ(album.photoList()->count(), 0);
+        EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("PHOTO.HTML 読込みエラー (")
+                                            + AlbumPersisterHtml::LoneLineFeedText() + QLatin1Char(')')});
+    }
+}
+
+// A photo is made for every block of a listing: one of more blocks than the largest album holds is refused before a
+// photo is made; one of as many is read.
+TEST(ListingReaderFile, MoreBlocksThanTheLargestAlbumHoldsAreRefused)
+{
+    for (const int blocks : {kLargestAlbumPhotos, kLargestAlbumPhotos + 1}) {
+        testsupport::CleanState clean;
+        ScriptedMessageSeam seam;
+        const QString path = clean.dir() + QStringLiteral("/photo.html");
+        testsupport::writeFile(path, "<TITLE>Orvane\r\n" + QByteArray("<P>\r\n<IMG SRC=a>\r\nk\r\nv\r\n</P>\r\n").repeated(blocks));
+        AlbumPersisterHtml reader;
+        reader.setConnectionString(path);
+        Album album;
+        const bool taken = blocks <= kLargestAlbumPhotos;
+        EXPECT_EQ(album.HTMLOpen(reader), taken);
+        EXPECT_EQ(album.photoList()->count(), taken ? blocks : 0);
+        EXPECT_EQ(seam.texts(), taken ? QStringList() : QStringList{QStringLiteral("PHOTO.HTML 読込みエラー (")
+                                                                       + AlbumPersisterHtml::TooManyPhotosText() + ')'});
+    }
+}
 
 // A listing that cannot be read says so with the reason alone.
 TEST(ListingReaderFile, MissingFileGivesTheReadError)

@@ -5,6 +5,7 @@
 #include "album/AlbumDatabasePhotos.h"
 #include "mainwindow/DeliveryXmlImport.h"
 #include "photolist/OutsidePhoto.h"
+#include "platform/TextCodec.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -125,7 +126,24 @@ TEST_F(DeliveryXmlImportTest, FilesThatAreNotTakenAreRefusedBeforeTheWindowOpens
         QString message;
     };
     const QString path = data + "PHOTO.XML";
+    // A Shift_JIS file of several pieces of the streamed read, and the same with one byte that is no character of
+    // code page 932 early on: refused whole, not taken as the shorter file before the byte.
+    QString sjis = QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<photodata>\r\n");
+    for (int i = 0; i < 1500; ++i)
+        sjis += photoElement({QStringLiteral("P%1.JPG").arg(i), "工", "種", "2020-01-02", {}}) + QStringLiteral("\r\n");
+    sjis += QStringLiteral("</photodata>\r\n");
+    const QByteArray sjisBytes = platform::toCp932(sjis);
+    EXPECT_GT(sjisBytes.size(), 2 * 256 * 1024);
+    QByteArray damaged = sjisBytes;
+    damaged[damaged.indexOf(platform::toCp932(QStringLiteral("工")), 20000)] = '\xA0';
     const Case cases[] = {
+        {"a byte of no character in its first part", damaged, MalformedXmlText(QDir::toNativeSeparators(path))},
+        {"a NUL after the document element",
+         "<photodata><写真情報/></photodata>\r\n" + QByteArray(1, '\0') + "<photodata><写真情報/></photodata>",
+         MalformedXmlText(QDir::toNativeSeparators(path))},
+        {"more photo elements than the largest album holds",
+         "<photodata>" + QByteArray("<写真情報/>").repeated(kMaxDeliveryXmlPhotos + 1) + "</photodata>",
+         UnreadableXmlText(path, TooManyPhotosText())},
         {"old standard",
          "<?xml version=\"1.0\"?>\n<!DOCTYPE photodata SYSTEM \"PHOTO.DTD\">\n<photodata><写真情報/></photodata>",
          OldStandardXmlText()},
@@ -154,6 +172,15 @@ TEST_F(DeliveryXmlImportTest, FilesThatAreNotTakenAreRefusedBeforeTheWindowOpens
         EXPECT_FALSE(root.IsExists(CollectingFolderName(0))) << c.name;
     }
     EXPECT_EQ(store.rows.folders.size(), 5);
+}
+
+// A file of as many photo elements as the largest album holds is taken (its rows are written whether their files
+// are there or not).
+TEST_F(DeliveryXmlImportTest, AsManyPhotosAsTheLargestAlbumHoldsAreTaken)
+{
+    const QString path = data + "PHOTO.XML";
+    testsupport::writeFile(path, "<photodata>" + QByteArray("<写真情報/>").repeated(kMaxDeliveryXmlPhotos) + "</photodata>");
+    EXPECT_EQ(readXml(path).photos, kMaxDeliveryXmlPhotos);
 }
 
 TEST_F(DeliveryXmlImportTest, WithoutPhotoElementsNothingChanges)

@@ -290,9 +290,12 @@ TEST_F(MailDataImportTest, APhotoWhoseRowsFailIsAbsentWithItsFiles)
         const char* routine; // fails from the photo's first row write on
         int photo;           // the photo it fails for (1 or 2)
         int messages;        // the real store's insert routines show their own box; the fake shows none
+        int kept;            // photos that stay: those before it, committed in their batch
     };
-    const Case cases[] = {{"AddPhotoData", 1, 0}, {"UpdatePhotoFolderData", 1, 1}, {"InsertDraftRow", 1, 0},
-                          {"CommitTrans", 1, 1},  {"AddPhotoData", 2, 0},          {"CommitTrans", 2, 1}};
+    // The rows are committed a batch at a time: a commit that fails from photo 2 on fails the batch's commit too,
+    // so photo 1 does not stay either (and its box is the second).
+    const Case cases[] = {{"AddPhotoData", 1, 0, 0}, {"UpdatePhotoFolderData", 1, 1, 0}, {"InsertDraftRow", 1, 0, 0},
+                          {"CommitTrans", 1, 1, 0},  {"AddPhotoData", 2, 0, 1},          {"CommitTrans", 2, 2, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.routine) + " photo " + std::to_string(c.photo));
         seam.clear();
@@ -313,7 +316,7 @@ TEST_F(MailDataImportTest, APhotoWhoseRowsFailIsAbsentWithItsFiles)
         store.onPhotoWrite = {};
         store.failIn.clear();
         EXPECT_FALSE(outcome.completed);
-        const int kept = c.photo - 1;
+        const int kept = c.kept;
         EXPECT_EQ(outcome.imported, kept);
         EXPECT_EQ(photos.count(), before + kept);
         EXPECT_EQ(photos.draftList()->count(), drawingsBefore + kept);

@@ -91,6 +91,17 @@ TEST_F(MasterFilesTest, LoadingWhatIsNoMaster)
                            "<!-- a comment --></MasterUser>");
     testsupport::writeFile(masters() + "/二重", "<MasterUser><f Name=\"a\"><f Name=\"b\"/></f><f Name=\"a\"><f Name=\"c\"/></f>"
                                                "</MasterUser>");
+    // A master of several pieces of the streamed read with one byte that is no character of code page 932 in its
+    // first piece, and a master with a NUL after its root: neither is taken in part.
+    QString many = QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<MasterUser Name=\"x\">\r\n");
+    for (int i = 0; i < 20000; ++i)
+        many += QStringLiteral("\t<f Name=\"道路土工%1\"/>\r\n").arg(i);
+    QByteArray damaged = platform::toCp932(many + QStringLiteral("</MasterUser>\r\n"));
+    ASSERT_GT(damaged.size(), 2 * 256 * 1024);
+    damaged[damaged.indexOf(platform::toCp932(QStringLiteral("道")), 30000)] = '\xA0';
+    testsupport::writeFile(masters() + "/欠損", damaged);
+    testsupport::writeFile(masters() + "/後続",
+                           "<MasterUser><f Name=\"a\"/></MasterUser>\r\n" + QByteArray(1, '\0') + "<f Name=\"b\"/>");
     struct Case {
         const char* key;
         QStringList paths;
@@ -101,6 +112,8 @@ TEST_F(MasterFilesTest, LoadingWhatIsNoMaster)
         {"ない", {"ない User"}, false},
         {"壊れ", {"壊れ User"}, true},
         {"実体", {"実体 User"}, true},
+        {"欠損", {"欠損 User"}, true},
+        {"後続", {"後続 User"}, true},
         {"名前", {"名前 User", "名前\\ok User"}, false},
         {"二重", {"二重 User", "二重\\a User", "二重\\a\\b User"}, false}, // a repeated sibling is left out
         {"..", {".. User"}, false},       // no file of the master folder can be named so

@@ -1,0 +1,100 @@
+#pragma once
+// What the tree (XmlDocument.cpp) and the streamed read (XmlStream.cpp) share of libxml2: the parse options, the
+// refusal of entities, the capture of the parser's first error and the conversions of its texts. Only those two
+// files include it.
+#include "common/XmlDocument.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+
+struct XmlStreamParse;
+
+namespace xmlimpl {
+
+// How every document is parsed: no XML_PARSE_NOENT (entities are not substituted) and no XML_PARSE_DTDLOAD (no
+// outside DTD is read).
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_BIG_LINES;
+
+// What a parse met of entities: the first refusal, and the streamed read the parse is (none for a tree). The
+// parser's context carries it in `_private`.
+struct EntityRefusal {
+    bool refused = false;
+    QString reason;
+    int line = 0;
+    XmlStreamParse* stream = nullptr;
+};
+
+// The parser's handlers that refuse a document declaring or referring to an entity.
+void onEntityDecl(void* ctx, const xmlChar* name, int, const xmlChar*, const xmlChar*, xmlChar*);
+void onUnparsedEntityDecl(void* ctx, const xmlChar* name, const xmlChar*, const xmlChar*, const xmlChar*);
+void onReference(void* ctx, const xmlChar* name);
+
+// The first error of a parse: its reason, where it lies and the parser's code.
+struct CapturedError {
+    bool has = false;
+    QString message;
+    int line = 0;
+    int column = 0;
+    int code = 0;
+};
+
+// Why a document whose bytes are no characters of its encoding is refused, by the tree and the stream alike: the
+// parser names that in different words depending on where the bytes stand in its input.
+QString UnreadableBytesText();
+
+// Collects the first error libxml2 reports while it is alive (and keeps libxml2 from printing it).
+class ErrorCapture : public CapturedError {
+public:
+    ErrorCapture() : m_prevFunc(xmlStructuredError), m_prevCtx(xmlStructuredErrorContext)
+    {
+        xmlSetStructuredErrorFunc(this, &ErrorCapture::handler);
+    }
+    ~ErrorCapture() { xmlSetStructuredErrorFunc(m_prevCtx, m_prevFunc); }
+    ErrorCapture(const ErrorCapture&) = delete;
+    ErrorCapture& operator=(const ErrorCapture&) = delete;
+
+private:
+    static void handler(void* ctx, xmlErrorPtr error)
+    {
+        auto* self = static_cast<ErrorCapture*>(ctx);
+        if (self->has || !error || error->level < XML_ERR_ERROR)
+            return;
+        self->has = true;
+        if ((error->code == XML_I18N_CONV_FAILED || error->code == XML_IO_ENCODER)
+            && error->domain != XML_FROM_OUTPUT) {
+            self->message = UnreadableBytesText();
+            self->code = XML_I18N_CONV_FAILED;
+            return;
+        }
+        self->message = QString::fromUtf8(error->message ? error->message : "").trimmed();
+        self->line = error->line;
+        self->column = error->int2;
+        self->code = error->code;
+    }
+    xmlStructuredErrorFunc m_prevFunc;
+    void* m_prevCtx;
+};
+
+// A text of the tree as it stands: a leading U+FEFF is part of the value, not a byte-order mark.
+QString fromXml(const xmlChar* s);
+// The same for `length` bytes that end no string.
+QString fromXml(const char* text, qsizetype length);
+// Takes a string libxml2 allocated and frees it.
+QString takeXml(xmlChar* s);
+// "prefix:local" of an element or attribute.
+QString qualifiedName(const xmlChar* name, xmlNsPtr ns);
+// The attribute of that qualified name of an element; null when it has none.
+xmlAttrPtr findAttribute(xmlNodePtr node, const QString& name);
+// Whether a text is nothing but the blanks a tree leaves out between elements.
+bool isBlank(const xmlChar* p, qsizetype length);
+// The source line `line` (1-based) of the input, decoded as UTF-8 when it is valid UTF-8, otherwise as CP932.
+QString sourceLine(QByteArrayView bytes, int line, bool utf8Forced);
+// Parses bytes into a tree (null with `error` on failure); `encoding` overrides the declared one.
+xmlDocPtr parseBytes(const QByteArray& bytes, XmlParseError* error, const QString& baseName, const char* encoding);
+
+} // namespace xmlimpl

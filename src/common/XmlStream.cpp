@@ -1,0 +1,452 @@
+#include "common/XmlStream.h"
+
+#include "common/XmlInternal.h"
+
+#include <libxml/SAX2.h>
+#include <libxml/parser.h>
+
+#include <cstring>
+
+using namespace xmlimpl;
+
+namespace {
+
+// The qualified name of attribute `i` of the parser's list (local name, prefix, URI, value, value end each).
+QString saxAttributeName(const xmlChar* const* attributes, int i)
+{
+    const xmlChar* const* a = attributes + 5 * i;
+    return a[1] ? fromXml(a[1]) + QLatin1Char(':') + fromXml(a[0]) : fromXml(a[0]);
+}
+
+} // namespace
+
+QString XmlStreamAttributes::value(const QString& name) const
+{
+    if (m_node) {
+        const xmlAttrPtr a = findAttribute(m_node, name);
+        return a ? takeXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a))) : QString();
+    }
+    for (int i = 0; i < m_count; ++i) {
+        const xmlChar* const* a = m_sax + 5 * i;
+        if (saxAttributeName(m_sax, i) != name)
+            continue;
+        // Left unsubstituted, the parser hands an ampersand of a value on as "&#38;" (every other reference it
+        // has replaced, and entities are refused).
+        QString v = fromXml(reinterpret_cast<const char*>(a[3]), a[4] - a[3]);
+        v.replace(QStringLiteral("&#38;"), QStringLiteral("&"));
+        return v;
+    }
+    return QString();
+}
+
+bool XmlStreamAttributes::contains(const QString& name) const
+{
+    if (m_node)
+        return findAttribute(m_node, name) != nullptr;
+    for (int i = 0; i < m_count; ++i) {
+        if (saxAttributeName(m_sax, i) == name)
+            return true;
+    }
+    return false;
+}
+
+QList<QPair<QString, QString>> XmlStreamAttributes::all() const
+{
+    QList<QPair<QString, QString>> out;
+    if (m_node) {
+        for (xmlAttrPtr a = m_node->properties; a; a = a->next)
+            out.append({qualifiedName(a->name, a->ns), takeXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a)))});
+        return out;
+    }
+    for (int i = 0; i < m_count; ++i) {
+        const QString name = saxAttributeName(m_sax, i);
+        out.append({name, value(name)});
+    }
+    return out;
+}
+
+bool XmlNode::streamTree(xmlNodePtr n, XmlStreamHandler& handler)
+{
+    switch (n->type) {
+    case XML_ELEMENT_NODE: {
+        XmlStreamAttributes attributes;
+        attributes.m_node = n;
+        if (!handler.startElement(qualifiedName(n->name, n->ns), attributes))
+            return false;
+        for (xmlNodePtr c = n->children; c; c = c->next)
+            if (!streamTree(c, handler))
+                return false;
+        return handler.endElement();
+    }
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE: return handler.text(fromXml(n->content));
+    case XML_DTD_NODE: {
+        const auto* dtd = reinterpret_cast<xmlDtdPtr>(n);
+        return handler.documentType(fromXml(dtd->name), fromXml(dtd->SystemID));
+    }
+    case XML_DOCUMENT_NODE:
+        for (xmlNodePtr c = n->children; c; c = c->next)
+            if (!streamTree(c, handler))
+                return false;
+        return true;
+    default: return true;
+    }
+}
+
+bool XmlNode::stream(XmlStreamHandler& handler) const
+{
+    return !m_node || streamTree(m_node, handler);
+}
+
+// The state of a streamed read: the parser, the text held while it may yet turn out to be blanks only, and how the
+// read ended.
+struct XmlStreamParse {
+    XmlStreamHandler& handler;
+    QByteArrayView bytes;
+    qsizetype at = 0;
+    xmlParserCtxtPtr ctxt = nullptr;
+    EntityRefusal refusal;
+    QByteArray url;
+    // The text after the last tag: held while it is all blanks; handed on from its first other character.
+    QByteArray blanks;
+    bool textGoing = false;
+    // xml:space of the open elements: 1 preserve, 0 default, -1 not set.
+    QList<qint8> spaces;
+    bool rootSeen = false;
+    bool stopped = false;
+    bool failed = false;
+    bool finished = false;
+    CapturedError first; // the first error the parser reported, in whichever piece
+    XmlParseError error;
+
+    explicit XmlStreamParse(XmlStreamHandler& h) : handler(h) {}
+
+    static XmlStreamParse& of(void* ctx)
+    {
+        return *static_cast<EntityRefusal*>(static_cast<xmlParserCtxtPtr>(ctx)->_private)->stream;
+    }
+
+    bool preserving() const
+    {
+        for (qsizetype i = spaces.size() - 1; i >= 0; --i)
+            if (spaces.at(i) >= 0)
+                return spaces.at(i) == 1;
+        return false;
+    }
+
+    // Hands a handler's answer on: false stops the parser.
+    void answer(bool goOn)
+    {
+        if (!goOn && !stopped) {
+            stopped = true;
+            xmlStopParser(ctxt);
+        }
+    }
+
+    void deliver(const char* text, qsizetype length)
+    {
+        if (!stopped && length > 0)
+            answer(handler.text(fromXml(text, length)));
+    }
+
+    // The text before another node ends: held blanks are left out, as a tree leaves them out.
+    void endText()
+    {
+        blanks.clear();
+        textGoing = false;
+    }
+
+    static void onCharacters(void* ctx, const xmlChar* ch, int length)
+    {
+        XmlStreamParse& s = of(ctx);
+        if (s.stopped)
+            return;
+        if (!s.textGoing) {
+            if (isBlank(ch, length) && !s.preserving()) {
+                s.blanks.append(reinterpret_cast<const char*>(ch), length);
+                return;
+            }
+            s.textGoing = true;
+            s.deliver(s.blanks.constData(), s.blanks.size());
+            s.blanks.clear();
+        }
+        s.deliver(reinterpret_cast<const char*>(ch), length);
+    }
+
+    static void onCData(void* ctx, const xmlChar* value, int length)
+    {
+        XmlStreamParse& s = of(ctx);
+        s.endText();
+        s.deliver(reinterpret_cast<const char*>(value), length);
+    }
+
+    static void onOtherNode(void* ctx, const xmlChar*, const xmlChar*) { of(ctx).endText(); }
+    static void onComment(void* ctx, const xmlChar*) { of(ctx).endText(); }
+
+    static void onStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar*, int,
+                               const xmlChar**, int count, int, const xmlChar** attributes)
+    {
+        XmlStreamParse& s = of(ctx);
+        s.endText();
+        s.rootSeen = true;
+        XmlStreamAttributes a;
+        a.m_sax = attributes;
+        a.m_count = count;
+        qint8 space = -1;
+        for (int i = 0; i < count; ++i) {
+            const xmlChar* const* at = attributes + 5 * i;
+            if (xmlStrEqual(at[0], BAD_CAST "space") && at[1] && xmlStrEqual(at[1], BAD_CAST "xml")) {
+                const QByteArrayView v(reinterpret_cast<const char*>(at[3]), at[4] - at[3]);
+                space = v == "preserve" ? 1 : v == "default" ? 0 : -1;
+            }
+        }
+        s.spaces.append(space);
+        if (!s.stopped) {
+            const QString name = prefix ? fromXml(prefix) + QLatin1Char(':') + fromXml(localname) : fromXml(localname);
+            s.answer(s.handler.startElement(name, a));
+        }
+    }
+
+    static void onEndElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
+    {
+        XmlStreamParse& s = of(ctx);
+        s.endText();
+        if (!s.spaces.isEmpty())
+            s.spaces.removeLast();
+        if (!s.stopped)
+            s.answer(s.handler.endElement());
+    }
+
+    static void onInternalSubset(void* ctx, const xmlChar* name, const xmlChar* externalId, const xmlChar* systemId)
+    {
+        xmlSAX2InternalSubset(ctx, name, externalId, systemId);
+        XmlStreamParse& s = of(ctx);
+        if (!s.stopped)
+            s.answer(s.handler.documentType(fromXml(name), fromXml(systemId)));
+    }
+
+    void fail()
+    {
+        failed = true;
+        error = XmlParseError();
+        if (!rootSeen && !refusal.refused) {
+            // Without a document element the stream and the tree name what is missing differently: the bytes are
+            // parsed again as a tree for the tree's reason.
+            if (xmlDocPtr doc = parseBytes(bytes.toByteArray(), &error, QString::fromUtf8(url), nullptr))
+                xmlFreeDoc(doc);
+            if (error.reason.isEmpty())
+                error.reason = first.has ? first.message : QStringLiteral("文書要素がありません。");
+            return;
+        }
+        if (refusal.refused) {
+            error.reason = refusal.reason;
+            error.line = refusal.line;
+            error.code = XML_ERR_USER_STOP;
+        } else if (first.has) {
+            error.reason = first.message;
+            error.line = first.line;
+            error.column = first.column;
+            error.code = first.code;
+        } else if (xmlErrorPtr last = ctxt ? xmlCtxtGetLastError(ctxt) : nullptr; last && last->code != XML_ERR_OK) {
+            error.reason = QString::fromUtf8(last->message ? last->message : "").trimmed();
+            error.line = last->line;
+            error.column = last->int2;
+            error.code = last->code;
+        } else {
+            error.reason = QStringLiteral("文書要素がありません。");
+        }
+        error.srcText = sourceLine(bytes, error.line, false);
+    }
+};
+
+XmlStream::XmlStream(QByteArrayView bytes, XmlStreamHandler& handler, const QString& baseName)
+    : d(std::make_unique<XmlStreamParse>(handler))
+{
+    InitXml();
+    d->bytes = bytes;
+    d->url = baseName.toUtf8();
+    d->refusal.stream = d.get();
+    xmlSAXHandler sax;
+    memset(&sax, 0, sizeof sax);
+    xmlSAXVersion(&sax, 2);
+    sax.startElementNs = &XmlStreamParse::onStartElement;
+    sax.endElementNs = &XmlStreamParse::onEndElement;
+    sax.characters = &XmlStreamParse::onCharacters;
+    sax.ignorableWhitespace = &XmlStreamParse::onCharacters;
+    sax.cdataBlock = &XmlStreamParse::onCData;
+    sax.comment = &XmlStreamParse::onComment;
+    sax.processingInstruction = &XmlStreamParse::onOtherNode;
+    sax.internalSubset = &XmlStreamParse::onInternalSubset;
+    sax.entityDecl = onEntityDecl;
+    sax.unparsedEntityDecl = onUnparsedEntityDecl;
+    sax.reference = onReference;
+    d->ctxt = xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, d->url.isEmpty() ? nullptr : d->url.constData());
+    if (!d->ctxt) {
+        d->failed = true;
+        d->error.reason = QStringLiteral("XML パーサを準備できません。");
+        return;
+    }
+    d->ctxt->_private = &d->refusal;
+    xmlCtxtUseOptions(d->ctxt, kParseOptions);
+}
+
+XmlStream::~XmlStream()
+{
+    if (d->ctxt) {
+        if (d->ctxt->myDoc)
+            xmlFreeDoc(d->ctxt->myDoc);
+        xmlFreeParserCtxt(d->ctxt);
+    }
+}
+
+bool XmlStream::readMore()
+{
+    if (d->finished || d->failed || d->stopped)
+        return false;
+    constexpr qsizetype kPieceBytes = 256 * 1024;
+    const qsizetype n = qMin(kPieceBytes, d->bytes.size() - d->at);
+    const bool last = d->at + n >= d->bytes.size();
+    int code = XML_ERR_OK;
+    {
+        ErrorCapture capture;
+        code = xmlParseChunk(d->ctxt, d->bytes.data() + d->at, int(n), last ? 1 : 0);
+        if (capture.has && !d->first.has)
+            d->first = capture;
+    }
+    d->at += n;
+    if (d->stopped)
+        return false;
+    // As for a tree, only what makes the document not well-formed fails it (a namespace error does not). Bytes that
+    // are no character of the document's encoding halt the parser without that: it ends the piece early (or refuses
+    // the next one) while the document still counts as well-formed, and what was read before them would pass for
+    // the whole file.
+    const bool halted = code < 0 || (!last && d->ctxt->instate == XML_PARSER_EOF);
+    if (d->refusal.refused || halted || !d->ctxt->wellFormed || (last && !d->rootSeen)) {
+        if (halted && !d->first.has) {
+            d->first.has = true;
+            d->first.message = UnreadableBytesText();
+            d->first.code = XML_I18N_CONV_FAILED;
+        }
+        d->fail();
+        return false;
+    }
+    if (last) {
+        d->finished = true;
+        return false;
+    }
+    return true;
+}
+
+bool XmlStream::readAll()
+{
+    while (readMore()) {
+    }
+    return d->finished;
+}
+
+bool XmlStream::finished() const
+{
+    return d->finished;
+}
+
+bool XmlStream::stopped() const
+{
+    return d->stopped;
+}
+
+bool XmlStream::failed() const
+{
+    return d->failed;
+}
+
+const XmlParseError& XmlStream::error() const
+{
+    return d->error;
+}
+
+namespace {
+
+// Builds the tree of a stream, leaving out the children of the elements its caller refuses.
+class PrunedTree : public XmlStreamHandler {
+public:
+    explicit PrunedTree(const std::function<bool(int, const QString&)>& keepChildren) : m_keepChildren(keepChildren) {}
+
+    XmlDocument document = XmlDocument::create();
+    QString refusal; // why the tree could not be built
+
+    bool startElement(const QString& name, const XmlStreamAttributes& attributes) override
+    {
+        const int depth = m_depth++;
+        if (m_skipFrom >= 0)
+            return true;
+        flushText();
+        // A name the parser takes but a tree cannot be given (a namespace error such as "a:b:c") stops the read: no
+        // exception may pass through the parser.
+        try {
+            XmlNode element = document.createElement(name);
+            for (const auto& [attribute, value] : attributes.all())
+                element.setAttribute(attribute, value);
+            element = m_open.isEmpty() ? document.setDocumentElement(element) : m_open.last().appendChild(element);
+            m_open.append(element);
+        } catch (const XmlError& e) {
+            refusal = e.description();
+            return false;
+        }
+        if (!m_keepChildren(depth, name))
+            m_skipFrom = depth + 1;
+        return true;
+    }
+    bool endElement() override
+    {
+        const int depth = --m_depth;
+        if (m_skipFrom >= 0 && depth >= m_skipFrom)
+            return true;
+        m_skipFrom = -1;
+        flushText();
+        m_open.removeLast();
+        return true;
+    }
+    bool text(QStringView part) override
+    {
+        if (m_skipFrom < 0 && !m_open.isEmpty())
+            m_text += part;
+        return true;
+    }
+
+private:
+    // A text handed on in parts is one text node, as in a tree.
+    void flushText()
+    {
+        if (m_text.isEmpty() || m_open.isEmpty())
+            return;
+        m_open.last().appendChild(document.createTextNode(m_text));
+        m_text.clear();
+    }
+
+    const std::function<bool(int, const QString&)>& m_keepChildren;
+    QList<XmlNode> m_open;
+    QString m_text;
+    int m_depth = 0;
+    int m_skipFrom = -1; // the depth from which elements are left out; -1 none
+};
+
+} // namespace
+
+XmlDocument ParseXmlPruned(QByteArrayView bytes,
+                           const std::function<bool(int depth, const QString& name)>& keepChildren,
+                           XmlParseError* error, const QString& baseName)
+{
+    PrunedTree tree(keepChildren);
+    XmlStream stream(bytes, tree, baseName);
+    if (!stream.readAll()) {
+        if (error) {
+            *error = stream.error();
+            if (stream.stopped())
+                error->reason = tree.refusal;
+        }
+        return XmlDocument();
+    }
+    if (error)
+        *error = XmlParseError();
+    return tree.document;
+}

@@ -32,7 +32,8 @@ QString times(char c, int n)
 }
 
 class CutsKeepPairs : public AlbumFileTest {
-protected:
+public:
+    // The rows of the table below reach the album through these.
     AlbumSession session;
     PhotoPtr photo;
 
@@ -54,6 +55,8 @@ protected:
         year->setKey(QStringLiteral("発注年度"));
         seam.clear();
     }
+
+    QString dir() const { return state.dir(); }
 
     // A drawing file of that name to take in.
     QString drawingFile(const QString& name) const
@@ -136,7 +139,7 @@ TEST_F(CutsKeepPairs, EveryCutValueReadsBackCutBetweenCharacters)
          false, true, QStringLiteral("備考"), times('e', 126)},
         {"order year of a CORINS file (4)",
          [iniFolder](CutsKeepPairs& t, PhotoPropertyUI*) {
-             const QString xml = t.state.dir() + QStringLiteral("/corins.xml");
+             const QString xml = t.dir() + QStringLiteral("/corins.xml");
              QFile file(xml);
              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
              file.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><コリンズ><工事><年度>202")

@@ -104,6 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"R", "業務名称2", "String", "工事名称;R;23", {{"工事名称", kLongName}}, true, kLongName.mid(22)},
         InputCase{
             "R on 22 characters", "業務名称2", "String", "工事名称;R;23", {{"工事名称", kLongName.left(22)}}, true, ""},
+        // A surrogate pair across the split is printed whole on the second row.
+        InputCase{"L before a pair across the split", "業務名称1", "String", "工事名称;L;22",
+                  {{"工事名称", QString(21, QChar(0x5DE5)) + QStringLiteral("𠮷橋梁")}}, true, QString(21, QChar(0x5DE5))},
+        InputCase{"R from a pair across the split", "業務名称2", "String", "工事名称;R;23",
+                  {{"工事名称", QString(21, QChar(0x5DE5)) + QStringLiteral("𠮷橋梁")}}, true, QStringLiteral("𠮷橋梁")},
         InputCase{"several joined trimmed",
                   "発注者名",
                   "String",

@@ -80,7 +80,8 @@ void SetTextLimit(QLineEdit* edit, int maxLength, const QString& pattern)
 {
     if (const QValidator* old = edit->validator(); old && old->parent() == edit)
         delete old;
-    edit->setValidator(maxLength > 0 || !pattern.isEmpty() ? new TextLimitValidator(maxLength, pattern, edit) : nullptr);
+    edit->setValidator(maxLength > 0 || !pattern.isEmpty() ? new TextLimitValidator(maxLength, pattern, edit)
+                                                           : nullptr);
     // The text set before keeps the limit too.
     if (maxLength > 0 && edit->text().size() > maxLength)
         edit->setText(LeftCharacters(edit->text(), maxLength));

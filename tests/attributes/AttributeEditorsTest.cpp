@@ -274,7 +274,8 @@ TEST_F(AttributeEditors, TextOverTheLengthKeepsPairsAndAPastedHalfIsNamed)
     box->clear();
     box->insertPlainText(QStringLiteral("a") + QChar(0xD842));
     ASSERT_EQ(seam.messages().size(), 1);
-    EXPECT_TRUE(seam.messages()[0].text.contains(QStringLiteral("撮影箇所：U+D842"))) << seam.messages()[0].text.toStdString();
+    EXPECT_TRUE(seam.messages()[0].text.contains(QStringLiteral("撮影箇所：U+D842")))
+        << seam.messages()[0].text.toStdString();
     EXPECT_EQ(box->Text(), QStringLiteral("a\uFFFD"));
     EXPECT_EQ(items->Item("撮影箇所")->text(), QStringLiteral("a\uFFFD"));
 
@@ -284,7 +285,8 @@ TEST_F(AttributeEditors, TextOverTheLengthKeepsPairsAndAPastedHalfIsNamed)
     combo->setFocus();
     combo->lineEdit()->insert(QString(QChar(0xDFB7)) + QStringLiteral("工"));
     ASSERT_EQ(seam.messages().size(), 1);
-    EXPECT_TRUE(seam.messages()[0].text.contains(QStringLiteral("工種：U+DFB7"))) << seam.messages()[0].text.toStdString();
+    EXPECT_TRUE(seam.messages()[0].text.contains(QStringLiteral("工種：U+DFB7")))
+        << seam.messages()[0].text.toStdString();
     EXPECT_EQ(items->Item("工種")->text(), QStringLiteral("\uFFFD工"));
 }
 

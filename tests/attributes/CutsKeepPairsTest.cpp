@@ -142,12 +142,11 @@ TEST_F(CutsKeepPairs, EveryCutValueReadsBackCutBetweenCharacters)
              const QString xml = t.dir() + QStringLiteral("/corins.xml");
              QFile file(xml);
              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-             file.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><コリンズ><工事><年度>202")
-                            .toUtf8()
+             file.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><コリンズ><工事><年度>202").toUtf8()
                         + kPair.toUtf8() + QStringLiteral("</年度></工事></コリンズ>").toUtf8());
              file.close();
-             ASSERT_TRUE(AlbumPropertyRules::ImportRecordFile(QStringLiteral("corins"), *t.session.album()->propertyList(),
-                                                              xml, iniFolder));
+             ASSERT_TRUE(AlbumPropertyRules::ImportRecordFile(QStringLiteral("corins"),
+                                                              *t.session.album()->propertyList(), xml, iniFolder));
          },
          false, true, QStringLiteral("発注年度"), QStringLiteral("202")},
     };
@@ -176,12 +175,13 @@ TEST_F(CutsKeepPairs, EveryCutValueReadsBackCutBetweenCharacters)
     ASSERT_EQ(session.openFile(albumFile), Result::Done) << seam.texts().join(QLatin1Char('|')).toStdString();
 
     for (const Cut& c : cuts) {
-        const QString value = c.albumAttribute ? session.album()->propertyList()->Item(c.key)->text()
-                                               : reopenedPhotoValue(c.key);
+        const QString value =
+            c.albumAttribute ? session.album()->propertyList()->Item(c.key)->text() : reopenedPhotoValue(c.key);
         EXPECT_EQ(value, c.expected) << c.name;
         EXPECT_FALSE(HasLoneSurrogate(value)) << c.name;
     }
-    EXPECT_TRUE(seam.texts().filter(QStringLiteral("サロゲート")).isEmpty()) << seam.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(seam.texts().filter(QStringLiteral("サロゲート")).isEmpty())
+        << seam.texts().join(QLatin1Char('|')).toStdString();
 }
 
 // Half of a pair that is pasted or typed is named in one message and taken as U+FFFD, never as a silent "?".
@@ -195,7 +195,8 @@ TEST_F(CutsKeepPairs, AHalfPastedIntoADrawingCellIsNamedAndTakenAsTheReplacement
         seam.clear();
         w.visit().setCell(0, PhotoPropertyVisit::TitleCol, QStringLiteral("位置") + QChar(0xD842));
         ASSERT_EQ(seam.texts().size(), 1);
-        EXPECT_TRUE(seam.texts().first().contains(QStringLiteral("参考図タイトル"))) << seam.texts().first().toStdString();
+        EXPECT_TRUE(seam.texts().first().contains(QStringLiteral("参考図タイトル")))
+            << seam.texts().first().toStdString();
         EXPECT_TRUE(seam.texts().first().contains(QStringLiteral("U+D842"))) << seam.texts().first().toStdString();
         ASSERT_TRUE(w.SubOK());
     }

@@ -78,6 +78,8 @@ private:
 
 void SetTextLimit(QLineEdit* edit, int maxLength, const QString& pattern)
 {
+    if (!edit)
+        return;
     if (const QValidator* old = edit->validator(); old && old->parent() == edit)
         delete old;
     edit->setValidator(maxLength > 0 || !pattern.isEmpty() ? new TextLimitValidator(maxLength, pattern, edit)

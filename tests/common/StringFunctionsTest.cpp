@@ -234,7 +234,7 @@ TEST(StringFunctions, FileReadersGiveNoLoneHalf)
     } decoded[] = {
         {"CP932 with a first byte alone", platform::fromCp932(QByteArray("a\x81", 2))},
         {"CP932 with bytes of no character", platform::fromCp932(QByteArray("\x80\xA0\xFD\xFF\x82", 5))},
-        {"UTF-8 with a half encoded alone", QString::fromUtf8("a\xED\xA0\x80b")},
+        {"UTF-8 with a half encoded alone", QString::fromUtf8("a\xED\xA0\x80" "b")},
         {"UTF-8 with a pair encoded in halves", QString::fromUtf8("\xED\xA1\x82\xED\xBE\xB7")},
     };
     for (const auto& c : decoded)

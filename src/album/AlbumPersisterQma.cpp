@@ -14,6 +14,7 @@
 #include "common/ProgressSink.h"
 #include "common/ProgressState.h"
 #include "common/StandardDefinition.h"
+#include "common/StringFunctions.h"
 #include "common/XmlHelpers.h"
 #include "common/XmlStream.h"
 #include "platform/OutsideFile.h"
@@ -106,7 +107,9 @@ void writeProperty(XmlNode& parent, const Property& p, bool general)
 {
     XmlNode e = parent.appendElement(QStringLiteral("Property"));
     e.setAttribute(QStringLiteral("Key"), p.key());
-    e.setAttribute(QStringLiteral("Value"), p.text());
+    // Half of a surrogate pair alone cannot be written to XML at all (it would be left out without a word): it is
+    // written as U+FFFD, the replacement character, as the album database stores it.
+    e.setAttribute(QStringLiteral("Value"), ReplaceLoneSurrogates(p.text()));
     const bool full = p.AllowCustomize() || general || (p.MultiValue() && !p.key().endsWith(QLatin1String("001")));
     if (!full)
         return;

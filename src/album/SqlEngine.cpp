@@ -1,6 +1,7 @@
 #include "album/SqlEngine.h"
 
 #include "common/FaultPoints.h"
+#include "common/StringFunctions.h"
 #include "platform/SaveFile.h"
 
 #include <QCryptographicHash>
@@ -213,7 +214,10 @@ SqlStatement& SqlStatement::bind(int index, const QVariant& value)
             break;
         }
         default: {
-            const QByteArray text = value.toString().toUtf8();
+            // Half of a surrogate pair alone has no UTF-8 form, and the encoder would write it as "?", a character
+            // like any other that no one would notice; it is stored as U+FFFD, the replacement character, which
+            // the delivery check and every code page 932 writer name.
+            const QByteArray text = ReplaceLoneSurrogates(value.toString()).toUtf8();
             rc = sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
             break;
         }

@@ -59,7 +59,7 @@ std::optional<QString> OrdererClassName(const QString& key, const QString& code,
         const QStringList lines = platform::readLinesCp932(iniFolder + QString::fromUtf16(table.file), &ok);
         if (!ok)
             return std::nullopt;
-        const QString wanted = table.codeLength > 0 ? code.left(table.codeLength) : code;
+        const QString wanted = table.codeLength > 0 ? LeftCharacters(code, table.codeLength) : code;
         for (const QString& line : lines) {
             QString joined;
             for (int f = 1; f <= table.parts; ++f)
@@ -88,7 +88,7 @@ std::optional<QString> CorinsValue(const QString& key, const QString& text, cons
         return text;
     }
     if (key == QStringLiteral("発注年度"))
-        return text.left(4);
+        return LeftCharacters(text, 4);
     return text;
 }
 

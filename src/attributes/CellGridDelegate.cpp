@@ -2,6 +2,7 @@
 
 #include "attributes/CellGrid.h"
 #include "attributes/MultiLineTextBox.h"
+#include "ui/FormHelpers.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -10,7 +11,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -96,8 +96,7 @@ QWidget* CellGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     if (type == CellType::ComboBox) {
         auto* combo = new CellComboEditor(parent);
         combo->addItems(index.data(CellGridModel::ComboItemsRole).toStringList());
-        if (maxLength > 0)
-            combo->lineEdit()->setMaxLength(maxLength);
+        SetTextLimit(combo->lineEdit(), maxLength);
         connect(combo, &CellComboEditor::droppedDown, m_grid, [grid = m_grid, index] {
             emit grid->comboDroppedDown(CellGridModel::gridCol(index), CellGridModel::gridRow(index));
         });
@@ -113,11 +112,7 @@ QWidget* CellGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     } else if (type == CellType::Edit) {
         auto* line = new QLineEdit(parent);
         line->setFrame(false);
-        if (maxLength > 0)
-            line->setMaxLength(maxLength);
-        const QString pattern = charSetPattern(CellCharSet(index.data(CellGridModel::CharSetRole).toInt()));
-        if (!pattern.isEmpty())
-            line->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), line));
+        SetTextLimit(line, maxLength, charSetPattern(CellCharSet(index.data(CellGridModel::CharSetRole).toInt())));
         connect(line, &QLineEdit::textChanged, m_grid, &CellGrid::editorTextChanged);
         editor = line;
     } else if (type == CellType::Date) {

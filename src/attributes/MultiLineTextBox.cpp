@@ -48,16 +48,22 @@ void MultiLineTextBox::contentsChanged(int position, int, int added)
     int over = limitLength(toPlainText()) - m_maxLength;
     if (over <= 0)
         return;
-    // Drop the end of what was just typed or pasted until the text fits.
+    // Drop the end of what was just typed or pasted until the text fits, a character at a time: a surrogate pair
+    // goes whole, so that the cut never leaves half of one.
     m_trimming = true;
+    const QString plain = toPlainText();
     QTextCursor cursor(document());
     int end = position + added;
     while (over > 0 && end > position) {
-        cursor.setPosition(end - 1);
+        const int width = end - 2 >= position && end <= plain.size() && plain.at(end - 1).isLowSurrogate()
+                && plain.at(end - 2).isHighSurrogate()
+            ? 2
+            : 1;
+        cursor.setPosition(end - width);
         cursor.setPosition(end, QTextCursor::KeepAnchor);
-        over -= cursor.selectedText() == QChar(QChar::ParagraphSeparator) ? 2 : 1;
+        over -= cursor.selectedText() == QChar(QChar::ParagraphSeparator) ? 2 : width;
         cursor.removeSelectedText();
-        --end;
+        end -= width;
     }
     m_trimming = false;
     QTextCursor caret = textCursor();

@@ -8,6 +8,7 @@
 #include "album/PhotoList.h"
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
+#include "common/LoneSurrogates.h"
 #include "common/MessageSeam.h"
 #include "common/PictureFileCheck.h"
 #include "common/StringFunctions.h"
@@ -120,9 +121,9 @@ void PhotoPropertyVisit::load(const PhotoPtr& photo, bool versioned)
         if (m_versioned) {
             const QString n = key.right(3);
             row.format = valueOf(*m_clone, kFormat + n);
-            row.sourceName = valueOf(*m_clone, kSourceName + n).left(maxLength(SourceNameCol));
-            row.title = valueOf(*m_clone, kTitle + n).left(maxLength(TitleCol));
-            row.info = valueOf(*m_clone, kInfo + n).left(maxLength(InfoCol));
+            row.sourceName = LeftCharacters(valueOf(*m_clone, kSourceName + n), maxLength(SourceNameCol));
+            row.title = LeftCharacters(valueOf(*m_clone, kTitle + n), maxLength(TitleCol));
+            row.info = LeftCharacters(valueOf(*m_clone, kInfo + n), maxLength(InfoCol));
         } else {
             row.format = GetFileExtension(row.storedName).toUpper();
         }
@@ -133,10 +134,15 @@ void PhotoPropertyVisit::load(const PhotoPtr& photo, bool versioned)
 
 void PhotoPropertyVisit::setCell(int row, int col, const QString& text)
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= m_rows.size() || col < SourceNameCol || col > InfoCol)
         return;
     DrawingRow& r = m_rows[row];
-    const QString cut = text.left(maxLength(col));
+    // Half of a surrogate pair alone (typed or pasted) is no character: it is taken as U+FFFD and named.
+    LoneSurrogates halves;
+    const QString item = col == SourceNameCol ? kSourceName : col == TitleCol ? kTitle : kInfo;
+    const QString cut = halves.take(r.storedName + QLatin1Char(' ') + item, LeftCharacters(text, maxLength(col)));
+    if (!halves.isEmpty())
+        MsgBox(halves.text(), MB::OKOnly | MB::Exclamation);
     switch (col) {
     case SourceNameCol: r.sourceName = cut; break;
     case TitleCol: r.title = cut; break;
@@ -216,8 +222,8 @@ bool PhotoPropertyVisit::AddDraft(const QString& path, const QString& mode)
     DrawingRow row;
     row.format = format;
     row.storedName = key + QLatin1Char('.') + format;
-    row.sourceName = GetFileName(path).left(maxLength(SourceNameCol));
-    row.title = StripExtension(GetFileName(path)).left(maxLength(TitleCol));
+    row.sourceName = LeftCharacters(GetFileName(path), maxLength(SourceNameCol));
+    row.title = LeftCharacters(StripExtension(GetFileName(path)), maxLength(TitleCol));
 
     const DraftPtr draft = drafts->Add();
     draft->setKey(key);

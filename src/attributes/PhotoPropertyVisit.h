@@ -47,7 +47,7 @@ public:
     // The attribute list has drawing items at all.
     bool ExistDraft() const { return m_existDraft; }
     const QList<DrawingRow>& rows() const { return m_rows; }
-    // Sets an editable cell (columns 3 to 5; longer texts are cut to the column's length).
+    // Sets an editable cell (columns 3 to 5; longer texts are cut to the column's length, between characters).
     void setCell(int row, int col, const QString& text);
     // The file of a drawing row (0-based); "" when the album has no such drawing.
     QString drawingPath(int row) const;

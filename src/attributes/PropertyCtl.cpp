@@ -6,6 +6,7 @@
 #include "common/DateRule.h"
 #include "common/AppState.h"
 #include "common/Branding.h"
+#include "common/LoneSurrogates.h"
 #include "common/MessageSeam.h"
 #include "common/ReInput.h"
 #include "common/StringFunctions.h"
@@ -400,6 +401,15 @@ void PropertyCtl::textChanged()
         }
     }
     m_enterFlag = false;
+    if (HasLoneSurrogate(text)) {
+        // Half of a surrogate pair alone (pasted) is no character: it is taken as U+FFFD and named.
+        LoneSurrogates halves;
+        text = halves.take(m_item->Caption(), text);
+        m_loading = true;
+        ocxValueText->setText(text);
+        m_loading = false;
+        MsgBox(halves.text(), MB::OKOnly | MB::Exclamation);
+    }
     if (multiLine) {
         const int height = TextBoxHeight(CountCR(text));
         if (height != m_textHeight) {
@@ -418,7 +428,16 @@ void PropertyCtl::comboTextChanged()
 {
     if (m_loading || !m_item || !m_comboTyping)
         return;
-    const QString text = ocxValueComboBox->currentText();
+    QString text = ocxValueComboBox->currentText();
+    if (HasLoneSurrogate(text)) {
+        // As in the text box: half of a surrogate pair alone is taken as U+FFFD and named.
+        LoneSurrogates halves;
+        text = halves.take(m_item->Caption(), text);
+        const bool loading = std::exchange(m_loading, true);
+        ocxValueComboBox->setEditText(text);
+        m_loading = loading;
+        MsgBox(halves.text(), MB::OKOnly | MB::Exclamation);
+    }
     m_item->setValue(text);
     if (autoComplete())
         emit ReInputDsp(text);

@@ -1,6 +1,8 @@
 #include "attributes/mdl_Spread.h"
 
 #include "attributes/CellGrid.h"
+#include "common/LoneSurrogates.h"
+#include "common/MessageSeam.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -125,11 +127,15 @@ void PasteClipboardToSpread(CellGrid& grid)
 {
     const CellBlock b = ClipboardBlock(grid);
     grid.setSelBlock(b);
-    const QString text = QApplication::clipboard()->text();
     if (b.col < 1 || b.row < 1)
         return;
+    // Half of a surrogate pair alone on the clipboard is no character: it is taken as U+FFFD and named.
+    LoneSurrogates halves;
+    const QString text = halves.take(QStringLiteral("貼り付けた文字列"), QApplication::clipboard()->text());
     if (!text.isEmpty())
         grid.pasteText(text);
     else if (grid.cells()->isWritable(b.col, b.row))
         grid.setText(b.col, b.row, QString());
+    if (!halves.isEmpty())
+        MsgBox(halves.text(), MB::OKOnly | MB::Exclamation);
 }

@@ -274,11 +274,66 @@ QString TrimSpaces(QStringView text)
 
 QString MidAnsi(const QString& text, int bytePosition)
 {
+    // Each character (a pair as one) is written as one code of one or two bytes; a first byte 0x81-0x9F or
+    // 0xE0-0xFC opens a code of two.
     const QByteArray bytes = platform::toCp932(text);
     const qsizetype from = bytePosition < 1 ? 0 : bytePosition - 1;
-    if (from >= bytes.size())
-        return QString();
-    return platform::fromCp932(bytes.mid(from));
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        if (at >= from)
+            return text.mid(i);
+        const uchar lead = uchar(bytes.at(at));
+        at += (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 2 : 1;
+        i += text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+    }
+    return QString();
+}
+
+qsizetype CharacterStart(QStringView text, qsizetype at)
+{
+    at = std::clamp<qsizetype>(at, 0, text.size());
+    if (at > 0 && at < text.size() && text.at(at - 1).isHighSurrogate() && text.at(at).isLowSurrogate())
+        --at;
+    return at;
+}
+
+QString LeftCharacters(QStringView text, qsizetype units)
+{
+    return text.left(CharacterStart(text, units)).toString();
+}
+
+namespace {
+
+// Whether the unit at `i` is half of a surrogate pair without its other half.
+bool loneHalfAt(QStringView text, qsizetype i)
+{
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate())
+        return i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate();
+    if (c.isLowSurrogate())
+        return i == 0 || !text.at(i - 1).isHighSurrogate();
+    return false;
+}
+
+} // namespace
+
+bool HasLoneSurrogate(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (loneHalfAt(text, i))
+            return true;
+    return false;
+}
+
+QString ReplaceLoneSurrogates(const QString& text)
+{
+    if (!HasLoneSurrogate(text))
+        return text;
+    QString out = text;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (loneHalfAt(text, i))
+            out[i] = QChar(QChar::ReplacementCharacter);
+    return out;
 }
 
 namespace {

@@ -88,9 +88,26 @@ QString ToCrLf(const QString& text);
 QString TrimNull(const QString& text);
 // The text without half-width blanks at both ends (other white space, the full-width blank included, stays).
 QString TrimSpaces(QStringView text);
-// The rest of `text` from the 1-based byte position `bytePosition` of its CP932 form, decoded again (fixed-width
-// byte layouts). A position below 1 counts as 1; a position past the end gives "".
+// The rest of `text` from the 1-based byte position `bytePosition` of its CP932 form (fixed-width byte layouts),
+// taken from the text itself: it starts at the first character whose bytes begin at or after that position, so
+// that neither a double-byte character nor a surrogate pair is split. A position below 1 counts as 1; a position
+// past the end gives "".
 QString MidAnsi(const QString& text, int bytePosition);
+
+// ---- Cutting a text to a length -----------------------------------------------------------------------------
+// Every cut of a value or a file name to a number of UTF-16 units goes through these, so that a cut falls between
+// two characters and never between the halves of a surrogate pair (the half left would be no character at all).
+
+// `at` (clamped to 0 .. the length) moved back by one when it falls between the two halves of a surrogate pair.
+qsizetype CharacterStart(QStringView text, qsizetype at);
+// The longest start of `text` of at most `units` UTF-16 units that ends between two characters (a text that fits
+// stays whole; a pair across the limit is left out whole).
+QString LeftCharacters(QStringView text, qsizetype units);
+// True when `text` holds half of a surrogate pair without its other half.
+bool HasLoneSurrogate(QStringView text);
+// The text with every such half replaced by U+FFFD, the replacement character: a character no code page 932 file
+// or delivery check takes without saying so, where the half itself would be written as a silent "?".
+QString ReplaceLoneSurrogates(const QString& text);
 
 // ConvZenHan: `mode` "Zen" writes the text in full-width characters (ASCII letters, digits and signs, the blank and
 // the half-width katakana, a katakana followed by a half-width voiced mark becoming one character), "Han" the other

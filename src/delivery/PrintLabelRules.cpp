@@ -88,12 +88,14 @@ QString InputValue(const LabelItem& item, const XmlNode& indexData, const QDate&
                 break;
             }
             if (mode == QLatin1String("L")) {
-                value = v.left(std::max(0, fieldNumber(target, 3)));
+                // A pair across the split goes whole to the second row, which starts where this one ends.
+                value = LeftCharacters(v, std::max(0, fieldNumber(target, 3)));
                 found = true;
                 break;
             }
             if (mode == QLatin1String("R")) {
-                value = v.size() > kFirstRowLength ? v.mid(std::max(1, fieldNumber(target, 3)) - 1) : QString();
+                value = v.size() > kFirstRowLength ? v.mid(CharacterStart(v, std::max(1, fieldNumber(target, 3)) - 1))
+                                                   : QString();
                 found = true;
                 break;
             }

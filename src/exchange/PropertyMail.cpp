@@ -25,7 +25,7 @@ PropertyMail::PropertyMail(const MailSettings& settings, bool customerEdition, Q
     const auto edit = [this](const char* name, int limit) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
-        e->setMaxLength(limit);
+        SetTextLimit(e, limit);
         return e;
     };
     lblSendTitle = new QLabel(QStringLiteral("　送信設定"), this);

@@ -4,6 +4,7 @@
 #include "album/Photo.h"
 #include "album/Property.h"
 #include "album/PropertyList.h"
+#include "common/StringFunctions.h"
 #include "exchange/MailSendState.h"
 
 namespace {
@@ -193,6 +194,6 @@ QString CustomerColumns::GetCustomerStatusText(const Photo& photo)
 {
     QStringList parts;
     for (const char* key : {"鉄塔№（自）", "作業内容", "撮影箇所", "撮影位置", "撮影状態"})
-        parts << columnValueOf(photo, QString::fromUtf8(key)).left(5);
+        parts << LeftCharacters(columnValueOf(photo, QString::fromUtf8(key)), 5);
     return parts.join(QLatin1Char(' '));
 }

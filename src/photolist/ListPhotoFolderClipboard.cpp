@@ -8,6 +8,7 @@
 #include "attributes/mdl_Spread.h"
 #include "common/AppState.h"
 #include "common/FileFunctions.h"
+#include "common/LoneSurrogates.h"
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
 #include "photolist/PhotoArrivals.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QScopeGuard>
 
 // ---------------------------------------------------------------------------------------------------------------
 // The photo clipboard
@@ -191,6 +193,14 @@ void ListPhotoFolderCtl::Command_EditPaste()
     t.row2 = std::min(t.row2, m_rows->RowCount());
     if (t.col < 1 || t.row < 1)
         return;
+    // The values with half of a surrogate pair alone are named once, for the whole paste.
+    LoneSurrogates halves;
+    m_pastedHalves = &halves;
+    const auto named = qScopeGuard([&] {
+        m_pastedHalves = nullptr;
+        if (!halves.isEmpty())
+            MsgBox(halves.text(), MB::OKOnly | MB::Exclamation);
+    });
     for (int row = t.row, j = 1; row <= t.row2; ++row, j = j % height + 1) {
         if (!m_rows->IsPhotoRow(row))
             continue;

@@ -19,6 +19,7 @@
 #include "common/DragEntries.h"
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
+#include "common/LoneSurrogates.h"
 #include "common/MessageSeam.h"
 #include "common/ReInput.h"
 #include "common/StringFunctions.h"
@@ -285,7 +286,7 @@ void ListPhotoFolderCtl::buildToolbar()
     ocxMoveValue = new QLineEdit(QStringLiteral("1"), ocxToolbar);
     ocxMoveValue->setObjectName(QStringLiteral("ocxMoveValue"));
     ocxMoveValue->setAlignment(Qt::AlignCenter);
-    ocxMoveValue->setMaxLength(3);
+    SetTextLimit(ocxMoveValue, 3);
     ocxMoveValue->setToolTip(QStringLiteral("写真の移動量を指定"));
     ocxMoveValue->setFixedWidth(ocxMoveValue->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 8);
     ocxMoveValue->installEventFilter(this);
@@ -1384,6 +1385,9 @@ bool ListPhotoFolderCtl::storeCells(int row, const QList<int>& cols)
     const PhotoPtr photo = m_photoList ? m_photoList->Item(m_rows->PhotoKey(row)) : nullptr;
     QString representative;
     bool hasRepresentative = false;
+    LoneSurrogates own;
+    LoneSurrogates& halves = m_pastedHalves ? *m_pastedHalves : own;
+    bool tookHalf = false;
     for (qsizetype i = 0; i < changes.size(); ++i) {
         Change& c = changes[i];
         const QString header = grid.text(c.col, 0);
@@ -1398,6 +1402,10 @@ bool ListPhotoFolderCtl::storeCells(int row, const QList<int>& cols)
             MsgBox(QStringLiteral("該当プロパティが存在しません ") + header, MB::OKOnly | MB::Exclamation);
             return false;
         }
+        // Half of a surrogate pair alone (typed or pasted) is taken as U+FFFD and named.
+        const QString taken = halves.take(photo->PhotoFileName() + QLatin1Char(' ') + header, values[i]);
+        tookHalf = tookHalf || taken != values[i];
+        values[i] = taken;
         c.old = c.item->value();
         c.item->setValue(values[i]);
         if (c.column->key == kRepresentativeKey) {
@@ -1447,8 +1455,10 @@ bool ListPhotoFolderCtl::storeCells(int row, const QList<int>& cols)
         }
     }
     // A second column of the same caption stored into the first one's item: both show what the photo holds.
-    if (otherColumn)
+    if (otherColumn || tookHalf)
         showPhotoRow(row, *photo);
+    if (!own.isEmpty())
+        MsgBox(own.text(), MB::OKOnly | MB::Exclamation);
     return true;
 }
 

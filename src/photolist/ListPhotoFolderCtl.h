@@ -45,6 +45,7 @@ class CellGrid;
 class FolderList;
 class ImageLabel;
 class ItemDragStarter;
+class LoneSurrogates;
 class PhotoList;
 class PhotoListManager;
 class PhotoThumbnailModel;
@@ -526,6 +527,8 @@ private:
 
     // Editing.
     bool m_suppressChange = false; // the pane sets cells itself: no commit
+    // While a paste runs: the values with half of a surrogate pair alone it took, named once at its end.
+    LoneSurrogates* m_pastedHalves = nullptr;
     bool m_moveRunning = false;
     GridPointerMode m_pointerMode = GridPointerMode::Normal;
     bool m_autoFillArmed = false;

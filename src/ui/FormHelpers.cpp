@@ -4,6 +4,7 @@
 #include "common/Branding.h"
 #include "common/MessageSeam.h"
 #include "common/PageFont.h"
+#include "common/StringFunctions.h"
 #include "common/Twips.h"
 #include "ui/PanelWidgets.h"
 
@@ -17,12 +18,14 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -35,6 +38,56 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// The limit of SetTextLimit: what is over it is dropped from the end of what was just typed or pasted (the units
+// before the caret), a surrogate pair whole.
+class TextLimitValidator : public QValidator {
+public:
+    TextLimitValidator(int maxLength, const QString& pattern, QObject* parent)
+        : QValidator(parent), m_maxLength(maxLength)
+    {
+        if (!pattern.isEmpty())
+            m_pattern = new QRegularExpressionValidator(QRegularExpression(pattern), this);
+    }
+
+    State validate(QString& input, int& pos) const override
+    {
+        if (m_maxLength > 0 && input.size() > m_maxLength) {
+            const qsizetype over = input.size() - m_maxLength;
+            qsizetype end = std::clamp<qsizetype>(pos, over, input.size());
+            if (end < input.size() && CharacterStart(input, end) != end)
+                ++end; // the pair the caret stands in goes whole
+            const qsizetype start = CharacterStart(input, end - over);
+            input.remove(start, end - start);
+            pos = int(start);
+            if (input.size() > m_maxLength)
+                input = LeftCharacters(input, m_maxLength);
+            pos = std::min(pos, int(input.size()));
+        }
+        return m_pattern ? m_pattern->validate(input, pos) : Acceptable;
+    }
+
+private:
+    int m_maxLength;
+    QRegularExpressionValidator* m_pattern = nullptr;
+};
+
+} // namespace
+
+void SetTextLimit(QLineEdit* edit, int maxLength, const QString& pattern)
+{
+    if (!edit)
+        return;
+    if (const QValidator* old = edit->validator(); old && old->parent() == edit)
+        delete old;
+    edit->setValidator(maxLength > 0 || !pattern.isEmpty() ? new TextLimitValidator(maxLength, pattern, edit)
+                                                           : nullptr);
+    // The text set before keeps the limit too.
+    if (maxLength > 0 && edit->text().size() > maxLength)
+        edit->setText(LeftCharacters(edit->text(), maxLength));
+}
 
 bool SettingAsBool(const QString& value)
 {

@@ -12,6 +12,7 @@
 class QAbstractScrollArea;
 class QButtonGroup;
 class QKeyEvent;
+class QLineEdit;
 class QPushButton;
 class QStatusBar;
 class QTableView;
@@ -115,6 +116,12 @@ void SetOptionIndex(QButtonGroup& group, int index);
 
 // A push button of a window with its caption and object name, never the default button of Enter.
 QPushButton* MakeButton(const QString& text, const QString& objectName, QWidget* parent);
+
+// Lets `edit` take at most `maxLength` UTF-16 units (0: no limit) the way its own limit does (of a typed or pasted
+// text only what fits is kept, the text set by the program cut at its end), except that the cut falls between two
+// characters: a surrogate pair across the limit is left out whole, never cut in half. `pattern` (a regular
+// expression the whole text must match) is applied after the cut when given.
+void SetTextLimit(QLineEdit* edit, int maxLength, const QString& pattern = QString());
 
 // One step of the automatic scrolling of a list while something is dragged over its edge: -1 one line up, +1 one
 // line down, 0 none, with the pause in milliseconds that follows it (shorter nearer the edge). `y` and `height`

@@ -748,6 +748,45 @@ TEST_F(SessionTest, CarriedOverDataIsWrittenBackWellFormed)
     EXPECT_TRUE(loaded.contains(QStringLiteral("𠀋"))) << loaded.toStdString();
 }
 
+// A character that code page 932 lacks is written to the settings file as a character reference ("&#19970;" for 丂,
+// where a "?" would lose it), and every reader of the file takes it back: the probe before an open, the album header
+// (the start menu's recent list and the album import), and the open itself.
+TEST_F(SessionTest, CharactersWithoutCp932AreWrittenAsReferencesThatEveryReaderTakes)
+{
+    ASSERT_EQ(newAlbum(siteA), Result::Done);
+    const QString name = QStringLiteral("丂𠮷 護岸");
+    setAlbumName(name);
+    ASSERT_EQ(session.save(), Result::Done);
+    session.closeSilently();
+    const QByteArray bytes = testsupport::readFile(siteA);
+    EXPECT_TRUE(bytes.contains("&#19970;") || bytes.contains("&#x4E02;")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("&#134071;") || bytes.contains("&#x20BB7;")) << bytes.toStdString();
+    seam.clear();
+
+    const struct {
+        const char* reader;
+        std::function<QString()> read;
+    } readers[] = {
+        {"the album header", [&] { return ReadAlbumHeader(siteA).albumName; }},
+        {"the probe before an open",
+         [&] {
+             const AlbumProbe probe = CheckAlbumTemplate(siteA);
+             return probe.format == AlbumFormat::Current ? name : QStringLiteral("<not read>");
+         }},
+        {"the open",
+         [&] {
+             EXPECT_EQ(open(siteA), Result::Done);
+             const QString value = session.album()->propertyList()->Item(kAlbumNameKey)->text();
+             session.closeSilently();
+             return value;
+         }},
+    };
+    for (const auto& r : readers) {
+        EXPECT_EQ(r.read(), name) << r.reader;
+        EXPECT_TRUE(seam.texts().isEmpty()) << r.reader << ": " << seam.texts().join(QLatin1Char('|')).toStdString();
+    }
+}
+
 // ---- Rules ---------------------------------------------------------------------------------------------------------
 
 TEST(AlbumLifecycleRules, Names)

@@ -257,6 +257,39 @@ TEST_F(AttributeEditors, EnterInASingleLineItemAddsNoBreakAndRecordsTheText)
     EXPECT_EQ(Glob().InputHistory->NewEnum().first(), "新しい工種");
 }
 
+// Typed or pasted text over the item's length is cut between characters; half of a pair that is pasted is named in
+// one box and taken as U+FFFD, in the text box and in a typed combo alike.
+TEST_F(AttributeEditors, TextOverTheLengthKeepsPairsAndAPastedHalfIsNamed)
+{
+    ScriptedMessageSeam seam;
+    auto items = makeList({{"撮影箇所", "Text", "1", 4, ""}, {"工種", "ComboText", "3", 32, ""}});
+    items->Item("工種")->setSelectItems("路盤工;舗装工");
+    show(items);
+    MultiLineTextBox* box = typeInto(1);
+    box->insertPlainText(QStringLiteral("abc𠮷"));
+    EXPECT_EQ(box->Text(), "abc");
+    EXPECT_EQ(items->Item("撮影箇所")->text(), "abc");
+    EXPECT_TRUE(seam.messages().isEmpty());
+
+    box->clear();
+    box->insertPlainText(QStringLiteral("a") + QChar(0xD842));
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_TRUE(seam.messages()[0].text.contains(QStringLiteral("撮影箇所：U+D842")))
+        << seam.messages()[0].text.toStdString();
+    EXPECT_EQ(box->Text(), QStringLiteral("a\uFFFD"));
+    EXPECT_EQ(items->Item("撮影箇所")->text(), QStringLiteral("a\uFFFD"));
+
+    seam.clear();
+    auto* combo = qobject_cast<QComboBox*>(editor(2)->valueControl());
+    ASSERT_NE(combo, nullptr);
+    combo->setFocus();
+    combo->lineEdit()->insert(QString(QChar(0xDFB7)) + QStringLiteral("工"));
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_TRUE(seam.messages()[0].text.contains(QStringLiteral("工種：U+DFB7")))
+        << seam.messages()[0].text.toStdString();
+    EXPECT_EQ(items->Item("工種")->text(), QStringLiteral("\uFFFD工"));
+}
+
 // Leaving a date field that names a day that does not exist: the data check's text, and the value the field had.
 TEST_F(AttributeEditors, AnImpossibleDateIsRefusedWhenTheFieldIsLeft)
 {

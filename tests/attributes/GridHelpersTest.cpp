@@ -3,6 +3,7 @@
 #include "GridFixture.h"
 
 #include "attributes/mdl_Spread.h"
+#include "common/MessageSeam.h"
 
 #include <QLineEdit>
 
@@ -160,6 +161,20 @@ TEST_F(HelpersTest, PasteWritesTheTableFromTheBlocksCornerIntoCellsThatTakeInput
     EXPECT_EQ(grid->text(3, 2), "c2"); // locked
     ASSERT_EQ(pasted.size(), 1);
     EXPECT_EQ(pasted.first(), (QList<QVariant>{2, 1, 3, 2}));
+}
+
+// Half of a surrogate pair on the clipboard is named in one box and pasted as U+FFFD.
+TEST_F(HelpersTest, APastedHalfOfAPairIsNamedAndPastedAsTheReplacementCharacter)
+{
+    ScriptedMessageSeam seam;
+    fill(4, kSheet);
+    QApplication::clipboard()->setText(QStringLiteral("x") + QChar(0xD842) + QStringLiteral("\ty\r\n"));
+    grid->setSelBlock({2, 1, 2, 1});
+    PasteClipboardToSpread(*grid);
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_TRUE(seam.messages()[0].text.contains(QStringLiteral("U+D842"))) << seam.messages()[0].text.toStdString();
+    EXPECT_EQ(grid->text(2, 1), QStringLiteral("x\uFFFD"));
+    EXPECT_EQ(grid->text(3, 1), "y");
 }
 
 TEST_F(HelpersTest, AnEmptyGridCopiesNothing)

@@ -1,11 +1,15 @@
 #include "common/DateRule.h"
 #include "common/StringFunctions.h"
+#include "common/XmlDocument.h"
+#include "platform/TextCodec.h"
 
 #include "TestSupport.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +184,90 @@ TEST(StringFunctions, MidAnsiCountsCp932Bytes)
     EXPECT_EQ(MidAnsi(text, 0), text);
     EXPECT_EQ(MidAnsi(text, 8), "");
     EXPECT_EQ(MidAnsi(text, 100), "");
+
+    // A position inside a double-byte character starts at the next one; a pair (one "?" byte) stays whole.
+    EXPECT_EQ(MidAnsi(text, 2), QStringLiteral("本abc"));
+    EXPECT_EQ(MidAnsi(text, 4), "abc");
+    EXPECT_EQ(MidAnsi(QStringLiteral("a𠮷本b"), 2), QStringLiteral("𠮷本b"));
+    EXPECT_EQ(MidAnsi(QStringLiteral("a𠮷本b"), 3), QStringLiteral("本b"));
+    EXPECT_EQ(MidAnsi(QStringLiteral("a𠮷本b"), 4), QStringLiteral("b"));
+}
+
+// Every cut of a text to a length falls between two characters: a surrogate pair across the limit is left out
+// whole, one that fits stays whole.
+TEST(StringFunctions, CutsFallBetweenCharacters)
+{
+    const QString pair = QStringLiteral("𠮷");
+    const struct {
+        const char* name;
+        QString text;
+        qsizetype units;
+        QString cut;
+    } cases[] = {
+        {"the pair across the limit goes", QStringLiteral("ab") + pair + QStringLiteral("c"), 3, QStringLiteral("ab")},
+        {"the pair before the limit stays", QStringLiteral("ab") + pair + QStringLiteral("c"), 4,
+         QStringLiteral("ab") + pair},
+        {"the pair after the limit goes", QStringLiteral("ab") + pair, 2, QStringLiteral("ab")},
+        {"a text that fits stays whole", QStringLiteral("a") + pair, 3, QStringLiteral("a") + pair},
+        {"two pairs, the second across", pair + pair, 3, pair},
+        {"nothing asked, nothing kept", pair, 0, QString()},
+        {"a limit below nothing", QStringLiteral("abc"), -1, QString()},
+        {"no pair: a plain cut", QStringLiteral("日本語"), 2, QStringLiteral("日本")},
+        {"a lone half stays a unit of its own", QString(QChar(0xD842)) + QStringLiteral("ab"), 1,
+         QString(QChar(0xD842))},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LeftCharacters(c.text, c.units), c.cut) << c.name;
+        EXPECT_EQ(CharacterStart(c.text, c.units), std::clamp<qsizetype>(c.cut.size(), 0, c.text.size())) << c.name;
+    }
+}
+
+// The readers of files from outside (CSV, mail listings, master and control files in code page 932; PHOTO.XML, album
+// and other XML files through the XML reader; UTF-8 files) never give a text half of a pair: what they cannot read
+// becomes U+FFFD or refuses the file. Only the clipboard and what is typed can bring one, and those are named where
+// they are taken.
+TEST(StringFunctions, FileReadersGiveNoLoneHalf)
+{
+    const struct {
+        const char* name;
+        QString text;
+    } decoded[] = {
+        {"CP932 with a first byte alone", platform::fromCp932(QByteArray("a\x81", 2))},
+        {"CP932 with bytes of no character", platform::fromCp932(QByteArray("\x80\xA0\xFD\xFF\x82", 5))},
+        {"UTF-8 with a half encoded alone", QString::fromUtf8("a\xED\xA0\x80" "b")},
+        {"UTF-8 with a pair encoded in halves", QString::fromUtf8("\xED\xA1\x82\xED\xBE\xB7")},
+    };
+    for (const auto& c : decoded)
+        EXPECT_FALSE(HasLoneSurrogate(c.text)) << c.name;
+
+    for (const char* xml : {"<a v=\"&#xD842;\"/>", "<a>&#55362;</a>", "<a>\xED\xA0\x80</a>"}) {
+        XmlParseError error;
+        const XmlDocument doc = XmlDocument::parse(QByteArray(xml), &error);
+        EXPECT_TRUE(!doc || !HasLoneSurrogate(doc.documentElement().xml())) << xml;
+    }
+}
+
+TEST(StringFunctions, LoneHalvesAreFoundAndReplaced)
+{
+    const QChar high(0xD842);
+    const QChar low(0xDFB7);
+    const struct {
+        const char* name;
+        QString text;
+        QString replaced;
+    } cases[] = {
+        {"a whole pair", QStringLiteral("a𠮷b"), QStringLiteral("a𠮷b")},
+        {"a first half at the end", QStringLiteral("a") + high, QStringLiteral("a�")},
+        {"a second half at the start", QString(low) + QStringLiteral("a"), QStringLiteral("�a")},
+        {"two first halves", QString(high) + high + low, QStringLiteral("�𠮷")},
+        {"halves the wrong way round", QString(low) + high, QStringLiteral("��")},
+        {"none at all", QStringLiteral("写真"), QStringLiteral("写真")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HasLoneSurrogate(c.text), c.text != c.replaced) << c.name;
+        EXPECT_EQ(ReplaceLoneSurrogates(c.text), c.replaced) << c.name;
+        EXPECT_FALSE(HasLoneSurrogate(ReplaceLoneSurrogates(c.text))) << c.name;
+    }
 }
 
 TEST(StringFunctions, NormalizeDateTextGivesReadableDates)

@@ -57,9 +57,13 @@ TEST_F(MailSettingsWindow, NoFileGivesWindowsMailWithLockedFields)
     }
     w->OptType[1]->click();
     EXPECT_FALSE(w->TxtServer->isReadOnly());
-    EXPECT_EQ(w->TxtName->maxLength(), 64);
-    EXPECT_EQ(w->TxtAdress->maxLength(), 128);
-    EXPECT_EQ(w->TxtServer->maxLength(), 256);
+    // Each field takes its length at most (cut between characters).
+    const std::pair<QLineEdit*, int> limits[] = {{w->TxtName, 64}, {w->TxtAdress, 128}, {w->TxtServer, 256}};
+    for (const auto& [e, limit] : limits) {
+        e->setText(QString(limit + 5, QLatin1Char('x')));
+        EXPECT_EQ(e->text().size(), limit) << e->objectName().toStdString();
+        e->clear();
+    }
 }
 
 struct TypeCase {

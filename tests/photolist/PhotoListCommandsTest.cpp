@@ -589,6 +589,27 @@ TEST_F(PhotoListCommands, APasteKeepsTheBlocksSizeInOneCellAndRepeatsItInALarger
     EXPECT_EQ(value(photoOfRow(1), "工種"), "x");
 }
 
+// Half of a surrogate pair on the clipboard: the values are named in one box for the whole paste, and the photos and
+// their rows take U+FFFD, never a silent "?".
+TEST_F(PhotoListCommands, APasteWithHalvesOfPairsNamesThemOnceAndStoresTheReplacementCharacter)
+{
+    show(2);
+    const int kind = col("工種");
+    QApplication::clipboard()->setText(QStringLiteral("a") + QChar(0xD842) + QStringLiteral("\r\n") + QChar(0xDFB7)
+                                       + QStringLiteral("b\r\n"));
+    selectCells(kind, 1, kind, 1);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(seam.messages().size(), 1);
+    const QString text = seam.messages()[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("P0000001.JPG 工種：U+D842"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("P0000002.JPG 工種：U+DFB7"))) << text.toStdString();
+    EXPECT_EQ(value(photoOfRow(1), "工種"), QStringLiteral("a\uFFFD"));
+    EXPECT_EQ(value(photoOfRow(2), "工種"), QStringLiteral("\uFFFDb"));
+    EXPECT_EQ(grid->text(kind, 1), QStringLiteral("a\uFFFD"));
+    EXPECT_EQ(dbColumn("PCol5").mid(0, 2), QStringList({QStringLiteral("a\uFFFD"), QStringLiteral("\uFFFDb")}));
+}
+
 TEST_F(PhotoListCommands, APasteWritesNeitherLockedCellsNorTheFileNameAndTicksBoxes)
 {
     show(1);

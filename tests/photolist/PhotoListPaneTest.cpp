@@ -334,7 +334,9 @@ TEST_F(PhotoListPaneTest, MoveAmountBoxRestoresWhatItHeldForAnythingButOneTo999)
     };
     QLineEdit* box = pane->moveValue();
     EXPECT_EQ(box->text(), "1");
-    EXPECT_EQ(box->maxLength(), 3);
+    box->setText("1234");
+    EXPECT_EQ(box->text(), "123");
+    box->setText("1");
     for (const auto& [typed, kept] : cases) {
         box->setText("5");
         pane->moveValueEntered();

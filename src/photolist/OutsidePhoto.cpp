@@ -178,6 +178,7 @@ bool TakeStagedOutsidePhoto(PhotoList& photos, const OutsidePhoto& outside, Stag
 
     // 3. The files take their names; when one cannot, the rows go again.
     if (!files.place()) {
+        const QString why = files.failureMessage();
         files.removeAll();
         if (store) {
             qint32 photoNo = 0;
@@ -190,7 +191,8 @@ bool TakeStagedOutsidePhoto(PhotoList& photos, const OutsidePhoto& outside, Stag
                     store->Rollback();
             }
         }
-        MsgBox(QStringLiteral("パス名が無効です。") + QStringLiteral("\r\n") + NativePath(photo->PhotoFullPath()),
+        MsgBox(QStringLiteral("パス名が無効です。") + QStringLiteral("\r\n") + NativePath(photo->PhotoFullPath())
+                   + QStringLiteral("\r\n") + why,
                MB::OKOnly | MB::Exclamation);
         return false;
     }

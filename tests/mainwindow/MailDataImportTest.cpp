@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 using testsupport::ListingPhoto;
@@ -328,6 +331,24 @@ TEST_F(MailDataImportTest, APhotoWhoseRowsFailIsAbsentWithItsFiles)
         EXPECT_EQ(seam.texts().size(), c.messages) << seam.texts().join('/').toStdString();
         EXPECT_EQ(keysIn(outcome.folder).size(), kept);
     }
+}
+
+// A photo whose file cannot take its name (a folder stands there) is left out, and the message says why, naming the
+// file.
+TEST_F(MailDataImportTest, APhotoWhoseFileCannotTakeItsNameSaysWhy)
+{
+    picture("a.jpg");
+    ASSERT_TRUE(QDir().mkpath(files + "Photo/P0000001.jpg"));
+    const auto rowsBefore = store.rows.photos.size();
+    const MailImportOutcome outcome = run({listed("a.jpg")});
+    EXPECT_EQ(outcome.imported, 0);
+    EXPECT_EQ(store.rows.photos.size(), rowsBefore);
+    ASSERT_EQ(seam.texts().size(), 1) << seam.texts().join('/').toStdString();
+    const QString why = seam.texts().first();
+    EXPECT_TRUE(why.startsWith(QStringLiteral("パス名が無効です。\r\n"))) << why.toStdString();
+    EXPECT_TRUE(why.endsWith(QStringLiteral("Photo/P0000001.jpg : ファイルを保存できません。(")
+                             + QString::fromLocal8Bit(std::strerror(EISDIR)) + QLatin1Char(')')))
+        << why.toStdString();
 }
 
 // A listing the reader refuses ends the command after the reader's messages, before the window opens.

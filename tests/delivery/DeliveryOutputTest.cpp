@@ -28,7 +28,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-namespace {
+namespace delivery_DeliveryOutputTest {
 
 using namespace deliverytest;
 
@@ -599,4 +599,5 @@ INSTANTIATE_TEST_SUITE_P(
                       UnreadableCase{"PaddedAfterItsEnd", Damage::Padded, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-} // namespace
+} // namespace delivery_DeliveryOutputTest
+using namespace delivery_DeliveryOutputTest;

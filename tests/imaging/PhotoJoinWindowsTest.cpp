@@ -38,7 +38,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
+namespace imaging_PhotoJoinWindowsTest {
 
 using fixtures::PhotoListFixture;
 
@@ -669,4 +669,5 @@ TEST_F(JoinWindows, MoveRotateEditorFitsItsCanvasOnceShownAndOnEveryResize)
     expectFitted("resized");
 }
 
-} // namespace
+} // namespace imaging_PhotoJoinWindowsTest
+using namespace imaging_PhotoJoinWindowsTest;

@@ -14,7 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
+namespace mainwindow_MailDataImportTest {
 
 using testsupport::ListingPhoto;
 
@@ -384,4 +384,5 @@ TEST_F(MailDataImportTest, AStoppedImportKeepsThePhotosTakenBefore)
     EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("中止してもよろしいですか？")});
 }
 
-} // namespace
+} // namespace mainwindow_MailDataImportTest
+using namespace mainwindow_MailDataImportTest;

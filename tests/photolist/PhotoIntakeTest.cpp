@@ -35,7 +35,7 @@
 #include <cstring>
 #include <unistd.h>
 
-namespace {
+namespace photolist_PhotoIntakeTest {
 
 const QDateTime kJuly4(QDate(2019, 7, 4), QTime(12, 0));
 
@@ -173,7 +173,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace photolist_PhotoIntakeTest
+using namespace photolist_PhotoIntakeTest;
 
 // A photo whose row the album's store refuses leaves no file behind and joins no list.
 TEST_F(IntakeTest, ARefusedRowLeavesNoFile)
@@ -679,7 +680,7 @@ TEST_F(IntakeTest, MakeStampFileWritesEightyFivePixelsOrLeavesTheOldOne)
 
 // ---- Received photos -------------------------------------------------------------------------------------------
 
-namespace {
+namespace photolist_PhotoIntakeTest {
 
 // An album listing that gives the photos the test made.
 class ListingStandIn : public AlbumListingReader {
@@ -774,7 +775,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace photolist_PhotoIntakeTest
+using namespace photolist_PhotoIntakeTest;
 
 TEST_F(MailIntakeTest, AReceivedPhotoComesInWithItsAttributesFileAndDrawings)
 {
@@ -975,7 +977,7 @@ TEST_F(IntakeTest, AFileThatCannotTakeItsNameAfterTheRowTakesTheRowAlong)
 
 // ---- Through the album session, as the main window binds the intake -------------------------------------------------
 
-namespace {
+namespace photolist_PhotoIntakeTest {
 
 const QString kShippedTemplate = QStringLiteral("国土交通省 デジタル写真管理情報基準 H28年3月版");
 
@@ -1042,7 +1044,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace photolist_PhotoIntakeTest
+using namespace photolist_PhotoIntakeTest;
 
 // A photo taken into a new public-works album stores its shooting date in the album's form (CCYY-MM-DD): from the
 // Exif shooting date, from the Exif date and time when the shooting date holds no date, else from the file's time.
@@ -1302,7 +1305,7 @@ TEST_F(SessionIntakeTest, AKilledDeleteLeavesEveryPhotoWithARowWhole)
 // ---------------------------------------------------------------------------------------------------------------
 // Scanners and cameras, against SANE's own "test" backend
 
-namespace {
+namespace photolist_PhotoIntakeTest {
 
 // A SANE configuration that knows only the test backend. SANE reads its configuration folder once per process, so
 // the one folder serves every test.
@@ -1331,7 +1334,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace photolist_PhotoIntakeTest
+using namespace photolist_PhotoIntakeTest;
 
 TEST_F(TwainTest, TwoPagesGiveTwoPhotosWithTheirFilesAndRows)
 {
@@ -1381,7 +1385,7 @@ TEST_F(TwainTest, AStoredDeviceThatIsGoneIsEmptiedAndTheChooserAsked)
 // ---------------------------------------------------------------------------------------------------------------
 // Reference drawings and the clipboard export
 
-namespace {
+namespace photolist_PhotoIntakeTest {
 
 struct VectorCase {
     const char* name;
@@ -1397,7 +1401,8 @@ const QByteArray kDrawing = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20
 <rect x="0" y="0" width="100" height="100" fill="#d01010"/><rect x="100" y="0" width="100" height="100" fill="#1010d0"/>
 </svg>)";
 
-} // namespace
+} // namespace photolist_PhotoIntakeTest
+using namespace photolist_PhotoIntakeTest;
 
 TEST_P(VectorSizes, ReadVectorRasterisesAtTheSizeAskedAndSavesAJpeg)
 {

@@ -36,7 +36,7 @@
 
 #include <functional>
 
-namespace {
+namespace printing_AlbumPrintSettingUITest {
 
 PropertyListPtr offeredAttributes()
 {
@@ -873,4 +873,5 @@ TEST(PropertyListBoxCtl, OffersVisibleAttributesAndGivesTheChoice)
     EXPECT_EQ(clicks.count(), 1);
 }
 
-} // namespace
+} // namespace printing_AlbumPrintSettingUITest
+using namespace printing_AlbumPrintSettingUITest;

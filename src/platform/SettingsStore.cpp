@@ -116,6 +116,11 @@ bool SettingsStore::change(const std::function<void(QSettings&)>& edit, QString*
     if (isLinkPath(m_file))
         return fail(ELOOP);
     QDir().mkpath(QFileInfo(m_file).absolutePath());
+    // The new file first: a folder that cannot hold the store is told by its own reason.
+    int error = 0;
+    const QString made = newFileBeside(m_file, &error);
+    if (made.isEmpty())
+        return fail(error);
     // The launcher and the program (or two programs) change the store at the same time. Each change reads the store,
     // changes a copy and puts the copy in its place; without one lock over all three, a change made in between is
     // lost with the copy it was not in. The lock is the lock file QSettings itself takes for writing a file by this
@@ -124,16 +129,13 @@ bool SettingsStore::change(const std::function<void(QSettings&)>& edit, QString*
     // it over at once.
     QLockFile lock(m_file + QStringLiteral(".lock"));
     if (!lock.tryLock(kLockWaitMs)) {
+        QFile::remove(made);
         if (lock.error() == QLockFile::PermissionError)
             return fail(EACCES);
         return fail(0, lock.error() == QLockFile::LockFailedError
                            ? QStringLiteral("ほかのプログラムが変更中のまま終わりません")
                            : QString());
     }
-    int error = 0;
-    const QString made = newFileBeside(m_file, &error);
-    if (made.isEmpty())
-        return fail(error);
     struct stat before {};
     const bool existed = ::lstat(QFile::encodeName(m_file).constData(), &before) == 0;
     if (existed && !S_ISREG(before.st_mode)) { // a folder or a device in the store's place is left alone

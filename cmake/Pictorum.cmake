@@ -31,7 +31,11 @@ function(pictorum_add_test name)
   target_compile_definitions(${name} PRIVATE
     PICTORUM_TEST_PROGRAM_DIR="${PICTORUM_PROGRAM_DIR}"
     PICTORUM_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}/tests")
-  # Test sources are compiled in batches: parsing the Qt and test-framework headers is most of each one's cost.
+  # Test sources are compiled in batches: parsing the Qt and test-framework headers is most of each one's cost (one
+  # source at a time with precompiled headers per executable took three to four times as long). A source in a batch
+  # is an included file, so a test class derived from a fixture of internal linkage would warn
+  # (-Wsubobject-linkage): a source's fixtures live in a namespace named after its folder and file
+  # ("photolist_PhotoIntakeTest"), opened with a using-directive after it, not in an anonymous namespace.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   # The tests of an executable run in a few processes that share them out (GoogleTest's sharding), not in a process
   # each: starting a process with the Qt libraries costs more than most tests. A failing shard prints which of its

@@ -263,6 +263,15 @@ void ShowDbError(const QString& routine, const AppError& error, bool critical)
         MsgBox(NetworkTroubleText(), MB::OKOnly | MB::Critical, routine);
         return;
     }
+    if (const auto* refused = dynamic_cast<const DbError*>(&error); refused && refused->refusal() != 0) {
+        // Every write meets the refused side file until it is taken away: said once, not once per photo or row.
+        static int told = 0;
+        if (refused->refusal() == told)
+            return;
+        told = refused->refusal();
+        MsgBox(error.description(), MB::OKOnly | MB::Critical, routine);
+        return;
+    }
     MsgBox(DbErrorDescription(error) + QLatin1Char(':') + QString::number(error.number()),
            MB::OKOnly | (critical ? MB::Critical : MB::Exclamation), routine);
 }

@@ -67,8 +67,10 @@ QString InUseMessage(const QString& albumFilePath);
 // ---- Standard error box ---------------------------------------------------------------------------------------
 
 // Shows the standard error box of a database routine, titled with the routine's name: nothing for error 0; the
-// two lines about an unstable network for a missing table (3078); otherwise the description, a colon and the
-// number with the exclamation icon, or with the critical icon when `critical`.
+// two lines about an unstable network for a missing table (3078); a side file of the database refused
+// (DbErr::SideFileRefused) in the program's words, with the critical icon, once for each refusal however many writes
+// meet it; otherwise the description, a colon and the number with the exclamation icon, or with the critical icon
+// when `critical`.
 void ShowDbError(const QString& routine, const AppError& error, bool critical = false);
 // The description of an engine error for a message: for a damaged database (or a page that does not decrypt) the
 // program's own words, the engine's text going to the diagnostic log; otherwise the error's description.

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -98,14 +99,73 @@ bool isSideFileName(const char* name)
 // The engine's own open of a file by name (its default file layer lets the call be replaced).
 sqlite3_syscall_ptr g_engineOpen = nullptr;
 
+// The side file the engine was last refused, until an open of it goes through again. Each new refusal counts as a
+// new one, so that its message is shown once, not once per write that meets it.
+struct SideFileRefusal {
+    std::mutex mutex;
+    QByteArray name;
+    int serial = 0;
+};
+SideFileRefusal& sideFileRefusal()
+{
+    static SideFileRefusal refusal;
+    return refusal;
+}
+
+void noteSideFile(const char* name, bool refused)
+{
+    SideFileRefusal& r = sideFileRefusal();
+    const std::lock_guard<std::mutex> hold(r.mutex);
+    if (refused && r.name != name) {
+        r.name = name;
+        ++r.serial;
+    } else if (!refused && r.name == name) {
+        r.name.clear();
+    }
+}
+
 // The engine makes and opens its side files by name: a link put there would have the journal written into the file
-// it leads to, or made where a dangling one points. They are opened here without following a link, so that such a
-// write fails instead. (The super-journal of a transaction over several files is made anew, never through a link.)
+// it leads to, or made where a dangling one points, and a second name of a file elsewhere (a hard link) would have
+// that file written. They are opened here without following a link, and what was opened must be a regular file of
+// this one name; otherwise the open is refused (ELOOP), the write fails and the refusal is noted for its message.
+// (The super-journal of a transaction over several files is made anew, never through a link.)
 int openSideFilesUnfollowed(const char* name, int flags, int mode)
 {
-    if (name && isSideFileName(name))
-        flags |= O_NOFOLLOW;
-    return reinterpret_cast<int (*)(const char*, int, int)>(g_engineOpen)(name, flags, mode);
+    const auto engineOpen = reinterpret_cast<int (*)(const char*, int, int)>(g_engineOpen);
+    if (!name || !isSideFileName(name))
+        return engineOpen(name, flags, mode);
+    const int fd = engineOpen(name, flags | O_NOFOLLOW, mode);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ELOOP || error == EISDIR)
+            noteSideFile(name, true);
+        errno = error;
+        return fd;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
+        noteSideFile(name, false);
+        return fd;
+    }
+    ::close(fd);
+    noteSideFile(name, true);
+    errno = ELOOP;
+    return -1;
+}
+
+// The side file of one of `databaseFiles` (the engine's names) whose open was refused, and which refusal it is;
+// nothing when none is refused now.
+std::optional<std::pair<QByteArray, int>> refusedSideFile(const QList<QByteArray>& databaseFiles)
+{
+    SideFileRefusal& r = sideFileRefusal();
+    const std::lock_guard<std::mutex> hold(r.mutex);
+    if (r.name.isEmpty())
+        return std::nullopt;
+    for (const QByteArray& file : databaseFiles)
+        for (const char* suffix : kSideFileSuffixes)
+            if (r.name == file + suffix)
+                return std::make_pair(r.name, r.serial);
+    return std::nullopt;
 }
 
 // Installs openSideFilesUnfollowed once, before the first database is opened.
@@ -124,12 +184,32 @@ void guardSideFileOpens()
     });
 }
 
+// The name the engine really gives the database file `path`: its absolute name, a link at it followed to the file it
+// leads to (the engine keeps its side files beside that file).
+QByteArray engineFileName(const QString& path)
+{
+    const QByteArray absolute = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    if (!vfs || !vfs->xFullPathname)
+        return absolute;
+    QByteArray full(vfs->mxPathname + 1, '\0');
+    if (vfs->xFullPathname(vfs, absolute.constData(), int(full.size()), full.data()) != SQLITE_OK)
+        return absolute;
+    return QByteArray(full.constData());
+}
+
 } // namespace
+
+QString SqlSideFileRefusalText(const QString& sideFile)
+{
+    return QStringLiteral("データベースの作業ファイル") + VisibleName(sideFile)
+        + QStringLiteral("がリンクか通常のファイルではないため、アルバムに書き込めません。");
+}
 
 QStringList SqlSideFiles(const QString& databasePath)
 {
     QStringList files;
-    const QString file = QFileInfo(databasePath).absoluteFilePath();
+    const QString file = QFile::decodeName(engineFileName(databasePath));
     for (const char* suffix : kSideFileSuffixes)
         files << file + QLatin1String(suffix);
     return files;
@@ -523,6 +603,17 @@ void SqlDatabase::returnToCache(const QString& key, sqlite3_stmt* stmt)
 
 DbError SqlDatabase::lastError(int rc) const
 {
+    // A file the engine could not open for this connection may be a side file it was refused: told in the program's
+    // words, not as the engine's "unable to open database file".
+    if (m_db && (rc & 0xFF) == SQLITE_CANTOPEN) {
+        QList<QByteArray> files{QByteArray(sqlite3_db_filename(m_db, "main"))};
+        for (const Link& link : m_links)
+            if (const char* file = sqlite3_db_filename(m_db, link.schema.toUtf8().constData()))
+                files << QByteArray(file);
+        if (const auto refused = refusedSideFile(files))
+            return DbError(DbErr::SideFileRefused, SqlSideFileRefusalText(QFile::decodeName(refused->first)),
+                           refused->second);
+    }
     const QString message = m_db ? fromUtf8(sqlite3_errmsg(m_db)) : fromUtf8(sqlite3_errstr(rc));
     const int number = mapError(rc, message);
     return DbError(number, describe(number, message));

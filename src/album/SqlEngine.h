@@ -30,20 +30,33 @@ constexpr int TypeMismatch = 3421;   // a value cannot be converted to the colum
 constexpr int NoSuchColumn = 3265;   // a column of that name is not in the table
 constexpr int LeftJournal = 776;     // a read-only connection met the journal of a writer that was killed (it must be
                                      // played back, which only a connection that may write can do)
+constexpr int SideFileRefused = 3051; // a side file of the database (SqlSideFiles) is a link or not a regular file of
+                                      // its own: the write that needed it was refused
 } // namespace DbErr
 
 class DbError : public AppError {
 public:
-    DbError(int number, const QString& description)
+    DbError(int number, const QString& description, int refusal = 0)
         : AppError(number, description)
+        , m_refusal(refusal)
     {
     }
+    // For SideFileRefused: which refusal it is, the same for every write that met the side file until an open of it
+    // went through again (its message is shown once); 0 otherwise.
+    int refusal() const { return m_refusal; }
+
+private:
+    int m_refusal = 0;
 };
 
 // The files the engine keeps beside the database file `databasePath` while it writes: its rollback journal, and the
-// write-ahead log with its index for a database in that mode. The engine opens them by name but never through a
-// link (a link there makes the write fail); a caller that must not fail half-way looks at them first.
+// write-ahead log with its index for a database in that mode, by the names the engine gives them (beside the file a
+// link at `databasePath` leads to). The engine opens them by name but never through a link, nor a file that has
+// another name as well: the write fails then with SideFileRefused (SqlSideFileRefusalText). A caller that must not fail
+// half-way looks at them first.
 QStringList SqlSideFiles(const QString& databasePath);
+// Why a write was refused at the side file `sideFile`, in the program's words, naming it.
+QString SqlSideFileRefusalText(const QString& sideFile);
 
 // Declared type class of a column: what a text value is converted to when a row is written.
 enum class SqlColumnType { Integer, Text, Real, Blob, Other };

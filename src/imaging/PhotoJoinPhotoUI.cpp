@@ -26,15 +26,17 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <cerrno>
+
 namespace {
 
 constexpr int kJoinedJpegQuality = 75;
 const QString kAskTitle = QStringLiteral("確認");
 
 // A new empty file of a unique name in `folder`, kept; "" when none can be made there.
-QString reserveFile(const QString& folder)
+QString reserveFile(const QString& folder, int* error)
 {
-    return platform::newFileBeside(QDir(folder).filePath(QStringLiteral("join.tmp")));
+    return platform::newFileBeside(QDir(folder).filePath(QStringLiteral("join.tmp")), error);
 }
 
 } // namespace
@@ -299,29 +301,44 @@ bool PhotoJoinPhotoUI::storeResult()
         return false;
     PhotoList& photos = *m_service->binding().photos;
     const QImage& result = Ik5DispPhoto[2]->image();
-    const QString photoTemp = reserveFile(NativePath(photos.PhotoFolder()));
-    const QString stampTemp = photoTemp.isEmpty() ? QString() : reserveFile(NativePath(photos.StampFolder()));
+    int error = 0;
+    const QString photoTemp = reserveFile(NativePath(photos.PhotoFolder()), &error);
+    const QString stampTemp = photoTemp.isEmpty() ? QString() : reserveFile(NativePath(photos.StampFolder()), &error);
     auto removeTemps = [&] {
         if (!photoTemp.isEmpty())
             QFile::remove(photoTemp);
         if (!stampTemp.isEmpty())
             QFile::remove(stampTemp);
     };
-    auto fail = [&] {
+    // The message says why, naming the file that could not be written.
+    auto fail = [&](const QString& why) {
         removeTemps();
-        MsgBox(QStringLiteral("つなぎ写真を保存できませんでした"), MB::OKOnly | MB::Exclamation);
+        MsgBox(QStringLiteral("つなぎ写真を保存できませんでした") + QStringLiteral("\r\n") + why,
+               MB::OKOnly | MB::Exclamation);
         return false;
     };
-    if (photoTemp.isEmpty() || stampTemp.isEmpty())
-        return fail();
-    QImageWriter writer(photoTemp, "jpeg");
-    writer.setQuality(kJoinedJpegQuality);
-    if (!writer.write(result.convertToFormat(QImage::Format_RGB888)))
-        return fail();
+    if (photoTemp.isEmpty())
+        return fail(platform::writeFailureMessage(QDir::cleanPath(NativePath(photos.PhotoFolder())), error));
+    if (stampTemp.isEmpty())
+        return fail(platform::writeFailureMessage(QDir::cleanPath(NativePath(photos.StampFolder())), error));
+    {
+        // Into the new file made for it (no link: it was made anew).
+        QFile file(photoTemp);
+        QImageWriter writer(&file, "jpeg");
+        writer.setQuality(kJoinedJpegQuality);
+        errno = 0;
+        if (!file.open(QIODevice::WriteOnly | QIODevice::ExistingOnly)
+            || !writer.write(result.convertToFormat(QImage::Format_RGB888)) || !file.flush()) {
+            const FileWriteFailure failure = FileWriteFailureOf(file, errno);
+            return fail(platform::writeFailureMessage(
+                photoTemp, failure.error, failure.text.isEmpty() ? writer.errorString() : failure.text));
+        }
+    }
     try {
         PhotoImaging::SaveStampFile(PhotoImaging::MakeStamp(result, PhotoImaging::kJoinedStampSide), stampTemp);
-    } catch (const AppError&) {
-        return fail();
+    } catch (const AppError& e) {
+        return fail(e.description().contains(e.source()) ? e.description()
+                                                          : e.description() + QStringLiteral("\r\n") + e.source());
     }
     const PhotoPtr photo = m_service->AddPhotoFromImageKit();
     if (!photo) {
@@ -330,12 +347,12 @@ bool PhotoJoinPhotoUI::storeResult()
     }
     const QString photoPath = NativePath(photo->PhotoFullPath());
     const QString stampPath = NativePath(photo->StampFullPath());
-    const bool photoPlaced = platform::placeFile(photoTemp, photoPath);
-    if (!photoPlaced || !platform::placeFile(stampTemp, stampPath)) {
+    const bool photoPlaced = platform::placeFile(photoTemp, photoPath, &error);
+    if (!photoPlaced || !platform::placeFile(stampTemp, stampPath, &error)) {
         photos.Remove(photo);
         if (photoPlaced)
             QFile::remove(photoPath);
-        return fail();
+        return fail(platform::writeFailureMessage(photoPlaced ? stampPath : photoPath, error));
     }
     m_joined = photo;
     m_canceled = false;

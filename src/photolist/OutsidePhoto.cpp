@@ -172,6 +172,7 @@ bool placeAndJoin(PhotoList& photos, const OutsidePhoto& outside, StagedPhotoFil
     const PhotoPtr& photo = outside.photo;
     AlbumStore* store = photos.store();
     if (!files.place()) {
+        const QString why = files.failureMessage();
         files.removeAll();
         if (store) {
             qint32 photoNo = 0;
@@ -184,7 +185,8 @@ bool placeAndJoin(PhotoList& photos, const OutsidePhoto& outside, StagedPhotoFil
                     store->Rollback();
             }
         }
-        MsgBox(QStringLiteral("パス名が無効です。") + QStringLiteral("\r\n") + NativePath(photo->PhotoFullPath()),
+        MsgBox(QStringLiteral("パス名が無効です。") + QStringLiteral("\r\n") + NativePath(photo->PhotoFullPath())
+                   + QStringLiteral("\r\n") + why,
                MB::OKOnly | MB::Exclamation);
         return false;
     }

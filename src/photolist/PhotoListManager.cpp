@@ -817,7 +817,8 @@ PhotoPtr PhotoListManager::AddPhotoFromMail(const QString& strPhotoPath, const Q
     const bool placed = files.place();
     files.keep();
     if (!placed)
-        MsgBox(QStringLiteral("受信した写真のファイルを置き換えられませんでした。[") + photo->PhotoFileName() + QLatin1Char(']'),
+        MsgBox(QStringLiteral("受信した写真のファイルを置き換えられませんでした。[") + photo->PhotoFileName() + QLatin1Char(']')
+                   + QStringLiteral("\r\n") + files.failureMessage(),
                MB::OKOnly | MB::Exclamation);
     const int position = old ? photos.GetIndex(old.get()) : 0;
     if (old)

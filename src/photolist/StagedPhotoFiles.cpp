@@ -62,7 +62,10 @@ bool StagedPhotoFiles::place()
     for (File& f : m_files) {
         if (f.placed)
             continue;
-        f.placed = platform::placeFile(f.staged, f.target);
+        int error = 0;
+        f.placed = platform::placeFile(f.staged, f.target, &error);
+        if (!f.placed && all)
+            m_failure = platform::writeFailureMessage(f.target, error);
         all = all && f.placed;
     }
     return all;

@@ -19,8 +19,10 @@ public:
     // Records a file the caller writes at the staged name of `target`, and gives that name.
     QString reserve(const QString& target);
     // Renames every staged file over its target (an older file there is replaced); false when one could not be
-    // (the others are placed all the same).
+    // (the others are placed all the same), failureMessage() then saying why.
     bool place();
+    // Why the first file place() could not put at its target was not placed, naming that target; "" when none failed.
+    QString failureMessage() const { return m_failure; }
     // Keeps the files placed: they belong to the album now. Files still staged are left to the next sweep.
     void keep() { m_files.clear(); }
     // Removes every file written: the placed ones at their targets, the others at their staged names.
@@ -33,4 +35,5 @@ private:
         bool placed = false;
     };
     QList<File> m_files;
+    QString m_failure;
 };

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -23,6 +24,9 @@ QString& defaultUserOverride()
     static QString s;
     return s;
 }
+
+// How long a change waits for another program's change of the same store to end.
+constexpr int kLockWaitMs = 10000;
 
 QString storeFile(const QString& folder, const QString& applicationName)
 {
@@ -112,10 +116,26 @@ bool SettingsStore::change(const std::function<void(QSettings&)>& edit, QString*
     if (isLinkPath(m_file))
         return fail(ELOOP);
     QDir().mkpath(QFileInfo(m_file).absolutePath());
+    // The new file first: a folder that cannot hold the store is told by its own reason.
     int error = 0;
     const QString made = newFileBeside(m_file, &error);
     if (made.isEmpty())
         return fail(error);
+    // The launcher and the program (or two programs) change the store at the same time. Each change reads the store,
+    // changes a copy and puts the copy in its place; without one lock over all three, a change made in between is
+    // lost with the copy it was not in. The lock is the lock file QSettings itself takes for writing a file by this
+    // name (the store's name and ".lock", made with O_EXCL, so a link there is never written through), held until the
+    // copy is in place. A lock left by a program that was killed names a process that no longer runs: QLockFile takes
+    // it over at once.
+    QLockFile lock(m_file + QStringLiteral(".lock"));
+    if (!lock.tryLock(kLockWaitMs)) {
+        QFile::remove(made);
+        if (lock.error() == QLockFile::PermissionError)
+            return fail(EACCES);
+        return fail(0, lock.error() == QLockFile::LockFailedError
+                           ? QStringLiteral("ほかのプログラムが変更中のまま終わりません")
+                           : QString());
+    }
     struct stat before {};
     const bool existed = ::lstat(QFile::encodeName(m_file).constData(), &before) == 0;
     if (existed && !S_ISREG(before.st_mode)) { // a folder or a device in the store's place is left alone

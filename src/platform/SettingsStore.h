@@ -20,7 +20,7 @@ public:
                  bool* ok = nullptr) const;
     // Writes one value at once; false when the store cannot be written, or its file is a symbolic link (never
     // written through, platform/SaveFile.h), with `errorText` (when given) saying why, naming the file
-    // (writeFailureMessage).
+    // (writeFailureMessage). Waits while another process changes the store.
     bool write(const QString& section, const QString& key, const QString& value, QString* errorText = nullptr);
     // Whether the value exists.
     bool contains(const QString& section, const QString& key) const;
@@ -42,7 +42,8 @@ public:
 
 private:
     SettingsStore(const QString& applicationName, const QString& folder);
-    // Makes `edit` in a copy of the store that then takes the store's place.
+    // Makes `edit` in a copy of the store that then takes the store's place, holding the store's lock file (shared by
+    // every process) from the read to the placing, so that changes of two programs at once are both kept.
     bool change(const std::function<void(QSettings&)>& edit, QString* errorText);
     QString m_file;
 };

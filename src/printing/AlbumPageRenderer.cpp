@@ -483,7 +483,8 @@ void AlbumPageRenderer::renderCell(Run& run, Page& page, const QString& fileName
         if (s.PhotoChkPriFrame) {
             const QSizeF& paper = run.target->document.paperSize;
             page.ops.emplace_back(RectanglePageOp{QPointF(margins.left(), margins.top()),
-                                                  QPointF(paper.width() - x0 + 300, yPicture + h + 300)});
+                                                  QPointF(paper.width() - x0 + 300, yPicture + h + 300),
+                                                  QColor()}); // the outline only
         }
 
         if (s.DraftEnabled && !s.DraftLarge) {
@@ -640,7 +641,8 @@ void AlbumPageRenderer::writeAttributes(Run& run, Page& page, const QString& fil
                     }
                     if (s.PhotoPropertyFrame) {
                         page.ops.emplace_back(RectanglePageOp{QPointF(b.left - 100, first ? t - 30 : t - 10),
-                                                              QPointF(right + 100, t + th + 20)});
+                                                              QPointF(right + 100, t + th + 20),
+                                                              QColor()}); // the outline only
                     }
                 }
                 first = false;

@@ -969,8 +969,10 @@ void AlbumPrintSettingUI::savePageSetting()
     const QString question = QStringLiteral("現在の印刷設定を初期値として保存します。\r次回新規アルバム作成時に印刷設定の初期値を適用します。\rよろしいですか？");
     if (MsgBox(question, MB::YesNo | MB::Information, QStringLiteral("印刷設定初期値保存")) != MsgResult::Yes)
         return;
-    if (!SaveInitialPageSet(m_context.albumFilePath, InitialPageSetPath()))
-        MsgBox(QStringLiteral("印刷設定の初期値を保存できませんでした。"), MB::OKOnly | MB::Exclamation);
+    QString why;
+    if (!SaveInitialPageSet(m_context.albumFilePath, InitialPageSetPath(), &why))
+        MsgBox(QStringLiteral("印刷設定の初期値を保存できませんでした。") + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why),
+               MB::OKOnly | MB::Exclamation);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

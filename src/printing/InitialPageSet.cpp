@@ -5,12 +5,14 @@
 #include "common/XmlHelpers.h"
 #include "platform/TextCodec.h"
 
+#include <QDir>
+
 QString InitialPageSetPath()
 {
     return ReportStyle::DefaultLayoutFile();
 }
 
-bool SaveInitialPageSet(const QString& albumFilePath, const QString& targetFile)
+bool SaveInitialPageSet(const QString& albumFilePath, const QString& targetFile, QString* writeFailure)
 {
     try {
         const XmlDocument album = XmlDocument::load(NativePath(albumFilePath));
@@ -22,7 +24,14 @@ bool SaveInitialPageSet(const QString& albumFilePath, const QString& targetFile)
         XmlDocument doc = XmlDocument::create();
         XmlNode root = doc.setDocumentElement(doc.createElement(QStringLiteral("iniPageSetting")));
         root.appendChild(style);
-        return platform::writeFileAtomic(NativePath(targetFile), SaveXML2Bytes(root));
+        const QString path = NativePath(targetFile);
+        QString why;
+        if (platform::writeFileAtomic(path, SaveXML2Bytes(root), &why))
+            return true;
+        // The reason names the file when it is a link; otherwise the file's name goes before it.
+        if (writeFailure)
+            *writeFailure = why.contains(path) ? why : QDir::toNativeSeparators(path) + QStringLiteral(" : ") + why;
+        return false;
     } catch (const AppError&) {
         return false;
     }

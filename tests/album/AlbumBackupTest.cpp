@@ -20,7 +20,7 @@
 
 using namespace albumfile;
 
-namespace {
+namespace album_AlbumBackupTest {
 
 QStringList entries(const QString& folder, QDir::Filters filters = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
 {
@@ -92,7 +92,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace album_AlbumBackupTest
+using namespace album_AlbumBackupTest;
 
 // ---- Helpers ---------------------------------------------------------------------------------------------------
 
@@ -427,7 +428,7 @@ TEST_F(AlbumBackupTest, GeneralAlbumKeepsGenerationsInItsIFilesFolder)
 
 // ---- Album copies ------------------------------------------------------------------------------------------------
 
-namespace {
+namespace album_AlbumBackupTest {
 
 class AlbumCopyTest : public AlbumBackupTest {
 protected:
@@ -480,7 +481,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace album_AlbumBackupTest
+using namespace album_AlbumBackupTest;
 
 TEST_F(AlbumCopyTest, CopyHoldsTheWholeAlbumAndOpensAsAnAlbum)
 {

@@ -13,7 +13,7 @@
 
 using namespace albumfile;
 
-namespace {
+namespace album_AlbumFileTest {
 
 const QString kIndexXml = QStringLiteral(
     "<Index width=\"\" Caption=\"工事管理\" UseFrame=\"1\"><Property komoku=\"発注者\" Value=\"国土交通省\"/>"
@@ -658,4 +658,5 @@ TEST_F(LegacyAlbumFile, TheSessionOpensMasterFoldersWithItsMasterReader)
     session.closeSilently();
 }
 
-} // namespace
+} // namespace album_AlbumFileTest
+using namespace album_AlbumFileTest;

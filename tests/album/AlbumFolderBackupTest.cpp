@@ -20,7 +20,7 @@
 
 using namespace albumfile;
 
-namespace {
+namespace album_AlbumFolderBackupTest {
 
 QStringList namesIn(const QString& folder)
 {
@@ -201,7 +201,8 @@ protected:
 const QString kDone = QStringLiteral("アルバムのバックアップが終了しました。");
 const QString kCancelled = QStringLiteral("バックアップ処理を中断しました。");
 
-} // namespace
+} // namespace album_AlbumFolderBackupTest
+using namespace album_AlbumFolderBackupTest;
 
 // ---- Split backup into media folders ---------------------------------------------------------------------------
 

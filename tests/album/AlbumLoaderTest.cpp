@@ -7,7 +7,7 @@
 
 using namespace albumfile;
 
-namespace {
+namespace album_AlbumLoaderTest {
 
 class AlbumLoader : public AlbumFileTest {
 protected:
@@ -582,4 +582,5 @@ TEST_F(AlbumLoader, TheOpenRewritesTheFileWithoutFoldersOrPhotos)
     EXPECT_EQ(album.photoList()->count(), 1);
 }
 
-} // namespace
+} // namespace album_AlbumLoaderTest
+using namespace album_AlbumLoaderTest;

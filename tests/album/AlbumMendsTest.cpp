@@ -15,7 +15,7 @@
 
 using namespace albumfile;
 
-namespace {
+namespace album_AlbumMendsTest {
 
 const QString kSaveProError = QStringLiteral("アルバムSAVEエラー\r(AlbumPersister_SavePro)");
 
@@ -322,4 +322,5 @@ TEST_F(AlbumMends, TheFullSaveWritesInPlaceOnly)
     Q_UNUSED(albumBytes);
 }
 
-} // namespace
+} // namespace album_AlbumMendsTest
+using namespace album_AlbumMendsTest;

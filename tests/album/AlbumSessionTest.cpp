@@ -32,7 +32,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace album_AlbumSessionTest {
 
 using albumfile::AlbumFileTest;
 using albumfile::kTemplateName;
@@ -862,11 +862,12 @@ TEST_F(SessionTest, AKilledSavesTemporaryGoesAtTheNextOpen)
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("現場A.qma.Dir123/x.txt")));
 }
 
-} // namespace
+} // namespace album_AlbumSessionTest
+using namespace album_AlbumSessionTest;
 
 // ---- The album stays locked through its copies ----------------------------------------------------------------------
 
-namespace {
+namespace album_AlbumSessionTest {
 
 // A copy window that, from its begin to its end, has another thread try to take the album's database as a second
 // program would, again and again. Every step of the copy waits until a few more tries were made.
@@ -925,7 +926,8 @@ private:
     std::atomic<int> m_taken{0};
 };
 
-} // namespace
+} // namespace album_AlbumSessionTest
+using namespace album_AlbumSessionTest;
 
 // Backup into a folder, album copy, user template and save as copy the database through the album's own connection:
 // a second program trying all the while never gets the album, and the album takes a photo in afterwards.

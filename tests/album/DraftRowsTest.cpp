@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFile>
 
-namespace {
+namespace album_DraftRowsTest {
 
 const QStringList kStems = {"記録形式", "参考図ファイル名", "参考図ファイル日本語名", "参考図タイトル", "参考図-MIME", "付加情報予備"};
 
@@ -58,7 +58,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace album_DraftRowsTest
+using namespace album_DraftRowsTest;
 
 TEST_F(DraftRowsTest, TwoDrawingRowsAndTheirReading)
 {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace album_FolderListTest {
 
 QStringList childNames(const FolderList& node)
 {
@@ -274,4 +274,5 @@ TEST_F(FolderListTest, SearchRemoveKeepsTheFolderWhoseRowStays)
     EXPECT_FALSE(root->SearchFolder("A"));
 }
 
-} // namespace
+} // namespace album_FolderListTest
+using namespace album_FolderListTest;

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace album_HelpersTest {
 
 // Drawing items have no column of their own.
 TEST(AlbumHelpers, GetPropertyColumnKeySkipsDrawingItems)
@@ -74,4 +74,5 @@ TEST(AlbumHelpers, ReadDraftPropertiesCopiesOneGridRow)
     EXPECT_FALSE(ReadDraftProperties(grid, list, "記録形式", 2));
 }
 
-} // namespace
+} // namespace album_HelpersTest
+using namespace album_HelpersTest;

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace album_IntakeLeftoversTest {
 
 class IntakeLeftoversTest : public ::testing::Test {
 protected:
@@ -280,4 +280,5 @@ TEST_F(IntakeLeftoversTest, PhotoStaysWhenTheHoldingFolderIsNoFolder)
     EXPECT_TRUE(files(elsewhere).isEmpty());
 }
 
-} // namespace
+} // namespace album_IntakeLeftoversTest
+using namespace album_IntakeLeftoversTest;

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace album_PhotoListTest {
 
 // Records the four events of a list in the order raised.
 class EventLog {
@@ -475,9 +475,10 @@ TEST_F(PhotoRemoveTest, ListWithoutStoreDeletesNothingOnDisk)
     EXPECT_TRUE(store.log.isEmpty());
 }
 
-} // namespace
+} // namespace album_PhotoListTest
+using namespace album_PhotoListTest;
 
-namespace {
+namespace album_PhotoListTest {
 
 // A new order of one folder's photos: numbered through the store, then placed in the slots they held; a failed
 // write changes nothing; a photo outside the list is refused.
@@ -511,4 +512,5 @@ TEST_F(PhotoListTest, ReorderingAFoldersPhotosKeepsTheOthersInPlace)
     EXPECT_THROW(list.ReorderPhotos({a, a}), InvalidArgumentError);
 }
 
-} // namespace
+} // namespace album_PhotoListTest
+using namespace album_PhotoListTest;

@@ -6,7 +6,7 @@
 #include "album/AlbumDatabaseStore.h"
 #include "common/DiagnosticLog.h"
 
-namespace {
+namespace album_PhotoRowsTest {
 
 const QStringList kKeys = {"写真ファイル名", "印刷対象", "電子納品対象", "ダイジェスト対象", "記録形式001",
                            "参考図ファイル名001", "写真タイトル"};
@@ -40,7 +40,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace album_PhotoRowsTest
+using namespace album_PhotoRowsTest;
 
 TEST_F(PhotoRowsTest, AttributesMapOntoColumnsLeavingDrawingItemsOut)
 {

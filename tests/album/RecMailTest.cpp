@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace album_RecMailTest {
 
 class RecMailTest : public ::testing::Test {
 protected:
@@ -109,4 +109,5 @@ TEST(MailNamesLength, UidOfSeventyAtMost)
     EXPECT_FALSE(RecMail::IsUid(QString(71, QLatin1Char('a'))));
 }
 
-} // namespace
+} // namespace album_RecMailTest
+using namespace album_RecMailTest;

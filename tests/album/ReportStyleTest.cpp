@@ -9,7 +9,7 @@
 
 #include <limits>
 
-namespace {
+namespace album_ReportStyleTest {
 
 constexpr float kA4Width = 11906;
 constexpr float kA4Height = 16838;
@@ -202,4 +202,5 @@ TEST_F(ReportStyleTest, UnusableFileGivesTheDefaults)
     EXPECT_EQ(seam.messages().size(), 1); // the parse-error message
 }
 
-} // namespace
+} // namespace album_ReportStyleTest
+using namespace album_ReportStyleTest;

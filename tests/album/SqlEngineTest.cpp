@@ -4,6 +4,7 @@
 #include "OpenWrite.h"
 
 #include "album/AlbumDatabaseFolders.h"
+#include "album/AlbumTrust.h"
 #include "album/AlbumDatabaseKey.h"
 #include "album/AlbumDatabaseUpgrade.h"
 #include "common/Branding.h"
@@ -20,6 +21,8 @@
 #include <future>
 #include <optional>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -126,28 +129,45 @@ TEST_F(AlbumDatabaseTest, AKilledWriterLeavesNoJournalAfterTheNextOpen)
     }
 }
 
-// The engine never opens the journal through a link, whenever the link came there (after the album was looked at): a
-// write that meets a link to a file elsewhere, or one leading nowhere, fails and leaves that file as it was (or
-// nothing made where the link leads); once the link is gone the write goes through.
+// The engine never opens the journal through a link, nor a second name of a file elsewhere, whenever it came there
+// (after the album was looked at): a write that meets a link to a file elsewhere, one leading nowhere, or a hard link
+// to a file elsewhere fails in the program's words naming the journal, and leaves that file as it was (or nothing made
+// where the link leads); once the name is the album's own again the write goes through.
 TEST_F(AlbumDatabaseTest, AWriteNeverGoesThroughALinkAtTheJournalsName)
 {
     const QString journal = dbPath + QStringLiteral("-journal");
     const QString elsewhere = state.dir() + QStringLiteral("/elsewhere.txt");
     const qint32 rows = GetRecordCount(db(), QStringLiteral("FOLDERT"));
-    for (const bool leadsNowhere : {false, true}) {
-        SCOPED_TRACE(leadsNowhere ? "a link leading nowhere" : "a link to a file elsewhere");
+    enum class Put { Link, DanglingLink, HardLink };
+    const std::pair<const char*, Put> cases[] = {{"a link to a file elsewhere", Put::Link},
+                                                 {"a link leading nowhere", Put::DanglingLink},
+                                                 {"a second name of a file elsewhere", Put::HardLink}};
+    for (const auto& [what, put] : cases) {
+        SCOPED_TRACE(what);
         connection.reset();
         ASSERT_FALSE(QFileInfo::exists(journal));
         ASSERT_TRUE(ConnectDB(dbPath, connection, albumFile));
         QFile::remove(elsewhere);
-        if (!leadsNowhere)
+        if (put != Put::DanglingLink)
             testsupport::writeFile(elsewhere, QByteArray(4092, 'n'));
         const QDateTime written = QFileInfo(elsewhere).lastModified();
-        ASSERT_TRUE(QFile::link(elsewhere, journal));
+        if (put == Put::HardLink)
+            ASSERT_EQ(::link(QFile::encodeName(elsewhere).constData(), QFile::encodeName(journal).constData()), 0);
+        else
+            ASSERT_TRUE(QFile::link(elsewhere, journal));
 
-        EXPECT_THROW(folder(60, QStringLiteral("through the link"), QStringLiteral("User"), -1, 60), DbError);
-        ASSERT_EQ(QFileInfo::exists(elsewhere), !leadsNowhere);
-        if (!leadsNowhere) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                folder(60, QStringLiteral("through the link"), QStringLiteral("User"), -1, 60);
+                ADD_FAILURE() << "written";
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.number(), DbErr::SideFileRefused);
+                EXPECT_EQ(e.description(), SqlSideFileRefusalText(journal));
+                EXPECT_NE(e.refusal(), 0);
+            }
+        }
+        ASSERT_EQ(QFileInfo::exists(elsewhere), put != Put::DanglingLink);
+        if (put != Put::DanglingLink) {
             EXPECT_EQ(testsupport::readFile(elsewhere), QByteArray(4092, 'n'));
             EXPECT_EQ(QFileInfo(elsewhere).lastModified(), written);
         }
@@ -158,6 +178,27 @@ TEST_F(AlbumDatabaseTest, AWriteNeverGoesThroughALinkAtTheJournalsName)
         EXPECT_EQ(GetRecordCount(db(), QStringLiteral("FOLDERT")), rows + 1);
         db().exec(QStringLiteral("DELETE FROM FOLDERT WHERE FolderNo = 60"));
     }
+}
+
+// The journal of a database that is a link is kept beside the file the link leads to: that is the name the album's
+// side files are looked at by, and a link put there is refused like one beside the link.
+TEST_F(AlbumDatabaseTest, TheSideFilesOfALinkedDatabaseAreThoseOfItsTarget)
+{
+    connection.reset();
+    const QString real = QFileInfo(dbPath).absolutePath() + QStringLiteral("/real/Site.db");
+    QDir().mkpath(QFileInfo(real).absolutePath());
+    ASSERT_TRUE(QFile::rename(dbPath, real));
+    ASSERT_TRUE(QFile::link(real, dbPath));
+    EXPECT_EQ(SqlSideFiles(dbPath), (QStringList{real + QStringLiteral("-journal"), real + QStringLiteral("-wal"),
+                                                 real + QStringLiteral("-shm")}));
+    const QString elsewhere = state.dir() + QStringLiteral("/elsewhere.txt");
+    testsupport::writeFile(elsewhere, QByteArray(4092, 'n'));
+    ASSERT_TRUE(QFile::link(elsewhere, real + QStringLiteral("-journal")));
+    EXPECT_EQ(UntrustedSideFileText(dbPath), QStringLiteral("データベースの作業ファイル") + real
+                                                 + QStringLiteral("-journal")
+                                                 + QStringLiteral("がリンクか通常のファイルではないため、開けません。"));
+    ASSERT_TRUE(QFile::remove(real + QStringLiteral("-journal")));
+    EXPECT_EQ(UntrustedSideFileText(dbPath), QString());
 }
 
 TEST_F(AlbumDatabaseTest, AnotherProcessIsRefusedUntilTheAlbumCloses)

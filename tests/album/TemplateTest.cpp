@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace album_TemplateTest {
 
 class TemplateTest : public ::testing::Test {
 protected:
@@ -212,4 +212,5 @@ TEST_F(TemplateTest, EnvironmentEntriesKeepFileOrder)
     EXPECT_TRUE(seam.messages().isEmpty());
 }
 
-} // namespace
+} // namespace album_TemplateTest
+using namespace album_TemplateTest;

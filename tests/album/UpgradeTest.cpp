@@ -5,7 +5,7 @@
 
 #include <QDir>
 
-namespace {
+namespace album_UpgradeTest {
 
 class UpgradeTest : public ::testing::Test {
 protected:
@@ -77,7 +77,8 @@ protected:
     static QString text(SqlDatabase& db, const QString& sql) { return db.scalar(sql).toString(); }
 };
 
-} // namespace
+} // namespace album_UpgradeTest
+using namespace album_UpgradeTest;
 
 TEST_F(UpgradeTest, DatabaseWithoutVersionTableEndsAtVersionTwo)
 {

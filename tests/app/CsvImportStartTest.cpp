@@ -25,7 +25,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace app_CsvImportStartTest {
 
 class CsvImportStart : public ::testing::Test {
 protected:
@@ -195,4 +195,5 @@ TEST_F(CsvImportStart, EndToEnd)
     EXPECT_FALSE(QFileInfo::exists(control));
 }
 
-} // namespace
+} // namespace app_CsvImportStartTest
+using namespace app_CsvImportStartTest;

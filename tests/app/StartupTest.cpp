@@ -25,7 +25,7 @@
 
 using OrvaneMain::ParseCommandLine;
 
-namespace {
+namespace app_StartupTest {
 
 TEST(CommandLine, Cases)
 {
@@ -317,4 +317,5 @@ TEST_F(StartupRun, TestFileTurnsTheDiagnosticLogOn)
     EXPECT_TRUE(text.contains(QStringLiteral(",AlbumUI.Show"))) << text.toStdString();
 }
 
-} // namespace
+} // namespace app_StartupTest
+using namespace app_StartupTest;

@@ -10,7 +10,7 @@
 #include <QAction>
 #include <QFile>
 
-namespace {
+namespace attributes_AlbumInformationTest {
 
 class AlbumInformationTest : public albumfile::AlbumFileTest {
 protected:
@@ -220,4 +220,5 @@ TEST_F(AlbumInformationTest, OkSavesTheAlbumAtOnceAndCancelKeepsIt)
     reopened.CloseAlbum();
 }
 
-} // namespace
+} // namespace attributes_AlbumInformationTest
+using namespace attributes_AlbumInformationTest;

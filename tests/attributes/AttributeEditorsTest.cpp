@@ -27,7 +27,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace attributes_AttributeEditorsTest {
 
 using namespace AttributeEditor;
 
@@ -501,12 +501,13 @@ TEST(GridPictures, EveryPictureIsDrawnFromTheProgramFolder)
     platform::setProgramFolder(QString());
 }
 
-} // namespace
+} // namespace attributes_AttributeEditorsTest
+using namespace attributes_AttributeEditorsTest;
 
 // ---------------------------------------------------------------------------------------------------------------
 // The customer edition's linked editors
 
-namespace {
+namespace attributes_AttributeEditorsTest {
 
 class CustomerEditors : public AttributeEditors {
 protected:
@@ -542,7 +543,8 @@ protected:
     QString value(const char* key) const { return items->Item(QString::fromUtf8(key))->text(); }
 };
 
-} // namespace
+} // namespace attributes_AttributeEditorsTest
+using namespace attributes_AttributeEditorsTest;
 
 TEST_F(CustomerEditors, AWorkTypeFillsTheContentsAndTheInspectionFollows)
 {

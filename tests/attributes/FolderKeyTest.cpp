@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace attributes_FolderKeyTest {
 
 class FolderKeyTest : public ::testing::Test {
 protected:
@@ -116,4 +116,5 @@ TEST_F(FolderKeyTest, CloseWithoutSetChangesNothing)
     EXPECT_EQ(stored, nullptr);
 }
 
-} // namespace
+} // namespace attributes_FolderKeyTest
+using namespace attributes_FolderKeyTest;

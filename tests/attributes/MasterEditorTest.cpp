@@ -30,7 +30,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace attributes_MasterEditorTest {
 
 // The folders of a tree as "path" lines, depth first.
 QStringList paths(const FolderList& node)
@@ -254,7 +254,8 @@ void settle()
         QCoreApplication::processEvents();
 }
 
-} // namespace
+} // namespace attributes_MasterEditorTest
+using namespace attributes_MasterEditorTest;
 
 // Through the window: "新規作成" opens the new top's label; leaving it as it is, by Enter or by a focus change,
 // shows nothing. A sibling's name shows its box once and opens the edit once more, and leaving that edit ends it.

@@ -40,7 +40,7 @@
 #include <QPushButton>
 #include <QTest>
 
-namespace {
+namespace attributes_PhotoPropertyTest {
 
 using namespace PhotoProperty;
 
@@ -836,7 +836,8 @@ TEST_F(PhotoInfoDatabaseTest, DrawingsOfAnAlbumWithoutVersionSurviveAReopen)
     EXPECT_EQ(again->propertyList()->Item("参考図3")->text(), "");
 }
 
-} // namespace
+} // namespace attributes_PhotoPropertyTest
+using namespace attributes_PhotoPropertyTest;
 
 // The drawing grid marks the row in use in its header: the first row when the grid is filled, then the row of
 // the cell the user moves to.

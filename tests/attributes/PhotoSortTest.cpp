@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace attributes_PhotoSortTest {
 
 const QString kFolder = QStringLiteral("工事\\A");
 
@@ -217,4 +217,5 @@ TEST_F(PhotoSortTest, TheDialogListsTheVisibleCaptionsAndSortsByTheChosenKeys)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
-} // namespace
+} // namespace attributes_PhotoSortTest
+using namespace attributes_PhotoSortTest;

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace attributes_SearchReplaceTest {
 
 const QString kEnd = QStringLiteral("検索が終了しました。");
 
@@ -325,4 +325,5 @@ TEST_F(SearchTest, TheWindowSearchesStepsAndReplacesOneHitAtATime)
     EXPECT_EQ(store.rowLog, QStringList{"values P0000001"});
     EXPECT_EQ(search.SearchFolderPath(), QString()) << "the replace tab searches every folder";
 }
-} // namespace
+} // namespace attributes_SearchReplaceTest
+using namespace attributes_SearchReplaceTest;

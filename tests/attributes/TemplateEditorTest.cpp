@@ -24,7 +24,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace attributes_TemplateEditorTest {
 
 const QByteArray kDefaultTemplate = QByteArrayLiteral(
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneTemplate>\n"
@@ -352,7 +352,8 @@ TEST_F(TemplateEditorTest, ReflectingAnotherTemplateAsksAndChoosesIt)
     EXPECT_EQ(rules.TemplateFileName(), QStringLiteral("標準"));
 }
 
-} // namespace
+} // namespace attributes_TemplateEditorTest
+using namespace attributes_TemplateEditorTest;
 
 // Ctrl+C and Ctrl+V copy and paste a block in both item grids; a pasted last row passes the row check as a typed
 // one does: the grid grows by an empty row.

@@ -29,7 +29,7 @@
 
 #include <functional>
 
-namespace {
+namespace check_CheckPrintTest {
 
 // ---- Header and footer ------------------------------------------------------------------------------------------
 
@@ -542,4 +542,5 @@ TEST_F(CheckPrintFlowTest, APrinterThatFailsIsReported)
     EXPECT_EQ(seam.messages()[0].title, QStringLiteral("CheckPrint"));
 }
 
-} // namespace
+} // namespace check_CheckPrintTest
+using namespace check_CheckPrintTest;

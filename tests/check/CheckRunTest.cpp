@@ -20,7 +20,7 @@
 
 #include <cerrno>
 
-namespace {
+namespace check_CheckRunTest {
 
 using checkfixture::CheckFixture;
 
@@ -716,4 +716,5 @@ TEST(CheckEntry, TheDefaultSaveWritesThroughTheAlbumsStore)
     EXPECT_EQ(saves, 1);
 }
 
-} // namespace
+} // namespace check_CheckRunTest
+using namespace check_CheckRunTest;

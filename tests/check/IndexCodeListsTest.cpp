@@ -5,7 +5,7 @@
 #include "check/CheckFiles.h"
 #include "check/IndexCodeLists.h"
 
-namespace {
+namespace check_IndexCodeListsTest {
 
 using indexfixture::IndexFixture;
 using indexfixture::prop;
@@ -254,4 +254,5 @@ TEST_F(CodeListTest, ACodeListIsReadOncePerRunAndNamesOutsideIniFilesAreRefused)
     EXPECT_EQ(seam.messages()[0].text, QStringLiteral("使用できないファイル名が指定されています。\r\n../xml.cod"));
 }
 
-} // namespace
+} // namespace check_IndexCodeListsTest
+using namespace check_IndexCodeListsTest;

@@ -5,7 +5,7 @@
 
 #include <QDir>
 
-namespace {
+namespace check_IndexCrossRulesTest {
 
 using indexfixture::group;
 using indexfixture::IndexFixture;
@@ -248,4 +248,5 @@ TEST_F(VerifyTest, TheDtdIsTakenFromTheInstallationOnly)
     EXPECT_EQ(verify(deliveryFolder + QStringLiteral("/DRAWING"), QStringLiteral("DRAWING.XML")), QStringList{invalid});
 }
 
-} // namespace
+} // namespace check_IndexCrossRulesTest
+using namespace check_IndexCrossRulesTest;

@@ -4,7 +4,7 @@
 
 #include "check/CheckCharacters.h"
 
-namespace {
+namespace check_PhotoChecksTest {
 
 using checkfixture::CheckFixture;
 
@@ -323,4 +323,5 @@ INSTANTIATE_TEST_SUITE_P(
             QStringLiteral("土木200406-01"),
             QStringLiteral("平成18年1月以降に納品された電子成果品については、撮影年月日を必ず記入してください。")}));
 
-} // namespace
+} // namespace check_PhotoChecksTest
+using namespace check_PhotoChecksTest;

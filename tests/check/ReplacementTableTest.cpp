@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace check_ReplacementTableTest {
 
 class ReplacementTableFixture : public ::testing::Test {
 protected:
@@ -233,4 +233,5 @@ TEST_F(ReplacementGridTest, WithoutAnEditTheWindowClosesAtOnce)
     EXPECT_FALSE(window->isVisible());
 }
 
-} // namespace
+} // namespace check_ReplacementTableTest
+using namespace check_ReplacementTableTest;

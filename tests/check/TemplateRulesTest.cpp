@@ -9,7 +9,7 @@
 
 #include <QCheckBox>
 
-namespace {
+namespace check_TemplateRulesTest {
 
 using checkfixture::CheckFixture;
 using checkfixture::Item;
@@ -588,4 +588,5 @@ TEST_F(TemplateRuleFixture, TheWindowOffersTheAuthenticityTestOnlyWithItsCompone
     platform::setPhotoAuthenticityFactory({});
 }
 
-} // namespace
+} // namespace check_TemplateRulesTest
+using namespace check_TemplateRulesTest;

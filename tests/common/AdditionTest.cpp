@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace common_AdditionTest {
 
 class AdditionTest : public ::testing::Test {
 protected:
@@ -27,7 +27,8 @@ protected:
     ~AdditionTest() override { setClock({}); }
 };
 
-} // namespace
+} // namespace common_AdditionTest
+using namespace common_AdditionTest;
 
 TEST_F(AdditionTest, PathNoEnTrimsAndDropsOneTrailingSeparator)
 {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace common_BrandingTest {
 
 class BrandingTest : public ::testing::Test {
 protected:
@@ -93,4 +93,5 @@ TEST_F(BrandingTest, ProgramNumber)
     EXPECT_EQ(ReadProgramNo(), 0);
 }
 
-} // namespace
+} // namespace common_BrandingTest
+using namespace common_BrandingTest;

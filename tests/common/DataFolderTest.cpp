@@ -14,7 +14,7 @@
 
 #include <optional>
 
-namespace {
+namespace common_DataFolderTest {
 
 QString list(const QString& entries)
 {
@@ -359,4 +359,5 @@ TEST_F(DataFolderTest, DataFolderPath)
     EXPECT_TRUE(QFileInfo(state.dir() + "/a/b").isDir());
 }
 
-} // namespace
+} // namespace common_DataFolderTest
+using namespace common_DataFolderTest;

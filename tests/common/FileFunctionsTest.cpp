@@ -22,7 +22,7 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
-namespace {
+namespace common_FileFunctionsTest {
 
 class FileFunctionsTest : public ::testing::Test {
 protected:
@@ -54,7 +54,8 @@ void setModified(const QString& file, const QDateTime& time)
     ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
 }
 
-} // namespace
+} // namespace common_FileFunctionsTest
+using namespace common_FileFunctionsTest;
 
 TEST_F(FileFunctionsTest, ExistsTestsAreFalseForEmptyTextAndTheOtherKind)
 {

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace common_OrvaneIniTest {
 
 class OrvaneIniTest : public ::testing::Test {
 protected:
@@ -139,4 +139,5 @@ TEST_F(OrvaneIniTest, TheLongFormOfAPath)
     EXPECT_EQ(GetLongPath(QString()), "");
 }
 
-} // namespace
+} // namespace common_OrvaneIniTest
+using namespace common_OrvaneIniTest;

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace common_ReInputTest {
 
 TEST(ReInput, InsertKeepsAtMost500AndDropsTheOldest)
 {
@@ -117,4 +117,5 @@ TEST(ReInputList, PrefixMatchesAndListHeight)
     EXPECT_EQ(ReInputListLines(20), 13);
 }
 
-} // namespace
+} // namespace common_ReInputTest
+using namespace common_ReInputTest;

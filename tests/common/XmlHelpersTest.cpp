@@ -27,7 +27,7 @@
 
 #include <sys/stat.h>
 
-namespace {
+namespace common_XmlHelpersTest {
 
 class XmlTest : public ::testing::Test {
 protected:
@@ -679,4 +679,5 @@ TEST_F(XmlTest, LoadDocTypeGivesTheDocumentType)
     EXPECT_EQ(seam.messages().size(), 1);
 }
 
-} // namespace
+} // namespace common_XmlHelpersTest
+using namespace common_XmlHelpersTest;

@@ -28,7 +28,7 @@
 
 #include <unistd.h>
 
-namespace {
+namespace delivery_AlbumExportXMLTest {
 
 using namespace deliverytest;
 
@@ -690,4 +690,5 @@ TEST_F(ExportDialog, TheIndexFileOfAShippedWorksStandardIsWrittenOnEveryDisk)
     }
 }
 
-} // namespace
+} // namespace delivery_AlbumExportXMLTest
+using namespace delivery_AlbumExportXMLTest;

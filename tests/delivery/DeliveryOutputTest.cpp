@@ -18,6 +18,7 @@
 
 #include <QMap>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,7 +28,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-namespace {
+namespace delivery_DeliveryOutputTest {
 
 using namespace deliverytest;
 
@@ -403,6 +404,19 @@ void PrintTo(const WriteFailureCase& c, std::ostream* os)
 
 class WriteFailure : public DeliveryOutput, public ::testing::WithParamInterface<WriteFailureCase> {};
 
+// Why a device file cannot be made here ("" when it can): only a user with the right to (root, CAP_MKNOD) may.
+std::string deviceMakingRefused()
+{
+    QTemporaryDir dir;
+    const QByteArray probe = QFile::encodeName(dir.filePath(QStringLiteral("full")));
+    if (::mknod(probe.constData(), S_IFCHR | 0666, makedev(1, 7)) == 0) {
+        ::unlink(probe.constData());
+        return std::string();
+    }
+    return std::string("the full device cannot be made (") + std::strerror(errno)
+        + "): making a device file needs a right the user running the tests lacks";
+}
+
 // Five photos of 1.5 MB over three disks, with index files. The export is made once to learn the order of its
 // writes, then again with the N-th write failing as it would on a full medium: the export ends as one whose photo
 // could not be copied. No disk folder and no index file is left, nothing is written after the failure, the first
@@ -412,6 +426,10 @@ class WriteFailure : public DeliveryOutput, public ::testing::WithParamInterface
 TEST_P(WriteFailure, LeavesNoDiskFolderAndSaysWhy)
 {
     const WriteFailureCase& c = GetParam();
+    if (c.error == kFullDevice) {
+        if (const std::string refused = deviceMakingRefused(); !refused.empty())
+            GTEST_SKIP() << refused;
+    }
     prepare(QString::fromUtf8(c.standard));
     for (int n = 1; n <= 5; ++n)
         addJpeg(1500000, QStringLiteral("写真%1").arg(n));
@@ -581,4 +599,5 @@ INSTANTIATE_TEST_SUITE_P(
                       UnreadableCase{"PaddedAfterItsEnd", Damage::Padded, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-} // namespace
+} // namespace delivery_DeliveryOutputTest
+using namespace delivery_DeliveryOutputTest;

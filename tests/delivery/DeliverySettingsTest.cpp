@@ -5,7 +5,7 @@
 
 #include "DeliveryFixture.h"
 
-namespace {
+namespace delivery_DeliverySettingsTest {
 
 using deliverytest::DeliveryTest;
 
@@ -170,4 +170,5 @@ TEST(DataCheckAnswers, NeitherNoticeIsReported)
     EXPECT_FALSE(CheckPhotoH1704Norin());
 }
 
-} // namespace
+} // namespace delivery_DeliverySettingsTest
+using namespace delivery_DeliverySettingsTest;

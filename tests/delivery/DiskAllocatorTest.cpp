@@ -4,7 +4,7 @@
 
 #include "DeliveryFixture.h"
 
-namespace {
+namespace delivery_DiskAllocatorTest {
 
 using deliverytest::DeliveryTest;
 
@@ -112,4 +112,5 @@ TEST_F(DiskAllocator, AFolderThatCannotBeMadeIsAnError)
     EXPECT_THROW(s.GetDiskFolder(QString(), QString(), 0), AppError);
 }
 
-} // namespace
+} // namespace delivery_DiskAllocatorTest
+using namespace delivery_DiskAllocatorTest;

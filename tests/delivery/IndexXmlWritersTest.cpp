@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
+namespace delivery_IndexXmlWritersTest {
 
 using namespace deliverytest;
 
@@ -572,4 +572,5 @@ INSTANTIATE_TEST_SUITE_P(Shipped, ShippedWorksStandards,
                          ::testing::Values("YORYO_KOJI_MLIT_H2803.xml", "YORYO_KOJI_MLIT_H2209.xml",
                                            "YORYO_KOJI_MLIT_H1308.xml", "YORYO_KOJI_MAFF_H3103.xml"));
 
-} // namespace
+} // namespace delivery_IndexXmlWritersTest
+using namespace delivery_IndexXmlWritersTest;

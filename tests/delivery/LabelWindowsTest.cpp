@@ -40,7 +40,7 @@
 
 #include <cerrno>
 
-namespace {
+namespace delivery_LabelWindowsTest {
 
 using namespace labeltest;
 
@@ -630,4 +630,5 @@ TEST_F(PositionEditorTest, DeletingAPositionFile)
     EXPECT_EQ(e->result(), QDialog::Accepted);
 }
 
-} // namespace
+} // namespace delivery_LabelWindowsTest
+using namespace delivery_LabelWindowsTest;

@@ -9,7 +9,7 @@
 
 #include "DeliveryFixture.h"
 
-namespace {
+namespace delivery_PhotoXmlWritersTest {
 
 using namespace deliverytest;
 
@@ -584,4 +584,5 @@ TEST(EscapeDeliveryText, MarkupAndCharactersOutsideTheCodePage)
               QStringLiteral("ab\tc"));
 }
 
-} // namespace
+} // namespace delivery_PhotoXmlWritersTest
+using namespace delivery_PhotoXmlWritersTest;

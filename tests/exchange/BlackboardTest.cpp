@@ -22,7 +22,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace exchange_BlackboardTest {
 
 // Writes a bitmap of `size` for every search and records what it was handed.
 class FakeRecogniser : public platform::BoardRecogniser {
@@ -293,4 +293,5 @@ TEST_F(BlackboardTest, AMissingImageFileIsNamed)
     EXPECT_EQ(seam.texts(), QStringList{"イメージファイル " + files + "/Board/gone.BMP がありません"});
 }
 
-} // namespace
+} // namespace exchange_BlackboardTest
+using namespace exchange_BlackboardTest;

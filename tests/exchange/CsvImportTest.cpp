@@ -22,7 +22,7 @@
 
 using namespace mdl_Zelkor;
 
-namespace {
+namespace exchange_CsvImportTest {
 
 const QString kStandard = QStringLiteral("国土交通省 デジタル写真管理情報基準 Ｈ１４年７月版");
 const QString kItems = QStringLiteral("フォルダ,ファイル,写真タイトル,工種,メディア番号,撮影箇所");
@@ -499,4 +499,5 @@ TEST_F(CsvImport, TheFolderOfAKilledRunGoesWithTheNextRun)
     EXPECT_EQ(found, (QStringList{"other.Files", "other.qma"}));
 }
 
-} // namespace
+} // namespace exchange_CsvImportTest
+using namespace exchange_CsvImportTest;

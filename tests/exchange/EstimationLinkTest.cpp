@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace exchange_EstimationLinkTest {
 
 const QByteArray kDocument = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><data><基本情報 Name=\"M\"/><body/></data>";
 
@@ -310,4 +310,5 @@ TEST_F(EstimationLinkTest, ALinkFileThatCannotBeWrittenIsReportedAndTheDataStill
     EXPECT_EQ(seam.messages().first().title, "SetEQInfo");
 }
 
-} // namespace
+} // namespace exchange_EstimationLinkTest
+using namespace exchange_EstimationLinkTest;

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace exchange_FilePropertiesTest {
 
 // A photo-information packet with a remark list of `remarks` and a measurement list of `measurements`.
 QString boardPacket(const QString& ns, const QStringList& remarks, const QStringList& measurements)
@@ -215,4 +215,5 @@ TEST_F(FilePropertiesTest, TheWindowShowsTheFields)
     EXPECT_TRUE(seam.texts().first().contains("53")) << seam.texts().first().toStdString();
 }
 
-} // namespace
+} // namespace exchange_FilePropertiesTest
+using namespace exchange_FilePropertiesTest;

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace exchange_IndexDataExchangeTest {
 
 class IndexExchange : public ::testing::Test {
 protected:
@@ -73,4 +73,5 @@ TEST_F(IndexExchange, ForeignWorksDefinitionIsRefused)
     EXPECT_FALSE(QFileInfo::exists(IndexDataExchangePath(editor.dataFolder)));
 }
 
-} // namespace
+} // namespace exchange_IndexDataExchangeTest
+using namespace exchange_IndexDataExchangeTest;

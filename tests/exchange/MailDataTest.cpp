@@ -20,7 +20,7 @@
 
 #include <unistd.h>
 
-namespace {
+namespace exchange_MailDataTest {
 
 // ---- Send states ------------------------------------------------------------------------------------------------
 
@@ -243,4 +243,5 @@ TEST_F(MailFile, PartnerAddressOnlyInTheFormOfAnAddress)
     }
 }
 
-} // namespace
+} // namespace exchange_MailDataTest
+using namespace exchange_MailDataTest;

@@ -25,7 +25,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace exchange_MailReceiveTest {
 
 class MailReceive : public ::testing::Test {
 protected:
@@ -393,4 +393,5 @@ TEST_F(MailReceive, DeletingTheLastPhotoRemovesTheMail)
     EXPECT_EQ(w->ocxMailList->MaxRows(), 0);
 }
 
-} // namespace
+} // namespace exchange_MailReceiveTest
+using namespace exchange_MailReceiveTest;

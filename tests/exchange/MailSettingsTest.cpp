@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace exchange_MailSettingsTest {
 
 class MailSettingsWindow : public ::testing::Test {
 protected:
@@ -172,4 +172,5 @@ TEST_F(MailSettingsWindow, FailedWriteKeepsWhatWasWritten)
     EXPECT_EQ(userValue("ReceiveMail", "PopServer"), QStringLiteral("pop.example.jp"));
 }
 
-} // namespace
+} // namespace exchange_MailSettingsTest
+using namespace exchange_MailSettingsTest;

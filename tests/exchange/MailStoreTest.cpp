@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace exchange_MailStoreTest {
 
 // A stored mail: its folder with "uid.txt", a listing of `photos` and those of them given in `files`.
 void storeMail(const QString& store, const QString& uid, const QStringList& photos, const QStringList& files,
@@ -107,4 +107,5 @@ TEST_F(MailStoreTest, RemoveTakenMailPhotos)
     EXPECT_EQ(list.count(), 2);
 }
 
-} // namespace
+} // namespace exchange_MailStoreTest
+using namespace exchange_MailStoreTest;

@@ -27,7 +27,7 @@
 
 #include <functional>
 
-namespace {
+namespace exchange_OutsideReadersTest {
 
 using testsupport::HostileFile;
 
@@ -184,4 +184,5 @@ INSTANTIATE_TEST_SUITE_P(Readers, OutsideReaders, ::testing::ValuesIn(kReaders),
                              return name;
                          });
 
-} // namespace
+} // namespace exchange_OutsideReadersTest
+using namespace exchange_OutsideReadersTest;

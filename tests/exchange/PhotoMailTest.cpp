@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace exchange_PhotoMailTest {
 
 class PhotoListMail : public ::testing::Test {
 protected:
@@ -187,4 +187,5 @@ TEST_F(PhotoListMail, OtherEditionsSendVisibleEssentialOrLockedItemsOnly)
     EXPECT_TRUE(seam.messages().isEmpty());
 }
 
-} // namespace
+} // namespace exchange_PhotoMailTest
+using namespace exchange_PhotoMailTest;

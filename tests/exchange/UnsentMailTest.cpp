@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace exchange_UnsentMailTest {
 
 class UnsentList : public MailSenderTest {
 protected:
@@ -211,4 +211,5 @@ TEST_F(UnsentList, GetSendStateOfTwelve)
     EXPECT_EQ(store.rowLog, QStringList{"values P0000001"});
 }
 
-} // namespace
+} // namespace exchange_UnsentMailTest
+using namespace exchange_UnsentMailTest;

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace exchange_XmpDropTest {
 
 class XmpDropTest : public ::testing::Test {
 protected:
@@ -136,4 +136,5 @@ TEST_F(XmpDropTest, TheWindowHandsTheFilesToTheImport)
     form->btnClose->click();
 }
 
-} // namespace
+} // namespace exchange_XmpDropTest
+using namespace exchange_XmpDropTest;

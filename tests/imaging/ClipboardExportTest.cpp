@@ -15,7 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
-namespace {
+namespace imaging_ClipboardExportTest {
 
 using namespace imaging_test;
 using Side = ClipboardExportSize::Side;
@@ -235,4 +235,5 @@ TEST_F(ExportWindow, WayInAnswersTrueOnceShown)
     EXPECT_TRUE(ImageEditing::ExportPhotoToClipboard(photo, QStringLiteral("着工前")));
 }
 
-} // namespace
+} // namespace imaging_ClipboardExportTest
+using namespace imaging_ClipboardExportTest;

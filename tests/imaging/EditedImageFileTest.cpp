@@ -12,7 +12,7 @@
 
 #include <sys/stat.h>
 
-namespace {
+namespace imaging_EditedImageFileTest {
 
 using namespace imaging_test;
 
@@ -343,4 +343,5 @@ TEST(TiffG4Test, RoundTripKeepsEveryPixel)
     EXPECT_FALSE(TiffG4::IsG4(fixtures::encode(patternImage(4, 4), "tiff")));
 }
 
-} // namespace
+} // namespace imaging_EditedImageFileTest
+using namespace imaging_EditedImageFileTest;

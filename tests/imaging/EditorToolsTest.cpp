@@ -6,7 +6,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-namespace {
+namespace imaging_EditorToolsTest {
 
 using namespace imaging_test;
 
@@ -326,4 +326,5 @@ TEST_F(EditorTest, OneBitImageBecomesColourAtItsFirstDrawing)
     EXPECT_EQ(editor.image().format(), QImage::Format_Mono);
 }
 
-} // namespace
+} // namespace imaging_EditorToolsTest
+using namespace imaging_EditorToolsTest;

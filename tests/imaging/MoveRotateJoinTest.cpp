@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-namespace {
+namespace imaging_MoveRotateJoinTest {
 
 constexpr double kTpp = 15;
 
@@ -334,4 +334,5 @@ TEST(MoveRotateJoinRender, TenTurnsOfThirtySixDegreesGiveTheSourceBack)
     EXPECT_EQ(join.rendered(0), source);
 }
 
-} // namespace
+} // namespace imaging_MoveRotateJoinTest
+using namespace imaging_MoveRotateJoinTest;

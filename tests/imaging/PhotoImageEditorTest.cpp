@@ -5,7 +5,7 @@
 #include "../photolist/ImageFixtures.h"
 #include "common/XmlHelpers.h"
 
-namespace {
+namespace imaging_PhotoImageEditorTest {
 
 using namespace imaging_test;
 
@@ -266,11 +266,12 @@ TEST(ErrorBoxTest, Texts)
                   c.expected);
 }
 
-} // namespace
+} // namespace imaging_PhotoImageEditorTest
+using namespace imaging_PhotoImageEditorTest;
 
 // ---- What the editor refuses before the user edits ------------------------------------------------------------
 
-namespace {
+namespace imaging_PhotoImageEditorTest {
 
 // A GIF of one pixel: a format Qt reads but cannot write.
 QByteArray gifBytes()
@@ -290,7 +291,8 @@ QString boardPacket()
         .arg(kPhotoInfoNamespace);
 }
 
-} // namespace
+} // namespace imaging_PhotoImageEditorTest
+using namespace imaging_PhotoImageEditorTest;
 
 // A picture Qt reads but cannot write opens only to be looked at, said at once: nothing can change it, and the
 // close asks nothing and leaves the file as it was.

@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <QToolBar>
 
-namespace {
+namespace imaging_PhotoImageUITest {
 
 using namespace imaging_test;
 
@@ -179,4 +179,5 @@ TEST_F(EditorTest, EditImageFileAnswersWhetherItSaved)
     EXPECT_FALSE(ImageEditing::EditImageFile(file, QStringLiteral("図面")));
 }
 
-} // namespace
+} // namespace imaging_PhotoImageUITest
+using namespace imaging_PhotoImageUITest;

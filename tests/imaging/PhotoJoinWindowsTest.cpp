@@ -35,7 +35,10 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include <cerrno>
+#include <cstring>
+
+namespace imaging_PhotoJoinWindowsTest {
 
 using fixtures::PhotoListFixture;
 
@@ -540,6 +543,8 @@ TEST_F(PointPairEditor, AStoredJoinHasItsRowItsFilesAndItsThumbnail)
 struct StoreFault {
     const char* name;
     bool lockStampFolder; // else the photo's own name is taken by a folder, so the rename fails
+    const char* named;    // the file or folder the message names, in the album's files folder
+    int error;            // the system's account the message gives
 };
 
 class PointPairStoreFaults : public PointPairEditor, public ::testing::WithParamInterface<StoreFault> {};
@@ -566,12 +571,17 @@ TEST_P(PointPairStoreFaults, LeaveNoRowNoEntryAndNoFile)
     EXPECT_EQ(photos.count(), listBefore);
     EXPECT_EQ(filesIn(photoFolder), photoFiles);
     EXPECT_EQ(filesIn(stampFolder), stampFiles);
-    EXPECT_EQ(seam.texts().last(), QStringLiteral("つなぎ写真を保存できませんでした"));
+    // The message says why, naming what could not be written.
+    const QString why = seam.texts().last();
+    EXPECT_TRUE(why.startsWith(QStringLiteral("つなぎ写真を保存できませんでした\r\n"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("/files/") + QString::fromUtf8(GetParam().named) + QStringLiteral(" : ")))
+        << why.toStdString();
+    EXPECT_TRUE(why.contains(QString::fromLocal8Bit(std::strerror(GetParam().error)))) << why.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(JoinPhotos, PointPairStoreFaults,
-                         ::testing::Values(StoreFault{"UnwritableThumbnailFolder", true},
-                                           StoreFault{"FailingRename", false}),
+                         ::testing::Values(StoreFault{"UnwritableThumbnailFolder", true, "Stamp", EACCES},
+                                           StoreFault{"FailingRename", false, "Photo/P0000003.JPG", EISDIR}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 
@@ -659,4 +669,5 @@ TEST_F(JoinWindows, MoveRotateEditorFitsItsCanvasOnceShownAndOnEveryResize)
     expectFitted("resized");
 }
 
-} // namespace
+} // namespace imaging_PhotoJoinWindowsTest
+using namespace imaging_PhotoJoinWindowsTest;

@@ -34,7 +34,7 @@
 #include <memory>
 #include <tuple>
 
-namespace {
+namespace imaging_UprightWindowsTest {
 
 // The stored picture: 640 × 480, its upper half red, its lower half blue. Upright it is 480 × 640: turned a quarter
 // clockwise (orientation 6) its red half lies on the right, turned a quarter anticlockwise (8) on the left.
@@ -268,4 +268,5 @@ INSTANTIATE_TEST_SUITE_P(EveryWindow, UprightWindows,
                                  + std::get<1>(info.param).name;
                          });
 
-} // namespace
+} // namespace imaging_UprightWindowsTest
+using namespace imaging_UprightWindowsTest;

@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-namespace {
+namespace launcher_GatewickBinaryTest {
 
 class GatewickBinary : public ::testing::Test {
 protected:
@@ -90,4 +90,5 @@ TEST_F(GatewickBinary, ARelativeAlbumReachesTheMainProgramAbsolute)
     EXPECT_TRUE(shownBoxes().isEmpty());
 }
 
-} // namespace
+} // namespace launcher_GatewickBinaryTest
+using namespace launcher_GatewickBinaryTest;

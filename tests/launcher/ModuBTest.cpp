@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace launcher_ModuBTest {
 
 using testsupport::EnvVar;
 
@@ -36,7 +36,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace launcher_ModuBTest
+using namespace launcher_ModuBTest;
 
 TEST_F(ModuBTest, PathNoEn)
 {

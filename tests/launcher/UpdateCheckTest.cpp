@@ -16,7 +16,7 @@
 using namespace mdlLaunch;
 using namespace updatefixture;
 
-namespace {
+namespace launcher_UpdateCheckTest {
 
 const QString kStep5 = QStringLiteral(
     "自動アップデートの処理が実行できません。\r\r"
@@ -370,4 +370,5 @@ TEST(Splash, ShowsTitleAndVersion)
     EXPECT_FALSE(splash.isVisible());
 }
 
-} // namespace
+} // namespace launcher_UpdateCheckTest
+using namespace launcher_UpdateCheckTest;

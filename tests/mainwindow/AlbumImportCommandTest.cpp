@@ -4,7 +4,7 @@
 
 #include "mainwindow/AlbumImportCommand.h"
 
-namespace {
+namespace mainwindow_AlbumImportCommandTest {
 
 class AlbumImportCommand : public albumimport::AlbumImportTest {
 protected:
@@ -145,4 +145,5 @@ TEST(AlbumImportTextsTest, RefusedNamesShowTheFirstTen)
     EXPECT_TRUE(text.endsWith(QStringLiteral("\rほか2件")));
 }
 
-} // namespace
+} // namespace mainwindow_AlbumImportCommandTest
+using namespace mainwindow_AlbumImportCommandTest;

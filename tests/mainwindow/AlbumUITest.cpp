@@ -47,7 +47,7 @@
 
 #include <memory>
 
-namespace {
+namespace mainwindow_AlbumUITest {
 
 class MainWindow : public ::testing::Test {
 protected:
@@ -854,4 +854,5 @@ TEST_F(MainWindow, ExpShowsTheLastImportFolderAndNeverTheProgramFolder)
     EXPECT_TRUE(seam.messages().isEmpty());
 }
 
-} // namespace
+} // namespace mainwindow_AlbumUITest
+using namespace mainwindow_AlbumUITest;

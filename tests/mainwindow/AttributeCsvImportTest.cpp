@@ -17,7 +17,7 @@
 #include <QFile>
 #include <QSignalSpy>
 
-namespace {
+namespace mainwindow_AttributeCsvImportTest {
 
 using AttributeCsvImport::ImportErrorText;
 
@@ -516,4 +516,5 @@ TEST_F(AttributeCsvImportTest, TheStopKeepsWhatCameInAndAMissingBoxIsMade)
     EXPECT_TRUE(photos.EnableEvent());
 }
 
-} // namespace
+} // namespace mainwindow_AttributeCsvImportTest
+using namespace mainwindow_AttributeCsvImportTest;

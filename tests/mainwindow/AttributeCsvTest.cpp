@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace mainwindow_AttributeCsvTest {
 
 using namespace AttributeCsv;
 
@@ -207,4 +207,5 @@ TEST(AttributeCsvImport, LinesGiveTheFileAndTheDrawingGroups)
     EXPECT_EQ(shortLine.group(0), QStringList(6, QString()));
 }
 
-} // namespace
+} // namespace mainwindow_AttributeCsvTest
+using namespace mainwindow_AttributeCsvTest;

@@ -24,7 +24,7 @@
 
 #include <memory>
 
-namespace {
+namespace mainwindow_BackupDialogTest {
 
 QStringList entries(const QString& folder)
 {
@@ -92,7 +92,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace mainwindow_BackupDialogTest
+using namespace mainwindow_BackupDialogTest;
 
 TEST(BackupDialogRules, ControlsFollowTheWayAndThePlacement)
 {

@@ -21,7 +21,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-namespace {
+namespace mainwindow_CommandGuardTest {
 
 class CommandGuard : public AlbumLifecycle {
 protected:
@@ -241,4 +241,5 @@ TEST_F(CommandGuard, TheCheckWindowOpensForTheAlbumAndForAFolder)
     EXPECT_EQ(DataCheckEntry::OpenCheckWindow(), nullptr);
 }
 
-} // namespace
+} // namespace mainwindow_CommandGuardTest
+using namespace mainwindow_CommandGuardTest;

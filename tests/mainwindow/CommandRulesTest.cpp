@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace mainwindow_CommandRulesTest {
 
 constexpr PaneSet T = PaneBit(Pane::TempPhotoFolder);
 constexpr PaneSet S = PaneBit(Pane::SortPhotoFolder);
@@ -419,4 +419,5 @@ TEST(CsvFolder, CurrentFolderOfTheTree)
     EXPECT_EQ(CsvTargetFolder(QStringLiteral("未整理箱\\a")), QStringLiteral("未整理箱\\a"));
 }
 
-} // namespace
+} // namespace mainwindow_CommandRulesTest
+using namespace mainwindow_CommandRulesTest;

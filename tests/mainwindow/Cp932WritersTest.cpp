@@ -35,7 +35,7 @@
 
 #include <optional>
 
-namespace {
+namespace mainwindow_Cp932WritersTest {
 
 struct Cp932Case {
     const char* name;
@@ -301,4 +301,5 @@ INSTANTIATE_TEST_SUITE_P(
                       Cp932Case{"WrittenAsAnother", "No\uF86F1", "No?1", "\uF86F"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-} // namespace
+} // namespace mainwindow_Cp932WritersTest
+using namespace mainwindow_Cp932WritersTest;

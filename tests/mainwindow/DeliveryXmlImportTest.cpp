@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QImageReader>
 
-namespace {
+namespace mainwindow_DeliveryXmlImportTest {
 
 // One photo element of the fixture's PHOTO.XML.
 struct PhotoEntry {
@@ -504,4 +504,5 @@ TEST_F(DeliveryXmlImportTest, AStoppedImportKeepsThePhotosTakenBefore)
     EXPECT_EQ(seam.texts().value(1), UnsortedPhotosText(1, CollectingFolderName(0)));
 }
 
-} // namespace
+} // namespace mainwindow_DeliveryXmlImportTest
+using namespace mainwindow_DeliveryXmlImportTest;

@@ -34,7 +34,7 @@
 #include <QStandardItem>
 #include <QTimer>
 
-namespace {
+namespace mainwindow_EntryPointsTest {
 
 class EntryPoints : public AlbumLifecycle {
 protected:
@@ -465,9 +465,10 @@ TEST_F(EntryPoints, MailDataComeIntoANewBoxEachTime)
     EXPECT_EQ(photos.Item(QStringLiteral("P0000004"))->FolderKey(), boxes.at(1));
 }
 
-} // namespace
+} // namespace mainwindow_EntryPointsTest
+using namespace mainwindow_EntryPointsTest;
 
-namespace {
+namespace mainwindow_EntryPointsTest {
 
 // A stored received mail with the photo files `files` and a listing of them.
 void storeReceivedMail(const QString& store, const QString& uid, const QStringList& files)
@@ -483,7 +484,8 @@ void storeReceivedMail(const QString& store, const QString& uid, const QStringLi
     testsupport::writeCp932(folder + QStringLiteral("/photo.html"), testsupport::albumListing(listed));
 }
 
-} // namespace
+} // namespace mainwindow_EntryPointsTest
+using namespace mainwindow_EntryPointsTest;
 
 // The receive window is kept by the main window; after a save what was taken leaves the mail store, the window
 // closes and the list is dropped.

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace mainwindow_FolderListCsvTest {
 
 using FolderListCsv::Mode;
 
@@ -175,4 +175,5 @@ TEST_F(FolderListCsvTest, CommandWritesTheChosenFileOrReportsTheFailure)
     setMessageSeam(nullptr);
 }
 
-} // namespace
+} // namespace mainwindow_FolderListCsvTest
+using namespace mainwindow_FolderListCsvTest;

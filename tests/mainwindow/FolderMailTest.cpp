@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace mainwindow_FolderMailTest {
 
 struct PhotoSpec {
     const char* folder;
@@ -212,4 +212,5 @@ TEST_F(FolderMail, OrdinaryEditionSendsTheFolderAsItStands)
     EXPECT_EQ(refreshed, 0);
 }
 
-} // namespace
+} // namespace mainwindow_FolderMailTest
+using namespace mainwindow_FolderMailTest;

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-namespace {
+namespace mainwindow_FolderOrderTest {
 
 // The names shown at the top level of the window, or under the node at `path`.
 QStringList shown(const fFolOrder& w, const FolderOrder::Path& path = {})
@@ -159,4 +159,5 @@ TEST(FolderOrderFailure, ARefusedWriteLeavesTheWindowAsTheRows)
     EXPECT_EQ(seam.texts(), QStringList({QStringLiteral("order failed 3078 (cmdMove_Click)")}));
 }
 
-} // namespace
+} // namespace mainwindow_FolderOrderTest
+using namespace mainwindow_FolderOrderTest;

@@ -13,7 +13,7 @@
 
 #include <QApplication>
 
-namespace {
+namespace mainwindow_FolderTreeDatabaseTest {
 
 class FolderTreeDatabaseTest : public AlbumDatabaseTest {
 protected:
@@ -124,7 +124,8 @@ TEST_F(FolderTreeDatabaseTest, AStoppedDeleteLeavesTheFolderRows)
     EXPECT_NE(pane->model()->node("A"), nullptr);
 }
 
-} // namespace
+} // namespace mainwindow_FolderTreeDatabaseTest
+using namespace mainwindow_FolderTreeDatabaseTest;
 
 // The album database's folder lookup has the tree make a missing path (Import_FolderNew, handed in as a callback)
 // and then finds the new folder's row.

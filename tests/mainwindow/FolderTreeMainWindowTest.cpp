@@ -11,7 +11,7 @@
 #include <QAction>
 #include <QStatusBar>
 
-namespace {
+namespace mainwindow_FolderTreeMainWindowTest {
 
 class FolderTreeInMainWindow : public FolderTreeTest {
 protected:
@@ -112,4 +112,5 @@ TEST_F(FolderTreeInMainWindow, TheCountSwitchOfTheSettingsMenu)
     EXPECT_EQ(FolderTreeModel::count(tree->model()->node("A")), 1);
 }
 
-} // namespace
+} // namespace mainwindow_FolderTreeMainWindowTest
+using namespace mainwindow_FolderTreeMainWindowTest;

@@ -21,7 +21,7 @@
 
 #include <fcntl.h>
 
-namespace {
+namespace mainwindow_LinkedOutputsTest {
 
 class LinkedOutputs : public AlbumLifecycle {
 protected:
@@ -167,4 +167,5 @@ TEST_F(LinkedOutputs, EveryOutputRefusesALinkOnceNamingIt)
     }
 }
 
-} // namespace
+} // namespace mainwindow_LinkedOutputsTest
+using namespace mainwindow_LinkedOutputsTest;

@@ -11,7 +11,10 @@
 #include <QFile>
 #include <QImageReader>
 
-namespace {
+#include <cerrno>
+#include <cstring>
+
+namespace mainwindow_MailDataImportTest {
 
 using testsupport::ListingPhoto;
 
@@ -333,6 +336,24 @@ TEST_F(MailDataImportTest, APhotoWhoseRowsFailIsAbsentWithItsFiles)
     }
 }
 
+// A photo whose file cannot take its name (a folder stands there) is left out, and the message says why, naming the
+// file.
+TEST_F(MailDataImportTest, APhotoWhoseFileCannotTakeItsNameSaysWhy)
+{
+    picture("a.jpg");
+    ASSERT_TRUE(QDir().mkpath(files + "Photo/P0000001.jpg"));
+    const auto rowsBefore = store.rows.photos.size();
+    const MailImportOutcome outcome = run({listed("a.jpg")});
+    EXPECT_EQ(outcome.imported, 0);
+    EXPECT_EQ(store.rows.photos.size(), rowsBefore);
+    ASSERT_EQ(seam.texts().size(), 1) << seam.texts().join('/').toStdString();
+    const QString why = seam.texts().first();
+    EXPECT_TRUE(why.startsWith(QStringLiteral("パス名が無効です。\r\n"))) << why.toStdString();
+    EXPECT_TRUE(why.endsWith(QStringLiteral("Photo/P0000001.jpg : ファイルを保存できません。(")
+                             + QString::fromLocal8Bit(std::strerror(EISDIR)) + QLatin1Char(')')))
+        << why.toStdString();
+}
+
 // A listing the reader refuses ends the command after the reader's messages, before the window opens.
 TEST_F(MailDataImportTest, AListingTheReaderRefusesChangesNothing)
 {
@@ -366,4 +387,5 @@ TEST_F(MailDataImportTest, AStoppedImportKeepsThePhotosTakenBefore)
     EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("中止してもよろしいですか？")});
 }
 
-} // namespace
+} // namespace mainwindow_MailDataImportTest
+using namespace mainwindow_MailDataImportTest;

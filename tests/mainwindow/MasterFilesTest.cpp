@@ -15,7 +15,7 @@
 #include <QAction>
 #include <QDir>
 
-namespace {
+namespace mainwindow_MasterFilesTest {
 
 // The hierarchy as the estimation link returns it.
 const char* const kHierarchy = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
@@ -225,4 +225,5 @@ TEST_F(MasterFilesTest, ReadEXWritesTheMasterAndAsksForTheMasterBrowser)
     EXPECT_FALSE(button->isEnabled());
 }
 
-} // namespace
+} // namespace mainwindow_MasterFilesTest
+using namespace mainwindow_MasterFilesTest;

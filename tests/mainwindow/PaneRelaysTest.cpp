@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace mainwindow_PaneRelaysTest {
 
 class PaneRelaysTest : public ::testing::Test {
 protected:
@@ -141,4 +141,5 @@ TEST_F(PaneRelaysTest, SearchActivePhotoProperty)
     EXPECT_TRUE(calls.isEmpty());
 }
 
-} // namespace
+} // namespace mainwindow_PaneRelaysTest
+using namespace mainwindow_PaneRelaysTest;

@@ -21,7 +21,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace mainwindow_ToolCommandsTest {
 
 class SettingsCommandsTest : public ::testing::Test {
 protected:
@@ -286,4 +286,5 @@ TEST(HelpItems, OnlyInstalledFilesAndHttpsAddresses)
         EXPECT_EQ(InstalledWorksDefinition(program, QString::fromUtf8(name)), QString()) << name;
 }
 
-} // namespace
+} // namespace mainwindow_ToolCommandsTest
+using namespace mainwindow_ToolCommandsTest;

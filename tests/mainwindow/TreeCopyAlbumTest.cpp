@@ -14,7 +14,7 @@
 
 #include <QFile>
 
-namespace {
+namespace mainwindow_TreeCopyAlbumTest {
 
 using albumfile::AlbumFileTest;
 using albumfile::kTemplateName;
@@ -172,4 +172,5 @@ TEST_F(TreeCopyAlbumTest, AFolderMovedByADropKeepsItsNumbersAfterReopen)
     attach();
 }
 
-} // namespace
+} // namespace mainwindow_TreeCopyAlbumTest
+using namespace mainwindow_TreeCopyAlbumTest;

@@ -15,7 +15,7 @@
 
 #include <functional>
 
-namespace {
+namespace mainwindow_TreeDragDropTest {
 
 // ---------------------------------------------------------------------------------------------------------------
 // Drag start
@@ -426,4 +426,5 @@ TEST_F(TreeDropTest, ADropWhileBusyIsIgnoredWhole)
     pane->setPhotoBusy(false);
 }
 
-} // namespace
+} // namespace mainwindow_TreeDragDropTest
+using namespace mainwindow_TreeDragDropTest;

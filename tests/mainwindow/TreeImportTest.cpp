@@ -13,7 +13,7 @@
 #include <QApplication>
 #include <QSignalSpy>
 
-namespace {
+namespace mainwindow_TreeImportTest {
 
 class TreeImportTest : public TreeDropTest {
 protected:
@@ -424,4 +424,5 @@ TEST_F(TreeImportTest, BlackboardPhotosAreSortedByTheirData)
     EXPECT_FALSE(pane->PhotoBusy());
 }
 
-} // namespace
+} // namespace mainwindow_TreeImportTest
+using namespace mainwindow_TreeImportTest;

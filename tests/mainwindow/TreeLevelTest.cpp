@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace mainwindow_TreeLevelTest {
 
 class TreeLevelTest : public ::testing::Test {
 protected:
@@ -225,4 +225,5 @@ TEST_F(TreeLevelTest, SettingsFromTheAlbum)
     EXPECT_EQ(TreeLevelSettings::FromAlbum(nullptr).levels, nullptr);
 }
 
-} // namespace
+} // namespace mainwindow_TreeLevelTest
+using namespace mainwindow_TreeLevelTest;

@@ -9,7 +9,7 @@
 #include <QAction>
 #include <QFile>
 
-namespace {
+namespace mainwindow_TreePasteTest {
 
 const QStringList kDrawingItems = {"記録形式001", "参考図ファイル名001", "参考図ファイル日本語名001",
                                    "参考図タイトル001", "付加情報予備001"};
@@ -283,4 +283,5 @@ TEST_F(TreePasteTest, AFolderGoneSinceItWasCopiedIsReported)
     EXPECT_NE(root.SearchFolder("AB\\B"), nullptr);
 }
 
-} // namespace
+} // namespace mainwindow_TreePasteTest
+using namespace mainwindow_TreePasteTest;

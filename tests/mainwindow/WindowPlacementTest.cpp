@@ -18,7 +18,7 @@
 #include <QSet>
 #include <QTimer>
 
-namespace {
+namespace mainwindow_WindowPlacementTest {
 
 const QSize kScreen(1024, 768);
 
@@ -157,4 +157,5 @@ TEST_F(WindowPlacementWalk, EveryWindowOpensWhollyOnTheScreenOverTheMainWindow)
     }
 }
 
-} // namespace
+} // namespace mainwindow_WindowPlacementTest
+using namespace mainwindow_WindowPlacementTest;

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace photolist_BulkSelectionTest {
 
 using BulkSelection::Command;
 using BulkSelection::Scope;
@@ -168,4 +168,5 @@ TEST_F(BulkSelectionTest, ARowThatCannotBeWrittenStopsAndKeepsItsValue)
     EXPECT_EQ(seam.messages()[0].title, QStringLiteral("cmdSel_Click"));
 }
 
-} // namespace
+} // namespace photolist_BulkSelectionTest
+using namespace photolist_BulkSelectionTest;

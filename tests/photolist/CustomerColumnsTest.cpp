@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace photolist_CustomerColumnsTest {
 
 // Columns: 3 写真タイトル, 4 鉄塔№（自）, 5 撮影箇所, 6 工種, 7 作業内容, 8 撮影位置, 9 中間検査, 10 検査結果,
 // 11 伝送状態, 12 検査年月日, 13 検査者 (locked in the template), 14 備考.
@@ -232,4 +232,5 @@ TEST(CustomerStatusText, TakesFiveCharactersOfFiveItems)
     EXPECT_EQ(CustomerColumns::GetCustomerStatusText(photo), QStringLiteral("No.12 掘削 東側脚部全  施工前後比"));
 }
 
-} // namespace
+} // namespace photolist_CustomerColumnsTest
+using namespace photolist_CustomerColumnsTest;

@@ -23,7 +23,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-namespace {
+namespace photolist_GridEditingTest {
 
 using fixtures::kFolder;
 
@@ -869,12 +869,13 @@ TEST_F(GridEditingDatabaseTest, AMoveNumbersTheFolderInOneTransaction)
     ASSERT_EQ(seam.messages().size(), 1);
 }
 
-} // namespace
+} // namespace photolist_GridEditingTest
+using namespace photolist_GridEditingTest;
 
 // ---------------------------------------------------------------------------------------------------------------
 // The customer edition in the pane
 
-namespace {
+namespace photolist_GridEditingTest {
 
 class CustomerGridTest : public GridEditingTest {
 protected:
@@ -907,7 +908,8 @@ protected:
     int col(const char* key) const { return pane->columns().ColumnOfKey(QString::fromUtf8(key)); }
 };
 
-} // namespace
+} // namespace photolist_GridEditingTest
+using namespace photolist_GridEditingTest;
 
 TEST_F(CustomerGridTest, AWorkTypeChoiceStoresTheChangesThatFollowItOneAfterTheOther)
 {

@@ -15,6 +15,7 @@
 #include "album/AlbumSession.h"
 #include "album/PhotoList.h"
 #include "album/RecMail.h"
+#include "album/SqlEngine.h"
 #include "common/AppState.h"
 #include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
@@ -30,7 +31,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-namespace {
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace photolist_PhotoIntakeTest {
 
 const QDateTime kJuly4(QDate(2019, 7, 4), QTime(12, 0));
 
@@ -168,7 +173,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace photolist_PhotoIntakeTest
+using namespace photolist_PhotoIntakeTest;
 
 // A photo whose row the album's store refuses leaves no file behind and joins no list.
 TEST_F(IntakeTest, ARefusedRowLeavesNoFile)
@@ -674,7 +680,7 @@ TEST_F(IntakeTest, MakeStampFileWritesEightyFivePixelsOrLeavesTheOldOne)
 
 // ---- Received photos -------------------------------------------------------------------------------------------
 
-namespace {
+namespace photolist_PhotoIntakeTest {
 
 // An album listing that gives the photos the test made.
 class ListingStandIn : public AlbumListingReader {
@@ -769,7 +775,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace photolist_PhotoIntakeTest
+using namespace photolist_PhotoIntakeTest;
 
 TEST_F(MailIntakeTest, AReceivedPhotoComesInWithItsAttributesFileAndDrawings)
 {
@@ -878,6 +885,20 @@ TEST_F(MailIntakeTest, AReplacementWhoseRowIsRefusedLeavesTheOldPhotoWhole)
     EXPECT_FALSE(again->IsSelected());
 }
 
+// A file of a received photo that cannot take its name (a folder stands there): the message says why, naming the
+// file.
+TEST_F(MailIntakeTest, AFileThatCannotTakeItsNameIsNamedWithTheReason)
+{
+    const PhotoPtr r = mailPhoto("R1", "基礎工");
+    drawing(r, 1, "plan.PDF", "pdf-1");
+    ASSERT_TRUE(QDir().mkpath(files + "/Draft/D0000001.PDF"));
+    manager.AddPhotoFromMail("R1", "工事\\A");
+    ASSERT_EQ(seam.texts().size(), 1) << seam.texts().join(" / ").toStdString();
+    EXPECT_EQ(seam.texts().first(), QStringLiteral("受信した写真のファイルを置き換えられませんでした。[P0000001.jpg]\r\n")
+                                        + files + QStringLiteral("/Draft/D0000001.PDF : ファイルを保存できません。(")
+                                        + QString::fromLocal8Bit(std::strerror(EISDIR)) + QLatin1Char(')'));
+}
+
 TEST_F(MailIntakeTest, AMissingDrawingStillLetsThePhotoIn)
 {
     const PhotoPtr r = mailPhoto("R1", "基礎工");
@@ -956,7 +977,7 @@ TEST_F(IntakeTest, AFileThatCannotTakeItsNameAfterTheRowTakesTheRowAlong)
 
 // ---- Through the album session, as the main window binds the intake -------------------------------------------------
 
-namespace {
+namespace photolist_PhotoIntakeTest {
 
 const QString kShippedTemplate = QStringLiteral("国土交通省 デジタル写真管理情報基準 H28年3月版");
 
@@ -1023,7 +1044,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace photolist_PhotoIntakeTest
+using namespace photolist_PhotoIntakeTest;
 
 // A photo taken into a new public-works album stores its shooting date in the album's form (CCYY-MM-DD): from the
 // Exif shooting date, from the Exif date and time when the shooting date holds no date, else from the file's time.
@@ -1065,6 +1087,51 @@ TEST_F(SessionIntakeTest, ShootingDatesAreStoredInTheAlbumsForm)
         const PhotoPtr p = session.album()->photoList()->Item(keys[i]);
         ASSERT_TRUE(p);
         EXPECT_EQ(p->propertyList()->Item("撮影年月日")->text(), QString::fromLatin1(cases[i].stored)) << cases[i].name;
+    }
+}
+
+// A link, or a second name of a file elsewhere, put at the journal's name after the album was opened: the photos
+// taken in then are refused with one message in the program's words naming the journal, not one per photo, and the
+// file elsewhere keeps its bytes. Once the journal's name is free again photos come in, and a later refusal is told
+// again.
+TEST_F(SessionIntakeTest, AJournalThatIsNotTheAlbumsOwnIsToldOnceAndNeverWrittenThrough)
+{
+    const QString file = state.dir() + QStringLiteral("/現場/Site.qma");
+    newAlbum(file);
+    ASSERT_FALSE(HasFatalFailure());
+    QStringList paths;
+    for (int i = 1; i <= 5; ++i)
+        paths << camera(QStringLiteral("IMG_%1.jpg").arg(i));
+    const QString elsewhere = state.dir() + QStringLiteral("/elsewhere.txt");
+    const QString journal = SqlSideFiles(AlbumDatabasePath(file, false)).first();
+    const std::pair<const char*, bool> cases[] = {{"a link to a file elsewhere", false},
+                                                  {"a second name of a file elsewhere", true}};
+    for (const auto& [what, hardLink] : cases) {
+        SCOPED_TRACE(what);
+        reopen(file); // the open looks at the journal's name; the link comes after it
+        ASSERT_FALSE(HasFatalFailure());
+        manager.setBinding(session.intakeBinding());
+        ASSERT_FALSE(QFileInfo::exists(journal));
+        testsupport::writeFile(elsewhere, QByteArray(4092, 'n'));
+        const QDateTime written = QFileInfo(elsewhere).lastModified();
+        if (hardLink)
+            ASSERT_EQ(::link(QFile::encodeName(elsewhere).constData(), QFile::encodeName(journal).constData()), 0);
+        else
+            ASSERT_TRUE(QFile::link(elsewhere, journal));
+        PhotoList& photos = *session.album()->photoList();
+        const int before = photos.count();
+        seam.clear();
+        for (const QString& path : paths)
+            EXPECT_FALSE(manager.AddPhotoFromFile(path));
+        EXPECT_EQ(seam.texts(), QStringList{SqlSideFileRefusalText(journal)});
+        EXPECT_EQ(photos.count(), before);
+        EXPECT_EQ(testsupport::readFile(elsewhere), QByteArray(4092, 'n'));
+        EXPECT_EQ(QFileInfo(elsewhere).lastModified(), written);
+
+        ASSERT_TRUE(QFile::remove(journal));
+        seam.clear();
+        EXPECT_TRUE(manager.AddPhotoFromFile(paths.first())) << seam.texts().join("|").toStdString();
+        EXPECT_EQ(photos.count(), before + 1);
     }
 }
 
@@ -1238,7 +1305,7 @@ TEST_F(SessionIntakeTest, AKilledDeleteLeavesEveryPhotoWithARowWhole)
 // ---------------------------------------------------------------------------------------------------------------
 // Scanners and cameras, against SANE's own "test" backend
 
-namespace {
+namespace photolist_PhotoIntakeTest {
 
 // A SANE configuration that knows only the test backend. SANE reads its configuration folder once per process, so
 // the one folder serves every test.
@@ -1267,7 +1334,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace photolist_PhotoIntakeTest
+using namespace photolist_PhotoIntakeTest;
 
 TEST_F(TwainTest, TwoPagesGiveTwoPhotosWithTheirFilesAndRows)
 {
@@ -1317,7 +1385,7 @@ TEST_F(TwainTest, AStoredDeviceThatIsGoneIsEmptiedAndTheChooserAsked)
 // ---------------------------------------------------------------------------------------------------------------
 // Reference drawings and the clipboard export
 
-namespace {
+namespace photolist_PhotoIntakeTest {
 
 struct VectorCase {
     const char* name;
@@ -1333,7 +1401,8 @@ const QByteArray kDrawing = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20
 <rect x="0" y="0" width="100" height="100" fill="#d01010"/><rect x="100" y="0" width="100" height="100" fill="#1010d0"/>
 </svg>)";
 
-} // namespace
+} // namespace photolist_PhotoIntakeTest
+using namespace photolist_PhotoIntakeTest;
 
 TEST_P(VectorSizes, ReadVectorRasterisesAtTheSizeAskedAndSavesAJpeg)
 {

@@ -25,7 +25,7 @@
 #include <QMenu>
 #include <QTest>
 
-namespace {
+namespace photolist_PhotoListArrivalsTest {
 
 using fixtures::kFolder;
 
@@ -130,7 +130,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace photolist_PhotoListArrivalsTest
+using namespace photolist_PhotoListArrivalsTest;
 
 TEST_F(PhotoListArrivals, ImportNeedsAFolderAndACancelChangesNothing)
 {

@@ -23,7 +23,7 @@
 #include <QMenu>
 #include <QTest>
 
-namespace {
+namespace photolist_PhotoListCommandsTest {
 
 using fixtures::kFolder;
 
@@ -699,4 +699,5 @@ TEST_F(PhotoListCommands, CtrlXCopiesAndEmptiesNothingAndRefusesALockedCell)
     EXPECT_TRUE(grid->EditMode());
 }
 
-} // namespace
+} // namespace photolist_PhotoListCommandsTest
+using namespace photolist_PhotoListCommandsTest;

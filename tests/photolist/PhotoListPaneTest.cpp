@@ -27,7 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+namespace photolist_PhotoListPaneTest {
 
 using fixtures::kFolder;
 
@@ -653,4 +653,5 @@ TEST(ThumbnailCacheLoads, AMissingThumbnailIsMadeAndOneInAnotherCaseIsRead)
     EXPECT_EQ(read.pixel(read.width() / 2, read.height() / 2), qRgb(0, 0, 255));
 }
 
-} // namespace
+} // namespace photolist_PhotoListPaneTest
+using namespace photolist_PhotoListPaneTest;

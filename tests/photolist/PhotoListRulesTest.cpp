@@ -13,7 +13,7 @@
 
 #include <QSignalSpy>
 
-namespace {
+namespace photolist_PhotoListRulesTest {
 
 using fixtures::kFolder;
 
@@ -425,4 +425,5 @@ TEST(PhotoThumbnailModel, RowsOfKeysFollowAppendsRemovalsAndClear)
     EXPECT_EQ(model.rowOf("P0000003"), 0);
 }
 
-} // namespace
+} // namespace photolist_PhotoListRulesTest
+using namespace photolist_PhotoListRulesTest;

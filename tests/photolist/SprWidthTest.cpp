@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace photolist_SprWidthTest {
 
 class SprWidthTest : public ::testing::Test {
 protected:
@@ -157,4 +157,5 @@ TEST_F(SprWidthTest, AFailedSaveKeepsThePreviousFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"CSprWth.ini"}); // no half-written file left
 }
 
-} // namespace
+} // namespace photolist_SprWidthTest
+using namespace photolist_SprWidthTest;

@@ -12,7 +12,7 @@
 #include <QDir>
 #include <QListWidget>
 
-namespace {
+namespace photolist_UnsortedBoxPaneTest {
 
 using fixtures::kFolder;
 const QString kBox = QStringLiteral("未整理箱");
@@ -61,7 +61,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace photolist_UnsortedBoxPaneTest
+using namespace photolist_UnsortedBoxPaneTest;
 
 TEST_F(UnsortedBoxPane, ItemsAreSortedByTitleAndAPhotoWithoutThumbnailIsNotShown)
 {

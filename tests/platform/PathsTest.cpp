@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace platform_PathsTest {
 
 using testsupport::EnvVar;
 
@@ -121,4 +121,5 @@ TEST_F(PathsTest, APlantedTemporaryFolderIsNotTaken)
     EXPECT_EQ(platform::privateTempFolder(), cache);
 }
 
-} // namespace
+} // namespace platform_PathsTest
+using namespace platform_PathsTest;

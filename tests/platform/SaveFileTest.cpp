@@ -6,13 +6,19 @@
 #include "platform/SettingsStore.h"
 #include "platform/TextCodec.h"
 
+#include "TestSupport.h"
 #include "WithoutFileOverrides.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +26,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <signal.h>
 #include <unistd.h>
 #include <utility>
 
@@ -249,4 +256,126 @@ TEST(SettingsStoreTest, EachChangeIsReadBackAtOnce)
     });
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("orv.ini")});
+}
+
+namespace {
+
+// The store file and what a child process of the tests below does with it.
+const char* const kStoreChildFile = "PICTORUM_TEST_STORE_FILE";
+const char* const kStoreChildKeys = "PICTORUM_TEST_STORE_KEYS";
+const char* const kStoreChildReady = "PICTORUM_TEST_STORE_READY";
+constexpr int kKeysPerProgram = 200;
+
+QProcess* startStoreChild(const QString& test, const QList<QPair<QString, QString>>& environment, QObject* parent)
+{
+    auto* child = new QProcess(parent);
+    QProcessEnvironment env = testsupport::childEnvironment();
+    for (const auto& [name, value] : environment)
+        env.insert(name, value);
+    child->setProcessEnvironment(env);
+    child->setProcessChannelMode(QProcess::MergedChannels);
+    child->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SettingsStoreChild.") + test});
+    return child;
+}
+
+bool waitForFile(const QString& path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFileInfo::exists(path)) {
+        if (timer.elapsed() > 30000)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+} // namespace
+
+// The other side of the test below: one program writing its keys, one write each, as the launcher and the program
+// write their settings.
+TEST(SettingsStoreChild, WritesItsKeys)
+{
+    const QString file = qEnvironmentVariable(kStoreChildFile);
+    if (file.isEmpty())
+        GTEST_SKIP() << "run by the settings store's test of two programs only";
+    const QString prefix = qEnvironmentVariable(kStoreChildKeys);
+    for (int i = 0; i < kKeysPerProgram; ++i) {
+        QString why;
+        ASSERT_TRUE(withStoreOf(file, [&](SettingsStore& store) {
+            return store.write(QStringLiteral("system"), prefix + QString::number(i), QString::number(i), &why);
+        })) << why.toStdString();
+    }
+}
+
+// Holds the store's lock until it is killed, as a program killed in the middle of a change leaves it.
+TEST(SettingsStoreChild, HoldsTheLockUntilKilled)
+{
+    const QString file = qEnvironmentVariable(kStoreChildFile);
+    if (file.isEmpty())
+        GTEST_SKIP() << "run by the settings store's test of a killed program only";
+    QLockFile lock(file + QStringLiteral(".lock"));
+    ASSERT_TRUE(lock.tryLock(30000));
+    testsupport::writeFile(qEnvironmentVariable(kStoreChildReady), "held");
+    QThread::sleep(60);
+}
+
+// Two programs writing the store at the same time keep every value of both: the one's change is never made in a copy
+// that lacks the other's.
+TEST(SettingsStoreTest, TwoProgramsWritingAtOnceKeepEveryValue)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("orv16.ini"));
+    QObject owner;
+    QList<QProcess*> children;
+    for (const QString prefix : {QStringLiteral("launcher"), QStringLiteral("program")})
+        children << startStoreChild(QStringLiteral("WritesItsKeys"),
+                                    {{QString::fromLatin1(kStoreChildFile), file},
+                                     {QString::fromLatin1(kStoreChildKeys), prefix}},
+                                    &owner);
+    for (QProcess* child : children) {
+        ASSERT_TRUE(child->waitForFinished(120000));
+        const QString output = QString::fromUtf8(child->readAll());
+        ASSERT_EQ(child->exitCode(), 0) << output.toStdString();
+        ASSERT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    }
+    QStringList lost;
+    withStoreOf(file, [&](SettingsStore& store) {
+        for (const QString prefix : {QStringLiteral("launcher"), QStringLiteral("program")})
+            for (int i = 0; i < kKeysPerProgram; ++i)
+                if (store.read(QStringLiteral("system"), prefix + QString::number(i)) != QString::number(i))
+                    lost << prefix + QString::number(i);
+        return true;
+    });
+    EXPECT_EQ(lost, QStringList());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("orv16.ini")});
+}
+
+// A program killed while it held the store's lock does not stop the next change: the lock names a process that no
+// longer runs and is taken over at once.
+TEST(SettingsStoreTest, TheLockOfAKilledProgramIsTakenOver)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("orv16.ini"));
+    const QString ready = dir.filePath(QStringLiteral("ready"));
+    QObject owner;
+    QProcess* holder = startStoreChild(QStringLiteral("HoldsTheLockUntilKilled"),
+                                       {{QString::fromLatin1(kStoreChildFile), file},
+                                        {QString::fromLatin1(kStoreChildReady), ready}},
+                                       &owner);
+    ASSERT_TRUE(waitForFile(ready)) << QString::fromUtf8(holder->readAll()).toStdString();
+    ::kill(static_cast<pid_t>(holder->processId()), SIGKILL);
+    ASSERT_TRUE(holder->waitForFinished(30000));
+    ASSERT_TRUE(QFileInfo::exists(file + QStringLiteral(".lock")));
+
+    QString why;
+    EXPECT_TRUE(withStoreOf(file, [&](SettingsStore& store) {
+        return store.write(QStringLiteral("system"), QStringLiteral("k"), QStringLiteral("v"), &why);
+    })) << why.toStdString();
+    withStoreOf(file, [](SettingsStore& store) {
+        EXPECT_EQ(store.read(QStringLiteral("system"), QStringLiteral("k")), QStringLiteral("v"));
+        return true;
+    });
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".lock")));
 }

@@ -11,6 +11,7 @@
 #include "printing/AlbumPrintSettingUI.h"
 #include "printing/Batchlist.h"
 #include "printing/InitialPageSet.h"
+#include "platform/SaveFile.h"
 #include "attributes/PropertyListBoxCtl.h"
 
 #include "TestSupport.h"
@@ -35,7 +36,7 @@
 
 #include <functional>
 
-namespace {
+namespace printing_AlbumPrintSettingUITest {
 
 PropertyListPtr offeredAttributes()
 {
@@ -806,6 +807,24 @@ TEST_F(InitialPageSetTest, FailureKeepsTheOldFile)
     }
 }
 
+// A layout file that cannot be written (a link to a file elsewhere stands at its name) keeps what it leads to, and
+// the message says why, naming the file.
+TEST_F(InitialPageSetTest, AFileThatCannotBeWrittenIsNamedWithTheReason)
+{
+    const QString elsewhere = state.dir() + QStringLiteral("/elsewhere.xml");
+    testsupport::writeFile(elsewhere, "old");
+    QDir().mkpath(QFileInfo(target()).absolutePath());
+    ASSERT_TRUE(QFile::link(elsewhere, target()));
+    AlbumPrintSettingUI& d = open();
+    seam.answer(MsgResult::Yes);
+    d.ocxCmd_savePageSetting->click();
+    ASSERT_EQ(seam.messages().size(), 2);
+    EXPECT_EQ(seam.messages()[1].text, QStringLiteral("印刷設定の初期値を保存できませんでした。\r\n")
+                                           + platform::linkRefusalText(target()));
+    EXPECT_EQ(testsupport::readFile(elsewhere), QByteArray("old"));
+    EXPECT_TRUE(QFileInfo(target()).isSymLink());
+}
+
 TEST_F(PrintDialogTest, WindowSizeIsBackAtTheNextOpening)
 {
     AlbumPrintSettingUI& first = open();
@@ -854,4 +873,5 @@ TEST(PropertyListBoxCtl, OffersVisibleAttributesAndGivesTheChoice)
     EXPECT_EQ(clicks.count(), 1);
 }
 
-} // namespace
+} // namespace printing_AlbumPrintSettingUITest
+using namespace printing_AlbumPrintSettingUITest;

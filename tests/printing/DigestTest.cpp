@@ -23,7 +23,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace printing_DigestTest {
 
 using DigestLayout::Place;
 
@@ -628,4 +628,5 @@ TEST_F(DigestAlbumTest, FailedWriteLeavesEveryRow)
     EXPECT_EQ(digest(), before);
 }
 
-} // namespace
+} // namespace printing_DigestTest
+using namespace printing_DigestTest;

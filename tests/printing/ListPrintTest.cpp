@@ -28,7 +28,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace printing_ListPrintTest {
 
 using namespace PhotoListPrint;
 
@@ -669,4 +669,5 @@ TEST_F(ListWindowTest, CsvFailuresAreReported)
     EXPECT_TRUE(seam.texts().isEmpty());
 }
 
-} // namespace
+} // namespace printing_ListPrintTest
+using namespace printing_ListPrintTest;

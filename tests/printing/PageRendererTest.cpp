@@ -23,7 +23,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace printing_PageRendererTest {
 
 using printfakes::FakeReader;
 using printfakes::RecordingProgress;
@@ -599,4 +599,5 @@ TEST_F(PageRendererTest, NothingToPrint)
     EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("印刷対象の写真がありません。")});
 }
 
-} // namespace
+} // namespace printing_PageRendererTest
+using namespace printing_PageRendererTest;

@@ -6,7 +6,7 @@
 #include "printing/AlbumPrintDataReader.h"
 #include "printing/mdl_PrintSetting.h"
 
-namespace {
+namespace printing_PrintDataTest {
 
 // Entries as "name" or "name(D)" for drawings.
 QStringList names(const PrintData& data)
@@ -231,4 +231,5 @@ TEST_F(PrintDataTest, EmptyFolderIsNothingToPrint)
     EXPECT_EQ(seam.texts(), QStringList({kNothingToPrintText}));
 }
 
-} // namespace
+} // namespace printing_PrintDataTest
+using namespace printing_PrintDataTest;

@@ -28,7 +28,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace printing_PrintJobsTest {
 
 QByteArray readAll(const QString& path)
 {
@@ -615,4 +615,5 @@ TEST_F(PrintJobsTest, DeleteRemovesElementAndFile)
     EXPECT_FALSE(window.cmdBatchDelete->isEnabled());
 }
 
-} // namespace
+} // namespace printing_PrintJobsTest
+using namespace printing_PrintJobsTest;

@@ -20,7 +20,7 @@
 
 #include <cerrno>
 
-namespace {
+namespace printing_PrintOutputsTest {
 
 using namespace printdialog;
 using printfakes::RecordingProgress;
@@ -449,4 +449,5 @@ TEST_F(JobRegistrationTest, ManyUnshownPicturesAreNamedFirstFiveThenCounted)
     EXPECT_EQ(lines[8], QStringLiteral("… ほか 2 件"));
 }
 
-} // namespace
+} // namespace printing_PrintOutputsTest
+using namespace printing_PrintOutputsTest;

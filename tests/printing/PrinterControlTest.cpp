@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace printing_PrinterControlTest {
 
 class PrinterControlTest : public ::testing::Test {
 protected:
@@ -175,4 +175,5 @@ TEST(PaperBins, WindowsCodesRoundTrip)
     EXPECT_EQ(BinOfPaperSource(QPrinter::CustomSource), 0);
 }
 
-} // namespace
+} // namespace printing_PrinterControlTest
+using namespace printing_PrinterControlTest;

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace printing_SelectPageTest {
 
 struct PageChoiceCase {
     const char* text;
@@ -82,4 +82,5 @@ TEST(PageChoiceWindow, CancelKeepsThePage)
     EXPECT_TRUE(seam.messages().isEmpty());
 }
 
-} // namespace
+} // namespace printing_SelectPageTest
+using namespace printing_SelectPageTest;

@@ -29,7 +29,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace printing_WordOutputTest {
 
 using printfakes::FakeReader;
 using printfakes::RecordingProgress;
@@ -689,4 +689,5 @@ TEST_P(WordOrientationTest, PhotoIsUprightAsInThePdf)
 
 INSTANTIATE_TEST_SUITE_P(ExifOrientations, WordOrientationTest, ::testing::Range(1, 9));
 
-} // namespace
+} // namespace printing_WordOutputTest
+using namespace printing_WordOutputTest;

@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QPushButton>
 
-namespace {
+namespace startmenu_ModeOrderTest {
 
 using startmenu_test::StartMenuFixture;
 using ModeOrder::Row;
@@ -107,4 +107,5 @@ TEST_F(ModeOrderTest, WindowRefusesAllHiddenAndBackWritesNothing)
     EXPECT_EQ(window.result(), QDialog::Rejected);
 }
 
-} // namespace
+} // namespace startmenu_ModeOrderTest
+using namespace startmenu_ModeOrderTest;

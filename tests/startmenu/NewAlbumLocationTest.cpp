@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace startmenu_NewAlbumLocationTest {
 
 class NewAlbumLocationTest : public ::testing::Test {
 protected:
@@ -120,4 +120,5 @@ TEST_F(NewAlbumLocationTest, MissingAlbumFolderOpensTheDocumentsFolderOrHome)
     EXPECT_EQ(seam.fileDialogs().first().initialFolder, folder);
 }
 
-} // namespace
+} // namespace startmenu_NewAlbumLocationTest
+using namespace startmenu_NewAlbumLocationTest;

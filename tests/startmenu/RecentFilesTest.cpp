@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace startmenu_RecentFilesTest {
 
 class RecentFilesTest : public ::testing::Test {
 protected:
@@ -145,4 +145,5 @@ TEST_F(RecentFilesTest, PathsSurviveTheFile)
     EXPECT_EQ(paths().mid(0, 2), QStringList({other, japanese}));
 }
 
-} // namespace
+} // namespace startmenu_RecentFilesTest
+using namespace startmenu_RecentFilesTest;

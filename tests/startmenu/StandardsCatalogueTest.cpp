@@ -3,7 +3,7 @@
 
 #include "StartMenuFixture.h"
 
-namespace {
+namespace startmenu_StandardsCatalogueTest {
 
 using startmenu_test::StartMenuFixture;
 
@@ -118,4 +118,5 @@ TEST_F(CatalogueTest, ModeOrderAndUnlistedEnvironmentFiles)
     EXPECT_TRUE(seam.texts().isEmpty());
 }
 
-} // namespace
+} // namespace startmenu_StandardsCatalogueTest
+using namespace startmenu_StandardsCatalogueTest;

@@ -22,7 +22,7 @@
 #include <QTest>
 #include <QTimer>
 
-namespace {
+namespace startmenu_StartMenuWindowTest {
 
 using startmenu_test::StartMenuFixture;
 using namespace startmenu_test::names;
@@ -468,4 +468,5 @@ TEST_F(StartMenuWindow, NewsPanelSetting)
     EXPECT_EQ(NewsPageUrl(), "");
 }
 
-} // namespace
+} // namespace startmenu_StartMenuWindowTest
+using namespace startmenu_StartMenuWindowTest;

@@ -25,7 +25,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace ui_AboutDialogsTest {
 
 QString envFile(const QList<QPair<QString, QString>>& values)
 {
@@ -77,7 +77,8 @@ protected:
     QString envFolder() const { return program + QStringLiteral("/Env"); }
 };
 
-} // namespace
+} // namespace ui_AboutDialogsTest
+using namespace ui_AboutDialogsTest;
 
 // ---- About box -------------------------------------------------------------------------------------------------
 

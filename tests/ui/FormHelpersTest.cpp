@@ -36,7 +36,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace ui_FormHelpersTest {
 
 TEST(ScreenFont, FromTheFourSettings)
 {
@@ -420,9 +420,10 @@ TEST(FormHelpers, AutoScrollNearTheEdges)
     }
 }
 
-} // namespace
+} // namespace ui_FormHelpersTest
+using namespace ui_FormHelpersTest;
 
-namespace {
+namespace ui_FormHelpersTest {
 
 // F1 goes to the help hook and is taken; other keys go on to the window.
 TEST(FormHelpers, HelpKeyIsTakenOtherKeysAreNot)
@@ -434,7 +435,8 @@ TEST(FormHelpers, HelpKeyIsTakenOtherKeysAreNot)
     EXPECT_FALSE(HandleHelpKey(&form, &enter));
 }
 
-} // namespace
+} // namespace ui_FormHelpersTest
+using namespace ui_FormHelpersTest;
 
 // The program's icon is the picture installed with it, drawn at the usual sizes; without the file there is none.
 TEST(ProgramIconTest, DrawnFromTheInstalledPicture)

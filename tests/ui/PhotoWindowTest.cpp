@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace ui_PhotoWindowTest {
 
 // The design text written out by hand for the fixture photo "<folder>P0000001.JPG" at left 20, top 30, 400 × 500.
 QString expectedDesign(const QString& folder, const QString& caption)
@@ -62,7 +62,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace ui_PhotoWindowTest
+using namespace ui_PhotoWindowTest;
 
 TEST(PhotoWindowRules, DesignTextToTheCharacterWithAndWithoutAnItemText)
 {

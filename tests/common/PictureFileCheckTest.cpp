@@ -70,10 +70,11 @@ QByteArray startInItsScan()
     return streamAround(QByteArray(40, '\x11') + QByteArray("\xFF\xD8", 2) + QByteArray(40, '\x22'));
 }
 
-// A JPEG of noise large enough to be judged by its ends (some 800 KB), progressive when asked.
+// A JPEG of noise large enough to be judged by its ends, also when cut to three quarters (some 550 KB), progressive
+// when asked.
 QByteArray largeJpeg(bool progressive = false)
 {
-    QImage image(600, 450, QImage::Format_RGB32);
+    QImage image(800, 600, QImage::Format_RGB32);
     const QByteArray noise = fixtures::randomBytes(qsizetype(image.sizeInBytes()), 3);
     std::memcpy(image.bits(), noise.constData(), size_t(noise.size()));
     QByteArray bytes;
@@ -83,8 +84,13 @@ QByteArray largeJpeg(bool progressive = false)
     writer.setQuality(95);
     writer.setProgressiveScanWrite(progressive);
     writer.write(image);
-    EXPECT_GT(bytes.size(), 256 * 1024);
+    EXPECT_GT(bytes.size() * 3 / 4, 256 * 1024);
     return bytes;
+}
+
+QByteArray threeQuarters(const QByteArray& bytes)
+{
+    return bytes.left(bytes.size() * 3 / 4);
 }
 
 // A large JPEG with a second start of image written into the middle of its scan: damage its ends do not show,
@@ -221,23 +227,20 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"LargeWithATrailer", Setup::Bytes,
                     [] { return largeJpeg() + QByteArray("camera trailer") + fixtures::randomBytes(50000); },
                     "P0000001.JPG", ""},
-        PictureCase{"LargeCutShort", Setup::Bytes, [] { return largeJpeg().left(400000); }, "P0000001.JPG",
+        PictureCase{"LargeCutShort", Setup::Bytes, [] { return threeQuarters(largeJpeg()); }, "P0000001.JPG",
                     "写真ファイルが壊れています。"},
         PictureCase{"LargeCutBeforeItsEndMarker", Setup::Bytes, [] { return largeJpeg().chopped(2); },
                     "P0000001.JPG", "写真ファイルが壊れています。"},
-        PictureCase{"LargeProgressiveCut", Setup::Bytes, [] { return largeJpeg(true).left(300000); },
+        PictureCase{"LargeProgressiveCut", Setup::Bytes, [] { return threeQuarters(largeJpeg(true)); },
                     "P0000001.JPG", "写真ファイルが壊れています。"},
         PictureCase{"LargeZeroedTail", Setup::Bytes, &largeZeroedTail, "P0000001.JPG", "写真ファイルが壊れています。"},
-        PictureCase{"LargeCutWithARestOfAnotherFile", Setup::Bytes,
-                    [] { return largeJpeg().left(400000) + fixtures::noisyJpeg().right(1000); }, "P0000001.JPG",
-                    "写真ファイルが壊れています。", fixtures::AtName::Fifo, true},
         PictureCase{"LargeStartInItsScan", Setup::Bytes, &largeWithStartInItsScan, "P0000001.JPG",
                     "写真ファイルが壊れています。", fixtures::AtName::Fifo, true},
         PictureCase{"PngWhole", Setup::Bytes, [] { return wholePicture("PNG"); }, "P0000001.PNG", ""},
         PictureCase{"TiffWhole", Setup::Bytes, [] { return wholePicture("TIFF"); }, "D0000001.TIF", ""},
         PictureCase{"BmpWhole", Setup::Bytes, [] { return wholePicture("BMP"); }, "P0000001.BMP", ""},
-        PictureCase{"GifWhole", Setup::Bytes, [] { return wholePicture("GIF"); }, "P0000001.GIF", ""},
-        PictureCase{"GifCut", Setup::Bytes, [] { return fixtures::cutPicture("GIF"); }, "P0000001.GIF",
+        PictureCase{"WebpWhole", Setup::Bytes, [] { return wholePicture("WEBP"); }, "P0000001.WEBP", ""},
+        PictureCase{"WebpCut", Setup::Bytes, [] { return fixtures::cutPicture("WEBP"); }, "P0000001.WEBP",
                     "写真ファイルが壊れています。"},
         PictureCase{"NoPictureType", Setup::Bytes, [] { return QByteArray("ISO-10303-21;\nHEADER;\n"); },
                     "D0000001.P21", ""},

@@ -316,9 +316,17 @@ bool DataCheck::CheckPhoto()
                 }
             }
             auto task = std::make_shared<std::packaged_task<std::vector<std::optional<QString>>()>>([paths] {
+                // The task's files are opened first and the system told what will be read of each, so that their
+                // reads are under way at once rather than one after the other.
+                std::vector<std::unique_ptr<PictureFile>> files;
+                for (const QString& path : paths) {
+                    files.push_back(QFileInfo::exists(path) ? std::make_unique<PictureFile>(path) : nullptr);
+                    if (files.back())
+                        files.back()->willBeChecked();
+                }
                 std::vector<std::optional<QString>> problems;
-                for (const QString& path : paths)
-                    problems.push_back(QFileInfo::exists(path) ? std::optional(PictureFileProblem(path)) : std::nullopt);
+                for (const std::unique_ptr<PictureFile>& file : files)
+                    problems.push_back(file ? std::optional(PictureFileProblem(*file)) : std::nullopt);
                 return problems;
             });
             const auto problems = task->get_future().share();

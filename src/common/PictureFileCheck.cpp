@@ -275,6 +275,18 @@ QString PictureFile::reason() const
     }
 }
 
+void PictureFile::willBeChecked() const
+{
+    if (m_fd < 0)
+        return;
+    if (m_keep && m_size > kWalkedWhole) {
+        ::posix_fadvise(m_fd, 0, kHeadBlock, POSIX_FADV_WILLNEED);
+        ::posix_fadvise(m_fd, m_size - kTailBlock, kTailBlock, POSIX_FADV_WILLNEED);
+    } else {
+        ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_WILLNEED);
+    }
+}
+
 PictureFile::~PictureFile()
 {
     close();

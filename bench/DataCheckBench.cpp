@@ -9,10 +9,17 @@
 // 10,000 photos (time linear in photos), opened from its file for each run as the user's open loads it (values
 // compact), its files on the disk with one photo file in a hundred missing.
 //
+// BM_PhotoChecksOfCameraPhotos: the same album of 2,000 and of 10,000 photos whose files are camera photos, each
+// its own file on the disk (some 400 KB each, 4 GB for 10,000: a separate inode per photo, so that the page cache
+// holds each one on its own), checked cold (every photo file dropped from the page cache before the run, with
+// posix_fadvise) and warm (the same run again, the files cached). The check reads a JPEG's segments up to its scan
+// and its tail: a fraction of the bytes a whole walk reads.
+//
 // Counters: cpu_ms (this process, all threads) and load1 (the one-minute load average) beside the wall time.
 #include "ProcessStatus.h"
 #include "BenchAlbum.h"
 #include "BenchMain.h"
+#include "CameraJpeg.h"
 #include "CheckBenchAlbum.h"
 
 #include <QApplication>
@@ -25,6 +32,9 @@
 #include <ctime>
 #include <map>
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 
 namespace {
@@ -235,6 +245,137 @@ void BM_PhotoChecksOfAnAlbumFromDisk(benchmark::State& state)
     status.report(state);
 }
 BENCHMARK(BM_PhotoChecksOfAnAlbumFromDisk)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Camera photos of some 400 KB: parts of camera pictures (gradients and sensor-like noise) at 1600 × 1200, encoded
+// as a camera does, several different ones.
+QList<QByteArray> cameraPhotos()
+{
+    QList<QByteArray> photos;
+    for (int seed = 0; seed < 4; ++seed) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        bench::cameraImage(seed).copy(seed * 400, seed * 300, 1600, 1200).save(&buffer, "JPG", 92);
+        photos << bytes;
+    }
+    return photos;
+}
+
+// The site album of `photos` photos whose photo files are camera photos, each written as its own file (one in a
+// hundred missing, as above), thumbnails as hard links of one small JPEG.
+struct CameraAlbumOnDisk {
+    QTemporaryDir dir;
+    QString file;
+    QString dataFolder;
+    QStringList photoFiles;
+    qint64 bytes = 0;
+    bool ok = false;
+
+    explicit CameraAlbumOnDisk(int photos)
+    {
+        file = bench::siteAlbumFile(dir.path());
+        const bench::SiteAlbumShape shape{photos, 20, 9, 10};
+        if (!bench::makeAlbum(file, [&shape](SqlDatabase& db, const PropertyList& attributes) {
+                bench::fillSiteAlbum(db, attributes, shape);
+            })
+            || !bench::linkSiteAlbumFiles(file, shape, {kMissingEvery, 0}))
+            return;
+        const QList<QByteArray> jpegs = cameraPhotos();
+        const QString folder = AlbumFilesFolder(file, false) + QStringLiteral("/Photo/");
+        for (int n = 1; n <= photos; ++n) {
+            if (n % kMissingEvery == 0)
+                continue;
+            const QString path = folder + QStringLiteral("P%1.JPG").arg(n, 7, 10, QLatin1Char('0'));
+            QFile::remove(path); // the hard link linkSiteAlbumFiles made
+            QFile out(path);
+            const QByteArray& jpeg = jpegs.at(n % jpegs.size());
+            if (!out.open(QIODevice::WriteOnly) || out.write(jpeg) != jpeg.size())
+                return;
+            photoFiles << path;
+            bytes += jpeg.size();
+        }
+        ::sync();
+        dataFolder = dir.path() + QStringLiteral("/data");
+        QDir().mkpath(dataFolder + QStringLiteral("/IniFiles"));
+        QFile::copy(QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR "/IniFiles/SConvert.ini"), StrConvFilePath(dataFolder));
+        ok = true;
+    }
+
+    // Drops every photo file from the page cache.
+    void dropFromCache() const
+    {
+        for (const QString& path : photoFiles) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+            ::close(fd);
+        }
+    }
+};
+
+// The photo checks over the album of camera photos: range(0) photos, range(1) 1 for cold (the files dropped from the
+// page cache before each run), 0 for warm (a run beforehand reads them into it).
+void BM_PhotoChecksOfCameraPhotos(benchmark::State& state)
+{
+    const int photos = int(state.range(0));
+    const bool cold = state.range(1) != 0;
+    static std::map<int, std::unique_ptr<CameraAlbumOnDisk>> made;
+    std::unique_ptr<CameraAlbumOnDisk>& onDisk = made[photos];
+    if (!onDisk)
+        onDisk = std::make_unique<CameraAlbumOnDisk>(photos);
+    if (!onDisk->ok) {
+        state.SkipWithError("the album could not be made");
+        return;
+    }
+    int findings = 0;
+    bench::PartStatus status;
+    bool first = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto album = std::make_unique<Album>();
+        if (!bench::openAlbum(*album, onDisk->file) || album->photoList()->count() != photos) {
+            state.SkipWithError("the album could not be opened");
+            return;
+        }
+        CheckEnvironment env;
+        env.programFolder = QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR);
+        env.dataFolder = onDisk->dataFolder;
+        auto check = std::make_unique<DataCheck>(env, CheckHooks{});
+        check->setAlbum(album.get());
+        check->setIsAllAlbum(true);
+        check->Prepare();
+        if (!cold && first)
+            check->CheckPhoto(); // the files into the page cache
+        first = false;
+        check->results().clear();
+        if (cold)
+            onDisk->dropFromCache();
+        status.start();
+        state.ResumeTiming();
+
+        check->CheckPhoto();
+
+        state.PauseTiming();
+        status.stop();
+        findings = check->results().count();
+        check.reset();
+        album->CloseAlbum();
+        album.reset();
+        state.ResumeTiming();
+    }
+    state.counters["photos"] = photos;
+    state.counters["findings"] = findings;
+    state.counters["photo_MB"] = double(onDisk->bytes) / 1e6;
+    status.report(state);
+}
+BENCHMARK(BM_PhotoChecksOfCameraPhotos)
+    ->Args({2000, 1})
+    ->Args({2000, 0})
+    ->Args({10000, 1})
+    ->Args({10000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

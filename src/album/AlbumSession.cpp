@@ -15,6 +15,7 @@
 #include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/PictureFileCheck.h"
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
 
@@ -565,7 +566,10 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
             if (!photoFile.isEmpty() && sweep.photoFiles.contains(photoName.toUpper())) {
                 const bool stampThere = sweep.stampFiles.contains(photo->StampFileName().toUpper());
                 const QString stampFile = m_stampMaker && !stampThere ? photo->StampFullPath() : QString();
-                if (!stampFile.isEmpty() && !QFileInfo(NativePath(stampFile)).isSymLink()) {
+                // Made only from a photo file the album's opener opens: nothing at its name holds the open (a FIFO),
+                // and no thumbnail shows what a link out of the album leads to.
+                if (!stampFile.isEmpty() && !QFileInfo(NativePath(stampFile)).isSymLink()
+                    && PictureFile(NativePath(photoFile)).isOpen()) {
                     try {
                         m_stampMaker(NativePath(photoFile), NativePath(stampFile));
                     } catch (const AppError&) {

@@ -11,6 +11,7 @@
 #include "common/LoneSurrogates.h"
 #include "common/MessageSeam.h"
 #include "common/PictureFileCheck.h"
+#include "common/ShownImage.h"
 #include "common/StringFunctions.h"
 #include "platform/SaveFile.h"
 
@@ -209,8 +210,11 @@ bool PhotoPropertyVisit::AddDraft(const QString& path, const QString& mode)
     // A drawing that is not a JPEG file must be readable as an image before it is taken in (types the program
     // cannot decode, such as vector drawings, are taken as they are).
     if (format != QLatin1String("JPG")) {
-        QImageReader probe(NativePath(path));
-        if ((IsDraftExt(ext) || probe.canRead()) && probe.read().isNull()) {
+        // Through the image files' gate: a FIFO or a device chosen is refused at once, not waited on.
+        QFile file;
+        const bool opened = OpenImageFile(path, file);
+        QImageReader probe(&file);
+        if (!opened || ((IsDraftExt(ext) || probe.canRead()) && probe.read().isNull())) {
             MsgBox(GetFileName(path) + QStringLiteral(" を画像として読み込めません。"), MB::Critical,
                    QStringLiteral("AddDraft"));
             return false;

@@ -1,6 +1,7 @@
 #include "check/DataCheck.h"
 
 #include "album/Album.h"
+#include "album/Draft.h"
 #include "album/AlbumDatabasePhotos.h"
 #include "album/Photo.h"
 #include "album/PhotoList.h"
@@ -315,9 +316,17 @@ bool DataCheck::CheckPhoto()
                 }
             }
             auto task = std::make_shared<std::packaged_task<std::vector<std::optional<QString>>()>>([paths] {
+                // The task's files are opened first and the system told what will be read of each, so that their
+                // reads are under way at once rather than one after the other.
+                std::vector<std::unique_ptr<PictureFile>> files;
+                for (const QString& path : paths) {
+                    files.push_back(QFileInfo::exists(path) ? std::make_unique<PictureFile>(path) : nullptr);
+                    if (files.back())
+                        files.back()->willBeChecked();
+                }
                 std::vector<std::optional<QString>> problems;
-                for (const QString& path : paths)
-                    problems.push_back(QFileInfo::exists(path) ? std::optional(PictureFileProblem(path)) : std::nullopt);
+                for (const std::unique_ptr<PictureFile>& file : files)
+                    problems.push_back(file ? std::optional(PictureFileProblem(*file)) : std::nullopt);
                 return problems;
             });
             const auto problems = task->get_future().share();
@@ -406,11 +415,30 @@ bool DataCheck::CheckProperty(int checkType, Property& property, const QString& 
             return finding(notice);
     }
     if (checkType == kPhotoCheckType && property.Caption() == kPhotoFileNameKey) {
-        if (!FileExists(m_currentPhotoPath))
+        if (!FileExists(m_currentPhotoPath)) {
+            // Something else at its name (a folder, a FIFO, a device, a link out of the album) is named as it is.
+            const QFileInfo there(NativePath(m_currentPhotoPath));
+            if (there.exists() || there.isSymLink())
+                if (const QString problem = currentFileProblem();
+                    !problem.isEmpty() && problem != kSourceNotFoundText)
+                    return finding(problem);
             return finding(QStringLiteral("写真ファイルが存在しません"));
-        // A file that is there but cannot be read, or is no whole JPEG, is named with the reason the export gives.
+        }
+        // A file that is there but cannot be read, or is damaged, is named with the reason the export gives.
         if (const QString problem = currentFileProblem(); !problem.isEmpty())
             return finding(problem);
+    }
+    // A drawing the export copies is judged as the photo is, by the same check.
+    if (checkType == kPhotoCheckType && property.MultiValue() && property.key().startsWith(u"参考図ファイル名")
+        && !value.isEmpty() && m_album && m_album->photoList()) {
+        const DraftList* drafts = m_album->photoList()->draftList();
+        if (const DraftPtr draft = drafts ? drafts->Item(StripExtension(value)) : nullptr) {
+            const QString problem = PictureFileProblem(draft->DraftFullPath());
+            if (problem == kSourceNotFoundText)
+                return finding(QStringLiteral("参考図ファイルが存在しません"));
+            if (!problem.isEmpty())
+                return finding(problem);
+        }
     }
     if (const int length = property.length(); length > 0 && !property.value().isNull()) {
         const bool tooLong =

@@ -5,6 +5,7 @@
 #include "common/FileBatches.h"
 #include "common/ImageMetadata.h"
 #include "common/MessageSeam.h"
+#include "common/ShownImage.h"
 #include "common/StringFunctions.h"
 #include "platform/Paths.h"
 #include "platform/SaveFile.h"
@@ -948,9 +949,10 @@ ImageFileInfo ReadImageFileInfo(const QString& path)
         return info;
     const QString native = NativePath(path);
     const QFileInfo file(native);
-    if (!file.isFile())
+    QFile opened;
+    if (!file.isFile() || !OpenImageFile(native, opened))
         return info;
-    QImageReader reader(native);
+    QImageReader reader(&opened);
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
     if (!reader.canRead() || !size.isValid())

@@ -1,6 +1,7 @@
 #include "common/ImageMetadata.h"
 
 #include "common/FileFunctions.h"
+#include "platform/OutsideFile.h"
 
 #include <QDate>
 #include <QFile>
@@ -8,6 +9,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+
+#include <unistd.h>
 
 // Exiv2 0.27 still declares std::auto_ptr in its headers; the readers below hold images in std::unique_ptr.
 #pragma GCC diagnostic push
@@ -36,6 +39,12 @@ void xmpLock(void* data, bool lockUnlock)
 // library go to the caller.
 ImagePtr openFile(const QString& path)
 {
+    // The library opens the file waiting as it must: only a regular file the gate lets through (never waiting) is
+    // handed to it, so that a FIFO or a device at the name holds nothing.
+    const int fd = platform::openRegularFile(path, false);
+    if (fd < 0)
+        return nullptr;
+    ::close(fd);
     PrepareMetadataReading();
     ImagePtr image(Exiv2::ImageFactory::open(std::string(QFile::encodeName(path).constData())).release());
     if (image)

@@ -1,14 +1,25 @@
 #pragma once
-// Whether a picture file of the album can be used as it is. A file that cannot be opened is named with the reason
-// its error gives (not there, not to be read, or what the system says). A file that goes out byte for byte as a
-// JPEG (JPEG content, or a file named as a JPEG whose content is no other picture type) must be a whole JPEG: its
-// markers are walked through the end-of-image marker (JpegStructure), so that a file cut short or bytes that are no
-// JPEG under a JPEG's name are found without decoding anything; whatever follows the end marker (padding, a camera's
-// trailer) is accepted. Other picture types are left to their decoders.
+// Whether a picture file of the album can be used as it is: the one check every output asks before it reads a photo,
+// drawing, thumbnail or stamp into something the user gets or is told about.
 //
-// One walk serves every reader: the delivery export feeds it the bytes it copies as it copies them, the data check
-// and the album print's outputs read the file through PictureFileProblem. A test seam makes the reading of a chosen
-// file fail with a chosen error number.
+// Every such file is opened through the one opener (PictureFile), which never waits: it opens through the outside
+// files' gate (platform/OutsideFile.h: without blocking, a regular file only), so that a FIFO, a device or a folder
+// at a photo's name is refused at once with its reason, and it follows a symbolic link only while the link stays in
+// the album's files folder, as the album's database is followed (a received album cannot hand out the user's own
+// files through a link).
+//
+// A file that goes out byte for byte as a JPEG (JPEG content, or a file named as a JPEG whose content is no other
+// picture type) must be a whole JPEG: its markers are walked through the end-of-image marker (JpegStructure), so
+// that a file cut short or bytes that are no JPEG under a JPEG's name are found without decoding anything; whatever
+// follows the end marker (padding, a camera's trailer) is accepted. Every other picture type is decoded whole by a
+// decoder that tells a cut: a BMP's pixel data against the size its header states, a PNG's chunks through its end
+// chunk, a TIFF's every strip or tile through libtiff, the rest through their readers. Files that are no picture (a
+// vector drawing) are left as they are.
+//
+// The export feeds the walk the bytes it copies as it copies them; the data check and the outputs ask
+// PictureFileProblem, which walks a large JPEG by its ends only: the segments up to the scan, then the end marker
+// in the file's tail (the whole walk only where the tail does not decide), since a cut shows there. A test seam
+// makes the reading of a chosen file fail with a chosen error number.
 #include <QByteArray>
 #include <QString>
 
@@ -18,6 +29,7 @@ inline const QString kSourceNotFoundText = QStringLiteral("ファイルが見つ
 inline const QString kSourceDeniedText = QStringLiteral("ファイルを読み込む権限がありません。");
 inline const QString kDamagedPictureText = QStringLiteral("写真ファイルが壊れています。");
 inline const QString kUnreadablePictureText = QStringLiteral("画像を読み込めません。");
+inline const QString kLeadsOutOfAlbumText = QStringLiteral("アルバムの外を指すリンクのため、読み込みません。");
 
 // Why a file could not be opened or read, by its error number: not found, no permission, or
 // "ファイルを読み込めません。" with the system's text.
@@ -75,13 +87,20 @@ private:
 // `use`. 0, or the error number of the read or of `use`.
 int WalkJpegFile(int fd, JpegStructure& jpeg, const std::function<int(const char* data, qsizetype size)>& use = {});
 
-// Why the picture file at `path` (a stored path) cannot be used as it is: ReadFailureReason of its error when it
-// cannot be opened or read, kDamagedPictureText when it must be a whole JPEG and is not; "" otherwise. A JPEG is
-// read up to its end marker.
+// Why the picture file at `path` (a stored path of the album: a photo, drawing, thumbnail or stamp) cannot be used
+// as it is: the opener's reason when it is not opened (PictureFile::reason), kDamagedPictureText when it is damaged
+// or cut short (a JPEG by its structure, read by its ends; any other picture type by a whole decode), "" otherwise.
 QString PictureFileProblem(const QString& path);
 
-// A picture file opened for reading: as stored, else as NativePath finds it (another letter case); its length and
-// first bytes, or the error that kept it closed (a folder or a device where the file belongs counts as one).
+class PictureFile;
+// The same for a file open in `file` (read from its start; the descriptor stays open), for a reader that goes on
+// to use the file it opened: a JPEG is walked whole when `wholeWalk`, else by its ends.
+QString PictureFileProblem(PictureFile& file, bool wholeWalk = false);
+
+// A picture file of the album opened for reading, never waiting: as stored, else as NativePath finds it (another
+// letter case), through the outside files' gate (a regular file only); a symbolic link only when what it leads to
+// lies in the album's files folder (the folder above the file's own). Its length and first bytes, or the error
+// that kept it closed.
 class PictureFile {
 public:
     explicit PictureFile(const QString& storedPath);
@@ -92,11 +111,21 @@ public:
     // The path opened (or tried last).
     const QString& path() const { return m_path; }
     bool isOpen() const { return m_fd >= 0; }
-    // Why the file is not open (an error number), 0 when it is.
+    // The open descriptor (-1 when closed).
+    int descriptor() const { return m_fd; }
+    // Why the file is not open (an error number: EISDIR a folder, ENODEV a device, a FIFO or a socket, ELOOP a link
+    // out of the album), 0 when it is.
     int error() const { return m_error; }
+    // Why the file is not open, in the user's words ("" when it is): ReadFailureReason of the error, the gate's
+    // "通常のファイルではありません。" with what is there (a folder, a FIFO, a device, a socket), or
+    // kLeadsOutOfAlbumText.
+    QString reason() const;
     qint64 size() const { return m_size; }
     // Goes out byte for byte, and so must be a whole JPEG (KeepsContent).
     bool keepsContent() const { return m_keep; }
+    // Tells the system which parts PictureFileProblem will read (a large JPEG's head and tail, any other file
+    // whole), so that the reads of many files opened in turn are under way at once.
+    void willBeChecked() const;
     // Hands the open descriptor over (positioned at the start); the file is then closed here.
     int take();
     void close();
@@ -105,6 +134,7 @@ private:
     QString m_path;
     int m_fd = -1;
     int m_error = 0;
+    QString m_kind; // what stands at the path when it is no regular file
     qint64 m_size = 0;
     bool m_keep = false;
 };

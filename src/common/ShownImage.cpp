@@ -2,11 +2,15 @@
 
 #include "common/FileFunctions.h"
 #include "common/ImageMetadata.h"
+#include "platform/OutsideFile.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QSet>
 #include <QTransform>
+
+#include <limits>
 
 namespace {
 
@@ -32,9 +36,11 @@ Transformations transformationOf(int orientation)
     }
 }
 
-// The Exif orientation of what the reader reads: its file, or the bytes of its buffer.
-int orientationOf(const QImageReader& reader)
+// The Exif orientation of what the reader reads: the file `path` it reads, its file, or the bytes of its buffer.
+int orientationOf(const QImageReader& reader, const QString& path)
 {
+    if (!path.isEmpty())
+        return ReadExifOrientation(path);
     if (!reader.fileName().isEmpty())
         return ReadExifOrientation(reader.fileName());
     if (const auto* buffer = qobject_cast<const QBuffer*>(reader.device()))
@@ -54,11 +60,11 @@ bool holdsNoExif(const QByteArray& format)
 // What the reader leaves undone: it applies the Exif orientation of the formats whose reader knows it (JPEG, TIFF)
 // and of no other, so a PNG carrying one (an eXIf chunk) would come out sideways. Those take the orientation the
 // metadata reader finds, applied after decoding; the reader's own is never applied twice.
-Transformations leftToApply(QImageReader& reader)
+Transformations leftToApply(QImageReader& reader, const QString& path)
 {
     if (reader.supportsOption(QImageIOHandler::ImageTransformation) || holdsNoExif(reader.format()))
         return QImageIOHandler::TransformationNone;
-    return transformationOf(orientationOf(reader));
+    return transformationOf(orientationOf(reader, path));
 }
 
 // The image turned as `t` says: mirrored first, then turned a quarter clockwise, as the reader does it.
@@ -73,29 +79,50 @@ QImage applied(QImage image, Transformations t)
     return image;
 }
 
-QSize shownSize(QImageReader& reader)
+QSize shownSize(QImageReader& reader, const QString& path)
 {
     reader.setAutoTransform(true);
-    const Transformations extra = leftToApply(reader);
+    const Transformations extra = leftToApply(reader, path);
     const QSize stored = reader.size();
     if (!stored.isValid())
         return reader.canRead() ? applied(reader.read(), extra).size() : QSize();
     return turned(reader.transformation() | extra) ? stored.transposed() : stored;
 }
 
+QImage readShown(QImageReader& reader, const std::function<QSize(const QSize& shownSize)>& sizeFor,
+                 QString* errorText, const QString& path);
+
 } // namespace
+
+bool OpenImageFile(const QString& path, QFile& file, QString* errorText)
+{
+    platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
+    if (platform::openOutsideFile(NativePath(path), file, &refusal, {std::numeric_limits<qint64>::max(), false}))
+        return true;
+    if (errorText)
+        *errorText = platform::outsideFileRefusalText(refusal);
+    return false;
+}
 
 QSize ShownImageSize(const QString& path)
 {
-    QImageReader reader(NativePath(path));
-    return shownSize(reader);
+    const QString native = NativePath(path);
+    QFile file;
+    if (!OpenImageFile(native, file))
+        return QSize();
+    QImageReader reader(&file);
+    return shownSize(reader, native);
 }
 
 QImage ReadShownImage(const QString& path, const std::function<QSize(const QSize& shownSize)>& sizeFor,
                       QString* errorText)
 {
-    QImageReader reader(NativePath(path));
-    return ReadShownImage(reader, sizeFor, errorText);
+    const QString native = NativePath(path);
+    QFile file;
+    if (!OpenImageFile(native, file, errorText))
+        return QImage();
+    QImageReader reader(&file);
+    return readShown(reader, sizeFor, errorText, native);
 }
 
 QImage ReadShownImage(const QByteArray& encoded, const std::function<QSize(const QSize& shownSize)>& sizeFor)
@@ -110,8 +137,17 @@ QImage ReadShownImage(const QByteArray& encoded, const std::function<QSize(const
 QImage ReadShownImage(QImageReader& reader, const std::function<QSize(const QSize& shownSize)>& sizeFor,
                       QString* errorText)
 {
+    return readShown(reader, sizeFor, errorText, QString());
+}
+
+namespace {
+
+// ReadShownImage of a reader that reads the file `path` ("": its own file or buffer).
+QImage readShown(QImageReader& reader, const std::function<QSize(const QSize& shownSize)>& sizeFor,
+                 QString* errorText, const QString& path)
+{
     reader.setAutoTransform(true);
-    const Transformations extra = leftToApply(reader);
+    const Transformations extra = leftToApply(reader, path);
     const auto done = [&](QImage image) {
         if (image.isNull() && errorText)
             *errorText = reader.errorString();
@@ -138,3 +174,5 @@ QImage ReadShownImage(QImageReader& reader, const std::function<QSize(const QSiz
     }
     return done(applied(reader.read(), extra));
 }
+
+} // namespace

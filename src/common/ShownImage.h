@@ -11,7 +11,13 @@
 
 #include <functional>
 
+class QFile;
 class QImageReader;
+
+// Opens the image file `path` (a path with "\\" or in another case than on disk is found) into `file` for a reader,
+// through the outside files' gate: never waiting (a FIFO at the name is refused at once), a regular file only. False
+// with the gate's reason in `errorText` (when given). The file opened by its descriptor has no name.
+bool OpenImageFile(const QString& path, QFile& file, QString* errorText = nullptr);
 
 // The pixel size of the image file as shown; invalid when the file cannot be read. A path with "\" or in another
 // case than on disk is found (NativePath).

@@ -267,6 +267,30 @@ bool IsG4(const QByteArray& bytes)
     return info.ok && info.isGroup4() && info.bitsPerPixel == 1;
 }
 
+bool DecodesWhole(const QByteArray& tiff)
+{
+    MemoryFile file{tiff, 0};
+    const TiffPtr in = openMemory(file, "rm");
+    if (!in)
+        return false;
+    std::vector<char> buffer;
+    do {
+        const bool tiled = TIFFIsTiled(in.get());
+        const tmsize_t pieceSize = tiled ? TIFFTileSize(in.get()) : TIFFStripSize(in.get());
+        const quint32 pieces = tiled ? TIFFNumberOfTiles(in.get()) : TIFFNumberOfStrips(in.get());
+        if (pieceSize <= 0 || pieces == 0)
+            return false;
+        buffer.resize(size_t(pieceSize));
+        for (quint32 i = 0; i < pieces; ++i) {
+            const tmsize_t got = tiled ? TIFFReadEncodedTile(in.get(), i, buffer.data(), pieceSize)
+                                       : TIFFReadEncodedStrip(in.get(), i, buffer.data(), pieceSize);
+            if (got < 0)
+                return false;
+        }
+    } while (TIFFReadDirectory(in.get()));
+    return true;
+}
+
 QByteArray Encode(const QImage& image)
 {
     if (image.isNull())

@@ -24,6 +24,10 @@ Info ReadInfo(const QString& path);
 // Whether TIFF data is a one-bit G4 image (its first page), as far as its tags say.
 bool IsG4(const QByteArray& tiff);
 
+// Whether TIFF data decodes whole: every strip or tile of every page read through its decoder without an error
+// (a file cut short, or data its compression cannot undo, does not).
+bool DecodesWhole(const QByteArray& tiff);
+
 // The image as a single-page G4 TIFF (white is 0, "min-is-white"), with its resolution when it has one. An image
 // of more than one bit is thresholded first. Throws AppError when it cannot be encoded.
 QByteArray Encode(const QImage& image);

@@ -47,9 +47,15 @@ QString DeliveryFiles::copyPhoto(const Photo& photo)
     PictureFile source(photo.PhotoFullPath());
     m_photoDisk = m_state.CurrentDiskNo();
     if (!source.isOpen()) {
-        m_failures.append({source.path(), ReadFailureReason(source.error())});
+        m_failures.append({source.path(), source.reason()});
         return name;
     }
+    // A JPEG is walked whole as it is copied; any other picture is decoded whole first (a cut one is named).
+    if (!source.keepsContent())
+        if (QString problem = PictureFileProblem(source); !problem.isEmpty()) {
+            m_failures.append({source.path(), problem});
+            return name;
+        }
     m_photoDisk = source.keepsContent() ? placeCopy(source, QStringLiteral("PIC"), name)
                               : placeConverted(source, QStringLiteral("PIC"), name);
     return name;
@@ -85,9 +91,14 @@ QString DeliveryFiles::copyDrawing(const QString& value, DrawingForm form)
     QString name = fileName(QLatin1Char('D'), m_drawingCounter++);
     PictureFile source(draft->DraftFullPath());
     if (!source.isOpen()) {
-        m_failures.append({source.path(), ReadFailureReason(source.error())});
+        m_failures.append({source.path(), source.reason()});
         return name;
     }
+    if (!source.keepsContent())
+        if (QString problem = PictureFileProblem(source); !problem.isEmpty()) {
+            m_failures.append({source.path(), problem});
+            return name;
+        }
     const QString dra = QStringLiteral("DRA");
     const auto copyAsIs = [&] { placeCopy(source, dra, name); };
     const auto convert = [&] { placeConverted(source, dra, name); };

@@ -5,9 +5,11 @@
 #include "common/ImageMetadata.h"
 #include "common/MessageSeam.h"
 #include "common/Rounding.h"
+#include "common/ShownImage.h"
 #include "common/StringFunctions.h"
 #include "common/XmlHelpers.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLocale>
@@ -25,7 +27,10 @@ QString shortDate(const QDate& date)
 // Whether the image file can be loaded (its header read and its size known).
 bool canLoadPicture(const QString& path)
 {
-    QImageReader reader(path);
+    QFile file;
+    if (!OpenImageFile(path, file))
+        return false;
+    QImageReader reader(&file);
     return reader.canRead() && reader.size().isValid();
 }
 

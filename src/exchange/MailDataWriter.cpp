@@ -3,6 +3,8 @@
 #include "album/Draft.h"
 #include "album/Photo.h"
 #include "album/PropertyList.h"
+#include "common/FileFunctions.h"
+#include "common/PictureFileCheck.h"
 #include "common/StringFunctions.h"
 #include "exchange/MailSendState.h"
 #include "platform/TextCodec.h"
@@ -40,6 +42,24 @@ QString MailDataWriter::DrawingNumber(const QString& key)
     if (key.size() <= 4 || key.left(key.size() - 3) != kDrawingKey)
         return QString();
     return key.right(3);
+}
+
+QString MailDataWriter::UnusableFileText(const Photo& photo, const DraftList* drafts, MailDataForm form)
+{
+    QStringList files = {photo.PhotoFullPath()};
+    if (form == MailDataForm::Customer && photo.propertyList() && drafts) {
+        for (const PropertyPtr& p : *photo.propertyList()) {
+            if (DrawingNumber(p->key()).isEmpty() || p->text().isEmpty())
+                continue;
+            if (const DraftPtr drawing = drafts->Item(StripExtension(p->text())))
+                files << drawing->DraftFullPath();
+        }
+    }
+    for (const QString& file : std::as_const(files))
+        if (const QString problem = PictureFileProblem(file); !problem.isEmpty() && problem != kSourceNotFoundText)
+            return QStringLiteral("送信できないファイルがあります。") + problem + QStringLiteral("\r\n")
+                + QDir::toNativeSeparators(NativePath(file));
+    return QString();
 }
 
 bool MailDataWriter::addPhoto(const Photo& photo, const DraftList* drafts, const QString& sendState,

@@ -29,6 +29,12 @@ public:
     bool addPhoto(const Photo& photo, const DraftList* drafts, const QString& sendState = QString(),
                   QString* missingDrawing = nullptr);
 
+    // Why the files of `photo` the mail sender would read cannot go (its photo file and, in the customer form, its
+    // drawings): the first that cannot be used as it is (PictureFileProblem: no regular file, a link out of the album,
+    // unreadable, damaged or cut short), named with its reason; "" when all can. A missing file is left to the
+    // callers' own rules (the missing-photo refusal, the missing drawing).
+    static QString UnusableFileText(const Photo& photo, const DraftList* drafts, MailDataForm form);
+
     // The lines so far.
     const QStringList& lines() const { return m_lines; }
     // The lines so far that the file holds with a "?" ("件名", "<photo file> <name>").

@@ -60,6 +60,12 @@ PhotoMailOutcome SendPhotoMail(const PhotoMailContext& context, const QList<Phot
             MsgBox(QStringLiteral("写真ファイルが存在しないデータがあります。"), MB::OKOnly | MB::Exclamation);
             return PhotoMailOutcome::Refused;
         }
+        // The mail sender reads the files as they are: one it must not take is named with why.
+        if (const QString unusable = MailDataWriter::UnusableFileText(*photo, context.photos->draftList(), customer ? MailDataForm::Customer : MailDataForm::Standard);
+            !unusable.isEmpty()) {
+            MsgBox(unusable, MB::OKOnly | MB::Exclamation);
+            return PhotoMailOutcome::Refused;
+        }
         QString missing;
         if (!writer.addPhoto(*photo, context.photos->draftList(), state, &missing)) {
             MsgBox(QStringLiteral("参考図ファイルが存在しません。") + missing, MB::OKOnly | MB::Exclamation);

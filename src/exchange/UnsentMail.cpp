@@ -66,6 +66,12 @@ Outcome Send(const SendContext& context, const QStringList& keys)
         const PhotoPtr photo = context.photos->Item(key);
         if (!photo)
             continue;
+        // The mail sender reads the files as they are: one it must not take is named with why.
+        if (const QString unusable = MailDataWriter::UnusableFileText(*photo, context.photos->draftList(), MailDataForm::Customer);
+            !unusable.isEmpty()) {
+            MsgBox(unusable, MB::OKOnly | MB::Exclamation);
+            return Outcome::Refused;
+        }
         QString missing;
         if (!writer.addPhoto(*photo, context.photos->draftList(),
                              GetSendState(*photo, false, context.editionCode, nullptr), &missing)) {

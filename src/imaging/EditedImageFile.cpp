@@ -1,6 +1,7 @@
 #include "imaging/EditedImageFile.h"
 
 #include "common/Errors.h"
+#include "common/PictureFileCheck.h"
 #include "common/ShownImage.h"
 #include "common/TiffG4.h"
 #include "imaging/JpegMetadataCopy.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+
+#include <unistd.h>
 
 namespace EditedImageFile {
 
@@ -48,9 +51,17 @@ void writeWithQt(QIODevice* device, const QImage& image, const QByteArray& forma
 
 Loaded Load(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // The album's photo or drawing through its opener: nothing at the name holds the editor (a FIFO), and what a
+    // link out of the album leads to is not taken.
+    PictureFile picture(path);
+    if (!picture.isOpen())
+        throw AppError(53, picture.reason(), path);
+    QFile file;
+    const int fd = picture.take();
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         throw AppError(53, QStringLiteral("ファイルが見つかりません。"), path);
+    }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw AppError(53, QStringLiteral("ファイルが見つかりません。"), path);

@@ -4,6 +4,7 @@
 #include "common/FileFunctions.h"
 #include "ui/FormHelpers.h"
 #include "common/MessageSeam.h"
+#include "common/PictureFileCheck.h"
 #include "common/ShownImage.h"
 #include "imaging/EditedImageFile.h"
 
@@ -107,6 +108,10 @@ void PhotoListManagerExportClipboardUI::setPhotoTittle(const QString& title)
 
 void PhotoListManagerExportClipboardUI::setPhotoFullPath(const QString& path)
 {
+    // A photo that cannot be used as it is (not a regular file, a link out of the album, damaged or cut short) is
+    // refused with its reason before anything is decoded: a cut one would be put out half grey.
+    if (const QString problem = PictureFileProblem(path); !problem.isEmpty())
+        throw AppError(481, problem, path);
     QImageReader reader(NativePath(path));
     reader.setDecideFormatFromContent(true);
     reader.setAllocationLimit(EditedImageFile::kAllocationLimitMb);

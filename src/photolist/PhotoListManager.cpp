@@ -17,6 +17,7 @@
 #include "common/FileFunctions.h"
 #include "common/ImageMetadata.h"
 #include "common/MessageSeam.h"
+#include "common/PictureFileCheck.h"
 #include "common/ProgressState.h"
 #include "common/ShownImage.h"
 #include "common/StandardDefinition.h"
@@ -1076,7 +1077,14 @@ void PhotoListManager::MakeStampFile(const QString& PhotoFullPath, const QString
 
 void PhotoListManager::MakeStampFile(const QString& PhotoFullPath, const QString& StampFullPath, int side)
 {
-    QFile file(PhotoFullPath);
+    // Through the album files' opener: nothing at the photo's name can hold the open (a FIFO), and a link out of
+    // the album makes no thumbnail of what it leads to.
+    // The reader reads the file by its name, which it keeps for the orientation.
+    PictureFile picture(PhotoFullPath);
+    if (!picture.isOpen())
+        throw AppError(53, picture.reason(), PhotoFullPath);
+    QFile file(picture.path());
+    picture.close();
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(53, QStringLiteral("ファイルが見つかりません。"), PhotoFullPath);
     const PhotoImaging::StampRead read = PhotoImaging::ReadStamp(&file, side);

@@ -21,18 +21,24 @@ bool refuse(OutsideFileRefusal* refusal, OutsideFileRefusal why)
 
 } // namespace
 
-bool openOutsideFile(const QString& path, QFile& file, OutsideFileRefusal* refusal, const OutsideFileLimits& limits)
+int openRegularFile(const QString& path, bool noFollowLink, OutsideFileRefusal* refusal, int* error, qint64* size)
 {
-    if (file.isOpen())
-        file.close();
+    const auto fail = [&](OutsideFileRefusal why, int number) {
+        refuse(refusal, why);
+        if (error)
+            *error = number;
+        return -1;
+    };
     if (refusal)
         *refusal = OutsideFileRefusal::None;
+    if (error)
+        *error = 0;
     if (path.isEmpty())
-        return refuse(refusal, OutsideFileRefusal::Missing);
+        return fail(OutsideFileRefusal::Missing, ENOENT);
     // Opened without blocking, so that a FIFO with no writer does not hold the reader; the kind and the size are
     // then taken from the open handle itself.
     int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    if (limits.noFollowLink)
+    if (noFollowLink)
         flags |= O_NOFOLLOW;
     const QByteArray native = QFile::encodeName(path);
     int fd = -1;
@@ -40,29 +46,51 @@ bool openOutsideFile(const QString& path, QFile& file, OutsideFileRefusal* refus
         fd = ::open(native.constData(), flags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        switch (errno) {
+        const int number = errno;
+        switch (number) {
         case ENOENT:
-        case ENOTDIR: return refuse(refusal, OutsideFileRefusal::Missing);
+        case ENOTDIR: return fail(OutsideFileRefusal::Missing, number);
         case ELOOP:
-            return refuse(refusal, limits.noFollowLink ? OutsideFileRefusal::Link : OutsideFileRefusal::Unreadable);
+            return fail(noFollowLink ? OutsideFileRefusal::Link : OutsideFileRefusal::Unreadable, number);
         case ENXIO: // a FIFO or socket with nobody at the other end
-        case EISDIR: return refuse(refusal, OutsideFileRefusal::NotRegular);
-        default: return refuse(refusal, OutsideFileRefusal::Unreadable);
+            return fail(OutsideFileRefusal::NotRegular, ENODEV);
+        case EISDIR: return fail(OutsideFileRefusal::NotRegular, number);
+        default: return fail(OutsideFileRefusal::Unreadable, number);
         }
     }
     struct stat st {};
     OutsideFileRefusal why = OutsideFileRefusal::None;
-    if (::fstat(fd, &st) != 0)
+    int number = 0;
+    if (::fstat(fd, &st) != 0) {
         why = OutsideFileRefusal::Unreadable;
-    else if (!S_ISREG(st.st_mode))
+        number = errno;
+    } else if (!S_ISREG(st.st_mode)) {
         why = OutsideFileRefusal::NotRegular;
-    else if (st.st_size > limits.maxBytes)
-        why = OutsideFileRefusal::TooLarge;
-    else if (const int fl = ::fcntl(fd, F_GETFL); fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0)
+        number = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+    } else if (const int fl = ::fcntl(fd, F_GETFL); fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
         why = OutsideFileRefusal::Unreadable;
+        number = errno;
+    }
     if (why != OutsideFileRefusal::None) {
         ::close(fd);
-        return refuse(refusal, why);
+        return fail(why, number);
+    }
+    if (size)
+        *size = st.st_size;
+    return fd;
+}
+
+bool openOutsideFile(const QString& path, QFile& file, OutsideFileRefusal* refusal, const OutsideFileLimits& limits)
+{
+    if (file.isOpen())
+        file.close();
+    qint64 size = 0;
+    const int fd = openRegularFile(path, limits.noFollowLink, refusal, nullptr, &size);
+    if (fd < 0)
+        return false;
+    if (size > limits.maxBytes) {
+        ::close(fd);
+        return refuse(refusal, OutsideFileRefusal::TooLarge);
     }
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);

@@ -32,6 +32,13 @@ struct OutsideFileLimits {
     bool noFollowLink = false;              // refuse a symbolic link (for a reader that writes the file back)
 };
 
+// The gate's own open, for a reader that reads through the descriptor itself: `path` opened read-only without
+// waiting (a FIFO with no writer holds nobody), then looked at through the open handle, so that nothing can be
+// swapped in between: only a regular file is kept, its reads made blocking again. The descriptor (at the start of the
+// file), or -1 with the reason in `refusal` and the system's error number in `error` (EISDIR for a folder, ENODEV
+// for a device, a FIFO or a socket; ELOOP for a link refused by `noFollowLink`). `size` receives the file's size.
+int openRegularFile(const QString& path, bool noFollowLink, OutsideFileRefusal* refusal = nullptr,
+                    int* error = nullptr, qint64* size = nullptr);
 // Opens `path` read-only into `file` when it passes the gate; false with the reason in `refusal` otherwise (and
 // `file` closed). For readers that read as they go (a print job page by page).
 bool openOutsideFile(const QString& path, QFile& file, OutsideFileRefusal* refusal = nullptr,

@@ -3,6 +3,7 @@
 #include "common/DiagnosticLog.h"
 #include "common/PageFont.h"
 #include "common/PagePainter.h"
+#include "common/PictureFileCheck.h"
 #include "common/ShownImage.h"
 #include "platform/TextCodec.h"
 #include "printing/AlbumPageRenderer.h"
@@ -118,6 +119,9 @@ int cellOf(double points)
 DigestPicture MakeDigestPicture(const QString& file)
 {
     DigestPicture picture;
+    // A picture cut short would be decoded as far as it goes and shown half grey: the one check judges it first.
+    if (picture.problem = PictureFileProblem(file); !picture.problem.isEmpty())
+        return picture;
     const double boxWidth = mdl_ConvWord::CmToPoint(float(DigestLayout::kPictureWidthCm));
     const double boxHeight = mdl_ConvWord::CmToPoint(float(DigestLayout::kPictureHeightCm));
     QSizeF points;
@@ -293,7 +297,8 @@ bool writePhotos(lxw_workbook* book, lxw_worksheet* sheet, const DigestWorkbookD
         const DigestPicture& picture = pictures[size_t(n)];
         if (picture.jpeg.isEmpty()) {
             if (errorText)
-                *errorText = QStringLiteral("写真ファイルを読み込めません。") + entry.pictureFile;
+                *errorText = (picture.problem.isEmpty() ? QStringLiteral("写真ファイルを読み込めません。") : picture.problem)
+                    + entry.pictureFile;
             return false;
         }
         lxw_image_options options{};

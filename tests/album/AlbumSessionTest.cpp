@@ -659,6 +659,35 @@ INSTANTIATE_TEST_SUITE_P(
                     [](HostileAlbums&, const QString&) {
                         return QStringList{LinkedFilesText({QStringLiteral("Stamp/P0000001.BMP")})};
                     }},
+        // A photo file that is a link to the user's own photo outside: reported, and no thumbnail is made of it.
+        HostileCase{"LinkedPhotoOutside",
+                    [](HostileAlbums& t, const QString& outside) {
+                        t.openRows();
+                        t.photoRow(QStringLiteral("P0000001.JPG"));
+                        t.closeRows();
+                        ASSERT_TRUE(QFile::link(outside + QStringLiteral("/victim.JPG"),
+                                                t.files() + QStringLiteral("Photo/P0000001.JPG")));
+                    },
+                    Result::Done,
+                    [](HostileAlbums& t, const QString&) {
+                        EXPECT_FALSE(QFileInfo::exists(t.files() + QStringLiteral("Stamp/P0000001.BMP")));
+                        return QStringList{LinkedFilesText({QStringLiteral("Photo/P0000001.JPG")})};
+                    }},
+        // A FIFO nobody writes into at a photo's name, its thumbnail missing: the open ends, no thumbnail is made.
+        HostileCase{"PipeAsPhoto",
+                    [](HostileAlbums& t, const QString&) {
+                        t.openRows();
+                        t.photoRow(QStringLiteral("P0000001.JPG"));
+                        t.closeRows();
+                        ASSERT_EQ(mkfifo(QFile::encodeName(t.files() + QStringLiteral("Photo/P0000001.JPG")).constData(),
+                                         0600),
+                                  0);
+                    },
+                    Result::Done,
+                    [](HostileAlbums& t, const QString&) {
+                        EXPECT_FALSE(QFileInfo::exists(t.files() + QStringLiteral("Stamp/P0000001.BMP")));
+                        return QStringList();
+                    }},
         // A template name that leads out of the template folder, opened with no album open (no probe runs).
         HostileCase{"TemplateNameLeadsOut",
                     [](HostileAlbums& t, const QString&) {

@@ -52,6 +52,7 @@ struct Item {
     bool essential = false;
     bool exportXml = true;
     QString value;
+    bool multiValue = false; // an item of a numbered group ("参考図ファイル名001")
 };
 
 inline QString escapeAttribute(QString v)
@@ -66,9 +67,10 @@ inline QString itemXml(const Item& i)
 {
     const auto b = [](bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); };
     return QStringLiteral("\t\t<Property Key=\"%1\" Caption=\"%2\" Value=\"%3\" PropertyType=\"%4\" DataType=\"%5\" "
-                          "Length=\"%6\" Essential=\"%7\" ExportXML=\"%8\"/>\r\n")
+                          "Length=\"%6\" Essential=\"%7\" ExportXML=\"%8\"%9/>\r\n")
         .arg(escapeAttribute(i.key), escapeAttribute(i.caption), escapeAttribute(i.value), i.propertyType,
-             escapeAttribute(i.dataType), QString::number(i.length), b(i.essential), b(i.exportXml));
+             escapeAttribute(i.dataType), QString::number(i.length), b(i.essential), b(i.exportXml),
+             i.multiValue ? QStringLiteral(" MultiValue=\"True\"") : QString());
 }
 
 // The photo items every fixture album has.

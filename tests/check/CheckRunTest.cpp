@@ -2,6 +2,7 @@
 // status a run reports, the results file, and the check window over it.
 #include "CheckFixture.h"
 
+#include "album/Draft.h"
 #include "attributes/CellGrid.h"
 #include "check/CheckRules.h"
 #include "check/DataCheckEntry.h"
@@ -488,6 +489,63 @@ INSTANTIATE_TEST_SUITE_P(
         PhotoFileCase{"CutShort", &fixtures::cutShortJpeg, 0, "写真ファイルが壊れています。"},
         PhotoFileCase{"NotAnImage", [] { return fixtures::randomBytes(30000); }, 0, "写真ファイルが壊れています。"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class PhotoAtNameFindingTest : public CheckWindowTest, public ::testing::WithParamInterface<fixtures::AtName> {};
+
+// What stands at a photo's name in place of its file (a FIFO nobody writes into, a device, a folder, a link out of
+// the album, a picture of each type cut short): the run ends with its one message, and the grid's row names the file
+// with the reason.
+TEST_P(PhotoAtNameFindingTest, NamesItWithItsReason)
+{
+    addPhoto(QStringLiteral("P0000001"), QStringLiteral("A"), {{QStringLiteral("工種"), QStringLiteral("土工")}});
+    ASSERT_TRUE(fixtures::putAtName(photoFolder + QStringLiteral("P0000001.JPG"), GetParam()));
+    openWindow();
+    seam.clear();
+    window->cmd_Check->click();
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("納品データチェックが終了しました。")});
+    ASSERT_EQ(window->spr_Check->MaxRows(), 1);
+    EXPECT_EQ(window->spr_Check->text(3, 1), QStringLiteral("P0000001.JPG"));
+    EXPECT_EQ(window->spr_Check->text(4, 1), QStringLiteral("写真ファイル名"));
+    EXPECT_EQ(window->spr_Check->text(7, 1), fixtures::reasonAtName(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PhotoAtNameFindingTest, ::testing::ValuesIn(fixtures::kEveryAtName),
+                         [](const auto& info) { return std::string(fixtures::nameOf(info.param)); });
+
+class DrawingAtNameFindingTest : public CheckWindowTest, public ::testing::WithParamInterface<fixtures::AtName> {};
+
+// The drawing a photo names, which the export copies, is judged by the same check: what stands at its name in
+// place of a whole picture is a finding of the drawing's item with the reason.
+TEST_P(DrawingAtNameFindingTest, NamesItWithItsReason)
+{
+    QList<checkfixture::Item> items = checkfixture::standardPhotoItems();
+    items[3].essential = true; // 工種, as the fixture has it
+    checkfixture::Item drawing{QStringLiteral("参考図ファイル名001"), QStringLiteral("参考図ファイル名1"),
+                               QStringLiteral("Text"), QStringLiteral("3;"), 12};
+    drawing.multiValue = true;
+    items << drawing;
+    writeTemplate(items);
+    makeAlbum();
+    const QString drafts = state.dir() + QStringLiteral("/album/Draft/");
+    const DraftPtr draft = album->photoList()->draftList()->Add();
+    draft->setKey(QStringLiteral("D0000001"));
+    draft->setDraftFolder(drafts);
+    draft->setDraftFileName(QStringLiteral("D0000001.JPG"));
+    addPhoto(QStringLiteral("P0000001"), QStringLiteral("A"),
+             {{QStringLiteral("工種"), QStringLiteral("土工")}, {QStringLiteral("参考図ファイル名001"), QStringLiteral("D0000001.JPG")}});
+    QDir().mkpath(drafts);
+    ASSERT_TRUE(fixtures::putAtName(drafts + QStringLiteral("D0000001.JPG"), GetParam()));
+    openWindow();
+    seam.clear();
+    window->cmd_Check->click();
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("納品データチェックが終了しました。")});
+    ASSERT_EQ(window->spr_Check->MaxRows(), 1);
+    EXPECT_EQ(window->spr_Check->text(4, 1), QStringLiteral("参考図ファイル名1"));
+    EXPECT_EQ(window->spr_Check->text(7, 1), fixtures::reasonAtName(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DrawingAtNameFindingTest, ::testing::ValuesIn(fixtures::kEveryAtName),
+                         [](const auto& info) { return std::string(fixtures::nameOf(info.param)); });
 
 TEST_F(CheckWindowTest, WithoutWorksStandardTheIndexBoxIsHidden)
 {

@@ -1,6 +1,7 @@
 // Whether a picture file can be used as it is: a JPEG walked through its end marker, whole or fed in pieces, with
-// what cameras put after it accepted and damage after the intake found; a file that cannot be opened named with
-// the reason its error gives.
+// what cameras put after it accepted and damage after the intake found; a large JPEG judged by its ends as the
+// whole walk judges it; the other picture types decoded whole, a cut one found; a file that cannot be opened, or
+// what is no regular file at the name, or a link out of the album, named with its reason and without waiting.
 #include "../photolist/ImageFixtures.h"
 
 #include "common/PictureFileCheck.h"
@@ -69,6 +70,51 @@ QByteArray startInItsScan()
     return streamAround(QByteArray(40, '\x11') + QByteArray("\xFF\xD8", 2) + QByteArray(40, '\x22'));
 }
 
+// A JPEG of noise large enough to be judged by its ends, also when cut to three quarters (some 550 KB), progressive
+// when asked.
+QByteArray largeJpeg(bool progressive = false)
+{
+    QImage image(800, 600, QImage::Format_RGB32);
+    const QByteArray noise = fixtures::randomBytes(qsizetype(image.sizeInBytes()), 3);
+    std::memcpy(image.bits(), noise.constData(), size_t(noise.size()));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(95);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    EXPECT_GT(bytes.size() * 3 / 4, 256 * 1024);
+    return bytes;
+}
+
+QByteArray threeQuarters(const QByteArray& bytes)
+{
+    return bytes.left(bytes.size() * 3 / 4);
+}
+
+// A large JPEG with a second start of image written into the middle of its scan: damage its ends do not show,
+// which the export's whole walk finds.
+QByteArray largeWithStartInItsScan()
+{
+    QByteArray bytes = largeJpeg();
+    bytes.replace(bytes.size() / 2, 2, QByteArray("\xFF\xD8", 2));
+    return bytes;
+}
+
+QByteArray largeZeroedTail()
+{
+    QByteArray bytes = largeJpeg();
+    bytes.replace(bytes.size() - 4096, 4096, QByteArray(4096, '\0'));
+    return bytes;
+}
+
+// A whole picture of `format`, and one whose header is whole and whose data is cut.
+QByteArray wholePicture(const char* format)
+{
+    return fixtures::encode(fixtures::twoColourImage(120, 90), format);
+}
+
 QByteArray zeroedTail()
 {
     QByteArray bytes = fixtures::noisyJpeg();
@@ -76,7 +122,7 @@ QByteArray zeroedTail()
     return bytes;
 }
 
-enum class Setup { Bytes, Missing, Folder, NoPermission };
+enum class Setup { Bytes, Missing, NoPermission, Put };
 
 struct PictureCase {
     const char* name;
@@ -84,6 +130,8 @@ struct PictureCase {
     QByteArray (*bytes)();
     const char* fileName;
     const char* reason; // "" when the file can be used; a prefix for the system's own words
+    fixtures::AtName at = fixtures::AtName::Fifo; // what Setup::Put puts at the name
+    bool wholeWalkOnly = false; // damage only the export's whole walk finds: the check by the ends passes it
 };
 
 void PrintTo(const PictureCase& c, std::ostream* os)
@@ -99,7 +147,9 @@ TEST_P(PictureFileCheckTest, GivesTheReasonOfItsProblem)
 {
     const PictureCase& c = GetParam();
     QTemporaryDir dir;
-    const QString path = dir.filePath(QString::fromUtf8(c.fileName));
+    // As in an album: the picture in a folder of the album's files folder.
+    const QString path = dir.filePath(QStringLiteral("a.Files/Photo/") + QString::fromUtf8(c.fileName));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
     ReadFaultGuard guard;
     QByteArray bytes;
     switch (c.setup) {
@@ -108,7 +158,7 @@ TEST_P(PictureFileCheckTest, GivesTheReasonOfItsProblem)
         fixtures::write(path, bytes);
         break;
     case Setup::Missing: break;
-    case Setup::Folder: ASSERT_TRUE(QDir().mkpath(path)); break;
+    case Setup::Put: ASSERT_TRUE(fixtures::putAtName(path, c.at)); break;
     case Setup::NoPermission:
         fixtures::write(path, fixtures::noisyJpeg());
         // Root reads a file whatever its permissions say: the seam gives the error the system gives others.
@@ -117,10 +167,19 @@ TEST_P(PictureFileCheckTest, GivesTheReasonOfItsProblem)
     }
     const QString reason = QString::fromUtf8(c.reason);
     const QString problem = PictureFileProblem(path);
-    if (reason.isEmpty())
+    if (reason.isEmpty() || c.wholeWalkOnly)
         EXPECT_EQ(problem, QString());
     else
         EXPECT_TRUE(problem.startsWith(reason)) << problem.toStdString();
+    // The export's way: the file it opened walked whole.
+    {
+        PictureFile file(path);
+        const QString walked = PictureFileProblem(file, true);
+        if (reason.isEmpty())
+            EXPECT_EQ(walked, QString());
+        else
+            EXPECT_TRUE(walked.startsWith(reason)) << walked.toStdString();
+    }
 
     if (c.setup != Setup::Bytes || !KeepsContent(bytes.left(12), path))
         return;
@@ -161,9 +220,75 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"RandomBytesUnderAnotherName", Setup::Bytes, [] { return fixtures::randomBytes(3000); }, "a.dat",
                     ""},
         PictureCase{"Missing", Setup::Missing, nullptr, "P0000001.JPG", "ファイルが見つかりません。"},
-        PictureCase{"AFolder", Setup::Folder, nullptr, "P0000001.JPG", "ファイルを読み込めません。("},
+        PictureCase{"LargeWhole", Setup::Bytes, [] { return largeJpeg(); }, "P0000001.JPG", ""},
+        PictureCase{"LargeProgressive", Setup::Bytes, [] { return largeJpeg(true); }, "P0000001.JPG", ""},
+        PictureCase{"LargePadded", Setup::Bytes, [] { return largeJpeg() + QByteArray(4096, '\0'); }, "P0000001.JPG",
+                    ""},
+        PictureCase{"LargeWithATrailer", Setup::Bytes,
+                    [] { return largeJpeg() + QByteArray("camera trailer") + fixtures::randomBytes(50000); },
+                    "P0000001.JPG", ""},
+        PictureCase{"LargeCutShort", Setup::Bytes, [] { return threeQuarters(largeJpeg()); }, "P0000001.JPG",
+                    "写真ファイルが壊れています。"},
+        PictureCase{"LargeCutBeforeItsEndMarker", Setup::Bytes, [] { return largeJpeg().chopped(2); },
+                    "P0000001.JPG", "写真ファイルが壊れています。"},
+        PictureCase{"LargeProgressiveCut", Setup::Bytes, [] { return threeQuarters(largeJpeg(true)); },
+                    "P0000001.JPG", "写真ファイルが壊れています。"},
+        PictureCase{"LargeZeroedTail", Setup::Bytes, &largeZeroedTail, "P0000001.JPG", "写真ファイルが壊れています。"},
+        PictureCase{"LargeStartInItsScan", Setup::Bytes, &largeWithStartInItsScan, "P0000001.JPG",
+                    "写真ファイルが壊れています。", fixtures::AtName::Fifo, true},
+        PictureCase{"PngWhole", Setup::Bytes, [] { return wholePicture("PNG"); }, "P0000001.PNG", ""},
+        PictureCase{"TiffWhole", Setup::Bytes, [] { return wholePicture("TIFF"); }, "D0000001.TIF", ""},
+        PictureCase{"BmpWhole", Setup::Bytes, [] { return wholePicture("BMP"); }, "P0000001.BMP", ""},
+        PictureCase{"WebpWhole", Setup::Bytes, [] { return wholePicture("WEBP"); }, "P0000001.WEBP", ""},
+        PictureCase{"WebpCut", Setup::Bytes, [] { return fixtures::cutPicture("WEBP"); }, "P0000001.WEBP",
+                    "写真ファイルが壊れています。"},
+        PictureCase{"NoPictureType", Setup::Bytes, [] { return QByteArray("ISO-10303-21;\nHEADER;\n"); },
+                    "D0000001.P21", ""},
+        PictureCase{"AFifo", Setup::Put, nullptr, "P0000001.JPG", "通常のファイルではありません。(FIFO)",
+                    fixtures::AtName::Fifo},
+        PictureCase{"ADevice", Setup::Put, nullptr, "P0000001.JPG", "通常のファイルではありません。(デバイス)",
+                    fixtures::AtName::Device},
+        PictureCase{"AFolder", Setup::Put, nullptr, "P0000001.JPG", "通常のファイルではありません。(フォルダ)",
+                    fixtures::AtName::Folder},
+        PictureCase{"ALinkOutOfTheAlbum", Setup::Put, nullptr, "P0000001.JPG",
+                    "アルバムの外を指すリンクのため、読み込みません。", fixtures::AtName::LinkOut},
+        PictureCase{"AJpegCut", Setup::Put, nullptr, "P0000001.JPG", "写真ファイルが壊れています。",
+                    fixtures::AtName::JpegCut},
+        PictureCase{"APngCut", Setup::Put, nullptr, "P0000001.JPG", "写真ファイルが壊れています。",
+                    fixtures::AtName::PngCut},
+        PictureCase{"ATiffCut", Setup::Put, nullptr, "D0000001.TIF", "写真ファイルが壊れています。",
+                    fixtures::AtName::TiffCut},
+        PictureCase{"ABmpCut", Setup::Put, nullptr, "P0000001.BMP", "写真ファイルが壊れています。",
+                    fixtures::AtName::BmpCut},
         PictureCase{"NoPermission", Setup::NoPermission, nullptr, "P0000001.JPG",
                     "ファイルを読み込む権限がありません。"}),
     [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
+
+// A link at a picture's name that stays in the album's files folder is followed (the picture is read); one that
+// leads out of it is not, wherever it leads. A FIFO is answered at once whether or not anybody writes into it.
+TEST(PictureFile, FollowsALinkOnlyInsideTheAlbum)
+{
+    QTemporaryDir dir;
+    const QString files = dir.filePath(QStringLiteral("a.Files"));
+    fixtures::write(files + QStringLiteral("/Draft/D0000001.JPG"), fixtures::noisyJpeg());
+    fixtures::write(dir.filePath(QStringLiteral("elsewhere.JPG")), fixtures::noisyJpeg());
+    QDir().mkpath(files + QStringLiteral("/Photo"));
+    const QString inside = files + QStringLiteral("/Photo/P0000001.JPG");
+    const QString outside = files + QStringLiteral("/Photo/P0000002.JPG");
+    ASSERT_TRUE(QFile::link(QStringLiteral("../Draft/D0000001.JPG"), inside));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere.JPG")), outside));
+    EXPECT_EQ(PictureFileProblem(inside), QString());
+    PictureFile in(inside);
+    EXPECT_TRUE(in.isOpen());
+    EXPECT_EQ(in.size(), fixtures::noisyJpeg().size());
+    PictureFile out(outside);
+    EXPECT_FALSE(out.isOpen());
+    EXPECT_EQ(out.error(), ELOOP);
+    EXPECT_EQ(out.reason(), kLeadsOutOfAlbumText);
+
+    const QString fifo = files + QStringLiteral("/Photo/P0000003.JPG");
+    ASSERT_TRUE(fixtures::putAtName(fifo, fixtures::AtName::Fifo));
+    EXPECT_EQ(PictureFileProblem(fifo), QStringLiteral("通常のファイルではありません。(FIFO)"));
+}
 
 } // namespace

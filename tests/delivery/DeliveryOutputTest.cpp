@@ -593,11 +593,46 @@ INSTANTIATE_TEST_SUITE_P(
     Errors, UnreadablePhoto,
     ::testing::Values(UnreadableCase{"NotFound", Damage::Removed, "ファイルが見つかりません。"},
                       UnreadableCase{"NoPermission", Damage::NoPermission, "ファイルを読み込む権限がありません。", EACCES},
-                      UnreadableCase{"AFolder", Damage::AFolder, "ファイルを読み込めません。"},
+                      UnreadableCase{"AFolder", Damage::AFolder, "通常のファイルではありません。(フォルダ)"},
                       UnreadableCase{"CutShort", Damage::CutShort, "写真ファイルが壊れています。"},
                       UnreadableCase{"NotAnImage", Damage::NotAnImage, "写真ファイルが壊れています。"},
                       UnreadableCase{"PaddedAfterItsEnd", Damage::Padded, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class UnusablePicture : public DeliveryOutput,
+                        public ::testing::WithParamInterface<std::tuple<bool, fixtures::AtName>> {};
+
+// What stands at a photo's name, or at its drawing's, in place of a whole picture (a FIFO nobody writes into, a
+// device, a folder, a link out of the album to one of the user's own JPEGs, a picture of each type cut short): the
+// export ends, names the file with its reason, and leaves no disk folder; nothing is delivered through the link.
+TEST_P(UnusablePicture, IsNamedAndNothingIsDelivered)
+{
+    const auto& [drawing, at] = GetParam();
+    prepare(kH28);
+    addJpeg(1000, QStringLiteral("一枚目"));
+    const PhotoPtr second = addJpeg(1000, QStringLiteral("二枚目"));
+    QString path = second->PhotoFullPath();
+    if (drawing) {
+        path = album->photoList()->DraftFolder() + QStringLiteral("D0000001.JPG");
+        testsupport::writeFile(path, encodeImage(colourImage(30, 20, qRgb(0, 0, 0)), "JPG"));
+        addDrawing(second, 1, QStringLiteral("D0000001.JPG"), QStringLiteral("平面図"));
+    }
+    ASSERT_TRUE(fixtures::putAtName(path, at));
+    DeliveryExportState s;
+    EXPECT_FALSE(exportAlbum(Run(), &s));
+    ASSERT_EQ(seam.messages().size(), 1) << messages();
+    EXPECT_TRUE(seam.texts().first().contains(path + QStringLiteral(" : ") + fixtures::reasonAtName(at)))
+        << messages();
+    EXPECT_TRUE(s.Incomplete());
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(PhotosAndDrawings, UnusablePicture,
+                         ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(fixtures::kEveryAtName)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Drawing" : "Photo")
+                                 + fixtures::nameOf(std::get<1>(info.param));
+                         });
 
 } // namespace delivery_DeliveryOutputTest
 using namespace delivery_DeliveryOutputTest;

@@ -1,6 +1,7 @@
 // The photo list's mail through the shared send: the customer edition's refusals, the data file as the sender gets
 // it, the states after a send, a sender that leaves the file, and the standard edition's attributes.
 #include "../album/FakeAlbumStore.h"
+#include "../photolist/ImageFixtures.h"
 
 #include "album/PhotoList.h"
 #include "common/MessageSeam.h"
@@ -61,7 +62,7 @@ protected:
         for (const auto& [k, v] : values)
             p->propertyList()->Item(QString::fromUtf8(k))->setValue(v);
         if (file)
-            testsupport::writeFile(p->PhotoFullPath(), "jpeg");
+            testsupport::writeFile(p->PhotoFullPath(), fixtures::encode(fixtures::twoColourImage(8, 6), "JPEG"));
         shown << p;
         return p;
     }
@@ -186,6 +187,32 @@ TEST_F(PhotoListMail, OtherEditionsSendVisibleEssentialOrLockedItemsOnly)
     EXPECT_EQ(value(a, "伝送処理"), "しない");
     EXPECT_TRUE(seam.messages().isEmpty());
 }
+
+class PhotoMailUnusableFile : public PhotoListMail,
+                              public ::testing::WithParamInterface<std::tuple<const char*, fixtures::AtName>> {};
+
+// What stands at a photo's name in place of a whole picture (a FIFO nobody writes into, a device, a folder, a link
+// out of the album, a picture of each type cut short), in the customer edition and the others: the send is refused
+// with a message naming the file and the reason, before the data file is written or the sender run.
+TEST_P(PhotoMailUnusableFile, IsRefusedNamingIt)
+{
+    const auto& [edition, at] = GetParam();
+    photo("する", "");
+    const PhotoPtr p = photo("する", "");
+    ASSERT_TRUE(fixtures::putAtName(p->PhotoFullPath(), at));
+    EXPECT_EQ(send(QString::fromLatin1(edition)), PhotoMailOutcome::Refused);
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("送信できないファイルがあります。") + fixtures::reasonAtName(at)
+                                        + QStringLiteral("\r\n") + QDir::toNativeSeparators(p->PhotoFullPath())});
+    EXPECT_EQ(sends, 0);
+    EXPECT_EQ(QDir(state.dir()).entryList({"pictorum-mail-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(EditionsAndNames, PhotoMailUnusableFile,
+                         ::testing::Combine(::testing::Values("11", "0"), ::testing::ValuesIn(fixtures::kEveryAtName)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)[0] == '1' ? "Customer" : "Standard")
+                                 + fixtures::nameOf(std::get<1>(info.param));
+                         });
 
 } // namespace exchange_PhotoMailTest
 using namespace exchange_PhotoMailTest;

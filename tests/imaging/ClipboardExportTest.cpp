@@ -1,4 +1,5 @@
 // The clipboard export: the size rules as a table, the window driven offscreen, and the way in.
+#include "common/Errors.h"
 #include "imaging/ClipboardExportSize.h"
 #include "imaging/ImageEditing.h"
 #include "imaging/PhotoListManagerExportClipboardUI.h"
@@ -234,6 +235,40 @@ TEST_F(ExportWindow, WayInAnswersTrueOnceShown)
     });
     EXPECT_TRUE(ImageEditing::ExportPhotoToClipboard(photo, QStringLiteral("着工前")));
 }
+
+class ExportUnusablePicture : public EditorTest, public ::testing::WithParamInterface<fixtures::AtName> {};
+
+// What stands at the photo's name in place of a whole picture (a FIFO nobody writes into, a device, a folder, a link
+// out of the album, a picture of each type cut short, which would be put out half grey): the window refuses it with
+// its reason before anything is decoded, and the way in answers False without showing it.
+TEST_P(ExportUnusablePicture, IsRefusedWithItsReason)
+{
+    const QString inAlbum = path("a.Files/Photo/P0000001.JPG");
+    QDir().mkpath(QFileInfo(inAlbum).absolutePath());
+    ASSERT_TRUE(fixtures::putAtName(inAlbum, GetParam()));
+    {
+        PhotoListManagerExportClipboardUI window;
+        try {
+            window.setPhotoFullPath(inAlbum);
+            ADD_FAILURE() << "not refused";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.description(), fixtures::reasonAtName(GetParam()));
+        }
+    }
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = true;
+            modal->close();
+        }
+    });
+    EXPECT_FALSE(ImageEditing::ExportPhotoToClipboard(inAlbum, QStringLiteral("t")));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ExportUnusablePicture, ::testing::ValuesIn(fixtures::kEveryAtName),
+                         [](const auto& info) { return std::string(fixtures::nameOf(info.param)); });
 
 } // namespace imaging_ClipboardExportTest
 using namespace imaging_ClipboardExportTest;

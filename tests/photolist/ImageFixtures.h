@@ -1,6 +1,8 @@
 #pragma once
 // Small image files made in the tests: JPEGs with a chosen Exif date or orientation (written with Exiv2), PNGs
-// with and without alpha or with an eXIf chunk, and damaged copies: cut short, padded, random bytes.
+// with and without alpha or with an eXIf chunk, and damaged copies: cut short, padded, random bytes; and what else
+// may stand at a picture's name (a FIFO, a device, a folder, a link out of the album, a picture of each type cut
+// short).
 #include <QByteArray>
 #include <QBuffer>
 #include <QColor>
@@ -14,6 +16,10 @@
 #include <QtEndian>
 
 #include <cstring>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -191,6 +197,75 @@ inline QByteArray paddedJpeg()
 inline QByteArray cutShortJpeg()
 {
     return noisyJpeg().left(20000);
+}
+
+// ---- What may stand at a picture's name ----------------------------------------------------------------------
+
+enum class AtName {
+    Fifo,    // a FIFO nobody writes into
+    Device,  // a character device (the null device)
+    Folder,  // a folder
+    LinkOut, // a symbolic link to a whole JPEG outside the album's files folder
+    JpegCut, // a JPEG cut short
+    PngCut,  // a PNG cut short
+    TiffCut, // a TIFF cut short
+    BmpCut,  // a BMP cut short
+};
+
+// Every one of them, and a name for test names.
+inline const AtName kEveryAtName[] = {AtName::Fifo,    AtName::Device, AtName::Folder,  AtName::LinkOut,
+                                      AtName::JpegCut, AtName::PngCut, AtName::TiffCut, AtName::BmpCut};
+inline const char* nameOf(AtName what)
+{
+    static const char* const names[] = {"Fifo", "Device", "Folder", "LinkOut", "JpegCut", "PngCut", "TiffCut", "BmpCut"};
+    return names[int(what)];
+}
+
+// A picture of noise of `format`, cut to half its bytes.
+inline QByteArray cutPicture(const char* format)
+{
+    QImage image(200, 150, QImage::Format_RGB32);
+    const QByteArray noise = randomBytes(qsizetype(image.sizeInBytes()), 11);
+    std::memcpy(image.bits(), noise.constData(), size_t(noise.size()));
+    const QByteArray bytes = encode(image, format);
+    return bytes.left(bytes.size() / 2);
+}
+
+// What the check names for `what` at a picture's name.
+inline QString reasonAtName(AtName what)
+{
+    switch (what) {
+    case AtName::Fifo: return QStringLiteral("通常のファイルではありません。(FIFO)");
+    case AtName::Device: return QStringLiteral("通常のファイルではありません。(デバイス)");
+    case AtName::Folder: return QStringLiteral("通常のファイルではありません。(フォルダ)");
+    case AtName::LinkOut: return QStringLiteral("アルバムの外を指すリンクのため、読み込みません。");
+    default: return QStringLiteral("写真ファイルが壊れています。");
+    }
+}
+
+// Puts `what` at `path` in place of what is there. The link leads to a whole JPEG in "outside" beside the album's
+// files folder (the folder above the picture's own). False when the system does not let it be made.
+inline bool putAtName(const QString& path, AtName what)
+{
+    QFile::remove(path);
+    const QByteArray native = QFile::encodeName(path);
+    switch (what) {
+    case AtName::Fifo: return ::mkfifo(native.constData(), 0600) == 0;
+    case AtName::Device: return ::mknod(native.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    case AtName::Folder: return QDir().mkpath(path);
+    case AtName::LinkOut: {
+        const QString outside = QFileInfo(path).absolutePath() + QStringLiteral("/../../outside");
+        QDir().mkpath(outside);
+        const QString target = QDir::cleanPath(outside + QStringLiteral("/") + QFileInfo(path).fileName());
+        write(target, noisyJpeg());
+        return QFile::link(target, path);
+    }
+    case AtName::JpegCut: write(path, cutShortJpeg()); return true;
+    case AtName::PngCut: write(path, cutPicture("PNG")); return true;
+    case AtName::TiffCut: write(path, cutPicture("TIFF")); return true;
+    case AtName::BmpCut: write(path, cutPicture("BMP")); return true;
+    }
+    return false;
 }
 
 } // namespace fixtures

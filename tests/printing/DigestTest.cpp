@@ -565,6 +565,30 @@ TEST_F(DigestAlbumTest, UnreadablePictureKeepsTheOldFile)
     EXPECT_EQ(testsupport::readFile(path), QByteArray("old"));
 }
 
+class DigestUnusablePictureTest : public DigestAlbumTest, public ::testing::WithParamInterface<fixtures::AtName> {};
+
+// What stands at a photo's name in place of a whole picture (a FIFO nobody writes into, a device, a folder, a link
+// out of the album, a picture of each type cut short, which would show half grey): the workbook is not made, its
+// message names the file with the reason, and the old file stays as it was.
+TEST_P(DigestUnusablePictureTest, IsNamedAndTheOldFileStays)
+{
+    PhotoPtr p = digestPhoto(QStringLiteral("一"));
+    const QString file = album.photoList()->PhotoFolder() + p->PhotoFileName();
+    ASSERT_TRUE(fixtures::putAtName(file, GetParam()));
+    const QString path = state.dir() + QStringLiteral("/old.xlsx");
+    testsupport::writeFile(path, "old");
+    DigestPrintUI& w = open();
+    seam.answerSave(path);
+    w.MakeDigest();
+    ASSERT_EQ(seam.texts().size(), 2);
+    EXPECT_EQ(seam.messages()[0].title, QStringLiteral("CreateXLS"));
+    EXPECT_EQ(seam.texts()[0], fixtures::reasonAtName(GetParam()) + file);
+    EXPECT_EQ(testsupport::readFile(path), QByteArray("old"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DigestUnusablePictureTest, ::testing::ValuesIn(fixtures::kEveryAtName),
+                         [](const auto& info) { return std::string(fixtures::nameOf(info.param)); });
+
 // ---- The grid ---------------------------------------------------------------------------------------------------
 
 // The grid shows title, folder path, contents, mark and number; "↑" on the first row does nothing; a move keeps the

@@ -432,6 +432,43 @@ INSTANTIATE_TEST_SUITE_P(Outputs, UnshownPicturesTest,
                                            UnshownCase{"PrintJob", 3, "一括印刷へ登録しました", "一括印刷登録"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class UnusablePictureTest : public JobRegistrationTest,
+                            public ::testing::WithParamInterface<std::tuple<UnshownCase, fixtures::AtName>> {};
+
+// What stands at a photo's name in place of its file (a FIFO nobody writes into, a device, a folder, a link out of
+// the album, a picture of each type cut short): each output ends, and its one message names the file with the reason
+// beside its completion text. Nothing is read through the link.
+TEST_P(UnusablePictureTest, IsNamedWithItsReasonAndTheOutputEnds)
+{
+    const auto& [c, at] = GetParam();
+    const QString file = album.photoList()->PhotoFolder() + QStringLiteral("P0000002.JPG");
+    ASSERT_TRUE(fixtures::putAtName(file, at));
+    AlbumPrintSettingUI& d = openForJobs();
+    RecordingSink sink;
+    d.setPrintSink(&sink);
+    answerPrintDialog();
+    seam.answerSave(out + QStringLiteral("/写真帳.PDF"));
+    d.optPrint->button(c.output)->click();
+    d.ocxCommandPrint->click();
+
+    const QString named = QStringLiteral("次のファイルは読み込めないため、空欄のまま出力しました。\r\n") + file
+        + QStringLiteral(" : ") + fixtures::reasonAtName(at);
+    const QString done = QString::fromUtf8(c.done);
+    ASSERT_EQ(seam.messages().size(), 1) << seam.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(seam.messages()[0].text, done.isEmpty() ? named : done + QStringLiteral("\r\n\r\n") + named);
+    EXPECT_EQ(seam.messages()[0].style & MB::IconMask, MB::Exclamation);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OutputsAndNames, UnusablePictureTest,
+    ::testing::Combine(::testing::Values(UnshownCase{"Print", 0, "", ""},
+                                         UnshownCase{"Pdf", 1, "PDF形式の出力が完了しました", "完了確認"},
+                                         UnshownCase{"PrintJob", 3, "一括印刷へ登録しました", "一括印刷登録"}),
+                       ::testing::ValuesIn(fixtures::kEveryAtName)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + fixtures::nameOf(std::get<1>(info.param));
+    });
+
 // More than five such pictures: the first five are named, then how many more there are.
 TEST_F(JobRegistrationTest, ManyUnshownPicturesAreNamedFirstFiveThenCounted)
 {

@@ -492,7 +492,7 @@ INSTANTIATE_TEST_SUITE_P(
                                              fixtures::encode(fixtures::twoColourImage(400, 300), "PNG");
                                          return png.left(png.size() / 2);
                                      },
-                                     0, "画像を読み込めません。"},
+                                     0, "写真ファイルが壊れています。"},
                       UnreadableCase{"JPEG cut short", &fixtures::cutShortJpeg, 0, "写真ファイルが壊れています。"},
                       UnreadableCase{"no permission", [] { return fixtures::noisyJpeg(); }, EACCES,
                                      "ファイルを読み込む権限がありません。"},
@@ -555,6 +555,25 @@ TEST_P(WordUnsavedTest, SaysThatNoDocumentExists)
 INSTANTIATE_TEST_SUITE_P(Saves, WordUnsavedTest,
                          ::testing::Values(UnsavedCase{"MissingFolder", false}, UnsavedCase{"LinkAtItsName", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class WordUnusableTest : public WordOutputTest, public ::testing::WithParamInterface<fixtures::AtName> {};
+
+// What stands at the fifth photo's name in place of its file (a FIFO nobody writes into, a device, a folder, a link
+// out of the album, a picture of each type cut short): the output ends with the failure message naming the file and
+// its reason, the document saved with the two pages before it.
+TEST_P(WordUnusableTest, EndsNamingItsReason)
+{
+    photoPages(3, 3);
+    const QString fifth = photoFolder + QStringLiteral("P0000005.JPG");
+    ASSERT_TRUE(fixtures::putAtName(fifth, GetParam()));
+    AlbumWordExport word(sources());
+    EXPECT_FALSE(word.MakeWordDocument(target));
+    EXPECT_EQ(seam.texts(), QStringList{WordFailedText(fifth, fixtures::reasonAtName(GetParam()), 2)});
+    EXPECT_EQ(docx::pageParagraphs(docx::Package(target).document()).size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, WordUnusableTest, ::testing::ValuesIn(fixtures::kEveryAtName),
+                         [](const auto& info) { return std::string(fixtures::nameOf(info.param)); });
 
 // A target that cannot be written is reported: none is left in a missing folder, and a directory in its place stays.
 TEST_F(WordOutputTest, UnwritableTargetIsReported)

@@ -10,6 +10,7 @@
 #include "album/AlbumTemplate.h"
 #include "album/AlbumTrust.h"
 #include "album/IntakeLeftovers.h"
+#include "album/PartialCopies.h"
 #include "common/AppState.h"
 #include "common/Errors.h"
 #include "common/FaultPoints.h"
@@ -18,6 +19,7 @@
 #include "common/PictureFileCheck.h"
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
+#include "platform/SaveFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -258,6 +260,12 @@ bool AlbumSession::createAlbumFiles(const QString& templateName)
     const QString file = m_albumFilePath;
     const bool general = m_generalAlbum;
     const QString filesFolder = AlbumFilesFolder(file, general);
+    // A new album's folders and files are made at their own names, never through a link standing there.
+    if (const QString link = LinkedCopyTarget({filesFolder, file}); !link.isEmpty()) {
+        MsgBox(platform::linkRefusalText(link), MB::OKOnly | MB::Exclamation);
+        abandonFailedAlbum();
+        return false;
+    }
     // What this creation made is removed again when it fails; a folder that was there before is left alone.
     const bool folderWasThere = QFileInfo::exists(filesFolder);
     auto fail = [&](const QString& description, int number) {

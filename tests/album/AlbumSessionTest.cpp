@@ -16,6 +16,7 @@
 #include "common/ProgressSink.h"
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
+#include "platform/SaveFile.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -866,6 +867,39 @@ TEST(AlbumLifecycleRules, MissingPhotosText)
 
 // What a save of the album file killed in the middle left beside it goes at the next open: the replace-whole
 // writer's temporary, six letters or digits after the album file's name, a file. Nothing else of a like name.
+// A new album is made at its own names: a link standing at the files folder's or the album file's name (to a folder or
+// file elsewhere, or to nothing) is refused naming it, and nothing is made or changed through it.
+TEST_F(SessionTest, ANewAlbumIsNeverMadeThroughALink)
+{
+    const QString outside = state.dir() + QStringLiteral("/外");
+    testsupport::writeFile(outside + QStringLiteral("/keep.txt"), "kept");
+    testsupport::writeFile(outside + QStringLiteral("/file.qma"), "not an album");
+    const QString filesFolder = QFileInfo(siteA).absolutePath() + QStringLiteral("/現場A.Files");
+    const struct {
+        const char* name;
+        QString at;
+        QString to;
+    } rows[] = {
+        {"files folder to a folder", filesFolder, outside},
+        {"files folder to nothing", filesFolder, outside + QStringLiteral("/無い")},
+        {"album file to a file", siteA, outside + QStringLiteral("/file.qma")},
+    };
+    QDir().mkpath(QFileInfo(siteA).absolutePath());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        seam.clear();
+        ASSERT_TRUE(QFile::link(row.to, row.at));
+        EXPECT_EQ(newAlbum(siteA), Result::Failed);
+        EXPECT_EQ(seam.texts(), QStringList{platform::linkRefusalText(row.at)});
+        EXPECT_TRUE(QFileInfo(row.at).isSymLink());
+        EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  (QStringList{QStringLiteral("file.qma"), QStringLiteral("keep.txt")}));
+        EXPECT_EQ(testsupport::readFile(outside + QStringLiteral("/file.qma")), "not an album");
+        EXPECT_FALSE(session.isOpen());
+        QFile::remove(row.at);
+    }
+}
+
 TEST_F(SessionTest, AKilledSavesTemporaryGoesAtTheNextOpen)
 {
     madeAlbum(siteA);

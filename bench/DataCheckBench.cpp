@@ -190,6 +190,28 @@ struct AlbumOnDisk {
     }
 };
 
+// An album opened from the disk and the check of all of it prepared, as the check window prepares it.
+struct OpenedCheck {
+    std::unique_ptr<Album> album;
+    std::unique_ptr<DataCheck> check;
+
+    // False when the album at `file` does not open with `photos` photos.
+    bool open(const QString& file, const QString& dataFolder, int photos)
+    {
+        album = std::make_unique<Album>();
+        if (!bench::openAlbum(*album, file) || album->photoList()->count() != photos)
+            return false;
+        CheckEnvironment env;
+        env.programFolder = QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR);
+        env.dataFolder = dataFolder;
+        check = std::make_unique<DataCheck>(env, CheckHooks{});
+        check->setAlbum(album.get());
+        check->setIsAllAlbum(true);
+        check->Prepare();
+        return true;
+    }
+};
+
 // The photo checks over an album of 2,000 or 10,000 photos opened from the disk for each run (its values compact, as
 // the user's open leaves them), the check prepared as the check window prepares it. Counters beside the time: the
 // CPU time, the load average, the findings (one per missing photo file) and the photos whose values were still
@@ -210,18 +232,13 @@ void BM_PhotoChecksOfAnAlbumFromDisk(benchmark::State& state)
     bench::PartStatus status;
     for (auto _ : state) {
         state.PauseTiming();
-        auto album = std::make_unique<Album>();
-        if (!bench::openAlbum(*album, onDisk->file) || album->photoList()->count() != photos) {
+        OpenedCheck opened;
+        if (!opened.open(onDisk->file, onDisk->dataFolder, photos)) {
             state.SkipWithError("the album could not be opened");
             return;
         }
-        CheckEnvironment env;
-        env.programFolder = QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR);
-        env.dataFolder = onDisk->dataFolder;
-        auto check = std::make_unique<DataCheck>(env, CheckHooks{});
-        check->setAlbum(album.get());
-        check->setIsAllAlbum(true);
-        check->Prepare();
+        std::unique_ptr<Album>& album = opened.album;
+        std::unique_ptr<DataCheck>& check = opened.check;
         status.start();
         state.ResumeTiming();
 
@@ -333,18 +350,13 @@ void BM_PhotoChecksOfCameraPhotos(benchmark::State& state)
     bool first = true;
     for (auto _ : state) {
         state.PauseTiming();
-        auto album = std::make_unique<Album>();
-        if (!bench::openAlbum(*album, onDisk->file) || album->photoList()->count() != photos) {
+        OpenedCheck opened;
+        if (!opened.open(onDisk->file, onDisk->dataFolder, photos)) {
             state.SkipWithError("the album could not be opened");
             return;
         }
-        CheckEnvironment env;
-        env.programFolder = QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR);
-        env.dataFolder = onDisk->dataFolder;
-        auto check = std::make_unique<DataCheck>(env, CheckHooks{});
-        check->setAlbum(album.get());
-        check->setIsAllAlbum(true);
-        check->Prepare();
+        std::unique_ptr<Album>& album = opened.album;
+        std::unique_ptr<DataCheck>& check = opened.check;
         if (!cold && first)
             check->CheckPhoto(); // the files into the page cache
         first = false;

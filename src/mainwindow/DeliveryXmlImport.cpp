@@ -738,15 +738,9 @@ DeliveryXmlOutcome ImportXMLPhotoData(const DeliveryXmlImportContext& context, c
         };
         QSet<QString> pathsMade; // sort paths whose folders are there: no folder row is written for them
         for (int i = 0; i < total; ++i) {
-            if (progress.stopRequested()) {
-                if (!commit()) {
-                    failed = true;
-                    break;
-                }
-                if (StopConfirmed(progress)) {
-                    outcome.stopped = true;
-                    break;
-                }
+            if (const ImportStopStep step = CommitAndConfirmStop(progress, commit); step != ImportStopStep::GoOn) {
+                (step == ImportStopStep::Stop ? outcome.stopped : failed) = true;
+                break;
             }
             progress.setItem(AlbumImport::PhotoText(total, i + 1));
             stageAhead(i + lookahead);

@@ -217,15 +217,9 @@ MailImportOutcome ImportMailPhotos(const TreeImportContext& context, const Photo
             return committed;
         };
         for (int i = 0; i < total; ++i) {
-            if (progress.stopRequested()) {
-                if (!commit()) {
-                    failed = true;
-                    break;
-                }
-                if (StopConfirmed(progress)) {
-                    outcome.stopped = true;
-                    break;
-                }
+            if (const ImportStopStep step = CommitAndConfirmStop(progress, commit); step != ImportStopStep::GoOn) {
+                (step == ImportStopStep::Stop ? outcome.stopped : failed) = true;
+                break;
             }
             progress.setItem(AlbumImport::PhotoText(total, i + 1));
             const Entry& entry = entries.at(i);

@@ -9,6 +9,7 @@
 #include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/ProgressState.h"
 #include "common/StringFunctions.h"
 #include "photolist/PhotoListManager.h"
 #include "photolist/StagedPhotoFiles.h"
@@ -291,4 +292,13 @@ bool TakeStagedOutsidePhoto(PhotoList& photos, const OutsidePhoto& outside, Stag
 {
     OutsidePhotoBatch batch(photos, false);
     return batch.Add(outside, std::move(staged), target) && batch.Commit();
+}
+
+ImportStopStep CommitAndConfirmStop(ProgressState& progress, const std::function<bool()>& commit)
+{
+    if (!progress.stopRequested())
+        return ImportStopStep::GoOn;
+    if (!commit())
+        return ImportStopStep::Failed;
+    return StopConfirmed(progress) ? ImportStopStep::Stop : ImportStopStep::GoOn;
 }

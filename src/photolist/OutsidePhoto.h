@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -116,3 +117,8 @@ private:
     bool m_open = false;
     std::vector<Pending> m_pending;
 };
+
+// A stop pressed while a batched import runs: the photos of the batch so far are committed first (no question is
+// asked over an open transaction), then the stop is confirmed (StopConfirmed). GoOn also when no stop was pressed.
+enum class ImportStopStep { GoOn, Stop, Failed };
+ImportStopStep CommitAndConfirmStop(ProgressState& progress, const std::function<bool()>& commit);

@@ -449,19 +449,6 @@ const char* kHoldDatabase = "PICTORUM_TEST_HOLD_DATABASE";
 const char* kHoldReady = "PICTORUM_TEST_HOLD_READY";
 const char* kHoldRelease = "PICTORUM_TEST_HOLD_RELEASE";
 
-// Waits up to half a minute for a file another process makes.
-bool waitForFile(const QString& path)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!QFileInfo::exists(path)) {
-        if (timer.elapsed() > 30000)
-            return false;
-        QThread::msleep(10);
-    }
-    return true;
-}
-
 // The other side of the test below: holds an album's database until it is told to let go.
 TEST(SessionHolder, HoldsAnAlbumUntilReleased)
 {
@@ -473,7 +460,7 @@ TEST(SessionHolder, HoldsAnAlbumUntilReleased)
     DbHandle held;
     ASSERT_TRUE(ConnectDB(database, held));
     testsupport::writeFile(qEnvironmentVariable(kHoldReady), "held");
-    EXPECT_TRUE(waitForFile(qEnvironmentVariable(kHoldRelease)));
+    EXPECT_TRUE(testsupport::waitForFile(qEnvironmentVariable(kHoldRelease)));
 }
 
 // File>Open of an album another process holds is refused before the open album is closed: no close question, the
@@ -491,7 +478,7 @@ TEST_F(SessionTest, AnAlbumHeldElsewhereIsRefusedBeforeTheOpenAlbumCloses)
     env.insert(QString::fromLatin1(kHoldRelease), release);
     holder.setProcessEnvironment(env);
     holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SessionHolder.*")});
-    ASSERT_TRUE(waitForFile(ready));
+    ASSERT_TRUE(testsupport::waitForFile(ready));
 
     seam.clear();
     session.setOpenMode(OpenMode::OpenAlbum);

@@ -74,16 +74,7 @@ QByteArray startInItsScan()
 // when asked.
 QByteArray largeJpeg(bool progressive = false)
 {
-    QImage image(800, 600, QImage::Format_RGB32);
-    const QByteArray noise = fixtures::randomBytes(qsizetype(image.sizeInBytes()), 3);
-    std::memcpy(image.bits(), noise.constData(), size_t(noise.size()));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(95);
-    writer.setProgressiveScanWrite(progressive);
-    writer.write(image);
+    const QByteArray bytes = fixtures::noisyJpeg(progressive, QSize(800, 600), 95, 3);
     EXPECT_GT(bytes.size() * 3 / 4, 256 * 1024);
     return bytes;
 }

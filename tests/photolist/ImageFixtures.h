@@ -171,17 +171,18 @@ inline QByteArray randomBytes(qsizetype size, unsigned seed = 7)
     return bytes;
 }
 
-// A JPEG of noise, which hardly compresses, as a camera's does (some 60 KB); progressive (several scans) when asked.
-inline QByteArray noisyJpeg(bool progressive = false)
+// A JPEG of noise of `size` at `quality`, which hardly compresses, as a camera's does (some 60 KB at the default
+// size); progressive (several scans) when asked.
+inline QByteArray noisyJpeg(bool progressive = false, QSize size = QSize(200, 150), int quality = 90, unsigned seed = 7)
 {
-    QImage image(200, 150, QImage::Format_RGB32);
-    const QByteArray noise = randomBytes(qsizetype(image.sizeInBytes()));
+    QImage image(size, QImage::Format_RGB32);
+    const QByteArray noise = randomBytes(qsizetype(image.sizeInBytes()), seed);
     std::memcpy(image.bits(), noise.constData(), size_t(noise.size()));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(90);
+    writer.setQuality(quality);
     writer.setProgressiveScanWrite(progressive);
     writer.write(image);
     return bytes;

@@ -278,18 +278,6 @@ QProcess* startStoreChild(const QString& test, const QList<QPair<QString, QStrin
     return child;
 }
 
-bool waitForFile(const QString& path)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!QFileInfo::exists(path)) {
-        if (timer.elapsed() > 30000)
-            return false;
-        QThread::msleep(10);
-    }
-    return true;
-}
-
 } // namespace
 
 // The other side of the test below: one program writing its keys, one write each, as the launcher and the program
@@ -364,7 +352,7 @@ TEST(SettingsStoreTest, TheLockOfAKilledProgramIsTakenOver)
                                        {{QString::fromLatin1(kStoreChildFile), file},
                                         {QString::fromLatin1(kStoreChildReady), ready}},
                                        &owner);
-    ASSERT_TRUE(waitForFile(ready)) << QString::fromUtf8(holder->readAll()).toStdString();
+    ASSERT_TRUE(testsupport::waitForFile(ready)) << QString::fromUtf8(holder->readAll()).toStdString();
     ::kill(static_cast<pid_t>(holder->processId()), SIGKILL);
     ASSERT_TRUE(holder->waitForFinished(30000));
     ASSERT_TRUE(QFileInfo::exists(file + QStringLiteral(".lock")));

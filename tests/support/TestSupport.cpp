@@ -9,10 +9,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -259,6 +261,18 @@ CleanState::~CleanState()
     platform::SettingsStore::setBaseFolder(QString());
     platform::SettingsStore::setDefaultUserFolder(QString());
     platform::setProgramFolder(QString());
+}
+
+bool waitForFile(const QString& path, int msecs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFileInfo::exists(path)) {
+        if (timer.elapsed() > msecs)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
 }
 
 } // namespace testsupport

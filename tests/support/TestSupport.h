@@ -87,4 +87,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
+// Waits up to `msecs` (half a minute by default) for a file another process makes; whether it came.
+bool waitForFile(const QString& path, int msecs = 30000);
+
 } // namespace testsupport

@@ -280,23 +280,15 @@ QList<QByteArray> cameraPhotos()
 
 // The site album of `photos` photos whose photo files are camera photos, each written as its own file (one in a
 // hundred missing, as above), thumbnails as hard links of one small JPEG.
-struct CameraAlbumOnDisk {
-    QTemporaryDir dir;
-    QString file;
-    QString dataFolder;
+struct CameraAlbumOnDisk : AlbumOnDisk {
     QStringList photoFiles;
     qint64 bytes = 0;
-    bool ok = false;
 
-    explicit CameraAlbumOnDisk(int photos)
+    explicit CameraAlbumOnDisk(int photos) : AlbumOnDisk(photos)
     {
-        file = bench::siteAlbumFile(dir.path());
-        const bench::SiteAlbumShape shape{photos, 20, 9, 10};
-        if (!bench::makeAlbum(file, [&shape](SqlDatabase& db, const PropertyList& attributes) {
-                bench::fillSiteAlbum(db, attributes, shape);
-            })
-            || !bench::linkSiteAlbumFiles(file, shape, {kMissingEvery, 0}))
+        if (!ok)
             return;
+        ok = false;
         const QList<QByteArray> jpegs = cameraPhotos();
         const QString folder = AlbumFilesFolder(file, false) + QStringLiteral("/Photo/");
         for (int n = 1; n <= photos; ++n) {
@@ -312,9 +304,6 @@ struct CameraAlbumOnDisk {
             bytes += jpeg.size();
         }
         ::sync();
-        dataFolder = dir.path() + QStringLiteral("/data");
-        QDir().mkpath(dataFolder + QStringLiteral("/IniFiles"));
-        QFile::copy(QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR "/IniFiles/SConvert.ini"), StrConvFilePath(dataFolder));
         ok = true;
     }
 

@@ -121,6 +121,22 @@ protected:
         };
     }
 
+    // A start menu that answers with a new general album at `site`.
+    static AlbumUI::StartMenuRunner generalAlbumMenu(const QString& site)
+    {
+        return [site](const QString&) {
+            StartMenuResult r;
+            r.choice = StartChoice::NewAlbum;
+            r.albumOpenMode = OpenMode::NewAlbum;
+            r.envFileName = QStringLiteral("OrvaneI.env");
+            r.isGeneralAlbum = true;
+            r.editionCode = QStringLiteral("0");
+            r.albumFilePath = site;
+            r.albumTitleName = QFileInfo(site).completeBaseName();
+            return r;
+        };
+    }
+
     // A start menu that answers with a new album of the catalogue's works standard (its definition, so the album gets
     // the management box) at `site`.
     static AlbumUI::StartMenuRunner worksAlbumMenu(const QString& site)

@@ -257,17 +257,7 @@ TEST_F(AlbumLifecycle, NewGeneralAlbumTakesTheTemplateChosenInTheItemEditor)
             return chosen;
         };
         window->setOtherWindows(windows);
-        window->setStartMenuRunner([&](const QString&) {
-            StartMenuResult r;
-            r.choice = StartChoice::NewAlbum;
-            r.albumOpenMode = OpenMode::NewAlbum;
-            r.envFileName = QStringLiteral("OrvaneI.env");
-            r.isGeneralAlbum = true;
-            r.editionCode = QStringLiteral("0");
-            r.albumFilePath = site;
-            r.albumTitleName = QFileInfo(site).completeBaseName();
-            return r;
-        });
+        window->setStartMenuRunner(generalAlbumMenu(site));
         ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
         ASSERT_TRUE(window->isAlbumOpen());
         EXPECT_FALSE(offeredFolder.isEmpty());

@@ -177,6 +177,22 @@ void makeUnsavedMaster(FolderEdit& editor)
     ASSERT_FALSE(editor.tree()->isEditing());
 }
 
+// マスタ編集 chosen in `window` (shown) and a master nobody saved made in the editor; the editor and the master
+// browser beside it.
+struct EditorAtWork {
+    QPointer<FolderEdit> editor;
+    QPointer<QWidget> browser;
+};
+void openEditorWithUnsavedMaster(AlbumUI& window, EditorAtWork& work)
+{
+    window.menuItem(QStringLiteral("mnuToolFolderEdit"))->trigger();
+    QCoreApplication::processEvents();
+    work.editor = qobject_cast<FolderEdit*>(shownWindow("FolderEdit").data());
+    work.browser = shownWindow("MasterFolderTree");
+    ASSERT_TRUE(work.editor && work.browser);
+    makeUnsavedMaster(*work.editor);
+}
+
 // Every way the program or the album ends or is replaced, with the master editor holding a master nobody saved, with
 // an album open and without: the editor asks its question once, before anything is closed, saved or copied; its No
 // keeps the program, the album, the editor with its work and the master browser as they were (nothing made, nothing
@@ -268,13 +284,11 @@ TEST_F(AlbumLifecycle, EveryWayOutAsksTheEditorOnceAndItsNoKeepsEverything)
                 ASSERT_TRUE(window->Command_FileClose());
             }
             window->show();
-            window->menuItem(QStringLiteral("mnuToolFolderEdit"))->trigger();
-            QCoreApplication::processEvents();
-            const QPointer<FolderEdit> editor = qobject_cast<FolderEdit*>(shownWindow("FolderEdit").data());
-            const QPointer<QWidget> browser = shownWindow("MasterFolderTree");
-            ASSERT_TRUE(editor && browser);
-            makeUnsavedMaster(*editor);
+            EditorAtWork atWork;
+            openEditorWithUnsavedMaster(*window, atWork);
             ASSERT_FALSE(HasFatalFailure());
+            const QPointer<FolderEdit>& editor = atWork.editor;
+            const QPointer<QWidget>& browser = atWork.browser;
             const int menusBefore = menuShown;
             // The album's question is asked by every way that closes it with its question; the editor's answer
             // decides.
@@ -325,13 +339,11 @@ TEST_F(AlbumLifecycle, ImportsLeaveTheMasterEditorAndAskNothing)
     window->Command_FileOpen(site);
     ASSERT_TRUE(window->isAlbumOpen());
     window->show();
-    window->menuItem(QStringLiteral("mnuToolFolderEdit"))->trigger();
-    QCoreApplication::processEvents();
-    const QPointer<FolderEdit> editor = qobject_cast<FolderEdit*>(shownWindow("FolderEdit").data());
-    const QPointer<QWidget> browser = shownWindow("MasterFolderTree");
-    ASSERT_TRUE(editor && browser);
-    makeUnsavedMaster(*editor);
+    EditorAtWork atWork;
+    openEditorWithUnsavedMaster(*window, atWork);
     ASSERT_FALSE(HasFatalFailure());
+    const QPointer<FolderEdit>& editor = atWork.editor;
+    const QPointer<QWidget>& browser = atWork.browser;
 
     const std::pair<const char*, std::function<QAction*()>> imports[] = {
         {"外取込", [&] { return window->toolButton(QStringLiteral("FileInportAlbum")); }},

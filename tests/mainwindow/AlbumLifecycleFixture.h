@@ -34,6 +34,15 @@ inline const QString kStandard = QStringLiteral("国土交通省 デジタル写
 // One answer of the start menu: what the user does in it. False when the menu refused the choice.
 using MenuStep = std::function<bool(frm_Menu&)>;
 
+// The shown window of that object name, if any.
+inline QPointer<QWidget> shownWindow(const char* name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name) && w->isVisible())
+            return w;
+    return nullptr;
+}
+
 class AlbumLifecycle : public ::testing::Test {
 protected:
     testsupport::CleanState state;
@@ -233,12 +242,4 @@ protected:
 
     int questionsAsked(const QString& text) const { return seam.texts().count(text); }
 
-    // The shown window of that object name, if any.
-    static QPointer<QWidget> shownWindow(const char* name)
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String(name) && w->isVisible())
-                return w;
-        return nullptr;
-    }
 };

@@ -241,5 +241,4 @@ protected:
     bool commandEnabled(const QString& key) const { return window->toolButton(key)->isEnabled(); }
 
     int questionsAsked(const QString& text) const { return seam.texts().count(text); }
-
 };

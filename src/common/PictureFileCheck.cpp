@@ -236,9 +236,11 @@ PictureFile::PictureFile(const QString& storedPath)
 {
     m_path = storedPath;
     m_path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    m_error = ReadFaultFor(m_path);
-    if (m_error != 0)
+    m_readFault = ReadFaultOf(m_path);
+    if (m_readFault.error != 0 && m_readFault.after <= 0) {
+        m_error = m_readFault.error;
         return;
+    }
     // A link at the file's name is not followed at first: it is followed only while it stays in the album.
     platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
     m_fd = platform::openRegularFile(m_path, true, &refusal, &m_error, &m_size);
@@ -306,7 +308,11 @@ void PictureFile::close()
     m_fd = -1;
 }
 
-int WalkJpegFile(int fd, JpegStructure& jpeg, const std::function<int(const char* data, qsizetype size)>& use)
+namespace {
+
+// WalkJpegFile with the reads of `read` (the bytes read into the buffer given, 0 at the end, or -1 with errno set).
+int walkJpeg(JpegStructure& jpeg, const std::function<ssize_t(char* data, size_t size)>& read,
+             const std::function<int(const char* data, qsizetype size)>& use)
 {
     // One buffer per thread for all its files: a buffer of this size made and let go per file would be mapped and
     // unmapped by the allocator every time, which costs more than the read itself when other threads run.
@@ -314,7 +320,7 @@ int WalkJpegFile(int fd, JpegStructure& jpeg, const std::function<int(const char
     for (;;) {
         if (!use && jpeg.decided())
             return 0;
-        const ssize_t n = ::read(fd, block.data(), size_t(block.size()));
+        const ssize_t n = read(block.data(), size_t(block.size()));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -327,6 +333,65 @@ int WalkJpegFile(int fd, JpegStructure& jpeg, const std::function<int(const char
             if (const int error = use(block.constData(), n))
                 return error;
     }
+}
+
+// Reads up to `size` bytes of `fd` at `offset` into `data`, as `fault` lets the file's reads go: its error once the
+// reads reach `fault.after` bytes. The bytes read, or -1 with errno set.
+ssize_t readPart(int fd, char* data, size_t size, qint64 offset, const ReadFaultAt& fault)
+{
+    if (fault.error != 0) {
+        if (offset >= fault.after) {
+            errno = fault.error;
+            return -1;
+        }
+        size = size_t(std::min<qint64>(qint64(size), fault.after - offset));
+    }
+    return ::pread(fd, data, size, off_t(offset));
+}
+
+// The walk of the open JPEG `file` from its start through its end marker (or to its end); the descriptor's position
+// is left where it was. 0, or the error number of the read that failed.
+int walkWholeJpeg(const PictureFile& file, JpegStructure& jpeg)
+{
+    qint64 at = 0;
+    return walkJpeg(
+        jpeg,
+        [&file, &at](char* data, size_t size) {
+            const ssize_t n = readPart(file.descriptor(), data, size, at, file.readFault());
+            at += std::max<ssize_t>(n, 0);
+            return n;
+        },
+        {});
+}
+
+} // namespace
+
+int WalkJpegFile(int fd, JpegStructure& jpeg, const std::function<int(const char* data, qsizetype size)>& use)
+{
+    return walkJpeg(jpeg, [fd](char* data, size_t size) { return ::read(fd, data, size); }, use);
+}
+
+int ReadWholeFile(int fd, qint64 size, QByteArray& bytes, const ReadFaultAt& fault)
+{
+    bytes.resize(qsizetype(std::max<qint64>(size, 0)));
+    qint64 have = 0;
+    for (;;) {
+        if (have == bytes.size()) // a file that grew since it was looked at is read to its end
+            bytes.resize(qsizetype(have + kReadBlock));
+        const ssize_t n = readPart(fd, bytes.data() + have, size_t(bytes.size() - have), have, fault);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            bytes.clear();
+            return error;
+        }
+        if (n == 0)
+            break;
+        have += n;
+    }
+    bytes.resize(qsizetype(have));
+    return 0;
 }
 
 namespace {
@@ -424,18 +489,6 @@ Verdict jpegByItsEnds(int fd, qint64 size, int& error)
     return Verdict::Undecided;
 }
 
-// The whole content of the open file `fd` from its start; false with `error` on a read error.
-bool readWhole(int fd, qint64 size, QByteArray& bytes, int& error)
-{
-    if (!readAt(fd, 0, size, bytes, error))
-        return false;
-    // A file that grew since it was looked at is read to its end.
-    QByteArray more;
-    while (readAt(fd, bytes.size(), kReadBlock, more, error) && !more.isEmpty())
-        bytes += more;
-    return error == 0;
-}
-
 // Whether a BMP's pixel data is all there: its header's offset of the pixels and their size (stated, or the rows as
 // the header's width, height and depth make them) within the file. Qt's reader fills what is missing silently.
 bool bmpPixelsThere(const QByteArray& bytes)
@@ -510,39 +563,61 @@ QString otherPictureProblem(const QByteArray& bytes)
 
 } // namespace
 
-QString PictureFileProblem(PictureFile& file, bool wholeWalk)
+QString PictureFileProblem(PictureFile& file, JpegWalk walk)
 {
     if (!file.isOpen())
         return file.reason();
-    const int fd = file.descriptor();
+    if (!file.keepsContent())
+        return ReadPictureFile(file).problem;
     int error = 0;
-    if (!file.keepsContent()) {
-        QByteArray bytes;
-        if (!readWhole(fd, file.size(), bytes, error))
-            return ReadFailureReason(error);
-        return otherPictureProblem(bytes);
-    }
-    if (!wholeWalk && file.size() > kWalkedWhole) {
-        const Verdict verdict = jpegByItsEnds(fd, file.size(), error);
+    if (walk == JpegWalk::ByEnds && file.size() > kWalkedWhole) {
+        const Verdict verdict = jpegByItsEnds(file.descriptor(), file.size(), error);
         if (error != 0)
             return ReadFailureReason(error);
         if (verdict != Verdict::Undecided)
             return verdict == Verdict::Whole ? QString() : kDamagedPictureText;
     }
-    if (::lseek(fd, 0, SEEK_SET) != 0)
-        return ReadFailureReason(errno);
     JpegStructure jpeg;
-    error = WalkJpegFile(fd, jpeg);
-    ::lseek(fd, 0, SEEK_SET); // the reader that goes on reads from the start
+    error = walkWholeJpeg(file, jpeg);
     if (error != 0)
         return ReadFailureReason(error);
     return jpeg.whole() ? QString() : kDamagedPictureText;
 }
 
-QString PictureFileProblem(const QString& path)
+QString PictureFileProblem(const QString& path, JpegWalk walk)
 {
     PictureFile file(path);
-    return PictureFileProblem(file);
+    return PictureFileProblem(file, walk);
+}
+
+PictureBytes ReadPictureFile(PictureFile& file)
+{
+    PictureBytes read;
+    read.path = file.path();
+    if (!file.isOpen()) {
+        read.problem = file.reason();
+        return read;
+    }
+    if (const int error = ReadWholeFile(file.descriptor(), file.size(), read.bytes, file.readFault())) {
+        read.problem = ReadFailureReason(error);
+        return read;
+    }
+    // Judged by what was read: the bytes that will be decoded.
+    if (KeepsContent(read.bytes.left(12), read.path)) {
+        JpegStructure jpeg;
+        jpeg.feed(read.bytes.constData(), read.bytes.size());
+        if (!jpeg.whole())
+            read.problem = kDamagedPictureText;
+    } else {
+        read.problem = otherPictureProblem(read.bytes);
+    }
+    return read;
+}
+
+PictureBytes ReadPictureFile(const QString& storedPath)
+{
+    PictureFile file(storedPath);
+    return ReadPictureFile(file);
 }
 
 // ---- Test seam ---------------------------------------------------------------------------------------------------
@@ -552,8 +627,8 @@ void setReadFault(ReadFault fault)
     installedFault() = std::move(fault);
 }
 
-int ReadFaultFor(const QString& path)
+ReadFaultAt ReadFaultOf(const QString& path)
 {
     const ReadFault& fault = installedFault();
-    return fault ? fault(path) : 0;
+    return fault ? fault(path) : ReadFaultAt();
 }

@@ -16,10 +16,12 @@
 // chunk, a TIFF's every strip or tile through libtiff, the rest through their readers. Files that are no picture (a
 // vector drawing) are left as they are.
 //
-// The export feeds the walk the bytes it copies as it copies them; the data check and the outputs ask
-// PictureFileProblem, which walks a large JPEG by its ends only: the segments up to the scan, then the end marker
-// in the file's tail (the whole walk only where the tail does not decide), since a cut shows there. A test seam
-// makes the reading of a chosen file fail with a chosen error number.
+// The export feeds the walk the bytes it copies as it copies them; every other output asks PictureFileProblem, which
+// reads the file whole, and an output that decodes a picture reads it once into memory (ReadPictureFile) and judges
+// and decodes those very bytes. The data check alone, for its speed, walks a large JPEG by its ends
+// (JpegWalk::ByEnds): the segments up to the scan, then the end marker in the file's tail (the whole walk only
+// where the tail does not decide), since a cut shows there; damage inside the scan does not. A test seam makes the
+// opening of a chosen file fail with a chosen error number, or its reads after a chosen number of bytes.
 #include <QByteArray>
 #include <QString>
 
@@ -30,6 +32,14 @@ inline const QString kSourceDeniedText = QStringLiteral("ファイルを読み�
 inline const QString kDamagedPictureText = QStringLiteral("写真ファイルが壊れています。");
 inline const QString kUnreadablePictureText = QStringLiteral("画像を読み込めません。");
 inline const QString kLeadsOutOfAlbumText = QStringLiteral("アルバムの外を指すリンクのため、読み込みません。");
+
+// How the reading of a file is to fail (the read seam, at the end): the error number (0: it reads), and the bytes
+// that read before it (0: the opening fails). An error number alone makes the opening fail.
+struct ReadFaultAt {
+    ReadFaultAt(int error = 0, qint64 after = 0) : error(error), after(after) {}
+    int error = 0;
+    qint64 after = 0;
+};
 
 // Why a file could not be opened or read, by its error number: not found, no permission, or
 // "ファイルを読み込めません。" with the system's text.
@@ -87,15 +97,36 @@ private:
 // `use`. 0, or the error number of the read or of `use`.
 int WalkJpegFile(int fd, JpegStructure& jpeg, const std::function<int(const char* data, qsizetype size)>& use = {});
 
+// How much of a JPEG larger than 256 KB a verdict reads: all of it, or its ends (its segments up to the scan and
+// its tail; the data check's, made for its speed: a cut shows there, damage inside the scan does not).
+enum class JpegWalk { Whole, ByEnds };
+
 // Why the picture file at `path` (a stored path of the album: a photo, drawing, thumbnail or stamp) cannot be used
-// as it is: the opener's reason when it is not opened (PictureFile::reason), kDamagedPictureText when it is damaged
-// or cut short (a JPEG by its structure, read by its ends; any other picture type by a whole decode), "" otherwise.
-QString PictureFileProblem(const QString& path);
+// as it is: the opener's reason when it is not opened (PictureFile::reason), the read's (ReadFailureReason) when a
+// read fails, kDamagedPictureText when it is damaged or cut short (a JPEG by its structure, walked as `walk` says;
+// any other picture type by a whole decode), "" otherwise.
+QString PictureFileProblem(const QString& path, JpegWalk walk = JpegWalk::Whole);
 
 class PictureFile;
 // The same for a file open in `file` (read from its start; the descriptor stays open), for a reader that goes on
-// to use the file it opened: a JPEG is walked whole when `wholeWalk`, else by its ends.
-QString PictureFileProblem(PictureFile& file, bool wholeWalk = false);
+// to use the file it opened.
+QString PictureFileProblem(PictureFile& file, JpegWalk walk = JpegWalk::Whole);
+
+// A picture file of the album read whole, once, through its opener, for a reader that decodes what was read: the
+// bytes, and the whole verdict over those very bytes, so that what is judged is what is decoded.
+struct PictureBytes {
+    QString path;     // the path opened (PictureFile::path)
+    QByteArray bytes; // the file's content (empty when it could not be read whole)
+    // Why it cannot be used as it is, as PictureFileProblem says it ("" when it can).
+    QString problem;
+};
+PictureBytes ReadPictureFile(const QString& storedPath);
+PictureBytes ReadPictureFile(PictureFile& file);
+
+// Reads the file open in `fd` whole, from its start and to its end should it have grown since its size `size` was
+// taken, into `bytes`, its reads failing as `fault` says (ReadFaultOf its path). 0, or the error number of the read
+// that failed.
+int ReadWholeFile(int fd, qint64 size, QByteArray& bytes, const ReadFaultAt& fault = {});
 
 // A picture file of the album opened for reading, never waiting: as stored, else as NativePath finds it (another
 // letter case), through the outside files' gate (a regular file only); a symbolic link only when what it leads to
@@ -123,9 +154,11 @@ public:
     qint64 size() const { return m_size; }
     // Goes out byte for byte, and so must be a whole JPEG (KeepsContent).
     bool keepsContent() const { return m_keep; }
-    // Tells the system which parts PictureFileProblem will read (a large JPEG's head and tail, any other file
-    // whole), so that the reads of many files opened in turn are under way at once.
+    // Tells the system which parts the data check's verdict (JpegWalk::ByEnds) will read (a large JPEG's head and
+    // tail, any other file whole), so that the reads of many files opened in turn are under way at once.
     void willBeChecked() const;
+    // How the reads of the open file are to fail (the test seam; no error without one).
+    const ReadFaultAt& readFault() const { return m_readFault; }
     // Hands the open descriptor over (positioned at the start); the file is then closed here.
     int take();
     void close();
@@ -137,13 +170,14 @@ private:
     QString m_kind; // what stands at the path when it is no regular file
     qint64 m_size = 0;
     bool m_keep = false;
+    ReadFaultAt m_readFault;
 };
 
 // ---- Test seam ------------------------------------------------------------------------------------------------
 
-// Answers 0, or the error number with which opening `path` for reading is to fail.
-using ReadFault = std::function<int(const QString& path)>;
+// Answers how the reading of `path` is to fail.
+using ReadFault = std::function<ReadFaultAt(const QString& path)>;
 // Installs `fault` (an empty function removes it).
 void setReadFault(ReadFault fault);
-// What the installed fault answers for `path` (0 without one).
-int ReadFaultFor(const QString& path);
+// How the reading of `path` is to fail (no error without a fault).
+ReadFaultAt ReadFaultOf(const QString& path);

@@ -8,6 +8,7 @@
 #include "common/ShownImage.h"
 #include "imaging/EditedImageFile.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFocusEvent>
@@ -108,11 +109,16 @@ void PhotoListManagerExportClipboardUI::setPhotoTittle(const QString& title)
 
 void PhotoListManagerExportClipboardUI::setPhotoFullPath(const QString& path)
 {
-    // A photo that cannot be used as it is (not a regular file, a link out of the album, damaged or cut short) is
-    // refused with its reason before anything is decoded: a cut one would be put out half grey.
-    if (const QString problem = PictureFileProblem(path); !problem.isEmpty())
-        throw AppError(481, problem, path);
-    QImageReader reader(NativePath(path));
+    // The photo is read once, whole, through the album files' opener and judged whole over the bytes read: one that
+    // cannot be used as it is (not a regular file, a link out of the album, a read that fails, damaged anywhere or
+    // cut short) is refused with its reason before anything is decoded, as one whose decoder meets damage is: it
+    // would be put out half grey.
+    PictureBytes read = ReadPictureFile(path);
+    if (!read.problem.isEmpty())
+        throw AppError(481, read.problem, path);
+    QBuffer buffer(&read.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     reader.setAllocationLimit(EditedImageFile::kAllocationLimitMb);
     if (!reader.canRead())
@@ -120,10 +126,16 @@ void PhotoListManagerExportClipboardUI::setPhotoFullPath(const QString& path)
     // The photo is put out upright, as it shows. The size boxes go to 32767: a photo with a longer side cannot be
     // shown in them, and is decoded at the least size before it is refused.
     bool tooLong = false;
-    const QImage photo = ReadShownImage(reader, [&tooLong](const QSize& shown) {
-        tooLong = shown.width() > ClipboardExportSize::kMaximum || shown.height() > ClipboardExportSize::kMaximum;
-        return tooLong ? QSize(1, 1) : QSize();
-    });
+    QImage photo;
+    {
+        const DecodeDamage damage;
+        photo = ReadShownImage(reader, [&tooLong](const QSize& shown) {
+            tooLong = shown.width() > ClipboardExportSize::kMaximum || shown.height() > ClipboardExportSize::kMaximum;
+            return tooLong ? QSize(1, 1) : QSize();
+        });
+        if (!tooLong && !damage.reports().isEmpty())
+            throw AppError(481, kDamagedPictureText, path);
+    }
     if (tooLong)
         throw AppError(6, QStringLiteral("オーバーフローしました。"), path);
     if (photo.isNull())

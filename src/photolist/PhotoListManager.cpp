@@ -27,6 +27,7 @@
 #include "platform/ImageScanner.h"
 #include "platform/SaveFile.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -1078,16 +1079,18 @@ void PhotoListManager::MakeStampFile(const QString& PhotoFullPath, const QString
 void PhotoListManager::MakeStampFile(const QString& PhotoFullPath, const QString& StampFullPath, int side)
 {
     // Through the album files' opener: nothing at the photo's name can hold the open (a FIFO), and a link out of
-    // the album makes no thumbnail of what it leads to.
-    // The reader reads the file by its name, which it keeps for the orientation.
+    // the album makes no thumbnail of what it leads to. The file is read whole, once; a read that fails is told as
+    // a read.
     PictureFile picture(PhotoFullPath);
     if (!picture.isOpen())
         throw AppError(53, picture.reason(), PhotoFullPath);
-    QFile file(picture.path());
+    QByteArray bytes;
+    if (const int error = ReadWholeFile(picture.descriptor(), picture.size(), bytes, picture.readFault()))
+        throw AppError(57, ReadFailureReason(error), PhotoFullPath);
     picture.close();
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(53, QStringLiteral("ファイルが見つかりません。"), PhotoFullPath);
-    const PhotoImaging::StampRead read = PhotoImaging::ReadStamp(&file, side);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const PhotoImaging::StampRead read = PhotoImaging::ReadStamp(&buffer, side);
     if (!read.ok)
         throw AppError(481, QStringLiteral("ピクチャが不正です。"), PhotoFullPath);
     PhotoImaging::SaveStampFile(read.stamp, StampFullPath);

@@ -725,6 +725,14 @@ bool AlbumPrintSettingUI::sendToPrinter(int pageCount)
     }
     const ReportStyle& r = *m_reportStyle;
     const int pages = std::min(pageCount, document.pageCount());
+    // A picture that cannot be printed as it is stays off its page and is named at the end with the others.
+    sink->unshown = [this](const PicturePageOp& picture, const QString& problem) {
+        m_renderer.NoteUnshown(picture.file, problem);
+    };
+    const auto done = [sink](bool printed) {
+        sink->unshown = {};
+        return printed;
+    };
     for (const auto& [first, last] : PrintJobRanges(pages, r.PrintOnePageSpool, r.PrintJobPage)) {
         bool ok = sink->StartJob(document);
         if (ok) {
@@ -734,8 +742,8 @@ bool AlbumPrintSettingUI::sendToPrinter(int pageCount)
         }
         if (!ok) {
             MsgBox(PrintFailedText(sink->PrinterName()), MB::OKOnly | MB::Exclamation);
-            return false;
+            return done(false);
         }
     }
-    return true;
+    return done(true);
 }

@@ -1,7 +1,8 @@
 // Whether a picture file can be used as it is: a JPEG walked through its end marker, whole or fed in pieces, with
-// what cameras put after it accepted and damage after the intake found; a large JPEG judged by its ends as the
-// whole walk judges it; the other picture types decoded whole, a cut one found; a file that cannot be opened, or
-// what is no regular file at the name, or a link out of the album, named with its reason and without waiting.
+// what cameras put after it accepted and damage after the intake found; a large JPEG judged by its ends (the data
+// check's verdict) as the whole walk judges it, but for damage inside its scan; the other picture types decoded
+// whole, a cut one found; a file that cannot be opened, or read to its end, or what is no regular file at the name,
+// or a link out of the album, named with its reason and without waiting.
 #include "../photolist/ImageFixtures.h"
 
 #include "common/PictureFileCheck.h"
@@ -85,7 +86,7 @@ QByteArray threeQuarters(const QByteArray& bytes)
 }
 
 // A large JPEG with a second start of image written into the middle of its scan: damage its ends do not show,
-// which the export's whole walk finds.
+// which a whole read finds.
 QByteArray largeWithStartInItsScan()
 {
     QByteArray bytes = largeJpeg();
@@ -113,7 +114,7 @@ QByteArray zeroedTail()
     return bytes;
 }
 
-enum class Setup { Bytes, Missing, NoPermission, Put };
+enum class Setup { Bytes, Missing, NoPermission, Put, ReadErrorMidway };
 
 struct PictureCase {
     const char* name;
@@ -122,7 +123,7 @@ struct PictureCase {
     const char* fileName;
     const char* reason; // "" when the file can be used; a prefix for the system's own words
     fixtures::AtName at = fixtures::AtName::Fifo; // what Setup::Put puts at the name
-    bool wholeWalkOnly = false; // damage only the export's whole walk finds: the check by the ends passes it
+    bool wholeWalkOnly = false; // damage only a whole read finds: the data check's by the ends passes it
 };
 
 void PrintTo(const PictureCase& c, std::ostream* os)
@@ -132,8 +133,9 @@ void PrintTo(const PictureCase& c, std::ostream* os)
 
 class PictureFileCheckTest : public ::testing::TestWithParam<PictureCase> {};
 
-// PictureFileProblem over the file; and for the bytes of a file named as a JPEG, the same verdict from the walk fed
-// byte by byte, in odd pieces and at once.
+// PictureFileProblem over the file, by its ends and whole, by its path and as opened; ReadPictureFile's verdict over
+// the bytes it read, which are the file's; and for the bytes of a file named as a JPEG, the same verdict from the
+// walk fed byte by byte, in odd pieces and at once.
 TEST_P(PictureFileCheckTest, GivesTheReasonOfItsProblem)
 {
     const PictureCase& c = GetParam();
@@ -155,22 +157,36 @@ TEST_P(PictureFileCheckTest, GivesTheReasonOfItsProblem)
         // Root reads a file whatever its permissions say: the seam gives the error the system gives others.
         setReadFault([&](const QString& file) { return file == path ? EACCES : 0; });
         break;
+    case Setup::ReadErrorMidway:
+        bytes = c.bytes();
+        fixtures::write(path, bytes);
+        // A bad sector halfway: the reads fail there.
+        setReadFault([&](const QString& file) { return file == path ? ReadFaultAt(EIO, bytes.size() / 2) : ReadFaultAt(); });
+        break;
     }
     const QString reason = QString::fromUtf8(c.reason);
-    const QString problem = PictureFileProblem(path);
+    const auto expectReason = [&reason](const QString& problem) {
+        if (reason.isEmpty())
+            EXPECT_EQ(problem, QString());
+        else
+            EXPECT_TRUE(problem.startsWith(reason)) << problem.toStdString();
+    };
+    // The data check's way: a large JPEG by its ends.
+    const QString byEnds = PictureFileProblem(path, JpegWalk::ByEnds);
     if (reason.isEmpty() || c.wholeWalkOnly)
-        EXPECT_EQ(problem, QString());
+        EXPECT_EQ(byEnds, QString());
     else
-        EXPECT_TRUE(problem.startsWith(reason)) << problem.toStdString();
-    // The export's way: the file it opened walked whole.
+        EXPECT_TRUE(byEnds.startsWith(reason)) << byEnds.toStdString();
+    // Every output's way: the file read whole.
+    expectReason(PictureFileProblem(path));
     {
         PictureFile file(path);
-        const QString walked = PictureFileProblem(file, true);
-        if (reason.isEmpty())
-            EXPECT_EQ(walked, QString());
-        else
-            EXPECT_TRUE(walked.startsWith(reason)) << walked.toStdString();
+        expectReason(PictureFileProblem(file));
     }
+    const PictureBytes read = ReadPictureFile(path);
+    expectReason(read.problem);
+    if (reason.isEmpty() && c.setup == Setup::Bytes)
+        EXPECT_EQ(read.bytes, bytes);
 
     if (c.setup != Setup::Bytes || !KeepsContent(bytes.left(12), path))
         return;
@@ -252,7 +268,13 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"ABmpCut", Setup::Put, nullptr, "P0000001.BMP", "写真ファイルが壊れています。",
                     fixtures::AtName::BmpCut},
         PictureCase{"NoPermission", Setup::NoPermission, nullptr, "P0000001.JPG",
-                    "ファイルを読み込む権限がありません。"}),
+                    "ファイルを読み込む権限がありません。"},
+        PictureCase{"ReadErrorMidway", Setup::ReadErrorMidway, [] { return fixtures::noisyJpeg(); }, "P0000001.JPG",
+                    "ファイルを読み込めません。(Input/output error)"},
+        PictureCase{"LargeReadErrorMidway", Setup::ReadErrorMidway, [] { return largeJpeg(); }, "P0000001.JPG",
+                    "ファイルを読み込めません。(Input/output error)", fixtures::AtName::Fifo, true},
+        PictureCase{"PngReadErrorMidway", Setup::ReadErrorMidway, [] { return wholePicture("PNG"); },
+                    "P0000001.PNG", "ファイルを読み込めません。(Input/output error)"}),
     [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
 
 // A link at a picture's name that stays in the album's files folder is followed (the picture is read); one that

@@ -2,6 +2,7 @@
 // it, the states after a send, a sender that leaves the file, and the standard edition's attributes.
 #include "../album/FakeAlbumStore.h"
 #include "../photolist/ImageFixtures.h"
+#include "../photolist/InsideDamage.h"
 
 #include "album/PhotoList.h"
 #include "common/MessageSeam.h"
@@ -209,6 +210,31 @@ TEST_P(PhotoMailUnusableFile, IsRefusedNamingIt)
 
 INSTANTIATE_TEST_SUITE_P(EditionsAndNames, PhotoMailUnusableFile,
                          ::testing::Combine(::testing::Values("11", "0"), ::testing::ValuesIn(fixtures::kEveryAtName)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)[0] == '1' ? "Customer" : "Standard")
+                                 + fixtures::nameOf(std::get<1>(info.param));
+                         });
+
+class PhotoMailInsideDamage : public PhotoListMail,
+                              public ::testing::WithParamInterface<std::tuple<const char*, fixtures::Inside>> {};
+
+// A large photo damaged where its ends do not show it (a read that fails halfway, a marker that belongs nowhere or a
+// second start of image in its scan), in the customer edition and the others: the send is refused with a message
+// naming the file and the reason, before the data file is written or the sender run.
+TEST_P(PhotoMailInsideDamage, IsRefusedNamingIt)
+{
+    const auto& [edition, what] = GetParam();
+    photo("する", "");
+    const PhotoPtr p = photo("する", "");
+    const fixtures::InsideDamage damage(p->PhotoFullPath(), what);
+    EXPECT_EQ(send(QString::fromLatin1(edition)), PhotoMailOutcome::Refused);
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("送信できないファイルがあります。") + fixtures::reasonOf(what)
+                                        + QStringLiteral("\r\n") + QDir::toNativeSeparators(p->PhotoFullPath())});
+    EXPECT_EQ(sends, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EditionsAndDamage, PhotoMailInsideDamage,
+                         ::testing::Combine(::testing::Values("11", "0"), ::testing::ValuesIn(fixtures::kEveryInside)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param)[0] == '1' ? "Customer" : "Standard")
                                  + fixtures::nameOf(std::get<1>(info.param));

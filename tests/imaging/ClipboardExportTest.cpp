@@ -4,6 +4,7 @@
 #include "imaging/ImageEditing.h"
 #include "imaging/PhotoListManagerExportClipboardUI.h"
 
+#include "../photolist/InsideDamage.h"
 #include "EditorFixtures.h"
 
 #include <QCheckBox>
@@ -268,6 +269,40 @@ TEST_P(ExportUnusablePicture, IsRefusedWithItsReason)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ExportUnusablePicture, ::testing::ValuesIn(fixtures::kEveryAtName),
+                         [](const auto& info) { return std::string(fixtures::nameOf(info.param)); });
+
+class ExportInsideDamage : public EditorTest, public ::testing::WithParamInterface<fixtures::Inside> {};
+
+// A large photo damaged where its ends do not show it (a read that fails halfway, a marker that belongs nowhere or a
+// second start of image in its scan, a scan that ends early, which only its decode meets): the window refuses it
+// with its reason, and the way in answers False without showing it.
+TEST_P(ExportInsideDamage, IsRefusedWithItsReason)
+{
+    const QString inAlbum = path("a.Files/Photo/P0000001.JPG");
+    QDir().mkpath(QFileInfo(inAlbum).absolutePath());
+    const fixtures::InsideDamage damage(inAlbum, GetParam());
+    {
+        PhotoListManagerExportClipboardUI window;
+        try {
+            window.setPhotoFullPath(inAlbum);
+            ADD_FAILURE() << "not refused";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.description(), fixtures::reasonOf(GetParam()));
+        }
+    }
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = true;
+            modal->close();
+        }
+    });
+    EXPECT_FALSE(ImageEditing::ExportPhotoToClipboard(inAlbum, QStringLiteral("t")));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, ExportInsideDamage, ::testing::ValuesIn(fixtures::kEveryInsideDecoded),
                          [](const auto& info) { return std::string(fixtures::nameOf(info.param)); });
 
 } // namespace imaging_ClipboardExportTest

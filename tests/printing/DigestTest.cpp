@@ -3,6 +3,7 @@
 // into points), the digest grid with its moves and its write-back, and the failures of the workbook.
 #include "../album/AlbumFileFixture.h"
 #include "../photolist/ImageFixtures.h"
+#include "../photolist/InsideDamage.h"
 #include "DocxPackage.h"
 
 #include "album/AlbumDatabaseDrafts.h"
@@ -587,6 +588,30 @@ TEST_P(DigestUnusablePictureTest, IsNamedAndTheOldFileStays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, DigestUnusablePictureTest, ::testing::ValuesIn(fixtures::kEveryAtName),
+                         [](const auto& info) { return std::string(fixtures::nameOf(info.param)); });
+
+class DigestInsidePictureTest : public DigestAlbumTest, public ::testing::WithParamInterface<fixtures::Inside> {};
+
+// A large photo damaged where its ends do not show it (a read that fails halfway, a marker that belongs nowhere or a
+// second start of image in its scan, a scan that ends early, which only its decode meets): the workbook is not made,
+// its message names the file with the reason, and the old file stays as it was.
+TEST_P(DigestInsidePictureTest, IsNamedAndTheOldFileStays)
+{
+    PhotoPtr p = digestPhoto(QStringLiteral("一"));
+    const QString file = album.photoList()->PhotoFolder() + p->PhotoFileName();
+    const fixtures::InsideDamage damage(file, GetParam());
+    const QString path = state.dir() + QStringLiteral("/old.xlsx");
+    testsupport::writeFile(path, "old");
+    DigestPrintUI& w = open();
+    seam.answerSave(path);
+    w.MakeDigest();
+    ASSERT_EQ(seam.texts().size(), 2);
+    EXPECT_EQ(seam.messages()[0].title, QStringLiteral("CreateXLS"));
+    EXPECT_EQ(seam.texts()[0], fixtures::reasonOf(GetParam()) + file);
+    EXPECT_EQ(testsupport::readFile(path), QByteArray("old"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, DigestInsidePictureTest, ::testing::ValuesIn(fixtures::kEveryInsideDecoded),
                          [](const auto& info) { return std::string(fixtures::nameOf(info.param)); });
 
 // ---- The grid ---------------------------------------------------------------------------------------------------

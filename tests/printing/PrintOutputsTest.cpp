@@ -2,6 +2,7 @@
 // counted with pdfinfo, its fonts embedded, a cancelled dialog, a target that cannot be written, a stop), the Word
 // document through the dialog, and the registration of a print job (replayed from its file, a stop, a list that
 // cannot be saved).
+#include "../photolist/InsideDamage.h"
 #include "DocxPackage.h"
 #include "LinkedOutput.h"
 #include "PrintDialogFixture.h"
@@ -465,6 +466,49 @@ INSTANTIATE_TEST_SUITE_P(
                                          UnshownCase{"Pdf", 1, "PDF形式の出力が完了しました", "完了確認"},
                                          UnshownCase{"PrintJob", 3, "一括印刷へ登録しました", "一括印刷登録"}),
                        ::testing::ValuesIn(fixtures::kEveryAtName)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + fixtures::nameOf(std::get<1>(info.param));
+    });
+
+class InsidePictureTest : public JobRegistrationTest,
+                          public ::testing::WithParamInterface<std::tuple<UnshownCase, fixtures::Inside>> {};
+
+// A large photo damaged where its ends do not show it (a read that fails halfway, a marker that belongs nowhere or a
+// second start of image in its scan, a scan that ends early, which only its decode meets while the page is drawn):
+// each output names it with its reason beside its completion text, its place left empty. The print is painted as a
+// printer's is.
+TEST_P(InsidePictureTest, IsNamedWithItsReason)
+{
+    const auto& [c, what] = GetParam();
+    const QString file = album.photoList()->PhotoFolder() + QStringLiteral("P0000002.JPG");
+    const fixtures::InsideDamage damage(file, what);
+    AlbumPrintSettingUI& d = openForJobs();
+    PdfPerJobSink sink(out);
+    d.setPrintSink(&sink);
+    answerPrintDialog();
+    seam.answerSave(out + QStringLiteral("/写真帳.PDF"));
+    d.optPrint->button(c.output)->click();
+    d.ocxCommandPrint->click();
+
+    const QString named = QStringLiteral("次のファイルは読み込めないため、空欄のまま出力しました。\r\n") + file
+        + QStringLiteral(" : ") + fixtures::reasonOf(what);
+    const QString done = QString::fromUtf8(c.done);
+    ASSERT_EQ(seam.messages().size(), 1) << seam.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(seam.messages()[0].text, done.isEmpty() ? named : done + QStringLiteral("\r\n\r\n") + named);
+    EXPECT_EQ(seam.messages()[0].style & MB::IconMask, MB::Exclamation);
+    switch (c.output) {
+    case 0: EXPECT_EQ(testsupport::pdfPageCount(out + QStringLiteral("/job1.pdf")), 3); break;
+    case 1: EXPECT_EQ(testsupport::pdfPageCount(out + QStringLiteral("/写真帳.PDF")), 3); break;
+    default: EXPECT_EQ(jobs.Count(), 1); break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OutputsAndDamage, InsidePictureTest,
+    ::testing::Combine(::testing::Values(UnshownCase{"Print", 0, "", ""},
+                                         UnshownCase{"Pdf", 1, "PDF形式の出力が完了しました", "完了確認"},
+                                         UnshownCase{"PrintJob", 3, "一括印刷へ登録しました", "一括印刷登録"}),
+                       ::testing::ValuesIn(fixtures::kEveryInsideDecoded)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + fixtures::nameOf(std::get<1>(info.param));
     });

@@ -327,7 +327,8 @@ bool DataCheck::CheckPhoto()
                 }
                 std::vector<std::optional<QString>> problems;
                 for (const std::unique_ptr<PictureFile>& file : files)
-                    problems.push_back(file ? std::optional(PictureFileProblem(*file, JpegWalk::ByEnds)) : std::nullopt);
+                    problems.push_back(file ? std::optional(PictureFileProblem(*file, JpegWalk::ByEnds))
+                                            : std::nullopt);
                 return problems;
             });
             const auto problems = task->get_future().share();

@@ -354,21 +354,21 @@ ssize_t readPart(int fd, char* data, size_t size, qint64 offset, const ReadFault
 int walkWholeJpeg(const PictureFile& file, JpegStructure& jpeg)
 {
     qint64 at = 0;
-    return walkJpeg(
-        jpeg,
-        [&file, &at](char* data, size_t size) {
-            const ssize_t n = readPart(file.descriptor(), data, size, at, file.readFault());
-            at += std::max<ssize_t>(n, 0);
-            return n;
-        },
-        {});
+    return walkJpeg(jpeg,
+                    [&file, &at](char* data, size_t size) {
+                        const ssize_t n = readPart(file.descriptor(), data, size, at, file.readFault());
+                        at += std::max<ssize_t>(n, 0);
+                        return n;
+                    },
+                    {});
 }
 
 } // namespace
 
 int WalkJpegFile(int fd, JpegStructure& jpeg, const std::function<int(const char* data, qsizetype size)>& use)
 {
-    return walkJpeg(jpeg, [fd](char* data, size_t size) { return ::read(fd, data, size); }, use);
+    return walkJpeg(
+        jpeg, [fd](char* data, size_t size) { return ::read(fd, data, size); }, use);
 }
 
 int ReadWholeFile(int fd, qint64 size, QByteArray& bytes, const ReadFaultAt& fault)

@@ -161,7 +161,8 @@ TEST_P(PictureFileCheckTest, GivesTheReasonOfItsProblem)
         bytes = c.bytes();
         fixtures::write(path, bytes);
         // A bad sector halfway: the reads fail there.
-        setReadFault([&](const QString& file) { return file == path ? ReadFaultAt(EIO, bytes.size() / 2) : ReadFaultAt(); });
+        setReadFault(
+            [&](const QString& file) { return file == path ? ReadFaultAt(EIO, bytes.size() / 2) : ReadFaultAt(); });
         break;
     }
     const QString reason = QString::fromUtf8(c.reason);
@@ -273,8 +274,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "ファイルを読み込めません。(Input/output error)"},
         PictureCase{"LargeReadErrorMidway", Setup::ReadErrorMidway, [] { return largeJpeg(); }, "P0000001.JPG",
                     "ファイルを読み込めません。(Input/output error)", fixtures::AtName::Fifo, true},
-        PictureCase{"PngReadErrorMidway", Setup::ReadErrorMidway, [] { return wholePicture("PNG"); },
-                    "P0000001.PNG", "ファイルを読み込めません。(Input/output error)"}),
+        PictureCase{"PngReadErrorMidway", Setup::ReadErrorMidway, [] { return wholePicture("PNG"); }, "P0000001.PNG",
+                    "ファイルを読み込めません。(Input/output error)"}),
     [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
 
 // A link at a picture's name that stays in the album's files folder is followed (the picture is read); one that

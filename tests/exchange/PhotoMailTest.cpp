@@ -228,8 +228,9 @@ TEST_P(PhotoMailInsideDamage, IsRefusedNamingIt)
     const PhotoPtr p = photo("する", "");
     const fixtures::InsideDamage damage(p->PhotoFullPath(), what);
     EXPECT_EQ(send(QString::fromLatin1(edition)), PhotoMailOutcome::Refused);
-    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("送信できないファイルがあります。") + fixtures::reasonOf(what)
-                                        + QStringLiteral("\r\n") + QDir::toNativeSeparators(p->PhotoFullPath())});
+    EXPECT_EQ(seam.texts(),
+              QStringList{QStringLiteral("送信できないファイルがあります。") + fixtures::reasonOf(what)
+                          + QStringLiteral("\r\n") + QDir::toNativeSeparators(p->PhotoFullPath())});
     EXPECT_EQ(sends, 0);
 }
 

@@ -46,8 +46,8 @@ enum class Inside {
 // The damage found by reading the file whole (every output, the mail sending too), and with it the damage its
 // decoder meets (the outputs that decode).
 inline const Inside kEveryInside[] = {Inside::ReadErrorMidway, Inside::DamagedInScan, Inside::SecondStartInScan};
-inline const Inside kEveryInsideDecoded[] = {Inside::ReadErrorMidway, Inside::DamagedInScan,
-                                             Inside::SecondStartInScan, Inside::ScanEndsEarly};
+inline const Inside kEveryInsideDecoded[] = {Inside::ReadErrorMidway, Inside::DamagedInScan, Inside::SecondStartInScan,
+                                             Inside::ScanEndsEarly};
 
 inline const char* nameOf(Inside what)
 {

@@ -4,9 +4,9 @@
 #include "photolist/PhotoListManager.h"
 
 #include "../album/FakeAlbumStore.h"
+#include "EnvVar.h"
 #include "ImageFixtures.h"
 #include "InsideDamage.h"
-#include "EnvVar.h"
 #include "TestSupport.h"
 
 #include "album/AlbumDatabase.h"
@@ -343,8 +343,8 @@ TEST_F(IntakeTest, RefusedFilesLeaveNothing)
         {"bad.jpg", jpg, "bad.jpg : ファイルを読み込めません。(Input/output error)", kIntakeTitle, jpg.size() / 2},
         {"badlarge.jpg", fixtures::bigNoisyJpeg(), "badlarge.jpg : ファイルを読み込めません。(Input/output error)",
          kIntakeTitle, fixtures::bigNoisyJpeg().size() / 2},
-        {"scan.jpg", fixtures::insideDamaged(fixtures::Inside::DamagedInScan), "scan.jpg は壊れているため取り込めません",
-         kIntakeTitle},
+        {"scan.jpg", fixtures::insideDamaged(fixtures::Inside::DamagedInScan),
+         "scan.jpg は壊れているため取り込めません", kIntakeTitle},
         {"start.jpg", fixtures::insideDamaged(fixtures::Inside::SecondStartInScan),
          "start.jpg は壊れているため取り込めません", kIntakeTitle},
         {"png.jpg", png, "png.jpg はファイルの内容が拡張子の形式と異なるため取り込めません", kIntakeTitle},

@@ -94,6 +94,18 @@ protected:
     {
         return p->propertyList()->Item(QString::fromUtf8(key))->text();
     }
+
+    // The send of `edition` is refused with a message naming the file of `p` and `reason`, before the data file is
+    // written or the sender run.
+    void expectRefusedNaming(const char* edition, const PhotoPtr& p, const QString& reason)
+    {
+        EXPECT_EQ(send(QString::fromLatin1(edition)), PhotoMailOutcome::Refused);
+        EXPECT_EQ(seam.texts(),
+                  QStringList{QStringLiteral("送信できないファイルがあります。") + reason + QStringLiteral("\r\n")
+                              + QDir::toNativeSeparators(p->PhotoFullPath())});
+        EXPECT_EQ(sends, 0);
+        EXPECT_EQ(QDir(state.dir()).entryList({"pictorum-mail-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+    }
 };
 
 // Without the sender installed the send says so once, before anything is chosen or written: no data file, no
@@ -201,11 +213,7 @@ TEST_P(PhotoMailUnusableFile, IsRefusedNamingIt)
     photo("する", "");
     const PhotoPtr p = photo("する", "");
     ASSERT_TRUE(fixtures::putAtName(p->PhotoFullPath(), at));
-    EXPECT_EQ(send(QString::fromLatin1(edition)), PhotoMailOutcome::Refused);
-    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("送信できないファイルがあります。") + fixtures::reasonAtName(at)
-                                        + QStringLiteral("\r\n") + QDir::toNativeSeparators(p->PhotoFullPath())});
-    EXPECT_EQ(sends, 0);
-    EXPECT_EQ(QDir(state.dir()).entryList({"pictorum-mail-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+    expectRefusedNaming(edition, p, fixtures::reasonAtName(at));
 }
 
 INSTANTIATE_TEST_SUITE_P(EditionsAndNames, PhotoMailUnusableFile,
@@ -227,11 +235,7 @@ TEST_P(PhotoMailInsideDamage, IsRefusedNamingIt)
     photo("する", "");
     const PhotoPtr p = photo("する", "");
     const fixtures::InsideDamage damage(p->PhotoFullPath(), what);
-    EXPECT_EQ(send(QString::fromLatin1(edition)), PhotoMailOutcome::Refused);
-    EXPECT_EQ(seam.texts(),
-              QStringList{QStringLiteral("送信できないファイルがあります。") + fixtures::reasonOf(what)
-                          + QStringLiteral("\r\n") + QDir::toNativeSeparators(p->PhotoFullPath())});
-    EXPECT_EQ(sends, 0);
+    expectRefusedNaming(edition, p, fixtures::reasonOf(what));
 }
 
 INSTANTIATE_TEST_SUITE_P(EditionsAndDamage, PhotoMailInsideDamage,

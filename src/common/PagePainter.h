@@ -65,10 +65,10 @@ public:
     // The picture of an operation decoded for a device of `dpiX` × `dpiY` (DecodeSize), from its bytes when it
     // carries them, else from its file; null when it cannot be read.
     static QImage DecodePicture(const PicturePageOp& picture, double dpiX, double dpiY);
-    // The picture of an operation as an output puts it out (ReadOutputPicture: its file read whole once through the
-    // album files' opener, judged whole and decoded from those very bytes, or the bytes it carries judged the
-    // same), for a device of `dpiX` × `dpiY`: null, with the reason in `problem`, when it cannot be put out as it
-    // is; null with no reason for an operation that names no picture (an empty place of a print job).
+    // The picture of an operation as an output puts it out (ReadOutputPicture: its file read once through the album
+    // files' opener and the bytes decoded judged whole, or the bytes it carries decoded), for a device of `dpiX` ×
+    // `dpiY`: null, with the reason in `problem`, when it cannot be put out as it is; null with no reason for an
+    // operation that names no picture (an empty place of a print job).
     static QImage DecodeOutputPicture(const PicturePageOp& picture, double dpiX, double dpiY, QString* problem);
     // The pictures of a page decoded side by side on the thread pool (DecodePicture), in the order of the page's
     // operations.

@@ -563,12 +563,47 @@ QString otherPictureProblem(const QByteArray& bytes)
 
 } // namespace
 
+namespace {
+
+// The content of the open picture file, read whole, and why it cannot be used as it is (judged over the bytes read:
+// a JPEG walked, any other picture type decoded whole).
+struct WholePicture {
+    bool read = false; // the file was read to its end
+    QByteArray bytes;
+    QString problem;
+};
+
+WholePicture readWholePicture(PictureFile& file)
+{
+    WholePicture read;
+    if (!file.isOpen()) {
+        read.problem = file.reason();
+        return read;
+    }
+    if (const int error = ReadWholeFile(file.descriptor(), file.size(), read.bytes, file.readFault())) {
+        read.problem = ReadFailureReason(error);
+        return read;
+    }
+    read.read = true;
+    if (KeepsContent(read.bytes.left(12), file.path())) {
+        JpegStructure jpeg;
+        jpeg.feed(read.bytes.constData(), read.bytes.size());
+        if (!jpeg.whole())
+            read.problem = kDamagedPictureText;
+    } else {
+        read.problem = otherPictureProblem(read.bytes);
+    }
+    return read;
+}
+
+} // namespace
+
 QString PictureFileProblem(PictureFile& file, JpegWalk walk)
 {
     if (!file.isOpen())
         return file.reason();
     if (!file.keepsContent())
-        return ReadPictureFile(file).problem;
+        return readWholePicture(file).problem;
     int error = 0;
     if (walk == JpegWalk::ByEnds && file.size() > kWalkedWhole) {
         const Verdict verdict = jpegByItsEnds(file.descriptor(), file.size(), error);
@@ -590,34 +625,144 @@ QString PictureFileProblem(const QString& path, JpegWalk walk)
     return PictureFileProblem(file, walk);
 }
 
-PictureBytes ReadPictureFile(PictureFile& file)
+// ---- PictureRead ---------------------------------------------------------------------------------------------
+
+// The device a decoder reads a JPEG of the album through: the file read in blocks at the decoder's position, every
+// read checked (its error kept, the read seam's fault counted), and every byte walked as a JPEG once, in the file's
+// order: a part the decoder skips is read and walked before the part it asks for.
+class PictureRead::JpegDevice : public QIODevice {
+public:
+    explicit JpegDevice(const PictureFile& file) : m_file(file), m_block(kBlock, Qt::Uninitialized)
+    {
+        QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_file.size(); }
+    bool seek(qint64 pos) override
+    {
+        m_at = pos;
+        return QIODevice::seek(pos);
+    }
+    // Reads and walks what the decoder left, until the walk is decided or the file ends. 0, or the error number of
+    // the read that failed (during the decode too).
+    int finish()
+    {
+        while (m_error == 0 && !m_jpeg.decided() && load(m_walked) && m_have > 0) {
+        }
+        return m_error;
+    }
+    bool whole() const { return m_jpeg.whole(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        qint64 done = 0;
+        while (done < maxSize) {
+            if (m_at < m_blockAt || m_at >= m_blockAt + m_have) {
+                if (!fill(m_at) || m_at >= m_blockAt + m_have)
+                    break; // a read failed, or the end of the file
+            }
+            const qint64 n = std::min(maxSize - done, m_blockAt + m_have - m_at);
+            std::memcpy(data + done, m_block.constData() + (m_at - m_blockAt), size_t(n));
+            m_at += n;
+            done += n;
+        }
+        return done == 0 && m_error != 0 ? -1 : done;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    // A block is a few pages: the decoder's small reads are served from it, one system call for many.
+    static constexpr qsizetype kBlock = 64 * 1024;
+
+    // Loads the block at `at`, first reading and walking what lies between the walk and it. False on a read error.
+    bool fill(qint64 at)
+    {
+        while (m_walked < at) {
+            if (!load(m_walked))
+                return false;
+            if (m_have == 0)
+                return true; // the file ends before `at`
+        }
+        return load(at);
+    }
+    // Reads the block at `at` (no further than the walk) and walks what it holds beyond the walk.
+    bool load(qint64 at)
+    {
+        ssize_t n = 0;
+        do
+            n = readPart(m_file.descriptor(), m_block.data(), size_t(m_block.size()), at, m_file.readFault());
+        while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            m_error = errno;
+            m_have = 0;
+            setErrorString(ReadFailureReason(m_error));
+            return false;
+        }
+        m_blockAt = at;
+        m_have = n;
+        if (at + n > m_walked) {
+            if (!m_jpeg.decided())
+                m_jpeg.feed(m_block.constData() + (m_walked - at), at + n - m_walked);
+            m_walked = at + n;
+        }
+        return true;
+    }
+
+    const PictureFile& m_file;
+    QByteArray m_block;
+    qint64 m_blockAt = 0;
+    qint64 m_have = 0;   // the bytes of the block read
+    qint64 m_at = 0;     // where the decoder reads next
+    qint64 m_walked = 0; // the bytes walked, from the start
+    int m_error = 0;
+    JpegStructure m_jpeg;
+};
+
+struct PictureRead::State {
+    explicit State(const QString& storedPath) : file(storedPath) {}
+    PictureFile file;
+    std::unique_ptr<JpegDevice> jpeg;
+    // Any other picture type: read whole and judged before it is decoded.
+    QByteArray bytes;
+    QBuffer buffer;
+    QString problem;
+};
+
+PictureRead::PictureRead(const QString& storedPath) : m(std::make_unique<State>(storedPath))
 {
-    PictureBytes read;
-    read.path = file.path();
-    if (!file.isOpen()) {
-        read.problem = file.reason();
-        return read;
-    }
-    if (const int error = ReadWholeFile(file.descriptor(), file.size(), read.bytes, file.readFault())) {
-        read.problem = ReadFailureReason(error);
-        return read;
-    }
-    // Judged by what was read: the bytes that will be decoded.
-    if (KeepsContent(read.bytes.left(12), read.path)) {
-        JpegStructure jpeg;
-        jpeg.feed(read.bytes.constData(), read.bytes.size());
-        if (!jpeg.whole())
-            read.problem = kDamagedPictureText;
+    if (!m->file.isOpen()) {
+        m->problem = m->file.reason();
+    } else if (m->file.keepsContent()) {
+        m->jpeg = std::make_unique<JpegDevice>(m->file);
     } else {
-        read.problem = otherPictureProblem(read.bytes);
+        WholePicture read = readWholePicture(m->file);
+        m->problem = read.problem;
+        m->bytes = std::move(read.bytes);
+        if (read.read) {
+            m->buffer.setBuffer(&m->bytes);
+            m->buffer.open(QIODevice::ReadOnly);
+        }
     }
-    return read;
 }
 
-PictureBytes ReadPictureFile(const QString& storedPath)
+PictureRead::~PictureRead() = default;
+
+QIODevice* PictureRead::device() const
 {
-    PictureFile file(storedPath);
-    return ReadPictureFile(file);
+    if (m->jpeg)
+        return m->jpeg.get();
+    return m->buffer.isOpen() ? &m->buffer : nullptr;
+}
+
+QString PictureRead::problem()
+{
+    if (!m->jpeg)
+        return m->problem;
+    if (const int error = m->jpeg->finish())
+        return ReadFailureReason(error);
+    return m->jpeg->whole() ? QString() : kDamagedPictureText;
 }
 
 // ---- Test seam ---------------------------------------------------------------------------------------------------

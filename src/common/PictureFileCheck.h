@@ -17,8 +17,8 @@
 // vector drawing) are left as they are.
 //
 // The export feeds the walk the bytes it copies as it copies them; every other output asks PictureFileProblem, which
-// reads the file whole, and an output that decodes a picture reads it once into memory (ReadPictureFile) and judges
-// and decodes those very bytes. The data check alone, for its speed, walks a large JPEG by its ends
+// reads the file whole, and an output that decodes a picture reads it once (PictureRead) and judges and decodes those
+// very bytes. The data check alone, for its speed, walks a large JPEG by its ends
 // (JpegWalk::ByEnds): the segments up to the scan, then the end marker in the file's tail (the whole walk only
 // where the tail does not decide), since a cut shows there; damage inside the scan does not. A test seam makes the
 // opening of a chosen file fail with a chosen error number, or its reads after a chosen number of bytes.
@@ -26,6 +26,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class QIODevice;
 
 inline const QString kSourceNotFoundText = QStringLiteral("ファイルが見つかりません。");
 inline const QString kSourceDeniedText = QStringLiteral("ファイルを読み込む権限がありません。");
@@ -112,16 +115,29 @@ class PictureFile;
 // to use the file it opened.
 QString PictureFileProblem(PictureFile& file, JpegWalk walk = JpegWalk::Whole);
 
-// A picture file of the album read whole, once, through its opener, for a reader that decodes what was read: the
-// bytes, and the whole verdict over those very bytes, so that what is judged is what is decoded.
-struct PictureBytes {
-    QString path;     // the path opened (PictureFile::path)
-    QByteArray bytes; // the file's content (empty when it could not be read whole)
-    // Why it cannot be used as it is, as PictureFileProblem says it ("" when it can).
-    QString problem;
+// A picture file of the album read once, through its opener, by a decoder: the decoder reads it through device(),
+// which checks every read and walks a JPEG's bytes as they pass, in blocks, without holding the file (any other
+// picture type is read whole first and judged by a whole decode); problem() then gives the whole verdict over the
+// bytes the decoder read, so that what is judged is what is decoded.
+class PictureRead {
+public:
+    explicit PictureRead(const QString& storedPath);
+    ~PictureRead();
+    PictureRead(const PictureRead&) = delete;
+    PictureRead& operator=(const PictureRead&) = delete;
+
+    // The device to decode from, at the file's start (random access); null when the file is not open or could not
+    // be read (problem() says why).
+    QIODevice* device() const;
+    // Why the picture cannot be used as it is: the opener's reason, a read's (ReadFailureReason), kDamagedPictureText;
+    // "" when it can. Asked once the decoder is done: what it left of a JPEG is read and walked first.
+    QString problem();
+
+private:
+    class JpegDevice;
+    struct State;
+    std::unique_ptr<State> m;
 };
-PictureBytes ReadPictureFile(const QString& storedPath);
-PictureBytes ReadPictureFile(PictureFile& file);
 
 // Reads the file open in `fd` whole, from its start and to its end should it have grown since its size `size` was
 // taken, into `bytes`, its reads failing as `fault` says (ReadFaultOf its path). 0, or the error number of the read

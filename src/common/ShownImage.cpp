@@ -238,12 +238,22 @@ QImage ReadOutputPicture(const QString& storedPath, const std::function<QSize(co
                          QString* problem)
 {
     problem->clear();
-    const PictureBytes read = ReadPictureFile(storedPath);
-    if (!read.problem.isEmpty()) {
-        *problem = read.problem;
-        return QImage();
+    PictureRead read(storedPath);
+    QImage image;
+    if (read.device()) {
+        QImageReader reader(read.device());
+        reader.setDecideFormatFromContent(true);
+        const DecodeDamage damage;
+        image = ReadShownImage(reader, sizeFor);
+        *problem = read.problem();
+        if (problem->isEmpty() && !damage.reports().isEmpty())
+            *problem = kDamagedPictureText;
+    } else {
+        *problem = read.problem();
     }
-    return ReadOutputPicture(read.bytes, sizeFor, problem);
+    if (image.isNull() && problem->isEmpty())
+        *problem = kUnreadablePictureText;
+    return problem->isEmpty() ? image : QImage();
 }
 
 QImage ReadOutputPicture(const QByteArray& encoded, const std::function<QSize(const QSize& shownSize)>& sizeFor,
@@ -255,16 +265,11 @@ QImage ReadOutputPicture(const QByteArray& encoded, const std::function<QSize(co
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
-    QImage image;
-    {
-        const DecodeDamage damage;
-        image = ReadShownImage(reader, sizeFor);
-        if (!damage.reports().isEmpty()) {
-            *problem = kDamagedPictureText;
-            return QImage();
-        }
-    }
-    if (image.isNull())
+    const DecodeDamage damage;
+    const QImage image = ReadShownImage(reader, sizeFor);
+    if (!damage.reports().isEmpty())
+        *problem = kDamagedPictureText;
+    else if (image.isNull())
         *problem = kUnreadablePictureText;
-    return image;
+    return problem->isEmpty() ? image : QImage();
 }

@@ -36,14 +36,15 @@ QImage ReadShownImage(const QByteArray& encoded, const std::function<QSize(const
 QImage ReadShownImage(QImageReader& reader, const std::function<QSize(const QSize& shownSize)>& sizeFor,
                       QString* errorText = nullptr);
 
-// A picture file of the album as an output puts it out (a print, a PDF, a document, a workbook): read whole, once,
-// through the album files' opener, judged whole over the bytes read (common/PictureFileCheck.h: ReadPictureFile),
-// and decoded from those very bytes as ReadShownImage does, the decoder's reports of damaged data counted. Null
-// when it cannot be put out as it is, with the reason in `problem`: the opener's or the read's, kDamagedPictureText
-// (judged damaged, or damage met while decoding), kUnreadablePictureText (no decoder reads it).
+// A picture file of the album as an output puts it out (a print, a PDF, a document, a workbook): read once through
+// the album files' opener and decoded as ReadShownImage does, the bytes the decoder read judged whole
+// (common/PictureFileCheck.h: PictureRead) and the decoder's reports of damaged data counted. Null when it cannot be
+// put out as it is, with the reason in `problem`: the opener's or a read's, kDamagedPictureText (judged damaged, or
+// damage met while decoding), kUnreadablePictureText (no decoder reads it).
 QImage ReadOutputPicture(const QString& storedPath, const std::function<QSize(const QSize& shownSize)>& sizeFor,
                          QString* problem);
-// The same for the encoded bytes of a picture already read (a page that carries its picture): decoded as above.
+// The same for the encoded bytes of a picture judged when they were put there (a page that carries its picture):
+// decoded as above, the decoder's reports counted.
 QImage ReadOutputPicture(const QByteArray& encoded, const std::function<QSize(const QSize& shownSize)>& sizeFor,
                          QString* problem);
 

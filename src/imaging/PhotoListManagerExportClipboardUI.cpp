@@ -8,7 +8,6 @@
 #include "common/ShownImage.h"
 #include "imaging/EditedImageFile.h"
 
-#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFocusEvent>
@@ -109,30 +108,30 @@ void PhotoListManagerExportClipboardUI::setPhotoTittle(const QString& title)
 
 void PhotoListManagerExportClipboardUI::setPhotoFullPath(const QString& path)
 {
-    // The photo is read once, whole, through the album files' opener and judged whole over the bytes read: one that
-    // cannot be used as it is (not a regular file, a link out of the album, a read that fails, damaged anywhere or
-    // cut short) is refused with its reason before anything is decoded, as one whose decoder meets damage is: it
-    // would be put out half grey.
-    PictureBytes read = ReadPictureFile(path);
-    if (!read.problem.isEmpty())
-        throw AppError(481, read.problem, path);
-    QBuffer buffer(&read.bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    // The photo is read once through the album files' opener and the bytes decoded are judged whole: one that cannot
+    // be used as it is (not a regular file, a link out of the album, a read that fails, damaged anywhere or cut
+    // short) is refused with its reason, as one whose decoder meets damage is: it would be put out half grey.
+    PictureRead read(path);
+    if (!read.device())
+        throw AppError(481, read.problem(), path);
+    QImageReader reader(read.device());
     reader.setDecideFormatFromContent(true);
     reader.setAllocationLimit(EditedImageFile::kAllocationLimitMb);
-    if (!reader.canRead())
-        throw AppError(481, QStringLiteral("ピクチャが不正です。"), path);
     // The photo is put out upright, as it shows. The size boxes go to 32767: a photo with a longer side cannot be
     // shown in them, and is decoded at the least size before it is refused.
     bool tooLong = false;
     QImage photo;
     {
         const DecodeDamage damage;
-        photo = ReadShownImage(reader, [&tooLong](const QSize& shown) {
-            tooLong = shown.width() > ClipboardExportSize::kMaximum || shown.height() > ClipboardExportSize::kMaximum;
-            return tooLong ? QSize(1, 1) : QSize();
-        });
+        if (reader.canRead()) {
+            photo = ReadShownImage(reader, [&tooLong](const QSize& shown) {
+                tooLong =
+                    shown.width() > ClipboardExportSize::kMaximum || shown.height() > ClipboardExportSize::kMaximum;
+                return tooLong ? QSize(1, 1) : QSize();
+            });
+        }
+        if (const QString problem = read.problem(); !problem.isEmpty())
+            throw AppError(481, problem, path);
         if (!tooLong && !damage.reports().isEmpty())
             throw AppError(481, kDamagedPictureText, path);
     }

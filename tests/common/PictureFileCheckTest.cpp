@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 
+#include <QIODevice>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -133,9 +134,9 @@ void PrintTo(const PictureCase& c, std::ostream* os)
 
 class PictureFileCheckTest : public ::testing::TestWithParam<PictureCase> {};
 
-// PictureFileProblem over the file, by its ends and whole, by its path and as opened; ReadPictureFile's verdict over
-// the bytes it read, which are the file's; and for the bytes of a file named as a JPEG, the same verdict from the
-// walk fed byte by byte, in odd pieces and at once.
+// PictureFileProblem over the file, by its ends and whole, by its path and as opened; PictureRead's verdict over the
+// bytes its decoder read, which are the file's; and for the bytes of a file named as a JPEG, the same verdict from
+// the walk fed byte by byte, in odd pieces and at once.
 TEST_P(PictureFileCheckTest, GivesTheReasonOfItsProblem)
 {
     const PictureCase& c = GetParam();
@@ -184,10 +185,14 @@ TEST_P(PictureFileCheckTest, GivesTheReasonOfItsProblem)
         PictureFile file(path);
         expectReason(PictureFileProblem(file));
     }
-    const PictureBytes read = ReadPictureFile(path);
-    expectReason(read.problem);
-    if (reason.isEmpty() && c.setup == Setup::Bytes)
-        EXPECT_EQ(read.bytes, bytes);
+    // An output that decodes it: the bytes its decoder reads are the file's, and they are judged.
+    {
+        PictureRead read(path);
+        const QByteArray decoded = read.device() ? read.device()->readAll() : QByteArray();
+        expectReason(read.problem());
+        if (reason.isEmpty() && c.setup == Setup::Bytes)
+            EXPECT_EQ(decoded, bytes);
+    }
 
     if (c.setup != Setup::Bytes || !KeepsContent(bytes.left(12), path))
         return;

@@ -64,6 +64,10 @@ protected:
         std::function<void(const QString& root)> settle;
     };
     static const QList<Row>& rows();
+    // The row of a copy of this album onto the album file `target` (below the root) where an album stands already,
+    // made by `copy` (with the copy's last file failing for Way::Failure).
+    static Row albumCopy(const char* name, const QString& target,
+                         const std::function<void(ReplacementsKeepTheOld& f, const QString& target)>& copy);
 
     // What is done once the work is under way: a stop asked (Way::Stop), or the process killed (in the child).
     std::function<void(ProgressState&)> m_midway;
@@ -231,6 +235,29 @@ protected:
     }
 };
 
+ReplacementsKeepTheOld::Row ReplacementsKeepTheOld::albumCopy(
+    const char* name, const QString& target, const std::function<void(ReplacementsKeepTheOld&, const QString&)>& copy)
+{
+    // `target` below the root: the album file; its files folder beside it.
+    const auto filesOf = [](const QString& album) { return AlbumFilesFolder(album, false); };
+    return {name,
+            [=](const QString& root) { return QStringList{root + target, filesOf(root + target)}; },
+            [=](ReplacementsKeepTheOld& f, const QString& root) {
+                f.ensurePhotos();
+                f.oldAlbum(root + target);
+            },
+            [=](ReplacementsKeepTheOld& f, const QString& root, Way way) {
+                f.ensurePhotos();
+                if (way == Way::Failure)
+                    failTheAlbumFileCopy();
+                copy(f, root + target);
+            },
+            [=](ReplacementsKeepTheOld& f, const QString& root) {
+                return f.copiedAlbum(root + target, filesOf(root + target));
+            },
+            [=](const QString& root) { RemoveDeadPartialCopies(QFileInfo(root + target).absolutePath()); }};
+}
+
 const QList<ReplacementsKeepTheOld::Row>& ReplacementsKeepTheOld::rows()
 {
     using F = ReplacementsKeepTheOld;
@@ -274,50 +301,17 @@ const QList<ReplacementsKeepTheOld::Row>& ReplacementsKeepTheOld::rows()
          },
          [](const QString& root) { RemoveDeadPartialCopies(root + QStringLiteral("/out")); }},
 
-        {"save as over an album",
-         [](const QString& root) {
-             return QStringList{root + QStringLiteral("/写し/写し.qma"), root + QStringLiteral("/写し/写し.Files")};
-         },
-         [](F& f, const QString& root) {
-             f.ensurePhotos();
-             f.oldAlbum(root + QStringLiteral("/写し/写し.qma"));
-         },
-         [](F& f, const QString& root, Way way) {
-             f.ensurePhotos();
-             if (way == Way::Failure)
-                 failTheAlbumFileCopy();
-             AlbumCopyContext context;
-             context.connection = &f.album.databaseConnection();
-             EXPECT_EQ(CopyAlbumTo(f.albumFile, root + QStringLiteral("/写し/写し.qma"), context),
-                       AlbumCopyResult::Failed);
-         },
-         [](F& f, const QString& root) {
-             return f.copiedAlbum(root + QStringLiteral("/写し/写し.qma"), root + QStringLiteral("/写し/写し.Files"));
-         },
-         [](const QString& root) { RemoveDeadPartialCopies(root + QStringLiteral("/写し")); }},
-
-        {"backup into a folder over an earlier backup",
-         [](const QString& root) {
-             return QStringList{root + QStringLiteral("/backup/Album.qma"),
-                                root + QStringLiteral("/backup/Album.Files")};
-         },
-         [](F& f, const QString& root) {
-             f.ensurePhotos();
-             f.oldAlbum(root + QStringLiteral("/backup/Album.qma"));
-         },
-         [](F& f, const QString& root, Way way) {
-             f.ensurePhotos();
-             if (way == Way::Failure)
-                 failTheAlbumFileCopy();
-             EXPECT_EQ(
-                 BackupAlbumToFolder({f.albumFile, &f.album.databaseConnection()}, root + QStringLiteral("/backup")),
-                 BackupEnd::Failed);
-         },
-         [](F& f, const QString& root) {
-             return f.copiedAlbum(root + QStringLiteral("/backup/Album.qma"),
-                                  root + QStringLiteral("/backup/Album.Files"));
-         },
-         [](const QString& root) { RemoveDeadPartialCopies(root + QStringLiteral("/backup")); }},
+        albumCopy("save as over an album", QStringLiteral("/写し/写し.qma"), [](F& f, const QString& target) {
+            AlbumCopyContext context;
+            context.connection = &f.album.databaseConnection();
+            EXPECT_EQ(CopyAlbumTo(f.albumFile, target, context), AlbumCopyResult::Failed);
+        }),
+        albumCopy("backup into a folder over an earlier backup", QStringLiteral("/backup/Album.qma"),
+                  [](F& f, const QString& target) {
+                      EXPECT_EQ(BackupAlbumToFolder({f.albumFile, &f.album.databaseConnection()},
+                                                    QFileInfo(target).absolutePath()),
+                                BackupEnd::Failed);
+                  }),
 
         {"split backup over an earlier medium",
          [](const QString& root) { return QStringList{root + QStringLiteral("/split/Media1")}; },

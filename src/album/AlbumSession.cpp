@@ -355,6 +355,11 @@ AlbumSession::Result AlbumSession::openFile(const QString& fileName)
         }
     }
 
+    // What a copy killed while it replaced the album left beside it is undone first (only folders that carry the
+    // mark of a copy whose process is gone): the album it set aside is back in its place, whole, or the copy's own
+    // album stands when it was complete.
+    RemoveDeadPartialCopies(QFileInfo(NativePath(file)).absolutePath());
+
     // The chosen album is looked at before the open one is closed: an album that would be refused leaves the open
     // album open, and nothing of it is opened. First what is no album of ours, before its settings are read.
     if (RefuseUntrustedAlbum(file, m_generalAlbum))

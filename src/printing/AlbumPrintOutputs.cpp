@@ -190,6 +190,7 @@ void AlbumPrintSettingUI::ExportPDF()
     OutputRun run(*this, m_progressSink ? nullptr : m_progressWindow.get());
     // The file is replaced only by a complete PDF.
     platform::SaveFile file(NativePath(path));
+    const bool replacing = QFileInfo::exists(file.fileName());
     const auto failed = [this, &path, &file, progress](bool progressOpen) {
         if (progressOpen && progress)
             progress->end();
@@ -228,8 +229,9 @@ void AlbumPrintSettingUI::ExportPDF()
         page.ops.shrink_to_fit();
         PagePainter::ReleaseFreedPictures();
     });
-    // A run stopped before its first page leaves nothing behind.
-    if (!complete && painted == 0) {
+    // A run stopped before its first page leaves nothing behind; one stopped later keeps the pages made so far,
+    // unless they would take the place of a file that is there: that file stays as it was.
+    if (!complete && (painted == 0 || replacing)) {
         if (painter.isActive())
             painter.end();
         file.cancelWriting();
@@ -238,7 +240,8 @@ void AlbumPrintSettingUI::ExportPDF()
     if (complete)
         showProgress(progress, kSavingText);
     const bool ended = painter.isActive() && painter.end();
-    if (!deviceOk || !ended || !file.commit()) {
+    // A full medium may show only as the last of the PDF is flushed, which the commit does not always report.
+    if (!deviceOk || !ended || !file.flush() || file.error() != QFileDevice::NoError || !file.commit()) {
         file.cancelWriting();
         failed(complete);
         return;

@@ -157,8 +157,12 @@ int openRegularFileWithin(const QString& path, const QString& within, OutsideFil
         refuse(refusal, why);
         return -1;
     }
-    // What was opened, by its descriptor: nothing swapped in meanwhile leads out.
-    if (!below(openedPathOf(fd), root)) {
+    // What was opened, by its descriptor: nothing swapped in meanwhile leads out. (Where the system cannot name the
+    // descriptor, the name is resolved once more.)
+    QByteArray opened = openedPathOf(fd);
+    if (opened.isEmpty())
+        opened = realPathOf(native);
+    if (!below(opened, root)) {
         ::close(fd);
         return leadsOut();
     }

@@ -207,16 +207,20 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles)
             if (!insideFolder(photoFolder, name))
                 return fail(QStringLiteral("写真ファイル名が不正です：") + table.rows[r].value(4));
             const QString targetPath = QDir(photoFolder).filePath(name);
-            if (!CopyFileSilent(nullptr, source, targetPath, CopyDurability::Cached))
-                return fail(QDir::toNativeSeparators(source) + QStringLiteral(" をコピーできません。"));
+            // The album's files as the album's: nothing a link out of the album leads to is copied (named with why).
+            CopySourceRefusal refused;
+            if (!CopyAlbumFileSilent(source, targetPath, CopyDurability::Cached, &refused))
+                return fail(QDir::toNativeSeparators(source) + QStringLiteral(" をコピーできません。")
+                            + (refused.reason.isEmpty() ? QString() : QStringLiteral("\r\n") + refused.reason));
             written << targetPath;
             for (const QString& drawing : table.drawingFiles[r]) {
                 const QString from = FileInFolder(photos.DraftFolder(), drawing);
                 if (from.isEmpty() || !FileExists(from))
                     continue; // a drawing without its file has nothing to copy
                 const QString to = QDir(drawingFolder).filePath(drawing);
-                if (!CopyFileSilent(nullptr, from, to, CopyDurability::Cached))
-                    return fail(QDir::toNativeSeparators(from) + QStringLiteral(" をコピーできません。"));
+                if (!CopyAlbumFileSilent(from, to, CopyDurability::Cached, &refused))
+                    return fail(QDir::toNativeSeparators(from) + QStringLiteral(" をコピーできません。")
+                                + (refused.reason.isEmpty() ? QString() : QStringLiteral("\r\n") + refused.reason));
                 written << to;
             }
         }

@@ -12,6 +12,7 @@
 #include "common/ProgressSink.h"
 #include "common/StringFunctions.h"
 #include "common/XmlDocument.h"
+#include "platform/OutsideFile.h"
 #include "platform/SaveFile.h"
 
 #include <QDir>
@@ -66,8 +67,11 @@ void showAction(CopySink* window, const QString& text)
 
 CopyOutcome failedAt(CopyStep step)
 {
-    return {false, step, QString()};
+    return {false, step, QString(), {}};
 }
+
+// Why a copy does not take a sub-folder of the album that is a symbolic link.
+const QString kLinkedSubFolderText = QStringLiteral("シンボリックリンクのフォルダのため、コピーしません。");
 
 // Whether the album database at `path` is held open by another connection (another program or user).
 bool databaseInUse(const QString& path)
@@ -458,6 +462,9 @@ QStringList userTemplateFiles(const QString& filesFolder, const QString& databas
     for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
         if (samePath(f.absoluteFilePath(), databasePath))
             continue;
+        // A link leading out of the files folder is no file of the album: not read, not copied.
+        if (f.isSymLink() && !platform::resolvesWithin(f.absoluteFilePath(), filesFolder))
+            continue;
         const XmlDocument doc = XmlDocument::load(f.absoluteFilePath());
         if (doc && doc.documentElement().name().compare(QLatin1String("OrvaneTemplateUserCreate"), Qt::CaseInsensitive) == 0)
             files << f.absoluteFilePath();
@@ -479,7 +486,13 @@ CopyStep stepOf(Placing placing, CopyStep fileStep)
 // A copy refused because a name of its target is a symbolic link; nothing was made or moved.
 CopyOutcome refusedLink(const QString& link)
 {
-    return {false, CopyStep::PutInPlace, link};
+    return {false, CopyStep::PutInPlace, link, {}};
+}
+
+// A copy ended at `step` by a file of the album it did not take (`refused` names it when it tells which).
+CopyOutcome refusedSource(CopyStep step, const CopySourceRefusal& refused)
+{
+    return {false, step, QString(), refused};
 }
 
 } // namespace
@@ -489,7 +502,15 @@ QString CopyFailureText(const QString& head, const CopyOutcome& outcome)
     if (!outcome.link.isEmpty())
         return platform::linkRefusalText(outcome.link);
     return head + QLatin1Char('\r') + QStringLiteral("（") + CopyStepName(outcome.step)
-        + QStringLiteral("に失敗しました。）");
+        + QStringLiteral("に失敗しました。）") + CopyRefusalLine(outcome.refused);
+}
+
+QString CopyRefusalLine(const CopySourceRefusal& refused)
+{
+    if (refused.file.isEmpty())
+        return QString();
+    return QLatin1Char('\r') + VisibleName(QDir::toNativeSeparators(refused.file)) + QStringLiteral(" : ")
+        + refused.reason;
 }
 
 CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const AlbumCopyContext& context,
@@ -516,14 +537,18 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
     if (!staging.ok())
         return failedAt(CopyStep::FilesFolder);
 
-    // The files are copied without waiting for each; the whole copy is flushed once before it is put in place.
+    // The files are copied without waiting for each; the whole copy is flushed once before it is put in place. A
+    // sub-folder that is a link is not copied through, and a link among the files only while it stays in the album.
     for (const SubFolderStep& s : subFolderSteps()) {
         const QString from = NativePath(sourceFiles + QLatin1Char('/') + s.name);
+        if (QFileInfo(from).isSymLink())
+            return refusedSource(s.step, {from, kLinkedSubFolderText});
         if (!QFileInfo(from).isDir())
             continue;
         showAction(window, s.action);
-        if (!ShellCopyHere(from, staging.filePath(s.name), CopyDurability::Cached))
-            return failedAt(s.step);
+        CopySourceRefusal refused;
+        if (!ShellCopyHere(from, staging.filePath(s.name), CopyDurability::Cached, &refused))
+            return refusedSource(s.step, refused);
     }
     ReachFaultPoint("copy.building");
 
@@ -549,7 +574,7 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
     if (placed != CopyStep::Done)
         return failedAt(placed);
     SweepSetAsideFolders(place);
-    return {true, CopyStep::Done, QString()};
+    return {true, CopyStep::Done, QString(), {}};
 }
 
 qint32 CopyAlbumTo(const QString& source, const QString& target, const AlbumCopyContext& context, CopySink* window)
@@ -639,7 +664,7 @@ CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templ
     if (placed != CopyStep::Done)
         return failedAt(placed);
     SweepSetAsideFolders(place);
-    return {true, CopyStep::Done, QString()};
+    return {true, CopyStep::Done, QString(), {}};
 }
 
 qint32 CreateUserTemplate(const QString& albumPath, const QString& templatePath, const AlbumCopyContext& context,

@@ -266,6 +266,14 @@ bool AlbumSession::createAlbumFiles(const QString& templateName)
         abandonFailedAlbum();
         return false;
     }
+    // Nor in a files folder left there that holds a link (a sub-folder, the database, a file): the album would be
+    // made and written through it, and the open would refuse it afterwards. Refused before anything is made.
+    if (const QString untrusted = UntrustedNewAlbumText(filesFolder, AlbumDatabasePath(file, general));
+        !untrusted.isEmpty()) {
+        MsgBox(untrusted, MB::OKOnly | MB::Exclamation);
+        abandonFailedAlbum();
+        return false;
+    }
     // What this creation made is removed again when it fails; a folder that was there before is left alone.
     const bool folderWasThere = QFileInfo::exists(filesFolder);
     auto fail = [&](const QString& description, int number) {

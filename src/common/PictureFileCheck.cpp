@@ -6,6 +6,7 @@
 #include "platform/OutsideFile.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -219,18 +220,13 @@ QString kindAt(const QString& path)
     return QString();
 }
 
-// Whether the symbolic link at `path` leads to a file in the album's files folder: the folder above the file's own
-// folder ("<files>/Photo/<name>"), both resolved.
-bool staysInAlbum(const QString& path)
-{
-    const QFileInfo link(path);
-    const QString target = link.canonicalFilePath();
-    const QString files = QFileInfo(link.absolutePath() + QStringLiteral("/..")).canonicalFilePath();
-    return !target.isEmpty() && !files.isEmpty() && files != QStringLiteral("/")
-        && target.startsWith(files + QLatin1Char('/'));
-}
-
 } // namespace
+
+QString AlbumFilesFolderOfPicture(const QString& path)
+{
+    const QString files = QDir::cleanPath(QFileInfo(path).absolutePath() + QStringLiteral("/.."));
+    return files == QStringLiteral("/") ? QString() : files;
+}
 
 PictureFile::PictureFile(const QString& storedPath)
 {
@@ -247,9 +243,11 @@ PictureFile::PictureFile(const QString& storedPath)
         m_fd = platform::openRegularFile(m_path, true, &refusal, &m_error, &m_size);
     }
     if (m_fd < 0 && refusal == platform::OutsideFileRefusal::Link) {
-        if (!staysInAlbum(m_path))
-            return; // ELOOP: a link out of the album
-        m_fd = platform::openRegularFile(m_path, false, &refusal, &m_error, &m_size);
+        // ELOOP stays for a link out of the album.
+        const QString files = AlbumFilesFolderOfPicture(m_path);
+        if (files.isEmpty())
+            return;
+        m_fd = platform::openRegularFileWithin(m_path, files, &refusal, &m_error, &m_size);
     }
     if (m_fd < 0) {
         if (refusal == platform::OutsideFileRefusal::NotRegular)

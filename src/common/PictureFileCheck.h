@@ -92,6 +92,10 @@ int WalkJpegFile(int fd, JpegStructure& jpeg, const std::function<int(const char
 // or cut short (a JPEG by its structure, read by its ends; any other picture type by a whole decode), "" otherwise.
 QString PictureFileProblem(const QString& path);
 
+// The album's files folder of a picture file of an album, as the picture's own path names it: the folder above the
+// picture's folder ("<files>/Photo/<name>"); "" when that is the root.
+QString AlbumFilesFolderOfPicture(const QString& path);
+
 class PictureFile;
 // The same for a file open in `file` (read from its start; the descriptor stays open), for a reader that goes on
 // to use the file it opened: a JPEG is walked whole when `wholeWalk`, else by its ends.

@@ -169,7 +169,7 @@ void PhotoJoinPhotoUI::LoadJoinImages(bool swapped)
 {
     for (int i = 0; i < 2; ++i) {
         const QString path = m_paths[swapped ? 1 - i : i];
-        Ik5DispPhoto[i]->setImage(path.isEmpty() ? QImage() : ReadShownImage(path, {}));
+        Ik5DispPhoto[i]->setImage(path.isEmpty() ? QImage() : ReadShownImage(path, {}, nullptr, ImageFileOf::Album));
         fitDisplay(i);
     }
     m_picks.forgetLastClicked();

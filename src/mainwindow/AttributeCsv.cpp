@@ -296,14 +296,19 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles)
             const QString name = ToSafeFileName(table.rows[r].value(4));
             if (!insideFolder(copies, name))
                 return fail(QStringLiteral("写真ファイル名が不正です：") + table.rows[r].value(4));
-            if (!CopyFileSilent(nullptr, source, QDir(copies).filePath(name), CopyDurability::Cached))
-                return fail(QDir::toNativeSeparators(source) + QStringLiteral(" をコピーできません。"));
+            // The album's files as the album's: nothing a link out of the album leads to is copied (named with why).
+            CopySourceRefusal refused;
+            if (!CopyAlbumFileSilent(source, QDir(copies).filePath(name), CopyDurability::Cached, &refused))
+                return fail(QDir::toNativeSeparators(source) + QStringLiteral(" をコピーできません。")
+                            + (refused.reason.isEmpty() ? QString() : QStringLiteral("\r\n") + refused.reason));
             for (const QString& drawing : table.drawingFiles[r]) {
                 const QString from = FileInFolder(photos.DraftFolder(), drawing);
                 if (from.isEmpty() || !FileExists(from))
                     continue; // a drawing without its file has nothing to copy
-                if (!CopyFileSilent(nullptr, from, QDir(drawingCopies).filePath(drawing), CopyDurability::Cached))
-                    return fail(QDir::toNativeSeparators(from) + QStringLiteral(" をコピーできません。"));
+                if (!CopyAlbumFileSilent(from, QDir(drawingCopies).filePath(drawing), CopyDurability::Cached,
+                                         &refused))
+                    return fail(QDir::toNativeSeparators(from) + QStringLiteral(" をコピーできません。")
+                                + (refused.reason.isEmpty() ? QString() : QStringLiteral("\r\n") + refused.reason));
             }
         }
         if (!FlushFileSystem(copies))

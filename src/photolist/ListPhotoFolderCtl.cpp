@@ -149,6 +149,7 @@ ListPhotoFolderCtl::~ListPhotoFolderCtl()
     // Nothing reaches the pane while its parts go.
     ocxSpread->cells()->setPictureSource({});
     m_thumbnails->setPhotoPicture({});
+    m_thumbnails->setPhotoProblem({});
     m_pictures->disconnect(this);
     ocxSpread->disconnect(this);
     ocxListView->disconnect(this);
@@ -197,6 +198,8 @@ void ListPhotoFolderCtl::buildControls()
 
     m_thumbnails = new PhotoThumbnailModel(this);
     m_thumbnails->setPhotoPicture([this](const QString& key) { return photoPicture(key); });
+    m_thumbnails->setPhotoProblem(
+        [this](const QString& key) { return m_pictures->problem(ThumbnailCache::Kind::Stamp, key); });
     connect(m_thumbnails, &PhotoThumbnailModel::captionEdited, this, &ListPhotoFolderCtl::listViewCaptionEdited);
     ocxListView = new QListView(this);
     ocxListView->setObjectName(QStringLiteral("ocxListView"));

@@ -299,7 +299,7 @@ bool TempPhotoFolderCtl::addItem(const Photo& photo)
         picture = QPixmap::fromImage(*handedIn);
     } else {
         try {
-            picture = QPixmap::fromImage(ReadShownImage(photo.StampFullPath(), {}));
+            picture = QPixmap::fromImage(ReadShownImage(photo.StampFullPath(), {}, nullptr, ImageFileOf::Album));
         } catch (const AppError&) {
             return false;
         }

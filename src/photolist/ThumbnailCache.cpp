@@ -3,11 +3,13 @@
 #include "common/Errors.h"
 #include "common/FileBatches.h"
 #include "common/FileFunctions.h"
+#include "common/PictureFileCheck.h"
 #include "common/ShownImage.h"
 #include "photolist/PhotoListManager.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 
@@ -75,19 +77,29 @@ QPixmap ThumbnailCache::picture(Kind kind, const QString& photoKey, const Source
                     return;
                 job = queue->jobs.takeLast();
             }
-            const QImage image = load(job, noData);
+            QString why;
+            const QImage image = load(job, noData, &why);
             QMetaObject::invokeMethod(
-                this, [this, job, image] { deliver(job, image); }, Qt::QueuedConnection);
+                this, [this, job, image, why] { deliver(job, image, why); }, Qt::QueuedConnection);
         }
     });
     return {};
 }
 
-QImage ThumbnailCache::load(const Job& job, const QString& noDataPath)
+QImage ThumbnailCache::load(const Job& job, const QString& noDataPath, QString* why)
 {
+    // A file that is there but is not shown is named with why.
+    const auto read = [why](const QString& path) {
+        QString reason;
+        QImage image = ReadShownImage(path, {}, &reason, ImageFileOf::Album);
+        if (image.isNull())
+            *why = QDir::toNativeSeparators(path) + QStringLiteral(" : ")
+                + (reason.isEmpty() ? kUnreadablePictureText : reason);
+        return image;
+    };
     if (job.kind == Kind::Board) {
         const QString board = NativePath(job.source.boardPath);
-        return QFileInfo(board).isFile() ? ReadShownImage(board, {}) : QImage();
+        return QFileInfo(board).isFile() ? read(board) : QImage();
     }
     const QString stamp = NativePath(job.source.stampPath);
     if (!QFileInfo(stamp).isFile()) {
@@ -102,17 +114,17 @@ QImage ThumbnailCache::load(const Job& job, const QString& noDataPath)
             return {};
         }
     }
-    return ReadShownImage(stamp, {});
+    return read(stamp);
 }
 
-void ThumbnailCache::deliver(const Job& job, const QImage& image)
+void ThumbnailCache::deliver(const Job& job, const QImage& image, const QString& why)
 {
     const QString key = id(job.kind, job.photoKey);
     if (job.generation != m_generation || m_inFlight.value(key) != job.ticket)
         return; // forgotten or put meanwhile
     m_inFlight.remove(key);
     if (image.isNull())
-        m_missing.insert(key);
+        m_missing.insert(key, why);
     else
         keep(key, image);
     emit loaded(job.kind, job.photoKey);

@@ -139,10 +139,18 @@ bool openAppending(QFile& file, bool truncate, QString* errorText)
         file.close();
     const QString path = file.fileName();
     int error = 0;
-    const int fd = openForWriting(path, O_WRONLY | O_APPEND | O_CREAT | (truncate ? O_TRUNC : 0), &error, 0600);
+    // Opened without waiting: a FIFO at the name (nobody reading it) would hold the writer for good; only a regular
+    // file is appended to.
+    int fd = openForWriting(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | (truncate ? O_TRUNC : 0), &error, 0600);
+    struct stat kind {};
+    if (fd >= 0 && (::fstat(fd, &kind) != 0 || !S_ISREG(kind.st_mode))) {
+        ::close(fd);
+        fd = -1;
+        error = S_ISDIR(kind.st_mode) ? EISDIR : ENODEV;
+    }
     if (fd < 0) {
         if (errorText)
-            *errorText = writeFailureText(path, error);
+            *errorText = writeFailureText(path, error == ENXIO ? ENODEV : error);
         return false;
     }
     // The file is then opened by its name (a file opened on a handle forgets it); it must be the very file just

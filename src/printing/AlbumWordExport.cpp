@@ -47,7 +47,7 @@ QSizeF shownPixelSize(const QString& path)
 {
     if (QString problem = PictureFileProblem(path); !problem.isEmpty())
         throw Unplaced{NativePath(path), std::move(problem)};
-    const QSize size = ShownImageSize(path);
+    const QSize size = ShownImageSize(path, ImageFileOf::Album);
     if (!size.isValid() || size.isEmpty())
         throw Unplaced{NativePath(path), kUnreadablePictureText};
     return QSizeF(size);
@@ -90,6 +90,7 @@ qsizetype makePictures(QList<PageShape>& shapes)
         const WordPicture& p = shape.picture;
         PicturePageOp op;
         op.file = p.FileName;
+        op.of = ImageFileOf::Album;
         op.box = QRectF(0, 0, double(p.Width) * twips::kPerCentimetre, double(p.Height) * twips::kPerCentimetre);
         page.ops.emplace_back(std::move(op));
         pictures.push_back(&shape.picture);

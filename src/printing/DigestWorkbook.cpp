@@ -125,12 +125,15 @@ DigestPicture MakeDigestPicture(const QString& file)
     const double boxWidth = mdl_ConvWord::CmToPoint(float(DigestLayout::kPictureWidthCm));
     const double boxHeight = mdl_ConvWord::CmToPoint(float(DigestLayout::kPictureHeightCm));
     QSizeF points;
-    const QImage image = ReadShownImage(file, [&](const QSize& shown) {
-        points = AlbumPageRenderer::FitPictureSize(boxWidth, boxHeight, shown.width(), shown.height());
-        const QSize wanted(std::max(1, int(std::lround(points.width() / 72 * kDigestPictureDpi))),
-                           std::max(1, int(std::lround(points.height() / 72 * kDigestPictureDpi))));
-        return wanted.width() < shown.width() ? wanted : shown;
-    });
+    const QImage image = ReadShownImage(
+        file,
+        [&](const QSize& shown) {
+            points = AlbumPageRenderer::FitPictureSize(boxWidth, boxHeight, shown.width(), shown.height());
+            const QSize wanted(std::max(1, int(std::lround(points.width() / 72 * kDigestPictureDpi))),
+                               std::max(1, int(std::lround(points.height() / 72 * kDigestPictureDpi))));
+            return wanted.width() < shown.width() ? wanted : shown;
+        },
+        nullptr, ImageFileOf::Album);
     if (image.isNull() || !points.isValid())
         return picture;
     QImage copy = image;

@@ -8,6 +8,7 @@
 #include "common/Clock.h"
 #include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
+#include "common/PictureFileCheck.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -612,8 +613,12 @@ TEST_F(AlbumCopyTest, FailedStepIsNamedAndLeavesNothingBehind)
         seam.answer(MsgResult::Yes);
         EXPECT_EQ(CopyAlbumTo(albumFile, target, copyContext()), AlbumCopyResult::Failed);
         const QString failure = seam.texts().last();
-        EXPECT_EQ(failure, QStringLiteral("アルバムを保存できませんでした。\r（") + QString::fromUtf8(c.step)
-                      + QStringLiteral("に失敗しました。）"));
+        // A photo the copy does not take is named with why.
+        const QString named =
+            *c.failingTarget ? QString() : QStringLiteral("\r") + broken + QStringLiteral(" : ") + kLeadsOutOfAlbumText;
+        EXPECT_EQ(failure,
+                  QStringLiteral("アルバムを保存できませんでした。\r（") + QString::fromUtf8(c.step)
+                      + QStringLiteral("に失敗しました。）") + named);
         EXPECT_FALSE(seam.texts().contains(QStringLiteral("保存しました。")));
         EXPECT_EQ(tree(QFileInfo(target).absolutePath()), before);
         expectDatabaseOpen();

@@ -13,14 +13,17 @@
 #include "common/Branding.h"
 #include "common/Errors.h"
 #include "common/FaultPoints.h"
+#include "common/PictureFileCheck.h"
 #include "common/ProgressSink.h"
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
 #include "platform/SaveFile.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -885,6 +888,140 @@ TEST_F(SessionTest, ANewAlbumIsNeverMadeThroughALink)
         EXPECT_FALSE(session.isOpen());
         QFile::remove(row.at);
     }
+}
+
+// A new album is never made over links left in its files folder: a folder of that name already there whose "Photo",
+// "Stamp", "Draft" or "Board" or database name is a symbolic link (to a folder or file elsewhere) is refused naming the
+// link before anything is made; what the link leads to stays as it was, and the link stays a link.
+TEST_F(SessionTest, ANewAlbumIsNeverMadeOverALinkInAFilesFolderLeftThere)
+{
+    const QString outside = state.dir() + QStringLiteral("/外");
+    const QString files = filesFolder(siteA);
+    const QString database = AlbumDatabasePath(siteA, false);
+    const QString databaseName = QFileInfo(database).fileName();
+    for (const QString& name : {QStringLiteral("Photo"), QStringLiteral("Stamp"), QStringLiteral("Draft"),
+                                QStringLiteral("Board"), databaseName}) {
+        SCOPED_TRACE(name.toStdString());
+        QDir(outside).removeRecursively();
+        QDir(files).removeRecursively();
+        seam.clear();
+        testsupport::writeFile(outside + QStringLiteral("/keep.txt"), "kept");
+        testsupport::writeFile(outside + QStringLiteral("/other.db"), "not the album's");
+        ASSERT_TRUE(QDir().mkpath(files));
+        const QString at = files + name;
+        ASSERT_TRUE(QFile::link(name == databaseName ? outside + QStringLiteral("/other.db") : outside, at));
+
+        EXPECT_EQ(newAlbum(siteA), Result::Failed);
+        ASSERT_EQ(seam.texts().size(), 1);
+        EXPECT_TRUE(
+            seam.texts().first().startsWith(QStringLiteral("アルバムのファイルフォルダの次のものがシンボリックリンク")))
+            << seam.texts().first().toStdString();
+        EXPECT_TRUE(
+            seam.texts().first().contains(QFileInfo(QDir::cleanPath(files)).fileName() + QLatin1Char('/') + name));
+        EXPECT_FALSE(session.isOpen());
+        EXPECT_FALSE(QFileInfo::exists(siteA));
+        EXPECT_TRUE(QFileInfo(at).isSymLink());
+        EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  (QStringList{QStringLiteral("keep.txt"), QStringLiteral("other.db")}));
+        EXPECT_EQ(testsupport::readFile(outside + QStringLiteral("/other.db")), "not the album's");
+    }
+    // Without the link the same folder takes the new album.
+    seam.clear();
+    QDir(files).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(files));
+    EXPECT_EQ(newAlbum(siteA), Result::Done);
+}
+
+// A received album whose photo or drawing is a symbolic link to one of the user's own files: save as, the album copy,
+// the backup into a folder and the split backup take nothing it leads to. Each refuses the copy in one message naming
+// the file and why; no file anywhere outside the user's own folder holds a byte of it, the user's file keeps its
+// bytes, and the album stays open as it was.
+TEST_F(SessionTest, NoCopyTakesWhatALinkOutOfTheAlbumLeadsTo)
+{
+    setDriveFreeSpaceProbe([](const QString&) { return qint64(1) << 40; });
+    const auto restoreProbe = qScopeGuard([] { setDriveFreeSpaceProbe({}); });
+    ASSERT_EQ(newAlbum(siteA), Result::Done);
+    addPhoto(*session.album(), nullptr, {});
+    session.database()->execute(
+        QStringLiteral("INSERT INTO DRAFTT (DraftNo, PhotoNo, DraftFileName) VALUES (1, 1, 'D0000001.JPG')"));
+    const QString files = filesFolder(siteA);
+    testsupport::writeFile(files + QStringLiteral("Photo/P0000001.JPG"), QByteArray(3000, 'p'));
+    testsupport::writeFile(files + QStringLiteral("Stamp/P0000001.BMP"), QByteArray(300, 's'));
+    testsupport::writeFile(files + QStringLiteral("Draft/D0000001.JPG"), QByteArray(2000, 'd'));
+    const QString ownFolder = state.dir() + QStringLiteral("/私物");
+    const QString own = ownFolder + QStringLiteral("/日記.jpg");
+    const QByteArray mine = QByteArray("USER-OWN-FILE-") + QByteArray(5000, 'u');
+    testsupport::writeFile(own, mine);
+    const QString backupFolder = state.dir() + QStringLiteral("/控え");
+    QDir().mkpath(backupFolder);
+
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } copies[] = {
+        {"save as",
+         [&] {
+             seam.answerSave(siteB);
+             EXPECT_EQ(session.saveAs(), Result::Failed);
+         }},
+        {"album copy",
+         [&] {
+             seam.answerSave(siteB);
+             EXPECT_EQ(session.saveCopyAs(), Result::Failed);
+         }},
+        {"backup into a folder",
+         [&] {
+             EXPECT_EQ(
+                 BackupAlbumToFolder({session.albumFilePath(), &session.album()->databaseConnection()}, backupFolder),
+                 BackupEnd::Failed);
+         }},
+        {"split backup",
+         [&] {
+             EXPECT_EQ(SplitBackupToFolder({session.albumFilePath(), &session.album()->databaseConnection()},
+                                           backupFolder, 650.0 * 1024 * 1024),
+                       BackupEnd::Failed);
+         }},
+    };
+    // Whether any regular file below the test's folder, but the user's own, holds the user's bytes.
+    const auto leaked = [&] {
+        QDirIterator it(state.dir(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo f(it.next());
+            if (f.isSymLink() || f.absoluteFilePath().startsWith(ownFolder + QLatin1Char('/')))
+                continue;
+            if (testsupport::readFile(f.absoluteFilePath()).contains("USER-OWN-FILE-"))
+                return f.absoluteFilePath();
+        }
+        return QString();
+    };
+    for (const char* linked : {"Photo/P0000001.JPG", "Draft/D0000001.JPG"}) {
+        const QString link = files + QLatin1String(linked);
+        const QByteArray was = testsupport::readFile(link);
+        ASSERT_TRUE(QFile::remove(link));
+        ASSERT_TRUE(QFile::link(own, link));
+        for (const auto& copy : copies) {
+            SCOPED_TRACE(std::string(linked) + " / " + copy.name);
+            seam.clear();
+            copy.run();
+            ASSERT_EQ(seam.texts().size(), 1) << seam.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(seam.texts().first().contains(QDir::toNativeSeparators(link) + QStringLiteral(" : ")
+                                                      + kLeadsOutOfAlbumText))
+                << seam.texts().first().toStdString();
+            EXPECT_EQ(leaked(), QString());
+            EXPECT_EQ(testsupport::readFile(own), mine);
+            EXPECT_TRUE(QFileInfo(link).isSymLink());
+            EXPECT_TRUE(session.isOpen());
+            EXPECT_EQ(session.albumFilePath(), siteA);
+            EXPECT_FALSE(QFileInfo::exists(siteB));
+        }
+        ASSERT_TRUE(QFile::remove(link));
+        testsupport::writeFile(link, was);
+    }
+    // The album without the links copies whole.
+    seam.clear();
+    seam.answerSave(siteB);
+    EXPECT_EQ(session.saveCopyAs(), Result::Done);
+    EXPECT_EQ(testsupport::readFile(filesFolder(siteB) + QStringLiteral("Draft/D0000001.JPG")), QByteArray(2000, 'd'));
 }
 
 TEST_F(SessionTest, AKilledSavesTemporaryGoesAtTheNextOpen)

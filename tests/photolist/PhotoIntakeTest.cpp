@@ -963,6 +963,23 @@ TEST_F(MailIntakeTest, FilesOfTheMailThatLinkOutAreNotFollowed)
     EXPECT_TRUE(QDir(files + "/Draft").entryList(QDir::Files).isEmpty());
 }
 
+// The mail's folder is its own: a mail whose folder in the store is a symbolic link to a folder elsewhere has its
+// photo refused as a linked file is; nothing of that folder comes into the album.
+TEST_F(MailIntakeTest, AMailFolderThatLinksOutIsNotFollowed)
+{
+    mailPhoto("R1", "t1");
+    const QString folder = QDir::cleanPath(mailDir);
+    const QString elsewhere = state.dir() + "/elsewhere";
+    ASSERT_TRUE(QDir().rename(folder, elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, folder));
+    seam.clear();
+    EXPECT_FALSE(manager.AddPhotoFromMail("R1", "工事\\A"));
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_TRUE(seam.texts().first().startsWith(QStringLiteral("受信した写真のファイル名が正しくありません。")));
+    EXPECT_EQ(photos.count(), 0);
+    EXPECT_TRUE(QDir(files + "/Photo").entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 // A photo whose file cannot take its name after its row was written: the row goes again, nothing remains.
 TEST_F(IntakeTest, AFileThatCannotTakeItsNameAfterTheRowTakesTheRowAlong)
 {

@@ -7,6 +7,7 @@
 #include "attributes/CellGrid.h"
 #include "attributes/Sample.h"
 #include "common/Branding.h"
+#include "common/PictureFileCheck.h"
 #include "common/Twips.h"
 #include "photolist/ListPhotoFolderCtl.h"
 #include "photolist/PhotoImaging.h"
@@ -413,6 +414,30 @@ TEST_F(PhotoListPaneTest, ThumbnailsAreMadeFromThePhotoOrFromThePlaceholder)
     EXPECT_EQ(placeholder.pixel(42, 42), fromNoData.convertToFormat(placeholder.format()).pixel(42, 42));
     EXPECT_EQ(QImage(itemPicture("P0000004").toImage()).pixel(5, 5), QColor(Qt::green).rgb());
     EXPECT_FALSE(itemPicture("P0000001").isNull());
+}
+
+// A thumbnail file of a received album that is a symbolic link to one of the user's own pictures is not shown: the
+// item keeps its blank picture, and its tip names the file and why. Nothing is written through the link.
+TEST_F(PhotoListPaneTest, AThumbnailLinkedOutOfTheAlbumIsNamedNotShown)
+{
+    show();
+    const QString own = state.dir() + "/私物/own.bmp";
+    QImage green(128, 128, QImage::Format_RGB888);
+    green.fill(Qt::green);
+    fixtures::writeImage(own, green, "BMP");
+    const QByteArray ownBytes = testsupport::readFile(own);
+    const QString link = stampFolder + "P0000004.BMP";
+    ASSERT_TRUE(QFile::link(own, link));
+    pane->Command_StampView();
+    itemPicture("P0000004");
+    ASSERT_TRUE(pane->pictures()->waitForIdle());
+
+    const QImage shown = itemPicture("P0000004").toImage();
+    EXPECT_NE(shown.pixel(shown.width() / 2, shown.height() / 2), QColor(Qt::green).rgb());
+    const QString tip = pane->thumbnails()->data(item("P0000004"), Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.contains(QDir::toNativeSeparators(link) + " : " + kLeadsOutOfAlbumText)) << tip.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(testsupport::readFile(own), ownBytes);
 }
 
 TEST_F(PhotoListPaneTest, CaptionEditsStoreTheTitleInThePhotoAndItsRow)

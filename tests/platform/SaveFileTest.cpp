@@ -6,6 +6,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/TextCodec.h"
 
+#include "HostileFiles.h"
 #include "TestSupport.h"
 #include "WithoutFileOverrides.h"
 
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -234,6 +236,117 @@ TEST(SaveFileTest, OtherFailuresAreToldByTheirNumber)
 
 // The store is changed in a new file that takes its place: a value read right after its change is the new one, even
 // when the file keeps its size, and nothing is left beside the store.
+// The store is read through the gate by the program's own reader, not by QSettings by its name: every value a change
+// writes reads back as QSettings reads it (blanks at its ends, quotes, commas, escapes, control characters, "@" at its
+// start, any script, keys with "/" and blanks), and so does a file written by hand (comments, a value ended by ";", a
+// section twice, a line without "=", a list).
+TEST(SettingsStoreTest, ValuesReadAsQSettingsReadsThem)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("orv.ini"));
+    const QStringList values = {QString(),
+                                QStringLiteral(" lead"),
+                                QStringLiteral("trail "),
+                                QStringLiteral("  "),
+                                QStringLiteral("a,b"),
+                                QStringLiteral("a;b"),
+                                QStringLiteral("a=b"),
+                                QStringLiteral("\"quoted\""),
+                                QStringLiteral("back\\slash"),
+                                QStringLiteral("line\nbreak\r\nand\rreturn"),
+                                QStringLiteral("tab\tx\x01y\x7f"),
+                                QString(QChar(0)) + QStringLiteral("12"),
+                                QStringLiteral("@at"),
+                                QStringLiteral("@@two"),
+                                QStringLiteral("@Invalid()"),
+                                QStringLiteral("ﾌﾟﾛｸﾞﾗﾑ 自動ｱｯﾌﾟﾃﾞｰﾄ"),
+                                QStringLiteral("𠮷 and 😀"),
+                                QStringLiteral("%41 [x] #y"),
+                                QStringLiteral("C:\\Users\\写真\\")};
+    const QList<std::pair<QString, QString>> keys = {{QStringLiteral("system"), QStringLiteral("FontName")},
+                                                     {QStringLiteral("system"), QStringLiteral("自動ｱｯﾌﾟﾃﾞｰﾄ")},
+                                                     {QStringLiteral("Form Size"), QStringLiteral("a/b c")},
+                                                     {QStringLiteral("セクション"), QStringLiteral("%key=1;x")}};
+    ASSERT_TRUE(withStoreOf(file, [&](SettingsStore& store) {
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const auto& [section, key] = keys.at(i % keys.size());
+            if (!store.write(section, key + QString::number(i), values.at(i)))
+                return false;
+        }
+        return true;
+    }));
+    const auto sameAsQSettings = [&](const QList<std::pair<QString, QString>>& asked) {
+        QSettings reference(file, QSettings::IniFormat);
+        withStoreOf(file, [&](SettingsStore& store) {
+            for (const auto& [section, key] : asked) {
+                SCOPED_TRACE((section + QLatin1Char('/') + key).toStdString());
+                bool ok = false;
+                EXPECT_EQ(store.read(section, key, QStringLiteral("<none>"), &ok),
+                          reference.value(section + QLatin1Char('/') + key, QStringLiteral("<none>")).toString());
+                EXPECT_EQ(store.contains(section, key), reference.contains(section + QLatin1Char('/') + key));
+                EXPECT_EQ(ok, reference.status() == QSettings::NoError);
+            }
+            return true;
+        });
+    };
+    QList<std::pair<QString, QString>> written;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        written.append({keys.at(i % keys.size()).first, keys.at(i % keys.size()).second + QString::number(i)});
+    written.append({QStringLiteral("system"), QStringLiteral("missing")});
+    sameAsQSettings(written);
+
+    testsupport::writeFile(file,
+                           "\xEF\xBB\xBF; a comment\r\n"
+                           "[system]\r\n"
+                           "  plain  =  value  \r\n"
+                           "ended=value ; a comment after it\r\n"
+                           "quoted=\"a ; b\" , \"c\"\r\n"
+                           "escaped=x\\ty\\x41\\101\\\r\nz\r\n"
+                           "list=a, b\r\n"
+                           "no equals sign here\r\n"
+                           "[%General]\r\n"
+                           "g=1\r\n"
+                           "[system]\r\n"
+                           "plain=again\r\n"
+                           "[%U65E5]\r\n"
+                           "%U65E5=sun\r\n");
+    sameAsQSettings({{QStringLiteral("system"), QStringLiteral("plain")},
+                     {QStringLiteral("system"), QStringLiteral("ended")},
+                     {QStringLiteral("system"), QStringLiteral("quoted")},
+                     {QStringLiteral("system"), QStringLiteral("escaped")},
+                     {QStringLiteral("system"), QStringLiteral("list")},
+                     {QStringLiteral("General"), QStringLiteral("g")},
+                     {QStringLiteral("日"), QStringLiteral("日")}});
+}
+
+// What is no regular file at the store's name (a link to a device, a FIFO nobody writes into, a folder, a file past the
+// store's limit) is refused by every read at once: the default is given, the read is told as failed with the store
+// named and why, the value is not there, and a change leaves it as it is.
+TEST(SettingsStoreTest, AStoreThatIsNoRegularFileIsRefusedAtOnce)
+{
+    for (const testsupport::HostileFile kind : testsupport::kHostileFiles) {
+        SCOPED_TRACE(testsupport::hostileFileName(kind));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("orv.ini"));
+        testsupport::makeHostileFile(file, kind, 4 * 1024 * 1024);
+        testsupport::expectReturnsPromptly(file, [&] {
+            withStoreOf(file, [&](SettingsStore& store) {
+                bool ok = true;
+                QString why;
+                EXPECT_EQ(store.read(QStringLiteral("system"), QStringLiteral("k"), QStringLiteral("d"), &ok, &why),
+                          QStringLiteral("d"));
+                EXPECT_FALSE(ok);
+                EXPECT_EQ(
+                    why, QDir::toNativeSeparators(file) + QStringLiteral(" : ") + testsupport::hostileFileReason(kind));
+                EXPECT_FALSE(store.contains(QStringLiteral("system"), QStringLiteral("k")));
+                if (kind != testsupport::HostileFile::Oversized)
+                    EXPECT_FALSE(store.write(QStringLiteral("system"), QStringLiteral("k"), QStringLiteral("v")));
+                return true;
+            });
+        });
+    }
+}
+
 TEST(SettingsStoreTest, EachChangeIsReadBackAtOnce)
 {
     QTemporaryDir dir;

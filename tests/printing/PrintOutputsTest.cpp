@@ -244,6 +244,30 @@ TEST_F(PrintOutputsTest, OutputsRefuseALinkNamingIt)
 
 // ---- Print jobs ---------------------------------------------------------------------------------------------------
 
+// The preview shows nothing a link out of the album leads to: a photo whose file is a symbolic link to one of the
+// user's own pictures is named with why where it would stand, and no picture is drawn from it; the album's other
+// photo is drawn as before.
+TEST_F(PrintOutputsTest, ThePreviewNamesAPhotoLinkedOutOfTheAlbum)
+{
+    layout(LayoutFormat::Free, 1, 2);
+    addPhotos(2);
+    const QString file = album.photoList()->PhotoFolder() + QStringLiteral("P0000002.JPG");
+    ASSERT_TRUE(fixtures::putAtName(file, fixtures::AtName::LinkOut));
+    AlbumPrintSettingUI& d = open();
+    ASSERT_GE(d.previewDocument().pageCount(), 1);
+    QStringList pictures;
+    QStringList texts;
+    for (const PageOp& op : d.previewDocument().pages.at(0).ops) {
+        if (const auto* p = std::get_if<PicturePageOp>(&op))
+            pictures << QFileInfo(p->file).fileName();
+        else if (const auto* t = std::get_if<TextPageOp>(&op))
+            texts << t->text;
+    }
+    EXPECT_EQ(pictures, QStringList{QStringLiteral("P0000001.JPG")});
+    EXPECT_TRUE(texts.contains(QStringLiteral("P0000002.JPG"))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(kLeadsOutOfAlbumText));
+}
+
 class JobRegistrationTest : public PrintOutputsTest {
 protected:
     Batchlist jobs;

@@ -754,6 +754,11 @@ QString PictureFileProblem(PictureFile& file, bool wholeWalk)
     return jpeg.whole() ? QString() : kDamagedPictureText;
 }
 
+QString PictureDataProblem(const QByteArray& bytes, const QString& name)
+{
+    return otherPictureProblem(bytes, name);
+}
+
 QString PictureFileProblem(const QString& path)
 {
     PictureFile file(path);

@@ -97,6 +97,10 @@ int WalkJpegFile(int fd, JpegStructure& jpeg, const std::function<int(const char
 // "" otherwise.
 QString PictureFileProblem(const QString& path);
 
+// The same for a picture of another type than JPEG whose bytes a reader holds already (a file being taken in,
+// `name` its file name): its structure, then the outputs' reader.
+QString PictureDataProblem(const QByteArray& bytes, const QString& name);
+
 class PictureFile;
 // The same for a file open in `file` (read from its start; the descriptor stays open), for a reader that goes on
 // to use the file it opened: a JPEG is walked whole when `wholeWalk`, else by its ends.

@@ -366,15 +366,21 @@ bool readAt(int fd, qint64 offset, qint64 size, QByteArray& bytes, int& error)
 bool endMarkerIn(const QByteArray& bytes, bool fromScan)
 {
     const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.constData());
-    for (qsizetype at = bytes.lastIndexOf(QByteArray("\xFF\xD9", 2)); at >= 0;
-         at = at > 0 ? bytes.lastIndexOf(QByteArray("\xFF\xD9", 2), at - 1) : -1) {
+    // Every 0xFF from the last backwards (the system's search, many bytes at a time): those followed by 0xD9.
+    for (size_t before = size_t(bytes.size()); before > 0;) {
+        const auto* const ff = static_cast<const unsigned char*>(::memrchr(begin, 0xFF, before));
+        if (!ff)
+            return false;
+        before = size_t(ff - begin);
+        if (ff + 1 == begin + bytes.size() || ff[1] != 0xD9)
+            continue;
+        const qsizetype at = ff - begin;
         if (at < kScanBeforeItsEnd && !fromScan)
             return false; // too little of the scan before it to tell; a longer tail may
-        const unsigned char* const end = begin + at;
-        const unsigned char* p = markerIn(begin + std::max<qsizetype>(0, at - kScanBeforeItsEnd), end);
-        while (p < end && *p == 0xFF) // fill bytes before the end marker
+        const unsigned char* p = markerIn(begin + std::max<qsizetype>(0, at - kScanBeforeItsEnd), ff);
+        while (p < ff && *p == 0xFF) // fill bytes before the end marker
             ++p;
-        if (p == end)
+        if (p == ff)
             return true;
     }
     return false;

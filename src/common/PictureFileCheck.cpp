@@ -285,7 +285,8 @@ void PictureFile::willBeChecked() const
         return;
     if (m_keep && m_size > kWalkedWhole) {
         ::posix_fadvise(m_fd, 0, kHeadBlock, POSIX_FADV_WILLNEED);
-        ::posix_fadvise(m_fd, m_size - kTailBlock, kTailBlock, POSIX_FADV_WILLNEED);
+        // The tail as far as a camera's trailer is first looked behind (endMarkerIn's second round).
+        ::posix_fadvise(m_fd, std::max(kHeadBlock, m_size - 4 * kTailBlock), 4 * kTailBlock, POSIX_FADV_WILLNEED);
     } else {
         ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_WILLNEED);
     }

@@ -132,8 +132,9 @@ public:
     qint64 size() const { return m_size; }
     // Goes out byte for byte, and so must be a whole JPEG (KeepsContent).
     bool keepsContent() const { return m_keep; }
-    // Tells the system which parts PictureFileProblem will read (a large JPEG's head and tail, any other file
-    // whole), so that the reads of many files opened in turn are under way at once.
+    // Tells the system which parts PictureFileProblem will read (a large JPEG's head and tail, the tail as far as a
+    // camera's trailer is first looked behind; any other file whole), so that the reads of many files opened in turn
+    // are under way at once.
     void willBeChecked() const;
     // Hands the open descriptor over (positioned at the start); the file is then closed here.
     int take();

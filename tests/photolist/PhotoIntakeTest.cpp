@@ -343,6 +343,8 @@ TEST_F(IntakeTest, RefusedFilesLeaveNothing)
         {"empty.jpg", "", "empty.jpg は空のファイルのため取り込めません", kIntakeTitle},
         {"alpha.png", fixtures::encode(alpha, "PNG"), "alpha.png は32bit画像のため取り込めません", kIntakeTitle},
         {"cut.png", png.left(png.size() / 2), "cut.png は壊れているため取り込めません", kIntakeTitle},
+        // Qt's reader fills what is missing of a BMP: its structure tells the cut.
+        {"cut.bmp", fixtures::cutPicture("BMP"), "cut.bmp は壊れているため取り込めません", kIntakeTitle},
     };
     for (const Case& c : cases) {
         seam.clear();

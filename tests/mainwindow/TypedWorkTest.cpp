@@ -175,6 +175,20 @@ void trigger(QAction* action)
     action->trigger();
 }
 
+// A command that opens a modal window of its own: the window is closed at once.
+void triggerClosingItsWindow(QAction* action)
+{
+    TypedWorkBase::onModal([](QWidget&) {});
+    trigger(action);
+}
+
+// An item of the photo list's context menu chosen.
+void chooseFromListMenu(ListPhotoFolderCtl* list, const QString& item)
+{
+    list->setContextMenuRunner([list, item](QMenu&, const QPoint&) { return list->menuItem(item); });
+    list->popUpMenu(QPoint());
+}
+
 // A button of the photo list's toolbar clicked.
 void listButton(TypedWorkBase& t, const char* key)
 {
@@ -219,29 +233,21 @@ const CommandRow kCommands[] = {
      0,
      Opener::DoubleClick,
      [](TypedWorkBase& t, QString&) {
-         ListPhotoFolderCtl* list = t.list();
-         list->toolButton(QStringLiteral("ViewSmallIcon"))->setChecked(true);
+         // From the small pictures: the button changes the rows.
+         t.list()->toolButton(QStringLiteral("ViewSmallIcon"))->setChecked(true);
          listButton(t, "ViewThumb");
      },
      {}},
     {"SortAscendingFromTheMenu",
      1,
      Opener::F2,
-     [](TypedWorkBase& t, QString&) {
-         // The sort asks first (the one box); which order it makes: TheMoveAndTheSortTakeTheTypedTitle.
-         ListPhotoFolderCtl* list = t.list();
-         list->setContextMenuRunner(
-             [list](QMenu&, const QPoint&) { return list->menuItem(QStringLiteral("mnuSortASC")); });
-         list->popUpMenu(QPoint());
-     },
+     // The sort asks first (the one box); which order it makes: TheMoveAndTheSortTakeTheTypedTitle.
+     [](TypedWorkBase& t, QString&) { chooseFromListMenu(t.list(), QStringLiteral("mnuSortASC")); },
      {kSortQuestion}},
     {"SortWindowFromTheToolbar",
      0,
      Opener::F2,
-     [](TypedWorkBase& t, QString&) {
-         TypedWorkBase::onModal([](QWidget&) {});
-         trigger(t.mainWindow().toolButton(QStringLiteral("EditSort")));
-     },
+     [](TypedWorkBase& t, QString&) { triggerClosingItsWindow(t.mainWindow().toolButton(QStringLiteral("EditSort"))); },
      {}},
     {"SaveFromTheToolbar",
      1,
@@ -252,8 +258,7 @@ const CommandRow kCommands[] = {
      0,
      Opener::F2,
      [](TypedWorkBase& t, QString&) {
-         TypedWorkBase::onModal([](QWidget&) {});
-         trigger(t.mainWindow().menuItem(QStringLiteral("mnuEditSort")));
+         triggerClosingItsWindow(t.mainWindow().menuItem(QStringLiteral("mnuEditSort")));
      },
      {}},
     {"OpenKeyWithTheDialogCancelled",
@@ -265,8 +270,7 @@ const CommandRow kCommands[] = {
      1,
      Opener::F2,
      [](TypedWorkBase& t, QString&) {
-         TypedWorkBase::onModal([](QWidget&) {});
-         trigger(t.tree()->toolButton(QStringLiteral("EditFolderSearch")));
+         triggerClosingItsWindow(t.tree()->toolButton(QStringLiteral("EditFolderSearch")));
      },
      {}},
     {"AnotherFolderShownByTheWindow",
@@ -332,9 +336,7 @@ TEST_F(TypedWorkBase, TheMoveAndTheSortTakeTheTypedTitle)
 
     typeTitle(keys[0], QStringLiteral("0"));
     seam.answer(MsgResult::Yes);
-    list()->setContextMenuRunner(
-        [this](QMenu&, const QPoint&) { return list()->menuItem(QStringLiteral("mnuSortASC")); });
-    list()->popUpMenu(QPoint());
+    chooseFromListMenu(list(), QStringLiteral("mnuSortASC"));
     EXPECT_EQ(list()->shownPhotoKeys(), (QStringList{keys[0], keys[1]}));
     EXPECT_EQ(seam.texts(), QStringList{kSortQuestion});
 }

@@ -677,6 +677,9 @@ void PhotoPropertyUI::ReRegisterPhoto()
 
 bool PhotoPropertyUI::SubOK()
 {
+    // "閉じる", "次 >>" and "<< 前" (and a key that presses them) may come while an editor keeps the focus: what is
+    // typed there is finished before the visit is committed.
+    ocxViewPort->list()->commitEditing();
     sprDraft->setEditMode(false);
     return m_visit.SubOK();
 }

@@ -408,6 +408,8 @@ void TempPhotoFolderCtl::doCommand(const QString& key)
 
 void TempPhotoFolderCtl::runCommand(const QString& key)
 {
+    if (m_beforeCommand)
+        m_beforeCommand();
     if (!isCommandAvailable(key) || !CommandTrace::reached(QStringLiteral("TempPhotoFolder"), key))
         return;
     try {

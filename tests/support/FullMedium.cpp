@@ -58,9 +58,14 @@ void FullMedium::run(const std::function<void()>& output) const
         output();
 }
 
+int FullMedium::error() const
+{
+    return m_kind == MediumKind::SmallFileSystem ? ENOSPC : EFBIG;
+}
+
 QString FullMedium::refusal(const QString& path) const
 {
-    return platform::writeFailureMessage(path, m_kind == MediumKind::SmallFileSystem ? ENOSPC : EFBIG);
+    return platform::writeFailureMessage(path, error());
 }
 
 void FullMedium::fillTo(qint64 room)

@@ -35,6 +35,8 @@ public:
     QString folder() const { return m_root + QStringLiteral("/出力"); }
     // Runs `output` with the medium filling.
     void run(const std::function<void()>& output) const;
+    // The error number this medium refuses a write with (ENOSPC, EFBIG).
+    int error() const;
     // The reason a write of `path` refused by this medium is told with, naming the file (writeFailureMessage).
     QString refusal(const QString& path) const;
 

@@ -6,12 +6,13 @@
 #include "common/PictureFileCheck.h"
 #include "common/ShownImage.h"
 #include "platform/SaveFile.h"
-#include "platform/TextCodec.h"
 #include "printing/AlbumPageRenderer.h"
 #include "printing/DigestLayout.h"
 #include "printing/mdl_ConvWord.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -395,6 +396,7 @@ bool WriteDigestWorkbook(const QString& path, const DigestWorkbookData& data, QS
     // libxlsxwriter writes the workbook by its name, into a new file beside `path` that takes its place once it is
     // whole and on its medium; its parts wait in temporary files of their own.
     int failure = platform::isLinkPath(path) ? ELOOP : 0;
+    QDir().mkpath(QFileInfo(path).absolutePath());
     const QString made = failure == 0 ? platform::newFileBeside(path, &failure) : QString();
     if (made.isEmpty())
         return fail(platform::writeFailureText(path, failure));

@@ -334,6 +334,9 @@ bool PhotoJoinPhotoUI::storeResult()
                 photoTemp, failure.error, failure.text.isEmpty() ? writer.errorString() : failure.text));
         }
     }
+    // The photo is on its medium before it takes its place, as the intake's copies are.
+    if (!platform::syncFile(photoTemp, &error))
+        return fail(platform::writeFailureMessage(photoTemp, error));
     try {
         PhotoImaging::SaveStampFile(PhotoImaging::MakeStamp(result, PhotoImaging::kJoinedStampSide), stampTemp);
     } catch (const AppError& e) {

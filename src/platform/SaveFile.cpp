@@ -21,6 +21,18 @@ void tell(int* error, int value)
         *error = value;
 }
 
+// Waits until what was written on `fd` is on its medium: 0, or the error number the medium answers. A file system
+// that cannot be asked (a pipe, a device) counts as done.
+int syncHandle(int fd)
+{
+    while (::fdatasync(fd) != 0) {
+        if (errno == EINTR)
+            continue;
+        return errno == EINVAL || errno == ENOTSUP || errno == ENOSYS ? 0 : errno;
+    }
+    return 0;
+}
+
 } // namespace
 
 bool isLinkPath(const QString& path)
@@ -46,8 +58,12 @@ QString writeFailureText(const QString& path, int error, const QString& systemTe
 
 QString writeFailureMessage(const QString& path, int error, const QString& systemText)
 {
-    const QString reason = writeFailureText(path, error, systemText);
-    return error == ELOOP ? reason : QDir::toNativeSeparators(path) + QStringLiteral(" : ") + reason;
+    return failureNamingFile(path, writeFailureText(path, error, systemText));
+}
+
+QString failureNamingFile(const QString& path, const QString& reason)
+{
+    return reason == linkRefusalText(path) ? reason : QDir::toNativeSeparators(path) + QStringLiteral(" : ") + reason;
 }
 
 int openForWriting(const QString& path, int flags, int* error, int mode)
@@ -95,6 +111,48 @@ bool placeFile(const QString& made, const QString& target, int* error)
     return failure == 0;
 }
 
+bool syncFile(const QString& path, int* error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        tell(error, errno);
+        return false;
+    }
+    const int failure = syncHandle(fd);
+    ::close(fd);
+    tell(error, failure);
+    return failure == 0;
+}
+
+int shortFileFailure(const QString& path)
+{
+    int failure = 0;
+    const int fd = openForWriting(path, O_WRONLY | O_APPEND, &failure);
+    if (fd < 0)
+        return failure != 0 ? failure : EIO;
+    // As much as a library writes at once, at the end where its writing stopped.
+    static const char kRoom[1 << 16] = {};
+    size_t written = 0;
+    failure = EIO;
+    while (written < sizeof kRoom) {
+        const ssize_t n = ::write(fd, kRoom + written, sizeof kRoom - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n < 0)
+                failure = errno;
+            break;
+        }
+        written += size_t(n);
+    }
+    if (written == sizeof kRoom) {
+        if (const int synced = syncHandle(fd); synced != 0)
+            failure = synced;
+    }
+    ::close(fd);
+    return failure;
+}
+
 bool SaveFile::open(OpenMode mode)
 {
     if (isLinkPath(fileName())) {
@@ -108,13 +166,42 @@ bool SaveFile::open(OpenMode mode)
     return opened;
 }
 
+qint64 SaveFile::writeData(const char* data, qint64 length)
+{
+    qint64 written = 0;
+    while (written < length) {
+        errno = 0;
+        const qint64 n = QSaveFile::writeData(data + written, length - written);
+        if (n <= 0) {
+            // The first failure is the one told (a later write fails without asking the medium).
+            if (m_failure == 0)
+                m_failure = errno != 0 ? errno : EIO;
+            return -1;
+        }
+        written += n;
+    }
+    return written;
+}
+
 bool SaveFile::commit()
 {
+    // The last buffered bytes are written here, not left to QSaveFile, which does not look whether that took; then
+    // the bytes are waited for on the medium. A failed write is final: the new file goes, whatever QSaveFile made of
+    // the failure.
+    if (isOpen() && m_failure == 0) {
+        errno = 0;
+        if (!flush())
+            m_failure = errno != 0 ? errno : EIO;
+        else
+            m_failure = syncHandle(handle());
+    }
+    if (isOpen() && m_failure != 0)
+        cancelWriting();
     errno = 0;
     const bool committed = QSaveFile::commit();
     if (!committed && m_failure == 0)
         m_failure = errno;
-    return committed;
+    return committed && m_failure == 0;
 }
 
 int SaveFile::failure() const

@@ -210,19 +210,15 @@ void AlbumPrintSettingUI::ExportPDF()
     bool deviceOk = true;
     // Every page is painted as soon as it is complete and then let go.
     const bool complete = renderAllOffscreen([&](PageTarget& target, int index) {
-        if (!deviceOk)
-            return;
-        const QPageLayout layout = pdfPageLayout(target.document.paperSize);
-        if (painted == 0) {
-            writer.setPageLayout(layout);
-            deviceOk = painter.begin(&writer);
-        } else {
-            writer.setPageLayout(layout);
-            deviceOk = writer.newPage();
+        if (deviceOk) {
+            writer.setPageLayout(pdfPageLayout(target.document.paperSize));
+            deviceOk = painted == 0 ? painter.begin(&writer) : writer.newPage();
         }
         if (deviceOk) {
             pagePainter.paint(painter, target.document, index);
             ++painted;
+            // A write the medium refused ends the file: nothing more is painted into it.
+            deviceOk = file.failure() == 0;
         }
         Page& page = target.document.pages[size_t(index)];
         page.ops.clear();
@@ -367,8 +363,8 @@ void AlbumPrintSettingUI::RegistBatchPrint()
         fail(withFailure(kBatchFileFailedText, file), true);
         return;
     }
-    if (!list.Save()) {
-        fail(kBatchListFailedText, true);
+    if (QString why; !list.Save(&why)) {
+        fail(kBatchListFailedText + QLatin1Char('\r') + why, true);
         return;
     }
     showProgress(progress, kMadeText);

@@ -4,15 +4,17 @@
 #include "photolist/PhotoListManager.h"
 
 #include "../album/FakeAlbumStore.h"
-#include "ImageFixtures.h"
 #include "EnvVar.h"
+#include "FullMedium.h"
+#include "ImageFixtures.h"
 #include "TestSupport.h"
 
+#include "album/Album.h"
 #include "album/AlbumDatabase.h"
 #include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumDatabaseStore.h"
-#include "album/Album.h"
 #include "album/AlbumSession.h"
+#include "album/IntakeLeftovers.h"
 #include "album/PhotoList.h"
 #include "album/RecMail.h"
 #include "album/SqlEngine.h"
@@ -25,6 +27,7 @@
 #include "photolist/PhotoListCommandRules.h"
 #include "platform/Paths.h"
 #include "platform/SaneScanner.h"
+#include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QImageReader>
@@ -637,6 +640,23 @@ TEST_F(IntakeTest, FinishedImageIsWrittenAsJpegWithTheFileDateRule)
     ASSERT_TRUE(q);
     EXPECT_EQ(value(q, "撮影年月日"), "");
     EXPECT_EQ(photos.count(), 2);
+}
+
+// A finished image (a joined photo, a scan) taken in onto a medium that fills part-way (no file may grow beyond
+// 16 KB): the JPEG writer does not look at what each write placed, yet the intake tells the medium's reason naming
+// the file in one box, and leaves no file and no row.
+TEST_F(IntakeTest, FinishedImageOntoAMediumThatFillsIsToldAndLeavesNothing)
+{
+    const testsupport::FullMedium medium(testsupport::MediumKind::FileSizeLimit, state.dir(), 16 * 1024);
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(fixtures::noisyJpeg(false, QSize(400, 300))));
+    PhotoPtr p;
+    medium.run([&] { p = manager.AddPhotoFromLead(image); });
+    EXPECT_FALSE(p);
+    const QString staged =
+        QDir(NativePath(photos.PhotoFolder())).filePath(StagedIntakeName(QStringLiteral("P0000001.JPG")));
+    EXPECT_EQ(seam.texts(), QStringList{medium.refusal(staged)});
+    expectNothingRemains();
 }
 
 TEST_F(IntakeTest, BareRecordWritesOnlyTheRow)

@@ -11,6 +11,7 @@
 #include "WithoutFileOverrides.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -232,6 +234,78 @@ TEST(SaveFileTest, OtherFailuresAreToldByTheirNumber)
     EXPECT_FALSE(f.open(QIODevice::WriteOnly));
     EXPECT_EQ(f.failureText(), writeFailureText(f.fileName(), EACCES));
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// ---- A medium that fills part-way -------------------------------------------------------------------------------
+
+struct RefusedWriteCase {
+    const char* name;
+    // Writes 200 KB into the open file as a library does that does not tell (all) its failed writes.
+    std::function<void(QIODevice& file)> write;
+};
+
+// Writers of the program's outputs that do not look at what each write placed, meeting a medium that takes only
+// 64 KB (here a file-size limit: the write that crosses it places part of its bytes, the next one is refused):
+// a stream that never asks its status (the PDF writer), a writer that looks for -1 only (the JPEG writer), one
+// write of everything, small writes that run on past the failure. Each time the commit fails and tells the
+// medium's reason, no file is left beside, and the file of that name keeps its bytes.
+TEST(SaveFileTest, AWriteTheMediumRefusesPartWayFailsTheFile)
+{
+    const QByteArray bytes = QByteArray(200 * 1024, 'x');
+    const RefusedWriteCase cases[] = {
+        {"a stream that never asks its status",
+         [&](QIODevice& file) {
+             QDataStream stream(&file);
+             for (qsizetype at = 0; at < bytes.size(); at += 5000)
+                 stream.writeRawData(bytes.constData() + at, int(std::min<qsizetype>(5000, bytes.size() - at)));
+         }},
+        {"a writer that looks for -1 only",
+         [&](QIODevice& file) {
+             for (qsizetype at = 0; at < bytes.size(); at += 4096)
+                 if (file.write(bytes.constData() + at, std::min<qsizetype>(4096, bytes.size() - at)) == -1)
+                     break;
+         }},
+        {"one write of everything", [&](QIODevice& file) { file.write(bytes); }},
+        {"a write that crosses the limit last",
+         [&](QIODevice& file) {
+             file.write(bytes.constData(), 60 * 1024);
+             file.write(bytes.constData(), 8 * 1024);
+         }},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("出力.pdf"));
+    testsupport::writeFile(path, "old");
+    for (const RefusedWriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        bool committed = true;
+        testsupport::withFileSizeLimit(64 * 1024, [&] {
+            c.write(file);
+            committed = file.commit();
+        });
+        EXPECT_FALSE(committed);
+        EXPECT_EQ(file.failure(), EFBIG);
+        EXPECT_EQ(file.failureMessage(), writeFailureMessage(path, EFBIG));
+        EXPECT_EQ(readAll(path), QByteArray("old"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("出力.pdf")});
+    }
+}
+
+// A file a library wrote by its name and left short of its end: the medium is asked again for room at its end, and
+// its refusal is the reason told (a medium with room says an I/O error).
+TEST(SaveFileTest, AFileLeftShortIsToldByTheMediumsRefusal)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cut.pdf"));
+    testsupport::writeFile(path, QByteArray(60 * 1024, 'x'));
+    int failure = 0;
+    testsupport::withFileSizeLimit(64 * 1024, [&] { failure = shortFileFailure(path); });
+    EXPECT_EQ(failure, EFBIG);
+    EXPECT_EQ(shortFileFailure(path), EIO);
+    int synced = -1;
+    EXPECT_TRUE(syncFile(path, &synced));
+    EXPECT_EQ(synced, 0);
 }
 
 // The store is changed in a new file that takes its place: a value read right after its change is the new one, even

@@ -236,8 +236,7 @@ void AlbumPrintSettingUI::ExportPDF()
     if (complete)
         showProgress(progress, kSavingText);
     const bool ended = painter.isActive() && painter.end();
-    // A full medium may show only as the last of the PDF is flushed, which the commit does not always report.
-    if (!deviceOk || !ended || !file.flush() || file.error() != QFileDevice::NoError || !file.commit()) {
+    if (!deviceOk || !ended || !file.commit()) {
         file.cancelWriting();
         failed(complete);
         return;

@@ -38,6 +38,18 @@ QString describe(const Album& album)
     return photos.join(QLatin1Char('/'));
 }
 
+QString describe(const AlbumListing& listing)
+{
+    QStringList photos;
+    for (int photo = 0; photo < listing.count(); ++photo) {
+        QStringList attributes;
+        for (qsizetype i = 0; i < listing.attributeCount(photo); ++i)
+            attributes << listing.key(photo, i).toString() + QLatin1Char('=') + listing.value(photo, i).toString();
+        photos << attributes.join(QLatin1Char(';'));
+    }
+    return photos.join(QLatin1Char('/'));
+}
+
 TEST_P(ListingReader, ReadsThePage)
 {
     const ListingCase& c = GetParam();
@@ -50,6 +62,13 @@ TEST_P(ListingReader, ReadsThePage)
     Album album;
     EXPECT_EQ(album.HTMLOpen(reader), c.result);
     EXPECT_EQ(describe(album), QString::fromUtf8(c.photos));
+    // The listing as it is held packed for the import: the same photos, the same messages.
+    const QStringList shown = seam.texts();
+    seam.clear();
+    AlbumListing listing;
+    EXPECT_EQ(reader.ReadListing(listing), c.result);
+    EXPECT_EQ(describe(listing), QString::fromUtf8(c.photos));
+    EXPECT_EQ(seam.texts(), shown);
     if (c.result) {
         EXPECT_TRUE(seam.messages().isEmpty());
     } else {

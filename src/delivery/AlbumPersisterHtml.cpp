@@ -72,16 +72,44 @@ bool AlbumPersisterHtml::HTMLOpen(Album& album)
 {
     AlbumListing listing;
     const bool read = ReadListing(listing);
-    // The photos read, as far as the listing could be read.
+    // The photos read, as far as the listing could be read. A photo whose block names the keys of the block before it,
+    // in the same order (every block of a listing the program wrote), shares one list of those items with the photos
+    // of that run and keeps only its values, as the photos of an open album do.
     PhotoList& photos = *album.photoList();
+    const auto sameKeys = [&listing](int a, int b) {
+        if (listing.attributeCount(a) != listing.attributeCount(b))
+            return false;
+        for (qsizetype i = 0; i < listing.attributeCount(a); ++i) {
+            if (listing.key(a, i) != listing.key(b, i))
+                return false;
+        }
+        return true;
+    };
+    std::shared_ptr<PropertyList> items; // the items of the run the photo belongs to
     for (int i = 0; i < listing.count(); ++i) {
+        const qsizetype count = listing.attributeCount(i);
+        if (i == 0 || !sameKeys(i - 1, i)) {
+            items.reset();
+        } else if (!items) {
+            items = std::make_shared<PropertyList>();
+            for (qsizetype a = 0; a < count; ++a)
+                items->Add()->setKey(listing.key(i, a).toString());
+        }
         const PhotoPtr photo = photos.Add();
+        if (items) {
+            QList<QVariant> values;
+            values.reserve(count);
+            for (qsizetype a = 0; a < count; ++a)
+                values << QVariant(listing.value(i, a).toString());
+            photo->setPropertyList(PropertyList::WithValues(items, values));
+            continue;
+        }
         PropertyListPtr attributes = photo->propertyList();
         if (!attributes) {
             attributes = std::make_shared<PropertyList>();
             photo->setPropertyList(attributes);
         }
-        for (qsizetype a = 0; a < listing.attributeCount(i); ++a) {
+        for (qsizetype a = 0; a < count; ++a) {
             const PropertyPtr attribute = attributes->Add();
             attribute->setKey(listing.key(i, a).toString());
             attribute->setValue(listing.value(i, a).toString());

@@ -101,6 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
         ListingCase{"KeyBeforeEnd", "<TITLE>Orvane|<P>|<IMG SRC=a>|k1|v1|k2|</P>", true, "k1=v1;k2="},
         ListingCase{"BlanksStayInTheKey", "<TITLE>Orvane|<P>|<IMG SRC=a>|  k1|v1 |</P>", true, "  k1=v1 "},
         ListingCase{"EmptyLineShifts", "<TITLE>Orvane|<P>|<IMG SRC=a>|k1||v1|k2|</P>", true, "k1=;v1=k2"},
+        // Blocks of the same keys share their items: each keeps its own values, and a block of other keys between
+        // them has its own.
+        ListingCase{"SameKeysInTurn",
+                    "<TITLE>Orvane|<P>|<IMG SRC=a>|k|1|j|a|</P>|<P>|<IMG SRC=b>|k|2|j|b|</P>|<P>|<IMG SRC=c>|k|3|j|</P>|"
+                    "<P>|<IMG SRC=d>|j|4|k|d|</P>|<P>|<IMG SRC=e>|j|5|k|e|</P>",
+                    true, "k=1;j=a/k=2;j=b/k=3;j=/j=4;k=d/j=5;k=e"},
         ListingCase{"Cp932Characters", "<TITLE>Orvane|<P>|<IMG SRC=a>|撮影者|髙橋①|</P>", true, "撮影者=髙橋①"}),
     [](const ::testing::TestParamInfo<ListingCase>& info) { return std::string(info.param.name); });
 

@@ -19,6 +19,25 @@ struct ThumbnailCache::Queue {
     QList<Job> jobs;
 };
 
+QImage ReadThumbnail(const QString& stampPath, const QString& photoPath, const QString& noDataPath)
+{
+    const QString stamp = NativePath(stampPath);
+    const QFileInfo file(stamp);
+    if (!file.isFile() || file.size() == 0) {
+        // Made again: from the photo, or from the placeholder when the photo is gone too.
+        const QString photo = photoPath.isEmpty() ? QString() : NativePath(photoPath);
+        const QString from = !photo.isEmpty() && QFileInfo(photo).isFile() ? photo : noDataPath;
+        if (from.isEmpty() || !QFileInfo(from).isFile())
+            return {};
+        try {
+            PhotoListManager::MakeStampFile(from, stamp);
+        } catch (const AppError&) {
+            return {};
+        }
+    }
+    return ReadShownImage(stamp, {});
+}
+
 ThumbnailCache::ThumbnailCache(QObject* parent) : QObject(parent), m_queue(std::make_shared<Queue>())
 {
     // Reading a thumbnail takes well under a millisecond; making one from a photo takes longer. A few threads keep
@@ -89,20 +108,7 @@ QImage ThumbnailCache::load(const Job& job, const QString& noDataPath)
         const QString board = NativePath(job.source.boardPath);
         return QFileInfo(board).isFile() ? ReadShownImage(board, {}) : QImage();
     }
-    const QString stamp = NativePath(job.source.stampPath);
-    if (!QFileInfo(stamp).isFile()) {
-        // The thumbnail is made again: from the photo, or from the placeholder when the photo is gone too.
-        const QString photo = job.source.photoPath.isEmpty() ? QString() : NativePath(job.source.photoPath);
-        const QString from = !photo.isEmpty() && QFileInfo(photo).isFile() ? photo : noDataPath;
-        if (from.isEmpty() || !QFileInfo(from).isFile())
-            return {};
-        try {
-            PhotoListManager::MakeStampFile(from, stamp);
-        } catch (const AppError&) {
-            return {};
-        }
-    }
-    return ReadShownImage(stamp, {});
+    return ReadThumbnail(job.source.stampPath, job.source.photoPath, noDataPath);
 }
 
 void ThumbnailCache::deliver(const Job& job, const QImage& image)

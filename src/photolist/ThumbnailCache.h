@@ -2,8 +2,8 @@
 // The pictures the photo list draws for its photos - thumbnails for the thumbnail view and the grid, blackboard
 // pictures for the grid - loaded when they are first asked for and kept within a memory budget. Loading runs on a
 // few worker threads, the picture asked for last first: the rows and items being drawn come before those scrolled
-// past, and the window never waits for a file. A thumbnail file that is missing is made again: from the photo when
-// its file is there, else from the placeholder "NoData.jpg".
+// past, and the window never waits for a file. A thumbnail file that is missing or empty is made again: from the
+// photo when its file is there, else from the placeholder "NoData.jpg" (ReadThumbnail).
 //
 // No widget here; the pane asks for pictures while its views paint and repaints a row or item when `loaded` says
 // its picture has come.
@@ -17,6 +17,12 @@
 #include <QThreadPool>
 
 #include <memory>
+
+// A photo's thumbnail as it is shown. Its file is made again first when it is missing or empty (older versions wrote
+// a thumbnail under its own name, and a kill at its start left it empty): from the photo (`photoPath`) when its file
+// is there, else from the placeholder `noDataPath` when one is given. Null when it can be neither read nor made.
+// Stored paths ("\" and any case) accepted.
+QImage ReadThumbnail(const QString& stampPath, const QString& photoPath, const QString& noDataPath = QString());
 
 class ThumbnailCache : public QObject {
     Q_OBJECT

@@ -401,6 +401,10 @@ TEST_F(PhotoListPaneTest, ThumbnailsAreMadeFromThePhotoOrFromThePlaceholder)
     for (const char* key : {"P0000001", "P0000003", "P0000004"})
         EXPECT_EQ(itemPicture(QLatin1String(key)).size(), pane->thumbnailSizes().large); // room kept, not there yet
     ASSERT_TRUE(pane->pictures()->waitForIdle());
+    for (const QFileInfo& f : QDir(stampFolder).entryInfoList(QDir::Files | QDir::Hidden))
+        qWarning() << "DBG" << f.fileName() << f.size();
+    for (const QFileInfo& f : QDir(photoFolder).entryInfoList(QDir::Files | QDir::Hidden))
+        qWarning() << "DBG" << f.fileName() << f.size();
 
     const QImage fromPhoto = QImageReader(stampFolder + "P0000001.BMP").read();
     ASSERT_FALSE(fromPhoto.isNull());
@@ -413,6 +417,31 @@ TEST_F(PhotoListPaneTest, ThumbnailsAreMadeFromThePhotoOrFromThePlaceholder)
     EXPECT_EQ(placeholder.pixel(42, 42), fromNoData.convertToFormat(placeholder.format()).pixel(42, 42));
     EXPECT_EQ(QImage(itemPicture("P0000004").toImage()).pixel(5, 5), QColor(Qt::green).rgb());
     EXPECT_FALSE(itemPicture("P0000001").isNull());
+}
+
+// An empty thumbnail (older versions wrote a thumbnail under its own name; a kill at its start left it empty) is
+// made again when the list shows it: from the photo, or from the placeholder when the photo is gone too. The open
+// does not look at thumbnails for it.
+TEST_F(PhotoListPaneTest, AnEmptyThumbnailIsMadeAgainWhenShown)
+{
+    fixtures::writeImage(photoFolder + "P0000001.JPG", fixtures::twoColourImage(400, 300), "JPEG");
+    testsupport::writeFile(stampFolder + "P0000001.BMP", QByteArray());
+    testsupport::writeFile(stampFolder + "p0000003.bmp", QByteArray()); // in another case, without its photo
+    show();
+    pane->Command_StampView();
+    for (const char* key : {"P0000001", "P0000003"})
+        itemPicture(QLatin1String(key)); // shown: asked for
+    ASSERT_TRUE(pane->pictures()->waitForIdle());
+
+    const QImage fromPhoto = QImageReader(stampFolder + "P0000001.BMP").read();
+    ASSERT_FALSE(fromPhoto.isNull());
+    EXPECT_EQ(fromPhoto.width(), 85);
+    EXPECT_GT(qRed(fromPhoto.pixel(42, 30)), 150); // the photo's red half on top
+    const QImage placeholder = QImageReader(stampFolder + "p0000003.bmp").read();
+    ASSERT_FALSE(placeholder.isNull());
+    EXPECT_FALSE(QDir(stampFolder).entryList(QDir::Files).contains("P0000003.BMP")); // made where it was
+    for (const char* key : {"P0000001", "P0000003"})
+        EXPECT_TRUE(pane->pictures()->contains(ThumbnailCache::Kind::Stamp, QLatin1String(key))) << key;
 }
 
 TEST_F(PhotoListPaneTest, CaptionEditsStoreTheTitleInThePhotoAndItsRow)

@@ -8,6 +8,7 @@
 // BM_FirstOpen: the first open of a fresh process, as a user meets it after starting the program. Each iteration
 // starts a child process that opens the album once and reports its open time (wall and CPU), its peak memory
 // (VmHWM) and how much its resident memory grew by the open, per photo. BM_RepeatedOpen: the later opens within one
+// process. BM_OpenAgainstLoader: the user's open against the album loader alone, in alternating rounds of one
 // process. Each prints the load average (/proc/loadavg, one minute) beside its figures. The albums are made by child
 // processes too, so that no process measured has made one. The files are hard links of one photo, one thumbnail and
 // one drawing: the open looks at names, not at contents. Aims on a quiet machine: 10,000 photos under 300 ms, 50,000
@@ -34,6 +35,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -220,6 +222,82 @@ void BM_RepeatedOpen(benchmark::State& state)
     state.counters["load1"] = runs ? load / runs : 0;
 }
 BENCHMARK(BM_RepeatedOpen)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// BM_OpenAgainstLoader: the user's open (AlbumSession::openFile) against the album loader alone (Album::openAlbum:
+// the database opened, the settings file read, the tree, photos and drawings loaded, the settings file rewritten)
+// on the same album in the same process, in alternating rounds after one open of each to warm the caches. What the
+// user's open adds - the lock, the generation backup, the sweeps of the album's folders, the look for missing photo
+// and thumbnail files - is the difference. Counters: user_ms and loader_ms (medians of the rounds), ratio (their
+// quotient), load1.
+void BM_OpenAgainstLoader(benchmark::State& state)
+{
+    const int photos = int(state.range(0));
+    constexpr int kRounds = 6;
+    const QString folder = albumFolder(photos);
+    if (folder.isEmpty()) {
+        state.SkipWithError("album not made");
+        return;
+    }
+    bench::useInstallation(folder);
+    frm_Progress progressWindow;
+    progressWindow.Cmd_Cancel->hide();
+    const QString file = albumFileIn(folder);
+    const auto userOpen = [&]() -> double {
+        AlbumSession session;
+        QElapsedTimer timer;
+        timer.start();
+        const bool opened = openInto(session, file, progressWindow, photos);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        session.closeSilently();
+        return opened ? ms : -1;
+    };
+    const auto loaderOpen = [&]() -> double {
+        Album album;
+        QElapsedTimer timer;
+        timer.start();
+        const bool opened = bench::openAlbum(album, file, &progressWindow) && album.photoList()->count() == photos;
+        const double ms = timer.nsecsElapsed() / 1e6;
+        album.CloseAlbum();
+        return opened ? ms : -1;
+    };
+    for (auto _ : state) {
+        if (userOpen() < 0 || loaderOpen() < 0) {
+            state.SkipWithError("open failed");
+            return;
+        }
+        QList<double> user;
+        QList<double> loader;
+        double load = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            load += bench::loadAverage();
+            // Which goes first alternates, so that neither always meets what the other left in the caches.
+            const double a = round % 2 ? loaderOpen() : userOpen();
+            const double b = round % 2 ? userOpen() : loaderOpen();
+            if (a < 0 || b < 0) {
+                state.SkipWithError("open failed");
+                return;
+            }
+            user << (round % 2 ? b : a);
+            loader << (round % 2 ? a : b);
+        }
+        const double userMs = median(user);
+        const double loaderMs = median(loader);
+        state.SetIterationTime(userMs / 1000);
+        state.counters["photos"] = photos;
+        state.counters["user_ms"] = userMs;
+        state.counters["loader_ms"] = loaderMs;
+        state.counters["ratio"] = loaderMs > 0 ? userMs / loaderMs : 0;
+        state.counters["load1"] = load / kRounds;
+    }
+}
+BENCHMARK(BM_OpenAgainstLoader)->Arg(10000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -180,17 +180,27 @@ BENCHMARK(BM_FirstOpen)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-void BM_RepeatedOpen(benchmark::State& state)
+// The album of `photos` photos for a benchmark that opens it in this process, with its installation in use and the
+// progress window without its stop button; "" (the benchmark skipped) when it could not be made.
+QString albumForThisProcess(benchmark::State& state, int photos, frm_Progress& progressWindow)
 {
-    const int photos = int(state.range(0));
     const QString folder = albumFolder(photos);
     if (folder.isEmpty()) {
         state.SkipWithError("album not made");
-        return;
+        return {};
     }
     bench::useInstallation(folder);
-    frm_Progress progressWindow;
     progressWindow.Cmd_Cancel->hide();
+    return folder;
+}
+
+void BM_RepeatedOpen(benchmark::State& state)
+{
+    const int photos = int(state.range(0));
+    frm_Progress progressWindow;
+    const QString folder = albumForThisProcess(state, photos, progressWindow);
+    if (folder.isEmpty())
+        return;
     {
         // The first open of this process is BM_FirstOpen's.
         AlbumSession session;
@@ -240,14 +250,10 @@ void BM_OpenAgainstLoader(benchmark::State& state)
 {
     const int photos = int(state.range(0));
     constexpr int kRounds = 6;
-    const QString folder = albumFolder(photos);
-    if (folder.isEmpty()) {
-        state.SkipWithError("album not made");
-        return;
-    }
-    bench::useInstallation(folder);
     frm_Progress progressWindow;
-    progressWindow.Cmd_Cancel->hide();
+    const QString folder = albumForThisProcess(state, photos, progressWindow);
+    if (folder.isEmpty())
+        return;
     const QString file = albumFileIn(folder);
     const auto userOpen = [&]() -> double {
         AlbumSession session;

@@ -43,6 +43,7 @@ struct IntakeSweep {
 //   nothing there is replaced); such a thumbnail is removed, as it is made again from its photo.
 // Drawing files no drawing claims, other files (of any shape: what earlier versions left unmarked among them) and
 // symbolic links are left alone; nothing outside the three folders and the holding folder is touched. No file is
-// looked at beyond the folder's listing: an empty thumbnail is made again where it is read (ReadThumbnail). A folder that is missing or is itself a link is not looked into; the links of
-// the drawing folder are reported by FindSymbolicLinks.
+// looked at beyond the folder's listing: an empty thumbnail is made again where it is read (ReadThumbnail of the
+// photo list). A folder that is missing or is itself a link is not looked into; the links of the drawing folder are
+// reported by FindSymbolicLinks.
 IntakeSweep SweepIntakeLeftovers(const PhotoList& photos);

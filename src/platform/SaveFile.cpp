@@ -73,13 +73,13 @@ bool isMarkedTemporaryOf(const QString& name, const QString& fileName)
 
 int RemoveMarkedTemporaries(const QString& folder, const QString& fileName)
 {
-    if (folder.isEmpty())
+    if (folder.isEmpty() || fileName.isEmpty())
         return 0;
     const QDir dir(folder);
     int removed = 0;
     for (const QString& name : dir.entryList({kMarkedTemporaryPrefix + QLatin1Char('*')},
                                              QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
-        if (fileName.isEmpty() ? !isMarkedTemporary(name) : !isMarkedTemporaryOf(name, fileName))
+        if (!isMarkedTemporaryOf(name, fileName))
             continue;
         const QByteArray path = QFile::encodeName(dir.absoluteFilePath(name));
         struct stat st {};

@@ -38,11 +38,10 @@ inline const QString kMarkedTemporaryPrefix = QStringLiteral(".pictorum-");
 bool isMarkedTemporary(const QString& name);
 // Whether `name` is a marked temporary of the file named `fileName` (its name, no folder).
 bool isMarkedTemporaryOf(const QString& name, const QString& fileName);
-// Removes from `folder` the marked temporaries of the file named `fileName` - of every file when `fileName` is
-// empty -: regular files only, never a link or a folder. Only the holder of what is written there may call it (the
-// holder of the album for its folders, a writer of the settings store under the store's lock), so that no live
-// writer's temporary is taken away. The number of files removed.
-int RemoveMarkedTemporaries(const QString& folder, const QString& fileName = QString());
+// Removes from `folder` the marked temporaries of the file named `fileName`: regular files only, never a link or a
+// folder. Only the holder of that file may call it (the holder of the album for its file, a writer of the settings
+// store under the store's lock), so that no live writer's temporary is taken away. The number of files removed.
+int RemoveMarkedTemporaries(const QString& folder, const QString& fileName);
 
 // Opens `path` for writing with the open flags `flags` (O_WRONLY and O_CREAT, O_TRUNC, O_APPEND, O_EXCL as wanted),
 // never following a link; a file made has the permissions `mode` less the umask. The handle, or -1 with `error`

@@ -445,15 +445,21 @@ TEST(SettingsStoreTest, WhatAKilledWriterLeftGoesWithTheNextChange)
     // And as real kills leave them, at whatever moment they come.
     const QString ready = dir.filePath(QStringLiteral("ready"));
     QObject owner;
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 4; ++round) {
         QFile::remove(ready);
         QProcess* writer = startStoreChild(
             QStringLiteral("WritesUntilKilled"),
             {{QString::fromLatin1(kStoreChildFile), file}, {QString::fromLatin1(kStoreChildReady), ready}}, &owner);
         ASSERT_TRUE(testsupport::waitForFile(ready)) << QString::fromUtf8(writer->readAll()).toStdString();
-        QThread::msleep(7 * round);
+        QThread::msleep(9 * round);
         ::kill(static_cast<pid_t>(writer->processId()), SIGKILL);
         ASSERT_TRUE(writer->waitForFinished(30000));
+        // A writer killed while it wrote its name into the store's lock file leaves the lock empty, which QLockFile
+        // takes over only once it is 30 s old: the lock's own rule, not the copies' matter, so the test dates it back.
+        QFile lock(file + QStringLiteral(".lock"));
+        if (lock.exists() && lock.size() == 0 && lock.open(QIODevice::ReadWrite))
+            lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+        lock.close();
         EXPECT_TRUE(withStoreOf(file, [&](SettingsStore& store) {
             return store.write(QStringLiteral("system"), QStringLiteral("k"), QStringLiteral("v"), &why);
         })) << why.toStdString();

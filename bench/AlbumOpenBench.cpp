@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 
 #include <unistd.h>
@@ -244,54 +245,64 @@ double median(QList<double> values)
 // the database opened, the settings file read, the tree, photos and drawings loaded, the settings file rewritten)
 // on the same album in the same process, in alternating rounds after one open of each to warm the caches. What the
 // user's open adds - the lock, the generation backup, the sweeps of the album's folders, the look for missing photo
-// and thumbnail files - is the difference. Counters: user_ms and loader_ms (medians of the rounds), ratio (their
-// quotient), load1.
+// and thumbnail files - is the difference. Counters (medians of the rounds): user_ms and loader_ms, wall time, and
+// ratio, their quotient; user_cpu_ms, loader_cpu_ms and cpu_ratio the same in CPU time of the process (what the
+// open does, less what the machine's other work makes it wait for); load1.
 void BM_OpenAgainstLoader(benchmark::State& state)
 {
     const int photos = int(state.range(0));
-    constexpr int kRounds = 6;
+    constexpr int kRounds = 8;
     frm_Progress progressWindow;
     const QString folder = albumForThisProcess(state, photos, progressWindow);
     if (folder.isEmpty())
         return;
     const QString file = albumFileIn(folder);
-    const auto userOpen = [&]() -> double {
-        AlbumSession session;
-        QElapsedTimer timer;
-        timer.start();
-        const bool opened = openInto(session, file, progressWindow, photos);
-        const double ms = timer.nsecsElapsed() / 1e6;
-        session.closeSilently();
-        return opened ? ms : -1;
+    struct Took {
+        double wall = -1; // ms; -1 when the open failed
+        double cpu = 0;
     };
-    const auto loaderOpen = [&]() -> double {
-        Album album;
+    const auto timed = [](const std::function<bool()>& open) {
         QElapsedTimer timer;
+        const double cpuBefore = bench::cpuMs();
         timer.start();
-        const bool opened = bench::openAlbum(album, file, &progressWindow) && album.photoList()->count() == photos;
-        const double ms = timer.nsecsElapsed() / 1e6;
+        const bool opened = open();
+        return Took{opened ? timer.nsecsElapsed() / 1e6 : -1, bench::cpuMs() - cpuBefore};
+    };
+    const auto userOpen = [&] {
+        AlbumSession session;
+        const Took took = timed([&] { return openInto(session, file, progressWindow, photos); });
+        session.closeSilently();
+        return took;
+    };
+    const auto loaderOpen = [&] {
+        Album album;
+        const Took took = timed(
+            [&] { return bench::openAlbum(album, file, &progressWindow) && album.photoList()->count() == photos; });
         album.CloseAlbum();
-        return opened ? ms : -1;
+        return took;
     };
     for (auto _ : state) {
-        if (userOpen() < 0 || loaderOpen() < 0) {
+        if (userOpen().wall < 0 || loaderOpen().wall < 0) {
             state.SkipWithError("open failed");
             return;
         }
-        QList<double> user;
-        QList<double> loader;
+        QList<double> user, loader, userCpu, loaderCpu;
         double load = 0;
         for (int round = 0; round < kRounds; ++round) {
             load += bench::loadAverage();
             // Which goes first alternates, so that neither always meets what the other left in the caches.
-            const double a = round % 2 ? loaderOpen() : userOpen();
-            const double b = round % 2 ? userOpen() : loaderOpen();
-            if (a < 0 || b < 0) {
+            const Took a = round % 2 ? loaderOpen() : userOpen();
+            const Took b = round % 2 ? userOpen() : loaderOpen();
+            if (a.wall < 0 || b.wall < 0) {
                 state.SkipWithError("open failed");
                 return;
             }
-            user << (round % 2 ? b : a);
-            loader << (round % 2 ? a : b);
+            const Took& u = round % 2 ? b : a;
+            const Took& l = round % 2 ? a : b;
+            user << u.wall;
+            userCpu << u.cpu;
+            loader << l.wall;
+            loaderCpu << l.cpu;
         }
         const double userMs = median(user);
         const double loaderMs = median(loader);
@@ -300,6 +311,9 @@ void BM_OpenAgainstLoader(benchmark::State& state)
         state.counters["user_ms"] = userMs;
         state.counters["loader_ms"] = loaderMs;
         state.counters["ratio"] = loaderMs > 0 ? userMs / loaderMs : 0;
+        state.counters["user_cpu_ms"] = median(userCpu);
+        state.counters["loader_cpu_ms"] = median(loaderCpu);
+        state.counters["cpu_ratio"] = median(loaderCpu) > 0 ? median(userCpu) / median(loaderCpu) : 0;
         state.counters["load1"] = load / kRounds;
     }
 }

@@ -90,6 +90,14 @@ protected:
     {
         return pane->thumbnails()->data(item(key), Qt::DecorationRole).value<QPixmap>();
     }
+    // A thumbnail made from a photo of fixtures::twoColourImage: 85 pixels wide, the photo's red half on top.
+    static void expectMadeFromTheTwoColourPhoto(const QString& stamp)
+    {
+        const QImage made = QImageReader(stamp).read();
+        ASSERT_FALSE(made.isNull()) << stamp.toStdString();
+        EXPECT_EQ(made.width(), 85);
+        EXPECT_GT(qRed(made.pixel(42, 30)), 150);
+    }
     // Every column of the map stands over its item's values, in every photo row.
     void expectValuesUnderTheirCaptions()
     {
@@ -401,15 +409,8 @@ TEST_F(PhotoListPaneTest, ThumbnailsAreMadeFromThePhotoOrFromThePlaceholder)
     for (const char* key : {"P0000001", "P0000003", "P0000004"})
         EXPECT_EQ(itemPicture(QLatin1String(key)).size(), pane->thumbnailSizes().large); // room kept, not there yet
     ASSERT_TRUE(pane->pictures()->waitForIdle());
-    for (const QFileInfo& f : QDir(stampFolder).entryInfoList(QDir::Files | QDir::Hidden))
-        qWarning() << "DBG" << f.fileName() << f.size();
-    for (const QFileInfo& f : QDir(photoFolder).entryInfoList(QDir::Files | QDir::Hidden))
-        qWarning() << "DBG" << f.fileName() << f.size();
 
-    const QImage fromPhoto = QImageReader(stampFolder + "P0000001.BMP").read();
-    ASSERT_FALSE(fromPhoto.isNull());
-    EXPECT_EQ(fromPhoto.width(), 85);
-    EXPECT_GT(qRed(fromPhoto.pixel(42, 30)), 150); // the photo's red half on top
+    expectMadeFromTheTwoColourPhoto(stampFolder + "P0000001.BMP");
     const QImage placeholder = QImageReader(stampFolder + "P0000003.BMP").read();
     ASSERT_FALSE(placeholder.isNull());
     const QImage fromNoData =
@@ -433,10 +434,7 @@ TEST_F(PhotoListPaneTest, AnEmptyThumbnailIsMadeAgainWhenShown)
         itemPicture(QLatin1String(key)); // shown: asked for
     ASSERT_TRUE(pane->pictures()->waitForIdle());
 
-    const QImage fromPhoto = QImageReader(stampFolder + "P0000001.BMP").read();
-    ASSERT_FALSE(fromPhoto.isNull());
-    EXPECT_EQ(fromPhoto.width(), 85);
-    EXPECT_GT(qRed(fromPhoto.pixel(42, 30)), 150); // the photo's red half on top
+    expectMadeFromTheTwoColourPhoto(stampFolder + "P0000001.BMP");
     const QImage placeholder = QImageReader(stampFolder + "p0000003.bmp").read();
     ASSERT_FALSE(placeholder.isNull());
     EXPECT_FALSE(QDir(stampFolder).entryList(QDir::Files).contains("P0000003.BMP")); // made where it was

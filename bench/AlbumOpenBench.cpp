@@ -8,6 +8,7 @@
 // BM_FirstOpen: the first open of a fresh process, as a user meets it after starting the program. Each iteration
 // starts a child process that opens the album once and reports its open time (wall and CPU), its peak memory
 // (VmHWM) and how much its resident memory grew by the open, per photo. BM_RepeatedOpen: the later opens within one
+// process. BM_OpenAgainstLoader: the user's open against the album loader alone, in alternating rounds of one
 // process. Each prints the load average (/proc/loadavg, one minute) beside its figures. The albums are made by child
 // processes too, so that no process measured has made one. The files are hard links of one photo, one thumbnail and
 // one drawing: the open looks at names, not at contents. Aims on a quiet machine: 10,000 photos under 300 ms, 50,000
@@ -40,8 +41,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 
 #include <unistd.h>
@@ -261,17 +264,27 @@ BENCHMARK(BM_FirstOpen)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-void BM_RepeatedOpen(benchmark::State& state)
+// The album of `photos` photos for a benchmark that opens it in this process, with its installation in use and the
+// progress window without its stop button; "" (the benchmark skipped) when it could not be made.
+QString albumForThisProcess(benchmark::State& state, int photos, frm_Progress& progressWindow)
 {
-    const int photos = int(state.range(0));
     const QString folder = albumFolder(photos);
     if (folder.isEmpty()) {
         state.SkipWithError("album not made");
-        return;
+        return {};
     }
     bench::useInstallation(folder);
-    frm_Progress progressWindow;
     progressWindow.Cmd_Cancel->hide();
+    return folder;
+}
+
+void BM_RepeatedOpen(benchmark::State& state)
+{
+    const int photos = int(state.range(0));
+    frm_Progress progressWindow;
+    const QString folder = albumForThisProcess(state, photos, progressWindow);
+    if (folder.isEmpty())
+        return;
     {
         // The first open of this process is BM_FirstOpen's.
         AlbumSession session;
@@ -409,6 +422,91 @@ void BM_OpenAfterSave(benchmark::State& state)
     state.SetLabel(after / 1024 <= bound ? "within the bound" : "OVER the bound");
 }
 BENCHMARK(BM_OpenAfterSave)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// BM_OpenAgainstLoader: the user's open (AlbumSession::openFile) against the album loader alone (Album::openAlbum:
+// the database opened, the settings file read, the tree, photos and drawings loaded, the settings file rewritten)
+// on the same album in the same process, in alternating rounds after one open of each to warm the caches. What the
+// user's open adds - the lock, the generation backup, the sweeps of the album's folders, the look for missing photo
+// and thumbnail files - is the difference. Counters (medians of the rounds): user_ms and loader_ms, wall time, and
+// ratio, their quotient; user_cpu_ms, loader_cpu_ms and cpu_ratio the same in CPU time of the process (what the
+// open does, less what the machine's other work makes it wait for); load1.
+void BM_OpenAgainstLoader(benchmark::State& state)
+{
+    const int photos = int(state.range(0));
+    constexpr int kRounds = 8;
+    frm_Progress progressWindow;
+    const QString folder = albumForThisProcess(state, photos, progressWindow);
+    if (folder.isEmpty())
+        return;
+    const QString file = albumFileIn(folder);
+    struct Took {
+        double wall = -1; // ms; -1 when the open failed
+        double cpu = 0;
+    };
+    const auto timed = [](const std::function<bool()>& open) {
+        QElapsedTimer timer;
+        const double cpuBefore = bench::cpuMs();
+        timer.start();
+        const bool opened = open();
+        return Took{opened ? timer.nsecsElapsed() / 1e6 : -1, bench::cpuMs() - cpuBefore};
+    };
+    const auto userOpen = [&] {
+        AlbumSession session;
+        const Took took = timed([&] { return openInto(session, file, progressWindow, photos); });
+        session.closeSilently();
+        return took;
+    };
+    const auto loaderOpen = [&] {
+        Album album;
+        const Took took = timed(
+            [&] { return bench::openAlbum(album, file, &progressWindow) && album.photoList()->count() == photos; });
+        album.CloseAlbum();
+        return took;
+    };
+    for (auto _ : state) {
+        if (userOpen().wall < 0 || loaderOpen().wall < 0) {
+            state.SkipWithError("open failed");
+            return;
+        }
+        QList<double> user, loader, userCpu, loaderCpu;
+        double load = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            load += bench::loadAverage();
+            // Which goes first alternates, so that neither always meets what the other left in the caches.
+            const Took a = round % 2 ? loaderOpen() : userOpen();
+            const Took b = round % 2 ? userOpen() : loaderOpen();
+            if (a.wall < 0 || b.wall < 0) {
+                state.SkipWithError("open failed");
+                return;
+            }
+            const Took& u = round % 2 ? b : a;
+            const Took& l = round % 2 ? a : b;
+            user << u.wall;
+            userCpu << u.cpu;
+            loader << l.wall;
+            loaderCpu << l.cpu;
+        }
+        const double userMs = median(user);
+        const double loaderMs = median(loader);
+        state.SetIterationTime(userMs / 1000);
+        state.counters["photos"] = photos;
+        state.counters["user_ms"] = userMs;
+        state.counters["loader_ms"] = loaderMs;
+        state.counters["ratio"] = loaderMs > 0 ? userMs / loaderMs : 0;
+        state.counters["user_cpu_ms"] = median(userCpu);
+        state.counters["loader_cpu_ms"] = median(loaderCpu);
+        state.counters["cpu_ratio"] = median(loaderCpu) > 0 ? median(userCpu) / median(loaderCpu) : 0;
+        state.counters["load1"] = load / kRounds;
+    }
+}
+BENCHMARK(BM_OpenAgainstLoader)->Arg(10000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

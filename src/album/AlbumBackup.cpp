@@ -266,23 +266,6 @@ void pruneGenerations(const QString& backupFolder, const QString& newest, int ke
         DeleteFolderIfExists(dir.absoluteFilePath(oldestFirst[i]));
 }
 
-// A generation being built: "<generation name>.part-<random>" beside the generations.
-const QRegularExpression& generationPartPattern()
-{
-    static const QRegularExpression re(QStringLiteral("^\\d{8}_\\d{6}(?:_\\d+)?\\.part-[0-9a-z]+$"));
-    return re;
-}
-
-// Removes the generations that a backup stopped in the middle (the program was killed) left half built.
-void removeUnfinishedGenerations(const QString& backupFolder)
-{
-    const QDir dir(backupFolder);
-    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        if (generationPartPattern().match(name).hasMatch())
-            DeleteFolderIfExists(dir.absoluteFilePath(name));
-    }
-}
-
 // Gives the finished generation `staging` its name: the moment's, or that name followed by "_2", "_3" ... when a
 // generation of the same second exists. The name taken; empty when none could be given.
 QString placeGeneration(PartialCopyFolder& staging, const QString& backupFolder, const QDateTime& moment)
@@ -376,7 +359,8 @@ qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension, DbHan
     if (!FolderExists(backupFolder) && !QDir().mkpath(backupFolder))
         return BackupResult::FolderFailed;
     DeleteFileForce(backupFolder + QLatin1Char('/') + kBackupCountFileName);
-    removeUnfinishedGenerations(backupFolder);
+    // What backups killed in the middle left (their folders marked and their markers held by nobody) goes.
+    RemoveDeadPartialCopies(backupFolder);
     const QString database = AlbumDatabasePath(album, general);
 
     // The generation is built under a name of its own and named when complete: a backup that stops in the middle

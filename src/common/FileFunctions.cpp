@@ -2,6 +2,7 @@
 
 #include "common/Cp932Losses.h"
 #include "common/Errors.h"
+#include "common/FaultPoints.h"
 #include "common/FileBatches.h"
 #include "common/ImageMetadata.h"
 #include "common/MessageSeam.h"
@@ -817,6 +818,8 @@ bool writeBeside(const QFileInfo& info, const std::function<bool(QFile& newFile)
     }
     if (!writeAndClose(out, write, failure))
         return false;
+    // A program killed here leaves the complete file under its marked name, for the folder's holder to remove.
+    ReachFaultPoint("file.whole");
     if (!platform::placeFile(out.fileName(), info.absoluteFilePath(), &error)) {
         noteFailure(failure, {error, QString()});
         return false;

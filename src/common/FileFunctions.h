@@ -87,9 +87,10 @@ struct FileWriteFailure {
 };
 bool ReplaceFileWith(const QString& target, const std::function<bool(QFile& newFile)>& write,
                      FileWriteFailure* failure = nullptr);
-// The same, but the file is always written under a new hidden name beside it ("." + its name + "." + a tag) and put
-// in its place only when complete, also where no file was there yet: a program killed while writing leaves no part
-// of the file under its name (the hidden file it leaves is swept by whoever owns that folder).
+// The same, but the file is always written under a new marked name beside it (".pictorum-" + its name + "." + a tag,
+// platform::newFileBeside) and put in its place only when complete, also where no file was there yet: a program
+// killed while writing leaves no part of the file under its name (the marked file it leaves is removed by whoever
+// holds that folder, platform::RemoveMarkedTemporaries).
 bool WriteFileWhole(const QString& target, const std::function<bool(QFile& newFile)>& write,
                     FileWriteFailure* failure = nullptr);
 // Why writing `file` failed: `error` (errno read right after the failure, which a write that stopped half-way

@@ -21,6 +21,29 @@ struct ThumbnailCache::Queue {
     QList<Job> jobs;
 };
 
+QImage ReadThumbnail(const QString& stampPath, const QString& photoPath, const QString& noDataPath, QString* reason)
+{
+    const QString stamp = NativePath(stampPath);
+    const QFileInfo file(stamp);
+    if (!file.isFile() || file.size() == 0) {
+        // Made again: from the photo, or from the placeholder when the photo is gone too.
+        const QString photo = photoPath.isEmpty() ? QString() : NativePath(photoPath);
+        const QString from = !photo.isEmpty() && QFileInfo(photo).isFile() ? photo : noDataPath;
+        if (from.isEmpty() || !QFileInfo(from).isFile())
+            return {};
+        try {
+            PhotoListManager::MakeStampFile(from, stamp);
+        } catch (const AppError&) {
+            return {};
+        }
+    }
+    QString why;
+    QImage image = ReadShownImage(stamp, {}, &why, ImageFileOf::Album);
+    if (image.isNull() && reason)
+        *reason = why.isEmpty() ? kUnreadablePictureText : why;
+    return image;
+}
+
 ThumbnailCache::ThumbnailCache(QObject* parent) : QObject(parent), m_queue(std::make_shared<Queue>())
 {
     // Reading a thumbnail takes well under a millisecond; making one from a photo takes longer. A few threads keep
@@ -89,32 +112,23 @@ QPixmap ThumbnailCache::picture(Kind kind, const QString& photoKey, const Source
 QImage ThumbnailCache::load(const Job& job, const QString& noDataPath, QString* why)
 {
     // A file that is there but is not shown is named with why.
-    const auto read = [why](const QString& path) {
-        QString reason;
-        QImage image = ReadShownImage(path, {}, &reason, ImageFileOf::Album);
-        if (image.isNull())
-            *why = QDir::toNativeSeparators(path) + QStringLiteral(" : ")
-                + (reason.isEmpty() ? kUnreadablePictureText : reason);
-        return image;
-    };
+    QString reason;
+    QImage image;
+    QString path;
     if (job.kind == Kind::Board) {
-        const QString board = NativePath(job.source.boardPath);
-        return QFileInfo(board).isFile() ? read(board) : QImage();
-    }
-    const QString stamp = NativePath(job.source.stampPath);
-    if (!QFileInfo(stamp).isFile()) {
-        // The thumbnail is made again: from the photo, or from the placeholder when the photo is gone too.
-        const QString photo = job.source.photoPath.isEmpty() ? QString() : NativePath(job.source.photoPath);
-        const QString from = !photo.isEmpty() && QFileInfo(photo).isFile() ? photo : noDataPath;
-        if (from.isEmpty() || !QFileInfo(from).isFile())
+        path = NativePath(job.source.boardPath);
+        if (!QFileInfo(path).isFile())
             return {};
-        try {
-            PhotoListManager::MakeStampFile(from, stamp);
-        } catch (const AppError&) {
-            return {};
-        }
+        image = ReadShownImage(path, {}, &reason, ImageFileOf::Album);
+        if (image.isNull() && reason.isEmpty())
+            reason = kUnreadablePictureText;
+    } else {
+        path = NativePath(job.source.stampPath);
+        image = ReadThumbnail(job.source.stampPath, job.source.photoPath, noDataPath, &reason);
     }
-    return read(stamp);
+    if (image.isNull() && !reason.isEmpty())
+        *why = QDir::toNativeSeparators(path) + QStringLiteral(" : ") + reason;
+    return image;
 }
 
 void ThumbnailCache::deliver(const Job& job, const QImage& image, const QString& why)

@@ -2,9 +2,10 @@
 // The pictures the photo list draws for its photos - thumbnails for the thumbnail view and the grid, blackboard
 // pictures for the grid - loaded when they are first asked for and kept within a memory budget. Loading runs on a
 // few worker threads, the picture asked for last first: the rows and items being drawn come before those scrolled
-// past, and the window never waits for a file. A thumbnail file that is missing is made again: from the photo when
-// its file is there, else from the placeholder "NoData.jpg". The thumbnails and blackboard pictures are files of the
-// album, opened as such (common/ShownImage.h): nothing a link out of the album leads to is shown.
+// past, and the window never waits for a file. A thumbnail file that is missing or empty is made again: from the
+// photo when its file is there, else from the placeholder "NoData.jpg" (ReadThumbnail). The thumbnails and blackboard
+// pictures are files of the album, opened as such (common/ShownImage.h): nothing a link out of the album leads to is
+// shown.
 //
 // No widget here; the pane asks for pictures while its views paint and repaints a row or item when `loaded` says
 // its picture has come.
@@ -18,6 +19,14 @@
 #include <QThreadPool>
 
 #include <memory>
+
+// A photo's thumbnail as it is shown. Its file is made again first when it is missing or empty (older versions wrote
+// a thumbnail under its own name, and a kill at its start left it empty): from the photo (`photoPath`) when its file
+// is there, else from the placeholder `noDataPath` when one is given. Null when it can be neither read nor made;
+// `reason` then says why a file that is there is not shown (a link out of the album, damage). It is read as a file
+// of the album (ImageFileOf::Album). Stored paths ("\" and any case) accepted.
+QImage ReadThumbnail(const QString& stampPath, const QString& photoPath, const QString& noDataPath = QString(),
+                     QString* reason = nullptr);
 
 class ThumbnailCache : public QObject {
     Q_OBJECT

@@ -33,7 +33,73 @@ int syncHandle(int fd)
     return 0;
 }
 
+// The most bytes a file name may have, and the room a marked temporary needs besides the name of its file: the
+// prefix, a point and the tag, and what a writer adds to it (".XXXXXX", "-journal").
+constexpr int kNameMax = 255;
+constexpr int kMarkRoom = 10 + 1 + 13 + 9;
+
+// ".pictorum-<file name>.", the file name cut short (whole characters) where the temporary would be too long.
+QString markedStem(const QString& fileName)
+{
+    QString name = fileName;
+    qsizetype bytes = QFile::encodeName(name).size();
+    while (bytes > kNameMax - kMarkRoom && !name.isEmpty()) {
+        name.chop(name.size() >= 2 && name.back().isLowSurrogate() ? 2 : 1);
+        bytes = QFile::encodeName(name).size();
+    }
+    return kMarkedTemporaryPrefix + name + QLatin1Char('.');
+}
+
+// A marked name beside `target` that nothing has: made with O_EXCL by newFileBeside, chosen by SaveFile.
+QString markedNameBeside(const QFileInfo& target)
+{
+    return target.absolutePath() + QLatin1Char('/') + markedStem(target.fileName())
+        + QString::number(QRandomGenerator::global()->generate(), 36);
+}
+
+bool isTagCharacter(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+}
+
 } // namespace
+
+bool isMarkedTemporary(const QString& name)
+{
+    return name.startsWith(kMarkedTemporaryPrefix) && name.size() > kMarkedTemporaryPrefix.size();
+}
+
+bool isMarkedTemporaryOf(const QString& name, const QString& fileName)
+{
+    const QString stem = markedStem(fileName);
+    if (fileName.isEmpty() || !name.startsWith(stem))
+        return false;
+    // The tag, then the end or what a writer added.
+    qsizetype at = stem.size();
+    while (at < name.size() && isTagCharacter(name.at(at)))
+        ++at;
+    const qsizetype tag = at - stem.size();
+    return tag >= 1 && tag <= 13
+        && (at == name.size() || name.at(at) == QLatin1Char('.') || name.at(at) == QLatin1Char('-'));
+}
+
+int RemoveMarkedTemporaries(const QString& folder, const QString& fileName)
+{
+    if (folder.isEmpty() || fileName.isEmpty())
+        return 0;
+    const QDir dir(folder);
+    int removed = 0;
+    for (const QString& name : dir.entryList({kMarkedTemporaryPrefix + QLatin1Char('*')},
+                                             QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+        if (!isMarkedTemporaryOf(name, fileName))
+            continue;
+        const QByteArray path = QFile::encodeName(dir.absoluteFilePath(name));
+        struct stat st {};
+        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.constData()) == 0)
+            ++removed;
+    }
+    return removed;
+}
 
 bool isLinkPath(const QString& path)
 {
@@ -83,8 +149,7 @@ QString newFileBeside(const QString& target, int* error)
     const QFileInfo info(target);
     int last = EEXIST;
     for (int attempt = 0; attempt < 8 && last == EEXIST; ++attempt) {
-        const QString name = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.')
-            + QString::number(QRandomGenerator::global()->generate(), 36);
+        const QString name = markedNameBeside(info);
         const int fd = openForWriting(name, O_WRONLY | O_CREAT | O_EXCL, &last);
         if (fd >= 0) {
             ::close(fd);
@@ -153,16 +218,38 @@ int shortFileFailure(const QString& path)
     return failure;
 }
 
+SaveFile::SaveFile(const QString& name) : QSaveFile(name), m_target(name) {}
+
+SaveFile::SaveFile(const QString& name, QObject* parent) : QSaveFile(name, parent), m_target(name) {}
+
 bool SaveFile::open(OpenMode mode)
 {
-    if (isLinkPath(fileName())) {
+    if (isLinkPath(m_target)) {
         m_failure = ELOOP;
-        setErrorString(linkRefusalText(fileName()));
+        setErrorString(linkRefusalText(m_target));
         return false;
     }
+    // As QSaveFile does for the file it replaces: a folder, or a file that may not be written, is not replaced.
+    const QFileInfo existing(m_target);
+    if (existing.exists() && (existing.isDir() || !existing.isWritable())) {
+        m_failure = existing.isDir() ? EISDIR : EACCES;
+        setErrorString(QString::fromLocal8Bit(std::strerror(m_failure)));
+        return false;
+    }
+    // QSaveFile writes the marked name (through a file of its own that takes that name when committed).
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        m_made = markedNameBeside(existing);
+        const QFileInfo taken(m_made);
+        if (!taken.exists() && !taken.isSymLink())
+            break;
+    }
+    QSaveFile::setFileName(m_made);
     errno = 0;
     const bool opened = QSaveFile::open(mode);
     m_failure = opened ? 0 : errno;
+    // The new file keeps the mode of the one it replaces.
+    if (opened && existing.exists())
+        setPermissions(existing.permissions());
     return opened;
 }
 
@@ -198,10 +285,19 @@ bool SaveFile::commit()
     if (isOpen() && m_failure != 0)
         cancelWriting();
     errno = 0;
-    const bool committed = QSaveFile::commit();
-    if (!committed && m_failure == 0)
-        m_failure = errno;
-    return committed && m_failure == 0;
+    if (!QSaveFile::commit()) {
+        if (m_failure == 0)
+            m_failure = errno;
+        return false;
+    }
+    // Complete and on the disk: it takes the file's place (never a link's), or goes.
+    int error = 0;
+    if (!placeFile(m_made, m_target, &error)) {
+        m_failure = error;
+        setErrorString(QString::fromLocal8Bit(std::strerror(error)));
+        return false;
+    }
+    return true;
 }
 
 int SaveFile::failure() const

@@ -402,12 +402,8 @@ bool SettingsStore::change(const std::function<void(QSettings&)>& edit, QString*
     // made in a new file beside the store, which then takes the store's place. A link is left alone.
     if (isLinkPath(m_file))
         return fail(ELOOP);
-    QDir().mkpath(QFileInfo(m_file).absolutePath());
-    // The new file first: a folder that cannot hold the store is told by its own reason.
-    int error = 0;
-    const QString made = newFileBeside(m_file, &error);
-    if (made.isEmpty())
-        return fail(error);
+    const QFileInfo store(m_file);
+    QDir().mkpath(store.absolutePath());
     // The launcher and the program (or two programs) change the store at the same time. Each change reads the store,
     // changes a copy and puts the copy in its place; without one lock over all three, a change made in between is
     // lost with the copy it was not in. The lock is the lock file QSettings itself takes for writing a file by this
@@ -416,13 +412,22 @@ bool SettingsStore::change(const std::function<void(QSettings&)>& edit, QString*
     // it over at once.
     QLockFile lock(m_file + QStringLiteral(".lock"));
     if (!lock.tryLock(kLockWaitMs)) {
-        QFile::remove(made);
-        if (lock.error() == QLockFile::PermissionError)
-            return fail(EACCES);
-        return fail(0, lock.error() == QLockFile::LockFailedError
-                           ? QStringLiteral("ほかのプログラムが変更中のまま終わりません")
-                           : QString());
+        if (lock.error() == QLockFile::LockFailedError)
+            return fail(0, QStringLiteral("ほかのプログラムが変更中のまま終わりません"));
+        // A folder that cannot hold the store is told by its own reason: the one a new file there meets.
+        int error = 0;
+        const QString tried = newFileBeside(m_file, &error);
+        if (!tried.isEmpty())
+            QFile::remove(tried);
+        return fail(error != 0 ? error : lock.error() == QLockFile::PermissionError ? EACCES : 0);
     }
+    // Every change makes its copy only while it holds the lock: the marked copies found now (".pictorum-<store>.<tag>",
+    // with what QSettings adds to it while it writes) were left by a writer that was killed, and go.
+    RemoveMarkedTemporaries(store.absolutePath(), store.fileName());
+    int error = 0;
+    const QString made = newFileBeside(m_file, &error);
+    if (made.isEmpty())
+        return fail(error);
     struct stat before {};
     const bool existed = ::lstat(QFile::encodeName(m_file).constData(), &before) == 0;
     if (existed && !S_ISREG(before.st_mode)) { // a folder or a device in the store's place is left alone

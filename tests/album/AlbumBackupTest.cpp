@@ -9,6 +9,7 @@
 #include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
 #include "common/PictureFileCheck.h"
+#include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -794,8 +795,14 @@ TEST_F(AlbumCopyTest, WhatAKilledCopyLeftIsUndoneByTheNextCopyIntoItsFolder)
         for (auto it = after.begin(); it != after.end();)
             it = it.key().startsWith(QLatin1String("Second.")) ? after.erase(it) : std::next(it);
         QMap<QString, QByteArray> expected = before;
+        // What the dead copy left goes: its folders, also the hidden one of a copy killed before it marked it.
+        const auto ofTheDeadCopy = [](QString name) {
+            if (name.startsWith(platform::kMarkedTemporaryPrefix))
+                name.remove(0, platform::kMarkedTemporaryPrefix.size());
+            return name.startsWith(QLatin1String("Copy.")) || name.startsWith(QString::fromUtf8("基礎."));
+        };
         for (auto it = kept.cbegin(); it != kept.cend(); ++it)
-            if (!it.key().startsWith(QLatin1String("Copy.")) && !it.key().startsWith(QString::fromUtf8("基礎.")))
+            if (!ofTheDeadCopy(it.key()))
                 expected.insert(it.key(), it.value());
         ASSERT_EQ(after.keys(), expected.keys());
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)

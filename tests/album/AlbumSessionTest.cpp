@@ -24,6 +24,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSaveFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -1024,7 +1025,11 @@ TEST_F(SessionTest, NoCopyTakesWhatALinkOutOfTheAlbumLeadsTo)
     EXPECT_EQ(testsupport::readFile(filesFolder(siteB) + QStringLiteral("Draft/D0000001.JPG")), QByteArray(2000, 'd'));
 }
 
-TEST_F(SessionTest, AKilledSavesTemporaryGoesAtTheNextOpen)
+// A save killed before its new file took the album file's place leaves that file under its marked name (and, where
+// QSaveFile wrote it through a file of its own, that one); the next open and the next save remove such files of this
+// album and nothing else: not a file of the shape earlier versions left (which is the shape of a user's
+// "現場A.qma.backup"), not another album's, not a link or a folder.
+TEST_F(SessionTest, AKilledSavesTemporaryGoesAtTheNextOpenAndSave)
 {
     madeAlbum(siteA);
     const QString folder = QFileInfo(siteA).absolutePath() + QLatin1Char('/');
@@ -1034,19 +1039,53 @@ TEST_F(SessionTest, AKilledSavesTemporaryGoesAtTheNextOpen)
         const char* name;
         bool goes;
     } rows[] = {
-        {"現場A.qma.a1B2c3", true},  {"現場A.qma.bak", false},    {"現場A.qma.a1B2c3d", false},
-        {"現場B.qma.a1B2c3", false}, {"現場A.qmaXa1B2c3", false},
+        {".pictorum-現場A.qma.a1b2c3", true},  {".pictorum-現場A.qma.k3x9a1.Ab12Cd", true},
+        {"現場A.qma.a1B2c3", false},           {"現場A.qma.backup", false},
+        {"現場A.qma.201231", false},           {"現場A.qma.memo01", false},
+        {".現場A.qma.k3x9a1", false},          {".pictorum-現場B.qma.a1b2c3", false},
+        {".pictorum-現場A.qmaXa1b2c3", false}, {".pictorum-現場A.qma.", false},
+        {".pictorum-現場A.qma.A1B2C3", false},
     };
-    for (const auto& row : rows)
-        testsupport::writeFile(folder + QString::fromUtf8(row.name), "<OrvaneAlbum");
-    ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral("現場A.qma.Lnk123")));
-    testsupport::writeFile(folder + QStringLiteral("現場A.qma.Dir123/x.txt"), "a folder");
+    const QByteArray album = testsupport::readFile(siteA);
+    const auto leave = [&] {
+        for (const auto& row : rows)
+            testsupport::writeFile(folder + QString::fromUtf8(row.name), "<OrvaneAlbum " + QByteArray(row.name));
+        // What the album file's own writer leaves when it is killed right after its new file is complete.
+        platform::SaveFile killed(siteA);
+        ASSERT_TRUE(killed.open(QIODevice::WriteOnly));
+        ASSERT_EQ(killed.write("a new album file"), 16);
+        ASSERT_TRUE(static_cast<QSaveFile&>(killed).commit());
+    };
+    const auto expectSwept = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const auto& row : rows) {
+            EXPECT_EQ(!QFileInfo::exists(folder + QString::fromUtf8(row.name)), row.goes) << row.name;
+            if (!row.goes)
+                EXPECT_EQ(testsupport::readFile(folder + QString::fromUtf8(row.name)),
+                          "<OrvaneAlbum " + QByteArray(row.name))
+                    << row.name;
+        }
+        EXPECT_EQ(QDir(folder)
+                      .entryList({QStringLiteral(".pictorum-現場A.qma.*")},
+                                 QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)
+                      .size(),
+                  2); // ".pictorum-現場A.qma." and ".pictorum-現場A.qma.A1B2C3" only
+        EXPECT_TRUE(QFileInfo(folder + QStringLiteral(".pictorum-現場A.qma.lnk123")).isSymLink());
+        EXPECT_EQ(testsupport::readFile(outside), "elsewhere");
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral(".pictorum-現場A.qma.dir123/x.txt")));
+    };
+    ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral(".pictorum-現場A.qma.lnk123")));
+    testsupport::writeFile(folder + QStringLiteral(".pictorum-現場A.qma.dir123/x.txt"), "a folder");
+    leave();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(testsupport::readFile(siteA), album); // the kill left the album file as it was
     ASSERT_EQ(open(siteA), Result::Done) << seam.texts().join(QLatin1Char('|')).toStdString();
-    for (const auto& row : rows)
-        EXPECT_EQ(!QFileInfo::exists(folder + QString::fromUtf8(row.name)), row.goes) << row.name;
-    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("現場A.qma.Lnk123")).isSymLink());
-    EXPECT_EQ(testsupport::readFile(outside), "elsewhere");
-    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("現場A.qma.Dir123/x.txt")));
+    expectSwept("open");
+
+    leave();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(session.save(), Result::Done) << seam.texts().join(QLatin1Char('|')).toStdString();
+    expectSwept("save");
 }
 
 } // namespace album_AlbumSessionTest
@@ -1174,6 +1213,117 @@ TEST_F(SessionTest, TheAlbumStaysLockedThroughEachOfItsCopies)
     EXPECT_TRUE(QFileInfo::exists(siteB));
     EXPECT_TRUE(QFileInfo::exists(templateFile));
     EXPECT_EQ(session.albumFilePath(), state.dir() + QStringLiteral("/別の現場/現場C.qma"));
+}
+
+// Every clean-up takes only what carries the program's mark. Files and folders of each shape a clean-up takes -
+// "<album file>.XXXXXX", ".<album file>.<tag>", "<files folder>.old-…", "<files folder>.part-…" (holding the user's
+// photo and note, or empty), a half generation's name in "BackUp", the shapes of half-written files in the album's
+// photo, thumbnail and drawing folders - stand beside the album, in its folders and beside the target of each copy.
+// Each stays byte for byte through the open, the save and every copy (save as, album copy, backup into a folder,
+// user template, split backup), the copies made twice so that the second replaces the first.
+TEST_F(SessionTest, LookAlikesOfWhatIsSweptStayThroughTheOpenTheSaveAndEveryCopy)
+{
+    ASSERT_EQ(newAlbum(siteA), Result::Done);
+    const PhotoPtr photo = addPhoto(*session.album(), nullptr, {});
+    testsupport::writeFile(filesFolder(siteA) + QStringLiteral("Photo/") + photo->PhotoFileName(), "a photo");
+    testsupport::writeFile(filesFolder(siteA) + QStringLiteral("Stamp/") + photo->StampFileName(), "a thumbnail");
+    session.closeSilently();
+
+    const QString backupFolder = state.dir() + QStringLiteral("/控え");
+    const QString splitFolder = state.dir() + QStringLiteral("/分割");
+    const QString templateFile = state.dir() + QStringLiteral("/雛形/橋梁.qmt");
+    const QString siteC = state.dir() + QStringLiteral("/別の現場/現場C.qma");
+    // The look-alikes of a place: the folder, its album (or template) file's name and its files folder's name.
+    QMap<QString, QByteArray> lookAlikes;
+    const auto beside = [&](const QString& folder, const QString& file, const QString& files) {
+        const QString at = folder + QLatin1Char('/');
+        for (const QString& name :
+             {file + QStringLiteral(".backup"), file + QStringLiteral(".201231"), file + QStringLiteral(".memo01"),
+              QLatin1Char('.') + file + QStringLiteral(".k3x9a1")})
+            lookAlikes.insert(at + name, "the user's " + name.toUtf8());
+        for (const QString& name : {files + QStringLiteral(".old-2024"), files + QStringLiteral(".part-2024")}) {
+            lookAlikes.insert(at + name + QStringLiteral("/Photo/P0000001.JPG"), "the user's photo");
+            lookAlikes.insert(at + name + QStringLiteral("/メモ.txt"), "the user's note");
+        }
+        lookAlikes.insert(at + files + QStringLiteral(".part-mine"), "<folder>");
+    };
+    const QString albumFolder = QFileInfo(siteA).absolutePath();
+    beside(albumFolder, QStringLiteral("現場A.qma"), QStringLiteral("現場A.Files"));
+    beside(backupFolder, QStringLiteral("現場A.qma"), QStringLiteral("現場A.Files"));
+    beside(QFileInfo(siteB).absolutePath(), QStringLiteral("現場B.qma"), QStringLiteral("現場B.Files"));
+    beside(QFileInfo(siteC).absolutePath(), QStringLiteral("現場C.qma"), QStringLiteral("現場C.Files"));
+    beside(QFileInfo(templateFile).absolutePath(), QStringLiteral("橋梁.qmt"), QStringLiteral("橋梁.Files"));
+    beside(splitFolder, QStringLiteral("Media1"), QStringLiteral("Media1"));
+    const QString files = filesFolder(siteA);
+    lookAlikes.insert(files + QStringLiteral("Photo/P0000001.JPG.backup"), "the user's photo");
+    lookAlikes.insert(files + QStringLiteral("Stamp/.P0000001.BMP.k3x9a1"), "the user's thumbnail");
+    lookAlikes.insert(files + QStringLiteral("Draft/D0000001.PDF.memo01"), "the user's drawing");
+    lookAlikes.insert(files + QStringLiteral("BackUp/20240101_000000.part-2024/メモ.txt"), "the user's note");
+    for (auto it = lookAlikes.cbegin(); it != lookAlikes.cend(); ++it) {
+        if (it.value() == "<folder>")
+            QDir().mkpath(it.key());
+        else
+            testsupport::writeFile(it.key(), it.value());
+    }
+    const auto expectAllThere = [&](const char* after) {
+        for (auto it = lookAlikes.cbegin(); it != lookAlikes.cend(); ++it) {
+            if (it.value() == "<folder>")
+                EXPECT_TRUE(QFileInfo(it.key()).isDir()) << after << ": " << it.key().toStdString();
+            else
+                EXPECT_EQ(testsupport::readFile(it.key()), it.value()) << after << ": " << it.key().toStdString();
+        }
+    };
+
+    struct Step {
+        const char* name;
+        std::function<bool()> run;
+    };
+    const auto backup = [&] {
+        seam.answer(MsgResult::Yes); // replace the backup made before
+        return BackupAlbumToFolder({siteA, &session.album()->databaseConnection()}, backupFolder) == BackupEnd::Done;
+    };
+    const auto copy = [&] {
+        seam.answerSave(siteB);
+        seam.answer(MsgResult::Yes);
+        return session.saveCopyAs() == Result::Done;
+    };
+    const auto split = [&] {
+        return SplitBackupToFolder({siteA, &session.album()->databaseConnection()}, splitFolder, 1e9)
+            == BackupEnd::Done;
+    };
+    QDir().mkpath(backupFolder);
+    QDir().mkpath(splitFolder);
+    const Step steps[] = {
+        {"open", [&] { return open(siteA) == Result::Done; }},
+        {"save", [&] { return session.save() == Result::Done; }},
+        {"backup into a folder", backup},
+        {"backup into a folder again", backup},
+        {"album copy", copy},
+        {"album copy again", copy},
+        {"user template",
+         [&] {
+             seam.answerSave(templateFile);
+             return session.saveAsTemplate() == Result::Done;
+         }},
+        {"split backup", split},
+        {"split backup again", split},
+        {"save as",
+         [&] {
+             seam.answerSave(siteC);
+             return session.saveAs() == Result::Done;
+         }},
+        {"open of the copy", [&] { return session.close() == Result::Done && open(siteB) == Result::Done; }},
+    };
+    for (const Step& step : steps) {
+        seam.clear();
+        ASSERT_TRUE(step.run()) << step.name << ": " << seam.texts().join(QLatin1Char('|')).toStdString();
+        expectAllThere(step.name);
+    }
+    // The copies were made beside them.
+    EXPECT_TRUE(QFileInfo::exists(backupFolder + QStringLiteral("/現場A.qma")));
+    EXPECT_TRUE(QFileInfo::exists(templateFile));
+    EXPECT_TRUE(QFileInfo::exists(splitFolder + QStringLiteral("/Media1/現場A.qma")));
+    EXPECT_TRUE(QFileInfo::exists(siteC));
 }
 
 // ---- Albums the program does not trust --------------------------------------------------------------------------------

@@ -1208,19 +1208,21 @@ TEST(IntakeChild, KilledWhileTakingPhotosIn)
 
 // A kill at any moment of an intake, one photo at a time or in a batch, leaves, once the album is opened again, every
 // photo whole (row, file and thumbnail) and no file without its row: staged files of a committed row are put in
-// their place, the rest goes.
+// their place, the rest goes - the marked temporary of a thumbnail written whole among them.
 TEST_F(SessionIntakeTest, AKilledIntakeLeavesWholePhotosAfterTheNextOpen)
 {
     for (const char* name : {"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg"})
         camera(QString::fromLatin1(name));
-    // One photo at a time (a transaction each), or the three as one batch (one transaction, committed at its end).
+    // One photo at a time (a transaction each), or the three as one batch (one transaction, committed at its end);
+    // "file.whole": the second thumbnail written whole but not yet given its staged name.
     const struct {
         const char* point;
         int killAt;
         bool batch;
         int photos; // after the next open
-    } cases[] = {{"intake.staged", 2, false, 1}, {"intake.row", 2, false, 2}, {"intake.photo", 2, false, 2},
-                 {"intake.staged", 3, true, 0},  {"intake.row", 1, true, 3},  {"intake.photo", 2, true, 3}};
+    } cases[] = {{"intake.staged", 2, false, 1}, {"intake.row", 2, false, 2},   {"intake.photo", 2, false, 2},
+                 {"file.whole", 2, false, 1},    {"intake.staged", 3, true, 0}, {"intake.row", 1, true, 3},
+                 {"intake.photo", 2, true, 3},   {"file.whole", 2, true, 0}};
     for (const auto& c : cases) {
         const QString name = QString::fromLatin1(c.point) + (c.batch ? QStringLiteral("-batch") : QString());
         SCOPED_TRACE(name.toStdString());

@@ -308,6 +308,90 @@ TEST(SaveFileTest, AFileLeftShortIsToldByTheMediumsRefusal)
     EXPECT_EQ(synced, 0);
 }
 
+// A file written whole waits under the program's mark beside its place (".pictorum-<name>.<tag>"), never under a name
+// a user might give: whatever a kill leaves there is told from the user's files by its name. Once complete it takes
+// the file's place with the file's mode; a name too long to be marked in full is marked with the name cut short.
+TEST(SaveFileTest, TheNewFileWaitsUnderTheProgramsMark)
+{
+    QTemporaryDir dir;
+    const auto others = [&](const QString& name) {
+        QStringList names =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        names.removeAll(name);
+        return names;
+    };
+    const QString longName = QString(80, QChar(0x3042)) + QStringLiteral(".qma"); // 244 bytes
+    for (const QString& name : {QStringLiteral("現場.qma"), longName}) {
+        SCOPED_TRACE(name.size());
+        const QString target = dir.filePath(name);
+        testsupport::writeFile(target, "old");
+        ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+
+        const QString made = newFileBeside(target);
+        ASSERT_FALSE(made.isEmpty());
+        EXPECT_TRUE(isMarkedTemporaryOf(QFileInfo(made).fileName(), name));
+        QFile::remove(made);
+
+        SaveFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << f.failureText().toStdString();
+        EXPECT_EQ(f.fileName(), target);
+        ASSERT_EQ(f.write("new"), 3);
+        ASSERT_TRUE(f.flush());
+        for (const QString& other : others(name))
+            EXPECT_TRUE(isMarkedTemporaryOf(other, name)) << other.toStdString();
+        ASSERT_TRUE(f.commit()) << f.failureText().toStdString();
+        EXPECT_EQ(others(name), QStringList());
+        EXPECT_EQ(readAll(target), "new");
+        EXPECT_EQ(
+            QFileInfo(target).permissions()
+                & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::remove(target);
+    }
+}
+
+// The mark is told by the whole name: the prefix, the file's name, a tag, and at most what a writer adds to it.
+// RemoveMarkedTemporaries takes exactly such regular files of the file named, never a link or a folder.
+TEST(SaveFileTest, MarkedTemporariesAreToldFromTheirLookAlikes)
+{
+    const struct {
+        const char* name;
+        bool marked;
+    } rows[] = {
+        {".pictorum-現場.qma.k3x9a1", true},
+        {".pictorum-現場.qma.k3x9a1.Ab12Cd", true},
+        {".pictorum-現場.qma.k3x9a1.lock", true},
+        {".pictorum-現場.qma.k3x9a1-journal", true},
+        {".pictorum-現場.qma.0", true},
+        {".pictorum-現場.qma.", false},
+        {".pictorum-現場.qma.K3X9A1", false},
+        {".pictorum-現場.qma.k3x9a1b2c3d4e5", false},
+        {".pictorum-現場.qmaX.k3x9a1", false},
+        {".pictorum-現場.qm.k3x9a1", false},
+        {".pictorum-別.qma.k3x9a1", false},
+        {"現場.qma.k3x9a1", false},
+        {".現場.qma.k3x9a1", false},
+        {"pictorum-現場.qma.k3x9a1", false},
+        {"現場.qma.backup", false},
+        {".pictorum-現場.qma_k3x9a1", false},
+    };
+    QTemporaryDir dir;
+    for (const auto& row : rows) {
+        const QString name = QString::fromUtf8(row.name);
+        EXPECT_EQ(isMarkedTemporaryOf(name, QStringLiteral("現場.qma")), row.marked) << row.name;
+        testsupport::writeFile(dir.filePath(name), row.name);
+    }
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("現場.qma.k3x9a1")),
+                            dir.filePath(QStringLiteral(".pictorum-現場.qma.lnk1"))));
+    testsupport::writeFile(dir.filePath(QStringLiteral(".pictorum-現場.qma.dir1/x")), "a folder's");
+
+    EXPECT_EQ(RemoveMarkedTemporaries(dir.path(), QStringLiteral("現場.qma")), 5);
+    for (const auto& row : rows)
+        EXPECT_EQ(QFileInfo::exists(dir.filePath(QString::fromUtf8(row.name))), !row.marked) << row.name;
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral(".pictorum-現場.qma.lnk1"))).isSymLink());
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral(".pictorum-現場.qma.dir1/x"))), "a folder's");
+}
+
 // The store is changed in a new file that takes its place: a value read right after its change is the new one, even
 // when the file keeps its size, and nothing is left beside the store.
 // The store is read through the gate by the program's own reader, not by QSettings by its name: every value a change
@@ -493,6 +577,85 @@ TEST(SettingsStoreChild, HoldsTheLockUntilKilled)
     ASSERT_TRUE(lock.tryLock(30000));
     testsupport::writeFile(qEnvironmentVariable(kStoreChildReady), "held");
     QThread::sleep(60);
+}
+
+// Writes the store again and again until it is killed, as a program killed in the middle of a change.
+TEST(SettingsStoreChild, WritesUntilKilled)
+{
+    const QString file = qEnvironmentVariable(kStoreChildFile);
+    if (file.isEmpty())
+        GTEST_SKIP() << "run by the settings store's test of a killed writer only";
+    for (int i = 0;; ++i) {
+        withStoreOf(file, [&](SettingsStore& store) {
+            return store.write(QStringLiteral("system"), QStringLiteral("k") + QString::number(i % 50),
+                               QString(200, QLatin1Char('v')));
+        });
+        if (i == 0)
+            testsupport::writeFile(qEnvironmentVariable(kStoreChildReady), "writing");
+    }
+}
+
+// What a writer killed in the middle of a change leaves beside the store - its copy under the marked name
+// ".pictorum-<store>.<tag>", and what QSettings adds to it while it writes (its lock file, its own new file) - goes
+// with the next change, which holds the store's lock: every writer makes its copy only while it holds it. Files of
+// any other name stay: the user's, another store's, and the unmarked copies earlier versions left.
+TEST(SettingsStoreTest, WhatAKilledWriterLeftGoesWithTheNextChange)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("orv16.ini"));
+    const QStringList stays = {QStringLiteral(".orv16.ini.k3x9a1"),          QStringLiteral("orv16.ini.backup"),
+                               QStringLiteral("orv16.ini.a1B2c3"),           QStringLiteral(".pictorum-orv16.ini"),
+                               QStringLiteral(".pictorum-orv17.ini.k3x9a1"), QStringLiteral(".pictorum-orv16.iniX.k3")};
+    for (const QString& name : stays)
+        testsupport::writeFile(dir.filePath(name), "the user's " + name.toUtf8());
+    const auto others = [&] {
+        QStringList names =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        names.removeAll(QStringLiteral("orv16.ini"));
+        for (const QString& name : stays)
+            names.removeAll(name);
+        return names;
+    };
+
+    // Left as a killed writer leaves them: the copy, and the files QSettings writes it through.
+    const QString copy = newFileBeside(file);
+    ASSERT_FALSE(copy.isEmpty());
+    testsupport::writeFile(copy + QStringLiteral(".lock"), "4242\nhost\n");
+    testsupport::writeFile(copy + QStringLiteral(".Xy12Zw"), "[system]\n");
+    EXPECT_EQ(others().size(), 3);
+    QString why;
+    EXPECT_TRUE(withStoreOf(file, [&](SettingsStore& store) {
+        return store.write(QStringLiteral("system"), QStringLiteral("k"), QStringLiteral("v"), &why);
+    })) << why.toStdString();
+    EXPECT_EQ(others(), QStringList());
+
+    // And as real kills leave them, at whatever moment they come.
+    const QString ready = dir.filePath(QStringLiteral("ready"));
+    QObject owner;
+    for (int round = 0; round < 4; ++round) {
+        QFile::remove(ready);
+        QProcess* writer = startStoreChild(
+            QStringLiteral("WritesUntilKilled"),
+            {{QString::fromLatin1(kStoreChildFile), file}, {QString::fromLatin1(kStoreChildReady), ready}}, &owner);
+        ASSERT_TRUE(testsupport::waitForFile(ready)) << QString::fromUtf8(writer->readAll()).toStdString();
+        QThread::msleep(9 * round);
+        ::kill(static_cast<pid_t>(writer->processId()), SIGKILL);
+        ASSERT_TRUE(writer->waitForFinished(30000));
+        // A writer killed while it wrote its name into the store's lock file leaves the lock empty, which QLockFile
+        // takes over only once it is 30 s old: the lock's own rule, not the copies' matter, so the test dates it back.
+        QFile lock(file + QStringLiteral(".lock"));
+        if (lock.exists() && lock.size() == 0 && lock.open(QIODevice::ReadWrite))
+            lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+        lock.close();
+        EXPECT_TRUE(withStoreOf(file, [&](SettingsStore& store) {
+            return store.write(QStringLiteral("system"), QStringLiteral("k"), QStringLiteral("v"), &why);
+        })) << why.toStdString();
+        QStringList left = others();
+        left.removeAll(QStringLiteral("ready"));
+        EXPECT_EQ(left, QStringList()) << round;
+    }
+    for (const QString& name : stays)
+        EXPECT_EQ(testsupport::readFile(dir.filePath(name)), "the user's " + name.toUtf8()) << name.toStdString();
 }
 
 // Two programs writing the store at the same time keep every value of both: the one's change is never made in a copy

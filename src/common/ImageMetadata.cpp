@@ -1,10 +1,12 @@
 #include "common/ImageMetadata.h"
 
 #include "common/FileFunctions.h"
+#include "common/PictureFileCheck.h"
 #include "platform/OutsideFile.h"
 
 #include <QDate>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <memory>
 #include <mutex>
@@ -35,18 +37,52 @@ void xmpLock(void* data, bool lockUnlock)
         m->unlock();
 }
 
+// The library's file reader, but for the types it reads whole (a TIFF's directories): it would map the file, and a
+// read of a mapped page that fails (a bad sector, a card pulled out) ends the program. Those reads are made here
+// from the open descriptor into memory, every read checked; a failed one is the library's read error.
+class UnmappedFileIo : public Exiv2::FileIo {
+public:
+    UnmappedFileIo(const std::string& path, int fd, const ReadFaultAt& fault) : FileIo(path), m_fd(fd), m_fault(fault)
+    {
+    }
+    Exiv2::byte* mmap(bool isWriteable) override
+    {
+        if (isWriteable)
+            throw Exiv2::Error(Exiv2::kerCallFailed, path(), "mmap", "read only");
+        if (m_bytes.isEmpty() && ReadWholeFile(m_fd, qint64(size()), m_bytes, m_fault) != 0)
+            throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
+        return reinterpret_cast<Exiv2::byte*>(m_bytes.data());
+    }
+    int munmap() override
+    {
+        m_bytes.clear();
+        return 0;
+    }
+
+private:
+    int m_fd;
+    ReadFaultAt m_fault;
+    QByteArray m_bytes;
+};
+
 // The image of a file or of data in memory, its metadata read; nullptr when it cannot be opened. Exceptions of the
 // library go to the caller.
 ImagePtr openFile(const QString& path)
 {
-    // The library opens the file waiting as it must: only a regular file the gate lets through (never waiting) is
-    // handed to it, so that a FIFO or a device at the name holds nothing.
+    // The library opens files only by name, waiting as it must: it is handed the name of the very file the gate let
+    // through (a regular file, opened never waiting), so that a FIFO, a device or a link swapped in at the name
+    // meanwhile holds nothing and is not read.
     const int fd = platform::openRegularFile(path, false);
     if (fd < 0)
         return nullptr;
-    ::close(fd);
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
     PrepareMetadataReading();
-    ImagePtr image(Exiv2::ImageFactory::open(std::string(QFile::encodeName(path).constData())).release());
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    Exiv2::BasicIo::AutoPtr io(new UnmappedFileIo(
+        std::string(QFile::encodeName(platform::descriptorPath(fd)).constData()), fd, ReadFaultOf(path)));
+    ImagePtr image(Exiv2::ImageFactory::open(io).release());
+#pragma GCC diagnostic pop
     if (image)
         image->readMetadata();
     return image;

@@ -11,17 +11,20 @@
 // A file that goes out byte for byte as a JPEG (JPEG content, or a file named as a JPEG whose content is no other
 // picture type) must be a whole JPEG: its markers are walked through the end-of-image marker (JpegStructure), so
 // that a file cut short or bytes that are no JPEG under a JPEG's name are found without decoding anything; whatever
-// follows the end marker (padding, a camera's trailer) is accepted. Every other picture type is decoded whole by a
-// decoder that tells a cut: a BMP's pixel data against the size its header states, a PNG's chunks through its end
-// chunk, a TIFF's every strip or tile through libtiff, the rest through their readers. Files that are no picture (a
-// vector drawing) are left as they are.
+// follows the end marker (padding, a camera's trailer) is accepted. Every other picture type is judged first by its
+// own structure where its reader fills what is missing (a BMP's pixel data against the size its header states, a
+// PNG's chunks through its end chunk, a TIFF's every strip or tile through libtiff, a GIF's blocks to its trailer, a
+// TGA's pixels against its header), each against what its header claims, so that nothing is allocated beyond what
+// the file can hold; then decoded whole by the reader the outputs draw with, so that a picture sound for the check
+// is one the outputs draw. Content no reader knows is left as it is (a drawing the export copies unchanged), but
+// for a name the export converts (a vector drawing), which is named as the export names it.
 //
 // The export feeds the walk the bytes it copies as it copies them; every other output asks PictureFileProblem, which
 // reads the file whole, and an output that decodes a picture reads it once (PictureRead) and judges and decodes those
-// very bytes. The data check alone, for its speed, walks a large JPEG by its ends
-// (JpegWalk::ByEnds): the segments up to the scan, then the end marker in the file's tail (the whole walk only
-// where the tail does not decide), since a cut shows there; damage inside the scan does not. A test seam makes the
-// opening of a chosen file fail with a chosen error number, or its reads after a chosen number of bytes.
+// very bytes. The data check alone, for its speed, walks a large JPEG by its ends (JpegWalk::ByEnds): the segments
+// up to the scan, then the end marker in the file's tail, behind a camera's trailer too (the whole walk only where
+// the tail does not decide), since a cut shows there; damage inside the scan does not. A test seam makes the opening
+// of a chosen file fail with a chosen error number, or its reads after a chosen number of bytes.
 #include <QByteArray>
 #include <QString>
 
@@ -98,7 +101,13 @@ private:
 // memory is mapped or given back per file), walking the bytes as a JPEG as they pass and handing each piece to `use`
 // (which answers 0, or an error number that ends the read); stops early once the walk is decided when there is no
 // `use`. 0, or the error number of the read or of `use`.
-int WalkJpegFile(int fd, JpegStructure& jpeg, const std::function<int(const char* data, qsizetype size)>& use = {});
+// The reads fail as `fault` says (ReadFaultOf the file's path).
+int WalkJpegFile(int fd, JpegStructure& jpeg, const std::function<int(const char* data, qsizetype size)>& use = {},
+                 const ReadFaultAt& fault = {});
+
+// Reads up to `size` bytes of `fd` from where it stands (moving on by what was read), as `fault` lets the file's
+// reads go: its error once the reads reach `fault.after` bytes of the file. The bytes read, or -1 with errno set.
+qint64 ReadOn(int fd, char* data, qint64 size, const ReadFaultAt& fault = {});
 
 // How much of a JPEG larger than 256 KB a verdict reads: all of it, or its ends (its segments up to the scan and
 // its tail; the data check's, made for its speed: a cut shows there, damage inside the scan does not).
@@ -107,8 +116,17 @@ enum class JpegWalk { Whole, ByEnds };
 // Why the picture file at `path` (a stored path of the album: a photo, drawing, thumbnail or stamp) cannot be used
 // as it is: the opener's reason when it is not opened (PictureFile::reason), the read's (ReadFailureReason) when a
 // read fails, kDamagedPictureText when it is damaged or cut short (a JPEG by its structure, walked as `walk` says;
-// any other picture type by a whole decode), "" otherwise.
+// any other picture type by its structure and a whole decode), kUnreadablePictureText with the reader's reason when
+// the outputs' reader cannot decode a whole picture, "" otherwise.
 QString PictureFileProblem(const QString& path, JpegWalk walk = JpegWalk::Whole);
+
+// The album's files folder of a picture file of an album, as the picture's own path names it: the folder above the
+// picture's folder ("<files>/Photo/<name>"); "" when that is the root.
+QString AlbumFilesFolderOfPicture(const QString& path);
+
+// The same for a picture of another type than JPEG whose bytes a reader holds already (a file being taken in,
+// `name` its file name): its structure, then the outputs' reader.
+QString PictureDataProblem(const QByteArray& bytes, const QString& name);
 
 class PictureFile;
 // The same for a file open in `file` (read from its start; the descriptor stays open), for a reader that goes on
@@ -171,7 +189,8 @@ public:
     // Goes out byte for byte, and so must be a whole JPEG (KeepsContent).
     bool keepsContent() const { return m_keep; }
     // Tells the system which parts the data check's verdict (JpegWalk::ByEnds) will read (a large JPEG's head and
-    // tail, any other file whole), so that the reads of many files opened in turn are under way at once.
+    // tail, the tail as far as a camera's trailer is first looked behind; any other file whole), so that the reads
+    // of many files opened in turn are under way at once.
     void willBeChecked() const;
     // How the reads of the open file are to fail (the test seam; no error without one).
     const ReadFaultAt& readFault() const { return m_readFault; }

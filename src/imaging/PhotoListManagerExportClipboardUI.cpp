@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+
 namespace {
 
 const QString kCaption = QStringLiteral("クリップボードへの出力");

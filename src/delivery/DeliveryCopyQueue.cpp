@@ -106,12 +106,15 @@ SourceCopyOutcome copyWalking(int in, int out, const ReadFaultAt& readFault)
 {
     JpegStructure jpeg;
     int writeError = 0;
-    const int error = WalkJpegFile(in, jpeg, [out, &jpeg, &writeError](const char* data, qsizetype size) {
-        if (jpeg.broken())
-            return kDamagedSource;
-        writeError = writeAll(out, data, size_t(size));
-        return writeError;
-    }, readFault);
+    const int error = WalkJpegFile(
+        in, jpeg,
+        [out, &jpeg, &writeError](const char* data, qsizetype size) {
+            if (jpeg.broken())
+                return kDamagedSource;
+            writeError = writeAll(out, data, size_t(size));
+            return writeError;
+        },
+        readFault);
     if (error == kDamagedSource)
         return {kDamagedSource, false};
     if (error != 0)
@@ -212,10 +215,9 @@ void DeliveryCopyQueue::run(Job& job)
         if (out < 0) {
             outcome = failedWriting(error);
         } else {
-            outcome = job.sourceFd < 0
-                ? failedWriting(writeAll(out, job.bytes.constData(), size_t(job.bytes.size())))
-                : job.wholeJpeg ? copyWalking(job.sourceFd, out, job.readFault)
-                                : copyAll(job.sourceFd, out, job.readFault);
+            outcome = job.sourceFd < 0 ? failedWriting(writeAll(out, job.bytes.constData(), size_t(job.bytes.size())))
+                : job.wholeJpeg        ? copyWalking(job.sourceFd, out, job.readFault)
+                                       : copyAll(job.sourceFd, out, job.readFault);
             if (::close(out) != 0 && outcome.error == 0)
                 outcome = failedWriting(errno);
             if (outcome.error != 0)

@@ -25,7 +25,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-
 namespace {
 
 const QString kCaption = QStringLiteral("クリップボードへの出力");

@@ -360,8 +360,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "ファイルを読み込む権限がありません。"},
         PictureCase{"ReadErrorMidway", Setup::ReadErrorMidway, [] { return fixtures::noisyJpeg(); }, "P0000001.JPG",
                     "ファイルを読み込めません。(Input/output error)"},
+        // The reads fail from halfway to the end (a card pulled out): the data check's reading of the tail meets it too.
         PictureCase{"LargeReadErrorMidway", Setup::ReadErrorMidway, [] { return largeJpeg(); }, "P0000001.JPG",
-                    "ファイルを読み込めません。(Input/output error)", fixtures::AtName::Fifo, true},
+                    "ファイルを読み込めません。(Input/output error)"},
         PictureCase{"PngReadErrorMidway", Setup::ReadErrorMidway, [] { return wholePicture("PNG"); }, "P0000001.PNG",
                     "ファイルを読み込めません。(Input/output error)"}),
     [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });

@@ -68,8 +68,8 @@ constexpr int kCameraPictures = 8;
 
 // Makes the album of `photos` photos in `folder`: the photos are camera JPEGs of 4000 × 3000, kCameraPictures
 // different pictures in turn (the first of them also as camera.jpg), every drawing the same drawing. The files are
-// links to those pictures, or with `distinct` files of their own (each read from the disk the first time, as the
-// photos of an album are).
+// second names (hard links) of those pictures - the album's opener reads no symbolic link out of the album - or with
+// `distinct` files of their own (each read from the disk the first time, as the photos of an album are).
 inline bool makePrintAlbum(const QString& folder, int photos, bool distinct = false)
 {
     useInstallation(folder);
@@ -92,7 +92,7 @@ inline bool makePrintAlbum(const QString& folder, int photos, bool distinct = fa
         return false;
     const auto place = [distinct](const QString& source, const QString& target) {
         if (!distinct)
-            return QFile::link(source, target);
+            return ::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
         if (!kernelCopy(source, target))
             return false;
         dropFromPageCache(target);

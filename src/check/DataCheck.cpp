@@ -296,8 +296,9 @@ bool DataCheck::CheckPhoto()
     WriteMainStatus(QStringLiteral("写真チェック開始...(00/") + total + QLatin1Char(')'));
     // A photo whose file is missing would have its folder listed to look for the name in another case.
     const NativePathCache listings;
-    // The files of the photos ahead are read through on other threads (PictureFileProblem), some photos to a task,
-    // while the photo in hand is checked here; the test of its "写真ファイル名" takes the answer.
+    // The files of the photos ahead are read through on other threads (PictureFileProblem by their ends, the check's
+    // own verdict made for its speed), some photos to a task, while the photo in hand is checked here; the test of its
+    // "写真ファイル名" takes the answer.
     constexpr qsizetype kFilesPerTask = 16;
     QThreadPool pool;
     pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
@@ -326,7 +327,8 @@ bool DataCheck::CheckPhoto()
                 }
                 std::vector<std::optional<QString>> problems;
                 for (const std::unique_ptr<PictureFile>& file : files)
-                    problems.push_back(file ? std::optional(PictureFileProblem(*file)) : std::nullopt);
+                    problems.push_back(file ? std::optional(PictureFileProblem(*file, JpegWalk::ByEnds))
+                                            : std::nullopt);
                 return problems;
             });
             const auto problems = task->get_future().share();
@@ -390,7 +392,7 @@ QString DataCheck::currentFileProblem()
     if (file.problems.valid() && file.path == m_currentPhotoPath)
         if (const std::optional<QString>& problem = file.problems.get().at(file.index))
             return *problem;
-    return PictureFileProblem(m_currentPhotoPath);
+    return PictureFileProblem(m_currentPhotoPath, JpegWalk::ByEnds);
 }
 
 bool DataCheck::CheckProperty(int checkType, Property& property, const QString& photoFileName,
@@ -433,7 +435,7 @@ bool DataCheck::CheckProperty(int checkType, Property& property, const QString& 
         && !value.isEmpty() && m_album && m_album->photoList()) {
         const DraftList* drafts = m_album->photoList()->draftList();
         if (const DraftPtr draft = drafts ? drafts->Item(StripExtension(value)) : nullptr) {
-            const QString problem = PictureFileProblem(draft->DraftFullPath());
+            const QString problem = PictureFileProblem(draft->DraftFullPath(), JpegWalk::ByEnds);
             if (problem == kSourceNotFoundText)
                 return finding(QStringLiteral("参考図ファイルが存在しません"));
             if (!problem.isEmpty())

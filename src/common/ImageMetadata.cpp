@@ -1,6 +1,7 @@
 #include "common/ImageMetadata.h"
 
 #include "common/FileFunctions.h"
+#include "common/PictureFileCheck.h"
 #include "platform/OutsideFile.h"
 
 #include <QDate>
@@ -36,6 +37,34 @@ void xmpLock(void* data, bool lockUnlock)
         m->unlock();
 }
 
+// The library's file reader, but for the types it reads whole (a TIFF's directories): it would map the file, and a
+// read of a mapped page that fails (a bad sector, a card pulled out) ends the program. Those reads are made here
+// from the open descriptor into memory, every read checked; a failed one is the library's read error.
+class UnmappedFileIo : public Exiv2::FileIo {
+public:
+    UnmappedFileIo(const std::string& path, int fd, const ReadFaultAt& fault) : FileIo(path), m_fd(fd), m_fault(fault)
+    {
+    }
+    Exiv2::byte* mmap(bool isWriteable) override
+    {
+        if (isWriteable)
+            throw Exiv2::Error(Exiv2::kerCallFailed, path(), "mmap", "read only");
+        if (m_bytes.isEmpty() && ReadWholeFile(m_fd, qint64(size()), m_bytes, m_fault) != 0)
+            throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
+        return reinterpret_cast<Exiv2::byte*>(m_bytes.data());
+    }
+    int munmap() override
+    {
+        m_bytes.clear();
+        return 0;
+    }
+
+private:
+    int m_fd;
+    ReadFaultAt m_fault;
+    QByteArray m_bytes;
+};
+
 // The image of a file or of data in memory, its metadata read; nullptr when it cannot be opened. Exceptions of the
 // library go to the caller.
 ImagePtr openFile(const QString& path)
@@ -48,8 +77,12 @@ ImagePtr openFile(const QString& path)
         return nullptr;
     const auto closeFd = qScopeGuard([fd] { ::close(fd); });
     PrepareMetadataReading();
-    ImagePtr image(
-        Exiv2::ImageFactory::open(std::string(QFile::encodeName(platform::descriptorPath(fd)).constData())).release());
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    Exiv2::BasicIo::AutoPtr io(new UnmappedFileIo(
+        std::string(QFile::encodeName(platform::descriptorPath(fd)).constData()), fd, ReadFaultOf(path)));
+    ImagePtr image(Exiv2::ImageFactory::open(io).release());
+#pragma GCC diagnostic pop
     if (image)
         image->readMetadata();
     return image;

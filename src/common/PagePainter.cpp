@@ -64,8 +64,24 @@ QImage PagePainter::DecodePicture(const PicturePageOp& picture, double dpiX, dou
                                   : ReadShownImage(picture.data, sizeFor);
 }
 
-void PagePainter::ForEachPicture(const Page& page, double dpiX, double dpiY,
-                                 const std::function<void(size_t index, QImage image)>& use)
+QImage PagePainter::DecodeOutputPicture(const PicturePageOp& picture, double dpiX, double dpiY, QString* problem)
+{
+    problem->clear();
+    const auto sizeFor = [&](const QSize& shown) {
+        return DecodeSize(shown, picture.box.size(), dpiX, dpiY, picture.quality);
+    };
+    if (!picture.data.isEmpty())
+        return ReadOutputPicture(picture.data, sizeFor, problem);
+    if (picture.file.isEmpty())
+        return QImage();
+    return ReadOutputPicture(picture.file, sizeFor, problem);
+}
+
+namespace {
+
+// Hands every picture of `page` to `decode` side by side on the thread pool, with its index among the page's
+// pictures; returns when all are done.
+void forEachPictureOf(const Page& page, const std::function<void(size_t index, const PicturePageOp& picture)>& decode)
 {
     std::vector<const PicturePageOp*> pictures;
     for (const PageOp& op : page.ops) {
@@ -73,18 +89,40 @@ void PagePainter::ForEachPicture(const Page& page, double dpiX, double dpiY,
             pictures.push_back(p);
     }
     if (pictures.size() == 1) {
-        use(0, DecodePicture(*pictures[0], dpiX, dpiY));
+        decode(0, *pictures[0]);
         return;
     }
     QSemaphore done;
     QThreadPool* pool = QThreadPool::globalInstance();
     for (size_t i = 0; i < pictures.size(); ++i) {
-        pool->start([&use, &pictures, &done, i, dpiX, dpiY] {
-            use(i, DecodePicture(*pictures[i], dpiX, dpiY));
+        pool->start([&decode, &pictures, &done, i] {
+            decode(i, *pictures[i]);
             done.release();
         });
     }
     done.acquire(static_cast<int>(pictures.size()));
+}
+
+} // namespace
+
+void PagePainter::ForEachPicture(const Page& page, double dpiX, double dpiY,
+                                 const std::function<void(size_t index, QImage image)>& use)
+{
+    forEachPictureOf(page, [&use, dpiX, dpiY](size_t i, const PicturePageOp& picture) {
+        use(i, DecodePicture(picture, dpiX, dpiY));
+    });
+}
+
+std::vector<QString> PagePainter::ForEachOutputPicture(const Page& page, double dpiX, double dpiY,
+                                                       const std::function<void(size_t index, QImage image)>& use)
+{
+    std::vector<QString> problems;
+    for (const PageOp& op : page.ops)
+        problems.resize(problems.size() + (std::holds_alternative<PicturePageOp>(op) ? 1 : 0));
+    forEachPictureOf(page, [&use, &problems, dpiX, dpiY](size_t i, const PicturePageOp& picture) {
+        use(i, DecodeOutputPicture(picture, dpiX, dpiY, &problems[i]));
+    });
+    return problems;
 }
 
 void PagePainter::ReleaseFreedPictures()
@@ -138,7 +176,19 @@ void PagePainter::paint(QPainter& painter, const PageDocument& document, int ind
     const double pictureDpiX = m_options.pictureDpi > 0 ? std::min(m_options.pictureDpi, deviceDpiX) : deviceDpiX;
     const double pictureDpiY = m_options.pictureDpi > 0 ? std::min(m_options.pictureDpi, deviceDpiY) : deviceDpiY;
     std::vector<QImage> images;
-    if (m_options.pictures) {
+    if (m_options.unshown) {
+        // An output: every picture read and judged as it is put out; those that cannot be are named.
+        for (const PageOp& op : page.ops)
+            images.resize(images.size() + (std::holds_alternative<PicturePageOp>(op) ? 1 : 0));
+        const std::vector<QString> problems = ForEachOutputPicture(
+            page, pictureDpiX, pictureDpiY, [&images](size_t i, QImage image) { images[i] = std::move(image); });
+        size_t i = 0;
+        for (const PageOp& op : page.ops) {
+            if (const auto* p = std::get_if<PicturePageOp>(&op))
+                if (const QString& problem = problems[i++]; !problem.isEmpty())
+                    m_options.unshown(*p, problem);
+        }
+    } else if (m_options.pictures) {
         // The page's pictures through the cache; one it lost meanwhile (or that cannot be read) is decoded here.
         std::vector<PicturePageOp> pictures;
         for (const PageOp& op : page.ops) {

@@ -13,6 +13,7 @@
 #include <QPointF>
 #include <QSize>
 #include <QSizeF>
+#include <QString>
 
 #include <QByteArray>
 
@@ -38,6 +39,10 @@ struct PagePaintOptions {
     // Pictures decoded ahead of the page (not owned); the painter decodes those it does not hold. None: every
     // picture is decoded as the page is painted.
     const PictureCache* pictures = nullptr;
+    // Set by an output (a print, a PDF): every picture is decoded for it (DecodeOutputPicture, no pictures decoded
+    // ahead), and each that cannot be put out as it is stays off the page and is handed here with the reason, on
+    // the painting thread, in the order of the page's operations. Unset: a picture is shown as far as it decodes.
+    std::function<void(const PicturePageOp& picture, const QString& problem)> unshown;
 };
 
 class PagePainter {
@@ -60,6 +65,11 @@ public:
     // The picture of an operation decoded for a device of `dpiX` × `dpiY` (DecodeSize), from its bytes when it
     // carries them, else from its file; null when it cannot be read.
     static QImage DecodePicture(const PicturePageOp& picture, double dpiX, double dpiY);
+    // The picture of an operation as an output puts it out (ReadOutputPicture: its file read once through the album
+    // files' opener and the bytes decoded judged whole, or the bytes it carries decoded), for a device of `dpiX` ×
+    // `dpiY`: null, with the reason in `problem`, when it cannot be put out as it is; null with no reason for an
+    // operation that names no picture (an empty place of a print job).
+    static QImage DecodeOutputPicture(const PicturePageOp& picture, double dpiX, double dpiY, QString* problem);
     // The pictures of a page decoded side by side on the thread pool (DecodePicture), in the order of the page's
     // operations.
     static std::vector<QImage> DecodePictures(const Page& page, double dpiX, double dpiY);
@@ -67,6 +77,10 @@ public:
     // decoded it, with its index among the page's pictures (a writer may encode it there); returns when all are done.
     static void ForEachPicture(const Page& page, double dpiX, double dpiY,
                                const std::function<void(size_t index, QImage image)>& use);
+    // The same for an output (DecodeOutputPicture): a picture that cannot be put out as it is reaches `use` as a
+    // null image. The reasons, by the pictures' indexes ("" for those put out), once all are done.
+    static std::vector<QString> ForEachOutputPicture(const Page& page, double dpiX, double dpiY,
+                                                     const std::function<void(size_t index, QImage image)>& use);
 
     // A decoded picture as JPEG bytes at `quality`, transparent parts laid on white paper and the picture's
     // resolution kept; empty for a null picture or when it cannot be encoded.

@@ -236,9 +236,11 @@ PictureFile::PictureFile(const QString& storedPath)
 {
     m_path = storedPath;
     m_path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    m_error = ReadFaultFor(m_path);
-    if (m_error != 0)
+    m_readFault = ReadFaultOf(m_path);
+    if (m_readFault.error != 0 && m_readFault.after <= 0) {
+        m_error = m_readFault.error;
         return;
+    }
     // A link at the file's name is not followed at first: it is followed only while it stays in the album.
     platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
     m_fd = platform::openRegularFile(m_path, true, &refusal, &m_error, &m_size);
@@ -309,7 +311,11 @@ void PictureFile::close()
     m_fd = -1;
 }
 
-int WalkJpegFile(int fd, JpegStructure& jpeg, const std::function<int(const char* data, qsizetype size)>& use)
+namespace {
+
+// WalkJpegFile with the reads of `read` (the bytes read into the buffer given, 0 at the end, or -1 with errno set).
+int walkJpeg(JpegStructure& jpeg, const std::function<ssize_t(char* data, size_t size)>& read,
+             const std::function<int(const char* data, qsizetype size)>& use)
 {
     // One buffer per thread for all its files: a buffer of this size made and let go per file would be mapped and
     // unmapped by the allocator every time, which costs more than the read itself when other threads run.
@@ -317,7 +323,7 @@ int WalkJpegFile(int fd, JpegStructure& jpeg, const std::function<int(const char
     for (;;) {
         if (!use && jpeg.decided())
             return 0;
-        const ssize_t n = ::read(fd, block.data(), size_t(block.size()));
+        const ssize_t n = read(block.data(), size_t(block.size()));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -332,17 +338,91 @@ int WalkJpegFile(int fd, JpegStructure& jpeg, const std::function<int(const char
     }
 }
 
+// Reads up to `size` bytes of `fd` at `offset` into `data`, as `fault` lets the file's reads go: its error once the
+// reads reach `fault.after` bytes. The bytes read, or -1 with errno set.
+ssize_t readPart(int fd, char* data, size_t size, qint64 offset, const ReadFaultAt& fault)
+{
+    if (fault.error != 0) {
+        if (offset >= fault.after) {
+            errno = fault.error;
+            return -1;
+        }
+        size = size_t(std::min<qint64>(qint64(size), fault.after - offset));
+    }
+    return ::pread(fd, data, size, off_t(offset));
+}
+
+// The walk of the open JPEG `file` from its start through its end marker (or to its end); the descriptor's position
+// is left where it was. 0, or the error number of the read that failed.
+int walkWholeJpeg(const PictureFile& file, JpegStructure& jpeg)
+{
+    qint64 at = 0;
+    return walkJpeg(jpeg,
+                    [&file, &at](char* data, size_t size) {
+                        const ssize_t n = readPart(file.descriptor(), data, size, at, file.readFault());
+                        at += std::max<ssize_t>(n, 0);
+                        return n;
+                    },
+                    {});
+}
+
+} // namespace
+
+int WalkJpegFile(int fd, JpegStructure& jpeg, const std::function<int(const char* data, qsizetype size)>& use,
+                 const ReadFaultAt& fault)
+{
+    return walkJpeg(
+        jpeg, [fd, &fault](char* data, size_t size) { return ssize_t(ReadOn(fd, data, qint64(size), fault)); }, use);
+}
+
+qint64 ReadOn(int fd, char* data, qint64 size, const ReadFaultAt& fault)
+{
+    if (fault.error == 0)
+        return ::read(fd, data, size_t(size));
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (at < 0)
+        return -1;
+    const ssize_t n = readPart(fd, data, size_t(size), at, fault);
+    if (n > 0 && ::lseek(fd, at + n, SEEK_SET) < 0)
+        return -1;
+    return n;
+}
+
+int ReadWholeFile(int fd, qint64 size, QByteArray& bytes, const ReadFaultAt& fault)
+{
+    bytes.resize(qsizetype(std::max<qint64>(size, 0)));
+    qint64 have = 0;
+    for (;;) {
+        if (have == bytes.size()) // a file that grew since it was looked at is read to its end
+            bytes.resize(qsizetype(have + kReadBlock));
+        const ssize_t n = readPart(fd, bytes.data() + have, size_t(bytes.size() - have), have, fault);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            bytes.clear();
+            return error;
+        }
+        if (n == 0)
+            break;
+        have += n;
+    }
+    bytes.resize(qsizetype(have));
+    return 0;
+}
+
 namespace {
 
 enum class Verdict { Whole, Broken, Undecided };
 
-// Reads `size` bytes at `offset` of `fd` (fewer at the file's end); false on a read error, with `error` set.
-bool readAt(int fd, qint64 offset, qint64 size, QByteArray& bytes, int& error)
+// Reads `size` bytes at `offset` of `fd` (fewer at the file's end), its reads failing as `fault` says; false on a
+// read error, with `error` set.
+bool readAt(int fd, qint64 offset, qint64 size, const ReadFaultAt& fault, QByteArray& bytes, int& error)
 {
     bytes.resize(qsizetype(size));
     qint64 have = 0;
     while (have < size) {
-        const ssize_t n = ::pread(fd, bytes.data() + have, size_t(size - have), off_t(offset + have));
+        const ssize_t n = readPart(fd, bytes.data() + have, size_t(size - have), offset + have, fault);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -389,10 +469,10 @@ bool endMarkerIn(const QByteArray& bytes, bool fromScan)
 // them ends before a segment does), then the end marker looked for in the tail, behind nothing but padding (0x00
 // or 0xFF), or before a camera's trailer (endMarkerIn, the tail read further back up to kTrailerReach). Undecided
 // when none is found there (a cut in the scan, a long trailer): the whole walk decides.
-Verdict jpegByItsEnds(int fd, qint64 size, int& error)
+Verdict jpegByItsEnds(int fd, qint64 size, const ReadFaultAt& fault, int& error)
 {
     QByteArray head;
-    if (!readAt(fd, 0, std::min(size, kHeadBlock), head, error))
+    if (!readAt(fd, 0, std::min(size, kHeadBlock), fault, head, error))
         return Verdict::Undecided;
     // The byte at `at`, read from the head or, beyond it, from the file; -1 past the end.
     QByteArray far;
@@ -403,7 +483,7 @@ Verdict jpegByItsEnds(int fd, qint64 size, int& error)
         if (at < head.size())
             return uchar(head[qsizetype(at)]);
         if (farAt < 0 || at < farAt || at >= farAt + far.size()) {
-            if (!readAt(fd, at, std::min<qint64>(4096, size - at), far, error) || far.isEmpty())
+            if (!readAt(fd, at, std::min<qint64>(4096, size - at), fault, far, error) || far.isEmpty())
                 return -1;
             farAt = at;
         }
@@ -445,7 +525,7 @@ Verdict jpegByItsEnds(int fd, qint64 size, int& error)
     }
     qint64 tailAt = std::max(scanData, size - kTailBlock);
     QByteArray tail;
-    if (!readAt(fd, tailAt, size - tailAt, tail, error))
+    if (!readAt(fd, tailAt, size - tailAt, fault, tail, error))
         return Verdict::Undecided;
     qsizetype end = tail.size();
     while (end > 0 && (uchar(tail[end - 1]) == 0x00 || uchar(tail[end - 1]) == 0xFF))
@@ -463,23 +543,11 @@ Verdict jpegByItsEnds(int fd, qint64 size, int& error)
         reach *= 4;
         const qint64 nextAt = std::max(scanData, size - reach);
         QByteArray before;
-        if (!readAt(fd, nextAt, tailAt - nextAt, before, error))
+        if (!readAt(fd, nextAt, tailAt - nextAt, fault, before, error))
             return Verdict::Undecided;
         tail.prepend(before);
         tailAt = nextAt;
     }
-}
-
-// The whole content of the open file `fd` from its start; false with `error` on a read error.
-bool readWhole(int fd, qint64 size, QByteArray& bytes, int& error)
-{
-    if (!readAt(fd, 0, size, bytes, error))
-        return false;
-    // A file that grew since it was looked at is read to its end.
-    QByteArray more;
-    while (readAt(fd, bytes.size(), kReadBlock, more, error) && !more.isEmpty())
-        bytes += more;
-    return error == 0;
 }
 
 // What a byte of coded picture data can stand for at the most, where a header's claim is measured against the data
@@ -730,30 +798,57 @@ QString otherPictureProblem(const QByteArray& bytes, const QString& path)
 
 } // namespace
 
-QString PictureFileProblem(PictureFile& file, bool wholeWalk)
+namespace {
+
+// The content of the open picture file, read whole, and why it cannot be used as it is (judged over the bytes read:
+// a JPEG walked, any other picture type decoded whole).
+struct WholePicture {
+    bool read = false; // the file was read to its end
+    QByteArray bytes;
+    QString problem;
+};
+
+WholePicture readWholePicture(PictureFile& file)
+{
+    WholePicture read;
+    if (!file.isOpen()) {
+        read.problem = file.reason();
+        return read;
+    }
+    if (const int error = ReadWholeFile(file.descriptor(), file.size(), read.bytes, file.readFault())) {
+        read.problem = ReadFailureReason(error);
+        return read;
+    }
+    read.read = true;
+    if (KeepsContent(read.bytes.left(12), file.path())) {
+        JpegStructure jpeg;
+        jpeg.feed(read.bytes.constData(), read.bytes.size());
+        if (!jpeg.whole())
+            read.problem = kDamagedPictureText;
+    } else {
+        read.problem = otherPictureProblem(read.bytes, file.path());
+    }
+    return read;
+}
+
+} // namespace
+
+QString PictureFileProblem(PictureFile& file, JpegWalk walk)
 {
     if (!file.isOpen())
         return file.reason();
-    const int fd = file.descriptor();
+    if (!file.keepsContent())
+        return readWholePicture(file).problem;
     int error = 0;
-    if (!file.keepsContent()) {
-        QByteArray bytes;
-        if (!readWhole(fd, file.size(), bytes, error))
-            return ReadFailureReason(error);
-        return otherPictureProblem(bytes, file.path());
-    }
-    if (!wholeWalk && file.size() > kWalkedWhole) {
-        const Verdict verdict = jpegByItsEnds(fd, file.size(), error);
+    if (walk == JpegWalk::ByEnds && file.size() > kWalkedWhole) {
+        const Verdict verdict = jpegByItsEnds(file.descriptor(), file.size(), file.readFault(), error);
         if (error != 0)
             return ReadFailureReason(error);
         if (verdict != Verdict::Undecided)
             return verdict == Verdict::Whole ? QString() : kDamagedPictureText;
     }
-    if (::lseek(fd, 0, SEEK_SET) != 0)
-        return ReadFailureReason(errno);
     JpegStructure jpeg;
-    error = WalkJpegFile(fd, jpeg);
-    ::lseek(fd, 0, SEEK_SET); // the reader that goes on reads from the start
+    error = walkWholeJpeg(file, jpeg);
     if (error != 0)
         return ReadFailureReason(error);
     return jpeg.whole() ? QString() : kDamagedPictureText;
@@ -764,10 +859,150 @@ QString PictureDataProblem(const QByteArray& bytes, const QString& name)
     return otherPictureProblem(bytes, name);
 }
 
-QString PictureFileProblem(const QString& path)
+QString PictureFileProblem(const QString& path, JpegWalk walk)
 {
     PictureFile file(path);
-    return PictureFileProblem(file);
+    return PictureFileProblem(file, walk);
+}
+
+// ---- PictureRead ---------------------------------------------------------------------------------------------
+
+// The device a decoder reads a JPEG of the album through: the file read in blocks at the decoder's position, every
+// read checked (its error kept, the read seam's fault counted), and every byte walked as a JPEG once, in the file's
+// order: a part the decoder skips is read and walked before the part it asks for.
+class PictureRead::JpegDevice : public QIODevice {
+public:
+    explicit JpegDevice(const PictureFile& file) : m_file(file), m_block(kBlock, Qt::Uninitialized)
+    {
+        QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_file.size(); }
+    bool seek(qint64 pos) override
+    {
+        m_at = pos;
+        return QIODevice::seek(pos);
+    }
+    // Reads and walks what the decoder left, until the walk is decided or the file ends. 0, or the error number of
+    // the read that failed (during the decode too).
+    int finish()
+    {
+        while (m_error == 0 && !m_jpeg.decided() && load(m_walked) && m_have > 0) {
+        }
+        return m_error;
+    }
+    bool whole() const { return m_jpeg.whole(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        qint64 done = 0;
+        while (done < maxSize) {
+            if (m_at < m_blockAt || m_at >= m_blockAt + m_have) {
+                if (!fill(m_at) || m_at >= m_blockAt + m_have)
+                    break; // a read failed, or the end of the file
+            }
+            const qint64 n = std::min(maxSize - done, m_blockAt + m_have - m_at);
+            std::memcpy(data + done, m_block.constData() + (m_at - m_blockAt), size_t(n));
+            m_at += n;
+            done += n;
+        }
+        return done == 0 && m_error != 0 ? -1 : done;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    // A block is a few pages: the decoder's small reads are served from it, one system call for many.
+    static constexpr qsizetype kBlock = 64 * 1024;
+
+    // Loads the block at `at`, first reading and walking what lies between the walk and it. False on a read error.
+    bool fill(qint64 at)
+    {
+        while (m_walked < at) {
+            if (!load(m_walked))
+                return false;
+            if (m_have == 0)
+                return true; // the file ends before `at`
+        }
+        return load(at);
+    }
+    // Reads the block at `at` (no further than the walk) and walks what it holds beyond the walk.
+    bool load(qint64 at)
+    {
+        ssize_t n = 0;
+        do
+            n = readPart(m_file.descriptor(), m_block.data(), size_t(m_block.size()), at, m_file.readFault());
+        while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            m_error = errno;
+            m_have = 0;
+            setErrorString(ReadFailureReason(m_error));
+            return false;
+        }
+        m_blockAt = at;
+        m_have = n;
+        if (at + n > m_walked) {
+            if (!m_jpeg.decided())
+                m_jpeg.feed(m_block.constData() + (m_walked - at), at + n - m_walked);
+            m_walked = at + n;
+        }
+        return true;
+    }
+
+    const PictureFile& m_file;
+    QByteArray m_block;
+    qint64 m_blockAt = 0;
+    qint64 m_have = 0;   // the bytes of the block read
+    qint64 m_at = 0;     // where the decoder reads next
+    qint64 m_walked = 0; // the bytes walked, from the start
+    int m_error = 0;
+    JpegStructure m_jpeg;
+};
+
+struct PictureRead::State {
+    explicit State(const QString& storedPath) : file(storedPath) {}
+    PictureFile file;
+    std::unique_ptr<JpegDevice> jpeg;
+    // Any other picture type: read whole and judged before it is decoded.
+    QByteArray bytes;
+    QBuffer buffer;
+    QString problem;
+};
+
+PictureRead::PictureRead(const QString& storedPath) : m(std::make_unique<State>(storedPath))
+{
+    if (!m->file.isOpen()) {
+        m->problem = m->file.reason();
+    } else if (m->file.keepsContent()) {
+        m->jpeg = std::make_unique<JpegDevice>(m->file);
+    } else {
+        WholePicture read = readWholePicture(m->file);
+        m->problem = read.problem;
+        m->bytes = std::move(read.bytes);
+        if (read.read) {
+            m->buffer.setBuffer(&m->bytes);
+            m->buffer.open(QIODevice::ReadOnly);
+        }
+    }
+}
+
+PictureRead::~PictureRead() = default;
+
+QIODevice* PictureRead::device() const
+{
+    if (m->jpeg)
+        return m->jpeg.get();
+    return m->buffer.isOpen() ? &m->buffer : nullptr;
+}
+
+QString PictureRead::problem()
+{
+    if (!m->jpeg)
+        return m->problem;
+    if (const int error = m->jpeg->finish())
+        return ReadFailureReason(error);
+    return m->jpeg->whole() ? QString() : kDamagedPictureText;
 }
 
 // ---- Test seam ---------------------------------------------------------------------------------------------------
@@ -777,8 +1012,8 @@ void setReadFault(ReadFault fault)
     installedFault() = std::move(fault);
 }
 
-int ReadFaultFor(const QString& path)
+ReadFaultAt ReadFaultOf(const QString& path)
 {
     const ReadFault& fault = installedFault();
-    return fault ? fault(path) : 0;
+    return fault ? fault(path) : ReadFaultAt();
 }

@@ -19,20 +19,33 @@
 // is one the outputs draw. Content no reader knows is left as it is (a drawing the export copies unchanged), but
 // for a name the export converts (a vector drawing), which is named as the export names it.
 //
-// The export feeds the walk the bytes it copies as it copies them; the data check and the outputs ask
-// PictureFileProblem, which walks a large JPEG by its ends only: the segments up to the scan, then the end marker
-// in the file's tail, behind a camera's trailer too (the whole walk only where the tail does not decide), since a
-// cut shows there. A test seam makes the reading of a chosen file fail with a chosen error number.
+// The export feeds the walk the bytes it copies as it copies them; every other output asks PictureFileProblem, which
+// reads the file whole, and an output that decodes a picture reads it once (PictureRead) and judges and decodes those
+// very bytes. The data check alone, for its speed, walks a large JPEG by its ends (JpegWalk::ByEnds): the segments
+// up to the scan, then the end marker in the file's tail, behind a camera's trailer too (the whole walk only where
+// the tail does not decide), since a cut shows there; damage inside the scan does not. A test seam makes the opening
+// of a chosen file fail with a chosen error number, or its reads after a chosen number of bytes.
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class QIODevice;
 
 inline const QString kSourceNotFoundText = QStringLiteral("ファイルが見つかりません。");
 inline const QString kSourceDeniedText = QStringLiteral("ファイルを読み込む権限がありません。");
 inline const QString kDamagedPictureText = QStringLiteral("写真ファイルが壊れています。");
 inline const QString kUnreadablePictureText = QStringLiteral("画像を読み込めません。");
 inline const QString kLeadsOutOfAlbumText = QStringLiteral("アルバムの外を指すリンクのため、読み込みません。");
+
+// How the reading of a file is to fail (the read seam, at the end): the error number (0: it reads), and the bytes
+// that read before it (0: the opening fails). An error number alone makes the opening fail.
+struct ReadFaultAt {
+    ReadFaultAt(int error = 0, qint64 after = 0) : error(error), after(after) {}
+    int error = 0;
+    qint64 after = 0;
+};
 
 // Why a file could not be opened or read, by its error number: not found, no permission, or
 // "ファイルを読み込めません。" with the system's text.
@@ -88,14 +101,24 @@ private:
 // memory is mapped or given back per file), walking the bytes as a JPEG as they pass and handing each piece to `use`
 // (which answers 0, or an error number that ends the read); stops early once the walk is decided when there is no
 // `use`. 0, or the error number of the read or of `use`.
-int WalkJpegFile(int fd, JpegStructure& jpeg, const std::function<int(const char* data, qsizetype size)>& use = {});
+// The reads fail as `fault` says (ReadFaultOf the file's path).
+int WalkJpegFile(int fd, JpegStructure& jpeg, const std::function<int(const char* data, qsizetype size)>& use = {},
+                 const ReadFaultAt& fault = {});
+
+// Reads up to `size` bytes of `fd` from where it stands (moving on by what was read), as `fault` lets the file's
+// reads go: its error once the reads reach `fault.after` bytes of the file. The bytes read, or -1 with errno set.
+qint64 ReadOn(int fd, char* data, qint64 size, const ReadFaultAt& fault = {});
+
+// How much of a JPEG larger than 256 KB a verdict reads: all of it, or its ends (its segments up to the scan and
+// its tail; the data check's, made for its speed: a cut shows there, damage inside the scan does not).
+enum class JpegWalk { Whole, ByEnds };
 
 // Why the picture file at `path` (a stored path of the album: a photo, drawing, thumbnail or stamp) cannot be used
-// as it is: the opener's reason when it is not opened (PictureFile::reason), kDamagedPictureText when it is damaged
-// or cut short (a JPEG by its structure, read by its ends; any other picture type by its structure and a whole
-// decode), kUnreadablePictureText with the reader's reason when the outputs' reader cannot decode a whole picture,
-// "" otherwise.
-QString PictureFileProblem(const QString& path);
+// as it is: the opener's reason when it is not opened (PictureFile::reason), the read's (ReadFailureReason) when a
+// read fails, kDamagedPictureText when it is damaged or cut short (a JPEG by its structure, walked as `walk` says;
+// any other picture type by its structure and a whole decode), kUnreadablePictureText with the reader's reason when
+// the outputs' reader cannot decode a whole picture, "" otherwise.
+QString PictureFileProblem(const QString& path, JpegWalk walk = JpegWalk::Whole);
 
 // The album's files folder of a picture file of an album, as the picture's own path names it: the folder above the
 // picture's folder ("<files>/Photo/<name>"); "" when that is the root.
@@ -107,8 +130,37 @@ QString PictureDataProblem(const QByteArray& bytes, const QString& name);
 
 class PictureFile;
 // The same for a file open in `file` (read from its start; the descriptor stays open), for a reader that goes on
-// to use the file it opened: a JPEG is walked whole when `wholeWalk`, else by its ends.
-QString PictureFileProblem(PictureFile& file, bool wholeWalk = false);
+// to use the file it opened.
+QString PictureFileProblem(PictureFile& file, JpegWalk walk = JpegWalk::Whole);
+
+// A picture file of the album read once, through its opener, by a decoder: the decoder reads it through device(),
+// which checks every read and walks a JPEG's bytes as they pass, in blocks, without holding the file (any other
+// picture type is read whole first and judged by a whole decode); problem() then gives the whole verdict over the
+// bytes the decoder read, so that what is judged is what is decoded.
+class PictureRead {
+public:
+    explicit PictureRead(const QString& storedPath);
+    ~PictureRead();
+    PictureRead(const PictureRead&) = delete;
+    PictureRead& operator=(const PictureRead&) = delete;
+
+    // The device to decode from, at the file's start (random access); null when the file is not open or could not
+    // be read (problem() says why).
+    QIODevice* device() const;
+    // Why the picture cannot be used as it is: the opener's reason, a read's (ReadFailureReason), kDamagedPictureText;
+    // "" when it can. Asked once the decoder is done: what it left of a JPEG is read and walked first.
+    QString problem();
+
+private:
+    class JpegDevice;
+    struct State;
+    std::unique_ptr<State> m;
+};
+
+// Reads the file open in `fd` whole, from its start and to its end should it have grown since its size `size` was
+// taken, into `bytes`, its reads failing as `fault` says (ReadFaultOf its path). 0, or the error number of the read
+// that failed.
+int ReadWholeFile(int fd, qint64 size, QByteArray& bytes, const ReadFaultAt& fault = {});
 
 // A picture file of the album opened for reading, never waiting: as stored, else as NativePath finds it (another
 // letter case), through the outside files' gate (a regular file only); a symbolic link only when what it leads to
@@ -136,10 +188,12 @@ public:
     qint64 size() const { return m_size; }
     // Goes out byte for byte, and so must be a whole JPEG (KeepsContent).
     bool keepsContent() const { return m_keep; }
-    // Tells the system which parts PictureFileProblem will read (a large JPEG's head and tail, the tail as far as a
-    // camera's trailer is first looked behind; any other file whole), so that the reads of many files opened in turn
-    // are under way at once.
+    // Tells the system which parts the data check's verdict (JpegWalk::ByEnds) will read (a large JPEG's head and
+    // tail, the tail as far as a camera's trailer is first looked behind; any other file whole), so that the reads
+    // of many files opened in turn are under way at once.
     void willBeChecked() const;
+    // How the reads of the open file are to fail (the test seam; no error without one).
+    const ReadFaultAt& readFault() const { return m_readFault; }
     // Hands the open descriptor over (positioned at the start); the file is then closed here.
     int take();
     void close();
@@ -151,13 +205,14 @@ private:
     QString m_kind; // what stands at the path when it is no regular file
     qint64 m_size = 0;
     bool m_keep = false;
+    ReadFaultAt m_readFault;
 };
 
 // ---- Test seam ------------------------------------------------------------------------------------------------
 
-// Answers 0, or the error number with which opening `path` for reading is to fail.
-using ReadFault = std::function<int(const QString& path)>;
+// Answers how the reading of `path` is to fail.
+using ReadFault = std::function<ReadFaultAt(const QString& path)>;
 // Installs `fault` (an empty function removes it).
 void setReadFault(ReadFault fault);
-// What the installed fault answers for `path` (0 without one).
-int ReadFaultFor(const QString& path);
+// How the reading of `path` is to fail (no error without a fault).
+ReadFaultAt ReadFaultOf(const QString& path);

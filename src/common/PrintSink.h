@@ -4,11 +4,18 @@
 // what was sent. A print that is split into jobs starts and ends one job per part.
 #include <QString>
 
+#include <functional>
+
 class PageDocument;
+struct PicturePageOp;
 
 class PrintSink {
 public:
     virtual ~PrintSink() = default;
+    // Set by a print that names the pictures it could not print: a sink that paints then decodes every picture as
+    // an output does and hands each that cannot be put out as it is here, with the reason
+    // (PagePaintOptions::unshown).
+    std::function<void(const PicturePageOp& picture, const QString& problem)> unshown;
     // Starts a print job for pages of `document` (its paper and margins); false when the printer refuses it.
     virtual bool StartJob(const PageDocument& document) = 0;
     // Sends page `index` (from 0) of `document` as the job's next page; false when the printer reports an error.

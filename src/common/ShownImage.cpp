@@ -11,11 +11,46 @@
 #include <QSet>
 #include <QTransform>
 
+#include <atomic>
+#include <cstring>
 #include <limits>
+#include <mutex>
 
 #include <unistd.h>
 
 namespace {
+
+// ---- The decoder's damage reports ------------------------------------------------------------------------------
+// Qt's JPEG reader hands libjpeg's warnings to the message handler under its own logging category. While a
+// DecodeDamage lives on a thread, the handler below keeps those warnings for it instead of printing them.
+
+const char* const kJpegCategory = "qt.gui.imageio.jpeg";
+thread_local QStringList* t_capture = nullptr;
+std::atomic<QtMessageHandler> g_previousHandler{nullptr};
+
+void captureHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (t_capture && context.category && std::strcmp(context.category, kJpegCategory) == 0) {
+        t_capture->append(message);
+        return;
+    }
+    if (const QtMessageHandler previous = g_previousHandler.load())
+        previous(type, context, message);
+}
+
+void installCaptureHandler()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { g_previousHandler = qInstallMessageHandler(captureHandler); });
+}
+
+// The warnings that mean lost picture data.
+bool isDamageWarning(const QString& message)
+{
+    return message.contains(QLatin1String("premature end"), Qt::CaseInsensitive)
+        || message.contains(QLatin1String("instead of RST"), Qt::CaseInsensitive)
+        || message.contains(QLatin1String("Huffman"), Qt::CaseInsensitive);
+}
 
 using Transformations = QImageIOHandler::Transformations;
 
@@ -191,3 +226,64 @@ QImage readShown(QImageReader& reader, const std::function<QSize(const QSize& sh
 }
 
 } // namespace
+
+DecodeDamage::DecodeDamage()
+{
+    installCaptureHandler();
+    m_previous = t_capture;
+    t_capture = &m_messages;
+}
+
+DecodeDamage::~DecodeDamage()
+{
+    t_capture = m_previous;
+}
+
+QStringList DecodeDamage::reports() const
+{
+    QStringList damage;
+    for (const QString& m : m_messages)
+        if (isDamageWarning(m))
+            damage << m;
+    return damage;
+}
+
+QImage ReadOutputPicture(const QString& storedPath, const std::function<QSize(const QSize& shownSize)>& sizeFor,
+                         QString* problem)
+{
+    problem->clear();
+    PictureRead read(storedPath);
+    QImage image;
+    if (read.device()) {
+        QImageReader reader(read.device());
+        reader.setDecideFormatFromContent(true);
+        const DecodeDamage damage;
+        image = ReadShownImage(reader, sizeFor);
+        *problem = read.problem();
+        if (problem->isEmpty() && !damage.reports().isEmpty())
+            *problem = kDamagedPictureText;
+    } else {
+        *problem = read.problem();
+    }
+    if (image.isNull() && problem->isEmpty())
+        *problem = kUnreadablePictureText;
+    return problem->isEmpty() ? image : QImage();
+}
+
+QImage ReadOutputPicture(const QByteArray& encoded, const std::function<QSize(const QSize& shownSize)>& sizeFor,
+                         QString* problem)
+{
+    problem->clear();
+    QBuffer buffer;
+    buffer.setData(encoded);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    const DecodeDamage damage;
+    const QImage image = ReadShownImage(reader, sizeFor);
+    if (!damage.reports().isEmpty())
+        *problem = kDamagedPictureText;
+    else if (image.isNull())
+        *problem = kUnreadablePictureText;
+    return problem->isEmpty() ? image : QImage();
+}

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -41,3 +42,33 @@ QImage ReadShownImage(const QByteArray& encoded, const std::function<QSize(const
 // QBuffer, where the orientation is looked for too.
 QImage ReadShownImage(QImageReader& reader, const std::function<QSize(const QSize& shownSize)>& sizeFor,
                       QString* errorText = nullptr);
+
+// A picture file of the album as an output puts it out (a print, a PDF, a document, a workbook): read once through
+// the album files' opener and decoded as ReadShownImage does, the bytes the decoder read judged whole
+// (common/PictureFileCheck.h: PictureRead) and the decoder's reports of damaged data counted. Null when it cannot be
+// put out as it is, with the reason in `problem`: the opener's or a read's, kDamagedPictureText (judged damaged, or
+// damage met while decoding), kUnreadablePictureText (no decoder reads it).
+QImage ReadOutputPicture(const QString& storedPath, const std::function<QSize(const QSize& shownSize)>& sizeFor,
+                         QString* problem);
+// The same for the encoded bytes of a picture judged when they were put there (a page that carries its picture):
+// decoded as above, the decoder's reports counted.
+QImage ReadOutputPicture(const QByteArray& encoded, const std::function<QSize(const QSize& shownSize)>& sizeFor,
+                         QString* problem);
+
+// While one lives on a thread, the JPEG reader's reports of damaged data met by the decodes on that thread are kept
+// here instead of being printed: Qt's reader warns of data it could not read (cut short, corrupt) and still answers
+// with an image, the part it could not read grey.
+class DecodeDamage {
+public:
+    DecodeDamage();
+    ~DecodeDamage();
+    DecodeDamage(const DecodeDamage&) = delete;
+    DecodeDamage& operator=(const DecodeDamage&) = delete;
+    // The reports that mean lost picture data; not those that sound camera files give too ("extraneous bytes
+    // before marker", unusual scan parameters), which decode completely.
+    QStringList reports() const;
+
+private:
+    QStringList m_messages;
+    QStringList* m_previous = nullptr;
+};

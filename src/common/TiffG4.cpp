@@ -109,10 +109,12 @@ TiffPtr openMemory(MemoryFile& file, const char* mode)
                                      unmapProc, o.options));
 }
 
+// A TIFF file opened by name for reading, never mapped ("m"): libtiff maps a file it reads by default, and a read of
+// a mapped page that fails (a bad sector, a card pulled out) would end the program instead of failing the read.
 TiffPtr openTiff(const QString& path)
 {
     const OpenOptions o;
-    return TiffPtr(TIFFOpenExt(QFile::encodeName(path).constData(), "r", o.options));
+    return TiffPtr(TIFFOpenExt(QFile::encodeName(path).constData(), "rm", o.options));
 }
 
 Info infoOf(TIFF* tiff)

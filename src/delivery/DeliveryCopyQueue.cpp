@@ -63,11 +63,12 @@ bool sourceReads(int in)
     return at < 0 || ::pread(in, &byte, 1, at) >= 0;
 }
 
-// Copies the rest of `in` to `out` in the kernel (copy_file_range, else sendfile, else read and write).
-SourceCopyOutcome copyAll(int in, int out)
+// Copies the rest of `in` to `out` in the kernel (copy_file_range, else sendfile, else read and write; read and
+// write where the source's reads are made to fail by the test seam, `readFault`).
+SourceCopyOutcome copyAll(int in, int out, const ReadFaultAt& readFault)
 {
-    bool range = true;
-    bool send = true;
+    bool range = readFault.error == 0;
+    bool send = range;
     for (;;) {
         ssize_t n = -1;
         if (range) {
@@ -84,7 +85,7 @@ SourceCopyOutcome copyAll(int in, int out)
             }
         } else {
             char buffer[1 << 16];
-            n = ::read(in, buffer, sizeof buffer);
+            n = ssize_t(ReadOn(in, buffer, sizeof buffer, readFault));
             if (n < 0 && errno != EINTR)
                 return failedReading(errno);
             if (n > 0)
@@ -101,16 +102,19 @@ SourceCopyOutcome copyAll(int in, int out)
 }
 
 // Copies the rest of `in` to `out` through a buffer, walking the bytes as a JPEG as they pass (each read once).
-SourceCopyOutcome copyWalking(int in, int out)
+SourceCopyOutcome copyWalking(int in, int out, const ReadFaultAt& readFault)
 {
     JpegStructure jpeg;
     int writeError = 0;
-    const int error = WalkJpegFile(in, jpeg, [out, &jpeg, &writeError](const char* data, qsizetype size) {
-        if (jpeg.broken())
-            return kDamagedSource;
-        writeError = writeAll(out, data, size_t(size));
-        return writeError;
-    });
+    const int error = WalkJpegFile(
+        in, jpeg,
+        [out, &jpeg, &writeError](const char* data, qsizetype size) {
+            if (jpeg.broken())
+                return kDamagedSource;
+            writeError = writeAll(out, data, size_t(size));
+            return writeError;
+        },
+        readFault);
     if (error == kDamagedSource)
         return {kDamagedSource, false};
     if (error != 0)
@@ -137,10 +141,12 @@ DeliveryCopyQueue::~DeliveryCopyQueue()
         t.join();
 }
 
-void DeliveryCopyQueue::copy(int sourceFd, const QString& target, const QString& sourceName, bool wholeJpeg)
+void DeliveryCopyQueue::copy(int sourceFd, const QString& target, const QString& sourceName, bool wholeJpeg,
+                             const ReadFaultAt& readFault)
 {
     Job job;
     job.sourceFd = sourceFd;
+    job.readFault = readFault;
     job.wholeJpeg = wholeJpeg;
     job.target = QFile::encodeName(target);
     job.sourceName = sourceName;
@@ -209,10 +215,9 @@ void DeliveryCopyQueue::run(Job& job)
         if (out < 0) {
             outcome = failedWriting(error);
         } else {
-            outcome = job.sourceFd < 0
-                ? failedWriting(writeAll(out, job.bytes.constData(), size_t(job.bytes.size())))
-                : job.wholeJpeg ? copyWalking(job.sourceFd, out)
-                                : copyAll(job.sourceFd, out);
+            outcome = job.sourceFd < 0 ? failedWriting(writeAll(out, job.bytes.constData(), size_t(job.bytes.size())))
+                : job.wholeJpeg        ? copyWalking(job.sourceFd, out, job.readFault)
+                                       : copyAll(job.sourceFd, out, job.readFault);
             if (::close(out) != 0 && outcome.error == 0)
                 outcome = failedWriting(errno);
             if (outcome.error != 0)

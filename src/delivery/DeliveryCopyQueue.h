@@ -5,6 +5,8 @@
 // once into a buffer of the thread, walked and written from it. A target that could not be written whole, or whose
 // source is damaged or could not be read, is removed; the failures are kept with their reasons (a source that could
 // not be read told as a read, a target as a write), and a full medium stops taking further copies.
+#include "common/PictureFileCheck.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -31,8 +33,10 @@ public:
 
     // Copies the open file `sourceFd` (taken over, closed when done) to the new file `target` (native path);
     // `sourceName` names the source in a failure. With `wholeJpeg` the bytes are walked as a JPEG as they are
-    // copied, and a source that is no whole JPEG fails as damaged. Waits while many copies are pending.
-    void copy(int sourceFd, const QString& target, const QString& sourceName, bool wholeJpeg = false);
+    // copied, and a source that is no whole JPEG fails as damaged. The source's reads fail as `readFault` says (the
+    // read seam). Waits while many copies are pending.
+    void copy(int sourceFd, const QString& target, const QString& sourceName, bool wholeJpeg = false,
+              const ReadFaultAt& readFault = {});
     // Writes `bytes` to the new file `target`.
     void write(QByteArray bytes, const QString& target, const QString& sourceName);
 
@@ -54,6 +58,7 @@ private:
         QByteArray target; // encoded file name
         QString sourceName;
         int fault = 0; // the error the test seam gives the write, 0 for none
+        ReadFaultAt readFault; // how the test seam makes the source's reads fail
     };
     void enqueue(Job job);
     void work();

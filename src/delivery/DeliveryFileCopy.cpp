@@ -2,6 +2,7 @@
 
 #include "common/FileFunctions.h"
 #include "common/ImageMetadata.h"
+#include "common/PictureFileCheck.h"
 #include "common/ShownImage.h"
 #include "common/StringFunctions.h"
 #include "common/TiffG4.h"
@@ -75,8 +76,18 @@ QByteArray DeliveryJpegOf(QFile& source, QString* reason)
 {
     // The orientation does not survive the new file: it is applied to the pixels, whatever the container keeps it in.
     // Everything is read from the file open (its Exif date too, through its descriptor), never by its name again.
+    // The file is read whole before it is decoded, every read checked: a read that fails is told as a read, where the
+    // decoder would make up what it could not read.
+    QByteArray bytes;
+    if (const int readError = ReadWholeFile(source.handle(), source.size(), bytes)) {
+        failWith(reason, ReadFailureReason(readError));
+        return {};
+    }
+    QBuffer read(&bytes);
+    read.open(QIODevice::ReadOnly);
     QString error;
-    QImageReader reader(&source);
+    QImageReader reader(&read);
+    reader.setDecideFormatFromContent(true);
     const QImage image = ReadShownImage(reader, {}, &error);
     if (image.isNull()) {
         failWith(reason, kUnreadablePictureText + QLatin1Char('(') + error + QLatin1Char(')'));

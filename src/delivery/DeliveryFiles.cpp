@@ -69,7 +69,7 @@ qint32 DeliveryFiles::placeCopy(PictureFile& source, const QString& sub, const Q
 {
     const QString folder = m_state.GetDiskFolder(m_genre, sub, source.size());
     const bool wholeJpeg = source.keepsContent();
-    m_queue.copy(source.take(), folder + QLatin1Char('/') + name, source.path(), wholeJpeg);
+    m_queue.copy(source.take(), folder + QLatin1Char('/') + name, source.path(), wholeJpeg, source.readFault());
     return m_state.CurrentDiskNo();
 }
 

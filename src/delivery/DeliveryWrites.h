@@ -54,7 +54,7 @@ using DeliveryFault = std::function<int(const QString& path, DeliveryAccess acce
 // picture reader (setReadFault): the data check and the prints see the same failure.
 void setDeliveryFault(DeliveryFault fault);
 // What the installed fault answers for `path` (0 without one). Asked once for every source the export opens
-// (through the read seam, ReadFaultFor) and every file it writes, on the export's own thread, in the order the
+// (through the read seam, ReadFaultOf) and every file it writes, on the export's own thread, in the order the
 // export comes to them.
 int DeliveryFaultFor(const QString& path, DeliveryAccess access);
 

@@ -9,11 +9,8 @@
 #include "platform/SaveFile.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
-
-#include <unistd.h>
 
 namespace EditedImageFile {
 
@@ -56,16 +53,11 @@ Loaded Load(const QString& path)
     PictureFile picture(path);
     if (!picture.isOpen())
         throw AppError(53, picture.reason(), path);
-    QFile file;
-    const int fd = picture.take();
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw AppError(53, QStringLiteral("ファイルが見つかりません。"), path);
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw AppError(53, QStringLiteral("ファイルが見つかりません。"), path);
-    file.close();
+    // A read that fails is told as a read.
+    QByteArray bytes;
+    if (const int error = ReadWholeFile(picture.descriptor(), picture.size(), bytes, picture.readFault()))
+        throw AppError(57, ReadFailureReason(error), path);
+    picture.close();
 
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);

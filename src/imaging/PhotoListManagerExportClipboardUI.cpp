@@ -10,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QClipboard>
-#include <QFile>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -25,9 +24,6 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <cerrno>
-#include <unistd.h>
 
 namespace {
 
@@ -112,30 +108,33 @@ void PhotoListManagerExportClipboardUI::setPhotoTittle(const QString& title)
 
 void PhotoListManagerExportClipboardUI::setPhotoFullPath(const QString& path)
 {
-    // A photo that cannot be used as it is (not a regular file, a link out of the album, damaged or cut short) is
-    // refused with its reason before anything is decoded: a cut one would be put out half grey.
-    PictureFile picture(path);
-    if (const QString problem = PictureFileProblem(picture); !problem.isEmpty())
-        throw AppError(481, problem, path);
-    // The photo decoded is the one just checked: read through the same descriptor, never opened by name again.
-    QFile file;
-    const int fd = picture.take();
-    if (::lseek(fd, 0, SEEK_SET) != 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw AppError(481, ReadFailureReason(EIO), path);
-    }
-    QImageReader reader(&file);
+    // The photo is read once through the album files' opener and the bytes decoded are judged whole: one that cannot
+    // be used as it is (not a regular file, a link out of the album, a read that fails, damaged anywhere or cut
+    // short) is refused with its reason, as one whose decoder meets damage is: it would be put out half grey.
+    PictureRead read(path);
+    if (!read.device())
+        throw AppError(481, read.problem(), path);
+    QImageReader reader(read.device());
     reader.setDecideFormatFromContent(true);
     reader.setAllocationLimit(EditedImageFile::kAllocationLimitMb);
-    if (!reader.canRead())
-        throw AppError(481, QStringLiteral("ピクチャが不正です。"), path);
     // The photo is put out upright, as it shows. The size boxes go to 32767: a photo with a longer side cannot be
     // shown in them, and is decoded at the least size before it is refused.
     bool tooLong = false;
-    const QImage photo = ReadShownImage(reader, [&tooLong](const QSize& shown) {
-        tooLong = shown.width() > ClipboardExportSize::kMaximum || shown.height() > ClipboardExportSize::kMaximum;
-        return tooLong ? QSize(1, 1) : QSize();
-    });
+    QImage photo;
+    {
+        const DecodeDamage damage;
+        if (reader.canRead()) {
+            photo = ReadShownImage(reader, [&tooLong](const QSize& shown) {
+                tooLong =
+                    shown.width() > ClipboardExportSize::kMaximum || shown.height() > ClipboardExportSize::kMaximum;
+                return tooLong ? QSize(1, 1) : QSize();
+            });
+        }
+        if (const QString problem = read.problem(); !problem.isEmpty())
+            throw AppError(481, problem, path);
+        if (!tooLong && !damage.reports().isEmpty())
+            throw AppError(481, kDamagedPictureText, path);
+    }
     if (tooLong)
         throw AppError(6, QStringLiteral("オーバーフローしました。"), path);
     if (photo.isNull())

@@ -6,12 +6,16 @@
 #include "common/PictureFileCheck.h"
 #include "common/StringFunctions.h"
 #include "photolist/PhotoImaging.h"
+#include "platform/OutsideFile.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -23,18 +27,19 @@ PreparedPhoto refuse(PreparedPhoto p, const QString& text, const QString& title 
     return p;
 }
 
-// Copies the source to a new file in `folder` under a temporary name with the source's modification time, by the
-// kernel's copy (its writing to the disk started, not waited for: the batch flushes its copies before their rows
-// commit, and the file is only renamed into place once its row is committed). The
-// temporary name begins with a dot so that no listing of the photo folder shows it as a photo.
-QString stageCopy(QFile& source, const QString& folder, const QDateTime& modified)
+// Writes the source's bytes as read to a new file in `folder` under a temporary name with the source's modification
+// time (its writing to the disk started, not waited for: the batch flushes its copies before their rows commit, and
+// the file is only renamed into place once its row is committed). The copy holds exactly what was checked and
+// decoded: the source is not read again. The temporary name begins with a dot so that no listing of the photo
+// folder shows it as a photo.
+QString stageCopy(const QByteArray& bytes, const QString& folder, const QDateTime& modified)
 {
     QTemporaryFile file(QDir(folder).filePath(QStringLiteral(".intake-XXXXXX.tmp")));
     file.setAutoRemove(false);
     if (!file.open())
         return {};
     const QString name = file.fileName();
-    const bool ok = source.seek(0) && CopyFileData(source, file) && file.size() == source.size() && file.flush();
+    const bool ok = file.write(bytes) == bytes.size() && file.flush();
     if (ok) {
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                             | QFileDevice::ReadOther);
@@ -48,6 +53,23 @@ QString stageCopy(QFile& source, const QString& folder, const QDateTime& modifie
         return {};
     }
     return name;
+}
+
+// Reads the file at `native` whole into `bytes` through the outside files' gate (a regular file only, never waiting),
+// its reads failing as the read seam says. 0, or the error number of the opening or of the read that failed.
+int readSource(const QString& native, QByteArray& bytes)
+{
+    const ReadFaultAt fault = ReadFaultOf(native);
+    if (fault.error != 0 && fault.after <= 0)
+        return fault.error;
+    int error = 0;
+    qint64 size = 0;
+    const int fd = platform::openRegularFile(native, false, nullptr, &error, &size);
+    if (fd < 0)
+        return error != 0 ? error : EIO;
+    error = ReadWholeFile(fd, size, bytes, fault);
+    ::close(fd);
+    return error;
 }
 
 } // namespace
@@ -70,21 +92,15 @@ PreparedPhoto PreparePhotoFile(const QString& path, const QString& photoFolder, 
     if (ReadImageFileInfo(native).bitsPerPixel == 32)
         return refuse(p, fileName + QStringLiteral(" は32bit画像のため取り込めません"));
 
-    QFile source(native);
-    if (!source.open(QIODevice::ReadOnly))
-        return refuse(p, fileName + QStringLiteral(" を読み込めません。"), QString());
-    // The file is read once: mapped where the file system allows, else read whole.
-    const qsizetype size = source.size();
-    QByteArray owned;
-    const char* data = reinterpret_cast<const char*>(source.map(0, size));
-    if (!data) {
-        owned = source.readAll();
-        if (owned.size() != size)
-            return refuse(p, fileName + QStringLiteral(" を読み込めません。"), QString());
-        data = owned.constData();
-    }
-    QByteArray view = QByteArray::fromRawData(data, size);
-    QBuffer buffer(&view);
+    // The file is read once, whole, into memory through the outside files' gate, and every read is checked: a read
+    // that fails (a bad sector, a card pulled out) is told as a read. It is never decoded from a mapping, where a
+    // failed read would end the program.
+    QByteArray bytes;
+    if (const int error = readSource(native, bytes))
+        return refuse(p, fileName + QStringLiteral(" : ") + ReadFailureReason(error));
+    const char* data = bytes.constData();
+    const qsizetype size = bytes.size();
+    QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
 
     const PhotoImaging::StampRead read = PhotoImaging::ReadStamp(&buffer, side);
@@ -96,11 +112,11 @@ PreparedPhoto PreparePhotoFile(const QString& path, const QString& photoFolder, 
     // Another type is judged as the picture check judges it: by its own structure (its reader may fill what is
     // missing) and by the outputs' reader.
     if (!read.ok || !read.damage.isEmpty() || (isJpeg && !PhotoImaging::IsJpegComplete(data, size))
-        || (!isJpeg && !PictureDataProblem(view, fileName).isEmpty()))
+        || (!isJpeg && !PictureDataProblem(bytes, fileName).isEmpty()))
         return refuse(p, fileName + QStringLiteral(" は壊れているため取り込めません"));
 
     p.exifDateText = ReadExifDateText(data, size);
-    p.stagedPhoto = stageCopy(source, photoFolder, p.sourceModified);
+    p.stagedPhoto = stageCopy(bytes, photoFolder, p.sourceModified);
     if (p.stagedPhoto.isEmpty())
         return refuse(p, fileName + QStringLiteral(" をアルバムにコピーできませんでした"), QString());
     p.stamp = read.stamp;

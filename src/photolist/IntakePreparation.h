@@ -25,10 +25,11 @@ struct PreparedPhoto {
 inline const QString kIntakeTitle = QStringLiteral("写真の取込み");
 
 // Prepares the file at `path` (a stored path; "\" and any case accepted): refuses a missing or empty file, a
-// 32-bit image, content that no reader knows or that is not what the extension says, and damaged JPEG data
-// (cut short, or corrupt where the decoder has to make up pixels); then copies it whole into `photoFolder` under
-// a temporary name (keeping its modification time), reads the Exif date text and makes the thumbnail of `side`
-// pixels. The source is read once; a JPEG is decoded only at the thumbnail's scale.
+// 32-bit image, a file whose read fails (named with the read's reason, ReadFailureReason), content that no reader
+// knows or that is not what the extension says, and damaged JPEG data (cut short, or corrupt where the decoder has
+// to make up pixels); then writes what it read into `photoFolder` under a temporary name (keeping its modification
+// time), reads the Exif date text and makes the thumbnail of `side` pixels. The source is read once, whole, into
+// memory (never mapped); a JPEG is decoded only at the thumbnail's scale.
 PreparedPhoto PreparePhotoFile(const QString& path, const QString& photoFolder, int side);
 
 // Deletes the temporary copy of a prepared file that will not be taken in.

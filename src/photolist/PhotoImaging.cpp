@@ -11,66 +11,10 @@
 #include <QImageReader>
 #include <QPainter>
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 
 namespace PhotoImaging {
-
-namespace {
-
-// ---- The decoder's damage reports ------------------------------------------------------------------------------
-// Qt's JPEG reader hands libjpeg's warnings to the message handler under its own logging category and still
-// answers with an image (the missing part grey). While a thread decodes for a thumbnail, the handler below keeps
-// those warnings for it instead of printing them.
-
-const char* const kJpegCategory = "qt.gui.imageio.jpeg";
-thread_local QStringList* t_capture = nullptr;
-std::atomic<QtMessageHandler> g_previousHandler{nullptr};
-
-void captureHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (t_capture && context.category && std::strcmp(context.category, kJpegCategory) == 0) {
-        t_capture->append(message);
-        return;
-    }
-    if (const QtMessageHandler previous = g_previousHandler.load())
-        previous(type, context, message);
-}
-
-void installCaptureHandler()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { g_previousHandler = qInstallMessageHandler(captureHandler); });
-}
-
-// The warnings that mean lost picture data. Others ("extraneous bytes before marker", unusual scan parameters)
-// are common in sound camera files and decode completely.
-bool isDamageWarning(const QString& message)
-{
-    return message.contains(QLatin1String("premature end"), Qt::CaseInsensitive)
-        || message.contains(QLatin1String("instead of RST"), Qt::CaseInsensitive)
-        || message.contains(QLatin1String("Huffman"), Qt::CaseInsensitive);
-}
-
-class WarningCapture {
-public:
-    WarningCapture()
-    {
-        installCaptureHandler();
-        m_previous = t_capture;
-        t_capture = &m_messages;
-    }
-    ~WarningCapture() { t_capture = m_previous; }
-    const QStringList& messages() const { return m_messages; }
-
-private:
-    QStringList m_messages;
-    QStringList* m_previous = nullptr;
-};
-
-} // namespace
 
 StampPlacement PlaceInStamp(const QSize& imageSize, int side)
 {
@@ -138,7 +82,7 @@ StampRead ReadStamp(QIODevice* device, int side)
     result.format = reader.format();
     QImage image;
     {
-        WarningCapture capture;
+        const DecodeDamage damage;
         image = ReadShownImage(
             reader,
             [&result, side](const QSize& shown) {
@@ -146,10 +90,7 @@ StampRead ReadStamp(QIODevice* device, int side)
                 return PlaceInStamp(shown, side).drawn;
             },
             &result.error);
-        for (const QString& m : capture.messages()) {
-            if (isDamageWarning(m))
-                result.damage << m;
-        }
+        result.damage = damage.reports();
     }
     if (image.isNull())
         return result;

@@ -27,6 +27,7 @@
 #include "platform/ImageScanner.h"
 #include "platform/SaveFile.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -41,7 +42,6 @@
 
 #include <algorithm>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -1079,18 +1079,18 @@ void PhotoListManager::MakeStampFile(const QString& PhotoFullPath, const QString
 void PhotoListManager::MakeStampFile(const QString& PhotoFullPath, const QString& StampFullPath, int side)
 {
     // Through the album files' opener: nothing at the photo's name can hold the open (a FIFO), and a link out of
-    // the album makes no thumbnail of what it leads to. The reader reads the file opened (its orientation too, through
-    // the descriptor), never the name again.
+    // the album makes no thumbnail of what it leads to. The file is read whole, once; a read that fails is told as
+    // a read.
     PictureFile picture(PhotoFullPath);
     if (!picture.isOpen())
         throw AppError(53, picture.reason(), PhotoFullPath);
-    QFile file;
-    const int fd = picture.take();
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw AppError(53, QStringLiteral("ファイルが見つかりません。"), PhotoFullPath);
-    }
-    const PhotoImaging::StampRead read = PhotoImaging::ReadStamp(&file, side);
+    QByteArray bytes;
+    if (const int error = ReadWholeFile(picture.descriptor(), picture.size(), bytes, picture.readFault()))
+        throw AppError(57, ReadFailureReason(error), PhotoFullPath);
+    picture.close();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const PhotoImaging::StampRead read = PhotoImaging::ReadStamp(&buffer, side);
     if (!read.ok)
         throw AppError(481, QStringLiteral("ピクチャが不正です。"), PhotoFullPath);
     PhotoImaging::SaveStampFile(read.stamp, StampFullPath);

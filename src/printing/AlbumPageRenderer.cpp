@@ -394,16 +394,13 @@ void AlbumPageRenderer::drawPicture(Run& run, Page& page, const QString& path, c
                                     double boxHeight, const QString& tag, QSizeF* fitted)
 {
     *fitted = QSizeF();
-    // An output reads every picture through first: one that is there but cannot be read or is damaged leaves its
-    // place empty and is named at the output's end. A missing one leaves its place empty unnamed, and the preview
-    // shows what it can.
+    // An output reads every picture through first, whole: one that is there but cannot be read or is damaged
+    // anywhere leaves its place empty and is named at the output's end. A missing one leaves its place empty
+    // unnamed, and the preview shows what it can.
     const bool output = !RenderToPreview && !path.isEmpty();
     if (output) {
-        const QString problem = PictureFileProblem(path);
-        if (problem == kSourceNotFoundText)
-            return;
-        if (!problem.isEmpty()) {
-            noteUnshown(path, problem);
+        if (const QString problem = PictureFileProblem(path); !problem.isEmpty()) {
+            NoteUnshown(path, problem);
             return;
         }
     }
@@ -421,7 +418,7 @@ void AlbumPageRenderer::drawPicture(Run& run, Page& page, const QString& path, c
     const QSize own = ShownImageSize(path, ImageFileOf::Album);
     if (own.isEmpty()) {
         if (output)
-            noteUnshown(path, kUnreadablePictureText);
+            NoteUnshown(path, kUnreadablePictureText);
         return; // a missing or unreadable picture leaves its place empty
     }
     RefPixelWidth = own.width();
@@ -441,8 +438,10 @@ void AlbumPageRenderer::drawPicture(Run& run, Page& page, const QString& path, c
     page.ops.emplace_back(std::move(picture));
 }
 
-void AlbumPageRenderer::noteUnshown(const QString& path, const QString& reason)
+void AlbumPageRenderer::NoteUnshown(const QString& path, const QString& reason)
 {
+    if (reason == kSourceNotFoundText)
+        return;
     const QString file = NativePath(path);
     if (!m_unshownFiles.contains(file)) {
         m_unshownFiles.insert(file);

@@ -15,7 +15,8 @@
 //
 // Lengths are twips from the paper's corner. Pictures are only named in the page model, with their box fitted to
 // their own proportions (Exif orientation applied); the page painter decodes them. A run for an output (into the
-// off-screen target) reads each picture through first and keeps the ones it could not show (UnshownPictures).
+// off-screen target) reads each picture through first (the whole verdict, common/PictureFileCheck.h) and keeps the
+// ones it could not show (UnshownPictures); the output adds those whose decode fails while it draws them.
 #include "common/PageDocument.h"
 #include "common/PageFont.h"
 
@@ -124,9 +125,12 @@ public:
         QString reason;
     };
     // The pictures of the last run into the off-screen target (an output) whose places stayed empty although their
-    // files are there: unreadable or damaged, each once, in the order the run met them. Runs into the preview note
-    // none.
+    // files are there: unreadable or damaged, each once, in the order the run met them, then those the output could
+    // not draw (NoteUnshown). Runs into the preview note none.
     const QList<UnshownPicture>& UnshownPictures() const { return m_unshown; }
+    // Notes a picture of the last run that an output could not draw, and why (PagePaintOptions::unshown); one
+    // already noted is not noted again, and a file that is not there is not named: its place stays empty.
+    void NoteUnshown(const QString& path, const QString& reason);
 
     // ---- Page numbers, header and footer ------------------------------------------------------------------------
     // The header and footer of `target` for page CurrentPage: the page number (prefix, the page's number in its run
@@ -162,7 +166,6 @@ private:
     void writeAttributes(Run& run, Page& page, const QString& fileName, const AttributeBlock& block);
     void drawPicture(Run& run, Page& page, const QString& path, const QPointF& at, double boxWidth, double boxHeight,
                      const QString& tag, QSizeF* fitted);
-    void noteUnshown(const QString& path, const QString& reason);
     void setBand(PageTarget& target, bool header);
     QPointF cellOrigin(const Run& run, int cellNumber) const;
     bool openTemplate(const QString& path);

@@ -205,7 +205,12 @@ void AlbumPrintSettingUI::ExportPDF()
     writer.setTitle(albumName());
     writer.setCreator(QCoreApplication::applicationName());
     QPainter painter;
-    const PagePainter pagePainter(PagePaintOptions{kPrintPictureDpi});
+    PagePaintOptions paintOptions;
+    paintOptions.pictureDpi = kPrintPictureDpi;
+    paintOptions.unshown = [this](const PicturePageOp& picture, const QString& problem) {
+        m_renderer.NoteUnshown(picture.file, problem);
+    };
+    const PagePainter pagePainter(paintOptions);
     int painted = 0;
     bool deviceOk = true;
     // Every page is painted as soon as it is complete and then let go.
@@ -338,6 +343,9 @@ void AlbumPrintSettingUI::RegistBatchPrint()
         return;
     }
     PrintJobWriter writer(file);
+    writer.unshown = [this](const PicturePageOp& picture, const QString& problem) {
+        m_renderer.NoteUnshown(picture.file, problem);
+    };
     bool written = true;
     bool begun = false;
     const bool complete = renderAllOffscreen([&](PageTarget& target, int index) {

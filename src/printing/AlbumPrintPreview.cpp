@@ -734,6 +734,14 @@ bool AlbumPrintSettingUI::sendToPrinter(int pageCount, PdfStandIn& pdf)
     }
     const ReportStyle& r = *m_reportStyle;
     const int pages = std::min(pageCount, document.pageCount());
+    // A picture that cannot be printed as it is stays off its page and is named at the end with the others.
+    sink->unshown = [this](const PicturePageOp& picture, const QString& problem) {
+        m_renderer.NoteUnshown(picture.file, problem);
+    };
+    const auto done = [sink](bool printed) {
+        sink->unshown = {};
+        return printed;
+    };
     // A file takes the print in one job (each job would begin the file anew).
     const QList<QPair<int, int>> jobs =
         pdf.active() ? QList<QPair<int, int>>{{1, pages}} : PrintJobRanges(pages, r.PrintOnePageSpool, r.PrintJobPage);
@@ -746,8 +754,8 @@ bool AlbumPrintSettingUI::sendToPrinter(int pageCount, PdfStandIn& pdf)
         }
         if (!ok) {
             MsgBox(PrintFailedText(pdf, sink->PrinterName()), MB::OKOnly | MB::Exclamation);
-            return false;
+            return done(false);
         }
     }
-    return true;
+    return done(true);
 }

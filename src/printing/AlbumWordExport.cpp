@@ -42,7 +42,7 @@ struct Unplaced {
 };
 
 // The pixel size of a picture as it is shown (its Exif orientation applied); Unplaced when the file cannot be read,
-// is damaged (PictureFileProblem) or tells no size.
+// is damaged anywhere (PictureFileProblem, the file read whole) or tells no size.
 QSizeF shownPixelSize(const QString& path)
 {
     if (QString problem = PictureFileProblem(path); !problem.isEmpty())
@@ -78,9 +78,10 @@ struct PageShape {
 };
 
 // The pictures of a page's shapes made as the PDF holds them: decoded upright at kPrintPictureDpi of their boxes
-// (never above their own size) and encoded at the PDF's JPEG quality, side by side on the thread pool. The number of
-// leading shapes that can be placed: all of them, or those before the first picture that cannot be read.
-qsizetype makePictures(QList<PageShape>& shapes)
+// (never above their own size, as an output decodes them: read and judged once more) and encoded at the PDF's JPEG
+// quality, side by side on the thread pool. The number of leading shapes that can be placed: all of them, or those
+// before the first picture that cannot be put out, whose reason goes to `problem`.
+qsizetype makePictures(QList<PageShape>& shapes, QString& problem)
 {
     Page page;
     std::vector<WordPicture*> pictures;
@@ -95,12 +96,19 @@ qsizetype makePictures(QList<PageShape>& shapes)
         page.ops.emplace_back(std::move(op));
         pictures.push_back(&shape.picture);
     }
-    PagePainter::ForEachPicture(page, kPrintPictureDpi, kPrintPictureDpi, [&pictures](size_t i, QImage image) {
-        pictures[i]->Picture = PagePainter::EncodeJpeg(std::move(image), kPrintJpegQuality);
-    });
+    const std::vector<QString> problems = PagePainter::ForEachOutputPicture(
+        page, kPrintPictureDpi, kPrintPictureDpi, [&pictures](size_t i, QImage image) {
+            pictures[i]->Picture = PagePainter::EncodeJpeg(std::move(image), kPrintJpegQuality);
+        });
+    size_t picture = 0;
     for (qsizetype i = 0; i < shapes.size(); ++i) {
-        if (shapes[i].isPicture && shapes[i].picture.Picture.isEmpty())
+        if (!shapes[i].isPicture)
+            continue;
+        const QString& why = problems[picture++];
+        if (shapes[i].picture.Picture.isEmpty()) {
+            problem = why.isEmpty() ? kUnreadablePictureText : why;
             return i;
+        }
     }
     return shapes.size();
 }
@@ -303,9 +311,10 @@ bool AlbumWordExport::MakeWordDocument(const QString& path)
             } catch (const AppError& e) {
                 failure = Unplaced{cellFile, e.description()};
             }
-            const qsizetype placeable = makePictures(shapes);
-            if (placeable < shapes.size()) // a picture whose pixels cannot be read comes before any later failure
-                failure = Unplaced{NativePath(shapes[placeable].picture.FileName), kUnreadablePictureText};
+            QString pictureProblem;
+            const qsizetype placeable = makePictures(shapes, pictureProblem);
+            if (placeable < shapes.size()) // a picture that cannot be put out comes before any later failure
+                failure = Unplaced{NativePath(shapes[placeable].picture.FileName), pictureProblem};
 
             if (placeable > 0)
                 document.goToSection(int(j));

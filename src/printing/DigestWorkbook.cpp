@@ -167,13 +167,12 @@ bool xmlPartsWhole(const QByteArray& path)
 DigestPicture MakeDigestPicture(const QString& file)
 {
     DigestPicture picture;
-    // A picture cut short would be decoded as far as it goes and shown half grey: the one check judges it first.
-    if (picture.problem = PictureFileProblem(file); !picture.problem.isEmpty())
-        return picture;
+    // A picture cut short or damaged would be decoded as far as it goes and shown half grey: it is read once, judged
+    // whole and decoded from the bytes judged, and one that cannot be put out as it is is named.
     const double boxWidth = mdl_ConvWord::CmToPoint(float(DigestLayout::kPictureWidthCm));
     const double boxHeight = mdl_ConvWord::CmToPoint(float(DigestLayout::kPictureHeightCm));
     QSizeF points;
-    const QImage image = ReadShownImage(
+    const QImage image = ReadOutputPicture(
         file,
         [&](const QSize& shown) {
             points = AlbumPageRenderer::FitPictureSize(boxWidth, boxHeight, shown.width(), shown.height());
@@ -181,7 +180,7 @@ DigestPicture MakeDigestPicture(const QString& file)
                                std::max(1, int(std::lround(points.height() / 72 * kDigestPictureDpi))));
             return wanted.width() < shown.width() ? wanted : shown;
         },
-        nullptr, ImageFileOf::Album);
+        &picture.problem);
     if (image.isNull() || !points.isValid())
         return picture;
     QImage copy = image;

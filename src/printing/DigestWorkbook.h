@@ -48,10 +48,11 @@ struct DigestPicture {
     QByteArray jpeg;
     QSize pixels;
     QSizeF points;
-    QString problem; // why there is no picture: PictureFileProblem of the file ("" when it reads but makes none)
+    QString problem; // why there is no picture (ReadOutputPicture; "" when it reads but makes none)
 };
 // The picture of `file` fitted into 11 × 9 cm (orientation applied) and encoded at kDigestPictureDpi; an empty
-// JPEG when the file cannot be read or is damaged (PictureFileProblem, with its reason).
+// JPEG when the file cannot be put out as it is (ReadOutputPicture: not read, damaged anywhere, or damage met while
+// decoding, with its reason).
 DigestPicture MakeDigestPicture(const QString& file);
 
 // Writes the workbook to `path`; false with `errorText` set when it cannot be made (a picture that cannot be read

@@ -39,8 +39,10 @@ bool PrintJobWriter::writePage(const Page& page)
     std::vector<QByteArray> encoded;
     for (const PageOp& op : page.ops)
         encoded.resize(encoded.size() + (std::holds_alternative<PicturePageOp>(op) ? 1 : 0));
-    PagePainter::ForEachPicture(page, printjob::kPictureDpi, printjob::kPictureDpi,
-                                [&encoded](size_t i, QImage image) { encoded[i] = PagePainter::EncodeJpeg(std::move(image), printjob::kJpegQuality); });
+    const std::vector<QString> problems = PagePainter::ForEachOutputPicture(
+        page, printjob::kPictureDpi, printjob::kPictureDpi, [&encoded](size_t i, QImage image) {
+            encoded[i] = PagePainter::EncodeJpeg(std::move(image), printjob::kJpegQuality);
+        });
 
     m_stream << printjob::kPageMark;
     writeBand(m_stream, page.header);
@@ -49,6 +51,8 @@ bool PrintJobWriter::writePage(const Page& page)
     size_t picture = 0;
     for (const PageOp& op : page.ops) {
         if (const auto* p = std::get_if<PicturePageOp>(&op)) {
+            if (unshown && !problems[picture].isEmpty())
+                unshown(*p, problems[picture]);
             // The embedded picture already has the resolution it prints at.
             m_stream << quint8(printjob::OpKind::Picture) << p->file << p->box << p->tag << 1.0 << encoded[picture++];
         } else if (const auto* t = std::get_if<TextPageOp>(&op)) {

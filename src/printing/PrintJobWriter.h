@@ -6,16 +6,24 @@
 class PageDocument;
 class QIODevice;
 struct Page;
+struct PicturePageOp;
 
 #include <QDataStream>
+#include <QString>
+
+#include <functional>
 
 class PrintJobWriter {
 public:
     explicit PrintJobWriter(QIODevice& device);
 
+    // Told of every picture that cannot be put out as it is (PagePainter::DecodeOutputPicture), with the reason.
+    std::function<void(const PicturePageOp& picture, const QString& problem)> unshown;
+
     // Writes the file's head: the magic, the version, the paper and the margins of `document`.
     bool begin(const PageDocument& document);
-    // Writes one page; a picture that cannot be read is kept without its bytes (it prints as an empty place).
+    // Writes one page; a picture that cannot be read or is damaged is kept without its bytes (it prints as an empty
+    // place) and handed to `unshown`.
     bool writePage(const Page& page);
     // Writes the end mark. False when any write failed.
     bool finish();

@@ -40,7 +40,9 @@ bool PrinterPrintSink::PrintPage(const PageDocument& document, int index)
         return false;
     if (m_pagesInJob > 0 && !m_printer.newPage())
         return false;
-    m_pagePainter.paint(m_painter, document, index);
+    PagePaintOptions options;
+    options.unshown = unshown;
+    PagePainter(options).paint(m_painter, document, index);
     ++m_pagesInJob;
     return m_printer.printerState() != QPrinter::Error;
 }

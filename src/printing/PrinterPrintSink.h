@@ -1,7 +1,7 @@
 #pragma once
 // The print sink of a printer: every job is painted onto the QPrinter as it is set up (device, paper, copies,
 // duplex), one page after the other; the printer takes the job when it ends. Pictures are decoded at the
-// printer's resolution.
+// printer's resolution, as an output decodes them when the print names what it could not print (unshown).
 #include "common/PagePainter.h"
 #include "common/PrintSink.h"
 
@@ -28,7 +28,6 @@ private:
     QPrinter& m_printer;
     QString m_documentName;
     QPainter m_painter;
-    PagePainter m_pagePainter;
     int m_pagesInJob = 0;
     bool m_paperFromDocument = false;
 };

@@ -1,6 +1,7 @@
 // The run of a data check: the preparation, the scope of the photo checks, the index check's place, the stop, the
 // status a run reports, the results file, and the check window over it.
 #include "CheckFixture.h"
+#include "../photolist/InsideDamage.h"
 
 #include "album/Draft.h"
 #include "attributes/CellGrid.h"
@@ -441,6 +442,7 @@ struct PhotoFileCase {
     QByteArray (*bytes)(); // none: no file
     int readError;         // the error the read seam gives
     const char* finding;   // "" for none
+    qint64 readAfter = 0;  // the bytes that read before the error (0: the opening fails)
 };
 
 void PrintTo(const PhotoFileCase& c, std::ostream* os)
@@ -463,7 +465,9 @@ TEST_P(PhotoFileFindingTest, NamesTheFileWithTheReasonOfItsProblem)
         ~Guard() { setReadFault({}); }
     } guard;
     // Root reads a file whatever its permissions say: the seam gives the error the system gives others.
-    setReadFault([&c](const QString& path) { return path.endsWith(QLatin1String("/P0000001.JPG")) ? c.readError : 0; });
+    setReadFault([&c](const QString& path) {
+        return path.endsWith(QLatin1String("/P0000001.JPG")) ? ReadFaultAt(c.readError, c.readAfter) : ReadFaultAt();
+    });
     openWindow();
     seam.clear();
     window->cmd_Check->click();
@@ -488,7 +492,10 @@ INSTANTIATE_TEST_SUITE_P(
         PhotoFileCase{"NoPermission", [] { return checkfixture::photoJpeg(); }, EACCES,
                       "ファイルを読み込む権限がありません。"},
         PhotoFileCase{"CutShort", &fixtures::cutShortJpeg, 0, "写真ファイルが壊れています。"},
-        PhotoFileCase{"NotAnImage", [] { return fixtures::randomBytes(30000); }, 0, "写真ファイルが壊れています。"}),
+        PhotoFileCase{"NotAnImage", [] { return fixtures::randomBytes(30000); }, 0, "写真ファイルが壊れています。"},
+        // A large JPEG (judged by its ends) whose reads fail halfway through its scan: a bad sector, a card pulled out.
+        PhotoFileCase{"ReadErrorMidway", &fixtures::bigNoisyJpeg, EIO, "ファイルを読み込めません。(Input/output error)",
+                      fixtures::scanMiddle(fixtures::bigNoisyJpeg())}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class PhotoAtNameFindingTest : public CheckWindowTest, public ::testing::WithParamInterface<fixtures::AtName> {};

@@ -2,14 +2,18 @@
 // threads at once.
 #include "common/ImageMetadata.h"
 
+#include "common/PictureFileCheck.h"
+
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <future>
 #include <vector>
 
@@ -55,6 +59,28 @@ TEST(ImageMetadata, ExifDateIsTheOriginalElseTheFileDateTime)
     EXPECT_EQ(ReadExifDateText(nullptr, 0), "");
     EXPECT_EQ(ReadExifDateText(dir.filePath("missing.jpg")), "");
     EXPECT_EQ(ReadXmpPacket(dir.filePath("missing.jpg")), "");
+}
+
+// The library reads a TIFF's directories whole, from a mapping of the file where it is left to itself: a read that
+// fails there would end the program. They are read into memory instead, every read checked: a read that fails
+// halfway (a bad sector, a card pulled out) is a failed read of the metadata.
+TEST(ImageMetadata, ATiffWhoseReadFailsIsAFailedRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.tif");
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    ASSERT_TRUE(image.save(path, "TIFF"));
+    setExif(path, "Exif.Image.DateTime", "2020:01:02 03:04:05");
+    MetadataReadFailure failure;
+    EXPECT_EQ(ReadExifDateText(path, &failure), "2020:01:02 03:04:05");
+    EXPECT_EQ(failure.number, 0);
+    const qint64 half = QFileInfo(path).size() / 2;
+    setReadFault([&](const QString& file) { return file == path ? ReadFaultAt(EIO, half) : ReadFaultAt(); });
+    EXPECT_EQ(ReadExifDateText(path, &failure), "");
+    setReadFault({});
+    EXPECT_NE(failure.number, 0);
+    EXPECT_EQ(failure.description, QStringLiteral("写真ファイルの撮影情報を読み込めません: ") + path);
 }
 
 // A shooting date that holds no date (a camera without a clock writes blanks or zeros) gives way to the date and

@@ -1,6 +1,6 @@
 // The page model and its painter: header and footer parts, tags, the size pictures are decoded at, the Exif
 // orientation, and a page painted onto an image and onto a paged device with margins.
-#include "../photolist/ImageFixtures.h"
+#include "../photolist/InsideDamage.h"
 
 #include "common/PageDocument.h"
 #include "common/PagePainter.h"
@@ -92,6 +92,95 @@ TEST(PagePainter, PictureDecodedWithItsOrientation)
     EXPECT_EQ(image.size(), QSize(50, 100));
     op.file = dir.filePath(QStringLiteral("missing.jpg"));
     EXPECT_TRUE(PagePainter::DecodePicture(op, 50, 50).isNull());
+}
+
+// An output's picture is read once, judged whole over the bytes read and decoded from them: damage its decoder meets
+// is named as damage the walk finds, a read that fails as a read. An operation that carries its bytes is judged by
+// them; one that names no picture is an empty place, not a refusal.
+TEST(PagePainter, OutputPictureIsJudgedByTheBytesItDecodes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.Files/Photo/P0000001.JPG"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    PicturePageOp op{path, QRectF(0, 0, 1440, 1080), QString()};
+    QString problem = QStringLiteral("left over");
+
+    fixtures::write(path, fixtures::bigNoisyJpeg());
+    EXPECT_EQ(PagePainter::DecodeOutputPicture(op, 100, 100, &problem).size(), QSize(100, 75));
+    EXPECT_EQ(problem, QString());
+
+    for (const fixtures::Inside what : fixtures::kEveryInsideDecoded) {
+        SCOPED_TRACE(fixtures::nameOf(what));
+        const fixtures::InsideDamage damage(path, what);
+        EXPECT_TRUE(PagePainter::DecodeOutputPicture(op, 100, 100, &problem).isNull());
+        EXPECT_EQ(problem, fixtures::reasonOf(what));
+    }
+    // The decoder's damage is no damage of the walk: the preview shows what decodes.
+    fixtures::write(path, fixtures::scanEndingEarlyJpeg());
+    EXPECT_EQ(PictureFileProblem(path), QString());
+    EXPECT_EQ(PagePainter::DecodePicture(op, 100, 100).size(), QSize(100, 75));
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* fileName;
+        QString reason;
+    } files[] = {
+        {"CutPng", fixtures::cutPicture("PNG"), "P0000002.PNG", kDamagedPictureText},
+        {"NoPictureType", QByteArray("ISO-10303-21;\nHEADER;\n"), "D0000001.P21", kUnreadablePictureText},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        op.file = dir.filePath(QStringLiteral("a.Files/Photo/") + QString::fromUtf8(f.fileName));
+        fixtures::write(op.file, f.bytes);
+        EXPECT_TRUE(PagePainter::DecodeOutputPicture(op, 100, 100, &problem).isNull());
+        EXPECT_EQ(problem, f.reason);
+    }
+    op.file = dir.filePath(QStringLiteral("a.Files/Photo/missing.JPG"));
+    EXPECT_TRUE(PagePainter::DecodeOutputPicture(op, 100, 100, &problem).isNull());
+    EXPECT_EQ(problem, kSourceNotFoundText);
+
+    // Carried bytes (a page read back from a print job): judged and decoded as they are.
+    op.data = fixtures::scanEndingEarlyJpeg();
+    EXPECT_TRUE(PagePainter::DecodeOutputPicture(op, 100, 100, &problem).isNull());
+    EXPECT_EQ(problem, kDamagedPictureText);
+    op.data = fixtures::noisyJpeg();
+    EXPECT_FALSE(PagePainter::DecodeOutputPicture(op, 100, 100, &problem).isNull());
+    EXPECT_EQ(problem, QString());
+    const PicturePageOp empty{QString(), QRectF(0, 0, 1440, 1080), QString()};
+    EXPECT_TRUE(PagePainter::DecodeOutputPicture(empty, 100, 100, &problem).isNull());
+    EXPECT_EQ(problem, QString());
+}
+
+// Painted for an output, a picture that cannot be put out as it is stays off the page and is handed on with its
+// reason; the others are painted.
+TEST(PagePainter, OutputNamesWhatItCouldNotPaint)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("a.Files/Photo/P0000001.JPG"));
+    const QString early = dir.filePath(QStringLiteral("a.Files/Photo/P0000002.JPG"));
+    fixtures::writeImage(good, fixtures::twoColourImage(80, 60), "JPEG");
+    fixtures::write(early, fixtures::scanEndingEarlyJpeg());
+    PageDocument doc;
+    doc.paperSize = QSizeF(2880, 1440);
+    Page& page = doc.newPage();
+    page.ops.emplace_back(PicturePageOp{good, QRectF(0, 0, 1440, 1080), QString()});
+    page.ops.emplace_back(PicturePageOp{early, QRectF(1440, 0, 1440, 1080), QString()});
+    QStringList unshown;
+    PagePaintOptions options;
+    options.unshown = [&unshown](const PicturePageOp& picture, const QString& problem) {
+        unshown << picture.file + QStringLiteral(" : ") + problem;
+    };
+    QImage canvas(200, 100, QImage::Format_RGB32);
+    canvas.setDotsPerMeterX(int(100 / 0.0254));
+    canvas.setDotsPerMeterY(int(100 / 0.0254));
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    PagePainter(options).paint(painter, doc, 0);
+    painter.end();
+    EXPECT_EQ(unshown, QStringList{early + QStringLiteral(" : ") + kDamagedPictureText});
+    EXPECT_NE(canvas.pixel(20, 20), qRgb(255, 255, 255));  // the good picture
+    EXPECT_EQ(canvas.pixel(150, 40), qRgb(255, 255, 255)); // an empty place
 }
 
 // A picture decoded ahead is painted from the cache, even when its file is gone by then; one held smaller than its box

@@ -1,15 +1,17 @@
 // Whether a picture file can be used as it is: a JPEG walked through its end marker, whole or fed in pieces, with
-// what cameras put after it accepted and damage after the intake found; a large JPEG judged by its ends as the
-// whole walk judges it, a camera's trailer found from the tail; the other picture types by their own structure
-// and decoded whole by the outputs' reader, a cut one found, one the reader refuses named, a file claiming a
-// picture larger than it can hold found without allocating the claim; a file that cannot be opened, or what is no
-// regular file at the name, or a link out of the album, named with its reason and without waiting.
+// what cameras put after it accepted and damage after the intake found; a large JPEG judged by its ends (the data
+// check's verdict) as the whole walk judges it, but for damage inside its scan, a camera's trailer found from the
+// tail; the other picture types by their own structure and decoded whole by the outputs' reader, a cut one found,
+// one the reader refuses named, a file claiming a picture larger than it can hold found without allocating the
+// claim; a file that cannot be opened, or read to its end, or what is no regular file at the name, or a link out of
+// the album, named with its reason and without waiting.
 #include "../photolist/ImageFixtures.h"
 
 #include "common/PictureFileCheck.h"
 
 #include "TestSupport.h"
 
+#include <QIODevice>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -92,7 +94,7 @@ QByteArray threeQuarters(const QByteArray& bytes)
 }
 
 // A large JPEG with a second start of image written into the middle of its scan: damage its ends do not show,
-// which the export's whole walk finds.
+// which a whole read finds.
 QByteArray largeWithStartInItsScan()
 {
     QByteArray bytes = largeJpeg();
@@ -146,7 +148,7 @@ QByteArray zeroedTail()
     return bytes;
 }
 
-enum class Setup { Bytes, Missing, NoPermission, Put };
+enum class Setup { Bytes, Missing, NoPermission, Put, ReadErrorMidway };
 
 struct PictureCase {
     const char* name;
@@ -155,7 +157,7 @@ struct PictureCase {
     const char* fileName;
     const char* reason; // "" when the file can be used; a prefix for the system's own words
     fixtures::AtName at = fixtures::AtName::Fifo; // what Setup::Put puts at the name
-    bool wholeWalkOnly = false; // damage only the export's whole walk finds: the check by the ends passes it
+    bool wholeWalkOnly = false; // damage only a whole read finds: the data check's by the ends passes it
 };
 
 void PrintTo(const PictureCase& c, std::ostream* os)
@@ -165,8 +167,9 @@ void PrintTo(const PictureCase& c, std::ostream* os)
 
 class PictureFileCheckTest : public ::testing::TestWithParam<PictureCase> {};
 
-// PictureFileProblem over the file; and for the bytes of a file named as a JPEG, the same verdict from the walk fed
-// byte by byte, in odd pieces and at once.
+// PictureFileProblem over the file, by its ends and whole, by its path and as opened; PictureRead's verdict over the
+// bytes its decoder read, which are the file's; and for the bytes of a file named as a JPEG, the same verdict from
+// the walk fed byte by byte, in odd pieces and at once.
 TEST_P(PictureFileCheckTest, GivesTheReasonOfItsProblem)
 {
     const PictureCase& c = GetParam();
@@ -188,21 +191,40 @@ TEST_P(PictureFileCheckTest, GivesTheReasonOfItsProblem)
         // Root reads a file whatever its permissions say: the seam gives the error the system gives others.
         setReadFault([&](const QString& file) { return file == path ? EACCES : 0; });
         break;
+    case Setup::ReadErrorMidway:
+        bytes = c.bytes();
+        fixtures::write(path, bytes);
+        // A bad sector halfway: the reads fail there.
+        setReadFault(
+            [&](const QString& file) { return file == path ? ReadFaultAt(EIO, bytes.size() / 2) : ReadFaultAt(); });
+        break;
     }
     const QString reason = QString::fromUtf8(c.reason);
-    const QString problem = PictureFileProblem(path);
+    const auto expectReason = [&reason](const QString& problem) {
+        if (reason.isEmpty())
+            EXPECT_EQ(problem, QString());
+        else
+            EXPECT_TRUE(problem.startsWith(reason)) << problem.toStdString();
+    };
+    // The data check's way: a large JPEG by its ends.
+    const QString byEnds = PictureFileProblem(path, JpegWalk::ByEnds);
     if (reason.isEmpty() || c.wholeWalkOnly)
-        EXPECT_EQ(problem, QString());
+        EXPECT_EQ(byEnds, QString());
     else
-        EXPECT_TRUE(problem.startsWith(reason)) << problem.toStdString();
-    // The export's way: the file it opened walked whole.
+        EXPECT_TRUE(byEnds.startsWith(reason)) << byEnds.toStdString();
+    // Every output's way: the file read whole.
+    expectReason(PictureFileProblem(path));
     {
         PictureFile file(path);
-        const QString walked = PictureFileProblem(file, true);
-        if (reason.isEmpty())
-            EXPECT_EQ(walked, QString());
-        else
-            EXPECT_TRUE(walked.startsWith(reason)) << walked.toStdString();
+        expectReason(PictureFileProblem(file));
+    }
+    // An output that decodes it: the bytes its decoder reads are the file's, and they are judged.
+    {
+        PictureRead read(path);
+        const QByteArray decoded = read.device() ? read.device()->readAll() : QByteArray();
+        expectReason(read.problem());
+        if (reason.isEmpty() && c.setup == Setup::Bytes)
+            EXPECT_EQ(decoded, bytes);
     }
 
     if (c.setup != Setup::Bytes || !KeepsContent(bytes.left(12), path))
@@ -335,7 +357,14 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"ATiledTiff", Setup::Put, nullptr, "P0000001.JPG", "画像を読み込めません。(",
                     fixtures::AtName::TiledTiff},
         PictureCase{"NoPermission", Setup::NoPermission, nullptr, "P0000001.JPG",
-                    "ファイルを読み込む権限がありません。"}),
+                    "ファイルを読み込む権限がありません。"},
+        PictureCase{"ReadErrorMidway", Setup::ReadErrorMidway, [] { return fixtures::noisyJpeg(); }, "P0000001.JPG",
+                    "ファイルを読み込めません。(Input/output error)"},
+        // The reads fail from halfway to the end (a card pulled out): the data check's reading of the tail meets it too.
+        PictureCase{"LargeReadErrorMidway", Setup::ReadErrorMidway, [] { return largeJpeg(); }, "P0000001.JPG",
+                    "ファイルを読み込めません。(Input/output error)"},
+        PictureCase{"PngReadErrorMidway", Setup::ReadErrorMidway, [] { return wholePicture("PNG"); }, "P0000001.PNG",
+                    "ファイルを読み込めません。(Input/output error)"}),
     [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
 
 // ---- Claims beyond what the file holds -------------------------------------------------------------------------

@@ -15,12 +15,14 @@
 
 #include "DeliveryFixture.h"
 #include "ImageFixtures.h"
+#include "../photolist/InsideDamage.h"
 
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <cstring>
 
@@ -528,7 +530,7 @@ TEST(FullDevice, AWriteItRefusesReadsAsAFullMedium)
 // ---- A photo that cannot be read ---------------------------------------------------------------------------
 
 // What became of the second photo's file after the intake.
-enum class Damage { Removed, AFolder, NoPermission, CutShort, NotAnImage, Padded };
+enum class Damage { Removed, AFolder, NoPermission, CutShort, NotAnImage, Padded, ReadErrorMidway };
 
 struct UnreadableCase {
     const char* name;
@@ -574,7 +576,11 @@ TEST_P(UnreadablePhoto, IsNamedWithTheReasonOfItsError)
     case Damage::CutShort: testsupport::writeFile(path, fixtures::cutShortJpeg()); break;
     case Damage::NotAnImage: testsupport::writeFile(path, fixtures::randomBytes(30000)); break;
     case Damage::Padded: testsupport::writeFile(path, fixtures::paddedJpeg()); break;
+    case Damage::ReadErrorMidway: break; // below, while the export runs
     }
+    std::optional<fixtures::InsideDamage> midway;
+    if (c.damage == Damage::ReadErrorMidway)
+        midway.emplace(path, fixtures::Inside::ReadErrorMidway);
     DeliveryExportState s;
     if (QString::fromUtf8(c.reason).isEmpty()) {
         ASSERT_TRUE(exportAlbum(Run(), &s)) << messages();
@@ -596,7 +602,10 @@ INSTANTIATE_TEST_SUITE_P(
                       UnreadableCase{"AFolder", Damage::AFolder, "通常のファイルではありません。(フォルダ)"},
                       UnreadableCase{"CutShort", Damage::CutShort, "写真ファイルが壊れています。"},
                       UnreadableCase{"NotAnImage", Damage::NotAnImage, "写真ファイルが壊れています。"},
-                      UnreadableCase{"PaddedAfterItsEnd", Damage::Padded, ""}),
+                      UnreadableCase{"PaddedAfterItsEnd", Damage::Padded, ""},
+                      // A large JPEG whose reads fail halfway through its scan, while it is copied.
+                      UnreadableCase{"ReadErrorMidway", Damage::ReadErrorMidway,
+                                     "ファイルを読み込めません。(Input/output error)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class UnusablePicture : public DeliveryOutput,

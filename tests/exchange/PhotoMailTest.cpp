@@ -2,6 +2,7 @@
 // it, the states after a send, a sender that leaves the file, and the standard edition's attributes.
 #include "../album/FakeAlbumStore.h"
 #include "../photolist/ImageFixtures.h"
+#include "../photolist/InsideDamage.h"
 
 #include "album/PhotoList.h"
 #include "common/MessageSeam.h"
@@ -92,6 +93,18 @@ protected:
     static QString value(const PhotoPtr& p, const char* key)
     {
         return p->propertyList()->Item(QString::fromUtf8(key))->text();
+    }
+
+    // The send of `edition` is refused with a message naming the file of `p` and `reason`, before the data file is
+    // written or the sender run.
+    void expectRefusedNaming(const char* edition, const PhotoPtr& p, const QString& reason)
+    {
+        EXPECT_EQ(send(QString::fromLatin1(edition)), PhotoMailOutcome::Refused);
+        EXPECT_EQ(seam.texts(),
+                  QStringList{QStringLiteral("送信できないファイルがあります。") + reason + QStringLiteral("\r\n")
+                              + QDir::toNativeSeparators(p->PhotoFullPath())});
+        EXPECT_EQ(sends, 0);
+        EXPECT_EQ(QDir(state.dir()).entryList({"pictorum-mail-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
     }
 };
 
@@ -200,15 +213,33 @@ TEST_P(PhotoMailUnusableFile, IsRefusedNamingIt)
     photo("する", "");
     const PhotoPtr p = photo("する", "");
     ASSERT_TRUE(fixtures::putAtName(p->PhotoFullPath(), at));
-    EXPECT_EQ(send(QString::fromLatin1(edition)), PhotoMailOutcome::Refused);
-    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("送信できないファイルがあります。") + fixtures::reasonAtName(at)
-                                        + QStringLiteral("\r\n") + QDir::toNativeSeparators(p->PhotoFullPath())});
-    EXPECT_EQ(sends, 0);
-    EXPECT_EQ(QDir(state.dir()).entryList({"pictorum-mail-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+    expectRefusedNaming(edition, p, fixtures::reasonAtName(at));
 }
 
 INSTANTIATE_TEST_SUITE_P(EditionsAndNames, PhotoMailUnusableFile,
                          ::testing::Combine(::testing::Values("11", "0"), ::testing::ValuesIn(fixtures::kEveryAtName)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)[0] == '1' ? "Customer" : "Standard")
+                                 + fixtures::nameOf(std::get<1>(info.param));
+                         });
+
+class PhotoMailInsideDamage : public PhotoListMail,
+                              public ::testing::WithParamInterface<std::tuple<const char*, fixtures::Inside>> {};
+
+// A large photo damaged where its ends do not show it (a read that fails halfway, a marker that belongs nowhere or a
+// second start of image in its scan), in the customer edition and the others: the send is refused with a message
+// naming the file and the reason, before the data file is written or the sender run.
+TEST_P(PhotoMailInsideDamage, IsRefusedNamingIt)
+{
+    const auto& [edition, what] = GetParam();
+    photo("する", "");
+    const PhotoPtr p = photo("する", "");
+    const fixtures::InsideDamage damage(p->PhotoFullPath(), what);
+    expectRefusedNaming(edition, p, fixtures::reasonOf(what));
+}
+
+INSTANTIATE_TEST_SUITE_P(EditionsAndDamage, PhotoMailInsideDamage,
+                         ::testing::Combine(::testing::Values("11", "0"), ::testing::ValuesIn(fixtures::kEveryInside)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param)[0] == '1' ? "Customer" : "Standard")
                                  + fixtures::nameOf(std::get<1>(info.param));

@@ -4,6 +4,7 @@
 #include "imaging/ImageEditing.h"
 #include "imaging/PhotoListManagerExportClipboardUI.h"
 
+#include "../photolist/InsideDamage.h"
 #include "EditorFixtures.h"
 
 #include <QCheckBox>
@@ -236,23 +237,17 @@ TEST_F(ExportWindow, WayInAnswersTrueOnceShown)
     EXPECT_TRUE(ImageEditing::ExportPhotoToClipboard(photo, QStringLiteral("着工前")));
 }
 
-class ExportUnusablePicture : public EditorTest, public ::testing::WithParamInterface<fixtures::AtName> {};
-
-// What stands at the photo's name in place of a whole picture (a FIFO nobody writes into, a device, a folder, a link
-// out of the album, a picture of each type cut short, which would be put out half grey): the window refuses it with
-// its reason before anything is decoded, and the way in answers False without showing it.
-TEST_P(ExportUnusablePicture, IsRefusedWithItsReason)
+// The window refuses the photo at `inAlbum` with `reason` before anything is decoded, and the way in answers False
+// without showing it.
+void expectRefusedWithItsReason(const QString& inAlbum, const QString& reason)
 {
-    const QString inAlbum = path("a.Files/Photo/P0000001.JPG");
-    QDir().mkpath(QFileInfo(inAlbum).absolutePath());
-    ASSERT_TRUE(fixtures::putAtName(inAlbum, GetParam()));
     {
         PhotoListManagerExportClipboardUI window;
         try {
             window.setPhotoFullPath(inAlbum);
             ADD_FAILURE() << "not refused";
         } catch (const AppError& e) {
-            EXPECT_EQ(e.description(), fixtures::reasonAtName(GetParam()));
+            EXPECT_EQ(e.description(), reason);
         }
     }
     bool shown = false;
@@ -267,7 +262,36 @@ TEST_P(ExportUnusablePicture, IsRefusedWithItsReason)
     EXPECT_FALSE(shown);
 }
 
+class ExportUnusablePicture : public EditorTest, public ::testing::WithParamInterface<fixtures::AtName> {};
+
+// What stands at the photo's name in place of a whole picture (a FIFO nobody writes into, a device, a folder, a link
+// out of the album, a picture of each type cut short, which would be put out half grey): the window refuses it with
+// its reason before anything is decoded, and the way in answers False without showing it.
+TEST_P(ExportUnusablePicture, IsRefusedWithItsReason)
+{
+    const QString inAlbum = path("a.Files/Photo/P0000001.JPG");
+    QDir().mkpath(QFileInfo(inAlbum).absolutePath());
+    ASSERT_TRUE(fixtures::putAtName(inAlbum, GetParam()));
+    expectRefusedWithItsReason(inAlbum, fixtures::reasonAtName(GetParam()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Names, ExportUnusablePicture, ::testing::ValuesIn(fixtures::kEveryAtName),
+                         [](const auto& info) { return std::string(fixtures::nameOf(info.param)); });
+
+class ExportInsideDamage : public EditorTest, public ::testing::WithParamInterface<fixtures::Inside> {};
+
+// A large photo damaged where its ends do not show it (a read that fails halfway, a marker that belongs nowhere or a
+// second start of image in its scan, a scan that ends early, which only its decode meets): the window refuses it
+// with its reason, and the way in answers False without showing it.
+TEST_P(ExportInsideDamage, IsRefusedWithItsReason)
+{
+    const QString inAlbum = path("a.Files/Photo/P0000001.JPG");
+    QDir().mkpath(QFileInfo(inAlbum).absolutePath());
+    const fixtures::InsideDamage damage(inAlbum, GetParam());
+    expectRefusedWithItsReason(inAlbum, fixtures::reasonOf(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, ExportInsideDamage, ::testing::ValuesIn(fixtures::kEveryInsideDecoded),
                          [](const auto& info) { return std::string(fixtures::nameOf(info.param)); });
 
 } // namespace imaging_ClipboardExportTest

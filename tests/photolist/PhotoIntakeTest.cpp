@@ -7,6 +7,7 @@
 #include "EnvVar.h"
 #include "FullMedium.h"
 #include "ImageFixtures.h"
+#include "InsideDamage.h"
 #include "TestSupport.h"
 
 #include "album/Album.h"
@@ -338,9 +339,17 @@ TEST_F(IntakeTest, RefusedFilesLeaveNothing)
         QByteArray bytes;
         QString message;
         QString title;
+        qint64 readErrorAfter = 0; // the reads fail (EIO) after so many bytes: a bad sector, a card pulled out
     } cases[] = {
         {"cut.jpg", jpg.left(jpg.size() / 2), "cut.jpg は壊れているため取り込めません", kIntakeTitle},
         {"early.jpg", earlyEnd, "early.jpg は壊れているため取り込めません", kIntakeTitle},
+        {"bad.jpg", jpg, "bad.jpg : ファイルを読み込めません。(Input/output error)", kIntakeTitle, jpg.size() / 2},
+        {"badlarge.jpg", fixtures::bigNoisyJpeg(), "badlarge.jpg : ファイルを読み込めません。(Input/output error)",
+         kIntakeTitle, fixtures::bigNoisyJpeg().size() / 2},
+        {"scan.jpg", fixtures::insideDamaged(fixtures::Inside::DamagedInScan),
+         "scan.jpg は壊れているため取り込めません", kIntakeTitle},
+        {"start.jpg", fixtures::insideDamaged(fixtures::Inside::SecondStartInScan),
+         "start.jpg は壊れているため取り込めません", kIntakeTitle},
         {"png.jpg", png, "png.jpg はファイルの内容が拡張子の形式と異なるため取り込めません", kIntakeTitle},
         {"text.jpg", "this is no picture", "text.jpg は画像ファイルとして読み込めないため取り込めません", kIntakeTitle},
         {"empty.jpg", "", "empty.jpg は空のファイルのため取り込めません", kIntakeTitle},
@@ -351,7 +360,12 @@ TEST_F(IntakeTest, RefusedFilesLeaveNothing)
     };
     for (const Case& c : cases) {
         seam.clear();
-        EXPECT_FALSE(manager.AddPhotoFromFile(file(c.name, c.bytes))) << c.name.toStdString();
+        const QString path = file(c.name, c.bytes);
+        setReadFault([&c, &path](const QString& read) {
+            return c.readErrorAfter > 0 && read == path ? ReadFaultAt(EIO, c.readErrorAfter) : ReadFaultAt();
+        });
+        EXPECT_FALSE(manager.AddPhotoFromFile(path)) << c.name.toStdString();
+        setReadFault({});
         ASSERT_EQ(seam.messages().size(), 1) << c.name.toStdString();
         EXPECT_EQ(seam.messages()[0].text, c.message);
         EXPECT_EQ(seam.messages()[0].title, c.title);

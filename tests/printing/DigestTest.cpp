@@ -3,6 +3,7 @@
 // into points), the digest grid with its moves and its write-back, and the failures of the workbook.
 #include "../album/AlbumFileFixture.h"
 #include "../photolist/ImageFixtures.h"
+#include "../photolist/InsideDamage.h"
 #include "DocxPackage.h"
 #include "EnvVar.h"
 #include "FullMedium.h"
@@ -302,6 +303,21 @@ protected:
         return *window;
     }
 
+    // The digest made over an old file while the photo `file` cannot be put out: the workbook is not made, its
+    // message names the file with `reason`, and the old file stays as it was.
+    void expectNamedAndTheOldFileKept(const QString& file, const QString& reason)
+    {
+        const QString path = state.dir() + QStringLiteral("/old.xlsx");
+        testsupport::writeFile(path, "old");
+        DigestPrintUI& w = open();
+        seam.answerSave(path);
+        w.MakeDigest();
+        ASSERT_EQ(seam.texts().size(), 2);
+        EXPECT_EQ(seam.messages()[0].title, QStringLiteral("CreateXLS"));
+        EXPECT_EQ(seam.texts()[0], reason + file);
+        EXPECT_EQ(testsupport::readFile(path), QByteArray("old"));
+    }
+
     QStringList digest() const
     {
         QStringList out;
@@ -555,16 +571,9 @@ TEST_F(DigestAlbumTest, MissingPhotoRowWritesNothing)
 TEST_F(DigestAlbumTest, UnreadablePictureKeepsTheOldFile)
 {
     PhotoPtr p = digestPhoto(QStringLiteral("一"));
-    testsupport::writeFile(album.photoList()->PhotoFolder() + p->PhotoFileName(), "no picture");
-    const QString path = state.dir() + QStringLiteral("/old.xlsx");
-    testsupport::writeFile(path, "old");
-    DigestPrintUI& w = open();
-    seam.answerSave(path);
-    w.MakeDigest();
-    ASSERT_EQ(seam.texts().size(), 2);
-    EXPECT_EQ(seam.messages()[0].title, QStringLiteral("CreateXLS"));
-    EXPECT_TRUE(seam.texts()[0].contains(p->PhotoFileName()));
-    EXPECT_EQ(testsupport::readFile(path), QByteArray("old"));
+    const QString file = album.photoList()->PhotoFolder() + p->PhotoFileName();
+    testsupport::writeFile(file, "no picture");
+    expectNamedAndTheOldFileKept(file, kDamagedPictureText);
 }
 
 class DigestUnusablePictureTest : public DigestAlbumTest, public ::testing::WithParamInterface<fixtures::AtName> {};
@@ -577,18 +586,25 @@ TEST_P(DigestUnusablePictureTest, IsNamedAndTheOldFileStays)
     PhotoPtr p = digestPhoto(QStringLiteral("一"));
     const QString file = album.photoList()->PhotoFolder() + p->PhotoFileName();
     ASSERT_TRUE(fixtures::putAtName(file, GetParam()));
-    const QString path = state.dir() + QStringLiteral("/old.xlsx");
-    testsupport::writeFile(path, "old");
-    DigestPrintUI& w = open();
-    seam.answerSave(path);
-    w.MakeDigest();
-    ASSERT_EQ(seam.texts().size(), 2);
-    EXPECT_EQ(seam.messages()[0].title, QStringLiteral("CreateXLS"));
-    EXPECT_EQ(seam.texts()[0], fixtures::reasonAtName(GetParam()) + file);
-    EXPECT_EQ(testsupport::readFile(path), QByteArray("old"));
+    expectNamedAndTheOldFileKept(file, fixtures::reasonAtName(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, DigestUnusablePictureTest, ::testing::ValuesIn(fixtures::kEveryAtName),
+                         [](const auto& info) { return std::string(fixtures::nameOf(info.param)); });
+
+class DigestInsidePictureTest : public DigestAlbumTest, public ::testing::WithParamInterface<fixtures::Inside> {};
+
+// A large photo damaged where its ends do not show it (a read that fails halfway, a marker that belongs nowhere or a
+// second start of image in its scan, a scan that ends early, which only its decode meets): named the same way.
+TEST_P(DigestInsidePictureTest, IsNamedAndTheOldFileStays)
+{
+    PhotoPtr p = digestPhoto(QStringLiteral("一"));
+    const QString file = album.photoList()->PhotoFolder() + p->PhotoFileName();
+    const fixtures::InsideDamage damage(file, GetParam());
+    expectNamedAndTheOldFileKept(file, fixtures::reasonOf(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, DigestInsidePictureTest, ::testing::ValuesIn(fixtures::kEveryInsideDecoded),
                          [](const auto& info) { return std::string(fixtures::nameOf(info.param)); });
 
 // ---- A medium that fills --------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "common/PrintSink.h"
 #include "printing/AlbumPrintDataReader.h"
 #include "printing/AlbumPrintSettingUI.h"
+#include "printing/PrinterPrintSink.h"
 #include "printing/mdl_PrintSetting.h"
 
 #include <QAction>
@@ -58,6 +59,33 @@ public:
     bool EndJob() override { return true; }
     QString PrinterName() const override { return QStringLiteral("試験プリンタ"); }
     int sent = 0;
+};
+
+// Prints as a printer does, each job to a PDF of its own: job1.pdf, job2.pdf ... (the pictures painted, and those
+// that cannot be put out handed to the print that asked, as the printer's sink hands them).
+class PdfPerJobSink : public PrintSink {
+public:
+    explicit PdfPerJobSink(const QString& folder) : m_folder(folder) {}
+    QStringList files;
+    bool StartJob(const PageDocument& document) override
+    {
+        files << m_folder + QStringLiteral("/job%1.pdf").arg(files.size() + 1);
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        m_printer->setOutputFormat(QPrinter::PdfFormat);
+        m_printer->setOutputFileName(files.last());
+        m_printer->setResolution(150);
+        m_sink = std::make_unique<PrinterPrintSink>(*m_printer);
+        m_sink->unshown = unshown;
+        return m_sink->StartJob(document);
+    }
+    bool PrintPage(const PageDocument& document, int index) override { return m_sink->PrintPage(document, index); }
+    bool EndJob() override { return m_sink->EndJob(); }
+    QString PrinterName() const override { return QStringLiteral("PDF"); }
+
+private:
+    QString m_folder;
+    std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<PrinterPrintSink> m_sink;
 };
 
 inline bool waitFor(const std::function<bool()>& condition, int msecs = 3000)

@@ -2,6 +2,7 @@
 // counted with pdfinfo, its fonts embedded, a cancelled dialog, a target that cannot be written, a stop), the Word
 // document through the dialog, and the registration of a print job (replayed from its file, a stop, a list that
 // cannot be saved).
+#include "../photolist/InsideDamage.h"
 #include "DocxPackage.h"
 #include "FullMedium.h"
 #include "LinkedOutput.h"
@@ -411,6 +412,11 @@ void PrintTo(const UnshownCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// The three outputs through the print button.
+const UnshownCase kOutputs[] = {UnshownCase{"Print", 0, "", ""},
+                                UnshownCase{"Pdf", 1, "PDF形式の出力が完了しました", "完了確認"},
+                                UnshownCase{"PrintJob", 3, "一括印刷へ登録しました", "一括印刷登録"}};
+
 class UnshownPicturesTest : public JobRegistrationTest, public ::testing::WithParamInterface<UnshownCase> {};
 
 // Seven photos on three pages through the print button, whose files the intake took in whole: the second is now cut
@@ -456,13 +462,32 @@ TEST_P(UnshownPicturesTest, AreNamedInOneMessageAtTheEnd)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, UnshownPicturesTest,
-                         ::testing::Values(UnshownCase{"Print", 0, "", ""},
-                                           UnshownCase{"Pdf", 1, "PDF形式の出力が完了しました", "完了確認"},
-                                           UnshownCase{"PrintJob", 3, "一括印刷へ登録しました", "一括印刷登録"}),
+INSTANTIATE_TEST_SUITE_P(Outputs, UnshownPicturesTest, ::testing::ValuesIn(kOutputs),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class UnusablePictureTest : public JobRegistrationTest,
+// An output run through the print button whose one picture cannot be put out: it ends with one message, a warning,
+// its completion text where it has one, then the file with the reason.
+class NamedPictureTest : public JobRegistrationTest {
+protected:
+    void expectNamedAtTheEnd(const UnshownCase& c, PrintSink& sink, const QString& file, const QString& reason)
+    {
+        AlbumPrintSettingUI& d = openForJobs();
+        d.setPrintSink(&sink);
+        answerPrintDialog();
+        seam.answerSave(out + QStringLiteral("/写真帳.PDF"));
+        d.optPrint->button(c.output)->click();
+        d.ocxCommandPrint->click();
+
+        const QString named = QStringLiteral("次のファイルは読み込めないため、空欄のまま出力しました。\r\n") + file
+            + QStringLiteral(" : ") + reason;
+        const QString done = QString::fromUtf8(c.done);
+        ASSERT_EQ(seam.messages().size(), 1) << seam.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(seam.messages()[0].text, done.isEmpty() ? named : done + QStringLiteral("\r\n\r\n") + named);
+        EXPECT_EQ(seam.messages()[0].style & MB::IconMask, MB::Exclamation);
+    }
+};
+
+class UnusablePictureTest : public NamedPictureTest,
                             public ::testing::WithParamInterface<std::tuple<UnshownCase, fixtures::AtName>> {};
 
 // What stands at a photo's name in place of its file (a FIFO nobody writes into, a device, a folder, a link out of
@@ -473,31 +498,45 @@ TEST_P(UnusablePictureTest, IsNamedWithItsReasonAndTheOutputEnds)
     const auto& [c, at] = GetParam();
     const QString file = album.photoList()->PhotoFolder() + QStringLiteral("P0000002.JPG");
     ASSERT_TRUE(fixtures::putAtName(file, at));
-    AlbumPrintSettingUI& d = openForJobs();
     RecordingSink sink;
-    d.setPrintSink(&sink);
-    answerPrintDialog();
-    seam.answerSave(out + QStringLiteral("/写真帳.PDF"));
-    d.optPrint->button(c.output)->click();
-    d.ocxCommandPrint->click();
-
-    const QString named = QStringLiteral("次のファイルは読み込めないため、空欄のまま出力しました。\r\n") + file
-        + QStringLiteral(" : ") + fixtures::reasonAtName(at);
-    const QString done = QString::fromUtf8(c.done);
-    ASSERT_EQ(seam.messages().size(), 1) << seam.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(seam.messages()[0].text, done.isEmpty() ? named : done + QStringLiteral("\r\n\r\n") + named);
-    EXPECT_EQ(seam.messages()[0].style & MB::IconMask, MB::Exclamation);
+    expectNamedAtTheEnd(c, sink, file, fixtures::reasonAtName(at));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    OutputsAndNames, UnusablePictureTest,
-    ::testing::Combine(::testing::Values(UnshownCase{"Print", 0, "", ""},
-                                         UnshownCase{"Pdf", 1, "PDF形式の出力が完了しました", "完了確認"},
-                                         UnshownCase{"PrintJob", 3, "一括印刷へ登録しました", "一括印刷登録"}),
-                       ::testing::ValuesIn(fixtures::kEveryAtName)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + fixtures::nameOf(std::get<1>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(OutputsAndNames, UnusablePictureTest,
+                         ::testing::Combine(::testing::ValuesIn(kOutputs), ::testing::ValuesIn(fixtures::kEveryAtName)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name)
+                                 + fixtures::nameOf(std::get<1>(info.param));
+                         });
+
+class InsidePictureTest : public NamedPictureTest,
+                          public ::testing::WithParamInterface<std::tuple<UnshownCase, fixtures::Inside>> {};
+
+// A large photo damaged where its ends do not show it (a read that fails halfway, a marker that belongs nowhere or a
+// second start of image in its scan, a scan that ends early, which only its decode meets while the page is drawn):
+// each output names it with its reason beside its completion text, its place left empty, and the output is made.
+// The print is painted as a printer's is.
+TEST_P(InsidePictureTest, IsNamedWithItsReason)
+{
+    const auto& [c, what] = GetParam();
+    const QString file = album.photoList()->PhotoFolder() + QStringLiteral("P0000002.JPG");
+    const fixtures::InsideDamage damage(file, what);
+    PdfPerJobSink sink(out);
+    expectNamedAtTheEnd(c, sink, file, fixtures::reasonOf(what));
+    switch (c.output) {
+    case 0: EXPECT_EQ(testsupport::pdfPageCount(out + QStringLiteral("/job1.pdf")), 3); break;
+    case 1: EXPECT_EQ(testsupport::pdfPageCount(out + QStringLiteral("/写真帳.PDF")), 3); break;
+    default: EXPECT_EQ(jobs.Count(), 1); break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OutputsAndDamage, InsidePictureTest,
+                         ::testing::Combine(::testing::ValuesIn(kOutputs),
+                                            ::testing::ValuesIn(fixtures::kEveryInsideDecoded)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name)
+                                 + fixtures::nameOf(std::get<1>(info.param));
+                         });
 
 // More than five such pictures: the first five are named, then how many more there are.
 TEST_F(JobRegistrationTest, ManyUnshownPicturesAreNamedFirstFiveThenCounted)

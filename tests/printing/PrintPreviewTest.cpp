@@ -3,8 +3,6 @@
 // printing with its page range, questions and jobs (each job its own PDF, pages counted with pdfinfo).
 #include "PrintDialogFixture.h"
 
-#include "printing/PrinterPrintSink.h"
-
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,31 +13,6 @@
 namespace {
 
 using namespace printdialog;
-
-// Each job goes to a PDF of its own: job1.pdf, job2.pdf ...
-class PdfPerJobSink : public PrintSink {
-public:
-    explicit PdfPerJobSink(const QString& folder) : m_folder(folder) {}
-    QStringList files;
-    bool StartJob(const PageDocument& document) override
-    {
-        files << m_folder + QStringLiteral("/job%1.pdf").arg(files.size() + 1);
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        m_printer->setOutputFormat(QPrinter::PdfFormat);
-        m_printer->setOutputFileName(files.last());
-        m_printer->setResolution(150);
-        m_sink = std::make_unique<PrinterPrintSink>(*m_printer);
-        return m_sink->StartJob(document);
-    }
-    bool PrintPage(const PageDocument& document, int index) override { return m_sink->PrintPage(document, index); }
-    bool EndJob() override { return m_sink->EndJob(); }
-    QString PrinterName() const override { return QStringLiteral("PDF"); }
-
-private:
-    QString m_folder;
-    std::unique_ptr<QPrinter> m_printer;
-    std::unique_ptr<PrinterPrintSink> m_sink;
-};
 
 class PrintPreviewTest : public PrintDialogFixture {};
 

@@ -4,6 +4,7 @@
 // mdl_ConvWord.
 #include "../album/AlbumFileFixture.h"
 #include "../photolist/ImageFixtures.h"
+#include "../photolist/InsideDamage.h"
 #include "DocxPackage.h"
 #include "PrintFakes.h"
 
@@ -575,6 +576,26 @@ TEST_P(WordUnusableTest, EndsNamingItsReason)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, WordUnusableTest, ::testing::ValuesIn(fixtures::kEveryAtName),
+                         [](const auto& info) { return std::string(fixtures::nameOf(info.param)); });
+
+class WordInsideTest : public WordOutputTest, public ::testing::WithParamInterface<fixtures::Inside> {};
+
+// A large fifth photo damaged where its ends do not show it (a read that fails halfway, a marker that belongs nowhere
+// or a second start of image in its scan, a scan that ends early, which only its decode meets as its picture is
+// made): the output ends with the failure message naming the file and its reason, the document saved with the two
+// pages before it.
+TEST_P(WordInsideTest, EndsNamingItsReason)
+{
+    photoPages(3, 3);
+    const QString fifth = photoFolder + QStringLiteral("P0000005.JPG");
+    const fixtures::InsideDamage damage(fifth, GetParam());
+    AlbumWordExport word(sources());
+    EXPECT_FALSE(word.MakeWordDocument(target));
+    EXPECT_EQ(seam.texts(), QStringList{WordFailedText(fifth, fixtures::reasonOf(GetParam()), 2)});
+    EXPECT_EQ(docx::pageParagraphs(docx::Package(target).document()).size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, WordInsideTest, ::testing::ValuesIn(fixtures::kEveryInsideDecoded),
                          [](const auto& info) { return std::string(fixtures::nameOf(info.param)); });
 
 // A target that cannot be written is reported: none is left in a missing folder, and a directory in its place stays.

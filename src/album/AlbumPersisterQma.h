@@ -10,6 +10,7 @@
 // Three writers: InitSave (first save of a new album), SavePro (the silent save: no folders, photos or drawings in
 // the file) and saveAlbum (the full save, in place). Each builds the whole text first and replaces the file whole;
 // a failure leaves the previous file as it was.
+#include "album/AlbumLoader.h"
 #include "album/AlbumPersister.h"
 #include "album/AlbumTemplate.h"
 #include "album/SqlEngine.h"
@@ -53,6 +54,9 @@ public:
     bool InitSave(Album& album) override;
     // The silent save (after open, at close, after settings changes); `saveType` is not used here.
     bool SavePro(Album& album, qint16 saveType) override;
+
+    // What the last open met in the folder and photo rows that a sound album does not hold (the open tells it).
+    const DamagedRows& damagedRows() const { return m_damagedRows; }
 
     // ---- Loaders (also used by the folder-order window; album/AlbumLoader.h does the work) ----------------------
 
@@ -131,4 +135,5 @@ private:
     bool m_sinkBegun = false;
     std::unique_ptr<ProgressState> m_plainState;
     MasterFolderLoader m_masterLoader;
+    DamagedRows m_damagedRows;
 };

@@ -8,6 +8,7 @@
 #include "common/FaultPoints.h"
 #include "common/MessageSeam.h"
 #include "common/XmlHelpers.h"
+#include "common/XmlStream.h"
 
 #include <QDir>
 
@@ -220,8 +221,10 @@ bool RepresentativeColumnOfAlbum(const QString& templateFolder, const QString& a
                                  QString* error)
 {
     *column = 0;
-    // The caller says why in its one message.
-    const XmlNode album = ReadXMLDocument(NativePath(albumFilePath)).documentElement();
+    // The caller says why in its one message. Only the root is taken: an older full save holds every photo, which is
+    // passed over as the file is read.
+    const XmlNode album =
+        LoadXmlPruned(NativePath(albumFilePath), [](int, const QString&) { return false; }).documentElement();
     if (!album) {
         *error = QStringLiteral("アルバムファイルを読み込めません。") + albumFilePath;
         return false;

@@ -1,5 +1,6 @@
 // Loading an album's folders, photos and drawings from its database while it opens.
 #include "AlbumFileFixture.h"
+#include "DatabaseDump.h"
 
 #include "common/ProgressState.h"
 
@@ -574,20 +575,8 @@ TEST_F(AlbumLoader, DamagedRowsAreShownOnceEachAndLeftAsTheyAre)
         photo(no, folderNo, no);
     db->execute(QStringLiteral(
         "INSERT INTO PHOTOT (PhotoNo, FolderNo, PListNo, PhotoFileName) VALUES (5, 40, 11, 'p0000005.jpg')"));
-    const auto rows = [](SqlDatabase& d, const QString& table) {
-        QStringList out;
-        SqlStatement st =
-            d.prepare(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY rowid"), false);
-        while (st.next()) {
-            QStringList values;
-            for (int c = 0; c < st.columnCount(); ++c)
-                values << (st.isNull(c) ? QStringLiteral("<null>") : st.text(c));
-            out << values.join(QLatin1Char('|'));
-        }
-        return out;
-    };
-    QStringList folderRows = rows(*db, QStringLiteral("FOLDERT"));
-    const QStringList photoRows = rows(*db, QStringLiteral("PHOTOT"));
+    QStringList folderRows = testsupport::tableRows(*db, QStringLiteral("FOLDERT"));
+    const QStringList photoRows = testsupport::tableRows(*db, QStringLiteral("PHOTOT"));
 
     Album album;
     ASSERT_TRUE(open(album));
@@ -627,8 +616,8 @@ TEST_F(AlbumLoader, DamagedRowsAreShownOnceEachAndLeftAsTheyAre)
     folderRows.replaceInStrings(QStringLiteral("20|S|User|20|7"), QStringLiteral("20|S|User|-1|7"));
     folderRows.replaceInStrings(QStringLiteral("21|S1|User|20|1"), QStringLiteral("21|S1|User|20|2"));
     folderRows.replaceInStrings(QStringLiteral("31|M:1|"), QStringLiteral("31|M@1|"));
-    EXPECT_EQ(rows(*album.database(), QStringLiteral("FOLDERT")), folderRows);
-    EXPECT_EQ(rows(*album.database(), QStringLiteral("PHOTOT")), photoRows);
+    EXPECT_EQ(testsupport::tableRows(*album.database(), QStringLiteral("FOLDERT")), folderRows);
+    EXPECT_EQ(testsupport::tableRows(*album.database(), QStringLiteral("PHOTOT")), photoRows);
 
     seam.clear();
     AlbumPersisterQma reloader;

@@ -1,5 +1,6 @@
 // Schema upgrades and the clean-up at open: version table, version 1 to 2 in one transaction, orphan rows.
 #include "AlbumDatabaseFixture.h"
+#include "DatabaseDump.h"
 
 #include "album/AlbumDatabaseUpgrade.h"
 #include "album/AlbumLoader.h"
@@ -79,30 +80,6 @@ protected:
     }
 
     static QString text(SqlDatabase& db, const QString& sql) { return db.scalar(sql).toString(); }
-
-    // Everything the database holds, as text: its schema and every row of every table.
-    static QStringList dump(SqlDatabase& db)
-    {
-        QStringList out;
-        QStringList tables;
-        SqlStatement schema = db.prepare("SELECT type, name, sql FROM sqlite_master ORDER BY type, name", false);
-        while (schema.next()) {
-            out << schema.text(0) + ":" + schema.text(1) + ":" + schema.text(2);
-            if (schema.text(0) == "table")
-                tables << schema.text(1);
-        }
-        for (const QString& table : tables) {
-            SqlStatement rows =
-                db.prepare("SELECT * FROM " + SqlDatabase::quoteIdentifier(table) + " ORDER BY rowid", false);
-            while (rows.next()) {
-                QStringList values;
-                for (int c = 0; c < rows.columnCount(); ++c)
-                    values << (rows.isNull(c) ? "<null>" : rows.text(c));
-                out << table + "|" + values.join("|");
-            }
-        }
-        return out;
-    }
 };
 
 } // namespace album_UpgradeTest
@@ -274,7 +251,7 @@ TEST_F(UpgradeTest, AFailedUpgradeIsToldInOurWordsAndChangesNothing)
             auto db = makeVersion1(false);
             db->exec("UPDATE PHOTOT SET FolderNo=7"); // a photo whose folder is gone
             c.spoil(*db);
-            const QStringList before = dump(*db);
+            const QStringList before = testsupport::databaseDump(*db);
             DamagedRows damaged;
             seam.clear();
             const QString reason = RunAlbumUpgrades(*db, templateFolder, albumFile, keep, &damaged);
@@ -282,7 +259,7 @@ TEST_F(UpgradeTest, AFailedUpgradeIsToldInOurWordsAndChangesNothing)
             for (const char* english : {"table", "exists", "trigger", "kept", "no such", "constraint"})
                 EXPECT_FALSE(reason.contains(QLatin1String(english), Qt::CaseInsensitive)) << english;
             EXPECT_TRUE(seam.messages().isEmpty());
-            EXPECT_EQ(dump(*db), before);
+            EXPECT_EQ(testsupport::databaseDump(*db), before);
             EXPECT_TRUE(damaged.isEmpty());
         }
     }
@@ -295,9 +272,9 @@ TEST_F(UpgradeTest, TriedStepsChangeNothingAndKeptStepsAllOrNone)
 {
     auto db = makeVersion1(false);
     db->exec("UPDATE PHOTOT SET FolderNo=7");
-    const QStringList before = dump(*db);
+    const QStringList before = testsupport::databaseDump(*db);
     EXPECT_EQ(RunAlbumUpgrades(*db, templateFolder, albumFile, false), QString());
-    EXPECT_EQ(dump(*db), before);
+    EXPECT_EQ(testsupport::databaseDump(*db), before);
 
     setFaultPointHook([](const char* point) {
         if (QByteArray(point) == "upgrade.done")
@@ -306,7 +283,7 @@ TEST_F(UpgradeTest, TriedStepsChangeNothingAndKeptStepsAllOrNone)
     DamagedRows damaged;
     EXPECT_EQ(RunAlbumUpgrades(*db, templateFolder, albumFile, true, &damaged), "止めました。");
     setFaultPointHook({});
-    EXPECT_EQ(dump(*db), before);
+    EXPECT_EQ(testsupport::databaseDump(*db), before);
     EXPECT_TRUE(damaged.isEmpty());
 
     EXPECT_TRUE(UpgradeAlbumDatabase(*db, templateFolder, albumFile, &damaged));

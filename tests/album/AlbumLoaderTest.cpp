@@ -356,15 +356,8 @@ TEST_F(AlbumLoader, ReopenedAndSavedAgainTheFileAndRowsStayByteForByte)
     auto stored = [&] {
         QStringList out{QString::fromLatin1(testsupport::readFile(albumFile).toHex())};
         auto rows = SqlDatabase::open(database, AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive);
-        for (const char* table : {"PHOTOT", "DRAFTT", "FOLDERT"}) {
-            SqlStatement st = rows->prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table)));
-            while (st.next()) {
-                QStringList row;
-                for (int c = 0; c < st.columnCount(); ++c)
-                    row << (st.isNull(c) ? QStringLiteral("<null>") : st.text(c));
-                out << row.join(QLatin1Char('|'));
-            }
-        }
+        for (const char* table : {"PHOTOT", "DRAFTT", "FOLDERT"})
+            out << testsupport::tableRows(*rows, QLatin1String(table));
         return out;
     };
     auto openAndSave = [&] {

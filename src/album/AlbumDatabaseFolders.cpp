@@ -8,17 +8,6 @@ namespace {
 
 const QString kFolders = QStringLiteral("FOLDERT");
 
-FolderRow readFolderRow(const SqlStatement& st)
-{
-    FolderRow row;
-    row.FolderNo = qint32(st.integer(QStringLiteral("FolderNo")));
-    row.FolderMei = st.text(QStringLiteral("FolderMei"));
-    row.FolderType = st.text(QStringLiteral("FolderType"));
-    row.ParentNo = qint32(st.integer(QStringLiteral("ParentNo")));
-    row.POrder = qint32(st.integer(QStringLiteral("POrder")));
-    return row;
-}
-
 void insertFolderRow(SqlDatabase& db, qint32 folderNo, const QString& name, const QString& type, qint32 parentNo,
                      qint32 order)
 {
@@ -300,15 +289,4 @@ QString GetFolPathFromFolNum(qint32 folderNo, const FolderList& node)
             return below;
     }
     return QString();
-}
-
-QList<FolderRow> FolderRowsUnder(SqlDatabase& db, qint32 parentNo)
-{
-    QList<FolderRow> rows;
-    SqlStatement st = db.prepare(QStringLiteral(
-        "SELECT FolderNo, FolderMei, FolderType, ParentNo, POrder FROM main.FOLDERT WHERE ParentNo=? ORDER BY POrder, rowid"));
-    st.bind(1, parentNo);
-    while (st.next())
-        rows.append(readFolderRow(st));
-    return rows;
 }

@@ -74,6 +74,3 @@ QString GetFolPathFromFolNumDB(SqlDatabase& db, const QString& table, qint32 fol
 // GetFolPathFromFolNum: the FullPath of the first node below `node` (depth first) whose FolNumber is the number; ""
 // when there is none.
 QString GetFolPathFromFolNum(qint32 folderNo, const FolderList& node);
-
-// All FOLDERT rows with that ParentNo in POrder order (the loader's depth-first walk).
-QList<FolderRow> FolderRowsUnder(SqlDatabase& db, qint32 parentNo);

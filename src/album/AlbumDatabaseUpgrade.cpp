@@ -3,11 +3,16 @@
 #include "album/AlbumDatabase.h"
 #include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumFiles.h"
+#include "album/AlbumLoader.h"
+#include "common/DiagnosticLog.h"
+#include "common/FaultPoints.h"
 #include "common/MessageSeam.h"
 #include "common/XmlHelpers.h"
+#include "common/XmlStream.h"
 
 #include <QDir>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -72,6 +77,24 @@ QString q(const QString& name)
 {
     return SqlDatabase::quoteIdentifier(name);
 }
+
+// What the database holds at `name` (a table, an index, a view or a trigger: names are one space, letter case
+// aside); "" when nothing.
+QString objectAt(SqlDatabase& db, const QString& name)
+{
+    return db.scalar(QStringLiteral("SELECT type FROM main.sqlite_master WHERE name=? COLLATE NOCASE LIMIT 1"), {name})
+        .toString();
+}
+
+const QString kRestoreAdvice = QStringLiteral("バックアップから復旧するか、サポートに連絡してください。");
+
+// The table the rebuild of PHOTOT fills before it takes the place of the old one.
+const QString kRebuiltPhotoTable = QStringLiteral("PHOTOT_v2");
+
+// The engine's primary failures the reasons name.
+constexpr int kSqliteReadOnly = 8;
+constexpr int kSqliteIoError = 10;
+constexpr int kSqliteFull = 13;
 
 // Rebuilds PHOTOT in the version-2 layout: DigestFlg at position 5, the attribute columns moved up by one from
 // PCol4, DaihyoFlg after the other columns; every other column of the old table is kept under its name.
@@ -138,11 +161,20 @@ void movePhotoColumns(SqlDatabase& db, const QList<ColumnDecl>& old, int represe
     QStringList names;
     for (const QString& decl : std::as_const(newColumns))
         names << decl.section(QLatin1Char(' '), 0, 0);
-    db.exec(QStringLiteral("CREATE TABLE main.PHOTOT_v2 (") + newColumns.join(QStringLiteral(", ")) + QLatin1Char(')'));
-    db.exec(QStringLiteral("INSERT INTO main.PHOTOT_v2 (") + names.join(QLatin1Char(',')) + QStringLiteral(") SELECT ")
-            + sources.join(QLatin1Char(',')) + QStringLiteral(" FROM main.PHOTOT ORDER BY rowid"));
+    // A table already at the rebuild's name is not ours to replace: an upgrade of another program stopped half-way,
+    // whose rows may be the album's.
+    if (!objectAt(db, kRebuiltPhotoTable).isEmpty())
+        throw AppError(0,
+                       QStringLiteral("データベースに、形式の更新で作る表（") + kRebuiltPhotoTable
+                           + QStringLiteral("）が既にあります。更新が途中で止まったデータベースです。")
+                           + kRestoreAdvice);
+    db.exec(QStringLiteral("CREATE TABLE main.") + kRebuiltPhotoTable + QStringLiteral(" (")
+            + newColumns.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    db.exec(QStringLiteral("INSERT INTO main.") + kRebuiltPhotoTable + QStringLiteral(" (")
+            + names.join(QLatin1Char(',')) + QStringLiteral(") SELECT ") + sources.join(QLatin1Char(','))
+            + QStringLiteral(" FROM main.PHOTOT ORDER BY rowid"));
     db.exec(QStringLiteral("DROP TABLE main.PHOTOT"));
-    db.exec(QStringLiteral("ALTER TABLE main.PHOTOT_v2 RENAME TO PHOTOT"));
+    db.exec(QStringLiteral("ALTER TABLE main.") + kRebuiltPhotoTable + QStringLiteral(" RENAME TO PHOTOT"));
     db.invalidateSchema();
     for (const QString& sql : std::as_const(indexSql))
         db.exec(sql);
@@ -170,10 +202,14 @@ void CreateAlbumIndexes(SqlDatabase& db)
 {
     for (const IndexDef& index : kIndexes) {
         const QString table = QString::fromLatin1(index.table);
+        const QString name = IndexName(table, QString::fromLatin1(index.name));
+        if (const QString taken = objectAt(db, name); !taken.isEmpty() && taken != QLatin1String("index"))
+            throw AppError(0,
+                           QStringLiteral("データベースに、形式の更新で作る索引と同じ名前（") + name
+                               + QStringLiteral("）のものがあります。") + kRestoreAdvice);
         try {
-            db.exec(QStringLiteral("CREATE INDEX ") + q(IndexName(table, QString::fromLatin1(index.name)))
-                    + QStringLiteral(" ON ") + q(table) + QStringLiteral(" (") + QString::fromLatin1(index.column)
-                    + QLatin1Char(')'));
+            db.exec(QStringLiteral("CREATE INDEX ") + q(name) + QStringLiteral(" ON ") + q(table) + QStringLiteral(" (")
+                    + QString::fromLatin1(index.column) + QLatin1Char(')'));
         } catch (const DbError& e) {
             if (e.number() != DbErr::IndexExists)
                 throw;
@@ -185,9 +221,10 @@ bool RepresentativeColumnOfAlbum(const QString& templateFolder, const QString& a
                                  QString* error)
 {
     *column = 0;
-    // The XML loader shows its own message for a file that cannot be read. Only the root is taken: an older full save
-    // holds every photo, which is passed over as the file is read.
-    const XmlNode album = LoadXMLPruned(NativePath(albumFilePath), [](int, const QString&) { return false; });
+    // The caller says why in its one message. Only the root is taken: an older full save holds every photo, which is
+    // passed over as the file is read.
+    const XmlNode album =
+        LoadXmlPruned(NativePath(albumFilePath), [](int, const QString&) { return false; }).documentElement();
     if (!album) {
         *error = QStringLiteral("アルバムファイルを読み込めません。") + albumFilePath;
         return false;
@@ -198,7 +235,7 @@ bool RepresentativeColumnOfAlbum(const QString& templateFolder, const QString& a
         return false;
     }
     const QString templatePath = NativePath(QDir(templateFolder).filePath(templateName));
-    const XmlNode templ = templateName.isEmpty() ? XmlNode() : LoadXML(templatePath);
+    const XmlNode templ = templateName.isEmpty() ? XmlNode() : ReadXMLDocument(templatePath).documentElement();
     if (!templ) {
         *error = QStringLiteral("テンプレートファイルを読み込めません。") + templatePath;
         return false;
@@ -217,88 +254,191 @@ bool RepresentativeColumnOfAlbum(const QString& templateFolder, const QString& a
     return true; // no representative-photo attribute: the column stays 0
 }
 
-bool ConvForData(SqlDatabase& db)
+namespace {
+
+// The steps themselves, without a transaction or a message of their own: they throw what stops them.
+void convForData(SqlDatabase& db)
+{
+    if (!db.hasTable(QStringLiteral("Data"))) {
+        db.exec(QStringLiteral("CREATE TABLE main.Data (Ver INTEGER, Memo TEXT)"));
+        db.execute(QStringLiteral("INSERT INTO main.Data (Ver) VALUES (1)"));
+    }
+}
+
+void convData12(SqlDatabase& db, const QString& templateFolder, const QString& albumFilePath)
+{
+    if (AlbumSchemaVersion(db) != 1)
+        return;
+    const QList<ColumnDecl> old = declaredColumns(db, QStringLiteral("PHOTOT"));
+    if (old.isEmpty())
+        throw DbError(DbErr::TableMissing, QStringLiteral("no such table: PHOTOT"));
+    if (!(contains(old, QStringLiteral("DigestFlg")) && contains(old, QStringLiteral("DaihyoFlg")))) {
+        int representative = 0;
+        QString error;
+        if (!RepresentativeColumnOfAlbum(templateFolder, albumFilePath, &representative, &error))
+            throw AppError(0, error);
+        movePhotoColumns(db, old, representative);
+    }
+    CreateAlbumIndexes(db);
+    db.execute(QStringLiteral("UPDATE main.Data SET Ver=?"), {kAlbumSchemaVersion});
+}
+
+void deleteDumpData(SqlDatabase& db, DamagedRows* damaged)
+{
+    // Photos whose folder is gone go to the end of the unsorted box, in their old order. The folder numbers the
+    // photos have are looked at first, in the folder-number index: the rows are read only when one is gone.
+    struct Orphan {
+        qint64 rowid;
+        QString fileName;
+        QString folder;
+    };
+    QList<Orphan> orphans;
+    const bool folderGone =
+        db.scalar(QStringLiteral(
+                      "SELECT 1 FROM (SELECT DISTINCT FolderNo AS n FROM main.PHOTOT) WHERE n IS NOT 1 AND NOT EXISTS "
+                      "(SELECT * FROM main.FOLDERT WHERE FOLDERT.FolderNo = n) LIMIT 1"))
+            .isValid();
+    if (folderGone) {
+        SqlStatement st = db.prepare(
+            QStringLiteral(
+                "SELECT rowid, PhotoFileName, FolderNo FROM main.PHOTOT WHERE FolderNo IS NOT 1 AND NOT EXISTS "
+                "(SELECT * FROM main.FOLDERT WHERE PHOTOT.FolderNo = FOLDERT.FolderNo) ORDER BY FolderNo, PListNo, "
+                "rowid"),
+            false);
+        while (st.next())
+            orphans.append({st.integer(0), st.text(1), st.text(2)});
+    }
+    if (!orphans.isEmpty()) {
+        qint64 listNo = db.scalar(QStringLiteral("SELECT COALESCE(MAX(PListNo), 0) FROM main.PHOTOT WHERE FolderNo=1"))
+                            .toLongLong();
+        for (const Orphan& orphan : std::as_const(orphans)) {
+            db.execute(QStringLiteral("UPDATE main.PHOTOT SET FolderNo=1, PListNo=? WHERE rowid=?"),
+                       {++listNo, orphan.rowid});
+            if (damaged)
+                damaged->add(DamagedRows::Kind::PhotoMoved, orphan.fileName, orphan.folder);
+        }
+    }
+    db.exec(QStringLiteral("DELETE FROM main.DRAFTT WHERE NOT EXISTS "
+                           "(SELECT * FROM main.PHOTOT WHERE DRAFTT.PhotoNo = PHOTOT.PhotoNo)"));
+}
+
+// One step alone in a transaction of its own; a failure is said in a box titled with the step's name.
+bool runStep(SqlDatabase& db, const QString& step, const std::function<void()>& work)
 {
     try {
-        if (!db.hasTable(QStringLiteral("Data"))) {
-            SqlTransaction transaction(db);
-            db.exec(QStringLiteral("CREATE TABLE main.Data (Ver INTEGER, Memo TEXT)"));
-            db.execute(QStringLiteral("INSERT INTO main.Data (Ver) VALUES (1)"));
-            transaction.commit();
-        }
+        SqlTransaction transaction(db);
+        work();
+        transaction.commit();
+        db.invalidateSchema();
         return true;
-    } catch (const DbError& e) {
-        MsgBox(DbErrorDescription(e), MB::OKOnly | MB::Critical, QStringLiteral("ConvForData"));
+    } catch (const AppError& e) {
+        db.invalidateSchema();
+        MsgBox(UpgradeFailureReason(e, step), MB::OKOnly | MB::Critical, step);
         return false;
     }
+}
+
+} // namespace
+
+QString UpgradeFailureReason(const AppError& error, const QString& step)
+{
+    const auto* engine = dynamic_cast<const DbError*>(&error);
+    // A refusal of the step itself, or of the engine in the program's words (a side file of the database that is
+    // not its own, a journal left to be played back).
+    if (!engine || engine->refusal() != 0 || error.number() == DbErr::LeftJournal)
+        return error.description();
+    WriteDiagnosticLog(QStringLiteral(",[") + step + QStringLiteral("]") + error.description() + QLatin1Char(':')
+                       + QString::number(error.number()));
+    // The name the engine's text ends with ("no such column: Ver").
+    const QString name = error.description().section(QStringLiteral(": "), 1);
+    switch (error.number()) {
+    case kSqliteCorrupt:
+    case kSqliteNotADatabase: return QStringLiteral("データベースが壊れています。") + kRestoreAdvice;
+    case kSqliteFull: return QStringLiteral("ディスクの空き容量が足りません。空き容量を増やしてから開いてください。");
+    case kSqliteReadOnly: return QStringLiteral("データベースに書き込めません。書き込みできる場所で開いてください。");
+    case kSqliteIoError: return QStringLiteral("データベースの読み書きに失敗しました。");
+    case DbErr::InUse:
+    case DbErr::InUseByOther: return QStringLiteral("データベースが他で使用中です。");
+    case DbErr::TableMissing:
+        return QStringLiteral("データベースに必要な表（") + name + QStringLiteral("）がありません。") + kRestoreAdvice;
+    case DbErr::NoSuchColumn:
+        return QStringLiteral("データベースの表に必要な列（") + name + QStringLiteral("）がありません。")
+            + kRestoreAdvice;
+    default: return QStringLiteral("データベースの内容が、この形式の更新で扱える形ではありません。") + kRestoreAdvice;
+    }
+}
+
+QString UpgradeRefusalText(const QString& albumFilePath, const QString& reason)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral("アルバム") + crlf + crlf + QStringLiteral("『") + albumFilePath + QStringLiteral("』") + crlf
+        + crlf + QStringLiteral("のデータベースを現在の形式に更新できないため、開くことができません。") + crlf + reason;
+}
+
+QString RunAlbumUpgrades(SqlDatabase& db, const QString& templateFolder, const QString& albumFilePath, bool keep,
+                         DamagedRows* damaged)
+{
+    QString step = QStringLiteral("ConvForData");
+    DamagedRows moved;
+    try {
+        SqlTransaction transaction(db);
+        convForData(db);
+        step = QStringLiteral("ConvData12");
+        convData12(db, templateFolder, albumFilePath);
+        step = QStringLiteral("DeleteDumpData");
+        deleteDumpData(db, &moved);
+        ReachFaultPoint("upgrade.done");
+        if (keep)
+            transaction.commit();
+        else
+            transaction.rollback();
+    } catch (const AppError& e) {
+        db.invalidateSchema(); // the tables are as they were
+        return UpgradeFailureReason(e, step);
+    }
+    db.invalidateSchema();
+    if (keep && damaged)
+        damaged->items += moved.items;
+    return QString();
+}
+
+bool UpgradeAlbumDatabase(SqlDatabase& db, const QString& templateFolder, const QString& albumFilePath,
+                          DamagedRows* damaged)
+{
+    const QString reason = RunAlbumUpgrades(db, templateFolder, albumFilePath, true, damaged);
+    if (reason.isEmpty())
+        return true;
+    MsgBox(UpgradeRefusalText(albumFilePath, reason), MB::OKOnly | MB::Critical, QStringLiteral("アルバムOPENエラー"));
+    return false;
+}
+
+bool RefuseAlbumUpgrade(SqlDatabase& db, const QString& templateFolder, const QString& albumFilePath)
+{
+    const QString reason = RunAlbumUpgrades(db, templateFolder, albumFilePath, false);
+    if (reason.isEmpty())
+        return false;
+    MsgBox(UpgradeRefusalText(albumFilePath, reason), MB::OKOnly | MB::Critical, QStringLiteral("アルバムOPENエラー"));
+    return true;
+}
+
+bool ConvForData(SqlDatabase& db)
+{
+    return runStep(db, QStringLiteral("ConvForData"), [&db] { convForData(db); });
 }
 
 bool ConvData12(SqlDatabase& db, const QString& templateFolder, const QString& albumFilePath)
 {
-    try {
-        if (AlbumSchemaVersion(db) != 1)
-            return true;
-        const QList<ColumnDecl> old = declaredColumns(db, QStringLiteral("PHOTOT"));
-        if (old.isEmpty())
-            throw DbError(DbErr::TableMissing, QStringLiteral("no such table: PHOTOT"));
-        const bool move = !(contains(old, QStringLiteral("DigestFlg")) && contains(old, QStringLiteral("DaihyoFlg")));
-        int representative = 0;
-        if (move) {
-            QString error;
-            if (!RepresentativeColumnOfAlbum(templateFolder, albumFilePath, &representative, &error))
-                throw AppError(0, error);
-        }
-        // One transaction: an interrupted upgrade leaves version 1 as it was, and the next open runs it again.
-        SqlTransaction transaction(db);
-        if (move)
-            movePhotoColumns(db, old, representative);
-        CreateAlbumIndexes(db);
-        db.execute(QStringLiteral("UPDATE main.Data SET Ver=?"), {kAlbumSchemaVersion});
-        transaction.commit();
-        return true;
-    } catch (const AppError& e) {
-        MsgBox(DbErrorDescription(e), MB::OKOnly | MB::Critical, QStringLiteral("ConvData12"));
-        return false;
-    }
+    return runStep(db, QStringLiteral("ConvData12"), [&] { convData12(db, templateFolder, albumFilePath); });
 }
 
-bool DeleteDumpData(SqlDatabase& db)
+bool DeleteDumpData(SqlDatabase& db, DamagedRows* damaged)
 {
-    try {
-        SqlTransaction transaction(db);
-        // Photos whose folder is gone go to the end of the unsorted box, in their old order. The folder numbers the
-        // photos have are looked at first, in the folder-number index: the rows are read only when one is gone.
-        QList<qint64> orphans;
-        const bool folderGone = db.scalar(QStringLiteral(
-            "SELECT 1 FROM (SELECT DISTINCT FolderNo AS n FROM main.PHOTOT) WHERE n IS NOT 1 AND NOT EXISTS "
-            "(SELECT * FROM main.FOLDERT WHERE FOLDERT.FolderNo = n) LIMIT 1")).isValid();
-        if (folderGone) {
-            SqlStatement st = db.prepare(QStringLiteral(
-                "SELECT rowid FROM main.PHOTOT WHERE FolderNo IS NOT 1 AND NOT EXISTS "
-                "(SELECT * FROM main.FOLDERT WHERE PHOTOT.FolderNo = FOLDERT.FolderNo) ORDER BY FolderNo, PListNo, rowid"),
-                false);
-            while (st.next())
-                orphans << st.integer(0);
-        }
-        if (!orphans.isEmpty()) {
-            qint64 listNo =
-                db.scalar(QStringLiteral("SELECT COALESCE(MAX(PListNo), 0) FROM main.PHOTOT WHERE FolderNo=1")).toLongLong();
-            for (qint64 id : std::as_const(orphans))
-                db.execute(QStringLiteral("UPDATE main.PHOTOT SET FolderNo=1, PListNo=? WHERE rowid=?"), {++listNo, id});
-        }
-        db.exec(QStringLiteral("DELETE FROM main.DRAFTT WHERE NOT EXISTS "
-                               "(SELECT * FROM main.PHOTOT WHERE DRAFTT.PhotoNo = PHOTOT.PhotoNo)"));
-        transaction.commit();
-        return true;
-    } catch (const DbError& e) {
-        ShowDbError(QStringLiteral("DeleteDumpData"), e);
+    DamagedRows moved;
+    if (!runStep(db, QStringLiteral("DeleteDumpData"), [&] { deleteDumpData(db, &moved); }))
         return false;
-    }
-}
-
-bool UpgradeAlbumDatabase(SqlDatabase& db, const QString& templateFolder, const QString& albumFilePath)
-{
-    return ConvForData(db) && ConvData12(db, templateFolder, albumFilePath) && DeleteDumpData(db);
+    if (damaged)
+        damaged->items += moved.items;
+    return true;
 }
 
 // The steps on a database file: each connects on its own and lets go again.

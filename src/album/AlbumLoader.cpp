@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -142,6 +144,25 @@ void storeRepairedNames(SqlDatabase& db, const RepairedNames& names)
     }
 }
 
+// Writes each folder of a loop that is shown at the top as a top-level row after the others, as a move to the top
+// writes it: its parents led back to itself, so its row held no place to keep, and a move of a folder below it would
+// otherwise carry it along unseen. One transaction for all.
+void storeLoopBreaks(SqlDatabase& db, const QList<qint32>& numbers)
+{
+    if (numbers.isEmpty())
+        return;
+    try {
+        SqlTransaction transaction(db);
+        qint32 order = GetMaxValue(db, QStringLiteral("FOLDERT"), {DbEq(QStringLiteral("ParentNo"), -1)},
+                                   QStringLiteral("POrder"));
+        for (qint32 number : numbers)
+            MoveFolderData(db, number, -1, ++order);
+        transaction.commit();
+    } catch (const AppError& e) {
+        ShowDbError(QStringLiteral("MoveFolderData"), e);
+    }
+}
+
 void yieldTo(ProgressState* progress)
 {
     if (progress)
@@ -153,6 +174,65 @@ int percentOf(int count, int total)
     return total > 0 ? int(qint64(count) * 50 / total) : 0;
 }
 
+// One FOLDERT row as the tree is built from it. A number or a parent number that is not a whole number is none.
+struct StoredFolder {
+    QString name;
+    QString type;
+    qint64 rowid = 0;
+    qint32 number = 0;
+    qint32 parent = 0;
+    bool numbered = false;
+    bool parented = false;
+};
+
+// Every FOLDERT row, in the order siblings are shown (POrder, then the order of the table).
+QList<StoredFolder> readFolderRows(SqlDatabase& db)
+{
+    QList<StoredFolder> rows;
+    SqlStatement st = db.prepare(
+        QStringLiteral(
+            "SELECT FolderNo, FolderMei, FolderType, ParentNo, rowid FROM main.FOLDERT ORDER BY POrder, rowid"),
+        false);
+    while (st.next()) {
+        StoredFolder row;
+        row.rowid = st.integer(4);
+        row.numbered = st.isInteger(0);
+        row.number = qint32(st.integer(0));
+        row.name = st.text(1);
+        row.type = st.text(2);
+        row.parented = st.isInteger(3);
+        row.parent = qint32(st.integer(3));
+        rows.append(row);
+    }
+    return rows;
+}
+
+// The kinds of folder the tree shows at the top as what they are: the user's folders and master folders, and one
+// of each box - the unsorted box (a "Temp" folder of that name) and the management boxes - which show neither
+// folders under them nor, but for the unsorted box, photos. The tree shows any other folder at the top not at all.
+class TopLevelKinds {
+public:
+    // Whether the row fits at the top as its kind; `box` tells whether it is one of the boxes.
+    bool fits(const StoredFolder& row, bool* box)
+    {
+        *box = false;
+        const QString type = row.type.toLower();
+        if (type == QLatin1String("user") || type == QLatin1String("master"))
+            return true;
+        const bool unsortedBox = type == QLatin1String("temp") && row.name == kUnsortedBoxName;
+        if (!unsortedBox && type != QLatin1String("index_c") && type != QLatin1String("index_d"))
+            return false;
+        if (m_boxes.contains(type))
+            return false;
+        m_boxes.insert(type);
+        *box = true;
+        return true;
+    }
+
+private:
+    QSet<QString> m_boxes;
+};
+
 // The paths of the tree's folder numbers; the first node found depth first wins, as GetFolPathFromFolNum finds it.
 void collectFolderPaths(const FolderList& node, QHash<qint32, QString>& paths)
 {
@@ -163,7 +243,110 @@ void collectFolderPaths(const FolderList& node, QHash<qint32, QString>& paths)
     }
 }
 
+// The management boxes at the top of the tree, which show no photos: their names by number.
+QHash<qint32, QString> managementBoxes(const FolderList& root)
+{
+    QHash<qint32, QString> boxes;
+    for (const FolderListPtr& child : root) {
+        const QString type = child->FolderType().toLower();
+        if ((type == QLatin1String("index_c") || type == QLatin1String("index_d"))
+            && !boxes.contains(child->FolNumber()))
+            boxes.insert(child->FolNumber(), child->key());
+    }
+    return boxes;
+}
+
 } // namespace
+
+QString DamagedRowsText(const QString& albumFile, const DamagedRows& damaged)
+{
+    using Kind = DamagedRows::Kind;
+    const QString crlf = QStringLiteral("\r\n");
+    // Each kind: its heading, and the line of one folder or photo from its name and detail.
+    struct Section {
+        Kind kind;
+        QString heading;
+        std::function<QString(const QString& name, const QString& detail)> line;
+    };
+    const auto quoted = [](const QString& name) { return QStringLiteral("「") + name + QStringLiteral("」"); };
+    const Section sections[] = {
+        {Kind::FolderLoop, QStringLiteral("■親フォルダをたどると自分に戻るため、最上位へ移したフォルダ："),
+         [](const QString& name, const QString& detail) {
+             return name + QStringLiteral("（親をたどると ") + detail + QStringLiteral(" と戻ります）");
+         }},
+        {Kind::MissingParent, QStringLiteral("■親フォルダがないため、最上位に表示したフォルダ："),
+         [](const QString& name, const QString& detail) {
+             return name
+                 + (detail.isEmpty()
+                        ? QStringLiteral("（親フォルダの番号がありません）")
+                        : QStringLiteral("（親フォルダの番号 ") + detail + QStringLiteral(" のフォルダがありません）"));
+         }},
+        {Kind::FolderInBox, QStringLiteral("■未整理箱や管理情報の下にあったため、最上位に表示したフォルダ："),
+         [&](const QString& name, const QString& detail) {
+             return name + QStringLiteral("（") + quoted(detail) + QStringLiteral("の下にありました）");
+         }},
+        {Kind::UnshownFolderKind, QStringLiteral("■最上位に置けない種類のため、通常のフォルダとして表示したフォルダ："),
+         [](const QString& name, const QString& detail) {
+             return name + QStringLiteral("（種類：") + (detail.isEmpty() ? QStringLiteral("なし") : detail)
+                 + QStringLiteral("）");
+         }},
+        {Kind::DuplicateFolder,
+         QStringLiteral(
+             "■フォルダ番号が重複しているため、表示していないフォルダ（その番号の写真とフォルダは、同じ番号のフォルダに"
+             "表示しています）："),
+         [&](const QString& name, const QString& detail) {
+             return name + QStringLiteral("（") + quoted(detail) + QStringLiteral("と同じ番号です）");
+         }},
+        {Kind::FolderWithoutNumber,
+         QStringLiteral("■フォルダ番号がないため、表示していないフォルダ（写真は入っていません）："),
+         [](const QString& name, const QString&) { return name; }},
+        {Kind::PhotoMoved, QStringLiteral("■フォルダが存在しないため、未整理箱へ移した写真："),
+         [](const QString& name, const QString& detail) {
+             return name + QStringLiteral("（フォルダ番号 ") + detail + QStringLiteral("）");
+         }},
+        {Kind::PhotoInBox, QStringLiteral("■写真を置けないフォルダにあったため、未整理箱に表示した写真："),
+         [&](const QString& name, const QString& detail) {
+             return name + QStringLiteral("（") + quoted(detail) + QStringLiteral("にありました）");
+         }},
+        {Kind::PhotoOutsideTree, QStringLiteral("■フォルダが見つからないため、未整理箱に表示した写真："),
+         [](const QString& name, const QString& detail) {
+             return name + QStringLiteral("（フォルダ番号 ") + (detail.isEmpty() ? QStringLiteral("なし") : detail)
+                 + QStringLiteral("）");
+         }},
+        {Kind::DuplicatePhoto, QStringLiteral("■同じ写真の行が重複しているため、表示していない行："),
+         [&](const QString& name, const QString& detail) {
+             return name + QStringLiteral("（同じ写真を") + quoted(detail) + QStringLiteral("に表示しています）");
+         }},
+    };
+
+    QString text =
+        QStringLiteral("アルバム") + crlf + crlf + QStringLiteral("『") + albumFile + QStringLiteral("』") + crlf + crlf
+        + QStringLiteral(
+            "のデータベースに正しくない行がありました。すべての写真が見えるよう、次のように表示しています。");
+    bool written = false; // a folder moved to the top, photos moved to the unsorted box
+    bool shownOnly = false;
+    for (const Section& section : sections) {
+        QStringList lines;
+        for (const DamagedRows::Item& item : damaged.items) {
+            if (item.kind == section.kind)
+                lines << QStringLiteral("　") + section.line(VisibleName(item.name), VisibleName(item.detail));
+        }
+        if (lines.isEmpty())
+            continue;
+        (section.kind == Kind::FolderLoop || section.kind == Kind::PhotoMoved ? written : shownOnly) = true;
+        text += crlf + crlf + section.heading + ListWithRest(lines, 10, crlf);
+    }
+    // What was written (what was moved), and that the rest is only how the album is shown.
+    if (written)
+        text += crlf + crlf + QStringLiteral("移したフォルダと写真は、その位置をデータベースに記録しました。");
+    if (shownOnly) {
+        text += crlf + crlf
+            + (written ? QStringLiteral("ほかはデータベースの行をそのままにしています。")
+                       : QStringLiteral("データベースの行はそのままにしています。"))
+            + QStringLiteral("フォルダや写真を移動すると、その位置がデータベースに記録されます。");
+    }
+    return text;
+}
 
 bool AlbumLoader::CheckFolderKey(const FolderList& parent, const QString& name)
 {
@@ -195,35 +378,135 @@ void AlbumLoader::loadFolderRows(FolderList& root, ProgressState* progress)
     m_folderCount = 0;
     yieldTo(progress);
 
-    QSet<qint32> ancestors; // a damaged table whose parents loop must not recurse for ever
+    // Every row at once, in the order of the walk among siblings; the children of each number in that order.
+    const QList<StoredFolder> rows = readFolderRows(db);
+    QHash<qint32, QList<qsizetype>> childrenOf;
+    QHash<qint32, qsizetype> firstOfNumber;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const StoredFolder& row = rows.at(i);
+        if (row.numbered && !firstOfNumber.contains(row.number))
+            firstOfNumber.insert(row.number, i);
+        if (row.parented)
+            childrenOf[row.parent].append(i);
+    }
+
     SiblingNames taken;
     RenamedFolders renamed;
     RepairedNames repaired;
-    std::function<void(qint32, FolderList*)> loadUnder = [&](qint32 parentNo, FolderList* parent) {
-        const QList<FolderRow> rows = FolderRowsUnder(db, parentNo);
-        for (const FolderRow& row : rows) {
-            QString name = row.FolderMei;
-            const bool changed = repairFolderName(parent ? *parent : root, name, taken, renamed);
-            FolderListPtr node = root.newFolder(name, row.FolderType);
-            node->setFolNumber(row.FolderNo);
-            node->setRoot(&root);
-            root.Add(parent, node);
-            if (changed)
-                repaired.append({row.FolderNo, name});
-            ++m_folderCount;
-            if (progress && m_folderCount <= m_folderTotal) {
-                progress->setValue(percentOf(m_folderCount, m_folderTotal));
-                yieldTo(progress);
-            }
-            if (ancestors.contains(row.FolderNo))
-                continue;
-            ancestors.insert(row.FolderNo);
-            loadUnder(row.FolderNo, node.get());
-            ancestors.remove(row.FolderNo);
+    std::vector<bool> done(size_t(rows.size()), false); // each row is placed, or passed over, once
+    QHash<qint32, FolderList*> shown;                   // the node of each folder number
+    TopLevelKinds kinds;
+
+    // Places the row under `parent` (at the top without one) with everything under it, depth first; the node, or
+    // nullptr when the row is not shown. A row shown at the top though it stays elsewhere in the database (`moved`)
+    // gets only the repair of its forbidden characters written back: the number that sets it apart from the folders
+    // at the top is not its row's.
+    std::function<FolderList*(qsizetype, FolderList*, bool)> place = [&](qsizetype i, FolderList* parent,
+                                                                         bool moved) -> FolderList* {
+        if (done[size_t(i)])
+            return nullptr;
+        done[size_t(i)] = true;
+        const StoredFolder& row = rows.at(i);
+        if (!row.numbered) {
+            m_damaged.add(DamagedRows::Kind::FolderWithoutNumber, row.name);
+            return nullptr;
         }
+        if (const FolderList* first = shown.value(row.number)) {
+            m_damaged.add(DamagedRows::Kind::DuplicateFolder, row.name, first->FullPath());
+            return nullptr;
+        }
+        QString type = row.type;
+        bool box = false;
+        if (!parent && !kinds.fits(row, &box)) {
+            m_damaged.add(DamagedRows::Kind::UnshownFolderKind, row.name, row.type);
+            type = FolderType::User;
+        }
+        QString name = row.name;
+        const bool changed = repairFolderName(parent ? *parent : root, name, taken, renamed);
+        FolderListPtr node = root.newFolder(name, type);
+        node->setFolNumber(row.number);
+        node->setRoot(&root);
+        root.Add(parent, node);
+        shown.insert(row.number, node.get());
+        if (changed && !moved)
+            repaired.append({row.number, name});
+        else if (moved && hasForbiddenCharacter(row.name))
+            repaired.append({row.number, ToSafeFileName(row.name)});
+        ++m_folderCount;
+        if (progress && m_folderCount <= m_folderTotal) {
+            progress->setValue(percentOf(m_folderCount, m_folderTotal));
+            yieldTo(progress);
+        }
+        // The boxes show no folders: what stands under one is shown at the top (below).
+        if (!box) {
+            for (qsizetype c : childrenOf.value(row.number))
+                place(c, node.get(), false);
+        }
+        return node.get();
     };
-    loadUnder(-1, nullptr);
+    for (qsizetype i : childrenOf.value(-1))
+        place(i, nullptr, false);
+
+    // The rows the walk from the top did not reach, in the order they were made. Each is shown under the top with
+    // everything under it, from the row where its way up ends: a parent number that names no folder, a box that
+    // shows no folders, or a loop (then from the folder of the loop made first, which is written there).
+    QList<qint32> loopBreaks;
+    QList<qsizetype> madeOrder(rows.size());
+    std::iota(madeOrder.begin(), madeOrder.end(), qsizetype(0));
+    std::sort(madeOrder.begin(), madeOrder.end(),
+              [&rows](qsizetype a, qsizetype b) { return rows.at(a).rowid < rows.at(b).rowid; });
+    for (qsizetype i : std::as_const(madeOrder)) {
+        if (done[size_t(i)])
+            continue;
+        const StoredFolder& row = rows.at(i);
+        if (!row.numbered || shown.contains(row.number)) {
+            place(i, nullptr, true); // passed over, and noted
+            continue;
+        }
+        QList<qsizetype> way = {i};
+        QHash<qint32, qsizetype> onWay = {{row.number, 0}};
+        qsizetype top = i;
+        DamagedRows::Kind kind;
+        QString detail;
+        for (;;) {
+            const StoredFolder& r = rows.at(top);
+            if (!r.parented || !firstOfNumber.contains(r.parent)) {
+                kind = DamagedRows::Kind::MissingParent;
+                detail = r.parented ? QString::number(r.parent) : QString();
+                break;
+            }
+            if (const FolderList* box = shown.value(r.parent)) {
+                kind = DamagedRows::Kind::FolderInBox;
+                detail = box->key();
+                break;
+            }
+            if (const auto loopStart = onWay.constFind(r.parent); loopStart != onWay.constEnd()) {
+                kind = DamagedRows::Kind::FolderLoop;
+                const QList<qsizetype> loop = way.mid(*loopStart);
+                top = *std::min_element(loop.begin(), loop.end(), [&rows](qsizetype a, qsizetype b) {
+                    return rows.at(a).rowid < rows.at(b).rowid;
+                });
+                // Each folder, then its parent, back to the first.
+                QStringList names;
+                for (qsizetype m : loop)
+                    names << rows.at(m).name;
+                detail = names.join(QStringLiteral(" → ")) + QStringLiteral(" → ") + names.first();
+                break;
+            }
+            top = firstOfNumber.value(r.parent);
+            onWay.insert(r.parent, way.size());
+            way.append(top);
+        }
+        const bool breaksLoop = kind == DamagedRows::Kind::FolderLoop;
+        if (const FolderList* node = place(top, nullptr, !breaksLoop)) {
+            m_damaged.add(kind, node->FullPath(), detail);
+            if (breaksLoop)
+                loopBreaks.append(node->FolNumber());
+        }
+    }
+
     storeRepairedNames(db, repaired);
+    storeLoopBreaks(db, loopBreaks);
     warnForbiddenNames(renamed);
 
     if (progress) {
@@ -307,8 +590,11 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
 
     // Folder keys by folder number, from the tree loaded before.
     QHash<qint32, QString> folderPaths;
-    if (tree)
+    QHash<qint32, QString> boxes;
+    if (tree) {
         collectFolderPaths(*tree, folderPaths);
+        boxes = managementBoxes(*tree);
+    }
 
     // The rows stream past once: a small page cache while they do, so that the cache does not grow to the size of the
     // table beside the photos in memory. The connection's own size is restored afterwards.
@@ -414,6 +700,9 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
         qint64 folderNo;
         qint64 rowid;
         PhotoPtr photo;
+        QString fileName;
+        std::optional<DamagedRows::Kind> unsorted; // why it is shown in the unsorted box instead of its folder
+        QString unsortedFrom;                      // the box it is in, or the folder number it holds
         bool listNull;
         bool folderNull;
     };
@@ -479,7 +768,21 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
         photo->setKey(key);
         photo->setStampFileName(StampFileNameForKey(key));
         photo->setIsRemake(true);
-        photo->setFolderKey(folderPaths.value(qint32(st.integer(folderColumn))));
+        // A photo whose folder shows no photos, or is not in the tree, is shown in the unsorted box.
+        const auto path = row.folderNull || folderColumn < 0 ? folderPaths.constEnd()
+                                                             : folderPaths.constFind(qint32(st.integer(folderColumn)));
+        if (path == folderPaths.constEnd()) {
+            row.unsorted = DamagedRows::Kind::PhotoOutsideTree;
+            row.unsortedFrom = folderColumn < 0 ? QString() : st.text(folderColumn);
+            photo->setFolderKey(kUnsortedBoxKey);
+        } else if (const auto box = boxes.constFind(path.key()); box != boxes.constEnd()) {
+            row.unsorted = DamagedRows::Kind::PhotoInBox;
+            row.unsortedFrom = box.value();
+            photo->setFolderKey(kUnsortedBoxKey);
+        } else {
+            photo->setFolderKey(path.value());
+        }
+        row.fileName = fileName;
         photo->setIsRemake(false);
         row.photo = std::move(photo);
         placed.push_back(std::move(row));
@@ -516,8 +819,21 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
             return a.folderNo < b.folderNo;
         });
     }
-    for (Placed& row : placed)
+    // One photo of each key: the model, the thumbnails and every row writer know a photo by it (the rows by its file
+    // name, without regard to case). The first row in list order is shown.
+    QHash<QString, QString> shownFolderOfKey;
+    shownFolderOfKey.reserve(qsizetype(placed.size()));
+    for (Placed& row : placed) {
+        const QString key = row.photo->key().toUpper();
+        if (const auto first = shownFolderOfKey.constFind(key); first != shownFolderOfKey.constEnd()) {
+            m_damaged.add(DamagedRows::Kind::DuplicatePhoto, row.fileName, first.value());
+            continue;
+        }
+        shownFolderOfKey.insert(key, row.photo->FolderKey());
+        if (row.unsorted)
+            m_damaged.add(*row.unsorted, row.fileName, row.unsortedFrom);
         photos.Add(std::move(row.photo));
+    }
 
     if (progress) {
         progress->setValue(100);

@@ -672,6 +672,7 @@ std::optional<AlbumPersisterQma::SettingsHead> AlbumPersisterQma::ReadSettingsHe
 
 bool AlbumPersisterQma::readFile(Album& album)
 {
+    m_damagedRows = {};
     AppState& g = Glob();
     const QString file = NativePath(m_path);
     const bool general = album.isGeneralAlbum();
@@ -732,6 +733,7 @@ bool AlbumPersisterQma::readFile(Album& album)
             album.setPrintLabelData(child);
         }
     }
+    m_damagedRows = loader.damagedRows();
     return true;
 }
 

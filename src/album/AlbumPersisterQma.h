@@ -11,6 +11,7 @@
 // the file) and saveAlbum (the full save, in place). Each writes the new text beside the file as it makes it (the
 // photos of a large album are never held as a tree) and replaces the file whole once the text is complete; a failure
 // leaves the previous file as it was.
+#include "album/AlbumLoader.h"
 #include "album/AlbumPersister.h"
 #include "album/AlbumTemplate.h"
 #include "album/SqlEngine.h"
@@ -55,6 +56,9 @@ public:
     bool InitSave(Album& album) override;
     // The silent save (after open, at close, after settings changes); `saveType` is not used here.
     bool SavePro(Album& album, qint16 saveType) override;
+
+    // What the last open met in the folder and photo rows that a sound album does not hold (the open tells it).
+    const DamagedRows& damagedRows() const { return m_damagedRows; }
 
     // ---- Loaders (also used by the folder-order window; album/AlbumLoader.h does the work) ----------------------
 
@@ -142,4 +146,5 @@ private:
     bool m_sinkBegun = false;
     std::unique_ptr<ProgressState> m_plainState;
     MasterFolderLoader m_masterLoader;
+    DamagedRows m_damagedRows;
 };

@@ -6,6 +6,7 @@
 #include "album/AlbumDatabaseFolders.h"
 #include "album/AlbumDatabaseUpgrade.h"
 #include "album/AlbumFiles.h"
+#include "album/AlbumLoader.h"
 #include "album/AlbumPersisterQma.h"
 #include "album/AlbumTemplate.h"
 #include "album/AlbumTrust.h"
@@ -414,6 +415,10 @@ AlbumSession::Result AlbumSession::openFile(const QString& fileName)
         if (FileExists(database) && !(current && sameAlbumPath(database, current->path()))
             && !ConnectDB(database, held, NativePath(file)))
             return Result::Cancelled;
+        // The upgrades the open runs, tried on that database and undone: one that cannot bring it to the current
+        // form is refused while the open album stays open.
+        if (held && RefuseAlbumUpgrade(*held, m_templateFolder, NativePath(file)))
+            return Result::Cancelled;
     }
     if (close() == Result::Cancelled)
         return Result::Cancelled;
@@ -530,8 +535,10 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
         ReachFaultPoint("open.backup");
     }
 
-    // The upgrades report their own errors.
-    if (!UpgradeAlbumDatabase(*held, m_album->TemplateFolder(), file))
+    // All of them or none; a failure is said naming the album. What the clean-up moved is told with what the load
+    // meets in the rows.
+    DamagedRows damaged;
+    if (!UpgradeAlbumDatabase(*held, m_album->TemplateFolder(), file, &damaged))
         return false;
     ReachFaultPoint("open.upgraded");
 
@@ -541,6 +548,7 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
         // The album and database code show why an open fails.
         if (!m_album->openAlbum(persister()))
             return false;
+        damaged.items += persister().damagedRows().items;
         ReachFaultPoint("open.loaded");
 
         const QString programVersion = GetAppVersionText();
@@ -606,6 +614,9 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
 
         emit opened();
 
+        // Rows no sound album holds: how they are shown, said once, so that nothing is moved or left out unseen.
+        if (!damaged.isEmpty())
+            MsgBox(DamagedRowsText(file, damaged), MB::OKOnly | MB::Exclamation);
         if (const QStringList linked = sweep.links + linkedFiles; !linked.isEmpty())
             MsgBox(LinkedFilesText(linked), MB::OKOnly | MB::Exclamation);
         if (missing > 0)

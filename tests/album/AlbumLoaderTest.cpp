@@ -1,5 +1,6 @@
 // Loading an album's folders, photos and drawings from its database while it opens.
 #include "AlbumFileFixture.h"
+#include "DatabaseDump.h"
 
 #include "common/ProgressState.h"
 
@@ -71,7 +72,9 @@ protected:
         AlbumPersisterQma persister;
         persister.setConnectionString(albumFile);
         persister.setProgressState(progress);
-        return album.openAlbum(persister);
+        const bool opened = album.openAlbum(persister);
+        damaged = persister.damagedRows();
+        return opened;
     }
 
     QStringList tree(const Album& album)
@@ -88,6 +91,7 @@ protected:
     }
 
     std::unique_ptr<SqlDatabase> db;
+    DamagedRows damaged; // what the last open met in the rows
 };
 
 TEST_F(AlbumLoader, FoldersLoadDepthFirstInTheirOrder)
@@ -108,6 +112,7 @@ TEST_F(AlbumLoader, FoldersLoadDepthFirstInTheirOrder)
     EXPECT_EQ(a1a->Root(), album.folderList().get());
     EXPECT_EQ(a1a->Parent()->key(), QStringLiteral("A1"));
     EXPECT_TRUE(seam.messages().isEmpty());
+    EXPECT_TRUE(damaged.isEmpty());
 }
 
 // The reserved boxes are made when their rows are missing.
@@ -149,6 +154,7 @@ TEST_F(AlbumLoader, FolderNamesAreRepairedAndWrittenBack)
     // Photos of the renamed folders keep apart.
     EXPECT_EQ(album.photoList()->Item(QStringLiteral("P0000001"))->FolderKey(), QStringLiteral("基礎@工\\同名(2)"));
     EXPECT_EQ(album.photoList()->Item(QStringLiteral("P0000002"))->FolderKey(), QStringLiteral("基礎@工\\同名(2)(2)"));
+    EXPECT_TRUE(damaged.isEmpty()); // siblings of one name are no damage: each is shown, under a name of its own
 
     // The repaired names are what the next open finds.
     const QStringList repaired = tree(album);
@@ -242,13 +248,13 @@ TEST_F(AlbumLoader, PhotosLoadInListOrderWithTheirKeysAndValues)
     photo(12, 2, 2, {"P0000012.JPG", "する", "しない", "しない", "", "施工状況写真", "基礎工"});
     photo(3, 1, 1, {"P0000003.JPG"});
     photo(7, 2, 1, {"P0000007.JPG"});
-    photo(9, 99, 3); // a folder that does not exist
+    photo(9, 99, 3); // a folder that does not exist: shown in the unsorted box
     Album album;
     ASSERT_TRUE(open(album));
     QStringList order;
     for (const PhotoPtr& p : *album.photoList())
         order << p->key() + QLatin1Char(' ') + p->FolderKey();
-    EXPECT_EQ(order, (QStringList{"P0000003 未整理箱", "P0000007 A", "P0000012 A", "P0000009 "}));
+    EXPECT_EQ(order, (QStringList{"P0000003 未整理箱", "P0000007 A", "P0000012 A", "P0000009 未整理箱"}));
     const PhotoPtr p12 = album.photoList()->Item(QStringLiteral("P0000012"));
     EXPECT_EQ(p12->StampFileName(), QStringLiteral("P0000012.BMP"));
     EXPECT_EQ(p12->PhotoFileName(), QStringLiteral("P0000012.JPG"));
@@ -350,15 +356,8 @@ TEST_F(AlbumLoader, ReopenedAndSavedAgainTheFileAndRowsStayByteForByte)
     auto stored = [&] {
         QStringList out{QString::fromLatin1(testsupport::readFile(albumFile).toHex())};
         auto rows = SqlDatabase::open(database, AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive);
-        for (const char* table : {"PHOTOT", "DRAFTT", "FOLDERT"}) {
-            SqlStatement st = rows->prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table)));
-            while (st.next()) {
-                QStringList row;
-                for (int c = 0; c < st.columnCount(); ++c)
-                    row << (st.isNull(c) ? QStringLiteral("<null>") : st.text(c));
-                out << row.join(QLatin1Char('|'));
-            }
-        }
+        for (const char* table : {"PHOTOT", "DRAFTT", "FOLDERT"})
+            out << testsupport::tableRows(*rows, QLatin1String(table));
         return out;
     };
     auto openAndSave = [&] {
@@ -537,6 +536,97 @@ TEST_F(AlbumLoader, ProgressShowsFoldersThenEachPhoto)
     EXPECT_TRUE(values.contains(50));
     EXPECT_EQ(values.last(), 100);
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+}
+
+// Rows no sound album holds. Every numbered folder is shown once, and every photo in the tree or the unsorted box:
+// a loop (reached from below, and a folder that is its own parent) from its first folder at the top, a folder whose
+// parent is missing or is the unsorted box at the top, a top-level folder of an unknown kind as the user's; a second
+// row of a number and a row without one are not shown (the children of the number once, under the first). A photo
+// in the management box or in no folder of the tree is in the unsorted box; of two rows of one photo the first is
+// shown. Each is noted, and the rows stay as they were - but for the folders of the loops, written at the top, and
+// the forbidden characters of a folder shown at the top, written back as for any folder (not the number that sets
+// its name apart there). The folder-order window's reload shows the same tree.
+TEST_F(AlbumLoader, DamagedRowsAreShownOnceEachAndLeftAsTheyAre)
+{
+    folder(2, QStringLiteral("A"), -1, 2);
+    folder(3, QStringLiteral("A1"), 2, 1);
+    folder(2, QStringLiteral("A別"), -1, 3);
+    db->execute(QStringLiteral("INSERT INTO FOLDERT VALUES (50, 'K', 'Other', -1, 4)"));
+    db->execute(QStringLiteral("INSERT INTO FOLDERT VALUES (NULL, 'N', 'User', -1, 5)"));
+    folder(10, QStringLiteral("L1"), 12, 6);
+    folder(11, QStringLiteral("L2"), 10, 1);
+    folder(12, QStringLiteral("L3"), 11, 1);
+    folder(13, QStringLiteral("D"), 11, 2);
+    folder(20, QStringLiteral("S"), 20, 7);
+    folder(21, QStringLiteral("S1"), 20, 1);
+    folder(30, QStringLiteral("A"), 99, 8);
+    folder(31, QStringLiteral("M:1"), 98, 9);
+    folder(40, QStringLiteral("U"), 1, 10);
+    const QList<std::pair<qint32, qint32>> photos = {{12, 1}, {13, 2}, {21, 3}, {30, 4}, {2, 5},
+                                                     {3, 6},  {40, 7}, {50, 8}, {0, 9},  {77, 10}};
+    for (const auto& [folderNo, no] : photos)
+        photo(no, folderNo, no);
+    db->execute(QStringLiteral(
+        "INSERT INTO PHOTOT (PhotoNo, FolderNo, PListNo, PhotoFileName) VALUES (5, 40, 11, 'p0000005.jpg')"));
+    QStringList folderRows = testsupport::tableRows(*db, QStringLiteral("FOLDERT"));
+    const QStringList photoRows = testsupport::tableRows(*db, QStringLiteral("PHOTOT"));
+
+    Album album;
+    ASSERT_TRUE(open(album));
+    const QStringList shown = {"工事管理情報", "未整理箱",  "A", "A\\A1", "K",    "L1",  "L1\\L2",
+                               "L1\\L2\\L3",   "L1\\L2\\D", "S", "S\\S1", "A(2)", "M@1", "U"};
+    EXPECT_EQ(tree(album), shown);
+    EXPECT_EQ(album.folderList()->SearchFolder(QStringLiteral("K"))->FolderType(), FolderType::User);
+    QStringList folderKeys;
+    for (const PhotoPtr& p : *album.photoList())
+        folderKeys << p->key() + QLatin1Char(':') + p->FolderKey();
+    EXPECT_EQ(folderKeys,
+              (QStringList{"P0000001:L1\\L2\\L3", "P0000002:L1\\L2\\D", "P0000003:S\\S1", "P0000004:A(2)", "P0000005:A",
+                           "P0000006:A\\A1", "P0000007:U", "P0000008:K", "P0000009:未整理箱", "P0000010:未整理箱"}));
+
+    using Kind = DamagedRows::Kind;
+    QStringList noted;
+    for (const DamagedRows::Item& i : damaged.items)
+        noted << QString::number(int(i.kind)) + QLatin1Char(':') + i.name + QLatin1Char(':') + i.detail;
+    const auto note = [](Kind kind, const QString& name, const QString& detail) {
+        return QString::number(int(kind)) + QLatin1Char(':') + name + QLatin1Char(':') + detail;
+    };
+    EXPECT_EQ(noted,
+              (QStringList{note(Kind::DuplicateFolder, "A別", "A"), note(Kind::UnshownFolderKind, "K", "Other"),
+                           note(Kind::FolderWithoutNumber, "N", ""), note(Kind::FolderLoop, "L1", "L1 → L3 → L2 → L1"),
+                           note(Kind::FolderLoop, "S", "S → S"), note(Kind::MissingParent, "A(2)", "99"),
+                           note(Kind::MissingParent, "M@1", "98"), note(Kind::FolderInBox, "U", "未整理箱"),
+                           note(Kind::PhotoInBox, "P0000009.JPG", "工事管理情報"),
+                           note(Kind::PhotoOutsideTree, "P0000010.JPG", "77"),
+                           note(Kind::DuplicatePhoto, "p0000005.jpg", "A")}));
+    // Only the forbidden characters were said at once (the open tells the rest in its own message).
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_EQ(seam.messages().first().title, QStringLiteral("フォルダ名の変更のエラー"));
+
+    // The folders of the loops shown at the top are written there (what stays under the old parent of S is numbered
+    // again, as after a move).
+    folderRows.replaceInStrings(QStringLiteral("10|L1|User|12|6"), QStringLiteral("10|L1|User|-1|6"));
+    folderRows.replaceInStrings(QStringLiteral("20|S|User|20|7"), QStringLiteral("20|S|User|-1|7"));
+    folderRows.replaceInStrings(QStringLiteral("21|S1|User|20|1"), QStringLiteral("21|S1|User|20|2"));
+    folderRows.replaceInStrings(QStringLiteral("31|M:1|"), QStringLiteral("31|M@1|"));
+    EXPECT_EQ(testsupport::tableRows(*album.database(), QStringLiteral("FOLDERT")), folderRows);
+    EXPECT_EQ(testsupport::tableRows(*album.database(), QStringLiteral("PHOTOT")), photoRows);
+
+    seam.clear();
+    AlbumPersisterQma reloader;
+    reloader.setDatabase(album.database());
+    auto root = std::make_shared<FolderList>();
+    reloader.openFolderList(XmlNode(), *root);
+    QStringList again;
+    std::function<void(const FolderList&)> walk = [&](const FolderList& n) {
+        for (const FolderListPtr& c : n) {
+            again << c->FullPath();
+            walk(*c);
+        }
+    };
+    walk(*root);
+    EXPECT_EQ(again, shown);
+    EXPECT_TRUE(seam.messages().isEmpty());
 }
 
 // The folder-order window reloads the tree through the loader without a path: no progress, same tree.

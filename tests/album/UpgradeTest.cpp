@@ -1,9 +1,14 @@
 // Schema upgrades and the clean-up at open: version table, version 1 to 2 in one transaction, orphan rows.
 #include "AlbumDatabaseFixture.h"
+#include "DatabaseDump.h"
 
 #include "album/AlbumDatabaseUpgrade.h"
+#include "album/AlbumLoader.h"
+#include "common/FaultPoints.h"
 
 #include <QDir>
+
+#include <functional>
 
 namespace album_UpgradeTest {
 
@@ -152,9 +157,12 @@ TEST_F(UpgradeTest, MissingTemplateStopsBeforeAnyChange)
     makeVersion1(true).reset();
     QFile::remove(templateFolder + "/基準");
     EXPECT_FALSE(UpgradeAlbumDatabase(templateFolder, albumFile, dbPath));
-    // The XML loader reports the file it cannot read, then the step its failure.
-    ASSERT_EQ(seam.messages().size(), 2);
-    EXPECT_EQ(seam.messages()[1].title, "ConvData12");
+    // One message naming the album and the template it cannot read.
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_EQ(seam.messages()[0].title, "アルバムOPENエラー");
+    EXPECT_EQ(
+        seam.texts()[0],
+        UpgradeRefusalText(albumFile, "テンプレートファイルを読み込めません。" + NativePath(templateFolder + "/基準")));
     auto db = reopen();
     EXPECT_EQ(AlbumSchemaVersion(*db), 1);
     EXPECT_FALSE(db->hasColumn("PHOTOT", "DigestFlg"));
@@ -205,4 +213,85 @@ TEST_F(UpgradeTest, StepsRefuseADatabaseInUse)
     EXPECT_FALSE(UpgradeAlbumDatabase(templateFolder, albumFile, dbPath));
     ASSERT_EQ(seam.messages().size(), 1);
     EXPECT_EQ(seam.messages()[0].title, "アルバムOPENエラー");
+}
+
+// What stops the upgrades of an open, each said in the program's words (none of the engine's English), with the
+// database left as it was: all three steps are one transaction, so what an earlier step did is undone too (here the
+// version table ConvForData makes, and the photo the clean-up moves). Tried and undone (the check before the open
+// album closes), the same reason comes and nothing changes either.
+TEST_F(UpgradeTest, AFailedUpgradeIsToldInOurWordsAndChangesNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(SqlDatabase& db)> spoil;
+        QString reason; // the start of the reason given
+    };
+    const Case cases[] = {
+        {"half-upgraded", [](SqlDatabase& db) { db.exec("CREATE TABLE PHOTOT_v2 (PhotoNo INTEGER)"); },
+         "データベースに、形式の更新で作る表（PHOTOT_v2）が既にあります。更新が途中で止まったデータベースです。"},
+        {"index name taken", [](SqlDatabase& db) { db.exec("CREATE VIEW FOLDERT_FolderMei AS SELECT 1"); },
+         "データベースに、形式の更新で作る索引と同じ名前（FOLDERT_FolderMei）のものがあります。"},
+        {"template missing", [this](SqlDatabase&) { QFile::remove(templateFolder + "/基準"); },
+         "テンプレートファイルを読み込めません。"},
+        {"clean-up refused",
+         [](SqlDatabase& db) {
+             db.exec("INSERT INTO DRAFTT (DraftNo, PhotoNo, DraftFileName) VALUES (1, 9, 'D0000001.PDF')");
+             db.exec("CREATE TRIGGER keep BEFORE DELETE ON DRAFTT BEGIN SELECT RAISE(ABORT, 'kept'); END");
+         },
+         "データベースの内容が、この形式の更新で扱える形ではありません。"},
+    };
+    for (const Case& c : cases) {
+        for (const bool keep : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (keep ? " (kept)" : " (tried)"));
+            QFile::remove(dbPath);
+            testsupport::writeCp932(templateFolder + "/基準",
+                                    "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n"
+                                    "<OrvaneTemplate><PhotoPropertyList><Property Key=\"代表写真\"/>"
+                                    "</PhotoPropertyList></OrvaneTemplate>\r\n");
+            auto db = makeVersion1(false);
+            db->exec("UPDATE PHOTOT SET FolderNo=7"); // a photo whose folder is gone
+            c.spoil(*db);
+            const QStringList before = testsupport::databaseDump(*db);
+            DamagedRows damaged;
+            seam.clear();
+            const QString reason = RunAlbumUpgrades(*db, templateFolder, albumFile, keep, &damaged);
+            EXPECT_TRUE(reason.startsWith(c.reason)) << reason.toStdString();
+            for (const char* english : {"table", "exists", "trigger", "kept", "no such", "constraint"})
+                EXPECT_FALSE(reason.contains(QLatin1String(english), Qt::CaseInsensitive)) << english;
+            EXPECT_TRUE(seam.messages().isEmpty());
+            EXPECT_EQ(testsupport::databaseDump(*db), before);
+            EXPECT_TRUE(damaged.isEmpty());
+        }
+    }
+}
+
+// The steps tried and undone leave a sound old database as it was; run for real they bring it to version 2 and say
+// which photo the clean-up moved to the unsorted box. A failure after all three steps (the last moment before the
+// commit) undoes all three.
+TEST_F(UpgradeTest, TriedStepsChangeNothingAndKeptStepsAllOrNone)
+{
+    auto db = makeVersion1(false);
+    db->exec("UPDATE PHOTOT SET FolderNo=7");
+    const QStringList before = testsupport::databaseDump(*db);
+    EXPECT_EQ(RunAlbumUpgrades(*db, templateFolder, albumFile, false), QString());
+    EXPECT_EQ(testsupport::databaseDump(*db), before);
+
+    setFaultPointHook([](const char* point) {
+        if (QByteArray(point) == "upgrade.done")
+            throw AppError(0, "止めました。");
+    });
+    DamagedRows damaged;
+    EXPECT_EQ(RunAlbumUpgrades(*db, templateFolder, albumFile, true, &damaged), "止めました。");
+    setFaultPointHook({});
+    EXPECT_EQ(testsupport::databaseDump(*db), before);
+    EXPECT_TRUE(damaged.isEmpty());
+
+    EXPECT_TRUE(UpgradeAlbumDatabase(*db, templateFolder, albumFile, &damaged));
+    EXPECT_TRUE(seam.messages().isEmpty());
+    EXPECT_EQ(AlbumSchemaVersion(*db), 2);
+    EXPECT_EQ(text(*db, "SELECT FolderNo FROM PHOTOT"), "1");
+    ASSERT_EQ(damaged.items.size(), 1);
+    EXPECT_EQ(damaged.items[0].kind, DamagedRows::Kind::PhotoMoved);
+    EXPECT_EQ(damaged.items[0].name, "P0000001.JPG");
+    EXPECT_EQ(damaged.items[0].detail, "7");
 }

@@ -107,7 +107,8 @@ TEST_F(FolderOrderTest, MovingCUpWritesTwoThreeFourAndTheTreeRereadsInThatOrder)
     // The boxes keep their numbers.
     EXPECT_EQ(orders(), QStringList({"工事管理情報=0", "未整理箱=1", "A=2", "B=4", "C=3", "C1=1", "C2=2", "C1a=1",
                                      "発注図=1"}));
-    EXPECT_EQ(reread(), QStringList({"工事管理情報", "未整理箱", "A", "C", "B"}));
+    // (The folder inside the management box, which shows no folders, is read at the top.)
+    EXPECT_EQ(reread(), QStringList({"工事管理情報", "未整理箱", "A", "C", "B", "発注図"}));
 }
 
 TEST_F(FolderOrderTest, AChildMovedDownSwapsWithItsSiblingAndTakesItsSubfolders)

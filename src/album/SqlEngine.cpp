@@ -601,8 +601,8 @@ std::unique_ptr<SqlFileLock> SqlFileLock::take(const QString& path)
     // Under the open's gate, as an exclusive open takes its locks: one step from none to the write lock.
     const OpenGate gate{takeOpenGate(path, true)};
     int flags = 0;
-    int rc = vfs->xOpen(vfs, lock->m_name.constData(), lock->m_file, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READWRITE,
-                        &flags);
+    int rc =
+        vfs->xOpen(vfs, lock->m_name.constData(), lock->m_file, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READWRITE, &flags);
     if (rc == SQLITE_OK)
         rc = lock->m_file->pMethods->xLock(lock->m_file, SQLITE_LOCK_SHARED);
     // A file this program may only read is still found held by a writer; it cannot be locked for writing.

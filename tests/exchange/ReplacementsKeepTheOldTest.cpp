@@ -746,7 +746,8 @@ QList<HeldAlbums::HeldRow> HeldAlbums::heldRows() const
                               {root + QStringLiteral("/new/n1.jpg"), root + QStringLiteral("/new/n2.jpg")});
          }},
         {"save as over an album", QStringLiteral("/写し/写し.qma"), QStringLiteral("/写し/写し.Files/写し.db"),
-         QStringLiteral("/写し"), [](F& f, const QString& root) { f.oldAlbum(root + QStringLiteral("/写し/写し.qma")); },
+         QStringLiteral("/写し"),
+         [](F& f, const QString& root) { f.oldAlbum(root + QStringLiteral("/写し/写し.qma")); },
          [](F& f, const QString& root) {
              AlbumCopyContext context;
              context.connection = &f.album.databaseConnection();
@@ -777,7 +778,8 @@ QList<HeldAlbums::HeldRow> HeldAlbums::heldRows() const
              CreateUserTemplate(f.albumFile, root + QStringLiteral("/tpl/雛形.qmt"), context);
          },
          nullptr,
-         QStringLiteral("指定したフォルダに同じ名称のアルバム[雛形] が既に存在します。\r別のテンプレート名に変更してください。")},
+         QStringLiteral(
+             "指定したフォルダに同じ名称のアルバム[雛形] が既に存在します。\r別のテンプレート名に変更してください。")},
     };
 }
 
@@ -843,7 +845,7 @@ TEST_F(HeldAlbumsChild, HoldsTheAlbumOpen)
     DbHandle db;
     ASSERT_TRUE(ConnectDB(database, db, qEnvironmentVariable(kHolderAlbum))) << seam.texts().join('|').toStdString();
     const auto inode = [&database] {
-        struct stat st{};
+        struct stat st {};
         return ::stat(QFile::encodeName(database).constData(), &st) == 0 ? st.st_ino : ino_t(0);
     };
     const ino_t held = inode();

@@ -67,24 +67,11 @@ void showAction(CopySink* window, const QString& text)
 
 CopyOutcome failedAt(CopyStep step)
 {
-    return {false, step, QString(), {}};
+    return {false, step, QString(), {}, QString()};
 }
 
 // Why a copy does not take a sub-folder of the album that is a symbolic link.
 const QString kLinkedSubFolderText = QStringLiteral("シンボリックリンクのフォルダのため、コピーしません。");
-
-// Whether the album database at `path` is held open by another connection (another program or user).
-bool databaseInUse(const QString& path)
-{
-    if (!FileExists(path))
-        return false;
-    try {
-        SqlDatabase::open(NativePath(path), AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive);
-        return false;
-    } catch (const DbError& e) {
-        return e.number() == DbErr::InUse || e.number() == DbErr::InUseByOther;
-    }
-}
 
 // Deletes the photo, drawing and digest rows of a template's database and compacts it, so that nothing of the
 // album's photos stays in the file.
@@ -470,13 +457,13 @@ CopyStep stepOf(Placing placing, CopyStep fileStep)
 // A copy refused because a name of its target is a symbolic link; nothing was made or moved.
 CopyOutcome refusedLink(const QString& link)
 {
-    return {false, CopyStep::PutInPlace, link, {}};
+    return {false, CopyStep::PutInPlace, link, {}, QString()};
 }
 
 // A copy ended at `step` by a file of the album it did not take (`refused` names it when it tells which).
 CopyOutcome refusedSource(CopyStep step, const CopySourceRefusal& refused)
 {
-    return {false, step, QString(), refused};
+    return {false, step, QString(), refused, QString()};
 }
 
 } // namespace
@@ -485,6 +472,8 @@ QString CopyFailureText(const QString& head, const CopyOutcome& outcome)
 {
     if (!outcome.link.isEmpty())
         return platform::linkRefusalText(outcome.link);
+    if (!outcome.inUse.isEmpty())
+        return InUseMessage(outcome.inUse);
     return head + QLatin1Char('\r') + QStringLiteral("（") + CopyStepName(outcome.step)
         + QStringLiteral("に失敗しました。）") + CopyRefusalLine(outcome.refused);
 }
@@ -511,12 +500,13 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
     // Nothing is written, replaced or removed through a link at the target's names.
     if (const QString link = LinkedCopyTarget({place, targetAlbum}); !link.isEmpty())
         return refusedLink(link);
-    // An album whose database another program holds open is not replaced under it.
-    if (databaseInUse(AlbumDatabasePath(targetAlbum, general)))
-        return failedAt(CopyStep::PutInPlace);
-
-    // What killed copies into this folder left goes first, making room for this one.
+    // What killed copies into this folder left goes first, making room for this one (an album one set aside is back).
     RemoveDeadPartialCopies(QFileInfo(place).absolutePath());
+    // An album there is held from now until the copy stands in its place: one another program has open is not
+    // replaced under it, and none opens it meanwhile.
+    AlbumReplacementLock replaced;
+    if (!replaced.take(targetAlbum, AlbumDatabasePath(targetAlbum, general)))
+        return {false, CopyStep::PutInPlace, QString(), {}, replaced.inUse()};
     PartialCopyFolder staging(place);
     if (!staging.ok())
         return failedAt(CopyStep::FilesFolder);
@@ -558,7 +548,7 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
     if (placed != CopyStep::Done)
         return failedAt(placed);
     SweepSetAsideFolders(place);
-    return {true, CopyStep::Done, QString(), {}};
+    return {true, CopyStep::Done, QString(), {}, QString()};
 }
 
 qint32 CopyAlbumTo(const QString& source, const QString& target, const AlbumCopyContext& context, CopySink* window)
@@ -648,7 +638,7 @@ CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templ
     if (placed != CopyStep::Done)
         return failedAt(placed);
     SweepSetAsideFolders(place);
-    return {true, CopyStep::Done, QString(), {}};
+    return {true, CopyStep::Done, QString(), {}, QString()};
 }
 
 qint32 CreateUserTemplate(const QString& albumPath, const QString& templatePath, const AlbumCopyContext& context,

@@ -125,9 +125,11 @@ struct CopyOutcome {
     // A file of the album the copy did not take, and why: a link leading out of the album's files folder (what it
     // leads to is never copied), a sub-folder that is a link, what is no regular file, or a file that cannot be read.
     CopySourceRefusal refused;
+    QString inUse; // a target refused because another program (or this one) has this album of it open
 };
 // The message of a copy that did not succeed: the link refusal naming the link when the target was refused for one
-// (platform::linkRefusalText), else `head` and the step that failed, and the file it did not take with why.
+// (platform::linkRefusalText), the in-use message naming the album when it was refused for that (InUseMessage),
+// else `head` and the step that failed, and the file it did not take with why.
 QString CopyFailureText(const QString& head, const CopyOutcome& outcome);
 // The line naming the file a copy did not take and why ("\r" + file + " : " + reason); "" when it names none.
 QString CopyRefusalLine(const CopySourceRefusal& refused);
@@ -156,8 +158,10 @@ constexpr qint32 TemplateMade = 16; // CreateUserTemplate: the template is compl
 // disk once, and put in place with the album file when complete (PutAlbumInPlace: an existing one's "BackUp" folder
 // kept in the new one); then what stopped copies into that place set aside ("<files folder>.old-…") goes. What killed
 // copies left in the target's folder, whatever their names, goes first (RemoveDeadPartialCopies). A target whose files
-// folder or album file is a symbolic link is refused before anything moves (the outcome names the link). On failure
-// nothing of the copy is left, an existing target is as it was. `window` (may be null) shows each step.
+// folder or album file is a symbolic link is refused before anything moves (the outcome names the link). An album at
+// the target is locked from before anything is made until the copy stands in its place (AlbumReplacementLock): one
+// another program has open is refused before anything is made (the outcome names it). On failure nothing of the copy
+// is left, an existing target is as it was. `window` (may be null) shows each step.
 CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const AlbumCopyContext& context,
                            CopySink* window = nullptr);
 

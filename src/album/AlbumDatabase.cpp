@@ -236,6 +236,26 @@ bool ConnectDBShared(const QString& path, DbHandle& database)
     }
 }
 
+// ---- Albums replaced whole -----------------------------------------------------------------------------------
+
+bool AlbumReplacementLock::take(const QString& albumFilePath, const QString& databasePath)
+{
+    try {
+        if (auto lock = SqlFileLock::take(NativePath(databasePath)))
+            m_locks.push_back(std::move(lock));
+        return true;
+    } catch (const DbError& e) {
+        if (e.number() != DbErr::InUse && e.number() != DbErr::InUseByOther) {
+            WriteDiagnosticLog(QStringLiteral(",[AlbumReplacementLock]") + databasePath + QStringLiteral(": ")
+                               + e.description() + QLatin1Char(':') + QString::number(e.number()));
+            return true;
+        }
+    }
+    m_locks.clear();
+    m_inUse = albumFilePath;
+    return false;
+}
+
 // ---- Standard error box ---------------------------------------------------------------------------------------
 
 QString NetworkTroubleText()

@@ -14,6 +14,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+#include <vector>
+
 // The extension of album database files (the new-album template has it too).
 inline const QString kAlbumDatabaseExtension = QStringLiteral(".db");
 // The template's file name in the folder "DBT" of the program folder.
@@ -63,6 +66,28 @@ bool ConnectDBShared(const QString& path, DbHandle& database);
 
 // The in-use message for the album file `albumFilePath`.
 QString InUseMessage(const QString& albumFilePath);
+
+// ---- Albums replaced whole -----------------------------------------------------------------------------------
+
+// The locks a replacement of whole albums (a copy, a backup or an import put in the place of an album) holds on the
+// albums it replaces, from before anything of the new one is made until it stands in their place: each album's
+// database locked as the program that has the album open locks it (SqlFileLock), so that no program opens an old
+// album meanwhile and loses it under its user. An album another program (or this one) has open is not replaced: the
+// replacement is refused with the in-use message naming it (InUseMessage) before anything is made. Nothing of the
+// albums is read or written for it.
+class AlbumReplacementLock {
+public:
+    // Takes the lock of the album `albumFilePath` whose database is `databasePath`. An album without a database, or
+    // whose database cannot be opened for writing (no program can have it open), has no lock to take. False when a
+    // connection holds the database: inUse() then names the album, and no lock of this replacement is held.
+    bool take(const QString& albumFilePath, const QString& databasePath);
+    // The album a take found held ("" when none).
+    const QString& inUse() const { return m_inUse; }
+
+private:
+    std::vector<std::unique_ptr<SqlFileLock>> m_locks;
+    QString m_inUse;
+};
 
 // ---- Standard error box ---------------------------------------------------------------------------------------
 

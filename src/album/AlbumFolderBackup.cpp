@@ -165,8 +165,9 @@ BackupEnd BackupAlbumToFolder(const BackupSource& source, const QString& folder,
         outcome = CopyAlbumFiles(album, targetAlbum, context, window);
     }
     if (!outcome.ok) {
-        showStepFailure(outcome.link.isEmpty() ? wholeFailureText(outcome.step) + CopyRefusalLine(outcome.refused)
-                                               : CopyFailureText(QString(), outcome));
+        showStepFailure(outcome.link.isEmpty() && outcome.inUse.isEmpty()
+                            ? wholeFailureText(outcome.step) + CopyRefusalLine(outcome.refused)
+                            : CopyFailureText(QString(), outcome));
         return BackupEnd::Failed;
     }
     showDone();

@@ -160,10 +160,19 @@ public:
     QString database() const { return m_database; }
 
     // PrepareMediaFolder: the folder to build in beside the medium's place, the files folder with its four
-    // sub-folders and the database from the template. "" on success, else the failure message.
+    // sub-folders and the database from the template. "" on success, else the failure message (the in-use message
+    // when another program has the album of an earlier backup in that place open).
     QString prepare(const QString& filesFolderName, const QString& databaseName)
     {
         const QString mediumName = QFileInfo(m_place).fileName();
+        // The album of an earlier backup there is held until the medium takes its place: one another program has
+        // open is not replaced under it, and none opens it meanwhile.
+        for (const QFileInfo& album : QDir(m_place).entryInfoList({QStringLiteral("*.qma"), QStringLiteral("*.qmb")},
+                                                                  QDir::Files | QDir::Hidden)) {
+            const QString file = album.absoluteFilePath();
+            if (!m_replaced.take(file, AlbumDatabasePath(file, IsGeneralAlbumFile(file))))
+                return InUseMessage(m_replaced.inUse());
+        }
         m_staging = std::make_unique<PartialCopyFolder>(m_place);
         if (!m_staging->ok())
             return splitFailureText(QLatin1Char('[') + mediumName + QStringLiteral("]フォルダの作成ができませんでした。"));
@@ -188,6 +197,7 @@ public:
 private:
     int m_number;
     QString m_place;
+    AlbumReplacementLock m_replaced;
     std::unique_ptr<PartialCopyFolder> m_staging;
     QString m_files;
     QString m_database;

@@ -579,6 +579,55 @@ std::unique_ptr<SqlDatabase> SqlDatabase::open(const QString& path, const QByteA
     return db;
 }
 
+// ---- SqlFileLock ----------------------------------------------------------------------------------------------
+
+std::unique_ptr<SqlFileLock> SqlFileLock::take(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return nullptr;
+    guardSideFileOpens();
+    // Through the engine's own file layer, which keeps the locks of every connection of this process to one file
+    // together: a descriptor of the file closed here would otherwise drop the locks the process's connections hold.
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    if (!vfs)
+        throw DbError(SQLITE_ERROR, QStringLiteral("no file layer"));
+    std::unique_ptr<SqlFileLock> lock(new SqlFileLock);
+    lock->m_name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    lock->m_name.append(2, '\0'); // the end of the engine's file names (no parameters follow)
+    lock->m_file = static_cast<sqlite3_file*>(sqlite3_malloc(vfs->szOsFile));
+    if (!lock->m_file)
+        throw DbError(SQLITE_NOMEM, fromUtf8(sqlite3_errstr(SQLITE_NOMEM)));
+    std::memset(static_cast<void*>(lock->m_file), 0, size_t(vfs->szOsFile));
+    // Under the open's gate, as an exclusive open takes its locks: one step from none to the write lock.
+    const OpenGate gate{takeOpenGate(path, true)};
+    int flags = 0;
+    int rc =
+        vfs->xOpen(vfs, lock->m_name.constData(), lock->m_file, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READWRITE, &flags);
+    if (rc == SQLITE_OK)
+        rc = lock->m_file->pMethods->xLock(lock->m_file, SQLITE_LOCK_SHARED);
+    // A file this program may only read is still found held by a writer; it cannot be locked for writing.
+    if (rc == SQLITE_OK && (flags & SQLITE_OPEN_READONLY))
+        rc = SQLITE_READONLY;
+    if (rc == SQLITE_OK)
+        rc = lock->m_file->pMethods->xLock(lock->m_file, SQLITE_LOCK_EXCLUSIVE);
+    if (rc != SQLITE_OK) {
+        const int number = mapError(rc, QString());
+        throw DbError(number, describe(number, fromUtf8(sqlite3_errstr(rc))));
+    }
+    return lock;
+}
+
+SqlFileLock::~SqlFileLock()
+{
+    if (!m_file)
+        return;
+    if (m_file->pMethods) {
+        m_file->pMethods->xUnlock(m_file, SQLITE_LOCK_NONE);
+        m_file->pMethods->xClose(m_file);
+    }
+    sqlite3_free(m_file);
+}
+
 SqlDatabase::~SqlDatabase()
 {
     clearCache();

@@ -18,6 +18,7 @@
 #include <memory>
 
 struct sqlite3;
+struct sqlite3_file;
 struct sqlite3_stmt;
 
 // Error numbers of the album database engine that the program tests.
@@ -253,6 +254,24 @@ private:
 
 // A shared handle of an open database.
 using DbHandle = std::shared_ptr<SqlDatabase>;
+
+// The lock a connection that holds a database file alone has on it (SqlDatabase::Mode::Exclusive), taken without
+// opening the file as a database: nothing is read or written, no key is needed. While it is held no connection of
+// any process, this one's included, opens the file; it cannot be taken while a connection holds the file.
+class SqlFileLock {
+public:
+    // Takes the lock of the database file `path`; null when no regular file is there. Throws DbError: InUse when a
+    // connection holds the file, the engine's code when the file cannot be opened or locked for writing.
+    static std::unique_ptr<SqlFileLock> take(const QString& path);
+    ~SqlFileLock();
+    SqlFileLock(const SqlFileLock&) = delete;
+    SqlFileLock& operator=(const SqlFileLock&) = delete;
+
+private:
+    SqlFileLock() = default;
+    QByteArray m_name;              // the engine keeps this name while the file is open
+    sqlite3_file* m_file = nullptr; // the engine's open file (its methods null until opened)
+};
 
 // A transaction that rolls back unless committed. Nested transactions on one connection become savepoints, so an
 // inner rollback undoes only its own part and an outer rollback undoes everything.

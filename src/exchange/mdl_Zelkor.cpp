@@ -358,6 +358,11 @@ bool ConvDataZelkorCSVto5(Album& album, const QString& albumPath, const QString&
         // until then: a stop, a failure or a kill on the way leaves it whole, and it goes only once the new one
         // stands (its generation backups handed on to the new one).
         RemoveDeadPartialCopies(QFileInfo(filesFolder).absolutePath());
+        // The album it replaces is held until then: one another program has open is not replaced under it, and none
+        // opens it meanwhile.
+        AlbumReplacementLock replaced;
+        if (!replaced.take(albumPath, targetDatabase))
+            return refuse(InUseMessage(replaced.inUse()));
         const auto notMade = [&title](const QString& label, const QString& folder) {
             MsgBox(label + folder + QStringLiteral("が作成出来ませんでした"), MB::OKOnly | MB::Exclamation, title);
             return false;

@@ -84,7 +84,9 @@ bool CheckCSVImportFile(const QString& path);
 // everything is written. The album appears whole or not at all: its files folder is built under a temporary name
 // beside its place (a partial copy, see PartialCopies.h) with the settings file in it, and put in place complete
 // (PutAlbumInPlace). An album it replaces stays as it was until then - a failed, stopped or killed run leaves it
-// whole - and goes once the new one stands, handing its generation backups on to it. False after a message, or
+// whole - and goes once the new one stands, handing its generation backups on to it. It is locked all the while
+// (AlbumReplacementLock): one another program has open is refused with the in-use message naming it before anything
+// is made. False after a message, or
 // without one when the user stopped it on `progress` (one step per photo; may be null).
 bool ConvDataZelkorCSVto5(Album& album, const QString& albumPath, const QString& targetDatabase,
                           ProgressState* progress = nullptr);

@@ -215,6 +215,33 @@ TEST_F(AlbumDatabaseTest, AnotherProcessIsRefusedUntilTheAlbumCloses)
     EXPECT_EQ(openInOtherProcess(dbPath, resultFile), "opened");
 }
 
+// The lock an album replacement holds is an open album's lock: not taken while a connection holds the file; once
+// taken, no process (this one included) opens the album until it is let go. Nothing of the file is read or written.
+TEST_F(AlbumDatabaseTest, TheFileLockIsTheLockOfAnOpenAlbum)
+{
+    try {
+        SqlFileLock::take(dbPath);
+        ADD_FAILURE() << "taken while the album is open";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.number(), DbErr::InUse);
+    }
+    connection.reset();
+    const QByteArray bytes = testsupport::readFile(dbPath);
+    const QString resultFile = state.dir() + QStringLiteral("/result.txt");
+    {
+        const auto lock = SqlFileLock::take(dbPath);
+        ASSERT_TRUE(lock);
+        EXPECT_EQ(openInOtherProcess(dbPath, resultFile).section(QLatin1Char('|'), 0, 0), "refused");
+        DbHandle second;
+        seam.clear();
+        EXPECT_FALSE(ConnectDB(dbPath, second, albumFile));
+        EXPECT_EQ(seam.texts(), QStringList{InUseMessage(albumFile)});
+    }
+    EXPECT_EQ(testsupport::readFile(dbPath), bytes);
+    EXPECT_EQ(openInOtherProcess(dbPath, resultFile), "opened");
+    EXPECT_FALSE(SqlFileLock::take(state.dir() + QStringLiteral("/none.db")));
+}
+
 TEST_F(AlbumDatabaseTest, SecondConnectionInThisProcessIsRefusedAtOnce)
 {
     DbHandle second;

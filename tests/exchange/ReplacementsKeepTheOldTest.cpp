@@ -19,7 +19,9 @@
 #include "platform/OutsidePrograms.h"
 #include "printing/Batchlist.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QProcess>
 
 #include <csignal>
 #include <functional>
@@ -671,6 +673,193 @@ TEST_F(ReplacementsKeepTheOldChild, KilledAtItsPoint)
         testsupport::killAtFaultPoint(kill);
     row->run(*this, root, Way::Kill);
     ADD_FAILURE() << "not killed";
+}
+
+// ---- An album another program has open ------------------------------------------------------------------------
+
+const char* const kHolderDatabase = "PICTORUM_TEST_HELD_DATABASE";
+const char* const kHolderAlbum = "PICTORUM_TEST_HELD_ALBUM";
+const char* const kHolderReady = "PICTORUM_TEST_HELD_READY";
+const char* const kHolderGo = "PICTORUM_TEST_HELD_GO";
+const char* const kHolderResult = "PICTORUM_TEST_HELD_RESULT";
+
+// Every replacement of a whole album meets the album it would replace open in another program: refused with the one
+// in-use box naming it, before anything is made, the album and the other program's hold on it untouched. The same
+// album not held is replaced.
+class HeldAlbums : public ReplacementsKeepTheOld {
+protected:
+    struct HeldRow {
+        const char* name;
+        QString album;    // the album replaced (below the root)
+        QString database; // its database (below the root)
+        QString folder;   // the folder it lies in, compared whole (below the root)
+        std::function<void(HeldAlbums& f, const QString& root)> prepare;
+        std::function<void(HeldAlbums& f, const QString& root)> run;
+        // "" when the new album stands whole; null for a replacement refused whether held or not.
+        std::function<QString(HeldAlbums& f, const QString& root)> replaced;
+        QString refusal = {}; // the box of a replacement always refused ("" for the others)
+    };
+    QList<HeldRow> heldRows() const;
+
+    // Runs the holder: another program of this test that has the album open until told to go on.
+    QProcess* startHolder(const HeldRow& row, const QString& root, QObject* owner)
+    {
+        auto* child = new QProcess(owner);
+        QProcessEnvironment env = testsupport::childEnvironment();
+        env.insert(QString::fromLatin1(kHolderDatabase), root + row.database);
+        env.insert(QString::fromLatin1(kHolderAlbum), root + row.album);
+        env.insert(QString::fromLatin1(kHolderReady), root + QStringLiteral("/held.ready"));
+        env.insert(QString::fromLatin1(kHolderGo), root + QStringLiteral("/held.go"));
+        env.insert(QString::fromLatin1(kHolderResult), root + QStringLiteral("/held.result"));
+        child->setProcessEnvironment(env);
+        child->setProcessChannelMode(QProcess::MergedChannels);
+        child->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=HeldAlbumsChild.HoldsTheAlbumOpen")});
+        return child;
+    }
+};
+
+QList<HeldAlbums::HeldRow> HeldAlbums::heldRows() const
+{
+    using F = HeldAlbums;
+    const auto copied = [](const QString& album) {
+        return [album](F& f, const QString& root) {
+            return f.copiedAlbum(root + album, AlbumFilesFolder(root + album, false));
+        };
+    };
+    return {
+        {"command-line CSV import over an album", QStringLiteral("/out/site.qma"),
+         QStringLiteral("/out/site.Files/site.db"), QStringLiteral("/out"),
+         [](F& f, const QString& root) {
+             writeJpegs(root + QStringLiteral("/src"), {"a.jpg"}, Qt::darkGreen);
+             writeJpegs(root + QStringLiteral("/new"), {"n1.jpg", "n2.jpg"}, Qt::darkRed);
+             QDir().mkpath(root + QStringLiteral("/out"));
+             writeControl(root + QStringLiteral("/old.csv"), root + QStringLiteral("/out/site.qma"),
+                          root + QStringLiteral("/src"), {"a.jpg"});
+             ASSERT_TRUE(f.importCsv(root + QStringLiteral("/old.csv"), nullptr));
+             writeControl(root + QStringLiteral("/ctl.csv"), root + QStringLiteral("/out/site.qma"),
+                          root + QStringLiteral("/new"), {"n1.jpg", "n2.jpg"});
+         },
+         [](F& f, const QString& root) { f.importCsv(root + QStringLiteral("/ctl.csv"), nullptr); },
+         [](F&, const QString& root) {
+             return sameFiles(root + QStringLiteral("/out/site.Files/Photo"), {"P0000001.JPG", "P0000002.JPG"},
+                              {root + QStringLiteral("/new/n1.jpg"), root + QStringLiteral("/new/n2.jpg")});
+         }},
+        {"save as over an album", QStringLiteral("/写し/写し.qma"), QStringLiteral("/写し/写し.Files/写し.db"),
+         QStringLiteral("/写し"),
+         [](F& f, const QString& root) { f.oldAlbum(root + QStringLiteral("/写し/写し.qma")); },
+         [](F& f, const QString& root) {
+             AlbumCopyContext context;
+             context.connection = &f.album.databaseConnection();
+             CopyAlbumTo(f.albumFile, root + QStringLiteral("/写し/写し.qma"), context);
+         },
+         copied(QStringLiteral("/写し/写し.qma"))},
+        {"backup into a folder over an earlier backup", QStringLiteral("/backup/Album.qma"),
+         QStringLiteral("/backup/Album.Files/Album.db"), QStringLiteral("/backup"),
+         [](F& f, const QString& root) { f.oldAlbum(root + QStringLiteral("/backup/Album.qma")); },
+         [](F& f, const QString& root) {
+             BackupAlbumToFolder({f.albumFile, &f.album.databaseConnection()}, root + QStringLiteral("/backup"));
+         },
+         copied(QStringLiteral("/backup/Album.qma"))},
+        {"split backup over an earlier medium", QStringLiteral("/split/Media1/Album.qma"),
+         QStringLiteral("/split/Media1/Album.Files/Album.db"), QStringLiteral("/split"),
+         [](F& f, const QString& root) { f.oldAlbum(root + QStringLiteral("/split/Media1/Album.qma")); },
+         [](F& f, const QString& root) {
+             SplitBackupToFolder({f.albumFile, &f.album.databaseConnection()}, root + QStringLiteral("/split"), 1e12,
+                                 &f.progress);
+         },
+         copied(QStringLiteral("/split/Media1/Album.qma"))},
+        // A user template never replaces a files folder: one of its name refuses it, held or not.
+        {"user template over a template", QStringLiteral("/tpl/雛形.qmt"), QStringLiteral("/tpl/雛形.Files/雛形.db"),
+         QStringLiteral("/tpl"), [](F& f, const QString& root) { f.oldAlbum(root + QStringLiteral("/tpl/雛形.qmt")); },
+         [](F& f, const QString& root) {
+             AlbumCopyContext context;
+             context.connection = &f.album.databaseConnection();
+             CreateUserTemplate(f.albumFile, root + QStringLiteral("/tpl/雛形.qmt"), context);
+         },
+         nullptr,
+         QStringLiteral(
+             "指定したフォルダに同じ名称のアルバム[雛形] が既に存在します。\r別のテンプレート名に変更してください。")},
+    };
+}
+
+TEST_F(HeldAlbums, AreRefusedNamingThemAndStayWithTheirProgramWhileOthersAreReplaced)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    ensurePhotos();
+    int rowNumber = 0;
+    for (const HeldRow& row : heldRows()) {
+        for (const bool held : {true, false}) {
+            SCOPED_TRACE(std::string(row.name) + (held ? " / held by another program" : " / not held"));
+            const QString root = state.dir() + QStringLiteral("/row") + QString::number(++rowNumber);
+            row.prepare(*this, root);
+            ASSERT_FALSE(HasFatalFailure());
+            QObject owner;
+            QProcess* holder = held ? startHolder(row, root, &owner) : nullptr;
+            if (holder)
+                ASSERT_TRUE(testsupport::waitForFile(root + QStringLiteral("/held.ready")))
+                    << QString::fromUtf8(holder->readAll()).toStdString();
+            const QMap<QString, QByteArray> before = snapshot({root + row.folder});
+            seam.clear();
+            seam.answer(MsgResult::Yes); // the questions of an album already there: go on
+
+            row.run(*this, root);
+
+            // Besides the questions, one box: the refusal, or what the replacement says when done.
+            QList<MessageRequest> boxes;
+            for (const MessageRequest& m : seam.messages())
+                if ((m.style & MB::ButtonMask) == MB::OKOnly)
+                    boxes << m;
+            const QString inUse = InUseMessage(NativePath(root + row.album));
+            if (held || !row.replaced) {
+                EXPECT_EQ(boxes.size(), 1) << seam.texts().join(QLatin1Char('|')).toStdString();
+                EXPECT_EQ(boxes.value(0).text, row.replaced ? inUse : row.refusal);
+                EXPECT_EQ(snapshot({root + row.folder}), before);
+            } else {
+                EXPECT_EQ(row.replaced(*this, root), QString());
+                for (const MessageRequest& m : boxes)
+                    EXPECT_NE(m.text, inUse);
+            }
+            if (holder) {
+                // The other program still has its album, at its place, and saves into it.
+                testsupport::writeFile(root + QStringLiteral("/held.go"), "go");
+                ASSERT_TRUE(holder->waitForFinished(30000));
+                EXPECT_EQ(testsupport::readFile(root + QStringLiteral("/held.result")), QByteArray("ok"))
+                    << QString::fromUtf8(holder->readAll()).toStdString();
+            }
+        }
+    }
+}
+
+// The other program of the test above: opens the album as File>Open does and keeps it open until told to go on; then
+// writes to it and tells whether the database it holds is still the one at the album's place.
+class HeldAlbumsChild : public ReplacementsKeepTheOld {};
+
+TEST_F(HeldAlbumsChild, HoldsTheAlbumOpen)
+{
+    const QString database = qEnvironmentVariable(kHolderDatabase);
+    if (database.isEmpty())
+        GTEST_SKIP() << "run by the held albums' test only";
+    ASSERT_FALSE(HasFatalFailure());
+    const QString result = qEnvironmentVariable(kHolderResult);
+    DbHandle db;
+    ASSERT_TRUE(ConnectDB(database, db, qEnvironmentVariable(kHolderAlbum))) << seam.texts().join('|').toStdString();
+    const auto inode = [&database] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(database).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t held = inode();
+    testsupport::writeFile(qEnvironmentVariable(kHolderReady), "ready");
+    ASSERT_TRUE(testsupport::waitForFile(qEnvironmentVariable(kHolderGo), 60000));
+    QString outcome = QStringLiteral("ok");
+    try {
+        db->exec(QStringLiteral("CREATE TABLE HELD_SAVE (x); DROP TABLE HELD_SAVE"));
+    } catch (const DbError& e) {
+        outcome = QStringLiteral("its save failed: ") + e.description();
+    }
+    if (inode() != held)
+        outcome = QStringLiteral("its album was replaced");
+    testsupport::writeFile(result, outcome.toUtf8());
 }
 
 } // namespace exchange_ReplacementsKeepTheOldTest

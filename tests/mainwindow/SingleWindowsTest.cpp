@@ -63,6 +63,19 @@ protected:
         return found;
     }
 
+    // マスタ編集 chosen, and a new master with a folder nobody saved made in the editor.
+    QPointer<FolderEdit> openEditorWithUnsavedWork()
+    {
+        window->menuItem(QStringLiteral("mnuToolFolderEdit"))->trigger();
+        QCoreApplication::processEvents();
+        const QPointer<FolderEdit> editor = OpenFolderEdit(window.get());
+        if (!editor)
+            return editor;
+        editor->rules().NewMaster();
+        EXPECT_FALSE(editor->rules().AddNewFolder(editor->rules().topPath()).isEmpty());
+        return editor;
+    }
+
     // A click on the main window: it comes in front of the windows beside it.
     void activateMainWindow()
     {
@@ -288,12 +301,8 @@ TEST_F(SingleWindows, EachWindowChosenAgainComesForwardWithItsWork)
 TEST_F(SingleWindows, TheMasterEditorComesForwardBeforeItAsks)
 {
     openAlbum(QStringLiteral("前へ"));
-    window->menuItem(QStringLiteral("mnuToolFolderEdit"))->trigger();
-    QCoreApplication::processEvents();
-    const QPointer<FolderEdit> editor = OpenFolderEdit(window.get());
+    const QPointer<FolderEdit> editor = openEditorWithUnsavedWork();
     ASSERT_TRUE(editor);
-    editor->rules().NewMaster();
-    ASSERT_FALSE(editor->rules().AddNewFolder(editor->rules().topPath()).isEmpty());
     activateMainWindow();
 
     const QString discard = QStringLiteral("フォルダの変更が無効になります。よろしいですか？");
@@ -437,12 +446,8 @@ TEST_F(SingleWindows, ThePrintDialogChosenAgainByEveryWayKeepsWhatWasTyped)
 TEST_F(SingleWindows, TheMasterEditorsQuestionStandsOverItByEveryWayOut)
 {
     openAlbum(QStringLiteral("上に"));
-    window->menuItem(QStringLiteral("mnuToolFolderEdit"))->trigger();
-    QCoreApplication::processEvents();
-    const QPointer<FolderEdit> editor = OpenFolderEdit(window.get());
+    const QPointer<FolderEdit> editor = openEditorWithUnsavedWork();
     ASSERT_TRUE(editor);
-    editor->rules().NewMaster();
-    ASSERT_FALSE(editor->rules().AddNewFolder(editor->rules().topPath()).isEmpty());
 
     const QString discard = QStringLiteral("フォルダの変更が無効になります。よろしいですか？");
     const QString albumQuestion = CloseQuestionText(QStringLiteral("上に.qma"));

@@ -9,6 +9,7 @@
 #include "attributes/FolderEdit.h"
 #include "attributes/FolderEditRules.h"
 #include "attributes/FolderNodeTree.h"
+#include "attributes/MasterFolderTree.h"
 #include "check/frm_Check.h"
 #include "common/DragEntries.h"
 #include "mainwindow/MainWindowRules.h"
@@ -158,6 +159,8 @@ TEST_F(SingleWindows, EachWindowChosenAgainComesForwardWithItsWork)
         // The only box the window may show by itself (the print dialog says that the new album has no photo to
         // print); none when empty.
         QString says;
+        // The window made the active one when it is not the window itself (the browser comes beside the editor).
+        const char* active = nullptr;
     };
     // The print dialog's first pass is done: its handlers take changes into the album's layout from then on.
     const auto printDialogReady = [](QWidget& w) {
@@ -166,28 +169,61 @@ TEST_F(SingleWindows, EachWindowChosenAgainComesForwardWithItsWork)
     };
     int otherFormat = -1;
     const QString header = QStringLiteral("第一工区");
+    const QString footer = QStringLiteral("発注者控");
+    const QString masterName = QStringLiteral("舗装の写真");
+    // The master browser: the second master chosen in its list (a click) and a folder below its top selected.
+    QString chosenMaster;
+    QString chosenFolder;
+    const Work chooseMaster{
+        [&](QWidget& w) {
+            auto& browser = static_cast<MasterFolderTree&>(w);
+            QListWidget* masters = browser.MasterList();
+            ASSERT_GE(masters->count(), 2);
+            QListWidgetItem* second = masters->item(1);
+            QTest::mouseClick(masters->viewport(), Qt::LeftButton, {}, masters->visualItemRect(second).center());
+            ASSERT_EQ(masters->currentItem(), second);
+            chosenMaster = second->text();
+            const QTreeWidgetItem* top = browser.tree()->topLevelItem(0);
+            ASSERT_TRUE(top && top->childCount() > 0);
+            chosenFolder = FolderNodeTree::pathOf(top->child(0));
+            browser.tree()->selectPath(chosenFolder);
+            ASSERT_EQ(browser.tree()->selectedPath(), chosenFolder);
+        },
+        [&](QWidget& w) {
+            auto& browser = static_cast<MasterFolderTree&>(w);
+            const QListWidgetItem* current = browser.MasterList()->currentItem();
+            return current && current->text() == chosenMaster && browser.tree()->selectedPath() == chosenFolder;
+        }};
     const QString pixels = QStringLiteral("800");
     const Row rows[] = {
-        // The master editor: a new master with a folder nobody saved, the name field holding its name.
+        // The master editor: a new master with a folder nobody saved, its name typed into the name field (no
+        // Enter), which names its top folder.
         {"マスタ編集...",
          "FolderEdit",
          menu("mnuToolFolderEdit"),
-         {[](QWidget& w) {
+         {[&](QWidget& w) {
               auto& editor = static_cast<FolderEdit&>(w);
               QTest::mouseClick(editor.findChild<QPushButton*>(QStringLiteral("CmdClear")), Qt::LeftButton);
               QCoreApplication::processEvents();
               ASSERT_FALSE(editor.rules().AddNewFolder(editor.rules().topPath()).isEmpty());
               ASSERT_TRUE(editor.rules().unsaved());
+              QLineEdit* name = editor.MasterCombo()->lineEdit();
+              name->selectAll();
+              testsupport::typeText(name, masterName);
+              ASSERT_EQ(editor.rules().nameText(), masterName);
           },
-          [](QWidget& w) {
+          [&](QWidget& w) {
               auto& editor = static_cast<FolderEdit&>(w);
-              return editor.rules().unsaved()
-                  && editor.rules().container().SearchFolder(QStringLiteral("新しいマスタ\\新しいフォルダ"))
-                  && editor.MasterCombo()->currentText() == QStringLiteral("新しいマスタ");
+              return editor.rules().unsaved() && editor.rules().nameText() == masterName
+                  && editor.rules().container().SearchFolder(masterName + QStringLiteral("\\新しいフォルダ"))
+                  && editor.MasterCombo()->currentText() == masterName;
           }}},
         // The master browser, from the tree's button.
         {"tree 既存マスタ", "MasterFolderTree",
-         [this] { window->ocxSortPhotoFolder()->doCommand(QStringLiteral("MasterFolder")); }, none},
+         [this] { window->ocxSortPhotoFolder()->doCommand(QStringLiteral("MasterFolder")); }, chooseMaster},
+        // The master browser beside the master editor, both chosen again through マスタ編集.
+        {"マスタ編集, the browser beside it", "MasterFolderTree", menu("mnuToolFolderEdit"), chooseMaster, QString(),
+         "FolderEdit"},
         // The backup dialog: the folder the user chose for the backup.
         {"バックアップ",
          "frm_Backup",
@@ -251,13 +287,20 @@ TEST_F(SingleWindows, EachWindowChosenAgainComesForwardWithItsWork)
               dialog.txtheader->clear();
               testsupport::typeText(dialog.txtheader, header);
               ASSERT_NE(window->album()->reportStyle()->PhotoTxtHeader, header);
+              if (!dialog.Chkfooter->isChecked())
+                  QTest::mouseClick(dialog.Chkfooter, Qt::LeftButton);
+              ASSERT_TRUE(dialog.txtfooter->isEnabled());
+              dialog.txtfooter->clear();
+              testsupport::typeText(dialog.txtfooter, footer);
+              ASSERT_NE(window->album()->reportStyle()->PhotoTxtFooter, footer);
           },
           [&](QWidget& w) {
               auto& dialog = static_cast<AlbumPrintSettingUI&>(w);
               const ReportStyle& layout = *window->album()->reportStyle();
               return printDialogReady(w) && dialog.cmbFomat->currentIndex() == otherFormat
                   && dialog.optPrint->checkedId() == 1 && dialog.Chkheader->isChecked()
-                  && dialog.txtheader->text() == header && layout.PhotoChkheader && layout.PhotoTxtHeader == header;
+                  && dialog.txtheader->text() == header && layout.PhotoChkheader && layout.PhotoTxtHeader == header
+                  && dialog.txtfooter->text() == footer && layout.PhotoChkFooter && layout.PhotoTxtFooter == footer;
           }},
          QStringLiteral("印刷対象の写真がありません。")},
     };
@@ -279,7 +322,10 @@ TEST_F(SingleWindows, EachWindowChosenAgainComesForwardWithItsWork)
         const QList<QWidget*> second = shownWindows(row.window);
         ASSERT_EQ(second.size(), 1);
         EXPECT_EQ(second.first(), opened.data());
-        EXPECT_EQ(QApplication::activeWindow(), second.first());
+        if (row.active)
+            EXPECT_EQ(QApplication::activeWindow()->objectName(), QLatin1String(row.active));
+        else
+            EXPECT_EQ(QApplication::activeWindow(), second.first());
         if (row.work.kept)
             EXPECT_TRUE(row.work.kept(*second.first()));
         for (const QString& text : seam.texts())

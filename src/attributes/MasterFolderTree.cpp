@@ -52,9 +52,15 @@ MasterFolderTree* MasterFolderTree::Of(QWidget* owner, const QString& folder)
 
 void MasterFolderTree::ReSetMasterList()
 {
+    // The master the user chose stays chosen while it is listed (its tree read again: it may have been saved since).
+    const QString chosen = m_list->currentItem() ? m_list->currentItem()->text() : QString();
     m_list->clear();
     m_list->addItems(MasterFolderFile::MasterNames(m_folder));
-    if (m_list->count() > 0)
+    const QList<QListWidgetItem*> same =
+        chosen.isEmpty() ? QList<QListWidgetItem*>() : m_list->findItems(chosen, Qt::MatchExactly);
+    if (!same.isEmpty())
+        m_list->setCurrentItem(same.first());
+    else if (m_list->count() > 0)
         m_list->setCurrentRow(0);
     else
         showMaster(QString());

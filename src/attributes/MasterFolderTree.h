@@ -21,7 +21,8 @@ public:
 
     // The masters folder (with its trailing separator).
     void setFolderPath(const QString& folder) { m_folder = folder; }
-    // ReSetMasterList: the master names, the first one shown.
+    // ReSetMasterList: the master names; the master shown before stays shown (read again) while it is listed, else
+    // the first one is shown.
     void ReSetMasterList();
     // Shows the master of that name (the list's click).
     void showMaster(const QString& name);

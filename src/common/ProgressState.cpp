@@ -4,9 +4,24 @@
 
 #include <algorithm>
 
+namespace {
+
+QList<ProgressState*>& yieldingStates()
+{
+    static QList<ProgressState*> states;
+    return states;
+}
+
+} // namespace
+
 ProgressState::ProgressState(QObject* parent)
     : QObject(parent)
 {
+}
+
+ProgressState::~ProgressState()
+{
+    yieldingStates().removeAll(this);
 }
 
 void ProgressState::setOperation(const QString& text)
@@ -62,8 +77,15 @@ void ProgressState::requestStop()
     emit stopRequestedChanged(true);
 }
 
+void ProgressState::requestAgreedStop()
+{
+    m_stopAgreed = true;
+    requestStop();
+}
+
 void ProgressState::clearStopRequest()
 {
+    m_stopAgreed = false;
     if (!m_stop)
         return;
     m_stop = false;
@@ -78,6 +100,7 @@ void ProgressState::reset()
     m_value = 0;
     const bool wasStopped = m_stop;
     m_stop = false;
+    m_stopAgreed = false;
     m_sinceYield.invalidate();
     emit changed();
     if (wasStopped)
@@ -86,9 +109,20 @@ void ProgressState::reset()
 
 bool ProgressState::keepGoing()
 {
-    if (!m_sinceYield.isValid() || m_sinceYield.elapsed() >= m_yieldMsecs) {
-        QCoreApplication::processEvents();
-        m_sinceYield.start();
-    }
+    if (!m_sinceYield.isValid() || m_sinceYield.elapsed() >= m_yieldMsecs)
+        yieldNow();
     return !m_stop;
+}
+
+void ProgressState::yieldNow()
+{
+    yieldingStates().append(this);
+    QCoreApplication::processEvents();
+    yieldingStates().removeAt(yieldingStates().lastIndexOf(this));
+    m_sinceYield.start();
+}
+
+QList<ProgressState*> ProgressState::yielding()
+{
+    return yieldingStates();
 }

@@ -3,6 +3,7 @@
 // ProgressState, set what they are doing and poll keepGoing() at every step; the progress window shows it and its
 // "中止" button only sets the stop request. No widgets here, so loops run the same under tests.
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -10,6 +11,7 @@ class ProgressState : public QObject {
     Q_OBJECT
 public:
     explicit ProgressState(QObject* parent = nullptr);
+    ~ProgressState() override;
 
     // The operation, e.g. "フォルダー情報を取得中です".
     QString operation() const { return m_operation; }
@@ -28,6 +30,10 @@ public:
     // Whether the user asked to stop.
     bool stopRequested() const { return m_stop; }
     void requestStop();
+    // A stop the user has already agreed to elsewhere (to end the program in the middle of an intake): the loop
+    // stops at its next step without asking again whether to stop (StopConfirmed).
+    void requestAgreedStop();
+    bool stopAgreed() const { return m_stop && m_stopAgreed; }
     // Takes a stop request back (the user answered that the work is to go on).
     void clearStopRequest();
     // Back to the start: nothing shown, no stop request.
@@ -37,6 +43,11 @@ public:
     // on. False once a stop was requested; the loop then ends cleanly at this point.
     bool keepGoing();
     void setYieldInterval(int msecs) { m_yieldMsecs = msecs; }
+    // Lets the window repaint and take clicks now.
+    void yieldNow();
+    // The operations letting the window work at this moment (keepGoing, yieldNow), innermost last: whatever the
+    // window does now runs in their middle. Empty when none is.
+    static QList<ProgressState*> yielding();
 
 signals:
     // Anything shown changed.
@@ -50,6 +61,7 @@ private:
     int m_maximum = 100;
     int m_value = 0;
     bool m_stop = false;
+    bool m_stopAgreed = false;
     int m_yieldMsecs = 30;
     QElapsedTimer m_sinceYield;
 };

@@ -476,17 +476,13 @@ void AlbumUI::installCommands()
         {"FileExportXML", [this] { Command_FileXMLExport(true, QString()); }},
         {"FileBatchPrint", [this] { Command_FileBatchPrint(); }},
         {"FilePrintDirect", [this] { Command_FilePrintDirect(); }},
-        {"FilePrintSetting",
-         [this] {
-             if (collectPrintData(-999))
-                 Command_FilePrintSetting(true, QString());
-         }},
+        {"FilePrintSetting", [this] { openAlbumPrintPreview(); }},
         // The image key of the print button is no command; the command-line CSV import's "PREVIEW" dispatches it,
         // and for that run it opens the whole album's print dialog with its preview.
         {"FilePrint",
          [this] {
-             if (m_session->editionCode() == QLatin1String("2") && collectPrintData(-999))
-                 Command_FilePrintSetting(true, QString());
+             if (m_session->editionCode() == QLatin1String("2"))
+                 openAlbumPrintPreview();
          }},
         // CSV import and export of photo attributes.
         {"FileInportCsv", [this] { Command_FileInportCsv(); }},
@@ -635,6 +631,16 @@ void AlbumUI::loadWindow()
 void AlbumUI::closeEvent(QCloseEvent* event)
 {
     if (!m_unloadFromProgram) {
+        // In the middle of an intake (or another long operation) the album is not closed under it: the question says
+        // so, and its Yes closes the album and ends the program once the operation has stopped.
+        const WorkStopThen then = isAlbumOpen() ? WorkStopThen::CloseAlbum : WorkStopThen::EndProgram;
+        if (deferWhileWorkRuns(then, [this] {
+                m_unloadFromProgram = true;
+                close();
+            })) {
+            event->ignore();
+            return;
+        }
         // The user closes the window: an open album is closed only after the question (Command_FileClose asks
         // it, then closes the album's windows and saves the album). No album, no question.
         if (isAlbumOpen() && !Command_FileClose()) {
@@ -672,6 +678,8 @@ void AlbumUI::unloadWindow()
 
 void AlbumUI::Command_FileExit()
 {
+    if (deferWhileWorkRuns(WorkStopThen::EndProgram, [this] { Command_FileExit(); }))
+        return;
     // The windows go first, each after its own question; one kept open ends the exit here, asking nothing more.
     if (!UnloadToolWindows())
         return;
@@ -808,6 +816,8 @@ void AlbumUI::SetAlbumCommandsEnabled(bool albumOpen)
                              "mnuFileBatchPrint", "mnuToolIchiranCSVAll", "mnuToolIchiranCSVDen", "mnuToolPropertyEdit",
                              "mnuToolPrintDigest", "mnuMisousin", "mnuToolReceiveMail", "mnuToolPropertyMail"})
         setRequestedEnabled(menuItem(QLatin1String(name)), albumOpen);
+    // A general album is not saved as a template: the item follows the kind of the album open now.
+    setRequestedEnabled(menuItem(QStringLiteral("mnuFileTemplate")), albumOpen && !m_session->isGeneralAlbum());
 }
 
 bool AlbumUI::UnloadToolWindows()
@@ -1092,8 +1102,7 @@ void AlbumUI::ApplyEditionForm(const QString& edition)
         if (form->exportCsvEnabled)
             setRequestedEnabled(item(name), *form->exportCsvEnabled);
     }
-    if (form->makeVisible)
-        item("mnuMake")->setVisible(*form->makeVisible);
+    item("mnuMake")->setVisible(form->makeVisible);
     item("mnuToolCheck")->setVisible(form->toolCheckVisible);
     menuItem(SeparatorName(QStringLiteral("mnuToolCheck")))->setVisible(form->toolCheckVisible);
     item("mnuToolPropertyEdit")->setVisible(form->toolPropertyEditVisible);

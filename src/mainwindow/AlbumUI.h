@@ -35,6 +35,7 @@ struct PrintData;
 class QAction;
 class QMenu;
 class QSplitter;
+class QTimer;
 class QStatusBar;
 class QToolBar;
 class SortPhotoFolderCtl;
@@ -44,6 +45,7 @@ struct MenuItemSpec;
 struct ToolButtonSpec;
 struct TreeImportContext;
 enum class MenuPreStep;
+enum class WorkStopThen;
 
 class AlbumUI : public QMainWindow {
     Q_OBJECT
@@ -99,9 +101,12 @@ public:
     void Command_FilePrintPhoto();
     void Command_FilePrintAlbum();
     // The whole album printed without preview: its print data collected and cut into pages, page 1 rendered, the
-    // print run; nothing more after a failed collection or pagination (they said why).
+    // print run; nothing more after a failed collection or pagination (they said why). An open print dialog stays
+    // as it is; what its controls hold is taken into the layout first.
     void Command_FilePrintDirect();
-    // The album print dialog with preview, modeless, on the print data collected for the scope just before.
+    // The album print dialog with preview, modeless, on the print data collected for the scope just before. An
+    // open dialog is chosen again (AlbumPrintSettingUI::ChosenAgain) and comes forward; it must not be rendering
+    // then (the print commands collect and call this once its render has stopped).
     void Command_FilePrintSetting(bool allAlbum, const QString& folderKey);
     // The batch print window with the user's print jobs, modeless.
     void Command_FileBatchPrint();
@@ -128,7 +133,7 @@ public:
     // The windows of other parts of the program the commands open (DefaultOtherWindows unless set); the commands
     // follow which are there.
     void setOtherWindows(const OtherWindows& windows);
-    // The open album print dialog; nullptr when none. Its print data are the window's.
+    // The album print dialog; nullptr when none. Its print data are the window's.
     AlbumPrintSettingUI* printDialog() const;
     PrintData* printData() const { return m_printData.get(); }
 
@@ -292,6 +297,12 @@ private:
     // question), and the later ones stay open too.
     bool unloadWindowsNamed(const QStringList& names);
     void fatalStop();
+    // A way that ends the album or the program, chosen while a long operation (an intake, an import, a check ...)
+    // lets the window work in its middle, where the album must not end under it: false when none does, and the way
+    // goes on now. Otherwise the user is asked whether to stop the operation (WorkStopQuestionText, with what
+    // follows); Yes asks it to stop at its next step without asking again and runs `way` once it has ended (no
+    // operation lets the window work and no photo operation runs); true either way.
+    bool deferWhileWorkRuns(WorkStopThen then, std::function<void()> way);
     void Command_FileExit();
     void Command_PhotoWindow();
     void Command_TmpVisible();
@@ -321,10 +332,18 @@ private:
     void connectTreeServices();
     // The commands whose windows come from OtherWindows (enabled with them).
     void installWindowCommands();
-    // Collects the print data of a folder (-999: the whole album) for a print or check; false after the message.
-    bool collectPrintData(qint32 folderNo);
-    // Closes the open album print dialog before its print data are collected again.
-    void closePrintDialog();
+    // Collects the print data of a folder (-999: the whole album) into `data` for a print or check; false after the
+    // message.
+    bool collectPrintData(qint32 folderNo, PrintData& data);
+    // The print dialog while it is open (shown); nullptr otherwise.
+    AlbumPrintSettingUI* openPrintDialog() const;
+    // The print preview of the photos `collect` reads (false after its message), for the whole album or the target
+    // folder ("" for photos chosen in the photo list): the dialog opens, or the open one is chosen again.
+    void openPrintPreview(std::function<bool(PrintData&)> collect, bool allAlbum, const QString& folderKey);
+    // "FilePrintSetting": the print preview of the whole album.
+    void openAlbumPrintPreview();
+    // The direct print itself, on print data of its own.
+    void printAlbumDirect();
     // The help items that are there: the remote-support page, the manual, the seminar page.
     void installHelpItems();
     // What the mail windows are handed.
@@ -353,7 +372,7 @@ private:
     std::unique_ptr<AlbumSession> m_session;
     std::unique_ptr<Batchlist> m_batchList;
     std::unique_ptr<AlbumPrintBatchUI> m_batchWindow; // destroyed before the list it shows
-    std::unique_ptr<PrintData> m_printData;            // shared by the print dialog and the folder check
+    std::unique_ptr<PrintData> m_printData;           // the print dialog's, replaced only once collected in full
     QPointer<AlbumPrintSettingUI> m_printDialog;       // the open print dialog
     OtherWindows m_windows;
     std::shared_ptr<RecMailList> m_recMailList;
@@ -368,4 +387,6 @@ private:
     bool m_loaded = false;
     bool m_gridEditorMissingShown = false; // "... が存在しません。" of the index-data editor, once per run
     bool m_unloadFromProgram = false;
+    std::function<void()> m_afterWork; // the way chosen in the middle of an operation, run once it has ended
+    QTimer* m_workWatch = nullptr;     // looks for that end
 };

@@ -200,17 +200,14 @@ void AlbumUI::connectTreeServices()
 {
     FolderTreeServices services;
     services.printFolder = [this](FolderList& folder, const QString& fullPath) {
-        if (collectPrintData(folder.FolNumber()))
-            Command_FilePrintSetting(false, fullPath);
+        const qint32 folderNo = folder.FolNumber();
+        openPrintPreview([this, folderNo](PrintData& data) { return collectPrintData(folderNo, data); }, false,
+                         fullPath);
     };
     // "Check": the print data of the folder are collected first, as for its print; a failure has been reported.
     services.checkFolder = [this](FolderList& folder, const QString& fullPath) {
-        const DbHandle& db = m_session->database();
-        if (!db)
-            return;
-        AlbumPrintDataReader reader(*db);
         PrintData data;
-        if (mdl_PrintSetting::GetAlbumPrintData(reader, data, folder.FolNumber()))
+        if (collectPrintData(folder.FolNumber(), data))
             Command_ToolCheck(fullPath);
     };
     services.exportFolder = [this](const QString& fullPath) { Command_FileXMLExport(false, fullPath); };
@@ -230,13 +227,15 @@ void AlbumUI::connectTreeServices()
     // The photo list hands its selected photos to the print preview, the delivery export and the image editor.
     PhotoListServices listServices;
     listServices.printPhotos = [this](const QStringList& photoKeys) {
-        closePrintDialog();
-        const DbHandle& db = m_session->database();
-        if (!isAlbumOpen() || !db)
-            return;
-        AlbumPrintDataReader reader(*db);
-        if (mdl_PrintSetting::GetAlbumPrintDataKobetu(reader, *m_printData, photoKeys))
-            Command_FilePrintSetting(false, QString());
+        openPrintPreview(
+            [this, photoKeys](PrintData& data) {
+                const DbHandle& db = m_session->database();
+                if (!isAlbumOpen() || !db)
+                    return false;
+                AlbumPrintDataReader reader(*db);
+                return mdl_PrintSetting::GetAlbumPrintDataKobetu(reader, data, photoKeys);
+            },
+            false, QString());
     };
     listServices.exportSelected = [this] { Command_FileXMLExport(false, QString()); };
     listServices.editImage = [this](const QString& path, const QString& title) {
@@ -296,29 +295,55 @@ AlbumPrintSettingUI* AlbumUI::printDialog() const
     return m_printDialog.data();
 }
 
-void AlbumUI::closePrintDialog()
+AlbumPrintSettingUI* AlbumUI::openPrintDialog() const
 {
-    if (m_printDialog)
-        m_printDialog->close();
+    // A dialog closed a moment ago waits for its deletion: it is no longer open.
+    return m_printDialog && m_printDialog->isVisible() ? m_printDialog.data() : nullptr;
 }
 
-bool AlbumUI::collectPrintData(qint32 folderNo)
+bool AlbumUI::collectPrintData(qint32 folderNo, PrintData& data)
 {
-    // The print data are the open print dialog's until it is closed.
-    closePrintDialog();
     const DbHandle& db = m_session->database();
     if (!isAlbumOpen() || !db)
         return false;
     AlbumPrintDataReader reader(*db);
-    return mdl_PrintSetting::GetAlbumPrintData(reader, *m_printData, folderNo);
+    return mdl_PrintSetting::GetAlbumPrintData(reader, data, folderNo);
+}
+
+void AlbumUI::openPrintPreview(std::function<bool(PrintData&)> collect, bool allAlbum, const QString& folderKey)
+{
+    // The open dialog's pages are cut from the print data it shares with the window: they are replaced only after
+    // its render has stopped, and only by data collected in full (a failed collection leaves the dialog as it was).
+    const auto show = [this, collect = std::move(collect), allAlbum, folderKey] {
+        if (!isAlbumOpen())
+            return;
+        PrintData collected;
+        if (!collect(collected))
+            return;
+        *m_printData = std::move(collected);
+        Command_FilePrintSetting(allAlbum, folderKey);
+    };
+    if (AlbumPrintSettingUI* open = openPrintDialog())
+        open->StopPreviewThen(show);
+    else
+        show();
+}
+
+void AlbumUI::openAlbumPrintPreview()
+{
+    openPrintPreview([this](PrintData& data) { return collectPrintData(-999, data); }, true, QString());
 }
 
 void AlbumUI::Command_FilePrintSetting(bool allAlbum, const QString& folderKey)
 {
     if (!isAlbumOpen())
         return;
-    // One print dialog at a time.
-    closePrintDialog();
+    // One print dialog: chosen again, the open one comes forward with everything set in it for the new target.
+    if (AlbumPrintSettingUI* shown = openPrintDialog()) {
+        shown->ChosenAgain(folderKey, allAlbum);
+        BringFormForward(shown);
+        return;
+    }
     Album& open = *album();
     auto* dialog = new AlbumPrintSettingUI(printContext(*m_session), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -339,10 +364,26 @@ void AlbumUI::Command_FilePrintSetting(bool allAlbum, const QString& folderKey)
 
 void AlbumUI::Command_FilePrintDirect()
 {
-    if (!collectPrintData(-999))
+    // An open print dialog keeps its pages and everything set in it; what its controls hold (a header typed
+    // without a further click too) is the layout the album is printed with.
+    if (AlbumPrintSettingUI* open = openPrintDialog()) {
+        open->StopPreviewThen([this, dialog = QPointer<AlbumPrintSettingUI>(open)] {
+            if (dialog)
+                dialog->RePreview();
+            printAlbumDirect();
+        });
+        return;
+    }
+    printAlbumDirect();
+}
+
+void AlbumUI::printAlbumDirect()
+{
+    PrintData data;
+    if (!collectPrintData(-999, data))
         return;
     Album& open = *album();
-    if (!mdl_PrintSetting::CreatePagePhotoData(*m_printData, *open.reportStyle(), open.photoList()->PhotoFolder()))
+    if (!mdl_PrintSetting::CreatePagePhotoData(data, *open.reportStyle(), open.photoList()->PhotoFolder()))
         return;
     AlbumPrintSettingUI dialog(printContext(*m_session), this);
     dialog.setTargetFolder(QString());
@@ -350,7 +391,7 @@ void AlbumUI::Command_FilePrintDirect()
     dialog.setPreviewCancel(false);
     dialog.setVsPrinter(dialog.printer());
     dialog.setReportStyle(open.reportStyle());
-    dialog.setPrintData(m_printData.get());
+    dialog.setPrintData(&data);
     dialog.setAlbum(&open);
     dialog.setBatchlist(batchList());
     // The window's first pass (which stores and saves the layout) runs before the print, not in its middle.
@@ -366,6 +407,7 @@ void AlbumUI::Command_FileBatchPrint()
 {
     if (!m_batchWindow)
         return;
+    // The jobs registered since are listed; those listed before keep what the user ticked and selected.
     m_batchWindow->setBatchlist(batchList());
     BringFormForward(m_batchWindow.get());
 }

@@ -12,6 +12,7 @@
 #include "album/AlbumDatabase.h"
 #include "album/AlbumPersisterQma.h"
 #include "album/AlbumSession.h"
+#include "album/AlbumSessionRules.h"
 #include "album/EnvironmentList.h"
 #include "album/RecMailList.h"
 #include "attributes/SearchPhotoMod.h"
@@ -20,10 +21,12 @@
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/ProgressState.h"
 #include "common/StandardDefinition.h"
 #include "exchange/MailStore.h"
 #include "exchange/mdl_Zelkor.h"
 #include "mainwindow/AlbumLifecycle.h"
+#include "mainwindow/MainWindowRules.h"
 #include "mainwindow/MasterFiles.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "photolist/ListPhotoFolderCtl.h"
@@ -41,6 +44,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -242,6 +246,37 @@ void AlbumUI::prepareBatchList()
     m_batchWindow->setBatchlist(m_batchList.get());
 }
 
+bool AlbumUI::deferWhileWorkRuns(WorkStopThen then, std::function<void()> way)
+{
+    const QList<ProgressState*> running = ProgressState::yielding();
+    if (running.isEmpty())
+        return false;
+    const QString album = isAlbumOpen() ? QFileInfo(NativePath(m_session->albumFilePath())).fileName() : QString();
+    const QString title = then == WorkStopThen::CloseAlbum ? kCloseQuestionTitle : QStringLiteral("確認");
+    if (MsgBox(WorkStopQuestionText(running.last()->operation(), then, album), MB::YesNo | MB::Question, title)
+        != MsgResult::Yes)
+        return true;
+    // Every operation the window runs in the middle of stops (one may have ended while the question showed).
+    for (ProgressState* state : ProgressState::yielding())
+        state->requestAgreedStop();
+    m_afterWork = std::move(way);
+    if (!m_workWatch) {
+        m_workWatch = new QTimer(this);
+        m_workWatch->setInterval(50);
+        connect(m_workWatch, &QTimer::timeout, this, [this] {
+            // Still inside the operation's loop (it lets the window work, or shows a box of its own while its photos
+            // are being moved): its end is not reached yet.
+            if (!ProgressState::yielding().isEmpty() || Glob().PhotoBusy)
+                return;
+            m_workWatch->stop();
+            if (const std::function<void()> after = std::exchange(m_afterWork, {}))
+                after();
+        });
+    }
+    m_workWatch->start();
+    return true;
+}
+
 void AlbumUI::fatalStop()
 {
     MsgBox(kSelectionScreenFailedText, MB::OKOnly | MB::Critical, QStringLiteral("Orvane"));
@@ -250,6 +285,8 @@ void AlbumUI::fatalStop()
 
 void AlbumUI::Command_FileNewMenu()
 {
+    if (deferWhileWorkRuns(WorkStopThen::GoOn, [this] { Command_FileNewMenu(); }))
+        return;
     AppState& g = Glob();
     AlbumSession& session = *m_session;
     for (;;) {
@@ -370,6 +407,8 @@ void AlbumUI::Command_FileNew()
 
 void AlbumUI::Command_FileOpen(const QString& fileName)
 {
+    if (deferWhileWorkRuns(WorkStopThen::GoOn, [this, fileName] { Command_FileOpen(fileName); }))
+        return;
     AppState& g = Glob();
     // With an album open its windows close with it, after its question, inside the open; without one they close
     // now, and one that keeps its unsaved work stops the open.
@@ -434,6 +473,8 @@ bool AlbumUI::saveAlbumInPlace()
 
 void AlbumUI::Command_FileSaveAs()
 {
+    if (deferWhileWorkRuns(WorkStopThen::GoOn, [this] { Command_FileSaveAs(); }))
+        return;
     // The window goes on with the copy: the album left behind and the copy enter the recent list as at a close,
     // the copy at the top.
     const QString original = m_session->albumFilePath();

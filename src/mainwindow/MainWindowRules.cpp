@@ -1,5 +1,7 @@
 #include "mainwindow/MainWindowRules.h"
 
+#include "album/AlbumSessionRules.h"
+
 #include <QFileInfo>
 
 std::optional<EditionForm> EditionFormFor(const QString& edition, const QString& editionCode)
@@ -14,7 +16,7 @@ std::optional<EditionForm> EditionFormFor(const QString& edition, const QString&
         f.exportXmlVisible = true;
         f.exportCsvVisible = true;
         f.exportCsvEnabled = true;
-        f.makeVisible = std::nullopt; // stays shown
+        f.makeVisible = true; // shown again after a general album
         f.toolCheckVisible = true;
         f.receiveMailVisible = false;
         f.checkExportButtonsVisible = true;
@@ -105,4 +107,18 @@ QStringList AlbumToolWindowNames()
     return {QStringLiteral("FolderEdit"), QStringLiteral("Check"),       QStringLiteral("frm_Check"),
             QStringLiteral("MasterFolderTree"), QStringLiteral("ReceiveMail"), QStringLiteral("AlbumPrintSettingUI"),
             QStringLiteral("frm_Backup"), QStringLiteral("frm_XMP")};
+}
+
+QString WorkStopQuestionText(const QString& operation, WorkStopThen then, const QString& albumFileName)
+{
+    const QString running = operation.trimmed();
+    QString text = running.isEmpty() ? QStringLiteral("処理の途中です。")
+                                     : QStringLiteral("「") + running + QStringLiteral("」の途中です。");
+    text += QLatin1Char('\r');
+    switch (then) {
+    case WorkStopThen::CloseAlbum: return text + QStringLiteral("中止して、") + CloseQuestionText(albumFileName);
+    case WorkStopThen::EndProgram: return text + QStringLiteral("中止して終了してもいいですか？");
+    case WorkStopThen::GoOn: break;
+    }
+    return text + QStringLiteral("中止してもよろしいですか？");
 }

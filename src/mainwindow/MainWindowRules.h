@@ -19,7 +19,7 @@ struct EditionForm {
     std::optional<bool> exportXmlVisible; // mnuFileExportXml
     std::optional<bool> exportCsvVisible; // mnuFileExportCsv and mnuFileExportCsvPlusJpg
     std::optional<bool> exportCsvEnabled;
-    std::optional<bool> makeVisible;   // mnuMake
+    bool makeVisible = true;           // mnuMake
     bool toolCheckVisible = true;      // mnuToolCheck and the separator after it
     bool toolPropertyEditVisible = false; // mnuToolPropertyEdit
     bool receiveMailVisible = false;   // mnuToolReceiveMail and mnuMisousin
@@ -73,6 +73,12 @@ QStringList AlbumToolWindowNames();
 // album's data, which the import changes. The master editor and the master browser work on the masters, not on the
 // album, and an import closes nothing of the album: they stay, the editor with its unsaved work, and nobody is asked.
 QStringList ImportToolWindowNames();
+
+// What the user is asked when a way that ends the album or the program is chosen in the middle of a long operation
+// (an intake, an import, a check ...), which has to stop first: the operation as its progress window names it (empty:
+// none named), then what follows its stop: the album's close (its file name), the program's end, or the way chosen.
+enum class WorkStopThen { CloseAlbum, EndProgram, GoOn };
+QString WorkStopQuestionText(const QString& operation, WorkStopThen then, const QString& albumFileName = QString());
 
 // Design measures of the main window, in twips.
 namespace MainWindowMeasure {

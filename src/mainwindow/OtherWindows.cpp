@@ -64,10 +64,12 @@ OtherWindows DefaultOtherWindows()
     windows.templateItems = [](Album& album, const OtherWindows::TemplateApply& apply, QWidget* parent) {
         ShowPropertyEdit(parent, &album, apply);
     };
-    // The master editor beside the master browser of the window.
+    // The master editor beside the master browser of the window. The browser lists the masters anew as the editor
+    // opens; chosen again, both stay as the user left them (the editor's saves list them anew).
     windows.masterEditor = [](const QString& masterFolder, QWidget* parent) {
         MasterFolderTree* browser = MasterFolderTree::Of(parent, masterFolder);
-        browser->ReSetMasterList();
+        if (!OpenFolderEdit(parent))
+            browser->ReSetMasterList();
         ShowFolderEdit(parent, browser, masterFolder);
     };
     windows.standardsOrder = [](const QString& editionCode, QWidget* parent) {

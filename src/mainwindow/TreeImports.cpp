@@ -148,17 +148,6 @@ public:
         return node;
     }
 
-    // The stop question; true when the import is to end.
-    static bool stopAsked(ProgressState& progress)
-    {
-        if (!progress.stopRequested())
-            return false;
-        if (MsgBox(QStringLiteral("中止してもよろしいですか？"), MB::Information | MB::YesNo, kImportConfirm) == MsgResult::Yes)
-            return true;
-        progress.clearStopRequest();
-        return false;
-    }
-
     void makeCurrent(QStandardItem* node) const
     {
         if (node && m_c.makeCurrent)
@@ -254,7 +243,7 @@ TreeImportOutcome ImportPhotoFiles(const TreeImportContext& context, const QStri
     const int n = int(paths.size());
     progress.setMaximum(100);
     for (int i = 0; i < n; ++i) {
-        if (ImportRun::stopAsked(progress)) {
+        if (StopConfirmed(progress)) {
             outcome.stopped = true;
             break;
         }
@@ -340,7 +329,7 @@ TreeImportOutcome ImportDiskFolder(const TreeImportContext& context, const QStri
     progress.setMaximum(int(entries.size()));
     int fileIndex = 0;
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (ImportRun::stopAsked(progress)) {
+        if (StopConfirmed(progress)) {
             outcome.stopped = true;
             break;
         }
@@ -445,7 +434,7 @@ TreeImportOutcome ImportBoardPhotos(const TreeImportContext& context, const QStr
     run.prepare(files);
     progress.setMaximum(int(files.size()));
     for (qsizetype i = 0; i < files.size(); ++i) {
-        if (ImportRun::stopAsked(progress)) {
+        if (StopConfirmed(progress)) {
             outcome.stopped = true;
             break;
         }

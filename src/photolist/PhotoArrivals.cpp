@@ -373,6 +373,8 @@ bool StopConfirmed(ProgressState& progress)
 {
     if (!progress.stopRequested())
         return false;
+    if (progress.stopAgreed())
+        return true;
     if (MsgBox(QStringLiteral("中止してもよろしいですか？"), MB::Information | MB::YesNo, QStringLiteral("確認"))
         == MsgResult::Yes)
         return true;

@@ -190,7 +190,8 @@ QString PathTooLongText(const QString& path);
 QString PhotoRowFailureText(int count);
 
 // Asked when the stop of a progress window was pressed: "中止してもよろしいですか？". True (stop) for Yes; No takes the
-// stop request back and the work goes on. False at once when no stop was requested.
+// stop request back and the work goes on. False at once when no stop was requested; true at once for a stop the user
+// agreed to elsewhere (ProgressState::requestAgreedStop).
 bool StopConfirmed(ProgressState& progress);
 
 // The fence of a long photo operation: sets the shared PhotoBusy and the pane's own busy mark and switches the

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPrinter>
@@ -59,12 +60,26 @@ AlbumPrintBatchUI::~AlbumPrintBatchUI() = default;
 
 void AlbumPrintBatchUI::setBatchlist(Batchlist* list)
 {
+    // Another list's jobs are other jobs: nothing set on the ones listed now carries over to them.
+    if (list != m_list)
+        lvwBatch->clear();
     m_list = list;
     RefreshBatchList();
 }
 
 void AlbumPrintBatchUI::RefreshBatchList()
 {
+    // What the user set on the jobs listed now (their ticks, the job selected) stays with them; a job listed for the
+    // first time comes ticked.
+    QHash<QString, Qt::CheckState> ticks;
+    QString selected;
+    for (int i = 0; i < lvwBatch->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = lvwBatch->topLevelItem(i);
+        const QString key = item->data(0, kKeyRole).toString();
+        ticks.insert(key, item->checkState(0));
+        if (item->isSelected())
+            selected = key;
+    }
     lvwBatch->clear();
     cmdBatchPrint->setEnabled(false);
     cmdBatchDelete->setEnabled(false);
@@ -74,7 +89,9 @@ void AlbumPrintBatchUI::RefreshBatchList()
         auto* item = new QTreeWidgetItem(lvwBatch, {job->BatchName()});
         item->setData(0, kKeyRole, job->key());
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, Qt::Checked);
+        item->setCheckState(0, ticks.value(job->key(), Qt::Checked));
+        if (job->key() == selected)
+            lvwBatch->setCurrentItem(item);
     }
     lvwBatch->resizeColumnToContents(0);
     updateButtons();

@@ -18,12 +18,13 @@ public:
     explicit AlbumPrintBatchUI(QWidget* parent = nullptr);
     ~AlbumPrintBatchUI() override;
 
-    // The job list (not owned): kept, and the window's list refilled.
+    // The job list (not owned): kept, and the window's list refilled (RefreshBatchList). The same list handed in
+    // again (the window chosen again) keeps what the user set on its jobs.
     void setBatchlist(Batchlist* list);
     Batchlist* batchlist() const { return m_list; }
 
-    // Refills the list from the job list: every job checked, in list order; "BatchPrint" on when there is a job,
-    // "BatchDelete" when one is selected.
+    // Refills the list from the job list, in list order: a job listed before keeps its tick and its selection, a
+    // job new to the window comes ticked; "BatchPrint" on when there is a job, "BatchDelete" when one is selected.
     void RefreshBatchList();
     // "BatchPrint": the checked jobs in list order, each as one print job. A job whose file is missing or cannot be
     // read is named in one message at the end, the others print; a printer failure says so and stops.

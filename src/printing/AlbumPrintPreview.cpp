@@ -190,6 +190,20 @@ void AlbumPrintSettingUI::RePreview()
     m_refreshBusy = false;
 }
 
+void AlbumPrintSettingUI::ChosenAgain(const QString& targetFolder, bool allAlbum)
+{
+    setTargetFolder(targetFolder);
+    setIsAllAlbum(allAlbum);
+    // Before the first pass nothing was taken from the controls yet: the first pass stores them and cuts the pages.
+    if (m_loadPhase != 2 || m_unloaded)
+        return;
+    RePreview();
+    if (m_settingsInvalid && paginate()) {
+        RenderFirstPage();
+        UpdatePreviewToolbar();
+    }
+}
+
 bool AlbumPrintSettingUI::PreviewRenew()
 {
     m_settingsInvalid = false;
@@ -346,8 +360,7 @@ void AlbumPrintSettingUI::SetPreview(int mode, int from, int to, int display)
     if (m_renderDepth > 0) {
         // Asked for from a yield of a running render (a click meanwhile): renders never run inside one another; the
         // running one stops and this one follows it.
-        m_renderer.PreviewCancel = true;
-        RunAfterPreview([this, mode, from, to, display] { SetPreview(mode, from, to, display); });
+        StopPreviewThen([this, mode, from, to, display] { SetPreview(mode, from, to, display); });
         return;
     }
     ++m_renderDepth;
@@ -460,6 +473,13 @@ void AlbumPrintSettingUI::RunAfterPreview(std::function<void()> command)
     m_afterRender.push_back(std::move(command));
 }
 
+void AlbumPrintSettingUI::StopPreviewThen(std::function<void()> command)
+{
+    if (m_renderDepth > 0)
+        m_renderer.PreviewCancel = true;
+    RunAfterPreview(std::move(command));
+}
+
 void AlbumPrintSettingUI::runDeferred()
 {
     if (m_afterRender.empty())
@@ -507,8 +527,7 @@ void AlbumPrintSettingUI::RunToolbarCommand(const QString& key)
 {
     if (m_renderDepth > 0) {
         // A click during a render: the render stops and the command follows it.
-        m_renderer.PreviewCancel = true;
-        RunAfterPreview([this, key] { RunToolbarCommand(key); });
+        StopPreviewThen([this, key] { RunToolbarCommand(key); });
         return;
     }
     if (key == QLatin1String("PreviewTop"))

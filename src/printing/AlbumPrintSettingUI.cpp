@@ -52,6 +52,18 @@ const QString kDefaultHeightTwips = QStringLiteral("8700");
 const QString kDefaultWidthTwips = QStringLiteral("15270");
 const QString kDefaultFontName = QStringLiteral("ＭＳ ゴシック");
 
+// The two print-target options: for a folder, and for photos chosen in the photo list.
+struct TargetOption {
+    QString text;
+    QString toolTip;
+};
+const TargetOption kFolderTargets[2] = {{QStringLiteral("選択したフォルダ以下の印刷対象分"), QString()},
+                                        {QStringLiteral("選択したフォルダ以下の全ての写真"), QString()}};
+const TargetOption kSelectionTargets[2] = {
+    {QStringLiteral("印刷対象分のみ"),
+     QStringLiteral("選択した写真で印刷対象にチェックがついているもののみを対象とする")},
+    {QStringLiteral("選択した全ての写真"), QStringLiteral("選択した全て写真を対象とする")}};
+
 // The store of window sizes: the program's settings application followed by "\Form".
 platform::SettingsStore formStore()
 {
@@ -250,10 +262,8 @@ QWidget* AlbumPrintSettingUI::layoutPage(QWidget* targetPage)
     optPrintSelect = new QButtonGroup(this);
     auto* selectLayout = new QVBoxLayout(ocxSelectFrame);
     selectLayout->setContentsMargins(0, 0, 0, 0);
-    const QStringList targets = {QStringLiteral("選択したフォルダ以下の印刷対象分"),
-                                 QStringLiteral("選択したフォルダ以下の全ての写真")};
-    for (int i = 0; i < targets.size(); ++i) {
-        auto* option = new QRadioButton(targets[i], ocxSelectFrame);
+    for (int i = 0; i < 2; ++i) {
+        auto* option = new QRadioButton(kFolderTargets[i].text, ocxSelectFrame);
         optPrintSelect->addButton(option, i);
         selectLayout->addWidget(option);
     }
@@ -531,15 +541,12 @@ void AlbumPrintSettingUI::setIsAllAlbum(bool all)
         ocxSelectFrame->hide();
     } else {
         ocxSelectFrame->show();
-        if (!m_targetFolder.isEmpty()) {
-            txtFolder->setText(m_targetFolder);
-        } else {
-            QAbstractButton* marked = optPrintSelect->button(0);
-            QAbstractButton* every = optPrintSelect->button(1);
-            marked->setText(QStringLiteral("印刷対象分のみ"));
-            marked->setToolTip(QStringLiteral("選択した写真で印刷対象にチェックがついているもののみを対象とする"));
-            every->setText(QStringLiteral("選択した全ての写真"));
-            every->setToolTip(QStringLiteral("選択した全て写真を対象とする"));
+        txtFolder->setText(m_targetFolder);
+        // A dialog chosen again for another target names the options of that target.
+        const TargetOption* options = m_targetFolder.isEmpty() ? kSelectionTargets : kFolderTargets;
+        for (int i = 0; i < 2; ++i) {
+            optPrintSelect->button(i)->setText(options[i].text);
+            optPrintSelect->button(i)->setToolTip(options[i].toolTip);
         }
     }
     if (m_context.isGeneralAlbum && !m_context.editionCode.startsWith(QLatin1Char('1'))) {

@@ -111,6 +111,13 @@ public:
     // The user's print jobs the main window keeps (not owned); the output "一括印刷登録" is offered with a list only.
     void setBatchlist(Batchlist* list);
     Batchlist* batchlist() const { return m_batchlist; }
+    // The window chosen again while it is open, its print data collected anew for the target given (the caller
+    // collects them only once no render runs, StopPreviewThen): everything the user set in the window stays as it
+    // is, and what its controls hold (a header or footer typed without a further click too) is taken into the layout
+    // before the layout is shown in them again; then the pages of the new target are cut and page 1 is rendered. A
+    // value its check refuses stays in its control (the check's box says why) and the pages are cut by the layout
+    // as last stored.
+    void ChosenAgain(const QString& targetFolder, bool allAlbum);
 
     // The dialog's own printer, on which the preview control works.
     QPrinter* printer() const { return m_printer.get(); }
@@ -183,6 +190,9 @@ public:
     // Runs `command` now when no render runs, else as soon as the running render has ended (it is hurried:
     // WaitingForPreview). Every print and output starts this way.
     void RunAfterPreview(std::function<void()> command);
+    // The same for a command that makes the running render useless (another page, other print data): the render
+    // stops at once and the command follows it.
+    void StopPreviewThen(std::function<void()> command);
     // The header and footer handlers of the preview and of the off-screen document (page CurrentPage).
     void ocxVsPrinter_BeforeHeader() { m_renderer.BeforeHeader(m_renderer.preview); }
     void ocxVsPrinter_BeforeFooter() { m_renderer.BeforeFooter(m_renderer.preview); }

@@ -447,6 +447,17 @@ void KeepFormOnScreen(QWidget* form)
     placeFrame(form, frameTopLeft, area, margins);
 }
 
+namespace {
+
+// The window BringFormForward brought forward in the current pass of the event loop.
+QPointer<QWidget>& broughtForward()
+{
+    static QPointer<QWidget> form;
+    return form;
+}
+
+} // namespace
+
 void BringFormForward(QWidget* form)
 {
     if (!form)
@@ -456,6 +467,19 @@ void BringFormForward(QWidget* form)
     form->show();
     form->raise();
     form->activateWindow();
+    broughtForward() = form;
+    // From the next pass on the window system has had its say about which window is active.
+    QTimer::singleShot(0, form, [form] {
+        if (broughtForward() == form)
+            broughtForward() = nullptr;
+    });
+}
+
+QWidget* QuestionOwner()
+{
+    if (QWidget* form = broughtForward(); form && form->isVisible())
+        return form;
+    return QApplication::activeWindow();
 }
 
 void MoveForm(QWidget* form, const QPoint& frameTopLeft)

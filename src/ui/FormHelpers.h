@@ -67,6 +67,11 @@ void CenterForm(QWidget* form);
 // and made the active window. A modeless window chosen again while it is open, and a window about to ask the user
 // something, come forward this way (else a click on the main window leaves them hidden behind it).
 void BringFormForward(QWidget* form);
+// The window a question, message or dialog asked now belongs to (it stands over that window): the window
+// BringFormForward has just brought forward, until the program next handles its events (the window system makes it
+// the active window only after that, and a question that belonged to the window active until then would bring that
+// window back in front of it); otherwise the active window.
+QWidget* QuestionOwner();
 // Moves the window (shrinking it when it is larger than the screen, below a minimum size of its own if need be;
 // its layout lays the content out again) so that its frame lies wholly on the screen that holds it.
 void KeepFormOnScreen(QWidget* form);

@@ -28,7 +28,7 @@ namespace {
 
 QWidget* ownerWindow()
 {
-    return QApplication::activeWindow();
+    return QuestionOwner();
 }
 
 // Where a dialog starts: a folder asked for (or none) through platform::startFolder, never the program folder or

@@ -3,7 +3,6 @@
 #include "ui/FormHelpers.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -59,7 +58,7 @@ void frm_Progress::begin(const QString& operation, int maximum)
     m_state.setOperation(operation);
     m_state.setMaximum(maximum);
     show();
-    QCoreApplication::processEvents();
+    m_state.yieldNow();
 }
 
 ProgressState& frm_Progress::begin()

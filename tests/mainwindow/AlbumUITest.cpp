@@ -291,9 +291,10 @@ TEST_F(MainWindow, OtherEditionValuesLeaveTheWindowAsItIs)
     w->ApplyEditionForm(QStringLiteral("その他"));
     EXPECT_FALSE(item("mnuMake")->isVisible());
     EXPECT_EQ(item("mnuFilePropEdit")->text(), QStringLiteral("ｱﾙﾊﾞﾑ情報入力..."));
-    // From the general form to a works form, the make menu shows again only because it was hidden by the first.
+    // From the general form to a works form, the make menu shows again: the form is the edition's, whatever was
+    // shown before.
     w->ApplyEditionForm(QStringLiteral("工事"));
-    EXPECT_FALSE(item("mnuMake")->isVisible());
+    EXPECT_TRUE(item("mnuMake")->isVisible());
     EXPECT_TRUE(item("mnuToolCheck")->isVisible());
 }
 

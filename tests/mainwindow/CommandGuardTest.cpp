@@ -21,6 +21,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <utility>
+
 namespace mainwindow_CommandGuardTest {
 
 class CommandGuard : public AlbumLifecycle {
@@ -203,6 +205,69 @@ TEST_F(CommandGuard, AlbumCommandsFollowTheAlbum)
     for (const char* name : customerMail) {
         window->menuItem(QLatin1String(name))->setVisible(true);
         EXPECT_FALSE(window->menuItem(QLatin1String(name))->isEnabled()) << name;
+    }
+}
+
+// The items that depend on the kind of album follow the album open now, whatever was open before: one run makes a
+// general album, a works album, a general and a works album again, each through "作成" and the start menu. With a
+// works album "作成" offers "納品イメージ作成" and "ラベル印刷" (each reaches its work), the check, the delivery data
+// and the template save are there; with a general album they are not.
+TEST_F(CommandGuard, KindItemsFollowTheAlbumOpenNow)
+{
+    OtherWindows windows = DefaultOtherWindows();
+    windows.newAlbumTemplate = [](Album&, QWidget*) { return QString(); }; // the item editor closed without a choice
+    window->setOtherWindows(windows);
+    struct Made {
+        const char* file;
+        bool works;
+    };
+    const Made albums[] = {{"一般一.qmb", false}, {"工事一.qma", true}, {"一般二.qmb", false}, {"工事二.qma", true}};
+    bool first = true;
+    for (const Made& made : albums) {
+        SCOPED_TRACE(made.file);
+        const QString site = dir + QLatin1Char('/') + QString::fromUtf8(made.file);
+        window->setStartMenuRunner(made.works ? worksAlbumMenu(site) : generalAlbumMenu(site));
+        seam.clear();
+        if (std::exchange(first, false)) {
+            ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+        } else {
+            seam.answer(MsgResult::Yes); // the album before closes
+            window->toolButton(QStringLiteral("FileNew"))->trigger();
+        }
+        ASSERT_TRUE(window->isAlbumOpen());
+        ASSERT_EQ(session().albumFilePath(), site);
+        ASSERT_EQ(session().isGeneralAlbum(), !made.works);
+
+        const bool w = made.works;
+        // An item is offered when it and the menus it lies in are shown and enabled.
+        const auto offered = [this](const char* name, const char* menu) {
+            const QAction* item = window->menuItem(QLatin1String(name));
+            const QAction* in = menu ? window->menuItem(QLatin1String(menu)) : nullptr;
+            return item->isVisible() && item->isEnabled() && (!in || (in->isVisible() && in->isEnabled()));
+        };
+        const std::pair<const char*, const char*> items[] = {{"mnuMake", nullptr},
+                                                             {"mnuImage", "mnuMake"},
+                                                             {"mnuLabel", "mnuMake"},
+                                                             {"mnuFileInportXml", nullptr},
+                                                             {"mnuFileExportXml", "mnuFileExport"},
+                                                             {"mnuToolCheck", nullptr},
+                                                             {"mnuFileTemplate", nullptr}};
+        for (const auto& [name, menu] : items)
+            EXPECT_EQ(offered(name, menu), w) << name;
+        EXPECT_EQ(window->toolButton(QStringLiteral("ToolCheck"))->isVisible(), w);
+        EXPECT_EQ(window->toolButton(QStringLiteral("FileExportXML"))->isVisible(), w);
+        EXPECT_EQ(window->toolEntry(QStringLiteral("FileInportAlbum"), QStringLiteral("FileInportXml"))->isVisible(),
+                  w);
+        EXPECT_EQ(window->menuItem(QStringLiteral("mnuFilePropEdit"))->text(),
+                  w ? QStringLiteral("工事情報入力...") : QStringLiteral("ｱﾙﾊﾞﾑ情報入力..."));
+        if (w) {
+            installProbe();
+            reached.clear();
+            window->menuItem(QStringLiteral("mnuImage"))->trigger();
+            window->menuItem(QStringLiteral("mnuLabel"))->trigger();
+            CommandTrace::setProbe({});
+            EXPECT_EQ(reached, (QStringList{QStringLiteral("AlbumUI:mnuImage"), QStringLiteral("AlbumUI:mnuLabel")}));
+        }
     }
 }
 

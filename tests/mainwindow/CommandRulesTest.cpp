@@ -308,7 +308,7 @@ TEST(EditionForms, Table)
     EXPECT_EQ(works->exportXmlVisible, true);
     EXPECT_EQ(works->exportCsvVisible, true);
     EXPECT_EQ(works->exportCsvEnabled, true);
-    EXPECT_FALSE(works->makeVisible.has_value());
+    EXPECT_TRUE(works->makeVisible);
     EXPECT_TRUE(works->toolCheckVisible && works->checkExportButtonsVisible && works->inportXmlEntryVisible);
     EXPECT_FALSE(works->receiveMailVisible);
     EXPECT_FALSE(works->toolPropertyEditVisible);
@@ -340,6 +340,29 @@ TEST(EditionForms, Table)
 
     for (const char* other : {"", "工 事", "general", "一般 "})
         EXPECT_FALSE(EditionFormFor(QString::fromUtf8(other), "0").has_value()) << other;
+}
+
+// The question of a way out in the middle of an operation: the operation as its progress window names it, then what
+// its stop leads to.
+TEST(WorkStopQuestion, Texts)
+{
+    struct Case {
+        const char* operation;
+        WorkStopThen then;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"写真ファイル取得中   461/558", WorkStopThen::CloseAlbum,
+         "「写真ファイル取得中   461/558」の途中です。\r中止して、現在編集中の[ 現場.qma ] を閉じてもいいですか？"},
+        {"写真を登録中です", WorkStopThen::EndProgram,
+         "「写真を登録中です」の途中です。\r中止して終了してもいいですか？"},
+        {"", WorkStopThen::GoOn, "処理の途中です。\r中止してもよろしいですか？"},
+        {"  ", WorkStopThen::EndProgram, "処理の途中です。\r中止して終了してもいいですか？"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WorkStopQuestionText(QString::fromUtf8(c.operation), c.then, QStringLiteral("現場.qma")),
+                  QString::fromUtf8(c.expected))
+            << c.operation;
 }
 
 TEST(Caption, Cases)

@@ -25,10 +25,13 @@
 
 #include "AlbumLifecycleFixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QFile>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPrinter>
 #include <QStandardItem>
@@ -229,8 +232,8 @@ TEST_F(EntryPoints, ExportDialogForTheAlbumAndForAFolder)
                                                {QStringLiteral("AlbumExportXML"), false}}));
 }
 
-// The print preview of the whole album opens modeless on the album's layout; a folder's print names its folder; a
-// new print closes the one open.
+// The print preview of the whole album opens modeless on the album's layout; a folder's print names its folder in
+// the dialog open.
 TEST_F(EntryPoints, PrintPreviewForTheAlbumAndForAFolder)
 {
     menuSteps << newAlbum(dir + QStringLiteral("/現場V.qma"));
@@ -247,10 +250,27 @@ TEST_F(EntryPoints, PrintPreviewForTheAlbumAndForAFolder)
 
     window->Command_FilePrintSetting(false, QStringLiteral("A\\B"));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
-    ASSERT_NE(window->printDialog(), nullptr);
+    EXPECT_TRUE(dialog && dialog->isVisible());
+    ASSERT_EQ(window->printDialog(), dialog.data());
     EXPECT_FALSE(window->printDialog()->IsAllAlbum());
     EXPECT_EQ(window->printDialog()->TargetFolder(), QStringLiteral("A\\B"));
+    // Chosen again for photos of the photo list and for a folder: the target and the options name what is printed.
+    struct Target {
+        QString folder;
+        QStringList options;
+    };
+    const Target targets[] = {
+        {QString(), {QStringLiteral("印刷対象分のみ"), QStringLiteral("選択した全ての写真")}},
+        {QStringLiteral("C"),
+         {QStringLiteral("選択したフォルダ以下の印刷対象分"), QStringLiteral("選択したフォルダ以下の全ての写真")}},
+    };
+    for (const Target& t : targets) {
+        window->Command_FilePrintSetting(false, t.folder);
+        ASSERT_EQ(window->printDialog(), dialog.data());
+        EXPECT_EQ(dialog->txtFolder->text(), t.folder);
+        EXPECT_EQ((QStringList{dialog->optPrintSelect->button(0)->text(), dialog->optPrintSelect->button(1)->text()}),
+                  t.options);
+    }
     // The album's close takes it along.
     seam.answer(MsgResult::Yes);
     ASSERT_TRUE(window->Command_FileClose());

@@ -3,24 +3,42 @@
 // an intake shown at once by the pane that was active when it started. The real start-up and main window,
 // offscreen, on an album made in the test.
 #include "album/AlbumSessionRules.h"
+#include "album/FolderList.h"
+#include "album/ReportStyle.h"
+#include "attributes/CellGrid.h"
 #include "attributes/FolderEdit.h"
 #include "attributes/FolderEditRules.h"
 #include "attributes/FolderNodeTree.h"
+#include "attributes/MasterFolderTree.h"
+#include "check/frm_Check.h"
 #include "common/DragEntries.h"
 #include "mainwindow/MainWindowRules.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "mainwindow/frm_Backup.h"
 #include "photolist/ListPhotoFolderCtl.h"
+#include "photolist/PhotoListManager.h"
 #include "photolist/TempPhotoFolderCtl.h"
+#include "printing/AlbumPrintBatchUI.h"
 #include "printing/AlbumPrintSettingUI.h"
+#include "printing/Batch.h"
+#include "printing/Batchlist.h"
+#include "ui/FormHelpers.h"
 
 #include "AlbumLifecycleFixture.h"
 
 #include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPrinter>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <functional>
 
@@ -46,12 +64,43 @@ protected:
         return found;
     }
 
+    // マスタ編集 chosen, and a new master with a folder nobody saved made in the editor.
+    QPointer<FolderEdit> openEditorWithUnsavedWork()
+    {
+        window->menuItem(QStringLiteral("mnuToolFolderEdit"))->trigger();
+        QCoreApplication::processEvents();
+        const QPointer<FolderEdit> editor = OpenFolderEdit(window.get());
+        if (!editor)
+            return editor;
+        editor->rules().NewMaster();
+        EXPECT_FALSE(editor->rules().AddNewFolder(editor->rules().topPath()).isEmpty());
+        return editor;
+    }
+
     // A click on the main window: it comes in front of the windows beside it.
     void activateMainWindow()
     {
         QApplication::setActiveWindow(window.get());
         QCoreApplication::processEvents();
         ASSERT_EQ(QApplication::activeWindow(), window.get());
+    }
+
+    // The key of the album's first user folder (a new album has the top folders of its standard's tree master).
+    QString firstUserFolder() const
+    {
+        for (const FolderListPtr& f : *window->ocxSortPhotoFolder()->folderList()) {
+            if (f->FolderType() == FolderType::User)
+                return f->key();
+        }
+        return QString();
+    }
+
+    // Makes a pane the active one, as a click into it does.
+    void activatePane(Pane pane)
+    {
+        QApplication::setActiveWindow(window.get());
+        window->setActivePane(pane);
+        QCoreApplication::processEvents();
     }
 
     // JPEG files to take in, "in/<prefix>1.jpg" and on.
@@ -79,13 +128,24 @@ struct Work {
     std::function<bool(QWidget&)> kept;
 };
 
-// Each modeless window a menu item or a button opens, chosen twice with a change of the user's in it between: one
-// window, the same one, in front of the main window, the change still in it.
+// Each modeless window a menu item or a button opens, chosen twice with a change of the user's in it between (what
+// is typed without a further click too): one window, the same one, in front of the main window, the change still in
+// it.
 TEST_F(SingleWindows, EachWindowChosenAgainComesForwardWithItsWork)
 {
     openAlbum(QStringLiteral("一つ"));
     const QString backupFolder = dir + QStringLiteral("/控え");
     QDir().mkpath(backupFolder);
+    // The user's print jobs (registered in earlier runs; their files play no part here).
+    Batchlist* jobs = window->batchList();
+    ASSERT_NE(jobs, nullptr);
+    const auto addJob = [jobs](const QString& name) {
+        const BatchPtr job = jobs->Add();
+        job->setBatchName(name);
+        job->setBatchFileName(job->key() + kBatchFileExtension);
+    };
+    for (const QString& name : {QStringLiteral("一"), QStringLiteral("二")})
+        addJob(name);
 
     const auto menu = [this](const char* item) {
         return [this, item] { window->menuItem(QLatin1String(item))->trigger(); };
@@ -96,12 +156,11 @@ TEST_F(SingleWindows, EachWindowChosenAgainComesForwardWithItsWork)
         const char* window;
         std::function<void()> choose;
         Work work;
-        // The print dialog shows the scope chosen last: a second choice collects its print data anew and shows them
-        // in a dialog made for them, in place of the first, with the layout the user set in the first.
-        bool sameWindow = true;
         // The only box the window may show by itself (the print dialog says that the new album has no photo to
         // print); none when empty.
         QString says;
+        // The window made the active one when it is not the window itself (the browser comes beside the editor).
+        const char* active = nullptr;
     };
     // The print dialog's first pass is done: its handlers take changes into the album's layout from then on.
     const auto printDialogReady = [](QWidget& w) {
@@ -109,38 +168,108 @@ TEST_F(SingleWindows, EachWindowChosenAgainComesForwardWithItsWork)
         return QTest::qWaitFor([&] { return dialog.LoadPhase() == 2; }, 5000);
     };
     int otherFormat = -1;
+    const QString header = QStringLiteral("第一工区");
+    const QString footer = QStringLiteral("発注者控");
+    const QString masterName = QStringLiteral("舗装の写真");
+    // The master browser: the second master chosen in its list (a click) and a folder below its top selected.
+    QString chosenMaster;
+    QString chosenFolder;
+    const Work chooseMaster{
+        [&](QWidget& w) {
+            auto& browser = static_cast<MasterFolderTree&>(w);
+            QListWidget* masters = browser.MasterList();
+            ASSERT_GE(masters->count(), 2);
+            QListWidgetItem* second = masters->item(1);
+            QTest::mouseClick(masters->viewport(), Qt::LeftButton, {}, masters->visualItemRect(second).center());
+            ASSERT_EQ(masters->currentItem(), second);
+            chosenMaster = second->text();
+            const QTreeWidgetItem* top = browser.tree()->topLevelItem(0);
+            ASSERT_TRUE(top && top->childCount() > 0);
+            chosenFolder = FolderNodeTree::pathOf(top->child(0));
+            browser.tree()->selectPath(chosenFolder);
+            ASSERT_EQ(browser.tree()->selectedPath(), chosenFolder);
+        },
+        [&](QWidget& w) {
+            auto& browser = static_cast<MasterFolderTree&>(w);
+            const QListWidgetItem* current = browser.MasterList()->currentItem();
+            return current && current->text() == chosenMaster && browser.tree()->selectedPath() == chosenFolder;
+        }};
+    const QString pixels = QStringLiteral("800");
     const Row rows[] = {
-        // The master editor: a new master with a folder nobody saved, the name field holding its name.
+        // The master editor: a new master with a folder nobody saved, its name typed into the name field (no
+        // Enter), which names its top folder.
         {"マスタ編集...",
          "FolderEdit",
          menu("mnuToolFolderEdit"),
-         {[](QWidget& w) {
+         {[&](QWidget& w) {
               auto& editor = static_cast<FolderEdit&>(w);
               QTest::mouseClick(editor.findChild<QPushButton*>(QStringLiteral("CmdClear")), Qt::LeftButton);
               QCoreApplication::processEvents();
               ASSERT_FALSE(editor.rules().AddNewFolder(editor.rules().topPath()).isEmpty());
               ASSERT_TRUE(editor.rules().unsaved());
+              QLineEdit* name = editor.MasterCombo()->lineEdit();
+              name->selectAll();
+              testsupport::typeText(name, masterName);
+              ASSERT_EQ(editor.rules().nameText(), masterName);
           },
-          [](QWidget& w) {
+          [&](QWidget& w) {
               auto& editor = static_cast<FolderEdit&>(w);
-              return editor.rules().unsaved()
-                  && editor.rules().container().SearchFolder(QStringLiteral("新しいマスタ\\新しいフォルダ"))
-                  && editor.MasterCombo()->currentText() == QStringLiteral("新しいマスタ");
+              return editor.rules().unsaved() && editor.rules().nameText() == masterName
+                  && editor.rules().container().SearchFolder(masterName + QStringLiteral("\\新しいフォルダ"))
+                  && editor.MasterCombo()->currentText() == masterName;
           }}},
         // The master browser, from the tree's button.
         {"tree 既存マスタ", "MasterFolderTree",
-         [this] { window->ocxSortPhotoFolder()->doCommand(QStringLiteral("MasterFolder")); }, none},
+         [this] { window->ocxSortPhotoFolder()->doCommand(QStringLiteral("MasterFolder")); }, chooseMaster},
+        // The master browser beside the master editor, both chosen again through マスタ編集.
+        {"マスタ編集, the browser beside it", "MasterFolderTree", menu("mnuToolFolderEdit"), chooseMaster, QString(),
+         "FolderEdit"},
         // The backup dialog: the folder the user chose for the backup.
         {"バックアップ",
          "frm_Backup",
          menu("mnuFileBackUp"),
          {[&](QWidget& w) { static_cast<frm_Backup&>(w).setFolder(backupFolder); },
           [&](QWidget& w) { return static_cast<frm_Backup&>(w).Dir1->text() == backupFolder; }}},
-        {"一括印刷", "AlbumPrintBatchUI", menu("mnuFileBatchPrint"), none},
-        {"データチェック", "frm_Check", menu("mnuToolCheck"), none},
+        // The batch print: the second job unticked (a click on it, then the space bar), and a job registered
+        // meanwhile, which comes ticked.
+        {"一括印刷",
+         "AlbumPrintBatchUI",
+         menu("mnuFileBatchPrint"),
+         {[&](QWidget& w) {
+              QTreeWidget* list = static_cast<AlbumPrintBatchUI&>(w).lvwBatch;
+              ASSERT_EQ(list->topLevelItemCount(), 2);
+              QTreeWidgetItem* second = list->topLevelItem(1);
+              QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(second).center());
+              QTest::keyClick(list, Qt::Key_Space);
+              ASSERT_EQ(second->checkState(0), Qt::Unchecked);
+              addJob(QStringLiteral("三"));
+          },
+          [](QWidget& w) {
+              const QTreeWidget* list = static_cast<AlbumPrintBatchUI&>(w).lvwBatch;
+              if (list->topLevelItemCount() != 3)
+                  return false;
+              const Qt::CheckState expected[] = {Qt::Checked, Qt::Unchecked, Qt::Checked};
+              for (int i = 0; i < 3; ++i) {
+                  if (list->topLevelItem(i)->checkState(0) != expected[i])
+                      return false;
+              }
+              return list->currentItem() == list->topLevelItem(1) && list->topLevelItem(1)->isSelected()
+                  && static_cast<AlbumPrintBatchUI&>(w).cmdBatchDelete->isEnabled();
+          }}},
+        // The data check: the upper pixel bound typed, nothing clicked after it.
+        {"データチェック",
+         "frm_Check",
+         menu("mnuToolCheck"),
+         {[&](QWidget& w) {
+              QLineEdit* upper = static_cast<frm_Check&>(w).txtPixel1;
+              upper->clear();
+              QTest::keyClicks(upper, pixels);
+          },
+          [&](QWidget& w) { return static_cast<frm_Check&>(w).txtPixel1->text() == pixels; }}},
         {"メール受信", "ReceiveMail", [this] { window->DispatchCommand(QStringLiteral("ToolReceiveMail")); }, none},
         {"小黒板情報連携", "frm_XMP", menu("mnuJpegXMP_Inport"), none},
-        // The print dialog: another layout format chosen.
+        // The print dialog: another layout format chosen, the output "PDF出力" chosen, the header ticked and its
+        // text typed (typing alone takes nothing into the layout).
         {"印刷プレビュー",
          "AlbumPrintSettingUI",
          menu("mnuFilePrintSetting"),
@@ -150,12 +279,29 @@ TEST_F(SingleWindows, EachWindowChosenAgainComesForwardWithItsWork)
               otherFormat = dialog.cmbFomat->currentIndex() == 1 ? 2 : 1;
               dialog.cmbFomat->setCurrentIndex(otherFormat);
               emit dialog.cmbFomat->activated(otherFormat);
+              QTest::mouseClick(dialog.optPrint->button(1), Qt::LeftButton);
+              dialog.tabSettings->setCurrentWidget(dialog.fraHeaderFooter->parentWidget());
+              if (!dialog.Chkheader->isChecked())
+                  QTest::mouseClick(dialog.Chkheader, Qt::LeftButton);
+              ASSERT_TRUE(dialog.txtheader->isEnabled());
+              dialog.txtheader->clear();
+              testsupport::typeText(dialog.txtheader, header);
+              ASSERT_NE(window->album()->reportStyle()->PhotoTxtHeader, header);
+              if (!dialog.Chkfooter->isChecked())
+                  QTest::mouseClick(dialog.Chkfooter, Qt::LeftButton);
+              ASSERT_TRUE(dialog.txtfooter->isEnabled());
+              dialog.txtfooter->clear();
+              testsupport::typeText(dialog.txtfooter, footer);
+              ASSERT_NE(window->album()->reportStyle()->PhotoTxtFooter, footer);
           },
           [&](QWidget& w) {
-              return printDialogReady(w)
-                  && static_cast<AlbumPrintSettingUI&>(w).cmbFomat->currentIndex() == otherFormat;
+              auto& dialog = static_cast<AlbumPrintSettingUI&>(w);
+              const ReportStyle& layout = *window->album()->reportStyle();
+              return printDialogReady(w) && dialog.cmbFomat->currentIndex() == otherFormat
+                  && dialog.optPrint->checkedId() == 1 && dialog.Chkheader->isChecked()
+                  && dialog.txtheader->text() == header && layout.PhotoChkheader && layout.PhotoTxtHeader == header
+                  && dialog.txtfooter->text() == footer && layout.PhotoChkFooter && layout.PhotoTxtFooter == footer;
           }},
-         false,
          QStringLiteral("印刷対象の写真がありません。")},
     };
     for (const Row& row : rows) {
@@ -175,17 +321,25 @@ TEST_F(SingleWindows, EachWindowChosenAgainComesForwardWithItsWork)
         QCoreApplication::processEvents();
         const QList<QWidget*> second = shownWindows(row.window);
         ASSERT_EQ(second.size(), 1);
-        if (row.sameWindow) {
-            EXPECT_EQ(second.first(), opened.data());
+        EXPECT_EQ(second.first(), opened.data());
+        if (row.active)
+            EXPECT_EQ(QApplication::activeWindow()->objectName(), QLatin1String(row.active));
+        else
             EXPECT_EQ(QApplication::activeWindow(), second.first());
-        }
         if (row.work.kept)
             EXPECT_TRUE(row.work.kept(*second.first()));
-        if (!row.sameWindow)
-            second.first()->close();
         for (const QString& text : seam.texts())
             EXPECT_EQ(text, row.says);
     }
+
+    // The batch print prints what is ticked: the unticked job is not among those it tried (their files are missing,
+    // and its one box names them).
+    AlbumPrintBatchUI* batch = window->batchPrintWindow();
+    seam.clear();
+    batch->cmdBatchPrint->trigger();
+    EXPECT_EQ(seam.texts(),
+              QStringList{QStringLiteral(
+                  "次の印刷ジョブはファイルが見つからないか読み込めないため、印刷できませんでした。\r一\r三")});
 }
 
 // The master editor behind the main window with work nobody saved: the album's end asks it about its work, and it
@@ -193,12 +347,8 @@ TEST_F(SingleWindows, EachWindowChosenAgainComesForwardWithItsWork)
 TEST_F(SingleWindows, TheMasterEditorComesForwardBeforeItAsks)
 {
     openAlbum(QStringLiteral("前へ"));
-    window->menuItem(QStringLiteral("mnuToolFolderEdit"))->trigger();
-    QCoreApplication::processEvents();
-    const QPointer<FolderEdit> editor = OpenFolderEdit(window.get());
+    const QPointer<FolderEdit> editor = openEditorWithUnsavedWork();
     ASSERT_TRUE(editor);
-    editor->rules().NewMaster();
-    ASSERT_FALSE(editor->rules().AddNewFolder(editor->rules().topPath()).isEmpty());
     activateMainWindow();
 
     const QString discard = QStringLiteral("フォルダの変更が無効になります。よろしいですか？");
@@ -218,6 +368,275 @@ TEST_F(SingleWindows, TheMasterEditorComesForwardBeforeItAsks)
     ASSERT_TRUE(editor && editor->isVisible());
     EXPECT_TRUE(editor->rules().unsaved());
     seam.watchMessages({});
+}
+
+// The print dialog chosen again by every way to it while it is open, each time with a header typed just before and
+// not ended by a click (typing alone takes nothing into the layout): the one dialog, in front, for the target of the
+// way, the typed header in its box and in the album's layout, the output chosen at the start still chosen, the pages
+// of the new target cut; a choice made while the preview renders waits for the render to stop. The direct print
+// with the dialog open prints with the typed header and leaves the dialog as it is.
+TEST_F(SingleWindows, ThePrintDialogChosenAgainByEveryWayKeepsWhatWasTyped)
+{
+    openAlbum(QStringLiteral("印刷"));
+    SortPhotoFolderCtl* tree = window->ocxSortPhotoFolder();
+    ListPhotoFolderCtl* list = window->ocxListPhotoFolder();
+    // Four photos taken into a folder of the tree.
+    const QString folder = firstUserFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    tree->changeCurrentFolder(folder);
+    activatePane(Pane::SortPhotoFolder);
+    seam.answerOpen(writeShots(QStringLiteral("p"), 4));
+    window->toolEntry(QStringLiteral("EditPhotoInportFile"), QStringLiteral("EditPhotoInportFile"))->trigger();
+    ASSERT_EQ(window->album()->photoList()->count(), 4) << seam.texts().join('\n').toStdString();
+
+    window->menuItem(QStringLiteral("mnuFilePrintSetting"))->trigger();
+    const QPointer<AlbumPrintSettingUI> dialog = window->printDialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->LoadPhase() == 2; }, 5000));
+    QTest::mouseClick(dialog->optPrint->button(1), Qt::LeftButton); // "PDF出力"
+    dialog->tabSettings->setCurrentWidget(dialog->fraHeaderFooter->parentWidget());
+    QTest::mouseClick(dialog->Chkheader, Qt::LeftButton);
+    ASSERT_TRUE(dialog->txtheader->isEnabled());
+    const ReportStyle& layout = *window->album()->reportStyle();
+
+    struct Way {
+        const char* name;
+        std::function<void()> choose;
+        bool allAlbum;
+        QString target;
+    };
+    const auto menu = [this](const char* item) {
+        return [this, item] { window->menuItem(QLatin1String(item))->trigger(); };
+    };
+    const Way ways[] = {
+        {"印刷プレビュー", menu("mnuFilePrintSetting"), true, QString()},
+        {"tree 印刷",
+         [&] {
+             tree->changeCurrentFolder(folder);
+             tree->doCommand(QStringLiteral("PopupPrint"));
+         },
+         false, folder},
+        {"印刷 button", [this] { window->toolButton(QStringLiteral("FilePrintSetting"))->trigger(); }, true, QString()},
+        {"photo list 印刷",
+         [&] {
+             tree->changeCurrentFolder(folder);
+             ASSERT_GE(list->RowCount(), 2);
+             list->grid()->setActiveCell(3, 1);
+             list->grid()->setSelBlock({-1, 1, -1, 2});
+             list->doCommand(QStringLiteral("PopupPrint"));
+         },
+         false, QString()},
+        // The drop-down entry chosen while the preview renders its last page (the choice comes in the render's
+        // middle).
+        {"ｱﾙﾊﾞﾑ(ﾌﾟﾚﾋﾞｭｰ) during a render",
+         [&] {
+             QTimer::singleShot(0, window.get(), [this] {
+                 window->toolEntry(QStringLiteral("FilePrintSetting"), QStringLiteral("FilePrintSetting"))->trigger();
+             });
+             dialog->RunToolbarCommand(QStringLiteral("PreviewLast"));
+         },
+         true, QString()},
+    };
+    int typed = 0;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        const QString header = QStringLiteral("第%1工区").arg(++typed);
+        dialog->txtheader->clear();
+        testsupport::typeText(dialog->txtheader, header);
+        ASSERT_NE(layout.PhotoTxtHeader, header);
+        activateMainWindow();
+        seam.clear();
+
+        way.choose();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog && layout.PhotoTxtHeader == header; }, 5000));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        EXPECT_EQ(shownWindows("AlbumPrintSettingUI").size(), 1);
+        EXPECT_EQ(window->printDialog(), dialog.data());
+        EXPECT_EQ(QApplication::activeWindow(), dialog.data());
+        EXPECT_EQ(dialog->IsAllAlbum(), way.allAlbum);
+        EXPECT_EQ(dialog->TargetFolder(), way.target);
+        EXPECT_EQ(dialog->txtheader->text(), header);
+        EXPECT_TRUE(layout.PhotoChkheader);
+        EXPECT_EQ(dialog->optPrint->checkedId(), 1);
+        EXPECT_GE(dialog->PageTotal(), 1);
+        EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join('\n').toStdString();
+    }
+
+    // The direct print, the dialog open with a header typed.
+    const QString header = QStringLiteral("直接印刷の工区");
+    dialog->txtheader->clear();
+    testsupport::typeText(dialog->txtheader, header);
+    const QString pdf = dir + QStringLiteral("/direct.pdf");
+    seam.clear();
+    seam.answerPrinterDialog([pdf](QPrinter& printer) {
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    window->menuItem(QStringLiteral("mnuFilePrintDirect"))->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !seam.printerDialogs().isEmpty(); }, 5000));
+    EXPECT_EQ(seam.printerDialogs().size(), 1);
+    EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join('\n').toStdString();
+    EXPECT_GE(testsupport::pdfPageCount(pdf), 1);
+    EXPECT_EQ(layout.PhotoTxtHeader, header);
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    EXPECT_EQ(dialog->txtheader->text(), header);
+    EXPECT_EQ(dialog->optPrint->checkedId(), 1);
+}
+
+// Every way out with the master editor behind the main window and work nobody saved in it: the editor is brought
+// forward and its question belongs to it, not to the main window that was the active one until then (a question of
+// that window would stand over it and bring it back in front of the editor). The question is asked at once, before
+// the window system has made the editor the active window; the editor is the active one while it shows. Its No
+// keeps everything.
+TEST_F(SingleWindows, TheMasterEditorsQuestionStandsOverItByEveryWayOut)
+{
+    openAlbum(QStringLiteral("上に"));
+    const QPointer<FolderEdit> editor = openEditorWithUnsavedWork();
+    ASSERT_TRUE(editor);
+
+    const QString discard = QStringLiteral("フォルダの変更が無効になります。よろしいですか？");
+    const QString albumQuestion = CloseQuestionText(QStringLiteral("上に.qma"));
+    struct Way {
+        const char* name;
+        std::function<void()> act;
+        bool albumAsks; // the album's own close question comes first
+    };
+    const Way ways[] = {
+        {"ファイル ▸ 終了", [this] { window->menuItem(QStringLiteral("mnuFileExit"))->trigger(); }, false},
+        {"close box", [this] { window->close(); }, true},
+        {"作成", [this] { window->toolButton(QStringLiteral("FileNew"))->trigger(); }, true},
+        {"新しいｱﾙﾊﾞﾑ", [this] { window->menuItem(QStringLiteral("mnuFileNew"))->trigger(); }, true},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        activateMainWindow();
+        QWidget* owner = nullptr;
+        QWidget* activeWhileShown = nullptr;
+        seam.watchMessages([&](const MessageRequest& request) {
+            if (request.text != discard)
+                return;
+            owner = QuestionOwner();
+            // What the question's own event loop lets happen while it shows.
+            QCoreApplication::processEvents();
+            activeWhileShown = QApplication::activeWindow();
+        });
+        seam.clear();
+        if (way.albumAsks)
+            seam.answer(MsgResult::Yes);
+        seam.answer(MsgResult::No);
+        way.act();
+        QCoreApplication::processEvents();
+        seam.watchMessages({});
+        EXPECT_EQ(seam.texts(), way.albumAsks ? (QStringList{albumQuestion, discard}) : QStringList{discard});
+        EXPECT_EQ(owner, editor.data());
+        EXPECT_EQ(activeWhileShown, editor.data());
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->isAlbumOpen());
+        ASSERT_TRUE(editor && editor->isVisible());
+        EXPECT_TRUE(editor->rules().unsaved());
+    }
+}
+
+// The ways that end the album or the program chosen in the middle of an intake (the close box, "終了", "開く"): the
+// question says that the intake is running and what follows its stop; No lets the intake take every photo and keeps
+// everything, Yes stops the intake at the photo it is at (nobody is asked again) and then the way is carried out:
+// the program ends, the album saved with the photos taken until the stop, every one of them with its file, or the
+// open dialog shows. Nothing is closed under the running intake.
+TEST_F(SingleWindows, AWayOutInTheMiddleOfAnIntakeStopsItFirst)
+{
+    const QString name = QStringLiteral("途中");
+    const QString site = dir + QLatin1Char('/') + name + QStringLiteral(".qma");
+    enum class End { Program, Album };
+    struct Way {
+        const char* name;
+        Pane intake; // the pane whose intake runs
+        std::function<void()> act;
+        MsgResult answer;
+        QString asks; // the question's end
+        End end;
+    };
+    const QString closing = QStringLiteral("中止して、") + CloseQuestionText(name + QStringLiteral(".qma"));
+    // The intake of the unsorted box, and the tree's intake into a folder.
+    const Way ways[] = {
+        {"close box, はい", Pane::TempPhotoFolder, [this] { window->close(); }, MsgResult::Yes, closing, End::Program},
+        {"close box, いいえ", Pane::TempPhotoFolder, [this] { window->close(); }, MsgResult::No, closing, End::Album},
+        {"close box, はい, the tree's intake", Pane::SortPhotoFolder, [this] { window->close(); }, MsgResult::Yes,
+         closing, End::Program},
+        {"ファイル ▸ 終了", Pane::TempPhotoFolder,
+         [this] { window->menuItem(QStringLiteral("mnuFileExit"))->trigger(); }, MsgResult::Yes,
+         QStringLiteral("中止して終了してもいいですか？"), End::Program},
+        {"開く, the tree's intake", Pane::SortPhotoFolder,
+         [this] { window->toolButton(QStringLiteral("FileOpen"))->trigger(); }, MsgResult::Yes,
+         QStringLiteral("中止してもよろしいですか？"), End::Album},
+    };
+    constexpr int kShots = 20;
+    int row = 0;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        window = makeWindow();
+        if (row == 0)
+            menuSteps << newAlbum(site);
+        ASSERT_EQ(start(row == 0 ? QString() : QStringLiteral(",,RELATION,") + site),
+                  OrvaneMain::StartResult::MainLoop);
+        ASSERT_TRUE(window->isAlbumOpen());
+        window->show();
+        QCoreApplication::processEvents();
+        const int before = window->album()->photoList()->count();
+        const QStringList files = writeShots(QStringLiteral("w") + QString::number(++row) + QLatin1Char('_'), kShots);
+        if (way.intake == Pane::SortPhotoFolder)
+            window->ocxSortPhotoFolder()->changeCurrentFolder(firstUserFolder());
+        activatePane(way.intake);
+
+        // The way is chosen while the intake lets the window work, after its second photo.
+        int taken = 0;
+        window->photoListManager()->setFileIntakeHook([&](const Photo&, const QString&) {
+            if (++taken == 2)
+                QTimer::singleShot(0, window.get(), way.act);
+        });
+        seam.clear();
+        seam.answerOpen(files);
+        seam.answer(way.answer);
+        window->toolEntry(QStringLiteral("EditPhotoInportFile"), QStringLiteral("EditPhotoInportFile"))->trigger();
+        // The way is carried out once the intake has ended: "開く" asks for its album.
+        const bool stopped = way.answer == MsgResult::Yes;
+        const int dialogs = way.end == End::Album && stopped ? 2 : 1;
+        if (way.end == End::Program)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+        else
+            EXPECT_TRUE(QTest::qWaitFor([&] { return seam.fileDialogs().size() == dialogs; }, 5000));
+        QCoreApplication::processEvents();
+
+        ASSERT_EQ(seam.messages().size(), 1) << seam.texts().join('\n').toStdString();
+        const QString question = seam.texts().first();
+        EXPECT_TRUE(question.startsWith(QStringLiteral("「写真ファイル取得中"))) << question.toStdString();
+        EXPECT_TRUE(question.endsWith(QStringLiteral("」の途中です。\r") + way.asks)) << question.toStdString();
+        EXPECT_EQ(seam.fileDialogs().size(), dialogs);
+        if (way.end == End::Program) {
+            EXPECT_FALSE(window->isVisible());
+            EXPECT_FALSE(window->isAlbumOpen());
+            // The album as it was saved: the photos taken until the stop, each with its file.
+            window = makeWindow();
+            seam.clear();
+            ASSERT_EQ(start(QStringLiteral(",,RELATION,") + site), OrvaneMain::StartResult::MainLoop);
+            ASSERT_TRUE(window->isAlbumOpen());
+        } else {
+            EXPECT_TRUE(window->isVisible());
+            ASSERT_TRUE(window->isAlbumOpen());
+        }
+        const PhotoList& photos = *window->album()->photoList();
+        const int added = photos.count() - before;
+        if (stopped) {
+            EXPECT_GE(added, 2);
+            EXPECT_LT(added, kShots);
+        } else {
+            EXPECT_EQ(added, kShots);
+        }
+        for (const PhotoPtr& p : photos)
+            EXPECT_TRUE(QFileInfo(p->PhotoFullPath()).isFile()) << p->key().toStdString();
+        seam.answer(MsgResult::Yes);
+        ASSERT_TRUE(window->Command_FileClose());
+    }
 }
 
 // Photos taken into the unsorted box while its own pane is the active one: the pane lists each new photo with its

@@ -521,6 +521,48 @@ TEST_F(PrintJobsTest, OnlyCheckedJobsPrintInListOrder)
     EXPECT_TRUE(sink.jobs.isEmpty());
 }
 
+// The window handed the same list again (the batch print chosen again): the jobs listed keep their ticks and the
+// job selected, a job registered meanwhile comes ticked, and only the ticked jobs print. Another list is other jobs:
+// every one of them comes ticked.
+TEST_F(PrintJobsTest, ChosenAgainTheJobsKeepTheirTicks)
+{
+    for (const QString& name : {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")})
+        writeJobFile(addJob(name)->BatchFullPath(), name, 1);
+    AlbumPrintBatchUI window;
+    JobSink sink;
+    window.setPrintSink(&sink);
+    window.setBatchlist(&list);
+    QTreeWidget* jobs = window.lvwBatch;
+    jobs->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+    jobs->setCurrentItem(jobs->topLevelItem(2));
+    writeJobFile(addJob(QStringLiteral("四"))->BatchFullPath(), QStringLiteral("四"), 1);
+
+    window.setBatchlist(&list);
+    const auto ticks = [jobs] {
+        QList<Qt::CheckState> out;
+        for (int i = 0; i < jobs->topLevelItemCount(); ++i)
+            out << jobs->topLevelItem(i)->checkState(0);
+        return out;
+    };
+    EXPECT_EQ(ticks(), (QList<Qt::CheckState>{Qt::Checked, Qt::Unchecked, Qt::Checked, Qt::Checked}));
+    ASSERT_NE(jobs->currentItem(), nullptr);
+    EXPECT_EQ(jobs->currentItem()->text(0), QStringLiteral("三"));
+    EXPECT_TRUE(window.cmdBatchDelete->isEnabled());
+    window.PrintCheckedBatches();
+    EXPECT_EQ(sink.jobs,
+              (QList<QStringList>{{QStringLiteral("一 1")}, {QStringLiteral("三 1")}, {QStringLiteral("四 1")}}));
+
+    ASSERT_TRUE(list.Save());
+    Batchlist other;
+    other.setBatchFolder(folder);
+    other.setBatchFileName(QStringLiteral("BatchList.xml"));
+    ASSERT_TRUE(other.Load());
+    window.setBatchlist(&other);
+    EXPECT_EQ(ticks(), QList<Qt::CheckState>(4, Qt::Checked));
+    EXPECT_TRUE(jobs->selectedItems().isEmpty());
+    EXPECT_TRUE(seam.messages().isEmpty());
+}
+
 // A job whose file is missing is named in a message while the others print; deleting it removes the entry.
 TEST_F(PrintJobsTest, MissingJobFileIsNamedAndCanBeDeleted)
 {

@@ -76,6 +76,70 @@ TEST_F(PrintPreviewTest, InvalidColumnsChangeNothing)
     EXPECT_EQ(pages(), QStringLiteral("P0000001.JPG,P0000002.JPG|P0000003.JPG,P0000004.JPG|P0000005.JPG"));
 }
 
+// The dialog chosen again for other print data (a folder of two photos in place of the album's five) after the user
+// typed into it without a further click: a header (taken into the layout and saved before anything is shown anew),
+// a refused number of columns (its box again, the number left in its box for the user to mend, the pages cut by the
+// layout as last stored). Either way the pages of the new data are cut and page 1 is shown.
+TEST_F(PrintPreviewTest, ChosenAgainTakesWhatWasTypedFirst)
+{
+    struct Typed {
+        const char* name;
+        QLineEdit* AlbumPrintSettingUI::*box;
+        QString text;
+        QStringList says;
+        QString pages;
+    };
+    const Typed rows[] = {
+        {"header",
+         &AlbumPrintSettingUI::txtheader,
+         QStringLiteral("第二工区"),
+         {},
+         QStringLiteral("P0000001.JPG,P0000002.JPG")},
+        {"refused columns",
+         &AlbumPrintSettingUI::ocxPhotoCountHorizontal,
+         QStringLiteral("0"),
+         {QStringLiteral("1以上の数値で指定して下さい"), QStringLiteral("1以上の数値で指定して下さい")},
+         QStringLiteral("P0000001.JPG,P0000002.JPG")},
+    };
+    for (const Typed& row : rows) {
+        SCOPED_TRACE(row.name);
+        dialog.reset();
+        album.reportStyle()->PhotoChkheader = true;
+        album.reportStyle()->PhotoTxtHeader = QStringLiteral("第一工区");
+        layout(LayoutFormat::Free, 1, 2);
+        if (album.photoList()->count() == 0)
+            addPhotos(5);
+        AlbumPrintSettingUI& d = open();
+        seam.clear();
+        QLineEdit* box = d.*row.box;
+        box->selectAll();
+        testsupport::typeText(box, row.text);
+        const int savesBefore = saves;
+
+        // Two of the photos, collected as the photo list's print collects them.
+        PrintData chosen;
+        AlbumPrintDataReader reader(*album.database());
+        ASSERT_TRUE(mdl_PrintSetting::GetAlbumPrintDataKobetu(
+            reader, chosen, {QStringLiteral("P0000001"), QStringLiteral("P0000002")}));
+        data = std::move(chosen);
+        d.ChosenAgain(QString(), false);
+        QTest::qWait(300);
+
+        EXPECT_EQ(seam.texts(), row.says);
+        EXPECT_EQ(box->text(), row.text);
+        EXPECT_FALSE(d.IsAllAlbum());
+        EXPECT_EQ(pages(), row.pages);
+        EXPECT_EQ(d.PageTotal(), 1);
+        if (row.says.isEmpty()) {
+            EXPECT_EQ(album.reportStyle()->PhotoTxtHeader, row.text);
+            EXPECT_EQ(saves, savesBefore + 1);
+        } else {
+            EXPECT_EQ(album.reportStyle()->PhotoCountHorizontal, 2);
+            EXPECT_EQ(saves, savesBefore);
+        }
+    }
+}
+
 // A check box changed while a timer render runs (clicked from the render's per-cell yield) cancels the render:
 // its remaining cells are skipped, and page 1 is rendered again exactly once, with the change.
 TEST_F(PrintPreviewTest, ChangeDuringRenderCancelsAndRendersAgainOnce)

@@ -20,6 +20,8 @@ inline void PrintTo(const QString& s, std::ostream* os)
     *os << '"' << s.toStdString() << '"';
 }
 
+class QWidget;
+
 namespace testsupport {
 
 // The folder the test executable uses in place of the user's home (data, configuration, documents).
@@ -93,5 +95,9 @@ private:
 
 // Waits up to `msecs` (half a minute by default) for a file another process makes; whether it came.
 bool waitForFile(const QString& path, int msecs = 30000);
+
+// Types `text` into `w` as a Japanese input method commits it: one commit of the
+// whole text, with no key that ends the entry (QTest's key clicks take ASCII only).
+void typeText(QWidget* w, const QString& text);
 
 } // namespace testsupport

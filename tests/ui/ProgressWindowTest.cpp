@@ -44,6 +44,34 @@ TEST(ProgressState, ShowsWhatTheLoopSetsAndStopsOnRequest)
     EXPECT_TRUE(s.keepGoing());
 }
 
+// What runs while an operation lets the window work knows it is in the operation's middle, the inner operation last;
+// a stop agreed to there is a stop request the loops need not ask about, and taking the request back takes both.
+TEST(ProgressState, TheOperationsLettingTheWindowWorkAreKnown)
+{
+    ProgressState outer;
+    ProgressState inner;
+    QList<QList<ProgressState*>> seen;
+    EXPECT_TRUE(ProgressState::yielding().isEmpty());
+    QTimer::singleShot(0, [&] {
+        seen << ProgressState::yielding();
+        QTimer::singleShot(0, [&] { seen << ProgressState::yielding(); });
+        inner.yieldNow();
+    });
+    outer.yieldNow();
+    EXPECT_EQ(seen, (QList<QList<ProgressState*>>{{&outer}, {&outer, &inner}}));
+    EXPECT_TRUE(ProgressState::yielding().isEmpty());
+
+    EXPECT_FALSE(outer.stopAgreed());
+    outer.requestAgreedStop();
+    EXPECT_TRUE(outer.stopRequested());
+    EXPECT_TRUE(outer.stopAgreed());
+    EXPECT_FALSE(outer.keepGoing());
+    outer.clearStopRequest();
+    EXPECT_FALSE(outer.stopRequested() || outer.stopAgreed());
+    outer.requestStop(); // the user's own "中止" is asked about
+    EXPECT_FALSE(outer.stopAgreed());
+}
+
 // "中止" pressed while a loop runs: the loop, which only yields to the event loop, stops at its next check;
 // the window stays until the caller closes it.
 TEST(frm_Progress, StopButtonEndsTheRunningLoop)

@@ -1,6 +1,7 @@
 // The real message seam and Qt's own language, as both programs install them: Qt's dialogs speak Japanese whatever
 // the desktop's language is, and a run without anyone at the screen can be watched through the seam's switches.
 #include "common/MessageSeam.h"
+#include "ui/FormHelpers.h"
 #include "ui/QtMessageSeam.h"
 #include "ui/QtTranslation.h"
 
@@ -93,6 +94,38 @@ TEST(QtSeam, ABoxIsNoNarrowerThanItsTitle)
     ASSERT_GT(width, 0);
     // The title and three buttons of the bar's height.
     EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(title) + 3 * titleBar);
+}
+
+// A box belongs to the window a question is about: the window just brought forward for it (whose activation the
+// window system carries out only later), else the active window.
+TEST(QtSeam, ABoxBelongsToTheWindowBroughtForwardForIt)
+{
+    EnvVar answerSwitch("PICTORUM_MESSAGE_ANSWER_MSECS", "100");
+    QtMessageSeam qt;
+    setMessageSeam(&qt);
+    QWidget main;
+    QWidget beside;
+    main.show();
+    beside.show();
+    // The window system's own activation of the windows just shown is over before the test makes one active.
+    QCoreApplication::processEvents();
+    for (const bool broughtForward : {true, false}) {
+        SCOPED_TRACE(broughtForward ? "brought forward" : "active window");
+        QApplication::setActiveWindow(&main);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), &main);
+        if (broughtForward)
+            BringFormForward(&beside);
+        QWidget* owner = nullptr;
+        QTimer::singleShot(30, [&] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                owner = box->parentWidget();
+        });
+        MsgBox(QStringLiteral("よろしいですか？"), MB::YesNo | MB::Question, QStringLiteral("確認"));
+        EXPECT_EQ(owner, broughtForward ? &beside : &main);
+        QCoreApplication::processEvents();
+    }
+    setMessageSeam(nullptr);
 }
 
 } // namespace

@@ -66,6 +66,7 @@ void DeliveryExportState::resetDisks()
     m_trace = std::make_shared<ZidoLogWriter>();
     const QStringList files = QDir(m_baseFolder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     m_filesBefore = QSet<QString>(files.begin(), files.end());
+    m_topFiles.clear();
 }
 
 bool DeliveryExportState::stepPhoto(int count, int total)
@@ -93,12 +94,14 @@ void DeliveryExportState::DiscardMadeDisks()
         m_folders.removeIf([&](const QString& f) { return f == disk || f.startsWith(prefix); });
     }
     m_madeDisks.clear();
-    // The files the export put beside the disk folders (an index or transmittal file, its DTD).
+    // The files the export put beside the disk folders (an index or transmittal file, its DTD); a file it did not
+    // write stays, whenever it came.
     for (const QString& name : QDir(m_baseFolder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QString file = m_baseFolder + QLatin1Char('/') + name;
-        if (!m_filesBefore.contains(name) && !QFile::remove(file))
+        if (m_topFiles.contains(name) && !m_filesBefore.contains(name) && !QFile::remove(file))
             m_leftDisks << file;
     }
+    m_topFiles.clear();
 }
 
 QString DeliveryExportState::diskFolder(qint32 disk) const

@@ -82,8 +82,11 @@ public:
     // A writer found no photo in the export's scope: there is nothing to deliver.
     void setNothingToDeliver() { m_nothingToDeliver = true; }
     bool NothingToDeliver() const { return m_nothingToDeliver; }
-    // Removes the disk folders this export made and the files it put beside them (an index or transmittal file at
-    // the output folder's top), so that a stopped or incomplete export, or one with nothing to deliver, leaves nothing
+    // A file this export writes at the output folder's top (an index or transmittal file, its DTD), by its name: told
+    // before it is written, so that DiscardMadeDisks takes it away when it was not there before the export.
+    void noteTopFile(const QString& name) { m_topFiles.insert(name); }
+    // Removes the disk folders this export made and the files it put beside them (those told by noteTopFile that
+    // were not there when it began; any other file there - one the user saved meanwhile - stays), so that a stopped or incomplete export, or one with nothing to deliver, leaves nothing
     // that looks like a delivery.
     // Then the folders removed, and the folders and files that could not be removed (named to the user).
     void DiscardMadeDisks();
@@ -107,6 +110,7 @@ private:
     std::shared_ptr<ZidoLogWriter> m_trace; // the trace log, open while the export runs
     QStringList m_madeDisks;                // the disk folders this export made
     QSet<QString> m_filesBefore;            // the files in the output folder when the export began
+    QSet<QString> m_topFiles;               // the files this export writes at the output folder's top
     ProgressState* m_progress = nullptr;
     bool m_stopped = false;
     bool m_incomplete = false;

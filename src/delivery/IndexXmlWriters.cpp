@@ -2,6 +2,7 @@
 
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
+#include "common/StringFunctions.h"
 #include "common/XmlHelpers.h"
 #include "delivery/DeliveryExportState.h"
 #include "delivery/DeliverySettings.h"
@@ -10,6 +11,7 @@
 #include "delivery/TransmittalXml.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 using namespace delivery;
 
@@ -453,6 +455,10 @@ bool IndexXmlWriters::write(Kind kind, const QString& writer, const DeliveryInde
             : build.buildIndex(job.settings.XMLRoot, job.settings.XMLVersion, dtd.name);
 
         makeFolder(folder);
+        if (atTop) {
+            job.state.noteTopFile(GetFileName(dtd.name).toUpper());
+            job.state.noteTopFile(QFileInfo(file).fileName());
+        }
         CopyDtd(folder, dtd.sourcePath(kind == Kind::Send0A), dtd.name);
         const QString root = transmittal ? job.transmittal.XMLRoot : job.settings.XMLRoot;
         if (kind == Kind::Send)

@@ -1,9 +1,11 @@
 #include "platform/SaveFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -37,15 +39,22 @@ int syncHandle(int fd)
 // prefix, a point and the tag, and what a writer adds to it (".XXXXXX", "-journal").
 constexpr int kNameMax = 255;
 constexpr int kMarkRoom = 10 + 1 + 13 + 9;
+// What a name cut short carries after it: "~" and eight hexadecimal digits of the whole name's digest.
+constexpr int kDigestRoom = 9;
 
-// ".pictorum-<file name>.", the file name cut short (whole characters) where the temporary would be too long.
+// ".pictorum-<file name>.". A name too long for that is cut short (whole characters) and followed by its whole
+// digest, so that two names alike up to the cut keep marks of their own.
 QString markedStem(const QString& fileName)
 {
     QString name = fileName;
     qsizetype bytes = QFile::encodeName(name).size();
-    while (bytes > kNameMax - kMarkRoom && !name.isEmpty()) {
-        name.chop(name.size() >= 2 && name.back().isLowSurrogate() ? 2 : 1);
-        bytes = QFile::encodeName(name).size();
+    if (bytes > kNameMax - kMarkRoom) {
+        while (bytes > kNameMax - kMarkRoom - kDigestRoom && !name.isEmpty()) {
+            name.chop(name.size() >= 2 && name.back().isLowSurrogate() ? 2 : 1);
+            bytes = QFile::encodeName(name).size();
+        }
+        const QByteArray digest = QCryptographicHash::hash(fileName.toUtf8(), QCryptographicHash::Sha1).toHex();
+        name += QLatin1Char('~') + QString::fromLatin1(digest.left(kDigestRoom - 1));
     }
     return kMarkedTemporaryPrefix + name + QLatin1Char('.');
 }
@@ -60,6 +69,20 @@ QString markedNameBeside(const QFileInfo& target)
 bool isTagCharacter(QChar c)
 {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+}
+
+// What a writer adds to a marked name while it writes: nothing, a temporary file's ".XXXXXX" (QSaveFile, libzip),
+// a lock (QSettings, with the file QLockFile makes to take over a stale one), the database engine's side files.
+// Nothing else: a longer name is the temporary of another file whose name begins with this one's.
+bool isWriterSuffix(QStringView rest)
+{
+    static const QLatin1String kSuffixes[] = {QLatin1String(".lock"), QLatin1String(".lock.rmlock"),
+                                              QLatin1String("-journal"), QLatin1String("-wal"), QLatin1String("-shm")};
+    if (rest.isEmpty() || std::find(std::begin(kSuffixes), std::end(kSuffixes), rest) != std::end(kSuffixes))
+        return true;
+    return rest.size() == 7 && rest.front() == QLatin1Char('.')
+        && std::all_of(rest.begin() + 1, rest.end(),
+                       [](QChar c) { return c.isDigit() || (c.unicode() < 128 && c.isLetter()); });
 }
 
 } // namespace
@@ -79,8 +102,7 @@ bool isMarkedTemporaryOf(const QString& name, const QString& fileName)
     while (at < name.size() && isTagCharacter(name.at(at)))
         ++at;
     const qsizetype tag = at - stem.size();
-    return tag >= 1 && tag <= 13
-        && (at == name.size() || name.at(at) == QLatin1Char('.') || name.at(at) == QLatin1Char('-'));
+    return tag >= 1 && tag <= 13 && isWriterSuffix(QStringView(name).sliced(at));
 }
 
 int RemoveMarkedTemporaries(const QString& folder, const QString& fileName)

@@ -33,9 +33,10 @@ QString writeFailureMessage(const QString& path, int error, const QString& syste
 QString failureNamingFile(const QString& path, const QString& reason);
 
 // The mark of a file written whole beside its place before it takes that place: a hidden name with the program's
-// prefix, ".pictorum-<file name>.<tag>" (the file name cut short where the whole would be too long for the file
-// system), and what writers add to it while they work (".XXXXXX", ".lock", "-journal"). No user gives a file such a
-// name: the holder of a folder removes what a killed program left under it (RemoveMarkedTemporaries), while a name of
+// prefix, ".pictorum-<file name>.<tag>" (the file name cut short and followed by "~" and its digest where the whole
+// would be too long for the file system), and what writers add to it while they work (".XXXXXX", ".lock",
+// "-journal"), nothing else: the temporary of another file whose name begins with this one's ("<file name>.2.qma")
+// is not this file's. No user gives a file such a name: the holder of a folder removes what a killed program left under it (RemoveMarkedTemporaries), while a name of
 // any other shape - a user's "site.qma.backup" as much as what earlier versions left - stays.
 inline const QString kMarkedTemporaryPrefix = QStringLiteral(".pictorum-");
 // Whether `name` (a file name) carries the mark.

@@ -476,17 +476,21 @@ TEST_F(IndexWriters, AFailedIndexFileFailsTheExportAfterEveryDisk)
 
 // The index file of disk 2 cannot be written (the medium is full) after disk 1 got its index and the transmittal
 // file at the output folder's top: nothing is written after it, and neither disk folder nor the transmittal file
-// and its DTD are left. The one message names the file and the reason.
+// and its DTD are left; a file the user saved into the output folder while the export ran stays. The one message
+// names the file and the reason.
 TEST_F(IndexWriters, AnIndexFileThatCannotBeWrittenLeavesNothing)
 {
     worksFile(QStringLiteral("Type0B"));
     QStringList writes;
+    const QString usersFile = out + QStringLiteral("/打合せメモ.txt");
     delivery::setDeliveryFault([&](const QString& path, delivery::DeliveryAccess access) {
         if (access == delivery::DeliveryAccess::Write)
             writes << path;
-        return access == delivery::DeliveryAccess::Write && path.endsWith(QStringLiteral("/disk2/INDEX_C.XML"))
-            ? ENOSPC
-            : 0;
+        if (access != delivery::DeliveryAccess::Write || !path.endsWith(QStringLiteral("/disk2/INDEX_C.XML")))
+            return 0;
+        QFile saved(usersFile);
+        EXPECT_TRUE(saved.open(QIODevice::WriteOnly) && saved.write("memo") == 4);
+        return ENOSPC;
     });
     DeliveryExportState s;
     const bool exported = exportOverTwoDisks(&s);
@@ -495,8 +499,10 @@ TEST_F(IndexWriters, AnIndexFileThatCannotBeWrittenLeavesNothing)
     EXPECT_TRUE(writes.contains(QDir::toNativeSeparators(out + QStringLiteral("/SEND.XML"))))
         << writes.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(writes.last().endsWith(QStringLiteral("/disk2/INDEX_C.XML"))) << writes.last().toStdString();
-    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("打合せメモ.txt")}));
     EXPECT_EQ(s.RemovedDisks(), QStringList({out + QStringLiteral("/disk1"), out + QStringLiteral("/disk2")}));
+    EXPECT_EQ(s.LeftDisks(), QStringList());
     const QStringList texts = seam.texts();
     ASSERT_EQ(texts.size(), 1) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(texts[0].startsWith(kIndexFailureText));

@@ -374,6 +374,11 @@ TEST(SaveFileTest, MarkedTemporariesAreToldFromTheirLookAlikes)
         {"pictorum-現場.qma.k3x9a1", false},
         {"現場.qma.backup", false},
         {".pictorum-現場.qma_k3x9a1", false},
+        // The temporaries of other files whose names begin with this one's: another album "現場.qma.2.qma" (and what
+        // its writer adds), a settings file "現場.qma.ini".
+        {".pictorum-現場.qma.2.qma.k3x9a1", false},
+        {".pictorum-現場.qma.2.qma.k3x9a1.Ab12Cd", false},
+        {".pictorum-現場.qma.ini.k3x9a1-journal", false},
     };
     QTemporaryDir dir;
     for (const auto& row : rows) {
@@ -390,6 +395,25 @@ TEST(SaveFileTest, MarkedTemporariesAreToldFromTheirLookAlikes)
         EXPECT_EQ(QFileInfo::exists(dir.filePath(QString::fromUtf8(row.name))), !row.marked) << row.name;
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral(".pictorum-現場.qma.lnk1"))).isSymLink());
     EXPECT_EQ(readAll(dir.filePath(QStringLiteral(".pictorum-現場.qma.dir1/x"))), "a folder's");
+}
+
+// Two files whose names are too long to be marked in full and differ only past the cut: neither is taken for the
+// other's, so that the holder of one never removes a temporary the other's writer is still writing.
+TEST(SaveFileTest, NamesCutShortKeepTheirOwnMarks)
+{
+    QTemporaryDir dir;
+    const QString stem = QString(80, QChar(0x3042)); // 240 bytes
+    const QString first = stem + QStringLiteral("1.qma");
+    const QString second = stem + QStringLiteral("2.qma");
+    const QString made = newFileBeside(dir.filePath(second));
+    ASSERT_FALSE(made.isEmpty());
+    const QString name = QFileInfo(made).fileName();
+    EXPECT_TRUE(isMarkedTemporaryOf(name, second));
+    EXPECT_FALSE(isMarkedTemporaryOf(name, first));
+    EXPECT_LE(QFile::encodeName(name + QStringLiteral(".Ab12Cd")).size(), 255);
+    EXPECT_EQ(RemoveMarkedTemporaries(dir.path(), first), 0);
+    EXPECT_TRUE(QFileInfo::exists(made));
+    EXPECT_EQ(RemoveMarkedTemporaries(dir.path(), second), 1);
 }
 
 // The store is changed in a new file that takes its place: a value read right after its change is the new one, even

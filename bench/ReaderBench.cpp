@@ -21,6 +21,7 @@
 #include "album/AlbumLimits.h"
 #include "album/AlbumSession.h"
 #include "album/FolderList.h"
+#include "attributes/CellGrid.h"
 #include "attributes/MasterFolderFile.h"
 #include "common/DataFolder.h"
 #include "common/MessageSeam.h"

@@ -9,7 +9,7 @@
 // - the readers of the files a user imports, each given a file of its largest size in the forms it reads, each in a
 //   child process of its own: the peak memory over the process before the read, per byte of the file (aim: at most
 //   8), and the time; with them the print-job list, "FileOpen" of an album whose settings file a full save filled,
-//   and the album listing as the mail-data import and the received-mail window read it;
+//   and the album listing as the mail-data import reads it and as the received-mail window lists a mail's photos;
 // - the import of delivery data of 1,000 and 10,000 photo rows without files, as the main window's command runs it:
 //   rows per second and bytes per row.
 // Each case runs once per size: the slow forms took minutes before they were mended.
@@ -21,6 +21,7 @@
 #include "album/AlbumLimits.h"
 #include "album/AlbumSession.h"
 #include "album/FolderList.h"
+#include "attributes/CellGrid.h"
 #include "attributes/MasterFolderFile.h"
 #include "common/DataFolder.h"
 #include "common/MessageSeam.h"
@@ -28,6 +29,7 @@
 #include "common/ProgressState.h"
 #include "common/XmlDocument.h"
 #include "delivery/AlbumPersisterHtml.h"
+#include "exchange/ReceiveMail.h"
 #include "exchange/mdl_Zelkor.h"
 #include "mainwindow/AttributeCsvImport.h"
 #include "mainwindow/DeliveryXmlImport.h"
@@ -599,7 +601,7 @@ QList<ReaderFile> readerFiles()
                  [](int n) { return sjis(QStringLiteral("<工種>%1</工種>").arg(n % 10)); },
                  sjis(QStringLiteral("</写真情報></photodata>")), ' ');
          }},
-        // The listing's photos as the mail-data import takes them, and as the received-mail window reads a mail's.
+        // The listing's photos as the mail-data import takes them, and as the received-mail window shows a mail's.
         {"listing", "50,000 photo blocks", listingLimit, listing},
         {"listing", "one-character key and value lines", listingLimit, shortLines},
         {"mail listing", "50,000 photo blocks", listingLimit, listing},
@@ -662,6 +664,8 @@ bool readerPeak(const QString& reader, const QString& folder)
     std::unique_ptr<AlbumSession> session;
     FolderList tree;
     DeliveryXmlImportContext xmlContext;
+    std::unique_ptr<Album> openedAlbum;
+    std::unique_ptr<ReceiveMail> mailWindow;
     if (reader == QLatin1String("csv")) {
         auto items = std::make_shared<PropertyList>();
         int i = 0;
@@ -729,12 +733,20 @@ bool readerPeak(const QString& reader, const QString& folder)
             ImportMailDataFile(album->context(), folder + QStringLiteral("/PHOTO.HTML"), window);
         };
     } else if (reader == QLatin1String("mail listing")) {
-        // A received mail's listing as the received-mail window reads it: into an album of its own.
+        // The received-mail window ("メール受信") over an open site album: it lists the stored mail, selects it and
+        // shows its photos in its grid, as it does when it opens.
+        const QString file = bench::siteAlbumFile(folder);
+        if (!bench::makeAlbum(file))
+            return false;
+        openedAlbum = std::make_unique<Album>();
+        if (!bench::openAlbum(*openedAlbum, file))
+            return false;
+        mailWindow = std::make_unique<ReceiveMail>(folder + QStringLiteral("/data"), AlbumFilesFolder(file, false));
+        mailWindow->setAlbum(openedAlbum.get());
         read = [&] {
-            Album mail;
-            AlbumPersisterHtml listing;
-            listing.setConnectionString(folder + QStringLiteral("/PHOTO.HTML"));
-            mail.HTMLOpen(listing);
+            mailWindow->ResetReceiveMail();
+            if (mailWindow->ocxPhotoList->MaxRows() == 0)
+                std::fprintf(stderr, "the received mail's photos were not shown\n");
         };
     } else {
         return false;
@@ -778,7 +790,15 @@ void BM_ReaderAtItsLimit(benchmark::State& state)
         path = folder + QStringLiteral("/BatchList.xml");
     } else if (reader == QLatin1String("album")) {
         path = folder + QStringLiteral("/現場/Site.qma");
-    } else if (reader.endsWith(QLatin1String("listing"))) {
+    } else if (reader == QLatin1String("mail listing")) {
+        // A mail of the mail store in the data folder, as the receiver leaves it.
+        const QString mail = folder + QStringLiteral("/data/Maildata/mail1.example");
+        QDir().mkpath(mail);
+        platform::writeFileAtomic(mail + QStringLiteral("/uid.txt"), "mail1.example\r\n");
+        platform::writeFileAtomic(mail + QStringLiteral("/mailinfo.txt"),
+                                  "From,site@example.com\r\nDate,Thu, 4 Jul 2019 10:00:00 +0900\r\nSubject,photos\r\n");
+        path = mail + QStringLiteral("/photo.html");
+    } else if (reader == QLatin1String("listing")) {
         path = folder + QStringLiteral("/PHOTO.HTML");
     } else {
         QDir().mkpath(folder + QStringLiteral("/PIC"));

@@ -1,7 +1,9 @@
 #include "album/RecMail.h"
 
-#include "album/Album.h"
+#include "album/AlbumListing.h"
 #include "album/ImportSource.h"
+#include "album/Photo.h"
+#include "common/StringFunctions.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,9 +42,25 @@ QStringList RecMail::photoFileNames() const
     return names;
 }
 
-void RecMail::setAlbum(std::shared_ptr<Album> album)
+void RecMail::setListing(std::shared_ptr<const AlbumListing> listing)
 {
-    m_album = std::move(album);
+    m_listing = std::move(listing);
+    m_photoOfKey.clear();
+    m_selected.clear();
+    if (!m_listing)
+        return;
+    for (int i = 0; i < m_listing->count(); ++i) {
+        const QString name = m_listing->text(i, kPhotoFileNameKey);
+        const QString key = ImportSource::IsSafeFileName(name) ? StripExtension(name) : QString();
+        if (!m_photoOfKey.contains(key))
+            m_photoOfKey.insert(key, i);
+    }
+    m_selected.resize(m_listing->count());
+}
+
+int RecMail::PhotoOfKey(const QString& key) const
+{
+    return m_photoOfKey.value(key, -1);
 }
 
 QString RecMail::PhotoDir() const

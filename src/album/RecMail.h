@@ -2,6 +2,8 @@
 // One received mail of the mail store: its folder (named by the mail's uid), what is shown of it, its photos read
 // from its listing, and per photo file whether it is still to be taken. The received-mail window keeps a list of
 // them; the photo intake reads the mail whose photos are being dragged (PhotoListManager::AddPhotoFromMail).
+#include <QBitArray>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -9,7 +11,7 @@
 
 #include <memory>
 
-class Album;
+class AlbumListing;
 
 class RecMail {
 public:
@@ -26,9 +28,16 @@ public:
     // The photo file names with a flag, in that order.
     QStringList photoFileNames() const;
 
-    // The mail's photos, read from its listing; nullptr until read or after a failed read.
-    Album* album() const { return m_album.get(); }
-    void setAlbum(std::shared_ptr<Album> album);
+    // The mail's photos as read from its listing, held packed; nullptr until read or after a failed read.
+    const AlbumListing* listing() const { return m_listing.get(); }
+    // Takes the photos read. A photo's key is its file name without the extension when that is a bare file name; a
+    // photo of any other name has the key "". Every photo's selection mark is cleared.
+    void setListing(std::shared_ptr<const AlbumListing> listing);
+    // The first photo (from 0) with the key `key`; -1 when none has it.
+    int PhotoOfKey(const QString& key) const;
+    // A photo's selection mark: cleared when a drag of it starts, set when the drop took it.
+    bool IsPhotoSelected(int photo) const { return m_selected.testBit(photo); }
+    void setPhotoSelected(int photo, bool selected) { m_selected.setBit(photo, selected); }
 
     const QString& key() const { return m_key; }
     void setKey(const QString& key) { m_key = key; }
@@ -58,7 +67,9 @@ public:
 private:
     QString m_storeFolder;
     QList<QPair<QString, bool>> m_flags;
-    std::shared_ptr<Album> m_album;
+    std::shared_ptr<const AlbumListing> m_listing;
+    QHash<QString, int> m_photoOfKey; // the first photo of each key
+    QBitArray m_selected;             // per photo
     QString m_key;
     QString m_fromName;
     QString m_dateValue;

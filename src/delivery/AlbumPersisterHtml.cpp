@@ -59,15 +59,6 @@ bool AlbumPersisterHtml::SavePro(Album&, qint16)
     return false;
 }
 
-QString AlbumListing::text(int photo, QStringView key) const
-{
-    for (qsizetype i = 0; i < attributeCount(photo); ++i) {
-        if (this->key(photo, i) == key)
-            return value(photo, i).toString();
-    }
-    return QString();
-}
-
 bool AlbumPersisterHtml::HTMLOpen(Album& album)
 {
     AlbumListing listing;
@@ -104,16 +95,7 @@ bool AlbumPersisterHtml::HTMLOpen(Album& album)
             photo->setPropertyList(PropertyList::WithValues(items, values));
             continue;
         }
-        PropertyListPtr attributes = photo->propertyList();
-        if (!attributes) {
-            attributes = std::make_shared<PropertyList>();
-            photo->setPropertyList(attributes);
-        }
-        for (qsizetype a = 0; a < count; ++a) {
-            const PropertyPtr attribute = attributes->Add();
-            attribute->setKey(listing.key(i, a).toString());
-            attribute->setValue(listing.value(i, a).toString());
-        }
+        photo->setPropertyList(listing.attributes(i));
     }
     return read;
 }
@@ -222,7 +204,6 @@ int AlbumPersisterHtml::ReadHtmlPhoto(AlbumListing& listing)
             break;
     }
     // Key and value lines by turns; a key without its value line has an empty value.
-    PackedStrings& lines = listing.m_lines;
     bool pending = false;
     while (!atEnd()) {
         const QString line = nextLine();
@@ -230,11 +211,11 @@ int AlbumPersisterHtml::ReadHtmlPhoto(AlbumListing& listing)
             break;
         if (line.trimmed().startsWith(QLatin1Char('<')))
             continue;
-        lines.append(line);
+        listing.addLine(line);
         pending = !pending;
     }
     if (pending)
-        lines.append(QString());
-    listing.m_photoEnds.append(qint32(lines.size()));
+        listing.addLine(QString());
+    listing.endPhoto();
     return atEnd() ? 0 : 1;
 }

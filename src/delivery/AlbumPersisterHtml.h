@@ -1,6 +1,7 @@
 #pragma once
 // The reader of an album listing ("photo.html" of a received mail, a "PHOTO.HTML" the user picks): one photo per
-// block of the page, with the attributes written in it. It only reads; the album's HTMLOpen calls it.
+// block of the page, with the attributes written in it. It only reads: the photos held packed (ReadListing, for the
+// mail-data import and the received-mail window), or made photos of an album (the album's HTMLOpen).
 //
 // The listing, CP932 text read line by line (lines end with CR LF; a lone CR or LF is part of its line, as in a name
 // that holds one): a title line beginning with "<TITLE>" followed by the product name "Orvane" (lines before it are
@@ -9,8 +10,8 @@
 // value, taken whole and untrimmed (an empty line counts too); lines beginning with "<" are skipped without
 // disturbing the alternation.
 #include "album/Album.h"
+#include "album/AlbumListing.h"
 #include "album/AlbumPersister.h"
-#include "common/PackedStrings.h"
 #include "platform/TextCodec.h"
 
 #include <QList>
@@ -19,27 +20,6 @@
 
 #include <memory>
 #include <optional>
-
-// The photos of a listing as read, held packed: every key and value line end to end (PackedStrings), so that a listing
-// at its limit takes a few times its size in memory however short its lines.
-class AlbumListing {
-public:
-    // The photos, one per block.
-    int count() const { return int(m_photoEnds.size()); }
-    // The attributes of photo `photo` (from 0), in the order of its block: their number, key and value of each.
-    qsizetype attributeCount(int photo) const { return (m_photoEnds.at(photo) - first(photo)) / 2; }
-    QStringView key(int photo, qsizetype attribute) const { return m_lines.at(first(photo) + 2 * attribute); }
-    QStringView value(int photo, qsizetype attribute) const { return m_lines.at(first(photo) + 2 * attribute + 1); }
-    // The value of the first attribute `key` of photo `photo`; "" when it has none.
-    QString text(int photo, QStringView key) const;
-
-private:
-    friend class AlbumPersisterHtml;
-    qsizetype first(int photo) const { return photo == 0 ? 0 : m_photoEnds.at(photo - 1); }
-
-    PackedStrings m_lines;     // key, value, key, value ... of every photo in turn
-    QList<qint32> m_photoEnds; // per photo: the lines up to its end
-};
 
 class AlbumPersisterHtml : public AlbumPersister, public AlbumListingReader {
 public:

@@ -1,13 +1,10 @@
 #include "exchange/MailStore.h"
 
-#include "album/Album.h"
+#include "album/AlbumListing.h"
 #include "album/ImportSource.h"
 #include "album/Photo.h"
-#include "album/PhotoList.h"
-#include "album/PropertyList.h"
 #include "album/RecMail.h"
 #include "album/RecMailList.h"
-#include "common/StringFunctions.h"
 #include "delivery/AlbumPersisterHtml.h"
 #include "platform/OutsideFile.h"
 #include "platform/TextCodec.h"
@@ -85,28 +82,29 @@ void LoadRecMailList(RecMailList& list)
 
 bool LoadPhoto(RecMail& mail)
 {
-    if (mail.album())
+    if (mail.listing())
         return true;
     const QString folder = mail.PhotoDir();
     if (folder.isEmpty())
         return false;
     AlbumPersisterHtml reader;
     reader.setConnectionString(folder + QStringLiteral("photo.html"));
-    auto album = std::make_shared<Album>();
-    if (!album->HTMLOpen(reader))
+    // The photos stay packed as the reader holds them (a listing at its limit takes a few times its size), never
+    // made photos of an album of their own.
+    auto listing = std::make_shared<AlbumListing>();
+    if (!reader.ReadListing(*listing))
         return false;
-    for (const PhotoPtr& photo : *album->photoList()) {
-        const QString name = photo->AttributeText(kPhotoFileNameKey);
+    for (int i = 0; i < listing->count(); ++i) {
+        const QString name = listing->text(i, kPhotoFileNameKey);
         if (!ImportSource::IsSafeFileName(name)) {
             // Not a file of the mail's folder: shown, but it cannot be taken.
             qCWarning(lcMailStore) << "listing names a photo outside its mail:" << mail.key() << name;
             continue;
         }
-        photo->setKey(StripExtension(name));
         const QString file = ImportSource::FileIn(folder, name);
         mail.setExistPhotoFile(name, !file.isEmpty() && QFileInfo(file).isFile());
     }
-    mail.setAlbum(std::move(album));
+    mail.setListing(std::move(listing));
     return true;
 }
 
@@ -124,10 +122,11 @@ bool RemoveTakenMailPhotos(RecMailList& list, QString* error)
             unlisted << mail->key();
             continue;
         }
-        if (!mail->album())
+        const AlbumListing* photos = mail->listing();
+        if (!photos)
             continue;
-        for (const PhotoPtr& photo : *mail->album()->photoList()) {
-            const QString name = photo->AttributeText(kPhotoFileNameKey);
+        for (int i = 0; i < photos->count(); ++i) {
+            const QString name = photos->text(i, kPhotoFileNameKey);
             QString why;
             if (ImportSource::IsSafeFileName(name) && !mail->ExistPhotoFile(name) && !mail->Remove(name, &why))
                 failed(why);

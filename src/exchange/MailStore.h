@@ -30,9 +30,9 @@ QString ShowDate(const QString& header);
 // and subject from "mailinfo.txt" (empty sender and subject and the folder's time when the file is missing).
 void LoadRecMailList(RecMailList& list);
 
-// Reads a mail's listing into a new album of the mail and flags its photos by whether their files are in its
-// folder; each photo's key is its file name without the extension. A mail that already has its album is left.
-// False when the listing could not be read (the reader has said why; the mail has no album then).
+// Reads a mail's listing into the mail (its photos held packed, RecMail::setListing) and flags its photos by
+// whether their files are in its folder. A mail whose listing was read is left. False when the listing could not be
+// read (the reader has said why; the mail has no photos then).
 bool LoadPhoto(RecMail& mail);
 
 // What the main window does after a save and when the album closes: mails no longer listed are removed with

@@ -187,7 +187,7 @@ void ReceiveMail::SelectMailRow(int row)
     }
     m_selectedKey = key;
     if (RecMail* mail = selectedMail()) {
-        if (!mail->album())
+        if (!mail->listing())
             MailStore::LoadPhoto(*mail);
     }
     RefreshPhotoList();
@@ -202,7 +202,7 @@ void ReceiveMail::RefreshPhotoList()
 {
     ocxPhotoList->setMaxRows(0);
     const RecMail* mail = selectedMail();
-    if (!mail || !mail->album())
+    if (!mail || !mail->listing())
         return;
     QList<QStringList> rows = ReceiveMailRules::PhotoRows(*mail, m_columnKeys);
     if (m_fileNameColumn > 0)

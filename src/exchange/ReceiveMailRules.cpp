@@ -1,9 +1,8 @@
 #include "exchange/ReceiveMailRules.h"
 
-#include "album/Album.h"
+#include "album/AlbumListing.h"
 #include "album/ImportSource.h"
 #include "album/Photo.h"
-#include "album/PhotoList.h"
 #include "album/PropertyList.h"
 #include "album/RecMailList.h"
 #include "common/DragEntries.h"
@@ -19,12 +18,12 @@ namespace ReceiveMailRules {
 
 namespace {
 
-
-PhotoPtr photoOf(const RecMail& mail, const QString& fileName)
+// The photo of the mail's listing named `fileName`, from 0; -1 when none is.
+int photoOf(const RecMail& mail, const QString& fileName)
 {
-    if (!mail.album() || !ImportSource::IsSafeFileName(fileName))
-        return nullptr;
-    return mail.album()->photoList()->Item(StripExtension(fileName));
+    if (!mail.listing() || !ImportSource::IsSafeFileName(fileName))
+        return -1;
+    return mail.PhotoOfKey(StripExtension(fileName));
 }
 
 } // namespace
@@ -76,12 +75,15 @@ QStringList PhotoColumnKeys(const PropertyList* photoTemplate)
 QList<QStringList> PhotoRows(const RecMail& mail, const QStringList& columnKeys)
 {
     QList<QStringList> rows;
-    if (!mail.album())
+    const AlbumListing* photos = mail.listing();
+    if (!photos)
         return rows;
-    for (const PhotoPtr& photo : *mail.album()->photoList()) {
+    rows.reserve(photos->count());
+    for (int i = 0; i < photos->count(); ++i) {
         QStringList row;
+        row.reserve(columnKeys.size());
         for (const QString& key : columnKeys)
-            row << photo->AttributeText(key);
+            row << photos->text(i, key);
         rows << row;
     }
     return rows;
@@ -91,11 +93,11 @@ QStringList DragEntries(RecMail& mail, const QStringList& fileNames, QStringList
 {
     QStringList entries;
     for (const QString& name : fileNames) {
-        const PhotoPtr photo = photoOf(mail, name);
-        if (!photo)
+        const int photo = photoOf(mail, name);
+        if (photo < 0)
             continue;
-        entries << DragEntry::prefix(DragEntryKind::MailPhoto) + photo->key();
-        photo->setIsSelected(false);
+        entries << DragEntry::prefix(DragEntryKind::MailPhoto) + StripExtension(name);
+        mail.setPhotoSelected(photo, false);
         if (dragged)
             *dragged << name;
     }
@@ -105,8 +107,8 @@ QStringList DragEntries(RecMail& mail, const QStringList& fileNames, QStringList
 bool EndDrag(RecMail& mail, const QStringList& dragged)
 {
     for (const QString& name : dragged) {
-        const PhotoPtr photo = photoOf(mail, name);
-        if (photo && photo->IsSelected())
+        const int photo = photoOf(mail, name);
+        if (photo >= 0 && mail.IsPhotoSelected(photo))
             mail.setExistPhotoFile(name, false);
     }
     if (mail.CheckPhotoFile())

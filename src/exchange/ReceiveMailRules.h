@@ -31,10 +31,10 @@ private:
 // The attribute keys of the photo grid's columns, from the photo attribute template: "写真タイトル" first, then
 // every other visible attribute except the inspection and sending ones.
 QStringList PhotoColumnKeys(const PropertyList* photoTemplate);
-// One row per photo of the mail's album, in listing order, each column the photo's value of its key.
+// One row per photo of the mail's listing, in listing order, each column the photo's value of its key.
 QList<QStringList> PhotoRows(const RecMail& mail, const QStringList& columnKeys);
 
-// The "@3," entries of a drag of the photos named `fileNames`: per bare name whose photo is in the mail's album,
+// The "@3," entries of a drag of the photos named `fileNames`: per bare name whose photo is in the mail's listing,
 // its key; the photo's selection flag is cleared so that the drop can mark it taken. `dragged` gets the names.
 QStringList DragEntries(RecMail& mail, const QStringList& fileNames, QStringList* dragged);
 // After the drag: every dragged photo now selected was taken (its flag goes False). True when the mail still has

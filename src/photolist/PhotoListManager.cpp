@@ -3,6 +3,7 @@
 #include "album/Album.h"
 #include "album/AlbumDatabaseDrafts.h"
 #include "album/AlbumDatabasePhotos.h"
+#include "album/AlbumListing.h"
 #include "album/AlbumStore.h"
 #include "album/Draft.h"
 #include "album/ImportSource.h"
@@ -673,8 +674,10 @@ PhotoPtr PhotoListManager::AddPhotoFromMail(const QString& strPhotoPath, const Q
     // No mail is being dragged (an entry left over from another drag): nothing to take.
     if (!m_recMail)
         return {};
-    const Album* mailAlbum = m_recMail->album();
-    const PhotoPtr received = mailAlbum && mailAlbum->photoList() ? mailAlbum->photoList()->Item(strPhotoPath) : nullptr;
+    // The mail's photo, made from its listing for this one drop.
+    const int receivedIndex = m_recMail->listing() ? m_recMail->PhotoOfKey(strPhotoPath) : -1;
+    const PhotoPtr received =
+        receivedIndex >= 0 ? std::make_shared<Photo>(m_recMail->listing()->attributes(receivedIndex)) : nullptr;
     if (!received) {
         MsgBox(QStringLiteral("受信した写真が見つかりません。[") + strPhotoPath + QLatin1Char(']'), MB::OKOnly);
         return {};
@@ -835,7 +838,7 @@ PhotoPtr PhotoListManager::AddPhotoFromMail(const QString& strPhotoPath, const Q
         } catch (const AppError&) {
         }
     }
-    received->setIsSelected(true);
+    m_recMail->setPhotoSelected(receivedIndex, true);
     return photo;
 }
 

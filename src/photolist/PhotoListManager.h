@@ -138,7 +138,7 @@ public:
     // StampFullPath. nullptr after a message when the row cannot be written.
     PhotoPtr AddPhotoFromImageKit();
     // A photo of the received mail (RecMail; none set: nothing, no message) dropped on a sorting folder: `strPhotoPath` is its key in the mail's
-    // album, `strFolderKey` the folder. It comes in with its attributes and drawings (edition "11": "検査結果"
+    // listing, `strFolderKey` the folder. It comes in with its attributes and drawings (edition "11": "検査結果"
     // "○：合格"), its file copied from the mail's folder with an 85-pixel thumbnail. A photo of the folder equal in
     // title, place, tower number, work type and work content is replaced after the question "上書き確認": the new
     // one keeps its key and place and reuses its drawings; No takes nothing in. The new rows are written in one

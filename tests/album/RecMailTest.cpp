@@ -34,7 +34,7 @@ TEST_F(RecMailTest, PhotoFlags)
     mail.setExistPhotoFile(QStringLiteral("a.jpg"), false);
     EXPECT_FALSE(mail.CheckPhotoFile());
     EXPECT_TRUE(mail.Loading());
-    EXPECT_EQ(mail.album(), nullptr);
+    EXPECT_EQ(mail.listing(), nullptr);
 }
 
 TEST_F(RecMailTest, RemovalsOfVanishedFilesAndFolders)

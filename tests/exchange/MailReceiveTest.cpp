@@ -357,7 +357,7 @@ TEST_F(MailReceive, DragThenDelete)
     EXPECT_EQ(entries.at(0).kind, DragEntryKind::MailPhoto);
     EXPECT_EQ(entries.at(0).value, QStringLiteral("p1"));
     EXPECT_EQ(dragged, mail);
-    mail->album()->photoList()->Item(QStringLiteral("p1"))->setIsSelected(true); // the drop took p1
+    mail->setPhotoSelected(mail->PhotoOfKey(QStringLiteral("p1")), true); // the drop took p1
     w->endPhotoDrag();
     EXPECT_EQ(dragged, nullptr);
     EXPECT_FALSE(mail->ExistPhotoFile(QStringLiteral("p1.jpg")));
@@ -391,6 +391,85 @@ TEST_F(MailReceive, DeletingTheLastPhotoRemovesTheMail)
     EXPECT_FALSE(QFileInfo::exists(store() + QStringLiteral("/uidA")));
     EXPECT_EQ(w->recMailList()->count(), 0);
     EXPECT_EQ(w->ocxMailList->MaxRows(), 0);
+}
+
+// The photo grid shows a mail's photos as its listing has them, in either shape of its lines: blocks of a few named
+// attributes, or blocks of many one-character keys and values among which the named ones stand (the first of a
+// repeated key counts). A photo named outside the mail is shown but gives no entry; a drag gives the others' keys,
+// the photo the drop took loses its flag, and deleting the one left unlists the mail.
+TEST_F(MailReceive, PhotosShownAndTakenInEitherShapeOfTheListing)
+{
+    const auto oneCharacterLines = [](const QString& name, const QString& title) {
+        testsupport::ListingPhoto photo;
+        for (int i = 0; i < 300; ++i) {
+            photo.append({QString(QChar(u'a' + i % 26)), QString(QChar(u'0' + i % 10))});
+            if (i == 120)
+                photo.append({QStringLiteral("写真ファイル名"), name});
+            if (i == 180)
+                photo.append({QStringLiteral("写真タイトル"), title});
+            if (i == 240)
+                photo.append({QStringLiteral("写真タイトル"), QStringLiteral("二つ目")});
+        }
+        return photo;
+    };
+    const auto named = [](const QString& name, const QString& title) {
+        return testsupport::ListingPhoto{{QStringLiteral("写真ファイル名"), name},
+                                         {QStringLiteral("写真タイトル"), title},
+                                         {QStringLiteral("撮影者"), QStringLiteral("山田")},
+                                         {QStringLiteral("工種"), QStringLiteral("道路土工")}};
+    };
+    struct Case {
+        const char* shape;
+        QList<testsupport::ListingPhoto> photos;
+        QList<QStringList> columns; // title, file name, photographer; rows by file name
+        QStringList entries;
+    };
+    const Case cases[] = {
+        {"named attributes",
+         {named("p2.jpg", "題2"), named("../x.jpg", "外"), named("p1.jpg", "題1")},
+         {{"外", "題1", "題2"}, {"../x.jpg", "p1.jpg", "p2.jpg"}, {"山田", "山田", "山田"}},
+         {"p1", "p2"}},
+        {"one-character key and value lines",
+         {oneCharacterLines("q.jpg", "題q"), oneCharacterLines("r.jpg", "題r")},
+         {{"題q", "題r"}, {"q.jpg", "r.jpg"}, {"", ""}},
+         {"q", "r"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        const QString folder = store() + QStringLiteral("/uidA");
+        writeMessage(folder, QStringLiteral("uidA"), QStringLiteral("a@example.jp"),
+                     QStringLiteral("Tue, 15 Dec 2026 09:00:00 +0900"),
+                     {c.entries.at(0) + ".jpg", c.entries.at(1) + ".jpg"});
+        testsupport::writeCp932(folder + QStringLiteral("/photo.html"), testsupport::albumListing(c.photos));
+        seam.clear();
+        auto w = window();
+        RecMail* mail = w->selectedMail();
+        ASSERT_NE(mail, nullptr);
+        for (int col = 1; col <= 3; ++col)
+            EXPECT_EQ(column(*w->ocxPhotoList, col), c.columns.at(col - 1)) << col;
+
+        w->ocxPhotoList->setSelBlock({-1, 1, -1, w->ocxPhotoList->MaxRows()});
+        QMimeData* data = w->startPhotoDrag();
+        ASSERT_NE(data, nullptr);
+        QStringList values;
+        for (const DragEntry& entry : DragData::Read(data))
+            values << entry.value;
+        delete data;
+        EXPECT_EQ(values, c.entries);
+        mail->setPhotoSelected(mail->PhotoOfKey(c.entries.at(0)), true); // the drop took the first
+        w->endPhotoDrag();
+        EXPECT_FALSE(mail->ExistPhotoFile(c.entries.at(0) + ".jpg"));
+        EXPECT_TRUE(mail->ExistPhotoFile(c.entries.at(1) + ".jpg"));
+        EXPECT_EQ(w->ocxPhotoList->MaxRows(), c.columns.at(0).size());
+
+        w->ocxPhotoList->setActiveCell(1, int(c.columns.at(1).indexOf(c.entries.at(1) + ".jpg")) + 1);
+        seam.answer(MsgResult::Yes);
+        w->cmdPhotoDel_Click();
+        EXPECT_EQ(seam.texts(), QStringList{c.entries.at(1) + QStringLiteral(".jpg を削除します、よろしいですか？")});
+        EXPECT_EQ(w->ocxMailList->MaxRows(), 0);
+        EXPECT_TRUE(MailStore::RemoveTakenMailPhotos(*w->recMailList()));
+        EXPECT_FALSE(QFileInfo::exists(folder));
+    }
 }
 
 } // namespace exchange_MailReceiveTest

@@ -80,8 +80,9 @@ TEST_F(MailStoreTest, LoadPhotoFlagsTheFilesThere)
     MailStore::LoadRecMailList(list);
     RecMail* mail = list.Item(QStringLiteral("u1"));
     ASSERT_TRUE(MailStore::LoadPhoto(*mail));
-    ASSERT_NE(mail->album(), nullptr);
-    EXPECT_NE(mail->album()->photoList()->Item(QStringLiteral("a")), nullptr);
+    ASSERT_NE(mail->listing(), nullptr);
+    EXPECT_EQ(mail->PhotoOfKey(QStringLiteral("a")), 0);
+    EXPECT_EQ(mail->PhotoOfKey(QStringLiteral("b")), 1);
     EXPECT_TRUE(mail->ExistPhotoFile(QStringLiteral("a.jpg")));
     EXPECT_FALSE(mail->ExistPhotoFile(QStringLiteral("b.jpg")));
 }

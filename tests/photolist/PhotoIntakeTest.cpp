@@ -14,7 +14,9 @@
 #include "album/AlbumDatabase.h"
 #include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumDatabaseStore.h"
+#include "album/AlbumListing.h"
 #include "album/AlbumSession.h"
+#include "album/ImportSource.h"
 #include "album/IntakeLeftovers.h"
 #include "album/PhotoList.h"
 #include "album/RecMail.h"
@@ -24,6 +26,7 @@
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressState.h"
+#include "common/StringFunctions.h"
 #include "photolist/PhotoImaging.h"
 #include "photolist/PhotoListCommandRules.h"
 #include "platform/Paths.h"
@@ -718,17 +721,6 @@ TEST_F(IntakeTest, MakeStampFileWritesEightyFivePixelsOrLeavesTheOldOne)
 
 namespace photolist_PhotoIntakeTest {
 
-// An album listing that gives the photos the test made.
-class ListingStandIn : public AlbumListingReader {
-public:
-    std::function<void(Album&)> fill;
-    bool HTMLOpen(Album& album) override
-    {
-        fill(album);
-        return true;
-    }
-};
-
 const QStringList kMailKeys = {"写真ファイル名", "写真タイトル", "撮影箇所", "鉄塔№（自）", "工種", "作業内容",
                                "中間検査", "検査結果", "伝送状態", "伝送処理", "記録形式001", "参考図ファイル名001",
                                "参考図ファイル日本語名001", "参考図タイトル001", "参考図-MIME001", "付加情報予備001"};
@@ -737,7 +729,7 @@ class MailIntakeTest : public IntakeTest {
 protected:
     std::unique_ptr<RecMail> mail;
     QString mailDir;
-    PhotoList* received = nullptr; // the mail's photos
+    PhotoList received; // the mail's photos, made by the test and handed to the mail as its listing by take()
 
     void SetUp() override
     {
@@ -749,19 +741,11 @@ protected:
         mail->setKey("uid1");
         mailDir = mail->PhotoDir();
         QDir().mkpath(mailDir);
-        auto album = std::make_shared<Album>();
-        ListingStandIn listing;
-        listing.fill = [this](Album& a) {
-            auto list = std::make_shared<PropertyList>();
-            for (const QString& k : kMailKeys + QStringList{"記録形式002", "参考図ファイル名002", "付加情報予備002", "受信だけ"}) {
-                PropertyPtr p = list->Add();
-                p->setKey(k);
-            }
-            a.photoList()->setPhotoPropertyList(list);
-        };
-        ASSERT_TRUE(album->HTMLOpen(listing));
-        received = album->photoList().get();
-        mail->setAlbum(album);
+        auto list = std::make_shared<PropertyList>();
+        for (const QString& k :
+             kMailKeys + QStringList{"記録形式002", "参考図ファイル名002", "付加情報予備002", "受信だけ"})
+            list->Add()->setKey(k);
+        received.setPhotoPropertyList(list);
         manager.setRecMail(mail.get());
     }
     void TearDown() override
@@ -773,7 +757,7 @@ protected:
     // A photo of the mail with its file (when `withFile`) and the five attributes that make two photos the same.
     PhotoPtr mailPhoto(const QString& key, const QString& title, const QString& fileName = QString(), bool withFile = true)
     {
-        PhotoPtr r = received->Add();
+        PhotoPtr r = received.Add();
         r->setKey(key);
         r->setPhotoFileName(fileName.isEmpty() ? key + ".jpg" : fileName);
         const std::pair<const char*, QString> values[] = {{"写真ファイル名", r->PhotoFileName()}, {"写真タイトル", title},
@@ -794,6 +778,23 @@ protected:
         if (!content.isNull())
             fixtures::write(mailDir + name, content);
     }
+    // The drop of the mail's photo `key` on `folder`, the mail's listing holding the photos made so far (every item
+    // a key and a value line, as the mail sender writes them).
+    PhotoPtr take(const QString& key, const QString& folder)
+    {
+        auto listing = std::make_shared<AlbumListing>();
+        for (const PhotoPtr& r : received) {
+            for (const PropertyPtr& p : *r->propertyList()) {
+                listing->addLine(p->key());
+                listing->addLine(p->text());
+            }
+            listing->endPhoto();
+        }
+        mail->setListing(listing);
+        return manager.AddPhotoFromMail(key, folder);
+    }
+    // The mail's photo `key` is marked taken.
+    bool taken(const QString& key) const { return mail->IsPhotoSelected(mail->PhotoOfKey(key)); }
     QStringList draftRows()
     {
         QStringList r;
@@ -822,7 +823,7 @@ TEST_F(MailIntakeTest, AReceivedPhotoComesInWithItsAttributesFileAndDrawings)
     drawing(r, 2, "side.png", "png-2"); // the album's photos have no item 002: it is added after 001
     r->propertyList()->Item("中間検査")->setValue("要");
 
-    const PhotoPtr p = manager.AddPhotoFromMail("R1", "工事\\A");
+    const PhotoPtr p = take("R1", "工事\\A");
     ASSERT_TRUE(p) << seam.texts().join(" / ").toStdString();
     EXPECT_EQ(p->key(), "P0000001");
     EXPECT_EQ(p->PhotoFileName(), "P0000001.jpg"); // the mail's extension as written
@@ -842,7 +843,7 @@ TEST_F(MailIntakeTest, AReceivedPhotoComesInWithItsAttributesFileAndDrawings)
     EXPECT_EQ(testsupport::readFile(p->PhotoFullPath()), testsupport::readFile(mailDir + "R1.jpg"));
     EXPECT_EQ(rows(), QStringList({"P0000001.jpg|1|1"}));
     EXPECT_EQ(draftRows(), QStringList({"1|1|D0000001.PDF", "2|1|D0000002.png"}));
-    EXPECT_TRUE(r->IsSelected());
+    EXPECT_TRUE(taken("R1"));
     EXPECT_EQ(albumFiles(), QStringList({"Photo/P0000001.jpg", "Stamp/P0000001.BMP"}));
 }
 
@@ -850,10 +851,10 @@ TEST_F(MailIntakeTest, ASamePhotoAnsweredYesKeepsTheKeyAndPlaceAndReusesItsDrawi
 {
     const PhotoPtr first = mailPhoto("R1", "基礎工");
     drawing(first, 1, "plan.PDF", "old");
-    const PhotoPtr a = manager.AddPhotoFromMail("R1", "工事\\A");
+    const PhotoPtr a = take("R1", "工事\\A");
     ASSERT_TRUE(a);
     a->setFolderKey("工事\\A");
-    const PhotoPtr other = manager.AddPhotoFromMail("R1", "工事\\B"); // same attributes, another folder: no question
+    const PhotoPtr other = take("R1", "工事\\B"); // same attributes, another folder: no question
     ASSERT_TRUE(other);
     ASSERT_EQ(listKeys(), QStringList({"P0000001", "P0000002"}));
     EXPECT_TRUE(seam.messages().isEmpty());
@@ -862,7 +863,7 @@ TEST_F(MailIntakeTest, ASamePhotoAnsweredYesKeepsTheKeyAndPlaceAndReusesItsDrawi
     const PhotoPtr again = mailPhoto("R2", "基礎工", "R2.JPG");
     drawing(again, 1, "D0000001.PDF", "new");
     seam.answer(MsgResult::Yes);
-    const PhotoPtr replaced = manager.AddPhotoFromMail("R2", "工事\\A");
+    const PhotoPtr replaced = take("R2", "工事\\A");
     ASSERT_TRUE(replaced) << seam.texts().join(" / ").toStdString();
     ASSERT_EQ(seam.messages().size(), 1);
     EXPECT_EQ(seam.messages()[0].title, "上書き確認");
@@ -879,26 +880,26 @@ TEST_F(MailIntakeTest, ASamePhotoAnsweredYesKeepsTheKeyAndPlaceAndReusesItsDrawi
 TEST_F(MailIntakeTest, ASamePhotoAnsweredNoChangesNothing)
 {
     mailPhoto("R1", "基礎工");
-    const PhotoPtr a = manager.AddPhotoFromMail("R1", "工事\\A");
+    const PhotoPtr a = take("R1", "工事\\A");
     ASSERT_TRUE(a);
     a->setFolderKey("工事\\A");
     const QStringList filesBefore = albumFiles();
     const QStringList rowsBefore = rows();
     const PhotoPtr again = mailPhoto("R2", "基礎工");
     seam.answer(MsgResult::No);
-    EXPECT_FALSE(manager.AddPhotoFromMail("R2", "工事\\A"));
+    EXPECT_FALSE(take("R2", "工事\\A"));
     EXPECT_EQ(listKeys(), QStringList({"P0000001"}));
     EXPECT_EQ(photos.IndexItem(1), a);
     EXPECT_EQ(albumFiles(), filesBefore);
     EXPECT_EQ(rows(), rowsBefore);
-    EXPECT_FALSE(again->IsSelected());
+    EXPECT_FALSE(taken("R2"));
 }
 
 TEST_F(MailIntakeTest, AReplacementWhoseRowIsRefusedLeavesTheOldPhotoWhole)
 {
     const PhotoPtr first = mailPhoto("R1", "基礎工");
     drawing(first, 1, "plan.PDF", "old");
-    const PhotoPtr a = manager.AddPhotoFromMail("R1", "工事\\A");
+    const PhotoPtr a = take("R1", "工事\\A");
     ASSERT_TRUE(a);
     a->setFolderKey("工事\\A");
     const QByteArray photoBefore = testsupport::readFile(a->PhotoFullPath());
@@ -910,7 +911,7 @@ TEST_F(MailIntakeTest, AReplacementWhoseRowIsRefusedLeavesTheOldPhotoWhole)
     refusing.failIn = "AddPhotoData";
     photos.setStore(&refusing);
     seam.answer(MsgResult::Yes);
-    EXPECT_FALSE(manager.AddPhotoFromMail("R2", "工事\\A"));
+    EXPECT_FALSE(take("R2", "工事\\A"));
     photos.setStore(store.get());
     EXPECT_EQ(listKeys(), QStringList({"P0000001"}));
     EXPECT_EQ(photos.IndexItem(1), a);
@@ -918,7 +919,7 @@ TEST_F(MailIntakeTest, AReplacementWhoseRowIsRefusedLeavesTheOldPhotoWhole)
     EXPECT_EQ(testsupport::readFile(files + "/Draft/D0000001.PDF"), QByteArray("old"));
     EXPECT_EQ(albumFiles(), QStringList({"Photo/P0000001.jpg", "Stamp/P0000001.BMP"}));
     EXPECT_TRUE(refusing.log.contains("Rollback"));
-    EXPECT_FALSE(again->IsSelected());
+    EXPECT_FALSE(taken("R2"));
 }
 
 // A file of a received photo that cannot take its name (a folder stands there): the message says why, naming the
@@ -928,7 +929,7 @@ TEST_F(MailIntakeTest, AFileThatCannotTakeItsNameIsNamedWithTheReason)
     const PhotoPtr r = mailPhoto("R1", "基礎工");
     drawing(r, 1, "plan.PDF", "pdf-1");
     ASSERT_TRUE(QDir().mkpath(files + "/Draft/D0000001.PDF"));
-    manager.AddPhotoFromMail("R1", "工事\\A");
+    take("R1", "工事\\A");
     ASSERT_EQ(seam.texts().size(), 1) << seam.texts().join(" / ").toStdString();
     EXPECT_EQ(seam.texts().first(), QStringLiteral("受信した写真のファイルを置き換えられませんでした。[P0000001.jpg]\r\n")
                                         + files + QStringLiteral("/Draft/D0000001.PDF : ファイルを保存できません。(")
@@ -939,7 +940,7 @@ TEST_F(MailIntakeTest, AMissingDrawingStillLetsThePhotoIn)
 {
     const PhotoPtr r = mailPhoto("R1", "基礎工");
     drawing(r, 1, "gone.pdf"); // no file in the mail
-    const PhotoPtr p = manager.AddPhotoFromMail("R1", "工事\\A");
+    const PhotoPtr p = take("R1", "工事\\A");
     ASSERT_TRUE(p) << seam.texts().join(" / ").toStdString();
     EXPECT_EQ(value(p, "参考図ファイル名001"), "D0000001.pdf");
     EXPECT_FALSE(QFileInfo::exists(files + "/Draft/D0000001.pdf"));
@@ -953,25 +954,28 @@ TEST_F(MailIntakeTest, NamesOutsideTheMailFolderAreRefused)
         QString drawingFile;
         bool taken;
     } cases[] = {
-        {"../R1.jpg", "", false},
-        {"R1.j/g", "", false},
-        {"R1.jpegxx", "", false},
-        {"R1.jpg", "..\\..\\secret.pdf", true},
-        {"R1.jpg", "plan.p df", true},
+        {"../R1.jpg", "", false},      {"R1.j/g", "", false},
+        {"R1.jpegxx", "", false},      {"R4.jpg", "..\\..\\secret.pdf", true},
+        {"R5.jpg", "plan.p df", true},
     };
     int n = 0;
     for (const Case& c : cases) {
-        const QString key = QStringLiteral("R%1").arg(++n);
+        // The mail holds this photo alone, keyed as the mail keys it: "" for a name it may not follow (the intake
+        // refuses that name itself).
+        ++n;
+        const QString key = ImportSource::IsSafeFileName(c.photoFile) ? StripExtension(c.photoFile) : QString();
+        for (const PhotoPtr& before : QList<PhotoPtr>(received.begin(), received.end()))
+            received.TakeOut(before);
         const PhotoPtr r = mailPhoto(key, QStringLiteral("t%1").arg(n), c.photoFile, false);
         if (!c.drawingFile.isEmpty())
             drawing(r, 1, c.drawingFile);
         seam.clear();
-        const PhotoPtr p = manager.AddPhotoFromMail(key, "工事\\A");
+        const PhotoPtr p = take(key, "工事\\A");
         EXPECT_EQ(bool(p), c.taken) << c.photoFile.toStdString();
         if (p)
             EXPECT_EQ(value(p, "参考図ファイル名001"), "") << c.drawingFile.toStdString();
         else
-            EXPECT_EQ(seam.messages().size(), 1);
+            EXPECT_EQ(seam.texts(), QStringList{"受信した写真のファイル名が正しくありません。[" + c.photoFile + "]"});
     }
     EXPECT_TRUE(QDir(files + "/Draft").entryList(QDir::Files).isEmpty());
 }
@@ -987,13 +991,13 @@ TEST_F(MailIntakeTest, FilesOfTheMailThatLinkOutAreNotFollowed)
     mailPhoto("R1", "t1", "R1.jpg", false);
     ASSERT_TRUE(QFile::link(outside + "/secret.jpg", mailDir + "R1.jpg"));
     seam.clear();
-    EXPECT_FALSE(manager.AddPhotoFromMail("R1", "工事\\A"));
+    EXPECT_FALSE(take("R1", "工事\\A"));
     EXPECT_EQ(seam.messages().size(), 1);
 
     const PhotoPtr r = mailPhoto("R2", "t2");
     drawing(r, 1, "plan.pdf");
     ASSERT_TRUE(QFile::link(outside + "/secret.pdf", mailDir + "plan.pdf"));
-    const PhotoPtr p = manager.AddPhotoFromMail("R2", "工事\\A");
+    const PhotoPtr p = take("R2", "工事\\A");
     ASSERT_TRUE(p) << seam.texts().join(" / ").toStdString();
     EXPECT_EQ(value(p, "参考図ファイル名001"), "");
     EXPECT_TRUE(QDir(files + "/Draft").entryList(QDir::Files).isEmpty());
@@ -1009,7 +1013,7 @@ TEST_F(MailIntakeTest, AMailFolderThatLinksOutIsNotFollowed)
     ASSERT_TRUE(QDir().rename(folder, elsewhere));
     ASSERT_TRUE(QFile::link(elsewhere, folder));
     seam.clear();
-    EXPECT_FALSE(manager.AddPhotoFromMail("R1", "工事\\A"));
+    EXPECT_FALSE(take("R1", "工事\\A"));
     ASSERT_EQ(seam.messages().size(), 1);
     EXPECT_TRUE(seam.texts().first().startsWith(QStringLiteral("受信した写真のファイル名が正しくありません。")));
     EXPECT_EQ(photos.count(), 0);

@@ -126,9 +126,9 @@ void LoadPhotoAttributesFromRow(SqlDatabase& db, const SqlStatement& row, Photo&
 bool& PhotoListDBSorted();
 // SortPhotoListByDB: orders the album's photo list as the tree shows the rows (ShownFolderTree: top-level folders by
 // POrder, in each folder its photos by PListNo, then its sub-folders depth first; the unsorted box with the photos
-// of the folders that show none). The photo objects are moved, not rewritten, so
-// every reference to a photo stays valid; photos without a row keep their order after the others. The selection
-// is kept. Does nothing when already sorted or with at most one photo.
+// of the folders that show none). The photo objects are moved, not rewritten, so every reference to a photo stays
+// valid; photos without a row keep their order after the others. The selection is kept. Does nothing when already
+// sorted or with at most one photo.
 void SortPhotoListByDB(SqlDatabase& db, PhotoList& photos);
 // The file names of the photo rows in that order.
 QStringList PhotoFileNamesInTreeOrder(SqlDatabase& db);

@@ -2,10 +2,10 @@
 
 #include "album/AlbumDatabaseDrafts.h"
 #include "album/AlbumDatabaseFolders.h"
+#include "album/AlbumLoader.h"
 #include "common/DiagnosticLog.h"
 
 #include <QHash>
-#include <QSet>
 
 namespace {
 
@@ -35,31 +35,6 @@ void setItem(PropertyList& list, const QString& key, const QVariant& value)
 QString copyKey(const QString& stem, int n)
 {
     return stem + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
-}
-
-// Photo rows in tree order: top-level folders by POrder, in each folder its photos by PListNo, then its
-// sub-folders depth first.
-void collectTreeOrder(SqlDatabase& db, qint32 parentNo, QStringList& names, QSet<qint32>& visited)
-{
-    QList<qint32> folders;
-    SqlStatement f = db.prepare(QStringLiteral("SELECT FolderNo FROM main.FOLDERT WHERE ParentNo=? ORDER BY POrder, rowid"),
-                                false);
-    f.bind(1, parentNo);
-    while (f.next())
-        folders << qint32(f.integer(0));
-    f = SqlStatement();
-    for (qint32 folder : folders) {
-        if (visited.contains(folder))
-            continue; // a damaged table whose parents form a loop
-        visited.insert(folder);
-        SqlStatement p = db.prepare(QStringLiteral(
-            "SELECT PhotoFileName FROM main.PHOTOT WHERE FolderNo=? ORDER BY PListNo, rowid"), false);
-        p.bind(1, folder);
-        while (p.next())
-            names << p.text(0);
-        p = SqlStatement();
-        collectTreeOrder(db, folder, names, visited);
-    }
 }
 
 } // namespace
@@ -471,9 +446,18 @@ bool& PhotoListDBSorted()
 
 QStringList PhotoFileNamesInTreeOrder(SqlDatabase& db)
 {
+    // The photos of each folder in list order, the unsorted box's with those of the folders that show none; then the
+    // folders in the tree's order.
+    const ShownFolderTree tree(db);
+    QHash<qint32, QStringList> namesOf;
+    SqlStatement st = db.prepare(
+        QStringLiteral("SELECT PhotoFileName, FolderNo FROM main.PHOTOT ORDER BY PListNo, FolderNo, rowid"), false);
+    while (st.next())
+        namesOf[st.isNull(1) ? tree.unsortedBox() : tree.photoFolderOf(qint32(st.integer(1)))] << st.text(0);
+    st = SqlStatement();
     QStringList names;
-    QSet<qint32> visited;
-    collectTreeOrder(db, -1, names, visited);
+    for (const ShownFolderTree::Folder& folder : tree.folders())
+        names += namesOf.take(folder.number);
     return names;
 }
 

@@ -124,10 +124,11 @@ void LoadPhotoAttributesFromRow(SqlDatabase& db, const SqlStatement& row, Photo&
 
 // PhotoListDBSorted: true once SortPhotoListByDB has ordered the photo list; the print and export dialogs clear it.
 bool& PhotoListDBSorted();
-// SortPhotoListByDB: orders the album's photo list as the database does (top-level folders by POrder, in each
-// folder its photos by PListNo, then its sub-folders depth first). The photo objects are moved, not rewritten, so
-// every reference to a photo stays valid; photos without a row keep their order after the others. The selection
-// is kept. Does nothing when already sorted or with at most one photo.
+// SortPhotoListByDB: orders the album's photo list as the tree shows the rows (ShownFolderTree: top-level folders by
+// POrder, in each folder its photos by PListNo, then its sub-folders depth first; the unsorted box with the photos
+// of the folders that show none). The photo objects are moved, not rewritten, so every reference to a photo stays
+// valid; photos without a row keep their order after the others. The selection is kept. Does nothing when already
+// sorted or with at most one photo.
 void SortPhotoListByDB(SqlDatabase& db, PhotoList& photos);
 // The file names of the photo rows in that order.
 QStringList PhotoFileNamesInTreeOrder(SqlDatabase& db);

@@ -4,6 +4,7 @@
 #include "album/AlbumDatabase.h"
 #include "album/AlbumDatabaseFolders.h"
 #include "album/AlbumDatabasePhotos.h"
+#include "album/AlbumLoader.h"
 #include "album/AlbumSessionRules.h"
 #include "album/AlbumTrust.h"
 #include "album/ImportSource.h"
@@ -127,12 +128,10 @@ public:
     {
         // After the greatest number of all rows: a box whose position is 0 still holds its number.
         m_nextNo = GetMaxValue(m_db, kFolders, {}, QStringLiteral("FolderNo")) + 1;
-        SqlStatement st = m_db.prepare(QStringLiteral("SELECT FolderNo, FolderMei, ParentNo FROM ")
-                                           + m_db.tableRef(kFoldersLink) + QStringLiteral(" ORDER BY POrder, rowid"),
-                                       false);
-        while (st.next())
-            m_children[qint32(st.integer(2))].append({qint32(st.integer(0)), st.text(1)});
-        st = SqlStatement();
+        // The other album's folders as its tree shows them (the rows are only read).
+        const ShownFolderTree other(m_db, kFoldersLink);
+        for (const ShownFolderTree::Folder& f : other.folders())
+            m_children[f.parent].append({f.number, f.name, f.box != ShownFolderTree::Box::None});
         walk(-1, -1, QString());
 
         SqlTransaction transaction(m_db);
@@ -169,6 +168,7 @@ private:
     struct Child {
         qint32 number;
         QString name;
+        bool box; // a box of the other album, whose photos go to the unsorted box
     };
     struct Planned {
         qint32 number;
@@ -182,9 +182,8 @@ private:
     void walk(qint32 otherParent, qint32 parentNo, const QString& parentPath)
     {
         for (const Child& c : m_children.value(otherParent)) {
-            if (c.name == kUnsortedBoxName || m_visited.contains(c.number))
-                continue; // the unsorted box with its subtree; a damaged table whose parents loop
-            m_visited.insert(c.number);
+            if (c.box || c.name == kUnsortedBoxName)
+                continue; // the boxes, which show no folders, and a folder named as the unsorted box with its subtree
             const QString path = parentPath.isEmpty() ? c.name : parentPath + QLatin1Char('\\') + c.name;
             qint32 number = -1;
             if (const FolderListPtr existing = m_root.SearchFolder(path)) {
@@ -210,8 +209,7 @@ private:
     SqlDatabase& m_db;
     FolderList& m_root;
     qint32 m_nextNo = 1;
-    QHash<qint32, QList<Child>> m_children;
-    QSet<qint32> m_visited;
+    QHash<qint32, QList<Child>> m_children; // the other album's shown folders under each number (-1 the top)
     QList<Planned> m_planned;
     QHash<QString, qint32> m_plannedPaths;
     QHash<qint32, qint32> m_positions; // parent number -> the greatest POrder under it so far

@@ -185,14 +185,13 @@ struct StoredFolder {
     bool parented = false;
 };
 
-// Every FOLDERT row, in the order siblings are shown (POrder, then the order of the table).
-QList<StoredFolder> readFolderRows(SqlDatabase& db)
+// Every row of a folder table, in the order siblings are shown (POrder, then the order of the table).
+QList<StoredFolder> readFolderRows(SqlDatabase& db, const QString& table)
 {
     QList<StoredFolder> rows;
-    SqlStatement st = db.prepare(
-        QStringLiteral(
-            "SELECT FolderNo, FolderMei, FolderType, ParentNo, rowid FROM main.FOLDERT ORDER BY POrder, rowid"),
-        false);
+    SqlStatement st = db.prepare(QStringLiteral("SELECT FolderNo, FolderMei, FolderType, ParentNo, rowid FROM ")
+                                     + db.tableRef(table) + QStringLiteral(" ORDER BY POrder, rowid"),
+                                 false);
     while (st.next()) {
         StoredFolder row;
         row.rowid = st.integer(4);
@@ -212,10 +211,10 @@ QList<StoredFolder> readFolderRows(SqlDatabase& db)
 // folders under them nor, but for the unsorted box, photos. The tree shows any other folder at the top not at all.
 class TopLevelKinds {
 public:
-    // Whether the row fits at the top as its kind; `box` tells whether it is one of the boxes.
-    bool fits(const StoredFolder& row, bool* box)
+    // Whether the row fits at the top as its kind; `box` tells which of the boxes it is.
+    bool fits(const StoredFolder& row, ShownFolderTree::Box* box)
     {
-        *box = false;
+        *box = ShownFolderTree::Box::None;
         const QString type = row.type.toLower();
         if (type == QLatin1String("user") || type == QLatin1String("master"))
             return true;
@@ -225,7 +224,7 @@ public:
         if (m_boxes.contains(type))
             return false;
         m_boxes.insert(type);
-        *box = true;
+        *box = unsortedBox ? ShownFolderTree::Box::Unsorted : ShownFolderTree::Box::Management;
         return true;
     }
 
@@ -366,20 +365,11 @@ AlbumLoader::AlbumLoader(SqlDatabase& db, const QString& kensaKind)
 {
 }
 
-void AlbumLoader::loadFolderRows(FolderList& root, ProgressState* progress)
+ShownFolderTree::ShownFolderTree(SqlDatabase& db, const QString& table)
 {
-    SqlDatabase& db = m_db;
-    if (progress) {
-        progress->setOperation(kFolderOperation);
-        progress->setItem(QString());
-    }
-    MiseiriFolAddDB(db, m_kensaKind);
-    m_folderTotal = GetRecordCount(db, QStringLiteral("FOLDERT")) + 1;
-    m_folderCount = 0;
-    yieldTo(progress);
-
+    using Kind = DamagedRows::Kind;
     // Every row at once, in the order of the walk among siblings; the children of each number in that order.
-    const QList<StoredFolder> rows = readFolderRows(db);
+    const QList<StoredFolder> rows = readFolderRows(db, table);
     QHash<qint32, QList<qsizetype>> childrenOf;
     QHash<qint32, qsizetype> firstOfNumber;
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -390,67 +380,55 @@ void AlbumLoader::loadFolderRows(FolderList& root, ProgressState* progress)
             childrenOf[row.parent].append(i);
     }
 
-    SiblingNames taken;
-    RenamedFolders renamed;
-    RepairedNames repaired;
     std::vector<bool> done(size_t(rows.size()), false); // each row is placed, or passed over, once
-    QHash<qint32, FolderList*> shown;                   // the node of each folder number
     TopLevelKinds kinds;
 
-    // Places the row under `parent` (at the top without one) with everything under it, depth first; the node, or
-    // nullptr when the row is not shown. A row shown at the top though it stays elsewhere in the database (`moved`)
-    // gets only the repair of its forbidden characters written back: the number that sets it apart from the folders
-    // at the top is not its row's.
-    std::function<FolderList*(qsizetype, FolderList*, bool)> place = [&](qsizetype i, FolderList* parent,
-                                                                         bool moved) -> FolderList* {
+    // Places the row under the folder `under` (at the top without one) with everything under it, depth first; its
+    // place in m_folders, or -1 when the row is not shown. `moved`: shown at the top though its row stays elsewhere.
+    std::function<qsizetype(qsizetype, qsizetype, bool)> place = [&](qsizetype i, qsizetype under,
+                                                                     bool moved) -> qsizetype {
         if (done[size_t(i)])
-            return nullptr;
+            return -1;
         done[size_t(i)] = true;
         const StoredFolder& row = rows.at(i);
         if (!row.numbered) {
-            m_damaged.add(DamagedRows::Kind::FolderWithoutNumber, row.name);
-            return nullptr;
+            m_notes.append({Kind::FolderWithoutNumber, row.name, -1, -1, QString()});
+            return -1;
         }
-        if (const FolderList* first = shown.value(row.number)) {
-            m_damaged.add(DamagedRows::Kind::DuplicateFolder, row.name, first->FullPath());
-            return nullptr;
+        if (const auto first = m_index.constFind(row.number); first != m_index.constEnd()) {
+            m_notes.append({Kind::DuplicateFolder, row.name, -1, *first, QString()});
+            return -1;
         }
-        QString type = row.type;
-        bool box = false;
-        if (!parent && !kinds.fits(row, &box)) {
-            m_damaged.add(DamagedRows::Kind::UnshownFolderKind, row.name, row.type);
-            type = FolderType::User;
+        Folder folder;
+        folder.number = row.number;
+        folder.under = under;
+        folder.parent = under < 0 ? -1 : m_folders.at(under).number;
+        folder.name = row.name;
+        folder.type = row.type;
+        folder.moved = moved;
+        if (under < 0 && !kinds.fits(row, &folder.box)) {
+            m_notes.append({Kind::UnshownFolderKind, row.name, -1, -1, row.type});
+            folder.type = FolderType::User;
         }
-        QString name = row.name;
-        const bool changed = repairFolderName(parent ? *parent : root, name, taken, renamed);
-        FolderListPtr node = root.newFolder(name, type);
-        node->setFolNumber(row.number);
-        node->setRoot(&root);
-        root.Add(parent, node);
-        shown.insert(row.number, node.get());
-        if (changed && !moved)
-            repaired.append({row.number, name});
-        else if (moved && hasForbiddenCharacter(row.name))
-            repaired.append({row.number, ToSafeFileName(row.name)});
-        ++m_folderCount;
-        if (progress && m_folderCount <= m_folderTotal) {
-            progress->setValue(percentOf(m_folderCount, m_folderTotal));
-            yieldTo(progress);
-        }
+        if (folder.box == Box::Unsorted)
+            m_unsortedBox = folder.number;
+        const qsizetype index = m_folders.size();
+        m_folders.append(folder);
+        m_index.insert(row.number, index);
+        m_children[folder.parent].append(row.number);
         // The boxes show no folders: what stands under one is shown at the top (below).
-        if (!box) {
+        if (folder.box == Box::None) {
             for (qsizetype c : childrenOf.value(row.number))
-                place(c, node.get(), false);
+                place(c, index, false);
         }
-        return node.get();
+        return index;
     };
     for (qsizetype i : childrenOf.value(-1))
-        place(i, nullptr, false);
+        place(i, -1, false);
 
     // The rows the walk from the top did not reach, in the order they were made. Each is shown under the top with
     // everything under it, from the row where its way up ends: a parent number that names no folder, a box that
-    // shows no folders, or a loop (then from the folder of the loop made first, which is written there).
-    QList<qint32> loopBreaks;
+    // shows no folders, or a loop (then from the folder of the loop made first).
     QList<qsizetype> madeOrder(rows.size());
     std::iota(madeOrder.begin(), madeOrder.end(), qsizetype(0));
     std::sort(madeOrder.begin(), madeOrder.end(),
@@ -459,29 +437,30 @@ void AlbumLoader::loadFolderRows(FolderList& root, ProgressState* progress)
         if (done[size_t(i)])
             continue;
         const StoredFolder& row = rows.at(i);
-        if (!row.numbered || shown.contains(row.number)) {
-            place(i, nullptr, true); // passed over, and noted
+        if (!row.numbered || m_index.contains(row.number)) {
+            place(i, -1, true); // passed over, and noted
             continue;
         }
         QList<qsizetype> way = {i};
         QHash<qint32, qsizetype> onWay = {{row.number, 0}};
         qsizetype top = i;
-        DamagedRows::Kind kind;
+        Kind kind;
+        qsizetype box = -1;
         QString detail;
         for (;;) {
             const StoredFolder& r = rows.at(top);
             if (!r.parented || !firstOfNumber.contains(r.parent)) {
-                kind = DamagedRows::Kind::MissingParent;
+                kind = Kind::MissingParent;
                 detail = r.parented ? QString::number(r.parent) : QString();
                 break;
             }
-            if (const FolderList* box = shown.value(r.parent)) {
-                kind = DamagedRows::Kind::FolderInBox;
-                detail = box->key();
+            if (const auto shown = m_index.constFind(r.parent); shown != m_index.constEnd()) {
+                kind = Kind::FolderInBox;
+                box = *shown;
                 break;
             }
             if (const auto loopStart = onWay.constFind(r.parent); loopStart != onWay.constEnd()) {
-                kind = DamagedRows::Kind::FolderLoop;
+                kind = Kind::FolderLoop;
                 const QList<qsizetype> loop = way.mid(*loopStart);
                 top = *std::min_element(loop.begin(), loop.end(), [&rows](qsizetype a, qsizetype b) {
                     return rows.at(a).rowid < rows.at(b).rowid;
@@ -497,16 +476,74 @@ void AlbumLoader::loadFolderRows(FolderList& root, ProgressState* progress)
             onWay.insert(r.parent, way.size());
             way.append(top);
         }
-        const bool breaksLoop = kind == DamagedRows::Kind::FolderLoop;
-        if (const FolderList* node = place(top, nullptr, !breaksLoop)) {
-            m_damaged.add(kind, node->FullPath(), detail);
+        const bool breaksLoop = kind == Kind::FolderLoop;
+        if (const qsizetype shown = place(top, -1, !breaksLoop); shown >= 0) {
+            m_notes.append({kind, rows.at(top).name, shown, box, detail});
             if (breaksLoop)
-                loopBreaks.append(node->FolNumber());
+                m_loopBreaks.append(m_folders.at(shown).number);
         }
+    }
+}
+
+qint32 ShownFolderTree::photoFolderOf(qint32 folderNo) const
+{
+    const auto found = m_index.constFind(folderNo);
+    if (found == m_index.constEnd() || m_folders.at(*found).box == Box::Management)
+        return m_unsortedBox;
+    return folderNo;
+}
+
+void AlbumLoader::loadFolderRows(FolderList& root, ProgressState* progress)
+{
+    SqlDatabase& db = m_db;
+    if (progress) {
+        progress->setOperation(kFolderOperation);
+        progress->setItem(QString());
+    }
+    MiseiriFolAddDB(db, m_kensaKind);
+    m_folderTotal = GetRecordCount(db, QStringLiteral("FOLDERT")) + 1;
+    m_folderCount = 0;
+    yieldTo(progress);
+
+    const ShownFolderTree shown(db);
+    SiblingNames taken;
+    RenamedFolders renamed;
+    RepairedNames repaired;
+    QList<FolderList*> nodes; // the node of each shown folder
+    nodes.reserve(shown.folders().size());
+    for (const ShownFolderTree::Folder& folder : shown.folders()) {
+        FolderList* parent = folder.under < 0 ? nullptr : nodes.at(folder.under);
+        QString name = folder.name;
+        const bool changed = repairFolderName(parent ? *parent : root, name, taken, renamed);
+        FolderListPtr node = root.newFolder(name, folder.type);
+        node->setFolNumber(folder.number);
+        node->setRoot(&root);
+        root.Add(parent, node);
+        nodes.append(node.get());
+        // A folder shown at the top though it stays elsewhere in the database gets only the repair of its forbidden
+        // characters written back: the number that sets it apart from the folders at the top is not its row's.
+        if (changed && !folder.moved)
+            repaired.append({folder.number, name});
+        else if (folder.moved && hasForbiddenCharacter(folder.name))
+            repaired.append({folder.number, ToSafeFileName(folder.name)});
+        ++m_folderCount;
+        if (progress && m_folderCount <= m_folderTotal) {
+            progress->setValue(percentOf(m_folderCount, m_folderTotal));
+            yieldTo(progress);
+        }
+    }
+    // The notes name the folders as the tree shows them.
+    for (const ShownFolderTree::Note& note : shown.notes()) {
+        QString detail = note.detail;
+        if (note.other >= 0) {
+            const FolderList* other = nodes.at(note.other);
+            detail = note.kind == DamagedRows::Kind::DuplicateFolder ? other->FullPath() : other->key();
+        }
+        m_damaged.add(note.kind, note.folder >= 0 ? nodes.at(note.folder)->FullPath() : note.name, detail);
     }
 
     storeRepairedNames(db, repaired);
-    storeLoopBreaks(db, loopBreaks);
+    storeLoopBreaks(db, shown.loopBreaks());
     warnForbiddenNames(renamed);
 
     if (progress) {

@@ -6,10 +6,12 @@
 //
 // Rows that no sound album holds (folders whose parents form a loop or are missing, a folder number or a photo
 // written twice, photos in a folder that shows none) are shown so that every folder and every photo of the
-// database can be reached in the tree or the unsorted box; the load notes each (DamagedRows) for the open to tell.
-// Those rows stay as they are, but for the folder of a loop shown at the top, which is written there.
+// database can be reached in the tree or the unsorted box (ShownFolderTree, which the walks of the rows follow too);
+// the load notes each (DamagedRows) for the open to tell. Those rows stay as they are, but for the folder of a loop
+// shown at the top, which is written there.
 #include "common/XmlDocument.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -51,6 +53,64 @@ struct DamagedRows {
 // concerns (the first ten of a kind named, the rest counted), and what was written to the database.
 QString DamagedRowsText(const QString& albumFile, const DamagedRows& damaged);
 
+// The sorting-folder tree as the album shows it, worked out from the rows of its folder table alone and without
+// writing anything: the one rule by which the open shows the rows (AlbumLoader::loadFolderRows), and by which every
+// walk of the rows sees the folders the tree shows (the print data, the tree order of the photo list, the import of
+// another album). Every numbered row is shown once: the walk from the top (POrder, then the order of the table, at
+// every level), then each row it did not reach (its parents loop or are missing, or it lies under a box, which shows
+// no folders) at the top with everything under it; a top-level row of a kind the tree does not show there is shown
+// as a folder of the user's; a second row of a number, and a row without one, are not shown (the children of a
+// number are shown under its first row). The photos of a row of a box that shows no photos (a management box), or
+// of a number the tree does not show, are shown in the unsorted box.
+class ShownFolderTree {
+public:
+    // The boxes at the top of the tree, one of each kind: none shows folders; the management boxes show no photos.
+    enum class Box { None, Unsorted, Management };
+    struct Folder {
+        qint32 number = 0;
+        qint32 parent = -1;   // the number of the folder it is shown under; -1 at the top
+        qsizetype under = -1; // that folder's place in folders(); -1 at the top
+        QString name;         // as stored (the open repairs names a tree cannot hold)
+        QString type;         // as shown
+        Box box = Box::None;
+        bool moved = false; // shown at the top, though its row stays elsewhere (a loop's folder is not: it is
+                            // written at the top by the open)
+    };
+    // A row the tree shows otherwise than it stands, or not at all, in the order the walk met it.
+    struct Note {
+        DamagedRows::Kind kind;
+        QString name;          // the row's name as stored
+        qsizetype folder = -1; // the folder it concerns when it is shown at the top (its place in folders())
+        qsizetype other = -1;  // the folder it names: the first of its number, or the box it was under
+        QString detail;        // the missing parent's number, the folders of the loop, or the row's kind
+    };
+
+    // The tree of the rows of `table` of `db`: the album's "FOLDERT", or another album's attached to its connection.
+    // Throws DbError.
+    explicit ShownFolderTree(SqlDatabase& db, const QString& table = QStringLiteral("FOLDERT"));
+
+    // Every shown folder, depth first in the tree's order.
+    const QList<Folder>& folders() const { return m_folders; }
+    const QList<Note>& notes() const { return m_notes; }
+    // The numbers of the loops' folders shown at the top.
+    const QList<qint32>& loopBreaks() const { return m_loopBreaks; }
+    // The numbers of the folders shown under the folder `parent` (-1: at the top), in the tree's order.
+    QList<qint32> childrenOf(qint32 parent) const { return m_children.value(parent); }
+    // The number of the folder that shows the photos of a row whose folder number is `folderNo`: that folder, or the
+    // unsorted box for a box that shows no photos and for a number the tree does not show.
+    qint32 photoFolderOf(qint32 folderNo) const;
+    // The unsorted box's number (1 when the rows hold none at the top).
+    qint32 unsortedBox() const { return m_unsortedBox; }
+
+private:
+    QList<Folder> m_folders;
+    QHash<qint32, qsizetype> m_index; // the place in m_folders of each shown number
+    QHash<qint32, QList<qint32>> m_children;
+    QList<Note> m_notes;
+    QList<qint32> m_loopBreaks;
+    qint32 m_unsortedBox = 1;
+};
+
 class AlbumLoader {
 public:
     // `db` is the album's open database; `kensaKind` the kind of the album's standard (the reserved boxes the tree
@@ -62,11 +122,8 @@ public:
     using MasterFolderLoader = std::function<void(FolderList& root, const QString& masterName)>;
     void setMasterFolderLoader(MasterFolderLoader loader) { m_masterLoader = std::move(loader); }
 
-    // The tree from FOLDERT into `root` (depth first, POrder at every level); the first half of the bar (0-50).
-    // Every numbered row is shown once: a folder the walk from the top does not reach (its parents loop or are
-    // missing, or it lies under a box that shows no folders) at the top with everything under it, a top-level folder
-    // of a kind the tree does not show there as a folder of the user's; a second row of a number is not shown. The
-    // folder of a loop shown at the top is written there (a move to the top), the other rows are left as they are.
+    // The tree from FOLDERT into `root` as ShownFolderTree works it out; the first half of the bar (0-50). The folder
+    // of a loop shown at the top is written there (a move to the top), the other rows are left as they are.
     void loadFolderRows(FolderList& root, ProgressState* progress);
     // The tree from the folder section of a settings file, with the numbers of FOLDERT.
     void loadFileTree(const XmlNode& element, FolderList& root, ProgressState* progress);

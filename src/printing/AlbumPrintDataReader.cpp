@@ -31,34 +31,47 @@ AlbumPrintDataReader::AlbumPrintDataReader(SqlDatabase& database)
 {
 }
 
-QList<qint32> AlbumPrintDataReader::folderNumbers(qint32 parentNo)
+const ShownFolderTree& AlbumPrintDataReader::shownTree()
 {
-    QList<qint32> numbers;
-    SqlStatement st = m_db.prepare(QStringLiteral("SELECT FolderNo FROM FOLDERT WHERE ParentNo=? ORDER BY POrder"));
-    st.bind(1, parentNo);
-    while (st.next())
-        numbers << static_cast<qint32>(st.integer(0));
-    return numbers;
+    if (!m_tree)
+        m_tree.emplace(m_db);
+    return *m_tree;
 }
 
 QList<qint32> AlbumPrintDataReader::RootFolderNumbers()
 {
-    return folderNumbers(-1);
+    return shownTree().childrenOf(-1);
 }
 
 QList<qint32> AlbumPrintDataReader::ChildFolderNumbers(qint32 folderNo)
 {
-    return folderNumbers(folderNo);
+    return shownTree().childrenOf(folderNo);
 }
 
 QList<PrintPhotoRow> AlbumPrintDataReader::FolderPhotoRows(qint32 folderNo)
 {
+    const ShownFolderTree& tree = shownTree();
     QList<PrintPhotoRow> rows;
+    if (tree.photoFolderOf(folderNo) != folderNo)
+        return rows; // a box that shows no photos
+    if (folderNo != tree.unsortedBox()) {
+        SqlStatement st = m_db.prepare(QStringLiteral("SELECT ") + kPhotoColumns
+                                       + QStringLiteral(" FROM PHOTOT WHERE FolderNo=? ORDER BY PListNo ASC"));
+        st.bind(1, folderNo);
+        while (st.next())
+            rows << photoRow(st);
+        return rows;
+    }
+    // The unsorted box shows the photos of every row whose folder shows none, in the order of the list.
     SqlStatement st = m_db.prepare(QStringLiteral("SELECT ") + kPhotoColumns
-                                   + QStringLiteral(" FROM PHOTOT WHERE FolderNo=? ORDER BY PListNo ASC"));
-    st.bind(1, folderNo);
-    while (st.next())
-        rows << photoRow(st);
+                                       + QStringLiteral(" FROM PHOTOT ORDER BY PListNo ASC, FolderNo ASC, rowid"),
+                                   false);
+    while (st.next()) {
+        if (st.isNull(1) || tree.photoFolderOf(qint32(st.integer(1))) == folderNo) {
+            rows << photoRow(st);
+            rows.last().FolderNo = folderNo;
+        }
+    }
     return rows;
 }
 
@@ -88,8 +101,10 @@ QList<PrintPhotoRow> AlbumPrintDataReader::PhotoRowsByNumber(const QList<qint32>
                                        n == kNumbersPerQuery);
         for (qsizetype i = 0; i < n; ++i)
             st.bind(static_cast<int>(i + 1), numbers.at(start + i));
-        while (st.next())
+        while (st.next()) {
             found.push_back({st.integer(8), st.integer(9), photoRow(st)});
+            found.back().row.FolderNo = shownTree().photoFolderOf(found.back().row.FolderNo);
+        }
     }
     // One order over all chunks: PListNo, then table order.
     std::sort(found.begin(), found.end(), [](const Keyed& a, const Keyed& b) {

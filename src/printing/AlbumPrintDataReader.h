@@ -1,8 +1,13 @@
 #pragma once
 // The print-data rows read from an album database (FOLDERT, PHOTOT, DRAFTT) with bound values. Engine failures
-// are thrown as DbError.
+// are thrown as DbError. The folders and the photos in each are those the album's tree shows (ShownFolderTree): a
+// folder the tree shows at the top is read at the top, a photo it shows in the unsorted box is read there, with the
+// unsorted box's number.
+#include "album/AlbumLoader.h"
 #include "album/SqlEngine.h"
 #include "printing/PrintDataReader.h"
+
+#include <optional>
 
 class AlbumPrintDataReader : public PrintDataReader {
 public:
@@ -20,7 +25,9 @@ public:
     QHash<qint32, QStringList> DraftFileNamesByPhoto() override;
 
 private:
-    QList<qint32> folderNumbers(qint32 parentNo);
+    // The tree of the rows, read at the first question about folders.
+    const ShownFolderTree& shownTree();
 
     SqlDatabase& m_db;
+    std::optional<ShownFolderTree> m_tree;
 };

@@ -24,14 +24,15 @@ class PrintDataReader {
 public:
     virtual ~PrintDataReader() = default;
 
-    // The FolderNo of every root folder (ParentNo -1), by POrder.
+    // The FolderNo of every folder the tree shows at the top, in its order (POrder).
     virtual QList<qint32> RootFolderNumbers() = 0;
-    // The FolderNo of every folder whose ParentNo is `folderNo`, by POrder.
+    // The FolderNo of every folder the tree shows under the folder `folderNo`, in its order (POrder).
     virtual QList<qint32> ChildFolderNumbers(qint32 folderNo) = 0;
-    // The photo rows of a folder by PListNo ascending.
+    // The photo rows the tree shows in a folder by PListNo ascending (none for a box that shows no photos; the
+    // unsorted box's those of the folders that show none too), each with the number of that folder.
     virtual QList<PrintPhotoRow> FolderPhotoRows(qint32 folderNo) = 0;
     // The photo rows whose PhotoNo is one of `photoNumbers` (each row once, however often its number is given), by
-    // PListNo ascending, rows of equal PListNo in table order.
+    // PListNo ascending, rows of equal PListNo in table order; each with the number of the folder that shows it.
     virtual QList<PrintPhotoRow> PhotoRowsByNumber(const QList<qint32>& photoNumbers) = 0;
     // DraftFileName of every drawing row, grouped by PhotoNo, each photo's drawings in table (insertion) order.
     virtual QHash<qint32, QStringList> DraftFileNamesByPhoto() = 0;

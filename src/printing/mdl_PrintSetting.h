@@ -6,8 +6,9 @@
 // layout changes; a pagination reads only the PrintData (and, in the "Board" layout, one listing of the blackboard
 // folder), never the database. The fill is repeated only when the set of photos changes.
 //
-// Print order: root folders by POrder; in a folder its photos by PListNo, then its sub-folders by POrder, each with
-// its whole sub-tree; every photo directly followed by its reference drawings.
+// Print order: the folders as the album's tree shows them (the reader's): the top-level folders by POrder; in a
+// folder its photos by PListNo, then its sub-folders by POrder, each with its whole sub-tree; every photo directly
+// followed by its reference drawings.
 //
 // Failures are reported in exclamation boxes with the application's title and the routine's name.
 #include "printing/PrintData.h"

@@ -183,14 +183,24 @@ TEST_F(PrintDataTest, SelectionKeyThatIsNoPhotoKeyIsRefusedBeforeAnyQuery)
     }
 }
 
-TEST_F(PrintDataTest, FolderTableWithoutRootFolderFails)
+// A folder table without folders fails; a folder whose parent is missing is read at the top, as the tree shows it.
+TEST_F(PrintDataTest, FolderTableWithoutFoldersFails)
 {
-    folder(10, QStringLiteral("F"), QStringLiteral("User"), 5, 1);
-    AlbumPrintDataReader reader(db());
-    EXPECT_FALSE(mdl_PrintSetting::GetAlbumPrintData(reader, data, -999));
+    {
+        AlbumPrintDataReader reader(db());
+        EXPECT_FALSE(mdl_PrintSetting::GetAlbumPrintData(reader, data, -999));
+    }
     ASSERT_EQ(seam.messages().size(), 1);
     EXPECT_TRUE(seam.texts().first().startsWith(QStringLiteral("MDBデータ取得エラー（")));
     EXPECT_TRUE(seam.texts().first().endsWith(QStringLiteral(") [GetAlbumPrintData]")));
+
+    seam.clear();
+    folder(10, QStringLiteral("F"), QStringLiteral("User"), 5, 1);
+    photo(1, 10, 1);
+    AlbumPrintDataReader reader(db());
+    ASSERT_TRUE(mdl_PrintSetting::GetAlbumPrintData(reader, data, -999));
+    EXPECT_EQ(names(data), QStringList({"P0000001.JPG"}));
+    EXPECT_TRUE(seam.messages().isEmpty());
 }
 
 // A folder that cannot be read is reported and its sub-folders skipped; the next folder is still read and the

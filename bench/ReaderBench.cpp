@@ -48,6 +48,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include <malloc.h>
@@ -755,12 +756,12 @@ enum class RowSorting {
 // delivery (some 600 bytes each, ten works types) whose photo files are not there; the main window's command
 // "電子納品ﾃﾞｰﾀ..." with that file chosen, as the user runs it (the file check, the progress window, the panes
 // shown anew), then its "保存" (the question about the missing files answered OK). Prints "import-seconds
-// save-seconds peak-KiB before-KiB cpu-seconds".
-bool importRows(int count, const QString& folder, RowSorting sorting)
+// save-seconds peak-KiB before-KiB cpu-seconds" and ends the process (0 when all went as the user expects).
+[[noreturn]] void importRows(int count, const QString& folder, RowSorting sorting)
 {
     const QString file = bench::siteAlbumFile(folder);
     if (!bench::makeAlbum(file))
-        return false;
+        std::_Exit(1);
     const QString delivery = folder + QStringLiteral("/delivery/");
     QDir().mkpath(delivery + QStringLiteral("PIC"));
     QByteArray xml = kXmlHead;
@@ -777,7 +778,7 @@ bool importRows(int count, const QString& folder, RowSorting sorting)
     window.show();
     window.Command_FileOpen(file);
     if (!window.isAlbumOpen() || !window.session().album())
-        return false;
+        std::_Exit(1);
     Album& album = *window.session().album();
     for (const PropertyPtr& level : *album.setFolder()->PhotoPropertyList()) {
         const bool works = sorting == RowSorting::WorksTypes && level->Caption() == QStringLiteral("工種");
@@ -787,7 +788,7 @@ bool importRows(int count, const QString& folder, RowSorting sorting)
     QAction* import = window.menuItem(QStringLiteral("mnuFileInportXml"));
     QAction* save = window.menuItem(QStringLiteral("mnuFileSave"));
     if (!import || !import->isEnabled() || !save || !save->isEnabled())
-        return false;
+        std::_Exit(1);
     QCoreApplication::processEvents();
     g_seam->clear();
 
@@ -810,12 +811,12 @@ bool importRows(int count, const QString& folder, RowSorting sorting)
     const bool saved = g_seam->messages().size() == 1; // the question, and no failure
     if (!imported || !saved)
         qWarning("%s", qPrintable(g_seam->texts().join(QLatin1Char('\n'))));
-    g_seam->clear();
     std::printf("%.3f %.3f %lld %lld %.3f\n", importSeconds, saveSeconds,
                 static_cast<long long>(bench::statusKiB("VmHWM")), static_cast<long long>(beforeKiB),
                 bench::cpuMs() / 1000 - cpu);
     std::fflush(stdout);
-    return imported && saved;
+    // The process ends here: the close and its own save are not measured (the parent removes the files).
+    std::_Exit(imported && saved ? 0 : 1);
 }
 
 // The import of 1,000, 10,000 and 50,000 rows without files (kMaxDeliveryXmlPhotos, the largest album), each in a
@@ -875,10 +876,7 @@ int main(int argc, char** argv)
     if (arguments.size() == 4 && arguments.at(1) == kReaderPeak)
         return readerPeak(arguments.at(2), arguments.at(3)) ? 0 : 1;
     if (arguments.size() == 5 && arguments.at(1) == kImportRows)
-        return importRows(arguments.at(2).toInt(), arguments.at(3), RowSorting(arguments.at(4).toInt()))
-                && seam.messages().isEmpty()
-            ? 0
-            : 1;
+        importRows(arguments.at(2).toInt(), arguments.at(3), RowSorting(arguments.at(4).toInt()));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -93,6 +93,18 @@ PhotoRowOptions AlbumDatabaseStore::rowOptions() const
     return options;
 }
 
+bool AlbumDatabaseStore::besidePhotoRows(const std::function<bool()>& write)
+{
+    // A folder or drawing row changes no photo row: the list numbers kept hold on after it.
+    m_listNumbers->take(*m_db);
+    if (!write()) {
+        m_listNumbers->forget();
+        return false;
+    }
+    m_listNumbers->leave(*m_db);
+    return true;
+}
+
 bool AlbumDatabaseStore::MovePhotoToUnsorted(const Photo& photo)
 {
     return ChangePhotoData(*m_db, photo.PhotoFileName(), {{QStringLiteral("FolderNo"), QStringLiteral("1")}},
@@ -147,13 +159,8 @@ bool AlbumDatabaseStore::InsertFolderData(const FolderRow& row)
         {QStringLiteral("ParentNo"), QString::number(row.ParentNo)},
         {QStringLiteral("POrder"), QString::number(row.POrder)},
     };
-    // A folder row changes no photo row: the list numbers kept hold on.
-    m_listNumbers->take(*m_db);
-    if (!DBInsertData(*m_db, QStringLiteral("FOLDERT"), pairs)) {
-        m_listNumbers->forget();
+    if (!besidePhotoRows([&] { return DBInsertData(*m_db, QStringLiteral("FOLDERT"), pairs); }))
         return false;
-    }
-    m_listNumbers->leave(*m_db);
     m_folderOrders.inserted(row.ParentNo, row.POrder);
     return true;
 }
@@ -210,14 +217,7 @@ std::optional<QList<DraftRow>> AlbumDatabaseStore::DraftRowsOfPhoto(qint32 photo
 
 bool AlbumDatabaseStore::InsertDraftRow(const DraftRow& row)
 {
-    // A drawing row changes no photo row: the list numbers kept hold on.
-    m_listNumbers->take(*m_db);
-    if (!::InsertDraftRow(*m_db, row)) {
-        m_listNumbers->forget();
-        return false;
-    }
-    m_listNumbers->leave(*m_db);
-    return true;
+    return besidePhotoRows([&] { return ::InsertDraftRow(*m_db, row); });
 }
 
 bool AlbumDatabaseStore::ChangeDraftColumns(const QString& draftFileName, const QStringList& columns)

@@ -4,6 +4,7 @@
 #include "album/AlbumStore.h"
 #include "album/SqlEngine.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,9 @@ public:
 
 private:
     PhotoRowOptions rowOptions() const;
+    // A write of rows other than photo rows (`write` says whether it succeeded), after which the list numbers kept
+    // still hold.
+    bool besidePhotoRows(const std::function<bool()>& write);
 
     DbHandle m_db;
     bool m_generalAlbum = false;

@@ -5,7 +5,9 @@
 #include "album/AlbumDatabase.h"
 #include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumPersisterQma.h"
+#include "album/AlbumSession.h"
 #include "common/AppState.h"
+#include "common/MessageSeam.h"
 #include "common/ProgressSink.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <cstdio>
 #include <functional>
 
 #include <unistd.h>
@@ -84,6 +87,25 @@ inline bool openAlbum(Album& album, const QString& file, ProgressSink* progress 
     persister.setConnectionString(file);
     persister.setProgressSink(progress);
     return album.openAlbum(persister);
+}
+
+// "FileOpen" as the main window runs it: `file` chosen in the open dialog and, when an album is open, its close
+// question answered Yes. False when the open did not complete or said anything else; the messages are cleared.
+inline bool fileOpen(AlbumSession& session, const QString& file)
+{
+    auto* seam = dynamic_cast<ScriptedMessageSeam*>(&messageSeam());
+    if (!seam)
+        return false;
+    const bool wasOpen = session.isOpen();
+    seam->answerOpen({file});
+    if (wasOpen)
+        seam->answer(MsgResult::Yes);
+    const bool done = session.openFile(QString()) == AlbumSession::Result::Done;
+    const bool quiet = seam->messages().size() == (wasOpen ? 1 : 0);
+    if (!quiet)
+        std::fprintf(stderr, "%s\n", qPrintable(seam->texts().join(QLatin1Char('\n'))));
+    seam->clear();
+    return done && quiet;
 }
 
 // The shape of a site album: photos spread over top folders with sub-folders, every n-th photo with a drawing.

@@ -13,14 +13,20 @@
 // its own file on the disk (some 400 KB each, 4 GB for 10,000: a separate inode per photo, so that the page cache
 // holds each one on its own), checked cold (every photo file dropped from the page cache before the run, with
 // posix_fadvise) and warm (the same run again, the files cached). The check reads a JPEG's segments up to its scan
-// and its tail: a fraction of the bytes a whole walk reads.
+// and its tail: a fraction of the bytes a whole walk reads. The 10,000 photos also with a camera's trailer after
+// their end marker (range(2) bytes of maker data: 8,000 within the tail read first, 40,000 beyond it), whose end
+// marker the check finds from the tail as well (aim: within 1.3 times the time of the photos without).
+//
+// The whole benchmark runs on two cores (PICTORUM_BENCH_CPUS, a list such as "6,7"; the last two of the machine by
+// default), as the export's benchmark does.
 //
 // Counters: cpu_ms (this process, all threads) and load1 (the one-minute load average) beside the wall time.
-#include "ProcessStatus.h"
 #include "BenchAlbum.h"
 #include "BenchMain.h"
 #include "CameraJpeg.h"
 #include "CheckBenchAlbum.h"
+#include "ProcessStatus.h"
+#include "TwoCores.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -278,18 +284,35 @@ QList<QByteArray> cameraPhotos()
     return photos;
 }
 
+// A camera's trailer of `size` bytes after a photo's end marker: a maker's tag and its data (noise, which holds an
+// 0xFF 0xD9 now and then, as maker data does).
+QByteArray cameraTrailer(int size)
+{
+    QByteArray trailer("MAKERNOTE\0\x01\x02", 12);
+    quint32 state = 12345;
+    while (trailer.size() < size) {
+        state = state * 1664525u + 1013904223u;
+        trailer += char(state >> 24);
+    }
+    return trailer;
+}
+
 // The site album of `photos` photos whose photo files are camera photos, each written as its own file (one in a
-// hundred missing, as above), thumbnails as hard links of one small JPEG.
+// hundred missing, as above) with a trailer of `trailer` bytes after its end marker when asked, thumbnails as hard
+// links of one small JPEG.
 struct CameraAlbumOnDisk : AlbumOnDisk {
     QStringList photoFiles;
     qint64 bytes = 0;
 
-    explicit CameraAlbumOnDisk(int photos) : AlbumOnDisk(photos)
+    CameraAlbumOnDisk(int photos, int trailer) : AlbumOnDisk(photos)
     {
         if (!ok)
             return;
         ok = false;
-        const QList<QByteArray> jpegs = cameraPhotos();
+        QList<QByteArray> jpegs = cameraPhotos();
+        if (trailer > 0)
+            for (QByteArray& jpeg : jpegs)
+                jpeg += cameraTrailer(trailer);
         const QString folder = AlbumFilesFolder(file, false) + QStringLiteral("/Photo/");
         for (int n = 1; n <= photos; ++n) {
             if (n % kMissingEvery == 0)
@@ -321,15 +344,21 @@ struct CameraAlbumOnDisk : AlbumOnDisk {
 };
 
 // The photo checks over the album of camera photos: range(0) photos, range(1) 1 for cold (the files dropped from the
-// page cache before each run), 0 for warm (a run beforehand reads them into it).
+// page cache before each run), 0 for warm (a run beforehand reads them into it), range(2) the bytes of a camera's
+// trailer after each photo (0 for none).
 void BM_PhotoChecksOfCameraPhotos(benchmark::State& state)
 {
     const int photos = int(state.range(0));
     const bool cold = state.range(1) != 0;
-    static std::map<int, std::unique_ptr<CameraAlbumOnDisk>> made;
-    std::unique_ptr<CameraAlbumOnDisk>& onDisk = made[photos];
-    if (!onDisk)
-        onDisk = std::make_unique<CameraAlbumOnDisk>(photos);
+    const int trailer = int(state.range(2));
+    // One album on the disk at a time: 4 GB each.
+    static std::pair<int, int> madeFor;
+    static std::unique_ptr<CameraAlbumOnDisk> onDisk;
+    if (!onDisk || madeFor != std::pair(photos, trailer)) {
+        onDisk.reset();
+        onDisk = std::make_unique<CameraAlbumOnDisk>(photos, trailer);
+        madeFor = {photos, trailer};
+    }
     if (!onDisk->ok) {
         state.SkipWithError("the album could not be made");
         return;
@@ -368,13 +397,17 @@ void BM_PhotoChecksOfCameraPhotos(benchmark::State& state)
     state.counters["photos"] = photos;
     state.counters["findings"] = findings;
     state.counters["photo_MB"] = double(onDisk->bytes) / 1e6;
+    state.counters["trailer_bytes"] = trailer;
     status.report(state);
 }
 BENCHMARK(BM_PhotoChecksOfCameraPhotos)
-    ->Args({2000, 1})
-    ->Args({2000, 0})
-    ->Args({10000, 1})
-    ->Args({10000, 0})
+    ->Args({2000, 1, 0})
+    ->Args({2000, 0, 0})
+    ->Args({10000, 1, 0})
+    ->Args({10000, 0, 0})
+    ->Args({10000, 1, 8000})
+    ->Args({10000, 0, 8000})
+    ->Args({10000, 1, 40000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
@@ -382,5 +415,6 @@ BENCHMARK(BM_PhotoChecksOfCameraPhotos)
 
 int main(int argc, char** argv)
 {
+    bench::pinToTwoCores(); // before any thread is made
     return bench::runOffscreen(argc, argv);
 }

@@ -20,6 +20,7 @@
 #include "BenchAlbum.h"
 #include "CameraJpegs.h"
 #include "ProcessStatus.h"
+#include "TwoCores.h"
 
 #include "check/mdl_StrConv.h"
 #include "common/AppState.h"
@@ -40,7 +41,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
-#include <sched.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -334,36 +334,11 @@ void BM_Export200CameraPhotosCold(benchmark::State& state)
 }
 BENCHMARK(BM_Export200CameraPhotosCold)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
-// Keeps this process and every thread and child it starts on two cores: PICTORUM_BENCH_CPUS ("6,7"), else the last
-// two of those it may use.
-void pinToTwoCores()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        return;
-    std::vector<int> chosen;
-    for (const QByteArray& cpu : qgetenv("PICTORUM_BENCH_CPUS").split(','))
-        if (!cpu.trimmed().isEmpty())
-            chosen.push_back(cpu.trimmed().toInt());
-    if (chosen.empty())
-        for (int cpu = CPU_SETSIZE - 1; cpu >= 0 && chosen.size() < 2; --cpu)
-            if (CPU_ISSET(cpu, &allowed))
-                chosen.push_back(cpu);
-    cpu_set_t pinned;
-    CPU_ZERO(&pinned);
-    for (int cpu : chosen)
-        CPU_SET(cpu, &pinned);
-    if (::sched_setaffinity(0, sizeof pinned, &pinned) != 0)
-        std::perror("sched_setaffinity");
-    std::fprintf(stderr, "pinned to %d cores\n", CPU_COUNT(&pinned));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    pinToTwoCores(); // before any thread is made
+    bench::pinToTwoCores(); // before any thread is made
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv); // the data check's window

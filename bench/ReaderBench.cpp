@@ -8,7 +8,8 @@
 //   parse of the same file alone (time linear in the jobs);
 // - the readers of the files a user imports, each given a file of its largest size in the forms it reads, each in a
 //   child process of its own: the peak memory over the process before the read, per byte of the file (aim: at most
-//   8), and the time; with them the print-job list and the album settings file of a full save;
+//   8), and the time; with them the print-job list, "FileOpen" of an album whose settings file a full save filled,
+//   and the album listing as the mail-data import and the received-mail window read it;
 // - the import of delivery data of 1,000, 10,000 and 50,000 photo rows without files through the main window's
 //   command and its save, into one folder and into ten: rows per second and bytes per row.
 // Each case runs once per size: the slow forms took minutes before they were mended.
@@ -17,6 +18,8 @@
 #include "CameraJpegs.h"
 #include "ProcessStatus.h"
 
+#include "album/AlbumLimits.h"
+#include "album/AlbumSession.h"
 #include "album/FolderList.h"
 #include "attributes/MasterFolderFile.h"
 #include "common/DataFolder.h"
@@ -30,6 +33,7 @@
 #include "mainwindow/AttributeCsvImport.h"
 #include "mainwindow/DeliveryXmlImport.h"
 #include "mainwindow/FolderTreeModel.h"
+#include "mainwindow/MailDataImport.h"
 #include "mainwindow/MasterFiles.h"
 #include "platform/TextCodec.h"
 #include "printing/AlbumPrintBatchUI.h"
@@ -362,7 +366,7 @@ QStringList csvCaptions()
 
 // One shape of a reader's file: its name for the table, the file, and what else the folder holds.
 struct ReaderFile {
-    const char* reader; // "csv", "master", "control", "xml", "jobs", "album"
+    const char* reader; // "csv", "master", "control", "xml", "jobs", "album", "listing", "mail listing"
     const char* shape;
     qint64 limit;
     std::function<QByteArray(const QString& folder)> content;
@@ -397,6 +401,28 @@ QByteArray xmlPhoto(int n)
     return sjis(x);
 }
 
+// A block of an album listing as the mail sender writes one: its image line and seven attributes, each key and
+// value on a line of its own behind a table cell, some 335 bytes (50,000 of them fill the listing's limit).
+QByteArray listingBlock(int n)
+{
+    const QStringList keysAndValues = {
+        QStringLiteral("写真ファイル名"), QStringLiteral("P%1.JPG").arg(n + 1, 7, 10, QLatin1Char('0')),
+        QStringLiteral("写真タイトル"), QStringLiteral("掘削状況 No.%1 測点%2 左岸側 床付け完了").arg(n + 1).arg(n % 97),
+        QStringLiteral("工種"), QStringLiteral("道路土工%1").arg(n % 10),
+        QStringLiteral("種別"), QStringLiteral("掘削工"),
+        QStringLiteral("細別"), QStringLiteral("土砂掘削"),
+        QStringLiteral("撮影箇所"), QStringLiteral("No.%1+20.0 左側 法肩より2.0m").arg(n % 97),
+        QStringLiteral("撮影年月日"), QStringLiteral("2019-07-04"),
+    };
+    QString x = QStringLiteral("<P>\r\n<IMG SRC=\"P%1.JPG\" WIDTH=160>\r\n<TABLE>\r\n").arg(n + 1, 7, 10, QLatin1Char('0'));
+    for (qsizetype i = 0; i < keysAndValues.size(); i += 2)
+        x += QStringLiteral("<TR><TD>\r\n") + keysAndValues.at(i) + QStringLiteral("\r\n<TD>\r\n") + keysAndValues.at(i + 1)
+            + QStringLiteral("\r\n");
+    return sjis(x + QStringLiteral("</TABLE>\r\n</P>\r\n"));
+}
+
+const QByteArray kListingHead = "<HTML>\r\n<TITLE>Orvane Photo</TITLE>\r\n<BODY>\r\n";
+
 QList<ReaderFile> readerFiles()
 {
     const qint64 csvLimit = AttributeCsvImport::kMaxCsvBytes - 1;
@@ -405,6 +431,23 @@ QList<ReaderFile> readerFiles()
     const qint64 xmlLimit = kMaxDeliveryXmlBytes - 1;
     const qint64 jobsLimit = Batchlist::kMaxListBytes - 1;
     const qint64 albumLimit = qint64(64) * 1024 * 1024;
+    const qint64 listingLimit = AlbumPersisterHtml::kMaxFileBytes - 1;
+    // At most as many blocks as the largest album holds photos, then lines of no block up to the limit.
+    const auto listing = [=](const QString&) {
+        return fileOf(
+            listingLimit, kListingHead,
+            [](int n) { return n < kLargestAlbumPhotos ? listingBlock(n) : QByteArray("<BR>\r\n"); }, {}, ' ');
+    };
+    // One block of one-character keys and values (a key and its value take six bytes).
+    const auto shortLines = [=](const QString&) {
+        return fileOf(
+            listingLimit, kListingHead + "<P>\r\n<IMG SRC=\"a.jpg\">\r\n",
+            [](int n) {
+                const char pair[] = {char('a' + n % 26), '\r', '\n', char('0' + n % 10), '\r', '\n'};
+                return QByteArray(pair, sizeof pair);
+            },
+            {}, ' ');
+    };
     // Single kanji of JIS level 1 as names (their two bytes counted through the lead bytes 0x89 to 0x97): a distinct
     // name each among some three thousand siblings.
     const auto kanji = [](int n) {
@@ -530,6 +573,8 @@ QList<ReaderFile> readerFiles()
              // The album made in the folder, its settings file given the photo list of a full save.
              const QString file = bench::siteAlbumFile(folder);
              bench::makeAlbum(file);
+             QDir().mkpath(folder + QStringLiteral("/他"));
+             bench::makeAlbum(folder + QStringLiteral("/他/Other.qma")); // the album open before
              QFile saved(file);
              saved.open(QIODevice::ReadOnly);
              const QByteArray text = saved.readAll();
@@ -558,6 +603,11 @@ QList<ReaderFile> readerFiles()
                  [](int n) { return sjis(QStringLiteral("<工種>%1</工種>").arg(n % 10)); },
                  sjis(QStringLiteral("</写真情報></photodata>")), ' ');
          }},
+        // The listing's photos as the mail-data import takes them, and as the received-mail window reads a mail's.
+        {"listing", "50,000 photo blocks", listingLimit, listing},
+        {"listing", "one-character key and value lines", listingLimit, shortLines},
+        {"mail listing", "50,000 photo blocks", listingLimit, listing},
+        {"mail listing", "one-character key and value lines", listingLimit, shortLines},
     };
 }
 
@@ -613,6 +663,7 @@ bool readerPeak(const QString& reader, const QString& folder)
     platform::setProgramFolder(QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR));
     std::function<void()> read;
     std::unique_ptr<ImportAlbum> album;
+    std::unique_ptr<AlbumSession> session;
     FolderList tree;
     DeliveryXmlImportContext xmlContext;
     if (reader == QLatin1String("csv")) {
@@ -659,10 +710,35 @@ bool readerPeak(const QString& reader, const QString& folder)
             list.Load();
         };
     } else if (reader == QLatin1String("album")) {
+        // "FileOpen" as the main window runs it with another album open: the probes, the refusals said before the
+        // open album closes, its close, then the open of the chosen album.
         bench::useInstallation(folder);
+        session = std::make_unique<AlbumSession>();
+        session->setTemplateFolder(bench::templateFolder());
+        session->setOpenMode(OpenMode::OpenAlbum);
+        if (session->openFile(folder + QStringLiteral("/他/Other.qma")) != AlbumSession::Result::Done)
+            return false;
         read = [&] {
-            Album album;
-            bench::openAlbum(album, folder + QStringLiteral("/現場/Site.qma"));
+            if (!bench::fileOpen(*session, folder + QStringLiteral("/現場/Site.qma")))
+                std::fprintf(stderr, "the File>Open did not complete\n");
+        };
+    } else if (reader == QLatin1String("listing")) {
+        // The import of mail data ("メールﾃﾞｰﾀ..."): the listing the user picks, its photos' files not there.
+        auto items = std::make_shared<PropertyList>();
+        for (const QString& k : bench::kIntakeKeys)
+            items->Add()->setKey(k);
+        album = std::make_unique<ImportAlbum>(folder + QStringLiteral("/album"), items);
+        read = [&] {
+            SilentWindow window;
+            ImportMailDataFile(album->context(), folder + QStringLiteral("/PHOTO.HTML"), window);
+        };
+    } else if (reader == QLatin1String("mail listing")) {
+        // A received mail's listing as the received-mail window reads it: into an album of its own.
+        read = [&] {
+            Album mail;
+            AlbumPersisterHtml listing;
+            listing.setConnectionString(folder + QStringLiteral("/PHOTO.HTML"));
+            mail.HTMLOpen(listing);
         };
     } else {
         return false;
@@ -706,6 +782,8 @@ void BM_ReaderAtItsLimit(benchmark::State& state)
         path = folder + QStringLiteral("/BatchList.xml");
     } else if (reader == QLatin1String("album")) {
         path = folder + QStringLiteral("/現場/Site.qma");
+    } else if (reader.endsWith(QLatin1String("listing"))) {
+        path = folder + QStringLiteral("/PHOTO.HTML");
     } else {
         QDir().mkpath(folder + QStringLiteral("/PIC"));
         path = folder + QStringLiteral("/PHOTO.XML");
@@ -739,7 +817,7 @@ void BM_ReaderAtItsLimit(benchmark::State& state)
     state.counters["s"] = seconds;
     state.counters["load1"] = bench::loadAverage();
 }
-BENCHMARK(BM_ReaderAtItsLimit)->DenseRange(0, 12)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ReaderAtItsLimit)->DenseRange(0, 16)->Unit(benchmark::kSecond)->Iterations(1);
 
 // ---- The import of delivery data: rows without files, through the main window ----------------------------------
 

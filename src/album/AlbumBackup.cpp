@@ -12,6 +12,7 @@
 #include "common/ProgressSink.h"
 #include "common/StringFunctions.h"
 #include "common/XmlDocument.h"
+#include "platform/OutsideFile.h"
 #include "platform/SaveFile.h"
 
 #include <QDir>
@@ -66,8 +67,11 @@ void showAction(CopySink* window, const QString& text)
 
 CopyOutcome failedAt(CopyStep step)
 {
-    return {false, step, QString()};
+    return {false, step, QString(), {}};
 }
+
+// Why a copy does not take a sub-folder of the album that is a symbolic link.
+const QString kLinkedSubFolderText = QStringLiteral("シンボリックリンクのフォルダのため、コピーしません。");
 
 // Whether the album database at `path` is held open by another connection (another program or user).
 bool databaseInUse(const QString& path)
@@ -262,23 +266,6 @@ void pruneGenerations(const QString& backupFolder, const QString& newest, int ke
         DeleteFolderIfExists(dir.absoluteFilePath(oldestFirst[i]));
 }
 
-// A generation being built: "<generation name>.part-<random>" beside the generations.
-const QRegularExpression& generationPartPattern()
-{
-    static const QRegularExpression re(QStringLiteral("^\\d{8}_\\d{6}(?:_\\d+)?\\.part-[0-9a-z]+$"));
-    return re;
-}
-
-// Removes the generations that a backup stopped in the middle (the program was killed) left half built.
-void removeUnfinishedGenerations(const QString& backupFolder)
-{
-    const QDir dir(backupFolder);
-    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        if (generationPartPattern().match(name).hasMatch())
-            DeleteFolderIfExists(dir.absoluteFilePath(name));
-    }
-}
-
 // Gives the finished generation `staging` its name: the moment's, or that name followed by "_2", "_3" ... when a
 // generation of the same second exists. The name taken; empty when none could be given.
 QString placeGeneration(PartialCopyFolder& staging, const QString& backupFolder, const QDateTime& moment)
@@ -372,7 +359,8 @@ qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension, DbHan
     if (!FolderExists(backupFolder) && !QDir().mkpath(backupFolder))
         return BackupResult::FolderFailed;
     DeleteFileForce(backupFolder + QLatin1Char('/') + kBackupCountFileName);
-    removeUnfinishedGenerations(backupFolder);
+    // What backups killed in the middle left (their folders marked and their markers held by nobody) goes.
+    RemoveDeadPartialCopies(backupFolder);
     const QString database = AlbumDatabasePath(album, general);
 
     // The generation is built under a name of its own and named when complete: a backup that stops in the middle
@@ -458,6 +446,9 @@ QStringList userTemplateFiles(const QString& filesFolder, const QString& databas
     for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
         if (samePath(f.absoluteFilePath(), databasePath))
             continue;
+        // A link leading out of the files folder is no file of the album: not read, not copied.
+        if (f.isSymLink() && !platform::resolvesWithin(f.absoluteFilePath(), filesFolder))
+            continue;
         const XmlDocument doc = XmlDocument::load(f.absoluteFilePath());
         if (doc && doc.documentElement().name().compare(QLatin1String("OrvaneTemplateUserCreate"), Qt::CaseInsensitive) == 0)
             files << f.absoluteFilePath();
@@ -479,7 +470,13 @@ CopyStep stepOf(Placing placing, CopyStep fileStep)
 // A copy refused because a name of its target is a symbolic link; nothing was made or moved.
 CopyOutcome refusedLink(const QString& link)
 {
-    return {false, CopyStep::PutInPlace, link};
+    return {false, CopyStep::PutInPlace, link, {}};
+}
+
+// A copy ended at `step` by a file of the album it did not take (`refused` names it when it tells which).
+CopyOutcome refusedSource(CopyStep step, const CopySourceRefusal& refused)
+{
+    return {false, step, QString(), refused};
 }
 
 } // namespace
@@ -489,7 +486,15 @@ QString CopyFailureText(const QString& head, const CopyOutcome& outcome)
     if (!outcome.link.isEmpty())
         return platform::linkRefusalText(outcome.link);
     return head + QLatin1Char('\r') + QStringLiteral("（") + CopyStepName(outcome.step)
-        + QStringLiteral("に失敗しました。）");
+        + QStringLiteral("に失敗しました。）") + CopyRefusalLine(outcome.refused);
+}
+
+QString CopyRefusalLine(const CopySourceRefusal& refused)
+{
+    if (refused.file.isEmpty())
+        return QString();
+    return QLatin1Char('\r') + VisibleName(QDir::toNativeSeparators(refused.file)) + QStringLiteral(" : ")
+        + refused.reason;
 }
 
 CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const AlbumCopyContext& context,
@@ -516,14 +521,18 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
     if (!staging.ok())
         return failedAt(CopyStep::FilesFolder);
 
-    // The files are copied without waiting for each; the whole copy is flushed once before it is put in place.
+    // The files are copied without waiting for each; the whole copy is flushed once before it is put in place. A
+    // sub-folder that is a link is not copied through, and a link among the files only while it stays in the album.
     for (const SubFolderStep& s : subFolderSteps()) {
         const QString from = NativePath(sourceFiles + QLatin1Char('/') + s.name);
+        if (QFileInfo(from).isSymLink())
+            return refusedSource(s.step, {from, kLinkedSubFolderText});
         if (!QFileInfo(from).isDir())
             continue;
         showAction(window, s.action);
-        if (!ShellCopyHere(from, staging.filePath(s.name), CopyDurability::Cached))
-            return failedAt(s.step);
+        CopySourceRefusal refused;
+        if (!ShellCopyHere(from, staging.filePath(s.name), CopyDurability::Cached, &refused))
+            return refusedSource(s.step, refused);
     }
     ReachFaultPoint("copy.building");
 
@@ -549,7 +558,7 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
     if (placed != CopyStep::Done)
         return failedAt(placed);
     SweepSetAsideFolders(place);
-    return {true, CopyStep::Done, QString()};
+    return {true, CopyStep::Done, QString(), {}};
 }
 
 qint32 CopyAlbumTo(const QString& source, const QString& target, const AlbumCopyContext& context, CopySink* window)
@@ -639,7 +648,7 @@ CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templ
     if (placed != CopyStep::Done)
         return failedAt(placed);
     SweepSetAsideFolders(place);
-    return {true, CopyStep::Done, QString()};
+    return {true, CopyStep::Done, QString(), {}};
 }
 
 qint32 CreateUserTemplate(const QString& albumPath, const QString& templatePath, const AlbumCopyContext& context,

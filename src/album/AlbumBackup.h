@@ -10,6 +10,7 @@
 // that failed.
 #include "album/PartialCopies.h"
 #include "album/SqlEngine.h"
+#include "common/FileFunctions.h"
 
 #include <QDateTime>
 #include <QStorageInfo>
@@ -121,10 +122,15 @@ struct CopyOutcome {
     bool ok = false;
     CopyStep step = CopyStep::FilesFolder; // Done when ok; otherwise the step that failed
     QString link; // a target refused because this name of it (files folder, album file) is a symbolic link
+    // A file of the album the copy did not take, and why: a link leading out of the album's files folder (what it
+    // leads to is never copied), a sub-folder that is a link, what is no regular file, or a file that cannot be read.
+    CopySourceRefusal refused;
 };
 // The message of a copy that did not succeed: the link refusal naming the link when the target was refused for one
-// (platform::linkRefusalText), else `head` and the step that failed.
+// (platform::linkRefusalText), else `head` and the step that failed, and the file it did not take with why.
 QString CopyFailureText(const QString& head, const CopyOutcome& outcome);
+// The line naming the file a copy did not take and why ("\r" + file + " : " + reason); "" when it names none.
+QString CopyRefusalLine(const CopySourceRefusal& refused);
 
 // What a copy needs to know of the open album it copies: its kind (which names its files folder), its exclusive
 // connection (the database is read through it, so that the album stays locked; null when it holds none), and
@@ -145,7 +151,8 @@ constexpr qint32 TemplateMade = 16; // CreateUserTemplate: the template is compl
 
 // CopyAlbumFiles: copies the album `source` (the open album; files folder by its kind) to the album path `target`:
 // "Photo", "Stamp", "Draft", "Board", a general album's user templates, the database (read through the album's
-// connection) and the album file. The files folder is built beside its place with the album file in it, flushed to the
+// connection) and the album file. The copy takes nothing a link leads to out of the album's files folder: such a
+// file, or a sub-folder that is a link, ends the copy, named (CopyOutcome::refused). The files folder is built beside its place with the album file in it, flushed to the
 // disk once, and put in place with the album file when complete (PutAlbumInPlace: an existing one's "BackUp" folder
 // kept in the new one); then what stopped copies into that place set aside ("<files folder>.old-…") goes. What killed
 // copies left in the target's folder, whatever their names, goes first (RemoveDeadPartialCopies). A target whose files

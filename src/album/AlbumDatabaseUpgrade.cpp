@@ -185,8 +185,9 @@ bool RepresentativeColumnOfAlbum(const QString& templateFolder, const QString& a
                                  QString* error)
 {
     *column = 0;
-    // The XML loader shows its own message for a file that cannot be read.
-    const XmlNode album = LoadXML(NativePath(albumFilePath));
+    // The XML loader shows its own message for a file that cannot be read. Only the root is taken: an older full save
+    // holds every photo, which is passed over as the file is read.
+    const XmlNode album = LoadXMLPruned(NativePath(albumFilePath), [](int, const QString&) { return false; });
     if (!album) {
         *error = QStringLiteral("アルバムファイルを読み込めません。") + albumFilePath;
         return false;

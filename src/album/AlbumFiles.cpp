@@ -1,9 +1,6 @@
 #include "album/AlbumFiles.h"
 
-#include <QDir>
-#include <QRegularExpression>
-
-#include <sys/stat.h>
+#include "platform/SaveFile.h"
 
 namespace {
 
@@ -21,19 +18,7 @@ int SweepAlbumFileTemporaries(const QString& albumFile)
     if (albumFile.trimmed().isEmpty())
         return 0;
     const QFileInfo album(NativePath(albumFile));
-    const QRegularExpression temporary(QLatin1Char('^') + QRegularExpression::escape(album.fileName())
-                                       + QStringLiteral("\\.[A-Za-z0-9]{6}$"));
-    const QDir folder(album.absolutePath());
-    int removed = 0;
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
-        if (!temporary.match(name).hasMatch())
-            continue;
-        const QString path = folder.absoluteFilePath(name);
-        struct stat st{};
-        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && QFile::remove(path))
-            ++removed;
-    }
-    return removed;
+    return platform::RemoveMarkedTemporaries(album.absolutePath(), album.fileName());
 }
 
 QString BoardFolder(const QString& photoFolder)

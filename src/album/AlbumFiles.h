@@ -17,10 +17,11 @@ inline bool RemoveFileAnyCase(const QString& path)
     return !QFileInfo(actual).isFile() || QFile::remove(actual);
 }
 
-// Removes what a save of the album file `albumFile` killed in the middle left beside it: the replace-whole writer's
-// temporary "<album file name>.XXXXXX" (six letters or digits), a regular file, never a link or a folder. Run by
-// the holder of the album only (its open and its saves), so that no live save's temporary is taken away. The number
-// of files removed.
+// Removes what a save of the album file `albumFile` killed in the middle left beside it: the marked temporary of the
+// file written whole (".pictorum-<album file name>.<tag>", platform/SaveFile.h), a regular file, never a link or a
+// folder. A file of any other name stays, whatever its shape ("<album file>.backup" is the user's). Run by the
+// holder of the album only (its open and its saves), so that no live save's temporary is taken away. The number of
+// files removed.
 int SweepAlbumFileTemporaries(const QString& albumFile);
 
 // The blackboard folder of an album: "Board" beside the photo folder `photoFolder` (a stored path, "\" accepted;

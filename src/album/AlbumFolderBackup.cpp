@@ -165,7 +165,8 @@ BackupEnd BackupAlbumToFolder(const BackupSource& source, const QString& folder,
         outcome = CopyAlbumFiles(album, targetAlbum, context, window);
     }
     if (!outcome.ok) {
-        showStepFailure(outcome.link.isEmpty() ? wholeFailureText(outcome.step) : CopyFailureText(QString(), outcome));
+        showStepFailure(outcome.link.isEmpty() ? wholeFailureText(outcome.step) + CopyRefusalLine(outcome.refused)
+                                               : CopyFailureText(QString(), outcome));
         return BackupEnd::Failed;
     }
     showDone();

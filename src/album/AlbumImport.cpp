@@ -13,6 +13,7 @@
 #include "common/MessageSeam.h"
 #include "common/ProgressState.h"
 #include "common/StringFunctions.h"
+#include "platform/OutsideFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -832,9 +833,10 @@ bool CheckImportTemplateIFile(const QString& first, const QString& second)
     }
     if (a.size() != b.size())
         return false;
-    QFile fa(a.filePath());
-    QFile fb(b.filePath());
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) {
+    // Through the gate: nothing at either name holds the comparison (a FIFO swapped in after the look above).
+    QFile fa;
+    QFile fb;
+    if (!platform::openOutsideFile(a.filePath(), fa) || !platform::openOutsideFile(b.filePath(), fb)) {
         ShowDbError(QStringLiteral("CheckImportTemplateIFile"),
                     AppError(75, QStringLiteral("パス/ファイル アクセス エラーです。")), true);
         return false;
@@ -846,6 +848,29 @@ Result ImportAlbum(Album& album, const QString& otherAlbumFile, const AlbumHeade
                    const Options& options)
 {
     Result result;
+    // The other album's folders are read as they are: its files folder, a sub-folder or its database that is a link
+    // (which may lead out of that album) is refused, and so is a general album's template copy that leads out of its
+    // files folder, before anything of it is read.
+    const QString otherDatabase = GetAlbumDbPath(otherAlbumFile, album.isGeneralAlbum());
+    const QString otherFiles = QFileInfo(otherDatabase).absolutePath() + QLatin1Char('/');
+    {
+        const bool linkedFiles = ImportSource::IsLinkedFolder(otherFiles);
+        const AlbumLinks linked = linkedFiles ? AlbumLinks{} : FindSymbolicLinks(otherFiles);
+        QStringList names = linked.folders;
+        if (linkedFiles)
+            names << QFileInfo(QDir::cleanPath(otherFiles)).fileName();
+        else if (QFileInfo(NativePath(otherDatabase)).isSymLink())
+            names << QFileInfo(NativePath(otherDatabase)).fileName();
+        if (const QFileInfo copy(otherFiles + header.templateName); !linkedFiles && album.isGeneralAlbum()
+            && !header.templateName.isEmpty() && copy.isSymLink()
+            && !platform::resolvesWithin(copy.absoluteFilePath(), otherFiles))
+            names << copy.fileName();
+        if (!names.isEmpty()) {
+            refuse(LinkedImportText(names));
+            result.outcome = Outcome::Refused;
+            return result;
+        }
+    }
     if (!IsImportableVersion(header.version, options.programMajor)) {
         refuse(OldVersionText());
         result.outcome = Outcome::Refused;
@@ -870,22 +895,9 @@ Result ImportAlbum(Album& album, const QString& otherAlbumFile, const AlbumHeade
     }
 
     SqlDatabase& db = *album.database();
-    const QString otherDatabase = GetAlbumDbPath(otherAlbumFile, album.isGeneralAlbum());
-    const QString otherFiles = QFileInfo(otherDatabase).absolutePath() + QLatin1Char('/');
     const QString own = QFileInfo(NativePath(db.path())).canonicalFilePath();
     if (!own.isEmpty() && own == QFileInfo(NativePath(otherDatabase)).canonicalFilePath()) {
         result.error = OwnAlbumText();
-        return result;
-    }
-    // The other album's folders are read as they are: a sub-folder or a database that is a link (which may lead out
-    // of that album) is refused.
-    const AlbumLinks linked = FindSymbolicLinks(otherFiles);
-    if (!linked.folders.isEmpty() || QFileInfo(NativePath(otherDatabase)).isSymLink()) {
-        QStringList names = linked.folders;
-        if (QFileInfo(NativePath(otherDatabase)).isSymLink())
-            names << QFileInfo(NativePath(otherDatabase)).fileName();
-        refuse(LinkedImportText(names));
-        result.outcome = Outcome::Refused;
         return result;
     }
     // Nor is anything of it read through a journal that is not its own.

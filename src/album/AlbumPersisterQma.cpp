@@ -17,14 +17,15 @@
 #include "common/StringFunctions.h"
 #include "common/XmlHelpers.h"
 #include "common/XmlStream.h"
-#include "platform/OutsideFile.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
 
+#include <cerrno>
 #include <functional>
 
 namespace {
@@ -101,31 +102,72 @@ bool booleanOf(const QString& text)
     return v;
 }
 
+// Where the lists of folders, photos and drawings go: into the tree of the file, or straight into the file as they
+// are made (SaveXML2Stream), so that the photos of a large album are never held as a tree. The same text either way.
+class ElementSink {
+public:
+    virtual ~ElementSink() = default;
+    // An element, the last child of the element open last.
+    virtual void open(const QString& name) = 0;
+    // An attribute of the element opened last, before anything is put into it.
+    virtual void attribute(const QString& name, const QString& value) = 0;
+    virtual void close() = 0;
+};
+
+class TreeSink : public ElementSink {
+public:
+    explicit TreeSink(const XmlNode& parent) : m_open{parent} {}
+    void open(const QString& name) override { m_open.append(m_open.last().appendElement(name)); }
+    void attribute(const QString& name, const QString& value) override { m_open.last().setAttribute(name, value); }
+    void close() override { m_open.removeLast(); }
+
+private:
+    QList<XmlNode> m_open;
+};
+
+class StreamSink : public ElementSink {
+public:
+    explicit StreamSink(SaveXML2Stream& stream) : m_stream(stream) {}
+    void open(const QString& name) override { m_stream.startElement(name); }
+    void attribute(const QString& name, const QString& value) override { m_stream.attribute(name, value); }
+    void close() override { m_stream.endElement(); }
+
+private:
+    SaveXML2Stream& m_stream;
+};
+
 // One attribute element ("Property"): key and value, and the whole definition for a customisable attribute, in a
 // general album, and for the second and later copies of a repeatable item.
-void writeProperty(XmlNode& parent, const Property& p, bool general)
+void writeProperty(ElementSink& out, const Property& p, const QVariant& value, bool general)
 {
-    XmlNode e = parent.appendElement(QStringLiteral("Property"));
-    e.setAttribute(QStringLiteral("Key"), p.key());
+    out.open(QStringLiteral("Property"));
+    out.attribute(QStringLiteral("Key"), p.key());
     // Half of a surrogate pair alone cannot be written to XML at all (it would be left out without a word): it is
     // written as U+FFFD, the replacement character, as the album database stores it.
-    e.setAttribute(QStringLiteral("Value"), ReplaceLoneSurrogates(p.text()));
+    out.attribute(QStringLiteral("Value"), ReplaceLoneSurrogates(value.toString()));
     const bool full = p.AllowCustomize() || general || (p.MultiValue() && !p.key().endsWith(QLatin1String("001")));
-    if (!full)
-        return;
-    e.setAttribute(QStringLiteral("AllowCustomize"), boolText(p.AllowCustomize()));
-    e.setAttribute(QStringLiteral("Caption"), p.Caption());
-    e.setAttribute(QStringLiteral("Description"), p.Description());
-    e.setAttribute(QStringLiteral("Essential"), boolText(p.Essential()));
-    e.setAttribute(QStringLiteral("ExportXML"), boolText(p.ExportXML()));
-    e.setAttribute(QStringLiteral("Length"), intText(p.length()));
-    e.setAttribute(QStringLiteral("Locked"), boolText(p.Locked()));
-    e.setAttribute(QStringLiteral("PropertyType"), p.PropertyType());
-    e.setAttribute(QStringLiteral("SelectItems"), p.SelectItems());
-    e.setAttribute(QStringLiteral("Visible"), boolText(p.Visible()));
-    e.setAttribute(QStringLiteral("DataType"), p.DataType());
-    e.setAttribute(QStringLiteral("Sample"), p.Sample());
-    e.setAttribute(QStringLiteral("MultiValue"), boolText(p.MultiValue()));
+    if (full) {
+        out.attribute(QStringLiteral("AllowCustomize"), boolText(p.AllowCustomize()));
+        out.attribute(QStringLiteral("Caption"), p.Caption());
+        out.attribute(QStringLiteral("Description"), p.Description());
+        out.attribute(QStringLiteral("Essential"), boolText(p.Essential()));
+        out.attribute(QStringLiteral("ExportXML"), boolText(p.ExportXML()));
+        out.attribute(QStringLiteral("Length"), intText(p.length()));
+        out.attribute(QStringLiteral("Locked"), boolText(p.Locked()));
+        out.attribute(QStringLiteral("PropertyType"), p.PropertyType());
+        out.attribute(QStringLiteral("SelectItems"), p.SelectItems());
+        out.attribute(QStringLiteral("Visible"), boolText(p.Visible()));
+        out.attribute(QStringLiteral("DataType"), p.DataType());
+        out.attribute(QStringLiteral("Sample"), p.Sample());
+        out.attribute(QStringLiteral("MultiValue"), boolText(p.MultiValue()));
+    }
+    out.close();
+}
+
+// Every attribute of a list as its element, read as the list holds it (the photos' lists are not made whole).
+void writeProperties(ElementSink& out, const PropertyList& list, bool general)
+{
+    list.forEachValue([&](const Property& p, const QVariant& value) { writeProperty(out, p, value, general); });
 }
 
 // Key, caption and value of every entry of a list (print selections, sorting levels, photo field names).
@@ -141,15 +183,46 @@ void writeShortProperties(XmlNode& parent, const PropertyList* list)
     }
 }
 
-void writeFolders(XmlNode& parent, const FolderList& node)
+void writeFolders(ElementSink& out, const FolderList& node)
 {
     for (const FolderListPtr& child : node) {
-        XmlNode e = parent.appendElement(QStringLiteral("Folder"));
-        e.setAttribute(QStringLiteral("Key"), child->key());
-        e.setAttribute(QStringLiteral("FolderType"), child->FolderType());
-        e.setAttribute(QStringLiteral("FolderNo"), intText(child->FolNumber()));
-        writeFolders(e, *child);
+        out.open(QStringLiteral("Folder"));
+        out.attribute(QStringLiteral("Key"), child->key());
+        out.attribute(QStringLiteral("FolderType"), child->FolderType());
+        out.attribute(QStringLiteral("FolderNo"), intText(child->FolNumber()));
+        writeFolders(out, *child);
+        out.close();
     }
+}
+
+// The folder, photo and drawing lists with everything in them.
+void writeLists(ElementSink& out, const FolderList& folders, const PhotoList& photos, bool general)
+{
+    out.open(QStringLiteral("FolderList"));
+    writeFolders(out, folders);
+    out.close();
+    out.open(QStringLiteral("PhotoList"));
+    for (const PhotoPtr& photo : photos) {
+        out.open(QStringLiteral("Photo"));
+        out.attribute(QStringLiteral("Key"), photo->key());
+        out.attribute(QStringLiteral("FolderKey"), photo->FolderKey());
+        out.attribute(QStringLiteral("PhotoFileName"), photo->PhotoFileName());
+        out.attribute(QStringLiteral("StampFileName"), photo->StampFileName());
+        out.open(QStringLiteral("PropertyList"));
+        if (photo->propertyList())
+            writeProperties(out, *photo->propertyList(), general);
+        out.close();
+        out.close();
+    }
+    out.close();
+    out.open(QStringLiteral("DraftList"));
+    for (const DraftPtr& d : *photos.draftList()) {
+        out.open(QStringLiteral("Draft"));
+        out.attribute(QStringLiteral("Key"), d->key());
+        out.attribute(QStringLiteral("DraftFileName"), d->DraftFileName());
+        out.close();
+    }
+    out.close();
 }
 
 void writeMargins(XmlNode& e, float top, float left, float bottom, float right)
@@ -366,9 +439,19 @@ bool AlbumPersisterQma::write(Album& album, Writer writer)
     QString why;
     try {
         // What a save killed in the middle left beside the file goes; the file is replaced only once the whole new
-        // text is on disk.
+        // text is on disk. The text is written as it is made.
         SweepAlbumFileTemporaries(NativePath(m_path));
-        if (platform::writeFileAtomic(NativePath(m_path), buildText(album, writer), &why))
+        const bool written = platform::writeFileAtomic(
+            NativePath(m_path),
+            [&](QIODevice& file) {
+                SaveXML2Stream stream(file);
+                streamText(album, writer, stream);
+                const bool complete = stream.finish();
+                errno = stream.writeError();
+                return complete;
+            },
+            &why);
+        if (written)
             return true;
     } catch (const std::exception&) {
         why.clear();
@@ -377,7 +460,40 @@ bool AlbumPersisterQma::write(Album& album, Writer writer)
     return false;
 }
 
-QByteArray AlbumPersisterQma::buildText(Album& album, Writer writer)
+QByteArray AlbumPersisterQma::SettingsText(Album& album, Writer writer, bool wholeTree)
+{
+    if (wholeTree)
+        return SaveXML2Bytes(buildTree(album, writer, true).documentElement());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    SaveXML2Stream stream(buffer);
+    streamText(album, writer, stream);
+    stream.finish();
+    return bytes;
+}
+
+void AlbumPersisterQma::streamText(Album& album, Writer writer, SaveXML2Stream& stream)
+{
+    // Everything but what the folder, photo and drawing lists hold is small: it is built as a tree and written as
+    // every tree is written. The lists' contents are written in their place as they are read from the album.
+    const QByteArray text = SaveXML2Bytes(buildTree(album, writer, false).documentElement());
+    if (writer == Writer::Pro) {
+        stream.put(text);
+        return;
+    }
+    // Nothing before the lists holds a "<" of its own (it is in attribute values, written as "&lt;").
+    const QByteArray lists = "<FolderList/>\r\n<PhotoList/>\r\n<DraftList/>";
+    const qsizetype at = text.indexOf(lists);
+    if (at < 0)
+        throw InvalidStateError(kTextNotOpen, QStringLiteral("AlbumPersisterQma"));
+    stream.put(QByteArrayView(text).first(at));
+    StreamSink sink(stream);
+    writeLists(sink, *album.folderList(), *album.photoList(), album.isGeneralAlbum());
+    stream.put(QByteArrayView(text).sliced(at + lists.size()));
+}
+
+XmlDocument AlbumPersisterQma::buildTree(Album& album, Writer writer, bool listContents)
 {
     const AppState& g = Glob();
     const bool general = album.isGeneralAlbum();
@@ -400,31 +516,15 @@ QByteArray AlbumPersisterQma::buildText(Album& album, Writer writer)
     root.setAttribute(QStringLiteral("AlbumMode"), g.KensaKind);
 
     XmlNode albumList = root.appendElement(QStringLiteral("AlbumPropertyList"));
-    for (const PropertyPtr& p : *attributes)
-        writeProperty(albumList, *p, general);
+    TreeSink albumTree(albumList);
+    writeProperties(albumTree, *attributes, general);
 
-    XmlNode folderList = root.appendElement(QStringLiteral("FolderList"));
-    XmlNode photoList = root.appendElement(QStringLiteral("PhotoList"));
-    XmlNode draftList = root.appendElement(QStringLiteral("DraftList"));
-    if (writer != Writer::Pro) {
-        writeFolders(folderList, *folders);
-        for (const PhotoPtr& photo : *photos) {
-            XmlNode e = photoList.appendElement(QStringLiteral("Photo"));
-            e.setAttribute(QStringLiteral("Key"), photo->key());
-            e.setAttribute(QStringLiteral("FolderKey"), photo->FolderKey());
-            e.setAttribute(QStringLiteral("PhotoFileName"), photo->PhotoFileName());
-            e.setAttribute(QStringLiteral("StampFileName"), photo->StampFileName());
-            XmlNode list = e.appendElement(QStringLiteral("PropertyList"));
-            if (photo->propertyList()) {
-                for (const PropertyPtr& p : *photo->propertyList())
-                    writeProperty(list, *p, general);
-            }
-        }
-        for (const DraftPtr& d : *photos->draftList()) {
-            XmlNode e = draftList.appendElement(QStringLiteral("Draft"));
-            e.setAttribute(QStringLiteral("Key"), d->key());
-            e.setAttribute(QStringLiteral("DraftFileName"), d->DraftFileName());
-        }
+    if (writer != Writer::Pro && listContents) {
+        TreeSink tree(root);
+        writeLists(tree, *folders, *photos, general);
+    } else {
+        for (const char* list : {"FolderList", "PhotoList", "DraftList"})
+            root.appendElement(QString::fromLatin1(list));
     }
 
     writeReportStyle(root, *layout);
@@ -444,7 +544,7 @@ QByteArray AlbumPersisterQma::buildText(Album& album, Writer writer)
 
     writeIndex(album, root, writer);
     writeLabelData(album, root, writer);
-    return SaveXML2Bytes(root);
+    return doc;
 }
 
 void AlbumPersisterQma::writeIndex(Album& album, XmlNode& root, Writer writer)
@@ -526,14 +626,11 @@ std::optional<AlbumPersisterQma::SettingsHead> AlbumPersisterQma::ReadSettingsHe
     };
     // Read as a stream into a tree of what is read from it: the photos and drawings come from the database, so the
     // photo and drawing lists an older full save holds (most of such a file) are passed over, not built.
-    XmlDocument doc;
-    if (const std::optional<QByteArray> bytes = platform::readOutsideFile(file)) {
-        doc = ParseXmlPruned(*bytes, [](int depth, const QString& name) {
-            return depth != 1
-                || (name.compare(QStringLiteral("PhotoList"), Qt::CaseInsensitive) != 0
-                    && name.compare(QStringLiteral("DraftList"), Qt::CaseInsensitive) != 0);
-        });
-    }
+    const XmlDocument doc = LoadXmlPruned(file, [](int depth, const QString& name) {
+        return depth != 1
+            || (name.compare(QStringLiteral("PhotoList"), Qt::CaseInsensitive) != 0
+                && name.compare(QStringLiteral("DraftList"), Qt::CaseInsensitive) != 0);
+    });
     SettingsHead head;
     head.root = doc ? doc.documentElement() : XmlNode();
     const XmlNode& root = head.root;

@@ -8,8 +8,9 @@
 // data. Folders, photos and drawings live in the database; the loaders below read them from there.
 //
 // Three writers: InitSave (first save of a new album), SavePro (the silent save: no folders, photos or drawings in
-// the file) and saveAlbum (the full save, in place). Each builds the whole text first and replaces the file whole;
-// a failure leaves the previous file as it was.
+// the file) and saveAlbum (the full save, in place). Each writes the new text beside the file as it makes it (the
+// photos of a large album are never held as a tree) and replaces the file whole once the text is complete; a failure
+// leaves the previous file as it was.
 #include "album/AlbumPersister.h"
 #include "album/AlbumTemplate.h"
 #include "album/SqlEngine.h"
@@ -29,6 +30,7 @@ class ProgressSink;
 class ProgressState;
 class Property;
 class ReportStyle;
+class SaveXML2Stream;
 
 class AlbumPersisterQma : public AlbumPersister {
 public:
@@ -105,13 +107,22 @@ public:
     static std::optional<SettingsHead> ReadSettingsHead(const QString& albumFile, const QString& templateFolder,
                                                         bool generalAlbum, const QString& editionCode);
 
-private:
+    // The writers: InitSave, SavePro and saveAlbum.
     enum class Writer { Init, Pro, Full };
+    // The text `writer` puts into the file, as the writer streams it; or (`wholeTree`) built first as one tree and
+    // written as SaveXML2 writes a tree, which the stream gives byte for byte. The album keeps the index and label
+    // data written, as after the writer.
+    static QByteArray SettingsText(Album& album, Writer writer, bool wholeTree = false);
 
+private:
     bool write(Album& album, Writer writer);
-    QByteArray buildText(Album& album, Writer writer);
-    void writeIndex(Album& album, XmlNode& root, Writer writer);
-    void writeLabelData(Album& album, XmlNode& root, Writer writer);
+    // The file written to `stream`: a tree of everything but the contents of the folder, photo and drawing lists,
+    // which are written in their place as they are read from the album.
+    static void streamText(Album& album, Writer writer, SaveXML2Stream& stream);
+    // The file as a tree; without `listContents` the three lists are empty.
+    static XmlDocument buildTree(Album& album, Writer writer, bool listContents);
+    static void writeIndex(Album& album, XmlNode& root, Writer writer);
+    static void writeLabelData(Album& album, XmlNode& root, Writer writer);
 
     // Reader steps.
     bool readFile(Album& album);

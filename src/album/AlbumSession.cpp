@@ -266,6 +266,14 @@ bool AlbumSession::createAlbumFiles(const QString& templateName)
         abandonFailedAlbum();
         return false;
     }
+    // Nor in a files folder left there that holds a link (a sub-folder, the database, a file): the album would be
+    // made and written through it, and the open would refuse it afterwards. Refused before anything is made.
+    if (const QString untrusted = UntrustedNewAlbumText(filesFolder, AlbumDatabasePath(file, general));
+        !untrusted.isEmpty()) {
+        MsgBox(untrusted, MB::OKOnly | MB::Exclamation);
+        abandonFailedAlbum();
+        return false;
+    }
     // What this creation made is removed again when it fails; a folder that was there before is left alone.
     const bool folderWasThere = QFileInfo::exists(filesFolder);
     auto fail = [&](const QString& description, int number) {
@@ -354,6 +362,11 @@ AlbumSession::Result AlbumSession::openFile(const QString& fileName)
             return Result::Cancelled;
         }
     }
+
+    // What a copy killed while it replaced the album left beside it is undone first (only folders that carry the
+    // mark of a copy whose process is gone): the album it set aside is back in its place, whole, or the copy's own
+    // album stands when it was complete.
+    RemoveDeadPartialCopies(QFileInfo(NativePath(file)).absolutePath());
 
     // The chosen album is looked at before the open one is closed: an album that would be refused leaves the open
     // album open, and nothing of it is opened. First what is no album of ours, before its settings are read.

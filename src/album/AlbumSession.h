@@ -109,12 +109,14 @@ public:
     // Whatever the failed make had made is removed again.
     Result newAlbum(const QString& templateName);
     // "FileOpen": opens an album file; an empty name asks for one (the folder, kind and edition checks then apply).
-    // With an album open the file is probed first (refused when not of the current format) and its standard applied
-    // only after the open album was closed (with its question). Every refusal that needs no more than the album's
-    // own files (RefuseAlbumToOpen, then the lock of its database) is said before that close. The open runs the
-    // database upgrades, loads the album, saves it at once when another program version wrote it, remakes missing
-    // thumbnails, warns of missing photo files, and then makes a generation backup - or, in open mode 2, turns the
-    // template into an album (templateToAlbum; a refusal leaves the open mode -1).
+    // What copies killed in the album's folder left is undone first (RemoveDeadPartialCopies), so that an album a
+    // killed copy was replacing opens as it was. With an album open the file is probed first (refused when not of
+    // the current format) and its standard applied only after the open album was closed (with its question). Every
+    // refusal that needs no more than the album's own files (RefuseAlbumToOpen, then the lock of its database) is
+    // said before that close. The open runs the database upgrades, loads the album, saves it at once when another
+    // program version wrote it, remakes missing thumbnails, warns of missing photo files, and then makes a
+    // generation backup - or, in open mode 2, turns the template into an album (templateToAlbum; a refusal leaves
+    // the open mode -1).
     Result openFile(const QString& fileName);
     // "FileClose": nothing open gives Done. Unless the open mode is 9 the user is asked; No gives Cancelled and
     // changes nothing. Then the close gate runs (a window that stays open gives Cancelled), Yes raises

@@ -3,8 +3,10 @@
 #include "album/ImportSource.h"
 #include "album/SqlEngine.h"
 #include "common/DataFolder.h"
+#include "common/FileFunctions.h"
 #include "common/StringFunctions.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -67,4 +69,36 @@ QString UntrustedSideFileText(const QString& databasePath)
             + QStringLiteral("がリンクか通常のファイルではないため、開けません。");
     }
     return QString();
+}
+
+namespace {
+
+// The symbolic links in the folder `folder` and below it (never followed), as paths relative to `base`.
+void collectLinks(const QString& folder, const QDir& base, QStringList& links)
+{
+    ForEachFolderEntry(folder, [&](const FolderEntry& e) {
+        const QString path = folder + QLatin1Char('/') + e.name;
+        if (e.kind == FolderEntry::Kind::Link)
+            links << base.relativeFilePath(path);
+        else if (e.kind == FolderEntry::Kind::Folder)
+            collectLinks(path, base, links);
+    });
+}
+
+} // namespace
+
+QString UntrustedNewAlbumText(const QString& filesFolder, const QString& databasePath)
+{
+    const QFileInfo files(QDir::cleanPath(QFileInfo(filesFolder).absoluteFilePath()));
+    const QDir base(files.absolutePath());
+    QStringList links;
+    if (files.isSymLink())
+        links << files.fileName();
+    else if (files.isDir())
+        collectLinks(files.absoluteFilePath(), base, links);
+    if (!links.isEmpty())
+        return QStringLiteral(
+                   "アルバムのファイルフォルダの次のものがシンボリックリンクのため、アルバムを作成できません。")
+            + VisibleNamesWithRest(links, 20, QStringLiteral("\r\n"));
+    return UntrustedSideFileText(databasePath);
 }

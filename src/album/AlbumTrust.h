@@ -19,3 +19,9 @@ QString UntrustedAlbumText(const QString& albumFile, const QString& filesFolder,
 // write goes through) is there as something else than a regular file of that one name - a link (leading anywhere, or
 // nowhere), a hard link to another file, a folder, a device. The message names it; "" when none is.
 QString UntrustedSideFileText(const QString& databasePath);
+// Why a new album must not be made in the files folder `filesFolder` (a folder of that name may be there already,
+// left by an earlier album) with its database `databasePath`: a symbolic link at the files folder's name or anywhere
+// in it - at a sub-folder (as the open refuses: LinkedSubFolders), at the database's name, among the files - or a side
+// file of the database that is not its own (UntrustedSideFileText). One message naming them; "" when there is none.
+// Nothing is followed or changed.
+QString UntrustedNewAlbumText(const QString& filesFolder, const QString& databasePath);

@@ -34,12 +34,20 @@ QString resolved(const QString& path)
 QString FileIn(const QString& folder, const QString& name)
 {
     const QString path = FileInFolder(folder, name);
-    if (path.isEmpty())
+    if (path.isEmpty() || IsLinkedFolder(folder))
         return QString();
     const QString native = NativePath(path);
     if (!QFileInfo::exists(native))
         return native; // nothing to follow; the caller finds it missing
     return LiesInside(native, NativePath(folder)) ? native : QString();
+}
+
+bool IsLinkedFolder(const QString& folder)
+{
+    QString path = folder;
+    while (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))))
+        path.chop(1);
+    return !path.isEmpty() && QFileInfo(NativePath(path)).isSymLink();
 }
 
 bool IsSafeExtension(const QString& extension)

@@ -6,8 +6,12 @@
 namespace ImportSource {
 
 // The path of the file `name` in `folder` (ending with a separator), or "" when `name` is empty, holds a separator,
-// "..", a drive or a NUL, or when the file it resolves to (links followed) lies outside `folder`.
+// "..", a drive or a NUL, when the file it resolves to (links followed) lies outside `folder`, or when `folder` itself
+// is a symbolic link (a folder the outside data names is its own: its files are refused as a linked file is).
 QString FileIn(const QString& folder, const QString& name);
+
+// Whether `folder` (a trailing separator allowed) is a symbolic link, leading anywhere or nowhere.
+bool IsLinkedFolder(const QString& folder);
 
 // True for 1 to 5 ASCII letters or digits.
 bool IsSafeExtension(const QString& extension);

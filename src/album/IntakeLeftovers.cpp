@@ -5,6 +5,7 @@
 #include "album/PhotoList.h"
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
+#include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,16 +27,6 @@ const QString kStagedSuffix = QStringLiteral(".tmp");
 const QRegularExpression& keyNamedFile()
 {
     static const QRegularExpression re(QStringLiteral("^(P\\d{7})\\.[^.]+$"), QRegularExpression::CaseInsensitiveOption);
-    return re;
-}
-
-// "P0000012.BMP.a1B2c3", "D0000003.PDF.a1B2c3": the temporary file of a key-named file written whole; and
-// ".P0000012.BMP.k3x9a1", the hidden one of a thumbnail or copy written beside its place (WriteFileWhole).
-const QRegularExpression& halfWrittenFile()
-{
-    static const QRegularExpression re(
-        QStringLiteral("^(?:[PD]\\d{7}\\.[^.]+\\.[A-Za-z0-9]{6}|\\.[PD]\\d{7}\\.[^.]+\\.[0-9a-z]{1,13})$"),
-        QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 
@@ -243,20 +234,17 @@ void sweepFolder(const FolderRule& rule, const std::function<const QSet<QString>
             return;
         }
         if (const QString* claimed = rule.names.find(name)) {
-            // An empty thumbnail - its writing stopped at its start (older versions wrote a new thumbnail under its
-            // own name) - is made again from its photo (the open makes the missing ones).
-            if (rule.unclaimed == Unclaimed::Remove && QFileInfo(pathOf(name)).size() == 0
-                && QFile::remove(pathOf(name))) {
-                ++sweep.removed;
-                return;
-            }
-            // The row's own string where it is the same name: the photos keep it anyway.
+            // The row's own string where it is the same name: the photos keep it anyway. (An empty thumbnail is
+            // made again where it is read: no file is looked at here.)
             present.insert((*claimed == name ? *claimed : name).toUpper());
             return;
         }
         QString upper = name.toUpper();
-        if (halfWrittenFile().match(name).hasMatch()) {
-            if (QFile::remove(pathOf(name)))
+        if (platform::isMarkedTemporary(name)) {
+            // A file a killed program was writing whole beside its place - a copy, a thumbnail, a staged thumbnail
+            // (".pictorum-.intake-P0000012.BMP.tmp.<tag>") -: never complete, while what it was to replace is still
+            // in its place or at its source.
+            if (e.kind == FolderEntry::Kind::File && QFile::remove(pathOf(name)))
                 ++sweep.removed;
             else
                 present.insert(std::move(upper));

@@ -36,13 +36,14 @@ struct IntakeSweep {
 // Sweeps the photo, thumbnail and drawing folders of `photos` (the album's photos and drawings just loaded from its
 // rows):
 // - a staged file whose name a photo's file or thumbnail or a drawing has, while that file is missing, takes its name;
-// - any other staged file is removed, and so is a half-written file of the replace-whole writer ("<name>.XXXXXX",
-//   or the hidden ".<name>.<tag>" of a file written whole beside its place);
-// - an empty thumbnail (its writing stopped at its start) is removed, so that the open makes it again;
+// - any other staged file is removed, and so is a regular file with the mark of a file written whole beside its
+//   place (".pictorum-<name>.<tag>", platform/SaveFile.h; a staged thumbnail's among them): a kill left it unfinished;
 // - a photo file named after a photo key ("P" and seven digits, a point, an extension) that no photo has is moved
 //   into the holding folder "<files folder>/Unclaimed" (made when first needed; a name already there gets a number,
 //   nothing there is replaced); such a thumbnail is removed, as it is made again from its photo.
-// Drawing files no drawing claims, other files and symbolic links are left alone; nothing outside the three folders
-// and the holding folder is touched. A folder that is missing or is itself a link is not looked into; the links of
-// the drawing folder are reported by FindSymbolicLinks.
+// Drawing files no drawing claims, other files (of any shape: what earlier versions left unmarked among them) and
+// symbolic links are left alone; nothing outside the three folders and the holding folder is touched. No file is
+// looked at beyond the folder's listing: an empty thumbnail is made again where it is read (ReadThumbnail of the
+// photo list). A folder that is missing or is itself a link is not looked into; the links of the drawing folder are
+// reported by FindSymbolicLinks.
 IntakeSweep SweepIntakeLeftovers(const PhotoList& photos);

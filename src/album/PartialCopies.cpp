@@ -5,6 +5,7 @@
 #include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
 #include "common/StringFunctions.h"
+#include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,11 +53,24 @@ QString makeSiblingFolder(const QString& place, const QString& what)
     return QString();
 }
 
-// Whether a folder name is a partial copy's: "<name>.part-<tag>".
+// Whether a folder name is a partial copy's: "<name>.part-<tag>" (also under its first, hidden name).
 bool isPartialCopyName(const QString& name)
 {
     static const QRegularExpression re(QStringLiteral("^.+\\.part-[0-9a-z]{1,13}$"));
     return re.match(name).hasMatch();
+}
+
+// The hidden name a copy's folder has until it is marked: ".pictorum-<place name>.part-<tag>". No user gives a folder
+// such a name.
+QString unmarkedPlace(const QString& place)
+{
+    const QFileInfo info(place);
+    return info.absolutePath() + QLatin1Char('/') + platform::kMarkedTemporaryPrefix + info.fileName();
+}
+
+bool isUnmarkedPartialCopyName(const QString& name)
+{
+    return name.startsWith(platform::kMarkedTemporaryPrefix) && isPartialCopyName(name);
 }
 
 // The files folder that a folder set aside by a copy stands for: "<files folder>.old-<tag>"; "" for any other name.
@@ -233,13 +247,23 @@ bool unmarkedAndEmpty(const QString& folder)
 
 } // namespace
 
-PartialCopyFolder::PartialCopyFolder(const QString& place) : m_path(makeSiblingFolder(place, QStringLiteral("part")))
+PartialCopyFolder::PartialCopyFolder(const QString& place)
 {
-    if (m_path.isEmpty())
+    // Made under a hidden name of the program's and given its own name once it is marked: a copy killed before that
+    // leaves a folder no user has, empty or holding only the marker's draft, which RemoveDeadPartialCopies takes away;
+    // an unmarked "<place>.part-…" is never the program's to remove.
+    const QString made = makeSiblingFolder(unmarkedPlace(place), QStringLiteral("part"));
+    if (made.isEmpty())
         return;
-    // A copy killed here leaves the folder empty and unmarked; RemoveDeadPartialCopies takes it away.
     ReachFaultPoint("copy.made");
-    m_marker = markFolder(m_path, MarkRole::Copy);
+    m_marker = markFolder(made, MarkRole::Copy);
+    const QString named = freeSiblingName(place, QStringLiteral("part"));
+    if (named.isEmpty() || !QDir().rename(made, named)) {
+        unmark(made, m_marker);
+        DeleteFolderIfExists(made);
+        return;
+    }
+    m_path = named;
 }
 
 PartialCopyFolder::~PartialCopyFolder()
@@ -286,7 +310,7 @@ int RemoveDeadPartialCopies(const QString& folder)
     for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
         const QString path = dir.absoluteFilePath(name);
         FolderMark mark(path);
-        if (mark.state() == FolderMark::None && isPartialCopyName(name) && unmarkedAndEmpty(path)) {
+        if (mark.state() == FolderMark::None && isUnmarkedPartialCopyName(name) && unmarkedAndEmpty(path)) {
             // Killed before its marker was made: nothing in it but perhaps the marker's draft.
             if (DeleteFolderIfExists(path))
                 ++undone;
@@ -341,8 +365,11 @@ void SweepSetAsideFolders(const QString& place)
     for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
         if (setAsideFrom(name) != info.fileName())
             continue;
+        // Only a folder a copy marked as set aside, itself, and whose copy is gone: a live copy's stays, and so
+        // does a folder of that shape that is the user's (no marker, or one made for another folder).
         const QString path = dir.absoluteFilePath(name);
-        if (FolderMark(path).state() == FolderMark::Live)
+        const FolderMark mark(path);
+        if (!mark.deadFor(MarkRole::Aside))
             continue;
         handOnCarriedFolders(path, place);
         dropAside(path);

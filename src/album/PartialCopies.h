@@ -21,9 +21,10 @@ inline const QString kPartialCopyMarkerName = QStringLiteral(".copy-in-progress"
 // The folder a copy is built in, beside the place it will take: "<place>.part-<tag>", removed with everything in it
 // unless moved to its place. While it is being built it holds a marker file locked by the building process, so that
 // a folder a killed copy left is told from a live copy's (whose lock is held) and from a folder the program did not
-// make (which has no marker). Where the file system takes no locks the folder is built unmarked. A killed copy may
-// also leave it before its marker was made: empty, or holding only the marker's draft that nobody holds; the next
-// copy into that folder removes such a folder too.
+// make (which has no marker). It is made under a hidden name of the program's (".pictorum-<place name>.part-<tag>")
+// and takes its own name only once marked: a copy killed before that leaves the hidden folder, empty or holding only
+// the marker's draft that nobody holds, and the next copy into that folder removes it. Where the file system takes
+// no locks the folder is built unmarked (and a killed copy's stays).
 class PartialCopyFolder {
 public:
     explicit PartialCopyFolder(const QString& place);
@@ -51,8 +52,9 @@ private:
 };
 
 // Removes from `folder` what copies killed there left (their markers held by nobody): the folders "<name>.part-<tag>"
-// of any name they were building (also those killed before their marker was made: empty, or holding only the
-// marker's draft); a files folder one put in its place before its album file (the album file still held inside); and
+// of any name they were building (also the hidden ones of copies killed before their marker was made: empty, or
+// holding only the marker's draft); a files folder one put in its place before its album file (the album file still
+// held inside); and
 // puts a files folder one set aside ("<name>.old-<tag>") back in its place when that place is free, or hands its
 // "BackUp" and "Unclaimed" on to the files folder that took its place and removes it. A live copy's folders, folders
 // without a marker and folders whose marker was not made for them are left alone. The number of folders removed or
@@ -60,9 +62,10 @@ private:
 int RemoveDeadPartialCopies(const QString& folder);
 
 // Hands on what earlier copies into the place of `place` (a files folder just put in place) set aside when they
-// were stopped: "<files folder name>.old-<tag>" (a replaced folder), by this exact name only, unless a live copy holds
-// it. Such a folder first hands the new folder the backups and unclaimed photos it still carries (when the new one has
-// none of its own); it stays while it still holds some.
+// were stopped: "<files folder name>.old-<tag>" (a replaced folder), by this exact name only, and only with the
+// marker of a copy that set this very folder aside and is gone; a live copy's, and a folder of that name without
+// such a marker (the user's "写し.Files.old-2024"), stay. Such a folder first hands the new folder the backups and
+// unclaimed photos it still carries (when the new one has none of its own); it stays while it still holds some.
 void SweepSetAsideFolders(const QString& place);
 
 // The first of `paths` that is itself a symbolic link (a link in a folder above does not count); "" when none is.

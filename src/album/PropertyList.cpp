@@ -256,6 +256,23 @@ PropertyList::CompactValues PropertyList::compactOf(const QList<QVariant>& value
     return compact;
 }
 
+void PropertyList::forEachValue(const std::function<void(const Property& item, const QVariant& value)>& visit) const
+{
+    if (!m_layout) {
+        for (const PropertyPtr& p : m_items)
+            visit(*p, p->value());
+        return;
+    }
+    const QList<PropertyPtr>& items = m_layout->m_items;
+    qsizetype text = 0;
+    qsizetype other = 0;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        visit(*items.at(i), m_values.value(i, text, other));
+        text += m_values.tags[i] == ValueTag::Text;
+        other += m_values.tags[i] == ValueTag::Other;
+    }
+}
+
 void PropertyList::materialize() const
 {
     if (!m_layout)

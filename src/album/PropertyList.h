@@ -6,12 +6,13 @@
 // A list made by WithValues (the photos of an open album) holds only its values beside the items of a shared layout
 // list; it makes its Property objects the first time a caller asks for one (Item, items, iteration, Add ...) and
 // keeps them from then on. Reading the list through the calls that need no Property (count, IsExists, ValueOf,
-// Clone) leaves it compact.
+// forEachValue, Clone) leaves it compact.
 #include "album/Property.h"
 
 #include <QList>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 using PropertyListPtr = std::shared_ptr<PropertyList>;
@@ -68,6 +69,10 @@ public:
     // stem001 that exists; for "001" only stem000 is tried. nullptr when none. An AppError when the key does not
     // end in three digits.
     PropertyPtr SearchMulti(const PropertyPtr& property) const;
+
+    // Calls `visit` with each item (its key and definition) and its value, in list order, without making the
+    // properties of a compact list: for a writer of every value of many photos (the settings file's full save).
+    void forEachValue(const std::function<void(const Property& item, const QVariant& value)>& visit) const;
 
     // Iteration in list order.
     const QList<PropertyPtr>& items() const

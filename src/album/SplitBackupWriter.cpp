@@ -3,10 +3,12 @@
 #include "album/AlbumBackup.h"
 #include "album/AlbumDatabase.h"
 #include "album/AlbumDatabasePhotos.h"
+#include "album/AlbumSessionRules.h"
 #include "common/Addition.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressState.h"
+#include "common/StringFunctions.h"
 #include "platform/SaveFile.h"
 
 #include <QDir>
@@ -117,6 +119,18 @@ FieldValuePairs rowPairs(const TableRows& table, const QStringList& row,
 bool copyIntoMedium(const QString& source, const QString& target)
 {
     return CopyFileSilent(nullptr, source, target, CopyDurability::Cached);
+}
+
+// A file of the album copied into a medium, opened as the album's files are (PictureFile): nothing at its name holds
+// the copy, and a link is followed only while it stays in the album's files folder, so that nothing a link out of the
+// album leads to goes onto a medium. "" on success, else the failure message naming `name` and why.
+QString copyAlbumFileIntoMedium(const QString& source, const QString& target, const QString& name)
+{
+    CopySourceRefusal refused;
+    if (CopyAlbumFileSilent(source, target, CopyDurability::Cached, &refused))
+        return QString();
+    return splitFailureText(QLatin1Char('[') + name + QStringLiteral("]のコピーができませんでした。"))
+        + CopyRefusalLine(refused);
 }
 
 // Writes what the file system still holds of a medium to the device (a removable medium is about to be taken out).
@@ -287,6 +301,10 @@ public:
         for (int i = 0; i < drawings.rows.size(); ++i)
             drawingsOf[drawings.rows[i][draftPhotoColumn].toLongLong()] << i;
 
+        // Nothing of the album is read through a sub-folder that is a link (the check the open makes).
+        if (const QStringList linked = LinkedSubFolders(m_source); !linked.isEmpty())
+            return failed(splitFailureText(QLatin1Char('[') + linked.join(QStringLiteral("], ["))
+                                           + QStringLiteral("]フォルダはシンボリックリンクのため、コピーしません。")));
         const FolderIndex photoFiles(m_source + QStringLiteral("/Photo"));
         const FolderIndex stampFiles(m_source + QStringLiteral("/Stamp"));
         const FolderIndex draftFiles(m_source + QStringLiteral("/Draft"));
@@ -371,13 +389,15 @@ public:
             const QString newBase = QStringLiteral("P") + sevenDigits(k);
             const QString photoExtension = dottedExtension(photoName);
             const QString newPhotoName = newBase + photoExtension;
-            if (!copyIntoMedium(photoFile, medium->files() + QStringLiteral("/Photo/") + newPhotoName))
-                return failed(
-                    splitFailureText(QLatin1Char('[') + photoName + QStringLiteral("]のコピーができませんでした。")));
+            if (const QString f = copyAlbumFileIntoMedium(
+                    photoFile, medium->files() + QStringLiteral("/Photo/") + newPhotoName, photoName);
+                !f.isEmpty())
+                return failed(f);
             const QString newStampName = StampFileNameForKey(newBase);
-            if (!copyIntoMedium(stampFile, medium->files() + QStringLiteral("/Stamp/") + newStampName))
-                return failed(
-                    splitFailureText(QLatin1Char('[') + stampName + QStringLiteral("]のコピーができませんでした。")));
+            if (const QString f = copyAlbumFileIntoMedium(
+                    stampFile, medium->files() + QStringLiteral("/Stamp/") + newStampName, stampName);
+                !f.isEmpty())
+                return failed(f);
 
             // CopyPhotoRowToMedium: the row with the medium's number, and its file name wherever a column holds it.
             const QString oldPFormName = QStringLiteral("P") + sevenDigits(sourcePhotoNo) + photoExtension;
@@ -399,9 +419,10 @@ public:
                     QStringLiteral("D") + sevenDigits(drow[draftNoColumn].toLongLong()) + draftExtension;
                 // A drawing whose file is missing in the album keeps its row, as in the album.
                 if (const QString file = draftFiles.find(draftName); !file.isEmpty()) {
-                    if (!copyIntoMedium(file, medium->files() + QStringLiteral("/Draft/") + newDraftName))
-                        return failed(splitFailureText(QLatin1Char('[') + draftName
-                                                  + QStringLiteral("]のコピーができませんでした。")));
+                    if (const QString f = copyAlbumFileIntoMedium(
+                            file, medium->files() + QStringLiteral("/Draft/") + newDraftName, draftName);
+                        !f.isEmpty())
+                        return failed(f);
                 }
                 medium->drawingRows << rowPairs(
                     drawings, drow, [&](int column, const QString& text) -> std::optional<QString> {
@@ -418,9 +439,11 @@ public:
 
             // The blackboard image, when the photo has one.
             if (const QString board = boardFiles.find(stampName); !board.isEmpty()) {
-                if (!copyIntoMedium(board, medium->files() + QStringLiteral("/Board/") + newStampName))
-                    return failed(splitFailureText(QLatin1Char('[') + QStringLiteral("Board/") + stampName
-                                              + QStringLiteral("]のコピーができませんでした。")));
+                if (const QString f =
+                        copyAlbumFileIntoMedium(board, medium->files() + QStringLiteral("/Board/") + newStampName,
+                                                QStringLiteral("Board/") + stampName);
+                    !f.isEmpty())
+                    return failed(f);
             }
             ++k;
             if (m_progress) {

@@ -9,11 +9,14 @@
 #include <QComboBox>
 #include <QFontMetricsF>
 #include <QHeaderView>
-#include <QStyle>
 #include <QHelpEvent>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QScopedValueRollback>
+#include <QStyle>
 #include <QToolTip>
 
 #include <algorithm>
@@ -199,10 +202,19 @@ void CellGrid::setEditMode(bool on)
             edit(current);
         return;
     }
-    if (QWidget* editor = m_editor) {
+    // A commit may show a box or be asked for again by what it stores (a refresh): the editor is committed once.
+    const QPointer<QWidget> editor = m_editor;
+    if (!editor || m_committing)
+        return;
+    {
+        const QScopedValueRollback committing(m_committing, true);
+        // Text still being composed by an input method is part of what was typed.
+        if (editor->hasFocus() || editor->isAncestorOf(QApplication::focusWidget()))
+            QGuiApplication::inputMethod()->commit();
         commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+    if (editor && editor == m_editor)
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 QString CellGrid::EditText() const

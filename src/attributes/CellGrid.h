@@ -54,7 +54,8 @@ public:
     QList<int> selectedRowNumbers() const;
 
     // Edit mode: a cell editor is open. Switching it on opens the editor of the active cell when that cell takes
-    // input; switching it off ends the edit and keeps the text.
+    // input; switching it off ends the edit and keeps the text (also what an input method is still composing),
+    // committed once even when the commit asks for it again.
     bool EditMode() const;
     void setEditMode(bool on);
     // The text in the open cell editor (CR LF line breaks); empty when none is open.
@@ -186,6 +187,7 @@ private:
     bool m_rowMarkFollows = false;
     QString m_textTip;
     QWidget* m_editor = nullptr;
+    bool m_committing = false;
     QPersistentModelIndex m_editIndex;
     QString m_editStartText;
 };

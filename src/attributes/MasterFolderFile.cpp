@@ -50,8 +50,10 @@ public:
     // (nullptr: nothing below it is taken).
     using TopMaker = std::function<FolderList*(const QString& elementName, const QString& name)>;
 
-    FolderBuilder(FolderList& container, FolderList* top, const QString& folderType, TopMaker makeTop = {})
-        : m_container(container), m_top(top), m_folderType(folderType), m_makeTop(std::move(makeTop))
+    // `limit`: the most folders made below the top; the next stops the read (refusal()). -1: no limit.
+    FolderBuilder(FolderList& container, FolderList* top, const QString& folderType, TopMaker makeTop = {},
+                  int limit = -1)
+        : m_container(container), m_top(top), m_folderType(folderType), m_makeTop(std::move(makeTop)), m_limit(limit)
     {
     }
 
@@ -69,6 +71,10 @@ public:
             // The parent's own index of its children's names tells a repeated sibling.
             const QString name = attributes.value(kNameAttribute);
             if (MasterFolderFile::IsAcceptedName(name) && !parent->IsExists(name)) {
+                if (m_limit >= 0 && m_made++ >= m_limit) {
+                    m_refusal = MasterFolderFile::TooManyFoldersText();
+                    return false;
+                }
                 const FolderListPtr folder = m_container.Add(parent);
                 folder->setKey(shared(name));
                 folder->setFolderType(m_folderType);
@@ -86,6 +92,8 @@ public:
     bool text(QStringView) override { return true; }
 
     FolderList* top() const { return m_top; }
+    // Why the read was stopped ("" when it was not).
+    const QString& refusal() const { return m_refusal; }
 
 private:
     // The name as a folder takes it: one text for the names met again and again (a master repeats its kinds under
@@ -107,7 +115,19 @@ private:
     TopMaker m_makeTop;
     QStack<FolderList*> m_open; // the folder of each open element; nullptr for one left out
     QSet<QString> m_names;
+    int m_limit;
+    int m_made = 0;
+    QString m_refusal;
 };
+
+// The reason a streamed read of a master failed: the stream's, or the builder's refusal that stopped it.
+XmlParseError readFailure(const XmlStream& stream, const FolderBuilder& builder)
+{
+    XmlParseError error = stream.error();
+    if (stream.stopped())
+        error.reason = builder.refusal();
+    return error;
+}
 
 // A master's top folder in `container`, typed `type` (the root's name, or its local name), named by the root's Name;
 // nullptr when the name may not be a folder or the container has it already.
@@ -126,9 +146,12 @@ FolderList* makeTop(FolderList& container, const QString& type, const QString& n
 bool readTop(FolderList& container, QByteArray& bytes, const QString& path, bool localType, FolderListPtr& top,
              XmlParseError* error)
 {
-    FolderBuilder builder(container, nullptr, FolderType::Master, [&](const QString& elementName, const QString& name) {
-        return makeTop(container, localType ? elementName.section(QLatin1Char(':'), -1) : elementName, name);
-    });
+    FolderBuilder builder(
+        container, nullptr, FolderType::Master,
+        [&](const QString& elementName, const QString& name) {
+            return makeTop(container, localType ? elementName.section(QLatin1Char(':'), -1) : elementName, name);
+        },
+        MasterFolderFile::kLargestMasterFolders);
     XmlStream stream(bytes, builder, path);
     const bool read = stream.readAll();
     bytes.fill('\0'); // a deciphered master leaves no plain copy behind
@@ -136,7 +159,7 @@ bool readTop(FolderList& container, QByteArray& bytes, const QString& path, bool
     top = made ? std::const_pointer_cast<FolderList>(made->shared_from_this()) : nullptr;
     if (!read) {
         if (error)
-            *error = stream.error();
+            *error = readFailure(stream, builder);
         if (top)
             container.searchRemove(top->key());
         top.reset();
@@ -147,6 +170,12 @@ bool readTop(FolderList& container, QByteArray& bytes, const QString& path, bool
 } // namespace
 
 namespace MasterFolderFile {
+
+QString TooManyFoldersText()
+{
+    return QStringLiteral("フォルダが %L1 を超えています。一つのマスタから読めるフォルダは %L1 までです")
+        .arg(kLargestMasterFolders);
+}
 
 bool IsAcceptedName(const QString& name)
 {
@@ -162,13 +191,13 @@ void AddFolders(FolderList& container, const XmlNode& element, FolderList* paren
 bool ReadFolders(FolderList& container, QByteArray& bytes, const QString& path, FolderList* parent,
                  const QString& folderType, XmlParseError* error)
 {
-    FolderBuilder builder(container, parent, folderType);
+    FolderBuilder builder(container, parent, folderType, {}, kLargestMasterFolders);
     XmlStream stream(bytes, builder, path);
     const bool read = stream.readAll();
     bytes.fill('\0'); // a deciphered master leaves no plain copy behind
     if (!read) {
         if (error)
-            *error = stream.error();
+            *error = readFailure(stream, builder);
         parent->RemoveAll(); // what the master's first part made goes again
     }
     return read;

@@ -11,6 +11,7 @@
 // Names from files (masters, CSV lists) become folders only when they pass the folder-name test: not empty, none of
 // the forbidden characters (so "\" never splits a name into levels). A folder that fails is left out with
 // everything below it.
+#include "album/AlbumLimits.h"
 #include "album/FolderList.h"
 #include "common/XmlDocument.h"
 
@@ -22,6 +23,14 @@ namespace MasterFolderFile {
 // The largest master file or CSV folder list read: the folder tree of the largest works is well under a MiB (the
 // text takes several times the file's size in memory while it is read). A larger file is refused with its message.
 inline constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+
+// The most folders a master file gives: a master sorts the photos of an album, and no album holds more photos than
+// kLargestAlbumPhotos. A file of more is refused whole when the next folder would be made, so that a reader takes a
+// few times the file in memory however short its names (a folder takes some 200 bytes, the element of a
+// one-character name 14).
+inline constexpr int kLargestMasterFolders = kLargestAlbumPhotos;
+// The reason a master of more folders is refused.
+QString TooManyFoldersText();
 
 // The list file of a masters folder.
 inline const QString kMasterRowFile = QStringLiteral("MasterRow.ini");
@@ -35,7 +44,8 @@ bool IsAcceptedName(const QString& name);
 void AddFolders(FolderList& container, const XmlNode& element, FolderList* parent, const QString& folderType);
 // The same for the elements below the root of the master XML `bytes` (ReadXmlBytes), read as a stream: no tree of
 // the file is built, only the folders. `path` names the file in `error`. False, with `parent` emptied again, when the
-// bytes are not XML that reads; the bytes are filled with zeros once read.
+// bytes are not XML that reads or would give more than kLargestMasterFolders folders; the bytes are filled with zeros
+// once read.
 bool ReadFolders(FolderList& container, QByteArray& bytes, const QString& path, FolderList* parent,
                  const QString& folderType, XmlParseError* error = nullptr);
 
@@ -44,9 +54,9 @@ QString Text(const FolderList& top);
 // Writes `top` as the user master file `path`, enciphered. False with the reason in `error`; the old file stays.
 bool Save(const FolderList& top, const QString& path, QString* error);
 
-// Reads the master file `path` (plain or enciphered; LoadXML's message when it does not load) into a new top folder
-// of `container`: type the root's name, name its Name; below it folders of type "Master". nullptr when the file
-// does not load or its name is not accepted.
+// Reads the master file `path` (plain or enciphered; LoadXML's message when it does not load, or gives more than
+// kLargestMasterFolders folders) into a new top folder of `container`: type the root's name, name its Name; below it
+// folders of type "Master". nullptr when the file does not load or its name is not accepted.
 FolderListPtr Load(FolderList& container, const QString& path);
 // Reads an XML file of the same form without deciphering and without a message (the CSV folder tree); the top
 // folder's type is the root's local name.

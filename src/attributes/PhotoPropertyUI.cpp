@@ -47,10 +47,18 @@ constexpr int kLensSide = 200;
 constexpr int kLensZoom = 300;
 constexpr int kDraftCols = 6;
 
+// Whose picture `path` is: the program's own placeholders lie in its folder; every other picture shown here is a
+// photo or drawing of the album, opened as the album's files are (a link out of the album shows nothing).
+ImageFileOf ownerOf(const QString& path)
+{
+    return path.startsWith(platform::programFolder() + QLatin1Char('/')) ? ImageFileOf::Anywhere : ImageFileOf::Album;
+}
+
 // The picture of `path` upright, decoded at `scaled` (its shown size when none is given).
 QImage readImage(const QString& path, const QSize& scaled = QSize())
 {
-    return ReadShownImage(path, [&scaled](const QSize&) { return scaled; });
+    return ReadShownImage(
+        path, [&scaled](const QSize&) { return scaled; }, nullptr, ownerOf(path));
 }
 
 QStringList localPaths(const QMimeData* data)
@@ -374,12 +382,15 @@ PhotoPropertyUI::ViewImage PhotoPropertyUI::decodeForView(const QString& path, c
     ViewImage result;
     result.path = path;
     // Fitted on the size the photo shows at, turned upright.
-    result.image = ReadShownImage(path, [&result, &view](const QSize& shown) {
-        result.size = shown;
-        result.fitZoom = PhotoProperty::FitZoom(shown, view);
-        const QSize fitted = shown * (result.fitZoom / 100.0);
-        return fitted.width() < shown.width() ? fitted : QSize();
-    });
+    result.image = ReadShownImage(
+        path,
+        [&result, &view](const QSize& shown) {
+            result.size = shown;
+            result.fitZoom = PhotoProperty::FitZoom(shown, view);
+            const QSize fitted = shown * (result.fitZoom / 100.0);
+            return fitted.width() < shown.width() ? fitted : QSize();
+        },
+        nullptr, ownerOf(path));
     return result;
 }
 
@@ -666,6 +677,9 @@ void PhotoPropertyUI::ReRegisterPhoto()
 
 bool PhotoPropertyUI::SubOK()
 {
+    // "閉じる", "次 >>" and "<< 前" (and a key that presses them) may come while an editor keeps the focus: what is
+    // typed there is finished before the visit is committed.
+    ocxViewPort->list()->commitEditing();
     sprDraft->setEditMode(false);
     return m_visit.SubOK();
 }

@@ -181,6 +181,17 @@ bool PhotoPropertyVisit::AddDraft(const QString& path, const QString& mode)
         return false;
     }
     const QString ext = GetFileExtension(path);
+    // A drawing of a type the export writes anew as JPEG (a vector drawing, a raster type other than JPEG and TIFF)
+    // must be a picture the reader decodes: one that no reader here knows could never be delivered, and is refused
+    // before anything is asked.
+    if (!IsDraftExt(ext) && IsImageOrVectorExt(ext)) {
+        QFile file;
+        if (OpenImageFile(path, file) && !QImageReader(&file).canRead()) {
+            MsgBox(GetFileName(path) + QStringLiteral(" は電子納品で画像(JPEG)に変換できない形式のため取り込めません"),
+                   MB::Exclamation, kRegisterTitle);
+            return false;
+        }
+    }
     bool accepted = false;
     if (mode == kFilterDrawings) {
         accepted = IsDraftExt(ext);

@@ -13,7 +13,9 @@
 #include "common/Twips.h"
 #include "ui/FormHelpers.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -452,6 +454,15 @@ void PropertyCtl::comboChosen()
     m_item->setValue(ocxValueComboBox->currentText());
     if (customerEdition())
         emit HalCmbChange();
+}
+
+void PropertyCtl::finishTyping()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && isAncestorOf(focus))
+        QGuiApplication::inputMethod()->commit();
+    recordHistory();
+    refuseImpossibleDate();
 }
 
 void PropertyCtl::refuseImpossibleDate()

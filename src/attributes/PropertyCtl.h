@@ -62,6 +62,10 @@ public:
     PropertyPtr getProperty() const { return m_item; }
     // Puts a text into the text box; the change writes it to the item's value.
     void Settext(const QString& text);
+    // What leaving the editor does to the value typed (its window's commands run it, for they may run while the
+    // editor keeps the focus): the text an input method is still composing is taken, the text goes into the input
+    // history, and a date that does not exist is refused (told, the value on entry back).
+    void finishTyping();
 
     // ---- The customer edition (an edition code beginning with "1")
     bool customerEdition() const { return m_actionMode.startsWith(QLatin1Char('1')); }

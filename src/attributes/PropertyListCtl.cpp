@@ -91,6 +91,12 @@ int PropertyListCtl::topTwips(int index) const
     return index >= 0 && index < m_tops.size() ? m_tops[index] : 0;
 }
 
+void PropertyListCtl::commitEditing()
+{
+    if (m_current)
+        m_current->finishTyping();
+}
+
 void PropertyListCtl::setPropertyList(const PropertyListPtr& list, const QString& activeAttr)
 {
     m_activeAttr = activeAttr;

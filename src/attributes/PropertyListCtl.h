@@ -49,6 +49,9 @@ public:
     PropertyCtl* editor(int index) const;
     // The editor that last got the focus.
     PropertyCtl* currentEditor() const { return m_current; }
+    // The value being typed in that editor is finished as leaving it would (PropertyCtl::finishTyping); the host's
+    // commands run it first.
+    void commitEditing();
     // The top of editor `index`, the list's height and width.
     int topTwips(int index) const;
     int HeightTwips() const { return m_heightTwips; }

@@ -10,6 +10,7 @@
 #include "printing/PrinterControl.h"
 #include "printing/PrinterPrintSink.h"
 #include "ui/FormHelpers.h"
+#include "ui/PdfPrinter.h"
 
 #include <QPageLayout>
 #include <QPrinter>
@@ -58,6 +59,10 @@ void PrintCheckResults(const CellGrid& grid, const QString& templateName, QWidge
     preview.reset();
     if (!print)
         return;
+    // A file chosen in the print dialog is written whole or not at all.
+    PdfStandIn pdf(printer);
+    if (pdf.cancelled())
+        return;
 
     std::unique_ptr<PrinterPrintSink> own;
     bool ok = false;
@@ -76,7 +81,12 @@ void PrintCheckResults(const CellGrid& grid, const QString& templateName, QWidge
         }
     }
     if (!ok) {
-        MsgBox(PrintFailedText(sink->PrinterName()), MB::OKOnly | MB::Exclamation, QStringLiteral("CheckPrint"));
+        MsgBox(PrintFailedText(pdf, sink->PrinterName()), MB::OKOnly | MB::Exclamation, QStringLiteral("CheckPrint"));
+        return;
+    }
+    if (!pdf.commit()) {
+        MsgBox(kPdfFileFailedText + QLatin1Char('\r') + pdf.failureText(), MB::OKOnly | MB::Critical,
+               QStringLiteral("CheckPrint"));
         return;
     }
     MsgBox(QStringLiteral("チェック結果表を印刷しました"), MB::OKOnly | MB::Information);

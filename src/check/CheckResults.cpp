@@ -5,6 +5,7 @@
 #include "common/CsvText.h"
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
+#include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
 
 CheckResults::CheckResults(QObject* parent) : QObject(parent) {}
@@ -93,7 +94,7 @@ bool OutputCheckResults(const QString& path, const QString& albumName, const Che
     QString error;
     Cp932Losses losses;
     if (!Spr2CSV(path, albumName, results, &error, &losses)) {
-        MsgBox(error + QStringLiteral(" 75 (Spr2CSV)"));
+        MsgBox(platform::failureNamingFile(path, error) + QStringLiteral(" 75 (Spr2CSV)"));
         return false;
     }
     MsgBox(losses.appendedTo(QStringLiteral("チェック結果表を出力しました。"), path),

@@ -159,11 +159,14 @@ bool LoadSaveSettings(int mode, const QString& section, int index, QString* reas
         QString why;
         if (mode == 0) {
             bool ok = true;
-            QString value = store.read(section, name, QString(), &ok);
+            QString value = store.read(section, name, QString(), &ok, &why);
             bool failure = !ok;
             if (value.isEmpty()) {
                 value = SettingDefault(i);
-                failure = !store.write(section, name, value, &why) || failure;
+                QString writeWhy;
+                failure = !store.write(section, name, value, &writeWhy) || failure;
+                if (why.isEmpty())
+                    why = writeWhy;
             }
             Glob().SystemSettings[i] = value;
             return failed(failure, why);

@@ -6,6 +6,7 @@
 #include "common/MessageSeam.h"
 #include "common/PictureFileCheck.h"
 #include "common/XmlHelpers.h"
+#include "platform/OutsideFile.h"
 #include "platform/Paths.h"
 #include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
@@ -465,14 +466,13 @@ void UpdIniCopy(const QString& path, const QString& version, const QString& file
 bool Update_IniFile(const QString& target, const QString& source)
 {
     try {
-        QFile t(target);
-        QFile s(source);
-        if (!t.open(QIODevice::ReadOnly) || !s.open(QIODevice::ReadOnly))
+        // Both through the gate: a FIFO or a device at the user's file holds nothing.
+        const std::optional<QByteArray> oldBytes = platform::readOutsideFile(target);
+        const std::optional<QByteArray> newBytes = oldBytes ? platform::readOutsideFile(source) : std::nullopt;
+        if (!oldBytes || !newBytes)
             throw AppError(53, QStringLiteral("ファイルが見つかりません。"));
-        QList<QByteArray> oldLines = splitLines(t.readAll());
-        const QList<QByteArray> newLines = splitLines(s.readAll());
-        t.close();
-        s.close();
+        QList<QByteArray> oldLines = splitLines(*oldBytes);
+        const QList<QByteArray> newLines = splitLines(*newBytes);
         // The positions of every old line by its text: each new line clears the first old line of the same text
         // that no earlier new line has cleared, found without a search through the old lines.
         struct Positions {

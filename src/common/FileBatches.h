@@ -34,5 +34,6 @@ void StartWritingOut(const QFileDevice& file);
 
 // ShellCopyHere with the copies' way to the disk: Durable flushes the file system of the target once when every file
 // is copied (what ShellCopyHere does); Cached leaves the flush to the caller, once for all the copies of its
-// operation.
-bool ShellCopyHere(const QString& sourceFolder, const QString& targetFolder, CopyDurability durability);
+// operation. A file the copy does not take (ShellCopyHere says which) is named in `refused` (when given).
+bool ShellCopyHere(const QString& sourceFolder, const QString& targetFolder, CopyDurability durability,
+                   CopySourceRefusal* refused = nullptr);

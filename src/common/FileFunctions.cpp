@@ -2,11 +2,14 @@
 
 #include "common/Cp932Losses.h"
 #include "common/Errors.h"
+#include "common/FaultPoints.h"
 #include "common/FileBatches.h"
 #include "common/ImageMetadata.h"
 #include "common/MessageSeam.h"
+#include "common/PictureFileCheck.h"
 #include "common/ShownImage.h"
 #include "common/StringFunctions.h"
+#include "platform/OutsideFile.h"
 #include "platform/Paths.h"
 #include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
@@ -126,8 +129,8 @@ bool CopyFileData(QFile& in, QFileDevice& out, int* readError)
 
 namespace {
 
-// Copies the tree of `source` into `target`, each file as `durability` says.
-bool copyTree(const QString& source, const QString& target, CopyDurability durability)
+// Copies the tree of `source` into `target`, each file as `durability` says and opened as an album's file is.
+bool copyTree(const QString& source, const QString& target, CopyDurability durability, CopySourceRefusal* refused)
 {
     const QDir dir(source);
     const QFileInfoList entries =
@@ -137,11 +140,12 @@ bool copyTree(const QString& source, const QString& target, CopyDurability durab
         if (e.isDir()) {
             if (e.isSymLink())
                 continue; // a link to a folder could lead back into the tree
-            if (!QDir().mkpath(to) || !copyTree(e.filePath(), to, durability))
+            if (!QDir().mkpath(to) || !copyTree(e.filePath(), to, durability, refused))
                 return false;
-        } else if (!CopyFileSilent(nullptr, e.filePath(), to, durability)) {
-            return false;
+            continue;
         }
+        if (!CopyAlbumFileSilent(e.filePath(), to, durability, refused))
+            return false;
     }
     return true;
 }
@@ -446,8 +450,19 @@ bool removeEntryAt(int parent, const QByteArray& name)
             return ::unlinkat(parent, name.constData(), 0) == 0 || errno == ENOENT;
         if (errno != EACCES)
             return errno == ENOENT;
-        // A folder without read permission for its owner is made readable (it is not followed: it is no link).
-        if (::fchmodat(parent, name.constData(), st.st_mode | S_IRWXU, 0) != 0)
+        // A folder without read permission for its owner is made readable: the folder itself, held by a handle that
+        // does not follow a link, so that a link swapped in at its name meanwhile is neither followed nor changed.
+        const int held = ::openat(parent, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (held < 0) {
+            if (errno == ELOOP || errno == ENOTDIR)
+                return ::unlinkat(parent, name.constData(), 0) == 0 || errno == ENOENT;
+            return errno == ENOENT;
+        }
+        struct stat now {};
+        const bool readable = ::fstat(held, &now) == 0 && S_ISDIR(now.st_mode)
+            && ::chmod(QFile::encodeName(platform::descriptorPath(held)).constData(), now.st_mode | S_IRWXU) == 0;
+        ::close(held);
+        if (!readable)
             return false;
         return removeEntryAt(parent, name);
     }
@@ -563,19 +578,15 @@ void StartWritingOut(const QFileDevice& file)
 
 namespace {
 
-// Gives the new file `out` the modification time of the open source `in` (`from`): on this platform to the
-// nanosecond as the file system keeps it, without passing through the local time.
-void keepModificationTime(const QFile& in, const QFileInfo& from, QFileDevice& out)
+// Gives the new file `out` the modification time of the open source `in`: to the nanosecond as the file system keeps
+// it, without passing through the local time.
+void keepModificationTime(const QFile& in, QFileDevice& out)
 {
-#ifdef Q_OS_LINUX
     struct stat st{};
-    if (::fstat(in.handle(), &st) == 0) {
-        const timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
-        if (::futimens(out.handle(), times) == 0)
-            return;
-    }
-#endif
-    out.setFileTime(from.lastModified(), QFileDevice::FileModificationTime);
+    if (::fstat(in.handle(), &st) != 0)
+        return;
+    const timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    ::futimens(out.handle(), times);
 }
 
 } // namespace
@@ -586,6 +597,48 @@ bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target
     Q_UNUSED(owner);
     if (error)
         *error = 0;
+    if (readError)
+        *readError = 0;
+    if (source.isEmpty() || target.isEmpty())
+        return false;
+    // Bulk output names its files itself: source and target are taken as given (looking for another letter case
+    // would list the target's folder for every file).
+    const bool bulk = durability == CopyDurability::Cached;
+    // The source through the gate (never waiting, a regular file only); its descriptor is what is copied.
+    int why = 0;
+    const int fd = platform::openRegularFile(bulk ? withSlashes(source) : NativePath(source), false, nullptr, &why);
+    if (fd < 0) {
+        if (readError)
+            *readError = why != 0 ? why : EIO;
+        return false;
+    }
+    return CopyOpenFileSilent(fd, target, durability, error, readError);
+}
+
+bool CopyAlbumFileSilent(const QString& source, const QString& target, CopyDurability durability,
+                         CopySourceRefusal* refused, int* error)
+{
+    if (error)
+        *error = 0;
+    PictureFile file(source);
+    QString reason = file.reason();
+    if (file.isOpen()) {
+        int readError = 0;
+        if (CopyOpenFileSilent(file.take(), target, durability, error, &readError))
+            return true;
+        reason = readError != 0 ? ReadFailureReason(readError) : QString();
+    }
+    if (refused && !reason.isEmpty())
+        *refused = {file.path(), reason};
+    return false;
+}
+
+bool CopyOpenFileSilent(int sourceFd, const QString& target, CopyDurability durability, int* error, int* readError)
+{
+    if (error)
+        *error = 0;
+    if (readError)
+        *readError = 0;
     int sourceError = 0;
     // The source's failure is told as a read (its error number in `readError`), never as the target's write.
     const auto sourceFailed = [&](int why) {
@@ -595,28 +648,24 @@ bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target
             *readError = why != 0 ? why : EIO;
         return false;
     };
-    if (readError)
-        *readError = 0;
-    if (source.isEmpty() || target.isEmpty())
+    QFile in;
+    if (sourceFd < 0)
+        return sourceFailed(EBADF);
+    if (::lseek(sourceFd, 0, SEEK_SET) != 0 || !in.open(sourceFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        const int why = errno;
+        ::close(sourceFd);
+        return sourceFailed(why);
+    }
+    if (target.isEmpty())
         return false;
-    // Bulk output names its files itself: source and target are taken as given (looking for another letter case
-    // would list the target's folder for every file).
-    const bool bulk = durability == CopyDurability::Cached;
-    const QFileInfo from(bulk ? withSlashes(source) : NativePath(source));
-    if (!from.isFile())
-        return sourceFailed(from.exists() ? EISDIR : ENOENT);
-    QFile in(from.filePath());
-    if (bulk) {
-        errno = 0;
-        if (!in.open(QIODevice::ReadOnly))
-            return sourceFailed(errno);
+    if (durability == CopyDurability::Cached) {
         FileWriteFailure failure;
         const bool copied = ReplaceFileWith(
             withSlashes(target),
             [&](QFile& out) {
                 if (!copyStream(in, out, &sourceError) || !out.flush())
                     return false;
-                keepModificationTime(in, from, out);
+                keepModificationTime(in, out);
                 return true;
             },
             &failure);
@@ -627,9 +676,6 @@ bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target
         return copied;
     }
     const QString to = NativePath(target);
-    errno = 0;
-    if (!in.open(QIODevice::ReadOnly))
-        return sourceFailed(errno);
     platform::SaveFile out(to);
     errno = 0;
     if (!QDir().mkpath(QFileInfo(to).absolutePath())) {
@@ -653,7 +699,7 @@ bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target
         return false;
     }
     // The time is given to the new file before it takes its place (never to a file opened by the name again).
-    keepModificationTime(in, from, out);
+    keepModificationTime(in, out);
     return out.commit() || failed();
 }
 
@@ -772,6 +818,8 @@ bool writeBeside(const QFileInfo& info, const std::function<bool(QFile& newFile)
     }
     if (!writeAndClose(out, write, failure))
         return false;
+    // A program killed here leaves the complete file under its marked name, for the folder's holder to remove.
+    ReachFaultPoint("file.whole");
     if (!platform::placeFile(out.fileName(), info.absoluteFilePath(), &error)) {
         noteFailure(failure, {error, QString()});
         return false;
@@ -786,7 +834,8 @@ bool ShellCopyHere(const QString& sourceFolder, const QString& targetFolder)
     return ShellCopyHere(sourceFolder, targetFolder, CopyDurability::Durable);
 }
 
-bool ShellCopyHere(const QString& sourceFolder, const QString& targetFolder, CopyDurability durability)
+bool ShellCopyHere(const QString& sourceFolder, const QString& targetFolder, CopyDurability durability,
+                   CopySourceRefusal* refused)
 {
     const QString source = NativePath(sourceFolder);
     if (sourceFolder.isEmpty() || targetFolder.isEmpty() || !QFileInfo(source).isDir())
@@ -795,7 +844,7 @@ bool ShellCopyHere(const QString& sourceFolder, const QString& targetFolder, Cop
     if (!QDir().mkpath(target))
         return false;
     // The files are copied without waiting for each; a durable copy then waits once for all of them.
-    if (!copyTree(source, target, CopyDurability::Cached))
+    if (!copyTree(source, target, CopyDurability::Cached, refused))
         return false;
     return durability == CopyDurability::Cached || FlushFileSystem(target);
 }

@@ -53,7 +53,8 @@ bool DeleteFolderIfExists(const QString& path);
 bool CopyFileData(QFile& in, QFileDevice& out, int* readError = nullptr);
 
 enum class CopyDurability { Durable, Cached };
-// Copies a file over any existing target, making the target's folder when missing; the target is replaced only by
+// Copies a file over any existing target, making the target's folder when missing; the source is opened through the
+// outside files' gate (never waiting: a FIFO or a device at its name is refused as a read, ENODEV); the target is replaced only by
 // a complete copy (never left half-written, never written through a symbolic link) and keeps the source's
 // modification time. `owner` is unused (the copy shows nothing). True on success; else `error` (when given) holds
 // the error number of the target's write (platform/SaveFile.h), 0 when the source could not be read, and
@@ -62,6 +63,11 @@ enum class CopyDurability { Durable, Cached };
 bool CopyFileSilent(QWidget* owner, const QString& source, const QString& target,
                     CopyDurability durability = CopyDurability::Durable, int* error = nullptr,
                     int* readError = nullptr);
+// The same for a source its caller has opened already (through the outside files' gate, or as an album's file:
+// PictureFile), copied from its start: the descriptor `sourceFd` is taken over and closed when done, so that the file
+// judged is the file copied, never opened by its name again.
+bool CopyOpenFileSilent(int sourceFd, const QString& target, CopyDurability durability = CopyDurability::Durable,
+                        int* error = nullptr, int* readError = nullptr);
 // Makes the file `target` (a native path) whole or not at all, without forcing it to the disk
 // (CopyDurability::Cached): `write` fills the open new file. A target that does not exist yet is written in its
 // place and removed again when `write` or the writing fails; an existing target is replaced by a new file beside
@@ -81,9 +87,10 @@ struct FileWriteFailure {
 };
 bool ReplaceFileWith(const QString& target, const std::function<bool(QFile& newFile)>& write,
                      FileWriteFailure* failure = nullptr);
-// The same, but the file is always written under a new hidden name beside it ("." + its name + "." + a tag) and put
-// in its place only when complete, also where no file was there yet: a program killed while writing leaves no part
-// of the file under its name (the hidden file it leaves is swept by whoever owns that folder).
+// The same, but the file is always written under a new marked name beside it (".pictorum-" + its name + "." + a tag,
+// platform::newFileBeside) and put in its place only when complete, also where no file was there yet: a program
+// killed while writing leaves no part of the file under its name (the marked file it leaves is removed by whoever
+// holds that folder, platform::RemoveMarkedTemporaries).
 bool WriteFileWhole(const QString& target, const std::function<bool(QFile& newFile)>& write,
                     FileWriteFailure* failure = nullptr);
 // Why writing `file` failed: `error` (errno read right after the failure, which a write that stopped half-way
@@ -96,8 +103,25 @@ AppError FileWriteError(const QString& path, int error);
 // CopyDurability::Cached are on the disk afterwards). False when that fails or the platform cannot do it.
 bool FlushFileSystem(const QString& folder);
 // Copies every file and folder of `sourceFolder` into `targetFolder` (created when missing), overwriting what is
-// there; false when the source is no folder or a copy fails.
+// there; false when the source is no folder or a copy fails. Made for the folders of an album: every file is opened
+// as the album's files are (PictureFile of common/PictureFileCheck.h): nothing at a name holds the copy (a FIFO, a
+// device), and a symbolic link is followed only while it stays in the album's files folder (the folder above the
+// file's own), so that the copy takes nothing a link out of the album leads to; a folder that is a link is passed
+// over. Such a file, and one that cannot be read, ends the copy.
 bool ShellCopyHere(const QString& sourceFolder, const QString& targetFolder);
+// A file a copy did not take from its source, and why, in the user's words.
+struct CopySourceRefusal {
+    QString file;
+    QString reason;
+};
+// Copies a file of an album (a photo, drawing, thumbnail or blackboard picture) as CopyFileSilent does, its source
+// opened as the album's files are (PictureFile of common/PictureFileCheck.h): nothing at its name holds the copy, and a
+// symbolic link is followed only while it stays in the album's files folder, so that nothing a link out of the album
+// leads to is read or copied. False on failure; `refused` (when given) then names the source and why when the source
+// was refused or could not be read, `error` (when given) holds the error number of the target's write.
+bool CopyAlbumFileSilent(const QString& source, const QString& target,
+                         CopyDurability durability = CopyDurability::Durable, CopySourceRefusal* refused = nullptr,
+                         int* error = nullptr);
 
 // The recursive listing of a folder import: entries at indexes 1 to n, index 0 empty. Entries are relative paths
 // with "\" that begin with the folder's own name: a file whose extension (after its last ".", compared without

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <memory>
 #include <mutex>
@@ -39,14 +40,16 @@ void xmpLock(void* data, bool lockUnlock)
 // library go to the caller.
 ImagePtr openFile(const QString& path)
 {
-    // The library opens the file waiting as it must: only a regular file the gate lets through (never waiting) is
-    // handed to it, so that a FIFO or a device at the name holds nothing.
+    // The library opens files only by name, waiting as it must: it is handed the name of the very file the gate let
+    // through (a regular file, opened never waiting), so that a FIFO, a device or a link swapped in at the name
+    // meanwhile holds nothing and is not read.
     const int fd = platform::openRegularFile(path, false);
     if (fd < 0)
         return nullptr;
-    ::close(fd);
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
     PrepareMetadataReading();
-    ImagePtr image(Exiv2::ImageFactory::open(std::string(QFile::encodeName(path).constData())).release());
+    ImagePtr image(
+        Exiv2::ImageFactory::open(std::string(QFile::encodeName(platform::descriptorPath(fd)).constData())).release());
     if (image)
         image->readMetadata();
     return image;

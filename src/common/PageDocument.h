@@ -9,6 +9,7 @@
 // size its box has on the device, and lets it go after the page. Only a document read back from a stored print job
 // carries its pictures' encoded bytes.
 #include "common/PageFont.h"
+#include "common/ShownImage.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -33,6 +34,9 @@ struct PicturePageOp {
     // The picture's encoded bytes when the page carries it (a page read back from a print job); the picture is then
     // decoded from these and `file` only names where it came from.
     QByteArray data;
+    // Whose file `file` is: a picture of an album is opened as the album's files are (a link leading out of its files
+    // folder is not followed), common/ShownImage.h.
+    ImageFileOf of = ImageFileOf::Anywhere;
 };
 
 // One line of text; `at` is the top left corner of the line (the baseline lies the font's ascent below it).

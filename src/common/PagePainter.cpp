@@ -60,7 +60,8 @@ QImage PagePainter::DecodePicture(const PicturePageOp& picture, double dpiX, dou
     const auto sizeFor = [&](const QSize& shown) {
         return DecodeSize(shown, picture.box.size(), dpiX, dpiY, picture.quality);
     };
-    return picture.data.isEmpty() ? ReadShownImage(picture.file, sizeFor) : ReadShownImage(picture.data, sizeFor);
+    return picture.data.isEmpty() ? ReadShownImage(picture.file, sizeFor, nullptr, picture.of)
+                                  : ReadShownImage(picture.data, sizeFor);
 }
 
 void PagePainter::ForEachPicture(const Page& page, double dpiX, double dpiY,

@@ -6,6 +6,7 @@
 #include "platform/OutsideFile.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -35,6 +36,10 @@ constexpr qint64 kWalkedWhole = 256 * 1024;
 // tail looked into for its end marker.
 constexpr qint64 kHeadBlock = 64 * 1024;
 constexpr qint64 kTailBlock = 16 * 1024;
+// How far from the file's end an end marker is looked for behind a camera's trailer (the tail read again four
+// times larger each time), and how much of the scan before it must read as entropy-coded data for it to count.
+constexpr qint64 kTrailerReach = 1024 * 1024;
+constexpr qint64 kScanBeforeItsEnd = 4096;
 
 ReadFault& installedFault()
 {
@@ -219,18 +224,13 @@ QString kindAt(const QString& path)
     return QString();
 }
 
-// Whether the symbolic link at `path` leads to a file in the album's files folder: the folder above the file's own
-// folder ("<files>/Photo/<name>"), both resolved.
-bool staysInAlbum(const QString& path)
-{
-    const QFileInfo link(path);
-    const QString target = link.canonicalFilePath();
-    const QString files = QFileInfo(link.absolutePath() + QStringLiteral("/..")).canonicalFilePath();
-    return !target.isEmpty() && !files.isEmpty() && files != QStringLiteral("/")
-        && target.startsWith(files + QLatin1Char('/'));
-}
-
 } // namespace
+
+QString AlbumFilesFolderOfPicture(const QString& path)
+{
+    const QString files = QDir::cleanPath(QFileInfo(path).absolutePath() + QStringLiteral("/.."));
+    return files == QStringLiteral("/") ? QString() : files;
+}
 
 PictureFile::PictureFile(const QString& storedPath)
 {
@@ -247,9 +247,11 @@ PictureFile::PictureFile(const QString& storedPath)
         m_fd = platform::openRegularFile(m_path, true, &refusal, &m_error, &m_size);
     }
     if (m_fd < 0 && refusal == platform::OutsideFileRefusal::Link) {
-        if (!staysInAlbum(m_path))
-            return; // ELOOP: a link out of the album
-        m_fd = platform::openRegularFile(m_path, false, &refusal, &m_error, &m_size);
+        // ELOOP stays for a link out of the album.
+        const QString files = AlbumFilesFolderOfPicture(m_path);
+        if (files.isEmpty())
+            return;
+        m_fd = platform::openRegularFileWithin(m_path, files, &refusal, &m_error, &m_size);
     }
     if (m_fd < 0) {
         if (refusal == platform::OutsideFileRefusal::NotRegular)
@@ -281,7 +283,8 @@ void PictureFile::willBeChecked() const
         return;
     if (m_keep && m_size > kWalkedWhole) {
         ::posix_fadvise(m_fd, 0, kHeadBlock, POSIX_FADV_WILLNEED);
-        ::posix_fadvise(m_fd, m_size - kTailBlock, kTailBlock, POSIX_FADV_WILLNEED);
+        // The tail as far as a camera's trailer is first looked behind (endMarkerIn's second round).
+        ::posix_fadvise(m_fd, std::max(kHeadBlock, m_size - 4 * kTailBlock), 4 * kTailBlock, POSIX_FADV_WILLNEED);
     } else {
         ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_WILLNEED);
     }
@@ -354,9 +357,38 @@ bool readAt(int fd, qint64 offset, qint64 size, QByteArray& bytes, int& error)
     return true;
 }
 
+// Whether `bytes` (the last part of a JPEG from somewhere in its last scan, or from the scan's start when
+// `fromScan`) hold its end marker: an 0xFF 0xD9 behind which the bytes read as the end of a scan, entropy-coded
+// data (stuffed bytes, restart markers, fill bytes before the marker) for kScanBeforeItsEnd bytes or back to the
+// scan's start. An 0xFF 0xD9 cannot stand inside a scan, and the bytes of a trailer are not entropy-coded data: in
+// random bytes an 0xFF followed by a byte a scan cannot hold comes every 270 bytes or so.
+bool endMarkerIn(const QByteArray& bytes, bool fromScan)
+{
+    const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.constData());
+    // Every 0xFF from the last backwards (the system's search, many bytes at a time): those followed by 0xD9.
+    for (size_t before = size_t(bytes.size()); before > 0;) {
+        const auto* const ff = static_cast<const unsigned char*>(::memrchr(begin, 0xFF, before));
+        if (!ff)
+            return false;
+        before = size_t(ff - begin);
+        if (ff + 1 == begin + bytes.size() || ff[1] != 0xD9)
+            continue;
+        const qsizetype at = ff - begin;
+        if (at < kScanBeforeItsEnd && !fromScan)
+            return false; // too little of the scan before it to tell; a longer tail may
+        const unsigned char* p = markerIn(begin + std::max<qsizetype>(0, at - kScanBeforeItsEnd), ff);
+        while (p < ff && *p == 0xFF) // fill bytes before the end marker
+            ++p;
+        if (p == ff)
+            return true;
+    }
+    return false;
+}
+
 // A JPEG by its ends: its segments from the start of image up to the scan walked by their lengths (a file cut inside
 // them ends before a segment does), then the end marker looked for in the tail, behind nothing but padding (0x00
-// or 0xFF). Undecided when the tail ends otherwise (a camera's trailer, or a cut in the scan): the whole walk decides.
+// or 0xFF), or before a camera's trailer (endMarkerIn, the tail read further back up to kTrailerReach). Undecided
+// when none is found there (a cut in the scan, a long trailer): the whole walk decides.
 Verdict jpegByItsEnds(int fd, qint64 size, int& error)
 {
     QByteArray head;
@@ -411,7 +443,7 @@ Verdict jpegByItsEnds(int fd, qint64 size, int& error)
             scanData = next;
         at = next;
     }
-    const qint64 tailAt = std::max(scanData, size - kTailBlock);
+    qint64 tailAt = std::max(scanData, size - kTailBlock);
     QByteArray tail;
     if (!readAt(fd, tailAt, size - tailAt, tail, error))
         return Verdict::Undecided;
@@ -421,7 +453,21 @@ Verdict jpegByItsEnds(int fd, qint64 size, int& error)
     // Inside a scan an 0xFF is followed by 0x00 or a restart marker only: an 0xFF 0xD9 there is its end.
     if (end >= 2 && uchar(tail[end - 2]) == 0xFF && uchar(tail[end - 1]) == 0xD9)
         return Verdict::Whole;
-    return Verdict::Undecided;
+    // Something follows the end marker (a camera's trailer), or the scan is cut: the end marker is looked for from
+    // the tail backwards, the tail read further back while none is found.
+    for (qint64 reach = kTailBlock;;) {
+        if (endMarkerIn(tail, tailAt == scanData))
+            return Verdict::Whole;
+        if (tailAt == scanData || reach >= kTrailerReach)
+            return Verdict::Undecided;
+        reach *= 4;
+        const qint64 nextAt = std::max(scanData, size - reach);
+        QByteArray before;
+        if (!readAt(fd, nextAt, tailAt - nextAt, before, error))
+            return Verdict::Undecided;
+        tail.prepend(before);
+        tailAt = nextAt;
+    }
 }
 
 // The whole content of the open file `fd` from its start; false with `error` on a read error.
@@ -436,8 +482,23 @@ bool readWhole(int fd, qint64 size, QByteArray& bytes, int& error)
     return error == 0;
 }
 
+// What a byte of coded picture data can stand for at the most, where a header's claim is measured against the data
+// that follows it: deflate (PNG) gives at most 1032 bytes for one; an LZW code (GIF) of two bits or more stands for
+// at most 4096 pixels; a run-length BMP gives a row of any width for the two bytes that end it, taken as 65536
+// pixels a byte.
+constexpr qint64 kMostDeflated = 1032;
+constexpr qint64 kMostLzwPixels = 16384;
+constexpr qint64 kMostRunLengthPixels = 65536;
+
+// Whether `a` × `b` (neither negative) stays within `most`.
+bool productWithin(qint64 a, qint64 b, qint64 most)
+{
+    return a == 0 || b <= most / a;
+}
+
 // Whether a BMP's pixel data is all there: its header's offset of the pixels and their size (stated, or the rows as
-// the header's width, height and depth make them) within the file. Qt's reader fills what is missing silently.
+// the header's width, height and depth make them) within the file; run-length pixels no more than their bytes can
+// stand for. Qt's reader fills what is missing silently.
 bool bmpPixelsThere(const QByteArray& bytes)
 {
     if (bytes.size() < 26)
@@ -465,47 +526,206 @@ bool bmpPixelsThere(const QByteArray& bytes)
         compression = u32(30);
         stated = u32(34);
     }
-    if (pixelsAt > bytes.size())
+    static const qint64 depths[] = {1, 2, 4, 8, 16, 24, 32};
+    if (width <= 0 || height <= 0 || std::find(std::begin(depths), std::end(depths), depth) == std::end(depths)
+        || pixelsAt > bytes.size())
         return false;
-    qint64 needed = stated;
+    const qint64 available = bytes.size() - pixelsAt;
     if (compression == 0 || compression == 3 || compression == 6) // the rows as they are
-        needed = ((std::abs(width) * depth + 31) / 32) * 4 * height;
-    return needed <= bytes.size() - pixelsAt;
+        return productWithin(((width * depth + 31) / 32) * 4, height, available);
+    if (stated > available)
+        return false;
+    return compression != 1 && compression != 2 ? true : productWithin(width, height, kMostRunLengthPixels * available);
 }
 
-// Whether a PNG's chunks are all there, each with its length, up to and with its end chunk.
-bool pngChunksThere(const QByteArray& bytes)
+// Whether a PNG's chunks are all there, each with its length, up to and with its end chunk, its header first; and
+// whether the picture its header claims can come out of its data: the rows as its width and depth make them, no
+// more than deflate makes of the data chunks.
+bool pngThere(const QByteArray& bytes)
 {
+    if (bytes.size() < 8 + 12 + 13 || bytes.mid(12, 4) != "IHDR")
+        return false;
+    const auto u32 = [&](qsizetype at) { return qint64(qFromBigEndian<quint32>(bytes.constData() + at)); };
+    const qint64 width = u32(16);
+    const qint64 height = u32(20);
+    const int bitDepth = uchar(bytes[24]);
+    static const int channelsOf[] = {1, 0, 3, 1, 2, 0, 4}; // by colour type
+    const int colourType = uchar(bytes[25]);
+    const int channels = colourType < 7 ? channelsOf[colourType] : 0;
+    if (width == 0 || height == 0 || channels == 0 || bitDepth == 0 || bitDepth > 16)
+        return false;
+    qint64 data = 0;
     qsizetype at = 8;
     while (at + 12 <= bytes.size()) {
-        const qint64 length = qFromBigEndian<quint32>(bytes.constData() + at);
+        const qint64 length = u32(at);
         if (length > bytes.size() - at - 12)
             return false;
-        if (bytes.mid(at + 4, 4) == "IEND")
-            return true;
+        const QByteArray type = bytes.mid(at + 4, 4);
+        if (type == "IDAT")
+            data += length;
+        if (type == "IEND") {
+            const qint64 rowBytes = (width * channels * bitDepth + 7) / 8;
+            return productWithin(rowBytes, height, kMostDeflated * data);
+        }
         at += qsizetype(12 + length);
     }
     return false;
 }
 
-// Why a picture of another type than JPEG in `bytes` is damaged: kDamagedPictureText when its decoder cannot read it
-// whole; "" when it decodes, or when it is no picture type a decoder here knows (a vector drawing).
-QString otherPictureProblem(const QByteArray& bytes)
+// Whether a GIF's blocks are all there up to its trailer: the screen's header and colour table, then extensions and
+// pictures, each picture's data in its sub-blocks, the trailer after at least one picture; and whether the screen
+// and each picture claim no more pixels than their data can stand for.
+bool gifBlocksThere(const QByteArray& bytes)
 {
-    if (bytes.startsWith("BM") && !bmpPixelsThere(bytes))
-        return kDamagedPictureText;
-    if (bytes.startsWith("\x89PNG\r\n\x1a\n") && !pngChunksThere(bytes))
-        return kDamagedPictureText;
-    if (bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4)))
-        return TiffG4::DecodesWhole(bytes) ? QString() : kDamagedPictureText;
+    const auto* const b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qint64 size = bytes.size();
+    const auto u16 = [&](qint64 at) { return qint64(b[at]) | qint64(b[at + 1]) << 8; };
+    // Skips the sub-blocks at `at` up to their end block; -1 when they run past the end. `data` adds their bytes.
+    const auto subBlocks = [&](qint64 at, qint64& data) -> qint64 {
+        while (at < size && b[at] != 0) {
+            data += b[at];
+            at += 1 + b[at];
+        }
+        return at < size ? at + 1 : -1;
+    };
+    if (size < 13)
+        return false;
+    const qint64 screen = u16(6) * u16(8);
+    qint64 at = 13 + ((b[10] & 0x80) ? 3 * (qint64(2) << (b[10] & 7)) : 0);
+    qint64 allData = 0;
+    bool picture = false;
+    while (at >= 0 && at < size) {
+        switch (b[at]) {
+        case 0x3B: // the trailer
+            return picture && screen <= kMostLzwPixels * allData;
+        case 0x21: { // an extension: its label, then its sub-blocks
+            qint64 ignored = 0;
+            at = at + 2 < size ? subBlocks(at + 2, ignored) : -1;
+            break;
+        }
+        case 0x2C: { // a picture: its descriptor, colour table, code size and data
+            if (at + 11 > size)
+                return false;
+            const qint64 pixels = u16(at + 5) * u16(at + 7);
+            const unsigned char flags = b[at + 9];
+            at += 10 + ((flags & 0x80) ? 3 * (qint64(2) << (flags & 7)) : 0);
+            if (at >= size || b[at] == 0 || b[at] > 11)
+                return false;
+            qint64 data = 0;
+            at = subBlocks(at + 1, data);
+            if (pixels > kMostLzwPixels * data)
+                return false;
+            allData += data;
+            picture = true;
+            break;
+        }
+        default: return false;
+        }
+    }
+    return false;
+}
+
+// Whether a file is a TGA: by its name, as TGA has no signature of its own, or by the footer of its second version.
+bool isTga(const QByteArray& bytes, const QString& path)
+{
+    return GetFileExtension(path).compare(QLatin1String("TGA"), Qt::CaseInsensitive) == 0
+        || bytes.endsWith(QByteArray("TRUEVISION-XFILE.\0", 18));
+}
+
+// Whether a TGA's pixel data is all there: its header's colour map and picture types, then as many pixels as its
+// width and height make, stored, or in run-length packets walked to the last pixel.
+bool tgaPixelsThere(const QByteArray& bytes)
+{
+    const auto* const b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qint64 size = bytes.size();
+    if (size < 18)
+        return false;
+    const auto u16 = [&](qint64 at) { return qint64(b[at]) | qint64(b[at + 1]) << 8; };
+    const int mapType = b[1];
+    const int type = b[2];
+    const qint64 mapLength = u16(5);
+    const int mapDepth = b[7];
+    const qint64 width = u16(12);
+    const qint64 height = u16(14);
+    const int depth = b[16];
+    const bool runLength = type >= 9 && type <= 11;
+    if (mapType > 1 || !((type >= 1 && type <= 3) || runLength) || width == 0 || height == 0
+        || (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32))
+        return false;
+    const qint64 pixelBytes = (depth + 7) / 8;
+    const qint64 at = 18 + b[0] + (mapType == 1 ? mapLength * ((mapDepth + 7) / 8) : 0);
+    if (at > size)
+        return false;
+    const qint64 pixels = width * height;
+    if (!runLength)
+        return pixels * pixelBytes <= size - at;
+    qint64 p = at;
+    for (qint64 done = 0; done < pixels;) {
+        if (p >= size)
+            return false;
+        const qint64 count = (b[p] & 0x7F) + 1;
+        p += 1 + ((b[p] & 0x80) ? pixelBytes : count * pixelBytes);
+        done += count;
+    }
+    return p <= size;
+}
+
+// The most the check's reader may allocate for a picture of `fileSize` bytes, in megabytes: what Qt's reader allows
+// by default, more for a large file (up to 64 times its size), never more than 2 GB.
+int allocationLimitMb(qint64 fileSize)
+{
+    return int(std::clamp<qint64>(fileSize * 64 / (1024 * 1024), 256, 2048));
+}
+
+// Whether the export writes a drawing or photo of this name anew (as JPEG, or a one-bit TIFF as Group 4), by its
+// extension: so it must be a picture the reader decodes. Others are copied as they are.
+bool convertedByItsName(const QString& path)
+{
+    const QString extension = GetFileExtension(path);
+    return IsImageOrVectorExt(extension) || IsDraftExt(extension);
+}
+
+// Why a picture of another type than JPEG in `bytes` (the file `path`) cannot be used. A type whose reader fills
+// what is missing silently is judged by its own structure first (a BMP's pixels, a PNG's chunks, a TIFF's every
+// strip or tile through libtiff, a GIF's blocks, a TGA's pixels), each against what its header claims: damage,
+// kDamagedPictureText. Then every picture is decoded whole by the reader the outputs draw with, the type decided by
+// the content as they decide it: a picture it cannot decode is damaged too, or, where the structure was whole (a
+// TIFF or TGA the reader does not take), unreadable with the reader's reason, as the export names it. Content no
+// reader knows is left as it is (""), unless the export writes a file of its name anew.
+QString otherPictureProblem(const QByteArray& bytes, const QString& path)
+{
+    bool wholeByStructure = false;
+    if (bytes.startsWith("BM")) {
+        if (!bmpPixelsThere(bytes))
+            return kDamagedPictureText;
+    } else if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {
+        if (!pngThere(bytes))
+            return kDamagedPictureText;
+    } else if (bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4))) {
+        if (!TiffG4::DecodesWhole(bytes))
+            return kDamagedPictureText;
+        wholeByStructure = true;
+    } else if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")) {
+        if (!gifBlocksThere(bytes))
+            return kDamagedPictureText;
+    } else if (isTga(bytes, path)) {
+        if (!tgaPixelsThere(bytes))
+            return kDamagedPictureText;
+        wholeByStructure = true;
+    }
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    reader.setAllocationLimit(0);
+    reader.setAllocationLimit(allocationLimitMb(bytes.size()));
+    const auto unreadable = [&reader] {
+        return kUnreadablePictureText + QLatin1Char('(') + reader.errorString() + QLatin1Char(')');
+    };
     if (reader.format().isEmpty())
-        return QString(); // no picture type read here
-    return reader.read().isNull() ? kDamagedPictureText : QString();
+        return wholeByStructure || convertedByItsName(path) ? unreadable() : QString();
+    if (!reader.read().isNull())
+        return QString();
+    return wholeByStructure ? unreadable() : kDamagedPictureText;
 }
 
 } // namespace
@@ -520,7 +740,7 @@ QString PictureFileProblem(PictureFile& file, bool wholeWalk)
         QByteArray bytes;
         if (!readWhole(fd, file.size(), bytes, error))
             return ReadFailureReason(error);
-        return otherPictureProblem(bytes);
+        return otherPictureProblem(bytes, file.path());
     }
     if (!wholeWalk && file.size() > kWalkedWhole) {
         const Verdict verdict = jpegByItsEnds(fd, file.size(), error);
@@ -537,6 +757,11 @@ QString PictureFileProblem(PictureFile& file, bool wholeWalk)
     if (error != 0)
         return ReadFailureReason(error);
     return jpeg.whole() ? QString() : kDamagedPictureText;
+}
+
+QString PictureDataProblem(const QByteArray& bytes, const QString& name)
+{
+    return otherPictureProblem(bytes, name);
 }
 
 QString PictureFileProblem(const QString& path)

@@ -11,15 +11,18 @@
 // A file that goes out byte for byte as a JPEG (JPEG content, or a file named as a JPEG whose content is no other
 // picture type) must be a whole JPEG: its markers are walked through the end-of-image marker (JpegStructure), so
 // that a file cut short or bytes that are no JPEG under a JPEG's name are found without decoding anything; whatever
-// follows the end marker (padding, a camera's trailer) is accepted. Every other picture type is decoded whole by a
-// decoder that tells a cut: a BMP's pixel data against the size its header states, a PNG's chunks through its end
-// chunk, a TIFF's every strip or tile through libtiff, the rest through their readers. Files that are no picture (a
-// vector drawing) are left as they are.
+// follows the end marker (padding, a camera's trailer) is accepted. Every other picture type is judged first by its
+// own structure where its reader fills what is missing (a BMP's pixel data against the size its header states, a
+// PNG's chunks through its end chunk, a TIFF's every strip or tile through libtiff, a GIF's blocks to its trailer, a
+// TGA's pixels against its header), each against what its header claims, so that nothing is allocated beyond what
+// the file can hold; then decoded whole by the reader the outputs draw with, so that a picture sound for the check
+// is one the outputs draw. Content no reader knows is left as it is (a drawing the export copies unchanged), but
+// for a name the export converts (a vector drawing), which is named as the export names it.
 //
 // The export feeds the walk the bytes it copies as it copies them; the data check and the outputs ask
 // PictureFileProblem, which walks a large JPEG by its ends only: the segments up to the scan, then the end marker
-// in the file's tail (the whole walk only where the tail does not decide), since a cut shows there. A test seam
-// makes the reading of a chosen file fail with a chosen error number.
+// in the file's tail, behind a camera's trailer too (the whole walk only where the tail does not decide), since a
+// cut shows there. A test seam makes the reading of a chosen file fail with a chosen error number.
 #include <QByteArray>
 #include <QString>
 
@@ -89,8 +92,18 @@ int WalkJpegFile(int fd, JpegStructure& jpeg, const std::function<int(const char
 
 // Why the picture file at `path` (a stored path of the album: a photo, drawing, thumbnail or stamp) cannot be used
 // as it is: the opener's reason when it is not opened (PictureFile::reason), kDamagedPictureText when it is damaged
-// or cut short (a JPEG by its structure, read by its ends; any other picture type by a whole decode), "" otherwise.
+// or cut short (a JPEG by its structure, read by its ends; any other picture type by its structure and a whole
+// decode), kUnreadablePictureText with the reader's reason when the outputs' reader cannot decode a whole picture,
+// "" otherwise.
 QString PictureFileProblem(const QString& path);
+
+// The album's files folder of a picture file of an album, as the picture's own path names it: the folder above the
+// picture's folder ("<files>/Photo/<name>"); "" when that is the root.
+QString AlbumFilesFolderOfPicture(const QString& path);
+
+// The same for a picture of another type than JPEG whose bytes a reader holds already (a file being taken in,
+// `name` its file name): its structure, then the outputs' reader.
+QString PictureDataProblem(const QByteArray& bytes, const QString& name);
 
 class PictureFile;
 // The same for a file open in `file` (read from its start; the descriptor stays open), for a reader that goes on
@@ -123,8 +136,9 @@ public:
     qint64 size() const { return m_size; }
     // Goes out byte for byte, and so must be a whole JPEG (KeepsContent).
     bool keepsContent() const { return m_keep; }
-    // Tells the system which parts PictureFileProblem will read (a large JPEG's head and tail, any other file
-    // whole), so that the reads of many files opened in turn are under way at once.
+    // Tells the system which parts PictureFileProblem will read (a large JPEG's head and tail, the tail as far as a
+    // camera's trailer is first looked behind; any other file whole), so that the reads of many files opened in turn
+    // are under way at once.
     void willBeChecked() const;
     // Hands the open descriptor over (positioned at the start); the file is then closed here.
     int take();

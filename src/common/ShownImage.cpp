@@ -2,6 +2,7 @@
 
 #include "common/FileFunctions.h"
 #include "common/ImageMetadata.h"
+#include "common/PictureFileCheck.h"
 #include "platform/OutsideFile.h"
 
 #include <QBuffer>
@@ -11,6 +12,8 @@
 #include <QTransform>
 
 #include <limits>
+
+#include <unistd.h>
 
 namespace {
 
@@ -36,11 +39,14 @@ Transformations transformationOf(int orientation)
     }
 }
 
-// The Exif orientation of what the reader reads: the file `path` it reads, its file, or the bytes of its buffer.
+// The Exif orientation of what the reader reads: the file `path` it reads, the file it has open (read through its
+// descriptor, never by its name again), or the bytes of its buffer.
 int orientationOf(const QImageReader& reader, const QString& path)
 {
     if (!path.isEmpty())
         return ReadExifOrientation(path);
+    if (const auto* file = qobject_cast<const QFile*>(reader.device()); file && file->handle() >= 0)
+        return ReadExifOrientation(platform::descriptorPath(file->handle()));
     if (!reader.fileName().isEmpty())
         return ReadExifOrientation(reader.fileName());
     if (const auto* buffer = qobject_cast<const QBuffer*>(reader.device()))
@@ -94,8 +100,19 @@ QImage readShown(QImageReader& reader, const std::function<QSize(const QSize& sh
 
 } // namespace
 
-bool OpenImageFile(const QString& path, QFile& file, QString* errorText)
+bool OpenImageFile(const QString& path, QFile& file, QString* errorText, ImageFileOf of)
 {
+    if (of == ImageFileOf::Album) {
+        PictureFile picture(path);
+        const int fd = picture.isOpen() ? picture.take() : -1;
+        if (fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            return true;
+        if (fd >= 0)
+            ::close(fd);
+        if (errorText)
+            *errorText = fd >= 0 ? ReadFailureReason(EIO) : picture.reason();
+        return false;
+    }
     platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
     if (platform::openOutsideFile(NativePath(path), file, &refusal, {std::numeric_limits<qint64>::max(), false}))
         return true;
@@ -104,25 +121,23 @@ bool OpenImageFile(const QString& path, QFile& file, QString* errorText)
     return false;
 }
 
-QSize ShownImageSize(const QString& path)
+QSize ShownImageSize(const QString& path, ImageFileOf of)
 {
-    const QString native = NativePath(path);
     QFile file;
-    if (!OpenImageFile(native, file))
+    if (!OpenImageFile(NativePath(path), file, nullptr, of))
         return QSize();
     QImageReader reader(&file);
-    return shownSize(reader, native);
+    return shownSize(reader, QString());
 }
 
 QImage ReadShownImage(const QString& path, const std::function<QSize(const QSize& shownSize)>& sizeFor,
-                      QString* errorText)
+                      QString* errorText, ImageFileOf of)
 {
-    const QString native = NativePath(path);
     QFile file;
-    if (!OpenImageFile(native, file, errorText))
+    if (!OpenImageFile(NativePath(path), file, errorText, of))
         return QImage();
     QImageReader reader(&file);
-    return readShown(reader, sizeFor, errorText, native);
+    return readShown(reader, sizeFor, errorText, QString());
 }
 
 QImage ReadShownImage(const QByteArray& encoded, const std::function<QSize(const QSize& shownSize)>& sizeFor)

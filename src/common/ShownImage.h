@@ -14,19 +14,26 @@
 class QFile;
 class QImageReader;
 
+// Whose image file is read: any file (one the user chose, the program's own), or a picture of an album (a photo,
+// drawing, thumbnail or blackboard picture in its files folder), opened as the album's files are (PictureFile of
+// common/PictureFileCheck.h): a symbolic link is followed only while it stays in the album's files folder, and one
+// leading out is refused with kLeadsOutOfAlbumText, what it leads to never opened.
+enum class ImageFileOf { Anywhere, Album };
+
 // Opens the image file `path` (a path with "\\" or in another case than on disk is found) into `file` for a reader,
 // through the outside files' gate: never waiting (a FIFO at the name is refused at once), a regular file only. False
 // with the gate's reason in `errorText` (when given). The file opened by its descriptor has no name.
-bool OpenImageFile(const QString& path, QFile& file, QString* errorText = nullptr);
+bool OpenImageFile(const QString& path, QFile& file, QString* errorText = nullptr,
+                   ImageFileOf of = ImageFileOf::Anywhere);
 
 // The pixel size of the image file as shown; invalid when the file cannot be read. A path with "\" or in another
 // case than on disk is found (NativePath).
-QSize ShownImageSize(const QString& path);
+QSize ShownImageSize(const QString& path, ImageFileOf of = ImageFileOf::Anywhere);
 
 // The image file decoded at the size `sizeFor` gives for its size as shown (a null or empty answer: its own size),
 // orientation applied. Null when the file cannot be read; `errorText` (when given) then receives the reader's reason.
 QImage ReadShownImage(const QString& path, const std::function<QSize(const QSize& shownSize)>& sizeFor,
-                      QString* errorText = nullptr);
+                      QString* errorText = nullptr, ImageFileOf of = ImageFileOf::Anywhere);
 // The same for an image held in memory (the encoded bytes of a file).
 QImage ReadShownImage(const QByteArray& encoded, const std::function<QSize(const QSize& shownSize)>& sizeFor);
 // The same through a reader its caller has set up (a device of its own, the format decided from the content, an

@@ -4,9 +4,13 @@
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/XmlHelpers.h"
+#include "common/XmlStream.h"
+#include "platform/OutsideFile.h"
 #include "platform/Paths.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -22,6 +26,78 @@ XmlNode loadQuietly(const QString& path)
         return {};
     const XmlDocument doc = XmlDocument::load(NativePath(path));
     return doc ? doc.documentElement() : XmlNode();
+}
+
+// What the probes take of an album or template settings file: its root element's name and attributes, and the
+// album name of its first "AlbumPropertyList" (the "Value" of the first child keyed "アルバム名"). The file is read
+// as a stream to its end and nothing else is kept: a full save holds every photo of the album, which a tree would
+// hold many times over, and a file that does not load as a whole gives nothing, as its tree does.
+struct AlbumRoot {
+    bool read = false;
+    QString name;
+    QList<QPair<QString, QString>> attributes;
+    QString albumName;
+
+    bool has(const QString& attribute) const
+    {
+        return std::any_of(attributes.cbegin(), attributes.cend(), [&](const auto& a) { return a.first == attribute; });
+    }
+    QString value(const QString& attribute) const
+    {
+        for (const auto& [name, value] : attributes) {
+            if (name == attribute)
+                return value;
+        }
+        return QString();
+    }
+};
+
+class AlbumRootReader : public XmlStreamHandler {
+public:
+    AlbumRoot root;
+
+    bool startElement(const QString& name, const XmlStreamAttributes& attributes) override
+    {
+        const int depth = m_open++;
+        if (depth == 0) {
+            root.name = name;
+            root.attributes = attributes.all();
+        } else if (depth == 1 && name == QLatin1String("AlbumPropertyList") && !m_listSeen) {
+            m_listSeen = true;
+            m_inList = true;
+        } else if (depth == 2 && m_inList && !m_nameFound
+                   && attributes.value(QStringLiteral("Key")) == QStringLiteral("アルバム名")) {
+            m_nameFound = true;
+            root.albumName = attributes.value(QStringLiteral("Value"));
+        }
+        return true;
+    }
+    bool endElement() override
+    {
+        if (--m_open == 1)
+            m_inList = false;
+        return true;
+    }
+    bool text(QStringView) override { return true; }
+
+private:
+    int m_open = 0;
+    bool m_listSeen = false;
+    bool m_inList = false;
+    bool m_nameFound = false;
+};
+
+AlbumRoot readAlbumRoot(const QString& path)
+{
+    if (path.trimmed().isEmpty())
+        return {};
+    const std::optional<QByteArray> bytes = platform::readOutsideFile(NativePath(path));
+    if (!bytes)
+        return {};
+    AlbumRootReader reader;
+    XmlStream stream(*bytes, reader, path);
+    reader.root.read = stream.readAll();
+    return reader.root.read ? reader.root : AlbumRoot();
 }
 
 void warn(const QString& text)
@@ -97,17 +173,17 @@ AlbumProbe CheckAlbumTemplate(const QString& albumPath)
     // A file that is not there is the caller's to report; one that is there must be an album file.
     if (albumPath.trimmed().isEmpty() || !QFileInfo::exists(NativePath(albumPath)))
         return probe;
-    const XmlNode root = loadQuietly(albumPath);
-    if (!root || root.name() != kAlbumRootName) {
+    const AlbumRoot root = readAlbumRoot(albumPath);
+    if (!root.read || root.name != kAlbumRootName) {
         warn(UnreadableAlbumText(NativePath(albumPath)));
         return probe;
     }
     const QString kensaMode = QStringLiteral("KENSAMODE");
     const QString templateName = QStringLiteral("TemplateName");
-    if (!CheckBareFileName(root.attribute(templateName), templateName))
+    if (!CheckBareFileName(root.value(templateName), templateName))
         return probe;
-    if (root.hasAttribute(kensaMode)) {
-        const QString file = root.attribute(kensaMode);
+    if (root.has(kensaMode)) {
+        const QString file = root.value(kensaMode);
         if (!CheckBareFileName(file, kensaMode))
             return probe;
         probe.hasKensaMode = true;
@@ -118,7 +194,7 @@ AlbumProbe CheckAlbumTemplate(const QString& albumPath)
                 return probe; // the definition does not load: the reader has said why
         }
     }
-    probe.format = root.hasAttribute(QStringLiteral("Version")) ? AlbumFormat::Current : AlbumFormat::Old;
+    probe.format = root.has(QStringLiteral("Version")) ? AlbumFormat::Current : AlbumFormat::Old;
     return probe;
 }
 
@@ -220,20 +296,17 @@ XmlNode KensaCombinationNode()
 
 bool IsCustomerTemplateAlbum(const QString& path)
 {
-    const XmlNode root = loadQuietly(path);
-    return root && root.attribute(QStringLiteral("TemplateName")) == kCustomerTemplateName;
+    const AlbumRoot root = readAlbumRoot(path);
+    return root.read && root.value(QStringLiteral("TemplateName")) == kCustomerTemplateName;
 }
 
 AlbumHeader ReadAlbumHeader(const QString& path)
 {
     AlbumHeader h;
-    const XmlNode root = loadQuietly(path);
-    if (!root)
-        return h;
-    h.version = root.attribute(QStringLiteral("Version"));
-    h.templateName = root.attribute(QStringLiteral("TemplateName"));
-    h.albumName = GetChildAttribute(root.firstChildElement(QStringLiteral("AlbumPropertyList")), QStringLiteral("Key"),
-                                    QStringLiteral("Value"), QStringLiteral("アルバム名"));
+    const AlbumRoot root = readAlbumRoot(path);
+    h.version = root.value(QStringLiteral("Version"));
+    h.templateName = root.value(QStringLiteral("TemplateName"));
+    h.albumName = root.albumName;
     return h;
 }
 

@@ -4,7 +4,9 @@
 // the customer edition's standard; the defaults of an environment file; the template messages.
 //
 // Probes never change process-wide state: they fill an AlbumProbe that the caller applies (ApplyAlbumProbe) once
-// the current album has been closed. Probes never raise: an unreadable file gives -1, false or empty fields.
+// the current album has been closed. Probes never raise: an unreadable file gives -1, false or empty fields. They read
+// an album file as a stream to its end and keep only its root and album name (a full save holds every photo): the
+// answers its whole tree gives.
 #include "common/FileFunctions.h"
 #include "common/XmlDocument.h"
 

@@ -5,7 +5,9 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -128,6 +130,25 @@ Info infoOf(TIFF* tiff)
     info.bitsPerPixel = int(bits) * int(samples);
     info.compression = compression;
     return info;
+}
+
+// The most bytes one coded byte of a strip or tile can decode to, by its compression: stored bytes as they are,
+// PackBits 128 (a run of 128 in two bytes), deflate 1032 (its longest match in under two bits), LZW 4096 (a code of
+// 9 bits or more stands for at most 4096 bytes), JPEG 1024 (a block of 64 samples in no less than two bits, four
+// to a sample at the most), the fax codings a bit per row of any width (taken as 65536 bytes, a blank row of half
+// a million pixels); other codings the same.
+quint64 mostDecodedPerCodedByte(quint16 compression)
+{
+    switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 128;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return 1032;
+    case COMPRESSION_LZW: return 4096;
+    case COMPRESSION_OJPEG:
+    case COMPRESSION_JPEG: return 1024;
+    default: return 65536;
+    }
 }
 
 // A one-bit page in memory: rows of packed bits, most significant bit first, 1 = black.
@@ -270,24 +291,57 @@ bool IsG4(const QByteArray& bytes)
 bool DecodesWhole(const QByteArray& tiff)
 {
     MemoryFile file{tiff, 0};
-    const TiffPtr in = openMemory(file, "rm");
+    // libtiff's own buffers (the tables of strips, a strip's coded bytes) stay within what a file of this size can
+    // need: a table entry per coded byte at most.
+    const OpenOptions o;
+    TIFFOpenOptionsSetMaxSingleMemAlloc(o.options, std::max<tmsize_t>(16 << 20, tmsize_t(tiff.size()) * 16));
+    const TiffPtr in(TIFFClientOpenExt("memory", "rm", &file, readProc, writeProc, seekProc, closeProc, sizeProc,
+                                       mapProc, unmapProc, o.options));
     if (!in)
         return false;
+    TIFF* t = in.get();
+    const quint64 fileSize = quint64(tiff.size());
     std::vector<char> buffer;
     do {
-        const bool tiled = TIFFIsTiled(in.get());
-        const tmsize_t pieceSize = tiled ? TIFFTileSize(in.get()) : TIFFStripSize(in.get());
-        const quint32 pieces = tiled ? TIFFNumberOfTiles(in.get()) : TIFFNumberOfStrips(in.get());
-        if (pieceSize <= 0 || pieces == 0)
+        const bool tiled = TIFFIsTiled(t);
+        const quint32 pieces = tiled ? TIFFNumberOfTiles(t) : TIFFNumberOfStrips(t);
+        if (pieces == 0)
             return false;
-        buffer.resize(size_t(pieceSize));
+        quint16 compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &compression);
+        const quint64 most = mostDecodedPerCodedByte(compression);
+        quint32 rowsPerStrip = 0;
+        quint32 height = 0;
+        TIFFGetFieldDefaulted(t, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+        TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height);
+        // Every piece lies in the file and decodes to no more than its coded bytes can hold: a header claiming a
+        // larger picture than its data can make is damage, found before anything is allocated for it.
+        quint64 largest = 0;
         for (quint32 i = 0; i < pieces; ++i) {
-            const tmsize_t got = tiled ? TIFFReadEncodedTile(in.get(), i, buffer.data(), pieceSize)
-                                       : TIFFReadEncodedStrip(in.get(), i, buffer.data(), pieceSize);
+            const quint64 offset = TIFFGetStrileOffset(t, i);
+            const quint64 coded = TIFFGetStrileByteCount(t, i);
+            quint64 decoded = tiled ? TIFFTileSize64(t) : TIFFStripSize64(t);
+            if (!tiled && rowsPerStrip > 0 && height > 0) {
+                const quint32 perPlane = (height + rowsPerStrip - 1) / rowsPerStrip;
+                const quint32 strip = perPlane > 0 ? i % perPlane : 0;
+                const quint64 first = quint64(strip) * rowsPerStrip;
+                if (first < height)
+                    decoded = TIFFVStripSize64(t, quint32(std::min<quint64>(rowsPerStrip, height - first)));
+            }
+            if (coded == 0 || decoded == 0 || offset > fileSize || coded > fileSize - offset || decoded / most > coded)
+                return false;
+            largest = std::max(largest, decoded);
+        }
+        if (largest > quint64(std::numeric_limits<tmsize_t>::max()))
+            return false;
+        buffer.resize(size_t(largest));
+        for (quint32 i = 0; i < pieces; ++i) {
+            const tmsize_t got = tiled ? TIFFReadEncodedTile(t, i, buffer.data(), tmsize_t(largest))
+                                       : TIFFReadEncodedStrip(t, i, buffer.data(), tmsize_t(largest));
             if (got < 0)
                 return false;
         }
-    } while (TIFFReadDirectory(in.get()));
+    } while (TIFFReadDirectory(t));
     return true;
 }
 

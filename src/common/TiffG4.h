@@ -25,7 +25,9 @@ Info ReadInfo(const QString& path);
 bool IsG4(const QByteArray& tiff);
 
 // Whether TIFF data decodes whole: every strip or tile of every page read through its decoder without an error
-// (a file cut short, or data its compression cannot undo, does not).
+// (a file cut short, or data its compression cannot undo, does not). What it allocates is bounded by the data: a
+// piece that lies beyond the data's end, or that claims to decode to more than its coded bytes can hold by its
+// compression, is damage found before anything is allocated for it.
 bool DecodesWhole(const QByteArray& tiff);
 
 // The image as a single-page G4 TIFF (white is 0, "min-is-white"), with its resolution when it has one. An image

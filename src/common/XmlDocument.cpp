@@ -14,6 +14,7 @@
 #include <libxml/parser.h>
 #include <libxml/valid.h>
 #include <libxml/tree.h>
+#include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
@@ -821,6 +822,19 @@ XmlDocument XmlDocument::create()
 }
 
 namespace xmlimpl {
+
+std::optional<QByteArray> readFileBytes(const QString& path, XmlParseError* error, qint64 maxBytes)
+{
+    // Only a regular file of a sane size is read: a device or a pipe would never end (or never begin).
+    platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
+    std::optional<QByteArray> bytes = platform::readOutsideFile(path, &refusal, platform::OutsideFileLimits{maxBytes});
+    if (!bytes && error) {
+        *error = XmlParseError();
+        error->reason = platform::outsideFileRefusalText(refusal);
+    }
+    return bytes;
+}
+
 xmlDocPtr parseBytes(const QByteArray& bytes, XmlParseError* error, const QString& baseName, const char* encoding)
 {
     InitXml();
@@ -906,18 +920,8 @@ static_assert(XmlDocument::kMaxFileBytes == platform::kMaxOutsideFileBytes, "the
 
 XmlDocument XmlDocument::load(const QString& path, XmlParseError* error, qint64 maxBytes)
 {
-    // Only a regular file of a sane size is read: a device or a pipe would never end (or never begin).
-    platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
-    const std::optional<QByteArray> bytes =
-        platform::readOutsideFile(path, &refusal, platform::OutsideFileLimits{maxBytes});
-    if (!bytes) {
-        if (error) {
-            *error = XmlParseError();
-            error->reason = platform::outsideFileRefusalText(refusal);
-        }
-        return XmlDocument();
-    }
-    return parse(*bytes, error, path);
+    const std::optional<QByteArray> bytes = readFileBytes(path, error, maxBytes);
+    return bytes ? parse(*bytes, error, path) : XmlDocument();
 }
 
 XmlNode XmlDocument::node() const
@@ -1054,6 +1058,65 @@ bool XmlDocument::validateAgainstDtd(const QString& dtdPath, QString* error) con
 _xmlDoc* XmlDocument::raw() const
 {
     return m_doc ? m_doc->doc : nullptr;
+}
+
+// The output buffer of libxml2 that a tree's writer encodes through, with the sink behind it.
+struct XmlEncoder::Output {
+    Sink sink;
+    xmlOutputBufferPtr buffer = nullptr;
+    bool failed = false;
+    bool closing = false; // what was not flushed goes nowhere
+
+    static int onWrite(void* context, const char* bytes, int length)
+    {
+        auto* self = static_cast<Output*>(context);
+        if (self->closing)
+            return length;
+        if (self->failed || !self->sink(QByteArrayView(bytes, length))) {
+            self->failed = true;
+            return -1;
+        }
+        return length;
+    }
+};
+
+XmlEncoder::XmlEncoder(const QString& encoding, Sink sink) : d(std::make_unique<Output>())
+{
+    InitXml();
+    d->sink = std::move(sink);
+    xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(encoding.toUtf8().constData());
+    if (!handler)
+        throw XmlError(QStringLiteral("出力の文字コードを扱えません。(") + encoding + QLatin1Char(')'));
+    d->buffer = xmlOutputBufferCreateIO(&Output::onWrite, nullptr, d.get(), handler);
+    if (!d->buffer) {
+        xmlCharEncCloseFunc(handler);
+        throw XmlError(QStringLiteral("出力の文字コードを扱えません。(") + encoding + QLatin1Char(')'));
+    }
+}
+
+XmlEncoder::~XmlEncoder()
+{
+    d->closing = true;
+    ErrorCapture quiet;
+    xmlOutputBufferClose(d->buffer);
+}
+
+bool XmlEncoder::write(QByteArrayView utf8)
+{
+    if (d->failed)
+        return false;
+    ErrorCapture quiet; // a sink that refuses is the writer's to tell
+    if (!utf8.isEmpty() && xmlOutputBufferWrite(d->buffer, int(utf8.size()), utf8.data()) < 0)
+        d->failed = true;
+    return !d->failed;
+}
+
+bool XmlEncoder::flush()
+{
+    ErrorCapture quiet;
+    if (!d->failed && xmlOutputBufferFlush(d->buffer) < 0)
+        d->failed = true;
+    return !d->failed;
 }
 
 QString XmlSafeText(const QString& text)

@@ -14,11 +14,13 @@
 #include "common/Errors.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <memory>
 
 struct _xmlNode;
@@ -203,6 +205,30 @@ private:
     friend class XmlNode;
     explicit XmlDocument(std::shared_ptr<xmlimpl::DocHolder> doc) : m_doc(std::move(doc)) {}
     std::shared_ptr<xmlimpl::DocHolder> m_doc;
+};
+
+// XML markup already escaped (UTF-8) turned into the bytes of an output encoding as the tree's writer turns it
+// (XmlDocument::nodeToBytes: the same converter, a character the encoding lacks as a numeric character reference),
+// handed to `sink` a piece at a time, for a writer that makes a document as a stream. Names are not checked: a
+// writer passes only names the encoding holds.
+class XmlEncoder {
+public:
+    // Takes the encoded bytes; false when they could not be placed (the encoder then stops).
+    using Sink = std::function<bool(QByteArrayView bytes)>;
+    // Throws XmlError when the encoding is not known.
+    XmlEncoder(const QString& encoding, Sink sink);
+    ~XmlEncoder();
+    XmlEncoder(const XmlEncoder&) = delete;
+    XmlEncoder& operator=(const XmlEncoder&) = delete;
+
+    // Encodes `utf8` (held back in part until flush); false once the sink has refused bytes.
+    bool write(QByteArrayView utf8);
+    // Hands on everything written so far; false once the sink has refused bytes.
+    bool flush();
+
+private:
+    struct Output;
+    std::unique_ptr<Output> d;
 };
 
 // The text without what XML 1.0 cannot hold at all (control characters other than TAB, LF and CR; U+FFFE, U+FFFF;

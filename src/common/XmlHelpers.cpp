@@ -6,6 +6,7 @@
 #include "common/ImageMetadata.h"
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
+#include "common/XmlStream.h"
 #include "platform/FileCipher.h"
 #include "platform/OutsideFile.h"
 #include "platform/Paths.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <utility>
 
 namespace {
@@ -261,6 +263,21 @@ XmlDocument LoadXMLDocument(const QString& path, qint64 maxBytes)
 XmlNode LoadXML(const QString& path, qint64 maxBytes)
 {
     return LoadXMLDocument(path, maxBytes).documentElement();
+}
+
+XmlNode LoadXMLPruned(const QString& path, const std::function<bool(int depth, const QString& name)>& keepChildren,
+                      qint64 maxBytes)
+{
+    XmlParseError error;
+    std::optional<QByteArray> bytes = ReadXmlBytes(path, &error, maxBytes);
+    XmlDocument doc;
+    if (bytes) {
+        doc = ParseXmlPruned(*bytes, keepChildren, &error, path);
+        bytes->fill('\0'); // a deciphered master leaves no plain copy behind
+    }
+    if (!doc)
+        ShowParseError(error, path);
+    return doc.documentElement();
 }
 
 XmlNode LoadDocType(const QString& path)
@@ -530,6 +547,143 @@ bool AppendNode2(XmlDocument document, XmlNode parent, XmlNode& element, const Q
 
 // ---------------------------------------------------------------------------------------------------------------
 // Writing
+
+void AppendXmlAttributeValue(QString& out, const QString& value)
+{
+    for (const QChar c : XmlSafeText(value)) {
+        switch (c.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        case '\n': out += QLatin1String("&#10;"); break;
+        case '\r': out += QLatin1String("&#13;"); break;
+        case '\t': out += QLatin1String("&#9;"); break;
+        default: out += c;
+        }
+    }
+}
+
+namespace {
+
+// What the stream gathers before it hands it on (to the encoder, to the device).
+constexpr qsizetype kStreamChunk = 64 * 1024;
+
+} // namespace
+
+SaveXML2Stream::SaveXML2Stream(QIODevice& out)
+    : m_device(out),
+      m_encoder(std::make_unique<XmlEncoder>(QStringLiteral("shift_jis"),
+                                             [this](QByteArrayView bytes) { return encoded(bytes); }))
+{
+    m_markup.reserve(kStreamChunk + 4096);
+    m_out.reserve(kStreamChunk + 4096);
+}
+
+SaveXML2Stream::~SaveXML2Stream() = default;
+
+void SaveXML2Stream::put(QByteArrayView text)
+{
+    endStartTag();
+    encodeMarkup();
+    m_encoder->flush();
+    encoded(text);
+}
+
+void SaveXML2Stream::startElement(const QString& name)
+{
+    endStartTag();
+    markup(QLatin1String("<"));
+    markup(name);
+    m_open << name;
+    m_startTag = true;
+}
+
+void SaveXML2Stream::attribute(const QString& name, const QString& value)
+{
+    m_markup += QLatin1Char(' ');
+    m_markup += name;
+    m_markup += QLatin1String("=\"");
+    AppendXmlAttributeValue(m_markup, value);
+    markup(QLatin1String("\""));
+}
+
+void SaveXML2Stream::endElement()
+{
+    const QString name = m_open.takeLast();
+    if (m_startTag) {
+        markup(QLatin1String("/>"));
+        m_startTag = false;
+        return;
+    }
+    markup(QLatin1String("</"));
+    markup(name);
+    markup(QLatin1String(">"));
+}
+
+void SaveXML2Stream::endStartTag()
+{
+    if (!m_startTag)
+        return;
+    m_startTag = false;
+    markup(QLatin1String(">"));
+}
+
+void SaveXML2Stream::markup(QStringView text)
+{
+    m_markup += text;
+    if (m_markup.size() >= kStreamChunk)
+        encodeMarkup();
+}
+
+void SaveXML2Stream::markup(QLatin1StringView text)
+{
+    m_markup += text;
+    if (m_markup.size() >= kStreamChunk)
+        encodeMarkup();
+}
+
+void SaveXML2Stream::encodeMarkup()
+{
+    m_encoder->write(m_markup.toUtf8());
+    m_markup.clear();
+}
+
+bool SaveXML2Stream::encoded(QByteArrayView bytes)
+{
+    // Every tag begins a line, and every line ends with CR LF. No byte of a Shift_JIS character of two bytes is a
+    // "<", a ">", a CR or a LF, so the bytes are looked at one by one.
+    for (const char c : bytes) {
+        if (c == '<' && m_last == '>')
+            m_out += "\r\n";
+        else if (c == '\n' && m_last != '\r')
+            m_out += '\r';
+        m_out += c;
+        m_last = c;
+    }
+    return m_out.size() < kStreamChunk ? m_ok : flushOut();
+}
+
+bool SaveXML2Stream::flushOut()
+{
+    if (m_ok && !m_out.isEmpty()) {
+        errno = 0;
+        if (m_device.write(m_out) != m_out.size()) {
+            m_ok = false;
+            m_error = errno; // the write's own account
+        }
+    }
+    m_out.clear();
+    return m_ok;
+}
+
+bool SaveXML2Stream::finish()
+{
+    endStartTag();
+    encodeMarkup();
+    m_encoder->flush();
+    return flushOut();
+}
 
 QByteArray SaveXML2Bytes(const XmlNode& node)
 {

@@ -7,8 +7,12 @@
 // Routines that find nothing give "" or a null node. Routines that write show a message and return false on failure.
 #include "common/XmlDocument.h"
 
+#include <QIODevice>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 // The two declarations the program writes.
@@ -27,6 +31,10 @@ inline const QString kPhotoInfoNamespace = QStringLiteral("http://dcpadv.org/sch
 XmlNode LoadXML(const QString& path, qint64 maxBytes = XmlDocument::kMaxFileBytes);
 // The same, giving the whole document (null after the message).
 XmlDocument LoadXMLDocument(const QString& path, qint64 maxBytes = XmlDocument::kMaxFileBytes);
+// The same read as a stream into a tree without the children of the elements `keepChildren` refuses
+// (ParseXmlPruned): for a reader of a few parts of a large file. The same files taken, the same message.
+XmlNode LoadXMLPruned(const QString& path, const std::function<bool(int depth, const QString& name)>& keepChildren,
+                      qint64 maxBytes = XmlDocument::kMaxFileBytes);
 // The same without a message: null with the reason in `error` when the file is not a regular file that loads.
 XmlDocument ReadXMLDocument(const QString& path, XmlParseError* error = nullptr,
                             qint64 maxBytes = XmlDocument::kMaxFileBytes);
@@ -105,8 +113,54 @@ bool AppendNode2(XmlDocument document, XmlNode parent, XmlNode& element, const Q
 // Writes `node` as an XML file: the declaration '<?xml version="1.0" encoding="shift_jis" ?>', then the node with
 // each tag on a line of its own; CP932, CR LF. The file is replaced whole. False after a message.
 bool SaveXML2(const QString& path, const XmlNode& node);
+// Appends an attribute value as the tree's writer puts it between its quotes: XmlSafeText, then &, <, >, " and TAB,
+// LF, CR as references (the line breaks of a value stay in the value when it is read again).
+void AppendXmlAttributeValue(QString& out, const QString& value);
 // The text SaveXML2 writes, as bytes.
 QByteArray SaveXML2Bytes(const XmlNode& node);
+// Parts of the text SaveXML2 writes, written to `out` as they are made, for a document too large to be held as a tree
+// or as one text: pieces of that text as SaveXML2Bytes gives them, and between them elements of attributes alone,
+// opened, given their attributes and closed one at a time. Those elements come out as SaveXML2Bytes writes them in
+// a tree (attribute values through XmlSafeText as a tree takes them; every tag on a line of its own; characters
+// Shift_JIS lacks as references); names are the caller's own, ASCII XML names.
+class SaveXML2Stream {
+public:
+    explicit SaveXML2Stream(QIODevice& out);
+    ~SaveXML2Stream();
+    SaveXML2Stream(const SaveXML2Stream&) = delete;
+    SaveXML2Stream& operator=(const SaveXML2Stream&) = delete;
+
+    // A piece of text in SaveXML2's form (Shift_JIS bytes, each tag on a line of its own).
+    void put(QByteArrayView text);
+    // An element, the last child of the element open last (or at the stream's place).
+    void startElement(const QString& name);
+    // An attribute of the element opened last, before anything is put into it.
+    void attribute(const QString& name, const QString& value);
+    // The element opened last ends ("<name/>" when nothing was put into it).
+    void endElement();
+    // Hands everything to the device; false when a write to it failed (`writeError` then holds the error number the
+    // failed write left).
+    bool finish();
+    int writeError() const { return m_error; }
+
+private:
+    void endStartTag();
+    void markup(QStringView text);
+    void markup(QLatin1StringView text);
+    void encodeMarkup();
+    bool encoded(QByteArrayView bytes);
+    bool flushOut();
+
+    QIODevice& m_device;
+    std::unique_ptr<XmlEncoder> m_encoder;
+    QString m_markup;        // made and not yet encoded
+    QByteArray m_out;        // encoded and not yet written
+    QStringList m_open;      // the elements open
+    bool m_startTag = false; // the start tag of the element opened last is not yet closed
+    char m_last = 0;         // the last byte placed
+    bool m_ok = true;
+    int m_error = 0;
+};
 // What SaveNohinXML takes from the export under way.
 struct NohinSaveSettings {
     bool useStyleSheet = false; // UseStyleSheet is 1

@@ -8,6 +8,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <optional>
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
@@ -94,6 +96,9 @@ xmlAttrPtr findAttribute(xmlNodePtr node, const QString& name);
 bool isBlank(const xmlChar* p, qsizetype length);
 // The source line `line` (1-based) of the input, decoded as UTF-8 when it is valid UTF-8, otherwise as CP932.
 QString sourceLine(QByteArrayView bytes, int line, bool utf8Forced);
+// The bytes of the file at `path` when the gate for files from outside takes it (a regular file of at most
+// `maxBytes`); nothing, with the refusal's reason in `error` (when given), otherwise.
+std::optional<QByteArray> readFileBytes(const QString& path, XmlParseError* error, qint64 maxBytes);
 // Parses bytes into a tree (null with `error` on failure); `encoding` overrides the declared one.
 xmlDocPtr parseBytes(const QByteArray& bytes, XmlParseError* error, const QString& baseName, const char* encoding);
 

@@ -450,3 +450,10 @@ XmlDocument ParseXmlPruned(QByteArrayView bytes,
         *error = XmlParseError();
     return tree.document;
 }
+
+XmlDocument LoadXmlPruned(const QString& path, const std::function<bool(int depth, const QString& name)>& keepChildren,
+                          XmlParseError* error, qint64 maxBytes)
+{
+    const std::optional<QByteArray> bytes = readFileBytes(path, error, maxBytes);
+    return bytes ? ParseXmlPruned(*bytes, keepChildren, error, path) : XmlDocument();
+}

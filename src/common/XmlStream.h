@@ -87,3 +87,7 @@ private:
 XmlDocument ParseXmlPruned(QByteArrayView bytes,
                            const std::function<bool(int depth, const QString& name)>& keepChildren,
                            XmlParseError* error = nullptr, const QString& baseName = QString());
+// The same for the file at `path`, taken through the gate XmlDocument::load takes it through (a regular file of at most
+// `maxBytes`): a null document with the reason in `error` when it is refused or does not read.
+XmlDocument LoadXmlPruned(const QString& path, const std::function<bool(int depth, const QString& name)>& keepChildren,
+                          XmlParseError* error = nullptr, qint64 maxBytes = XmlDocument::kMaxFileBytes);

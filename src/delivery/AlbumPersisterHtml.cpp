@@ -59,7 +59,66 @@ bool AlbumPersisterHtml::SavePro(Album&, qint16)
     return false;
 }
 
+QString AlbumListing::text(int photo, QStringView key) const
+{
+    for (qsizetype i = 0; i < attributeCount(photo); ++i) {
+        if (this->key(photo, i) == key)
+            return value(photo, i).toString();
+    }
+    return QString();
+}
+
 bool AlbumPersisterHtml::HTMLOpen(Album& album)
+{
+    AlbumListing listing;
+    const bool read = ReadListing(listing);
+    // The photos read, as far as the listing could be read. A photo whose block names the keys of the block before it,
+    // in the same order (every block of a listing the program wrote), shares one list of those items with the photos
+    // of that run and keeps only its values, as the photos of an open album do.
+    PhotoList& photos = *album.photoList();
+    const auto sameKeys = [&listing](int a, int b) {
+        if (listing.attributeCount(a) != listing.attributeCount(b))
+            return false;
+        for (qsizetype i = 0; i < listing.attributeCount(a); ++i) {
+            if (listing.key(a, i) != listing.key(b, i))
+                return false;
+        }
+        return true;
+    };
+    std::shared_ptr<PropertyList> items; // the items of the run the photo belongs to
+    for (int i = 0; i < listing.count(); ++i) {
+        const qsizetype count = listing.attributeCount(i);
+        if (i == 0 || !sameKeys(i - 1, i)) {
+            items.reset();
+        } else if (!items) {
+            items = std::make_shared<PropertyList>();
+            for (qsizetype a = 0; a < count; ++a)
+                items->Add()->setKey(listing.key(i, a).toString());
+        }
+        const PhotoPtr photo = photos.Add();
+        if (items) {
+            QList<QVariant> values;
+            values.reserve(count);
+            for (qsizetype a = 0; a < count; ++a)
+                values << QVariant(listing.value(i, a).toString());
+            photo->setPropertyList(PropertyList::WithValues(items, values));
+            continue;
+        }
+        PropertyListPtr attributes = photo->propertyList();
+        if (!attributes) {
+            attributes = std::make_shared<PropertyList>();
+            photo->setPropertyList(attributes);
+        }
+        for (qsizetype a = 0; a < count; ++a) {
+            const PropertyPtr attribute = attributes->Add();
+            attribute->setKey(listing.key(i, a).toString());
+            attribute->setValue(listing.value(i, a).toString());
+        }
+    }
+    return read;
+}
+
+bool AlbumPersisterHtml::ReadListing(AlbumListing& listing)
 {
     // A listing from outside: only a regular file of a sane size (never a device or a FIFO) is read.
     platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
@@ -98,7 +157,7 @@ bool AlbumPersisterHtml::HTMLOpen(Album& album)
 
     bool ok = CheckHtmlTitle();
     while (ok) {
-        const int result = ReadHtmlPhoto(album);
+        const int result = ReadHtmlPhoto(listing);
         if (result == 0)
             break;
         ok = result == 1;
@@ -148,7 +207,7 @@ bool AlbumPersisterHtml::CheckHtmlTitle()
     return false;
 }
 
-int AlbumPersisterHtml::ReadHtmlPhoto(Album& album)
+int AlbumPersisterHtml::ReadHtmlPhoto(AlbumListing& listing)
 {
     while (!atEnd() && nextLine() != QStringLiteral("<P>")) {
     }
@@ -156,34 +215,26 @@ int AlbumPersisterHtml::ReadHtmlPhoto(Album& album)
         return 0;
     for (;;) {
         if (atEnd()) {
-            m_formatError = NoImageLineText(album.photoList()->count() + 1);
+            m_formatError = NoImageLineText(listing.count() + 1);
             return -1;
         }
         if (nextLine().trimmed().startsWith(QStringLiteral("<IMG SRC=")))
             break;
     }
-    const PhotoPtr photo = album.photoList()->Add();
-    PropertyListPtr attributes = photo->propertyList();
-    if (!attributes) {
-        attributes = std::make_shared<PropertyList>();
-        photo->setPropertyList(attributes);
-    }
-    PropertyPtr pending;
+    // Key and value lines by turns; a key without its value line has an empty value.
+    PackedStrings& lines = listing.m_lines;
+    bool pending = false;
     while (!atEnd()) {
         const QString line = nextLine();
         if (line == QStringLiteral("</P>"))
             break;
         if (line.trimmed().startsWith(QLatin1Char('<')))
             continue;
-        if (pending) {
-            pending->setValue(line);
-            pending.reset();
-        } else {
-            pending = attributes->Add();
-            pending->setKey(line);
-        }
+        lines.append(line);
+        pending = !pending;
     }
     if (pending)
-        pending->setValue(QString());
+        lines.append(QString());
+    listing.m_photoEnds.append(qint32(lines.size()));
     return atEnd() ? 0 : 1;
 }

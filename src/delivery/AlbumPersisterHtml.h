@@ -10,13 +10,36 @@
 // disturbing the alternation.
 #include "album/Album.h"
 #include "album/AlbumPersister.h"
+#include "common/PackedStrings.h"
 #include "platform/TextCodec.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <optional>
+
+// The photos of a listing as read, held packed: every key and value line end to end (PackedStrings), so that a listing
+// at its limit takes a few times its size in memory however short its lines.
+class AlbumListing {
+public:
+    // The photos, one per block.
+    int count() const { return int(m_photoEnds.size()); }
+    // The attributes of photo `photo` (from 0), in the order of its block: their number, key and value of each.
+    qsizetype attributeCount(int photo) const { return (m_photoEnds.at(photo) - first(photo)) / 2; }
+    QStringView key(int photo, qsizetype attribute) const { return m_lines.at(first(photo) + 2 * attribute); }
+    QStringView value(int photo, qsizetype attribute) const { return m_lines.at(first(photo) + 2 * attribute + 1); }
+    // The value of the first attribute `key` of photo `photo`; "" when it has none.
+    QString text(int photo, QStringView key) const;
+
+private:
+    friend class AlbumPersisterHtml;
+    qsizetype first(int photo) const { return photo == 0 ? 0 : m_photoEnds.at(photo - 1); }
+
+    PackedStrings m_lines;     // key, value, key, value ... of every photo in turn
+    QList<qint32> m_photoEnds; // per photo: the lines up to its end
+};
 
 class AlbumPersisterHtml : public AlbumPersister, public AlbumListingReader {
 public:
@@ -39,6 +62,9 @@ public:
     // among others), its lines end with LF alone or a value is longer than an item holds (kLongestValue; nothing is
     // read then).
     bool HTMLOpen(Album& album) override;
+    // The same read into `listing` (the photos HTMLOpen would append), for a reader that takes the photos one at a
+    // time: the same messages, and after a broken block the photos before it stay.
+    bool ReadListing(AlbumListing& listing);
 
     // The reasons of the read error: lines that end with LF alone (the listing's end with CR LF, so the file would be
     // one line), no title line, a photo block without its image line (`photo` counted from 1).
@@ -52,7 +78,7 @@ private:
     // Whether the title line is there and right; reading goes on after it.
     bool CheckHtmlTitle();
     // One block: 1 read and more may follow, 0 read up to the end (or no more blocks), -1 a format error.
-    int ReadHtmlPhoto(Album& album);
+    int ReadHtmlPhoto(AlbumListing& listing);
     // The lines of the listing being read, with one looked at ahead.
     bool atEnd();
     QString nextLine();

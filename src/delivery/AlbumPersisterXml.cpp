@@ -106,8 +106,9 @@ bool AlbumPersisterXml::saveAlbum(Album& album)
         const DeliveryStandard* standard = FindDeliveryStandard(base);
         if (const WriterFunction writer = standard ? writerFunction(standard->writer) : nullptr)
             result = writer(album, diskFolder, m_isAllAlbum, settings, m_state, m_options, m_status);
-        if (m_state.Stopped() || m_state.Incomplete()) {
-            // Stopped, or a file is missing: no index files, and no disk folder left that looks like a delivery.
+        if (m_state.Stopped() || m_state.Incomplete() || m_state.NothingToDeliver()) {
+            // Stopped, a file is missing, or no photo in scope: no index files, and no disk folder left that looks
+            // like a delivery.
             m_state.DiscardMadeDisks();
             return false;
         }

@@ -62,6 +62,7 @@ void DeliveryExportState::resetDisks()
     m_leftDisks.clear();
     m_stopped = false;
     m_incomplete = false;
+    m_nothingToDeliver = false;
     m_trace = std::make_shared<ZidoLogWriter>();
     const QStringList files = QDir(m_baseFolder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     m_filesBefore = QSet<QString>(files.begin(), files.end());

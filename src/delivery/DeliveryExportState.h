@@ -79,8 +79,12 @@ public:
     // A writer could not place every file (a copy failed, the medium is full): the delivery is incomplete.
     void setIncomplete() { m_incomplete = true; }
     bool Incomplete() const { return m_incomplete; }
+    // A writer found no photo in the export's scope: there is nothing to deliver.
+    void setNothingToDeliver() { m_nothingToDeliver = true; }
+    bool NothingToDeliver() const { return m_nothingToDeliver; }
     // Removes the disk folders this export made and the files it put beside them (an index or transmittal file at
-    // the output folder's top), so that a stopped or incomplete export leaves nothing that looks like a delivery.
+    // the output folder's top), so that a stopped or incomplete export, or one with nothing to deliver, leaves nothing
+    // that looks like a delivery.
     // Then the folders removed, and the folders and files that could not be removed (named to the user).
     void DiscardMadeDisks();
     const QStringList& RemovedDisks() const { return m_removedDisks; }
@@ -106,6 +110,7 @@ private:
     ProgressState* m_progress = nullptr;
     bool m_stopped = false;
     bool m_incomplete = false;
+    bool m_nothingToDeliver = false;
     QStringList m_removedDisks;
     QStringList m_leftDisks;
 };

@@ -5,12 +5,14 @@
 #include "common/ShownImage.h"
 #include "common/StringFunctions.h"
 #include "common/TiffG4.h"
+#include "platform/OutsideFile.h"
 #include "platform/SaveFile.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 
@@ -60,9 +62,22 @@ bool IsTiffExtension(const QString& extension)
 
 QByteArray DeliveryJpegOf(const QString& source, QString* reason)
 {
-    // The orientation does not survive the new file: it is applied to the pixels, whatever the container keeps it in.
+    QFile file;
     QString error;
-    const QImage image = ReadShownImage(source, {}, &error);
+    if (!OpenImageFile(source, file, &error)) {
+        failWith(reason, kUnreadablePictureText + QLatin1Char('(') + error + QLatin1Char(')'));
+        return {};
+    }
+    return DeliveryJpegOf(file, reason);
+}
+
+QByteArray DeliveryJpegOf(QFile& source, QString* reason)
+{
+    // The orientation does not survive the new file: it is applied to the pixels, whatever the container keeps it in.
+    // Everything is read from the file open (its Exif date too, through its descriptor), never by its name again.
+    QString error;
+    QImageReader reader(&source);
+    const QImage image = ReadShownImage(reader, {}, &error);
     if (image.isNull()) {
         failWith(reason, kUnreadablePictureText + QLatin1Char('(') + error + QLatin1Char(')'));
         return {};
@@ -89,7 +104,7 @@ QByteArray DeliveryJpegOf(const QString& source, QString* reason)
             return {};
         }
     }
-    return WithExifDate(jpeg, ReadExifDateText(NativePath(source)));
+    return WithExifDate(jpeg, ReadExifDateText(platform::descriptorPath(source.handle())));
 }
 
 bool CopyXMLPhotoFile(const QString& source, const QString& target, QString* reason)

@@ -6,6 +6,7 @@
 #include "common/PictureFileCheck.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 // Whether a file extension (without the dot, any case) is TIFF's: "TIF" or "TIFF".
@@ -15,6 +16,8 @@ bool IsTiffExtension(const QString& extension);
 // quality, transparent parts on white, and the source's Exif date (where its format records one) kept. Empty with
 // `reason` when the source cannot be read.
 QByteArray DeliveryJpegOf(const QString& source, QString* reason = nullptr);
+// The same for a picture open in `source` (read from where it stands), for a caller that has opened it already.
+QByteArray DeliveryJpegOf(QFile& source, QString* reason = nullptr);
 
 // Copies the photo `source` to `target`: JPEG content unchanged, any other image as DeliveryJpegOf gives it. False
 // with `reason` when the source cannot be read or converted or the target cannot be written.

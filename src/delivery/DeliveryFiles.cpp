@@ -10,9 +10,13 @@
 #include "delivery/DeliveryFileCopy.h"
 #include "delivery/DeliveryWriterSupport.h"
 #include "delivery/DeliveryWrites.h"
+#include "platform/OutsideFile.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <unistd.h>
 
 DeliveryFiles::DeliveryFiles(const Album& album, DeliveryExportState& state, const QString& genre)
     : m_album(album), m_state(state), m_genre(genre)
@@ -71,9 +75,17 @@ qint32 DeliveryFiles::placeCopy(PictureFile& source, const QString& sub, const Q
 
 qint32 DeliveryFiles::placeConverted(PictureFile& source, const QString& sub, const QString& name)
 {
-    source.close();
+    // Converted from the file the opener judged, handed on by its descriptor (never opened by name again).
     QString reason;
-    QByteArray jpeg = DeliveryJpegOf(source.path(), &reason);
+    QFile file;
+    const int fd = source.take();
+    QByteArray jpeg;
+    if (::lseek(fd, 0, SEEK_SET) == 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        jpeg = DeliveryJpegOf(file, &reason);
+    } else {
+        ::close(fd);
+        reason = ReadFailureReason(EIO);
+    }
     if (jpeg.isEmpty()) {
         m_failures.append({source.path(), reason});
         return m_state.CurrentDiskNo();
@@ -108,7 +120,8 @@ QString DeliveryFiles::copyDrawing(const QString& value, DrawingForm form)
     } else if (form == DrawingForm::AsPhoto) {
         convert();
     } else if (IsTiffExtension(extension)) {
-        const TiffG4::Info info = TiffG4::ReadInfo(source.path());
+        // The TIFF reader opens by name: it is handed the name of the file the opener judged (its descriptor).
+        const TiffG4::Info info = TiffG4::ReadInfo(platform::descriptorPath(source.descriptor()));
         if (!info.ok) {
             m_failures.append({source.path(), QStringLiteral("TIFFファイルを読み込めません。")});
         } else if (info.bitsPerPixel != 1) {
@@ -119,11 +132,12 @@ QString DeliveryFiles::copyDrawing(const QString& value, DrawingForm form)
                 copyAsIs();
             } else {
                 // Rewritten beside the disks first: the disk is chosen by the size of the Group 4 file.
-                source.close();
                 const QString part = m_state.DeliveryBaseFolder() + QStringLiteral("/.") + name + QStringLiteral(".part");
                 QString reason;
                 QFile written(part);
-                if (!TiffG4::Rewrite(source.path(), part, &reason) || !written.open(QIODevice::ReadOnly)) {
+                const bool rewritten = TiffG4::Rewrite(platform::descriptorPath(source.descriptor()), part, &reason);
+                source.close();
+                if (!rewritten || !written.open(QIODevice::ReadOnly)) {
                     m_failures.append({source.path(), reason});
                 } else {
                     placeBytes(written.readAll(), dra, name, source.path());

@@ -20,22 +20,6 @@ void appendText(QString& out, const QString& text)
     }
 }
 
-void appendAttribute(QString& out, const QString& value)
-{
-    for (const QChar c : XmlSafeText(value)) {
-        switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\n': out += QLatin1String("&#10;"); break;
-        case '\r': out += QLatin1String("&#13;"); break;
-        case '\t': out += QLatin1String("&#9;"); break;
-        default: out += c;
-        }
-    }
-}
-
 } // namespace
 
 DeliveryXmlStream::DeliveryXmlStream(QIODevice& out, bool indent, bool utf8)
@@ -65,7 +49,7 @@ void DeliveryXmlStream::startTag(const QString& name, const QList<QPair<QString,
         m_text += QLatin1Char(' ');
         m_text += attribute;
         m_text += QLatin1String("=\"");
-        appendAttribute(m_text, value);
+        AppendXmlAttributeValue(m_text, value);
         m_text += QLatin1Char('"');
     }
 }

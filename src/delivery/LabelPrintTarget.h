@@ -35,6 +35,9 @@ public:
     // PDF file printed in place of a printer into the place of the chosen file). False, after its own message,
     // when it cannot be; the run then does not say it is done.
     virtual bool Deliver() { return true; }
+    // After the target refused a job or a page: the message saying why when its output file refused the writes (a
+    // full medium), that file given up; "" otherwise.
+    virtual QString RefusalText() { return {}; }
 
 protected:
     virtual bool StartJob() = 0;

@@ -294,6 +294,7 @@ bool DocumentBuild::run()
     try {
         const QList<PhotoPtr> photos = DeliveryPhotos(m_album, m_whole, m_options.allPhotosOfScope);
         if (photos.isEmpty()) {
+            m_state.setNothingToDeliver();
             m_result.status = PhotoXmlBuildResult::NoPhotos;
             m_result.failureText = kNoDeliveryPhotosText;
             return false;

@@ -382,6 +382,7 @@ bool TextWrite::run()
 
         const QList<PhotoPtr> photos = DeliveryPhotos(m_album, m_whole, m_options.allPhotosOfScope);
         if (photos.isEmpty()) {
+            m_state.setNothingToDeliver();
             ShowWriterError(writer, kNoDeliveryPhotosText);
             m_status.clear();
             return false;

@@ -50,6 +50,12 @@ bool PrinterLabelTarget::Deliver()
     return false;
 }
 
+QString PrinterLabelTarget::RefusalText()
+{
+    const QString refused = m_pdf ? m_pdf->abandon() : QString();
+    return refused.isEmpty() ? QString() : kPdfFileFailedText + QLatin1Char('\r') + refused;
+}
+
 bool PrinterLabelTarget::StartJob()
 {
     if (!m_painter.begin(&m_printer))

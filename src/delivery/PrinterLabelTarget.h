@@ -25,6 +25,8 @@ public:
     QString PrinterName() const override;
     // The PDF file in the place of the chosen one; "PDFファイルを保存できませんでした。" and the file when it cannot be.
     bool Deliver() override;
+    // "PDFファイルを保存できませんでした。" and the file with the medium's reason when the PDF file was cut.
+    QString RefusalText() override;
 
     // An offset of `millimetres` cut to whole millimetres, in centimetres (4.9 mm gives 0.4 cm).
     static double OffsetCm(double millimetres);

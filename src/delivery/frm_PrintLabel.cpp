@@ -274,12 +274,13 @@ void frm_PrintLabel::cmd_Print_Click()
         PrintLabelRules::Print(*m_target, request);
         return;
     }
-    // Without a printer the labels go to a PDF file: every sheet in the one file, without the questions between
-    // sheets that feeding a printer needs. Input that is refused is said before the file is asked for.
+    // Without a printer (or to the file chosen in the printer settings) the labels go to a PDF file: every sheet in
+    // the one file, without the questions between sheets that feeding a printer needs. Input that is refused is said
+    // before the file is asked for.
     if (!PrintLabelRules::CheckLabelInput(request))
         return;
     PdfStandIn pdf(*m_printer, QStringLiteral("ラベル.PDF"));
-    if (pdf.cancelled())
+    if (pdf.cancelled() || !pdf.takeChosenFile())
         return;
     if (pdf.active())
         request.oneByOne = false;

@@ -705,10 +705,15 @@ bool AskNextLabelPage(int page, bool finalPeriod)
 LabelCanvas* BeginPrintedLabel(LabelPrintTarget& printer)
 {
     LabelCanvas* canvas = printer.BeginLabel();
-    if (!canvas)
-        MsgBox(QStringLiteral("印刷を開始できませんでした。(") + printer.PrinterName() + QLatin1Char(')'),
-               MB::OKOnly | MB::Critical, QStringLiteral("印刷エラー"));
-    return canvas;
+    if (canvas)
+        return canvas;
+    printer.EndDocument(); // the job ends before its file is given up
+    const QString refused = printer.RefusalText();
+    MsgBox(refused.isEmpty()
+               ? QStringLiteral("印刷を開始できませんでした。(") + printer.PrinterName() + QLatin1Char(')')
+               : refused,
+           MB::OKOnly | MB::Critical, QStringLiteral("印刷エラー"));
+    return nullptr;
 }
 
 LabelRunResult FinishLabelRun(LabelPrintTarget& printer)

@@ -132,8 +132,9 @@ QStringList ListCDLayoutFiles(const QString& layoutName, const QString& folder);
 // The page question after page `page` of a one-by-one run (with a final "。" in the two-label mode); true for OK.
 // Cancel shows "印刷を中断しました" and gives false.
 bool AskNextLabelPage(int page, bool finalPeriod);
-// The canvas of the next label (LabelPrintTarget::BeginLabel); null after the message "印刷を開始できませんでした。"
-// when the printer refuses the job.
+// The canvas of the next label (LabelPrintTarget::BeginLabel); null, the job ended, after the message
+// "印刷を開始できませんでした。" when the printer refuses the job (or the target's RefusalText when its output file
+// refused the writes).
 LabelCanvas* BeginPrintedLabel(LabelPrintTarget& printer);
 // Ends the run's job, delivers what was printed (LabelPrintTarget::Deliver) and then shows "印刷を終了しました";
 // Failed, without that message, when it cannot be delivered.

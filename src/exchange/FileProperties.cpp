@@ -4,6 +4,7 @@
 #include "common/FileFunctions.h"
 #include "common/ImageMetadata.h"
 #include "common/MessageSeam.h"
+#include "common/PictureFileCheck.h"
 #include "common/Rounding.h"
 #include "common/ShownImage.h"
 #include "common/StringFunctions.h"
@@ -15,6 +16,7 @@
 #include <QLocale>
 #include <QMimeDatabase>
 
+#include <cerrno>
 #include <cmath>
 
 namespace {
@@ -28,7 +30,7 @@ QString shortDate(const QDate& date)
 bool canLoadPicture(const QString& path)
 {
     QFile file;
-    if (!OpenImageFile(path, file))
+    if (!OpenImageFile(path, file, nullptr, ImageFileOf::Album))
         return false;
     QImageReader reader(&file);
     return reader.canRead() && reader.size().isValid();
@@ -69,6 +71,9 @@ FileProperties FileProperties::Read(const QString& path, const QString& japanese
     p.fileName = stored.mid(stored.lastIndexOf(QLatin1Char('/')) + 1);
     p.title = title;
     p.japaneseName = japaneseName;
+    // A drawing of the album that is a link leading out of it: nothing of what it leads to is told.
+    if (const PictureFile picture(file); picture.error() == ELOOP)
+        return p;
     const QFileInfo info(file);
     p.size = SizeText(info.size());
     p.kind = QMimeDatabase().mimeTypeForFile(info).comment();

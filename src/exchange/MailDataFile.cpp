@@ -70,14 +70,14 @@ bool WriteNewMailFile(const QString& path, const QByteArray& content, QString* e
     int failure = 0;
     const int fd = platform::openForWriting(path, O_WRONLY | O_CREAT | O_EXCL, &failure, 0600);
     if (fd < 0) {
-        *error = platform::writeFailureText(path, failure);
+        *error = platform::writeFailureMessage(path, failure);
         return false;
     }
     QFile file;
     errno = 0;
     if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) || file.write(content) != content.size()
         || !file.flush()) {
-        *error = FileWriteFailureOf(file, errno).reason(path);
+        *error = platform::failureNamingFile(path, FileWriteFailureOf(file, errno).reason(path));
         if (!file.isOpen())
             ::close(fd);
         file.close();

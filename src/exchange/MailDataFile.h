@@ -30,7 +30,7 @@ QString PartnerAddress(const QString& filesFolder);
 // for its owner only, removed with its contents when the object goes. Check isValid().
 std::unique_ptr<QTemporaryDir> MakePrivateMailFolder(const QString& parent);
 // Creates the file `path` exclusively, readable and writable by its owner only, with `content`. False with the
-// reason in `error`; no file is left then.
+// reason, naming the file, in `error`; no file is left then.
 bool WriteNewMailFile(const QString& path, const QByteArray& content, QString* error);
 
 class MailDataFile {

@@ -1,6 +1,7 @@
 #include "exchange/MailReceiver.h"
 
 #include "album/ImportSource.h"
+#include "album/PartialCopies.h"
 #include "album/RecMail.h"
 #include "common/Cp932Losses.h"
 #include "common/FileFunctions.h"
@@ -206,6 +207,9 @@ bool MailReceiver::copyStep(const QString& line, int* step, QString* reason)
     *step = 2;
     const QString store = MailStore::Folder(m_dataFolder);
     if (!m_storedUidsRead) {
+        // What a receive killed while it stored a mail left goes first (a hidden folder it was building, a mail's
+        // folder it had set aside comes back).
+        RemoveDeadPartialCopies(store);
         const QFileInfoList stored =
             QDir(store).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
         for (const QFileInfo& info : stored) {
@@ -227,7 +231,8 @@ bool MailReceiver::copyStep(const QString& line, int* step, QString* reason)
         *reason = QStringLiteral("フォルダを作成できません: ") + QDir::toNativeSeparators(store);
         return false;
     }
-    // 5: the copy under the uid.
+    // 5: the copy under the uid, built in a hidden folder of the store (never listed as a mail) and put in place
+    // whole; a folder of that uid that was there (one whose uid.txt cannot be read) is replaced only then.
     *step = 5;
     const QString target = QDir(store).filePath(uid);
     // Nothing is written or removed through a link at the mail's folder.
@@ -239,8 +244,15 @@ bool MailReceiver::copyStep(const QString& line, int* step, QString* reason)
         *reason = QStringLiteral("保存先がメール保存フォルダの外にあります: ") + VisibleName(target);
         return false;
     }
-    if (!copyMessage(folder, target, reason)) {
-        DeleteFolderIfExists(target);
+    PartialCopyFolder staging(QDir(store).filePath(QLatin1Char('.') + uid));
+    if (!staging.ok()) {
+        *reason = QStringLiteral("フォルダを作成できません: ") + QDir::toNativeSeparators(target);
+        return false;
+    }
+    if (!copyMessage(folder, staging.path(), reason))
+        return false;
+    if (PutAlbumInPlace(staging, target, QString()) != Placing::Done) {
+        *reason = QStringLiteral("メールを保存できません: ") + QDir::toNativeSeparators(target);
         return false;
     }
     m_storedUids.insert(uid);

@@ -48,9 +48,12 @@ public:
     bool Receive(const ReceiveAccount& account, QWidget* parent, const Runner& run = {});
 
     // Stores the message of one result-list line (the text before the first "*" is its folder) in the mail store
-    // under its uid, unless a stored mail has that uid. False on failure, with "CopyMail(", the step, " -" and the
-    // reason in `failure`; the message is then moved to "Maildata.failed" of the data folder, where it stays for
-    // the user. Nothing is shown: the receive says every failure of its result list in one message.
+    // under its uid, unless a stored mail has that uid. The mail's folder is built whole under a hidden name of the
+    // store and then put in place (PutAlbumInPlace): a folder of that uid without a readable uid.txt is replaced only
+    // by a complete copy, and what a killed receive left is undone by the next one (RemoveDeadPartialCopies). False
+    // on failure, with "CopyMail(", the step, " -" and the reason in `failure`; the message is then moved to
+    // "Maildata.failed" of the data folder, where it stays for the user. Nothing is shown: the receive says every
+    // failure of its result list in one message.
     bool CopyMail(const QString& line, QString* failure = nullptr);
     // The one message for the failures of a receive: a single failure as it is; several counted, the first
     // kShownFailures of them named and the rest counted.

@@ -103,8 +103,8 @@ bool LoadPhoto(RecMail& mail)
             continue;
         }
         photo->setKey(StripExtension(name));
-        mail.setExistPhotoFile(name,
-                               QFileInfo(folder + name).isFile() && ImportSource::LiesInside(folder + name, folder));
+        const QString file = ImportSource::FileIn(folder, name);
+        mail.setExistPhotoFile(name, !file.isEmpty() && QFileInfo(file).isFile());
     }
     mail.setAlbum(std::move(album));
     return true;

@@ -103,7 +103,7 @@ int fBoard::Load_Image(const QString& file)
         return -1;
     Clear_Image();
     QString error;
-    const QImage loaded = ReadShownImage(file, {}, &error);
+    const QImage loaded = ReadShownImage(file, {}, &error, ImageFileOf::Album); // the album's blackboard picture
     if (loaded.isNull()) {
         ShowErrorMessage(QStringLiteral("Load_Image"), error, 481);
         return -1;

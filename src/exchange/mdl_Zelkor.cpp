@@ -134,7 +134,7 @@ QString filesFolderOf(const QString& albumPath)
     return NativePath(AlbumFilesFolder(albumPath, false));
 }
 
-// The line-1 checks of an album file that exists already: its files folder is deleted by the conversion only when it
+// The line-1 checks of an album file that exists already: its files folder is replaced by the conversion only when it
 // holds that album's database, and only after the user agreed.
 bool mayReplaceAlbum(const QString& albumPath)
 {
@@ -345,21 +345,18 @@ bool ConvDataZelkorCSVto5(Album& album, const QString& albumPath, const QString&
 {
     const QString title = QStringLiteral("ConvDataZelkorCSVto5");
     const QString filesFolder = QFileInfo(targetDatabase).absolutePath();
-    // A folder of that name that is not this album's is never deleted (the check refused it already; it may have
+    // A folder of that name that is not this album's is never replaced (the check refused it already; it may have
     // appeared since).
     if (const QString link = LinkedCopyTarget({filesFolder, albumPath}); !link.isEmpty())
         return refuse(platform::linkRefusalText(link));
     if (FolderExists(filesFolder) && !FileExists(targetDatabase))
         return refuse(ForeignFilesFolderText(filesFolder));
-    bool started = false;
     DbHandle db;
     try {
-        if (FileExists(albumPath))
-            DeleteFileForce(albumPath);
-        DeleteFolderIfExists(filesFolder);
-        started = true;
-        // The album appears whole or not at all: its files folder is built beside its place (what killed runs left
-        // there goes first) and put in place complete, together with the settings file that makes it an album.
+        // The new album is built whole beside its place (what killed runs left there goes first) and put in place
+        // complete, together with the settings file that makes it an album. An album it replaces stays as it was
+        // until then: a stop, a failure or a kill on the way leaves it whole, and it goes only once the new one
+        // stands (its generation backups handed on to the new one).
         RemoveDeadPartialCopies(QFileInfo(filesFolder).absolutePath());
         const auto notMade = [&title](const QString& label, const QString& folder) {
             MsgBox(label + folder + QStringLiteral("が作成出来ませんでした"), MB::OKOnly | MB::Exclamation, title);
@@ -404,11 +401,8 @@ bool ConvDataZelkorCSVto5(Album& album, const QString& albumPath, const QString&
             DeleteFileForce(State().CSVImportFilePath);
         return true;
     } catch (const AppError& e) {
+        // The folder being built goes with its scope; an album that was there is untouched.
         db.reset();
-        if (started) {
-            DeleteFileForce(albumPath);
-            DeleteFolderIfExists(filesFolder);
-        }
         MsgBox(e.description(), MB::OKOnly, title);
         return false;
     }

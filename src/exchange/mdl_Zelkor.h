@@ -82,9 +82,10 @@ bool CheckCSVImportFile(const QString& path);
 // new-album template): `album` is a fresh album whose template folder is the environment's. Replaces an earlier
 // album of that path only when its files folder holds that album's database. Deletes the control file when
 // everything is written. The album appears whole or not at all: its files folder is built under a temporary name
-// beside its place (a partial copy, see AlbumBackup.h) and put in place complete, and the settings file is written
-// last; a failed or stopped run leaves nothing under the album's name. False after a message, or without one when
-// the user stopped it on `progress` (one step per photo; may be null).
+// beside its place (a partial copy, see PartialCopies.h) with the settings file in it, and put in place complete
+// (PutAlbumInPlace). An album it replaces stays as it was until then - a failed, stopped or killed run leaves it
+// whole - and goes once the new one stands, handing its generation backups on to it. False after a message, or
+// without one when the user stopped it on `progress` (one step per photo; may be null).
 bool ConvDataZelkorCSVto5(Album& album, const QString& albumPath, const QString& targetDatabase,
                           ProgressState* progress = nullptr);
 

@@ -131,15 +131,19 @@ void Save(const QString& path, const QImage& image, const QByteArray& format, co
         throw AppError(70, QStringLiteral("書き込みできません。"), path);
     if (!file->open(QIODevice::WriteOnly))
         throw AppError(70, file->failure() != 0 ? file->failureText() : QStringLiteral("書き込みできません。"), path);
+    // A write or commit the medium refused is told by its reason, naming the file.
+    const auto refused = [&file] { return AppError(57, file->failureMessage(), file->fileName()); };
     try {
         EncodeTo(file.get(), image, format, original);
     } catch (const AppError&) {
         file->cancelWriting();
         file->commit();
+        if (file->failure() != 0)
+            throw refused();
         throw;
     }
     if (!file->commit())
-        throw writeFailed(path);
+        throw file->failure() != 0 ? refused() : writeFailed(path);
 }
 
 } // namespace EditedImageFile

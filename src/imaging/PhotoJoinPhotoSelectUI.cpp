@@ -47,7 +47,7 @@ void PhotoJoinPhotoSelectUI::setTempPhotoList(const QList<PhotoPtr>& photos)
         const PropertyPtr title = photo->propertyList() ? photo->propertyList()->Item(kPhotoTitleKey) : nullptr;
         auto* item = new QListWidgetItem(title ? title->text() : QString(), ocxListView);
         item->setData(Qt::UserRole, photo->key());
-        const QImage picture = ReadShownImage(photo->StampFullPath(), {});
+        const QImage picture = ReadShownImage(photo->StampFullPath(), {}, nullptr, ImageFileOf::Album);
         if (!picture.isNull())
             item->setIcon(QIcon(QPixmap::fromImage(picture)));
         item->setFlags(item->flags() & ~Qt::ItemIsDragEnabled);

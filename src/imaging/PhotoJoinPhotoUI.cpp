@@ -169,7 +169,7 @@ void PhotoJoinPhotoUI::LoadJoinImages(bool swapped)
 {
     for (int i = 0; i < 2; ++i) {
         const QString path = m_paths[swapped ? 1 - i : i];
-        Ik5DispPhoto[i]->setImage(path.isEmpty() ? QImage() : ReadShownImage(path, {}));
+        Ik5DispPhoto[i]->setImage(path.isEmpty() ? QImage() : ReadShownImage(path, {}, nullptr, ImageFileOf::Album));
         fitDisplay(i);
     }
     m_picks.forgetLastClicked();
@@ -334,6 +334,9 @@ bool PhotoJoinPhotoUI::storeResult()
                 photoTemp, failure.error, failure.text.isEmpty() ? writer.errorString() : failure.text));
         }
     }
+    // The photo is on its medium before it takes its place, as the intake's copies are.
+    if (!platform::syncFile(photoTemp, &error))
+        return fail(platform::writeFailureMessage(photoTemp, error));
     try {
         PhotoImaging::SaveStampFile(PhotoImaging::MakeStamp(result, PhotoImaging::kJoinedStampSide), stampTemp);
     } catch (const AppError& e) {

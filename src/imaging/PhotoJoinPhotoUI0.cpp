@@ -168,7 +168,8 @@ void PhotoJoinPhotoUI0::setSelectedPhotoList(const QList<PhotoPtr>& photos)
         const QString path = photos.at(i)->PhotoFullPath();
         const QString native = path.isEmpty() ? QString() : NativePath(path);
         if (!native.isEmpty() && QFileInfo(native).isFile())
-            images[i] = ReadShownImage(native, {}); // upright, as the photo is seen everywhere else
+            images[i] = ReadShownImage(native, {}, nullptr,
+                                       ImageFileOf::Album); // upright, as the photo is seen everywhere else
         if (images[i].isNull()) {
             MsgBox(QStringLiteral("イメージファイル ") + path.trimmed() + QStringLiteral(" がありません"),
                    MB::OKOnly | MB::Exclamation, kTitle);

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -24,6 +25,9 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -110,9 +114,17 @@ void PhotoListManagerExportClipboardUI::setPhotoFullPath(const QString& path)
 {
     // A photo that cannot be used as it is (not a regular file, a link out of the album, damaged or cut short) is
     // refused with its reason before anything is decoded: a cut one would be put out half grey.
-    if (const QString problem = PictureFileProblem(path); !problem.isEmpty())
+    PictureFile picture(path);
+    if (const QString problem = PictureFileProblem(picture); !problem.isEmpty())
         throw AppError(481, problem, path);
-    QImageReader reader(NativePath(path));
+    // The photo decoded is the one just checked: read through the same descriptor, never opened by name again.
+    QFile file;
+    const int fd = picture.take();
+    if (::lseek(fd, 0, SEEK_SET) != 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw AppError(481, ReadFailureReason(EIO), path);
+    }
+    QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     reader.setAllocationLimit(EditedImageFile::kAllocationLimitMb);
     if (!reader.canRead())

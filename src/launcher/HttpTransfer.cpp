@@ -6,7 +6,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTimer>
 
 // Where the received bytes go.
@@ -54,7 +53,7 @@ public:
 
 private:
     QByteArray* m_memory = nullptr;
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<platform::SaveFile> m_file;
 };
 
 HttpTransfer::HttpTransfer(QObject* parent)

@@ -1,6 +1,7 @@
 #include "launcher/UC_Download.h"
 
 #include "launcher/HttpTransfer.h"
+#include "platform/OutsideFile.h"
 
 #include <QApplication>
 #include <QFile>
@@ -9,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include <sodium.h>
+
+#include <limits>
 
 UC_Download::UC_Download(QWidget* parent)
     : QWidget(parent)
@@ -51,8 +54,9 @@ void UC_Download::Download(const QString& url, const QString& filePath, const QB
 
 QByteArray FileSha256(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || sodium_init() < 0)
+    QFile file;
+    if (!platform::openOutsideFile(path, file, nullptr, platform::OutsideFileLimits{std::numeric_limits<qint64>::max()})
+        || sodium_init() < 0)
         return {};
     crypto_hash_sha256_state state;
     crypto_hash_sha256_init(&state);

@@ -6,6 +6,7 @@
 #include "launcher/HttpTransfer.h"
 #include "launcher/UpdateRecord.h"
 #include "launcher/fSplash.h"
+#include "platform/OutsideFile.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextCodec.h"
@@ -105,13 +106,15 @@ int DownloadUpdate(int major, int minor, int revision, const QString& updateAddr
                         + QStringLiteral(")\r\n") + why);
         return -1;
     }
-    QFile listFile(listPath);
-    if (!listFile.open(QIODevice::ReadOnly)) {
-        unexpectedError(listFile.errorString());
+    // Read back through the gate: whatever was put at its name meanwhile (a FIFO, a device) holds nothing.
+    platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
+    const std::optional<QByteArray> read = platform::readOutsideFile(listPath, &refusal);
+    if (!read) {
+        unexpectedError(QDir::toNativeSeparators(listPath) + QStringLiteral(" : ")
+                        + platform::outsideFileRefusalText(refusal));
         return -1;
     }
-    const QByteArray bytes = listFile.readAll();
-    listFile.close();
+    const QByteArray bytes = *read;
 
     const std::optional<UpdateRecord> record =
         ReadUpdateRecord(bytes, ReadReleasePublicKey(releaseKeyPath(options)), QUrl(updateAddress));

@@ -1,5 +1,6 @@
 #include "launcher/UpdateRecord.h"
 
+#include "platform/OutsideFile.h"
 #include "platform/TextCodec.h"
 
 #include <QFile>
@@ -123,10 +124,12 @@ VersionVerdict CompareWithInstalled(const UpdateRecord& record, int major, int m
 
 QByteArray ReadReleasePublicKey(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Through the gate: a key file is a small regular file; nothing else at its name is read, nor waited on.
+    const std::optional<QByteArray> bytes =
+        platform::readOutsideFile(path, nullptr, platform::OutsideFileLimits{64 * 1024});
+    if (!bytes)
         return {};
-    const QByteArray text = file.read(1024).trimmed();
+    const QByteArray text = bytes->left(1024).trimmed();
     const auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != UpdateRecordFormat::kPublicKeyBytes)
         return {};

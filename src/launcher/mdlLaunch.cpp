@@ -77,7 +77,13 @@ ProgramVersion ReadMainProgramVersion(const QString& mainProgramPath, int msecs)
 int SyncProgramNo(const QString& applicationName)
 {
     platform::SettingsStore store(applicationName);
-    const QString current = store.read(kSystemSection, kProgramNoValue);
+    bool readable = true;
+    QString why;
+    const QString current = store.read(kSystemSection, kProgramNoValue, QString(), &readable, &why);
+    // A store that cannot be read (a FIFO, a device or a folder at its name) is named once; the launch goes on with
+    // the defaults.
+    if (!readable && !why.isEmpty())
+        MsgBox(RegistryFaultText(why), MB::OKOnly | MB::Exclamation, QStringLiteral("確認"));
     const QString byDefault = ModuB::ReadRegistryValue(applicationName, kSystemSection, kProgramNoValue, QString());
     QString taken = current;
     if (byDefault != current) {

@@ -146,11 +146,13 @@ AlbumUI::AlbumUI(QWidget* parent)
     // The tree's photo search steps (the window sees the keys before its controls).
     auto* next = new QShortcut(QKeySequence(Qt::Key_F3), this);
     connect(next, &QShortcut::activated, this, [this] {
+        commitTypedWork();
         if (m_sortPane->isEnabled())
             m_sortPane->SearchPhotoNext();
     });
     auto* previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this);
     connect(previous, &QShortcut::activated, this, [this] {
+        commitTypedWork();
         if (m_sortPane->isEnabled())
             m_sortPane->SearchPhotoPrevious();
     });
@@ -199,6 +201,10 @@ void AlbumUI::buildPanes()
     connect(m_tempPane, &TempPhotoFolderCtl::changeCommandEnabled, this, &AlbumUI::SetCommandEnabled);
     connect(m_sortPane, &SortPhotoFolderCtl::changeCommandEnabled, this, &AlbumUI::SetCommandEnabled);
     connect(m_listPane, &ListPhotoFolderCtl::changeCommandEnabled, this, &AlbumUI::SetCommandEnabled);
+    // The panes' buttons take no focus from an editor of the photo list: their commands, as the window's, find
+    // what was typed there in the album.
+    m_sortPane->setBeforeCommand([this] { commitTypedWork(); });
+    m_tempPane->setBeforeCommand([this] { commitTypedWork(); });
     // Each pane says which of its commands it carries out.
     m_dispatcher.setPaneCommand(
         Pane::TempPhotoFolder, [this](const QString& key) { m_tempPane->doCommand(key); },
@@ -723,11 +729,19 @@ void AlbumUI::Command_SelCheck()
 
 void AlbumUI::DispatchCommand(const QString& key)
 {
+    commitTypedWork();
     m_dispatcher.dispatch(key);
+}
+
+void AlbumUI::commitTypedWork()
+{
+    m_listPane->DoSpreadChange();
 }
 
 void AlbumUI::onMenuItem(const MenuItemSpec& spec)
 {
+    if (spec.route != MenuRoute::Submenu && spec.route != MenuRoute::None)
+        commitTypedWork();
     switch (spec.route) {
     case MenuRoute::Dispatch:
         closeFloatingWindows(spec.preStep);

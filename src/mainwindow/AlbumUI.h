@@ -57,8 +57,9 @@ public:
     bool photoWindowButton() const;
 
     // ----- Commands
-    // Runs the command of a key: first closes the floating photo window and the XMP drop window, then runs the
-    // key's action or forwards it to the active pane. Unknown keys do nothing more.
+    // Runs the command of a key: first stores what is typed in an open editor of the photo list and closes the
+    // floating photo window and the XMP drop window, then runs the key's action or forwards it to the active pane.
+    // Unknown keys do nothing more.
     void DispatchCommand(const QString& key);
     // SetMenuEnabled then SetButtonEnabled. The panes' changeCommandEnabled and the album lifecycle call it.
     void SetCommandEnabled(const QString& key, bool newEnabled);
@@ -271,6 +272,9 @@ private:
     void installCommands();
     void loadWindow();
     void onMenuItem(const MenuItemSpec& spec);
+    // What is typed in an open editor of the photo list reaches the album (DoSpreadChange). The menus, buttons and
+    // keys take no focus from the editor, so every command of the window and of its panes runs this first.
+    void commitTypedWork();
     void closeFloatingWindows(MenuPreStep step);
     void onFocusChanged(QWidget* now);
     void onInportMenuShown();

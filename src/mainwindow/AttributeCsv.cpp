@@ -1,20 +1,28 @@
 #include "mainwindow/AttributeCsv.h"
 
-#include "album/PropertyList.h"
+#include "album/PartialCopies.h"
 #include "album/PhotoList.h"
+#include "album/PropertyList.h"
 #include "common/Cp932Losses.h"
 #include "common/CsvText.h"
+#include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
+#include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
 #include <QFileInfo>
-
 #include <QMap>
+#include <QRandomGenerator>
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace AttributeCsv {
 
@@ -85,14 +93,85 @@ bool holdsFiles(const QString& folder)
     return !QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
 }
 
-// Empties what an earlier export wrote: its photos ("*.JPG" and the like) and its "DRA" folder's files.
-void emptyExportFolder(const QString& folder)
+const QString kDrawingFolderName = QStringLiteral("DRA");
+
+// Moves what of the export folder `from` an export does not write - everything but its files and its "DRA" folder's
+// files: the user's own folders and hidden files - into the new export folder `to`. False when something could not
+// move (it stays in `from`).
+bool carryUnwritten(const QString& from, const QString& to)
 {
-    for (const QString& name : QDir(folder).entryList(QDir::Files))
-        DeleteFileForce(QDir(folder).filePath(name));
-    const QDir dra(QDir(folder).filePath(QStringLiteral("DRA")));
-    for (const QString& name : dra.entryList(QDir::Files))
-        DeleteFileForce(dra.filePath(name));
+    const QDir dir(from);
+    const QStringList written = dir.entryList(QDir::Files);
+    bool all = true;
+    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        if (written.contains(name))
+            continue;
+        const QFileInfo entry(dir.filePath(name));
+        const QString target = to + QLatin1Char('/') + name;
+        if (name == kDrawingFolderName && entry.isDir() && !entry.isSymLink()) {
+            // Its files go with the old folder; what else it holds goes into the new "DRA".
+            const bool made = !QFileInfo::exists(target) && !QFileInfo(target).isSymLink() && QDir().mkdir(target);
+            all = QFileInfo(target).isDir() && !QFileInfo(target).isSymLink()
+                && carryUnwritten(entry.filePath(), target) && all;
+            if (made)
+                QDir().rmdir(target); // only when empty
+            continue;
+        }
+        const QFileInfo taken(target);
+        all = !taken.exists() && !taken.isSymLink() && QDir().rename(entry.filePath(), target) && all;
+    }
+    return all;
+}
+
+// Puts the export folder built in `staging` in the place `place`. An export folder there gives its place up only to
+// the complete new one - in one step where the file system can exchange two folders, so that a kill leaves one of
+// them at the name - and goes after what the export did not write of it moved into the new one (it stays, holding
+// what could not move). False when the new folder could not take the place: the old one is as it was.
+bool placeExportFolder(PartialCopyFolder& staging, const QString& place)
+{
+    const QFileInfo old(place);
+    if (!old.exists() && !old.isSymLink()) {
+        if (!staging.moveTo(place))
+            return false;
+        ReachFaultPoint("export.placed");
+        return true;
+    }
+    if (old.isSymLink() || !old.isDir())
+        return false;
+    QString aside;
+    for (int attempt = 0; attempt < 20 && aside.isEmpty(); ++attempt) {
+        const QString name =
+            place + QStringLiteral(".old-") + QString::number(QRandomGenerator::global()->generate(), 36);
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
+            aside = name;
+    }
+    if (aside.isEmpty())
+        return false;
+    QString from; // where the old folder is once the new one stands
+    if (::renameat2(AT_FDCWD, QFile::encodeName(staging.path()).constData(), AT_FDCWD,
+                    QFile::encodeName(place).constData(), RENAME_EXCHANGE)
+        == 0) {
+        // The new folder took the place with the copy's marker, which goes now; the old one stands where the new one
+        // was built, and is removed with that folder unless something of it stays.
+        ::unlink(QFile::encodeName(place + QLatin1Char('/') + kPartialCopyMarkerName).constData());
+        from = staging.path();
+    } else {
+        if (!QDir().rename(place, aside))
+            return false;
+        if (!staging.moveTo(place)) {
+            QDir().rename(aside, place);
+            return false;
+        }
+        from = aside;
+    }
+    ReachFaultPoint("export.placed");
+    if (carryUnwritten(from, place)) {
+        if (from == aside)
+            DeleteFolderIfExists(aside);
+    } else if (from != aside) {
+        staging.moveTo(aside); // kept, with what could not move
+    }
+    return true;
 }
 
 } // namespace
@@ -175,51 +254,66 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles)
 
     const QString photoFolder = QFileInfo(csvPath).absolutePath() + QLatin1Char('/')
         + QFileInfo(csvPath).completeBaseName() + QStringLiteral("_JPG");
-    const QString drawingFolder = photoFolder + QStringLiteral("/DRA");
-    const bool folderExisted = FolderExists(photoFolder);
-    if (withFiles && folderExisted && holdsFiles(photoFolder)) {
+    if (withFiles && FolderExists(photoFolder) && holdsFiles(photoFolder)) {
         const QString question = QDir::toNativeSeparators(photoFolder)
             + QStringLiteral(" にはファイルがあります。\r中のファイルを削除して書き出しますか？");
         if (MsgBox(question, MB::YesNo | MB::Question) != MsgResult::Yes)
             return false;
-        emptyExportFolder(photoFolder);
     }
 
-    QStringList written; // the files this export made, removed again on failure
+    // Nothing is written through a link at the folder's name, nor over what is no folder.
+    if (withFiles && platform::isLinkPath(photoFolder)) {
+        MsgBox(QStringLiteral("CSVﾃﾞｰﾀExportエラー（") + platform::linkRefusalText(photoFolder) + QLatin1Char(')'),
+               MB::Exclamation);
+        return false;
+    }
+    if (withFiles && QFileInfo::exists(photoFolder) && !QFileInfo(photoFolder).isDir()) {
+        MsgBox(QStringLiteral("CSVﾃﾞｰﾀExportエラー（") + QDir::toNativeSeparators(photoFolder)
+                   + QStringLiteral(" を作成できません。)"),
+               MB::Exclamation);
+        return false;
+    }
+
+    // The photos and drawings are copied into a folder built beside the "_JPG" folder, which takes its place only
+    // once everything is written: a failed export leaves the folder and the CSV file of the last one as they were,
+    // and nothing of its own.
+    std::unique_ptr<PartialCopyFolder> staging;
     const auto fail = [&](const QString& why) {
-        for (const QString& path : std::as_const(written))
-            DeleteFileForce(path);
-        if (withFiles) {
-            QDir().rmdir(drawingFolder);
-            if (!folderExisted)
-                QDir().rmdir(photoFolder);
-        }
+        staging.reset();
         MsgBox(QStringLiteral("CSVﾃﾞｰﾀExportエラー（") + why + QLatin1Char(')'), MB::Exclamation);
         return false;
     };
 
     if (withFiles) {
-        if (!QDir().mkpath(drawingFolder))
-            return fail(QDir::toNativeSeparators(drawingFolder) + QStringLiteral(" を作成できません。"));
+        staging = std::make_unique<PartialCopyFolder>(photoFolder);
+        const QString copies = staging->path();
+        const QString drawingCopies = copies + QLatin1Char('/') + kDrawingFolderName;
+        if (!staging->ok() || !QDir().mkpath(drawingCopies))
+            return fail(QDir::toNativeSeparators(photoFolder + QLatin1Char('/') + kDrawingFolderName)
+                        + QStringLiteral(" を作成できません。"));
         for (int r = 0; r < table.rows.size(); ++r) {
             const QString source = inBox[r]->PhotoFullPath();
             const QString name = ToSafeFileName(table.rows[r].value(4));
-            if (!insideFolder(photoFolder, name))
+            if (!insideFolder(copies, name))
                 return fail(QStringLiteral("写真ファイル名が不正です：") + table.rows[r].value(4));
-            const QString targetPath = QDir(photoFolder).filePath(name);
-            if (!CopyFileSilent(nullptr, source, targetPath, CopyDurability::Cached))
-                return fail(QDir::toNativeSeparators(source) + QStringLiteral(" をコピーできません。"));
-            written << targetPath;
+            // The album's files as the album's: nothing a link out of the album leads to is copied (named with why).
+            CopySourceRefusal refused;
+            if (!CopyAlbumFileSilent(source, QDir(copies).filePath(name), CopyDurability::Cached, &refused))
+                return fail(QDir::toNativeSeparators(source) + QStringLiteral(" をコピーできません。")
+                            + (refused.reason.isEmpty() ? QString() : QStringLiteral("\r\n") + refused.reason));
             for (const QString& drawing : table.drawingFiles[r]) {
                 const QString from = FileInFolder(photos.DraftFolder(), drawing);
                 if (from.isEmpty() || !FileExists(from))
                     continue; // a drawing without its file has nothing to copy
-                const QString to = QDir(drawingFolder).filePath(drawing);
-                if (!CopyFileSilent(nullptr, from, to, CopyDurability::Cached))
-                    return fail(QDir::toNativeSeparators(from) + QStringLiteral(" をコピーできません。"));
-                written << to;
+                if (!CopyAlbumFileSilent(from, QDir(drawingCopies).filePath(drawing), CopyDurability::Cached,
+                                         &refused))
+                    return fail(QDir::toNativeSeparators(from) + QStringLiteral(" をコピーできません。")
+                                + (refused.reason.isEmpty() ? QString() : QStringLiteral("\r\n") + refused.reason));
             }
         }
+        if (!FlushFileSystem(copies))
+            return fail(QDir::toNativeSeparators(photoFolder) + QStringLiteral(" に書き込めません。"));
+        QDir().rmdir(drawingCopies); // only when empty
     }
 
     QStringList lines{JoinCsvLine(table.header)};
@@ -236,8 +330,8 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles)
     if (!platform::writeTextCp932(csvPath, platform::joinCrLf(lines), &why))
         return fail(QDir::toNativeSeparators(csvPath) + QStringLiteral(" に書き込めません。") + QStringLiteral("\r\n")
                     + why);
-    if (withFiles)
-        QDir().rmdir(drawingFolder); // only when empty
+    if (withFiles && !placeExportFolder(*staging, photoFolder))
+        return fail(QDir::toNativeSeparators(photoFolder) + QStringLiteral(" を置き換えできません。"));
     MsgBox(losses.appendedTo(QStringLiteral("正常に出力しました"), csvPath),
            losses.isEmpty() ? MB::OKOnly : MB::OKOnly | MB::Exclamation);
     return true;

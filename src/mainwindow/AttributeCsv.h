@@ -34,9 +34,13 @@ QString AskExportCsvPath();
 
 // The export command on the box `target` (and the boxes below it): says what it writes, asks for the file, writes
 // the table and, `withFiles`, copies each photo (under its column-5 name, made safe) into the folder named like the
-// CSV with "_JPG" and its drawings into that folder's "DRA". A "_JPG" folder that holds files is emptied only when
-// the user agrees. A failure removes only what this export wrote. The closing message names every value written
-// with a "?" (Cp932Losses). True when written.
+// CSV with "_JPG" and its drawings into that folder's "DRA". A "_JPG" folder that holds files is replaced only when
+// the user agrees, and only once the new one is complete: the copies are made in a folder beside it (a partial copy,
+// album/PartialCopies.h), the CSV file is replaced whole, and then the new folder takes the old one's place; the old
+// one's files and its "DRA" files go, what else it holds (the user's folders, hidden files) moves into the new one.
+// A failure leaves the last export as it was and nothing of this one; a "_JPG" name that is a link or no folder is
+// refused before anything is written. The closing message names every value written with a "?" (Cp932Losses). True
+// when written.
 bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles);
 
 // The number of columns of the import layout's fixed part.

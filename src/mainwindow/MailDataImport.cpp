@@ -50,14 +50,12 @@ public:
     {
     }
 
-    // The photo of `mail`; false with the entry to report in `refusal` when its names may not be followed, its
+    // Photo `photo` of `mail`; false with the entry to report in `refusal` when its names may not be followed, its
     // file is missing (outside the customer edition, which ends the import instead) or the album does not take its
     // type.
-    bool read(const Photo& mail, OutsidePhoto& outside, QString& refusal) const
+    bool read(const AlbumListing& mail, int photo, OutsidePhoto& outside, QString& refusal) const
     {
-        const PropertyListPtr values = mail.propertyList();
-        const PropertyPtr nameItem = values ? values->Item(kPhotoFileNameKey) : nullptr;
-        const QString name = nameItem ? nameItem->text() : QString();
+        const QString name = mail.text(photo, kPhotoFileNameKey);
         const QString source = OutsidePhotoSource(m_folder, name, m_c.generalAlbum, refusal);
         if (source.isEmpty())
             return false;
@@ -69,17 +67,17 @@ public:
         outside.photo = NewOutsidePhoto(*m_c.photos, ImportSource::ExtensionOf(name));
         outside.sourceFile = source;
         PropertyList& items = *outside.photo->propertyList();
-        for (const PropertyPtr& value : *values) {
-            const QString& key = value->key();
+        for (qsizetype i = 0; i < mail.attributeCount(photo); ++i) {
+            const QString key = mail.key(photo, i).toString();
             if (key == kPhotoFileNameKey)
                 continue; // the copy's own name stays
             const int n = copyNumber(key);
             const QString head = key.left(key.size() - 3);
             if (m_customer && n >= 0 && kDrawingStems.contains(head)) {
-                if (!readDrawingItem(*value, head, n, outside, refusal))
+                if (!readDrawingItem(key, mail.value(photo, i).toString(), head, n, outside, refusal))
                     return false;
             } else if (const PropertyPtr item = items.Item(key)) {
-                item->setValue(value->text());
+                item->setValue(mail.value(photo, i).toString());
             }
         }
         return true;
@@ -88,23 +86,24 @@ public:
 private:
     // A drawing item of the customer edition: copy n of the item `head`, made after the copy before it when the
     // photo has the item's first copy but not this one. A drawing file name becomes a new drawing of the album.
-    bool readDrawingItem(const Property& value, const QString& head, int n, OutsidePhoto& outside,
+    bool readDrawingItem(const QString& key, QString text, const QString& head, int n, OutsidePhoto& outside,
                          QString& refusal) const
     {
         PropertyList& items = *outside.photo->propertyList();
         if (!items.IsExists(head + QStringLiteral("001")))
             return true;
-        PropertyPtr item = items.Item(value.key());
+        PropertyPtr item = items.Item(key);
         if (!item) {
-            const PropertyPtr previous = items.SearchMulti(value.Clone());
+            const PropertyPtr copy = std::make_shared<Property>();
+            copy->setKey(key);
+            const PropertyPtr previous = items.SearchMulti(copy);
             if (!previous)
                 return true;
             item = previous->Clone();
             items.AddAfter(previous, item);
-            item->setKey(value.key());
+            item->setKey(key);
             item->setCaption(head + QString::number(n));
         }
-        QString text = value.text();
         if (head == kMailDrawingFileName && !text.isEmpty()) {
             const QString source = OutsideDrawingSource(m_folder, text, refusal);
             if (source.isEmpty())
@@ -147,7 +146,7 @@ QString MissingMailFileText(const QString& path)
         + VisibleName(QDir::toNativeSeparators(path));
 }
 
-MailImportOutcome ImportMailPhotos(const TreeImportContext& context, const PhotoList& mail, const QString& folder,
+MailImportOutcome ImportMailPhotos(const TreeImportContext& context, const AlbumListing& mail, const QString& folder,
                                    ProgressState& progress)
 {
     MailImportOutcome outcome;
@@ -164,9 +163,9 @@ MailImportOutcome ImportMailPhotos(const TreeImportContext& context, const Photo
     };
     const MailPhotoReader reader(context, source);
     QList<Entry> entries;
-    for (const PhotoPtr& photo : mail) {
+    for (int photo = 0; photo < mail.count(); ++photo) {
         Entry entry;
-        if (!reader.read(*photo, entry.outside, entry.refusal) && entry.refusal.isEmpty())
+        if (!reader.read(mail, photo, entry.outside, entry.refusal) && entry.refusal.isEmpty())
             entry.refusal = QStringLiteral("写真") + QString::number(entries.size() + 1);
         entries.append(entry);
     }
@@ -245,16 +244,16 @@ MailImportOutcome ImportMailPhotos(const TreeImportContext& context, const Photo
 
 MailImportOutcome ImportMailDataFile(const TreeImportContext& context, const QString& path, ProgressSink& window)
 {
-    // The listing is read into an album of its own; the reader shows why it refuses one.
-    Album mail;
+    // The listing is read as its reader holds it (packed); the reader shows why it refuses one.
+    AlbumListing mail;
     AlbumPersisterHtml reader;
     reader.setConnectionString(path);
-    if (!mail.HTMLOpen(reader) || !mail.photoList())
+    if (!reader.ReadListing(mail))
         return {};
     ProgressState& progress = window.begin();
     progress.setOperation(QStringLiteral("写真情報をインポート中･･･"));
     const MailImportOutcome outcome =
-        ImportMailPhotos(context, *mail.photoList(), QFileInfo(path).absolutePath() + QLatin1Char('/'), progress);
+        ImportMailPhotos(context, mail, QFileInfo(path).absolutePath() + QLatin1Char('/'), progress);
     window.end();
     return outcome;
 }

@@ -14,7 +14,7 @@
 #include <QString>
 #include <QStringList>
 
-class PhotoList;
+class AlbumListing;
 class ProgressSink;
 
 // The box's name for number n: "インポートHTMLフォルダ" and n, without a number for 0.
@@ -29,12 +29,12 @@ struct MailImportOutcome {
     QString folder;         // the new box's name ("" when none was made)
 };
 
-// The photos of `mail` (a listing read into a photo list of its own) into the album of `context`. `folder` is the
+// The photos of `mail` (a listing as its reader holds it) into the album of `context`. `folder` is the
 // listing's folder, ending with a separator. `progress` shows "n枚中 i枚目の写真をインポート中･･･" and can stop the
 // import. In the customer edition a missing photo or drawing file ends it before anything is made, with
 // "アルバムIMPORTエラー（ファイルが存在しません。）" and the path. A failed row or box write ends it after its message
 // (the photos taken before stay, each whole).
-MailImportOutcome ImportMailPhotos(const TreeImportContext& context, const PhotoList& mail, const QString& folder,
+MailImportOutcome ImportMailPhotos(const TreeImportContext& context, const AlbumListing& mail, const QString& folder,
                                    ProgressState& progress);
 
 // The command after the file choice: `path` is the chosen PHOTO.HTML. A listing the reader refuses ends the command

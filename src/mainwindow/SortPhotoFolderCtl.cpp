@@ -671,6 +671,8 @@ void SortPhotoFolderCtl::doCommand(const QString& key)
 void SortPhotoFolderCtl::ExecuteCommand(const QString& key)
 {
     UnloadFormByName(QStringLiteral("frm_XMP"));
+    if (m_beforeCommand)
+        m_beforeCommand();
     if (!isCommandAvailable(key) || !CommandTrace::reached(kSortTable, key))
         return;
     if (key == QLatin1String("MasterFolder"))

@@ -160,6 +160,9 @@ public:
     // item that opens the blackboard-data drop window). An empty handler removes it.
     void setCommandHandler(const QString& key, std::function<void()> handler);
     void setServices(FolderTreeServices services);
+    // Runs before each command of the tree, whatever reached it (its buttons take no focus from the editors of the
+    // other panes: the main window stores what is typed there).
+    void setBeforeCommand(std::function<void()> before) { m_beforeCommand = std::move(before); }
     // Whether the main window shows the master browser that "MasterFolder" asks for (ShowFolderEditTree).
     void setMasterBrowserAvailable(bool available);
     // The folder-level fill of photos re-keyed by a rename: the album's automatic-sorting settings. By default
@@ -344,6 +347,7 @@ private:
     QStringList m_xmpImportFiles;
 
     QHash<QString, std::function<void()>> m_handlers;
+    std::function<void()> m_beforeCommand;
     FolderTreeServices m_services;
     bool m_masterBrowserAvailable = false;
     QHash<QString, bool> m_requested; // the state last asked for of every key sent

@@ -3,6 +3,7 @@
 #include "common/FileBatches.h"
 #include "common/FileFunctions.h"
 #include "common/ImageMetadata.h"
+#include "common/PictureFileCheck.h"
 #include "common/StringFunctions.h"
 #include "photolist/PhotoImaging.h"
 
@@ -92,7 +93,10 @@ PreparedPhoto PreparePhotoFile(const QString& path, const QString& photoFolder, 
     if (!PhotoImaging::ContentMatchesExtension(read.format, p.extension))
         return refuse(p, fileName + QStringLiteral(" はファイルの内容が拡張子の形式と異なるため取り込めません"));
     const bool isJpeg = read.format == "jpeg" || read.format == "jpg";
-    if (!read.ok || !read.damage.isEmpty() || (isJpeg && !PhotoImaging::IsJpegComplete(data, size)))
+    // Another type is judged as the picture check judges it: by its own structure (its reader may fill what is
+    // missing) and by the outputs' reader.
+    if (!read.ok || !read.damage.isEmpty() || (isJpeg && !PhotoImaging::IsJpegComplete(data, size))
+        || (!isJpeg && !PictureDataProblem(view, fileName).isEmpty()))
         return refuse(p, fileName + QStringLiteral(" は壊れているため取り込めません"));
 
     p.exifDateText = ReadExifDateText(data, size);

@@ -20,6 +20,7 @@
 #include "ui/FormHelpers.h"
 #include "ui/frm_Progress.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QItemSelectionModel>
@@ -159,9 +160,17 @@ void ListPhotoFolderCtl::Command_EditPhotoExportDisk()
         request.filter = PhotoSaveFilter(extension(*s.photo));
         request.defaultName = PhotoExportFileName(s.name, extension(*s.photo));
         const QString target = messageSeam().saveFile(request);
-        // A cancel, and a copy that fails, end the command without a word.
-        if (target.isEmpty() || !CopyFileSilent(this, source(*s.photo), target))
+        // A cancel, and a copy that fails, end the command without a word; a photo the copy does not take (a link out
+        // of the album, what is no regular file) is named with why.
+        CopySourceRefusal refused;
+        if (target.isEmpty())
             return;
+        if (!CopyAlbumFileSilent(source(*s.photo), target, CopyDurability::Durable, &refused)) {
+            if (!refused.file.isEmpty())
+                MsgBox(QDir::toNativeSeparators(refused.file) + QStringLiteral(" : ") + refused.reason,
+                       MB::OKOnly | MB::Exclamation, QStringLiteral("名前を付けて写真の保存"));
+            return;
+        }
         MsgBox(QStringLiteral("「") + s.name + QStringLiteral("」を保存しました"), MB::OKOnly | MB::Information,
                QStringLiteral("保存終了"));
         return;
@@ -178,7 +187,7 @@ void ListPhotoFolderCtl::Command_EditPhotoExportDisk()
             ++unnamed;
         } else if (QFileInfo::exists(*target)) {
             ++skipped;
-        } else if (CopyFileSilent(this, source(*s.photo), *target)) {
+        } else if (CopyAlbumFileSilent(source(*s.photo), *target)) {
             ++saved;
         } else {
             ++unnamed;

@@ -37,11 +37,13 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QStyle>
 #include <QToolBar>
@@ -149,6 +151,7 @@ ListPhotoFolderCtl::~ListPhotoFolderCtl()
     // Nothing reaches the pane while its parts go.
     ocxSpread->cells()->setPictureSource({});
     m_thumbnails->setPhotoPicture({});
+    m_thumbnails->setPhotoProblem({});
     m_pictures->disconnect(this);
     ocxSpread->disconnect(this);
     ocxListView->disconnect(this);
@@ -197,6 +200,8 @@ void ListPhotoFolderCtl::buildControls()
 
     m_thumbnails = new PhotoThumbnailModel(this);
     m_thumbnails->setPhotoPicture([this](const QString& key) { return photoPicture(key); });
+    m_thumbnails->setPhotoProblem(
+        [this](const QString& key) { return m_pictures->problem(ThumbnailCache::Kind::Stamp, key); });
     connect(m_thumbnails, &PhotoThumbnailModel::captionEdited, this, &ListPhotoFolderCtl::listViewCaptionEdited);
     ocxListView = new QListView(this);
     ocxListView->setObjectName(QStringLiteral("ocxListView"));
@@ -270,16 +275,20 @@ void ListPhotoFolderCtl::buildToolbar()
         const QString k = QLatin1String(key);
         connect(m_buttons.value(k), &QAction::triggered, this, [this, k] { ExecuteCommand(k); });
     }
-    connect(m_buttons.value(QStringLiteral("StampView")), &QAction::triggered, this,
-            &ListPhotoFolderCtl::Command_StampView);
-    connect(m_buttons.value(QStringLiteral("ReportView")), &QAction::triggered, this,
-            &ListPhotoFolderCtl::Command_ReportView);
-    connect(m_buttons.value(QStringLiteral("ViewSmallIcon")), &QAction::triggered, this,
-            [this] { setPictureView(PictureView::SmallIcon); });
-    connect(m_buttons.value(QStringLiteral("ViewThumb")), &QAction::triggered, this,
-            [this] { setPictureView(PictureView::Thumbnail); });
-    connect(m_buttons.value(QStringLiteral("ViewBoard")), &QAction::triggered, this,
-            [this] { setPictureView(PictureView::Board); });
+    // The view buttons are no keyed commands; they too store what is being typed before the view changes.
+    const std::pair<const char*, std::function<void()>> views[] = {
+        {"StampView", [this] { Command_StampView(); }},
+        {"ReportView", [this] { Command_ReportView(); }},
+        {"ViewSmallIcon", [this] { setPictureView(PictureView::SmallIcon); }},
+        {"ViewThumb", [this] { setPictureView(PictureView::Thumbnail); }},
+        {"ViewBoard", [this] { setPictureView(PictureView::Board); }},
+    };
+    for (const auto& [key, view] : views) {
+        connect(m_buttons.value(QLatin1String(key)), &QAction::triggered, this, [this, view] {
+            DoSpreadChange();
+            view();
+        });
+    }
 
     ocxImageLabel2 = new QLabel(QStringLiteral("移動量："), ocxToolbar);
     ocxImageLabel2->setObjectName(QStringLiteral("ocxImageLabel2"));
@@ -461,6 +470,8 @@ void ListPhotoFolderCtl::RefreshHeader()
 {
     if (!m_photoList)
         return;
+    // The columns change under the cells: what is being typed is stored under the column it was typed in.
+    DoSpreadChange();
     const PropertyListPtr photoTemplate = m_photoList->PhotoPropertyList();
     m_columns.Build(photoTemplate ? *photoTemplate : noItems());
     m_rows->ApplyColumns(photoTemplate && photoTemplate->IsExists(kFirstDrawingKey));
@@ -561,6 +572,8 @@ PictureView ListPhotoFolderCtl::pictureView() const
 
 void ListPhotoFolderCtl::RefreshView(bool isResize)
 {
+    // Whoever asks for the rows again, an open editor's text is stored before its row goes.
+    DoSpreadChange();
     const QModelIndexList selected = ocxListView->selectionModel()->selectedIndexes();
     const int rememberedItem = selected.isEmpty() ? 0 : selected.first().row();
     Hourglass hourglass;
@@ -1188,6 +1201,8 @@ void ListPhotoFolderCtl::doCommand(const QString& key)
 void ListPhotoFolderCtl::ExecuteCommand(const QString& key)
 {
     UnloadFormByName(kXmpWindow);
+    // The buttons take no focus from an open editor: what was typed reaches the photo before any command reads it.
+    DoSpreadChange();
     const bool own = key == QLatin1String("PhotoWindow");
     if ((!own && !isCommandAvailable(key)) || !CommandTrace::reached(QStringLiteral("ListPhotoFolder"), key))
         return;
@@ -1204,6 +1219,8 @@ void ListPhotoFolderCtl::Command_EditPhotoProperty(const PhotoPtr& photo, const 
 {
     if (!m_photoPropertyOpener || !m_photoList)
         return;
+    // Also reached without the dispatcher (a double click, the other windows' jumps): the window shows what was typed.
+    DoSpreadChange();
     PhotoPtr target = photo;
     if (!target) {
         if (m_reportView) {
@@ -1471,9 +1488,23 @@ void ListPhotoFolderCtl::showPhotoRow(int row, Photo& photo)
 
 void ListPhotoFolderCtl::DoSpreadChange()
 {
+    // What a commit stores may ask for the rows again: the editors are committed once.
+    if (m_committingEdits)
+        return;
+    const QScopedValueRollback committing(m_committingEdits, true);
     // The editor's text reaches the cell, which commits it.
     if (m_rows->RowCount() > 0 && ocxSpread->EditMode())
         ocxSpread->setEditMode(false);
+    // A caption being typed under a thumbnail (the list's only widget on an item is its editor) becomes the
+    // photo's title, as when the editor loses the focus (the list's delegate tells the list so).
+    const QModelIndex item = ocxListView->currentIndex();
+    if (QWidget* editor = item.isValid() ? ocxListView->indexWidget(item) : nullptr) {
+        QAbstractItemDelegate* delegate = ocxListView->itemDelegateForIndex(item);
+        if (editor->hasFocus())
+            QGuiApplication::inputMethod()->commit();
+        emit delegate->commitData(editor);
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }
 
 void ListPhotoFolderCtl::gridEditModeChanged(int col, int row, bool entering)
@@ -1703,6 +1734,8 @@ bool ListPhotoFolderCtl::SwapSpreadRow(MoveDirection direction, int amount)
         MsgBox(QStringLiteral("移動実行中です。"));
         return false;
     }
+    // The rows are rewritten from the photos: a cell being typed in is stored first, in its own photo.
+    DoSpreadChange();
     CellGrid& grid = *ocxSpread;
     if (!m_photoList || !m_node || !m_rows->IsPhotoRow(grid.ActiveRow()) || grid.SelBlock().row == -1)
         return false;

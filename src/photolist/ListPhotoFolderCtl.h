@@ -183,8 +183,11 @@ public:
     // A day that does not exist typed into a date cell: told with the check's text, and the cell shows the photo's
     // value again. False for every other cell and value.
     bool refuseImpossibleDate(int col, int row);
-    // DoSpreadChange: an open cell editor is closed, its text committed. The main window calls it before the album
-    // or the window closes.
+    // DoSpreadChange: an open cell editor is closed, its text committed (a caption being typed under a thumbnail
+    // becomes the photo's title), as when the editor loses the focus. Every command of the pane and every rebuild
+    // of its rows runs it first, for the buttons and menus take no focus from the editor; the main window runs it
+    // before each of its commands and before the album or the window closes. A value the commit refuses is told
+    // and the cell shows what the photo holds.
     void DoSpreadChange();
     enum class AutoFillResult { Filled, Refused, Failed };
     // DoAutoFill: the first cell of the selected block is copied into the cells below it in the block's first column
@@ -527,6 +530,7 @@ private:
 
     // Editing.
     bool m_suppressChange = false; // the pane sets cells itself: no commit
+    bool m_committingEdits = false; // DoSpreadChange runs
     // While a paste runs: the values with half of a surrogate pair alone it took, named once at its end.
     LoneSurrogates* m_pastedHalves = nullptr;
     bool m_moveRunning = false;

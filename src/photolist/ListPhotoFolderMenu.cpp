@@ -130,6 +130,8 @@ void ListPhotoFolderCtl::runMenuChoice(QAction* chosen)
 {
     if (!chosen || !chosen->isEnabled() || !m_menuItems.values().contains(chosen))
         return;
+    // Every choice (the input editor and the commands left for after the menu too) sees what was typed.
+    DoSpreadChange();
     const QString name = chosen->objectName();
     const QString key = chosen->property(kItemKey).toString();
     if (name == QLatin1String("mnuEditPhotoProperty") || name == QLatin1String("mnuEditAddValue")
@@ -154,13 +156,8 @@ void ListPhotoFolderCtl::runPendingCommand()
     const QString pending = std::exchange(m_pendingCommand, QString());
     if (pending.isEmpty())
         return;
-    if (pending == QLatin1String("EditPhotoProperty")) {
-        Command_EditPhotoProperty(nullptr, QString());
-        return;
-    }
-    const QString key = pending == QLatin1String("OpenPreview") ? QStringLiteral("PopupPrint") : pending;
-    if (const auto handler = m_handlers.value(key))
-        handler();
+    // Through the pane's own table, as every other command of the menu.
+    ExecuteCommand(pending == QLatin1String("OpenPreview") ? QStringLiteral("PopupPrint") : pending);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

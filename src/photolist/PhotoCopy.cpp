@@ -7,10 +7,14 @@
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/PictureFileCheck.h"
 #include "common/StringFunctions.h"
 #include "photolist/PhotoListManager.h"
 
+#include <QDir>
 #include <QFile>
+
+#include <cerrno>
 
 namespace {
 
@@ -71,7 +75,13 @@ public:
             // 1. The source's row, found by its own file name.
             if (m_store && !m_store->PhotoRowExists(m_source.PhotoFileName()))
                 return fail();
-            // 2. A new photo from the source's file.
+            // 2. A new photo from the source's file: a file of the album, of which a link leading out is not taken
+            //    (refused with why, as the intake refuses a file it cannot take).
+            if (const PictureFile file(m_source.PhotoFullPath()); file.error() == ELOOP) {
+                MsgBox(QDir::toNativeSeparators(file.path()) + QStringLiteral(" : ") + file.reason(),
+                       MB::OKOnly | MB::Exclamation);
+                return PhotoCopyOutcome::NotTaken;
+            }
             m_copy = m_intake.AddPhotoFromFile(m_source.PhotoFullPath());
             if (!m_copy)
                 return PhotoCopyOutcome::NotTaken;
@@ -157,7 +167,7 @@ private:
 
         const QString from = NativePath(original->DraftFullPath());
         const QString to = NativePath(drawing->DraftFullPath());
-        if (!CopyFileSilent(nullptr, from, to)) {
+        if (!CopyAlbumFileSilent(from, to)) { // nothing a link out of the album leads to is copied
             dropDrawing(key);
             return false;
         }

@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -1078,15 +1079,17 @@ void PhotoListManager::MakeStampFile(const QString& PhotoFullPath, const QString
 void PhotoListManager::MakeStampFile(const QString& PhotoFullPath, const QString& StampFullPath, int side)
 {
     // Through the album files' opener: nothing at the photo's name can hold the open (a FIFO), and a link out of
-    // the album makes no thumbnail of what it leads to.
-    // The reader reads the file by its name, which it keeps for the orientation.
+    // the album makes no thumbnail of what it leads to. The reader reads the file opened (its orientation too, through
+    // the descriptor), never the name again.
     PictureFile picture(PhotoFullPath);
     if (!picture.isOpen())
         throw AppError(53, picture.reason(), PhotoFullPath);
-    QFile file(picture.path());
-    picture.close();
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    const int fd = picture.take();
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         throw AppError(53, QStringLiteral("ファイルが見つかりません。"), PhotoFullPath);
+    }
     const PhotoImaging::StampRead read = PhotoImaging::ReadStamp(&file, side);
     if (!read.ok)
         throw AppError(481, QStringLiteral("ピクチャが不正です。"), PhotoFullPath);

@@ -136,7 +136,10 @@ QVariant PhotoThumbnailModel::data(const QModelIndex& index, int role) const
             picture = picture.scaled(m_iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         return picture;
     }
-    case Qt::ToolTipRole: return item.text;
+    case Qt::ToolTipRole: {
+        const QString problem = item.photo && m_photoProblem ? m_photoProblem(item.key) : QString();
+        return problem.isEmpty() ? item.text : item.text + QLatin1Char('\n') + problem;
+    }
     case KeyRole: return item.key;
     case KindRole: return item.photo ? kPhotoRowKind : kFolderRowKind;
     default: return {};

@@ -30,6 +30,11 @@ public:
     {
         m_photoPicture = std::move(picture);
     }
+    // Why the picture of a photo item cannot be shown ("" when it can or is not there), told with the item's tip.
+    void setPhotoProblem(std::function<QString(const QString& photoKey)> problem)
+    {
+        m_photoProblem = std::move(problem);
+    }
     // The picture of a photo changed (it has been loaded).
     void pictureChanged(const QString& photoKey);
 
@@ -72,6 +77,7 @@ private:
     mutable bool m_rowsIndexed = true;
     QSize m_iconSize{128, 128};
     std::function<QPixmap(const QString&)> m_photoPicture;
+    std::function<QString(const QString&)> m_photoProblem;
     QPixmap m_folderPicture;
     mutable QPixmap m_blank;
 };

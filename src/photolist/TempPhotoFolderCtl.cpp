@@ -10,13 +10,13 @@
 #include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
-#include "common/ShownImage.h"
 #include "common/StringFunctions.h"
+#include "photolist/ArrivalLoops.h"
 #include "photolist/PhotoCopy.h"
 #include "photolist/PhotoListCommandRules.h"
-#include "photolist/ArrivalLoops.h"
 #include "photolist/PhotoListManager.h"
 #include "photolist/TempPhotoFolderRules.h"
+#include "photolist/ThumbnailCache.h"
 #include "ui/FormHelpers.h"
 #include "ui/PanelWidgets.h"
 #include "ui/frm_Progress.h"
@@ -292,14 +292,14 @@ bool TempPhotoFolderCtl::addItem(const Photo& photo)
 {
     if (item(photo.key()))
         return false;
-    // A photo whose thumbnail cannot be loaded is not shown.
+    // A photo whose thumbnail can be neither loaded nor made again from its photo is not shown.
     QPixmap picture;
     const auto handedIn = m_handedIn.constFind(photo.key());
     if (handedIn != m_handedIn.cend()) {
         picture = QPixmap::fromImage(*handedIn);
     } else {
         try {
-            picture = QPixmap::fromImage(ReadShownImage(photo.StampFullPath(), {}));
+            picture = QPixmap::fromImage(ReadThumbnail(photo.StampFullPath(), photo.PhotoFullPath()));
         } catch (const AppError&) {
             return false;
         }
@@ -408,6 +408,8 @@ void TempPhotoFolderCtl::doCommand(const QString& key)
 
 void TempPhotoFolderCtl::runCommand(const QString& key)
 {
+    if (m_beforeCommand)
+        m_beforeCommand();
     if (!isCommandAvailable(key) || !CommandTrace::reached(QStringLiteral("TempPhotoFolder"), key))
         return;
     try {

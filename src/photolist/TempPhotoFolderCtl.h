@@ -63,6 +63,9 @@ public:
     void doCommand(const QString& key);
     // The state last reported for a key.
     bool commandEnabled(const QString& key) const { return m_reported.value(key, false); }
+    // Runs before each command of the box, whatever reached it (its button and menu take no focus from the editors
+    // of the other panes: the main window stores what is typed there).
+    void setBeforeCommand(std::function<void()> before) { m_beforeCommand = std::move(before); }
     // Whether the pane does the work of a key.
     bool isCommandAvailable(const QString& key) const;
     // The import ("写真の取込み"): files chosen in the open dialog go into the box, with a progress window that can
@@ -145,6 +148,7 @@ private:
     QMenu* mnuEdit = nullptr;
     QHash<QString, QAction*> m_menuItems;
     std::function<QAction*(QMenu&, const QPoint&)> m_menuRunner;
+    std::function<void()> m_beforeCommand;
 
     QPointer<PhotoList> m_photoList;
     QList<QMetaObject::Connection> m_listConnections;

@@ -3,11 +3,13 @@
 #include "common/Errors.h"
 #include "common/FileBatches.h"
 #include "common/FileFunctions.h"
+#include "common/PictureFileCheck.h"
 #include "common/ShownImage.h"
 #include "photolist/PhotoListManager.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 
@@ -18,6 +20,29 @@ struct ThumbnailCache::Queue {
     QMutex mutex;
     QList<Job> jobs;
 };
+
+QImage ReadThumbnail(const QString& stampPath, const QString& photoPath, const QString& noDataPath, QString* reason)
+{
+    const QString stamp = NativePath(stampPath);
+    const QFileInfo file(stamp);
+    if (!file.isFile() || file.size() == 0) {
+        // Made again: from the photo, or from the placeholder when the photo is gone too.
+        const QString photo = photoPath.isEmpty() ? QString() : NativePath(photoPath);
+        const QString from = !photo.isEmpty() && QFileInfo(photo).isFile() ? photo : noDataPath;
+        if (from.isEmpty() || !QFileInfo(from).isFile())
+            return {};
+        try {
+            PhotoListManager::MakeStampFile(from, stamp);
+        } catch (const AppError&) {
+            return {};
+        }
+    }
+    QString why;
+    QImage image = ReadShownImage(stamp, {}, &why, ImageFileOf::Album);
+    if (image.isNull() && reason)
+        *reason = why.isEmpty() ? kUnreadablePictureText : why;
+    return image;
+}
 
 ThumbnailCache::ThumbnailCache(QObject* parent) : QObject(parent), m_queue(std::make_shared<Queue>())
 {
@@ -75,44 +100,45 @@ QPixmap ThumbnailCache::picture(Kind kind, const QString& photoKey, const Source
                     return;
                 job = queue->jobs.takeLast();
             }
-            const QImage image = load(job, noData);
+            QString why;
+            const QImage image = load(job, noData, &why);
             QMetaObject::invokeMethod(
-                this, [this, job, image] { deliver(job, image); }, Qt::QueuedConnection);
+                this, [this, job, image, why] { deliver(job, image, why); }, Qt::QueuedConnection);
         }
     });
     return {};
 }
 
-QImage ThumbnailCache::load(const Job& job, const QString& noDataPath)
+QImage ThumbnailCache::load(const Job& job, const QString& noDataPath, QString* why)
 {
+    // A file that is there but is not shown is named with why.
+    QString reason;
+    QImage image;
+    QString path;
     if (job.kind == Kind::Board) {
-        const QString board = NativePath(job.source.boardPath);
-        return QFileInfo(board).isFile() ? ReadShownImage(board, {}) : QImage();
-    }
-    const QString stamp = NativePath(job.source.stampPath);
-    if (!QFileInfo(stamp).isFile()) {
-        // The thumbnail is made again: from the photo, or from the placeholder when the photo is gone too.
-        const QString photo = job.source.photoPath.isEmpty() ? QString() : NativePath(job.source.photoPath);
-        const QString from = !photo.isEmpty() && QFileInfo(photo).isFile() ? photo : noDataPath;
-        if (from.isEmpty() || !QFileInfo(from).isFile())
+        path = NativePath(job.source.boardPath);
+        if (!QFileInfo(path).isFile())
             return {};
-        try {
-            PhotoListManager::MakeStampFile(from, stamp);
-        } catch (const AppError&) {
-            return {};
-        }
+        image = ReadShownImage(path, {}, &reason, ImageFileOf::Album);
+        if (image.isNull() && reason.isEmpty())
+            reason = kUnreadablePictureText;
+    } else {
+        path = NativePath(job.source.stampPath);
+        image = ReadThumbnail(job.source.stampPath, job.source.photoPath, noDataPath, &reason);
     }
-    return ReadShownImage(stamp, {});
+    if (image.isNull() && !reason.isEmpty())
+        *why = QDir::toNativeSeparators(path) + QStringLiteral(" : ") + reason;
+    return image;
 }
 
-void ThumbnailCache::deliver(const Job& job, const QImage& image)
+void ThumbnailCache::deliver(const Job& job, const QImage& image, const QString& why)
 {
     const QString key = id(job.kind, job.photoKey);
     if (job.generation != m_generation || m_inFlight.value(key) != job.ticket)
         return; // forgotten or put meanwhile
     m_inFlight.remove(key);
     if (image.isNull())
-        m_missing.insert(key);
+        m_missing.insert(key, why);
     else
         keep(key, image);
     emit loaded(job.kind, job.photoKey);

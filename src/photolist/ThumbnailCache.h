@@ -2,8 +2,10 @@
 // The pictures the photo list draws for its photos - thumbnails for the thumbnail view and the grid, blackboard
 // pictures for the grid - loaded when they are first asked for and kept within a memory budget. Loading runs on a
 // few worker threads, the picture asked for last first: the rows and items being drawn come before those scrolled
-// past, and the window never waits for a file. A thumbnail file that is missing is made again: from the photo when
-// its file is there, else from the placeholder "NoData.jpg".
+// past, and the window never waits for a file. A thumbnail file that is missing or empty is made again: from the
+// photo when its file is there, else from the placeholder "NoData.jpg" (ReadThumbnail). The thumbnails and blackboard
+// pictures are files of the album, opened as such (common/ShownImage.h): nothing a link out of the album leads to is
+// shown.
 //
 // No widget here; the pane asks for pictures while its views paint and repaints a row or item when `loaded` says
 // its picture has come.
@@ -17,6 +19,14 @@
 #include <QThreadPool>
 
 #include <memory>
+
+// A photo's thumbnail as it is shown. Its file is made again first when it is missing or empty (older versions wrote
+// a thumbnail under its own name, and a kill at its start left it empty): from the photo (`photoPath`) when its file
+// is there, else from the placeholder `noDataPath` when one is given. Null when it can be neither read nor made;
+// `reason` then says why a file that is there is not shown (a link out of the album, damage). It is read as a file
+// of the album (ImageFileOf::Album). Stored paths ("\" and any case) accepted.
+QImage ReadThumbnail(const QString& stampPath, const QString& photoPath, const QString& noDataPath = QString(),
+                     QString* reason = nullptr);
 
 class ThumbnailCache : public QObject {
     Q_OBJECT
@@ -49,6 +59,9 @@ public:
     void put(Kind kind, const QString& photoKey, const QImage& image);
     // Whether a picture is at hand, without asking for it.
     bool contains(Kind kind, const QString& photoKey) const;
+    // Why a picture that was asked for cannot be shown, naming its file: one of the album's that is there but is
+    // refused (a link leading out of the album, what is no regular file) or cannot be read; "" otherwise.
+    QString problem(Kind kind, const QString& photoKey) const { return m_missing.value(id(kind, photoKey)); }
     // Forgets one photo's pictures (its files changed): they are loaded again when next asked for.
     void forget(const QString& photoKey);
     // Forgets every picture; loads under way are not delivered.
@@ -78,14 +91,14 @@ private:
     struct Queue; // shared with the workers
 
     static QString id(Kind kind, const QString& photoKey);
-    static QImage load(const Job& job, const QString& noDataPath);
-    void deliver(const Job& job, const QImage& image);
+    static QImage load(const Job& job, const QString& noDataPath, QString* why);
+    void deliver(const Job& job, const QImage& image, const QString& why);
     void keep(const QString& key, const QImage& image);
 
     std::shared_ptr<Queue> m_queue;
     QThreadPool m_pool;
     QCache<QString, QPixmap> m_cache;
-    QSet<QString> m_missing;
+    QHash<QString, QString> m_missing;  // the picture's id and why it cannot be shown ("" when it is not there)
     QHash<QString, quint64> m_inFlight; // the picture's id and the ticket of the load it waits for
     quint64 m_generation = 0;
     quint64 m_tickets = 0;

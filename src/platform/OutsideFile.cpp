@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,6 +79,110 @@ int openRegularFile(const QString& path, bool noFollowLink, OutsideFileRefusal* 
     if (size)
         *size = st.st_size;
     return fd;
+}
+
+namespace {
+
+// The resolved path of `path` (links followed), "" when it cannot be resolved.
+QByteArray realPathOf(const QByteArray& path)
+{
+    char* resolved = ::realpath(path.constData(), nullptr);
+    if (!resolved)
+        return QByteArray();
+    QByteArray out(resolved);
+    ::free(resolved);
+    return out;
+}
+
+// Whether the resolved path `inner` lies below the resolved folder `outer`.
+bool below(const QByteArray& inner, const QByteArray& outer)
+{
+    if (inner.isEmpty() || outer.isEmpty())
+        return false;
+    if (outer == "/")
+        return inner.size() > 1;
+    return inner.size() > outer.size() + 1 && inner.startsWith(outer) && inner.at(outer.size()) == '/';
+}
+
+// The path of the file open in `fd`, as the system resolved it at the open.
+QByteArray openedPathOf(int fd)
+{
+#ifdef Q_OS_LINUX
+    QByteArray name(4096, Qt::Uninitialized);
+    const ssize_t n = ::readlink(QFile::encodeName(descriptorPath(fd)).constData(), name.data(), size_t(name.size()));
+    if (n <= 0 || n >= name.size())
+        return QByteArray();
+    name.resize(n);
+    return name;
+#else
+    return realPathOf(QFile::encodeName(descriptorPath(fd)));
+#endif
+}
+
+// The folder holding `path` (as written).
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+} // namespace
+
+int openRegularFileWithin(const QString& path, const QString& within, OutsideFileRefusal* refusal, int* error,
+                          qint64* size)
+{
+    const auto leadsOut = [&] {
+        refuse(refusal, OutsideFileRefusal::Link);
+        if (error)
+            *error = ELOOP;
+        return -1;
+    };
+    const QByteArray root = realPathOf(QFile::encodeName(within));
+    const QByteArray native = QFile::encodeName(path);
+    // The folders on its way first: a folder that is a link leading out of `within` is not entered.
+    if (const QByteArray folder = realPathOf(folderOf(native));
+        !folder.isEmpty() && folder != root && !below(folder, root))
+        return leadsOut();
+    OutsideFileRefusal why = OutsideFileRefusal::None;
+    int fd = openRegularFile(path, true, &why, error, size);
+    if (fd < 0 && why == OutsideFileRefusal::Link) {
+        // A link at the file's name: followed only to a file in `within`.
+        if (!below(realPathOf(native), root))
+            return leadsOut();
+        fd = openRegularFile(path, false, &why, error, size);
+    }
+    if (fd < 0) {
+        refuse(refusal, why);
+        return -1;
+    }
+    // What was opened, by its descriptor: nothing swapped in meanwhile leads out. (Where the system cannot name the
+    // descriptor, the name is resolved once more.)
+    QByteArray opened = openedPathOf(fd);
+    if (opened.isEmpty())
+        opened = realPathOf(native);
+    if (!below(opened, root)) {
+        ::close(fd);
+        return leadsOut();
+    }
+    if (refusal)
+        *refusal = OutsideFileRefusal::None;
+    return fd;
+}
+
+bool resolvesWithin(const QString& path, const QString& within)
+{
+    return below(realPathOf(QFile::encodeName(path)), realPathOf(QFile::encodeName(within)));
+}
+
+QString descriptorPath(int fd)
+{
+#ifdef Q_OS_LINUX
+    return QStringLiteral("/proc/self/fd/") + QString::number(fd);
+#else
+    return QStringLiteral("/dev/fd/") + QString::number(fd);
+#endif
 }
 
 bool openOutsideFile(const QString& path, QFile& file, OutsideFileRefusal* refusal, const OutsideFileLimits& limits)

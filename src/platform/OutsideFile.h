@@ -39,6 +39,19 @@ struct OutsideFileLimits {
 // for a device, a FIFO or a socket; ELOOP for a link refused by `noFollowLink`). `size` receives the file's size.
 int openRegularFile(const QString& path, bool noFollowLink, OutsideFileRefusal* refusal = nullptr,
                     int* error = nullptr, qint64* size = nullptr);
+// The same for a file that belongs to the folder `within` (an album's files folder, a folder a received file names):
+// a symbolic link - at the file's name or at a folder on its way below `within` - is followed only while what it leads
+// to lies in `within` too (as both resolve). A link leading elsewhere is refused (Link, ELOOP) without what it leads to
+// being opened; what was opened is looked at again through its descriptor, so that a link swapped in meanwhile is
+// refused too.
+int openRegularFileWithin(const QString& path, const QString& within, OutsideFileRefusal* refusal = nullptr,
+                          int* error = nullptr, qint64* size = nullptr);
+// Whether `path` (which exists) lies in the folder `within` once both are resolved, links followed.
+bool resolvesWithin(const QString& path, const QString& within);
+// A name by which a library that opens files only by name (Exiv2, libtiff, QSettings) opens the very file the open
+// descriptor `fd` is (the system's name of the descriptor): the file the gate judged, never waiting, whatever stands
+// at its own name meanwhile. Valid while `fd` stays open.
+QString descriptorPath(int fd);
 // Opens `path` read-only into `file` when it passes the gate; false with the reason in `refusal` otherwise (and
 // `file` closed). For readers that read as they go (a print job page by page).
 bool openOutsideFile(const QString& path, QFile& file, OutsideFileRefusal* refusal = nullptr,

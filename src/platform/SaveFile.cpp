@@ -21,7 +21,85 @@ void tell(int* error, int value)
         *error = value;
 }
 
+// Waits until what was written on `fd` is on its medium: 0, or the error number the medium answers. A file system
+// that cannot be asked (a pipe, a device) counts as done.
+int syncHandle(int fd)
+{
+    while (::fdatasync(fd) != 0) {
+        if (errno == EINTR)
+            continue;
+        return errno == EINVAL || errno == ENOTSUP || errno == ENOSYS ? 0 : errno;
+    }
+    return 0;
+}
+
+// The most bytes a file name may have, and the room a marked temporary needs besides the name of its file: the
+// prefix, a point and the tag, and what a writer adds to it (".XXXXXX", "-journal").
+constexpr int kNameMax = 255;
+constexpr int kMarkRoom = 10 + 1 + 13 + 9;
+
+// ".pictorum-<file name>.", the file name cut short (whole characters) where the temporary would be too long.
+QString markedStem(const QString& fileName)
+{
+    QString name = fileName;
+    qsizetype bytes = QFile::encodeName(name).size();
+    while (bytes > kNameMax - kMarkRoom && !name.isEmpty()) {
+        name.chop(name.size() >= 2 && name.back().isLowSurrogate() ? 2 : 1);
+        bytes = QFile::encodeName(name).size();
+    }
+    return kMarkedTemporaryPrefix + name + QLatin1Char('.');
+}
+
+// A marked name beside `target` that nothing has: made with O_EXCL by newFileBeside, chosen by SaveFile.
+QString markedNameBeside(const QFileInfo& target)
+{
+    return target.absolutePath() + QLatin1Char('/') + markedStem(target.fileName())
+        + QString::number(QRandomGenerator::global()->generate(), 36);
+}
+
+bool isTagCharacter(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+}
+
 } // namespace
+
+bool isMarkedTemporary(const QString& name)
+{
+    return name.startsWith(kMarkedTemporaryPrefix) && name.size() > kMarkedTemporaryPrefix.size();
+}
+
+bool isMarkedTemporaryOf(const QString& name, const QString& fileName)
+{
+    const QString stem = markedStem(fileName);
+    if (fileName.isEmpty() || !name.startsWith(stem))
+        return false;
+    // The tag, then the end or what a writer added.
+    qsizetype at = stem.size();
+    while (at < name.size() && isTagCharacter(name.at(at)))
+        ++at;
+    const qsizetype tag = at - stem.size();
+    return tag >= 1 && tag <= 13
+        && (at == name.size() || name.at(at) == QLatin1Char('.') || name.at(at) == QLatin1Char('-'));
+}
+
+int RemoveMarkedTemporaries(const QString& folder, const QString& fileName)
+{
+    if (folder.isEmpty() || fileName.isEmpty())
+        return 0;
+    const QDir dir(folder);
+    int removed = 0;
+    for (const QString& name : dir.entryList({kMarkedTemporaryPrefix + QLatin1Char('*')},
+                                             QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+        if (!isMarkedTemporaryOf(name, fileName))
+            continue;
+        const QByteArray path = QFile::encodeName(dir.absoluteFilePath(name));
+        struct stat st {};
+        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.constData()) == 0)
+            ++removed;
+    }
+    return removed;
+}
 
 bool isLinkPath(const QString& path)
 {
@@ -46,8 +124,12 @@ QString writeFailureText(const QString& path, int error, const QString& systemTe
 
 QString writeFailureMessage(const QString& path, int error, const QString& systemText)
 {
-    const QString reason = writeFailureText(path, error, systemText);
-    return error == ELOOP ? reason : QDir::toNativeSeparators(path) + QStringLiteral(" : ") + reason;
+    return failureNamingFile(path, writeFailureText(path, error, systemText));
+}
+
+QString failureNamingFile(const QString& path, const QString& reason)
+{
+    return reason == linkRefusalText(path) ? reason : QDir::toNativeSeparators(path) + QStringLiteral(" : ") + reason;
 }
 
 int openForWriting(const QString& path, int flags, int* error, int mode)
@@ -67,8 +149,7 @@ QString newFileBeside(const QString& target, int* error)
     const QFileInfo info(target);
     int last = EEXIST;
     for (int attempt = 0; attempt < 8 && last == EEXIST; ++attempt) {
-        const QString name = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.')
-            + QString::number(QRandomGenerator::global()->generate(), 36);
+        const QString name = markedNameBeside(info);
         const int fd = openForWriting(name, O_WRONLY | O_CREAT | O_EXCL, &last);
         if (fd >= 0) {
             ::close(fd);
@@ -95,26 +176,128 @@ bool placeFile(const QString& made, const QString& target, int* error)
     return failure == 0;
 }
 
-bool SaveFile::open(OpenMode mode)
+bool syncFile(const QString& path, int* error)
 {
-    if (isLinkPath(fileName())) {
-        m_failure = ELOOP;
-        setErrorString(linkRefusalText(fileName()));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        tell(error, errno);
         return false;
     }
+    const int failure = syncHandle(fd);
+    ::close(fd);
+    tell(error, failure);
+    return failure == 0;
+}
+
+int shortFileFailure(const QString& path)
+{
+    int failure = 0;
+    const int fd = openForWriting(path, O_WRONLY | O_APPEND, &failure);
+    if (fd < 0)
+        return failure != 0 ? failure : EIO;
+    // As much as a library writes at once, at the end where its writing stopped.
+    static const char kRoom[1 << 16] = {};
+    size_t written = 0;
+    failure = EIO;
+    while (written < sizeof kRoom) {
+        const ssize_t n = ::write(fd, kRoom + written, sizeof kRoom - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n < 0)
+                failure = errno;
+            break;
+        }
+        written += size_t(n);
+    }
+    if (written == sizeof kRoom) {
+        if (const int synced = syncHandle(fd); synced != 0)
+            failure = synced;
+    }
+    ::close(fd);
+    return failure;
+}
+
+SaveFile::SaveFile(const QString& name) : QSaveFile(name), m_target(name) {}
+
+SaveFile::SaveFile(const QString& name, QObject* parent) : QSaveFile(name, parent), m_target(name) {}
+
+bool SaveFile::open(OpenMode mode)
+{
+    if (isLinkPath(m_target)) {
+        m_failure = ELOOP;
+        setErrorString(linkRefusalText(m_target));
+        return false;
+    }
+    // As QSaveFile does for the file it replaces: a folder, or a file that may not be written, is not replaced.
+    const QFileInfo existing(m_target);
+    if (existing.exists() && (existing.isDir() || !existing.isWritable())) {
+        m_failure = existing.isDir() ? EISDIR : EACCES;
+        setErrorString(QString::fromLocal8Bit(std::strerror(m_failure)));
+        return false;
+    }
+    // QSaveFile writes the marked name (through a file of its own that takes that name when committed).
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        m_made = markedNameBeside(existing);
+        const QFileInfo taken(m_made);
+        if (!taken.exists() && !taken.isSymLink())
+            break;
+    }
+    QSaveFile::setFileName(m_made);
     errno = 0;
     const bool opened = QSaveFile::open(mode);
     m_failure = opened ? 0 : errno;
+    // The new file keeps the mode of the one it replaces.
+    if (opened && existing.exists())
+        setPermissions(existing.permissions());
     return opened;
+}
+
+qint64 SaveFile::writeData(const char* data, qint64 length)
+{
+    qint64 written = 0;
+    while (written < length) {
+        errno = 0;
+        const qint64 n = QSaveFile::writeData(data + written, length - written);
+        if (n <= 0) {
+            // The first failure is the one told (a later write fails without asking the medium).
+            if (m_failure == 0)
+                m_failure = errno != 0 ? errno : EIO;
+            return -1;
+        }
+        written += n;
+    }
+    return written;
 }
 
 bool SaveFile::commit()
 {
+    // The last buffered bytes are written here, not left to QSaveFile, which does not look whether that took; then
+    // the bytes are waited for on the medium. A failed write is final: the new file goes, whatever QSaveFile made of
+    // the failure.
+    if (isOpen() && m_failure == 0) {
+        errno = 0;
+        if (!flush())
+            m_failure = errno != 0 ? errno : EIO;
+        else
+            m_failure = syncHandle(handle());
+    }
+    if (isOpen() && m_failure != 0)
+        cancelWriting();
     errno = 0;
-    const bool committed = QSaveFile::commit();
-    if (!committed && m_failure == 0)
-        m_failure = errno;
-    return committed;
+    if (!QSaveFile::commit()) {
+        if (m_failure == 0)
+            m_failure = errno;
+        return false;
+    }
+    // Complete and on the disk: it takes the file's place (never a link's), or goes.
+    int error = 0;
+    if (!placeFile(m_made, m_target, &error)) {
+        m_failure = error;
+        setErrorString(QString::fromLocal8Bit(std::strerror(error)));
+        return false;
+    }
+    return true;
 }
 
 int SaveFile::failure() const
@@ -139,10 +322,18 @@ bool openAppending(QFile& file, bool truncate, QString* errorText)
         file.close();
     const QString path = file.fileName();
     int error = 0;
-    const int fd = openForWriting(path, O_WRONLY | O_APPEND | O_CREAT | (truncate ? O_TRUNC : 0), &error, 0600);
+    // Opened without waiting: a FIFO at the name (nobody reading it) would hold the writer for good; only a regular
+    // file is appended to.
+    int fd = openForWriting(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | (truncate ? O_TRUNC : 0), &error, 0600);
+    struct stat kind {};
+    if (fd >= 0 && (::fstat(fd, &kind) != 0 || !S_ISREG(kind.st_mode))) {
+        ::close(fd);
+        fd = -1;
+        error = S_ISDIR(kind.st_mode) ? EISDIR : ENODEV;
+    }
     if (fd < 0) {
         if (errorText)
-            *errorText = writeFailureText(path, error);
+            *errorText = writeFailureText(path, error == ENXIO ? ENODEV : error);
         return false;
     }
     // The file is then opened by its name (a file opened on a handle forgets it); it must be the very file just

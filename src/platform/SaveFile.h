@@ -4,7 +4,8 @@
 // (linkRefusalText). Files replaced whole go through SaveFile (writeFileAtomic does, and with it every profile, list
 // and XML writer); logs that grow line by line through openAppending; files written on a handle of their own (the
 // delivery copies) through openForWriting; a file that a library writes by its name is written to a new file made
-// beside its place (newFileBeside) and then put in its place (placeFile), which refuses a link.
+// beside its place (newFileBeside), waited for on its medium (syncFile) and then put in its place (placeFile), which
+// refuses a link.
 //
 // Every failure is told by an error number (errno; ELOOP when the file is a symbolic link, as O_NOFOLLOW answers),
 // and writeFailureText is the one account of it in the user's words.
@@ -27,27 +28,64 @@ inline const QString kMediumFullText = QStringLiteral("出力先の空き容量�
 QString writeFailureText(const QString& path, int error, const QString& systemText = QString());
 // The same naming the file: the link refusal as it is (it names the file), any other reason after the file's name.
 QString writeFailureMessage(const QString& path, int error, const QString& systemText = QString());
+// A reason `reason` (a writeFailureText) why `path` could not be written, naming the file as writeFailureMessage
+// does.
+QString failureNamingFile(const QString& path, const QString& reason);
+
+// The mark of a file written whole beside its place before it takes that place: a hidden name with the program's
+// prefix, ".pictorum-<file name>.<tag>" (the file name cut short where the whole would be too long for the file
+// system), and what writers add to it while they work (".XXXXXX", ".lock", "-journal"). No user gives a file such a
+// name: the holder of a folder removes what a killed program left under it (RemoveMarkedTemporaries), while a name of
+// any other shape - a user's "site.qma.backup" as much as what earlier versions left - stays.
+inline const QString kMarkedTemporaryPrefix = QStringLiteral(".pictorum-");
+// Whether `name` (a file name) carries the mark.
+bool isMarkedTemporary(const QString& name);
+// Whether `name` is a marked temporary of the file named `fileName` (its name, no folder).
+bool isMarkedTemporaryOf(const QString& name, const QString& fileName);
+// Removes from `folder` the marked temporaries of the file named `fileName`: regular files only, never a link or a
+// folder. Only the holder of that file may call it (the holder of the album for its file, a writer of the settings
+// store under the store's lock), so that no live writer's temporary is taken away. The number of files removed.
+int RemoveMarkedTemporaries(const QString& folder, const QString& fileName);
 
 // Opens `path` for writing with the open flags `flags` (O_WRONLY and O_CREAT, O_TRUNC, O_APPEND, O_EXCL as wanted),
 // never following a link; a file made has the permissions `mode` less the umask. The handle, or -1 with `error`
 // set.
 int openForWriting(const QString& path, int flags, int* error = nullptr, int mode = 0666);
 
-// Makes a new empty file beside `target` (same folder, a hidden name of its own that no file had), for a writer
+// Makes a new empty file beside `target` (same folder, a marked name of its own that no file had), for a writer
 // that writes a file by its name; the caller fills it and puts it in place with placeFile, or removes it. "" with
 // `error` set when it cannot be made.
 QString newFileBeside(const QString& target, int* error = nullptr);
 // Puts the complete file `made` (beside `target`) in the place of `target`, replacing a file there. Refused with
 // ELOOP when `target` is a symbolic link; `made` is removed whenever it is not put in place.
 bool placeFile(const QString& made, const QString& target, int* error = nullptr);
+// Waits until the file `path` that a library wrote by its name is on its medium; false with `error` set when the
+// medium refuses it then (room found missing only now, an I/O error).
+bool syncFile(const QString& path, int* error = nullptr);
+// Why a library that does not tell its write errors left the file `path` short of its end: the medium is asked for
+// room at the file's end once more, and the error number that refuses it is the answer (ENOSPC when no room is left,
+// EDQUOT, EFBIG); EIO when the medium takes those bytes now. The file is to be removed afterwards.
+int shortFileFailure(const QString& path);
 
 // QSaveFile that refuses to open a file name that is a symbolic link (QSaveFile itself would write the file the
-// link leads to and replace it there). errorString() then gives linkRefusalText; failureText() says why any open or
-// commit failed.
+// link leads to and replace it there). errorString() then gives linkRefusalText; failureText() says why any open,
+// write or commit failed. The new file is written under a marked name beside its place (".pictorum-<name>.<tag>",
+// where QSaveFile may add its own ".XXXXXX") and renamed over the file only once it is complete and on the disk: a
+// program killed at any point leaves the file as it was and, beside it, at most a marked temporary. fileName() is
+// the file's own name throughout.
+//
+// Every write is taken whole or fails: a write that placed only part of its bytes (the medium filled meanwhile) goes
+// on with the rest, so that the medium's refusal is seen and kept even where the writer does not look at the count
+// (QPdfWriter, the JPEG writer); every later write and the commit then fail, and the file at the name stays as it
+// was.
 class SaveFile : public QSaveFile {
 public:
-    using QSaveFile::QSaveFile;
+    explicit SaveFile(const QString& name);
+    SaveFile(const QString& name, QObject* parent);
+    QString fileName() const override { return m_target; }
     bool open(OpenMode mode) override;
+    // Puts the new file in place once its bytes are on the medium; false (the new file gone) after any failed write
+    // or when the medium refuses the bytes.
     bool commit();
     // The error number of the last failure (ELOOP for a link, ENOSPC for a write that found no room), 0 when none
     // was told.
@@ -57,7 +95,12 @@ public:
     // The same naming the file (writeFailureMessage).
     QString failureMessage() const;
 
+protected:
+    qint64 writeData(const char* data, qint64 length) override;
+
 private:
+    QString m_target; // the file written
+    QString m_made;   // the marked name the new file has until it takes the file's place
     int m_failure = 0;
 };
 

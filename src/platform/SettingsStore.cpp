@@ -1,14 +1,19 @@
 #include "platform/SettingsStore.h"
 
+#include "platform/OutsideFile.h"
 #include "platform/SaveFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <cctype>
 #include <cerrno>
+#include <optional>
 #include <sys/stat.h>
 
 namespace platform {
@@ -27,6 +32,283 @@ QString& defaultUserOverride()
 
 // How long a change waits for another program's change of the same store to end.
 constexpr int kLockWaitMs = 10000;
+
+// ---- The store read through the gate ----------------------------------------------------------------------------
+//
+// QSettings opens its file by name, waiting as it must (a FIFO at the store's name would hold the program for good),
+// and reads a device without end. The store is therefore read here from the bytes the outside files' gate takes (a
+// regular file only, never waiting), by the rules by which QSettings reads the INI files it writes: the lines and
+// sections, the escaped keys ("%XX", "%UXXXX", "\\" for "/"), the quoted and escaped values, a value with an unquoted
+// comma being a list (which no text value is), "@@" for a text beginning with "@".
+
+// The largest store read: far above the few dozen values the programs keep.
+constexpr qint64 kMaxStoreBytes = 4 * 1024 * 1024;
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// The next line of `data` from `pos` (QSettings' reading of a line: a line break inside quotes, or escaped, continues
+// it; a ";" at its start makes it a comment). False at the end.
+bool nextLine(const QByteArray& data, qsizetype& pos, qsizetype& start, qsizetype& length, qsizetype& equals)
+{
+    const qsizetype size = data.size();
+    bool quoted = false;
+    equals = -1;
+    start = pos;
+    while (start < size && isSpace(data.at(start)))
+        ++start;
+    qsizetype i = start;
+    while (i < size) {
+        const char c = data.at(i++);
+        if (c == '=') {
+            if (!quoted && equals == -1)
+                equals = i - 1;
+        } else if (c == '\n' || c == '\r') {
+            if (i == start + 1) {
+                ++start;
+            } else if (!quoted) {
+                --i;
+                break;
+            }
+        } else if (c == '\\') {
+            if (i < size) {
+                const char escaped = data.at(i++);
+                if (i < size) {
+                    const char next = data.at(i);
+                    if ((escaped == '\n' && next == '\r') || (escaped == '\r' && next == '\n'))
+                        ++i;
+                }
+            }
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ';') {
+            if (i == start + 1) {
+                while (i < size && data.at(i) != '\n' && data.at(i) != '\r')
+                    ++i;
+                while (i < size && isSpace(data.at(i)))
+                    ++i;
+                start = i;
+            } else if (!quoted) {
+                --i;
+                break;
+            }
+        }
+    }
+    pos = i;
+    length = i - start;
+    return length > 0;
+}
+
+// A key or section name as written (UTF-8 with "%XX", "%UXXXX" and "\\" for "/"), appended to `out`.
+void unescapeKey(const QByteArray& key, QString& out)
+{
+    const QString decoded = QString::fromUtf8(key);
+    const qsizetype size = decoded.size();
+    qsizetype i = 0;
+    while (i < size) {
+        const QChar c = decoded.at(i);
+        if (c == QLatin1Char('\\')) {
+            out += QLatin1Char('/');
+            ++i;
+            continue;
+        }
+        if (c != QLatin1Char('%') || i == size - 1) {
+            out += c;
+            ++i;
+            continue;
+        }
+        qsizetype first = i + 1;
+        int digits = 2;
+        if (decoded.at(first) == QLatin1Char('U')) {
+            ++first;
+            digits = 4;
+        }
+        bool ok = false;
+        const ushort code = first + digits <= size ? QStringView(decoded).mid(first, digits).toUShort(&ok, 16) : 0;
+        if (!ok) {
+            out += QLatin1Char('%');
+            ++i;
+            continue;
+        }
+        out += QChar(code);
+        i = first + digits;
+    }
+}
+
+// Drops the blanks at the end of `text` after position `limit`.
+void chopBlanks(QString& text, qsizetype limit)
+{
+    while (text.size() > limit && (text.endsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char('\t'))))
+        text.chop(1);
+}
+
+// A value as written: quotes, escapes, and commas outside quotes that make it a list. The text, or nothing for a list.
+std::optional<QString> unescapeValue(const QByteArray& value)
+{
+    static const char codes[][2] = {{'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'},  {'r', '\r'}, {'t', '\t'},
+                                    {'v', '\v'}, {'"', '"'},  {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
+    const qsizetype size = value.size();
+    QString text;
+    bool list = false;
+    bool inQuotes = false;
+    bool quoted = false;
+    qsizetype i = 0;
+    const auto skipBlanks = [&] {
+        while (i < size && (value.at(i) == ' ' || value.at(i) == '\t'))
+            ++i;
+    };
+    // The value of an escape of `base` 16 or 8 that began with `first` (for octal: its first digit).
+    const auto number = [&](int base, ushort first) {
+        ushort n = first;
+        while (i < size) {
+            const char c = value.at(i);
+            const int digit = base == 16 ? QByteArray(1, c).toInt(nullptr, 16) : c - '0';
+            const bool isDigit = base == 16 ? std::isxdigit(uchar(c)) != 0 : (c >= '0' && c <= '7');
+            if (!isDigit)
+                break;
+            n = ushort(n * base + digit);
+            ++i;
+        }
+        text += QChar(n);
+    };
+    skipBlanks();
+    qsizetype chopLimit = 0;
+    while (i < size) {
+        const char c = value.at(i);
+        if (c == '\\') {
+            if (++i >= size)
+                break;
+            const char e = value.at(i++);
+            bool known = false;
+            for (const auto& code : codes) {
+                if (e == code[0]) {
+                    text += QLatin1Char(code[1]);
+                    known = true;
+                    break;
+                }
+            }
+            if (known) {
+            } else if (e == 'x') {
+                if (i < size && std::isxdigit(uchar(value.at(i))))
+                    number(16, 0);
+            } else if (e >= '0' && e <= '7') {
+                number(8, ushort(e - '0'));
+            } else if ((e == '\n' || e == '\r') && i < size) {
+                const char next = value.at(i);
+                if ((next == '\n' || next == '\r') && next != e)
+                    ++i;
+            }
+            chopLimit = text.size();
+        } else if (c == '"') {
+            ++i;
+            quoted = true;
+            inQuotes = !inQuotes;
+            if (!inQuotes) {
+                skipBlanks();
+                chopLimit = text.size();
+            }
+        } else if (c == ',' && !inQuotes) {
+            list = true;
+            ++i;
+            skipBlanks();
+            text.clear();
+            quoted = false;
+            chopLimit = 0;
+        } else {
+            qsizetype j = i + 1;
+            while (j < size && value.at(j) != '\\' && value.at(j) != '"' && (value.at(j) != ',' || inQuotes))
+                ++j;
+            text += QString::fromUtf8(value.constData() + i, j - i);
+            i = j;
+        }
+    }
+    if (!quoted)
+        chopBlanks(text, chopLimit);
+    if (list)
+        return std::nullopt;
+    return text;
+}
+
+// A text value as QSettings gives it for a text: "@@" stands for "@"; "@String(...)" and "@ByteArray(...)" for their
+// text; any other "@" form (a value of another type, "@Invalid()") is no text.
+QString textOf(const QString& value)
+{
+    if (!value.startsWith(QLatin1Char('@')))
+        return value;
+    if (value.startsWith(QLatin1String("@@")))
+        return value.mid(1);
+    if (value.endsWith(QLatin1Char(')'))) {
+        if (value.startsWith(QLatin1String("@String(")))
+            return value.mid(8).chopped(1);
+        if (value.startsWith(QLatin1String("@ByteArray(")))
+            return QString::fromUtf8(value.mid(11).chopped(1).toLatin1());
+        return QString();
+    }
+    return value;
+}
+
+// The values of a store as "section/key" and text (a list as no text: "").
+QHash<QString, QString> parseStore(const QByteArray& data, bool* wellFormed)
+{
+    QHash<QString, QString> values;
+    bool ok = true;
+    QString section;
+    qsizetype pos = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    qsizetype start = 0;
+    qsizetype length = 0;
+    qsizetype equals = -1;
+    while (nextLine(data, pos, start, length, equals)) {
+        const QByteArray line = data.mid(start, length);
+        if (line.startsWith('[')) {
+            const qsizetype close = line.indexOf(']');
+            if (close < 0)
+                ok = false;
+            const QByteArray name = (close < 0 ? line.mid(1) : line.mid(1, close - 1)).trimmed();
+            section.clear();
+            if (name.compare("general", Qt::CaseInsensitive) == 0)
+                continue;
+            if (name.compare("%general", Qt::CaseInsensitive) == 0)
+                section = QString::fromLatin1(name.mid(1));
+            else
+                unescapeKey(name, section);
+            section += QLatin1Char('/');
+            continue;
+        }
+        if (equals < 0) {
+            if (!line.startsWith(';'))
+                ok = false;
+            continue;
+        }
+        QString key = section;
+        unescapeKey(line.left(equals - start).trimmed(), key);
+        const std::optional<QString> value = unescapeValue(line.mid(equals - start + 1));
+        values.insert(key, value ? textOf(*value) : QString());
+    }
+    if (wellFormed)
+        *wellFormed = ok;
+    return values;
+}
+
+// The store's values read through the gate: a regular file only, never waiting; no file is an empty store. Nothing,
+// with the reason naming the file in `errorText`, when the store cannot be read.
+std::optional<QHash<QString, QString>> readStore(const QString& file, bool* wellFormed, QString* errorText)
+{
+    OutsideFileRefusal refusal = OutsideFileRefusal::None;
+    const std::optional<QByteArray> bytes = readOutsideFile(file, &refusal, OutsideFileLimits{kMaxStoreBytes});
+    if (!bytes) {
+        if (refusal == OutsideFileRefusal::Missing) {
+            if (wellFormed)
+                *wellFormed = true;
+            return QHash<QString, QString>();
+        }
+        if (errorText)
+            *errorText = QDir::toNativeSeparators(file) + QStringLiteral(" : ") + outsideFileRefusalText(refusal);
+        return std::nullopt;
+    }
+    return parseStore(*bytes, wellFormed);
+}
 
 QString storeFile(const QString& folder, const QString& applicationName)
 {
@@ -80,12 +362,17 @@ void SettingsStore::setDefaultUserFolder(const QString& folder)
     defaultUserOverride() = folder;
 }
 
-QString SettingsStore::read(const QString& section, const QString& key, const QString& defaultValue, bool* ok) const
+QString SettingsStore::read(const QString& section, const QString& key, const QString& defaultValue, bool* ok,
+                            QString* errorText) const
 {
-    QSettings s(m_file, QSettings::IniFormat);
+    bool wellFormed = true;
+    const std::optional<QHash<QString, QString>> values = readStore(m_file, &wellFormed, errorText);
     if (ok)
-        *ok = s.status() == QSettings::NoError;
-    return s.value(section + QLatin1Char('/') + key, defaultValue).toString();
+        *ok = values && wellFormed;
+    if (!values)
+        return defaultValue;
+    const auto it = values->constFind(section + QLatin1Char('/') + key);
+    return it == values->constEnd() ? defaultValue : *it;
 }
 
 bool SettingsStore::write(const QString& section, const QString& key, const QString& value, QString* errorText)
@@ -95,8 +382,8 @@ bool SettingsStore::write(const QString& section, const QString& key, const QStr
 
 bool SettingsStore::contains(const QString& section, const QString& key) const
 {
-    QSettings s(m_file, QSettings::IniFormat);
-    return s.contains(section + QLatin1Char('/') + key);
+    const std::optional<QHash<QString, QString>> values = readStore(m_file, nullptr, nullptr);
+    return values && values->contains(section + QLatin1Char('/') + key);
 }
 
 bool SettingsStore::remove(const QString& section, const QString& key, QString* errorText)
@@ -115,12 +402,8 @@ bool SettingsStore::change(const std::function<void(QSettings&)>& edit, QString*
     // made in a new file beside the store, which then takes the store's place. A link is left alone.
     if (isLinkPath(m_file))
         return fail(ELOOP);
-    QDir().mkpath(QFileInfo(m_file).absolutePath());
-    // The new file first: a folder that cannot hold the store is told by its own reason.
-    int error = 0;
-    const QString made = newFileBeside(m_file, &error);
-    if (made.isEmpty())
-        return fail(error);
+    const QFileInfo store(m_file);
+    QDir().mkpath(store.absolutePath());
     // The launcher and the program (or two programs) change the store at the same time. Each change reads the store,
     // changes a copy and puts the copy in its place; without one lock over all three, a change made in between is
     // lost with the copy it was not in. The lock is the lock file QSettings itself takes for writing a file by this
@@ -129,13 +412,22 @@ bool SettingsStore::change(const std::function<void(QSettings&)>& edit, QString*
     // it over at once.
     QLockFile lock(m_file + QStringLiteral(".lock"));
     if (!lock.tryLock(kLockWaitMs)) {
-        QFile::remove(made);
-        if (lock.error() == QLockFile::PermissionError)
-            return fail(EACCES);
-        return fail(0, lock.error() == QLockFile::LockFailedError
-                           ? QStringLiteral("ほかのプログラムが変更中のまま終わりません")
-                           : QString());
+        if (lock.error() == QLockFile::LockFailedError)
+            return fail(0, QStringLiteral("ほかのプログラムが変更中のまま終わりません"));
+        // A folder that cannot hold the store is told by its own reason: the one a new file there meets.
+        int error = 0;
+        const QString tried = newFileBeside(m_file, &error);
+        if (!tried.isEmpty())
+            QFile::remove(tried);
+        return fail(error != 0 ? error : lock.error() == QLockFile::PermissionError ? EACCES : 0);
     }
+    // Every change makes its copy only while it holds the lock: the marked copies found now (".pictorum-<store>.<tag>",
+    // with what QSettings adds to it while it writes) were left by a writer that was killed, and go.
+    RemoveMarkedTemporaries(store.absolutePath(), store.fileName());
+    int error = 0;
+    const QString made = newFileBeside(m_file, &error);
+    if (made.isEmpty())
+        return fail(error);
     struct stat before {};
     const bool existed = ::lstat(QFile::encodeName(m_file).constData(), &before) == 0;
     if (existed && !S_ISREG(before.st_mode)) { // a folder or a device in the store's place is left alone
@@ -143,9 +435,11 @@ bool SettingsStore::change(const std::function<void(QSettings&)>& edit, QString*
         return fail(S_ISDIR(before.st_mode) ? EISDIR : EINVAL);
     }
     if (existed) {
-        QFile current(m_file);
+        // Through the gate: a FIFO or a link put in the store's place after the look above holds nothing.
+        QFile current;
         QFile copy(made);
-        if (!current.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly | QIODevice::ExistingOnly)
+        if (!openOutsideFile(m_file, current, nullptr, OutsideFileLimits{kMaxStoreBytes, true})
+            || !copy.open(QIODevice::WriteOnly | QIODevice::ExistingOnly)
             || copy.write(current.readAll()) != current.size() || !copy.flush()) {
             const QString why = copy.isOpen() ? copy.errorString() : current.errorString();
             QFile::remove(made);

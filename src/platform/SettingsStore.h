@@ -15,14 +15,16 @@ public:
     // The store of the current user for `applicationName` (a "\" in the name makes a sub-store, as "orv16\Form").
     explicit SettingsStore(const QString& applicationName);
 
-    // The value, or `defaultValue` when missing. `ok` is false when the store cannot be read.
+    // The value, or `defaultValue` when missing. `ok` is false when the store cannot be read (`errorText`, when given,
+    // then names the file and why) or is not well-formed. The store is read through the outside files' gate
+    // (platform/OutsideFile.h), never waiting: a FIFO, a device or a folder at its name is refused at once.
     QString read(const QString& section, const QString& key, const QString& defaultValue = QString(),
-                 bool* ok = nullptr) const;
+                 bool* ok = nullptr, QString* errorText = nullptr) const;
     // Writes one value at once; false when the store cannot be written, or its file is a symbolic link (never
     // written through, platform/SaveFile.h), with `errorText` (when given) saying why, naming the file
     // (writeFailureMessage). Waits while another process changes the store.
     bool write(const QString& section, const QString& key, const QString& value, QString* errorText = nullptr);
-    // Whether the value exists.
+    // Whether the value exists (false when the store cannot be read).
     bool contains(const QString& section, const QString& key) const;
     // Removes one value; false as write is.
     bool remove(const QString& section, const QString& key, QString* errorText = nullptr);

@@ -373,6 +373,11 @@ QStringList linesFromCp932(QByteArrayView bytes)
 
 bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* errorText)
 {
+    return writeFileAtomic(path, [&bytes](QIODevice& file) { return file.write(bytes) == bytes.size(); }, errorText);
+}
+
+bool writeFileAtomic(const QString& path, const std::function<bool(QIODevice& file)>& write, QString* errorText)
+{
     QDir().mkpath(QFileInfo(path).absolutePath());
     SaveFile f(path);
     const auto fail = [&] {
@@ -385,7 +390,7 @@ bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
     // A full disk may only show when the buffer is flushed, and commit() does not always report it: flush first
     // and give up the new file unless every byte reached it.
     errno = 0;
-    if (f.write(bytes) != bytes.size() || !f.flush() || f.error() != QFileDevice::NoError) {
+    if (!write(f) || !f.flush() || f.error() != QFileDevice::NoError) {
         const int error = errno; // the write's own account, which Qt may not keep
         if (errorText)
             *errorText = error != 0 ? writeFailureText(path, error) : f.failureText();

@@ -4,10 +4,12 @@
 #include "platform/OutsideFile.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <span>
 
 namespace platform {
@@ -102,6 +104,11 @@ bool writeTextCp932(const QString& path, const QString& text, QString* errorText
 // Writes raw bytes, replacing the file only once the complete new content is on disk; never through a symbolic
 // link (platform/SaveFile.h). On failure the old file stays and `errorText` (when given) receives the reason.
 bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* errorText = nullptr);
+// The same for a writer that makes the file as it writes it: `write` puts the whole content into the new file and
+// gives false when a write to it failed (errno left as that write set it). The old file is replaced only once the
+// new one is complete; an exception from `write` leaves it as it was too.
+bool writeFileAtomic(const QString& path, const std::function<bool(QIODevice& file)>& write,
+                     QString* errorText = nullptr);
 // Joins lines with CR LF, with a CR LF after the last one too (the form Windows tools expect).
 QString joinCrLf(const QStringList& lines);
 

@@ -11,6 +11,8 @@
 #include "common/ProgressState.h"
 #include "common/Rounding.h"
 #include "common/ShownImage.h"
+#include "common/StringFunctions.h"
+#include "common/Twips.h"
 #include "printing/PageDataReader.h"
 #include "printing/PrintData.h"
 #include "printing/mdl_PrintSetting.h"
@@ -20,6 +22,7 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 
+#include <cerrno>
 #include <cmath>
 #include <optional>
 
@@ -404,8 +407,18 @@ void AlbumPageRenderer::drawPicture(Run& run, Page& page, const QString& path, c
             return;
         }
     }
-    // Every picture is fitted and resampled by its own pixel size.
-    const QSize own = ShownImageSize(path);
+    // The preview names, where the picture would stand, a picture it does not show for a reason of the file's own (a
+    // link leading out of the album, what is no regular file): nothing a link out of the album leads to is shown.
+    if (RenderToPreview && !path.isEmpty()) {
+        if (const PictureFile file(path); !file.isOpen() && file.error() != ENOENT) {
+            const PageFont& font = run.target->textFont;
+            page.ops.emplace_back(TextPageOp{at, GetFileName(file.path()), font});
+            page.ops.emplace_back(TextPageOp{at + QPointF(0, font.size * twips::kPerPoint * 1.5), file.reason(), font});
+            return;
+        }
+    }
+    // Every picture is fitted and resampled by its own pixel size, opened as the album's files are.
+    const QSize own = ShownImageSize(path, ImageFileOf::Album);
     if (own.isEmpty()) {
         if (output)
             noteUnshown(path, kUnreadablePictureText);
@@ -419,6 +432,7 @@ void AlbumPageRenderer::drawPicture(Run& run, Page& page, const QString& path, c
     *fitted = size;
     PicturePageOp picture;
     picture.file = NativePath(path);
+    picture.of = ImageFileOf::Album;
     picture.box = QRectF(at, size);
     picture.tag = tag;
     // The preview shows pictures at the preview quality; prints and exports only when asked to.

@@ -146,8 +146,8 @@ void AlbumPrintBatchUI::DeleteSelectedBatch()
         return;
     delete item;
     m_list->Remove(key);
-    if (!m_list->Save())
-        MsgBox(kBatchListFailedText, MB::OKOnly | MB::Exclamation, kCaption);
+    if (QString why; !m_list->Save(&why))
+        MsgBox(kBatchListFailedText + QLatin1Char('\r') + why, MB::OKOnly | MB::Exclamation, kCaption);
     updateButtons();
 }
 

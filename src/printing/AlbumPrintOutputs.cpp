@@ -190,6 +190,7 @@ void AlbumPrintSettingUI::ExportPDF()
     OutputRun run(*this, m_progressSink ? nullptr : m_progressWindow.get());
     // The file is replaced only by a complete PDF.
     platform::SaveFile file(NativePath(path));
+    const bool replacing = QFileInfo::exists(file.fileName());
     const auto failed = [this, &path, &file, progress](bool progressOpen) {
         if (progressOpen && progress)
             progress->end();
@@ -209,27 +210,24 @@ void AlbumPrintSettingUI::ExportPDF()
     bool deviceOk = true;
     // Every page is painted as soon as it is complete and then let go.
     const bool complete = renderAllOffscreen([&](PageTarget& target, int index) {
-        if (!deviceOk)
-            return;
-        const QPageLayout layout = pdfPageLayout(target.document.paperSize);
-        if (painted == 0) {
-            writer.setPageLayout(layout);
-            deviceOk = painter.begin(&writer);
-        } else {
-            writer.setPageLayout(layout);
-            deviceOk = writer.newPage();
+        if (deviceOk) {
+            writer.setPageLayout(pdfPageLayout(target.document.paperSize));
+            deviceOk = painted == 0 ? painter.begin(&writer) : writer.newPage();
         }
         if (deviceOk) {
             pagePainter.paint(painter, target.document, index);
             ++painted;
+            // A write the medium refused ends the file: nothing more is painted into it.
+            deviceOk = file.failure() == 0;
         }
         Page& page = target.document.pages[size_t(index)];
         page.ops.clear();
         page.ops.shrink_to_fit();
         PagePainter::ReleaseFreedPictures();
     });
-    // A run stopped before its first page leaves nothing behind.
-    if (!complete && painted == 0) {
+    // A run stopped before its first page leaves nothing behind; one stopped later keeps the pages made so far,
+    // unless they would take the place of a file that is there: that file stays as it was.
+    if (!complete && (painted == 0 || replacing)) {
         if (painter.isActive())
             painter.end();
         file.cancelWriting();
@@ -364,8 +362,8 @@ void AlbumPrintSettingUI::RegistBatchPrint()
         fail(withFailure(kBatchFileFailedText, file), true);
         return;
     }
-    if (!list.Save()) {
-        fail(kBatchListFailedText, true);
+    if (QString why; !list.Save(&why)) {
+        fail(kBatchListFailedText + QLatin1Char('\r') + why, true);
         return;
     }
     showProgress(progress, kMadeText);

@@ -19,6 +19,7 @@
 #include "printing/frm_SelectPage.h"
 #include "printing/mdl_PrintSetting.h"
 #include "ui/FormHelpers.h"
+#include "ui/PdfPrinter.h"
 #include "ui/frm_Progress.h"
 
 #include <QAction>
@@ -683,6 +684,10 @@ void AlbumPrintSettingUI::Command_Print()
     request.maxPage = total;
     if (!messageSeam().printerDialog(request, printer))
         return;
+    // A file chosen in the dialog is written whole or not at all.
+    PdfStandIn pdf(printer);
+    if (pdf.cancelled())
+        return;
     int first = printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0 ? printer.fromPage() : 1;
     int last = printer.printRange() == QPrinter::PageRange && printer.toPage() > 0 ? printer.toPage() : total;
     first = std::clamp(first, 1, total);
@@ -707,14 +712,18 @@ void AlbumPrintSettingUI::Command_Print()
     SetPreview(0, first, last, first);
     m_renderer.WaitingForPreview = waiting;
     m_renderer.RenderToPreview = true;
-    const bool printed = sendToPrinter(last - first + 1);
+    bool printed = sendToPrinter(last - first + 1, pdf);
     setEnabled(true);
     setBusy(false);
+    if (printed && !pdf.commit()) {
+        MsgBox(kPdfFileFailedText + QLatin1Char('\r') + pdf.failureText(), MB::OKOnly | MB::Critical);
+        printed = false;
+    }
     if (printed)
         showOutputEnd(QString(), QString());
 }
 
-bool AlbumPrintSettingUI::sendToPrinter(int pageCount)
+bool AlbumPrintSettingUI::sendToPrinter(int pageCount, PdfStandIn& pdf)
 {
     const PageDocument& document = m_renderer.offscreen.document;
     std::unique_ptr<PrinterPrintSink> own;
@@ -725,7 +734,10 @@ bool AlbumPrintSettingUI::sendToPrinter(int pageCount)
     }
     const ReportStyle& r = *m_reportStyle;
     const int pages = std::min(pageCount, document.pageCount());
-    for (const auto& [first, last] : PrintJobRanges(pages, r.PrintOnePageSpool, r.PrintJobPage)) {
+    // A file takes the print in one job (each job would begin the file anew).
+    const QList<QPair<int, int>> jobs =
+        pdf.active() ? QList<QPair<int, int>>{{1, pages}} : PrintJobRanges(pages, r.PrintOnePageSpool, r.PrintJobPage);
+    for (const auto& [first, last] : jobs) {
         bool ok = sink->StartJob(document);
         if (ok) {
             for (int p = first; p <= last && ok; ++p)
@@ -733,7 +745,7 @@ bool AlbumPrintSettingUI::sendToPrinter(int pageCount)
             ok = sink->EndJob() && ok;
         }
         if (!ok) {
-            MsgBox(PrintFailedText(sink->PrinterName()), MB::OKOnly | MB::Exclamation);
+            MsgBox(PrintFailedText(pdf, sink->PrinterName()), MB::OKOnly | MB::Exclamation);
             return false;
         }
     }

@@ -34,6 +34,7 @@ class Album;
 class AlbumPersister;
 class Batchlist;
 class PageDataReader;
+class PdfStandIn;
 class PictureCache;
 class PrintSink;
 class ProgressSink;
@@ -396,7 +397,8 @@ private:
     bool previewMousePress(QMouseEvent* event);
     void pageBreak(bool set);
     void printCommand();
-    bool sendToPrinter(int pageCount);
+    // Sends the off-screen pages to the printer in the jobs the style asks for, or to the PDF file `pdf` in one job.
+    bool sendToPrinter(int pageCount, PdfStandIn& pdf);
     // Renders pages 1..PageTotal off-screen in progress mode, handing every finished page to `page` (which may let
     // its operations go); false when the run was stopped.
     bool renderAllOffscreen(const std::function<void(PageTarget& target, int index)>& page);

@@ -19,6 +19,7 @@
 #include "printing/mdl_ConvWord.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <optional>
 
@@ -46,7 +47,7 @@ QSizeF shownPixelSize(const QString& path)
 {
     if (QString problem = PictureFileProblem(path); !problem.isEmpty())
         throw Unplaced{NativePath(path), std::move(problem)};
-    const QSize size = ShownImageSize(path);
+    const QSize size = ShownImageSize(path, ImageFileOf::Album);
     if (!size.isValid() || size.isEmpty())
         throw Unplaced{NativePath(path), kUnreadablePictureText};
     return QSizeF(size);
@@ -89,6 +90,7 @@ qsizetype makePictures(QList<PageShape>& shapes)
         const WordPicture& p = shape.picture;
         PicturePageOp op;
         op.file = p.FileName;
+        op.of = ImageFileOf::Album;
         op.box = QRectF(0, 0, double(p.Width) * twips::kPerCentimetre, double(p.Height) * twips::kPerCentimetre);
         page.ops.emplace_back(std::move(op));
         pictures.push_back(&shape.picture);
@@ -161,6 +163,10 @@ QString AlbumWordExport::AttributeText(const QList<QPair<QString, QString>>& att
 bool AlbumWordExport::MakeWordDocument(const QString& path)
 {
     m_stopped = false;
+    // A document at that name already is replaced only by a complete one: a stopped or failed output keeps it. (A
+    // link at the name is no document of the user's: the save refuses it and says so.)
+    const QFileInfo there(NativePath(path));
+    const bool replacing = there.exists() && !there.isSymLink();
     const AlbumPageSources& src = m_sources.album;
     if (!src.printData || !src.style)
         return false;
@@ -333,6 +339,12 @@ bool AlbumWordExport::MakeWordDocument(const QString& path)
         failure = Unplaced{QString(), e.description()};
     }
 
+    if (failure && replacing) {
+        endProgress();
+        MsgBox(WordFailedText(failure->file, failure->reason, kWordKeptText), MB::OKOnly | MB::Critical,
+               kWordFailedTitle);
+        return false;
+    }
     if (failure) {
         // The pages made so far are kept, the document ending with the last cell placed; the message names what
         // ended it and what the document holds.
@@ -345,6 +357,10 @@ bool AlbumWordExport::MakeWordDocument(const QString& path)
         MsgBox(saved ? WordFailedText(failure->file, failure->reason, pagesHeld)
                      : WordFailedText(failure->file, failure->reason, document.errorString()),
                MB::OKOnly | MB::Critical, kWordFailedTitle);
+        return false;
+    }
+    if (m_stopped && replacing) {
+        endProgress();
         return false;
     }
     if (state && !m_stopped) {

@@ -45,7 +45,9 @@ public:
     // (the completion message is then due); false after the failure message - a picture that cannot be read or is
     // damaged, or an attribute that cannot be placed, ends the output: the document saved holds every cell before
     // it and ends with the last one placed, and the message (WordFailedText) names the file, the reason and the
-    // pages held; a file that cannot be written leaves none.
+    // pages held; a file that cannot be written leaves none. A file already at `path` is replaced only by the
+    // complete document: a stop then saves nothing and says nothing (false), a failure saves nothing and says the
+    // file was kept (kWordKeptText).
     bool MakeWordDocument(const QString& path);
 
     // The text of a photo's text box from its attributes (caption and value pairs in print order): with names, each
@@ -71,4 +73,6 @@ QString WordFailedText(const QString& file, const QString& reason, int pagesHeld
 // The same when the pages made could not be saved either: no document exists (kWordNotSavedText), and why the save
 // failed (`saveFailure`, naming the file).
 inline const QString kWordNotSavedText = QStringLiteral("文書は保存されていません。");
+// Why nothing was saved when a file was at the chosen name: it stays as it was.
+inline const QString kWordKeptText = QStringLiteral("同じ名前の文書は元のまま残しました。");
 QString WordFailedText(const QString& file, const QString& reason, const QString& saveFailure);

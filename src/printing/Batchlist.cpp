@@ -6,6 +6,7 @@
 #include "common/XmlHelpers.h"
 #include "common/XmlStream.h"
 #include "platform/OutsideFile.h"
+#include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -194,8 +195,10 @@ bool Batchlist::Load()
     return list.complete;
 }
 
-bool Batchlist::Save() const
+bool Batchlist::Save(QString* errorText) const
 {
+    const QString path = NativePath(ListFilePath());
+    QString why;
     try {
         XmlDocument document = XmlDocument::create();
         XmlNode root = document.setDocumentElement(document.createElement(kRoot));
@@ -207,8 +210,12 @@ bool Batchlist::Save() const
         XmlWriteOptions options;
         options.encoding = QStringLiteral("Shift_JIS");
         options.declaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>");
-        return document.save(NativePath(ListFilePath()), options);
-    } catch (const AppError&) {
-        return false;
+        if (document.save(path, options, &why))
+            return true;
+    } catch (const AppError& e) {
+        why = e.description();
     }
+    if (errorText)
+        *errorText = platform::failureNamingFile(path, why);
+    return false;
 }

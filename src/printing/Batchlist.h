@@ -48,8 +48,9 @@ public:
     bool Load();
     // The largest list file read: a line per print job.
     static constexpr qint64 kMaxListBytes = 4 * 1024 * 1024;
-    // Writes the list file, replacing it whole. False when it cannot be written (the file stays as it was).
-    bool Save() const;
+    // Writes the list file, replacing it whole. False when it cannot be written (the file stays as it was), with
+    // `errorText` (when given) saying why, naming the file.
+    bool Save(QString* errorText = nullptr) const;
 
     // The first free key "B" + n (seven digits at least) for n = 0, 1, 2 ...: no job has it as key, and its file
     // name key + ".BATCH" is neither a listed job's file name nor a file in the folder (case ignored).

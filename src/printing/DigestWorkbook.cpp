@@ -5,19 +5,25 @@
 #include "common/PagePainter.h"
 #include "common/PictureFileCheck.h"
 #include "common/ShownImage.h"
-#include "platform/TextCodec.h"
+#include "platform/SaveFile.h"
 #include "printing/AlbumPageRenderer.h"
 #include "printing/DigestLayout.h"
 #include "printing/mdl_ConvWord.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QXmlStreamReader>
 
 #include <xlsxwriter.h>
+#include <zip.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -114,6 +120,48 @@ int cellOf(double points)
     return int(std::lround(points / kCellPoints));
 }
 
+// libxlsxwriter's temporary files could not be written whole.
+const QString kWorkFilesFailedText = QStringLiteral("作業用の一時ファイルを書き込めませんでした。");
+
+// The workbook could not be made, and why (`detail`).
+QString workbookFailureText(const QString& detail)
+{
+    const QString text = QStringLiteral("ワークブックを作成できません。");
+    return detail.isEmpty() ? text : text + QLatin1Char('(') + detail + QLatin1Char(')');
+}
+
+// Whether every XML part of the workbook file `path` is whole. libxlsxwriter writes each part into a temporary file
+// without looking whether the writes took, so a full medium under them leaves a part cut short inside a package
+// that is otherwise sound.
+bool xmlPartsWhole(const QByteArray& path)
+{
+    int error = 0;
+    zip_t* archive = zip_open(path.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!archive)
+        return false;
+    bool whole = true;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_uint64_t i = 0; whole && zip_int64_t(i) < count; ++i) {
+        const QByteArray name = zip_get_name(archive, i, 0);
+        if (!name.endsWith(".xml") && !name.endsWith(".rels"))
+            continue;
+        zip_stat_t stat;
+        zip_file_t* part = zip_stat_index(archive, i, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)
+            ? zip_fopen_index(archive, i, 0)
+            : nullptr;
+        QByteArray bytes(part ? qsizetype(stat.size) : 0, Qt::Uninitialized);
+        whole = part && zip_fread(part, bytes.data(), stat.size) == zip_int64_t(stat.size);
+        if (part)
+            zip_fclose(part);
+        QXmlStreamReader xml(bytes);
+        while (whole && !xml.atEnd())
+            xml.readNext();
+        whole = whole && !xml.hasError();
+    }
+    zip_discard(archive);
+    return whole;
+}
+
 } // namespace
 
 DigestPicture MakeDigestPicture(const QString& file)
@@ -125,12 +173,15 @@ DigestPicture MakeDigestPicture(const QString& file)
     const double boxWidth = mdl_ConvWord::CmToPoint(float(DigestLayout::kPictureWidthCm));
     const double boxHeight = mdl_ConvWord::CmToPoint(float(DigestLayout::kPictureHeightCm));
     QSizeF points;
-    const QImage image = ReadShownImage(file, [&](const QSize& shown) {
-        points = AlbumPageRenderer::FitPictureSize(boxWidth, boxHeight, shown.width(), shown.height());
-        const QSize wanted(std::max(1, int(std::lround(points.width() / 72 * kDigestPictureDpi))),
-                           std::max(1, int(std::lround(points.height() / 72 * kDigestPictureDpi))));
-        return wanted.width() < shown.width() ? wanted : shown;
-    });
+    const QImage image = ReadShownImage(
+        file,
+        [&](const QSize& shown) {
+            points = AlbumPageRenderer::FitPictureSize(boxWidth, boxHeight, shown.width(), shown.height());
+            const QSize wanted(std::max(1, int(std::lround(points.width() / 72 * kDigestPictureDpi))),
+                               std::max(1, int(std::lround(points.height() / 72 * kDigestPictureDpi))));
+            return wanted.width() < shown.width() ? wanted : shown;
+        },
+        nullptr, ImageFileOf::Album);
     if (image.isNull() || !points.isValid())
         return picture;
     QImage copy = image;
@@ -314,8 +365,11 @@ bool writePhotos(lxw_workbook* book, lxw_worksheet* sheet, const DigestWorkbookD
             sheet, 0, 0, reinterpret_cast<const unsigned char*>(picture.jpeg.constData()), size_t(picture.jpeg.size()),
             &options);
         if (e != LXW_NO_ERROR) {
+            // The picture's temporary file that could not be written is no fault of the picture: no reason here.
             if (errorText)
-                *errorText = QString::fromUtf8(lxw_strerror(e)) + QLatin1Char(' ') + entry.pictureFile;
+                *errorText = e == LXW_ERROR_CREATING_TMPFILE
+                    ? QString()
+                    : QString::fromUtf8(lxw_strerror(e)) + QLatin1Char(' ') + entry.pictureFile;
             return false;
         }
     }
@@ -336,23 +390,39 @@ bool writePhotos(lxw_workbook* book, lxw_worksheet* sheet, const DigestWorkbookD
 
 bool WriteDigestWorkbook(const QString& path, const DigestWorkbookData& data, QString* errorText)
 {
-    QTemporaryDir scratch;
-    if (!scratch.isValid()) {
+    // Each failure names the file.
+    const auto fail = [&](const QString& reason) {
         if (errorText)
-            *errorText = scratch.errorString();
+            *errorText = platform::failureNamingFile(path, reason);
         return false;
-    }
-    const QByteArray made = QFile::encodeName(scratch.filePath(QStringLiteral("digest.xlsx")));
+    };
+    // libxlsxwriter writes the workbook by its name, into a new file beside `path` that takes its place once it is
+    // whole and on its medium; its parts wait in temporary files of their own.
+    int failure = platform::isLinkPath(path) ? ELOOP : 0;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString made = failure == 0 ? platform::newFileBeside(path, &failure) : QString();
+    if (made.isEmpty())
+        return fail(platform::writeFailureText(path, failure));
+    // Declared before the workbook, so that a workbook closed on the way out goes too.
+    struct Made {
+        QString file;
+        ~Made()
+        {
+            if (!file.isEmpty())
+                QFile::remove(file);
+        }
+    } unplaced{made};
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return fail(workbookFailureText(scratch.errorString()));
+    const QByteArray madeName = QFile::encodeName(made);
     QByteArray tmpdir = QFile::encodeName(scratch.path());
     lxw_workbook_options options{};
     options.tmpdir = tmpdir.data();
     Workbook workbook;
-    workbook.book = workbook_new_opt(made.constData(), &options);
-    if (!workbook.book) {
-        if (errorText)
-            *errorText = QStringLiteral("ワークブックを作成できません。");
-        return false;
-    }
+    workbook.book = workbook_new_opt(madeName.constData(), &options);
+    if (!workbook.book)
+        return fail(workbookFailureText(QString()));
     setDefaultFont(workbook.book);
     lxw_worksheet* cover = workbook_add_worksheet(workbook.book, "表紙");
     lxw_worksheet* contents = workbook_add_worksheet(workbook.book, "目次");
@@ -366,20 +436,25 @@ bool WriteDigestWorkbook(const QString& path, const DigestWorkbookData& data, QS
     WriteDiagnosticLog(QStringLiteral(", CreateXLS：目次を作成"));
     writeContents(workbook.book, contents, data, places);
     WriteDiagnosticLog(QStringLiteral(", CreateXLS：写真一覧を作成"));
-    if (!writePhotos(workbook.book, photos, data, places, errorText))
+    if (QString why; !writePhotos(workbook.book, photos, data, places, &why)) {
+        if (why.isEmpty())
+            return fail(workbookFailureText(kWorkFilesFailedText));
+        if (errorText)
+            *errorText = why;
         return false;
+    }
     worksheet_activate(cover);
+    errno = 0;
     const lxw_error e = workbook.close();
-    if (e != LXW_NO_ERROR) {
-        if (errorText)
-            *errorText = QString::fromUtf8(lxw_strerror(e));
-        return false;
-    }
-    QFile file(QFile::decodeName(made));
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (errorText)
-            *errorText = file.errorString();
-        return false;
-    }
-    return platform::writeFileAtomic(path, file.readAll(), errorText);
+    const int system = errno;
+    if (e == LXW_ERROR_CREATING_TMPFILE || e == LXW_ERROR_READING_TMPFILE)
+        return fail(workbookFailureText(kWorkFilesFailedText));
+    if (e != LXW_NO_ERROR)
+        return fail(platform::writeFailureText(path, system, QString::fromUtf8(lxw_strerror(e))));
+    if (!xmlPartsWhole(madeName))
+        return fail(workbookFailureText(kWorkFilesFailedText));
+    if (!platform::syncFile(made, &failure) || !platform::placeFile(made, path, &failure))
+        return fail(platform::writeFailureText(path, failure));
+    unplaced.file.clear();
+    return true;
 }

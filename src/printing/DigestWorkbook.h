@@ -55,5 +55,6 @@ struct DigestPicture {
 DigestPicture MakeDigestPicture(const QString& file);
 
 // Writes the workbook to `path`; false with `errorText` set when it cannot be made (a picture that cannot be read
-// names its file), and then `path` is left as it was.
+// names its file; a workbook that cannot be made whole or written names `path` with the reason), and then `path` is
+// left as it was.
 bool WriteDigestWorkbook(const QString& path, const DigestWorkbookData& data, QString* errorText);

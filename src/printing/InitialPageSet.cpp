@@ -3,6 +3,7 @@
 #include "album/ReportStyle.h"
 #include "common/FileFunctions.h"
 #include "common/XmlHelpers.h"
+#include "common/XmlStream.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
@@ -15,7 +16,10 @@ QString InitialPageSetPath()
 bool SaveInitialPageSet(const QString& albumFilePath, const QString& targetFile, QString* writeFailure)
 {
     try {
-        const XmlDocument album = XmlDocument::load(NativePath(albumFilePath));
+        // Only the print layout is taken: a full save holds every photo, which is passed over as the file is read.
+        const XmlDocument album = LoadXmlPruned(NativePath(albumFilePath), [](int depth, const QString& name) {
+            return depth != 1 || name == QLatin1String("ReportStyle");
+        });
         if (!album)
             return false;
         const XmlNode style = album.documentElement().firstChildElement(QStringLiteral("ReportStyle"));

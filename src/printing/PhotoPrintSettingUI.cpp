@@ -1,17 +1,18 @@
 #include "printing/PhotoPrintSettingUI.h"
 
 #include "album/Album.h"
+#include "attributes/PropertyListBoxCtl.h"
 #include "common/MessageSeam.h"
 #include "common/PageDocument.h"
 #include "common/Twips.h"
 #include "common/UserTextFile.h"
+#include "platform/SaveFile.h"
 #include "printing/PhotoListPrint.h"
 #include "printing/PrintSettingRules.h"
 #include "printing/PrinterControl.h"
 #include "printing/PrinterPrintSink.h"
-#include "ui/PdfPrinter.h"
-#include "attributes/PropertyListBoxCtl.h"
 #include "ui/FormHelpers.h"
+#include "ui/PdfPrinter.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -239,12 +240,11 @@ bool PhotoPrintSettingUI::print(const PageDocument& document, int first, int las
         ok = sink->EndJob() && ok;
     }
     if (!ok) {
-        MsgBox(PrintFailedText(pdf.active() ? pdf.fileName() : sink->PrinterName()), MB::OKOnly | MB::Exclamation,
-               kListPrintCaption);
+        MsgBox(PrintFailedText(pdf, sink->PrinterName()), MB::OKOnly | MB::Exclamation, kListPrintCaption);
         return false;
     }
     if (!pdf.commit()) {
-        MsgBox(PrintFailedText(QString()) + QLatin1Char('\r') + pdf.failureText(), MB::OKOnly | MB::Exclamation,
+        MsgBox(kPdfFileFailedText + QLatin1Char('\r') + pdf.failureText(), MB::OKOnly | MB::Exclamation,
                kListPrintCaption);
         return false;
     }
@@ -266,7 +266,7 @@ void PhotoPrintSettingUI::PrintList()
     request.kind = PrinterDialogKind::Print;
     request.minPage = 1;
     request.maxPage = kMostPages;
-    if (!pdf.active() && !messageSeam().printerDialog(request, *m_printer))
+    if (!pdf.active() && (!messageSeam().printerDialog(request, *m_printer) || !pdf.takeChosenFile()))
         return;
 
     const PropertyListPtr choice = ocxPhotoPropertyList->SelectedPropertyList();
@@ -305,7 +305,7 @@ void PhotoPrintSettingUI::AlbumPrint()
         return;
     PrinterDialogRequest request;
     request.kind = PrinterDialogKind::Print;
-    if (!pdf.active() && !messageSeam().printerDialog(request, *m_printer))
+    if (!pdf.active() && (!messageSeam().printerDialog(request, *m_printer) || !pdf.takeChosenFile()))
         return;
     PageDocument document;
     {
@@ -353,8 +353,8 @@ bool PhotoPrintSettingUI::WriteListCsv(const QString& path)
     }
     QString reason;
     if (!WriteUserTextLines(path, lines, &reason)) {
-        MsgBox(QStringLiteral("ＣＳＶファイル出力に失敗しました  ") + reason, MB::OKOnly | MB::Information,
-               kConfirmTitle);
+        MsgBox(QStringLiteral("ＣＳＶファイル出力に失敗しました  ") + platform::failureNamingFile(path, reason),
+               MB::OKOnly | MB::Information, kConfirmTitle);
         return false;
     }
     return true;

@@ -188,6 +188,15 @@ QString PrintFailedText(const QString& printerName)
     return text;
 }
 
+QString PrintFailedText(PdfStandIn& pdf, const QString& printerName)
+{
+    if (!pdf.active())
+        return PrintFailedText(printerName);
+    const QString file = pdf.fileName();
+    const QString refused = pdf.abandon();
+    return refused.isEmpty() ? PrintFailedText(file) : kPdfFileFailedText + QLatin1Char('\r') + refused;
+}
+
 QString UnshownPicturesText(const QStringList& pictures)
 {
     const QString lineBreak = QStringLiteral("\r\n");

@@ -111,6 +111,9 @@ QString ManyPagesQuestionText();
 QList<QPair<int, int>> PrintJobRanges(int pageCount, bool onePageSpool, int pagesPerJob);
 // What a failed print says, with the printer's name.
 QString PrintFailedText(const QString& printerName);
+// The same for a print that may have gone into the PDF file of `pdf`: that file is given up, and a write the medium
+// refused is told naming the file.
+QString PrintFailedText(PdfStandIn& pdf, const QString& printerName);
 // The pictures an output left empty, each "file : reason", as its end message adds them:
 // "次のファイルは読み込めないため、空欄のまま出力しました。" and the first kNamedPictures of them one per line, with how
 // many more.

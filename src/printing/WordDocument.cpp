@@ -418,19 +418,26 @@ bool WordDocument::save(const QString& path)
         m_error = platform::writeFailureMessage(place, failure);
         return false;
     }
+    // libzip's failure said in the program's words, naming the document: by the system's error number where the
+    // system refused (a full medium), else with libzip's account.
+    const auto zipFailure = [this, &place](zip_error_t* e) {
+        const int system = zip_error_system_type(e) == ZIP_ET_SYS ? zip_error_code_system(e) : 0;
+        m_error = platform::writeFailureMessage(
+            place, system, system != 0 ? QString() : QString::fromLocal8Bit(zip_error_strerror(e)));
+    };
     int error = 0;
     const QByteArray target = QFile::encodeName(made);
     zip_t* archive = zip_open(target.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive) {
         zip_error_t e;
         zip_error_init_with_code(&e, error);
-        m_error = QString::fromLocal8Bit(zip_error_strerror(&e));
+        zipFailure(&e);
         zip_error_fini(&e);
         QFile::remove(made);
         return false;
     }
-    const auto fail = [this, archive, &made] {
-        m_error = QString::fromLocal8Bit(zip_error_strerror(zip_get_error(archive)));
+    const auto fail = [archive, &made, &zipFailure] {
+        zipFailure(zip_get_error(archive));
         zip_discard(archive);
         QFile::remove(made);
         return false;
@@ -463,6 +470,11 @@ bool WordDocument::save(const QString& path)
     }
     if (zip_close(archive) != 0)
         return fail();
+    if (!platform::syncFile(made, &failure)) {
+        m_error = platform::writeFailureMessage(place, failure);
+        QFile::remove(made);
+        return false;
+    }
     if (!platform::placeFile(made, place, &failure)) {
         m_error = platform::writeFailureMessage(place, failure);
         return false;

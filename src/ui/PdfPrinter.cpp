@@ -61,7 +61,25 @@ PdfStandIn::PdfStandIn(QPrinter& printer, const QString& proposedName)
         m_cancelled = true;
         return;
     }
-    m_target = QFileInfo(NativePath(PdfOutputFileName(chosen))).absoluteFilePath();
+    printInto(QFileInfo(NativePath(PdfOutputFileName(chosen))).absoluteFilePath(), true);
+}
+
+PdfStandIn::PdfStandIn(QPrinter& printer) : m_printer(printer), m_previousOutput(printer.outputFileName())
+{
+    takeChosenFile();
+}
+
+bool PdfStandIn::takeChosenFile()
+{
+    if (active() || m_cancelled)
+        return !m_cancelled;
+    m_previousOutput = m_printer.outputFileName();
+    return m_previousOutput.isEmpty() || printInto(QFileInfo(m_previousOutput).absoluteFilePath(), false);
+}
+
+bool PdfStandIn::printInto(const QString& target, bool asPdf)
+{
+    m_target = target;
     // A file that cannot be written is said before anything is printed, and nothing is.
     int error = 0;
     if (!platform::isLinkPath(m_target))
@@ -72,10 +90,12 @@ PdfStandIn::PdfStandIn(QPrinter& printer, const QString& proposedName)
         MsgBox(kPdfFileFailedText + QLatin1Char('\r') + platform::writeFailureMessage(m_target, error),
                MB::OKOnly | MB::Critical);
         m_cancelled = true;
-        return;
+        return false;
     }
-    m_printer.setOutputFormat(QPrinter::PdfFormat);
+    if (asPdf)
+        m_printer.setOutputFormat(QPrinter::PdfFormat);
     m_printer.setOutputFileName(m_partial);
+    return true;
 }
 
 PdfStandIn::~PdfStandIn()
@@ -86,16 +106,62 @@ PdfStandIn::~PdfStandIn()
     }
 }
 
+namespace {
+
+// Whether the PDF file `path` ends as the print engine ends a PDF: "%%EOF" after the offset of its cross-reference
+// table, which stands at that offset. The engine writes in order and stops at its first failed write, so a file
+// cut anywhere lacks this end.
+bool pdfEndsWhole(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    constexpr qint64 kTail = 1024;
+    if (size < kTail / 64 || !file.seek(std::max<qint64>(0, size - kTail)))
+        return false;
+    const QByteArray tail = file.read(kTail).trimmed();
+    const qsizetype start = tail.lastIndexOf("startxref");
+    if (!tail.endsWith("%%EOF") || start < 0)
+        return false;
+    bool number = false;
+    const qint64 xref = tail.mid(start + 9, tail.size() - 5 - start - 9).trimmed().toLongLong(&number);
+    return number && xref > 0 && xref < size && file.seek(xref) && file.read(4) == "xref";
+}
+
+} // namespace
+
 bool PdfStandIn::commit()
 {
     if (m_partial.isEmpty())
         return m_failure == 0;
-    if (QFileInfo(m_partial).size() == 0) // nothing was printed into it
-        return false;
     const QString made = m_partial;
     m_partial.clear();
     m_printer.setOutputFileName(m_previousOutput);
+    if (QFileInfo(made).size() == 0) { // nothing was printed into it
+        QFile::remove(made);
+        return false;
+    }
+    if (!pdfEndsWhole(made))
+        m_failure = platform::shortFileFailure(made);
+    else
+        platform::syncFile(made, &m_failure);
+    if (m_failure != 0) {
+        QFile::remove(made);
+        return false;
+    }
     return platform::placeFile(made, m_target, &m_failure);
+}
+
+QString PdfStandIn::abandon()
+{
+    if (m_partial.isEmpty())
+        return QString();
+    const int failure = pdfEndsWhole(m_partial) ? 0 : platform::shortFileFailure(m_partial);
+    QFile::remove(m_partial);
+    m_partial.clear();
+    m_printer.setOutputFileName(m_previousOutput);
+    return failure != 0 ? platform::writeFailureMessage(m_target, failure) : QString();
 }
 
 QString PdfStandIn::failureText() const

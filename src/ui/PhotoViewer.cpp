@@ -1,8 +1,10 @@
 #include "ui/PhotoViewer.h"
 
+#include "common/FileFunctions.h"
 #include "common/ShownImage.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QLabel>
@@ -104,13 +106,16 @@ ViewerDesign ParseViewerDesign(const QString& design)
     return d;
 }
 
-QImage DecodeImageToFit(const QString& path, const QSize& box)
+QImage DecodeImageToFit(const QString& path, const QSize& box, QString* errorText)
 {
-    return ReadShownImage(path, [&box](const QSize& shown) {
-        if (box.isEmpty() || (shown.width() <= box.width() && shown.height() <= box.height()))
-            return QSize();
-        return shown.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    });
+    return ReadShownImage(
+        path,
+        [&box](const QSize& shown) {
+            if (box.isEmpty() || (shown.width() <= box.width() && shown.height() <= box.height()))
+                return QSize();
+            return shown.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        },
+        errorText, ImageFileOf::Album);
 }
 
 PhotoViewer::PhotoViewer(QWidget* owner)
@@ -153,6 +158,11 @@ bool PhotoViewer::setDesign(const QString& design)
     return true;
 }
 
+QString PhotoViewer::shownText() const
+{
+    return m_view->text();
+}
+
 QRect PhotoViewer::placement() const
 {
     return QRect(pos(), size());
@@ -173,8 +183,17 @@ QSize PhotoViewer::imageBox() const
 void PhotoViewer::decode()
 {
     m_decodedBox = imageBox();
-    m_image = DecodeImageToFit(m_imagePath, m_decodedBox);
-    m_view->setPixmap(m_image.isNull() ? QPixmap() : QPixmap::fromImage(m_image));
+    QString why;
+    m_image = DecodeImageToFit(m_imagePath, m_decodedBox, &why);
+    if (m_image.isNull()) {
+        // A photo that cannot be shown is named, with why, in its place.
+        m_view->setText(m_imagePath.isEmpty() ? QString()
+                                              : QStringLiteral("写真を表示できません。\n")
+                                + QDir::toNativeSeparators(NativePath(m_imagePath))
+                                + (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
+        return;
+    }
+    m_view->setPixmap(QPixmap::fromImage(m_image));
 }
 
 void PhotoViewer::resizeEvent(QResizeEvent* event)

@@ -42,10 +42,11 @@ struct ViewerDesign {
 // ";" is followed by a name of letters and "=".
 ViewerDesign ParseViewerDesign(const QString& design);
 
-// Decodes the image at `path` (found whatever the case of its name) to fit `box` (kept in proportion, upright by its
-// Exif orientation whatever its container: common/ShownImage.h), reading no more of it than that size needs. A null
-// image when it cannot be read.
-QImage DecodeImageToFit(const QString& path, const QSize& box);
+// Decodes the photo of an album at `path` (found whatever the case of its name) to fit `box` (kept in proportion,
+// upright by its Exif orientation whatever its container: common/ShownImage.h), reading no more of it than that size
+// needs; opened as the album's files are, so that a link leading out of the album shows nothing of what it leads to. A
+// null image when it cannot be read, with why in `errorText` (when given).
+QImage DecodeImageToFit(const QString& path, const QSize& box, QString* errorText = nullptr);
 
 class PhotoViewer : public QWidget {
     Q_OBJECT
@@ -59,8 +60,11 @@ public:
     // The caption and the file shown.
     QString title() const { return m_title; }
     QString imagePath() const { return m_imagePath; }
-    // The image as shown now (decoded at the window's size); null when the file cannot be read.
+    // The image as shown now (decoded at the window's size); null when the file cannot be read (the window then
+    // shows the file's name and why in its place: shownText).
     const QImage& image() const { return m_image; }
+    // The text shown in the image's place ("" while an image is shown).
+    QString shownText() const;
 
     // The window's placement: left and top of its frame, width and height of its inside, in pixels.
     QRect placement() const;

@@ -8,6 +8,8 @@
 #include "common/Clock.h"
 #include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
+#include "common/PictureFileCheck.h"
+#include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -612,8 +614,12 @@ TEST_F(AlbumCopyTest, FailedStepIsNamedAndLeavesNothingBehind)
         seam.answer(MsgResult::Yes);
         EXPECT_EQ(CopyAlbumTo(albumFile, target, copyContext()), AlbumCopyResult::Failed);
         const QString failure = seam.texts().last();
-        EXPECT_EQ(failure, QStringLiteral("アルバムを保存できませんでした。\r（") + QString::fromUtf8(c.step)
-                      + QStringLiteral("に失敗しました。）"));
+        // A photo the copy does not take is named with why.
+        const QString named =
+            *c.failingTarget ? QString() : QStringLiteral("\r") + broken + QStringLiteral(" : ") + kLeadsOutOfAlbumText;
+        EXPECT_EQ(failure,
+                  QStringLiteral("アルバムを保存できませんでした。\r（") + QString::fromUtf8(c.step)
+                      + QStringLiteral("に失敗しました。）") + named);
         EXPECT_FALSE(seam.texts().contains(QStringLiteral("保存しました。")));
         EXPECT_EQ(tree(QFileInfo(target).absolutePath()), before);
         expectDatabaseOpen();
@@ -789,8 +795,14 @@ TEST_F(AlbumCopyTest, WhatAKilledCopyLeftIsUndoneByTheNextCopyIntoItsFolder)
         for (auto it = after.begin(); it != after.end();)
             it = it.key().startsWith(QLatin1String("Second.")) ? after.erase(it) : std::next(it);
         QMap<QString, QByteArray> expected = before;
+        // What the dead copy left goes: its folders, also the hidden one of a copy killed before it marked it.
+        const auto ofTheDeadCopy = [](QString name) {
+            if (name.startsWith(platform::kMarkedTemporaryPrefix))
+                name.remove(0, platform::kMarkedTemporaryPrefix.size());
+            return name.startsWith(QLatin1String("Copy.")) || name.startsWith(QString::fromUtf8("基礎."));
+        };
         for (auto it = kept.cbegin(); it != kept.cend(); ++it)
-            if (!it.key().startsWith(QLatin1String("Copy.")) && !it.key().startsWith(QString::fromUtf8("基礎.")))
+            if (!ofTheDeadCopy(it.key()))
                 expected.insert(it.key(), it.value());
         ASSERT_EQ(after.keys(), expected.keys());
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)

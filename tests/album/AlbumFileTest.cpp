@@ -328,6 +328,85 @@ TEST_F(AlbumFileForm, PropertyElementsAreShortOrWhole)
         EXPECT_EQ(p.attributes().size(), 15) << p.attribute(QStringLiteral("Key")).toStdString();
 }
 
+// The writers write the file as a stream, never as a tree: its bytes are those of the whole tree written as every
+// SaveXML2 writer writes a tree. For each writer, for photos as the album made them and as an open reads them from
+// the database (lists held compact), for a public-works and a general album, with values of every kind (escapes,
+// line breaks and tabs, characters code page 932 lacks, half of a surrogate pair, control characters, empty
+// values) and index and label data holding every kind of node.
+TEST_F(AlbumFileForm, StreamedFileIsTheWholeTreesText)
+{
+    Album made;
+    buildFixture(made);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString odd = QStringLiteral("&<>\"' \t一行目\r\n二行目\n～〜−－¥\\①髙㈱ 😀") + QChar(0xD83D)
+        + QStringLiteral("x\x01\x7F") + QChar(0xFFFE);
+    const PhotoPtr oddPhoto = addPhoto(made, nullptr, {{QStringLiteral("写真タイトル"), odd}});
+    made.propertyList()->Item(QStringLiteral("備考"))->setCaption(odd);
+    made.propertyList()->Item(QStringLiteral("工事名称"))->setValue(QString());
+    // Index and label data as the index-data editor may hand them back: every kind of node, namespaces too. The writers
+    // carry them over into the album's next index and label data, so they are given afresh to each text compared.
+    const auto giveIndexAndLabels = [](Album& album) {
+        album.setIndexData(elementOf(QStringLiteral(
+            "<Index width=\"\" xmlns:x=\"urn:x\"><!-- 注記 ><< --><x:a x:b=\"1\">一行目\n二行目 <br/>&amp; &lt;c&gt;\r</x:a>"
+            "<![CDATA[ <生> ]]><?pi 指示?><s-category name=\"場所\"><Property komoku=\"住所\" Value=\"高知市\"/>"
+            "</s-category><y:b xmlns:y=\"urn:y\"/></Index>")));
+        album.setPrintLabelData(elementOf(QStringLiteral("<PrintLabelData><Label No=\"1\">第1巻\t<![CDATA[&]]></Label>"
+                                                         "<Empty/></PrintLabelData>")));
+    };
+    using Writer = AlbumPersisterQma::Writer;
+    const auto check = [&](Album& album, const char* name) {
+        for (const bool general : {false, true}) {
+            album.setGeneralAlbum(general);
+            for (const Writer writer : {Writer::Init, Writer::Pro, Writer::Full}) {
+                SCOPED_TRACE(std::string(name) + (general ? ", general," : ",") + " writer " + std::to_string(int(writer)));
+                giveIndexAndLabels(album);
+                const QByteArray tree = AlbumPersisterQma::SettingsText(album, writer, true);
+                giveIndexAndLabels(album);
+                const QByteArray streamed = AlbumPersisterQma::SettingsText(album, writer);
+                ASSERT_FALSE(tree.isEmpty());
+                const qsizetype at =
+                    std::mismatch(streamed.begin(), streamed.end(), tree.begin(), tree.end()).first - streamed.begin();
+                EXPECT_TRUE(streamed == tree) << "first difference at " << at << ": "
+                                              << streamed.mid(at - 40, 80).toStdString() << " | "
+                                              << tree.mid(at - 40, 80).toStdString();
+            }
+            // What the writers put into the file (the full save in place only: the album's files folder is that of
+            // its own kind).
+            AlbumPersisterQma persister;
+            persister.setConnectionString(albumFile);
+            for (const Writer writer : {Writer::Pro, Writer::Full}) {
+                if (general && writer == Writer::Full)
+                    continue;
+                giveIndexAndLabels(album);
+                ASSERT_TRUE(writer == Writer::Pro ? album.SavePro(persister, 0) : album.saveAlbum(persister));
+                giveIndexAndLabels(album);
+                EXPECT_EQ(testsupport::readFile(albumFile), AlbumPersisterQma::SettingsText(album, writer, true));
+            }
+        }
+        album.setGeneralAlbum(false);
+    };
+    check(made, "made");
+    ASSERT_TRUE(saveFull(made, albumFile));
+    made.CloseAlbum();
+
+    Album opened; // its photos' lists as the database gives them, held compact
+    ASSERT_TRUE(reopen(opened, albumFile)) << seam.texts().join(QLatin1Char('\n')).toStdString();
+    const PhotoPtr first = opened.photoList()->Item(oddPhoto->key());
+    ASSERT_TRUE(first && first->propertyList()->IsCompact());
+    ASSERT_TRUE(first->propertyList()->TextOf(kPhotoTitleKey).startsWith(QStringLiteral("&<>\"' \t一行目\r\n")));
+    giveIndexAndLabels(opened);
+    const QByteArray compact = AlbumPersisterQma::SettingsText(opened, Writer::Full);
+    check(opened, "opened");
+    // The same text once the lists are made whole.
+    for (const PhotoPtr& photo : *opened.photoList())
+        photo->propertyList()->items();
+    ASSERT_FALSE(first->propertyList()->IsCompact());
+    giveIndexAndLabels(opened);
+    EXPECT_EQ(AlbumPersisterQma::SettingsText(opened, Writer::Full), compact);
+    check(opened, "opened, made whole");
+    EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(AlbumFileForm, EmptyVersionIsLeftOutAndReadsBackEmpty)
 {
     Album album;

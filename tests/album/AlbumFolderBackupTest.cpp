@@ -18,6 +18,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 using namespace albumfile;
 
 namespace album_AlbumFolderBackupTest {
@@ -592,26 +594,35 @@ TEST_F(FolderBackupTest, AFailedCopyIsNamedAndNotReportedAsDone)
 }
 
 // What stopped backups into the folder left ("<files folder>.part-…" being built, marked as a copy's and no longer
-// held; "<files folder>.old-…" set aside) goes with the next backup of the album into it; names of any other pattern
-// and unmarked folders stay. A folder set aside hands the generations it still carries to the new files folder first.
+// held; "<files folder>.old-…" set aside, marked so) goes with the next backup of the album into it; names of any
+// other pattern and unmarked folders stay, the user's "Album.Files.old-2024" and an empty "Album.Files.part-x" among
+// them. A folder set aside hands the generations it still carries to the new files folder first.
 TEST_F(FolderBackupTest, LeftoversOfStoppedBackupsGoWithTheNextBackup)
 {
     addSizedPhoto(500);
     const QString target = state.dir() + QStringLiteral("/控え");
     testsupport::writeFile(target + QStringLiteral("/Album.Files.part-k3x9a/Photo/P0000001.JPG"), "half");
     testsupport::writeFile(target + QStringLiteral("/Album.Files.part-k3x9a/") + kPartialCopyMarkerName, QByteArray());
-    testsupport::writeFile(target + QStringLiteral("/Album.Files.old-0z81/BackUp/20240101_000000/Album.b00"), "old");
-    testsupport::writeFile(target + QStringLiteral("/Album.Files.old-0z81/Photo/P0000001.JPG"), "replaced");
-    const QStringList kept = {QStringLiteral("Album.Files.part-ABC"), QStringLiteral("Album.Files.part-abc.x"),
+    const QString aside = target + QStringLiteral("/Album.Files.old-0z81");
+    testsupport::writeFile(aside + QStringLiteral("/BackUp/20240101_000000/Album.b00"), "old");
+    testsupport::writeFile(aside + QStringLiteral("/Photo/P0000001.JPG"), "replaced");
+    // The marker a copy that set the folder aside left: its role and the folder itself.
+    struct stat folder {};
+    ASSERT_EQ(::lstat(QFile::encodeName(aside).constData(), &folder), 0);
+    testsupport::writeFile(aside + QLatin1Char('/') + kPartialCopyMarkerName,
+                           "aside " + QByteArray::number(quint64(folder.st_dev)) + ' '
+                               + QByteArray::number(quint64(folder.st_ino)) + '\n');
+    const QStringList kept = {QStringLiteral("Album.Files.part-ABC"),  QStringLiteral("Album.Files.part-abc.x"),
                               QStringLiteral("Album.Files.partial-1"), QStringLiteral("Other.Files.part-abc"),
-                              QStringLiteral("XAlbum.Files.old-abc")};
+                              QStringLiteral("XAlbum.Files.old-abc"),  QStringLiteral("Album.Files.old-2024")};
+    QDir().mkpath(target + QStringLiteral("/Album.Files.part-x"));
     for (const QString& name : kept)
         testsupport::writeFile(target + QLatin1Char('/') + name + QStringLiteral("/keep.txt"), "keep");
 
     EXPECT_EQ(BackupAlbumToFolder({albumFile, &album.databaseConnection()}, target), BackupEnd::Done);
     EXPECT_EQ(seam.texts(), QStringList{kDone});
     QStringList expected = kept;
-    expected << QStringLiteral("Album.Files") << QStringLiteral("Album.qma");
+    expected << QStringLiteral("Album.Files") << QStringLiteral("Album.qma") << QStringLiteral("Album.Files.part-x");
     expected.sort();
     QStringList found = entries(target);
     found.sort();

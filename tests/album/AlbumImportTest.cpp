@@ -403,7 +403,8 @@ TEST_F(AlbumImportTest, AStopKeepsThePhotosTakenUntilThen)
 }
 
 // The other album's folders are taken only as they are: a "Photo", "Stamp" or "Draft" that is a link (here to a
-// folder outside that album) refuses the import before anything is read, naming it; the album stays unchanged.
+// folder outside that album), or its files folder itself that is one, refuses the import before anything is read,
+// naming it; the album stays unchanged.
 TEST_F(AlbumImportTest, AnAlbumWhoseFoldersAreLinksIsRefusedUnchanged)
 {
     const QString outside = state.dir() + QStringLiteral("/外の写真");
@@ -412,15 +413,20 @@ TEST_F(AlbumImportTest, AnAlbumWhoseFoldersAreLinksIsRefusedUnchanged)
     makeOther([this](Album& other) { addPhotoWithFiles(other, nullptr, {}); });
     makeOpen();
     const QStringList before = snapshot();
-    for (const char* sub : {"Photo", "Stamp", "Draft"}) {
+    const QString files = QDir::cleanPath(filesFolderOf(otherFile));
+    for (const char* sub : {"Photo", "Stamp", "Draft", ""}) {
         SCOPED_TRACE(sub);
-        const QString folder = filesFolderOf(otherFile) + QLatin1String(sub);
+        // "": the files folder itself, a link to the very files it held.
+        const bool whole = *sub == '\0';
+        const QString folder = whole ? files : files + QLatin1Char('/') + QLatin1String(sub);
         ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".real")));
-        ASSERT_TRUE(QFile::link(outside, folder));
+        ASSERT_TRUE(QFile::link(whole ? folder + QStringLiteral(".real") : outside, folder));
         seam.clear();
         const AlbumImport::Result r = import(header());
         EXPECT_EQ(r.outcome, AlbumImport::Outcome::Refused);
-        EXPECT_EQ(seam.texts(), QStringList{AlbumImport::LinkedImportText({QLatin1String(sub)})});
+        EXPECT_EQ(
+            seam.texts(),
+            QStringList{AlbumImport::LinkedImportText({whole ? QFileInfo(files).fileName() : QLatin1String(sub)})});
         EXPECT_EQ(snapshot(), before);
         EXPECT_FALSE(linked());
         QFile::remove(folder);

@@ -13,14 +13,18 @@
 #include "common/Branding.h"
 #include "common/Errors.h"
 #include "common/FaultPoints.h"
+#include "common/PictureFileCheck.h"
 #include "common/ProgressSink.h"
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
 #include "platform/SaveFile.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSaveFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -887,7 +891,145 @@ TEST_F(SessionTest, ANewAlbumIsNeverMadeThroughALink)
     }
 }
 
-TEST_F(SessionTest, AKilledSavesTemporaryGoesAtTheNextOpen)
+// A new album is never made over links left in its files folder: a folder of that name already there whose "Photo",
+// "Stamp", "Draft" or "Board" or database name is a symbolic link (to a folder or file elsewhere) is refused naming the
+// link before anything is made; what the link leads to stays as it was, and the link stays a link.
+TEST_F(SessionTest, ANewAlbumIsNeverMadeOverALinkInAFilesFolderLeftThere)
+{
+    const QString outside = state.dir() + QStringLiteral("/外");
+    const QString files = filesFolder(siteA);
+    const QString database = AlbumDatabasePath(siteA, false);
+    const QString databaseName = QFileInfo(database).fileName();
+    for (const QString& name : {QStringLiteral("Photo"), QStringLiteral("Stamp"), QStringLiteral("Draft"),
+                                QStringLiteral("Board"), databaseName}) {
+        SCOPED_TRACE(name.toStdString());
+        QDir(outside).removeRecursively();
+        QDir(files).removeRecursively();
+        seam.clear();
+        testsupport::writeFile(outside + QStringLiteral("/keep.txt"), "kept");
+        testsupport::writeFile(outside + QStringLiteral("/other.db"), "not the album's");
+        ASSERT_TRUE(QDir().mkpath(files));
+        const QString at = files + name;
+        ASSERT_TRUE(QFile::link(name == databaseName ? outside + QStringLiteral("/other.db") : outside, at));
+
+        EXPECT_EQ(newAlbum(siteA), Result::Failed);
+        ASSERT_EQ(seam.texts().size(), 1);
+        EXPECT_TRUE(
+            seam.texts().first().startsWith(QStringLiteral("アルバムのファイルフォルダの次のものがシンボリックリンク")))
+            << seam.texts().first().toStdString();
+        EXPECT_TRUE(
+            seam.texts().first().contains(QFileInfo(QDir::cleanPath(files)).fileName() + QLatin1Char('/') + name));
+        EXPECT_FALSE(session.isOpen());
+        EXPECT_FALSE(QFileInfo::exists(siteA));
+        EXPECT_TRUE(QFileInfo(at).isSymLink());
+        EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  (QStringList{QStringLiteral("keep.txt"), QStringLiteral("other.db")}));
+        EXPECT_EQ(testsupport::readFile(outside + QStringLiteral("/other.db")), "not the album's");
+    }
+    // Without the link the same folder takes the new album.
+    seam.clear();
+    QDir(files).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(files));
+    EXPECT_EQ(newAlbum(siteA), Result::Done);
+}
+
+// A received album whose photo or drawing is a symbolic link to one of the user's own files: save as, the album copy,
+// the backup into a folder and the split backup take nothing it leads to. Each refuses the copy in one message naming
+// the file and why; no file anywhere outside the user's own folder holds a byte of it, the user's file keeps its
+// bytes, and the album stays open as it was.
+TEST_F(SessionTest, NoCopyTakesWhatALinkOutOfTheAlbumLeadsTo)
+{
+    setDriveFreeSpaceProbe([](const QString&) { return qint64(1) << 40; });
+    const auto restoreProbe = qScopeGuard([] { setDriveFreeSpaceProbe({}); });
+    ASSERT_EQ(newAlbum(siteA), Result::Done);
+    addPhoto(*session.album(), nullptr, {});
+    session.database()->execute(
+        QStringLiteral("INSERT INTO DRAFTT (DraftNo, PhotoNo, DraftFileName) VALUES (1, 1, 'D0000001.JPG')"));
+    const QString files = filesFolder(siteA);
+    testsupport::writeFile(files + QStringLiteral("Photo/P0000001.JPG"), QByteArray(3000, 'p'));
+    testsupport::writeFile(files + QStringLiteral("Stamp/P0000001.BMP"), QByteArray(300, 's'));
+    testsupport::writeFile(files + QStringLiteral("Draft/D0000001.JPG"), QByteArray(2000, 'd'));
+    const QString ownFolder = state.dir() + QStringLiteral("/私物");
+    const QString own = ownFolder + QStringLiteral("/日記.jpg");
+    const QByteArray mine = QByteArray("USER-OWN-FILE-") + QByteArray(5000, 'u');
+    testsupport::writeFile(own, mine);
+    const QString backupFolder = state.dir() + QStringLiteral("/控え");
+    QDir().mkpath(backupFolder);
+
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } copies[] = {
+        {"save as",
+         [&] {
+             seam.answerSave(siteB);
+             EXPECT_EQ(session.saveAs(), Result::Failed);
+         }},
+        {"album copy",
+         [&] {
+             seam.answerSave(siteB);
+             EXPECT_EQ(session.saveCopyAs(), Result::Failed);
+         }},
+        {"backup into a folder",
+         [&] {
+             EXPECT_EQ(
+                 BackupAlbumToFolder({session.albumFilePath(), &session.album()->databaseConnection()}, backupFolder),
+                 BackupEnd::Failed);
+         }},
+        {"split backup",
+         [&] {
+             EXPECT_EQ(SplitBackupToFolder({session.albumFilePath(), &session.album()->databaseConnection()},
+                                           backupFolder, 650.0 * 1024 * 1024),
+                       BackupEnd::Failed);
+         }},
+    };
+    // Whether any regular file below the test's folder, but the user's own, holds the user's bytes.
+    const auto leaked = [&] {
+        QDirIterator it(state.dir(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo f(it.next());
+            if (f.isSymLink() || f.absoluteFilePath().startsWith(ownFolder + QLatin1Char('/')))
+                continue;
+            if (testsupport::readFile(f.absoluteFilePath()).contains("USER-OWN-FILE-"))
+                return f.absoluteFilePath();
+        }
+        return QString();
+    };
+    for (const char* linked : {"Photo/P0000001.JPG", "Draft/D0000001.JPG"}) {
+        const QString link = files + QLatin1String(linked);
+        const QByteArray was = testsupport::readFile(link);
+        ASSERT_TRUE(QFile::remove(link));
+        ASSERT_TRUE(QFile::link(own, link));
+        for (const auto& copy : copies) {
+            SCOPED_TRACE(std::string(linked) + " / " + copy.name);
+            seam.clear();
+            copy.run();
+            ASSERT_EQ(seam.texts().size(), 1) << seam.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(seam.texts().first().contains(QDir::toNativeSeparators(link) + QStringLiteral(" : ")
+                                                      + kLeadsOutOfAlbumText))
+                << seam.texts().first().toStdString();
+            EXPECT_EQ(leaked(), QString());
+            EXPECT_EQ(testsupport::readFile(own), mine);
+            EXPECT_TRUE(QFileInfo(link).isSymLink());
+            EXPECT_TRUE(session.isOpen());
+            EXPECT_EQ(session.albumFilePath(), siteA);
+            EXPECT_FALSE(QFileInfo::exists(siteB));
+        }
+        ASSERT_TRUE(QFile::remove(link));
+        testsupport::writeFile(link, was);
+    }
+    // The album without the links copies whole.
+    seam.clear();
+    seam.answerSave(siteB);
+    EXPECT_EQ(session.saveCopyAs(), Result::Done);
+    EXPECT_EQ(testsupport::readFile(filesFolder(siteB) + QStringLiteral("Draft/D0000001.JPG")), QByteArray(2000, 'd'));
+}
+
+// A save killed before its new file took the album file's place leaves that file under its marked name (and, where
+// QSaveFile wrote it through a file of its own, that one); the next open and the next save remove such files of this
+// album and nothing else: not a file of the shape earlier versions left (which is the shape of a user's
+// "現場A.qma.backup"), not another album's, not a link or a folder.
+TEST_F(SessionTest, AKilledSavesTemporaryGoesAtTheNextOpenAndSave)
 {
     madeAlbum(siteA);
     const QString folder = QFileInfo(siteA).absolutePath() + QLatin1Char('/');
@@ -897,19 +1039,53 @@ TEST_F(SessionTest, AKilledSavesTemporaryGoesAtTheNextOpen)
         const char* name;
         bool goes;
     } rows[] = {
-        {"現場A.qma.a1B2c3", true},  {"現場A.qma.bak", false},    {"現場A.qma.a1B2c3d", false},
-        {"現場B.qma.a1B2c3", false}, {"現場A.qmaXa1B2c3", false},
+        {".pictorum-現場A.qma.a1b2c3", true},  {".pictorum-現場A.qma.k3x9a1.Ab12Cd", true},
+        {"現場A.qma.a1B2c3", false},           {"現場A.qma.backup", false},
+        {"現場A.qma.201231", false},           {"現場A.qma.memo01", false},
+        {".現場A.qma.k3x9a1", false},          {".pictorum-現場B.qma.a1b2c3", false},
+        {".pictorum-現場A.qmaXa1b2c3", false}, {".pictorum-現場A.qma.", false},
+        {".pictorum-現場A.qma.A1B2C3", false},
     };
-    for (const auto& row : rows)
-        testsupport::writeFile(folder + QString::fromUtf8(row.name), "<OrvaneAlbum");
-    ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral("現場A.qma.Lnk123")));
-    testsupport::writeFile(folder + QStringLiteral("現場A.qma.Dir123/x.txt"), "a folder");
+    const QByteArray album = testsupport::readFile(siteA);
+    const auto leave = [&] {
+        for (const auto& row : rows)
+            testsupport::writeFile(folder + QString::fromUtf8(row.name), "<OrvaneAlbum " + QByteArray(row.name));
+        // What the album file's own writer leaves when it is killed right after its new file is complete.
+        platform::SaveFile killed(siteA);
+        ASSERT_TRUE(killed.open(QIODevice::WriteOnly));
+        ASSERT_EQ(killed.write("a new album file"), 16);
+        ASSERT_TRUE(static_cast<QSaveFile&>(killed).commit());
+    };
+    const auto expectSwept = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const auto& row : rows) {
+            EXPECT_EQ(!QFileInfo::exists(folder + QString::fromUtf8(row.name)), row.goes) << row.name;
+            if (!row.goes)
+                EXPECT_EQ(testsupport::readFile(folder + QString::fromUtf8(row.name)),
+                          "<OrvaneAlbum " + QByteArray(row.name))
+                    << row.name;
+        }
+        EXPECT_EQ(QDir(folder)
+                      .entryList({QStringLiteral(".pictorum-現場A.qma.*")},
+                                 QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)
+                      .size(),
+                  2); // ".pictorum-現場A.qma." and ".pictorum-現場A.qma.A1B2C3" only
+        EXPECT_TRUE(QFileInfo(folder + QStringLiteral(".pictorum-現場A.qma.lnk123")).isSymLink());
+        EXPECT_EQ(testsupport::readFile(outside), "elsewhere");
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral(".pictorum-現場A.qma.dir123/x.txt")));
+    };
+    ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral(".pictorum-現場A.qma.lnk123")));
+    testsupport::writeFile(folder + QStringLiteral(".pictorum-現場A.qma.dir123/x.txt"), "a folder");
+    leave();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(testsupport::readFile(siteA), album); // the kill left the album file as it was
     ASSERT_EQ(open(siteA), Result::Done) << seam.texts().join(QLatin1Char('|')).toStdString();
-    for (const auto& row : rows)
-        EXPECT_EQ(!QFileInfo::exists(folder + QString::fromUtf8(row.name)), row.goes) << row.name;
-    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("現場A.qma.Lnk123")).isSymLink());
-    EXPECT_EQ(testsupport::readFile(outside), "elsewhere");
-    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("現場A.qma.Dir123/x.txt")));
+    expectSwept("open");
+
+    leave();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(session.save(), Result::Done) << seam.texts().join(QLatin1Char('|')).toStdString();
+    expectSwept("save");
 }
 
 } // namespace album_AlbumSessionTest
@@ -1037,6 +1213,117 @@ TEST_F(SessionTest, TheAlbumStaysLockedThroughEachOfItsCopies)
     EXPECT_TRUE(QFileInfo::exists(siteB));
     EXPECT_TRUE(QFileInfo::exists(templateFile));
     EXPECT_EQ(session.albumFilePath(), state.dir() + QStringLiteral("/別の現場/現場C.qma"));
+}
+
+// Every clean-up takes only what carries the program's mark. Files and folders of each shape a clean-up takes -
+// "<album file>.XXXXXX", ".<album file>.<tag>", "<files folder>.old-…", "<files folder>.part-…" (holding the user's
+// photo and note, or empty), a half generation's name in "BackUp", the shapes of half-written files in the album's
+// photo, thumbnail and drawing folders - stand beside the album, in its folders and beside the target of each copy.
+// Each stays byte for byte through the open, the save and every copy (save as, album copy, backup into a folder,
+// user template, split backup), the copies made twice so that the second replaces the first.
+TEST_F(SessionTest, LookAlikesOfWhatIsSweptStayThroughTheOpenTheSaveAndEveryCopy)
+{
+    ASSERT_EQ(newAlbum(siteA), Result::Done);
+    const PhotoPtr photo = addPhoto(*session.album(), nullptr, {});
+    testsupport::writeFile(filesFolder(siteA) + QStringLiteral("Photo/") + photo->PhotoFileName(), "a photo");
+    testsupport::writeFile(filesFolder(siteA) + QStringLiteral("Stamp/") + photo->StampFileName(), "a thumbnail");
+    session.closeSilently();
+
+    const QString backupFolder = state.dir() + QStringLiteral("/控え");
+    const QString splitFolder = state.dir() + QStringLiteral("/分割");
+    const QString templateFile = state.dir() + QStringLiteral("/雛形/橋梁.qmt");
+    const QString siteC = state.dir() + QStringLiteral("/別の現場/現場C.qma");
+    // The look-alikes of a place: the folder, its album (or template) file's name and its files folder's name.
+    QMap<QString, QByteArray> lookAlikes;
+    const auto beside = [&](const QString& folder, const QString& file, const QString& files) {
+        const QString at = folder + QLatin1Char('/');
+        for (const QString& name :
+             {file + QStringLiteral(".backup"), file + QStringLiteral(".201231"), file + QStringLiteral(".memo01"),
+              QLatin1Char('.') + file + QStringLiteral(".k3x9a1")})
+            lookAlikes.insert(at + name, "the user's " + name.toUtf8());
+        for (const QString& name : {files + QStringLiteral(".old-2024"), files + QStringLiteral(".part-2024")}) {
+            lookAlikes.insert(at + name + QStringLiteral("/Photo/P0000001.JPG"), "the user's photo");
+            lookAlikes.insert(at + name + QStringLiteral("/メモ.txt"), "the user's note");
+        }
+        lookAlikes.insert(at + files + QStringLiteral(".part-mine"), "<folder>");
+    };
+    const QString albumFolder = QFileInfo(siteA).absolutePath();
+    beside(albumFolder, QStringLiteral("現場A.qma"), QStringLiteral("現場A.Files"));
+    beside(backupFolder, QStringLiteral("現場A.qma"), QStringLiteral("現場A.Files"));
+    beside(QFileInfo(siteB).absolutePath(), QStringLiteral("現場B.qma"), QStringLiteral("現場B.Files"));
+    beside(QFileInfo(siteC).absolutePath(), QStringLiteral("現場C.qma"), QStringLiteral("現場C.Files"));
+    beside(QFileInfo(templateFile).absolutePath(), QStringLiteral("橋梁.qmt"), QStringLiteral("橋梁.Files"));
+    beside(splitFolder, QStringLiteral("Media1"), QStringLiteral("Media1"));
+    const QString files = filesFolder(siteA);
+    lookAlikes.insert(files + QStringLiteral("Photo/P0000001.JPG.backup"), "the user's photo");
+    lookAlikes.insert(files + QStringLiteral("Stamp/.P0000001.BMP.k3x9a1"), "the user's thumbnail");
+    lookAlikes.insert(files + QStringLiteral("Draft/D0000001.PDF.memo01"), "the user's drawing");
+    lookAlikes.insert(files + QStringLiteral("BackUp/20240101_000000.part-2024/メモ.txt"), "the user's note");
+    for (auto it = lookAlikes.cbegin(); it != lookAlikes.cend(); ++it) {
+        if (it.value() == "<folder>")
+            QDir().mkpath(it.key());
+        else
+            testsupport::writeFile(it.key(), it.value());
+    }
+    const auto expectAllThere = [&](const char* after) {
+        for (auto it = lookAlikes.cbegin(); it != lookAlikes.cend(); ++it) {
+            if (it.value() == "<folder>")
+                EXPECT_TRUE(QFileInfo(it.key()).isDir()) << after << ": " << it.key().toStdString();
+            else
+                EXPECT_EQ(testsupport::readFile(it.key()), it.value()) << after << ": " << it.key().toStdString();
+        }
+    };
+
+    struct Step {
+        const char* name;
+        std::function<bool()> run;
+    };
+    const auto backup = [&] {
+        seam.answer(MsgResult::Yes); // replace the backup made before
+        return BackupAlbumToFolder({siteA, &session.album()->databaseConnection()}, backupFolder) == BackupEnd::Done;
+    };
+    const auto copy = [&] {
+        seam.answerSave(siteB);
+        seam.answer(MsgResult::Yes);
+        return session.saveCopyAs() == Result::Done;
+    };
+    const auto split = [&] {
+        return SplitBackupToFolder({siteA, &session.album()->databaseConnection()}, splitFolder, 1e9)
+            == BackupEnd::Done;
+    };
+    QDir().mkpath(backupFolder);
+    QDir().mkpath(splitFolder);
+    const Step steps[] = {
+        {"open", [&] { return open(siteA) == Result::Done; }},
+        {"save", [&] { return session.save() == Result::Done; }},
+        {"backup into a folder", backup},
+        {"backup into a folder again", backup},
+        {"album copy", copy},
+        {"album copy again", copy},
+        {"user template",
+         [&] {
+             seam.answerSave(templateFile);
+             return session.saveAsTemplate() == Result::Done;
+         }},
+        {"split backup", split},
+        {"split backup again", split},
+        {"save as",
+         [&] {
+             seam.answerSave(siteC);
+             return session.saveAs() == Result::Done;
+         }},
+        {"open of the copy", [&] { return session.close() == Result::Done && open(siteB) == Result::Done; }},
+    };
+    for (const Step& step : steps) {
+        seam.clear();
+        ASSERT_TRUE(step.run()) << step.name << ": " << seam.texts().join(QLatin1Char('|')).toStdString();
+        expectAllThere(step.name);
+    }
+    // The copies were made beside them.
+    EXPECT_TRUE(QFileInfo::exists(backupFolder + QStringLiteral("/現場A.qma")));
+    EXPECT_TRUE(QFileInfo::exists(templateFile));
+    EXPECT_TRUE(QFileInfo::exists(splitFolder + QStringLiteral("/Media1/現場A.qma")));
+    EXPECT_TRUE(QFileInfo::exists(siteC));
 }
 
 // ---- Albums the program does not trust --------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ TEST_F(IntakeLeftoversTest, CommittedRowsGetTheirFilesTheRestGoes)
     row(QStringLiteral("P0000001"), QStringLiteral("JPG"));
     row(QStringLiteral("P0000002"), QStringLiteral("JPG"));  // killed after its row: both files still staged
     row(QStringLiteral("P0000003"), QStringLiteral("JPEG")); // killed after its photo was placed
-    row(QStringLiteral("P0000005"), QStringLiteral("JPG"));  // its thumbnail's writing killed at its start
+    row(QStringLiteral("P0000005"), QStringLiteral("JPG"));  // an empty thumbnail: made again where it is read
     const struct {
         const char* folder; // "Photo" or "Stamp"
         const char* name;
@@ -87,14 +88,22 @@ TEST_F(IntakeLeftoversTest, CommittedRowsGetTheirFilesTheRestGoes)
         // Killed before its row: no photo claims P0000004.
         {"Photo", ".intake-P0000004.JPG.tmp", "photo 4"},
         {"Stamp", ".intake-P0000004.BMP.tmp", "stamp 4"},
-        // An older intake's placed files without row, a copy the thread pool had staged, a half-written thumbnail.
+        // An older intake's placed files without row, a copy the thread pool had staged, a half-written thumbnail
+        // (and the file QSaveFile wrote it through).
         {"Photo", "P0000009.JPG", "photo 9"},
         {"Stamp", "p0000009.bmp", "stamp 9"},
         {"Photo", ".intake-a1b2c3.tmp", "pool copy"},
-        {"Stamp", "P0000001.BMP.Ab12Cd", "half"},
-        // A thumbnail written whole beside its place, killed before it took its name; an empty thumbnail.
-        {"Stamp", ".P0000002.BMP.k3x9a1", "whole but unplaced"},
-        {"Photo", ".P0000001.JPG.q1", "a copy unplaced"},
+        {"Stamp", ".pictorum-P0000001.BMP.ab12cd", "half"},
+        {"Stamp", ".pictorum-P0000001.BMP.ab12cd.Xy12Zw", "half"},
+        // Written whole beside their places, killed before they took their names: a staged thumbnail, a copy.
+        {"Stamp", ".pictorum-.intake-P0000002.BMP.tmp.k3x9a1", "whole but unplaced"},
+        {"Photo", ".pictorum-P0000001.JPG.q1", "a copy unplaced"},
+        // Names of those shapes without the program's mark: the user's, or what earlier versions left - no one can
+        // tell them apart, so they stay.
+        {"Stamp", "P0000001.BMP.Ab12Cd", "the user's"},
+        {"Stamp", ".P0000002.BMP.k3x9a1", "the user's"},
+        {"Photo", ".P0000001.JPG.q1", "the user's"},
+        {"Photo", "P0000001.JPG.backup", "the user's"},
         {"Photo", ".memo.txt.k3x9a1", "the user's"},
         {"Photo", "P0000005.JPG", "photo 5"},
         {"Stamp", "P0000005.BMP", ""},
@@ -115,13 +124,26 @@ TEST_F(IntakeLeftoversTest, CommittedRowsGetTheirFilesTheRestGoes)
     EXPECT_EQ(sweep.placed, 3);
     EXPECT_EQ(sweep.removed, 9);
     EXPECT_EQ(sweep.held, 1);
+    const auto asSet = [](const QStringList& names) { return QSet<QString>(names.cbegin(), names.cend()); };
     EXPECT_EQ(
-        files(photoFolder),
-        (QStringList{QStringLiteral(".memo.txt.k3x9a1"), QStringLiteral("P0000001 copy.JPG"),
-                     QStringLiteral("P0000001.JPG"), QStringLiteral("P0000002.JPG"), QStringLiteral("P0000003.JPEG"),
-                     QStringLiteral("P0000005.JPG"), QStringLiteral("P0000008.JPG"), QStringLiteral("memo.txt")}));
-    EXPECT_EQ(files(stampFolder), (QStringList{QStringLiteral("P0000001.BMP"), QStringLiteral("P0000002.BMP"),
-                                              QStringLiteral("P0000003.BMP")}));
+        asSet(files(photoFolder)),
+        (QSet<QString>{QStringLiteral(".memo.txt.k3x9a1"), QStringLiteral(".P0000001.JPG.q1"),
+                       QStringLiteral("P0000001.JPG.backup"), QStringLiteral("P0000001 copy.JPG"),
+                       QStringLiteral("P0000001.JPG"), QStringLiteral("P0000002.JPG"), QStringLiteral("P0000003.JPEG"),
+                       QStringLiteral("P0000005.JPG"), QStringLiteral("P0000008.JPG"), QStringLiteral("memo.txt")}));
+    EXPECT_EQ(asSet(files(stampFolder)),
+              (QSet<QString>{QStringLiteral(".P0000002.BMP.k3x9a1"), QStringLiteral("P0000001.BMP.Ab12Cd"),
+                             QStringLiteral("P0000001.BMP"), QStringLiteral("P0000002.BMP"),
+                             QStringLiteral("P0000003.BMP"), QStringLiteral("P0000005.BMP")}));
+    for (const auto& f : present) {
+        if (QByteArray(f.content) == "the user's")
+            EXPECT_EQ(
+                testsupport::readFile((QLatin1String(f.folder) == QLatin1String("Photo") ? photoFolder : stampFolder)
+                                      + QString::fromUtf8(f.name)),
+                f.content)
+                << f.name;
+    }
+    EXPECT_EQ(QFileInfo(stampFolder + QStringLiteral("P0000005.BMP")).size(), 0); // no file is looked into
     EXPECT_EQ(testsupport::readFile(photoFolder + QStringLiteral("P0000002.JPG")), "photo 2");
     EXPECT_EQ(testsupport::readFile(photoFolder + QStringLiteral("P0000001.JPG")), "photo 1");
     EXPECT_EQ(testsupport::readFile(stampFolder + QStringLiteral("P0000003.BMP")), "stamp 3");
@@ -134,9 +156,10 @@ TEST_F(IntakeLeftoversTest, CommittedRowsGetTheirFilesTheRestGoes)
     EXPECT_EQ(sweep.links, QStringList{QStringLiteral("Photo/P0000008.JPG")});
     for (const char* name : {"P0000001.JPG", "P0000002.JPG", "P0000003.JPEG", "P0000008.JPG", "MEMO.TXT"})
         EXPECT_TRUE(sweep.photoFiles.contains(QLatin1String(name))) << name;
-    EXPECT_EQ(sweep.photoFiles.size(), 8);
-    EXPECT_EQ(sweep.stampFiles, (QSet<QString>{QStringLiteral("P0000001.BMP"), QStringLiteral("P0000002.BMP"),
-                                               QStringLiteral("P0000003.BMP")}));
+    EXPECT_EQ(sweep.photoFiles.size(), 10);
+    for (const char* name : {"P0000001.BMP", "P0000002.BMP", "P0000003.BMP", "P0000005.BMP"})
+        EXPECT_TRUE(sweep.stampFiles.contains(QLatin1String(name))) << name;
+    EXPECT_EQ(sweep.stampFiles.size(), 6);
 
     // A second sweep finds nothing to do.
     const IntakeSweep again = SweepIntakeLeftovers(photos);
@@ -199,7 +222,8 @@ TEST_F(IntakeLeftoversTest, StagedDrawingsArePlacedOrRemoved)
         {"D0000002.PDF", "drawing 2", "D0000002.PDF"},
         {".intake-D0000002.PDF.tmp", "stale copy", ""},
         {".intake-D0000005.JPG.tmp", "killed before its row", ""},
-        {"D0000002.PDF.Xy12Zw", "half", ""},
+        {".pictorum-D0000002.PDF.xy12zw", "half", ""},
+        {"D0000002.PDF.Xy12Zw", "the user's", "D0000002.PDF.Xy12Zw"},
         {"D0000007.JPG", "no drawing claims it", "D0000007.JPG"},
         {"P0000009.JPG", "the user's", "P0000009.JPG"},
         {"plan.pdf", "the user's", "plan.pdf"},

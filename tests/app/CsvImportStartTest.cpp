@@ -13,15 +13,19 @@
 #include "mainwindow/AlbumUI.h"
 #include "photolist/TempPhotoFolderCtl.h"
 #include "platform/Paths.h"
+#include "ui/frm_Progress.h"
 
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QPushButton>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +135,72 @@ TEST_F(CsvImportStart, AFailedConversionLeavesNoAlbumOpen)
     EXPECT_TRUE(seam.texts()[0].startsWith("アルバムフォルダ")) << seam.texts()[0].toStdString();
     EXPECT_EQ(seam.messages()[0].title, "ConvDataZelkorCSVto5");
     EXPECT_TRUE(seam.texts()[1].startsWith("アルバムの仕分け箱情報が壊れています"));
+}
+
+// A run onto an album that is there (its question answered yes) that the user stops with "中止" in the progress
+// window, or that fails on a photo that cannot be read, leaves that album as it was: it opens with its own photos.
+TEST_F(CsvImportStart, AStoppedOrFailedRunOntoAnAlbumLeavesItWhole)
+{
+    const QString album = albumFor("site");
+    writeControl(album, "READ");
+    {
+        ScriptedMessageSeam seam;
+        AlbumUI first;
+        ASSERT_EQ(OrvaneMain::Main(first, "/c " + control), OrvaneMain::StartResult::MainLoop);
+        ASSERT_TRUE(first.isAlbumOpen());
+        first.session().closeSilently();
+    }
+    const QString photos = state.dir() + "/out/site.Files/Photo";
+    const QByteArray firstPhoto = testsupport::readFile(photos + "/P0000001.JPG");
+    ASSERT_FALSE(firstPhoto.isEmpty());
+    const QByteArray albumBytes = testsupport::readFile(album);
+
+    enum class Way { Stop, Failure };
+    for (const Way way : {Way::Stop, Way::Failure}) {
+        SCOPED_TRACE(way == Way::Stop ? "stop" : "failure");
+        // Other photos this time, the first one yellow.
+        QImage other(64, 48, QImage::Format_RGB32);
+        other.fill(Qt::yellow);
+        ASSERT_TRUE(other.save(src + "/a.JPG", "JPEG"));
+        writeControl(album, "READ");
+        ScriptedMessageSeam seam;
+        seam.answer(MsgResult::Yes); // replace the album
+        AlbumUI w;
+        record(w);
+        // "中止" is clicked as soon as the progress window shows; or the second photo is no file by then.
+        QTimer clicker;
+        bool clicked = false;
+        QObject::connect(&clicker, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* progress = qobject_cast<frm_Progress*>(top);
+                if (progress && progress->isVisible() && !clicked) {
+                    clicked = true;
+                    if (way == Way::Stop)
+                        progress->Cmd_Cancel->click();
+                    else
+                        QFile::rename(src + "/b.jpg", src + "/b.away") && QDir().mkpath(src + "/b.jpg");
+                }
+            }
+        });
+        clicker.start(0);
+        EXPECT_EQ(OrvaneMain::Main(w, "/c " + control), OrvaneMain::StartResult::MainLoop);
+        clicker.stop();
+        EXPECT_TRUE(clicked);
+        EXPECT_FALSE(w.isAlbumOpen());
+        if (way == Way::Stop) { // a stop says nothing but the question asked before
+            EXPECT_EQ(seam.texts(), QStringList{mdl_Zelkor::OverwriteQuestion(album)});
+        } else {
+            EXPECT_GE(seam.texts().size(), 2);
+            QDir(src + "/b.jpg").removeRecursively();
+            QFile::rename(src + "/b.away", src + "/b.jpg");
+        }
+        EXPECT_TRUE(QFileInfo(control).isFile());
+        EXPECT_EQ(testsupport::readFile(album), albumBytes);
+        EXPECT_EQ(testsupport::readFile(photos + "/P0000001.JPG"), firstPhoto);
+        QStringList beside = QDir(state.dir() + "/out").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        beside.sort();
+        EXPECT_EQ(beside, (QStringList{"site.Files", "site.qma"}));
+    }
 }
 
 // The program ends after a refused control file, and when no offered environment has the file's standard.

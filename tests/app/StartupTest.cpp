@@ -12,11 +12,13 @@
 #include "platform/Profile.h"
 #include "platform/TextCodec.h"
 
+#include "HostileFiles.h"
 #include "TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -115,6 +117,48 @@ TEST(Startup, VersionWithoutADisplay)
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), OrvaneMain::VersionText() + "\n");
+}
+
+// The built program started with what is no regular file at the per-user settings store's name (a FIFO nobody
+// writes into, a link to a device): the start-up does not wait on it; within seconds it names the store and why, and
+// goes on to the start menu, where the test ends the run.
+TEST(Startup, ASettingsStoreThatIsNoRegularFileIsNamedWithinSeconds)
+{
+    for (const testsupport::HostileFile kind : {testsupport::HostileFile::Fifo, testsupport::HostileFile::DevZero}) {
+        SCOPED_TRACE(testsupport::hostileFileName(kind));
+        testsupport::CleanState state;
+        const QString store = state.dir() + QStringLiteral("/config/Pictorum/orv16.ini");
+        testsupport::makeHostileFile(store, kind, 0);
+        const QString boxes = state.dir() + QStringLiteral("/boxes.txt");
+        testsupport::writeFile(boxes, QByteArray());
+        QDir().mkpath(state.dir() + QStringLiteral("/temp"));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("HOME"), state.dir());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), state.dir() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("TEMP"), state.dir() + QStringLiteral("/temp"));
+        env.insert(QStringLiteral("PICTORUM_PROGRAM_DIR"), testsupport::builtProgramFolder());
+        env.insert(QStringLiteral("PICTORUM_MESSAGE_LOG"), boxes);
+        env.insert(QStringLiteral("PICTORUM_MESSAGE_ANSWER_MSECS"), QStringLiteral("100"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(PICTORUM_TEST_PROGRAM_DIR "/pictorum"), {});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        const QString named =
+            QDir::toNativeSeparators(store) + QStringLiteral(" : ") + testsupport::hostileFileReason(kind);
+        QElapsedTimer waited;
+        waited.start();
+        bool said = false;
+        while (!said && waited.elapsed() < 20000 && p.state() == QProcess::Running) {
+            p.waitForFinished(100);
+            said = QString::fromUtf8(testsupport::readFile(boxes)).contains(named);
+        }
+        EXPECT_TRUE(said) << "after " << waited.elapsed()
+                          << " ms: " << QString::fromUtf8(testsupport::readFile(boxes)).toStdString();
+        p.kill();
+        p.waitForFinished(10000);
+    }
 }
 
 class StartupRun : public ::testing::Test {

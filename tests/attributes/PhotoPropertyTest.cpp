@@ -463,7 +463,7 @@ QString pathOfBytes(const QString& base, int bytes)
 struct RegisterCase {
     const char* name;
     const char* mode;
-    enum { Bytes255, Bytes256, Missing, Png, Dwg, Text } file;
+    enum { Bytes255, Bytes256, Missing, Png, Dwg, Dxf, Text } file;
     std::optional<MsgResult> answer;
     bool registered;
     const char* message; // part of the last message; "" for none
@@ -487,11 +487,17 @@ TEST_P(RegisterCases, ChecksBeforeRegistering)
     case RegisterCase::Missing: path = sources + "ない.jpg"; break;
     case RegisterCase::Png: path = source("図.png", "PNG"); break;
     case RegisterCase::Dwg: path = sources + "図.dwg"; fixtures::write(path, "AC1027"); break;
+    case RegisterCase::Dxf:
+        path = sources + "図.dxf";
+        fixtures::write(path, "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n");
+        break;
     case RegisterCase::Text: path = sources + "図.txt"; fixtures::write(path, "text"); break;
     }
     if (c.answer)
         seam.answer(*c.answer);
     EXPECT_EQ(w.AddDraft(path), c.registered);
+    if (!c.answer)
+        EXPECT_LE(seam.messages().size(), 1) << seam.texts().join("|").toStdString();
     EXPECT_EQ(w.visit().rows().size(), c.registered ? 1 : 0);
     EXPECT_EQ(draftFiles().size(), c.registered ? 1 : 0);
     const QString message = QString::fromUtf8(c.message);
@@ -513,7 +519,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "PNG形式のファイルの登録には監督職員の承認が必要です。"},
         RegisterCase{"AllFilesAskedYes", "ALL", RegisterCase::Png, MsgResult::Yes, true,
                      "PNG形式のファイルの登録には監督職員の承認が必要です。"},
-        RegisterCase{"NoFilterTakesVector", "", RegisterCase::Dwg, {}, true, ""},
+        // A vector drawing the export would have to write as JPEG, which no reader here decodes: refused, and in
+        // the all-files mode before the approval is asked (the refusal is the one message).
+        RegisterCase{"NoFilterRefusesVector", "", RegisterCase::Dwg, std::nullopt, false,
+                     "図.dwg は電子納品で画像(JPEG)に変換できない形式のため取り込めません"},
+        RegisterCase{"AllFilesRefuseVectorUnasked", "ALL", RegisterCase::Dxf, std::nullopt, false,
+                     "図.dxf は電子納品で画像(JPEG)に変換できない形式のため取り込めません"},
         RegisterCase{"NoFilterRefusesText", "", RegisterCase::Text, {}, false, "図.txt はファイル形式が対応していない"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -522,8 +533,7 @@ TEST_F(PhotoInfoTest, AMissingOrForeignDrawingShowsThePlaceholder)
     const PhotoPtr photo = addPhoto(1);
     open(photo);
     ASSERT_TRUE(window->AddDraft(source("位置図.jpg")));
-    fixtures::write(sources + "平面図.dwg", "AC1027");
-    ASSERT_TRUE(window->AddDraft(sources + "平面図.dwg"));
+    ASSERT_TRUE(window->AddDraft(source("平面図.png", "PNG")));
     EXPECT_EQ(QFileInfo(window->shownDraftPath()).fileName(), "NothingPhoto.jpg");
     window->cmdClose_Click();
     ASSERT_TRUE(QFile::remove(files + "Draft/D0000001.JPG"));

@@ -3,6 +3,7 @@
 // the preview and print of a result grid into a PDF.
 #include "attributes/CellGrid.h"
 #include "check/CheckResultPrint.h"
+#include "check/CheckResults.h"
 #include "check/PrintMarkup.h"
 #include "check/frm_CheckPrint.h"
 #include "check/frm_PriPage.h"
@@ -11,11 +12,14 @@
 #include "common/MessageSeam.h"
 #include "common/PageTable.h"
 #include "common/StringFunctions.h"
+#include "platform/SaveFile.h"
 
+#include "FullMedium.h"
 #include "TestSupport.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintPreviewWidget>
@@ -27,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 
 namespace check_CheckPrintTest {
@@ -528,19 +533,73 @@ TEST_F(CheckPrintFlowTest, ACancelledPrinterDialogPrintsNothing)
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
-TEST_F(CheckPrintFlowTest, APrinterThatFailsIsReported)
+// A file the print dialog chose that cannot be written (its folder is missing) is said, naming it, before anything
+// is printed.
+TEST_F(CheckPrintFlowTest, AFileThatCannotBeWrittenIsReported)
 {
     fill(3);
-    seam.answerPrinterDialog([this](QPrinter& printer) {
+    const QString file = clean.dir() + QStringLiteral("/missing/folder/sheet.pdf");
+    seam.answerPrinterDialog([file](QPrinter& printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(clean.dir() + QStringLiteral("/missing/folder/sheet.pdf"));
+        printer.setOutputFileName(file);
         return true;
     });
     print([](frm_CheckPrint& preview) { preview.cmd_Print->click(); });
     ASSERT_EQ(seam.messages().size(), 1);
-    EXPECT_TRUE(seam.messages()[0].text.startsWith(QStringLiteral("印刷できませんでした。")));
-    EXPECT_EQ(seam.messages()[0].title, QStringLiteral("CheckPrint"));
+    EXPECT_EQ(seam.messages()[0].text,
+              QStringLiteral("PDFファイルを保存できませんでした。\r") + platform::writeFailureMessage(file, ENOENT));
+    EXPECT_FALSE(QFileInfo::exists(clean.dir() + QStringLiteral("/missing")));
 }
+
+// ---- A medium that fills --------------------------------------------------------------------------------------
+
+enum class CheckOutput { PrintedToTheDialogsFile, ResultsCsv };
+
+class FullMediumCheckOutput : public CheckPrintFlowTest,
+                              public ::testing::WithParamInterface<std::tuple<CheckOutput, testsupport::MediumKind>> {};
+
+// The check's outputs of 150 rows onto a medium that fills part-way (4 KB left): the sheet printed to the PDF file
+// the print dialog chose, and the results CSV. One box names the file with the medium's reason, nothing of the new
+// file is left, and the file of that name keeps its bytes.
+TEST_P(FullMediumCheckOutput, IsToldNamingTheFileAndLeavesNothing)
+{
+    const auto& [output, kind] = GetParam();
+    testsupport::FullMedium medium(kind, clean.dir(), 4096);
+    if (!medium.refused().empty())
+        GTEST_SKIP() << medium.refused();
+    fill(150);
+    const bool sheet = output == CheckOutput::PrintedToTheDialogsFile;
+    pdf = medium.folder() + (sheet ? QStringLiteral("/チェック結果.pdf") : QStringLiteral("/チェック結果.csv"));
+    medium.putOld(pdf, "old");
+    if (sheet) {
+        answerPdf();
+        medium.run([&] { print([](frm_CheckPrint& preview) { preview.cmd_Print->click(); }); });
+    } else {
+        CheckResults results;
+        for (int r = 1; r <= 150; ++r)
+            results.PutError2(QStringLiteral("画素数"), QStringLiteral("P%1.JPG").arg(r, 7, 10, QLatin1Char('0')),
+                              QStringLiteral("写真%1").arg(r), QStringLiteral("画素数"),
+                              QStringLiteral("大きすぎます"));
+        medium.run([&] { EXPECT_FALSE(OutputCheckResults(pdf, QStringLiteral("現場"), results)); });
+    }
+    ASSERT_EQ(seam.messages().size(), 1) << seam.texts().join(QLatin1Char('|')).toStdString();
+    const QString text = seam.messages()[0].text;
+    EXPECT_TRUE(text.startsWith(sheet ? QStringLiteral("PDFファイルを保存できませんでした。\r") + medium.refusal(pdf)
+                                      : medium.refusal(pdf)))
+        << text.toStdString();
+    EXPECT_EQ(medium.files(), QStringList{QFileInfo(pdf).fileName()});
+    EXPECT_EQ(testsupport::readFile(pdf), QByteArray("old"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, FullMediumCheckOutput,
+                         ::testing::Combine(::testing::Values(CheckOutput::PrintedToTheDialogsFile,
+                                                              CheckOutput::ResultsCsv),
+                                            ::testing::ValuesIn(testsupport::kEveryMediumKind)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) == CheckOutput::ResultsCsv ? "ResultsCsv"
+                                                                                                   : "PrintedSheet")
+                                 + testsupport::nameOf(std::get<1>(info.param));
+                         });
 
 } // namespace check_CheckPrintTest
 using namespace check_CheckPrintTest;

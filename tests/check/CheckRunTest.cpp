@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <functional>
 
 namespace check_CheckRunTest {
 
@@ -512,40 +513,66 @@ TEST_P(PhotoAtNameFindingTest, NamesItWithItsReason)
 INSTANTIATE_TEST_SUITE_P(Names, PhotoAtNameFindingTest, ::testing::ValuesIn(fixtures::kEveryAtName),
                          [](const auto& info) { return std::string(fixtures::nameOf(info.param)); });
 
-class DrawingAtNameFindingTest : public CheckWindowTest, public ::testing::WithParamInterface<fixtures::AtName> {};
+class DrawingFindingTest : public CheckWindowTest {
+protected:
+    // Runs the check over a photo naming the drawing `fileName`, which `put` puts in the drawing folder: the run
+    // ends with its one message and gives one finding, of the drawing's item; its reason.
+    QString findingOfDrawing(const QString& fileName, const std::function<bool(const QString& path)>& put)
+    {
+        QList<checkfixture::Item> items = checkfixture::standardPhotoItems();
+        items[3].essential = true; // 工種, as the fixture has it
+        checkfixture::Item drawing{QStringLiteral("参考図ファイル名001"), QStringLiteral("参考図ファイル名1"),
+                                   QStringLiteral("Text"), QStringLiteral("3;"), 12};
+        drawing.multiValue = true;
+        items << drawing;
+        writeTemplate(items);
+        makeAlbum();
+        const QString drafts = state.dir() + QStringLiteral("/album/Draft/");
+        const DraftPtr draft = album->photoList()->draftList()->Add();
+        draft->setKey(QStringLiteral("D0000001"));
+        draft->setDraftFolder(drafts);
+        draft->setDraftFileName(fileName);
+        addPhoto(QStringLiteral("P0000001"), QStringLiteral("A"),
+                 {{QStringLiteral("工種"), QStringLiteral("土工")}, {QStringLiteral("参考図ファイル名001"), fileName}});
+        QDir().mkpath(drafts);
+        EXPECT_TRUE(put(drafts + fileName));
+        openWindow();
+        seam.clear();
+        window->cmd_Check->click();
+        EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("納品データチェックが終了しました。")});
+        if (window->spr_Check->MaxRows() != 1)
+            return QStringLiteral("<%1 findings>").arg(window->spr_Check->MaxRows());
+        EXPECT_EQ(window->spr_Check->text(4, 1), QStringLiteral("参考図ファイル名1"));
+        return window->spr_Check->text(7, 1);
+    }
+};
+
+class DrawingAtNameFindingTest : public DrawingFindingTest, public ::testing::WithParamInterface<fixtures::AtName> {};
 
 // The drawing a photo names, which the export copies, is judged by the same check: what stands at its name in
-// place of a whole picture is a finding of the drawing's item with the reason.
+// place of a whole picture is a finding of the drawing's item with the reason. (A TGA, which has no signature, is
+// known by its name.)
 TEST_P(DrawingAtNameFindingTest, NamesItWithItsReason)
 {
-    QList<checkfixture::Item> items = checkfixture::standardPhotoItems();
-    items[3].essential = true; // 工種, as the fixture has it
-    checkfixture::Item drawing{QStringLiteral("参考図ファイル名001"), QStringLiteral("参考図ファイル名1"),
-                               QStringLiteral("Text"), QStringLiteral("3;"), 12};
-    drawing.multiValue = true;
-    items << drawing;
-    writeTemplate(items);
-    makeAlbum();
-    const QString drafts = state.dir() + QStringLiteral("/album/Draft/");
-    const DraftPtr draft = album->photoList()->draftList()->Add();
-    draft->setKey(QStringLiteral("D0000001"));
-    draft->setDraftFolder(drafts);
-    draft->setDraftFileName(QStringLiteral("D0000001.JPG"));
-    addPhoto(QStringLiteral("P0000001"), QStringLiteral("A"),
-             {{QStringLiteral("工種"), QStringLiteral("土工")}, {QStringLiteral("参考図ファイル名001"), QStringLiteral("D0000001.JPG")}});
-    QDir().mkpath(drafts);
-    ASSERT_TRUE(fixtures::putAtName(drafts + QStringLiteral("D0000001.JPG"), GetParam()));
-    openWindow();
-    seam.clear();
-    window->cmd_Check->click();
-    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("納品データチェックが終了しました。")});
-    ASSERT_EQ(window->spr_Check->MaxRows(), 1);
-    EXPECT_EQ(window->spr_Check->text(4, 1), QStringLiteral("参考図ファイル名1"));
-    EXPECT_EQ(window->spr_Check->text(7, 1), fixtures::reasonAtName(GetParam()));
+    const QString name = QStringLiteral("D0000001.") + fixtures::extensionFor(GetParam());
+    EXPECT_EQ(findingOfDrawing(name, [this](const QString& path) { return fixtures::putAtName(path, GetParam()); }),
+              fixtures::reasonAtName(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, DrawingAtNameFindingTest, ::testing::ValuesIn(fixtures::kEveryAtName),
                          [](const auto& info) { return std::string(fixtures::nameOf(info.param)); });
+
+// A vector drawing registered with the approval of the all-files mode, which the export would have to write as
+// JPEG and no reader here decodes, is named as the export would name it.
+TEST_F(DrawingFindingTest, AVectorDrawingIsNamedAsTheExportNamesIt)
+{
+    EXPECT_EQ(findingOfDrawing(QStringLiteral("D0000001.DXF"),
+                               [](const QString& path) {
+                                   fixtures::write(path, "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
+                                   return true;
+                               }),
+              QStringLiteral("画像を読み込めません。(Unsupported image format)"));
+}
 
 TEST_F(CheckWindowTest, WithoutWorksStandardTheIndexBoxIsHidden)
 {

@@ -355,11 +355,12 @@ TEST(FileWrittenWhole, TakesItsNameOnlyWhenComplete)
             return newFile.write("whole") == 5;
         }));
         EXPECT_EQ(testsupport::readFile(target), "whole");
-        // While it was written it stood beside its place under a hidden name of its own.
+        // While it was written it stood beside its place under the program's mark, a name of its own.
         seenWhileWriting.removeAll(QStringLiteral("old.bmp"));
         seenWhileWriting.removeAll(QStringLiteral("new.bmp"));
         ASSERT_EQ(seenWhileWriting.size(), 1);
-        EXPECT_TRUE(seenWhileWriting.first().startsWith(QStringLiteral(".") + QLatin1String(name) + QLatin1Char('.')));
+        EXPECT_TRUE(platform::isMarkedTemporaryOf(seenWhileWriting.first(), QLatin1String(name)))
+            << seenWhileWriting.first().toStdString();
     }
     EXPECT_FALSE(WriteFileWhole(path("out/failed.bmp"), [](QFile& newFile) { return newFile.write("x") == 1 && false; }));
     EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList({"new.bmp", "old.bmp"}));

@@ -1,7 +1,9 @@
 // Whether a picture file can be used as it is: a JPEG walked through its end marker, whole or fed in pieces, with
 // what cameras put after it accepted and damage after the intake found; a large JPEG judged by its ends as the
-// whole walk judges it; the other picture types decoded whole, a cut one found; a file that cannot be opened, or
-// what is no regular file at the name, or a link out of the album, named with its reason and without waiting.
+// whole walk judges it, a camera's trailer found from the tail; the other picture types by their own structure
+// and decoded whole by the outputs' reader, a cut one found, one the reader refuses named, a file claiming a
+// picture larger than it can hold found without allocating the claim; a file that cannot be opened, or what is no
+// regular file at the name, or a link out of the album, named with its reason and without waiting.
 #include "../photolist/ImageFixtures.h"
 
 #include "common/PictureFileCheck.h"
@@ -11,6 +13,11 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <cstdio>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -98,6 +105,32 @@ QByteArray largeZeroedTail()
     QByteArray bytes = largeJpeg();
     bytes.replace(bytes.size() - 4096, 4096, QByteArray(4096, '\0'));
     return bytes;
+}
+
+// A large JPEG followed by a camera's trailer of `size` bytes (noise after a maker's tag).
+QByteArray largeWithATrailer(qsizetype size)
+{
+    return largeJpeg() + QByteArray("MAKER TRAILER") + fixtures::randomBytes(size, 17);
+}
+
+// A large JPEG cut in its scan, followed by bytes that hold an end marker (as a file written over another may
+// leave it): the marker behind noise is no end of the scan.
+QByteArray largeCutThenAnEndMarker()
+{
+    return threeQuarters(largeJpeg()) + fixtures::randomBytes(5000, 23) + QByteArray("\xFF\xD9", 2)
+        + fixtures::randomBytes(5000, 29);
+}
+
+// `bytes` cut to `percent` of their length.
+QByteArray cutTo(const QByteArray& bytes, int percent)
+{
+    return bytes.left(bytes.size() * percent / 100);
+}
+
+// A drawing of a vector type (DXF), which no reader here decodes.
+QByteArray dxfDrawing()
+{
+    return QByteArray("0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n0\nENDSEC\n0\nEOF\n");
 }
 
 // A whole picture of `format`, and one whose header is whole and whose data is cut.
@@ -235,6 +268,50 @@ INSTANTIATE_TEST_SUITE_P(
                     "写真ファイルが壊れています。"},
         PictureCase{"NoPictureType", Setup::Bytes, [] { return QByteArray("ISO-10303-21;\nHEADER;\n"); },
                     "D0000001.P21", ""},
+        // A camera's trailer after the end marker is found from the tail, however long (the longest by the whole
+        // walk); damage in the middle is not seen by the ends, as before.
+        PictureCase{"LargeWithAShortTrailer", Setup::Bytes, [] { return largeWithATrailer(8000); }, "P0000001.JPG", ""},
+        PictureCase{"LargeWithALongTrailer", Setup::Bytes, [] { return largeWithATrailer(300000); }, "P0000001.JPG",
+                    ""},
+        PictureCase{"LargeWithATrailerBeyondTheTail", Setup::Bytes, [] { return largeWithATrailer(1200000); },
+                    "P0000001.JPG", ""},
+        PictureCase{"LargeStartInItsScanWithATrailer", Setup::Bytes,
+                    [] { return largeWithStartInItsScan() + QByteArray("MAKER") + fixtures::randomBytes(8000); },
+                    "P0000001.JPG", "写真ファイルが壊れています。", fixtures::AtName::Fifo, true},
+        PictureCase{"LargeCutThenAnEndMarker", Setup::Bytes, &largeCutThenAnEndMarker, "P0000001.JPG",
+                    "写真ファイルが壊れています。"},
+        // Types whose reader fills what is missing, judged by their own structure; a whole picture the outputs'
+        // reader refuses is named as the export names it.
+        PictureCase{"GifWhole", Setup::Bytes, [] { return fixtures::gifPicture(200, 150); }, "P0000001.GIF", ""},
+        PictureCase{"GifCutAtTenPercent", Setup::Bytes, [] { return cutTo(fixtures::gifPicture(200, 150), 10); },
+                    "P0000001.GIF", "写真ファイルが壊れています。"},
+        PictureCase{"GifCutAtHalf", Setup::Bytes, [] { return cutTo(fixtures::gifPicture(200, 150), 50); },
+                    "P0000001.GIF", "写真ファイルが壊れています。"},
+        PictureCase{"GifCutAtNinetyPercent", Setup::Bytes, [] { return cutTo(fixtures::gifPicture(200, 150), 90); },
+                    "P0000001.GIF", "写真ファイルが壊れています。"},
+        PictureCase{"GifWithoutItsTrailer", Setup::Bytes, [] { return fixtures::gifPicture(200, 150).chopped(1); },
+                    "P0000001.GIF", "写真ファイルが壊れています。"},
+        PictureCase{"TgaWhole", Setup::Bytes, [] { return fixtures::tgaPicture(200, 150); }, "P0000001.TGA", ""},
+        PictureCase{"TgaCutAtTenPercent", Setup::Bytes, [] { return cutTo(fixtures::tgaPicture(200, 150), 10); },
+                    "P0000001.TGA", "写真ファイルが壊れています。"},
+        PictureCase{"TgaCutAtHalf", Setup::Bytes, [] { return cutTo(fixtures::tgaPicture(200, 150), 50); },
+                    "P0000001.TGA", "写真ファイルが壊れています。"},
+        PictureCase{"TgaCutAtNinetyPercent", Setup::Bytes, [] { return cutTo(fixtures::tgaPicture(200, 150), 90); },
+                    "P0000001.tga", "写真ファイルが壊れています。"},
+        PictureCase{"TgaRunLengthCut", Setup::Bytes, [] { return cutTo(fixtures::tgaPicture(200, 150, true), 50); },
+                    "P0000001.TGA", "写真ファイルが壊れています。"},
+        PictureCase{"TgaRunLengthWhole", Setup::Bytes, [] { return fixtures::tgaPicture(200, 150, true); },
+                    "P0000001.TGA", "画像を読み込めません。(Unsupported image format)"},
+        PictureCase{"TiledTiffTheReaderRefuses", Setup::Bytes, &fixtures::tiledTiff, "D0000001.TIF",
+                    "画像を読み込めません。(Unable to read image data)"},
+        PictureCase{"TiledTiffCut", Setup::Bytes, [] { return fixtures::tiledTiff().chopped(100); }, "D0000001.TIF",
+                    "写真ファイルが壊れています。"},
+        // A vector drawing the export would write as JPEG: named as the export names it. Under a name the export
+        // copies as it is, left alone.
+        PictureCase{"VectorDrawing", Setup::Bytes, &dxfDrawing, "D0000001.DXF",
+                    "画像を読み込めません。(Unsupported image format)"},
+        PictureCase{"RandomBytesUnderAPictureName", Setup::Bytes, [] { return fixtures::randomBytes(3000); },
+                    "P0000001.PNG", "画像を読み込めません。(Unsupported image format)"},
         PictureCase{"AFifo", Setup::Put, nullptr, "P0000001.JPG", "通常のファイルではありません。(FIFO)",
                     fixtures::AtName::Fifo},
         PictureCase{"ADevice", Setup::Put, nullptr, "P0000001.JPG", "通常のファイルではありません。(デバイス)",
@@ -251,9 +328,144 @@ INSTANTIATE_TEST_SUITE_P(
                     fixtures::AtName::TiffCut},
         PictureCase{"ABmpCut", Setup::Put, nullptr, "P0000001.BMP", "写真ファイルが壊れています。",
                     fixtures::AtName::BmpCut},
+        PictureCase{"AGifCut", Setup::Put, nullptr, "P0000001.JPG", "写真ファイルが壊れています。",
+                    fixtures::AtName::GifCut},
+        PictureCase{"ATgaCut", Setup::Put, nullptr, "P0000001.TGA", "写真ファイルが壊れています。",
+                    fixtures::AtName::TgaCut},
+        PictureCase{"ATiledTiff", Setup::Put, nullptr, "P0000001.JPG", "画像を読み込めません。(",
+                    fixtures::AtName::TiledTiff},
         PictureCase{"NoPermission", Setup::NoPermission, nullptr, "P0000001.JPG",
                     "ファイルを読み込む権限がありません。"}),
     [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
+
+// ---- Claims beyond what the file holds -------------------------------------------------------------------------
+
+// A TIFF of some 180 bytes claiming 20000 × 20000 grey pixels in one strip of 16 bytes, stored or deflated.
+QByteArray tiffClaimingAHugePicture(int compression)
+{
+    const qsizetype at = fixtures::tiffDataAt(10);
+    return fixtures::tiffFile({{256, 4, 1, 20000},
+                               {257, 4, 1, 20000},
+                               {258, 3, 1, 8},
+                               {259, 3, 1, quint32(compression)},
+                               {262, 3, 1, 1},
+                               {273, 4, 1, quint32(at)},
+                               {277, 3, 1, 1},
+                               {278, 4, 1, 20000},
+                               {279, 4, 1, 16},
+                               {284, 3, 1, 1}},
+                              fixtures::randomBytes(16, 31));
+}
+
+// A BMP header claiming 20000 × 20000 pixels of eight bits, run-length coded in a few bytes (a row's end, the
+// picture's end); or the largest width and height at 32 bits, whose row size times height overflows.
+QByteArray bmpClaimingAHugePicture(bool overflowing)
+{
+    const QByteArray data("\0\0\0\x01", 4);
+    const int palette = overflowing ? 0 : 256 * 4;
+    const quint32 width = overflowing ? 0x7FFFFFFF : 20000;
+    return QByteArray("BM") + fixtures::le32(quint32(14 + 40 + palette + data.size())) + fixtures::le32(0)
+        + fixtures::le32(quint32(14 + 40 + palette)) + fixtures::le32(40) + fixtures::le32(width)
+        + fixtures::le32(width) + fixtures::le16(1) + fixtures::le16(overflowing ? 32 : 8)
+        + fixtures::le32(overflowing ? 0 : 1) + fixtures::le32(quint32(data.size())) + fixtures::le32(2835)
+        + fixtures::le32(2835) + fixtures::le32(0) + fixtures::le32(0) + QByteArray(palette, '\0') + data;
+}
+
+// A PNG header claiming 20000 × 20000 RGBA pixels over a deflated row of a few bytes.
+QByteArray pngClaimingAHugePicture()
+{
+    QByteArray header = QByteArray(8, '\0') + QByteArray("\x08\x06\0\0\0", 5);
+    qToBigEndian(quint32(20000), header.data());
+    qToBigEndian(quint32(20000), header.data() + 4);
+    const QByteArray deflated = qCompress(QByteArray(80001, '\0')).mid(4); // a zlib stream
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + fixtures::pngChunk("IHDR", header)
+        + fixtures::pngChunk("IDAT", deflated) + fixtures::pngChunk("IEND", QByteArray());
+}
+
+// The verdict on `path`, given by a child process whose address space may grow by no more than `cap` bytes beyond
+// what it has: a check that allocated what the file claims would fail there.
+QString verdictUnderMemoryCap(const QString& path, qint64 cap)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return QStringLiteral("<no pipe>");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t limit = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + rlim_t(cap);
+        const rlimit capped{limit, limit};
+        if (pages == 0 || ::setrlimit(RLIMIT_AS, &capped) != 0)
+            ::_exit(2);
+        const QByteArray verdict = PictureFileProblem(path).toUtf8();
+        const bool written = ::write(fds[1], verdict.constData(), size_t(verdict.size())) == verdict.size();
+        ::_exit(written ? 0 : 3);
+    }
+    ::close(fds[1]);
+    QByteArray verdict;
+    char piece[256];
+    for (ssize_t n; (n = ::read(fds[0], piece, sizeof piece)) > 0;)
+        verdict.append(piece, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("<the check ended with status %1>").arg(status);
+    return QString::fromUtf8(verdict);
+}
+
+struct ClaimCase {
+    const char* name;
+    QByteArray (*bytes)();
+    const char* fileName;
+};
+
+void PrintTo(const ClaimCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HugeClaim : public ::testing::TestWithParam<ClaimCase> {};
+
+// A file of a few hundred bytes whose header claims a picture of hundreds of megabytes is damage, found without
+// allocating what it claims: the check ends with its verdict within 256 MB more than the process has.
+TEST_P(HugeClaim, IsDamageFoundWithinWhatTheFileHolds)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any cap";
+#endif
+    const ClaimCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.Files/Photo/") + QString::fromUtf8(c.fileName));
+    const QByteArray bytes = c.bytes();
+    ASSERT_LT(bytes.size(), 2048);
+    fixtures::write(path, bytes);
+    EXPECT_EQ(verdictUnderMemoryCap(path, 256 << 20), kDamagedPictureText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HugeClaim,
+    ::testing::Values(
+        ClaimCase{"TiffStored", [] { return tiffClaimingAHugePicture(1); }, "D0000001.TIF"},
+        ClaimCase{"TiffDeflated", [] { return tiffClaimingAHugePicture(8); }, "D0000001.TIF"},
+        ClaimCase{"BmpRunLength", [] { return bmpClaimingAHugePicture(false); }, "P0000001.BMP"},
+        ClaimCase{"BmpOverflowingItsRowSize", [] { return bmpClaimingAHugePicture(true); }, "P0000001.BMP"},
+        ClaimCase{"Png", &pngClaimingAHugePicture, "P0000001.PNG"},
+        ClaimCase{"GifScreen", [] { return fixtures::gifPicture(2, 2, QSize(20000, 20000)); }, "P0000001.GIF"},
+        ClaimCase{"GifPicture",
+                  [] {
+                      QByteArray gif = fixtures::gifPicture(2, 2, QSize(20000, 20000));
+                      // the picture's width and height, after the screen and its colours
+                      gif.replace(13 + 3 * 128 + 5, 4, fixtures::le16(20000) + fixtures::le16(20000));
+                      return gif;
+                  },
+                  "P0000001.GIF"}),
+    [](const ::testing::TestParamInfo<ClaimCase>& info) { return std::string(info.param.name); });
 
 // A link at a picture's name that stays in the album's files folder is followed (the picture is read); one that
 // leads out of it is not, wherever it leads. A FIFO is answered at once whether or not anybody writes into it.

@@ -2,6 +2,9 @@
 
 #include "StartMenuFixture.h"
 
+#include "common/XmlHelpers.h"
+#include "platform/TextCodec.h"
+
 namespace {
 
 using startmenu_test::StartMenuFixture;
@@ -180,6 +183,79 @@ TEST_F(ProbeTest, CustomerAlbumHeaderAndEnvironmentDefaults)
     EXPECT_TRUE(ReadEnvDefaults(prog + "/Env/bare.env", "bare.env", templ, edition));
     EXPECT_EQ(templ, "keep");
     EXPECT_FALSE(ReadEnvDefaults(prog + "/Env/none.env", "none.env", templ, edition));
+}
+
+// The probes read a settings file as a stream to its end, never as a tree: whatever the file, they answer as its
+// whole tree answers (a file that does not load as a whole is no album, wherever its fault lies), and a full save's
+// photo list is passed over.
+TEST_F(ProbeTest, StreamedProbesAnswerAsTheWholeTree)
+{
+    const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
+    const QByteArray root = platform::toCp932(QStringLiteral("<OrvaneAlbum Version=\"16.0.1\" TemplateName=\"")
+                                              + kCustomerTemplateName + QStringLiteral("\" KENSAMODE=\"MLIT_A.xml\">"));
+    const QByteArray properties = platform::toCp932(QStringLiteral(
+        "<AlbumPropertyList><Property Key=\"工事名\" Value=\"x\"/><Property Key=\"アルバム名\" Value=\"鉄塔&amp;A\"/>"
+        "</AlbumPropertyList>"));
+    QByteArray photos = "<PhotoList>";
+    for (int i = 0; i < 1000; ++i)
+        photos += platform::toCp932(QStringLiteral("<Photo Key=\"P%1\"><PropertyList><Property Key=\"アルバム名\" "
+                                                   "Value=\"写真%1\"/></PropertyList></Photo>\r\n")
+                                        .arg(i));
+    photos += "</PhotoList>";
+    const QByteArray whole = declaration + root + properties + photos + "</OrvaneAlbum>\r\n";
+    QByteArray badByteDeep = whole;
+    badByteDeep[badByteDeep.indexOf("P999")] = char(0xA0); // no character of code page 932
+    const QString utf16Text = platform::fromCp932(root + properties + "</OrvaneAlbum>");
+    const QByteArray utf16 = QByteArray("\xFF\xFE")
+        + QByteArray(reinterpret_cast<const char*>(utf16Text.utf16()), utf16Text.size() * 2);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"a full save", whole},
+        {"no version", QByteArray(whole).replace("Version=", "Versio=")},
+        {"another root", QByteArray(whole).replace("OrvaneAlbum", "OrvaneTemplate")},
+        {"cut in the photo list", whole.left(whole.size() / 2)},
+        {"cut before the root ends", whole.left(whole.size() - 8)},
+        {"a byte of no character deep in the file", badByteDeep},
+        {"a NUL after the root", whole + QByteArray(1, '\0')},
+        {"text after the root", whole + "x"},
+        {"a comment and an instruction after the root", whole + "<!-- c --><?p x?>\r\n"},
+        {"an entity declared", declaration + "<!DOCTYPE OrvaneAlbum [<!ENTITY e \"x\">]>" + root + "</OrvaneAlbum>"},
+        {"an element name of two colons in the photo list",
+         QByteArray(whole).replace("<Photo Key=\"P5\">", "<a:b:c/><Photo Key=\"P5\">")},
+        {"an element name of two colons beside the lists",
+         QByteArray(whole).replace("<PhotoList>", "<a:b:c/><PhotoList>")},
+        {"the album name in a second list",
+         QByteArray(whole).replace("<PhotoList>", properties + "<PhotoList>").replace(
+             platform::toCp932(QStringLiteral("アルバム名\" Value=\"鉄塔")), platform::toCp932(QStringLiteral("別名\" Value=\"鉄塔")))},
+        {"UTF-8", QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n")
+                      + platform::fromCp932(root + properties + "</OrvaneAlbum>").toUtf8()},
+        {"UTF-16", utf16},
+        {"a byte-order mark before Shift_JIS", "\xEF\xBB\xBF" + whole},
+        {"empty", QByteArray()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = albums + "/probe.qma";
+        testsupport::writeFile(file, c.bytes);
+        const XmlDocument tree = XmlDocument::load(file);
+        const XmlNode treeRoot = tree ? tree.documentElement() : XmlNode();
+
+        EXPECT_EQ(IsCustomerTemplateAlbum(file),
+                  treeRoot && treeRoot.attribute(QStringLiteral("TemplateName")) == kCustomerTemplateName);
+        const AlbumHeader h = ReadAlbumHeader(file);
+        EXPECT_EQ(h.version, treeRoot.attribute(QStringLiteral("Version")));
+        EXPECT_EQ(h.templateName, treeRoot.attribute(QStringLiteral("TemplateName")));
+        EXPECT_EQ(h.albumName, GetChildAttribute(treeRoot.firstChildElement(QStringLiteral("AlbumPropertyList")),
+                                                 QStringLiteral("Key"), QStringLiteral("Value"), QStringLiteral("アルバム名")));
+        seam.clear();
+        const int format = !treeRoot || treeRoot.name() != kAlbumRootName ? -1
+            : treeRoot.hasAttribute(QStringLiteral("Version"))            ? 42
+                                                                          : 41;
+        EXPECT_EQ(CheckAlbumTemplate(file).format, format);
+        EXPECT_EQ(seam.texts(), format == -1 ? QStringList{UnreadableAlbumText(file)} : QStringList());
+    }
 }
 
 TEST_F(ProbeTest, TemplateMessages)

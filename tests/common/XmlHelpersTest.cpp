@@ -13,6 +13,7 @@
 
 #include "TestSupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -113,6 +114,87 @@ TEST_F(XmlTest, Cp932RoundTripLosesNothing)
     testsupport::writeFile(dir() + "/upper.xml",
                            "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<a>" + platform::toCp932("①～髙") + "</a>\r\n");
     EXPECT_EQ(LoadXML(dir() + "/upper.xml").text(), QStringLiteral("①～髙"));
+}
+
+// The stream gives the bytes SaveXML2Bytes gives for the tree it stands for: a tree written whole around a list whose
+// elements are streamed in its place, with every character in their values (those code page 932 lacks as references,
+// those XML cannot hold and half of a surrogate pair left out), the escapes of attribute values, empty elements, the
+// tree's namespaces, comments, texts, CDATA and instructions, in pieces whose joins fall anywhere.
+TEST_F(XmlTest, SaveXML2StreamWritesTheBytesOfTheTree)
+{
+    QString every;
+    for (char32_t u = 1; u < 0x10000; ++u) {
+        if (u < 0xD800 || u >= 0xE000)
+            every += QChar(char16_t(u));
+    }
+    const QStringList values = {QString(),
+                                QStringLiteral("a&b<c>d\"e'f"),
+                                QStringLiteral("一行目\r\n二行目\n\tタブ\r"),
+                                QString::fromUcs4(U"\U00020BB7\U0001F600") + QChar(0xD800) + QStringLiteral("x")
+                                    + QChar(0xDC00),
+                                QStringLiteral("～〜－−¥\\①髙㈱ 半角ｶﾅ")};
+    const QString around = QStringLiteral(
+        "<OrvaneAlbum Version=\"16\"><Before Key=\"&lt;FolderList/&gt;\"/><List/><Index width=\"\" xmlns:x=\"urn:x\">"
+        "<!-- 注記 ><< --><x:a x:b=\"1\">一行目\n二行目 <br/>&amp; &lt;c&gt;\r</x:a><![CDATA[ <生> ]]><?pi 指示?>"
+        "<y:b xmlns:y=\"urn:y\">\t</y:b></Index></OrvaneAlbum>");
+    // The whole tree, its list filled.
+    const XmlDocument whole = parse(around);
+    XmlNode list = whole.documentElement().firstChildElement(QStringLiteral("List"));
+    QStringList keys;
+    QStringList texts;
+    for (int i = 0; i < 500; ++i) {
+        keys << QString::number(i);
+        texts << (i == 250 ? every : values.at(i % values.size()));
+    }
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        XmlNode e = list.appendElement(QStringLiteral("Property"));
+        e.setAttribute(QStringLiteral("Key"), keys.at(i));
+        e.setAttribute(QStringLiteral("Value"), texts.at(i));
+    }
+    // The stream: the tree without the list's elements, and those elements streamed in their place.
+    const QByteArray text = SaveXML2Bytes(parse(around).documentElement());
+    const qsizetype at = text.indexOf("<List/>");
+    QByteArray streamed;
+    QBuffer buffer(&streamed);
+    buffer.open(QIODevice::WriteOnly);
+    SaveXML2Stream stream(buffer);
+    stream.put(QByteArrayView(text).first(at));
+    stream.startElement(QStringLiteral("List"));
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        stream.startElement(QStringLiteral("Property"));
+        stream.attribute(QStringLiteral("Key"), keys.at(i));
+        stream.attribute(QStringLiteral("Value"), texts.at(i));
+        stream.endElement();
+    }
+    stream.endElement();
+    stream.put(QByteArrayView(text).sliced(at + 7));
+    ASSERT_TRUE(stream.finish());
+
+    const QByteArray expected = SaveXML2Bytes(whole.documentElement());
+    ASSERT_GT(expected.size(), 256 * 1024);
+    const qsizetype differs =
+        std::mismatch(streamed.begin(), streamed.end(), expected.begin(), expected.end()).first - streamed.begin();
+    EXPECT_TRUE(streamed == expected) << "first difference at " << differs << ": "
+                                      << streamed.mid(differs - 20, 60).toStdString() << " | "
+                                      << expected.mid(differs - 20, 60).toStdString();
+}
+
+// A write to the device that fails ends the stream's writes: finish() says so, with the write's error number.
+TEST_F(XmlTest, SaveXML2StreamTellsAFailedWrite)
+{
+    QFile full(QStringLiteral("/dev/full"));
+    if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        GTEST_SKIP() << "no /dev/full";
+    SaveXML2Stream stream(full);
+    stream.startElement(QStringLiteral("a"));
+    for (int i = 0; i < 20000; ++i) {
+        stream.startElement(QStringLiteral("b"));
+        stream.attribute(QStringLiteral("v"), QStringLiteral("値%1").arg(i));
+        stream.endElement();
+    }
+    stream.endElement();
+    EXPECT_FALSE(stream.finish());
+    EXPECT_EQ(stream.writeError(), ENOSPC);
 }
 
 // A save that cannot be completed leaves the old file as it was.

@@ -487,10 +487,14 @@ TEST_F(ExportDialog, AFailedExportIsReported)
     EXPECT_TRUE(okInto(*d));
     const QList<MessageRequest>& m = seam.messages();
     ASSERT_FALSE(m.isEmpty());
-    EXPECT_EQ(m.last().text, QStringLiteral("電子納品ﾌｧｲﾙの作成時に異常が発生しました。"));
+    // The disk folder made for the export goes with the failure, as with every failed export.
+    EXPECT_EQ(m.last().text,
+              QStringLiteral("電子納品ﾌｧｲﾙの作成時に異常が発生しました。\r\n作成途中のフォルダを削除しました。\r\n")
+                  + delivery() + QStringLiteral("/disk1"));
     EXPECT_EQ(m.last().title, QStringLiteral("電子納品ﾌｧｲﾙ作成エラー"));
     EXPECT_EQ(m.last().style, int(MB::OKOnly | MB::Critical));
     EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(delivery() + QStringLiteral("/disk1")));
 }
 
 TEST_F(ExportDialog, AFailedAlbumSaveIsReportedAndNothingIsWritten)

@@ -38,6 +38,18 @@ QString describe(const Album& album)
     return photos.join(QLatin1Char('/'));
 }
 
+QString describe(const AlbumListing& listing)
+{
+    QStringList photos;
+    for (int photo = 0; photo < listing.count(); ++photo) {
+        QStringList attributes;
+        for (qsizetype i = 0; i < listing.attributeCount(photo); ++i)
+            attributes << listing.key(photo, i).toString() + QLatin1Char('=') + listing.value(photo, i).toString();
+        photos << attributes.join(QLatin1Char(';'));
+    }
+    return photos.join(QLatin1Char('/'));
+}
+
 TEST_P(ListingReader, ReadsThePage)
 {
     const ListingCase& c = GetParam();
@@ -50,6 +62,13 @@ TEST_P(ListingReader, ReadsThePage)
     Album album;
     EXPECT_EQ(album.HTMLOpen(reader), c.result);
     EXPECT_EQ(describe(album), QString::fromUtf8(c.photos));
+    // The listing as it is held packed for the import: the same photos, the same messages.
+    const QStringList shown = seam.texts();
+    seam.clear();
+    AlbumListing listing;
+    EXPECT_EQ(reader.ReadListing(listing), c.result);
+    EXPECT_EQ(describe(listing), QString::fromUtf8(c.photos));
+    EXPECT_EQ(seam.texts(), shown);
     if (c.result) {
         EXPECT_TRUE(seam.messages().isEmpty());
     } else {
@@ -82,6 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
         ListingCase{"KeyBeforeEnd", "<TITLE>Orvane|<P>|<IMG SRC=a>|k1|v1|k2|</P>", true, "k1=v1;k2="},
         ListingCase{"BlanksStayInTheKey", "<TITLE>Orvane|<P>|<IMG SRC=a>|  k1|v1 |</P>", true, "  k1=v1 "},
         ListingCase{"EmptyLineShifts", "<TITLE>Orvane|<P>|<IMG SRC=a>|k1||v1|k2|</P>", true, "k1=;v1=k2"},
+        // Blocks of the same keys share their items: each keeps its own values, and a block of other keys between
+        // them has its own.
+        ListingCase{"SameKeysInTurn",
+                    "<TITLE>Orvane|<P>|<IMG SRC=a>|k|1|j|a|</P>|<P>|<IMG SRC=b>|k|2|j|b|</P>|<P>|<IMG SRC=c>|k|3|j|</P>|"
+                    "<P>|<IMG SRC=d>|j|4|k|d|</P>|<P>|<IMG SRC=e>|j|5|k|e|</P>",
+                    true, "k=1;j=a/k=2;j=b/k=3;j=/j=4;k=d/j=5;k=e"},
         ListingCase{"Cp932Characters", "<TITLE>Orvane|<P>|<IMG SRC=a>|撮影者|髙橋①|</P>", true, "撮影者=髙橋①"}),
     [](const ::testing::TestParamInfo<ListingCase>& info) { return std::string(info.param.name); });
 

@@ -613,9 +613,11 @@ TEST_P(UnusablePicture, IsNamedAndNothingIsDelivered)
     const PhotoPtr second = addJpeg(1000, QStringLiteral("二枚目"));
     QString path = second->PhotoFullPath();
     if (drawing) {
-        path = album->photoList()->DraftFolder() + QStringLiteral("D0000001.JPG");
+        // A TGA, which has no signature, is known by its name.
+        const QString name = QStringLiteral("D0000001.") + fixtures::extensionFor(at);
+        path = album->photoList()->DraftFolder() + name;
         testsupport::writeFile(path, encodeImage(colourImage(30, 20, qRgb(0, 0, 0)), "JPG"));
-        addDrawing(second, 1, QStringLiteral("D0000001.JPG"), QStringLiteral("平面図"));
+        addDrawing(second, 1, name, QStringLiteral("平面図"));
     }
     ASSERT_TRUE(fixtures::putAtName(path, at));
     DeliveryExportState s;

@@ -23,6 +23,7 @@
 #include "platform/SaveFile.h"
 #include "ui/PdfPrinter.h"
 
+#include "FullMedium.h"
 #include "TestSupport.h"
 
 #include <QComboBox>
@@ -212,6 +213,43 @@ TEST_F(LabelWindowTest, PrintsToThePrinter)
         EXPECT_EQ(testsupport::pdfPageCount(pdf), run.pages) << run.layout;
     }
 }
+
+class LabelFullMediumTest : public LabelWindowTest,
+                            public ::testing::WithParamInterface<std::tuple<int, testsupport::MediumKind>> {};
+
+// MO labels (11 on two sheets, 120 on many) printed to the PDF file chosen in the printer settings, on a medium that
+// fills part-way (4 KB left), whether the print engine notices at a new sheet or not at all: one box names the file
+// with the medium's reason (no "done"), nothing of the new file is left, and the file of that name keeps its bytes.
+TEST_P(LabelFullMediumTest, IsToldNamingTheFileAndLeavesNothing)
+{
+    const auto& [labels, kind] = GetParam();
+    testsupport::FullMedium medium(kind, state.dir(), 4096);
+    if (!medium.refused().empty())
+        GTEST_SKIP() << medium.refused();
+    const QString pdf = medium.folder() + QStringLiteral("/ラベル.pdf");
+    medium.putOld(pdf, "old");
+    const auto w = open();
+    w->printer().setOutputFormat(QPrinter::PdfFormat);
+    w->printer().setOutputFileName(pdf);
+    w->cboLblLayout->setCurrentIndex(2);
+    w->cboLblLayout_Click();
+    w->optPrint[1]->setChecked(true);
+    w->spr_PLabel->setText(1, row(*w, QStringLiteral("メディア総枚数")), QString::number(labels));
+    seam.clear();
+    medium.run([&] { w->cmd_Print_Click(); });
+    EXPECT_EQ(seam.texts(), QStringList{kPdfFileFailedText + QLatin1Char('\r') + medium.refusal(pdf)});
+    EXPECT_EQ(medium.files(), QStringList{QStringLiteral("ラベル.pdf")});
+    EXPECT_EQ(testsupport::readFile(pdf), QByteArray("old"));
+    EXPECT_EQ(w->printer().outputFileName(), pdf);
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, LabelFullMediumTest,
+                         ::testing::Combine(::testing::Values(11, 120),
+                                            ::testing::ValuesIn(testsupport::kEveryMediumKind)),
+                         [](const auto& info) {
+                             return std::to_string(std::get<0>(info.param)) + "Labels"
+                                 + testsupport::nameOf(std::get<1>(info.param));
+                         });
 
 // Without a printer queue the labels go to the PDF file the user names, every sheet in the one file and without the
 // question between sheets that feeding a printer needs. The file is in its place, titled as the labels' document,

@@ -310,6 +310,7 @@ struct FailureCase {
     const char* what; // "drawing", "unsorted", "serial"
     const char* message;
     bool photoXmlLeft; // a PHOTO.XML remains in disk1
+    bool diskLeft;     // disk1 remains; with no photo in scope nothing is left in the output folder
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os)
@@ -339,24 +340,27 @@ TEST_P(WriterFailure, IsReportedAndTheExportFails)
     EXPECT_FALSE(exportAlbum());
     EXPECT_EQ(seam.texts(), QStringList({QString::fromUtf8(c.message)}));
     EXPECT_EQ(QFileInfo::exists(photoXmlPath()), c.photoXmlLeft);
-    EXPECT_TRUE(QFileInfo(out + QStringLiteral("/disk1")).isDir());
+    EXPECT_EQ(QFileInfo(out + QStringLiteral("/disk1")).isDir(), c.diskLeft);
+    if (!c.diskLeft)
+        EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriterFailure,
     ::testing::Values(
-        FailureCase{"国土交通省 デジタル写真管理情報基準 H28年3月版", "drawing", "XML作成エラー[CreatePXml6] ()",
-                    false},
+        FailureCase{"国土交通省 デジタル写真管理情報基準 H28年3月版", "drawing", "XML作成エラー[CreatePXml6] ()", false,
+                    true},
         FailureCase{"国土交通省 デジタル写真管理情報基準 Ｈ１４年７月版", "drawing",
-                    "XML作成エラー[CreatePXml2] (参考図がアルバムにありません。(D0000009.jpg))", false},
+                    "XML作成エラー[CreatePXml2] (参考図がアルバムにありません。(D0000009.jpg))", false, true},
         FailureCase{"国土交通省 デジタル写真管理情報基準 H28年3月版", "unsorted",
-                    "XML作成エラー[CreatePXml6] (電子納品対象のファイルがありません)", false},
+                    "XML作成エラー[CreatePXml6] (電子納品対象のファイルがありません)", false, false},
         FailureCase{"国土交通省 デジタル写真管理情報基準 Ｈ１４年７月版", "unsorted",
-                    "XML作成エラー[CreatePXml2] (電子納品対象のファイルがありません)", false},
+                    "XML作成エラー[CreatePXml2] (電子納品対象のファイルがありません)", false, false},
         FailureCase{"国土交通省 デジタル写真管理情報基準 H28年3月版", "serial",
-                    "XML作成エラー[CreatePXml6] (シリアル番号がないため電子納品ファイルが作成できません。)", false},
+                    "XML作成エラー[CreatePXml6] (シリアル番号がないため電子納品ファイルが作成できません。)", false,
+                    true},
         FailureCase{"国土交通省 デジタル写真管理情報基準 Ｈ１４年７月版", "serial",
-                    "シリアル番号がないため電子納品ファイルが作成できません。", false}));
+                    "シリアル番号がないため電子納品ファイルが作成できません。", false, true}));
 
 struct CopyFailureCase {
     const char* name;
@@ -551,14 +555,30 @@ TEST_F(PhotoXmlWriters, IndexFilesAreWrittenAfterAFailedWriterButNotWithoutTheWo
         QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<Yoryo>\r\n\t<explanation "
                        "UseFrame=\"Type0A\"/>\r\n\t<Nohin/>\r\n</Yoryo>\r\n"));
     prepare(kH28);
-    for (const PhotoPtr& p : album->photoList()->items())
-        p->setFolderKey(QStringLiteral("未整理箱"));
+    // A photo naming a drawing the album does not have fails the writer.
+    album->photoList()
+        ->items()
+        .at(3)
+        ->propertyList()
+        ->Item(QStringLiteral("参考図ファイル名002"))
+        ->setValue(QStringLiteral("D0000009.jpg"));
     RecordingIndexWriters writers;
     Run run;
     run.workStandard = QStringLiteral("YORYO_KOJI_TEST.xml");
     run.indexWriters = &writers;
     EXPECT_FALSE(exportAlbum(run));
     EXPECT_EQ(writers.calls, QStringList({"MakeIndexXml0A 1 Nohin"}));
+
+    // With no photo in scope there is nothing to deliver: no index file, no disk folder.
+    writers.calls.clear();
+    seam.clear();
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    for (const PhotoPtr& p : album->photoList()->items())
+        p->setFolderKey(QStringLiteral("未整理箱"));
+    EXPECT_FALSE(exportAlbum(run));
+    EXPECT_TRUE(writers.calls.isEmpty());
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 
     writers.calls.clear();
     seam.clear();

@@ -464,6 +464,30 @@ TEST_F(CsvImport, AnAlbumAppearsWholeOrNotAtAll)
     EXPECT_TRUE(QFileInfo(AlbumDatabasePath(album, false)).isFile());
 }
 
+// An album replaced by the import goes only once the new one stands, handing its generation backups on to it; nothing
+// of it is left beside the new one.
+TEST_F(CsvImport, AnAlbumReplacedHandsItsGenerationsOnToTheNewOne)
+{
+    const QString out = QFileInfo(album).absolutePath();
+    const QString files = AlbumFilesFolderOf(album);
+    writeControl(goodLines());
+    ASSERT_TRUE(CheckCSVImportFile(control));
+    ASSERT_TRUE(convert());
+    testsupport::writeFile(files + "/BackUp/20240101_000000/site.b00", "a generation");
+    testsupport::writeFile(files + "/Photo/P0000009.JPG", "a photo of the old album only");
+
+    writeControl(QStringList{album, "READ", "2", kItems, ""} + QStringList{src + ",b.jpg,置き換え"});
+    seam.answer(MsgResult::Yes);
+    ASSERT_TRUE(CheckCSVImportFile(control));
+    ASSERT_TRUE(convert()) << seam.texts().join('|').toStdString();
+    QStringList found = QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    found.sort();
+    EXPECT_EQ(found, (QStringList{"site.Files", "site.qma"}));
+    EXPECT_EQ(QDir(files + "/Photo").entryList(QDir::Files), QStringList{"P0000001.JPG"});
+    EXPECT_EQ(testsupport::readFile(files + "/Photo/P0000001.JPG"), testsupport::readFile(src + "/b.jpg"));
+    EXPECT_EQ(testsupport::readFile(files + "/BackUp/20240101_000000/site.b00"), QByteArray("a generation"));
+}
+
 const char* kKilledRunAlbum = "PICTORUM_TEST_CSV_KILLED_ALBUM";
 
 // The child of the test below: converts the control file into the album it is given and is killed once the album's

@@ -15,7 +15,6 @@
 #include "platform/OutsidePrograms.h"
 #include "platform/SaveFile.h"
 
-#include <QDirIterator>
 #include <QImage>
 #include <QMap>
 
@@ -25,23 +24,7 @@ namespace {
 
 using albumfile::AlbumFileTest;
 using albumfile::kTemplateName;
-
-// Every file, folder and link below `folder` with the bytes of each file (a link by where it leads).
-QMap<QString, QByteArray> treeOf(const QString& folder)
-{
-    QMap<QString, QByteArray> found;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        found.insert(QDir(folder).relativeFilePath(path),
-                     info.isSymLink()   ? "-> " + info.symLinkTarget().toUtf8()
-                         : info.isDir() ? QByteArray("<folder>")
-                                        : testsupport::readFile(path));
-    }
-    return found;
-}
+using testsupport::treeOf;
 
 // A place outside every target, holding files: what a link at a target's name leads to.
 void fillOutside(const QString& outside)

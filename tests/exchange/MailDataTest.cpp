@@ -7,14 +7,17 @@
 #include "exchange/MailDataWriter.h"
 #include "exchange/MailSendState.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
 
 #include "EnvVar.h"
+#include "FullMedium.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +225,32 @@ TEST_F(MailFile, UnwritableFolderFails)
     EXPECT_FALSE(file.errorText().isEmpty());
     EXPECT_TRUE(file.path().isEmpty());
 }
+
+class MailFileFullMedium : public MailFile, public ::testing::WithParamInterface<testsupport::MediumKind> {};
+
+// The mail data of 64 KB written where the medium fills part-way (4 KB left): the reason names the file with the
+// medium's refusal, and neither the file nor its private folder is left.
+TEST_P(MailFileFullMedium, IsToldNamingTheFileAndLeavesNothing)
+{
+    testsupport::FullMedium medium(GetParam(), state.dir(), 4096);
+    if (!medium.refused().empty())
+        GTEST_SKIP() << medium.refused();
+    MailDataFile file;
+    bool created = true;
+    medium.run([&] { created = file.create(QByteArray(64 * 1024, 'm'), medium.folder()); });
+    EXPECT_FALSE(created);
+    const QStringList folders = QDir(medium.folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QRegularExpression named(QStringLiteral("^") + QRegularExpression::escape(medium.folder())
+                                   + QStringLiteral("/pictorum-mail-\\w+/PostwickData\\.dat : ")
+                                   + QRegularExpression::escape(platform::writeFailureText(QString(), medium.error()))
+                                   + QStringLiteral("$"));
+    EXPECT_TRUE(named.match(file.errorText()).hasMatch()) << file.errorText().toStdString();
+    EXPECT_TRUE(folders.isEmpty()) << folders.join(' ').toStdString();
+    EXPECT_TRUE(file.path().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, MailFileFullMedium, ::testing::ValuesIn(testsupport::kEveryMediumKind),
+                         [](const auto& info) { return testsupport::nameOf(info.param); });
 
 // The partner address travels with the album: only the form of one mail address is passed on.
 TEST_F(MailFile, PartnerAddressOnlyInTheFormOfAnAddress)

@@ -6,6 +6,7 @@
 #include "photolist/PhotoImaging.h"
 
 #include "EditorFixtures.h"
+#include "FullMedium.h"
 #include "LinkedOutput.h"
 
 #include <QImageReader>
@@ -307,6 +308,15 @@ TEST_F(FailedSave, ALinkIsNotWrittenThrough)
     EXPECT_FALSE(editor.isEnded());
     ASSERT_EQ(seam.messages().size(), 2); // the question, then the refusal
     link.expectRefusedOnce({seam.texts().last()});
+}
+
+// The medium under the photo fills part-way (no file may grow beyond 8 KB): the save's box names the file with the
+// medium's reason, and nothing changes.
+TEST_F(FailedSave, AMediumThatFillsIsNamed)
+{
+    const testsupport::FullMedium medium(testsupport::MediumKind::FileSizeLimit, path(QStringLiteral("medium")), 8192);
+    medium.run([&] { saveFailsBothWays(); });
+    EXPECT_TRUE(seam.messages().last().text.contains(medium.refusal(file))) << seam.texts().last().toStdString();
 }
 
 // The header goes to the file in one write once complete, the picture's data in the writer's chunks after it.

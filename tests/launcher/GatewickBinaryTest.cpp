@@ -1,9 +1,12 @@
 // The built launcher as a user starts it: its messages reach the screen through the real message seam (watched
 // through the seam's switches, the run having no one at the screen), and an album named relative to the caller's
 // folder reaches the main program as an absolute path.
+#include "HostileFiles.h"
 #include "TestSupport.h"
+#include "common/Branding.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -20,6 +23,7 @@ protected:
     QString bin = state.dir() + QStringLiteral("/bin");
     QString boxes = state.dir() + QStringLiteral("/boxes.txt");
     QString program = state.dir() + QStringLiteral("/program"); // the installation's data: only its branding
+    QProcessEnvironment more;                                   // further variables of a run
 
     void SetUp() override
     {
@@ -45,6 +49,8 @@ protected:
         env.insert(QStringLiteral("PICTORUM_MESSAGE_LOG"), boxes);
         env.insert(QStringLiteral("PICTORUM_MESSAGE_ANSWER_MSECS"), QStringLiteral("100"));
         env.insert(QStringLiteral("TEMP"), state.dir());
+        for (const QString& name : more.keys())
+            env.insert(name, more.value(name));
         gatewick.setProcessEnvironment(env);
         gatewick.setWorkingDirectory(folder);
         gatewick.start(bin + QStringLiteral("/gatewick"), arguments);
@@ -54,6 +60,20 @@ protected:
             return -1;
         }
         return gatewick.exitStatus() == QProcess::NormalExit ? gatewick.exitCode() : -1;
+    }
+
+    // A main program beside the launcher that answers its version and writes the arguments it was started with, a
+    // line each, into `argsFile`.
+    void stubMainProgram(const QString& argsFile)
+    {
+        testsupport::writeFile(bin + QStringLiteral("/pictorum"),
+                               QStringLiteral("#!/bin/sh\n"
+                                              "[ \"$1\" = --version ] && { echo 16.0.0.4; exit 0; }\n"
+                                              "printf '%s\\n' \"$@\" > '%1'\n")
+                                   .arg(argsFile)
+                                   .toUtf8());
+        QFile::setPermissions(bin + QStringLiteral("/pictorum"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     QStringList shownBoxes() const
@@ -77,17 +97,40 @@ TEST_F(GatewickBinary, ARelativeAlbumReachesTheMainProgramAbsolute)
     const QString work = state.dir() + QStringLiteral("/site folder");
     testsupport::writeFile(work + QStringLiteral("/site.qma"), "album");
     const QString args = state.dir() + QStringLiteral("/args.txt");
-    testsupport::writeFile(bin + QStringLiteral("/pictorum"),
-                           QStringLiteral("#!/bin/sh\n"
-                                          "[ \"$1\" = --version ] && { echo 16.0.0.4; exit 0; }\n"
-                                          "printf '%s\\n' \"$@\" > '%1'\n")
-                               .arg(args)
-                               .toUtf8());
-    QFile::setPermissions(bin + QStringLiteral("/pictorum"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    stubMainProgram(args);
     EXPECT_EQ(run({QStringLiteral("site.qma")}, work), 0);
     EXPECT_EQ(QString::fromUtf8(testsupport::readFile(args)),
               QStringLiteral(",,RELATION,") + work + QStringLiteral("/site.qma\n"));
     EXPECT_TRUE(shownBoxes().isEmpty());
+}
+
+// The launcher started with what is no regular file at the per-user settings store's name (a FIFO nobody writes
+// into, a link to a device): it does not wait on it; it names the store and why, and within seconds has started the
+// main program and ended.
+TEST_F(GatewickBinary, ASettingsStoreThatIsNoRegularFileIsNamedAndTheLaunchGoesOn)
+{
+    const QString started = state.dir() + QStringLiteral("/started.txt");
+    stubMainProgram(started);
+    for (const testsupport::HostileFile kind : {testsupport::HostileFile::Fifo, testsupport::HostileFile::DevZero}) {
+        SCOPED_TRACE(testsupport::hostileFileName(kind));
+        const QString config = state.dir() + QStringLiteral("/config-") + QString::number(int(kind));
+        const QString store = config + QStringLiteral("/Pictorum/orv16.ini");
+        testsupport::makeHostileFile(store, kind, 0);
+        more.insert(QStringLiteral("HOME"), state.dir());
+        more.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        testsupport::writeFile(boxes, QByteArray());
+        QFile::remove(started);
+        QElapsedTimer took;
+        took.start();
+        EXPECT_EQ(run({}, state.dir()), 0);
+        EXPECT_LT(took.elapsed(), 20000);
+        EXPECT_TRUE(QFileInfo::exists(started));
+        EXPECT_EQ(shownBoxes(),
+                  QStringList{QStringLiteral("確認\t")
+                              + RegistryFaultText(QDir::toNativeSeparators(store) + QStringLiteral(" : ")
+                                                  + testsupport::hostileFileReason(kind))
+                                    .replace(QStringLiteral("\r\n"), QStringLiteral("\\n"))});
+    }
 }
 
 } // namespace launcher_GatewickBinaryTest

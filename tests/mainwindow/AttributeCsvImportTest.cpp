@@ -355,6 +355,37 @@ TEST_F(AttributeCsvImportTest, ValuesAreTakenByColumn)
     }
 }
 
+// The folders beside the CSV are its own: a "_JPG" folder, or its "DRA", that is a symbolic link to a folder elsewhere
+// is refused as a linked file is - its photos (or drawings) are named and not taken, nothing of that folder is read
+// into the album.
+TEST_F(AttributeCsvImportTest, LinkedFoldersBesideTheCsvAreRefusedAsTheirFilesAre)
+{
+    const QString elsewhere = state.dir() + "/elsewhere/";
+    fixtures::writeImage(elsewhere + "a.jpg", fixtures::twoColourImage(32, 24), "JPEG");
+    fixtures::writeImage(elsewhere + "x.jpg", fixtures::twoColourImage(16, 16), "JPEG");
+    const QString refusedReport =
+        QStringLiteral("次の名前はフォルダ内のファイル名ではないため、取り込みませんでした。\r\n");
+
+    QDir(jpgFolder).removeRecursively();
+    ASSERT_TRUE(QFile::link(QDir::cleanPath(elsewhere), QDir::cleanPath(jpgFolder)));
+    writeCsv({line("a.jpg", "a")});
+    import();
+    EXPECT_EQ(seam.texts(), (QStringList{refusedReport + "a.jpg", kNoneTaken}));
+    EXPECT_EQ(photos.count(), 0);
+    EXPECT_TRUE(filesIn("Photo").isEmpty());
+
+    ASSERT_TRUE(QFile::remove(QDir::cleanPath(jpgFolder)));
+    ASSERT_TRUE(QDir().mkpath(jpgFolder));
+    jpegBeside("a.jpg");
+    ASSERT_TRUE(QFile::link(QDir::cleanPath(elsewhere), jpgFolder + "DRA"));
+    writeCsv({line("a.jpg", "a", {group("x.jpg", "平面図")})});
+    import();
+    EXPECT_EQ(seam.texts(), (QStringList{refusedReport + "x.jpg", kPartial}));
+    EXPECT_EQ(photos.count(), 1);
+    EXPECT_EQ(photos.draftList()->count(), 0);
+    EXPECT_TRUE(filesIn("Draft").isEmpty());
+}
+
 // Drawings: each named file becomes a new drawing of the album and the photo's next instance, made right after the
 // instance before it, captioned after the album's "001" item; one that cannot be taken leaves its first instance
 // naming nothing (its MIME type stays) and the import partial.

@@ -7,6 +7,7 @@
 #include "album/PropertyList.h"
 #include "common/CsvText.h"
 #include "common/MessageSeam.h"
+#include "common/PictureFileCheck.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
@@ -157,6 +158,25 @@ TEST_F(AttributeCsvTest, ExportWithFilesWritesTheBoxAndCleansUpAfterAFailure)
     EXPECT_TRUE(seam.messages().last().text.startsWith("CSVﾃﾞｰﾀExportエラー（"));
     EXPECT_FALSE(QFile::exists(csv2));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("second_JPG")));
+
+    // A photo whose file is a link to one of the user's files outside the album: refused naming it and why, and
+    // nothing of what it leads to is copied.
+    QTemporaryDir elsewhere;
+    const QString own = elsewhere.filePath("own.jpg");
+    {
+        QFile f(own);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("USER-OWN");
+    }
+    place("u", 0, "D", false);
+    ASSERT_TRUE(QFile::link(own, album + "u.JPG"));
+    const QString csv3 = dir.filePath("third.csv");
+    seam.answerSave(csv3);
+    EXPECT_FALSE(ExportBox("D", photos, true));
+    EXPECT_TRUE(seam.messages().last().text.contains(QDir::toNativeSeparators(album + "u.JPG")));
+    EXPECT_TRUE(seam.messages().last().text.contains(kLeadsOutOfAlbumText)) << seam.messages().last().text.toStdString();
+    EXPECT_FALSE(QFile::exists(csv3));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("third_JPG")));
     setMessageSeam(nullptr);
 }
 

@@ -417,6 +417,43 @@ TEST_F(DeliveryXmlImportTest, NamesThatLeadOutOfTheirFoldersAreReportedAndSkippe
     EXPECT_EQ(mixed.refused.size(), 1);
 }
 
+// The folders the delivery data names are its own: a "PIC" or "DRA" that is a symbolic link to a folder elsewhere is
+// refused as a linked file in it is - the photo is reported and not taken, nothing of the folder it leads to is read
+// into the album.
+TEST_F(DeliveryXmlImportTest, LinkedPicOrDraFoldersAreRefusedAsTheirFilesAre)
+{
+    const QString elsewhere = state.dir() + "/elsewhere/";
+    fixtures::writeImage(elsewhere + "good.JPG", fixtures::twoColourImage(400, 300), "JPEG");
+    testsupport::writeFile(elsewhere + "side.jpg", "side");
+    const struct {
+        const char* folder;
+        PhotoEntry entry;
+        QString reported;
+    } cases[] = {
+        {"PIC", {"good.JPG", "", "", "2020-01-02", {}}, "good.JPG"},
+        {"DRA", {"a.JPG", "", "", "2020-01-02", {"side.jpg"}}, "side.jpg"},
+    };
+    picture("a.JPG");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        seam.clear();
+        const QString linked = data + QLatin1String(c.folder);
+        const QString kept = linked + ".kept";
+        ASSERT_TRUE(QDir().rename(linked, kept));
+        ASSERT_TRUE(QFile::link(QDir::cleanPath(elsewhere), linked));
+        const DeliveryXmlOutcome outcome = run(context(), {c.entry});
+        EXPECT_EQ(outcome.imported, 0);
+        ASSERT_EQ(outcome.refused.size(), 1);
+        EXPECT_TRUE(outcome.refused.first().startsWith(c.reported)) << outcome.refused.first().toStdString();
+        EXPECT_EQ(seam.texts(), QStringList{RefusedOutsidePhotosText(outcome.refused)});
+        EXPECT_EQ(photos.count(), 0);
+        EXPECT_TRUE(filesIn("Photo").isEmpty());
+        EXPECT_TRUE(filesIn("Draft").isEmpty());
+        ASSERT_TRUE(QFile::remove(linked));
+        ASSERT_TRUE(QDir().rename(kept, linked));
+    }
+}
+
 // A file that names thousands of photos the album refuses says so in one readable box: the first ones by name, the
 // rest as a count.
 TEST_F(DeliveryXmlImportTest, ManyRefusedPhotosAreNamedFirstThenCounted)

@@ -281,6 +281,24 @@ TEST_F(MailDataImportTest, PhotosWhoseNamesCannotBeTakenAreReportedOnceAndSkippe
     EXPECT_EQ(filesIn("Photo").size(), 3);
 }
 
+// The listing's folder is its own: a listing reached through a folder that is a symbolic link to a folder elsewhere
+// has its photos refused as a linked file is, and nothing of that folder is taken into the album.
+TEST_F(MailDataImportTest, PhotosOfALinkedListingFolderAreRefusedAsLinkedFilesAre)
+{
+    const QString elsewhere = state.dir() + QStringLiteral("/elsewhere/");
+    fixtures::writeImage(elsewhere + "good.jpg", fixtures::twoColourImage(400, 300), "JPEG");
+    testsupport::writeCp932(elsewhere + QStringLiteral("PHOTO.HTML"), testsupport::albumListing({listed("good.jpg")}));
+    const QString linked = state.dir() + QStringLiteral("/received");
+    ASSERT_TRUE(QFile::link(QDir::cleanPath(elsewhere), linked));
+    CountingSink window;
+    const MailImportOutcome outcome = ImportMailDataFile(context(), linked + QStringLiteral("/PHOTO.HTML"), window);
+    const QStringList reported{QStringLiteral("good.jpg（ファイル名が正しくありません）")};
+    EXPECT_EQ(outcome.refused, reported);
+    EXPECT_EQ(seam.texts(), QStringList{RefusedOutsidePhotosText(reported)});
+    EXPECT_EQ(photos.count(), 0);
+    EXPECT_TRUE(allFilesIn("Photo").isEmpty());
+}
+
 // A photo whose rows cannot be written leaves nothing behind: no list entry, row, copy, thumbnail or drawing, nor a
 // staged file. The import ends after one message; a photo taken before stays whole.
 TEST_F(MailDataImportTest, APhotoWhoseRowsFailIsAbsentWithItsFiles)

@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QDir>
 
+#include <functional>
+
 namespace mainwindow_MasterFilesTest {
 
 // The hierarchy as the estimation link returns it.
@@ -148,6 +150,62 @@ TEST_F(MasterFilesTest, AHostileMasterIsRefusedAndSaid)
         EXPECT_TRUE(seam.texts().first().startsWith(path + "の読み込みに失敗しました。"));
         EXPECT_TRUE(
             seam.texts().first().endsWith(QStringLiteral("エラー内容：") + testsupport::hostileFileReason(kind)));
+    }
+}
+
+// A master gives at most as many folders as the largest album holds photos: one of more is refused whole, and said,
+// by each reader of master files (the tree's master list, the master editor and browser, the CSV folder tree).
+TEST_F(MasterFilesTest, AMasterOfMoreFoldersThanAnAlbumSortsIsRefused)
+{
+    QDir().mkpath(masters());
+    const QString path = masters() + "/多数";
+    const struct {
+        const char* reader;
+        std::function<int(FolderList& tree)> read; // the folders below the master's top; -1 when no top was made
+        int refused;                               // what it gives for a master of too many
+        bool says;
+    } readers[] = {
+        {"master list",
+         [&](FolderList& tree) {
+             LoadMasterFolderList(tree, QStringLiteral("多数"), masters());
+             return tree.ChildsCount() == 1 ? tree.children().first()->ChildsCount() : -1;
+         },
+         0, true},
+        {"master editor",
+         [&](FolderList& tree) {
+             const FolderListPtr top = MasterFolderFile::Load(tree, path);
+             return top ? top->ChildsCount() : -1;
+         },
+         -1, true},
+        {"CSV folder tree",
+         [&](FolderList& tree) {
+             const FolderListPtr top = MasterFolderFile::LoadPlain(tree, path);
+             return top ? top->ChildsCount() : -1;
+         },
+         -1, false},
+    };
+    for (const int folders : {MasterFolderFile::kLargestMasterFolders, MasterFolderFile::kLargestMasterFolders + 1}) {
+        QByteArray xml = "<MasterUser Name=\"M\"><f Name=\"\"/>"; // a name no folder takes does not count
+        for (int i = 0; i < folders; ++i)
+            xml += "<f Name=\"" + QByteArray::number(i) + "\"/>";
+        testsupport::writeFile(path, xml + "</MasterUser>");
+        const bool taken = folders <= MasterFolderFile::kLargestMasterFolders;
+        for (const auto& r : readers) {
+            if (taken && &r != &readers[0])
+                continue; // the readers share the count: one of them reads the largest master
+            SCOPED_TRACE(std::string(r.reader) + " " + std::to_string(folders));
+            seam.clear();
+            FolderList tree;
+            const int made = r.read(tree);
+            EXPECT_EQ(made, taken ? folders : r.refused);
+            if (!taken && r.says) {
+                ASSERT_EQ(seam.texts().size(), 1);
+                EXPECT_TRUE(seam.texts().first().endsWith(QStringLiteral("エラー内容：")
+                                                          + MasterFolderFile::TooManyFoldersText()));
+            } else {
+                EXPECT_TRUE(seam.texts().isEmpty());
+            }
+        }
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Small image files made in the tests: JPEGs with a chosen Exif date or orientation (written with Exiv2), PNGs
-// with and without alpha or with an eXIf chunk, and damaged copies: cut short, padded, random bytes; and what else
-// may stand at a picture's name (a FIFO, a device, a folder, a link out of the album, a picture of each type cut
-// short).
+// with and without alpha or with an eXIf chunk, GIFs, TGAs and a tiled TIFF written by hand, and damaged copies: cut
+// short, padded, random bytes; and what else may stand at a picture's name (a FIFO, a device, a folder, a link out
+// of the album, a picture of each type cut short, a tiled TIFF Qt's reader refuses).
 #include <QByteArray>
 #include <QBuffer>
 #include <QColor>
@@ -15,6 +15,7 @@
 #include <QString>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -111,6 +112,23 @@ inline void setOrientation(const QString& path, uint16_t orientation)
 
 // A PNG of `image` whose Exif orientation is held in an eXIf chunk, as a phone writes it (made here by hand: the
 // metadata library of this platform reads that chunk but does not write it).
+// A PNG chunk of `type` holding `data`: its length, type, data and check sum.
+inline QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    const QByteArray chunk = QByteArray(type) + data;
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char b : chunk) {
+        crc ^= uchar(b);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    QByteArray length(4, '\0');
+    QByteArray sum(4, '\0');
+    qToBigEndian(quint32(data.size()), length.data());
+    qToBigEndian(~crc, sum.data());
+    return length + chunk + sum;
+}
+
 inline QByteArray pngWithExifChunk(const QImage& image, quint16 orientation)
 {
     QByteArray tiff("MM\0*\0\0\0\x08\0\x01", 10); // big-endian header, the IFD at 8, one entry
@@ -118,21 +136,8 @@ inline QByteArray pngWithExifChunk(const QImage& image, quint16 orientation)
     tiff += char(orientation >> 8);
     tiff += char(orientation & 0xFF);
     tiff += QByteArray(2 + 4, '\0'); // padding, no next IFD
-    const QByteArray chunk = QByteArray("eXIf") + tiff;
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char b : chunk) {
-        crc ^= uchar(b);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    const auto bigEndian = [](quint32 v) {
-        QByteArray bytes(4, '\0');
-        qToBigEndian(v, bytes.data());
-        return bytes;
-    };
     QByteArray png = encode(image, "PNG");
-    const QByteArray whole = bigEndian(quint32(tiff.size())) + chunk + bigEndian(~crc);
-    png.insert(png.indexOf("IDAT") - 4, whole); // before the picture data, as the format asks
+    png.insert(png.indexOf("IDAT") - 4, pngChunk("eXIf", tiff)); // before the picture data, as the format asks
     return png;
 }
 
@@ -200,26 +205,147 @@ inline QByteArray cutShortJpeg()
     return noisyJpeg().left(20000);
 }
 
+// ---- Picture types Qt writes no file of, or only some forms of ------------------------------------------------
+
+// Little-endian bytes of `value`.
+inline QByteArray le16(int value)
+{
+    return QByteArray(1, char(value & 0xFF)) + char((value >> 8) & 0xFF);
+}
+inline QByteArray le32(quint32 value)
+{
+    return le16(int(value & 0xFFFF)) + le16(int(value >> 16));
+}
+
+// A GIF of `width` × `height` noise pixels in 128 colours on a screen of its size (or of `screen` when given): its
+// code size 7 keeps every code a byte, a clear code before every 126 pixels keeps the table from growing.
+inline QByteArray gifPicture(int width, int height, QSize screen = QSize())
+{
+    if (!screen.isValid())
+        screen = QSize(width, height);
+    QByteArray gif = QByteArray("GIF89a") + le16(screen.width()) + le16(screen.height()) + char(0xF6) + '\0' + '\0';
+    for (int i = 0; i < 128; ++i)
+        gif += QByteArray(1, char(i * 2)) + char(255 - i * 2) + char(i);
+    gif += QByteArray(1, ',') + le16(0) + le16(0) + le16(width) + le16(height) + '\0' + char(7);
+    const QByteArray noise = randomBytes(qsizetype(width) * height, 5);
+    QByteArray codes;
+    for (qsizetype i = 0; i < noise.size(); ++i) {
+        if (i % 126 == 0)
+            codes += char(128); // clear
+        codes += char(uchar(noise[i]) & 0x7F);
+    }
+    codes += char(129); // end of information
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        gif += char(block.size()) + block;
+    }
+    return gif + '\0' + ';';
+}
+
+// A TGA of `width` × `height` noise pixels, 24 bits, stored as they are or in run-length packets (runs and raw
+// packets in turn); with an image identifier (so that its first bytes are no icon's) and the footer of its second
+// version, which Qt's reader asks for.
+inline QByteArray tgaPicture(int width, int height, bool runLength = false)
+{
+    QByteArray tga = QByteArray(1, char(3)) + '\0' + char(runLength ? 10 : 2) + QByteArray(5, '\0') + le16(0) + le16(0)
+        + le16(width) + le16(height) + char(24) + char(0x20) + QByteArray("TGA");
+    const QByteArray noise = randomBytes(qsizetype(width) * height * 3, 9);
+    const qsizetype pixels = qsizetype(width) * height;
+    if (!runLength) {
+        tga += noise;
+    } else {
+        for (qsizetype at = 0; at < pixels;) {
+            const qsizetype count = std::min<qsizetype>(100, pixels - at);
+            if ((at / 100) % 2 == 0)
+                tga += char(0x80 | (count - 1)) + noise.mid(at * 3, 3);
+            else
+                tga += char(count - 1) + noise.mid(at * 3, count * 3);
+            at += count;
+        }
+    }
+    return tga + le32(0) + le32(0) + QByteArray("TRUEVISION-XFILE.\0", 18);
+}
+
+// A little-endian TIFF of one page with the tags `entries` (tag, type, count, value or offset; SHORT 3, LONG 4),
+// their order sorted by the caller, and `data` after them at `dataAt()`.
+struct TiffEntry {
+    int tag;
+    int type;
+    quint32 count;
+    quint32 value;
+};
+inline qsizetype tiffDataAt(qsizetype entries)
+{
+    return 8 + 2 + entries * 12 + 4;
+}
+inline QByteArray tiffFile(const QList<TiffEntry>& entries, const QByteArray& data)
+{
+    QByteArray tiff = QByteArray("II*\0", 4) + le32(8) + le16(int(entries.size()));
+    for (const TiffEntry& e : entries)
+        tiff +=
+            le16(e.tag) + le16(e.type) + le32(e.count) + (e.type == 3 ? le16(int(e.value)) + le16(0) : le32(e.value));
+    return tiff + le32(0) + data;
+}
+
+// A TIFF of 64 × 64 grey pixels of four bits in tiles of 16 × 16, stored as they are: libtiff reads every tile, Qt's
+// reader refuses it ("Invalid tile byte count").
+inline QByteArray tiledTiff()
+{
+    const int tiles = 16;
+    const quint32 tileBytes = 16 * 16 / 2;
+    const qsizetype at = tiffDataAt(11);
+    QByteArray offsets;
+    QByteArray counts;
+    for (int i = 0; i < tiles; ++i) {
+        offsets += le32(quint32(at + 2 * tiles * 4 + i * tileBytes));
+        counts += le32(tileBytes);
+    }
+    return tiffFile({{256, 3, 1, 64},
+                     {257, 3, 1, 64},
+                     {258, 3, 1, 4},
+                     {259, 3, 1, 1},
+                     {262, 3, 1, 1},
+                     {277, 3, 1, 1},
+                     {284, 3, 1, 1},
+                     {322, 3, 1, 16},
+                     {323, 3, 1, 16},
+                     {324, 4, tiles, quint32(at)},
+                     {325, 4, tiles, quint32(at + tiles * 4)}},
+                    offsets + counts + randomBytes(tiles * tileBytes, 3));
+}
+
 // ---- What may stand at a picture's name ----------------------------------------------------------------------
 
 enum class AtName {
-    Fifo,    // a FIFO nobody writes into
-    Device,  // a character device (the null device)
-    Folder,  // a folder
-    LinkOut, // a symbolic link to a whole JPEG outside the album's files folder
-    JpegCut, // a JPEG cut short
-    PngCut,  // a PNG cut short
-    TiffCut, // a TIFF cut short
-    BmpCut,  // a BMP cut short
+    Fifo,      // a FIFO nobody writes into
+    Device,    // a character device (the null device)
+    Folder,    // a folder
+    LinkOut,   // a symbolic link to a whole JPEG outside the album's files folder
+    JpegCut,   // a JPEG cut short
+    PngCut,    // a PNG cut short
+    TiffCut,   // a TIFF cut short
+    BmpCut,    // a BMP cut short
+    GifCut,    // a GIF cut short (Qt's reader fills what is missing)
+    TgaCut,    // a TGA cut short (the same)
+    TiledTiff, // a whole tiled TIFF that libtiff reads and Qt's reader refuses
 };
 
 // Every one of them, and a name for test names.
-inline const AtName kEveryAtName[] = {AtName::Fifo,    AtName::Device, AtName::Folder,  AtName::LinkOut,
-                                      AtName::JpegCut, AtName::PngCut, AtName::TiffCut, AtName::BmpCut};
+inline const AtName kEveryAtName[] = {AtName::Fifo,    AtName::Device, AtName::Folder,   AtName::LinkOut,
+                                      AtName::JpegCut, AtName::PngCut, AtName::TiffCut,  AtName::BmpCut,
+                                      AtName::GifCut,  AtName::TgaCut, AtName::TiledTiff};
 inline const char* nameOf(AtName what)
 {
-    static const char* const names[] = {"Fifo", "Device", "Folder", "LinkOut", "JpegCut", "PngCut", "TiffCut", "BmpCut"};
+    static const char* const names[] = {"Fifo",    "Device", "Folder", "LinkOut", "JpegCut",  "PngCut",
+                                        "TiffCut", "BmpCut", "GifCut", "TgaCut",  "TiledTiff"};
     return names[int(what)];
+}
+
+// The extension of a file named for `what` where a test chooses the name (a TGA has no signature: it is known by
+// its name).
+inline QString extensionFor(AtName what)
+{
+    return what == AtName::TgaCut ? QStringLiteral("TGA") : QStringLiteral("JPG");
 }
 
 // A picture of noise of `format`, cut to half its bytes.
@@ -240,6 +366,7 @@ inline QString reasonAtName(AtName what)
     case AtName::Device: return QStringLiteral("通常のファイルではありません。(デバイス)");
     case AtName::Folder: return QStringLiteral("通常のファイルではありません。(フォルダ)");
     case AtName::LinkOut: return QStringLiteral("アルバムの外を指すリンクのため、読み込みません。");
+    case AtName::TiledTiff: return QStringLiteral("画像を読み込めません。(Unable to read image data)");
     default: return QStringLiteral("写真ファイルが壊れています。");
     }
 }
@@ -265,6 +392,9 @@ inline bool putAtName(const QString& path, AtName what)
     case AtName::PngCut: write(path, cutPicture("PNG")); return true;
     case AtName::TiffCut: write(path, cutPicture("TIFF")); return true;
     case AtName::BmpCut: write(path, cutPicture("BMP")); return true;
+    case AtName::GifCut: write(path, gifPicture(200, 150).left(15000)); return true;
+    case AtName::TgaCut: write(path, tgaPicture(200, 150).left(45000)); return true;
+    case AtName::TiledTiff: write(path, tiledTiff()); return true;
     }
     return false;
 }

@@ -4,15 +4,17 @@
 #include "photolist/PhotoListManager.h"
 
 #include "../album/FakeAlbumStore.h"
-#include "ImageFixtures.h"
 #include "EnvVar.h"
+#include "FullMedium.h"
+#include "ImageFixtures.h"
 #include "TestSupport.h"
 
+#include "album/Album.h"
 #include "album/AlbumDatabase.h"
 #include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumDatabaseStore.h"
-#include "album/Album.h"
 #include "album/AlbumSession.h"
+#include "album/IntakeLeftovers.h"
 #include "album/PhotoList.h"
 #include "album/RecMail.h"
 #include "album/SqlEngine.h"
@@ -25,6 +27,7 @@
 #include "photolist/PhotoListCommandRules.h"
 #include "platform/Paths.h"
 #include "platform/SaneScanner.h"
+#include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QImageReader>
@@ -343,6 +346,8 @@ TEST_F(IntakeTest, RefusedFilesLeaveNothing)
         {"empty.jpg", "", "empty.jpg は空のファイルのため取り込めません", kIntakeTitle},
         {"alpha.png", fixtures::encode(alpha, "PNG"), "alpha.png は32bit画像のため取り込めません", kIntakeTitle},
         {"cut.png", png.left(png.size() / 2), "cut.png は壊れているため取り込めません", kIntakeTitle},
+        // Qt's reader fills what is missing of a BMP: its structure tells the cut.
+        {"cut.bmp", fixtures::cutPicture("BMP"), "cut.bmp は壊れているため取り込めません", kIntakeTitle},
     };
     for (const Case& c : cases) {
         seam.clear();
@@ -635,6 +640,23 @@ TEST_F(IntakeTest, FinishedImageIsWrittenAsJpegWithTheFileDateRule)
     ASSERT_TRUE(q);
     EXPECT_EQ(value(q, "撮影年月日"), "");
     EXPECT_EQ(photos.count(), 2);
+}
+
+// A finished image (a joined photo, a scan) taken in onto a medium that fills part-way (no file may grow beyond
+// 16 KB): the JPEG writer does not look at what each write placed, yet the intake tells the medium's reason naming
+// the file in one box, and leaves no file and no row.
+TEST_F(IntakeTest, FinishedImageOntoAMediumThatFillsIsToldAndLeavesNothing)
+{
+    const testsupport::FullMedium medium(testsupport::MediumKind::FileSizeLimit, state.dir(), 16 * 1024);
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(fixtures::noisyJpeg(false, QSize(400, 300))));
+    PhotoPtr p;
+    medium.run([&] { p = manager.AddPhotoFromLead(image); });
+    EXPECT_FALSE(p);
+    const QString staged =
+        QDir(NativePath(photos.PhotoFolder())).filePath(StagedIntakeName(QStringLiteral("P0000001.JPG")));
+    EXPECT_EQ(seam.texts(), QStringList{medium.refusal(staged)});
+    expectNothingRemains();
 }
 
 TEST_F(IntakeTest, BareRecordWritesOnlyTheRow)
@@ -963,6 +985,23 @@ TEST_F(MailIntakeTest, FilesOfTheMailThatLinkOutAreNotFollowed)
     EXPECT_TRUE(QDir(files + "/Draft").entryList(QDir::Files).isEmpty());
 }
 
+// The mail's folder is its own: a mail whose folder in the store is a symbolic link to a folder elsewhere has its
+// photo refused as a linked file is; nothing of that folder comes into the album.
+TEST_F(MailIntakeTest, AMailFolderThatLinksOutIsNotFollowed)
+{
+    mailPhoto("R1", "t1");
+    const QString folder = QDir::cleanPath(mailDir);
+    const QString elsewhere = state.dir() + "/elsewhere";
+    ASSERT_TRUE(QDir().rename(folder, elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, folder));
+    seam.clear();
+    EXPECT_FALSE(manager.AddPhotoFromMail("R1", "工事\\A"));
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_TRUE(seam.texts().first().startsWith(QStringLiteral("受信した写真のファイル名が正しくありません。")));
+    EXPECT_EQ(photos.count(), 0);
+    EXPECT_TRUE(QDir(files + "/Photo").entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 // A photo whose file cannot take its name after its row was written: the row goes again, nothing remains.
 TEST_F(IntakeTest, AFileThatCannotTakeItsNameAfterTheRowTakesTheRowAlong)
 {
@@ -1169,19 +1208,21 @@ TEST(IntakeChild, KilledWhileTakingPhotosIn)
 
 // A kill at any moment of an intake, one photo at a time or in a batch, leaves, once the album is opened again, every
 // photo whole (row, file and thumbnail) and no file without its row: staged files of a committed row are put in
-// their place, the rest goes.
+// their place, the rest goes - the marked temporary of a thumbnail written whole among them.
 TEST_F(SessionIntakeTest, AKilledIntakeLeavesWholePhotosAfterTheNextOpen)
 {
     for (const char* name : {"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg"})
         camera(QString::fromLatin1(name));
-    // One photo at a time (a transaction each), or the three as one batch (one transaction, committed at its end).
+    // One photo at a time (a transaction each), or the three as one batch (one transaction, committed at its end);
+    // "file.whole": the second thumbnail written whole but not yet given its staged name.
     const struct {
         const char* point;
         int killAt;
         bool batch;
         int photos; // after the next open
-    } cases[] = {{"intake.staged", 2, false, 1}, {"intake.row", 2, false, 2}, {"intake.photo", 2, false, 2},
-                 {"intake.staged", 3, true, 0},  {"intake.row", 1, true, 3},  {"intake.photo", 2, true, 3}};
+    } cases[] = {{"intake.staged", 2, false, 1}, {"intake.row", 2, false, 2},   {"intake.photo", 2, false, 2},
+                 {"file.whole", 2, false, 1},    {"intake.staged", 3, true, 0}, {"intake.row", 1, true, 3},
+                 {"intake.photo", 2, true, 3},   {"file.whole", 2, true, 0}};
     for (const auto& c : cases) {
         const QString name = QString::fromLatin1(c.point) + (c.batch ? QStringLiteral("-batch") : QString());
         SCOPED_TRACE(name.toStdString());

@@ -7,6 +7,7 @@
 #include "attributes/CellGrid.h"
 #include "attributes/Sample.h"
 #include "common/Branding.h"
+#include "common/PictureFileCheck.h"
 #include "common/Twips.h"
 #include "photolist/ListPhotoFolderCtl.h"
 #include "photolist/PhotoImaging.h"
@@ -89,6 +90,14 @@ protected:
     QPixmap itemPicture(const QString& key) const
     {
         return pane->thumbnails()->data(item(key), Qt::DecorationRole).value<QPixmap>();
+    }
+    // A thumbnail made from a photo of fixtures::twoColourImage: 85 pixels wide, the photo's red half on top.
+    static void expectMadeFromTheTwoColourPhoto(const QString& stamp)
+    {
+        const QImage made = QImageReader(stamp).read();
+        ASSERT_FALSE(made.isNull()) << stamp.toStdString();
+        EXPECT_EQ(made.width(), 85);
+        EXPECT_GT(qRed(made.pixel(42, 30)), 150);
     }
     // Every column of the map stands over its item's values, in every photo row.
     void expectValuesUnderTheirCaptions()
@@ -402,10 +411,7 @@ TEST_F(PhotoListPaneTest, ThumbnailsAreMadeFromThePhotoOrFromThePlaceholder)
         EXPECT_EQ(itemPicture(QLatin1String(key)).size(), pane->thumbnailSizes().large); // room kept, not there yet
     ASSERT_TRUE(pane->pictures()->waitForIdle());
 
-    const QImage fromPhoto = QImageReader(stampFolder + "P0000001.BMP").read();
-    ASSERT_FALSE(fromPhoto.isNull());
-    EXPECT_EQ(fromPhoto.width(), 85);
-    EXPECT_GT(qRed(fromPhoto.pixel(42, 30)), 150); // the photo's red half on top
+    expectMadeFromTheTwoColourPhoto(stampFolder + "P0000001.BMP");
     const QImage placeholder = QImageReader(stampFolder + "P0000003.BMP").read();
     ASSERT_FALSE(placeholder.isNull());
     const QImage fromNoData =
@@ -413,6 +419,52 @@ TEST_F(PhotoListPaneTest, ThumbnailsAreMadeFromThePhotoOrFromThePlaceholder)
     EXPECT_EQ(placeholder.pixel(42, 42), fromNoData.convertToFormat(placeholder.format()).pixel(42, 42));
     EXPECT_EQ(QImage(itemPicture("P0000004").toImage()).pixel(5, 5), QColor(Qt::green).rgb());
     EXPECT_FALSE(itemPicture("P0000001").isNull());
+}
+
+// A thumbnail file of a received album that is a symbolic link to one of the user's own pictures is not shown: the
+// item keeps its blank picture, and its tip names the file and why. Nothing is written through the link.
+TEST_F(PhotoListPaneTest, AThumbnailLinkedOutOfTheAlbumIsNamedNotShown)
+{
+    show();
+    const QString own = state.dir() + "/私物/own.bmp";
+    QImage green(128, 128, QImage::Format_RGB888);
+    green.fill(Qt::green);
+    fixtures::writeImage(own, green, "BMP");
+    const QByteArray ownBytes = testsupport::readFile(own);
+    const QString link = stampFolder + "P0000004.BMP";
+    ASSERT_TRUE(QFile::link(own, link));
+    pane->Command_StampView();
+    itemPicture("P0000004");
+    ASSERT_TRUE(pane->pictures()->waitForIdle());
+
+    const QImage shown = itemPicture("P0000004").toImage();
+    EXPECT_NE(shown.pixel(shown.width() / 2, shown.height() / 2), QColor(Qt::green).rgb());
+    const QString tip = pane->thumbnails()->data(item("P0000004"), Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.contains(QDir::toNativeSeparators(link) + " : " + kLeadsOutOfAlbumText)) << tip.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(testsupport::readFile(own), ownBytes);
+}
+
+// An empty thumbnail (older versions wrote a thumbnail under its own name; a kill at its start left it empty) is
+// made again when the list shows it: from the photo, or from the placeholder when the photo is gone too. The open
+// does not look at thumbnails for it.
+TEST_F(PhotoListPaneTest, AnEmptyThumbnailIsMadeAgainWhenShown)
+{
+    fixtures::writeImage(photoFolder + "P0000001.JPG", fixtures::twoColourImage(400, 300), "JPEG");
+    testsupport::writeFile(stampFolder + "P0000001.BMP", QByteArray());
+    testsupport::writeFile(stampFolder + "p0000003.bmp", QByteArray()); // in another case, without its photo
+    show();
+    pane->Command_StampView();
+    for (const char* key : {"P0000001", "P0000003"})
+        itemPicture(QLatin1String(key)); // shown: asked for
+    ASSERT_TRUE(pane->pictures()->waitForIdle());
+
+    expectMadeFromTheTwoColourPhoto(stampFolder + "P0000001.BMP");
+    const QImage placeholder = QImageReader(stampFolder + "p0000003.bmp").read();
+    ASSERT_FALSE(placeholder.isNull());
+    EXPECT_FALSE(QDir(stampFolder).entryList(QDir::Files).contains("P0000003.BMP")); // made where it was
+    for (const char* key : {"P0000001", "P0000003"})
+        EXPECT_TRUE(pane->pictures()->contains(ThumbnailCache::Kind::Stamp, QLatin1String(key))) << key;
 }
 
 TEST_F(PhotoListPaneTest, CaptionEditsStoreTheTitleInThePhotoAndItsRow)

@@ -10,6 +10,8 @@
 #include "photolist/TempPhotoFolderCtl.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QListWidget>
 
 namespace photolist_UnsortedBoxPaneTest {
@@ -73,6 +75,23 @@ TEST_F(UnsortedBoxPane, ItemsAreSortedByTitleAndAPhotoWithoutThumbnailIsNotShown
     addPhoto(5, kFolder);
     open();
     EXPECT_EQ(box->itemKeys(), QStringList({"P0000002", "P0000004", "P0000001"}));
+}
+
+// A photo whose thumbnail is empty (a writing that stopped at its start) is shown with its thumbnail made again from
+// its photo; without the photo it is not shown, as a photo without any thumbnail.
+TEST_F(UnsortedBoxPane, AnEmptyThumbnailIsMadeAgainFromItsPhotoWhenShown)
+{
+    const PhotoPtr withPhoto = boxPhoto(1, "a 杭", false);
+    fixtures::writeImage(photoFolder + withPhoto->PhotoFileName(), fixtures::twoColourImage(400, 300), "JPEG");
+    testsupport::writeFile(stampFolder + withPhoto->StampFileName(), QByteArray());
+    const PhotoPtr without = boxPhoto(2, "b 基礎", false);
+    testsupport::writeFile(stampFolder + without->StampFileName(), QByteArray());
+    open();
+    EXPECT_EQ(box->itemKeys(), QStringList({"P0000001"}));
+    const QImage made = QImageReader(stampFolder + withPhoto->StampFileName()).read();
+    ASSERT_FALSE(made.isNull());
+    EXPECT_EQ(made.size(), QSize(85, 85));
+    EXPECT_EQ(QFileInfo(stampFolder + without->StampFileName()).size(), 0);
 }
 
 TEST_F(UnsortedBoxPane, DeleteWithNothingSelectedAsksForNoneAndDeletesNothing)

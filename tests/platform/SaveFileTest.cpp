@@ -6,10 +6,12 @@
 #include "platform/SettingsStore.h"
 #include "platform/TextCodec.h"
 
+#include "HostileFiles.h"
 #include "TestSupport.h"
 #include "WithoutFileOverrides.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,11 +19,13 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -232,8 +236,275 @@ TEST(SaveFileTest, OtherFailuresAreToldByTheirNumber)
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+// ---- A medium that fills part-way -------------------------------------------------------------------------------
+
+struct RefusedWriteCase {
+    const char* name;
+    // Writes 200 KB into the open file as a library does that does not tell (all) its failed writes.
+    std::function<void(QIODevice& file)> write;
+};
+
+// Writers of the program's outputs that do not look at what each write placed, meeting a medium that takes only
+// 64 KB (here a file-size limit: the write that crosses it places part of its bytes, the next one is refused):
+// a stream that never asks its status (the PDF writer), a writer that looks for -1 only (the JPEG writer), one
+// write of everything, small writes that run on past the failure. Each time the commit fails and tells the
+// medium's reason, no file is left beside, and the file of that name keeps its bytes.
+TEST(SaveFileTest, AWriteTheMediumRefusesPartWayFailsTheFile)
+{
+    const QByteArray bytes = QByteArray(200 * 1024, 'x');
+    const RefusedWriteCase cases[] = {
+        {"a stream that never asks its status",
+         [&](QIODevice& file) {
+             QDataStream stream(&file);
+             for (qsizetype at = 0; at < bytes.size(); at += 5000)
+                 stream.writeRawData(bytes.constData() + at, int(std::min<qsizetype>(5000, bytes.size() - at)));
+         }},
+        {"a writer that looks for -1 only",
+         [&](QIODevice& file) {
+             for (qsizetype at = 0; at < bytes.size(); at += 4096)
+                 if (file.write(bytes.constData() + at, std::min<qsizetype>(4096, bytes.size() - at)) == -1)
+                     break;
+         }},
+        {"one write of everything", [&](QIODevice& file) { file.write(bytes); }},
+        {"a write that crosses the limit last",
+         [&](QIODevice& file) {
+             file.write(bytes.constData(), 60 * 1024);
+             file.write(bytes.constData(), 8 * 1024);
+         }},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("出力.pdf"));
+    testsupport::writeFile(path, "old");
+    for (const RefusedWriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        bool committed = true;
+        testsupport::withFileSizeLimit(64 * 1024, [&] {
+            c.write(file);
+            committed = file.commit();
+        });
+        EXPECT_FALSE(committed);
+        EXPECT_EQ(file.failure(), EFBIG);
+        EXPECT_EQ(file.failureMessage(), writeFailureMessage(path, EFBIG));
+        EXPECT_EQ(readAll(path), QByteArray("old"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("出力.pdf")});
+    }
+}
+
+// A file a library wrote by its name and left short of its end: the medium is asked again for room at its end, and
+// its refusal is the reason told (a medium with room says an I/O error).
+TEST(SaveFileTest, AFileLeftShortIsToldByTheMediumsRefusal)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cut.pdf"));
+    testsupport::writeFile(path, QByteArray(60 * 1024, 'x'));
+    int failure = 0;
+    testsupport::withFileSizeLimit(64 * 1024, [&] { failure = shortFileFailure(path); });
+    EXPECT_EQ(failure, EFBIG);
+    EXPECT_EQ(shortFileFailure(path), EIO);
+    int synced = -1;
+    EXPECT_TRUE(syncFile(path, &synced));
+    EXPECT_EQ(synced, 0);
+}
+
+// A file written whole waits under the program's mark beside its place (".pictorum-<name>.<tag>"), never under a name
+// a user might give: whatever a kill leaves there is told from the user's files by its name. Once complete it takes
+// the file's place with the file's mode; a name too long to be marked in full is marked with the name cut short.
+TEST(SaveFileTest, TheNewFileWaitsUnderTheProgramsMark)
+{
+    QTemporaryDir dir;
+    const auto others = [&](const QString& name) {
+        QStringList names =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        names.removeAll(name);
+        return names;
+    };
+    const QString longName = QString(80, QChar(0x3042)) + QStringLiteral(".qma"); // 244 bytes
+    for (const QString& name : {QStringLiteral("現場.qma"), longName}) {
+        SCOPED_TRACE(name.size());
+        const QString target = dir.filePath(name);
+        testsupport::writeFile(target, "old");
+        ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+
+        const QString made = newFileBeside(target);
+        ASSERT_FALSE(made.isEmpty());
+        EXPECT_TRUE(isMarkedTemporaryOf(QFileInfo(made).fileName(), name));
+        QFile::remove(made);
+
+        SaveFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << f.failureText().toStdString();
+        EXPECT_EQ(f.fileName(), target);
+        ASSERT_EQ(f.write("new"), 3);
+        ASSERT_TRUE(f.flush());
+        for (const QString& other : others(name))
+            EXPECT_TRUE(isMarkedTemporaryOf(other, name)) << other.toStdString();
+        ASSERT_TRUE(f.commit()) << f.failureText().toStdString();
+        EXPECT_EQ(others(name), QStringList());
+        EXPECT_EQ(readAll(target), "new");
+        EXPECT_EQ(
+            QFileInfo(target).permissions()
+                & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::remove(target);
+    }
+}
+
+// The mark is told by the whole name: the prefix, the file's name, a tag, and at most what a writer adds to it.
+// RemoveMarkedTemporaries takes exactly such regular files of the file named, never a link or a folder.
+TEST(SaveFileTest, MarkedTemporariesAreToldFromTheirLookAlikes)
+{
+    const struct {
+        const char* name;
+        bool marked;
+    } rows[] = {
+        {".pictorum-現場.qma.k3x9a1", true},
+        {".pictorum-現場.qma.k3x9a1.Ab12Cd", true},
+        {".pictorum-現場.qma.k3x9a1.lock", true},
+        {".pictorum-現場.qma.k3x9a1-journal", true},
+        {".pictorum-現場.qma.0", true},
+        {".pictorum-現場.qma.", false},
+        {".pictorum-現場.qma.K3X9A1", false},
+        {".pictorum-現場.qma.k3x9a1b2c3d4e5", false},
+        {".pictorum-現場.qmaX.k3x9a1", false},
+        {".pictorum-現場.qm.k3x9a1", false},
+        {".pictorum-別.qma.k3x9a1", false},
+        {"現場.qma.k3x9a1", false},
+        {".現場.qma.k3x9a1", false},
+        {"pictorum-現場.qma.k3x9a1", false},
+        {"現場.qma.backup", false},
+        {".pictorum-現場.qma_k3x9a1", false},
+    };
+    QTemporaryDir dir;
+    for (const auto& row : rows) {
+        const QString name = QString::fromUtf8(row.name);
+        EXPECT_EQ(isMarkedTemporaryOf(name, QStringLiteral("現場.qma")), row.marked) << row.name;
+        testsupport::writeFile(dir.filePath(name), row.name);
+    }
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("現場.qma.k3x9a1")),
+                            dir.filePath(QStringLiteral(".pictorum-現場.qma.lnk1"))));
+    testsupport::writeFile(dir.filePath(QStringLiteral(".pictorum-現場.qma.dir1/x")), "a folder's");
+
+    EXPECT_EQ(RemoveMarkedTemporaries(dir.path(), QStringLiteral("現場.qma")), 5);
+    for (const auto& row : rows)
+        EXPECT_EQ(QFileInfo::exists(dir.filePath(QString::fromUtf8(row.name))), !row.marked) << row.name;
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral(".pictorum-現場.qma.lnk1"))).isSymLink());
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral(".pictorum-現場.qma.dir1/x"))), "a folder's");
+}
+
 // The store is changed in a new file that takes its place: a value read right after its change is the new one, even
 // when the file keeps its size, and nothing is left beside the store.
+// The store is read through the gate by the program's own reader, not by QSettings by its name: every value a change
+// writes reads back as QSettings reads it (blanks at its ends, quotes, commas, escapes, control characters, "@" at its
+// start, any script, keys with "/" and blanks), and so does a file written by hand (comments, a value ended by ";", a
+// section twice, a line without "=", a list).
+TEST(SettingsStoreTest, ValuesReadAsQSettingsReadsThem)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("orv.ini"));
+    const QStringList values = {QString(),
+                                QStringLiteral(" lead"),
+                                QStringLiteral("trail "),
+                                QStringLiteral("  "),
+                                QStringLiteral("a,b"),
+                                QStringLiteral("a;b"),
+                                QStringLiteral("a=b"),
+                                QStringLiteral("\"quoted\""),
+                                QStringLiteral("back\\slash"),
+                                QStringLiteral("line\nbreak\r\nand\rreturn"),
+                                QStringLiteral("tab\tx\x01y\x7f"),
+                                QString(QChar(0)) + QStringLiteral("12"),
+                                QStringLiteral("@at"),
+                                QStringLiteral("@@two"),
+                                QStringLiteral("@Invalid()"),
+                                QStringLiteral("ﾌﾟﾛｸﾞﾗﾑ 自動ｱｯﾌﾟﾃﾞｰﾄ"),
+                                QStringLiteral("𠮷 and 😀"),
+                                QStringLiteral("%41 [x] #y"),
+                                QStringLiteral("C:\\Users\\写真\\")};
+    const QList<std::pair<QString, QString>> keys = {{QStringLiteral("system"), QStringLiteral("FontName")},
+                                                     {QStringLiteral("system"), QStringLiteral("自動ｱｯﾌﾟﾃﾞｰﾄ")},
+                                                     {QStringLiteral("Form Size"), QStringLiteral("a/b c")},
+                                                     {QStringLiteral("セクション"), QStringLiteral("%key=1;x")}};
+    ASSERT_TRUE(withStoreOf(file, [&](SettingsStore& store) {
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const auto& [section, key] = keys.at(i % keys.size());
+            if (!store.write(section, key + QString::number(i), values.at(i)))
+                return false;
+        }
+        return true;
+    }));
+    const auto sameAsQSettings = [&](const QList<std::pair<QString, QString>>& asked) {
+        QSettings reference(file, QSettings::IniFormat);
+        withStoreOf(file, [&](SettingsStore& store) {
+            for (const auto& [section, key] : asked) {
+                SCOPED_TRACE((section + QLatin1Char('/') + key).toStdString());
+                bool ok = false;
+                EXPECT_EQ(store.read(section, key, QStringLiteral("<none>"), &ok),
+                          reference.value(section + QLatin1Char('/') + key, QStringLiteral("<none>")).toString());
+                EXPECT_EQ(store.contains(section, key), reference.contains(section + QLatin1Char('/') + key));
+                EXPECT_EQ(ok, reference.status() == QSettings::NoError);
+            }
+            return true;
+        });
+    };
+    QList<std::pair<QString, QString>> written;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        written.append({keys.at(i % keys.size()).first, keys.at(i % keys.size()).second + QString::number(i)});
+    written.append({QStringLiteral("system"), QStringLiteral("missing")});
+    sameAsQSettings(written);
+
+    testsupport::writeFile(file,
+                           "\xEF\xBB\xBF; a comment\r\n"
+                           "[system]\r\n"
+                           "  plain  =  value  \r\n"
+                           "ended=value ; a comment after it\r\n"
+                           "quoted=\"a ; b\" , \"c\"\r\n"
+                           "escaped=x\\ty\\x41\\101\\\r\nz\r\n"
+                           "list=a, b\r\n"
+                           "no equals sign here\r\n"
+                           "[%General]\r\n"
+                           "g=1\r\n"
+                           "[system]\r\n"
+                           "plain=again\r\n"
+                           "[%U65E5]\r\n"
+                           "%U65E5=sun\r\n");
+    sameAsQSettings({{QStringLiteral("system"), QStringLiteral("plain")},
+                     {QStringLiteral("system"), QStringLiteral("ended")},
+                     {QStringLiteral("system"), QStringLiteral("quoted")},
+                     {QStringLiteral("system"), QStringLiteral("escaped")},
+                     {QStringLiteral("system"), QStringLiteral("list")},
+                     {QStringLiteral("General"), QStringLiteral("g")},
+                     {QStringLiteral("日"), QStringLiteral("日")}});
+}
+
+// What is no regular file at the store's name (a link to a device, a FIFO nobody writes into, a folder, a file past the
+// store's limit) is refused by every read at once: the default is given, the read is told as failed with the store
+// named and why, the value is not there, and a change leaves it as it is.
+TEST(SettingsStoreTest, AStoreThatIsNoRegularFileIsRefusedAtOnce)
+{
+    for (const testsupport::HostileFile kind : testsupport::kHostileFiles) {
+        SCOPED_TRACE(testsupport::hostileFileName(kind));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("orv.ini"));
+        testsupport::makeHostileFile(file, kind, 4 * 1024 * 1024);
+        testsupport::expectReturnsPromptly(file, [&] {
+            withStoreOf(file, [&](SettingsStore& store) {
+                bool ok = true;
+                QString why;
+                EXPECT_EQ(store.read(QStringLiteral("system"), QStringLiteral("k"), QStringLiteral("d"), &ok, &why),
+                          QStringLiteral("d"));
+                EXPECT_FALSE(ok);
+                EXPECT_EQ(
+                    why, QDir::toNativeSeparators(file) + QStringLiteral(" : ") + testsupport::hostileFileReason(kind));
+                EXPECT_FALSE(store.contains(QStringLiteral("system"), QStringLiteral("k")));
+                if (kind != testsupport::HostileFile::Oversized)
+                    EXPECT_FALSE(store.write(QStringLiteral("system"), QStringLiteral("k"), QStringLiteral("v")));
+                return true;
+            });
+        });
+    }
+}
+
 TEST(SettingsStoreTest, EachChangeIsReadBackAtOnce)
 {
     QTemporaryDir dir;
@@ -306,6 +577,85 @@ TEST(SettingsStoreChild, HoldsTheLockUntilKilled)
     ASSERT_TRUE(lock.tryLock(30000));
     testsupport::writeFile(qEnvironmentVariable(kStoreChildReady), "held");
     QThread::sleep(60);
+}
+
+// Writes the store again and again until it is killed, as a program killed in the middle of a change.
+TEST(SettingsStoreChild, WritesUntilKilled)
+{
+    const QString file = qEnvironmentVariable(kStoreChildFile);
+    if (file.isEmpty())
+        GTEST_SKIP() << "run by the settings store's test of a killed writer only";
+    for (int i = 0;; ++i) {
+        withStoreOf(file, [&](SettingsStore& store) {
+            return store.write(QStringLiteral("system"), QStringLiteral("k") + QString::number(i % 50),
+                               QString(200, QLatin1Char('v')));
+        });
+        if (i == 0)
+            testsupport::writeFile(qEnvironmentVariable(kStoreChildReady), "writing");
+    }
+}
+
+// What a writer killed in the middle of a change leaves beside the store - its copy under the marked name
+// ".pictorum-<store>.<tag>", and what QSettings adds to it while it writes (its lock file, its own new file) - goes
+// with the next change, which holds the store's lock: every writer makes its copy only while it holds it. Files of
+// any other name stay: the user's, another store's, and the unmarked copies earlier versions left.
+TEST(SettingsStoreTest, WhatAKilledWriterLeftGoesWithTheNextChange)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("orv16.ini"));
+    const QStringList stays = {QStringLiteral(".orv16.ini.k3x9a1"),          QStringLiteral("orv16.ini.backup"),
+                               QStringLiteral("orv16.ini.a1B2c3"),           QStringLiteral(".pictorum-orv16.ini"),
+                               QStringLiteral(".pictorum-orv17.ini.k3x9a1"), QStringLiteral(".pictorum-orv16.iniX.k3")};
+    for (const QString& name : stays)
+        testsupport::writeFile(dir.filePath(name), "the user's " + name.toUtf8());
+    const auto others = [&] {
+        QStringList names =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        names.removeAll(QStringLiteral("orv16.ini"));
+        for (const QString& name : stays)
+            names.removeAll(name);
+        return names;
+    };
+
+    // Left as a killed writer leaves them: the copy, and the files QSettings writes it through.
+    const QString copy = newFileBeside(file);
+    ASSERT_FALSE(copy.isEmpty());
+    testsupport::writeFile(copy + QStringLiteral(".lock"), "4242\nhost\n");
+    testsupport::writeFile(copy + QStringLiteral(".Xy12Zw"), "[system]\n");
+    EXPECT_EQ(others().size(), 3);
+    QString why;
+    EXPECT_TRUE(withStoreOf(file, [&](SettingsStore& store) {
+        return store.write(QStringLiteral("system"), QStringLiteral("k"), QStringLiteral("v"), &why);
+    })) << why.toStdString();
+    EXPECT_EQ(others(), QStringList());
+
+    // And as real kills leave them, at whatever moment they come.
+    const QString ready = dir.filePath(QStringLiteral("ready"));
+    QObject owner;
+    for (int round = 0; round < 4; ++round) {
+        QFile::remove(ready);
+        QProcess* writer = startStoreChild(
+            QStringLiteral("WritesUntilKilled"),
+            {{QString::fromLatin1(kStoreChildFile), file}, {QString::fromLatin1(kStoreChildReady), ready}}, &owner);
+        ASSERT_TRUE(testsupport::waitForFile(ready)) << QString::fromUtf8(writer->readAll()).toStdString();
+        QThread::msleep(9 * round);
+        ::kill(static_cast<pid_t>(writer->processId()), SIGKILL);
+        ASSERT_TRUE(writer->waitForFinished(30000));
+        // A writer killed while it wrote its name into the store's lock file leaves the lock empty, which QLockFile
+        // takes over only once it is 30 s old: the lock's own rule, not the copies' matter, so the test dates it back.
+        QFile lock(file + QStringLiteral(".lock"));
+        if (lock.exists() && lock.size() == 0 && lock.open(QIODevice::ReadWrite))
+            lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+        lock.close();
+        EXPECT_TRUE(withStoreOf(file, [&](SettingsStore& store) {
+            return store.write(QStringLiteral("system"), QStringLiteral("k"), QStringLiteral("v"), &why);
+        })) << why.toStdString();
+        QStringList left = others();
+        left.removeAll(QStringLiteral("ready"));
+        EXPECT_EQ(left, QStringList()) << round;
+    }
+    for (const QString& name : stays)
+        EXPECT_EQ(testsupport::readFile(dir.filePath(name)), "the user's " + name.toUtf8()) << name.toStdString();
 }
 
 // Two programs writing the store at the same time keep every value of both: the one's change is never made in a copy

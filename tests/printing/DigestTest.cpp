@@ -4,6 +4,8 @@
 #include "../album/AlbumFileFixture.h"
 #include "../photolist/ImageFixtures.h"
 #include "DocxPackage.h"
+#include "EnvVar.h"
+#include "FullMedium.h"
 
 #include "album/AlbumDatabaseDrafts.h"
 #include "album/AlbumDatabasePhotos.h"
@@ -588,6 +590,66 @@ TEST_P(DigestUnusablePictureTest, IsNamedAndTheOldFileStays)
 
 INSTANTIATE_TEST_SUITE_P(Names, DigestUnusablePictureTest, ::testing::ValuesIn(fixtures::kEveryAtName),
                          [](const auto& info) { return std::string(fixtures::nameOf(info.param)); });
+
+// ---- A medium that fills --------------------------------------------------------------------------------------
+
+class DigestFullMediumTest : public DigestAlbumTest, public ::testing::WithParamInterface<testsupport::MediumKind> {};
+
+// The workbook of five photos written onto a medium that fills part-way (8 KB left): the first of the two boxes
+// names the file with the medium's reason, the second says the digest failed; nothing of the new file is left, and
+// the file of that name keeps its bytes.
+TEST_P(DigestFullMediumTest, IsToldNamingTheFileAndLeavesNothing)
+{
+    testsupport::FullMedium medium(GetParam(), state.dir(), 8192);
+    if (!medium.refused().empty())
+        GTEST_SKIP() << medium.refused();
+    for (int i = 1; i <= 5; ++i)
+        digestPhoto(QStringLiteral("写真%1").arg(i));
+    const QString path = medium.folder() + QStringLiteral("/ダイジェスト.xlsx");
+    medium.putOld(path, "old");
+    DigestPrintUI& w = open();
+    seam.answerSave(path);
+    medium.run([&] { w.MakeDigest(); });
+    ASSERT_EQ(seam.texts().size(), 2) << seam.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(seam.texts()[0], medium.refusal(path));
+    EXPECT_EQ(seam.messages()[0].title, QStringLiteral("CreateXLS"));
+    EXPECT_EQ(seam.texts()[1], QStringLiteral("ダイジェスト版の作成に失敗しました。"));
+    EXPECT_EQ(medium.files(), QStringList{QStringLiteral("ダイジェスト.xlsx")});
+    EXPECT_EQ(testsupport::readFile(path), QByteArray("old"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, DigestFullMediumTest, ::testing::ValuesIn(testsupport::kEveryMediumKind),
+                         [](const auto& info) { return testsupport::nameOf(info.param); });
+
+// The temporary folder where the workbook's parts wait is on a medium that fills (libxlsxwriter does not look
+// whether those writes took, and would pack a part cut short): the workbook of 300 entries is not made, the reason
+// names its file, and the file of that name keeps its bytes; nothing is left beside it.
+TEST(DigestWorkbookTest, ATemporaryFolderThatFillsIsTold)
+{
+    testsupport::CleanState state;
+    testsupport::FullMedium medium(testsupport::MediumKind::SmallFileSystem, state.dir(), 8192);
+    if (!medium.refused().empty())
+        GTEST_SKIP() << medium.refused();
+    DigestWorkbookData data;
+    for (int i = 1; i <= 300; ++i)
+        data.entries << DigestWorkbookEntry{QStringLiteral("目次の行%1").arg(i), false, QString(),
+                                            QStringLiteral("%1\n工種:橋梁上部工 その%1\n").arg(i)};
+    const QString path = state.dir() + QStringLiteral("/ダイジェスト.xlsx");
+    testsupport::writeFile(path, "old");
+    QString reason;
+    bool written = true;
+    {
+        const testsupport::EnvVar temporary("TMPDIR", QFile::encodeName(medium.folder()));
+        written = WriteDigestWorkbook(path, data, &reason);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(reason,
+              QDir::toNativeSeparators(path)
+                  + QStringLiteral(" : ワークブックを作成できません。(作業用の一時ファイルを書き込めませんでした。)"));
+    EXPECT_EQ(testsupport::readFile(path), QByteArray("old"));
+    EXPECT_EQ(QDir(state.dir()).entryList({QStringLiteral("*xlsx*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("ダイジェスト.xlsx")});
+}
 
 // ---- The grid ---------------------------------------------------------------------------------------------------
 

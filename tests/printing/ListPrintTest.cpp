@@ -1,6 +1,7 @@
 // The photo list and the album information sheet: the photos a list takes, the column widths and groups, the table
 // pages on the page model, printing through a sink with a page range, and the photo-list CSV.
 #include "../album/AlbumFileFixture.h"
+#include "FullMedium.h"
 
 #include "common/PageDocument.h"
 #include "common/PageTable.h"
@@ -668,6 +669,78 @@ TEST_F(ListWindowTest, CsvFailuresAreReported)
     w.OutputFile();
     EXPECT_TRUE(seam.texts().isEmpty());
 }
+
+// ---- A medium that fills --------------------------------------------------------------------------------------
+
+struct ListOutputCase {
+    const char* name;
+    const char* file; // on the medium
+    bool printer;     // a printer is installed (the print dialog chooses the file)
+    std::function<void(PhotoPrintSettingUI& window)> run;
+    const char* failed; // the box's first words
+    const char* title;
+};
+
+void PrintTo(const ListOutputCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FullMediumListOutput : public ListWindowTest,
+                             public ::testing::WithParamInterface<std::tuple<ListOutputCase, testsupport::MediumKind>> {
+};
+
+// The list window's outputs of 190 photos onto a medium that fills part-way (4 KB left): the list and the album
+// sheet printed to a PDF file in place of a printer or to the file the print dialog chose, and the list's CSV. One
+// box names the file with the medium's reason, nothing of the new file is left, and the file of that name that was
+// there keeps its bytes.
+TEST_P(FullMediumListOutput, IsToldNamingTheFileAndLeavesNothing)
+{
+    const auto& [c, kind] = GetParam();
+    testsupport::FullMedium medium(kind, state.dir(), 4096);
+    if (!medium.refused().empty())
+        GTEST_SKIP() << medium.refused();
+    setPrinterInstalledProbe([printer = c.printer] { return printer; });
+    for (int i = 0; i < 190; ++i)
+        photo(kUnsortedBoxKey, QStringLiteral("写真%1").arg(i));
+    const QString file = medium.folder() + QLatin1Char('/') + QString::fromUtf8(c.file);
+    medium.putOld(file, "old");
+    PhotoPrintSettingUI& w = open(QString(), QString::fromUtf8(c.name) == u"AlbumSheetPdf" ? 1 : 0);
+    w.setPrintSink(nullptr);
+    seam.answerSave(file);
+    seam.answerPrinterDialog([file](QPrinter& printer) {
+        printer.setOutputFileName(file);
+        return true;
+    });
+    medium.run([&] { c.run(w); });
+
+    ASSERT_EQ(seam.messages().size(), 1) << seam.texts().join(QLatin1Char('|')).toStdString();
+    const QString text = seam.messages()[0].text;
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.failed))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(medium.refusal(file))) << text.toStdString();
+    EXPECT_EQ(seam.messages()[0].title, QString::fromUtf8(c.title));
+    EXPECT_EQ(medium.files(), QStringList{QFileInfo(file).fileName()});
+    EXPECT_EQ(testsupport::readFile(file), QByteArray("old"));
+}
+
+const ListOutputCase kListOutputs[] = {
+    {"PhotoListPdf", "一覧.PDF", false, [](PhotoPrintSettingUI& w) { w.ocxCommandOK->click(); },
+     "PDFファイルを保存できませんでした。", "一覧表印刷設定"},
+    {"AlbumSheetPdf", "情報.PDF", false, [](PhotoPrintSettingUI& w) { w.AlbumPrint(); },
+     "PDFファイルを保存できませんでした。", "一覧表印刷設定"},
+    {"PhotoListToTheDialogsFile", "一覧.pdf", true, [](PhotoPrintSettingUI& w) { w.ocxCommandOK->click(); },
+     "PDFファイルを保存できませんでした。", "一覧表印刷設定"},
+    {"PhotoListCsv", "一覧.CSV", true, [](PhotoPrintSettingUI& w) { w.ocxCommandFile->click(); },
+     "ＣＳＶファイル出力に失敗しました  ", "確認"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Outputs, FullMediumListOutput,
+                         ::testing::Combine(::testing::ValuesIn(kListOutputs),
+                                            ::testing::ValuesIn(testsupport::kEveryMediumKind)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name)
+                                 + testsupport::nameOf(std::get<1>(info.param));
+                         });
 
 } // namespace printing_ListPrintTest
 using namespace printing_ListPrintTest;

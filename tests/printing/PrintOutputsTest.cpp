@@ -3,11 +3,13 @@
 // document through the dialog, and the registration of a print job (replayed from its file, a stop, a list that
 // cannot be saved).
 #include "DocxPackage.h"
+#include "FullMedium.h"
 #include "LinkedOutput.h"
 #include "PrintDialogFixture.h"
 #include "PrintFakes.h"
 
 #include "common/PictureFileCheck.h"
+#include "platform/SaveFile.h"
 #include "printing/AlbumWordExport.h"
 #include "printing/Batchlist.h"
 #include "printing/PrintJobReader.h"
@@ -244,6 +246,30 @@ TEST_F(PrintOutputsTest, OutputsRefuseALinkNamingIt)
 
 // ---- Print jobs ---------------------------------------------------------------------------------------------------
 
+// The preview shows nothing a link out of the album leads to: a photo whose file is a symbolic link to one of the
+// user's own pictures is named with why where it would stand, and no picture is drawn from it; the album's other
+// photo is drawn as before.
+TEST_F(PrintOutputsTest, ThePreviewNamesAPhotoLinkedOutOfTheAlbum)
+{
+    layout(LayoutFormat::Free, 1, 2);
+    addPhotos(2);
+    const QString file = album.photoList()->PhotoFolder() + QStringLiteral("P0000002.JPG");
+    ASSERT_TRUE(fixtures::putAtName(file, fixtures::AtName::LinkOut));
+    AlbumPrintSettingUI& d = open();
+    ASSERT_GE(d.previewDocument().pageCount(), 1);
+    QStringList pictures;
+    QStringList texts;
+    for (const PageOp& op : d.previewDocument().pages.at(0).ops) {
+        if (const auto* p = std::get_if<PicturePageOp>(&op))
+            pictures << QFileInfo(p->file).fileName();
+        else if (const auto* t = std::get_if<TextPageOp>(&op))
+            texts << t->text;
+    }
+    EXPECT_EQ(pictures, QStringList{QStringLiteral("P0000001.JPG")});
+    EXPECT_TRUE(texts.contains(QStringLiteral("P0000002.JPG"))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(kLeadsOutOfAlbumText));
+}
+
 class JobRegistrationTest : public PrintOutputsTest {
 protected:
     Batchlist jobs;
@@ -343,13 +369,17 @@ TEST_F(JobRegistrationTest, StoppedRegistrationRegistersNothing)
     EXPECT_TRUE(filesIn(batchFolder).isEmpty());
 }
 
-// A list that cannot be saved is reported; the job goes out of the list again and its new file is deleted.
+// A list that cannot be saved is reported, naming the list file; the job goes out of the list again and its new
+// file is deleted.
 TEST_F(JobRegistrationTest, UnsavedListTakesTheJobOut)
 {
     ASSERT_TRUE(QDir().mkpath(jobs.ListFilePath())); // a folder where the list file belongs
     AlbumPrintSettingUI& d = openForJobs();
     d.RegistBatchPrint();
-    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("印刷ジョブの一覧を保存できませんでした。")});
+    ASSERT_EQ(seam.texts().size(), 1);
+    EXPECT_TRUE(seam.texts()[0].startsWith(QStringLiteral("印刷ジョブの一覧を保存できませんでした。\r")
+                                           + QDir::toNativeSeparators(jobs.ListFilePath()) + QStringLiteral(" : ")))
+        << seam.texts()[0].toStdString();
     EXPECT_EQ(jobs.Count(), 0);
     EXPECT_EQ(filesIn(batchFolder), QStringList{QStringLiteral("BatchList.xml")});
     EXPECT_FALSE(progress.open);
@@ -485,6 +515,83 @@ TEST_F(JobRegistrationTest, ManyUnshownPicturesAreNamedFirstFiveThenCounted)
     EXPECT_TRUE(lines[7].endsWith(QStringLiteral("P0000005.JPG : 写真ファイルが壊れています。")));
     EXPECT_EQ(lines[8], QStringLiteral("… ほか 2 件"));
 }
+
+// ---- A medium that fills --------------------------------------------------------------------------------------
+
+struct FullMediumCase {
+    const char* name;
+    int output;         // the print button's choice: 0 print (to the PDF file the print dialog chose), 1 PDF, 2 Word,
+                        // 3 print job
+    const char* file;   // the output's file on the medium
+    const char* failed; // the box's first line
+    const char* title;
+};
+
+void PrintTo(const FullMediumCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FullMediumOutput : public JobRegistrationTest,
+                         public ::testing::WithParamInterface<std::tuple<FullMediumCase, testsupport::MediumKind>> {};
+
+// Each output of the album print dialog run with its print button onto a medium that fills part-way (seven photos
+// of noise; 8 KB left on a small file system, or a file-size limit of 256 KB): one box, with its failure line and
+// the file named with the medium's reason, and no completion. Nothing of the new file is left on the medium, and a
+// file of that name that was there (the job list for the job) keeps its bytes.
+TEST_P(FullMediumOutput, IsToldNamingTheFileAndLeavesNothing)
+{
+    const auto& [c, kind] = GetParam();
+    testsupport::FullMedium medium(kind, state.dir(),
+                                   kind == testsupport::MediumKind::SmallFileSystem ? 8 * 1024 : 256 * 1024);
+    if (!medium.refused().empty())
+        GTEST_SKIP() << medium.refused();
+    const QString folder = album.photoList()->PhotoFolder();
+    for (int n = 1; n <= 7; ++n)
+        fixtures::write(folder + QStringLiteral("P%1.JPG").arg(n, 7, 10, QLatin1Char('0')),
+                        fixtures::noisyJpeg(false, QSize(400, 300), 95, unsigned(n)));
+    const QString file = medium.folder() + QLatin1Char('/') + QString::fromUtf8(c.file);
+    const QString old = c.output == 3 ? medium.folder() + QStringLiteral("/BatchList.xml") : file;
+    medium.putOld(old, "old");
+    jobs.setBatchFolder(medium.folder() + QLatin1Char('/'));
+    AlbumPrintSettingUI& d = openForJobs();
+    answerPrintDialog(0, 0, file);
+    seam.answerSave(file);
+    d.optPrint->button(c.output)->click();
+    medium.run([&] { d.ocxCommandPrint->click(); });
+
+    ASSERT_EQ(seam.messages().size(), 1) << seam.texts().join(QLatin1Char('|')).toStdString();
+    const QString text = seam.messages()[0].text;
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.failed))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(medium.refusal(file))) << text.toStdString();
+    if (*c.title)
+        EXPECT_EQ(seam.messages()[0].title, QString::fromUtf8(c.title));
+    EXPECT_EQ(medium.files(), QStringList{QFileInfo(old).fileName()});
+    EXPECT_EQ(testsupport::readFile(old), QByteArray("old"));
+    EXPECT_EQ(jobs.Count(), 0);
+    EXPECT_FALSE(progress.open);
+    EXPECT_TRUE(d.isEnabled());
+}
+
+const FullMediumCase kPrintToAFile{"PrintToAFile", 0, "写真帳.pdf", "PDFファイルを保存できませんでした。", ""};
+const FullMediumCase kPdf{"Pdf", 1, "写真帳.PDF", "写真帳のPDF形式出力に失敗しました。", "PDF形式出力エラー"};
+const FullMediumCase kWord{"Word", 2, "写真帳.docx", "写真帳のWord形式出力に失敗しました。", "Word形式出力エラー"};
+const FullMediumCase kPrintJob{"PrintJob", 3, "B0000000.BATCH", "印刷ジョブを保存できませんでした。", "一括印刷登録"};
+
+std::string fullMediumName(const ::testing::TestParamInfo<std::tuple<FullMediumCase, testsupport::MediumKind>>& info)
+{
+    return std::string(std::get<0>(info.param).name) + testsupport::nameOf(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(OnASmallFileSystem, FullMediumOutput,
+                         ::testing::Combine(::testing::Values(kPrintToAFile, kPdf, kWord, kPrintJob),
+                                            ::testing::Values(testsupport::MediumKind::SmallFileSystem)),
+                         fullMediumName);
+// The Word output's pictures wait in temporary files of their own, which a file-size limit meets first.
+INSTANTIATE_TEST_SUITE_P(UnderAFileSizeLimit, FullMediumOutput,
+                         ::testing::Combine(::testing::Values(kPrintToAFile, kPdf, kPrintJob),
+                                            ::testing::Values(testsupport::MediumKind::FileSizeLimit)),
+                         fullMediumName);
 
 } // namespace printing_PrintOutputsTest
 using namespace printing_PrintOutputsTest;

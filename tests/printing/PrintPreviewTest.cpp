@@ -453,4 +453,25 @@ TEST_F(PrintPreviewTest, DirectPrintWithoutShowingTheWindow)
     EXPECT_TRUE(seam.messages().isEmpty());
 }
 
+// A print to the file the print dialog chose, with the style printing in jobs of two pages, holds every page: the
+// file takes the print in one job (a job begins its file anew), and an older file of that name is replaced once the
+// print is whole.
+TEST_F(PrintPreviewTest, APrintToAFileHoldsEveryPageInOneJob)
+{
+    layout(LayoutFormat::Free, 1, 1);
+    album.reportStyle()->PrintOnePageSpool = true;
+    album.reportStyle()->PrintJobPage = 2;
+    addPhotos(5);
+    AlbumPrintSettingUI& d = open();
+    const QString pdf = state.dir() + QStringLiteral("/写真帳.pdf");
+    testsupport::writeFile(pdf, "old");
+    answerPrintDialog(0, 0, pdf);
+    d.ocxCommandPrint->click();
+    EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(testsupport::pdfPageCount(pdf), 5);
+    EXPECT_EQ(QDir(state.dir()).entryList({QStringLiteral("*.pdf*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("写真帳.pdf")});
+    EXPECT_EQ(d.printer()->outputFileName(), pdf);
+}
+
 } // namespace

@@ -17,8 +17,10 @@
 #include "common/ShownImage.h"
 #include "printing/AlbumWordExport.h"
 #include "printing/PrintData.h"
+#include "printing/WordDocument.h"
 #include "printing/mdl_ConvWord.h"
 
+#include "FullMedium.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -592,6 +594,43 @@ TEST_F(WordOutputTest, UnwritableTargetIsReported)
     // Nothing half-written is left beside them.
     EXPECT_TRUE(QDir(state.dir()).entryList({QStringLiteral("既存.docx.*")}, QDir::Files).isEmpty());
 }
+
+class WordFullMediumTest : public ::testing::TestWithParam<testsupport::MediumKind> {
+protected:
+    testsupport::CleanState state;
+};
+
+// A document of three pictures of noise saved onto a medium that fills part-way (64 KB left): the save fails with
+// libzip's failure told in the program's words, naming the file with the medium's reason; nothing of the new file is
+// left, and the file of that name keeps its bytes.
+TEST_P(WordFullMediumTest, TheSaveIsToldNamingTheFileAndLeavesNothing)
+{
+    testsupport::FullMedium medium(GetParam(), state.dir(), 64 * 1024);
+    if (!medium.refused().empty())
+        GTEST_SKIP() << medium.refused();
+    WordDocument document;
+    WordDocument::SectionSetup setup;
+    setup.paper = QSizeF(595, 842);
+    setup.margins = QMarginsF(50, 50, 50, 50);
+    document.setSectionSetup(setup);
+    document.setSectionCount(3);
+    for (int s = 0; s < 3; ++s) {
+        document.goToSection(s);
+        document.addPicture(QStringLiteral("P%1.JPG").arg(s),
+                            fixtures::noisyJpeg(false, QSize(400, 300), 95, unsigned(s)), QRectF(50, 50, 300, 225));
+    }
+    const QString path = medium.folder() + QStringLiteral("/写真帳.docx");
+    medium.putOld(path, "old");
+    bool saved = true;
+    medium.run([&] { saved = document.save(path); });
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(document.errorString(), medium.refusal(path));
+    EXPECT_EQ(medium.files(), QStringList{QStringLiteral("写真帳.docx")});
+    EXPECT_EQ(testsupport::readFile(path), QByteArray("old"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, WordFullMediumTest, ::testing::ValuesIn(testsupport::kEveryMediumKind),
+                         [](const auto& info) { return testsupport::nameOf(info.param); });
 
 // A camera-sized photo is held at 300 ppi of its box, not as its whole file: the picture's pixels are the box's
 // size at 300 ppi (never more), and a small picture keeps its own size.

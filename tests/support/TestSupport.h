@@ -2,6 +2,7 @@
 // Helpers shared by the tests.
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QProcessEnvironment>
 #include <QSize>
@@ -34,6 +35,9 @@ void writeFile(const QString& path, const QByteArray& bytes);
 void writeCp932(const QString& path, const QString& text);
 // Reads a whole file.
 QByteArray readFile(const QString& path);
+// Every file, folder and link below `folder` with the bytes of each file (a folder as "<folder>", a link as "-> "
+// and where it leads), by their paths relative to `folder`.
+QMap<QString, QByteArray> treeOf(const QString& folder);
 // An album listing as a mail carries it ("photo.html", to be written with writeCp932): the title line, then one
 // block per photo with its image line (the photo's "写真ファイル名") and its attributes as key and value lines.
 using ListingPhoto = QList<QPair<QString, QString>>;

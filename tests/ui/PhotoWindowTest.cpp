@@ -2,6 +2,7 @@
 // file types shown, and the placement kept between showings and runs. Photos are JPEGs made in the test.
 #include "ui/PhotoWindow.h"
 #include "common/Branding.h"
+#include "common/PictureFileCheck.h"
 #include "platform/SettingsStore.h"
 #include "ui/PhotoViewer.h"
 
@@ -168,6 +169,29 @@ TEST_F(PhotoWindow, APlacementStoredOffTheScreenToTheLeftComesBackAtLeft20)
         .write(kSystemSection, kPhotoWindowPlacementValue, QStringLiteral("-500,40,600,300"));
     ASSERT_TRUE(ShowPhotoWindow(photo, QString(), QStringLiteral("写真")));
     EXPECT_EQ(PhotoWindowViewer()->placement(), QRect(20, 40, 600, 400));
+}
+
+// A photo of a received album whose file is a symbolic link to one of the user's own pictures: the viewer shows
+// nothing of it, but the photo's name and why in its place. A link that stays in the album is followed as before.
+TEST_F(PhotoWindow, APhotoLinkedOutOfTheAlbumIsNamedNotShown)
+{
+    const QString own = makeJpeg(state.dir() + QStringLiteral("/私物/日記.jpg"), QSize(800, 600), Qt::red);
+    const QString out = folder + QStringLiteral("P0000002.JPG");
+    const QString in = folder + QStringLiteral("P0000003.JPG");
+    ASSERT_TRUE(QFile::link(own, out));
+    ASSERT_TRUE(QFile::link(photo, in));
+    ASSERT_TRUE(ShowPhotoWindow(out, QString(), QStringLiteral("受け取った写真")));
+    PhotoViewer* viewer = PhotoWindowViewer();
+    ASSERT_TRUE(viewer);
+    EXPECT_TRUE(viewer->image().isNull());
+    EXPECT_TRUE(viewer->shownText().contains(QDir::toNativeSeparators(out))) << viewer->shownText().toStdString();
+    EXPECT_TRUE(viewer->shownText().contains(kLeadsOutOfAlbumText));
+
+    ASSERT_TRUE(ShowPhotoWindow(in, QString(), QStringLiteral("同じアルバムの写真")));
+    ASSERT_FALSE(viewer->image().isNull());
+    EXPECT_EQ(viewer->shownText(), QString());
+    const QRgb centre = viewer->image().pixel(viewer->image().width() / 2, viewer->image().height() / 2);
+    EXPECT_LT(qRed(centre), 80); // the album's dark green photo, not the user's red one
 }
 
 TEST(PhotoViewerDecode, AnImageIsDecodedToFitTheBox)

@@ -1,0 +1,677 @@
+// Nothing the user has is lost before its replacement is complete: every way the program replaces an album, a copy
+// of one, a received mail, an export or an output file over what is there is stopped by the user, fails part-way
+// (a photo that cannot be read, a full medium) or is killed, and afterwards - once what runs next (the open of the
+// album, the next copy or receive into that folder) has undone what a killed one left - the old stands whole at its
+// names, or the new one does: never neither.
+#include "../printing/PrintDialogFixture.h"
+#include "../printing/PrintFakes.h"
+
+#include "album/AlbumBackup.h"
+#include "album/AlbumFolderBackup.h"
+#include "album/AlbumSession.h"
+#include "album/PartialCopies.h"
+#include "common/FaultPoints.h"
+#include "common/FileFunctions.h"
+#include "exchange/MailReceiver.h"
+#include "exchange/MailStore.h"
+#include "exchange/mdl_Zelkor.h"
+#include "mainwindow/AttributeCsv.h"
+#include "platform/OutsidePrograms.h"
+#include "printing/Batchlist.h"
+
+#include <QImage>
+
+#include <csignal>
+#include <functional>
+
+#include <sys/stat.h>
+
+namespace exchange_ReplacementsKeepTheOldTest {
+
+using namespace printdialog;
+
+enum class Way { Stop, Failure, Kill };
+
+struct Case {
+    const char* row;
+    Way way;
+    const char* kill = ""; // where a kill strikes: a fault point, or kMidway (in the middle of the work)
+};
+
+const char* const kMidway = "midway";
+const char* const kChildRow = "PICTORUM_TEST_REPLACEMENT_ROW";
+const char* const kChildKill = "PICTORUM_TEST_REPLACEMENT_KILL";
+const char* const kChildRoot = "PICTORUM_TEST_REPLACEMENT_ROOT";
+
+class ReplacementsKeepTheOld : public PrintDialogFixture, public ::testing::WithParamInterface<Case> {
+protected:
+    printfakes::RecordingProgress progress;
+
+    // One kind of replacement. Every path is below `root`: the test's own folder, also for the killed child, which
+    // replaces what its parent prepared there.
+    struct Row {
+        const char* name;
+        // The names the user has, files or folders (what is compared).
+        std::function<QStringList(const QString& root)> names;
+        // Makes the old things (in the parent only).
+        std::function<void(ReplacementsKeepTheOld& f, const QString& root)> prepare;
+        // Runs the replacement; a failure arranged for Way::Failure; calls f.midway() with the state a stop would
+        // be asked on, once the work is under way.
+        std::function<void(ReplacementsKeepTheOld& f, const QString& root, Way way)> run;
+        // "" when the new one stands whole at the names, else what is wrong (for the rows that are killed).
+        std::function<QString(ReplacementsKeepTheOld& f, const QString& root)> newWhole;
+        // What the program runs next in that place before it looks at the names (after a kill); may be empty.
+        std::function<void(const QString& root)> settle;
+    };
+    static const QList<Row>& rows();
+    // The row of a copy of this album onto the album file `target` (below the root) where an album stands already,
+    // made by `copy` (with the copy's last file failing for Way::Failure).
+    static Row albumCopy(const char* name, const QString& target,
+                         const std::function<void(ReplacementsKeepTheOld& f, const QString& target)>& copy);
+
+    // What is done once the work is under way: a stop asked (Way::Stop), or the process killed (in the child).
+    std::function<void(ProgressState&)> m_midway;
+    bool m_midwayDone = false;
+    void midway(ProgressState& state)
+    {
+        if (m_midwayDone || !m_midway)
+            return;
+        m_midwayDone = true;
+        m_midway(state);
+    }
+
+    void SetUp() override
+    {
+        PrintDialogFixture::SetUp();
+        Glob().TempFolder = state.dir() + QStringLiteral("/tmp");
+        QDir().mkpath(Glob().TempFolder);
+        setDriveFreeSpaceProbe([](const QString&) { return qint64(1) << 40; });
+    }
+    void TearDown() override
+    {
+        setBackupFileCopier({});
+        setDriveFreeSpaceProbe({});
+        setFaultPointHook({});
+        mdl_Zelkor::State() = mdl_Zelkor::ImportState{};
+        PrintDialogFixture::TearDown();
+    }
+
+    // The album's three photos with their picture files, their thumbnails and a name in the export's fifth column;
+    // the same bytes in every process.
+    void ensurePhotos()
+    {
+        PhotoList& photos = *album.photoList();
+        if (photos.count() == 0)
+            addPhotos(3);
+        for (int i = 1; i <= photos.count(); ++i) {
+            const PhotoPtr p = photos.IndexItem(i);
+            p->propertyList()->Item(QStringLiteral("シリアル番号"))->setValue(QStringLiteral("s%1.jpg").arg(i));
+            fixtures::writeImage(photos.StampFolder() + p->StampFileName(), fixtures::twoColourImage(16, 12), "BMP");
+        }
+    }
+    QString photoFile(int n) const
+    {
+        return filesFolder(albumFile) + QStringLiteral("Photo/P%1.JPG").arg(n, 7, 10, QLatin1Char('0'));
+    }
+
+    // What the user has at `names`: each file's bytes, each folder's tree; "<none>" where nothing is.
+    static QMap<QString, QByteArray> snapshot(const QStringList& names)
+    {
+        QMap<QString, QByteArray> found;
+        for (const QString& name : names) {
+            const QFileInfo info(name);
+            if (info.isDir()) {
+                const QMap<QString, QByteArray> tree = testsupport::treeOf(name);
+                for (auto it = tree.cbegin(); it != tree.cend(); ++it)
+                    found.insert(name + QLatin1Char('/') + it.key(), it.value());
+                found.insert(name, "<folder>");
+            } else {
+                found.insert(name, info.exists() ? testsupport::readFile(name) : QByteArray("<none>"));
+            }
+        }
+        return found;
+    }
+
+    // Whether the files of `folder` are exactly `names` with the bytes of the files `sources`.
+    static QString sameFiles(const QString& folder, const QStringList& names, const QStringList& sources)
+    {
+        const QStringList found = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        if (found != names)
+            return folder + QStringLiteral(" holds ") + found.join(QLatin1Char(','));
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (testsupport::readFile(folder + QLatin1Char('/') + names[i]) != testsupport::readFile(sources[i]))
+                return folder + QLatin1Char('/') + names[i] + QStringLiteral(" differs");
+        }
+        return QString();
+    }
+
+    // A copy of this album (its files folder `files` beside the album file `albumPath`) complete at its names.
+    QString copiedAlbum(const QString& albumPath, const QString& files) const
+    {
+        if (!QFileInfo(albumPath).isFile())
+            return QStringLiteral("no album file");
+        if (QFileInfo::exists(files + QLatin1Char('/') + kPartialCopyMarkerName))
+            return QStringLiteral("still marked");
+        return sameFiles(files + QStringLiteral("/Photo"), {"P0000001.JPG", "P0000002.JPG", "P0000003.JPG"},
+                         {photoFile(1), photoFile(2), photoFile(3)});
+    }
+
+    // The command-line CSV import of `control` (the overwrite question answered yes) as the start-up and the open
+    // command run it; `afterCheck` runs between the two.
+    bool importCsv(const QString& control, ProgressState* state, const std::function<void()>& afterCheck = {})
+    {
+        seam.answer(MsgResult::Yes);
+        if (!mdl_Zelkor::CheckCSVImportFile(control)) {
+            ADD_FAILURE() << seam.texts().join(QLatin1Char('|')).toStdString();
+            return false;
+        }
+        if (afterCheck)
+            afterCheck();
+        Album fresh;
+        fresh.setTemplateFolder(testsupport::builtProgramFolder() + QStringLiteral("/Template/"));
+        const QString albumPath = mdl_Zelkor::State().CSVImportAlbumPath;
+        return mdl_Zelkor::ConvDataZelkorCSVto5(fresh, albumPath, AlbumDatabasePath(albumPath, false), state);
+    }
+    static void writeControl(const QString& control, const QString& albumPath, const QString& sources,
+                             const QStringList& files)
+    {
+        QStringList lines{albumPath, QStringLiteral("READ"), QStringLiteral("2"),
+                          QStringLiteral("フォルダ,ファイル,写真タイトル"), QStringLiteral("写真タイトル")};
+        for (const QString& file : files)
+            lines << sources + QLatin1Char(',') + file + QStringLiteral(",題");
+        testsupport::writeCp932(control, lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    }
+    static void writeJpegs(const QString& folder, const QStringList& names, Qt::GlobalColor colour)
+    {
+        QImage image(24, 16, QImage::Format_RGB32);
+        image.fill(colour);
+        for (const QString& name : names)
+            fixtures::writeImage(folder + QLatin1Char('/') + name, image, "JPEG");
+    }
+
+    // An album of one photo (bytes "old photo") at `albumPath`, closed: what the user has where a copy goes.
+    void oldAlbum(const QString& albumPath)
+    {
+        Album other;
+        createOnDisk(other, albumPath);
+        const PhotoPtr p = addPhoto(other, nullptr, {});
+        testsupport::writeFile(other.photoList()->PhotoFolder() + p->PhotoFileName(), "old photo");
+        ASSERT_TRUE(savePro(other, albumPath));
+        other.CloseAlbum();
+    }
+
+    // A copy that fails at its last file (the album file it carries).
+    static void failTheAlbumFileCopy()
+    {
+        setBackupFileCopier([](const QString& source, const QString& target) {
+            return !target.contains(kPartialCopyMarkerName + QLatin1Char('-'))
+                && CopyFileSilent(nullptr, source, target);
+        });
+    }
+
+    // A received mail "uidL" (its files "p1.jpg" and "p2.jpg", a FIFO besides for `fifo`) stored into the mail store
+    // of `data`; the receiver's part played here.
+    static void receiveMail(const QString& root, bool fifo)
+    {
+        const QString message = root + QStringLiteral("/msg");
+        MailReceiver receiver(root + QStringLiteral("/data"), root + QStringLiteral("/mail-temp"));
+        QDir().mkpath(root + QStringLiteral("/mail-temp"));
+        receiver.Receive({QStringLiteral("pop.example.jp"), QStringLiteral("site01"), QStringLiteral("c3RvcmVk")},
+                         nullptr, [&](const platform::OutsideLaunch& launch) {
+                             QString work;
+                             for (const QString& line : platform::readLinesCp932(launch.arguments.value(0)))
+                                 if (line.startsWith(QStringLiteral("MessageDir,")))
+                                     work = line.section(QLatin1Char(','), 1);
+                             const QString m1 = work + QStringLiteral("/m1");
+                             QDir().mkpath(m1);
+                             for (const QString& name : QDir(message).entryList(QDir::Files))
+                                 QFile::copy(message + QLatin1Char('/') + name, m1 + QLatin1Char('/') + name);
+                             if (fifo)
+                                 ::mkfifo(QFile::encodeName(m1 + QStringLiteral("/p3.jpg")).constData(), 0600);
+                             testsupport::writeCp932(work + QStringLiteral("/resmail.txt"),
+                                                     m1 + QStringLiteral("\r\n"));
+                             return true;
+                         });
+    }
+};
+
+ReplacementsKeepTheOld::Row ReplacementsKeepTheOld::albumCopy(
+    const char* name, const QString& target, const std::function<void(ReplacementsKeepTheOld&, const QString&)>& copy)
+{
+    // `target` below the root: the album file; its files folder beside it.
+    const auto filesOf = [](const QString& album) { return AlbumFilesFolder(album, false); };
+    return {name,
+            [=](const QString& root) { return QStringList{root + target, filesOf(root + target)}; },
+            [=](ReplacementsKeepTheOld& f, const QString& root) {
+                f.ensurePhotos();
+                f.oldAlbum(root + target);
+            },
+            [=](ReplacementsKeepTheOld& f, const QString& root, Way way) {
+                f.ensurePhotos();
+                if (way == Way::Failure)
+                    failTheAlbumFileCopy();
+                copy(f, root + target);
+            },
+            [=](ReplacementsKeepTheOld& f, const QString& root) {
+                return f.copiedAlbum(root + target, filesOf(root + target));
+            },
+            [=](const QString& root) { RemoveDeadPartialCopies(QFileInfo(root + target).absolutePath()); }};
+}
+
+const QList<ReplacementsKeepTheOld::Row>& ReplacementsKeepTheOld::rows()
+{
+    using F = ReplacementsKeepTheOld;
+    static const QList<Row> table = {
+        {"command-line CSV import over an album",
+         [](const QString& root) {
+             return QStringList{root + QStringLiteral("/out/site.qma"), root + QStringLiteral("/out/site.Files")};
+         },
+         [](F& f, const QString& root) {
+             writeJpegs(root + QStringLiteral("/src"), {"a.jpg", "b.jpg", "c.jpg"}, Qt::darkGreen);
+             writeJpegs(root + QStringLiteral("/new"), {"n1.jpg", "n2.jpg", "n3.jpg"}, Qt::darkRed);
+             QDir().mkpath(root + QStringLiteral("/out"));
+             writeControl(root + QStringLiteral("/old.csv"), root + QStringLiteral("/out/site.qma"),
+                          root + QStringLiteral("/src"), {"a.jpg", "b.jpg", "c.jpg"});
+             ASSERT_TRUE(f.importCsv(root + QStringLiteral("/old.csv"), nullptr));
+             writeControl(root + QStringLiteral("/ctl.csv"), root + QStringLiteral("/out/site.qma"),
+                          root + QStringLiteral("/new"), {"n1.jpg", "n2.jpg", "n3.jpg"});
+         },
+         [](F& f, const QString& root, Way way) {
+             ProgressState state;
+             QObject::connect(&state, &ProgressState::changed, [&] {
+                 if (state.value() == 1)
+                     f.midway(state);
+             });
+             EXPECT_FALSE(f.importCsv(root + QStringLiteral("/ctl.csv"), &state, [&] {
+                 if (way == Way::Failure) { // after the check, the second photo can no longer be read as a file
+                     QFile::remove(root + QStringLiteral("/new/n2.jpg"));
+                     QDir().mkpath(root + QStringLiteral("/new/n2.jpg"));
+                 }
+             }));
+         },
+         [](F&, const QString& root) {
+             const QString files = root + QStringLiteral("/out/site.Files");
+             if (!QFileInfo(root + QStringLiteral("/out/site.qma")).isFile())
+                 return QStringLiteral("no album file");
+             if (QFileInfo::exists(files + QLatin1Char('/') + kPartialCopyMarkerName))
+                 return QStringLiteral("still marked");
+             return sameFiles(files + QStringLiteral("/Photo"), {"P0000001.JPG", "P0000002.JPG", "P0000003.JPG"},
+                              {root + QStringLiteral("/new/n1.jpg"), root + QStringLiteral("/new/n2.jpg"),
+                               root + QStringLiteral("/new/n3.jpg")});
+         },
+         [](const QString& root) { RemoveDeadPartialCopies(root + QStringLiteral("/out")); }},
+
+        albumCopy("save as over an album", QStringLiteral("/写し/写し.qma"), [](F& f, const QString& target) {
+            AlbumCopyContext context;
+            context.connection = &f.album.databaseConnection();
+            EXPECT_EQ(CopyAlbumTo(f.albumFile, target, context), AlbumCopyResult::Failed);
+        }),
+        albumCopy("backup into a folder over an earlier backup", QStringLiteral("/backup/Album.qma"),
+                  [](F& f, const QString& target) {
+                      EXPECT_EQ(BackupAlbumToFolder({f.albumFile, &f.album.databaseConnection()},
+                                                    QFileInfo(target).absolutePath()),
+                                BackupEnd::Failed);
+                  }),
+
+        {"split backup over an earlier medium",
+         [](const QString& root) { return QStringList{root + QStringLiteral("/split/Media1")}; },
+         [](F& f, const QString& root) {
+             f.ensurePhotos();
+             testsupport::writeFile(root + QStringLiteral("/split/Media1/Album.qma"), "an earlier medium");
+             testsupport::writeFile(root + QStringLiteral("/split/Media1/Album.Files/Photo/P0000001.JPG"), "old photo");
+         },
+         [](F& f, const QString& root, Way way) {
+             f.ensurePhotos();
+             if (way == Way::Failure) // the second photo's thumbnail is gone
+                 QFile::remove(f.album.photoList()->StampFolder() + QStringLiteral("P0000002.BMP"));
+             QObject::connect(&f.progress.state, &ProgressState::changed, [&f] {
+                 if (f.progress.state.value() == 1)
+                     f.midway(f.progress.state);
+             });
+             const BackupEnd end = SplitBackupToFolder({f.albumFile, &f.album.databaseConnection()},
+                                                       root + QStringLiteral("/split"), 1e12, &f.progress);
+             EXPECT_EQ(end, way == Way::Stop ? BackupEnd::Cancelled : BackupEnd::Failed);
+         },
+         [](F& f, const QString& root) {
+             return f.copiedAlbum(root + QStringLiteral("/split/Media1/Album.qma"),
+                                  root + QStringLiteral("/split/Media1/Album.Files"));
+         },
+         [](const QString& root) { RemoveDeadPartialCopies(root + QStringLiteral("/split")); }},
+
+        {"received mail over a folder of its uid",
+         [](const QString& root) {
+             return QStringList{MailStore::Folder(root + QStringLiteral("/data")) + QStringLiteral("/uidL")};
+         },
+         [](F&, const QString& root) {
+             // A folder of that uid whose uid.txt cannot be read (a folder at its name): it is no stored mail of
+             // that uid, but it holds what the user has.
+             const QString old = MailStore::Folder(root + QStringLiteral("/data")) + QStringLiteral("/uidL");
+             testsupport::writeFile(old + QStringLiteral("/mailinfo.txt"), "From,old@example.jp\r\n");
+             testsupport::writeFile(old + QStringLiteral("/p1.jpg"), "old photo");
+             QDir().mkpath(old + QStringLiteral("/uid.txt"));
+             const QString message = root + QStringLiteral("/msg");
+             testsupport::writeFile(message + QStringLiteral("/uid.txt"), "uidL\r\n");
+             testsupport::writeFile(message + QStringLiteral("/mailinfo.txt"), "From,new@example.jp\r\n");
+             testsupport::writeFile(message + QStringLiteral("/p1.jpg"), "new photo");
+             testsupport::writeFile(message + QStringLiteral("/p2.jpg"), "new photo 2");
+         },
+         [](F&, const QString& root, Way way) { receiveMail(root, way == Way::Failure); },
+         [](F&, const QString& root) {
+             const QString message = root + QStringLiteral("/msg");
+             return sameFiles(MailStore::Folder(root + QStringLiteral("/data")) + QStringLiteral("/uidL"),
+                              {"mailinfo.txt", "p1.jpg", "p2.jpg", "uid.txt"},
+                              {message + QStringLiteral("/mailinfo.txt"), message + QStringLiteral("/p1.jpg"),
+                               message + QStringLiteral("/p2.jpg"), message + QStringLiteral("/uid.txt")});
+         },
+         [](const QString& root) { RemoveDeadPartialCopies(MailStore::Folder(root + QStringLiteral("/data"))); }},
+
+        {"CSV export of a box with its photos over an earlier export",
+         [](const QString& root) {
+             return QStringList{root + QStringLiteral("/exp/out.csv"), root + QStringLiteral("/exp/out_JPG")};
+         },
+         [](F& f, const QString& root) {
+             f.ensurePhotos();
+             testsupport::writeFile(root + QStringLiteral("/exp/out.csv"), "an earlier export");
+             testsupport::writeFile(root + QStringLiteral("/exp/out_JPG/s1.jpg"), "an earlier photo");
+             testsupport::writeFile(root + QStringLiteral("/exp/out_JPG/DRA/d1.jpg"), "an earlier drawing");
+             testsupport::writeFile(root + QStringLiteral("/exp/out_JPG/mine/keep.txt"), "the user's own");
+         },
+         [](F& f, const QString& root, Way way) {
+             f.ensurePhotos();
+             if (way == Way::Failure)
+                 QFile::remove(f.photoFile(2));
+             f.seam.answerSave(root + QStringLiteral("/exp/out.csv"));
+             EXPECT_FALSE(AttributeCsv::ExportBox(kUnsortedBoxKey, *f.album.photoList(), true));
+         },
+         [](F& f, const QString& root) {
+             const QString folder = root + QStringLiteral("/exp/out_JPG");
+             if (testsupport::readFile(root + QStringLiteral("/exp/out.csv")).startsWith("an earlier"))
+                 return QStringLiteral("the earlier CSV");
+             if (QFileInfo::exists(folder + QLatin1Char('/') + kPartialCopyMarkerName))
+                 return QStringLiteral("still marked");
+             // The user's own folder is in the new one, or still in the earlier one set aside beside it.
+             bool kept = QFileInfo::exists(folder + QStringLiteral("/mine/keep.txt"));
+             for (const QString& name :
+                  QDir(root + QStringLiteral("/exp")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                 kept = kept
+                     || QFileInfo::exists(root + QStringLiteral("/exp/") + name + QStringLiteral("/mine/keep.txt"));
+             if (!kept)
+                 return QStringLiteral("the user's folder is gone");
+             return sameFiles(folder, {"s1.jpg", "s2.jpg", "s3.jpg"}, {f.photoFile(1), f.photoFile(2), f.photoFile(3)});
+         },
+         [](const QString& root) { RemoveDeadPartialCopies(root + QStringLiteral("/exp")); }},
+
+        {"generation backup pruning the oldest",
+         [](const QString& root) {
+             QStringList names;
+             const QString backup = root + QStringLiteral("/現場/Album.Files/BackUp");
+             // A generation being built is no generation (the next backup removes it).
+             for (const QString& name : QDir(backup).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                 if (IsGenerationName(name))
+                     names << backup + QLatin1Char('/') + name;
+             return names;
+         },
+         [](F&, const QString& root) {
+             for (const char* name : {"20240101_000000", "20240102_000000"}) {
+                 const QString g = root + QStringLiteral("/現場/Album.Files/BackUp/") + QLatin1String(name);
+                 testsupport::writeFile(g + QStringLiteral("/Album.b00"), "an earlier album file");
+                 testsupport::writeFile(g + QStringLiteral("/Album.m00"), "an earlier database");
+             }
+         },
+         [](F&, const QString& root, Way way) {
+             Glob().SystemSettings[Setting::BackUpCount] = QStringLiteral("2");
+             if (way == Way::Failure)
+                 setBackupFileCopier([](const QString& source, const QString& target) {
+                     return !target.endsWith(QStringLiteral(".m00")) && CopyFileSilent(nullptr, source, target);
+                 });
+             EXPECT_NE(AutoBackupAlbum(root + QStringLiteral("/現場/Album.qma"), QStringLiteral("b00"), nullptr),
+                       BackupResult::Done);
+         },
+         [](F&, const QString& root) {
+             const QString backup = root + QStringLiteral("/現場/Album.Files/BackUp");
+             QStringList names = SortedGenerations(QDir(backup).entryList(QDir::Dirs | QDir::NoDotAndDotDot));
+             if (names.size() != 2 || names.first() != QStringLiteral("20240102_000000"))
+                 return QStringLiteral("generations ") + names.join(QLatin1Char(','));
+             return sameFiles(backup + QLatin1Char('/') + names.last(), {"Album.b00", "Album.m00"},
+                              {root + QStringLiteral("/現場/Album.qma"),
+                               AlbumDatabasePath(root + QStringLiteral("/現場/Album.qma"), false)});
+         },
+         {}},
+
+        {"album file saved",
+         [](const QString& root) { return QStringList{root + QStringLiteral("/現場/Album.qma")}; },
+         [](F&, const QString&) {},
+         [](F& f, const QString&, Way) {
+             f.album.setVersion(QStringLiteral("9.9.9")); // something to write
+             testsupport::withFileSizeLimit(64, [&f] {
+                 EXPECT_FALSE(f.savePro(f.album, f.albumFile));
+                 EXPECT_FALSE(f.saveFull(f.album, f.albumFile));
+             });
+         },
+         {},
+         {}},
+
+        {"master row file rewritten",
+         [](const QString& root) { return QStringList{root + QStringLiteral("/master/MasterRow.ini")}; },
+         [](F&, const QString& root) {
+             testsupport::writeCp932(root + QStringLiteral("/master/MasterRow.ini"),
+                                     QStringLiteral("土工\r\n舗装\r\n"));
+         },
+         [](F&, const QString& root, Way) {
+             testsupport::withFileSizeLimit(4, [&root] {
+                 EXPECT_FALSE(UpMasterRow(root + QStringLiteral("/master"), QStringLiteral("舗装"), true));
+             });
+         },
+         {},
+         {}},
+
+        {"print-job list saved",
+         [](const QString& root) { return QStringList{root + QStringLiteral("/Batch/BatchList.xml")}; },
+         [](F&, const QString& root) {
+             testsupport::writeFile(root + QStringLiteral("/Batch/BatchList.xml"), "an earlier list");
+         },
+         [](F&, const QString& root, Way) {
+             Batchlist list;
+             list.setBatchFolder(root + QStringLiteral("/Batch/"));
+             list.setBatchFileName(QStringLiteral("BatchList.xml"));
+             const BatchPtr job = list.Add();
+             job->setBatchName(QStringLiteral("工事写真"));
+             job->setBatchFileName(job->key() + QStringLiteral(".BATCH"));
+             testsupport::withFileSizeLimit(8, [&list] { EXPECT_FALSE(list.Save()); });
+         },
+         {},
+         {}},
+
+        {"PDF output over an earlier file",
+         [](const QString& root) { return QStringList{root + QStringLiteral("/出力/写真帳.PDF")}; },
+         [](F&, const QString& root) {
+             testsupport::writeFile(root + QStringLiteral("/出力/写真帳.PDF"), "an earlier PDF");
+         },
+         [](F& f, const QString& root, Way way) {
+             f.layout(LayoutFormat::Free, 1, 1);
+             f.ensurePhotos();
+             AlbumPrintSettingUI& d = f.open();
+             d.setProgressSink(&f.progress);
+             d.renderer().yield = [&f, &d] {
+                 if (!d.RenderToPreview() && d.offscreenDocument().pageCount() == 2)
+                     f.midway(f.progress.state);
+             };
+             f.seam.answerSave(root + QStringLiteral("/出力/写真帳.PDF"));
+             if (way == Way::Failure) // the medium fills up
+                 testsupport::withFileSizeLimit(64, [&d] { d.ExportPDF(); });
+             else
+                 d.ExportPDF();
+         },
+         [](F&, const QString& root) {
+             const int pages = testsupport::pdfPageCount(root + QStringLiteral("/出力/写真帳.PDF"));
+             return pages == 3 ? QString() : QStringLiteral("%1 pages").arg(pages);
+         },
+         {}},
+
+        {"Word output over an earlier document",
+         [](const QString& root) { return QStringList{root + QStringLiteral("/出力/写真帳.docx")}; },
+         [](F&, const QString& root) {
+             testsupport::writeFile(root + QStringLiteral("/出力/写真帳.docx"), "an earlier document");
+         },
+         [](F& f, const QString& root, Way way) {
+             f.layout(LayoutFormat::Free, 1, 1);
+             f.ensurePhotos();
+             if (way == Way::Failure)
+                 fixtures::write(f.photoFile(2), QByteArrayLiteral("damaged"));
+             AlbumPrintSettingUI& d = f.open();
+             d.setProgressSink(&f.progress);
+             QObject::connect(&f.progress.state, &ProgressState::changed, [&f] {
+                 if (f.progress.state.value() > 0)
+                     f.midway(f.progress.state);
+             });
+             f.seam.answerSave(root + QStringLiteral("/出力/写真帳.docx"));
+             d.ExportWord();
+         },
+         [](F&, const QString& root) {
+             const QByteArray bytes = testsupport::readFile(root + QStringLiteral("/出力/写真帳.docx"));
+             return bytes.startsWith("PK") ? QString() : QStringLiteral("no document");
+         },
+         {}},
+    };
+    return table;
+}
+
+// Each replacement as the user meets it, stopped, failing or killed: the old whole or the new whole at its names.
+TEST_P(ReplacementsKeepTheOld, TheOldStaysUntilTheNewIsWhole)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const Case c = GetParam();
+    const auto row =
+        std::find_if(rows().cbegin(), rows().cend(), [&c](const Row& r) { return qstrcmp(r.name, c.row) == 0; });
+    ASSERT_NE(row, rows().cend());
+    const QString root = state.dir();
+    row->prepare(*this, root);
+    ASSERT_FALSE(HasFatalFailure());
+    const QMap<QString, QByteArray> before = snapshot(row->names(root));
+    seam.clear();
+
+    if (c.way == Way::Kill) {
+        ASSERT_EQ(testsupport::runChildProcess(QStringLiteral("ReplacementsKeepTheOldChild.KilledAtItsPoint"),
+                                               {{QString::fromLatin1(kChildRow), QString::fromUtf8(c.row)},
+                                                {QString::fromLatin1(kChildKill), QString::fromLatin1(c.kill)},
+                                                {QString::fromLatin1(kChildRoot), root}}),
+                  QStringLiteral("killed"));
+        if (row->settle)
+            row->settle(root);
+        const QMap<QString, QByteArray> after = snapshot(row->names(root));
+        const QString whole = row->newWhole(*this, root);
+        EXPECT_TRUE(after == before || whole.isEmpty()) << "neither the old nor the new: " << whole.toStdString();
+        return;
+    }
+
+    if (c.way == Way::Stop)
+        m_midway = [](ProgressState& s) { s.requestStop(); };
+    row->run(*this, root, c.way);
+    EXPECT_EQ(snapshot(row->names(root)), before);
+    if (c.way == Way::Stop) // a stop says nothing but the questions asked and that the backup was stopped
+        for (const MessageRequest& m : seam.messages())
+            EXPECT_TRUE((m.style & MB::ButtonMask) == MB::YesNo
+                        || m.text == QStringLiteral("バックアップ処理を中断しました。"))
+                << m.text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replacements, ReplacementsKeepTheOld,
+    ::testing::Values(Case{"command-line CSV import over an album", Way::Stop},
+                      Case{"command-line CSV import over an album", Way::Failure},
+                      Case{"command-line CSV import over an album", Way::Kill, kMidway},
+                      Case{"command-line CSV import over an album", Way::Kill, "copy.set-aside"},
+                      Case{"command-line CSV import over an album", Way::Kill, "copy.placed"},
+                      Case{"save as over an album", Way::Failure},
+                      Case{"save as over an album", Way::Kill, "copy.building"},
+                      Case{"save as over an album", Way::Kill, "copy.set-aside"},
+                      Case{"save as over an album", Way::Kill, "copy.placed"},
+                      Case{"backup into a folder over an earlier backup", Way::Failure},
+                      Case{"backup into a folder over an earlier backup", Way::Kill, "copy.set-aside"},
+                      Case{"split backup over an earlier medium", Way::Stop},
+                      Case{"split backup over an earlier medium", Way::Failure},
+                      Case{"split backup over an earlier medium", Way::Kill, kMidway},
+                      Case{"split backup over an earlier medium", Way::Kill, "copy.placed"},
+                      Case{"received mail over a folder of its uid", Way::Failure},
+                      Case{"received mail over a folder of its uid", Way::Kill, "copy.set-aside"},
+                      Case{"received mail over a folder of its uid", Way::Kill, "copy.placed"},
+                      Case{"CSV export of a box with its photos over an earlier export", Way::Failure},
+                      Case{"CSV export of a box with its photos over an earlier export", Way::Kill, "copy.made"},
+                      Case{"CSV export of a box with its photos over an earlier export", Way::Kill, "export.placed"},
+                      Case{"generation backup pruning the oldest", Way::Failure},
+                      Case{"generation backup pruning the oldest", Way::Kill, "backup.database"},
+                      Case{"album file saved", Way::Failure}, Case{"master row file rewritten", Way::Failure},
+                      Case{"print-job list saved", Way::Failure}, Case{"PDF output over an earlier file", Way::Stop},
+                      Case{"PDF output over an earlier file", Way::Failure},
+                      Case{"PDF output over an earlier file", Way::Kill, kMidway},
+                      Case{"Word output over an earlier document", Way::Stop},
+                      Case{"Word output over an earlier document", Way::Failure},
+                      Case{"Word output over an earlier document", Way::Kill, kMidway}),
+    [](const ::testing::TestParamInfo<Case>& info) {
+        QString name = QString::fromUtf8(info.param.row) + QLatin1Char('_')
+            + (info.param.way == Way::Stop          ? QStringLiteral("stop")
+                   : info.param.way == Way::Failure ? QStringLiteral("failure")
+                                                    : QStringLiteral("kill_") + QString::fromUtf8(info.param.kill));
+        for (QChar& ch : name)
+            if (!ch.isLetterOrNumber() || ch.unicode() > 127)
+                ch = QLatin1Char('_');
+        return name.toStdString();
+    });
+
+// The open of an album undoes what a copy killed while it replaced that album left: the album set aside is back and
+// opens with its own photo, whether the copy was killed before or after its files folder took the album's place.
+class KilledCopies : public ReplacementsKeepTheOld {};
+
+TEST_F(KilledCopies, TheAlbumTheyWereReplacingOpensAsItWas)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString root = state.dir();
+    const QString target = root + QStringLiteral("/写し/写し.qma");
+    for (const char* point : {"copy.set-aside", "copy.placed"}) {
+        SCOPED_TRACE(point);
+        DeleteFolderIfExists(root + QStringLiteral("/写し"));
+        oldAlbum(target);
+        ASSERT_EQ(
+            testsupport::runChildProcess(QStringLiteral("ReplacementsKeepTheOldChild.KilledAtItsPoint"),
+                                         {{QString::fromLatin1(kChildRow), QStringLiteral("save as over an album")},
+                                          {QString::fromLatin1(kChildKill), QString::fromLatin1(point)},
+                                          {QString::fromLatin1(kChildRoot), root}}),
+            QStringLiteral("killed"));
+        AlbumSession session;
+        session.setTemplateFolder(templateFolder);
+        seam.clear();
+        ASSERT_EQ(session.openFile(target), AlbumSession::Result::Done) << seam.texts().join('|').toStdString();
+        ASSERT_EQ(session.album()->photoList()->count(), 1);
+        EXPECT_EQ(testsupport::readFile(session.album()->photoList()->PhotoFolder() + QStringLiteral("P0000001.JPG")),
+                  QByteArray("old photo"));
+        session.closeSilently();
+        QStringList beside = QDir(root + QStringLiteral("/写し")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        beside.sort();
+        EXPECT_EQ(beside, (QStringList{QStringLiteral("写し.Files"), QStringLiteral("写し.qma")}));
+    }
+}
+
+// The child of the kills: replaces what its parent prepared under the parent's folder and is killed where it is told.
+class ReplacementsKeepTheOldChild : public ReplacementsKeepTheOld {};
+
+TEST_F(ReplacementsKeepTheOldChild, KilledAtItsPoint)
+{
+    const QString root = qEnvironmentVariable(kChildRoot);
+    if (root.isEmpty())
+        GTEST_SKIP() << "run by the replacement table's kills only";
+    ASSERT_FALSE(HasFatalFailure());
+    const QString rowName = qEnvironmentVariable(kChildRow);
+    const auto row = std::find_if(rows().cbegin(), rows().cend(),
+                                  [&rowName](const Row& r) { return rowName == QString::fromUtf8(r.name); });
+    ASSERT_NE(row, rows().cend());
+    const QString kill = qEnvironmentVariable(kChildKill);
+    if (kill == QLatin1String(kMidway))
+        m_midway = [](ProgressState&) { std::raise(SIGKILL); };
+    else
+        testsupport::killAtFaultPoint(kill);
+    row->run(*this, root, Way::Kill);
+    ADD_FAILURE() << "not killed";
+}
+
+} // namespace exchange_ReplacementsKeepTheOldTest
+using namespace exchange_ReplacementsKeepTheOldTest;

@@ -40,6 +40,7 @@
 #include "printing/Batchlist.h"
 
 #include "album/Album.h"
+#include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumSession.h"
 
 #include <QAction>
@@ -244,6 +245,7 @@ void BM_DeployDataFolder(benchmark::State& state)
     state.counters["files"] = deployed;
     state.counters["wall_s"] = wall;
     state.counters["cpu_s"] = cpu;
+    state.counters["questions"] = questions;
     state.counters["load"] = bench::loadAverage();
     if (files >= 3200 && !later) {
         constexpr double kBoundSeconds = 2.0;
@@ -834,7 +836,8 @@ enum class RowSorting {
 // delivery (some 600 bytes each, ten works types) whose photo files are not there; the main window's command
 // "電子納品ﾃﾞｰﾀ..." with that file chosen, as the user runs it (the file check, the progress window, the panes
 // shown anew), then its "保存" (the question about the missing files answered OK). Prints "import-seconds
-// save-seconds peak-KiB before-KiB cpu-seconds" and ends the process (0 when all went as the user expects).
+// save-seconds peak-KiB before-KiB cpu-seconds questions" (questions: how often the rows were asked for a folder's
+// list numbers) and ends the process (0 when all went as the user expects).
 [[noreturn]] void importRows(int count, const QString& folder, RowSorting sorting)
 {
     const QString file = bench::siteAlbumFile(folder);
@@ -873,6 +876,7 @@ enum class RowSorting {
     const qint64 beforeKiB = bench::statusKiB("VmRSS");
     bench::resetPeak();
     const double cpu = bench::cpuMs() / 1000;
+    const quint64 questions = PhotoListNumbers::questions();
     QElapsedTimer clock;
     clock.start();
     g_seam->answerOpen({delivery + QStringLiteral("PHOTO.XML")});
@@ -889,9 +893,9 @@ enum class RowSorting {
     const bool saved = g_seam->messages().size() == 1; // the question, and no failure
     if (!imported || !saved)
         qWarning("%s", qPrintable(g_seam->texts().join(QLatin1Char('\n'))));
-    std::printf("%.3f %.3f %lld %lld %.3f\n", importSeconds, saveSeconds,
+    std::printf("%.3f %.3f %lld %lld %.3f %llu\n", importSeconds, saveSeconds,
                 static_cast<long long>(bench::statusKiB("VmHWM")), static_cast<long long>(beforeKiB),
-                bench::cpuMs() / 1000 - cpu);
+                bench::cpuMs() / 1000 - cpu, static_cast<unsigned long long>(PhotoListNumbers::questions() - questions));
     std::fflush(stdout);
     // The process ends here: the close and its own save are not measured (the parent removes the files).
     std::_Exit(imported && saved ? 0 : 1);
@@ -899,7 +903,8 @@ enum class RowSorting {
 
 // The import of 1,000, 10,000 and 50,000 rows without files (kMaxDeliveryXmlPhotos, the largest album), each in a
 // child process, into one collecting folder and into ten folders. Counters: rows_per_s (the import command),
-// rows_per_s_saved (the command and the save after it), import_s, save_s, cpu_s, bytes_per_row (the peak over the
+// rows_per_s_saved (the command and the save after it), import_s, save_s, cpu_s, questions (how often the rows were
+// asked for a folder's list numbers: once per folder, not per row), bytes_per_row (the peak over the
 // process before the import, per row; an opened album holds some 5,600 bytes a photo) and load1 (at the start).
 void BM_ImportDeliveryRows(benchmark::State& state)
 {
@@ -909,12 +914,13 @@ void BM_ImportDeliveryRows(benchmark::State& state)
     double saveSeconds = 0;
     double over = 0;
     double cpu = 0;
+    double questions = 0;
     double load = 0;
     for (auto _ : state) {
         QTemporaryDir root;
         load = bench::loadAverage();
         const QList<double> figures = bench::childFigures(
-            {kImportRows, QString::number(count), root.path(), QString::number(sorting)}, 5, 3600000, root.path());
+            {kImportRows, QString::number(count), root.path(), QString::number(sorting)}, 6, 3600000, root.path());
         if (figures.isEmpty()) {
             state.SkipWithError("the import did not complete");
             return;
@@ -923,6 +929,7 @@ void BM_ImportDeliveryRows(benchmark::State& state)
         saveSeconds = figures[1];
         over = (figures[2] - figures[3]) * 1024;
         cpu = figures[4];
+        questions = figures[5];
         state.SetIterationTime(importSeconds + saveSeconds);
     }
     state.counters["rows"] = count;

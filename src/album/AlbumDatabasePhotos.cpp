@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <atomic>
 #include <limits>
 #include <optional>
 
@@ -150,7 +151,14 @@ bool integerColumn(SqlDatabase& db, const QString& column)
     return info && info->type == SqlColumnType::Integer;
 }
 
+std::atomic<quint64> g_questions{0};
+
 } // namespace
+
+quint64 PhotoListNumbers::questions()
+{
+    return g_questions;
+}
 
 void PhotoListNumbers::take(SqlDatabase& db)
 {
@@ -160,6 +168,9 @@ void PhotoListNumbers::take(SqlDatabase& db)
     if (!open || !m_open || !(db.changeMark() == m_mark))
         forget();
     m_open = open;
+    // What is kept now (perhaps nothing) holds for `db` as it is: an answer asked of the rows before the writer's
+    // own write is kept through it.
+    m_mark = db.changeMark();
 }
 
 bool PhotoListNumbers::integerColumns(SqlDatabase& db)
@@ -187,6 +198,7 @@ qint32 PhotoListNumbers::rowCount(SqlDatabase& db, qint32 folderNo)
 {
     if (const auto it = m_counts.constFind(folderNo); it != m_counts.cend())
         return *it;
+    ++g_questions;
     try {
         const qint32 n = qint32(
             db.scalar(QStringLiteral("SELECT COUNT(*) FROM main.PHOTOT WHERE FolderNo=?"), {folderNo}).toLongLong());
@@ -202,6 +214,7 @@ qint32 PhotoListNumbers::greatest(SqlDatabase& db, qint32 folderNo)
 {
     if (const auto it = m_greatest.constFind(folderNo); it != m_greatest.cend())
         return *it;
+    ++g_questions;
     try {
         const QVariant v =
             db.scalar(QStringLiteral("SELECT MAX(PListNo) FROM main.PHOTOT WHERE FolderNo=?"), {folderNo});

@@ -50,7 +50,8 @@ QString StampFileNameForKey(const QString& photoKey);
 // connection of shared mode, whose file other connections may change. A writer given no memory asks every time.
 class PhotoListNumbers {
 public:
-    // Before a writer looks or writes: everything is forgotten unless `db` is as the last leave() found it.
+    // Before a writer looks or writes: everything is forgotten unless `db` is as the last take() or leave() found
+    // it.
     void take(SqlDatabase& db);
     // After a writer that kept the memory in step with what it wrote (or wrote no photo row): it holds for `db` as
     // it is now.
@@ -67,6 +68,10 @@ public:
     // written, or a row left them (to another folder, or for another number).
     void added(const QVariant& folderNo, const QVariant& listNo);
     void left(const QVariant& folderNo, const QVariant& listNo);
+
+    // How many times the rows were asked (a count or a greatest number) by any memory of the process: what the
+    // tests and the benchmark look at to see that many rows of a folder ask once.
+    static quint64 questions();
 
 private:
     static bool integerColumns(SqlDatabase& db);

@@ -245,7 +245,6 @@ void BM_DeployDataFolder(benchmark::State& state)
     state.counters["files"] = deployed;
     state.counters["wall_s"] = wall;
     state.counters["cpu_s"] = cpu;
-    state.counters["questions"] = questions;
     state.counters["load"] = bench::loadAverage();
     if (files >= 3200 && !later) {
         constexpr double kBoundSeconds = 2.0;
@@ -939,6 +938,7 @@ void BM_ImportDeliveryRows(benchmark::State& state)
     state.counters["import_s"] = importSeconds;
     state.counters["save_s"] = saveSeconds;
     state.counters["cpu_s"] = cpu;
+    state.counters["questions"] = questions;
     state.counters["bytes_per_row"] = over / count;
     state.counters["load1"] = load;
 }

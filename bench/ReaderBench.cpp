@@ -839,9 +839,15 @@ enum class RowSorting {
 // list numbers) and ends the process (0 when all went as the user expects).
 [[noreturn]] void importRows(int count, const QString& folder, RowSorting sorting)
 {
+    // A precondition not met ends the child with what failed said on stderr (the parent shows it).
+    const auto fail = [](const char* what) {
+        std::fprintf(stderr, "import-rows: %s\n", what);
+        std::fflush(stderr);
+        std::_Exit(1);
+    };
     const QString file = bench::siteAlbumFile(folder);
     if (!bench::makeAlbum(file))
-        std::_Exit(1);
+        fail("the album could not be made");
     const QString delivery = folder + QStringLiteral("/delivery/");
     QDir().mkpath(delivery + QStringLiteral("PIC"));
     QByteArray xml = kXmlHead;
@@ -856,9 +862,13 @@ enum class RowSorting {
 
     AlbumUI window;
     window.show();
+    // The installation's template folder, as the start-up gives it to the window before the first open: the open
+    // reads the album's template before it closes anything.
+    window.session().setTemplateFolder(bench::templateFolder());
     window.Command_FileOpen(file);
     if (!window.isAlbumOpen() || !window.session().album())
-        std::_Exit(1);
+        fail(qPrintable(QStringLiteral("the main window did not open the album: ")
+                        + g_seam->texts().join(QLatin1Char('\n'))));
     Album& album = *window.session().album();
     for (const PropertyPtr& level : *album.setFolder()->PhotoPropertyList()) {
         const bool works = sorting == RowSorting::WorksTypes && level->Caption() == QStringLiteral("工種");
@@ -866,9 +876,16 @@ enum class RowSorting {
     }
     const int before = album.photoList()->count();
     QAction* import = window.menuItem(QStringLiteral("mnuFileInportXml"));
-    QAction* save = window.menuItem(QStringLiteral("mnuFileSave"));
-    if (!import || !import->isEnabled() || !save || !save->isEnabled())
-        std::_Exit(1);
+    // The toolbar's "保存": the menu's item of the same command is hidden, and a hidden action is never enabled.
+    QAction* save = window.toolButton(QStringLiteral("FileSave"));
+    if (!import)
+        fail("no menu item mnuFileInportXml");
+    if (!import->isEnabled())
+        fail("the command \"電子納品ﾃﾞｰﾀ...\" is disabled");
+    if (!save)
+        fail("no toolbar button FileSave");
+    if (!save->isEnabled())
+        fail("the command \"保存\" is disabled");
     QCoreApplication::processEvents();
     g_seam->clear();
 

@@ -10,8 +10,8 @@
 //   child process of its own: the peak memory over the process before the read, per byte of the file (aim: at most
 //   8), and the time; with them the print-job list, "FileOpen" of an album whose settings file a full save filled,
 //   and the album listing as the mail-data import reads it and as the received-mail window lists a mail's photos;
-// - the import of delivery data of 1,000 and 10,000 photo rows without files, as the main window's command runs it:
-//   rows per second and bytes per row.
+// - the import of delivery data of 1,000, 10,000 and 50,000 photo rows without files through the main window's
+//   command and its save, into one folder and into ten: rows per second and bytes per row.
 // Each case runs once per size: the slow forms took minutes before they were mended.
 #include "BenchAlbum.h"
 #include "BenchMain.h"
@@ -31,6 +31,7 @@
 #include "delivery/AlbumPersisterHtml.h"
 #include "exchange/ReceiveMail.h"
 #include "exchange/mdl_Zelkor.h"
+#include "mainwindow/AlbumUI.h"
 #include "mainwindow/AttributeCsvImport.h"
 #include "mainwindow/DeliveryXmlImport.h"
 #include "mainwindow/FolderTreeModel.h"
@@ -41,7 +42,10 @@
 #include "printing/Batchlist.h"
 
 #include "album/Album.h"
+#include "album/AlbumDatabasePhotos.h"
+#include "album/AlbumSession.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -51,6 +55,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include <malloc.h>
@@ -835,19 +840,34 @@ void BM_ReaderAtItsLimit(benchmark::State& state)
 }
 BENCHMARK(BM_ReaderAtItsLimit)->DenseRange(0, 16)->Unit(benchmark::kSecond)->Iterations(1);
 
-// ---- The import of delivery data: rows without files --------------------------------------------------------------
+// ---- The import of delivery data: rows without files, through the main window ----------------------------------
 
 const QString kImportRows = QStringLiteral("--import-rows");
 
-// The child's part: PHOTO.XML of `count` photo elements of a real delivery (some 600 bytes each, ten works types)
-// whose photo files are not there, imported into an album of the installation's public-works template as the main
-// window's command runs it (ImportDeliveryXmlFile on the album's tree and photo list, sorted by 工種); prints
-// "seconds peak-KiB before-KiB file-bytes".
-bool importRows(int count, const QString& folder)
+// How the album sorts the photos of the import.
+enum class RowSorting {
+    Collected = 0,  // no sorting levels: every photo goes to the collecting folder, one folder of them all
+    WorksTypes = 1, // by 工種 alone: ten folders, each of a tenth of the photos
+};
+
+// The child's part: an album of the installation's public-works template opened in the main window (shown,
+// offscreen) and its sorting levels set as the user sets them; a PHOTO.XML of `count` photo elements of a real
+// delivery (some 600 bytes each, ten works types) whose photo files are not there; the main window's command
+// "電子納品ﾃﾞｰﾀ..." with that file chosen, as the user runs it (the file check, the progress window, the panes
+// shown anew), then its "保存" (the question about the missing files answered OK). Prints "import-seconds
+// save-seconds peak-KiB before-KiB cpu-seconds questions" (questions: how often the rows were asked for a folder's
+// list numbers) and ends the process (0 when all went as the user expects).
+[[noreturn]] void importRows(int count, const QString& folder, RowSorting sorting)
 {
+    // A precondition not met ends the child with what failed said on stderr (the parent shows it).
+    const auto fail = [](const char* what) {
+        std::fprintf(stderr, "import-rows: %s\n", what);
+        std::fflush(stderr);
+        std::_Exit(1);
+    };
     const QString file = bench::siteAlbumFile(folder);
     if (!bench::makeAlbum(file))
-        return false;
+        fail("the album could not be made");
     const QString delivery = folder + QStringLiteral("/delivery/");
     QDir().mkpath(delivery + QStringLiteral("PIC"));
     QByteArray xml = kXmlHead;
@@ -858,67 +878,112 @@ bool importRows(int count, const QString& folder)
     }
     xml += "</photodata>\r\n";
     platform::writeFileAtomic(delivery + QStringLiteral("PHOTO.XML"), xml);
+    xml = QByteArray();
 
-    Album album;
-    if (!bench::openAlbum(album, file))
-        return false;
-    FolderTreeModel model;
-    model.build(album.folderList().get());
-    DeliveryXmlImportContext context;
-    context.root = album.folderList().get();
-    context.photos = album.photoList().get();
-    context.model = &model;
-    auto levels = std::make_shared<PropertyList>();
-    const PropertyPtr works = levels->Add();
-    works->setKey(QStringLiteral("工種"));
-    works->setCaption(QStringLiteral("工種"));
-    works->setValue(QStringLiteral("1"));
-    context.sortLevels = levels;
-    context.albumVersion = album.Version();
+    AlbumUI window;
+    window.show();
+    // The installation's template folder, as the start-up gives it to the window before the first open: the open
+    // reads the album's template before it closes anything.
+    window.session().setTemplateFolder(bench::templateFolder());
+    window.Command_FileOpen(file);
+    if (!window.isAlbumOpen() || !window.session().album())
+        fail(qPrintable(QStringLiteral("the main window did not open the album: ")
+                        + g_seam->texts().join(QLatin1Char('\n'))));
+    Album& album = *window.session().album();
+    for (const PropertyPtr& level : *album.setFolder()->PhotoPropertyList()) {
+        const bool works = sorting == RowSorting::WorksTypes && level->Caption() == QStringLiteral("工種");
+        level->setValue(works ? QStringLiteral("1") : QStringLiteral("0"));
+    }
     const int before = album.photoList()->count();
+    QAction* import = window.menuItem(QStringLiteral("mnuFileInportXml"));
+    // The toolbar's "保存": the menu's item of the same command is hidden, and a hidden action is never enabled.
+    QAction* save = window.toolButton(QStringLiteral("FileSave"));
+    if (!import)
+        fail("no menu item mnuFileInportXml");
+    if (!import->isEnabled())
+        fail("the command \"電子納品ﾃﾞｰﾀ...\" is disabled");
+    if (!save)
+        fail("no toolbar button FileSave");
+    if (!save->isEnabled())
+        fail("the command \"保存\" is disabled");
+    QCoreApplication::processEvents();
+    g_seam->clear();
 
     const qint64 beforeKiB = bench::statusKiB("VmRSS");
     bench::resetPeak();
+    const double cpu = bench::cpuMs() / 1000;
+    const quint64 questions = PhotoListNumbers::questions();
     QElapsedTimer clock;
     clock.start();
-    SilentWindow window;
-    const bool completed = ImportDeliveryXmlFile(context, delivery + QStringLiteral("PHOTO.XML"), window);
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    const qint64 peak = bench::statusKiB("VmHWM");
-    std::printf("%.3f %lld %lld %lld\n", seconds, static_cast<long long>(peak), static_cast<long long>(beforeKiB),
-                static_cast<long long>(xml.size()));
-    return completed && album.photoList()->count() == before + count;
+    g_seam->answerOpen({delivery + QStringLiteral("PHOTO.XML")});
+    import->trigger();
+    const double importSeconds = clock.nsecsElapsed() / 1e9;
+    // The only message: where the photos that no level sorted are.
+    const bool imported = album.photoList()->count() == before + count
+        && g_seam->messages().size() == (sorting == RowSorting::Collected ? 1 : 0);
+    g_seam->clear();
+    clock.start();
+    g_seam->answer(MsgResult::Ok);
+    save->trigger();
+    const double saveSeconds = clock.nsecsElapsed() / 1e9;
+    const bool saved = g_seam->messages().size() == 1; // the question, and no failure
+    if (!imported || !saved)
+        qWarning("%s", qPrintable(g_seam->texts().join(QLatin1Char('\n'))));
+    std::printf("%.3f %.3f %lld %lld %.3f %llu\n", importSeconds, saveSeconds,
+                static_cast<long long>(bench::statusKiB("VmHWM")), static_cast<long long>(beforeKiB),
+                bench::cpuMs() / 1000 - cpu, static_cast<unsigned long long>(PhotoListNumbers::questions() - questions));
+    std::fflush(stdout);
+    // The process ends here: the close and its own save are not measured (the parent removes the files).
+    std::_Exit(imported && saved ? 0 : 1);
 }
 
-// The import of 1,000 and 10,000 rows without files, each in a child process. Counters: rows_per_s, bytes_per_row
-// (the peak over the process before the import, per row; an opened album holds some 5,600 bytes a photo), s,
-// file_MiB and load1.
+// The import of 1,000, 10,000 and 50,000 rows without files (kMaxDeliveryXmlPhotos, the largest album), each in a
+// child process, into one collecting folder and into ten folders. Counters: rows_per_s (the import command),
+// rows_per_s_saved (the command and the save after it), import_s, save_s, cpu_s, questions (how often the rows were
+// asked for a folder's list numbers: once per folder, not per row), bytes_per_row (the peak over the
+// process before the import, per row; an opened album holds some 5,600 bytes a photo) and load1 (at the start).
 void BM_ImportDeliveryRows(benchmark::State& state)
 {
     const int count = int(state.range(0));
-    QTemporaryDir root;
-    double seconds = 0;
+    const int sorting = int(state.range(1));
+    double importSeconds = 0;
+    double saveSeconds = 0;
     double over = 0;
-    double fileBytes = 0;
+    double cpu = 0;
+    double questions = 0;
+    double load = 0;
     for (auto _ : state) {
-        const QList<double> figures =
-            bench::childFigures({kImportRows, QString::number(count), root.path()}, 4, 3600000, root.path());
+        QTemporaryDir root;
+        load = bench::loadAverage();
+        const QList<double> figures = bench::childFigures(
+            {kImportRows, QString::number(count), root.path(), QString::number(sorting)}, 6, 3600000, root.path());
         if (figures.isEmpty()) {
             state.SkipWithError("the import did not complete");
             return;
         }
-        seconds = figures[0];
-        over = (figures[1] - figures[2]) * 1024;
-        fileBytes = figures[3];
+        importSeconds = figures[0];
+        saveSeconds = figures[1];
+        over = (figures[2] - figures[3]) * 1024;
+        cpu = figures[4];
+        questions = figures[5];
+        state.SetIterationTime(importSeconds + saveSeconds);
     }
     state.counters["rows"] = count;
-    state.counters["rows_per_s"] = count / seconds;
+    state.counters["folders"] = sorting == int(RowSorting::Collected) ? 1 : 10;
+    state.counters["rows_per_s"] = count / importSeconds;
+    state.counters["rows_per_s_saved"] = count / (importSeconds + saveSeconds);
+    state.counters["import_s"] = importSeconds;
+    state.counters["save_s"] = saveSeconds;
+    state.counters["cpu_s"] = cpu;
+    state.counters["questions"] = questions;
     state.counters["bytes_per_row"] = over / count;
-    state.counters["s"] = seconds;
-    state.counters["file_MiB"] = fileBytes / 1048576;
-    state.counters["load1"] = bench::loadAverage();
+    state.counters["load1"] = load;
 }
-BENCHMARK(BM_ImportDeliveryRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ImportDeliveryRows)
+    ->ArgsProduct({{1000, 10000, kMaxDeliveryXmlPhotos}, {int(RowSorting::Collected), int(RowSorting::WorksTypes)}})
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 } // namespace
 
@@ -932,8 +997,8 @@ int main(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 4 && arguments.at(1) == kReaderPeak)
         return readerPeak(arguments.at(2), arguments.at(3)) ? 0 : 1;
-    if (arguments.size() == 4 && arguments.at(1) == kImportRows)
-        return importRows(arguments.at(2).toInt(), arguments.at(3)) && seam.messages().isEmpty() ? 0 : 1;
+    if (arguments.size() == 5 && arguments.at(1) == kImportRows)
+        importRows(arguments.at(2).toInt(), arguments.at(3), RowSorting(arguments.at(4).toInt()));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

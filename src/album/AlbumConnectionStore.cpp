@@ -1,6 +1,7 @@
 #include "album/AlbumConnectionStore.h"
 
 #include "album/AlbumDatabase.h"
+#include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumDatabaseStore.h"
 
 namespace {
@@ -14,7 +15,7 @@ AppError noDatabaseError(const QString& routine)
 } // namespace
 
 AlbumConnectionStore::AlbumConnectionStore(const DbHandle& connection, const bool& generalAlbum)
-    : m_connection(connection), m_generalAlbum(generalAlbum)
+    : m_connection(connection), m_generalAlbum(generalAlbum), m_listNumbers(std::make_unique<PhotoListNumbers>())
 {
 }
 
@@ -28,6 +29,7 @@ AlbumDatabaseStore* AlbumConnectionStore::current()
     if (!db)
         return nullptr;
     m_callStore = std::make_unique<AlbumDatabaseStore>(db, m_generalAlbum);
+    m_callStore->keepListNumbersIn(*m_listNumbers);
     return m_callStore.get();
 }
 
@@ -38,6 +40,7 @@ bool AlbumConnectionStore::BeginTrans()
         if (!db)
             return false;
         m_transactionStore = std::make_unique<AlbumDatabaseStore>(db, m_generalAlbum);
+        m_transactionStore->keepListNumbersIn(*m_listNumbers);
     }
     if (!m_transactionStore->BeginTrans()) {
         if (m_depth == 0)
@@ -125,10 +128,10 @@ bool AlbumConnectionStore::UpdatePhotoData(const Photo& photo)
     return ok;
 }
 
-bool AlbumConnectionStore::UpdatePhotoFolderData(const Photo& photo, qint32 folderNo, qint32* lastListNo)
+bool AlbumConnectionStore::UpdatePhotoFolderData(const Photo& photo, qint32 folderNo)
 {
     AlbumDatabaseStore* store = current();
-    const bool ok = store && store->UpdatePhotoFolderData(photo, folderNo, lastListNo);
+    const bool ok = store && store->UpdatePhotoFolderData(photo, folderNo);
     m_callStore.reset();
     return ok;
 }

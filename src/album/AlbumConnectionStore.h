@@ -10,6 +10,7 @@
 #include <memory>
 
 class AlbumDatabaseStore;
+class PhotoListNumbers;
 
 class AlbumConnectionStore : public AlbumStore {
 public:
@@ -29,7 +30,7 @@ public:
     bool AddPhotoData(const Photo& photo) override;
     bool MovePhotoToUnsorted(const Photo& photo) override;
     bool UpdatePhotoData(const Photo& photo) override;
-    bool UpdatePhotoFolderData(const Photo& photo, qint32 folderNo, qint32* lastListNo = nullptr) override;
+    bool UpdatePhotoFolderData(const Photo& photo, qint32 folderNo) override;
     bool SetDaihyoFlg(const Photo& photo, const QString& value) override;
     bool SetPhotoListNumbers(const QStringList& photoFileNames) override;
 
@@ -59,4 +60,6 @@ private:
     int m_depth = 0;
     std::unique_ptr<AlbumDatabaseStore> m_callStore; // one call's store, dropped after the call
     FolderOrderMemo m_folderOrders;
+    // The photo row writers' list numbers, kept across the stores of the calls (they hold for one connection only).
+    std::unique_ptr<PhotoListNumbers> m_listNumbers;
 };

@@ -7,6 +7,10 @@
 
 #include <QHash>
 
+#include <atomic>
+#include <limits>
+#include <optional>
+
 namespace {
 
 const QString kPhotos = QStringLiteral("PHOTOT");
@@ -92,6 +96,158 @@ QString StampFileNameForKey(const QString& photoKey)
     return photoKey + QStringLiteral(".BMP");
 }
 
+// ---- List numbers kept -----------------------------------------------------------------------------------------
+
+namespace {
+
+// A folder or list number as the engine holds it: a whole number of the 32-bit range; nullopt for anything else
+// (NULL, text, a fraction), which the memory does not follow.
+std::optional<qint32> wholeNumber(const QVariant& value)
+{
+    if (value.typeId() != QMetaType::LongLong)
+        return std::nullopt;
+    const qint64 n = value.toLongLong();
+    if (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(n);
+}
+
+// The number a pair writes into an integer column, when it is written as the number itself ("12").
+QVariant pairNumber(const QString& text)
+{
+    bool ok = false;
+    const qint64 n = text.toLongLong(&ok);
+    return ok && QString::number(n) == text ? QVariant(n) : QVariant();
+}
+
+bool integerColumn(SqlDatabase& db, const QString& column)
+{
+    const SqlColumnInfo* info = db.findColumn(kPhotos, column);
+    return info && info->type == SqlColumnType::Integer;
+}
+
+std::atomic<quint64> g_questions{0};
+
+} // namespace
+
+quint64 PhotoListNumbers::questions()
+{
+    return g_questions;
+}
+
+void PhotoListNumbers::take(SqlDatabase& db)
+{
+    // Only the writes of this connection are seen: a file shared with other connections is asked every time. The
+    // rows are counted by the number the engine holds, which only integer columns hold for the numbers written.
+    const bool open = db.mode() != SqlDatabase::Mode::Shared && integerColumns(db);
+    if (!open || !m_open || !(db.changeMark() == m_mark))
+        forget();
+    m_open = open;
+    // What is kept now (perhaps nothing) holds for `db` as it is: an answer asked of the rows before the writer's
+    // own write is kept through it.
+    m_mark = db.changeMark();
+}
+
+bool PhotoListNumbers::integerColumns(SqlDatabase& db)
+{
+    try {
+        return integerColumn(db, QStringLiteral("FolderNo")) && integerColumn(db, QStringLiteral("PListNo"));
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+void PhotoListNumbers::leave(SqlDatabase& db)
+{
+    m_mark = db.changeMark();
+}
+
+void PhotoListNumbers::forget()
+{
+    m_counts.clear();
+    m_greatest.clear();
+    m_mark = {};
+}
+
+qint32 PhotoListNumbers::rowCount(SqlDatabase& db, qint32 folderNo)
+{
+    if (const auto it = m_counts.constFind(folderNo); it != m_counts.cend())
+        return *it;
+    ++g_questions;
+    try {
+        const qint32 n = qint32(
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM main.PHOTOT WHERE FolderNo=?"), {folderNo}).toLongLong());
+        if (m_open)
+            m_counts.insert(folderNo, n);
+        return n;
+    } catch (const DbError&) {
+        return 0;
+    }
+}
+
+qint32 PhotoListNumbers::greatest(SqlDatabase& db, qint32 folderNo)
+{
+    if (const auto it = m_greatest.constFind(folderNo); it != m_greatest.cend())
+        return *it;
+    ++g_questions;
+    try {
+        const QVariant v =
+            db.scalar(QStringLiteral("SELECT MAX(PListNo) FROM main.PHOTOT WHERE FolderNo=?"), {folderNo});
+        if (!v.isValid() || v.isNull()) {
+            if (m_open)
+                m_greatest.insert(folderNo, 0);
+            return 0;
+        }
+        if (const std::optional<qint32> n = wholeNumber(v)) {
+            if (m_open)
+                m_greatest.insert(folderNo, *n);
+            return *n;
+        }
+        // A value the engine does not hold as a whole number (a damaged row) is answered as GetMaxValue answers
+        // it, every time.
+        bool ok = false;
+        const qint64 n = v.toLongLong(&ok);
+        return ok ? qint32(n) : 0;
+    } catch (const DbError&) {
+        return 0;
+    }
+}
+
+void PhotoListNumbers::added(const QVariant& folderNo, const QVariant& listNo)
+{
+    const std::optional<qint32> folder = wholeNumber(folderNo);
+    if (!folder) {
+        forget();
+        return;
+    }
+    if (const auto count = m_counts.find(*folder); count != m_counts.end())
+        ++*count;
+    if (const auto great = m_greatest.find(*folder); great != m_greatest.end()) {
+        if (const std::optional<qint32> n = wholeNumber(listNo))
+            *great = std::max(*great, *n);
+        else if (!listNo.isNull())
+            m_greatest.erase(great);
+    }
+}
+
+void PhotoListNumbers::left(const QVariant& folderNo, const QVariant& listNo)
+{
+    const std::optional<qint32> folder = wholeNumber(folderNo);
+    if (!folder) {
+        // A row the counts may or may not hold (a folder number of another type): nothing kept is sure any more.
+        forget();
+        return;
+    }
+    if (const auto count = m_counts.find(*folder); count != m_counts.end())
+        --*count;
+    if (const auto great = m_greatest.find(*folder); great != m_greatest.end()) {
+        // The greatest stays unless it may have been this row's.
+        const std::optional<qint32> n = wholeNumber(listNo);
+        if (!(n && *n < *great) && !listNo.isNull())
+            m_greatest.erase(great);
+    }
+}
+
 // ---- Row writers -----------------------------------------------------------------------------------------------
 
 FieldValuePairs NewPhotoRowPairs(const Photo& photo, qint32 folderNo, qint32 listNo)
@@ -111,13 +267,16 @@ FieldValuePairs NewPhotoRowPairs(const Photo& photo, qint32 folderNo, qint32 lis
     return pairs;
 }
 
-bool AddPhotoData(SqlDatabase& db, const Photo& photo)
+bool AddPhotoData(SqlDatabase& db, const Photo& photo, PhotoListNumbers* kept)
 {
-    const qint32 listNo = GetRecordCount(db, kPhotos, {DbEq(QStringLiteral("FolderNo"), 1)}) + 1;
-    return AddPhotoDataToFolder(db, photo, 1, listNo);
+    PhotoListNumbers asked;
+    PhotoListNumbers& numbers = kept ? *kept : asked;
+    numbers.take(db);
+    const qint32 listNo = numbers.rowCount(db, 1) + 1;
+    return AddPhotoDataToFolder(db, photo, 1, listNo, &numbers);
 }
 
-bool AddPhotoDataToFolder(SqlDatabase& db, const Photo& photo, qint32 folderNo, qint32 listNo)
+bool AddPhotoDataToFolder(SqlDatabase& db, const Photo& photo, qint32 folderNo, qint32 listNo, PhotoListNumbers* kept)
 {
     FieldValuePairs pairs;
     try {
@@ -125,21 +284,55 @@ bool AddPhotoDataToFolder(SqlDatabase& db, const Photo& photo, qint32 folderNo, 
     } catch (const AppError&) {
         return false; // a photo without its file-name attribute
     }
-    return DBInsertData(db, kPhotos, pairs);
+    if (kept)
+        kept->take(db);
+    if (!DBInsertData(db, kPhotos, pairs)) {
+        if (kept)
+            kept->forget();
+        return false;
+    }
+    if (kept) {
+        kept->added(qint64(folderNo), qint64(listNo));
+        kept->leave(db);
+    }
+    return true;
 }
 
 bool ChangePhotoData(SqlDatabase& db, const QString& photoFileName, const FieldValuePairs& pairs,
                      const PhotoRowOptions& options)
 {
     const bool skipFolder = options.folderSetByDrop;
+    PhotoListNumbers asked;
+    PhotoListNumbers& numbers = options.listNumbers ? *options.listNumbers : asked;
+    numbers.take(db);
+    // The folder and list number the pairs give the rows (invalid: the row keeps its own).
+    QVariant newFolder;
+    QVariant newListNo;
+    bool numbersFollowed = true;
+    for (const FieldValuePair& p : pairs) {
+        const bool folder = p.FieldName.compare(QLatin1String("FolderNo"), Qt::CaseInsensitive) == 0;
+        if (folder && skipFolder)
+            continue;
+        if (folder || p.FieldName.compare(QLatin1String("PListNo"), Qt::CaseInsensitive) == 0) {
+            (folder ? newFolder : newListNo) = pairNumber(p.Value);
+            numbersFollowed = numbersFollowed && (folder ? newFolder : newListNo).isValid();
+        }
+    }
     try {
-        QList<QPair<qint64, qint32>> rows; // rowid, PhotoNo
-        SqlStatement find = db.prepare(QStringLiteral(
-            "SELECT rowid, PhotoNo, PhotoFileName FROM main.PHOTOT WHERE PhotoFileName=? COLLATE NOCASE ORDER BY rowid"));
+        struct Found {
+            qint64 rowid;
+            qint32 photoNo;
+            QVariant folderNo;
+            QVariant listNo;
+        };
+        QList<Found> rows;
+        SqlStatement find =
+            db.prepare(QStringLiteral("SELECT rowid, PhotoNo, PhotoFileName, FolderNo, PListNo FROM "
+                                      "main.PHOTOT WHERE PhotoFileName=? COLLATE NOCASE ORDER BY rowid"));
         find.bind(1, photoFileName);
         QStringList names;
         while (find.next()) {
-            rows.append({find.integer(0), qint32(find.integer(1))});
+            rows.append({find.integer(0), qint32(find.integer(1)), find.value(3), find.value(4)});
             names << find.text(2);
         }
         find = SqlStatement();
@@ -150,7 +343,8 @@ bool ChangePhotoData(SqlDatabase& db, const QString& photoFileName, const FieldV
         SqlTransaction transaction(db);
         for (int r = 0; r < rows.size(); ++r) {
             WriteDiagnosticLog(QStringLiteral(",[フォルダ名変更]") + names[r]);
-            const auto [rowid, photoNo] = rows[r];
+            const qint64 rowid = rows[r].rowid;
+            const qint32 photoNo = rows[r].photoNo;
             FieldValuePairs set;
             for (const FieldValuePair& p : pairs) {
                 if (skipFolder && p.FieldName.compare(QStringLiteral("FolderNo"), Qt::CaseInsensitive) == 0)
@@ -175,8 +369,20 @@ bool ChangePhotoData(SqlDatabase& db, const QString& photoFileName, const FieldV
             UpdateRows(db, kPhotos, set, {DbEq(QStringLiteral("rowid"), rowid)});
         }
         transaction.commit();
+        // The numbers kept follow the rows that moved or took another number.
+        if (!numbersFollowed) {
+            numbers.forget();
+        } else if (newFolder.isValid() || newListNo.isValid()) {
+            for (const Found& row : std::as_const(rows)) {
+                numbers.left(row.folderNo, row.listNo);
+                numbers.added(newFolder.isValid() ? newFolder : row.folderNo,
+                              newListNo.isValid() ? newListNo : row.listNo);
+            }
+        }
+        numbers.leave(db);
         return true;
     } catch (const AppError&) {
+        numbers.forget();
         return false;
     }
 }
@@ -192,25 +398,23 @@ bool UpdatePhotoData(SqlDatabase& db, const Photo& photo, const PhotoRowOptions&
     }
 }
 
-bool UpdatePhotoFolderData(SqlDatabase& db, const Photo& photo, qint32 folderNo, const PhotoRowOptions& options,
-                           qint32* lastListNo)
+bool UpdatePhotoFolderData(SqlDatabase& db, const Photo& photo, qint32 folderNo, const PhotoRowOptions& options)
 {
     if (!photo.propertyList())
         return false;
     try {
-        const qint32 last = lastListNo && *lastListNo > 0
-            ? *lastListNo
-            : GetMaxValue(db, kPhotos, {DbEq(QStringLiteral("FolderNo"), folderNo)}, QStringLiteral("PListNo"));
-        const qint32 listNo = last + 1;
+        PhotoListNumbers asked;
+        PhotoRowOptions kept = options;
+        if (!kept.listNumbers)
+            kept.listNumbers = &asked;
+        kept.listNumbers->take(db);
+        const qint32 listNo = kept.listNumbers->greatest(db, folderNo) + 1;
         FieldValuePairs pairs = {
             {QStringLiteral("FolderNo"), QString::number(folderNo)},
             {QStringLiteral("PListNo"), QString::number(listNo)},
         };
         pairs += AttributeColumnPairs(*photo.propertyList());
-        const bool changed = ChangePhotoData(db, photo.PhotoFileName(), pairs, options);
-        if (changed && lastListNo)
-            *lastListNo = listNo;
-        return changed;
+        return ChangePhotoData(db, photo.PhotoFileName(), pairs, kept);
     } catch (const AppError&) {
         return false;
     }

@@ -8,6 +8,8 @@
 #include "album/PhotoList.h"
 #include "album/PropertyList.h"
 
+#include <QHash>
+
 #include <array>
 #include <functional>
 
@@ -37,22 +39,68 @@ qint32 PhotoNumberOf(const QString& keyOrFileName);
 // Existing thumbnails of either case are found with NativePath (common/FileFunctions.h).
 QString StampFileNameForKey(const QString& photoKey);
 
+// ---- List numbers kept -----------------------------------------------------------------------------------------
+
+// What the row writers know of the folders' photo rows without asking the database: per folder the number of its
+// rows (a new photo of the unsorted box takes that + 1) and the greatest PListNo among them (a photo placed at the
+// end of a folder takes that + 1). The first question about a folder is asked of the rows; the answer is kept and
+// moved on by every row the writers below add or move, so that an import of thousands of photos into one folder
+// does not scan the folder for each. What is kept holds only while the connection is as the writers last left it
+// (SqlDatabase::ChangeMark): any other write, rollback or failure on it since forgets it all, and so does a
+// connection of shared mode, whose file other connections may change. A writer given no memory asks every time.
+class PhotoListNumbers {
+public:
+    // Before a writer looks or writes: everything is forgotten unless `db` is as the last take() or leave() found
+    // it.
+    void take(SqlDatabase& db);
+    // After a writer that kept the memory in step with what it wrote (or wrote no photo row): it holds for `db` as
+    // it is now.
+    void leave(SqlDatabase& db);
+    void forget();
+
+    // The number of rows of the folder, asked of the rows the first time; 0 on any error (nothing kept then).
+    qint32 rowCount(SqlDatabase& db, qint32 folderNo);
+    // The greatest PListNo of the folder as GetMaxValue gives it (0 for an empty folder), asked of the rows the
+    // first time; 0 on any error. Only a whole number is kept: a folder whose greatest value is of another type (a
+    // damaged row) is asked every time.
+    qint32 greatest(SqlDatabase& db, qint32 folderNo);
+    // A row with the folder number `folderNo` and the list number `listNo` (the values the row holds now) was
+    // written, or a row left them (to another folder, or for another number).
+    void added(const QVariant& folderNo, const QVariant& listNo);
+    void left(const QVariant& folderNo, const QVariant& listNo);
+
+    // How many times the rows were asked (a count or a greatest number) by any memory of the process: what the
+    // tests and the benchmark look at to see that many rows of a folder ask once.
+    static quint64 questions();
+
+private:
+    static bool integerColumns(SqlDatabase& db);
+
+    bool m_open = false; // the connection is one whose own writes are all its writes
+    SqlDatabase::ChangeMark m_mark;
+    QHash<qint32, qint32> m_counts;
+    QHash<qint32, qint32> m_greatest;
+};
+
 // ---- Row writers -----------------------------------------------------------------------------------------------
 
 // AddPhotoData: the new photo's row in the unsorted box (FolderNo 1, PListNo the number of its rows + 1, PrintFlg
 // and NohinFlg -1, DigestFlg and DaihyoFlg 0). False after the box of DBInsertData, or without a message for a photo
-// without its file-name attribute.
-bool AddPhotoData(SqlDatabase& db, const Photo& photo);
+// without its file-name attribute. `kept`: the list numbers kept for `db`, if any.
+bool AddPhotoData(SqlDatabase& db, const Photo& photo, PhotoListNumbers* kept = nullptr);
 // AddPhotoDataToFolder: the same with the given folder and list number.
-bool AddPhotoDataToFolder(SqlDatabase& db, const Photo& photo, qint32 folderNo, qint32 listNo);
+bool AddPhotoDataToFolder(SqlDatabase& db, const Photo& photo, qint32 folderNo, qint32 listNo,
+                          PhotoListNumbers* kept = nullptr);
 // The row pairs of AddPhotoData / AddPhotoDataToFolder (exposed for imports that write rows in their own batch).
 FieldValuePairs NewPhotoRowPairs(const Photo& photo, qint32 folderNo, qint32 listNo);
 
 // How ChangePhotoData treats the pairs: the album's kind (a general album has no delivery and digest flags) and
-// whether the photo was dropped on a folder that already set its FolderNo (the pair of FolderNo is then skipped).
+// whether the photo was dropped on a folder that already set its FolderNo (the pair of FolderNo is then skipped);
+// and the list numbers kept for the connection, if any.
 struct PhotoRowOptions {
     bool generalAlbum = false;
     bool folderSetByDrop = false;
+    PhotoListNumbers* listNumbers = nullptr;
 };
 
 // ChangePhotoData: sets the pairs on every row whose PhotoFileName is the name (compared without regard to case).
@@ -65,9 +113,8 @@ bool ChangePhotoData(SqlDatabase& db, const QString& photoFileName, const FieldV
 // UpdatePhotoData: ChangePhotoData with the photo's attribute columns.
 bool UpdatePhotoData(SqlDatabase& db, const Photo& photo, const PhotoRowOptions& options = {});
 // UpdatePhotoFolderData: the photo goes to the end of the folder: FolderNo, PListNo the greatest of that folder + 1
-// (1 for an empty one), and its attribute columns. `lastListNo` as AlbumStore::UpdatePhotoFolderData has it.
-bool UpdatePhotoFolderData(SqlDatabase& db, const Photo& photo, qint32 folderNo, const PhotoRowOptions& options = {},
-                           qint32* lastListNo = nullptr);
+// (1 for an empty one), and its attribute columns.
+bool UpdatePhotoFolderData(SqlDatabase& db, const Photo& photo, qint32 folderNo, const PhotoRowOptions& options = {});
 
 // DeletePhotoData: deletes the rows whose PhotoFileName is the name in one transaction; `photoNo` receives the
 // PhotoNo of the last row deleted (0 when none matched, which is success). `succeeded` false after the box titled

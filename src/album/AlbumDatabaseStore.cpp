@@ -6,7 +6,10 @@
 #include "album/AlbumDatabasePhotos.h"
 
 AlbumDatabaseStore::AlbumDatabaseStore(DbHandle database, bool generalAlbum)
-    : m_db(std::move(database)), m_generalAlbum(generalAlbum)
+    : m_db(std::move(database)),
+      m_generalAlbum(generalAlbum),
+      m_ownListNumbers(std::make_unique<PhotoListNumbers>()),
+      m_listNumbers(m_ownListNumbers.get())
 {
 }
 
@@ -79,28 +82,43 @@ bool AlbumDatabaseStore::DeleteDraftFromPhoto(qint32 photoNo, QStringList* draft
 
 bool AlbumDatabaseStore::AddPhotoData(const Photo& photo)
 {
-    return ::AddPhotoData(*m_db, photo);
+    return ::AddPhotoData(*m_db, photo, m_listNumbers);
+}
+
+PhotoRowOptions AlbumDatabaseStore::rowOptions() const
+{
+    PhotoRowOptions options;
+    options.generalAlbum = m_generalAlbum;
+    options.listNumbers = m_listNumbers;
+    return options;
+}
+
+bool AlbumDatabaseStore::besidePhotoRows(const std::function<bool()>& write)
+{
+    // A folder or drawing row changes no photo row: the list numbers kept hold on after it.
+    m_listNumbers->take(*m_db);
+    if (!write()) {
+        m_listNumbers->forget();
+        return false;
+    }
+    m_listNumbers->leave(*m_db);
+    return true;
 }
 
 bool AlbumDatabaseStore::MovePhotoToUnsorted(const Photo& photo)
 {
-    PhotoRowOptions options;
-    options.generalAlbum = m_generalAlbum;
-    return ChangePhotoData(*m_db, photo.PhotoFileName(), {{QStringLiteral("FolderNo"), QStringLiteral("1")}}, options);
+    return ChangePhotoData(*m_db, photo.PhotoFileName(), {{QStringLiteral("FolderNo"), QStringLiteral("1")}},
+                           rowOptions());
 }
 
 bool AlbumDatabaseStore::UpdatePhotoData(const Photo& photo)
 {
-    PhotoRowOptions options;
-    options.generalAlbum = m_generalAlbum;
-    return ::UpdatePhotoData(*m_db, photo, options);
+    return ::UpdatePhotoData(*m_db, photo, rowOptions());
 }
 
-bool AlbumDatabaseStore::UpdatePhotoFolderData(const Photo& photo, qint32 folderNo, qint32* lastListNo)
+bool AlbumDatabaseStore::UpdatePhotoFolderData(const Photo& photo, qint32 folderNo)
 {
-    PhotoRowOptions options;
-    options.generalAlbum = m_generalAlbum;
-    return ::UpdatePhotoFolderData(*m_db, photo, folderNo, options, lastListNo);
+    return ::UpdatePhotoFolderData(*m_db, photo, folderNo, rowOptions());
 }
 
 bool AlbumDatabaseStore::SetDaihyoFlg(const Photo& photo, const QString& value)
@@ -141,7 +159,7 @@ bool AlbumDatabaseStore::InsertFolderData(const FolderRow& row)
         {QStringLiteral("ParentNo"), QString::number(row.ParentNo)},
         {QStringLiteral("POrder"), QString::number(row.POrder)},
     };
-    if (!DBInsertData(*m_db, QStringLiteral("FOLDERT"), pairs))
+    if (!besidePhotoRows([&] { return DBInsertData(*m_db, QStringLiteral("FOLDERT"), pairs); }))
         return false;
     m_folderOrders.inserted(row.ParentNo, row.POrder);
     return true;
@@ -199,7 +217,7 @@ std::optional<QList<DraftRow>> AlbumDatabaseStore::DraftRowsOfPhoto(qint32 photo
 
 bool AlbumDatabaseStore::InsertDraftRow(const DraftRow& row)
 {
-    return ::InsertDraftRow(*m_db, row);
+    return besidePhotoRows([&] { return ::InsertDraftRow(*m_db, row); });
 }
 
 bool AlbumDatabaseStore::ChangeDraftColumns(const QString& draftFileName, const QStringList& columns)

@@ -4,7 +4,12 @@
 #include "album/AlbumStore.h"
 #include "album/SqlEngine.h"
 
+#include <functional>
+#include <memory>
 #include <vector>
+
+class PhotoListNumbers;
+struct PhotoRowOptions;
 
 class AlbumDatabaseStore : public AlbumStore {
 public:
@@ -14,6 +19,9 @@ public:
     ~AlbumDatabaseStore() override;
 
     const DbHandle& database() const { return m_db; }
+    // The list numbers the photo row writers keep (PhotoListNumbers) are kept in `numbers` instead of the store's
+    // own, which lets a store made per call share them with those before it on the same connection.
+    void keepListNumbersIn(PhotoListNumbers& numbers) { m_listNumbers = &numbers; }
 
     bool BeginTrans() override;
     bool CommitTrans() override;
@@ -26,7 +34,7 @@ public:
     bool AddPhotoData(const Photo& photo) override;
     bool MovePhotoToUnsorted(const Photo& photo) override;
     bool UpdatePhotoData(const Photo& photo) override;
-    bool UpdatePhotoFolderData(const Photo& photo, qint32 folderNo, qint32* lastListNo = nullptr) override;
+    bool UpdatePhotoFolderData(const Photo& photo, qint32 folderNo) override;
     bool SetDaihyoFlg(const Photo& photo, const QString& value) override;
     bool SetPhotoListNumbers(const QStringList& photoFileNames) override;
 
@@ -47,8 +55,15 @@ public:
     bool DeleteDraftData(const QString& draftFileName) override;
 
 private:
+    PhotoRowOptions rowOptions() const;
+    // A write of rows other than photo rows (`write` says whether it succeeded), after which the list numbers kept
+    // still hold.
+    bool besidePhotoRows(const std::function<bool()>& write);
+
     DbHandle m_db;
     bool m_generalAlbum = false;
     std::vector<std::unique_ptr<SqlTransaction>> m_transactions;
     FolderOrderMemo m_folderOrders;
+    std::unique_ptr<PhotoListNumbers> m_ownListNumbers;
+    PhotoListNumbers* m_listNumbers;
 };

@@ -126,10 +126,10 @@ public:
     virtual bool UpdatePhotoData(const Photo& photo) = 0;
 
     // UpdatePhotoFolderData: the photo's row goes to the end of folder `folderNo` (PListNo the greatest there + 1)
-    // with the photo's attribute columns. False on failure (no message of its own). `lastListNo`, when given, is the
-    // greatest PListNo of the folder as its caller knows it (0: not known, the database is asked); it receives the
-    // number the row got. A caller placing many rows in a folder keeps it so as not to search the folder for each.
-    virtual bool UpdatePhotoFolderData(const Photo& photo, qint32 folderNo, qint32* lastListNo = nullptr) = 0;
+    // with the photo's attribute columns. False on failure (no message of its own). The album database keeps the
+    // numbers it gives (album/AlbumDatabasePhotos.h, PhotoListNumbers), so that a caller placing many rows in a
+    // folder, and AddPhotoData placing many in the unsorted box, do not search the folder for each.
+    virtual bool UpdatePhotoFolderData(const Photo& photo, qint32 folderNo) = 0;
 
     // SetDaihyoFlg: the photo's row gets DaihyoFlg = `value` as a whole number (0 for an empty value). False for a
     // value that is not a number and on failure (no message of its own).

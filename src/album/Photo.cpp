@@ -31,6 +31,13 @@ QString Photo::AttributeText(const QString& key) const
     return p ? p->text() : QString();
 }
 
+void Photo::setKey(const QString& key)
+{
+    if (m_heldByLists > 0 && key != m_key)
+        PhotoList::heldKeyChanged();
+    m_key = key;
+}
+
 QString Photo::PhotoFileName() const
 {
     QVariant value;

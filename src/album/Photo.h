@@ -42,7 +42,8 @@ public:
 
     // "P" followed by seven digits; the base name of the photo's files.
     const QString& key() const { return m_key; }
-    void setKey(const QString& key) { m_key = key; }
+    // While a list holds the photo, another key makes the key sets the lists keep for their new keys out of date.
+    void setKey(const QString& key);
 
     // 1-based position in the parent list; 0 without a parent.
     int index() const;
@@ -98,6 +99,8 @@ private:
     QString m_folderKey;
     PropertyListPtr m_propertyList;
     PhotoList* m_parent = nullptr;
+    friend class PhotoList;
+    int m_heldByLists = 0; // how many PhotoLists hold the photo (PhotoList keeps it)
     bool m_isRemake = false;
     bool m_isSelected = false;
 };

@@ -9,15 +9,22 @@
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
 
 PhotoList::PhotoList(AlbumStore* store)
     : m_store(store), m_photoPropertyList(std::make_shared<PropertyList>()), m_draftList(std::make_unique<DraftList>())
 {
 }
 
+namespace {
+// How often a photo held by a list took another key (PhotoList::keyTaken gathers its keys again after one).
+std::atomic<quint64> g_heldKeyChanges{0};
+} // namespace
+
 PhotoList::~PhotoList()
 {
     for (const PhotoPtr& p : m_items) {
+        --p->m_heldByLists;
         if (p->Parent() == this)
             p->setParent(nullptr);
     }
@@ -33,6 +40,8 @@ PhotoPtr PhotoList::Add(PhotoPtr photo)
         photo->setStampFolder(m_stampFolder);
     }
     m_items.append(photo);
+    ++photo->m_heldByLists;
+    keepKey(photo->key(), 1);
     return photo;
 }
 
@@ -43,7 +52,37 @@ QString PhotoList::GetNewKey()
         for (const PhotoPtr& p : m_items)
             keys << p->key();
     }
-    return NextModelKey(m_keyHeader, m_counter, keys, [this](const QString& k) { return Item(k) != nullptr; });
+    return NextModelKey(m_keyHeader, m_counter, keys, [this](const QString& k) { return keyTaken(k); });
+}
+
+bool PhotoList::keyTaken(const QString& key)
+{
+    const quint64 changes = g_heldKeyChanges.load();
+    if (!m_keysKept || m_keysChangesSeen != changes) {
+        m_keys.clear();
+        for (const PhotoPtr& p : m_items)
+            ++m_keys[p->key()];
+        m_keysKept = true;
+        m_keysChangesSeen = changes;
+    }
+    return m_keys.contains(key);
+}
+
+void PhotoList::keepKey(const QString& key, int change)
+{
+    if (!m_keysKept)
+        return;
+    auto it = m_keys.find(key);
+    if (it == m_keys.end())
+        it = m_keys.insert(key, 0);
+    *it += change;
+    if (*it <= 0)
+        m_keys.erase(it);
+}
+
+void PhotoList::heldKeyChanged()
+{
+    ++g_heldKeyChanges;
 }
 
 qsizetype PhotoList::indexOf(const Photo* photo) const
@@ -121,6 +160,8 @@ qsizetype PhotoList::leave(const PhotoPtr& photo)
     const QString folderKey = photo->FolderKey();
     const qsizetype place = indexOf(photo.get());
     m_items.removeAt(place);
+    --photo->m_heldByLists;
+    keepKey(photoKey, -1);
     if (photo->Parent() == this)
         photo->setParent(nullptr);
     emit RemovePhoto(photoKey, folderKey);
@@ -130,6 +171,8 @@ qsizetype PhotoList::leave(const PhotoPtr& photo)
 void PhotoList::putBack(const PhotoPtr& photo, qsizetype place, bool owned)
 {
     m_items.insert(std::clamp<qsizetype>(place, 0, m_items.size()), photo);
+    ++photo->m_heldByLists;
+    keepKey(photo->key(), 1);
     if (owned)
         photo->setParent(this);
 }

@@ -6,6 +6,7 @@
 #include "album/Draft.h"
 #include "album/Photo.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 
@@ -105,6 +106,15 @@ signals:
 
 private:
     friend class PhotoRemovalBatch;
+    friend class Photo;
+
+    // Whether a photo of the list holds `key`: GetNewKey's question for each key it hands out, answered from the
+    // keys of the list's photos, gathered at the first question and kept through the list's own adds and removals;
+    // gathered again after a photo held by any list took another key (heldKeyChanged).
+    bool keyTaken(const QString& key);
+    void keepKey(const QString& key, int change);
+    // A photo held by a list took another key.
+    static void heldKeyChanged();
 
     bool removePhoto(const PhotoPtr& photo, bool withFiles);
     // The steps of a removal. deleteRows: the photo's PHOTOT and DIGESTT rows (with `withDrafts` its DRAFTT rows too,
@@ -126,6 +136,9 @@ private:
     std::unique_ptr<DraftList> m_draftList;
     QString m_keyHeader = QStringLiteral("P");
     qint32 m_counter = 0;
+    QHash<QString, int> m_keys; // keyTaken: how many photos of the list hold each key
+    bool m_keysKept = false;
+    quint64 m_keysChangesSeen = 0;
     QString m_photoFolder;
     QString m_stampFolder;
     bool m_enableEvent = true;

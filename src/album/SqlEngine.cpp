@@ -13,6 +13,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -537,6 +538,8 @@ std::unique_ptr<SqlDatabase> SqlDatabase::open(const QString& path, const QByteA
 
     guardSideFileOpens();
     std::unique_ptr<SqlDatabase> db(new SqlDatabase);
+    static std::atomic<quint64> opened{0};
+    db->m_serial = ++opened;
     db->m_path = path;
     db->m_mode = mode;
     // The gate first, before the engine's first look at the file: of two openers racing for one album, the one that
@@ -652,6 +655,8 @@ void SqlDatabase::returnToCache(const QString& key, sqlite3_stmt* stmt)
 
 DbError SqlDatabase::lastError(int rc) const
 {
+    // A failed statement may have undone more than itself (the engine rolls a whole transaction back after some).
+    ++m_events;
     // A file the engine could not open for this connection may be a side file it was refused: told in the program's
     // words, not as the engine's "unable to open database file".
     if (m_db && (rc & 0xFF) == SQLITE_CANTOPEN) {
@@ -681,6 +686,7 @@ bool changesSchema(const QString& sql)
 void SqlDatabase::exec(const QString& sql)
 {
     if (changesSchema(sql)) {
+        ++m_events;
         m_columns.clear();
         m_tables.clear();
         m_shapes.clear();
@@ -717,6 +723,7 @@ SqlStatement SqlDatabase::prepare(const QString& sql, bool cached)
 int SqlDatabase::execute(const QString& sql, const QVariantList& values)
 {
     if (changesSchema(sql)) {
+        ++m_events;
         m_columns.clear();
         m_tables.clear();
         m_shapes.clear();
@@ -739,6 +746,11 @@ QVariant SqlDatabase::scalar(const QString& sql, const QVariantList& values)
 int SqlDatabase::changes() const
 {
     return sqlite3_changes(m_db);
+}
+
+SqlDatabase::ChangeMark SqlDatabase::changeMark() const
+{
+    return {m_serial, m_db ? sqlite3_total_changes(m_db) : 0, m_events};
 }
 
 qint64 SqlDatabase::lastInsertRowId() const
@@ -1078,6 +1090,7 @@ void SqlTransaction::rollback()
         return;
     m_active = false;
     --m_db.m_savepointDepth;
+    ++m_db.m_events;
     // The engine may already have rolled the whole transaction back after a failure; nothing is left to undo then.
     try {
         m_db.exec(QStringLiteral("ROLLBACK TO ") + m_name + QStringLiteral("; RELEASE ") + m_name);

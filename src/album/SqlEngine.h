@@ -167,6 +167,17 @@ public:
 
     // Rows changed by the last statement.
     int changes() const;
+    // A mark of what has happened to the connection's data: two equal marks mean that between them nothing was
+    // written through it (a row inserted, changed or deleted, a schema changed), nothing was rolled back and no
+    // statement failed. A connection opened later never gives a mark of an earlier one. Writes of other
+    // connections are not seen.
+    struct ChangeMark {
+        quint64 connection = 0;
+        qint64 rows = 0;
+        quint64 events = 0; // rollbacks, schema changes, failures
+        bool operator==(const ChangeMark&) const = default;
+    };
+    ChangeMark changeMark() const;
     qint64 lastInsertRowId() const;
     // How many SqlTransactions are open on the connection (nested ones are savepoints; 1 = a commit reaches the
     // disk).
@@ -250,6 +261,8 @@ private:
     QHash<QString, Link> m_links;                  // upper-case local name -> link
     int m_savepointDepth = 0;
     int m_linkSerial = 0;
+    quint64 m_serial = 0;         // of this connection among those the process opened
+    mutable quint64 m_events = 0; // see ChangeMark
 };
 
 // A shared handle of an open database.

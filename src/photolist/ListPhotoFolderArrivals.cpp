@@ -338,7 +338,6 @@ bool ListPhotoFolderCtl::placeBefore(PhotoArrivals& arrivals, const PhotoPtr& ph
     } catch (const AppError&) {
         stored = false;
     }
-    arrivals.ListNumbersRewritten();
     if (!stored) {
         // The album's order as its rows have it.
         m_photoList->Move(photo->key(), oldPlace);

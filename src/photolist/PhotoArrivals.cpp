@@ -160,12 +160,6 @@ bool PhotoArrivals::CommitMoves()
     return !m_moves || m_moves->Commit();
 }
 
-void PhotoArrivals::ListNumbersRewritten()
-{
-    if (m_moves)
-        m_moves->ForgetListNumbers();
-}
-
 PhotoMoveBatch* PhotoArrivals::moves()
 {
     if (!m_moves)
@@ -225,13 +219,7 @@ bool PhotoMoveBatch::Add(const PhotoPtr& photo, const QList<QVariant>& before,
 
 bool PhotoMoveBatch::AddToFolderEnd(const PhotoPtr& photo, const QList<QVariant>& before, qint32 folderNo)
 {
-    const bool added = Add(photo, before, [&](AlbumStore& rows) {
-        // Only rows of the batch's own transaction are known: another's may place rows of its own meanwhile.
-        return rows.UpdatePhotoFolderData(*photo, folderNo, m_open ? &m_lastListNo[folderNo] : nullptr);
-    });
-    if (!added)
-        m_lastListNo.clear();
-    return added;
+    return Add(photo, before, [&](AlbumStore& rows) { return rows.UpdatePhotoFolderData(*photo, folderNo); });
 }
 
 bool PhotoMoveBatch::CommitIfDue()
@@ -246,7 +234,6 @@ bool PhotoMoveBatch::Commit()
     if (!m_open)
         return true;
     m_open = false;
-    m_lastListNo.clear();
     AlbumStore* rows = m_list.store();
     if (rows && rows->CommitTrans()) {
         m_moves.clear();

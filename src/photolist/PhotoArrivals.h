@@ -14,7 +14,6 @@
 #include "common/DragEntries.h"
 
 #include <QElapsedTimer>
-#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -70,9 +69,7 @@ public:
     // folder. False when the row could not be written: the values are put back and nothing else changes (the
     // caller says so). A list without a store writes nothing: true.
     bool Add(const PhotoPtr& photo, const QList<QVariant>& before, const std::function<bool(AlbumStore&)>& write);
-    // Moves the row of `photo` to the end of folder `folderNo` (AlbumStore::UpdatePhotoFolderData) as Add does. The
-    // batch remembers the last list number it gave in each folder while its own transaction is open, so that the
-    // moves of one drop into a folder do not each search the folder for its greatest number.
+    // Moves the row of `photo` to the end of folder `folderNo` (AlbumStore::UpdatePhotoFolderData) as Add does.
     bool AddToFolderEnd(const PhotoPtr& photo, const QList<QVariant>& before, qint32 folderNo);
     // Commit() once a second of work has passed since the batch's transaction began; true otherwise.
     bool CommitIfDue();
@@ -81,8 +78,6 @@ public:
     bool Commit();
     // The photos of the batch not committed yet.
     int size() const { return int(m_moves.size()); }
-    // The list numbers of a folder were written anew by someone else (a reorder): the numbers remembered go.
-    void ForgetListNumbers() { m_lastListNo.clear(); }
 
     // The message of a batch whose rows could not be committed: the count and the photos' file names.
     static QString FailureText(const QStringList& fileNames);
@@ -100,9 +95,6 @@ private:
     bool m_open = false; // the batch's own transaction is open
     QElapsedTimer m_clock;
     QList<Move> m_moves;
-    // The last list number given in a folder (FolderNo) by the moves of the open transaction; forgotten at its end
-    // and after a row that failed.
-    QHash<qint32, qint32> m_lastListNo;
 };
 
 class PhotoArrivals {
@@ -130,8 +122,6 @@ public:
     // Commits the moves written so far (see PhotoMoveBatch); false when their commit failed (the message was shown
     // and they are back where they were). Taking a file in commits them first; the drop's end must call it.
     bool CommitMoves();
-    // A folder's list numbers were written anew after a move (its photos reordered): see PhotoMoveBatch.
-    void ListNumbersRewritten();
 
 private:
     void touch(const QString& folderKey);

@@ -145,16 +145,12 @@ public:
         rowLog << QStringLiteral("values ") + photo.key();
         return true;
     }
-    bool UpdatePhotoFolderData(const Photo& photo, qint32 folderNo, qint32* carried = nullptr) override
+    bool UpdatePhotoFolderData(const Photo& photo, qint32 folderNo) override
     {
         if (!photoWrite() || failIn == QLatin1String("UpdatePhotoFolderData"))
             return false;
-        if (rows.placement.contains(photo.PhotoFileName())) {
-            const qint32 listNo = (carried && *carried > 0 ? *carried : lastListNo(folderNo)) + 1;
-            rows.placement[photo.PhotoFileName()] = {folderNo, listNo};
-            if (carried)
-                *carried = listNo;
-        }
+        if (rows.placement.contains(photo.PhotoFileName()))
+            rows.placement[photo.PhotoFileName()] = {folderNo, lastListNo(folderNo) + 1};
         rowLog << QStringLiteral("folder %1 %2 %3").arg(photo.key()).arg(folderNo).arg(photo.FolderKey());
         return true;
     }

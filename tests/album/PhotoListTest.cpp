@@ -147,6 +147,17 @@ TEST_F(PhotoListTest, KeysContinueAfterTheGreatestAndAreNeverReused)
     // A key that an import placed in the list meanwhile is not handed out again.
     addPhoto("P0000014", kUnsortedBoxKey);
     EXPECT_EQ(list.GetNewKey(), "P0000015");
+    // Nor a key that a photo of the list took meanwhile; a photo taken out of the list blocks none.
+    const PhotoPtr first = list.Item("P0000003");
+    first->setKey("P0000016");
+    EXPECT_EQ(list.GetNewKey(), "P0000017");
+    ASSERT_TRUE(list.TakeOut(first));
+    first->setKey("P0000018");
+    EXPECT_EQ(list.GetNewKey(), "P0000018");
+    // Added again, its keys are the list's again.
+    list.Add(first);
+    first->setKey("P0000019");
+    EXPECT_EQ(list.GetNewKey(), "P0000020");
 
     DraftList drafts;
     drafts.Add()->setKey("D0000042");

@@ -1,6 +1,7 @@
 // Photo rows: the one attribute-to-column mapping, the flag and digest rules, list numbers, and reading photos back.
 #include "AlbumDatabaseFixture.h"
 
+#include "album/AlbumConnectionStore.h"
 #include "album/AlbumDatabaseDrafts.h"
 #include "album/AlbumDatabaseFolders.h"
 #include "album/AlbumDatabaseStore.h"
@@ -88,29 +89,164 @@ TEST_F(PhotoRowsTest, NewPhotoRowAndListNumbers)
     EXPECT_EQ(row("FolderNo || ' ' || PListNo", "P0000007.JPG"), "2 9");
 }
 
-// A caller that carries the folder's last list number: unknown (0) the database gives it, known it is followed
-// without asking, and it receives each number given; a row that cannot be written leaves it as it was.
-TEST_F(PhotoRowsTest, FolderEndNumbersCarriedByTheCaller)
+// The list numbers the album's store keeps (PhotoListNumbers) are those the rows give: at every step of each case
+// the number a photo gets is checked against the database asked at that moment (the unsorted box: its rows + 1; a
+// folder's end: its greatest number + 1), and the rows at the end against the numbers written out. Steps: "add N"
+// (a new photo's row), "place N F" (to the end of folder F), "unsorted N", "delete N", "values N", "drawing N",
+// "folder F", "renumber N ...", "begin" / "commit" / "rollback", "row N F L" (a row written by another writer on the
+// connection), "sql ..." (any other write on it), "reopen N F L" (the album closed, a row written by another
+// connection, the album opened again); "!" before a step: it must fail.
+TEST_F(PhotoRowsTest, KeptListNumbersAreThoseTheRowsGive)
 {
-    for (int i = 1; i <= 4; ++i)
-        ASSERT_TRUE(AddPhotoData(db(), *newPhoto(i)));
+    struct Case {
+        const char* name;
+        QStringList steps;
+        QStringList rows; // "PhotoNo FolderNo PListNo" by PhotoNo
+        bool reopens = false;
+    };
+    const QList<Case> cases = {
+        {"next after the folder's largest",
+         {"row 8 2 7", "add 1", "add 2", "place 1 2", "place 2 2", "add 3", "place 3 2"},
+         {"1 2 8", "2 2 9", "3 2 10", "8 2 7"}},
+        {"the unsorted box counts its rows, a number taken or not",
+         {"add 1", "add 2", "add 3", "place 1 2", "add 4", "add 5", "unsorted 1", "add 6"},
+         {"1 1 1", "2 1 2", "3 1 3", "4 1 3", "5 1 4", "6 1 6"}},
+        {"two folders interleaved",
+         {"add 1", "add 2", "add 3", "add 4", "place 1 2", "place 2 3", "place 3 2", "place 4 3", "place 1 3",
+          "place 3 3", "add 5", "place 5 2"},
+         {"1 3 3", "2 3 1", "3 3 4", "4 3 2", "5 2 1"}},
+        {"a photo placed again at the end of its own folder",
+         {"add 1", "add 2", "place 1 2", "place 2 2", "place 2 2", "place 1 2", "add 3", "place 3 2"},
+         {"1 2 4", "2 2 3", "3 2 5"}},
+        {"after a delete of the folder's last photo",
+         {"add 1", "add 2", "add 3", "place 1 2", "place 2 2", "place 3 2", "delete 3", "add 4", "place 4 2",
+          "delete 1", "add 5"},
+         {"2 2 2", "4 2 3", "5 1 1"}},
+        {"after a move into the folder by another writer",
+         {"add 1", "add 2", "place 1 2", "sql UPDATE PHOTOT SET FolderNo=2, PListNo=40 WHERE PhotoNo=2", "add 3",
+          "place 3 2", "sql UPDATE PHOTOT SET FolderNo=1 WHERE PhotoNo=1", "add 4"},
+         {"1 1 1", "2 2 40", "3 2 41", "4 1 2"}},
+        {"after a move out of the folder",
+         {"add 1", "add 2", "add 3", "place 1 2", "place 2 2", "place 2 3", "place 3 2"},
+         {"1 2 1", "2 3 1", "3 2 2"}},
+        {"after a row written by another writer",
+         {"add 1", "place 1 2", "row 7 2 30", "add 2", "place 2 2", "row 9 1 4", "add 3"},
+         {"1 2 1", "2 2 31", "3 1 2", "7 2 30", "9 1 4"}},
+        {"after the undo of a batch",
+         {"begin", "add 1", "place 1 2", "add 2", "place 2 2", "rollback", "add 3", "place 3 2", "add 4"},
+         {"3 2 1", "4 1 1"}},
+        {"after the undo of one photo inside a batch",
+         {"begin", "add 1", "place 1 2", "begin", "add 2", "place 2 2", "rollback", "add 3", "place 3 2", "commit",
+          "add 4"},
+         {"1 2 1", "3 2 2", "4 1 1"}},
+        {"after a row that failed",
+         {"begin", "add 1", "place 1 2", "!add 50", "add 2", "place 2 2", "add 60", "!place 60 2", "commit", "add 3"},
+         {"1 2 1", "2 2 2", "3 1 2", "60 1 1"}},
+        {"after a reorder of the folder",
+         {"add 1", "add 2", "add 3", "place 1 2", "place 2 2", "place 3 2", "renumber 3", "add 4", "place 4 2"},
+         {"1 2 1", "2 2 2", "3 2 1", "4 2 3"}},
+        {"values, drawings and folders written in between",
+         {"add 1", "place 1 2", "values 1", "drawing 1", "folder 5", "add 2", "place 2 2", "add 3"},
+         {"1 2 1", "2 2 2", "3 1 1"}},
+        {"a folder whose greatest number is no number",
+         {"add 1", "add 2", "add 3", "place 1 2", "sql UPDATE PHOTOT SET PListNo='x' WHERE PhotoNo=1", "place 2 2",
+          "place 3 2"},
+         {"1 2 x", "2 2 1", "3 2 1"}},
+        {"the album opened again after another program wrote to it",
+         {"add 1", "place 1 2", "reopen 7 2 20", "add 2", "place 2 2", "reopen 8 1 9", "add 3"},
+         {"1 2 1", "2 2 21", "3 1 2", "7 2 20", "8 1 9"},
+         true},
+    };
+    // Hundreds of small commits: none of them waits for the disk (what the cases look at is the same).
+    db().exec("PRAGMA synchronous=OFF");
     folder(2, "A", "User", -1, 2);
-    ASSERT_TRUE(AddPhotoDataToFolder(db(), *newPhoto(5), 2, 7));
-    qint32 last = 0;
-    ASSERT_TRUE(UpdatePhotoFolderData(db(), *photos.Item("P0000001"), 2, {}, &last));
-    EXPECT_EQ(last, 8);
-    ASSERT_TRUE(UpdatePhotoFolderData(db(), *photos.Item("P0000002"), 2, {}, &last));
-    EXPECT_EQ(last, 9);
-    EXPECT_EQ(row("FolderNo || ' ' || PListNo", "P0000002.JPG"), "2 9");
-    // The number carried is taken as it is, without a look at the folder.
-    last = 20;
-    ASSERT_TRUE(UpdatePhotoFolderData(db(), *photos.Item("P0000003"), 2, {}, &last));
-    EXPECT_EQ(row("FolderNo || ' ' || PListNo", "P0000003.JPG"), "2 21");
-    EXPECT_EQ(last, 21);
-
-    const PhotoPtr stray = newPhoto(9); // no row of its name
-    EXPECT_FALSE(UpdatePhotoFolderData(db(), *stray, 2, {}, &last));
-    EXPECT_EQ(last, 21);
+    folder(3, "B", "User", -1, 3);
+    // A row of photo 50 cannot be written, nor can photo 60's row be moved.
+    db().exec("CREATE TRIGGER refuseInsert BEFORE INSERT ON PHOTOT WHEN NEW.PhotoNo = 50 "
+              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    db().exec("CREATE TRIGGER refuseMove BEFORE UPDATE OF FolderNo ON PHOTOT WHEN NEW.PhotoNo = 60 "
+              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const bool generalAlbum = false;
+    for (const bool throughAlbum : {true, false}) {
+        for (const Case& c : cases) {
+            if (c.reopens && !throughAlbum)
+                continue; // a store of its own holds its connection open
+            const std::string name = std::string(c.name) + (throughAlbum ? " (the album's store)" : " (a store)");
+            db().exec("DELETE FROM PHOTOT; DELETE FROM DRAFTT; DELETE FROM FOLDERT WHERE FolderNo > 3");
+            seam.clear();
+            auto store = throughAlbum ? std::unique_ptr<AlbumStore>(new AlbumConnectionStore(connection, generalAlbum))
+                                      : std::unique_ptr<AlbumStore>(new AlbumDatabaseStore(connection));
+            const auto photo = [&](int n) {
+                const PhotoPtr p = photos.Item(QStringLiteral("P%1").arg(n, 7, 10, QLatin1Char('0')));
+                return p ? p : newPhoto(n);
+            };
+            const auto place = [&](int n) { return row("FolderNo || ' ' || PListNo", photo(n)->PhotoFileName()); };
+            for (QString step : c.steps) {
+                const bool fails = step.startsWith(QLatin1Char('!'));
+                if (fails)
+                    step.remove(0, 1);
+                const QStringList w = step.split(QLatin1Char(' '));
+                const QString& op = w.at(0);
+                const auto n = [&](int i) { return w.at(i).toInt(); };
+                bool done = true;
+                QString expected;
+                if (op == "add") {
+                    expected = "1 " + QString::number(GetRecordCount(db(), "PHOTOT", {DbEq("FolderNo", 1)}) + 1);
+                    done = store->AddPhotoData(*photo(n(1)));
+                } else if (op == "place") {
+                    expected = w.at(2) + QLatin1Char(' ')
+                        + QString::number(GetMaxValue(db(), "PHOTOT", {DbEq("FolderNo", n(2))}, "PListNo") + 1);
+                    done = store->UpdatePhotoFolderData(*photo(n(1)), n(2));
+                } else if (op == "unsorted") {
+                    done = store->MovePhotoToUnsorted(*photo(n(1)));
+                } else if (op == "delete") {
+                    qint32 number = 0;
+                    done = store->DeletePhotoData(photo(n(1))->PhotoFileName(), &number);
+                } else if (op == "values") {
+                    done = store->UpdatePhotoData(*photo(n(1)));
+                } else if (op == "drawing") {
+                    DraftRow drawing;
+                    drawing.DraftNo = n(1);
+                    drawing.PhotoNo = n(1);
+                    drawing.DraftFileName = QStringLiteral("D%1.PDF").arg(n(1), 7, 10, QLatin1Char('0'));
+                    done = store->InsertDraftRow(drawing);
+                } else if (op == "folder") {
+                    done = store->InsertFolderData({n(1), "F" + w.at(1), "User", -1, n(1)});
+                } else if (op == "renumber") {
+                    QStringList names;
+                    for (int i = 1; i < w.size(); ++i)
+                        names << photo(n(i))->PhotoFileName();
+                    done = store->SetPhotoListNumbers(names);
+                } else if (op == "begin") {
+                    done = store->BeginTrans();
+                } else if (op == "commit") {
+                    done = store->CommitTrans();
+                } else if (op == "rollback") {
+                    store->Rollback();
+                } else if (op == "row") {
+                    done = AddPhotoDataToFolder(db(), *photo(n(1)), n(2), n(3));
+                } else if (op == "sql") {
+                    db().exec(step.mid(4));
+                } else if (op == "reopen") {
+                    connection.reset();
+                    DbHandle other;
+                    ASSERT_TRUE(ConnectDB(dbPath, other, albumFile)) << name;
+                    done = AddPhotoDataToFolder(*other, *photo(n(1)), n(2), n(3));
+                    other.reset();
+                    ASSERT_TRUE(ConnectDB(dbPath, connection, albumFile)) << name;
+                } else {
+                    FAIL() << "unknown step " << step.toStdString();
+                }
+                EXPECT_EQ(done, !fails) << name << ": " << step.toStdString();
+                if (!expected.isEmpty() && !fails)
+                    EXPECT_EQ(place(n(1)), expected) << name << ": " << step.toStdString();
+            }
+            EXPECT_EQ(column("SELECT PhotoNo || ' ' || FolderNo || ' ' || PListNo FROM PHOTOT ORDER BY PhotoNo"),
+                      c.rows)
+                << name;
+            EXPECT_EQ(db().transactionDepth(), 0) << name;
+        }
+    }
 }
 
 TEST_F(PhotoRowsTest, FlagAndDigestRules)

@@ -27,6 +27,7 @@
 #include "common/MessageSeam.h"
 #include "common/ProgressState.h"
 #include "common/StringFunctions.h"
+#include "photolist/PhotoCopy.h"
 #include "photolist/PhotoImaging.h"
 #include "photolist/PhotoListCommandRules.h"
 #include "platform/Paths.h"
@@ -552,6 +553,45 @@ TEST_F(IntakeTest, AFailingRowInABatchLeavesThePhotosBeforeItAndNothingOfItself)
     EXPECT_EQ(albumFiles(), expectedFiles);
     EXPECT_EQ(photos.count(), 4);
     EXPECT_EQ(photos.Item("P0000003"), nullptr);
+}
+
+// Many files taken in, each placed at the end of a folder as the drops and imports do: the rows are asked for a
+// folder's numbers once, not once a photo, and every photo gets the number the rows would give. After a photo whose
+// transaction was undone (its placing failed) and a batch stopped part-way, the numbers go on without a gap or a
+// number given twice.
+TEST_F(IntakeTest, ManyPhotosAskTheRowsOncePerFolderAndTakeTheNextNumbers)
+{
+    ASSERT_TRUE(store->InsertFolderData({2, "A", "User", -1, 2}));
+    const QStringList paths = jpegs(12);
+    const auto take = [&](int from, int to, bool undoLast) {
+        manager.PrepareFiles(paths.mid(from, to - from));
+        for (int i = from; i < to; ++i) {
+            ASSERT_TRUE(store->BeginTrans());
+            const PhotoPtr p = manager.AddPhotoFromFile(paths[i]);
+            ASSERT_TRUE(p) << seam.texts().join("|").toStdString();
+            // Every other photo to the end of folder 2, the rest stay in the unsorted box.
+            const bool placed = i % 2 == 1;
+            if (placed)
+                ASSERT_TRUE(store->UpdatePhotoFolderData(*p, 2));
+            if (undoLast && i == to - 1) {
+                store->Rollback();
+                DiscardNewPhoto(photos, p, kUnsortedBoxKey);
+                continue;
+            }
+            ASSERT_TRUE(store->CommitTrans());
+            p->setFolderKey(placed ? QStringLiteral("A") : kUnsortedBoxKey);
+        }
+        EXPECT_TRUE(manager.DiscardPrepared());
+    };
+    const quint64 before = PhotoListNumbers::questions();
+    take(0, 8, false);
+    // The unsorted box's count and folder 2's greatest number, once each.
+    EXPECT_EQ(PhotoListNumbers::questions() - before, 2u);
+    take(8, 10, true); // photo 10's rows undone
+    take(10, 12, false);
+    EXPECT_EQ(rows(), (QStringList{"P0000001.JPG|1|1", "P0000002.JPG|2|1", "P0000003.JPG|1|2", "P0000004.JPG|2|2",
+                                   "P0000005.JPG|1|3", "P0000006.JPG|2|3", "P0000007.JPG|1|4", "P0000008.JPG|2|4",
+                                   "P0000009.JPG|1|5", "P0000011.JPG|1|6", "P0000012.JPG|2|5"}));
 }
 
 // A long batch commits after each second of work, but only where its own transaction is the one open: never inside

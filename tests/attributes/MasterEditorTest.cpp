@@ -450,6 +450,11 @@ INSTANTIATE_TEST_SUITE_P(
         CsvCase{"nameless, forbidden and sixth-column lines", "A,,,,|,,,,|,x\\y,,,|,,,,,F|q&r,,,,",
                 "CSVインポートデータ\\A CSVインポートデータ\\A\\F CSVインポートデータ\\q&r",
                 "\t<f Name=\"A\">|\t\t\t\t\t\t<f Name=\"F\">|\t\t\t\t\t\t</f>|\t</f>|\t<f Name=\"q&amp;r\">|"
+                "\t</f>"},
+        CsvCase{"characters of the code page's extensions, markup and lone CR and LF ends",
+                "①㈱髙,,,,\r,x'&y,,,\n,,～,,|,<b>,,,",
+                "CSVインポートデータ\\①㈱髙 CSVインポートデータ\\①㈱髙\\x'&y CSVインポートデータ\\①㈱髙\\x'&y\\～",
+                "\t<f Name=\"①㈱髙\">|\t\t<f Name=\"x'&amp;y\">|\t\t\t<f Name=\"～\">|\t\t\t</f>|\t\t</f>|"
                 "\t</f>"}),
     [](const auto& info) { return std::to_string(info.index); });
 
@@ -508,6 +513,38 @@ TEST_F(MasterEditorTest, TheCsvFolderTreeShowsEachChosenListAndRefusesAnotherFor
     seam.answerOpen({other});
     EXPECT_FALSE(tree.ImportCsvFile());
     EXPECT_EQ(seam.texts(), QStringList{"CSVデータのフォーマットが違います"});
+}
+
+// A folder list of more folders than a master gives is refused with the masters' reason when the next folder line
+// comes, through the command, and the tree shown before stays; one of exactly that many folders is shown whole. A
+// line that makes no folder does not count.
+TEST_F(MasterEditorTest, TheCsvFolderTreeRefusesMoreFoldersThanAMasterGives)
+{
+    const QString before = state.dir() + QStringLiteral("/before.csv");
+    platform::writeTextCp932(before, MasterFolderFile::kCsvHeader + QStringLiteral("\r\n前,,,,\r\n"));
+    const QString csv = state.dir() + QStringLiteral("/list.csv");
+    for (const int folders : {MasterFolderFile::kLargestMasterFolders, MasterFolderFile::kLargestMasterFolders + 1}) {
+        SCOPED_TRACE(folders);
+        QByteArray text = platform::toCp932(MasterFolderFile::kCsvHeader) + "\r\n,,,,\r\n";
+        for (int i = 0; i < folders; ++i)
+            text += (i % 2 ? ",c" : "n") + QByteArray::number(i) + ",,,\r\n";
+        testsupport::writeFile(csv, text);
+        CSVFolderTree tree;
+        seam.clear();
+        seam.answerOpen({before});
+        ASSERT_TRUE(tree.ImportCsvFile());
+        seam.answerOpen({csv});
+        const bool taken = folders <= MasterFolderFile::kLargestMasterFolders;
+        EXPECT_EQ(tree.ImportCsvFile(), taken);
+        EXPECT_EQ(tree.getFolderList(QStringLiteral("CSVインポートデータ\\前")) == nullptr, taken);
+        const FolderList* top = tree.getFolderList(QStringLiteral("CSVインポートデータ"));
+        ASSERT_TRUE(top);
+        EXPECT_EQ(top->ChildsCount(), taken ? folders / 2 : 1);
+        EXPECT_EQ(seam.texts(),
+                  taken ? QStringList()
+                        : QStringList{QStringLiteral("フォルダを読み込めませんでした。 ")
+                                      + MasterFolderFile::TooManyFoldersText()});
+    }
 }
 
 // Siblings are told apart by a set of the names taken below their parent: 5,000 of them all load in their order,

@@ -11,8 +11,10 @@
 #include "common/MessageSeam.h"
 #include "common/XmlDocument.h"
 #include "platform/FileCipher.h"
+#include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
 
+#include "FullMedium.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -546,6 +548,35 @@ TEST_F(MasterEditorTest, TheCsvFolderTreeRefusesMoreFoldersThanAMasterGives)
                                       + MasterFolderFile::TooManyFoldersText()});
     }
 }
+
+// The conversion written where the medium fills part-way (4 KB left, some 200 KB of master): the medium's refusal is
+// the reason, and neither the master nor a part of it is left.
+class CsvFoldersFullMedium : public ::testing::TestWithParam<testsupport::MediumKind> {
+protected:
+    testsupport::CleanState state;
+};
+
+TEST_P(CsvFoldersFullMedium, IsToldAndLeavesNothing)
+{
+    testsupport::FullMedium medium(GetParam(), state.dir(), 4096);
+    if (!medium.refused().empty())
+        GTEST_SKIP() << medium.refused();
+    QByteArray text = platform::toCp932(MasterFolderFile::kCsvHeader) + "\r\n";
+    for (int i = 0; i < 10000; ++i)
+        text += "n" + QByteArray::number(i) + ",,,,\r\n";
+    const QString csv = state.dir() + QStringLiteral("/list.csv");
+    testsupport::writeFile(csv, text);
+    const QString xml = medium.folder() + QStringLiteral("/csvfolder.xml");
+    bool converted = true;
+    QString error;
+    medium.run([&] { converted = MasterFolderFile::Henkan(csv, xml, &error); });
+    EXPECT_FALSE(converted);
+    EXPECT_EQ(error, platform::writeFailureText(xml, medium.error()));
+    EXPECT_TRUE(medium.files().isEmpty()) << medium.files().join(' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, CsvFoldersFullMedium, ::testing::ValuesIn(testsupport::kEveryMediumKind),
+                         [](const auto& info) { return testsupport::nameOf(info.param); });
 
 // Siblings are told apart by a set of the names taken below their parent: 5,000 of them all load in their order,
 // a repeated name is left out with everything below it, and so is a name the parent held before.

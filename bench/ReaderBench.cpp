@@ -6,10 +6,11 @@
 // - the deployment of a data folder from a list of many files;
 // - the print-job list of 300, 3,000 and 30,000 jobs loaded as the main window loads it for an album, against the
 //   parse of the same file alone (time linear in the jobs);
-// - the readers of the files a user imports, each given a file of its largest size in the forms it reads, each in a
-//   child process of its own: the peak memory over the process before the read, per byte of the file (aim: at most
-//   8), and the time; with them the print-job list, "FileOpen" of an album whose settings file a full save filled,
-//   and the album listing as the mail-data import reads it and as the received-mail window lists a mail's photos;
+// - the readers of the files a user imports (the CSV folder list through the CSV folder tree's command), each given a
+//   file of its largest size in the forms it reads, each in a child process of its own: the peak memory over the
+//   process before the read, per byte of the file (aim: at most 8), and the time; with them the print-job list,
+//   "FileOpen" of an album whose settings file a full save filled, and the album listing as the mail-data import
+//   reads it and as the received-mail window lists a mail's photos;
 // - the import of delivery data of 1,000, 10,000 and 50,000 photo rows without files through the main window's
 //   command and its save, into one folder and into ten: rows per second and bytes per row.
 // Each case runs once per size: the slow forms took minutes before they were mended.
@@ -23,6 +24,7 @@
 #include "album/FolderList.h"
 #include "attributes/CellGrid.h"
 #include "attributes/MasterFolderFile.h"
+#include "attributes/MasterFolderTree.h"
 #include "common/DataFolder.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressSink.h"
@@ -369,7 +371,7 @@ QStringList csvCaptions()
 
 // One shape of a reader's file: its name for the table, the file, and what else the folder holds.
 struct ReaderFile {
-    const char* reader; // "csv", "master", "control", "xml", "jobs", "album", "listing", "mail listing"
+    const char* reader; // "csv", "master", "csv folders", "control", "xml", "jobs", "album", "listing", "mail listing"
     const char* shape;
     qint64 limit;
     std::function<QByteArray(const QString& folder)> content;
@@ -519,6 +521,18 @@ QList<ReaderFile> readerFiles()
                      return sjis(x + QStringLiteral("</f>"));
                  },
                  sjis(QStringLiteral("</MasterUser>")), ' ');
+         }},
+        // The CSV folder list as the CSV folder tree takes it: as many folder lines of one character as a master
+        // gives, then lines of one blank, which make no folder, up to the limit.
+        {"csv folders", "one-character lines", masterLimit,
+         [=](const QString&) {
+             return fileOf(
+                 masterLimit, sjis(MasterFolderFile::kCsvHeader + QStringLiteral("\r\n")),
+                 [=](int n) {
+                     return n < MasterFolderFile::kLargestMasterFolders ? sjis(kanji(n) + QStringLiteral("\r\n"))
+                                                                        : QByteArray(" \r\n");
+                 },
+                 {}, '\n');
          }},
         {"control", "photo lines", controlLimit,
          [=](const QString& folder) {
@@ -671,6 +685,7 @@ bool readerPeak(const QString& reader, const QString& folder)
     DeliveryXmlImportContext xmlContext;
     std::unique_ptr<Album> openedAlbum;
     std::unique_ptr<ReceiveMail> mailWindow;
+    std::unique_ptr<CSVFolderTree> csvFolderTree;
     if (reader == QLatin1String("csv")) {
         auto items = std::make_shared<PropertyList>();
         int i = 0;
@@ -687,6 +702,14 @@ bool readerPeak(const QString& reader, const QString& folder)
         };
     } else if (reader == QLatin1String("master")) {
         read = [&] { LoadMasterFolderList(tree, QStringLiteral("M1"), folder + QStringLiteral("/masters")); };
+    } else if (reader == QLatin1String("csv folders")) {
+        // "フォルダ読み込み" of the CSV folder tree, the list chosen in its file dialog.
+        csvFolderTree = std::make_unique<CSVFolderTree>();
+        read = [&] {
+            g_seam->answerOpen({folder + QStringLiteral("/folders.csv")});
+            if (!csvFolderTree->ImportCsvFile() || !csvFolderTree->getFolderList(QStringLiteral("CSVインポートデータ")))
+                std::fprintf(stderr, "the CSV folder list was not shown\n");
+        };
     } else if (reader == QLatin1String("control")) {
         read = [&] { mdl_Zelkor::CheckCSVImportFile(folder + QStringLiteral("/ctl.csv")); };
     } else if (reader == QLatin1String("xml")) {
@@ -788,6 +811,8 @@ void BM_ReaderAtItsLimit(benchmark::State& state)
     } else if (reader == QLatin1String("master")) {
         QDir().mkpath(folder + QStringLiteral("/masters"));
         path = folder + QStringLiteral("/masters/M1");
+    } else if (reader == QLatin1String("csv folders")) {
+        path = folder + QStringLiteral("/folders.csv");
     } else if (reader == QLatin1String("control")) {
         path = folder + QStringLiteral("/ctl.csv");
         platform::writeFileAtomic(folder + QStringLiteral("/a.jpg"), "x");
@@ -838,7 +863,7 @@ void BM_ReaderAtItsLimit(benchmark::State& state)
     state.counters["s"] = seconds;
     state.counters["load1"] = bench::loadAverage();
 }
-BENCHMARK(BM_ReaderAtItsLimit)->DenseRange(0, 16)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ReaderAtItsLimit)->DenseRange(0, 17)->Unit(benchmark::kSecond)->Iterations(1);
 
 // ---- The import of delivery data: rows without files, through the main window ----------------------------------
 

@@ -273,50 +273,83 @@ bool IsCsvFolderHeader(const QString& line)
 
 bool IsCsvFolderFile(const QString& csvPath)
 {
-    bool ok = false;
-    const QStringList lines = platform::readLinesCp932(csvPath, &ok, nullptr, kMaxFileBytes);
-    return ok && !lines.isEmpty() && IsCsvFolderHeader(lines.first());
+    const std::optional<QByteArray> bytes =
+        platform::readOutsideFile(csvPath, nullptr, platform::OutsideFileLimits{kMaxFileBytes});
+    if (!bytes)
+        return false;
+    platform::Cp932Lines lines(*bytes);
+    QString first;
+    return lines.next(first) && IsCsvFolderHeader(first);
 }
 
 bool Henkan(const QString& csvPath, const QString& xmlPath, QString* error)
 {
-    bool ok = false;
-    QString refusal;
-    const QStringList lines = platform::readLinesCp932(csvPath, &ok, &refusal, kMaxFileBytes);
-    if (!ok) {
+    platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
+    const std::optional<QByteArray> bytes =
+        platform::readOutsideFile(csvPath, &refusal, platform::OutsideFileLimits{kMaxFileBytes});
+    if (!bytes) {
         if (error)
-            *error = QStringLiteral("ファイルを読み込めません。(") + refusal + QLatin1Char(')');
+            *error = QStringLiteral("ファイルを読み込めません。(") + platform::outsideFileRefusalText(refusal)
+                + QLatin1Char(')');
         return false;
     }
-    QString out = kDeclaration + kCrLf + QStringLiteral("<Master ")
-        + nameAttribute(QStringLiteral("CSVインポートデータ")) + QLatin1Char('>') + kCrLf;
-    QStack<int> open;
-    const auto close = [&](int downTo) {
-        while (!open.isEmpty() && open.top() >= downTo) {
-            const int level = open.pop();
-            out += QString(level, QLatin1Char('\t')) + QStringLiteral("</f>") + kCrLf;
-        }
-    };
-    for (qsizetype n = 1; n < lines.size(); ++n) {
-        const QStringList columns = lines.at(n).split(QLatin1Char(','));
-        int level = 6;
-        for (int c = 0; c < 5; ++c) {
-            if (c < columns.size() && !columns.at(c).trimmed().isEmpty()) {
-                level = c + 1;
-                break;
+    // The lines are read one at a time and the text is written as it is made, a few lines at a time: whole lines
+    // only, so that no character is cut in two between writes.
+    constexpr qsizetype kTextWritten = 64 * 1024;
+    bool tooMany = false;
+    const auto write = [&](QIODevice& file) {
+        QString out = kDeclaration + kCrLf + QStringLiteral("<Master ")
+            + nameAttribute(QStringLiteral("CSVインポートデータ")) + QLatin1Char('>') + kCrLf;
+        const auto flush = [&] {
+            const QByteArray encoded = platform::toCp932(out);
+            out.clear();
+            return file.write(encoded) == encoded.size();
+        };
+        QStack<int> open;
+        const auto close = [&](int downTo) {
+            while (!open.isEmpty() && open.top() >= downTo) {
+                const int level = open.pop();
+                out += QString(level, QLatin1Char('\t')) + QStringLiteral("</f>") + kCrLf;
             }
+        };
+        platform::Cp932Lines lines(*bytes);
+        int folders = 0;
+        QString line;
+        lines.next(line); // the header
+        while (lines.next(line)) {
+            const QStringList columns = line.split(QLatin1Char(','));
+            int level = 6;
+            for (int c = 0; c < 5; ++c) {
+                if (c < columns.size() && !columns.at(c).trimmed().isEmpty()) {
+                    level = c + 1;
+                    break;
+                }
+            }
+            const QString name = level - 1 < columns.size() ? columns.at(level - 1).trimmed() : QString();
+            if (!IsAcceptedName(name))
+                continue;
+            if (++folders > kLargestMasterFolders) {
+                tooMany = true;
+                errno = 0;
+                return false;
+            }
+            close(level);
+            out += QString(level, QLatin1Char('\t')) + QStringLiteral("<f ") + nameAttribute(name) + QLatin1Char('>')
+                + kCrLf;
+            open.push(level);
+            if (out.size() >= kTextWritten && !flush())
+                return false;
         }
-        const QString name = level - 1 < columns.size() ? columns.at(level - 1).trimmed() : QString();
-        if (!IsAcceptedName(name))
-            continue;
-        close(level);
-        out +=
-            QString(level, QLatin1Char('\t')) + QStringLiteral("<f ") + nameAttribute(name) + QLatin1Char('>') + kCrLf;
-        open.push(level);
-    }
-    close(0);
-    out += QStringLiteral("</Master>") + kCrLf;
-    return platform::writeFileAtomic(xmlPath, platform::toCp932(out), error);
+        close(0);
+        out += QStringLiteral("</Master>") + kCrLf;
+        return flush();
+    };
+    QString why;
+    if (platform::writeFileAtomic(xmlPath, write, &why))
+        return true;
+    if (error)
+        *error = tooMany ? TooManyFoldersText() : why;
+    return false;
 }
 
 } // namespace MasterFolderFile

@@ -70,12 +70,14 @@ QStringList MasterNames(const QString& folder);
 inline const QString kCsvHeader = QStringLiteral("事業区分,工事区分,工種,種別,細別");
 // Whether a line is the header, blanks at both ends trimmed.
 bool IsCsvFolderHeader(const QString& line);
-// Whether the first line of a CSV file (code page 932) is the header.
+// Whether the first line of a CSV file (code page 932) is the header; only that line is decoded.
 bool IsCsvFolderFile(const QString& csvPath);
 // Henkan: converts the CSV folder list into the master form under the top "CSVインポートデータ", each line a folder
 // at the level of its first non-empty column among 1 to 5 (6 when all five are empty) named by that column. The
 // open elements are kept on a stack and exactly those are closed, so that any jump of levels stays well-formed.
-// Lines without a name there, or whose name is not accepted, are skipped. False with the reason in `error`.
+// Lines without a name there, or whose name is not accepted, are skipped. The list is read a line at a time and the
+// master written as it is made; a list of more than kLargestMasterFolders folder lines is refused
+// (TooManyFoldersText) when the next one comes, and nothing is written. False with the reason in `error`.
 bool Henkan(const QString& csvPath, const QString& xmlPath, QString* error = nullptr);
 
 } // namespace MasterFolderFile

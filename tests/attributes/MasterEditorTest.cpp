@@ -11,8 +11,10 @@
 #include "common/MessageSeam.h"
 #include "common/XmlDocument.h"
 #include "platform/FileCipher.h"
+#include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
 
+#include "FullMedium.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -450,6 +452,11 @@ INSTANTIATE_TEST_SUITE_P(
         CsvCase{"nameless, forbidden and sixth-column lines", "A,,,,|,,,,|,x\\y,,,|,,,,,F|q&r,,,,",
                 "CSVインポートデータ\\A CSVインポートデータ\\A\\F CSVインポートデータ\\q&r",
                 "\t<f Name=\"A\">|\t\t\t\t\t\t<f Name=\"F\">|\t\t\t\t\t\t</f>|\t</f>|\t<f Name=\"q&amp;r\">|"
+                "\t</f>"},
+        CsvCase{"characters of the code page's extensions, markup and lone CR and LF ends",
+                "①㈱髙,,,,\r,x'&y,,,\n,,～,,|,<b>,,,",
+                "CSVインポートデータ\\①㈱髙 CSVインポートデータ\\①㈱髙\\x'&y CSVインポートデータ\\①㈱髙\\x'&y\\～",
+                "\t<f Name=\"①㈱髙\">|\t\t<f Name=\"x'&amp;y\">|\t\t\t<f Name=\"～\">|\t\t\t</f>|\t\t</f>|"
                 "\t</f>"}),
     [](const auto& info) { return std::to_string(info.index); });
 
@@ -509,6 +516,67 @@ TEST_F(MasterEditorTest, TheCsvFolderTreeShowsEachChosenListAndRefusesAnotherFor
     EXPECT_FALSE(tree.ImportCsvFile());
     EXPECT_EQ(seam.texts(), QStringList{"CSVデータのフォーマットが違います"});
 }
+
+// A folder list of more folders than a master gives is refused with the masters' reason when the next folder line
+// comes, through the command, and the tree shown before stays; one of exactly that many folders is shown whole. A
+// line that makes no folder does not count.
+TEST_F(MasterEditorTest, TheCsvFolderTreeRefusesMoreFoldersThanAMasterGives)
+{
+    const QString before = state.dir() + QStringLiteral("/before.csv");
+    platform::writeTextCp932(before, MasterFolderFile::kCsvHeader + QStringLiteral("\r\n前,,,,\r\n"));
+    const QString csv = state.dir() + QStringLiteral("/list.csv");
+    for (const int folders : {MasterFolderFile::kLargestMasterFolders, MasterFolderFile::kLargestMasterFolders + 1}) {
+        SCOPED_TRACE(folders);
+        QByteArray text = platform::toCp932(MasterFolderFile::kCsvHeader) + "\r\n,,,,\r\n";
+        for (int i = 0; i < folders; ++i)
+            text += (i % 2 ? ",c" : "n") + QByteArray::number(i) + ",,,\r\n";
+        testsupport::writeFile(csv, text);
+        CSVFolderTree tree;
+        seam.clear();
+        seam.answerOpen({before});
+        ASSERT_TRUE(tree.ImportCsvFile());
+        seam.answerOpen({csv});
+        const bool taken = folders <= MasterFolderFile::kLargestMasterFolders;
+        EXPECT_EQ(tree.ImportCsvFile(), taken);
+        EXPECT_EQ(tree.getFolderList(QStringLiteral("CSVインポートデータ\\前")) == nullptr, taken);
+        const FolderList* top = tree.getFolderList(QStringLiteral("CSVインポートデータ"));
+        ASSERT_TRUE(top);
+        EXPECT_EQ(top->ChildsCount(), taken ? folders / 2 : 1);
+        EXPECT_EQ(seam.texts(),
+                  taken ? QStringList()
+                        : QStringList{QStringLiteral("フォルダを読み込めませんでした。 ")
+                                      + MasterFolderFile::TooManyFoldersText()});
+    }
+}
+
+// The conversion written where the medium fills part-way (4 KB left, some 200 KB of master): the medium's refusal is
+// the reason, and neither the master nor a part of it is left.
+class CsvFoldersFullMedium : public ::testing::TestWithParam<testsupport::MediumKind> {
+protected:
+    testsupport::CleanState state;
+};
+
+TEST_P(CsvFoldersFullMedium, IsToldAndLeavesNothing)
+{
+    testsupport::FullMedium medium(GetParam(), state.dir(), 4096);
+    if (!medium.refused().empty())
+        GTEST_SKIP() << medium.refused();
+    QByteArray text = platform::toCp932(MasterFolderFile::kCsvHeader) + "\r\n";
+    for (int i = 0; i < 10000; ++i)
+        text += "n" + QByteArray::number(i) + ",,,,\r\n";
+    const QString csv = state.dir() + QStringLiteral("/list.csv");
+    testsupport::writeFile(csv, text);
+    const QString xml = medium.folder() + QStringLiteral("/csvfolder.xml");
+    bool converted = true;
+    QString error;
+    medium.run([&] { converted = MasterFolderFile::Henkan(csv, xml, &error); });
+    EXPECT_FALSE(converted);
+    EXPECT_EQ(error, platform::writeFailureText(xml, medium.error()));
+    EXPECT_TRUE(medium.files().isEmpty()) << medium.files().join(' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, CsvFoldersFullMedium, ::testing::ValuesIn(testsupport::kEveryMediumKind),
+                         [](const auto& info) { return testsupport::nameOf(info.param); });
 
 // Siblings are told apart by a set of the names taken below their parent: 5,000 of them all load in their order,
 // a repeated name is left out with everything below it, and so is a name the parent held before.

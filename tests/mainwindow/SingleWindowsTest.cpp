@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -589,10 +590,18 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfAnIntakeStopsItFirst)
         activatePane(way.intake);
 
         // The way is chosen while the intake lets the window work, after its second photo.
+        // Until the window has had its turn, each photo waits longer than the intake's yield interval, so that
+        // a fast machine cannot end the intake before the way is chosen.
         int taken = 0;
+        bool chosen = false;
         window->photoListManager()->setFileIntakeHook([&](const Photo&, const QString&) {
             if (++taken == 2)
-                QTimer::singleShot(0, window.get(), way.act);
+                QTimer::singleShot(0, window.get(), [&] {
+                    chosen = true;
+                    way.act();
+                });
+            if (taken >= 2 && !chosen)
+                QThread::msleep(40);
         });
         seam.clear();
         seam.answerOpen(files);

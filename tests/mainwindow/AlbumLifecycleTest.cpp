@@ -211,6 +211,35 @@ TEST_F(AlbumLifecycle, SaveAsRefusesATakenFilesFolder)
     EXPECT_FALSE(QFileInfo(dir + QStringLiteral("/占有.qma")).exists());
 }
 
+// "FileSaveAs" onto an album that is open elsewhere (here a second connection holding its database) is refused, after
+// the question whether to go on over it, with one box naming that album: nothing of it is replaced, its holder keeps it, and the window stays with its album.
+TEST_F(AlbumLifecycle, SaveAsOntoAnAlbumHeldOpenIsRefusedNamingIt)
+{
+    const QString siteA = dir + QStringLiteral("/現場H.qma");
+    menuSteps << newAlbum(siteA);
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    const QString siteB = dir + QStringLiteral("/写し.qma");
+    seam.answerSave(siteB);
+    window->DispatchCommand(QStringLiteral("FileSaveAs"));
+    ASSERT_EQ(session().albumFilePath(), siteB);
+
+    DbHandle holder;
+    ASSERT_TRUE(ConnectDB(database(siteA), holder, siteA)) << seam.texts().join('|').toStdString();
+    const QByteArray albumBytes = testsupport::readFile(siteA);
+    const QByteArray databaseBytes = testsupport::readFile(database(siteA));
+    seam.clear();
+    seam.answerSave(siteA);
+    seam.answer(MsgResult::Yes);
+    window->DispatchCommand(QStringLiteral("FileSaveAs"));
+    // The question whether to go on over the album there, then the refusal.
+    ASSERT_EQ(seam.messages().size(), 2) << seam.texts().join('|').toStdString();
+    EXPECT_EQ(seam.texts().last(), InUseMessage(siteA));
+    EXPECT_EQ(session().albumFilePath(), siteB);
+    EXPECT_EQ(testsupport::readFile(siteA), albumBytes);
+    EXPECT_EQ(testsupport::readFile(database(siteA)), databaseBytes);
+    EXPECT_NO_THROW(holder->exec(QStringLiteral("CREATE TABLE HELD_SAVE (x); DROP TABLE HELD_SAVE")));
+}
+
 // Without an album the caption is the program's name and version alone, as at the start: after a close, after an
 // open refused with no album open, and after the start menu's choice failed to open; no "【アルバム名】" names nothing.
 TEST_F(AlbumLifecycle, CaptionWithoutAnAlbumShowsNoPlaceholder)

@@ -109,6 +109,15 @@ TEST(RunningWork, EveryRunningOperationIsKnownAndStopsTogether)
     EXPECT_EQ(WorkStoppedText(QStringLiteral("PDF出力"), QStringLiteral("PDFファイルは作成されていません。")),
               QStringLiteral("「PDF出力」を中止しました。\rPDFファイルは作成されていません。"));
 
+    // The copy window's copy (album copies, backups) is running work from its begin to its end.
+    {
+        frm_Copy copy;
+        copy.begin(QStringLiteral("アルバム　バックアップ"), QStringLiteral("アルバム　バックアップ中･･･"), QString());
+        EXPECT_EQ(RunningWork::runningOperation(), QStringLiteral("アルバム　バックアップ"));
+        copy.end();
+        EXPECT_FALSE(RunningWork::anyRunning());
+    }
+
     frm_Progress window;
     window.state().requestAgreedStop();
     window.begin(QStringLiteral("次の処理"), 10);

@@ -158,10 +158,12 @@ void exportInto(Album& album, const AlbumExportContext& context, bool allAlbum, 
 
     bool saved = false;
     bool exported = false;
+    bool stoppedBeforeWriting = false;
     {
         Hourglass busy;
         QCoreApplication::processEvents();
-        if (!work.stopAgreed()) {
+        stoppedBeforeWriting = work.stopAgreed();
+        if (!stoppedBeforeWriting) {
             saved = context.saveSettings(album);
             exported = saved && album.saveAlbum(persister);
         }
@@ -169,7 +171,7 @@ void exportInto(Album& album, const AlbumExportContext& context, bool allAlbum, 
     state.setProgress(nullptr);
     if (context.progress)
         context.progress->end();
-    if (state.Stopped() || work.stopAgreed()) {
+    if (state.Stopped() || stoppedBeforeWriting) {
         MsgBox(ExportRules::StoppedText(state.RemovedDisks(), state.LeftDisks()), MB::OKOnly | MB::Information,
                ExportRules::kExportDoneTitle);
         album.SetNew(wasNew);

@@ -429,7 +429,8 @@ TEST_F(TypedWorkBase, ARightClickInsideTheCellEditorOpensOneMenu)
     if (auto* area = qobject_cast<QAbstractScrollArea*>(editor))
         under = area->viewport();
     const QPoint inside = under->rect().center();
-    QTimer::singleShot(100, [&editorMenus] {
+    QObject looking; // the look goes with the test
+    QTimer::singleShot(100, &looking, [&editorMenus] {
         if (QWidget* popup = QApplication::activePopupWidget()) {
             ++editorMenus;
             popup->close();

@@ -180,6 +180,7 @@ TEST_F(WindowPlacementWalk, WithThePreviewOpenEveryWindowComesInFrontOfItsOwner)
     QCoreApplication::processEvents();
     QWindow* main = window->windowHandle();
     ASSERT_NE(main, nullptr);
+    QObject looking; // the looks scheduled below go with the test
 
     struct Look {
         QString window;
@@ -270,7 +271,7 @@ TEST_F(WindowPlacementWalk, WithThePreviewOpenEveryWindowComesInFrontOfItsOwner)
 
     // The preview's page chooser, over the preview.
     snapshot();
-    QTimer::singleShot(50, [&] { look(QStringLiteral("SelectPage"), preview); });
+    QTimer::singleShot(50, &looking, [&] { look(QStringLiteral("SelectPage"), preview); });
     preview->RunToolbarCommand(QStringLiteral("SelectPage"));
     // The main window's windows reachable with the preview open, over the main window.
     for (const char* item : {"mnuImage", "mnuFileBatchPrint", "mnuFilePrintPhoto", "mnuFileBackUp", "mnuSettei"}) {
@@ -279,7 +280,7 @@ TEST_F(WindowPlacementWalk, WithThePreviewOpenEveryWindowComesInFrontOfItsOwner)
         if (!action->isEnabled() || !action->isVisible())
             continue;
         snapshot();
-        QTimer::singleShot(50, [&, item] { look(QLatin1String(item), window.get()); });
+        QTimer::singleShot(50, &looking, [&, item] { look(QLatin1String(item), window.get()); });
         action->trigger();
         QCoreApplication::processEvents();
         look(QLatin1String(item), window.get());

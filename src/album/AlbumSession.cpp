@@ -391,16 +391,16 @@ AlbumSession::Result AlbumSession::openFile(const QString& fileName)
         }
     }
 
-    // With an album open the new file is probed into a record of its own; the open album's standard stays in force
-    // until it has been closed. A file that is not of the current format is refused before anything is closed (the
-    // probe has said why when the file cannot be read at all).
+    // The new file is probed into a record of its own; the open album's standard stays in force until it has been
+    // closed. A file that is not of the current format is refused before anything is closed (the probe has said why
+    // when the file cannot be read at all). A file that is not there is left to the checks below, which name it.
     std::optional<AlbumProbe> probe;
-    if (isOpen()) {
+    if (isOpen() || QFileInfo::exists(NativePath(file))) {
         probe = CheckAlbumTemplate(file);
         if (probe->format == AlbumFormat::Old)
             MsgBox(kOldFormatRefusal, MB::OKOnly | MB::Exclamation);
         if (probe->format != AlbumFormat::Current)
-            return Result::Cancelled;
+            return refuseOpen();
     }
     // Then everything the open itself will look at before it reads the album's rows, in the checks the open runs
     // too: what the open would refuse is refused while the open album is still open.
@@ -423,11 +423,10 @@ AlbumSession::Result AlbumSession::openFile(const QString& fileName)
     }
     if (close() == Result::Cancelled)
         return Result::Cancelled;
-    if (probe) {
-        ApplyAlbumProbe(*probe);
-        if (probe->isGeneralAlbum)
-            m_generalAlbum = *probe->isGeneralAlbum;
-    }
+    // Every value the album sets starts from the program's defaults, never from the album open before.
+    ApplyAlbumProbe(probe.value_or(AlbumProbe()));
+    if (probe && probe->isGeneralAlbum)
+        m_generalAlbum = *probe->isGeneralAlbum;
     if (!openAlbumFile(file, std::move(held))) {
         abandonFailedAlbum();
         return Result::Failed;

@@ -256,8 +256,6 @@ void AlbumPrintSettingUI::ExportPDF()
         progress->end();
     }
     showOutputEnd(kPdfDoneText, kDoneTitle);
-    if (isVisible())
-        SetFormTopMost(this);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -280,16 +278,12 @@ void AlbumPrintSettingUI::ExportWord()
     if (!made)
         return;
     MsgBox(kWordDoneText, MB::OKOnly | MB::Information, kDoneTitle);
-    if (isVisible())
-        SetFormTopMost(this);
 }
 
 bool AlbumPrintSettingUI::MakeWordDocument(const QString& fileName)
 {
     if (!m_printData || !m_reportStyle)
         return false;
-    if (isVisible())
-        SetFormNotTopMost(this);
     updateSources();
     prepareTarget(m_renderer.preview);
     const QPrinter* printer = m_control.printer ? m_control.printer : m_printer.get();
@@ -387,6 +381,4 @@ void AlbumPrintSettingUI::RegistBatchPrint()
     showProgress(progress, kMadeText);
     progress->end();
     showOutputEnd(kBatchRegisteredText, kBatchRegistTitle);
-    if (isVisible())
-        SetFormTopMost(this);
 }

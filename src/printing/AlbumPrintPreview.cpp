@@ -312,7 +312,7 @@ bool AlbumPrintSettingUI::RenderFirstPage()
         ocxVsPrinter->updatePreview();
         txtPage->setText(QStringLiteral("(1 / 0)"));
     }
-    setPreviewPageCount(m_renderer.PageTotal);
+    setPreviewPhotoCount(m_printData && m_renderer.PageTotal > 0 ? m_printData->PrintedPhotoCount : 0);
     m_firstPageBusy = false;
     return true;
 }
@@ -368,8 +368,6 @@ void AlbumPrintSettingUI::SetPreview(int mode, int from, int to, int display)
     const bool toPreview = m_renderer.RenderToPreview;
     const int previewPage = m_renderer.CurrentPage;
     if (mode == 1) {
-        if (isVisible())
-            SetFormNotTopMost(this);
         m_renderer.progress = progressSink();
     } else {
         m_renderer.progress = nullptr;

@@ -99,8 +99,7 @@ void FileCopyAnimation::paintEvent(QPaintEvent*)
 // ---- the window ---------------------------------------------------------------------------------------------
 
 frm_Copy::frm_Copy(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint
-                          | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("frm_Copy"));
     setWindowTitle(QStringLiteral("アルバム　バックアップ"));

@@ -213,7 +213,7 @@ TEST(frm_Copy, ShowsOnTopAndClosesWhenTheCallerSays)
         EXPECT_EQ(copy.size(), QSize(312, 110));
         EXPECT_EQ(copy.Animation1->geometry(), QRect(8, 4, 293, 41));
         EXPECT_EQ(copy.lbl_Action->geometry(), QRect(12, 72, 289, 29));
-        EXPECT_TRUE(copy.windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_FALSE(copy.windowFlags() & Qt::WindowStaysOnTopHint); // in front of its owner, above none
         EXPECT_FALSE(copy.windowFlags() & Qt::WindowCloseButtonHint);
 
         copy.begin(QStringLiteral("アルバムのインポート"), QStringLiteral("アルバムをインポート中･･･"));

@@ -1,0 +1,111 @@
+// The one opener of the album's picture files (PictureFile).
+#include "common/AlbumFiles.h"
+#include "common/FileFunctions.h"
+#include "common/pictures/PictureChecks.h"
+#include "platform/OutsideFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using pictures::kHeadBlock;
+using pictures::kTailBlock;
+using pictures::kWalkedWhole;
+
+QString AlbumFilesFolderOfPicture(const QString& path)
+{
+    const QString files = QDir::cleanPath(QFileInfo(path).absolutePath() + QStringLiteral("/.."));
+    return files == QStringLiteral("/") ? QString() : files;
+}
+
+PictureFile::PictureFile(const QString& storedPath)
+{
+    m_path = storedPath;
+    m_path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    m_readFault = ReadFaultOf(m_path);
+    if (m_readFault.error != 0 && m_readFault.after <= 0) {
+        m_error = m_readFault.error;
+        return;
+    }
+    // Opened beneath the album's files handle by its name inside the files folder: a link is followed only while it
+    // stays in the folder, at the file's name or at any folder on its way.
+    platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
+    unsigned mode = 0;
+    const auto openAt = [&](const QString& path) {
+        m_path = path;
+        const std::shared_ptr<const AlbumFiles> files = AlbumFiles::of(path, &m_error);
+        const std::optional<QString> name = files ? files->nameOf(path) : std::nullopt;
+        if (!name) {
+            // A files folder that is a link is no album's: nothing below it is read.
+            if (m_error == 0)
+                m_error = ENOENT;
+            return;
+        }
+        m_fd = files->openRegularFile(*name, &refusal, &m_error, &m_size, &mode);
+    };
+    openAt(m_path);
+    if (m_fd < 0 && m_error == ENOENT) {
+        if (const QString other = NativePath(storedPath); other != m_path)
+            openAt(other);
+    }
+    if (m_fd < 0) {
+        if (refusal == platform::OutsideFileRefusal::NotRegular)
+            m_kind = KindOfMode(mode);
+        return;
+    }
+    char head[12] = {};
+    const ssize_t got = ::pread(m_fd, head, sizeof head, 0);
+    m_keep = KeepsContent(QByteArray(head, int(std::max<ssize_t>(got, 0))), m_path);
+}
+
+QString PictureFile::reason() const
+{
+    if (isOpen())
+        return QString();
+    switch (m_error) {
+    case ELOOP: return kLeadsOutOfAlbumText;
+    case EISDIR:
+    case ENODEV:
+        return platform::outsideFileRefusalText(platform::OutsideFileRefusal::NotRegular)
+            + (m_kind.isEmpty() ? QString() : QLatin1Char('(') + m_kind + QLatin1Char(')'));
+    default: return ReadFailureReason(m_error);
+    }
+}
+
+void PictureFile::willBeChecked() const
+{
+    if (m_fd < 0)
+        return;
+    if (m_keep && m_size > kWalkedWhole) {
+        ::posix_fadvise(m_fd, 0, kHeadBlock, POSIX_FADV_WILLNEED);
+        // The tail as far as a camera's trailer is first looked behind (endMarkerIn's second round).
+        ::posix_fadvise(m_fd, std::max(kHeadBlock, m_size - 4 * kTailBlock), 4 * kTailBlock, POSIX_FADV_WILLNEED);
+    } else {
+        ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_WILLNEED);
+    }
+}
+
+PictureFile::~PictureFile()
+{
+    close();
+}
+
+int PictureFile::take()
+{
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+}
+
+void PictureFile::close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}

@@ -140,6 +140,16 @@ std::shared_ptr<const AlbumFiles> AlbumFiles::of(const QString& path, int* error
     return open(clean.left(above), error);
 }
 
+std::shared_ptr<const AlbumFiles> AlbumFiles::ofFolder(const QString& folder, int* error)
+{
+    if (std::shared_ptr<const AlbumFiles> held = heldFor(folder); held && held->nameOf(folder) == QString()) {
+        if (error)
+            *error = 0;
+        return held;
+    }
+    return open(folder, error);
+}
+
 std::optional<QString> AlbumFiles::nameOf(const QString& path) const
 {
     const QString clean = cleanAbsolute(path);
@@ -177,6 +187,16 @@ int AlbumFiles::openRegularFile(const QString& name, platform::OutsideFileRefusa
     if (fd >= 0)
         return platform::keepRegularFile(fd, refusal, error, size, mode);
     OutsideFileRefusal reason = OutsideFileRefusal::Unreadable;
+    if (why == ENOENT) {
+        // A link at the name that leads to nothing is refused as a link, as one leading out is: no file of the album
+        // stands there.
+        if (const int link = openBeneath(name, O_PATH | O_NOFOLLOW | O_CLOEXEC); link >= 0) {
+            struct stat st {};
+            if (::fstat(link, &st) == 0 && S_ISLNK(st.st_mode))
+                why = ELOOP;
+            ::close(link);
+        }
+    }
     switch (why) {
     case ENOENT:
     case ENOTDIR: reason = OutsideFileRefusal::Missing; break;

@@ -36,6 +36,8 @@ public:
     // above the file's own folder ("<files>/Photo/<name>"). Null with the error number in `error` when that folder
     // cannot be opened (ELOOP when it is a link).
     static std::shared_ptr<const AlbumFiles> of(const QString& path, int* error = nullptr);
+    // The handle of the files folder `folder` itself: the held one when an album holds it, else one opened for it.
+    static std::shared_ptr<const AlbumFiles> ofFolder(const QString& folder, int* error = nullptr);
     // The held handle whose folder holds `path` (null when none).
     static std::shared_ptr<const AlbumFiles> heldFor(const QString& path);
 
@@ -58,7 +60,8 @@ public:
     int openBeneath(const QString& name, int flags, int* error = nullptr) const;
     // The outside files' gate beneath the folder: `name` opened read-only without waiting, kept only when it is a
     // regular file (platform::keepRegularFile). -1 otherwise with the gate's reason in `refusal`, the error number
-    // in `error` (ELOOP: it leads out of the folder; EISDIR, ENODEV: no regular file) and what stands there in
+    // in `error` (ELOOP: it leads out of the folder, or is a link that leads to nothing; EISDIR, ENODEV: no regular
+    // file) and what stands there in
     // `mode` (its kind, 0 when unknown).
     int openRegularFile(const QString& name, platform::OutsideFileRefusal* refusal = nullptr, int* error = nullptr,
                         qint64* size = nullptr, unsigned* mode = nullptr) const;

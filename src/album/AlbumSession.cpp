@@ -18,6 +18,7 @@
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/PictureFileCheck.h"
+#include "common/RunningWork.h"
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
 #include "platform/SaveFile.h"
@@ -684,6 +685,8 @@ AlbumSession::Result AlbumSession::save()
 bool AlbumSession::saveInPlace()
 {
     BusyScope busy(*this);
+    // The window repaints before the save; a way out (close, open ...) chosen now waits for the save's end.
+    RunningWork work(QStringLiteral("アルバムの保存"));
     QCoreApplication::processEvents();
     bool saved = false;
     try {

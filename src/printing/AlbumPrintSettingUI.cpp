@@ -1015,6 +1015,12 @@ void AlbumPrintSettingUI::done(int result)
 
 void AlbumPrintSettingUI::closeEvent(QCloseEvent* event)
 {
+    // While an output runs the dialog stays with its data: the output's progress window stops it, and a way out of
+    // the main window asks first and closes the dialog after the output's end.
+    if (m_renderer.work) {
+        event->ignore();
+        return;
+    }
     unload();
     QDialog::closeEvent(event);
 }

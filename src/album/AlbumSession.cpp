@@ -218,6 +218,7 @@ void AlbumSession::closeSilently()
     }
     Glob().HasDraftColumns = false;
     m_persister.reset();
+    m_files.reset();
     emit closed();
 }
 
@@ -229,6 +230,7 @@ void AlbumSession::abandonFailedAlbum()
         m_album->CloseAlbum();
     m_album->closeDatabase();
     m_persister.reset();
+    m_files.reset();
     m_albumFilePath.clear();
     m_currentTemplateName.clear();
     m_albumTitleName.clear();
@@ -291,6 +293,10 @@ bool AlbumSession::createAlbumFiles(const QString& templateName)
         ShowTemplateMessage(m_album->TemplateFolder(), templateName, QStringLiteral("New"));
         if (!FolderExists(filesFolder))
             throw StepFailure{QStringLiteral("アルバムフォルダ") + filesFolder + QStringLiteral("を作成出来ませんでした")};
+        int filesError = 0;
+        m_files = AlbumFiles::hold(filesFolder, &filesError);
+        if (!m_files)
+            throw StepFailure{AlbumFilesRefusalText(filesFolder, filesError)};
         const std::pair<const char*, const char*> subFolders[] = {
             {"Photo", "写真フォルダ"}, {"Stamp", "サムネイルフォルダ"}, {"Draft", "参考図フォルダ"}, {"Board", "黒板フォルダ"}};
         for (const auto& [name, label] : subFolders) {
@@ -496,6 +502,17 @@ AlbumSession::Result AlbumSession::refuseOpen()
     return Result::Failed;
 }
 
+bool AlbumSession::holdFiles(const QString& filesFolder)
+{
+    int error = 0;
+    m_files = AlbumFiles::hold(filesFolder, &error);
+    if (m_files)
+        return true;
+    MsgBox(AlbumFilesRefusalText(filesFolder, error), MB::OKOnly | MB::Exclamation,
+           QStringLiteral("アルバムOPENエラー"));
+    return false;
+}
+
 bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
 {
     BusyScope busy(*this);
@@ -513,6 +530,10 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
     const QString database = AlbumDatabasePath(file, general);
     m_albumFilePath = file;
     if (RefuseAlbumFiles(file, general))
+        return false;
+    // The files folder is opened once, never through a link at its name, and held until the close: every file of
+    // the album is opened beneath it.
+    if (!holdFiles(filesFolder))
         return false;
 
     // One lock from the first look at the database to the end of the open (backup, upgrades, load): no other program

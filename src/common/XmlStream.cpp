@@ -406,8 +406,15 @@ public:
         // exception may pass through the parser.
         try {
             XmlNode element = document.createElement(name);
-            for (const auto& [attribute, value] : attributes.all())
-                element.setAttribute(attribute, value);
+            for (const auto& [attribute, value] : attributes.all()) {
+                // The parser has refused a repeated name: an attribute without a prefix is added as it is, without
+                // looking for one of its name first (which costs as many steps as the element has attributes).
+                if (attribute.contains(QLatin1Char(':')) || attribute == QLatin1String("xmlns"))
+                    element.setAttribute(attribute, value);
+                else
+                    xmlNewProp(element.raw(), reinterpret_cast<const xmlChar*>(attribute.toUtf8().constData()),
+                               reinterpret_cast<const xmlChar*>(value.toUtf8().constData()));
+            }
             element = m_open.isEmpty() ? document.setDocumentElement(element) : m_open.last().appendChild(element);
             m_open.append(element);
         } catch (const XmlError& e) {

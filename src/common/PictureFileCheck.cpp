@@ -134,7 +134,7 @@ void JpegStructure::marker(unsigned char code)
     if (code == 0xFF) { // a fill byte before the code
         m_state = State::MarkerCode;
     } else if (code == 0xD9) {
-        m_state = m_scan ? State::End : State::Broken;
+        m_state = m_scan && m_coded >= leastCodedBytes() ? State::End : State::Broken;
     } else if ((code >= 0xD0 && code <= 0xD7) || code == 0x01) {
         m_state = State::Marker; // a marker without a segment
     } else if (code < 0xC0 || code == 0xD8) {
@@ -142,6 +142,8 @@ void JpegStructure::marker(unsigned char code)
     } else if (code == 0xDA && !m_frame) {
         m_state = State::Broken; // a scan before the frame header
     } else {
+        if (isFrameHeader(code) && !m_frame)
+            m_frameCode = code;
         m_frame = m_frame || isFrameHeader(code);
         m_scan = m_scan || code == 0xDA;
         m_code = code;
@@ -154,7 +156,13 @@ void JpegStructure::feed(const char* data, qsizetype size)
     const auto* p = reinterpret_cast<const unsigned char*>(data);
     const unsigned char* const end = p + size;
     // After a segment: the scan's entropy-coded data, or the next marker.
-    const auto segmentDone = [this] { m_state = m_code == 0xDA ? State::Entropy : State::Marker; };
+    const auto segmentDone = [this] {
+        if (m_code == m_frameCode && !m_frameRead)
+            m_frameRead = true;
+        m_state = m_code == 0xDA ? State::Entropy : State::Marker;
+    };
+    // The frame header's fields: precision, height, width, components, and three bytes for each.
+    constexpr qsizetype kFrameHeaderBytes = 6 + 3 * 255;
     while (p < end) {
         switch (m_state) {
         case State::End:
@@ -178,19 +186,25 @@ void JpegStructure::feed(const char* data, qsizetype size)
             break;
         case State::Skip: {
             const qint64 n = std::min<qint64>(m_remaining, end - p);
+            if (m_code == m_frameCode && !m_frameRead && m_frameHeader.size() < kFrameHeaderBytes)
+                m_frameHeader.append(reinterpret_cast<const char*>(p),
+                                     std::min<qint64>(n, kFrameHeaderBytes - m_frameHeader.size()));
             p += n;
             m_remaining -= n;
             if (m_remaining == 0)
                 segmentDone();
             break;
         }
-        case State::Entropy:
+        case State::Entropy: {
+            const unsigned char* const from = p;
             p = markerIn(p, end);
+            m_coded += p - from;
             if (p < end) {
                 ++p;
                 m_state = State::EntropyMarker;
             }
             break;
+        }
         case State::EntropyMarker: {
             const unsigned char code = *p++;
             if (code == 0x00 || (code >= 0xD0 && code <= 0xD7))
@@ -201,6 +215,29 @@ void JpegStructure::feed(const char* data, qsizetype size)
         }
         }
     }
+}
+
+qint64 JpegStructure::leastCodedBytes() const
+{
+    const auto* h = reinterpret_cast<const unsigned char*>(m_frameHeader.constData());
+    // Arithmetic coding (SOF9 to SOF11, SOF13 to SOF15) may code a block in less than a bit.
+    const bool arithmetic = m_frameCode >= 0xC9 && m_frameCode != 0xCC;
+    if (!m_frameRead || arithmetic || m_frameHeader.size() < 6)
+        return 0;
+    const qint64 height = (qint64(h[1]) << 8) | h[2];
+    const qint64 width = (qint64(h[3]) << 8) | h[4];
+    const int components = std::min<int>(h[5], int(m_frameHeader.size() - 6) / 3);
+    int hMax = 0;
+    int vMax = 0;
+    for (int i = 0; i < components; ++i) {
+        hMax = std::max(hMax, h[6 + 3 * i + 1] >> 4);
+        vMax = std::max(vMax, h[6 + 3 * i + 1] & 0x0F);
+    }
+    if (height == 0 || width == 0 || hMax == 0 || vMax == 0)
+        return 0;
+    // The component of the most blocks: sampled as often as any other, it has the picture's size.
+    const qint64 blocks = ((width + 7) / 8) * ((height + 7) / 8);
+    return (blocks + 7) / 8;
 }
 
 // ---- PictureFile -------------------------------------------------------------------------------------------------
@@ -523,6 +560,13 @@ Verdict jpegByItsEnds(int fd, qint64 size, const ReadFaultAt& fault, int& error)
             scanData = next;
         at = next;
     }
+    // A frame header that claims more blocks than the file could code is a broken stream, whatever its ends hold.
+    if (scanData <= head.size()) {
+        JpegStructure segments;
+        segments.feed(head.constData(), qsizetype(scanData));
+        if (size - scanData < segments.leastCodedBytes())
+            return Verdict::Broken;
+    }
     qint64 tailAt = std::max(scanData, size - kTailBlock);
     QByteArray tail;
     if (!readAt(fd, tailAt, size - tailAt, fault, tail, error))
@@ -820,14 +864,7 @@ WholePicture readWholePicture(PictureFile& file)
         return read;
     }
     read.read = true;
-    if (KeepsContent(read.bytes.left(12), file.path())) {
-        JpegStructure jpeg;
-        jpeg.feed(read.bytes.constData(), read.bytes.size());
-        if (!jpeg.whole())
-            read.problem = kDamagedPictureText;
-    } else {
-        read.problem = otherPictureProblem(read.bytes, file.path());
-    }
+    read.problem = PictureBytesProblem(read.bytes, file.path());
     return read;
 }
 
@@ -857,6 +894,15 @@ QString PictureFileProblem(PictureFile& file, JpegWalk walk)
 QString PictureDataProblem(const QByteArray& bytes, const QString& name)
 {
     return otherPictureProblem(bytes, name);
+}
+
+QString PictureBytesProblem(const QByteArray& bytes, const QString& name)
+{
+    if (!KeepsContent(bytes.left(12), name))
+        return otherPictureProblem(bytes, name);
+    JpegStructure jpeg;
+    jpeg.feed(bytes.constData(), bytes.size());
+    return jpeg.whole() ? QString() : kDamagedPictureText;
 }
 
 QString PictureFileProblem(const QString& path, JpegWalk walk)
@@ -893,6 +939,15 @@ public:
         return m_error;
     }
     bool whole() const { return m_jpeg.whole(); }
+    // Reads and walks on until the frame header has been walked (or the walk is decided, or the file ends). 0, or
+    // the error number of the read that failed.
+    int walkToFrame()
+    {
+        while (m_error == 0 && !m_jpeg.frameRead() && !m_jpeg.decided() && load(m_walked) && m_have > 0) {
+        }
+        return m_error;
+    }
+    const JpegStructure& walk() const { return m_jpeg; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
@@ -994,6 +1049,17 @@ QIODevice* PictureRead::device() const
     if (m->jpeg)
         return m->jpeg.get();
     return m->buffer.isOpen() ? &m->buffer : nullptr;
+}
+
+QString PictureRead::problemBeforeDecode()
+{
+    if (!m->jpeg)
+        return m->problem;
+    if (const int error = m->jpeg->walkToFrame())
+        return ReadFailureReason(error);
+    if (m->jpeg->walk().broken() || m->file.size() < m->jpeg->walk().leastCodedBytes())
+        return kDamagedPictureText;
+    return QString();
 }
 
 QString PictureRead::problem()

@@ -25,7 +25,8 @@ QString freeSiblingName(const QString& place, const QString& what)
 {
     const QFileInfo info(place);
     for (int attempt = 0; attempt < 20; ++attempt) {
-        const QString path = info.absoluteFilePath() + QLatin1Char('.') + what + QLatin1Char('-') + platform::randomTag();
+        const QString path =
+            info.absoluteFilePath() + QLatin1Char('.') + what + QLatin1Char('-') + platform::randomTag();
         const QFileInfo taken(path);
         if (!taken.exists() && !taken.isSymLink())
             return path;

@@ -5,9 +5,9 @@
 #include "common/XmlDocument.h"
 #include "common/XmlHelpers.h"
 #include "common/XmlStream.h"
-#include "platform/SaveFile.h"
 #include "platform/FileCipher.h"
 #include "platform/OutsideFile.h"
+#include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>

@@ -431,8 +431,8 @@ bool ConvDataZelkorCSVto5(Album& album, const QString& albumPath, const QString&
     const MessageNote note(over ? UnchangedAlbumText(albumPath) : QString());
     const bool built = buildAlbum(album, albumPath, targetDatabase, progress);
     if (!built && note.told() == 0 && !(progress && progress->stopRequested()))
-        MsgBox(QDir::toNativeSeparators(albumPath) + QStringLiteral("を作成出来ませんでした"), MB::OKOnly | MB::Exclamation,
-               QStringLiteral("ConvDataZelkorCSVto5"));
+        MsgBox(QDir::toNativeSeparators(albumPath) + QStringLiteral("を作成出来ませんでした"),
+               MB::OKOnly | MB::Exclamation, QStringLiteral("ConvDataZelkorCSVto5"));
     return built;
 }
 

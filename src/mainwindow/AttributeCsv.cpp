@@ -139,8 +139,7 @@ bool placeExportFolder(PartialCopyFolder& staging, const QString& place)
         return false;
     QString aside;
     for (int attempt = 0; attempt < 20 && aside.isEmpty(); ++attempt) {
-        const QString name =
-            place + QStringLiteral(".old-") + platform::randomTag();
+        const QString name = place + QStringLiteral(".old-") + platform::randomTag();
         if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
             aside = name;
     }

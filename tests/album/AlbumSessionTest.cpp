@@ -1039,13 +1039,19 @@ TEST_F(SessionTest, AKilledSavesTemporaryGoesAtTheNextOpenAndSave)
         const char* name;
         bool goes;
     } rows[] = {
-        {".pictorum-現場A.qma.a1b2c3d4e5f6g", true}, {".pictorum-現場A.qma.k3x9a1b2c3d4e.Ab12Cd", true},
-        {"現場A.qma.a1B2c3", false},           {"現場A.qma.backup", false},
-        {"現場A.qma.201231", false},           {"現場A.qma.memo01", false},
-        {".現場A.qma.k3x9a1", false},          {".pictorum-現場B.qma.a1b2c3", false},
-        {".pictorum-現場A.qmaXa1b2c3", false}, {".pictorum-現場A.qma.", false},
+        {".pictorum-現場A.qma.a1b2c3d4e5f6g", true},
+        {".pictorum-現場A.qma.k3x9a1b2c3d4e.Ab12Cd", true},
+        {"現場A.qma.a1B2c3", false},
+        {"現場A.qma.backup", false},
+        {"現場A.qma.201231", false},
+        {"現場A.qma.memo01", false},
+        {".現場A.qma.k3x9a1", false},
+        {".pictorum-現場B.qma.a1b2c3", false},
+        {".pictorum-現場A.qmaXa1b2c3", false},
+        {".pictorum-現場A.qma.", false},
         {".pictorum-現場A.qma.A1B2C3", false},
-        {".pictorum-現場A.qma.a1b2c3", false}, {".pictorum-現場A.qma.csv.a1b2c3", false},
+        {".pictorum-現場A.qma.a1b2c3", false},
+        {".pictorum-現場A.qma.csv.a1b2c3", false},
     };
     const QByteArray album = testsupport::readFile(siteA);
     const auto leave = [&] {

@@ -86,7 +86,8 @@ TEST_F(PhotoXmlWriters, NothingBesideTheDisksButWhatCarriesTheMark)
     ASSERT_TRUE(exportAlbum()) << messages();
     EXPECT_EQ(tiffCompression(out + QStringLiteral("/disk1/PHOTO/DRA/D0000002.TIF")), COMPRESSION_CCITTFAX4);
     for (const QString& name : users)
-        EXPECT_EQ(testsupport::readFile(out + QLatin1Char('/') + name), "the user's " + name.toUtf8()) << name.toStdString();
+        EXPECT_EQ(testsupport::readFile(out + QLatin1Char('/') + name), "the user's " + name.toUtf8())
+            << name.toStdString();
     EXPECT_FALSE(QFileInfo::exists(killed));
     QStringList beside = QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System);
     beside.sort();

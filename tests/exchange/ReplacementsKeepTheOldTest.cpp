@@ -16,8 +16,8 @@
 #include "exchange/MailStore.h"
 #include "exchange/mdl_Zelkor.h"
 #include "mainwindow/AttributeCsv.h"
-#include "platform/OutsidePrograms.h"
 #include "mainwindow/MasterFiles.h"
+#include "platform/OutsidePrograms.h"
 #include "platform/SaveFile.h"
 #include "printing/Batchlist.h"
 
@@ -683,10 +683,10 @@ protected:
                                "BatchFileName=\"B0000000.BATCH\"/></BatchList>");
         testsupport::writeFile(folder + QStringLiteral("/B0000000.BATCH"), "a listed job");
     }
-    static QString dead(const QString& file, const QString& added = QString())
+    // What a writer of `file` killed while it wrote leaves: its marked temporary (with what the writer adds to it).
+    static void dead(const QString& file, const QString& added = QString())
     {
         testsupport::writeFile(platform::markedNameBeside(file) + added, "killed");
-        return QString();
     }
     static QStringList markedBeside(const QString& folder)
     {

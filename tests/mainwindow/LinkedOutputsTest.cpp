@@ -202,8 +202,8 @@ TEST_F(LinkedOutputs, AFullMediumIsToldOnceNamingTheFileAndWhy)
     };
     for (const Copy& copy : copies) {
         SCOPED_TRACE(copy.name);
-        const QString target = dir + QStringLiteral("/写し/") + QString::fromUtf8(copy.name).replace(' ', '_')
-            + QStringLiteral(".qma");
+        const QString target =
+            dir + QStringLiteral("/写し/") + QString::fromUtf8(copy.name).replace(' ', '_') + QStringLiteral(".qma");
         seam.clear();
         seam.answerSave(target);
         testsupport::withFileSizeLimit(256 * 1024, copy.run);

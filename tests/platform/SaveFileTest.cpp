@@ -420,8 +420,8 @@ TEST(SaveFileTest, EveryTagHasOneWidth)
         const QString made = markedNameBeside(csv);
         ASSERT_TRUE(isMarkedTemporaryOf(QFileInfo(made).fileName(), QStringLiteral("現場.qma.csv")));
         ASSERT_FALSE(isMarkedTemporaryOf(QFileInfo(made).fileName(), QStringLiteral("現場.qma")));
-        ASSERT_FALSE(isMarkedTemporaryOf(QFileInfo(made).fileName() + QStringLiteral(".Ab12Cd"),
-                                         QStringLiteral("現場.qma")));
+        ASSERT_FALSE(
+            isMarkedTemporaryOf(QFileInfo(made).fileName() + QStringLiteral(".Ab12Cd"), QStringLiteral("現場.qma")));
     }
 }
 
@@ -439,9 +439,7 @@ TEST(SaveFileTest, TheSweepOfDeadTemporariesLeavesALiveWritersAlone)
     const QString user = dir.filePath(QStringLiteral("写真帳.docx.backup"));
     testsupport::writeFile(user, "the user's");
 
-    const auto left = [&] {
-        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    };
+    const auto left = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name); };
     // A live writer of the same file, by its name (a library writing the file made beside it)...
     const QString live = newFileBeside(docx);
     ASSERT_FALSE(live.isEmpty());
@@ -462,8 +460,9 @@ TEST(SaveFileTest, TheSweepOfDeadTemporariesLeavesALiveWritersAlone)
     const QString placed = newFileBeside(docx);
     ASSERT_TRUE(placeFile(placed, docx));
     EXPECT_EQ(SweepDeadTemporaries(dir.path(), QStringLiteral("写真帳.docx")), 2);
-    EXPECT_EQ(left(), (QStringList{QStringLiteral("一覧.csv"), QStringLiteral("写真帳.docx"),
-                                   QStringLiteral("写真帳.docx.backup")}));
+    EXPECT_EQ(
+        left(),
+        (QStringList{QStringLiteral("一覧.csv"), QStringLiteral("写真帳.docx"), QStringLiteral("写真帳.docx.backup")}));
     EXPECT_EQ(readAll(user), "the user's");
 }
 

@@ -738,6 +738,7 @@ QList<WritersTemporaries::Writer> WritersTemporaries::writers()
              f.layout(LayoutFormat::Free, 1, 1);
              f.ensurePhotos();
              AlbumPrintSettingUI& d = f.open();
+             d.setProgressSink(&f.progress);
              f.seam.answerSave(root + QStringLiteral("/出力/写真帳.docx"));
              d.ExportWord();
              return testsupport::readFile(root + QStringLiteral("/出力/写真帳.docx")).startsWith("PK");
@@ -749,13 +750,14 @@ QList<WritersTemporaries::Writer> WritersTemporaries::writers()
              dead(batch + QStringLiteral("/BatchList.xml"));
              dead(batch + QStringLiteral("/B0000001.BATCH"), QStringLiteral(".Ab12Cd"));
              // A job file written by a registration killed before its list named it.
-             testsupport::writeFile(batch + QStringLiteral("/B0000002.BATCH"), "a job no list names");
-             return markedBeside(batch) << batch + QStringLiteral("/B0000002.BATCH");
+             testsupport::writeFile(batch + QStringLiteral("/B0000009.BATCH"), "a job no list names");
+             return markedBeside(batch) << batch + QStringLiteral("/B0000009.BATCH");
          },
          [](F& f, const QString& root) {
              f.layout(LayoutFormat::Free, 1, 1);
              f.ensurePhotos();
              AlbumPrintSettingUI& d = f.open();
+             d.setProgressSink(&f.progress);
              // The list as the main window reads it at its start.
              f.m_jobs = std::make_unique<Batchlist>();
              f.m_jobs->setBatchFolder(root + QStringLiteral("/Batch/"));

@@ -688,12 +688,14 @@ bool AlbumSession::saveInPlace()
     RunningWork work(QStringLiteral("アルバムの保存"));
     QCoreApplication::processEvents();
     bool saved = false;
+    // A failure the writer has told (naming the file and why) is told once: the save adds no box of its own then.
+    const MessageNote told{QString()};
     try {
         saved = m_album->saveAlbum(persister());
     } catch (const std::exception&) {
         saved = false;
     }
-    if (!saved)
+    if (!saved && told.told() == 0)
         MsgBox(kSaveFailedText, MB::OKOnly | MB::Exclamation);
     return saved;
 }

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
@@ -21,17 +20,13 @@
 
 namespace {
 
-QString randomTag()
-{
-    return QString::number(QRandomGenerator::global()->generate(), 36);
-}
-
 // A name beside `place` that nothing has yet: "<place>.<what>-<random>".
 QString freeSiblingName(const QString& place, const QString& what)
 {
     const QFileInfo info(place);
     for (int attempt = 0; attempt < 20; ++attempt) {
-        const QString path = info.absoluteFilePath() + QLatin1Char('.') + what + QLatin1Char('-') + randomTag();
+        const QString path =
+            info.absoluteFilePath() + QLatin1Char('.') + what + QLatin1Char('-') + platform::randomTag();
         const QFileInfo taken(path);
         if (!taken.exists() && !taken.isSymLink())
             return path;

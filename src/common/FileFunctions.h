@@ -136,6 +136,10 @@ bool CopyAlbumFileSilent(const AlbumFiles& files, const QString& name, const QSt
 // ignored), then the listing of each sub-folder with name\ in front; an empty folder gives name\. A folder that
 // does not exist gives no entries.
 QStringList ListFolderFiles(const QString& folder, const QString& filter);
+// The same listing, a file taken (name\file) when `takes` says so of its path; the paths of the files not taken
+// are added to `leftOut` (when given), in the listing's order.
+QStringList ListFolderFiles(const QString& folder, const std::function<bool(const QString& file)>& takes,
+                            QStringList* leftOut);
 
 // Answers of CheckAlbumFolder.
 namespace AlbumFolderCheck {

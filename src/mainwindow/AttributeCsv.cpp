@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cstdio>
@@ -140,8 +139,7 @@ bool placeExportFolder(PartialCopyFolder& staging, const QString& place)
         return false;
     QString aside;
     for (int attempt = 0; attempt < 20 && aside.isEmpty(); ++attempt) {
-        const QString name =
-            place + QStringLiteral(".old-") + QString::number(QRandomGenerator::global()->generate(), 36);
+        const QString name = place + QStringLiteral(".old-") + platform::randomTag();
         if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
             aside = name;
     }
@@ -284,6 +282,11 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles)
         return false;
     };
 
+    // What an export killed in this folder left goes first: its partial folders (by their markers, never a live
+    // export's) and the CSV file's temporaries.
+    const QString csvFolder = QFileInfo(csvPath).absolutePath();
+    RemoveDeadPartialCopies(csvFolder);
+    platform::SweepDeadTemporaries(csvFolder, QFileInfo(csvPath).fileName());
     if (withFiles) {
         staging = std::make_unique<PartialCopyFolder>(photoFolder);
         const QString copies = staging->path();
@@ -314,6 +317,7 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles)
         if (!FlushFileSystem(copies))
             return fail(QDir::toNativeSeparators(photoFolder) + QStringLiteral(" に書き込めません。"));
         QDir().rmdir(drawingCopies); // only when empty
+        ReachFaultPoint("export.copied");
     }
 
     QStringList lines{JoinCsvLine(table.header)};

@@ -418,7 +418,7 @@ bool SettingsStore::change(const std::function<void(QSettings&)>& edit, QString*
         int error = 0;
         const QString tried = newFileBeside(m_file, &error);
         if (!tried.isEmpty())
-            QFile::remove(tried);
+            discardFileBeside(tried);
         return fail(error != 0 ? error : lock.error() == QLockFile::PermissionError ? EACCES : 0);
     }
     // Every change makes its copy only while it holds the lock: the marked copies found now (".pictorum-<store>.<tag>",
@@ -431,7 +431,7 @@ bool SettingsStore::change(const std::function<void(QSettings&)>& edit, QString*
     struct stat before {};
     const bool existed = ::lstat(QFile::encodeName(m_file).constData(), &before) == 0;
     if (existed && !S_ISREG(before.st_mode)) { // a folder or a device in the store's place is left alone
-        QFile::remove(made);
+        discardFileBeside(made);
         return fail(S_ISDIR(before.st_mode) ? EISDIR : EINVAL);
     }
     if (existed) {
@@ -442,7 +442,7 @@ bool SettingsStore::change(const std::function<void(QSettings&)>& edit, QString*
             || !copy.open(QIODevice::WriteOnly | QIODevice::ExistingOnly)
             || copy.write(current.readAll()) != current.size() || !copy.flush()) {
             const QString why = copy.isOpen() ? copy.errorString() : current.errorString();
-            QFile::remove(made);
+            discardFileBeside(made);
             return fail(0, why);
         }
     }
@@ -451,13 +451,13 @@ bool SettingsStore::change(const std::function<void(QSettings&)>& edit, QString*
         edit(s);
         s.sync();
         if (s.status() != QSettings::NoError) {
-            QFile::remove(made);
+            discardFileBeside(made);
             return fail(0);
         }
     }
     // A change that leaves a store that was not there empty makes none.
     if (!existed && QFileInfo(made).size() == 0) {
-        QFile::remove(made);
+        discardFileBeside(made);
         return true;
     }
     return placeFile(made, m_file, &error) || fail(error);

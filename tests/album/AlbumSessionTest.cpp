@@ -1039,12 +1039,19 @@ TEST_F(SessionTest, AKilledSavesTemporaryGoesAtTheNextOpenAndSave)
         const char* name;
         bool goes;
     } rows[] = {
-        {".pictorum-現場A.qma.a1b2c3", true},  {".pictorum-現場A.qma.k3x9a1.Ab12Cd", true},
-        {"現場A.qma.a1B2c3", false},           {"現場A.qma.backup", false},
-        {"現場A.qma.201231", false},           {"現場A.qma.memo01", false},
-        {".現場A.qma.k3x9a1", false},          {".pictorum-現場B.qma.a1b2c3", false},
-        {".pictorum-現場A.qmaXa1b2c3", false}, {".pictorum-現場A.qma.", false},
+        {".pictorum-現場A.qma.a1b2c3d4e5f6g", true},
+        {".pictorum-現場A.qma.k3x9a1b2c3d4e.Ab12Cd", true},
+        {"現場A.qma.a1B2c3", false},
+        {"現場A.qma.backup", false},
+        {"現場A.qma.201231", false},
+        {"現場A.qma.memo01", false},
+        {".現場A.qma.k3x9a1", false},
+        {".pictorum-現場B.qma.a1b2c3", false},
+        {".pictorum-現場A.qmaXa1b2c3", false},
+        {".pictorum-現場A.qma.", false},
         {".pictorum-現場A.qma.A1B2C3", false},
+        {".pictorum-現場A.qma.a1b2c3", false},
+        {".pictorum-現場A.qma.csv.a1b2c3", false},
     };
     const QByteArray album = testsupport::readFile(siteA);
     const auto leave = [&] {
@@ -1069,13 +1076,13 @@ TEST_F(SessionTest, AKilledSavesTemporaryGoesAtTheNextOpenAndSave)
                       .entryList({QStringLiteral(".pictorum-現場A.qma.*")},
                                  QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)
                       .size(),
-                  2); // ".pictorum-現場A.qma." and ".pictorum-現場A.qma.A1B2C3" only
-        EXPECT_TRUE(QFileInfo(folder + QStringLiteral(".pictorum-現場A.qma.lnk123")).isSymLink());
+                  4); // ".pictorum-現場A.qma.", "….A1B2C3", "….a1b2c3" and "….csv.a1b2c3" only
+        EXPECT_TRUE(QFileInfo(folder + QStringLiteral(".pictorum-現場A.qma.1nk1231nk1231")).isSymLink());
         EXPECT_EQ(testsupport::readFile(outside), "elsewhere");
-        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral(".pictorum-現場A.qma.dir123/x.txt")));
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral(".pictorum-現場A.qma.d1r123d1r123d/x.txt")));
     };
-    ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral(".pictorum-現場A.qma.lnk123")));
-    testsupport::writeFile(folder + QStringLiteral(".pictorum-現場A.qma.dir123/x.txt"), "a folder");
+    ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral(".pictorum-現場A.qma.1nk1231nk1231")));
+    testsupport::writeFile(folder + QStringLiteral(".pictorum-現場A.qma.d1r123d1r123d/x.txt"), "a folder");
     leave();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(testsupport::readFile(siteA), album); // the kill left the album file as it was
@@ -1239,7 +1246,9 @@ TEST_F(SessionTest, LookAlikesOfWhatIsSweptStayThroughTheOpenTheSaveAndEveryCopy
         const QString at = folder + QLatin1Char('/');
         for (const QString& name :
              {file + QStringLiteral(".backup"), file + QStringLiteral(".201231"), file + QStringLiteral(".memo01"),
-              QLatin1Char('.') + file + QStringLiteral(".k3x9a1")})
+              QLatin1Char('.') + file + QStringLiteral(".k3x9a1"), file + QStringLiteral(".csv"),
+              QStringLiteral(".pictorum-") + file + QStringLiteral(".csv.k3x9a1"),
+              QStringLiteral(".pictorum-") + file + QStringLiteral(".k3x9a1"), QStringLiteral(".D0000001.TIF.part")})
             lookAlikes.insert(at + name, "the user's " + name.toUtf8());
         for (const QString& name : {files + QStringLiteral(".old-2024"), files + QStringLiteral(".part-2024")}) {
             lookAlikes.insert(at + name + QStringLiteral("/Photo/P0000001.JPG"), "the user's photo");

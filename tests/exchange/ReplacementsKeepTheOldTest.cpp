@@ -16,7 +16,9 @@
 #include "exchange/MailStore.h"
 #include "exchange/mdl_Zelkor.h"
 #include "mainwindow/AttributeCsv.h"
+#include "mainwindow/MasterFiles.h"
 #include "platform/OutsidePrograms.h"
+#include "platform/SaveFile.h"
 #include "printing/Batchlist.h"
 
 #include <QCoreApplication>
@@ -653,6 +655,195 @@ TEST_F(KilledCopies, TheAlbumTheyWereReplacingOpensAsItWas)
     }
 }
 
+// ---- What killed writers leave, and the next run of each ----------------------------------------------------------
+
+// Every temporary a writer makes carries the program's mark; the next run of the writer that made it, as the user
+// starts it, takes every one a killed run left in its folder (a killed CSV export's partial folder with its photos, the
+// Word output's file and libzip's beside it, the print-job list's and a job file's, a job file the list never named,
+// the master files'), and nothing else: not while another writer of that folder is live (its temporary stays), and
+// never the look-alikes - the user's files of those shapes, the temporaries of other files whose names begin with
+// the writer's file's, a tag of another width, the unmarked name an earlier export's picture rewrite used.
+class WritersTemporaries : public ReplacementsKeepTheOld {
+protected:
+    struct Writer {
+        const char* name;
+        QString file; // the file the writer writes, below the root
+        // Makes what the user had and what a killed run left; the paths of what the killed run left.
+        std::function<QStringList(WritersTemporaries& f, const QString& root)> killedRun;
+        // The next run as the user starts it (answers to its dialogs given); whether it ended well.
+        std::function<bool(WritersTemporaries& f, const QString& root)> run;
+    };
+    QList<Writer> writers();
+
+    // The print-job list of `folder`: "BatchList.xml" naming the one job "B0000000.BATCH".
+    static void jobList(const QString& folder)
+    {
+        testsupport::writeFile(folder + QStringLiteral("/BatchList.xml"),
+                               "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><BatchList><Batch BatchName=\"a\" "
+                               "BatchFileName=\"B0000000.BATCH\"/></BatchList>");
+        testsupport::writeFile(folder + QStringLiteral("/B0000000.BATCH"), "a listed job");
+    }
+    // What a writer of `file` killed while it wrote leaves: its marked temporary (with what the writer adds to it).
+    static void dead(const QString& file, const QString& added = QString())
+    {
+        testsupport::writeFile(platform::markedNameBeside(file) + added, "killed");
+    }
+    static QStringList markedBeside(const QString& folder)
+    {
+        return QDir(folder).entryList({platform::kMarkedTemporaryPrefix + QLatin1Char('*')},
+                                      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+    std::unique_ptr<Batchlist> m_jobs;
+    XmlDocument m_master = XmlDocument::create();
+};
+
+QList<WritersTemporaries::Writer> WritersTemporaries::writers()
+{
+    using F = WritersTemporaries;
+    return {
+        {"attribute CSV export with its photos", QStringLiteral("/exp/out.csv"),
+         [](F& f, const QString& root) {
+             f.ensurePhotos();
+             testsupport::writeFile(root + QStringLiteral("/exp/out.csv"), "an earlier export");
+             // Killed once its photos are copied: a marked partial folder with the photos; and a CSV file's temporary.
+             EXPECT_EQ(testsupport::runChildProcess(
+                           QStringLiteral("ReplacementsKeepTheOldChild.KilledAtItsPoint"),
+                           {{QString::fromLatin1(kChildRow),
+                             QStringLiteral("CSV export of a box with its photos over an earlier export")},
+                            {QString::fromLatin1(kChildKill), QStringLiteral("export.copied")},
+                            {QString::fromLatin1(kChildRoot), root}}),
+                       QStringLiteral("killed"));
+             dead(root + QStringLiteral("/exp/out.csv"));
+             QStringList left;
+             for (const QString& name :
+                  QDir(root + QStringLiteral("/exp")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                 if (name.contains(QStringLiteral(".part-")) || name.startsWith(platform::kMarkedTemporaryPrefix))
+                     left << root + QStringLiteral("/exp/") + name;
+             return left;
+         },
+         [](F& f, const QString& root) {
+             f.ensurePhotos();
+             f.seam.answerSave(root + QStringLiteral("/exp/out.csv"));
+             return AttributeCsv::ExportBox(kUnsortedBoxKey, *f.album.photoList(), true);
+         }},
+        {"Word output", QStringLiteral("/出力/写真帳.docx"),
+         [](F&, const QString& root) {
+             const QString docx = root + QStringLiteral("/出力/写真帳.docx");
+             testsupport::writeFile(docx, "an earlier document");
+             dead(docx);
+             dead(docx, QStringLiteral(".Ab12Cd")); // libzip's own temporary of it
+             return markedBeside(root + QStringLiteral("/出力"));
+         },
+         [](F& f, const QString& root) {
+             f.layout(LayoutFormat::Free, 1, 1);
+             f.ensurePhotos();
+             AlbumPrintSettingUI& d = f.open();
+             d.setProgressSink(&f.progress);
+             f.seam.answerSave(root + QStringLiteral("/出力/写真帳.docx"));
+             d.ExportWord();
+             return testsupport::readFile(root + QStringLiteral("/出力/写真帳.docx")).startsWith("PK");
+         }},
+        {"print-job registration", QStringLiteral("/Batch/BatchList.xml"),
+         [](F&, const QString& root) {
+             const QString batch = root + QStringLiteral("/Batch");
+             jobList(batch);
+             dead(batch + QStringLiteral("/BatchList.xml"));
+             dead(batch + QStringLiteral("/B0000001.BATCH"), QStringLiteral(".Ab12Cd"));
+             // A job file written by a registration killed before its list named it.
+             testsupport::writeFile(batch + QStringLiteral("/B0000009.BATCH"), "a job no list names");
+             return markedBeside(batch) << batch + QStringLiteral("/B0000009.BATCH");
+         },
+         [](F& f, const QString& root) {
+             f.layout(LayoutFormat::Free, 1, 1);
+             f.ensurePhotos();
+             AlbumPrintSettingUI& d = f.open();
+             d.setProgressSink(&f.progress);
+             // The list as the main window reads it at its start.
+             f.m_jobs = std::make_unique<Batchlist>();
+             f.m_jobs->setBatchFolder(root + QStringLiteral("/Batch/"));
+             f.m_jobs->setBatchFileName(QStringLiteral("BatchList.xml"));
+             f.m_jobs->Load();
+             const int before = f.m_jobs->Count();
+             d.setBatchlist(f.m_jobs.get());
+             d.setBatchNamer(
+                 [](const QString&, const Batchlist&) { return std::optional<QString>(QStringLiteral("工事")); });
+             d.RegistBatchPrint();
+             return f.m_jobs->Count() == before + 1
+                 && testsupport::readFile(root + QStringLiteral("/Batch/B0000000.BATCH")) == "a listed job";
+         }},
+        {"master file", QStringLiteral("/master/工事M"),
+         [](F& f, const QString& root) {
+             const QString folder = root + QStringLiteral("/master");
+             testsupport::writeCp932(folder + QStringLiteral("/MasterRow.ini"), QStringLiteral("土工\r\n"));
+             dead(folder + QStringLiteral("/工事M"));
+             dead(folder + QStringLiteral("/MasterRow.ini"));
+             XmlNode eq = f.m_master.setDocumentElement(f.m_master.createElement(QStringLiteral("EQ")));
+             eq.appendElement(QStringLiteral("基本情報")).setAttribute(QStringLiteral("Name"), QStringLiteral("工事M"));
+             eq.appendElement(QStringLiteral("body"))
+                 .appendElement(QStringLiteral("f"))
+                 .setAttribute(QStringLiteral("Name"), QStringLiteral("舗装"));
+             return markedBeside(folder);
+         },
+         [](F& f, const QString& root) {
+             return MakeMaster(f.m_master.documentElement(), root + QStringLiteral("/master"));
+         }},
+    };
+}
+
+TEST_F(WritersTemporaries, TheNextRunTakesWhatAKilledRunLeftAndNothingElse)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    for (const Writer& w : writers()) {
+        SCOPED_TRACE(w.name);
+        const QString root = state.dir() + QStringLiteral("/") + QString::fromUtf8(w.name).replace(' ', '_');
+        const QString file = root + w.file;
+        const QString folder = QFileInfo(file).absolutePath();
+        const QString name = QFileInfo(file).fileName();
+        const QStringList killed = w.killedRun(*this, root);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_FALSE(killed.isEmpty());
+        // The look-alikes beside it.
+        QMap<QString, QByteArray> lookAlikes;
+        for (const QString& alike :
+             {QStringLiteral(".D0000001.TIF.part"), name + QStringLiteral(".backup"), name + QStringLiteral(".csv"),
+              QStringLiteral(".pictorum-") + name + QStringLiteral(".k3x9a1"),
+              QStringLiteral(".pictorum-") + name + QStringLiteral(".csv.k3x9a1"),
+              QStringLiteral(".pictorum-") + name + QStringLiteral(".csv.k3x9a1b2c3d4e"),
+              QLatin1Char('.') + name + QStringLiteral(".k3x9a1b2c3d4e"), QStringLiteral("B0000003.BATCH.memo")}) {
+            lookAlikes.insert(folder + QLatin1Char('/') + alike, "the user's " + alike.toUtf8());
+            testsupport::writeFile(folder + QLatin1Char('/') + alike, "the user's " + alike.toUtf8());
+        }
+        const auto expectLookAlikes = [&] {
+            for (auto it = lookAlikes.cbegin(); it != lookAlikes.cend(); ++it)
+                EXPECT_EQ(testsupport::readFile(it.key()), it.value()) << it.key().toStdString();
+        };
+
+        // Another writer of that folder is live: its temporary stays, and so does every one left there meanwhile.
+        seam.clear();
+        const QString live = platform::newFileBeside(file);
+        ASSERT_FALSE(live.isEmpty());
+        EXPECT_TRUE(w.run(*this, root)) << seam.texts().join('|').toStdString();
+        EXPECT_TRUE(QFileInfo::exists(live));
+        for (const QString& path : killed)
+            if (QFileInfo(path).isFile())
+                EXPECT_TRUE(QFileInfo::exists(path)) << "taken while a writer lives: " << path.toStdString();
+        expectLookAlikes();
+        platform::discardFileBeside(live);
+
+        // None is: the next run takes what the killed one left.
+        seam.clear();
+        EXPECT_TRUE(w.run(*this, root)) << seam.texts().join('|').toStdString();
+        for (const QString& path : killed)
+            EXPECT_FALSE(QFileInfo::exists(path)) << "left: " << path.toStdString();
+        QStringList marked{QStringLiteral(".pictorum-") + name + QStringLiteral(".k3x9a1"),
+                           QStringLiteral(".pictorum-") + name + QStringLiteral(".csv.k3x9a1"),
+                           QStringLiteral(".pictorum-") + name + QStringLiteral(".csv.k3x9a1b2c3d4e")};
+        marked.sort();
+        EXPECT_EQ(markedBeside(folder), marked);
+        expectLookAlikes();
+    }
+}
+
 // The child of the kills: replaces what its parent prepared under the parent's folder and is killed where it is told.
 class ReplacementsKeepTheOldChild : public ReplacementsKeepTheOld {};
 
@@ -811,14 +1002,18 @@ TEST_F(HeldAlbums, AreRefusedNamingThemAndStayWithTheirProgramWhileOthersAreRepl
                 if ((m.style & MB::ButtonMask) == MB::OKOnly)
                     boxes << m;
             const QString inUse = InUseMessage(NativePath(root + row.album));
+            // The command-line CSV import's box goes on to say that the album is unchanged.
+            const QString unchanged = qstrcmp(row.name, "command-line CSV import over an album") == 0
+                ? QStringLiteral("\r\n") + mdl_Zelkor::UnchangedAlbumText(NativePath(root + row.album))
+                : QString();
             if (held || !row.replaced) {
                 EXPECT_EQ(boxes.size(), 1) << seam.texts().join(QLatin1Char('|')).toStdString();
-                EXPECT_EQ(boxes.value(0).text, row.replaced ? inUse : row.refusal);
+                EXPECT_EQ(boxes.value(0).text, row.replaced ? inUse + unchanged : row.refusal);
                 EXPECT_EQ(snapshot({root + row.folder}), before);
             } else {
                 EXPECT_EQ(row.replaced(*this, root), QString());
                 for (const MessageRequest& m : boxes)
-                    EXPECT_NE(m.text, inUse);
+                    EXPECT_NE(m.text, inUse + unchanged);
             }
             if (holder) {
                 // The other program still has its album, at its place, and saves into it.

@@ -350,35 +350,46 @@ TEST(SaveFileTest, TheNewFileWaitsUnderTheProgramsMark)
     }
 }
 
-// The mark is told by the whole name: the prefix, the file's name, a tag, and at most what a writer adds to it.
-// RemoveMarkedTemporaries takes exactly such regular files of the file named, never a link or a folder.
+// The mark is told by the whole name: the prefix, the file's name, a tag of its one width, and at most what a writer
+// adds to it. RemoveMarkedTemporaries takes exactly such regular files of the file named, never a link or a folder.
 TEST(SaveFileTest, MarkedTemporariesAreToldFromTheirLookAlikes)
 {
     const struct {
         const char* name;
         bool marked;
     } rows[] = {
-        {".pictorum-現場.qma.k3x9a1", true},
-        {".pictorum-現場.qma.k3x9a1.Ab12Cd", true},
-        {".pictorum-現場.qma.k3x9a1.lock", true},
-        {".pictorum-現場.qma.k3x9a1-journal", true},
-        {".pictorum-現場.qma.0", true},
+        {".pictorum-現場.qma.k3x9a1b2c3d4e", true},
+        {".pictorum-現場.qma.k3x9a1b2c3d4e.Ab12Cd", true},
+        {".pictorum-現場.qma.k3x9a1b2c3d4e.lock", true},
+        {".pictorum-現場.qma.k3x9a1b2c3d4e-journal", true},
+        {".pictorum-現場.qma.0000000000000", true},
         {".pictorum-現場.qma.", false},
-        {".pictorum-現場.qma.K3X9A1", false},
+        {".pictorum-現場.qma.K3X9A1B2C3D4E", false},
+        // Tags of another width: what no writer makes.
+        {".pictorum-現場.qma.k3x9a1", false},
+        {".pictorum-現場.qma.0", false},
+        {".pictorum-現場.qma.k3x9a1b2c3d4", false},
         {".pictorum-現場.qma.k3x9a1b2c3d4e5", false},
-        {".pictorum-現場.qmaX.k3x9a1", false},
-        {".pictorum-現場.qm.k3x9a1", false},
-        {".pictorum-別.qma.k3x9a1", false},
-        {"現場.qma.k3x9a1", false},
-        {".現場.qma.k3x9a1", false},
-        {"pictorum-現場.qma.k3x9a1", false},
+        {".pictorum-現場.qmaX.k3x9a1b2c3d4e", false},
+        {".pictorum-現場.qm.k3x9a1b2c3d4e", false},
+        {".pictorum-別.qma.k3x9a1b2c3d4e", false},
+        {"現場.qma.k3x9a1b2c3d4e", false},
+        {".現場.qma.k3x9a1b2c3d4e", false},
+        {"pictorum-現場.qma.k3x9a1b2c3d4e", false},
         {"現場.qma.backup", false},
-        {".pictorum-現場.qma_k3x9a1", false},
+        {"現場.qma.csv", false},
+        {".pictorum-現場.qma_k3x9a1b2c3d4e", false},
         // The temporaries of other files whose names begin with this one's: another album "現場.qma.2.qma" (and what
-        // its writer adds), a settings file "現場.qma.ini".
-        {".pictorum-現場.qma.2.qma.k3x9a1", false},
-        {".pictorum-現場.qma.2.qma.k3x9a1.Ab12Cd", false},
-        {".pictorum-現場.qma.ini.k3x9a1-journal", false},
+        // its writer adds), a settings file "現場.qma.ini", a CSV file "現場.qma.csv" (its tag read as if it were what
+        // a writer adds, in both widths).
+        {".pictorum-現場.qma.2.qma.k3x9a1b2c3d4e", false},
+        {".pictorum-現場.qma.2.qma.k3x9a1b2c3d4e.Ab12Cd", false},
+        {".pictorum-現場.qma.ini.k3x9a1b2c3d4e-journal", false},
+        {".pictorum-現場.qma.csv.k3x9a1", false},
+        {".pictorum-現場.qma.csv.k3x9a1b2c3d4e", false},
+        {".pictorum-現場.qma.csv.k3x9a1b2c3d4e.Ab12Cd", false},
+        // The shape an earlier export's picture rewrite left beside its disks.
+        {".D0000001.TIF.part", false},
     };
     QTemporaryDir dir;
     for (const auto& row : rows) {
@@ -386,15 +397,73 @@ TEST(SaveFileTest, MarkedTemporariesAreToldFromTheirLookAlikes)
         EXPECT_EQ(isMarkedTemporaryOf(name, QStringLiteral("現場.qma")), row.marked) << row.name;
         testsupport::writeFile(dir.filePath(name), row.name);
     }
-    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("現場.qma.k3x9a1")),
-                            dir.filePath(QStringLiteral(".pictorum-現場.qma.lnk1"))));
-    testsupport::writeFile(dir.filePath(QStringLiteral(".pictorum-現場.qma.dir1/x")), "a folder's");
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("現場.qma.k3x9a1b2c3d4e")),
+                            dir.filePath(QStringLiteral(".pictorum-現場.qma.1nk1nk1nk1nk1"))));
+    testsupport::writeFile(dir.filePath(QStringLiteral(".pictorum-現場.qma.d1rd1rd1rd1rd/x")), "a folder's");
 
     EXPECT_EQ(RemoveMarkedTemporaries(dir.path(), QStringLiteral("現場.qma")), 5);
     for (const auto& row : rows)
         EXPECT_EQ(QFileInfo::exists(dir.filePath(QString::fromUtf8(row.name))), !row.marked) << row.name;
-    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral(".pictorum-現場.qma.lnk1"))).isSymLink());
-    EXPECT_EQ(readAll(dir.filePath(QStringLiteral(".pictorum-現場.qma.dir1/x"))), "a folder's");
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral(".pictorum-現場.qma.1nk1nk1nk1nk1"))).isSymLink());
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral(".pictorum-現場.qma.d1rd1rd1rd1rd/x"))), "a folder's");
+}
+
+// Every tag a writer makes has the one width, whatever the random number behind it: the temporary of "現場.qma.csv"
+// is never one of "現場.qma", however its tag reads.
+TEST(SaveFileTest, EveryTagHasOneWidth)
+{
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("現場.qma.csv"));
+    for (int i = 0; i < 200; ++i) {
+        const QString tag = randomTag();
+        ASSERT_TRUE(isTag(tag)) << tag.toStdString();
+        const QString made = markedNameBeside(csv);
+        ASSERT_TRUE(isMarkedTemporaryOf(QFileInfo(made).fileName(), QStringLiteral("現場.qma.csv")));
+        ASSERT_FALSE(isMarkedTemporaryOf(QFileInfo(made).fileName(), QStringLiteral("現場.qma")));
+        ASSERT_FALSE(
+            isMarkedTemporaryOf(QFileInfo(made).fileName() + QStringLiteral(".Ab12Cd"), QStringLiteral("現場.qma")));
+    }
+}
+
+// A writer holds the folder of its temporary from before it is made until it is placed or discarded (newFileBeside,
+// SaveFile): the sweep of a writer without a holder takes nothing while any writer there is live - not the live
+// writer's temporary, not a dead one - and every dead temporary of its file once none is.
+TEST(SaveFileTest, TheSweepOfDeadTemporariesLeavesALiveWritersAlone)
+{
+    QTemporaryDir dir;
+    const QString docx = dir.filePath(QStringLiteral("写真帳.docx"));
+    const QString dead = markedNameBeside(docx);
+    const QString deadZip = markedNameBeside(docx) + QStringLiteral(".Ab12Cd");
+    testsupport::writeFile(dead, "killed");
+    testsupport::writeFile(deadZip, "killed");
+    const QString user = dir.filePath(QStringLiteral("写真帳.docx.backup"));
+    testsupport::writeFile(user, "the user's");
+
+    const auto left = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name); };
+    // A live writer of the same file, by its name (a library writing the file made beside it)...
+    const QString live = newFileBeside(docx);
+    ASSERT_FALSE(live.isEmpty());
+    EXPECT_EQ(SweepDeadTemporaries(dir.path(), QStringLiteral("写真帳.docx")), 0);
+    EXPECT_TRUE(QFileInfo::exists(live));
+    EXPECT_TRUE(QFileInfo::exists(dead));
+    discardFileBeside(live);
+    // ... and one of another file, through SaveFile.
+    {
+        SaveFile other(dir.filePath(QStringLiteral("一覧.csv")));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        EXPECT_EQ(SweepDeadTemporaries(dir.path(), QStringLiteral("写真帳.docx")), 0);
+        ASSERT_EQ(other.write("a"), 1);
+        ASSERT_TRUE(other.commit());
+    }
+    EXPECT_EQ(left().size(), 4);
+    // Each writer let the folder go when it ended; a file placed lets it go as well.
+    const QString placed = newFileBeside(docx);
+    ASSERT_TRUE(placeFile(placed, docx));
+    EXPECT_EQ(SweepDeadTemporaries(dir.path(), QStringLiteral("写真帳.docx")), 2);
+    EXPECT_EQ(
+        left(),
+        (QStringList{QStringLiteral("一覧.csv"), QStringLiteral("写真帳.docx"), QStringLiteral("写真帳.docx.backup")}));
+    EXPECT_EQ(readAll(user), "the user's");
 }
 
 // Two files whose names are too long to be marked in full and differ only past the cut: neither is taken for the

@@ -738,6 +738,7 @@ TEST_F(SessionTest, AFilesFolderThatIsNoFolderOfItsOwnIsNeverTheAlbums)
     };
     // The user's own album, opened once (one generation in its BackUp), with a photo.
     const QString own = state.dir() + QStringLiteral("/mine/現場A.qma");
+    QDir().mkpath(QFileInfo(own).absolutePath());
     madeAlbum(own);
     ASSERT_EQ(open(own), Result::Done);
     session.closeSilently();

@@ -151,6 +151,7 @@ std::optional<QString> unescapeValue(const QByteArray& value)
     static const char codes[][2] = {{'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'},  {'r', '\r'}, {'t', '\t'},
                                     {'v', '\v'}, {'"', '"'},  {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
     const qsizetype size = value.size();
+    QStringDecoder decoder(QStringConverter::Utf8);
     QString text;
     bool list = false;
     bool inQuotes = false;
@@ -221,9 +222,8 @@ std::optional<QString> unescapeValue(const QByteArray& value)
             qsizetype j = i + 1;
             while (j < size && value.at(j) != '\\' && value.at(j) != '"' && (value.at(j) != ',' || inQuotes))
                 ++j;
-            // Decoded as it stands: a U+FEFF at the start of a piece (after an escape or a quote) is a character of
-            // the value, not a byte-order mark to drop.
-            QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+            // One decoder for the whole value, as QSettings decodes it: a U+FEFF is dropped only where it begins the
+            // first bytes decoded; after an escape, a quote or other text it is a character of the value.
             text += decoder.decode(QByteArrayView(value.constData() + i, j - i));
             i = j;
         }

@@ -501,8 +501,8 @@ TEST(SettingsStoreTest, ValuesReadAsQSettingsReadsThem)
                      {QStringLiteral("General"), QStringLiteral("g")},
                      {QStringLiteral("日"), QStringLiteral("日")}});
 
-    // A U+FEFF inside a value, right after an escape, a quote or a blank: a character of the value, as QSettings
-    // reads it, never taken for a byte-order mark.
+    // A U+FEFF inside a value, right after an escape or a quote, is a character of the value as QSettings reads it;
+    // only one that begins the value's text (after its blanks) is dropped, as QSettings drops it.
     testsupport::writeFile(file,
                            "[system]\r\n"
                            "escaped=\\\"x\\\"\xEF\xBB\xBFy\r\n"

@@ -370,8 +370,9 @@ TEST_F(PhotoListCommands, TheExifCommandReadsNothingOutsideTheAlbum)
     };
     const Case cases[] = {
         {"LinkOut", [&](const QString& p) { ASSERT_TRUE(QFile::link(outsidePhoto, p)); }, ""},
-        {"LinkInside", [&](const QString& p) { ASSERT_TRUE(QFile::link(insidePhoto, p)); }, "1999-09-09"},
         {"Fifo", [&](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); }, ""},
+        // Last: its date reaches the row and the database.
+        {"LinkInside", [&](const QString& p) { ASSERT_TRUE(QFile::link(insidePhoto, p)); }, "1999-09-09"},
     };
     show(2);
     for (const QString& p : {outsidePhoto, insidePhoto}) {

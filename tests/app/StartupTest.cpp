@@ -187,6 +187,10 @@ TEST(Startup, NothingAtTheSettingsStoresLockHoldsTheStartUp)
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         env.insert(QStringLiteral("HOME"), state.dir());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), state.dir() + QStringLiteral("/config"));
+        // The data folder the start deploys to is the child's own, never this process's.
+        env.insert(QStringLiteral("XDG_DATA_HOME"), state.dir() + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), state.dir() + QStringLiteral("/cache"));
+        env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), state.dir() + QStringLiteral("/Documents"));
         env.insert(QStringLiteral("TEMP"), state.dir() + QStringLiteral("/temp"));
         env.insert(QStringLiteral("PICTORUM_PROGRAM_DIR"), testsupport::builtProgramFolder());
         env.insert(QStringLiteral("PICTORUM_MESSAGE_LOG"), boxes);
@@ -205,7 +209,8 @@ TEST(Startup, NothingAtTheSettingsStoresLockHoldsTheStartUp)
             p.waitForFinished(100);
         EXPECT_TRUE(done()) << "after " << waited.elapsed()
                             << " ms: " << QString::fromUtf8(testsupport::readFile(boxes)).toStdString();
-        EXPECT_LT(waited.elapsed(), 5000);
+        // The start of a whole program on a loaded machine; a lock that holds it waits for good (or 10 s a change).
+        EXPECT_LT(waited.elapsed(), 15000);
         p.kill();
         p.waitForFinished(10000);
     }

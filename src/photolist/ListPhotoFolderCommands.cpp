@@ -22,9 +22,7 @@
 #include "ui/frm_Progress.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QItemSelectionModel>
 #include <QListView>
 
@@ -217,11 +215,7 @@ void ListPhotoFolderCtl::Command_mnuPhotoExifget()
             continue;
         MetadataReadFailure failure;
         const QString text = ReadExifDateText(path, &failure, ImageFileOf::Album);
-        const auto readable = [&path] {
-            QFile file;
-            return OpenImageFile(path, file, nullptr, ImageFileOf::Album) && QImageReader(&file).canRead();
-        };
-        if (!failure.description.isEmpty() && !readable()) {
+        if (!failure.description.isEmpty() && !ShownImageSize(path, ImageFileOf::Album).isValid()) {
             // A photo file that cannot be read (or is refused) ends the command; the dates written before stay. (An
             // image of a kind without Exif data is passed over.)
             MsgBox(QStringLiteral("エラー：") + QString::number(failure.number) + QStringLiteral(" （")

@@ -1049,15 +1049,14 @@ QString GetAllImageFilter()
     return QStringLiteral("すべてのイメージファイル|") + patterns + QLatin1Char('|');
 }
 
-ImageFileInfo ReadImageFileInfo(const QString& path)
+ImageFileInfo ReadImageFileInfo(const QString& path, ImageFileOf of)
 {
     ImageFileInfo info;
     if (path.isEmpty())
         return info;
     const QString native = NativePath(path);
-    const QFileInfo file(native);
     QFile opened;
-    if (!file.isFile() || !OpenImageFile(native, opened))
+    if (!OpenImageFile(native, opened, nullptr, of))
         return info;
     QImageReader reader(&opened);
     reader.setDecideFormatFromContent(true);
@@ -1071,13 +1070,13 @@ ImageFileInfo ReadImageFileInfo(const QString& path)
     info.formatName = reader.format();
     info.format = formatCode(info.formatName);
     info.bitsPerPixel = qint16(pixelFormat == QImage::Format_Invalid ? 0 : colourBits(pixelFormat));
-    info.sizeOnDisk = clamp32(file.size());
+    info.sizeOnDisk = clamp32(opened.size()); // of the file opened, never of what stands at the name meanwhile
     const qint64 rowBytes = (qint64(info.width) * info.bitsPerPixel + 31) / 32 * 4;
     info.sizeInMemory = clamp32(rowBytes * info.height);
     return info;
 }
 
-int CompareShotDate(const QString& path, QString& shotDateText, QString& fileDateText)
+int CompareShotDate(const QString& path, QString& shotDateText, QString& fileDateText, ImageFileOf of)
 {
     shotDateText.clear();
     fileDateText.clear();
@@ -1093,7 +1092,7 @@ int CompareShotDate(const QString& path, QString& shotDateText, QString& fileDat
                                           QStringLiteral("tiff")};
     if (!exifTypes.contains(GetLowerExtension(file.fileName())))
         return 3;
-    const QDateTime shot = ReadExifShootingTime(native);
+    const QDateTime shot = ReadExifShootingTime(native, of);
     if (!shot.isValid())
         return 3;
     shotDateText = GeneralDateText(shot);

@@ -719,6 +719,80 @@ INSTANTIATE_TEST_SUITE_P(
                     }}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
+// An album or a user template whose files folder is not a folder of its own: a link (to the user's own album of the
+// same name elsewhere, or to a folder beside it) or a FIFO or a file at its name. Opened as an album and as a template
+// for a new album, it is refused before anything is read or written, with one message naming the files folder; the
+// folder the link leads to keeps every file and generation it had.
+TEST_F(SessionTest, AFilesFolderThatIsNoFolderOfItsOwnIsNeverTheAlbums)
+{
+    const auto listing = [](const QString& folder) {
+        QStringList out;
+        QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            out << it.filePath().mid(folder.size()) + QLatin1Char(' ') + QString::number(it.fileInfo().size());
+        }
+        out.sort();
+        return out;
+    };
+    // The user's own album, opened once (one generation in its BackUp), with a photo.
+    const QString own = state.dir() + QStringLiteral("/mine/現場A.qma");
+    QDir().mkpath(QFileInfo(own).absolutePath());
+    madeAlbum(own);
+    ASSERT_EQ(open(own), Result::Done);
+    session.closeSilently();
+    testsupport::writeFile(filesFolder(own) + QStringLiteral("Photo/P0000001.JPG"), "the user's photo");
+    const QString ownFiles = filesFolder(own).chopped(1);
+    const QStringList ownBefore = listing(ownFiles);
+    const QString besideFiles = state.dir() + QStringLiteral("/現場/beside");
+
+    struct Case {
+        const char* name;
+        std::function<void(const QString& files)> make;
+    };
+    const Case cases[] = {
+        {"LinkToAnotherAlbumsFilesFolder", [&](const QString& files) { ASSERT_TRUE(QFile::link(ownFiles, files)); }},
+        {"LinkToAFolderBeside",
+         [&](const QString& files) {
+             QDir().mkpath(besideFiles);
+             ASSERT_TRUE(QFile::link(QStringLiteral("beside"), files));
+         }},
+        {"Fifo", [](const QString& files) { ASSERT_EQ(::mkfifo(QFile::encodeName(files).constData(), 0600), 0); }},
+        {"File", [](const QString& files) { testsupport::writeFile(files, "no folder"); }},
+    };
+    for (const bool asTemplate : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(asTemplate ? "template " : "album ") + c.name);
+            // The album (or template) as received: its files folder taken away, the case put at its name.
+            const QString file = asTemplate ? state.dir() + QStringLiteral("/現場/現場A.qmt") : siteA;
+            madeAlbum(siteA);
+            if (asTemplate)
+                ASSERT_TRUE(QFile::rename(siteA, file));
+            const QString files = filesFolder(file).chopped(1);
+            ASSERT_TRUE(QDir(filesFolder(siteA)).removeRecursively());
+            c.make(files);
+            const QStringList besideBefore = listing(besideFiles);
+            session.setOpenMode(asTemplate ? OpenMode::TemplateAsAlbum : OpenMode::OpenAlbum);
+            seam.answerSave(siteB); // a template's new album would be made there
+            QElapsedTimer timer;
+            timer.start();
+            EXPECT_EQ(session.openFile(file), Result::Failed);
+            EXPECT_LT(timer.elapsed(), 10000);
+            EXPECT_FALSE(session.isOpen());
+            EXPECT_EQ(seam.texts(), QStringList{UntrustedFilesFolderText(files)});
+            EXPECT_TRUE(seam.texts().value(0).contains(files)) << seam.texts().value(0).toStdString();
+            EXPECT_EQ(listing(ownFiles), ownBefore);
+            EXPECT_EQ(listing(besideFiles), besideBefore);
+            EXPECT_FALSE(QFileInfo::exists(siteB));
+            seam.clear();
+            QFile::remove(files);
+            QFile::remove(file);
+            QFile::remove(siteA);
+        }
+    }
+}
+
 // A device in the album's place (File>Open with a name given, with and without an album open): refused with the one
 // message naming it, at once.
 TEST_F(SessionTest, ADeviceIsNoAlbum)

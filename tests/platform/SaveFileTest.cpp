@@ -31,6 +31,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 #include <utility>
 
@@ -568,6 +569,26 @@ TEST(SettingsStoreTest, ValuesReadAsQSettingsReadsThem)
                      {QStringLiteral("system"), QStringLiteral("list")},
                      {QStringLiteral("General"), QStringLiteral("g")},
                      {QStringLiteral("日"), QStringLiteral("日")}});
+
+    // A U+FEFF inside a value, right after an escape or a quote, is a character of the value as QSettings reads it;
+    // only one that begins the value's text (after its blanks) is dropped, as QSettings drops it.
+    testsupport::writeFile(file,
+                           "[system]\r\n"
+                           "escaped=\\\"x\\\"\xEF\xBB\xBFy\r\n"
+                           "quoted=\"x\"\xEF\xBB\xBFy\r\n"
+                           "tab=a\\t\xEF\xBB\xBFz\r\n"
+                           "first=\xEF\xBB\xBF\r\n"
+                           "blank= \xEF\xBB\xBFq\r\n");
+    sameAsQSettings({{QStringLiteral("system"), QStringLiteral("escaped")},
+                     {QStringLiteral("system"), QStringLiteral("quoted")},
+                     {QStringLiteral("system"), QStringLiteral("tab")},
+                     {QStringLiteral("system"), QStringLiteral("first")},
+                     {QStringLiteral("system"), QStringLiteral("blank")}});
+    withStoreOf(file, [](SettingsStore& store) {
+        EXPECT_EQ(store.read(QStringLiteral("system"), QStringLiteral("escaped")),
+                  QStringLiteral("\"x\"") + QChar(0xFEFF) + QStringLiteral("y"));
+        return true;
+    });
 }
 
 // What is no regular file at the store's name (a link to a device, a FIFO nobody writes into, a folder, a file past the
@@ -596,6 +617,157 @@ TEST(SettingsStoreTest, AStoreThatIsNoRegularFileIsRefusedAtOnce)
             });
         });
     }
+}
+
+// Whatever stands at the name of the store's lock file (orv16.ini.lock, and orv16/Form.ini.lock of a sub-store) is
+// looked at without waiting: a FIFO nobody writes into, a link (to a device or to a file) or a folder is named and the
+// change refused at once, the store and what stands there left as they are; an empty lock, left by a program killed
+// between making it and writing its name, is taken over at once.
+TEST(SettingsStoreTest, AnythingButALockAtTheLocksNameIsRefusedAtOnce)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& lock, const QString& dir)> make;
+        bool written;
+        std::function<QString(const QString& lock)> why;
+    };
+    const auto notRegular = [](const QString& lock) {
+        return writeFailureMessage(lock, 0, QStringLiteral("通常のファイルではありません。"));
+    };
+    const auto link = [](const QString& lock) { return linkRefusalText(lock); };
+    const Case cases[] = {
+        {"Fifo",
+         [](const QString& lock, const QString&) {
+             testsupport::makeHostileFile(lock, testsupport::HostileFile::Fifo, 0);
+         },
+         false, notRegular},
+        {"LinkToDevZero",
+         [](const QString& lock, const QString&) {
+             testsupport::makeHostileFile(lock, testsupport::HostileFile::DevZero, 0);
+         },
+         false, link},
+        {"LinkToAFile",
+         [](const QString& lock, const QString& dir) {
+             testsupport::writeFile(dir + QStringLiteral("/other"), "4242\nprogram\nhost\n");
+             ASSERT_TRUE(QFile::link(dir + QStringLiteral("/other"), lock));
+         },
+         false, link},
+        {"Folder",
+         [](const QString& lock, const QString&) {
+             testsupport::makeHostileFile(lock, testsupport::HostileFile::Folder, 0);
+         },
+         false, notRegular},
+        {"Empty", [](const QString& lock, const QString&) { testsupport::writeFile(lock, QByteArray()); }, true,
+         [](const QString&) { return QString(); }},
+    };
+    for (const char* application : {"orv16", "orv16\\Form"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(application) + " " + c.name);
+            QTemporaryDir dir;
+            SettingsStore::setBaseFolder(dir.path());
+            SettingsStore store{QString::fromLatin1(application)};
+            ASSERT_TRUE(store.write(QStringLiteral("system"), QStringLiteral("k"), QStringLiteral("old")));
+            const QString lock = store.fileName() + QStringLiteral(".lock");
+            c.make(lock, dir.path());
+            const QByteArray before = readAll(store.fileName());
+            QElapsedTimer timer;
+            timer.start();
+            testsupport::expectReturnsPromptly(lock, [&] {
+                QString why;
+                EXPECT_EQ(store.write(QStringLiteral("system"), QStringLiteral("k"), QStringLiteral("new"), &why),
+                          c.written);
+                EXPECT_EQ(why, c.why(lock));
+                EXPECT_EQ(store.write({{QStringLiteral("system"), QStringLiteral("a"), QStringLiteral("1")},
+                                       {QStringLiteral("system"), QStringLiteral("b"), QStringLiteral("2")}},
+                                      &why),
+                          c.written);
+            });
+            EXPECT_LT(timer.elapsed(), 2000);
+            EXPECT_EQ(store.read(QStringLiteral("system"), QStringLiteral("k")),
+                      c.written ? QStringLiteral("new") : QStringLiteral("old"));
+            if (c.written) {
+                EXPECT_EQ(store.read(QStringLiteral("system"), QStringLiteral("b")), QStringLiteral("2"));
+                EXPECT_FALSE(QFileInfo::exists(lock)) << "the lock is let go of";
+            } else {
+                EXPECT_EQ(readAll(store.fileName()), before);
+                EXPECT_TRUE(QFileInfo(lock).isSymLink() || QFileInfo::exists(lock));
+            }
+            SettingsStore::setBaseFolder(QString());
+        }
+    }
+}
+
+// A store an editor saved with a byte-order mark reads as before and stays writable: a change keeps every value, and
+// the store is written as QSettings writes it.
+TEST(SettingsStoreTest, AStoreWithAByteOrderMarkStaysWritable)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("orv16.ini"));
+    testsupport::writeFile(file, "\xEF\xBB\xBF[system]\r\nFontName=ＭＳ 明朝\r\nk=old\r\n");
+    QString why;
+    ASSERT_TRUE(withStoreOf(file, [&](SettingsStore& store) {
+        EXPECT_EQ(store.read(QStringLiteral("system"), QStringLiteral("k")), QStringLiteral("old"));
+        return store.write(QStringLiteral("system"), QStringLiteral("k"), QStringLiteral("new"), &why);
+    })) << why.toStdString();
+    withStoreOf(file, [](SettingsStore& store) {
+        EXPECT_EQ(store.read(QStringLiteral("system"), QStringLiteral("k")), QStringLiteral("new"));
+        EXPECT_EQ(store.read(QStringLiteral("system"), QStringLiteral("FontName")), QStringLiteral("ＭＳ 明朝"));
+        return true;
+    });
+    QSettings reference(file, QSettings::IniFormat);
+    EXPECT_EQ(reference.value(QStringLiteral("system/FontName")).toString(), QStringLiteral("ＭＳ 明朝"));
+    EXPECT_EQ(reference.status(), QSettings::NoError);
+}
+
+// Values written together are one change: the store is replaced once, under one lock, whatever their number; a
+// change that cannot be made leaves every one of them unwritten.
+TEST(SettingsStoreTest, ValuesWrittenTogetherAreOneChange)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("orv16.ini"));
+    ASSERT_TRUE(withStoreOf(file, [](SettingsStore& store) {
+        return store.write(QStringLiteral("system"), QStringLiteral("keep"), QStringLiteral("1"));
+    }));
+    QList<SettingsValue> values;
+    for (int i = 0; i < 15; ++i)
+        values.append({QStringLiteral("system"), QStringLiteral("v") + QString::number(i), QString::number(i * i)});
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_MOVED_TO | IN_CREATE), 0);
+    ASSERT_TRUE(withStoreOf(file, [&](SettingsStore& store) { return store.write(values); }));
+    int placed = 0;
+    int locks = 0;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            const QByteArray name = event->len > 0 ? QByteArray(event->name) : QByteArray();
+            if ((event->mask & IN_MOVED_TO) && name == "orv16.ini")
+                ++placed;
+            if ((event->mask & IN_CREATE) && name == "orv16.ini.lock")
+                ++locks;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(placed, 1);
+    EXPECT_EQ(locks, 1);
+    withStoreOf(file, [&](SettingsStore& store) {
+        EXPECT_EQ(store.read(QStringLiteral("system"), QStringLiteral("keep")), QStringLiteral("1"));
+        for (const SettingsValue& v : values)
+            EXPECT_EQ(store.read(v.section, v.key), v.value) << v.key.toStdString();
+        return true;
+    });
+
+    // Refused as a whole: none of them is written.
+    testsupport::makeHostileFile(file + QStringLiteral(".lock"), testsupport::HostileFile::Fifo, 0);
+    for (SettingsValue& v : values)
+        v.value = QStringLiteral("x");
+    EXPECT_FALSE(withStoreOf(file, [&](SettingsStore& store) { return store.write(values); }));
+    withStoreOf(file, [&](SettingsStore& store) {
+        EXPECT_EQ(store.read(QStringLiteral("system"), QStringLiteral("v3")), QStringLiteral("9"));
+        return true;
+    });
 }
 
 TEST(SettingsStoreTest, EachChangeIsReadBackAtOnce)

@@ -13,10 +13,10 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
-#include <optional>
-
 #include <cerrno>
 #include <cstdio>
+#include <optional>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -188,14 +188,17 @@ int markFolder(const QString& folder, MarkRole role)
     const QByteArray marker = markerPath(folder);
     const QByteArray draft = draftPath(folder);
     const QByteArray text = markerText(role, st);
-    // A sweep in another process may take a draft in the moment between its making and its lock, and remove it: the
-    // marking is tried again.
+    // A sweep in another process may take a draft in the moment between its making and its lock, and remove it, or
+    // hold a dead one for a moment: the marking is tried again.
     for (int attempt = 0; attempt < 5; ++attempt) {
         int fd = ::open(draft.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
-            if (errno == EEXIST && clearDeadDraft(folder))
-                continue;
-            return -1;
+            if (errno != EEXIST)
+                return -1;
+            // A draft a killed copy left goes; one a sweep holds for a moment (it removes it) is waited for.
+            if (!clearDeadDraft(folder))
+                ::usleep(10000);
+            continue;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             if (errno == EWOULDBLOCK) {

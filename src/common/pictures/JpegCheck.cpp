@@ -1,0 +1,324 @@
+// A JPEG's structure: the walk of its markers fed in pieces (JpegStructure), the walk of a whole file, and the
+// verdict by its ends.
+#include "common/pictures/PictureChecks.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+using pictures::kHeadBlock;
+using pictures::kReadBlock;
+using pictures::kTailBlock;
+using pictures::readAt;
+using pictures::readPart;
+using pictures::Verdict;
+
+namespace {
+
+// How far from the file's end an end marker is looked for behind a camera's trailer (the tail read again four
+// times larger each time), and how much of the scan before it must read as entropy-coded data for it to count.
+constexpr qint64 kTrailerReach = 1024 * 1024;
+constexpr qint64 kScanBeforeItsEnd = 4096;
+
+// The frame headers: SOF0 to SOF15 but for DHT (C4), JPG (C8) and DAC (CC).
+bool isFrameHeader(unsigned char code)
+{
+    return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+}
+
+// Where the entropy-coded data in [p, end) ends: the first 0xFF that is neither a stuffed byte (0xFF 0x00) nor a
+// restart marker (0xFF 0xD0 to 0xD7); an 0xFF that is the last byte (its next byte comes with the next piece); `end`
+// when there is none. Sixteen bytes at a time where the processor has the instructions: a camera's data holds 0xFF
+// bytes every few hundred bytes, nearly all of them stuffed, and looking at each would cost more than the read.
+const unsigned char* markerIn(const unsigned char* p, const unsigned char* end)
+{
+#if defined(__SSE2__)
+    const __m128i ff = _mm_set1_epi8(char(0xFF));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i restartBits = _mm_set1_epi8(char(0xF8));
+    const __m128i restart = _mm_set1_epi8(char(0xD0));
+    while (end - p > 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const __m128i inside =
+            _mm_or_si128(_mm_cmpeq_epi8(next, zero), _mm_cmpeq_epi8(_mm_and_si128(next, restartBits), restart));
+        const unsigned markers = unsigned(_mm_movemask_epi8(_mm_andnot_si128(inside, _mm_cmpeq_epi8(bytes, ff))));
+        if (markers != 0)
+            return p + __builtin_ctz(markers);
+        p += 16;
+    }
+#endif
+    while (p < end) {
+        p = static_cast<const unsigned char*>(std::memchr(p, 0xFF, size_t(end - p)));
+        if (!p)
+            return end;
+        if (p + 1 == end || (p[1] != 0x00 && (p[1] & 0xF8) != 0xD0))
+            return p;
+        ++p;
+    }
+    return end;
+}
+
+} // namespace
+
+bool IsJpegContent(const QByteArray& head)
+{
+    return head.size() >= 3 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8 && uchar(head[2]) == 0xFF;
+}
+
+// ---- JpegStructure -----------------------------------------------------------------------------------------------
+
+void JpegStructure::marker(unsigned char code)
+{
+    if (code == 0xFF) { // a fill byte before the code
+        m_state = State::MarkerCode;
+    } else if (code == 0xD9) {
+        m_state = m_scan ? State::End : State::Broken;
+    } else if ((code >= 0xD0 && code <= 0xD7) || code == 0x01) {
+        m_state = State::Marker; // a marker without a segment
+    } else if (code < 0xC0 || code == 0xD8) {
+        m_state = State::Broken; // a reserved code, or a second start of image
+    } else if (code == 0xDA && !m_frame) {
+        m_state = State::Broken; // a scan before the frame header
+    } else {
+        m_frame = m_frame || isFrameHeader(code);
+        m_scan = m_scan || code == 0xDA;
+        m_code = code;
+        m_state = State::LengthHigh;
+    }
+}
+
+void JpegStructure::feed(const char* data, qsizetype size)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    const unsigned char* const end = p + size;
+    // After a segment: the scan's entropy-coded data, or the next marker.
+    const auto segmentDone = [this] { m_state = m_code == 0xDA ? State::Entropy : State::Marker; };
+    while (p < end) {
+        switch (m_state) {
+        case State::End:
+        case State::Broken: return;
+        case State::Start: m_state = *p++ == 0xFF ? State::StartMarker : State::Broken; break;
+        case State::StartMarker: m_state = *p++ == 0xD8 ? State::Marker : State::Broken; break;
+        case State::Marker: m_state = *p++ == 0xFF ? State::MarkerCode : State::Broken; break;
+        case State::MarkerCode: marker(*p++); break;
+        case State::LengthHigh:
+            m_remaining = qint64(*p++) << 8;
+            m_state = State::LengthLow;
+            break;
+        case State::LengthLow:
+            m_remaining = (m_remaining | *p++) - 2; // the length counts its own two bytes
+            if (m_remaining < 0)
+                m_state = State::Broken;
+            else if (m_remaining == 0)
+                segmentDone();
+            else
+                m_state = State::Skip;
+            break;
+        case State::Skip: {
+            const qint64 n = std::min<qint64>(m_remaining, end - p);
+            p += n;
+            m_remaining -= n;
+            if (m_remaining == 0)
+                segmentDone();
+            break;
+        }
+        case State::Entropy:
+            p = markerIn(p, end);
+            if (p < end) {
+                ++p;
+                m_state = State::EntropyMarker;
+            }
+            break;
+        case State::EntropyMarker: {
+            const unsigned char code = *p++;
+            if (code == 0x00 || (code >= 0xD0 && code <= 0xD7))
+                m_state = State::Entropy; // a stuffed 0xFF, or a restart marker inside the scan
+            else
+                marker(code);
+            break;
+        }
+        }
+    }
+}
+
+namespace {
+
+// WalkJpegFile with the reads of `read` (the bytes read into the buffer given, 0 at the end, or -1 with errno set).
+int walkJpeg(JpegStructure& jpeg, const std::function<ssize_t(char* data, size_t size)>& read,
+             const std::function<int(const char* data, qsizetype size)>& use)
+{
+    // One buffer per thread for all its files: a buffer of this size made and let go per file would be mapped and
+    // unmapped by the allocator every time, which costs more than the read itself when other threads run.
+    thread_local QByteArray block(kReadBlock, Qt::Uninitialized);
+    for (;;) {
+        if (!use && jpeg.decided())
+            return 0;
+        const ssize_t n = read(block.data(), size_t(block.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return 0;
+        if (!jpeg.decided())
+            jpeg.feed(block.constData(), n);
+        if (use)
+            if (const int error = use(block.constData(), n))
+                return error;
+    }
+}
+
+} // namespace
+
+namespace pictures {
+
+// The walk of the open JPEG `file` from its start through its end marker (or to its end); the descriptor's position
+// is left where it was. 0, or the error number of the read that failed.
+int walkWholeJpeg(const PictureFile& file, JpegStructure& jpeg)
+{
+    qint64 at = 0;
+    return walkJpeg(jpeg,
+                    [&file, &at](char* data, size_t size) {
+                        const ssize_t n = readPart(file.descriptor(), data, size, at, file.readFault());
+                        at += std::max<ssize_t>(n, 0);
+                        return n;
+                    },
+                    {});
+}
+
+} // namespace pictures
+
+int WalkJpegFile(int fd, JpegStructure& jpeg, const std::function<int(const char* data, qsizetype size)>& use,
+                 const ReadFaultAt& fault)
+{
+    return walkJpeg(
+        jpeg, [fd, &fault](char* data, size_t size) { return ssize_t(ReadOn(fd, data, qint64(size), fault)); }, use);
+}
+
+namespace {
+
+// Whether `bytes` (the last part of a JPEG from somewhere in its last scan, or from the scan's start when
+// `fromScan`) hold its end marker: an 0xFF 0xD9 behind which the bytes read as the end of a scan, entropy-coded
+// data (stuffed bytes, restart markers, fill bytes before the marker) for kScanBeforeItsEnd bytes or back to the
+// scan's start. An 0xFF 0xD9 cannot stand inside a scan, and the bytes of a trailer are not entropy-coded data: in
+// random bytes an 0xFF followed by a byte a scan cannot hold comes every 270 bytes or so.
+bool endMarkerIn(const QByteArray& bytes, bool fromScan)
+{
+    const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.constData());
+    // Every 0xFF from the last backwards (the system's search, many bytes at a time): those followed by 0xD9.
+    for (size_t before = size_t(bytes.size()); before > 0;) {
+        const auto* const ff = static_cast<const unsigned char*>(::memrchr(begin, 0xFF, before));
+        if (!ff)
+            return false;
+        before = size_t(ff - begin);
+        if (ff + 1 == begin + bytes.size() || ff[1] != 0xD9)
+            continue;
+        const qsizetype at = ff - begin;
+        if (at < kScanBeforeItsEnd && !fromScan)
+            return false; // too little of the scan before it to tell; a longer tail may
+        const unsigned char* p = markerIn(begin + std::max<qsizetype>(0, at - kScanBeforeItsEnd), ff);
+        while (p < ff && *p == 0xFF) // fill bytes before the end marker
+            ++p;
+        if (p == ff)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+namespace pictures {
+
+// A JPEG by its ends: its segments from the start of image up to the scan walked by their lengths (a file cut inside
+// them ends before a segment does), then the end marker looked for in the tail, behind nothing but padding (0x00
+// or 0xFF), or before a camera's trailer (endMarkerIn, the tail read further back up to kTrailerReach). Undecided
+// when none is found there (a cut in the scan, a long trailer): the whole walk decides.
+Verdict jpegByItsEnds(int fd, qint64 size, const ReadFaultAt& fault, int& error)
+{
+    QByteArray head;
+    if (!readAt(fd, 0, std::min(size, kHeadBlock), fault, head, error))
+        return Verdict::Undecided;
+    // The byte at `at`, read from the head or, beyond it, from the file; -1 past the end.
+    QByteArray far;
+    qint64 farAt = -1;
+    const auto byteAt = [&](qint64 at) -> int {
+        if (at >= size)
+            return -1;
+        if (at < head.size())
+            return uchar(head[qsizetype(at)]);
+        if (farAt < 0 || at < farAt || at >= farAt + far.size()) {
+            if (!readAt(fd, at, std::min<qint64>(4096, size - at), fault, far, error) || far.isEmpty())
+                return -1;
+            farAt = at;
+        }
+        return uchar(far[qsizetype(at - farAt)]);
+    };
+    if (byteAt(0) != 0xFF || byteAt(1) != 0xD8)
+        return Verdict::Broken;
+    qint64 at = 2;
+    bool frame = false;
+    qint64 scanData = -1;
+    while (scanData < 0) {
+        if (byteAt(at) != 0xFF)
+            return error ? Verdict::Undecided : Verdict::Broken;
+        int code = byteAt(at + 1);
+        while (code == 0xFF) // fill bytes before the code
+            code = byteAt(++at + 1);
+        if (code < 0)
+            return error ? Verdict::Undecided : Verdict::Broken;
+        if ((code >= 0xD0 && code <= 0xD7) || code == 0x01) {
+            at += 2; // a marker without a segment
+            continue;
+        }
+        if (code < 0xC0 || code == 0xD8 || code == 0xD9 || (code == 0xDA && !frame))
+            return Verdict::Broken; // a reserved code, a second start, an end before a scan, a scan before a frame
+        const int high = byteAt(at + 2);
+        const int low = byteAt(at + 3);
+        if (high < 0 || low < 0)
+            return error ? Verdict::Undecided : Verdict::Broken;
+        const qint64 length = (qint64(high) << 8) | low;
+        if (length < 2)
+            return Verdict::Broken;
+        frame = frame || isFrameHeader(uchar(code));
+        const qint64 next = at + 2 + length;
+        if (next > size)
+            return Verdict::Broken; // cut inside the segment
+        if (code == 0xDA)
+            scanData = next;
+        at = next;
+    }
+    qint64 tailAt = std::max(scanData, size - kTailBlock);
+    QByteArray tail;
+    if (!readAt(fd, tailAt, size - tailAt, fault, tail, error))
+        return Verdict::Undecided;
+    qsizetype end = tail.size();
+    while (end > 0 && (uchar(tail[end - 1]) == 0x00 || uchar(tail[end - 1]) == 0xFF))
+        --end;
+    // Inside a scan an 0xFF is followed by 0x00 or a restart marker only: an 0xFF 0xD9 there is its end.
+    if (end >= 2 && uchar(tail[end - 2]) == 0xFF && uchar(tail[end - 1]) == 0xD9)
+        return Verdict::Whole;
+    // Something follows the end marker (a camera's trailer), or the scan is cut: the end marker is looked for from
+    // the tail backwards, the tail read further back while none is found.
+    for (qint64 reach = kTailBlock;;) {
+        if (endMarkerIn(tail, tailAt == scanData))
+            return Verdict::Whole;
+        if (tailAt == scanData || reach >= kTrailerReach)
+            return Verdict::Undecided;
+        reach *= 4;
+        const qint64 nextAt = std::max(scanData, size - reach);
+        QByteArray before;
+        if (!readAt(fd, nextAt, tailAt - nextAt, fault, before, error))
+            return Verdict::Undecided;
+        tail.prepend(before);
+        tailAt = nextAt;
+    }
+}
+
+} // namespace pictures

@@ -1,0 +1,122 @@
+// The reads every check shares: each read checked, failing as the read seam says.
+#include "common/pictures/PictureChecks.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+ReadFault& installedFault()
+{
+    static ReadFault fault;
+    return fault;
+}
+
+} // namespace
+
+QString ReadFailureReason(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR: return kSourceNotFoundText;
+    case EACCES:
+    case EPERM: return kSourceDeniedText;
+    default:
+        return QStringLiteral("ファイルを読み込めません。(") + QString::fromLocal8Bit(std::strerror(error))
+            + QLatin1Char(')');
+    }
+}
+
+namespace pictures {
+
+// Reads up to `size` bytes of `fd` at `offset` into `data`, as `fault` lets the file's reads go: its error once the
+// reads reach `fault.after` bytes. The bytes read, or -1 with errno set.
+ssize_t readPart(int fd, char* data, size_t size, qint64 offset, const ReadFaultAt& fault)
+{
+    if (fault.error != 0) {
+        if (offset >= fault.after) {
+            errno = fault.error;
+            return -1;
+        }
+        size = size_t(std::min<qint64>(qint64(size), fault.after - offset));
+    }
+    return ::pread(fd, data, size, off_t(offset));
+}
+
+// Reads `size` bytes at `offset` of `fd` (fewer at the file's end), its reads failing as `fault` says; false on a
+// read error, with `error` set.
+bool readAt(int fd, qint64 offset, qint64 size, const ReadFaultAt& fault, QByteArray& bytes, int& error)
+{
+    bytes.resize(qsizetype(size));
+    qint64 have = 0;
+    while (have < size) {
+        const ssize_t n = readPart(fd, bytes.data() + have, size_t(size - have), offset + have, fault);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = errno;
+            return false;
+        }
+        if (n == 0)
+            break;
+        have += n;
+    }
+    bytes.resize(qsizetype(have));
+    return true;
+}
+
+} // namespace pictures
+
+using pictures::kReadBlock;
+using pictures::readPart;
+
+qint64 ReadOn(int fd, char* data, qint64 size, const ReadFaultAt& fault)
+{
+    if (fault.error == 0)
+        return ::read(fd, data, size_t(size));
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (at < 0)
+        return -1;
+    const ssize_t n = readPart(fd, data, size_t(size), at, fault);
+    if (n > 0 && ::lseek(fd, at + n, SEEK_SET) < 0)
+        return -1;
+    return n;
+}
+
+int ReadWholeFile(int fd, qint64 size, QByteArray& bytes, const ReadFaultAt& fault)
+{
+    bytes.resize(qsizetype(std::max<qint64>(size, 0)));
+    qint64 have = 0;
+    for (;;) {
+        if (have == bytes.size()) // a file that grew since it was looked at is read to its end
+            bytes.resize(qsizetype(have + kReadBlock));
+        const ssize_t n = readPart(fd, bytes.data() + have, size_t(bytes.size() - have), have, fault);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            bytes.clear();
+            return error;
+        }
+        if (n == 0)
+            break;
+        have += n;
+    }
+    bytes.resize(qsizetype(have));
+    return 0;
+}
+
+// ---- Test seam ---------------------------------------------------------------------------------------------------
+
+void setReadFault(ReadFault fault)
+{
+    installedFault() = std::move(fault);
+}
+
+ReadFaultAt ReadFaultOf(const QString& path)
+{
+    const ReadFault& fault = installedFault();
+    return fault ? fault(path) : ReadFaultAt();
+}

@@ -49,6 +49,7 @@
 #include "printing/Batchlist.h"
 
 #include "album/Album.h"
+#include "album/Draft.h"
 #include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumSession.h"
 
@@ -1162,6 +1163,69 @@ BENCHMARK(BM_ReaderShapes)
     ->Iterations(1);
 
 } // namespace
+
+// ---- The received-mail window and the drawing keys, linear in the photos ----------------------------------------
+
+// The received-mail window ("メール受信") over an open site album, listing a stored mail of 5,000 and 50,000 photos
+// (blocks as the mail sender writes them, their files not there) and filling its photo grid, as when it opens.
+// Counters: photos_per_s, load1. Aim: 50,000 within 12 × the time of 5,000 (10 × is linear).
+void BM_ReceivedMailPhotos(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QTemporaryDir root;
+    const QString folder = root.path();
+    const QString file = bench::siteAlbumFile(folder);
+    if (!bench::makeAlbum(file)) {
+        state.SkipWithError("the album could not be made");
+        return;
+    }
+    const QString mail = folder + QStringLiteral("/data/Maildata/mail1.example");
+    QDir().mkpath(mail);
+    platform::writeFileAtomic(mail + QStringLiteral("/uid.txt"), "mail1.example\r\n");
+    platform::writeFileAtomic(mail + QStringLiteral("/mailinfo.txt"),
+                              "From,site@example.com\r\nDate,Thu, 4 Jul 2019 10:00:00 +0900\r\nSubject,photos\r\n");
+    QByteArray listing = kListingHead;
+    for (int n = 0; n < count; ++n)
+        listing += listingBlock(n);
+    platform::writeFileAtomic(mail + QStringLiteral("/photo.html"), listing);
+    Album album;
+    if (!bench::openAlbum(album, file)) {
+        state.SkipWithError("the album did not open");
+        return;
+    }
+    ReceiveMail window(folder + QStringLiteral("/data"), AlbumFilesFolder(file, false));
+    window.setAlbum(&album);
+    double seconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        window.ResetReceiveMail();
+        seconds = clock.nsecsElapsed() / 1e9;
+        if (window.ocxPhotoList->MaxRows() == 0)
+            state.SkipWithError("the received mail's photos were not shown");
+    }
+    state.counters["photos_per_s"] = count / seconds;
+    state.counters["load1"] = bench::loadAverage();
+}
+BENCHMARK(BM_ReceivedMailPhotos)->Arg(5000)->Arg(50000)->Unit(benchmark::kSecond)->Iterations(1);
+
+// New drawing keys handed out one after another as an intake of photos with drawings does (the key asked, the drawing
+// made with it and added to the album's drawings): 5,000 and 50,000 keys. Aim: linear.
+void BM_DrawingKeys(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    for (auto _ : state) {
+        DraftList drafts;
+        for (int n = 0; n < count; ++n) {
+            const DraftPtr drawing = std::make_shared<Draft>();
+            drawing->setKey(drafts.GetNewKey());
+            drafts.Add(drawing);
+        }
+        benchmark::DoNotOptimize(drafts.count());
+    }
+    state.counters["keys_per_s"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_DrawingKeys)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

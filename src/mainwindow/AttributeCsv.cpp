@@ -290,7 +290,8 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles)
     // What an export killed in this folder left goes first: its partial folders (by their markers, never a live
     // export's) and the CSV file's temporaries.
     const QString csvFolder = QFileInfo(csvPath).absolutePath();
-    RemoveDeadPartialCopies(csvFolder);
+    if (!withFiles)
+        RemoveDeadPartialCopies(csvFolder); // with the photos, swept above already
     platform::SweepDeadTemporaries(csvFolder, QFileInfo(csvPath).fileName());
     if (withFiles) {
         staging = std::make_unique<PartialCopyFolder>(photoFolder);

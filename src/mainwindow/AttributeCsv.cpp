@@ -105,9 +105,11 @@ QString photoCopyName(const QString& column5, const QString& photoFileName, QSet
         && asName.suffix().compare(extension, Qt::CaseInsensitive) == 0;
     QString name = isFileName && !taken.contains(column5.toLower()) ? column5 : photoFileName;
     const QString stem = QFileInfo(photoFileName).completeBaseName();
+    QString dotExtension;
+    if (!extension.isEmpty())
+        dotExtension = QStringLiteral(".") + extension;
     for (int n = 2; taken.contains(name.toLower()); ++n)
-        name = stem + QLatin1Char('_') + QString::number(n)
-            + (extension.isEmpty() ? QString() : QLatin1Char('.') + extension);
+        name = stem + QLatin1Char('_') + QString::number(n) + dotExtension;
     taken.insert(name.toLower());
     return name;
 }

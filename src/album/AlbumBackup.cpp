@@ -2,6 +2,7 @@
 
 #include "album/AlbumDatabase.h"
 #include "album/IntakeLeftovers.h"
+#include "common/AlbumFiles.h"
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/Clock.h"
@@ -21,6 +22,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStorageInfo>
+
+#include <unistd.h>
 
 namespace {
 
@@ -424,23 +427,30 @@ const QList<SubFolderStep>& subFolderSteps()
     return steps;
 }
 
-// The user templates a general album keeps directly in its files folder: XML files whose root element is
-// "OrvaneTemplateUserCreate" (case ignored).
-QStringList userTemplateFiles(const QString& filesFolder, const QString& databasePath)
+// The user templates a general album keeps directly in its files folder, by their names in it: XML files whose root
+// element is "OrvaneTemplateUserCreate" (case ignored), each read beneath the folder's handle `files` (a link leading
+// out of the folder is no file of the album: not read, not copied).
+QStringList userTemplateFiles(const AlbumFiles& files, const QString& databasePath)
 {
-    QStringList files;
-    const QDir dir(filesFolder);
+    QStringList names;
+    const QDir dir(files.folder());
     for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
         if (samePath(f.absoluteFilePath(), databasePath))
             continue;
-        // A link leading out of the files folder is no file of the album: not read, not copied.
-        if (f.isSymLink() && !platform::resolvesWithin(f.absoluteFilePath(), filesFolder))
+        qint64 size = 0;
+        const int fd = files.openRegularFile(f.fileName(), nullptr, nullptr, &size);
+        if (fd < 0)
             continue;
-        const XmlDocument doc = XmlDocument::load(f.absoluteFilePath());
+        QFile in;
+        if (size > XmlDocument::kMaxFileBytes || !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            continue;
+        }
+        const XmlDocument doc = XmlDocument::parse(in.read(XmlDocument::kMaxFileBytes));
         if (doc && doc.documentElement().name().compare(QLatin1String("OrvaneTemplateUserCreate"), Qt::CaseInsensitive) == 0)
-            files << f.absoluteFilePath();
+            names << f.fileName();
     }
-    return files;
+    return names;
 }
 
 // The step of a copy at which PutAlbumInPlace stopped.
@@ -528,8 +538,13 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
 
     if (general) {
         showAction(window, QStringLiteral("テンプレートファイルをコピー中･･･"));
-        for (const QString& file : userTemplateFiles(sourceFiles, sourceDatabase)) {
-            if (!copyFile(file, staging.filePath(QFileInfo(file).fileName())))
+        const std::shared_ptr<const AlbumFiles> files = AlbumFiles::ofFolder(sourceFiles);
+        if (!files)
+            return failedAt(CopyStep::UserTemplates);
+        for (const QString& name : userTemplateFiles(*files, sourceDatabase)) {
+            const QString to = staging.filePath(name);
+            if (installedCopier() ? !installedCopier()(files->pathOf(name), to)
+                                  : !CopyAlbumFileSilent(*files, name, to))
                 return failedAt(CopyStep::UserTemplates);
         }
     }

@@ -18,6 +18,7 @@
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/PictureFileCheck.h"
+#include "common/RunningWork.h"
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
 #include "platform/SaveFile.h"
@@ -217,6 +218,7 @@ void AlbumSession::closeSilently()
     }
     Glob().HasDraftColumns = false;
     m_persister.reset();
+    m_files.reset();
     emit closed();
 }
 
@@ -228,6 +230,7 @@ void AlbumSession::abandonFailedAlbum()
         m_album->CloseAlbum();
     m_album->closeDatabase();
     m_persister.reset();
+    m_files.reset();
     m_albumFilePath.clear();
     m_currentTemplateName.clear();
     m_albumTitleName.clear();
@@ -290,6 +293,10 @@ bool AlbumSession::createAlbumFiles(const QString& templateName)
         ShowTemplateMessage(m_album->TemplateFolder(), templateName, QStringLiteral("New"));
         if (!FolderExists(filesFolder))
             throw StepFailure{QStringLiteral("アルバムフォルダ") + filesFolder + QStringLiteral("を作成出来ませんでした")};
+        int filesError = 0;
+        m_files = AlbumFiles::hold(filesFolder, &filesError);
+        if (!m_files)
+            throw StepFailure{AlbumFilesRefusalText(filesFolder, filesError)};
         const std::pair<const char*, const char*> subFolders[] = {
             {"Photo", "写真フォルダ"}, {"Stamp", "サムネイルフォルダ"}, {"Draft", "参考図フォルダ"}, {"Board", "黒板フォルダ"}};
         for (const auto& [name, label] : subFolders) {
@@ -390,16 +397,16 @@ AlbumSession::Result AlbumSession::openFile(const QString& fileName)
         }
     }
 
-    // With an album open the new file is probed into a record of its own; the open album's standard stays in force
-    // until it has been closed. A file that is not of the current format is refused before anything is closed (the
-    // probe has said why when the file cannot be read at all).
+    // The new file is probed into a record of its own; the open album's standard stays in force until it has been
+    // closed. A file that is not of the current format is refused before anything is closed (the probe has said why
+    // when the file cannot be read at all). A file that is not there is left to the checks below, which name it.
     std::optional<AlbumProbe> probe;
-    if (isOpen()) {
+    if (isOpen() || QFileInfo::exists(NativePath(file))) {
         probe = CheckAlbumTemplate(file);
         if (probe->format == AlbumFormat::Old)
             MsgBox(kOldFormatRefusal, MB::OKOnly | MB::Exclamation);
         if (probe->format != AlbumFormat::Current)
-            return Result::Cancelled;
+            return refuseOpen();
     }
     // Then everything the open itself will look at before it reads the album's rows, in the checks the open runs
     // too: what the open would refuse is refused while the open album is still open.
@@ -422,11 +429,10 @@ AlbumSession::Result AlbumSession::openFile(const QString& fileName)
     }
     if (close() == Result::Cancelled)
         return Result::Cancelled;
-    if (probe) {
-        ApplyAlbumProbe(*probe);
-        if (probe->isGeneralAlbum)
-            m_generalAlbum = *probe->isGeneralAlbum;
-    }
+    // Every value the album sets starts from the program's defaults, never from the album open before.
+    ApplyAlbumProbe(probe.value_or(AlbumProbe()));
+    if (probe && probe->isGeneralAlbum)
+        m_generalAlbum = *probe->isGeneralAlbum;
     if (!openAlbumFile(file, std::move(held))) {
         abandonFailedAlbum();
         return Result::Failed;
@@ -496,6 +502,17 @@ AlbumSession::Result AlbumSession::refuseOpen()
     return Result::Failed;
 }
 
+bool AlbumSession::holdFiles(const QString& filesFolder)
+{
+    int error = 0;
+    m_files = AlbumFiles::hold(filesFolder, &error);
+    if (m_files)
+        return true;
+    MsgBox(AlbumFilesRefusalText(filesFolder, error), MB::OKOnly | MB::Exclamation,
+           QStringLiteral("アルバムOPENエラー"));
+    return false;
+}
+
 bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
 {
     BusyScope busy(*this);
@@ -513,6 +530,10 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
     const QString database = AlbumDatabasePath(file, general);
     m_albumFilePath = file;
     if (RefuseAlbumFiles(file, general))
+        return false;
+    // The files folder is opened once, never through a link at its name, and held until the close: every file of
+    // the album is opened beneath it.
+    if (!holdFiles(filesFolder))
         return false;
 
     // One lock from the first look at the database to the end of the open (backup, upgrades, load): no other program
@@ -663,6 +684,8 @@ AlbumSession::Result AlbumSession::save()
 bool AlbumSession::saveInPlace()
 {
     BusyScope busy(*this);
+    // The window repaints before the save; a way out (close, open ...) chosen now waits for the save's end.
+    RunningWork work(QStringLiteral("アルバムの保存"));
     QCoreApplication::processEvents();
     bool saved = false;
     try {

@@ -506,6 +506,11 @@ bool CellGrid::event(QEvent* e)
     return QTableView::event(e);
 }
 
+bool CellGrid::inEditor(const QPointF& viewportPosition) const
+{
+    return m_editor && m_editor->isVisible() && m_editor->geometry().contains(viewportPosition.toPoint());
+}
+
 bool CellGrid::eventFilter(QObject* watched, QEvent* e)
 {
     const bool onCells = watched == viewport();
@@ -525,6 +530,10 @@ bool CellGrid::eventFilter(QObject* watched, QEvent* e)
         if (m_dragStarter->replaying())
             break;
         auto* m = static_cast<QMouseEvent*>(e);
+        // A press inside the open editor that the editor passed on is the editor's: a right button there shows the
+        // editor's own menu, and the window's would open beside it.
+        if (onCells && inEditor(m->position()))
+            break;
         if (onCells)
             m_wholeRows = m_wholeCols = false;
         const QPoint p = toGrid(watched, m->position());
@@ -533,6 +542,8 @@ bool CellGrid::eventFilter(QObject* watched, QEvent* e)
     }
     case QEvent::MouseButtonRelease: {
         auto* m = static_cast<QMouseEvent*>(e);
+        if (onCells && inEditor(m->position()))
+            break;
         const QPoint p = toGrid(watched, m->position());
         emit buttonReleased(m->button(), m->modifiers(), p.x(), p.y());
         break;

@@ -1,5 +1,6 @@
 #include "common/FileFunctions.h"
 
+#include "common/AlbumFiles.h"
 #include "common/Cp932Losses.h"
 #include "common/Errors.h"
 #include "common/FaultPoints.h"
@@ -630,6 +631,35 @@ bool CopyAlbumFileSilent(const QString& source, const QString& target, CopyDurab
     }
     if (refused && !reason.isEmpty())
         *refused = {file.path(), reason};
+    return false;
+}
+
+bool CopyAlbumFileSilent(const AlbumFiles& files, const QString& name, const QString& target, CopyDurability durability,
+                         CopySourceRefusal* refused, int* error)
+{
+    if (error)
+        *error = 0;
+    platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
+    int why = 0;
+    unsigned mode = 0;
+    const int fd = files.openRegularFile(name, &refusal, &why, nullptr, &mode);
+    QString reason;
+    if (fd >= 0) {
+        int readError = 0;
+        if (CopyOpenFileSilent(fd, target, durability, error, &readError))
+            return true;
+        reason = readError != 0 ? ReadFailureReason(readError) : QString();
+    } else if (why == ELOOP) {
+        reason = kLeadsOutOfAlbumText;
+    } else if (refusal == platform::OutsideFileRefusal::NotRegular) {
+        const QString kind = KindOfMode(mode);
+        reason = platform::outsideFileRefusalText(refusal)
+            + (kind.isEmpty() ? QString() : QLatin1Char('(') + kind + QLatin1Char(')'));
+    } else {
+        reason = ReadFailureReason(why);
+    }
+    if (refused && !reason.isEmpty())
+        *refused = {files.pathOf(name), reason};
     return false;
 }
 

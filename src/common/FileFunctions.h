@@ -52,6 +52,8 @@ bool DeleteFolderIfExists(const QString& path);
 // `readError` (when given) then holds the error number of a failed read of `in`, 0 when the writing failed.
 bool CopyFileData(QFile& in, QFileDevice& out, int* readError = nullptr);
 
+class AlbumFiles;
+
 enum class CopyDurability { Durable, Cached };
 // Copies a file over any existing target, making the target's folder when missing; the source is opened through the
 // outside files' gate (never waiting: a FIFO or a device at its name is refused as a read, ENODEV); the target is replaced only by
@@ -120,6 +122,10 @@ struct CopySourceRefusal {
 // leads to is read or copied. False on failure; `refused` (when given) then names the source and why when the source
 // was refused or could not be read, `error` (when given) holds the error number of the target's write.
 bool CopyAlbumFileSilent(const QString& source, const QString& target,
+                         CopyDurability durability = CopyDurability::Durable, CopySourceRefusal* refused = nullptr,
+                         int* error = nullptr);
+// The same for the file `name` inside the files folder of the handle `files`, opened beneath it.
+bool CopyAlbumFileSilent(const AlbumFiles& files, const QString& name, const QString& target,
                          CopyDurability durability = CopyDurability::Durable, CopySourceRefusal* refused = nullptr,
                          int* error = nullptr);
 

@@ -1,5 +1,7 @@
 #include "common/ProgressState.h"
 
+#include "common/RunningWork.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -117,7 +119,11 @@ bool ProgressState::keepGoing()
 void ProgressState::yieldNow()
 {
     yieldingStates().append(this);
-    QCoreApplication::processEvents();
+    {
+        // Whatever the window does now runs in the middle of this operation.
+        RunningWork work(*this);
+        QCoreApplication::processEvents();
+    }
     yieldingStates().removeAt(yieldingStates().lastIndexOf(this));
     m_sinceYield.start();
 }

@@ -188,6 +188,7 @@ AlbumProbe CheckAlbumTemplate(const QString& albumPath)
             return probe;
         probe.hasKensaMode = true;
         probe.kensaModeFile = file;
+        probe.albumMode = root.value(QStringLiteral("AlbumMode"));
         if (!file.isEmpty() && FileExists(definitionPath(file))) {
             probe.definition = LoadStandardDefinition(file);
             if (!probe.definition)
@@ -271,13 +272,28 @@ void ApplyStandardDefinition(const StandardDefinition& d)
     g.EnvFileName.clear();
 }
 
+void ClearAlbumValues()
+{
+    ClearStandardDefinition();
+    AppState& g = Glob();
+    g.MasterListFile.clear();
+    g.TreeMasterFile.clear();
+    g.NohinEncoding.clear();
+    g.StartFolderNames.clear();
+    g.HasDraftColumns = false;
+}
+
 bool ApplyAlbumProbe(const AlbumProbe& probe)
 {
     AppState& g = Glob();
-    if (probe.hasKensaMode) {
+    ClearAlbumValues();
+    if (probe.definition) {
+        ApplyStandardDefinition(*probe.definition);
+    } else if (probe.hasKensaMode && !probe.kensaModeFile.isEmpty()) {
+        // A standard whose definition is not installed here: the album keeps its name of it and its kind, so that
+        // its save writes them back as they were.
         g.KensaModeFile = probe.kensaModeFile;
-        if (probe.definition)
-            ApplyStandardDefinition(*probe.definition);
+        g.KensaKind = probe.albumMode;
     }
     if (probe.envFileName)
         g.EnvFileName = *probe.envFileName;

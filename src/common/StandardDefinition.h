@@ -53,8 +53,9 @@ QString GetDefinitionName(const QString& fileName);
 // What the probe of an album or template file found.
 struct AlbumProbe {
     int format = AlbumFormat::Unreadable;
-    bool hasKensaMode = false; // the root carries "KENSAMODE": only then does KensaModeFile change
+    bool hasKensaMode = false; // the root carries "KENSAMODE"
     QString kensaModeFile;
+    QString albumMode; // the root's "AlbumMode": the kind the album was saved with
     // The definition named by "KENSAMODE" when it exists and loaded; then the environment file is emptied and the
     // main window's label-printing item becomes visible.
     std::optional<StandardDefinition> definition;
@@ -81,13 +82,19 @@ AlbumProbe CheckAlbumTemplate(const QString& albumPath);
 // refused. On success `probe` holds the environment file and album kind to apply.
 bool CheckOpenAlbumFile(const QString& path, AlbumProbe* probe = nullptr);
 // Applies a probe to the process-wide values of the chosen standard (after the current album has been closed); the
-// album's kind (isGeneralAlbum) is the caller's album session's. True when a definition was loaded (the caller shows
-// the label-printing item).
+// album's kind (isGeneralAlbum) is the caller's album session's. Every value starts from the program's defaults
+// (ClearAlbumValues), never from the album before: an album without a definition has no standard, and one whose
+// definition is not installed here keeps its own name of it and its own AlbumMode. True when a definition was loaded
+// (the caller shows the label-printing item).
 bool ApplyAlbumProbe(const AlbumProbe& probe);
 // Puts a definition into the Kensa values and empties EnvFileName.
 void ApplyStandardDefinition(const StandardDefinition& definition);
 // Empties every Kensa value (the start menu does so before each of its actions).
 void ClearStandardDefinition();
+// Puts every process-wide value an album sets back to the program's defaults: the standard (ClearStandardDefinition)
+// and what the album's template hands on (the master and tree files, the delivery encoding, the draft columns, the
+// tree's start folders). The environment file stays: it is the start menu's choice.
+void ClearAlbumValues();
 // The definition element in force (KensaModeDoc); null when none.
 XmlNode KensaModeDoc();
 // The "Combination" element in force (KensaCombination); null when none.

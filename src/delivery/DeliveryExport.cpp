@@ -13,6 +13,7 @@
 #include "common/ProgramWait.h"
 #include "common/ProgressSink.h"
 #include "common/ProgressState.h"
+#include "common/RunningWork.h"
 #include "delivery/AlbumPersisterXml.h"
 #include "delivery/DeliveryExportState.h"
 #include "delivery/DeliverySettings.h"
@@ -129,11 +130,14 @@ void exportInto(Album& album, const AlbumExportContext& context, bool allAlbum, 
     state.setWorkStandardFile(context.workStandard);
     state.resetDisks();
 
-    // The progress window while the files are written; its stop ends the export cleanly.
+    // The progress window while the files are written; its stop ends the export cleanly, and so does a stop agreed
+    // to for a way out (close, open ...) chosen meanwhile.
+    RunningWork work(ExportRules::kExportDoneTitle);
     ProgressState* progress = context.progress ? &context.progress->begin() : nullptr;
     if (progress) {
         progress->setOperation(ExportRules::kExportProgressText);
         state.setProgress(progress);
+        work.follow(progress);
     }
 
     DeliveryWriterOptions options;
@@ -154,16 +158,20 @@ void exportInto(Album& album, const AlbumExportContext& context, bool allAlbum, 
 
     bool saved = false;
     bool exported = false;
+    bool stoppedBeforeWriting = false;
     {
         Hourglass busy;
         QCoreApplication::processEvents();
-        saved = context.saveSettings(album);
-        exported = saved && album.saveAlbum(persister);
+        stoppedBeforeWriting = work.stopAgreed();
+        if (!stoppedBeforeWriting) {
+            saved = context.saveSettings(album);
+            exported = saved && album.saveAlbum(persister);
+        }
     }
     state.setProgress(nullptr);
     if (context.progress)
         context.progress->end();
-    if (state.Stopped()) {
+    if (state.Stopped() || stoppedBeforeWriting) {
         MsgBox(ExportRules::StoppedText(state.RemovedDisks(), state.LeftDisks()), MB::OKOnly | MB::Information,
                ExportRules::kExportDoneTitle);
         album.SetNew(wasNew);

@@ -3,6 +3,7 @@
 #include "album/Album.h"
 #include "common/MessageSeam.h"
 #include "common/ProgramWait.h"
+#include "common/RunningWork.h"
 #include "common/StandardDefinition.h"
 #include "common/XmlHelpers.h"
 #include "platform/OutsidePrograms.h"
@@ -55,6 +56,8 @@ IndexDataEdit EditIndexData(Album& album, const IndexDataEditor& editor)
     if (!SaveXML2(path, ExchangeRoot(album)))
         return IndexDataEdit::NotWritten;
 
+    // Until the editor ends the album must stay: a way out (close, open ...) chosen meanwhile waits for its end.
+    RunningWork work(QStringLiteral("管理情報の編集"));
     if (editor.disableWindows)
         editor.disableWindows();
     const platform::OutsideLaunch launch =

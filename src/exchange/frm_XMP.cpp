@@ -38,9 +38,6 @@ frm_XMP::frm_XMP(std::function<void(const QStringList&)> importFiles, QWidget* p
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("「小黒板情報連携機能」  (XMPスキーマ情報取得)"));
     setAcceptDrops(true);
-    // Above the other windows while it is open (set before it is first shown: changing the flag of a shown window
-    // hides it); the window is destroyed when it closes, and its top-most state with it.
-    SetFormTopMost(this);
 
     auto* text = new QLabel(
         QStringLiteral("電子小黒板を利用して作成された写真(JPEG)について、小黒板情報連携機能によって写真整理を自動的に行います。"),

@@ -4,6 +4,7 @@
 #include "common/Clock.h"
 #include "common/Cp932Losses.h"
 #include "common/MessageSeam.h"
+#include "common/RunningWork.h"
 #include "common/StringFunctions.h"
 #include "platform/EstimationProvider.h"
 #include "platform/Paths.h"
@@ -97,6 +98,8 @@ bool requestAndKeep(int program, const QString& xmlType, const EqLinkInfo& info,
     QByteArray document;
     try {
         const std::shared_ptr<platform::EstimationProvider> provider = platform::estimationProvider(program);
+        // The window works while the provider runs; the album stays until it has ended.
+        RunningWork work(QStringLiteral("見積連携"));
         if (!provider->DataGet(document, parameters))
             return false;
     } catch (const platform::ProviderError& e) {

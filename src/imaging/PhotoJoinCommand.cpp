@@ -3,11 +3,14 @@
 #include "album/PhotoList.h"
 #include "common/AppState.h"
 #include "common/Errors.h"
+#include "common/RunningWork.h"
 
 #include <QCoreApplication>
 
 PhotoPtr RunPhotoJoin(const PhotoList& boxPhotos, PhotoListManager* service, PhotoJoinWindows& windows)
 {
+    // The album stays while the photos are joined: a way out (close, open ...) chosen meanwhile waits for the end.
+    RunningWork work(QStringLiteral("つなぎ写真の作成"));
     const QList<PhotoPtr> candidates = boxPhotos.items();
     const std::optional<QList<PhotoPtr>> chosen = windows.pickTwo(candidates);
     QCoreApplication::processEvents();

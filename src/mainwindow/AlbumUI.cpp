@@ -372,13 +372,23 @@ void AlbumUI::buildMenus()
                 bar->addMenu(m);
         } else {
             action = new QAction(spec.caption, this);
-            if (!spec.shortcut.isEmpty())
+            const MenuItemSpec* s = &spec; // the table lives for the whole run
+            if (!spec.shortcut.isEmpty() && spec.hidden) {
+                // A hidden item takes no key (Qt disables an action that is not shown, and its shortcut with it):
+                // the key is the window's, and does what the item does while its command is there, a cell being
+                // edited included.
+                auto* key = new QShortcut(spec.shortcut, this);
+                connect(key, &QShortcut::activated, this, [this, s, action] {
+                    if (action->property(kRequested).toBool() && isCommandAvailable(action))
+                        onMenuItem(*s);
+                });
+            } else if (!spec.shortcut.isEmpty()) {
                 action->setShortcut(spec.shortcut);
+            }
             action->setCheckable(spec.checkable);
             action->setChecked(spec.checked);
             if (parentMenu)
                 parentMenu->addAction(action);
-            const MenuItemSpec* s = &spec; // the table lives for the whole run
             connect(action, &QAction::triggered, this, [this, s] { onMenuItem(*s); });
         }
         action->setObjectName(spec.name);

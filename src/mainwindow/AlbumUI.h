@@ -297,11 +297,12 @@ private:
     // question), and the later ones stay open too.
     bool unloadWindowsNamed(const QStringList& names);
     void fatalStop();
-    // A way that ends the album or the program, chosen while a long operation (an intake, an import, a check ...)
-    // lets the window work in its middle, where the album must not end under it: false when none does, and the way
-    // goes on now. Otherwise the user is asked whether to stop the operation (WorkStopQuestionText, with what
-    // follows); Yes asks it to stop at its next step without asking again and runs `way` once it has ended (no
-    // operation lets the window work and no photo operation runs); true either way.
+    // A way that ends the album or the program, chosen while a long operation (an output, an intake, an import, a
+    // check ...) holds its RunningWork, so that the window works in its middle, where the album must not end under
+    // it: false when none runs, and the way goes on now. Otherwise the user is asked whether to stop the operation
+    // (WorkStopQuestionText, naming it, with what follows); Yes asks every running operation to stop at its next
+    // safe point without asking again and runs `way` once all have ended (none runs and no photo operation runs);
+    // true either way. A way chosen again while one waits takes its place without a question.
     bool deferWhileWorkRuns(WorkStopThen then, std::function<void()> way);
     void Command_FileExit();
     void Command_PhotoWindow();

@@ -14,6 +14,7 @@
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/ProgramWait.h"
+#include "common/RunningWork.h"
 #include "delivery/AlbumExportXML.h"
 #include "delivery/DeliveryStandards.h"
 #include "delivery/MediaLabels.h"
@@ -40,6 +41,7 @@
 #include "printing/AlbumPrintDataReader.h"
 #include "printing/AlbumPrintSettingUI.h"
 #include "printing/PrintData.h"
+#include "printing/PrintSettingRules.h"
 #include "printing/mdl_PrintSetting.h"
 #include "ui/FormHelpers.h"
 #include "ui/PhotoWindow.h"
@@ -394,12 +396,19 @@ void AlbumUI::printAlbumDirect()
     dialog.setPrintData(&data);
     dialog.setAlbum(&open);
     dialog.setBatchlist(batchList());
-    // The window's first pass (which stores and saves the layout) runs before the print, not in its middle.
+    // The window's first pass (which stores and saves the layout) runs before the print, not in its middle. The
+    // window works meanwhile: a way out (close, open ...) chosen now stops the print before it begins.
+    RunningWork work(kPrintWorkName);
     QElapsedTimer waited;
     waited.start();
-    while (dialog.LoadPhase() != 2 && waited.elapsed() < 5000)
+    while (dialog.LoadPhase() != 2 && waited.elapsed() < 5000 && !work.stopAgreed())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    dialog.SetPreview(0, 1, 1, 1);
+    if (!work.stopAgreed())
+        dialog.SetPreview(0, 1, 1, 1);
+    if (work.stopAgreed()) {
+        MsgBox(WorkStoppedText(work.operation(), kPrintNotMadeText), MB::OKOnly | MB::Exclamation);
+        return;
+    }
     dialog.Command_Print();
 }
 

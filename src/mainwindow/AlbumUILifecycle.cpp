@@ -21,7 +21,7 @@
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
-#include "common/ProgressState.h"
+#include "common/RunningWork.h"
 #include "common/StandardDefinition.h"
 #include "exchange/MailStore.h"
 #include "exchange/mdl_Zelkor.h"
@@ -248,25 +248,29 @@ void AlbumUI::prepareBatchList()
 
 bool AlbumUI::deferWhileWorkRuns(WorkStopThen then, std::function<void()> way)
 {
-    const QList<ProgressState*> running = ProgressState::yielding();
-    if (running.isEmpty())
+    if (!RunningWork::anyRunning())
         return false;
+    // A way already agreed to waits for the same end: the later one takes its place, nobody is asked again.
+    if (m_afterWork) {
+        m_afterWork = std::move(way);
+        return true;
+    }
     const QString album = isAlbumOpen() ? QFileInfo(NativePath(m_session->albumFilePath())).fileName() : QString();
     const QString title = then == WorkStopThen::CloseAlbum ? kCloseQuestionTitle : QStringLiteral("確認");
-    if (MsgBox(WorkStopQuestionText(running.last()->operation(), then, album), MB::YesNo | MB::Question, title)
+    if (MsgBox(WorkStopQuestionText(RunningWork::runningOperation(), then, album), MB::YesNo | MB::Question, title)
         != MsgResult::Yes)
         return true;
-    // Every operation the window runs in the middle of stops (one may have ended while the question showed).
-    for (ProgressState* state : ProgressState::yielding())
-        state->requestAgreedStop();
+    // Every operation the window runs in the middle of stops at its next safe point (one may have ended while the
+    // question showed).
+    RunningWork::stopAll();
     m_afterWork = std::move(way);
     if (!m_workWatch) {
         m_workWatch = new QTimer(this);
         m_workWatch->setInterval(50);
         connect(m_workWatch, &QTimer::timeout, this, [this] {
-            // Still inside the operation's loop (it lets the window work, or shows a box of its own while its photos
-            // are being moved): its end is not reached yet.
-            if (!ProgressState::yielding().isEmpty() || Glob().PhotoBusy)
+            // Still inside an operation (it lets the window work, or shows a box of its own while its photos are
+            // being moved): its end is not reached yet.
+            if (RunningWork::anyRunning() || Glob().PhotoBusy)
                 return;
             m_workWatch->stop();
             if (const std::function<void()> after = std::exchange(m_afterWork, {}))
@@ -388,6 +392,8 @@ void AlbumUI::closeAlbumNow()
 
 void AlbumUI::Command_FileNew()
 {
+    if (deferWhileWorkRuns(WorkStopThen::GoOn, [this] { Command_FileNew(); }))
+        return;
     if (!Command_FileClose() || !UnloadToolWindows())
         return;
     // A general album of the normal program takes its template from the template item editor in new-album mode;
@@ -487,11 +493,15 @@ void AlbumUI::Command_FileSaveAs()
 
 void AlbumUI::SaveAlbumCopyAs()
 {
+    if (deferWhileWorkRuns(WorkStopThen::GoOn, [this] { SaveAlbumCopyAs(); }))
+        return;
     m_session->saveCopyAs();
 }
 
 void AlbumUI::SaveAsTemplate()
 {
+    if (deferWhileWorkRuns(WorkStopThen::GoOn, [this] { SaveAsTemplate(); }))
+        return;
     m_session->saveAsTemplate();
 }
 

@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressState.h"
+#include "common/RunningWork.h"
 #include "common/StringFunctions.h"
 #include "photolist/PhotoListManager.h"
 #include "platform/Paths.h"
@@ -30,6 +31,8 @@ void RunDropEntries(QWidget* owner, PhotoListManager& intake, const QList<DragEn
         progress->begin(QStringLiteral("写真を登録中です"), int(entries.size()));
     }
     ProgressState& state = progress ? progress->state() : quiet;
+    // The whole intake is running work: a way out chosen in its middle stops it first.
+    RunningWork work(state);
     try {
         for (qsizetype i = 0; i < entries.size(); ++i) {
             if (StopConfirmed(state))
@@ -53,6 +56,8 @@ void RunImportFiles(ProgressState& progress, PhotoListManager& intake, const QSt
 {
     intake.PrepareFiles(prepared);
     const int n = int(files.size());
+    // The whole intake is running work: a way out chosen in its middle stops it first.
+    RunningWork work(progress);
     try {
         for (int i = 1; i <= n; ++i) {
             if (StopConfirmed(progress))

@@ -11,6 +11,7 @@
 #include "common/FileFunctions.h"
 #include "common/ImageMetadata.h"
 #include "common/MessageSeam.h"
+#include "common/ShownImage.h"
 #include "photolist/PhotoArrivals.h"
 #include "photolist/PhotoImaging.h"
 #include "photolist/PhotoListCommandRules.h"
@@ -22,7 +23,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QItemSelectionModel>
 #include <QListView>
 
@@ -210,7 +210,7 @@ void ListPhotoFolderCtl::Command_mnuPhotoExifget()
             continue;
         MetadataReadFailure failure;
         const QString text = ReadExifDateText(NativePath(photo->PhotoFullPath()), &failure);
-        if (!failure.description.isEmpty() && !QImageReader(NativePath(photo->PhotoFullPath())).canRead()) {
+        if (!failure.description.isEmpty() && !ShownImageSize(photo->PhotoFullPath(), ImageFileOf::Album).isValid()) {
             // A photo file that cannot be read ends the command; the dates written before stay. (An image of a
             // kind without Exif data is passed over.)
             MsgBox(QStringLiteral("エラー：") + QString::number(failure.number) + QStringLiteral(" （")

@@ -33,9 +33,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -122,6 +124,11 @@ TempPhotoFolderCtl::TempPhotoFolderCtl(QWidget* parent) : QWidget(parent)
     ocxListView->viewport()->installEventFilter(this);
     ocxListView->installEventFilter(this);
     connect(ocxListView, &QListWidget::itemClicked, this, [this] { setItemEnabled(true); });
+    // Many changes of the photo list (an intake, an import) make one refresh of the captions.
+    m_captionTimer = new QTimer(this);
+    m_captionTimer->setSingleShot(true);
+    m_captionTimer->setInterval(100);
+    connect(m_captionTimer, &QTimer::timeout, this, [this] { RefreshCaptions(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
@@ -181,6 +188,10 @@ void TempPhotoFolderCtl::setPhotoList(PhotoList* list)
         m_listConnections << connect(list, &PhotoList::RemovePhoto, this, &TempPhotoFolderCtl::objPhotoList_RemovePhoto);
         m_listConnections << connect(list, &PhotoList::FolderKeyChanged, this,
                                      &TempPhotoFolderCtl::objPhotoList_FolderKeyChanged);
+        m_listConnections << connect(list, &PhotoList::Update, this, [this] {
+            if (!m_captionTimer->isActive())
+                m_captionTimer->start();
+        });
     }
     RefreshView();
 }
@@ -371,6 +382,54 @@ void TempPhotoFolderCtl::RefreshView()
         MsgBox(QStringLiteral("RefreshView:") + e.description(), MB::OKOnly | MB::Exclamation);
     } catch (const std::exception& e) {
         MsgBox(QStringLiteral("RefreshView:") + QString::fromLocal8Bit(e.what()), MB::OKOnly | MB::Exclamation);
+    }
+}
+
+void TempPhotoFolderCtl::RefreshCaptions()
+{
+    if (!m_photoList || ocxListView->count() == 0)
+        return;
+    if (m_busy) {
+        // The box's own work stores its photos: its items are left as they are until it has ended.
+        m_captionTimer->start();
+        return;
+    }
+    // One pass over the album's photos (a lookup per item would pass over them once per item).
+    QHash<QString, QString> titles;
+    for (const PhotoPtr& p : *m_photoList) {
+        if (p->FolderKey() == kUnsortedBoxKey)
+            titles.insert(p->key(), titleOf(*p));
+    }
+    bool inOrder = true;
+    for (int i = 0; i < ocxListView->count(); ++i) {
+        QListWidgetItem* entry = ocxListView->item(i);
+        if (const auto title = titles.constFind(entry->data(Qt::UserRole).toString()); title != titles.cend()) {
+            if (entry->text() != *title)
+                entry->setText(*title);
+        }
+        if (i > 0 && inOrder)
+            inOrder = !itemBefore(entry->text(), entry->data(Qt::UserRole).toString(), *ocxListView->item(i - 1));
+    }
+    if (inOrder)
+        return;
+    // Taken out and put back in their order: the pictures stay, the selection and the current item are put back.
+    const QString current =
+        ocxListView->currentItem() ? ocxListView->currentItem()->data(Qt::UserRole).toString() : QString();
+    const QStringList selected = selectedKeys();
+    const QSignalBlocker quiet(ocxListView);
+    std::vector<QListWidgetItem*> entries;
+    while (ocxListView->count() > 0)
+        entries.push_back(ocxListView->takeItem(0));
+    std::stable_sort(entries.begin(), entries.end(), [](const QListWidgetItem* a, const QListWidgetItem* b) {
+        return itemBefore(a->text(), a->data(Qt::UserRole).toString(), *b);
+    });
+    for (QListWidgetItem* entry : entries)
+        ocxListView->addItem(entry);
+    for (QListWidgetItem* entry : entries) {
+        const QString key = entry->data(Qt::UserRole).toString();
+        if (key == current)
+            ocxListView->setCurrentItem(entry, QItemSelectionModel::NoUpdate);
+        entry->setSelected(selected.contains(key));
     }
 }
 

@@ -30,6 +30,7 @@ class QAction;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
+class QTimer;
 class QToolBar;
 
 class TempPhotoFolderCtl : public QWidget {
@@ -89,6 +90,10 @@ public:
     // Shows the box anew from the album: the selected place kept (the last item when the list got shorter). A
     // failure is shown and the pane goes on.
     void RefreshView();
+    // The items' captions taken anew from their photos' titles and the items put in their order again, pictures,
+    // selection and current item kept: what another pane changed of the box's photos (a title typed in the photo
+    // list, photos moved there) shows. Run shortly after any change of the photo list, once for many.
+    void RefreshCaptions();
     // The keys of the items in the list's order, and of the selected ones.
     QStringList itemKeys() const;
     QStringList selectedKeys() const;
@@ -145,6 +150,7 @@ private:
     QToolBar* ocxToolbar = nullptr;
     QListWidget* ocxListView = nullptr;
     ItemDragStarter* m_dragStarter = nullptr;
+    QTimer* m_captionTimer = nullptr; // RefreshCaptions after changes of the photo list
     QMenu* mnuEdit = nullptr;
     QHash<QString, QAction*> m_menuItems;
     std::function<QAction*(QMenu&, const QPoint&)> m_menuRunner;

@@ -10,6 +10,7 @@
 #include "common/ProgressSink.h"
 #include "common/ProgressState.h"
 #include "common/Rounding.h"
+#include "common/RunningWork.h"
 #include "common/ShownImage.h"
 #include "common/StringFunctions.h"
 #include "common/Twips.h"
@@ -208,6 +209,11 @@ bool AlbumPageRenderer::openTemplate(const QString& path)
     return true;
 }
 
+bool AlbumPageRenderer::stopAgreed(const Run& run) const
+{
+    return (work && work->stopAgreed()) || (run.state && run.state->stopAgreed());
+}
+
 void AlbumPageRenderer::doYield()
 {
     if (yield)
@@ -358,6 +364,10 @@ void AlbumPageRenderer::SetPreview(int mode, int from, int to, int display)
     }
 
     for (int p = from; p <= to; ++p) {
+        if (stopAgreed(run)) {
+            m_stopped = true;
+            break;
+        }
         if (run.state && run.state->stopRequested()) {
             if (MsgBox(QStringLiteral("中止してもよろしいですか？"), MB::YesNo | MB::Information,
                        QStringLiteral("確認"))
@@ -688,6 +698,10 @@ void AlbumPageRenderer::SetPreviewBoard(int from, int to, int display)
 
     const auto& pages = run.data->PrintPageList;
     for (int p = from; p <= to; ++p) {
+        if (stopAgreed(run)) {
+            m_stopped = true;
+            break;
+        }
         Page& page = run.target->document.newPage();
         if (p >= 1 && p <= int(pages.size())) {
             const PrintPageRecord& record = pages[size_t(p - 1)];

@@ -33,6 +33,7 @@ class Property;
 class PageDataReader;
 class ProgressSink;
 class ProgressState;
+class RunningWork;
 class ReportStyle;
 struct PrintData;
 
@@ -100,6 +101,9 @@ public:
     std::function<void()> yield;
     // The progress window of progress mode (mode 1); nothing is shown without one.
     ProgressSink* progress = nullptr;
+    // The output runs belong to (PDF, print, print job); a stop the user agreed to for it ends a run before its
+    // next page, as stopped, without asking again.
+    RunningWork* work = nullptr;
     // Called after each page of a run is complete (its header and footer set), with the target and the page's
     // index in the target's document; an output may paint the page and let its operations go.
     std::function<void(PageTarget& target, int index)> pageFinished;
@@ -170,6 +174,8 @@ private:
     QPointF cellOrigin(const Run& run, int cellNumber) const;
     bool openTemplate(const QString& path);
     void doYield();
+    // A stop agreed to for the output (or its progress state) ends the run before its next page.
+    bool stopAgreed(const Run& run) const;
     QString pageNumberText() const;
 
     std::unique_ptr<AlbumTemplate> m_template;

@@ -39,7 +39,6 @@ AlbumPrintBatchRegistUI::AlbumPrintBatchRegistUI(QWidget* parent)
 
     ApplyScreenFont(this);
     CenterForm(this);
-    SetFormTopMost(this);
 }
 
 AlbumPrintBatchRegistUI::~AlbumPrintBatchRegistUI() = default;
@@ -94,10 +93,4 @@ void AlbumPrintBatchRegistUI::closeEvent(QCloseEvent* event)
 {
     // No close box: the window is left by its two buttons.
     event->ignore();
-}
-
-void AlbumPrintBatchRegistUI::done(int result)
-{
-    SetFormNotTopMost(this);
-    QDialog::done(result);
 }

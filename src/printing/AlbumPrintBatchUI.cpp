@@ -1,6 +1,7 @@
 #include "printing/AlbumPrintBatchUI.h"
 
 #include "common/MessageSeam.h"
+#include "common/RunningWork.h"
 #include "printing/Batchlist.h"
 #include "printing/PrintJobReader.h"
 #include "printing/PrintSettingRules.h"
@@ -119,7 +120,14 @@ void AlbumPrintBatchUI::PrintCheckedBatches()
     }
     QStringList unreadable;
     bool printerFailed = false;
+    // The window works between the jobs: a way out (close, open ...) chosen meanwhile stops before the next job.
+    RunningWork work(kCaption);
+    bool stopped = false;
     for (int i = 0; i < lvwBatch->topLevelItemCount() && !printerFailed; ++i) {
+        if (work.stopAgreed()) {
+            stopped = true;
+            break;
+        }
         const QTreeWidgetItem* item = lvwBatch->topLevelItem(i);
         if (item->checkState(0) != Qt::Checked)
             continue;
@@ -139,6 +147,8 @@ void AlbumPrintBatchUI::PrintCheckedBatches()
         QCoreApplication::processEvents();
     }
     QApplication::restoreOverrideCursor();
+    if (stopped)
+        MsgBox(WorkStoppedText(kCaption, kBatchRestNotPrintedText), MB::OKOnly | MB::Exclamation, kCaption);
     if (printerFailed)
         MsgBox(PrintFailedText(sink->PrinterName()), MB::OKOnly | MB::Exclamation, kCaption);
     if (!unreadable.isEmpty())

@@ -9,6 +9,7 @@
 #include "common/PagePainter.h"
 #include "common/ProgressSink.h"
 #include "common/ProgressState.h"
+#include "common/RunningWork.h"
 #include "common/Twips.h"
 #include "platform/SaveFile.h"
 #include "printing/AlbumPrintBatchRegistUI.h"
@@ -16,6 +17,7 @@
 #include "printing/Batchlist.h"
 #include "printing/PrintJobFormat.h"
 #include "printing/PrintJobWriter.h"
+#include "printing/PrintOutputWork.h"
 #include "printing/mdl_PrintSetting.h"
 #include "ui/FormHelpers.h"
 #include "ui/frm_Progress.h"
@@ -186,6 +188,7 @@ void AlbumPrintSettingUI::ExportPDF()
         return;
     const QString path = PdfOutputFileName(chosen);
 
+    PrintOutputWork work(m_renderer, kPdfWorkName);
     ProgressSink* progress = progressSink();
     OutputRun run(*this, m_progressSink ? nullptr : m_progressWindow.get());
     // The file is replaced only by a complete PDF.
@@ -231,11 +234,13 @@ void AlbumPrintSettingUI::ExportPDF()
         PagePainter::ReleaseFreedPictures();
     });
     // A run stopped before its first page leaves nothing behind; one stopped later keeps the pages made so far,
-    // unless they would take the place of a file that is there: that file stays as it was.
-    if (!complete && (painted == 0 || replacing)) {
+    // unless they would take the place of a file that is there: that file stays as it was. One stopped for a way
+    // out (close, open ...) leaves no file and says so.
+    if (!complete && (painted == 0 || replacing || work.work().stopAgreed())) {
         if (painter.isActive())
             painter.end();
         file.cancelWriting();
+        work.stoppedForWayOut(kPdfNotMadeText);
         return;
     }
     if (complete)
@@ -251,8 +256,6 @@ void AlbumPrintSettingUI::ExportPDF()
         progress->end();
     }
     showOutputEnd(kPdfDoneText, kDoneTitle);
-    if (isVisible())
-        SetFormTopMost(this);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -275,16 +278,12 @@ void AlbumPrintSettingUI::ExportWord()
     if (!made)
         return;
     MsgBox(kWordDoneText, MB::OKOnly | MB::Information, kDoneTitle);
-    if (isVisible())
-        SetFormTopMost(this);
 }
 
 bool AlbumPrintSettingUI::MakeWordDocument(const QString& fileName)
 {
     if (!m_printData || !m_reportStyle)
         return false;
-    if (isVisible())
-        SetFormNotTopMost(this);
     updateSources();
     prepareTarget(m_renderer.preview);
     const QPrinter* printer = m_control.printer ? m_control.printer : m_printer.get();
@@ -295,8 +294,11 @@ bool AlbumPrintSettingUI::MakeWordDocument(const QString& fileName)
     sources.landscape = printer->pageLayout().orientation() == QPageLayout::Landscape;
     AlbumWordExport word(sources);
     word.progress = progressSink();
+    PrintOutputWork work(m_renderer, kWordWorkName);
+    word.work = &work.work();
     OutputRun run(*this, m_progressSink ? nullptr : m_progressWindow.get());
-    return word.MakeWordDocument(fileName);
+    const bool made = word.MakeWordDocument(fileName);
+    return !work.stoppedForWayOut(kWordNotMadeText) && made;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -326,6 +328,7 @@ void AlbumPrintSettingUI::RegistBatchPrint()
     job->setBatchName(*name);
     job->setBatchFileName(job->key() + kBatchFileExtension);
     const QString key = job->key();
+    PrintOutputWork work(m_renderer, kBatchWorkName);
     ProgressSink* progress = progressSink();
     OutputRun run(*this, m_progressSink ? nullptr : m_progressWindow.get());
     // Takes the job out again (its file, if one was made, goes with it) and says why.
@@ -359,9 +362,10 @@ void AlbumPrintSettingUI::RegistBatchPrint()
         page.ops.shrink_to_fit();
     });
     if (!complete) {
-        // Stopped in the progress window: nothing is registered.
+        // Stopped in the progress window or for a way out: nothing is registered.
         file.cancelWriting();
         list.Remove(key);
+        work.stoppedForWayOut(kBatchNotMadeText);
         return;
     }
     showProgress(progress, kSavingText);
@@ -377,6 +381,4 @@ void AlbumPrintSettingUI::RegistBatchPrint()
     showProgress(progress, kMadeText);
     progress->end();
     showOutputEnd(kBatchRegisteredText, kBatchRegistTitle);
-    if (isVisible())
-        SetFormTopMost(this);
 }

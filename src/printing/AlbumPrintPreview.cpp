@@ -15,6 +15,7 @@
 #include "common/PictureCache.h"
 #include "common/Twips.h"
 #include "printing/AlbumPageDataReader.h"
+#include "printing/PrintOutputWork.h"
 #include "printing/PrinterPrintSink.h"
 #include "printing/frm_SelectPage.h"
 #include "printing/mdl_PrintSetting.h"
@@ -311,7 +312,7 @@ bool AlbumPrintSettingUI::RenderFirstPage()
         ocxVsPrinter->updatePreview();
         txtPage->setText(QStringLiteral("(1 / 0)"));
     }
-    setPreviewPageCount(m_renderer.PageTotal);
+    setPreviewPhotoCount(m_printData && m_renderer.PageTotal > 0 ? m_printData->PrintedPhotoCount : 0);
     m_firstPageBusy = false;
     return true;
 }
@@ -367,8 +368,6 @@ void AlbumPrintSettingUI::SetPreview(int mode, int from, int to, int display)
     const bool toPreview = m_renderer.RenderToPreview;
     const int previewPage = m_renderer.CurrentPage;
     if (mode == 1) {
-        if (isVisible())
-            SetFormNotTopMost(this);
         m_renderer.progress = progressSink();
     } else {
         m_renderer.progress = nullptr;
@@ -715,6 +714,7 @@ void AlbumPrintSettingUI::Command_Print()
         && MsgBox(ManyPagesQuestionText(), MB::YesNo | MB::Exclamation) != MsgResult::Yes)
         return;
 
+    PrintOutputWork work(m_renderer, kPrintWorkName);
     setBusy(true);
     setEnabled(false); // nothing else starts while the print is made
     // New paper or margins: the preview shows the range with them.
@@ -731,6 +731,13 @@ void AlbumPrintSettingUI::Command_Print()
     SetPreview(0, first, last, first);
     m_renderer.WaitingForPreview = waiting;
     m_renderer.RenderToPreview = true;
+    // Stopped for a way out (close, open ...) before the pages went to the printer: nothing is printed.
+    if (work.work().stopAgreed()) {
+        setEnabled(true);
+        setBusy(false);
+        work.stoppedForWayOut(kPrintNotMadeText);
+        return;
+    }
     bool printed = sendToPrinter(last - first + 1, pdf);
     setEnabled(true);
     setBusy(false);

@@ -146,7 +146,6 @@ AlbumPrintSettingUI::AlbumPrintSettingUI(const AlbumPrintContext& context, QWidg
         width = LeadingNumber(kDefaultWidthTwips);
     resize(twips::toPixels(int(width)), twips::toPixels(int(height)));
     CenterForm(this);
-    SetFormTopMost(this);
 }
 
 AlbumPrintSettingUI::~AlbumPrintSettingUI() = default;
@@ -591,9 +590,9 @@ void AlbumPrintSettingUI::setAlbum(Album* album)
     ScheduleRender();
 }
 
-void AlbumPrintSettingUI::setPreviewPageCount(int pages)
+void AlbumPrintSettingUI::setPreviewPhotoCount(int photos)
 {
-    m_previewPageCount = pages;
+    m_previewPhotoCount = photos;
     showPhotoCounts();
 }
 
@@ -756,7 +755,7 @@ void AlbumPrintSettingUI::showPhotoCounts()
         return;
     const double perPage = rows * columns;
     txtPagePhoto->setText(numberText(perPage));
-    txtPhotoCnt->setText(numberText(m_previewPageCount * perPage));
+    txtPhotoCnt->setText(QString::number(m_previewPhotoCount));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -1015,6 +1014,12 @@ void AlbumPrintSettingUI::done(int result)
 
 void AlbumPrintSettingUI::closeEvent(QCloseEvent* event)
 {
+    // While an output runs the dialog stays with its data: the output's progress window stops it, and a way out of
+    // the main window asks first and closes the dialog after the output's end.
+    if (m_renderer.work) {
+        event->ignore();
+        return;
+    }
     unload();
     QDialog::closeEvent(event);
 }

@@ -143,8 +143,8 @@ public:
     // 1 from the load until the preview side's first timer pass, then 2.
     int LoadPhase() const { return m_loadPhase; }
     void setLoadPhase(int phase) { m_loadPhase = phase; }
-    // The page count of the preview, for "印刷写真枚数" (the preview side sets it).
-    void setPreviewPageCount(int pages);
+    // The photos on the preview's pages, for "印刷写真枚数", whatever cells are left empty (the preview side sets it).
+    void setPreviewPhotoCount(int photos);
 
     int DrawingChoiceMemo() const { return m_formatState.drawingMemo; }
     int AttributeChoiceMemo() const { return m_formatState.attributeMemo; }
@@ -442,7 +442,7 @@ private:
     LayoutFont m_pageNumberFont;
     int m_refPixelWidth = 0;
     int m_refPixelHeight = 0;
-    int m_previewPageCount = 0;
+    int m_previewPhotoCount = 0;
     bool m_unloaded = false;
 
     // Preview side.

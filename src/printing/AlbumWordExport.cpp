@@ -6,11 +6,12 @@
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
-#include "common/ProgressSink.h"
 #include "common/PagePainter.h"
 #include "common/PictureFileCheck.h"
+#include "common/ProgressSink.h"
 #include "common/ProgressState.h"
 #include "common/Rounding.h"
+#include "common/RunningWork.h"
 #include "common/ShownImage.h"
 #include "common/Twips.h"
 #include "printing/PageDataReader.h"
@@ -171,6 +172,7 @@ QString AlbumWordExport::AttributeText(const QList<QPair<QString, QString>>& att
 bool AlbumWordExport::MakeWordDocument(const QString& path)
 {
     m_stopped = false;
+    bool wayOut = false;
     // A document at that name already is replaced only by a complete one: a stopped or failed output keeps it. (A
     // link at the name is no document of the user's: the save refuses it and says so.)
     const QFileInfo there(NativePath(path));
@@ -221,6 +223,11 @@ bool AlbumWordExport::MakeWordDocument(const QString& path)
         int done = 0;
 
         for (size_t j = 0; j < pages.size(); ++j) {
+            if ((work && work->stopAgreed()) || (state && state->stopAgreed())) {
+                m_stopped = true;
+                wayOut = true;
+                break;
+            }
             if (state && state->stopRequested()) {
                 if (MsgBox(QStringLiteral("中止してもよろしいですか？"), MB::YesNo | MB::Information,
                            QStringLiteral("確認"))
@@ -368,7 +375,8 @@ bool AlbumWordExport::MakeWordDocument(const QString& path)
                MB::OKOnly | MB::Critical, kWordFailedTitle);
         return false;
     }
-    if (m_stopped && replacing) {
+    // A stop for a way out (close, open ...) saves nothing, nor does one that would replace a file.
+    if (m_stopped && (replacing || wayOut)) {
         endProgress();
         return false;
     }

@@ -17,6 +17,7 @@
 #include <functional>
 
 class ProgressSink;
+class RunningWork;
 
 // What the Word output reads: what a page render reads (the print data with its page list already cut, the layout,
 // the folders, the rows, the format box's text; the template is the one of the template folder and name), the
@@ -39,6 +40,9 @@ public:
     // Called after every cell so that the progress window's stop button can be pressed; by default
     // QCoreApplication::processEvents.
     std::function<void()> yield;
+    // The output this document belongs to: a stop the user agreed to for it (to close, open ...) ends the page loop
+    // and saves nothing.
+    RunningWork* work = nullptr;
 
     // Builds the document of all pages and saves it as `path`. A stop in the progress window (confirmed) ends the
     // page loop and saves the pages made so far (the pages not reached stay empty). True when the document was saved

@@ -364,7 +364,10 @@ void PhotoPrintSettingUI::keyPressEvent(QKeyEvent* event)
 {
     if (HandleHelpKey(this, event))
         return;
-    if (event->key() == Qt::Key_Escape) // the window has no close box: only "閉じる" hides it
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        // As "閉じる": the window has no close box, and Escape is the key's way out.
+        ocxCommandCancel->click();
         return;
+    }
     QDialog::keyPressEvent(event);
 }

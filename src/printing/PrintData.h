@@ -38,4 +38,6 @@ struct PrintData {
     std::vector<PrintPhotoRecord> PrintPhotoList;
     // The pages cut from PrintPhotoList; rebuilt by every pagination.
     std::vector<PrintPageRecord> PrintPageList;
+    // The photos placed on those pages (drawings in cells of their own not counted); set by every pagination.
+    int PrintedPhotoCount = 0;
 };

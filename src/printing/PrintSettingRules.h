@@ -132,3 +132,14 @@ inline const QString kBatchRegistTitle = QStringLiteral("一括印刷登録");
 inline const QString kBatchRegisteredText = QStringLiteral("一括印刷へ登録しました");
 inline const QString kBatchFileFailedText = QStringLiteral("印刷ジョブを保存できませんでした。");
 inline const QString kBatchListFailedText = QStringLiteral("印刷ジョブの一覧を保存できませんでした。");
+// The outputs as the questions of a way out (close, open ...) chosen while one runs name them, and what each says
+// when it was stopped for that way (common/RunningWork.h).
+inline const QString kPrintWorkName = QStringLiteral("印刷");
+inline const QString kPdfWorkName = QStringLiteral("PDF出力");
+inline const QString kWordWorkName = QStringLiteral("Word出力");
+inline const QString kBatchWorkName = QStringLiteral("一括印刷登録");
+inline const QString kPrintNotMadeText = QStringLiteral("印刷されていません。");
+inline const QString kPdfNotMadeText = QStringLiteral("PDFファイルは作成されていません。");
+inline const QString kWordNotMadeText = QStringLiteral("WORD文書は作成されていません。");
+inline const QString kBatchNotMadeText = QStringLiteral("印刷ジョブは登録されていません。");
+inline const QString kBatchRestNotPrintedText = QStringLiteral("残りの印刷ジョブは印刷されていません。");

@@ -48,7 +48,6 @@ frm_SelectPage::frm_SelectPage(int page, int pageCount, QWidget* parent)
 
     ApplyScreenFont(this);
     CenterForm(this);
-    SetFormTopMost(this);
     txtPage->selectAll();
 }
 
@@ -92,10 +91,4 @@ void frm_SelectPage::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-void frm_SelectPage::done(int result)
-{
-    SetFormNotTopMost(this);
-    QDialog::done(result);
 }

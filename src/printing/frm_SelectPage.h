@@ -34,7 +34,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void done(int result) override;
 
 private:
     int m_page = 0;

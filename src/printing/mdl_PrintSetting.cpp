@@ -123,6 +123,8 @@ public:
         PrintPageRecord& page = m_data.PrintPageList.back();
         page.FileNames << entry.PhotoFileName;
         page.NohinFlags << entry.NohinFlg;
+        if (!entry.IsDraft)
+            ++m_data.PrintedPhotoCount;
         ++m_used;
         m_lastFolder = entry.FolderNo;
     }
@@ -264,6 +266,7 @@ void AppendPrintPhotos(PrintDataReader& reader, PrintData& data, const QList<Pri
 bool CreatePagePhotoData(PrintData& data, const ReportStyle& style, const QString& photoFolder)
 {
     data.PrintPageList.clear();
+    data.PrintedPhotoCount = 0;
     try {
         const int cellsPerPage = int(style.PhotoCountHorizontal) * int(style.PhotoCountVertical);
         if (style.FormatName == LayoutFormat::Board)
@@ -273,6 +276,7 @@ bool CreatePagePhotoData(PrintData& data, const ReportStyle& style, const QStrin
         return true;
     } catch (const AppError& e) {
         data.PrintPageList.clear();
+        data.PrintedPhotoCount = 0;
         MsgBox(QStringLiteral("ページ毎の用写真データ作成エラー（") + e.description() + QStringLiteral(")"),
                MB::OKOnly | MB::Exclamation);
         return false;

@@ -101,6 +101,8 @@ std::optional<StartMenuResult> acceptRecent(const StartMenuInput& input, const S
 {
     StartMenuResult r = startResult(input, context, OpenMode::OpenAlbum);
     const QString path = input.recentPath;
+    if (!MenuChoiceReady(input.choice, !path.isEmpty()))
+        return std::nullopt; // OK is not offered without a line
     r.isGeneralAlbum = isGeneralPath(path);
     // What is there but is no regular file is refused by the probe as a file that cannot be read.
     if (!QFileInfo::exists(NativePath(path))) {
@@ -214,6 +216,11 @@ OptionState OptionRule(int choice)
     default: break;
     }
     return s;
+}
+
+bool MenuChoiceReady(int choice, bool recentLineChosen)
+{
+    return choice != StartChoice::RecentAlbum || recentLineChosen;
 }
 
 QString RecentAlbumTitle(const QString& path)

@@ -62,6 +62,8 @@ struct OptionState {
     bool fileBox = false;       // txt_FileName and cmd_Ref
 };
 OptionState OptionRule(int choice);
+// Whether OK can do the choice's work: a recent album is opened only once a line of the list is chosen.
+bool MenuChoiceReady(int choice, bool recentLineChosen);
 
 // The menu's state when OK is pressed.
 struct StartMenuInput {

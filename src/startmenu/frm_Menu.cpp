@@ -133,6 +133,8 @@ frm_Menu::frm_Menu(const StartMenuContext& context, QWidget* parent)
     lbl_Clear0->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(lst_Saved0, &QListWidget::itemClicked, this, [this] { recentClicked(); });
     connect(lst_Saved0, &QListWidget::itemDoubleClicked, this, [this] { acceptChoice(); });
+    connect(lst_Saved0, &QListWidget::itemSelectionChanged, this, [this] { updateOkButton(); });
+    connect(lst_Saved0, &QListWidget::currentItemChanged, this, [this] { updateOkButton(); });
     connect(lbl_Clear0, &QLabel::linkActivated, this, [this] { clearHistory(); });
 
     // Files.
@@ -302,6 +304,15 @@ void frm_Menu::setChoice(int k)
     lst_Saved0->setEnabled(s.recentList);
     txt_FileName->setEnabled(s.fileBox);
     cmd_Ref->setEnabled(s.fileBox);
+    updateOkButton();
+}
+
+void frm_Menu::updateOkButton()
+{
+    if (!cmd_OK)
+        return;
+    const QListWidgetItem* line = lst_Saved0->currentItem();
+    cmd_OK->setEnabled(MenuChoiceReady(currentChoice(), line && line->isSelected()));
 }
 
 void frm_Menu::optionClicked(int k)

@@ -87,6 +87,8 @@ protected:
 private:
     void optionClicked(int k);
     void recentClicked();
+    // OK is enabled while the choice can do its work (MenuChoiceReady).
+    void updateOkButton();
     void clearHistory();
     void browse();
     void newsPanelToggled(bool hidden);

@@ -551,17 +551,6 @@ void EnsureMinFormSize(QWidget* form, int minHeightTwips, int minWidthTwips)
         form->resize(form->size().expandedTo(minimum));
 }
 
-void SetFormTopMost(QWidget* form, bool topMost)
-{
-    const bool visible = form->isVisible();
-    const QRect geometry = form->geometry();
-    form->setWindowFlag(Qt::WindowStaysOnTopHint, topMost);
-    if (visible) {
-        form->setGeometry(geometry);
-        form->show();
-    }
-}
-
 void WriteSbBar(QStatusBar* bar, const QString& text, int panel)
 {
     if (!bar || panel != 0)

@@ -94,12 +94,6 @@ int ListWidthForTexts(const QAbstractScrollArea* list, const QStringList& texts)
 // The width a window needs to show its whole title in the window system's title bar: the title in the bar's font
 // drawn bold (as desktops draw it), with the room of the bar's icon and its three buttons.
 int TitleBarWidth(const QWidget* form);
-// Keeps the window above all others, or ends that, without moving or resizing it.
-void SetFormTopMost(QWidget* form, bool topMost = true);
-inline void SetFormNotTopMost(QWidget* form)
-{
-    SetFormTopMost(form, false);
-}
 
 // The status bar's text: panel 0 is the bar's simple text; the program's status bars show no panels, so other
 // panel numbers change nothing.

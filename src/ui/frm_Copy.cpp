@@ -1,5 +1,6 @@
 #include "ui/frm_Copy.h"
 
+#include "common/RunningWork.h"
 #include "common/Twips.h"
 
 #include <QCloseEvent>
@@ -98,8 +99,7 @@ void FileCopyAnimation::paintEvent(QPaintEvent*)
 // ---- the window ---------------------------------------------------------------------------------------------
 
 frm_Copy::frm_Copy(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint
-                          | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("frm_Copy"));
     setWindowTitle(QStringLiteral("アルバム　バックアップ"));
@@ -147,6 +147,8 @@ void frm_Copy::begin(const QString& caption, const QString& title, const QString
     Label1->setText(title);
     lbl_Action->setText(action);
     Animation1->play();
+    if (!m_work)
+        m_work = std::make_unique<RunningWork>(caption);
     show();
     raise();
     QCoreApplication::processEvents();
@@ -163,6 +165,7 @@ void frm_Copy::end()
 {
     Animation1->stop();
     close();
+    m_work.reset();
 }
 
 frm_Copy* frm_Copy::current()

@@ -12,7 +12,10 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <memory>
+
 class QLabel;
+class RunningWork;
 class QTimer;
 
 // The animation of flying files: two folders and a sheet going from one to the other.
@@ -61,4 +64,7 @@ protected:
 
 private:
     QPointer<frm_Copy> m_previous;
+    // From begin to end the copy is running work: a way out (close, open ...) chosen while the window paints waits
+    // for its end.
+    std::unique_ptr<RunningWork> m_work;
 };

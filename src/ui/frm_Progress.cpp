@@ -55,6 +55,9 @@ frm_Progress::frm_Progress(QWidget* owner)
 
 void frm_Progress::begin(const QString& operation, int maximum)
 {
+    // A stop agreed to for a way out belonged to the operation that ran then; a window used again starts afresh.
+    if (m_state.stopAgreed())
+        m_state.clearStopRequest();
     m_state.setOperation(operation);
     m_state.setMaximum(maximum);
     show();

@@ -88,10 +88,46 @@ TEST_F(ProbeTest, DefinitionIsAppliedOnlyWhenAsked)
     EXPECT_EQ(Glob().KensaCombination.name(), "Combination");
     EXPECT_EQ(Glob().EnvFileName, "");
 
-    // A missing definition changes only the file name and leaves the rest.
-    ApplyAlbumProbe(CheckAlbumTemplate(currentAlbum("m.qma", "NOT_HERE.xml")));
-    EXPECT_EQ(Glob().KensaModeFile, "NOT_HERE.xml");
-    EXPECT_EQ(Glob().KensaKind, "koji");
+    // Every probe applied starts from the program's defaults, never from the album before: a definition that is not
+    // installed leaves the album's own name of it and its own AlbumMode and nothing of the standard before; an album
+    // without one has no standard; what the template before handed on is gone too.
+    struct Case {
+        QString rootAttributes;
+        QString kensaModeFile;
+        QString kind;
+    };
+    const Case cases[] = {
+        {"KENSAMODE=\"NOT_HERE.xml\" AlbumMode=\"sekkei\"", "NOT_HERE.xml", "sekkei"},
+        {"KENSAMODE=\"NOT_HERE.xml\"", "NOT_HERE.xml", ""},
+        // An empty name is an album of no standard whatever AlbumMode it was given.
+        {"KENSAMODE=\"\" AlbumMode=\"koji\"", "", ""},
+        {"", "", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ApplyAlbumProbe(p));
+        AppState& g = Glob();
+        g.MasterListFile = "前のマスタ";
+        g.TreeMasterFile = "前のツリー";
+        g.NohinEncoding = "utf-8";
+        g.StartFolderNames = QStringList{"前のフォルダ"};
+        g.HasDraftColumns = true;
+        const QString file = album(QStringLiteral("m%1.qma").arg(++n),
+                                   "Version=\"16.0.1\" TemplateName=\"国交 H22\" " + c.rootAttributes);
+        EXPECT_FALSE(ApplyAlbumProbe(CheckAlbumTemplate(file))) << c.rootAttributes.toStdString();
+        EXPECT_EQ(g.KensaModeFile, c.kensaModeFile) << c.rootAttributes.toStdString();
+        EXPECT_EQ(g.KensaKind, c.kind) << c.rootAttributes.toStdString();
+        EXPECT_EQ(g.KensaName, "");
+        EXPECT_EQ(g.KensaWorkStandard, "");
+        EXPECT_EQ(g.KensaPhotoStandard, "");
+        EXPECT_TRUE(g.KensaModeDoc.isNull());
+        EXPECT_TRUE(g.KensaCombination.isNull());
+        EXPECT_EQ(g.MasterListFile, "");
+        EXPECT_EQ(g.TreeMasterFile, "");
+        EXPECT_EQ(g.NohinEncoding, "");
+        EXPECT_TRUE(g.StartFolderNames.isEmpty());
+        EXPECT_FALSE(g.HasDraftColumns);
+    }
 
     ClearStandardDefinition();
     EXPECT_EQ(Glob().KensaModeFile, "");

@@ -2,6 +2,7 @@
 // JPEG files as they were, other pictures converted upright with their Exif date and placed by their converted
 // size, Shift_JIS that a reader without code page 932 takes, and an export that can be stopped without leaving
 // anything that looks like a delivery.
+#include "common/AlbumFiles.h"
 #include "common/FileFunctions.h"
 #include "common/ImageMetadata.h"
 #include "common/ProgressState.h"
@@ -17,6 +18,7 @@
 #include "ImageFixtures.h"
 #include "../photolist/InsideDamage.h"
 
+#include <QDirIterator>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -644,6 +646,46 @@ INSTANTIATE_TEST_SUITE_P(PhotosAndDrawings, UnusablePicture,
                              return std::string(std::get<0>(info.param) ? "Drawing" : "Photo")
                                  + fixtures::nameOf(std::get<1>(info.param));
                          });
+
+// The album's files folder held as the open album's session holds it; then, before the export, its `Photo` folder
+// exchanged for a link to the user's folder holding JPEGs of the same names: the export opens the photos beneath
+// the held folder, refuses the first as a link out of the album naming it, and delivers nothing of the user's. A
+// photo that is a link to another photo of the album is delivered as that photo.
+TEST_F(DeliveryOutput, APhotoFolderExchangedForALinkAfterTheOpenDeliversNothingOfWhatItLeadsTo)
+{
+    prepare(kH28);
+    const QString first = addJpeg(1000, QStringLiteral("一枚目"))->PhotoFullPath();
+    const QString second = addJpeg(1000, QStringLiteral("二枚目"))->PhotoFullPath();
+    const QString photos = QFileInfo(first).absolutePath();
+    const QString files = QFileInfo(photos).absolutePath();
+    const std::shared_ptr<const AlbumFiles> held = AlbumFiles::hold(files);
+    ASSERT_TRUE(held);
+
+    // A link that stays inside: delivered as the photo it leads to.
+    const QByteArray firstBytes = testsupport::readFile(first);
+    ASSERT_TRUE(QFile::remove(second));
+    ASSERT_TRUE(QFile::link(QStringLiteral("P0000001.JPG"), second));
+    ASSERT_TRUE(exportAlbum()) << messages();
+    EXPECT_EQ(testsupport::readFile(out + QStringLiteral("/disk1/PHOTO/PIC/P0000002.JPG")), firstBytes);
+    ASSERT_TRUE(QDir(out + QStringLiteral("/disk1")).removeRecursively());
+    seam.clear();
+
+    // `Photo` exchanged for a link out after the hold.
+    const QString own = root + QStringLiteral("/私物");
+    const QByteArray mine = encodeImage(colourImage(16, 16, qRgb(1, 2, 3)), "JPG") + QByteArray("USER-OWN-FILE-");
+    testsupport::writeFile(own + QStringLiteral("/P0000001.JPG"), mine);
+    testsupport::writeFile(own + QStringLiteral("/P0000002.JPG"), mine);
+    ASSERT_TRUE(QDir().rename(photos, photos + QStringLiteral(".old")));
+    ASSERT_TRUE(QFile::link(own, photos));
+    DeliveryExportState s;
+    EXPECT_FALSE(exportAlbum(Run(), &s));
+    ASSERT_EQ(seam.messages().size(), 1) << messages();
+    EXPECT_TRUE(seam.texts().first().contains(first + QStringLiteral(" : ") + kLeadsOutOfAlbumText)) << messages();
+    QDirIterator it(out, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        EXPECT_FALSE(testsupport::readFile(it.next()).contains("USER-OWN-FILE-")) << it.filePath().toStdString();
+    EXPECT_EQ(testsupport::readFile(own + QStringLiteral("/P0000001.JPG")), mine);
+}
 
 } // namespace delivery_DeliveryOutputTest
 using namespace delivery_DeliveryOutputTest;

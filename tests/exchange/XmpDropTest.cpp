@@ -114,9 +114,9 @@ TEST_F(XmpDropTest, TheWindowHandsTheFilesToTheImport)
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->objectName(), "frm_XMP");
     EXPECT_TRUE(form->acceptDrops());
-    // Above the other windows, at the right edge of the screen, vertically centred.
+    // At the right edge of the screen, vertically centred; in front of its owner, kept above no window.
     EXPECT_TRUE(form->isVisible());
-    EXPECT_TRUE(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     const QRect screen = form->screen()->availableGeometry();
     EXPECT_GT(form->frameGeometry().left(), screen.center().x());
     EXPECT_LE(form->frameGeometry().right(), screen.right());

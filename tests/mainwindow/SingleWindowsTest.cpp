@@ -12,6 +12,9 @@
 #include "attributes/MasterFolderTree.h"
 #include "check/frm_Check.h"
 #include "common/DragEntries.h"
+#include "common/ProgressSink.h"
+#include "common/ProgressState.h"
+#include "common/RunningWork.h"
 #include "mainwindow/MainWindowRules.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "mainwindow/frm_Backup.h"
@@ -22,6 +25,7 @@
 #include "printing/AlbumPrintSettingUI.h"
 #include "printing/Batch.h"
 #include "printing/Batchlist.h"
+#include "printing/PrintSettingRules.h"
 #include "ui/FormHelpers.h"
 
 #include "AlbumLifecycleFixture.h"
@@ -539,11 +543,11 @@ TEST_F(SingleWindows, TheMasterEditorsQuestionStandsOverItByEveryWayOut)
     }
 }
 
-// The ways that end the album or the program chosen in the middle of an intake (the close box, "終了", "開く"): the
-// question says that the intake is running and what follows its stop; No lets the intake take every photo and keeps
-// everything, Yes stops the intake at the photo it is at (nobody is asked again) and then the way is carried out:
-// the program ends, the album saved with the photos taken until the stop, every one of them with its file, or the
-// open dialog shows. Nothing is closed under the running intake.
+// The ways that end the album or the program chosen in the middle of an intake (the close box, "終了", "開く", "名前を
+// 付けてｱﾙﾊﾞﾑを保存"): the question says that the intake is running and what follows its stop; No lets the intake take
+// every photo and keeps everything, Yes stops the intake at the photo it is at (nobody is asked again) and then the
+// way is carried out: the program ends, the album saved with the photos taken until the stop, every one of them with
+// its file, or the open or save dialog shows. Nothing is closed under the running intake.
 TEST_F(SingleWindows, AWayOutInTheMiddleOfAnIntakeStopsItFirst)
 {
     const QString name = QStringLiteral("途中");
@@ -569,6 +573,9 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfAnIntakeStopsItFirst)
          QStringLiteral("中止して終了してもいいですか？"), End::Program},
         {"開く, the tree's intake", Pane::SortPhotoFolder,
          [this] { window->toolButton(QStringLiteral("FileOpen"))->trigger(); }, MsgResult::Yes,
+         QStringLiteral("中止してもよろしいですか？"), End::Album},
+        {"ファイル ▸ 名前を付けてｱﾙﾊﾞﾑを保存", Pane::TempPhotoFolder,
+         [this] { window->menuItem(QStringLiteral("mnuFileSaveAs"))->trigger(); }, MsgResult::Yes,
          QStringLiteral("中止してもよろしいですか？"), End::Album},
     };
     constexpr int kShots = 20;
@@ -696,6 +703,214 @@ TEST_F(SingleWindows, TheBoxPaneShowsTheIntakesPhotosAtOnce)
                 EXPECT_FALSE(item->icon().isNull()) << p->key().toStdString();
             }
             EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join('\n').toStdString();
+        }
+    }
+}
+
+// A progress sink standing in for the print dialog's progress window: it shows nothing, and `changed` sees every
+// change of what the window would show.
+class QuietProgress : public ProgressSink {
+public:
+    ProgressState state;
+    ProgressState& begin() override
+    {
+        state.reset();
+        return state;
+    }
+    void end() override {}
+};
+
+// The ways that end the album or the program (the close box, "終了", "開く", "新しいｱﾙﾊﾞﾑ", "作成", "名前を付けてｱﾙﾊﾞﾑを
+// 保存"), each chosen in the middle of each output of the print dialog (印刷, PDF出力, Word出力, 一括印刷登録) while it
+// goes on page after page: the question names the output and what follows its stop; はい stops it before its next
+// page, and it says it was not made and leaves no file (the print job is not registered), then the way is carried
+// out; いいえ lets it make its whole output. Nothing is freed under the running output.
+TEST_F(SingleWindows, AWayOutInTheMiddleOfAnOutputStopsItFirst)
+{
+    const QString name = QStringLiteral("出力");
+    const QString site = dir + QLatin1Char('/') + name + QStringLiteral(".qma");
+    const QString out = dir + QStringLiteral("/出力先");
+    ASSERT_TRUE(QDir().mkpath(out));
+    // The album: photos over several pages, in a folder of the tree.
+    openAlbum(name);
+    window->ocxSortPhotoFolder()->changeCurrentFolder(firstUserFolder());
+    activatePane(Pane::SortPhotoFolder);
+    seam.answerOpen(writeShots(QStringLiteral("o"), 8));
+    window->toolEntry(QStringLiteral("EditPhotoInportFile"), QStringLiteral("EditPhotoInportFile"))->trigger();
+    ASSERT_EQ(window->album()->photoList()->count(), 8) << seam.texts().join('\n').toStdString();
+    seam.answer(MsgResult::Yes);
+    ASSERT_TRUE(window->Command_FileClose());
+
+    enum class Done { ProgramEnded, FileDialog, StartMenu, Nothing };
+    struct Way {
+        const char* name;
+        std::function<void()> act;
+        MsgResult answer;
+        QString asks; // the question's end
+        Done done;
+    };
+    const auto menu = [this](const char* item) {
+        return [this, item] { window->menuItem(QLatin1String(item))->trigger(); };
+    };
+    const auto button = [this](const char* key) {
+        return [this, key] { window->toolButton(QLatin1String(key))->trigger(); };
+    };
+    const QString closing = QStringLiteral("中止して、") + CloseQuestionText(name + QStringLiteral(".qma"));
+    const QString stopping = QStringLiteral("中止してもよろしいですか？");
+    const Way ways[] = {
+        {"close box, はい", [this] { window->close(); }, MsgResult::Yes, closing, Done::ProgramEnded},
+        {"close box, いいえ", [this] { window->close(); }, MsgResult::No, closing, Done::Nothing},
+        {"ファイル ▸ 終了", menu("mnuFileExit"), MsgResult::Yes, QStringLiteral("中止して終了してもいいですか？"),
+         Done::ProgramEnded},
+        {"開く", button("FileOpen"), MsgResult::Yes, stopping, Done::FileDialog},
+        {"ファイル ▸ 新しいｱﾙﾊﾞﾑ", menu("mnuFileNew"), MsgResult::Yes, stopping, Done::StartMenu},
+        {"作成", button("FileNew"), MsgResult::Yes, stopping, Done::StartMenu},
+        {"ファイル ▸ 名前を付けてｱﾙﾊﾞﾑを保存", menu("mnuFileSaveAs"), MsgResult::Yes, stopping, Done::FileDialog},
+    };
+
+    struct Output {
+        const char* name; // as the question names it
+        int option;       // of the output buttons
+        QString file;     // what it makes ("" for the print job: its file goes to the job folder)
+        QString notMade;  // said when stopped
+        QString made;     // said at its end ("" for the print: nothing)
+        bool wordHold;    // held in the middle of its cells (Word), else after its first page
+        bool direct = false; // ファイル ▸ 印刷 ▸ ｱﾙﾊﾞﾑ, without the dialog: held from its printer dialog on
+    };
+    const Output outputs[] = {
+        {"PDF出力", 1, out + QStringLiteral("/写真帳.PDF"), kPdfNotMadeText, kPdfDoneText, false},
+        {"印刷", 0, out + QStringLiteral("/印刷.pdf"), kPrintNotMadeText, QString(), false},
+        {"Word出力", 2, out + QStringLiteral("/写真帳.docx"), kWordNotMadeText, kWordDoneText, true},
+        {"一括印刷登録", 3, QString(), kBatchNotMadeText, kBatchRegisteredText, false},
+        {"印刷", 0, out + QStringLiteral("/直接.pdf"), kPrintNotMadeText, QString(), false, true},
+    };
+
+    QuietProgress progress;
+    for (const Output& output : outputs) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(output.direct ? "ｱﾙﾊﾞﾑ" : output.name) + " / " + way.name);
+            window = makeWindow();
+            seam.clear();
+            ASSERT_EQ(start(QStringLiteral(",,RELATION,") + site), OrvaneMain::StartResult::MainLoop);
+            ASSERT_TRUE(window->isAlbumOpen());
+            window->show();
+            QCoreApplication::processEvents();
+            Batchlist* jobs = window->batchList();
+            ASSERT_NE(jobs, nullptr);
+            const int jobsBefore = jobs->Count();
+            const QStringList jobFilesBefore = QDir(jobs->BatchFolder()).entryList(QDir::Files);
+
+            // The way is chosen while the output lets the window work: after its first page, after the second cell
+            // of the Word document, or (the print without the dialog) as its pages are being made.
+            bool chosen = false;
+            const auto choose = [&] {
+                if (chosen)
+                    return;
+                chosen = true;
+                QTimer::singleShot(0, window.get(), way.act);
+            };
+            QPointer<AlbumPrintSettingUI> dialog;
+            if (!output.direct) {
+                window->menuItem(QStringLiteral("mnuFilePrintSetting"))->trigger();
+                dialog = window->printDialog();
+                ASSERT_TRUE(dialog);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->LoadPhase() == 2; }, 5000));
+                ASSERT_GE(dialog->PageTotal(), 2);
+                dialog->setProgressSink(&progress);
+                dialog->setBatchNamer([](const QString&, const Batchlist&) { return QStringLiteral("途中の印刷"); });
+                QTest::mouseClick(dialog->optPrint->button(output.option), Qt::LeftButton);
+                dialog->renderer().yield = [&] {
+                    if (!output.wordHold && !dialog->RenderToPreview() && dialog->offscreenDocument().pageCount() >= 1)
+                        choose();
+                    QCoreApplication::processEvents();
+                };
+            }
+            int cells = 0;
+            QObject row;
+            QObject::connect(&progress.state, &ProgressState::changed, &row, [&] {
+                if (output.wordHold && progress.state.operation().startsWith(QStringLiteral("Word文書生成中"))
+                    && ++cells == 2)
+                    choose();
+            });
+
+            seam.clear();
+            if (output.option == 0) {
+                const QString pdf = output.file;
+                const bool direct = output.direct;
+                seam.answerPrinterDialog([pdf, direct, &choose](QPrinter& printer) {
+                    printer.setOutputFileName(pdf);
+                    if (direct)
+                        choose();
+                    return true;
+                });
+            } else if (!output.file.isEmpty()) {
+                seam.answerSave(output.file);
+            }
+            seam.answer(way.answer);
+            const int menusBefore = menuShown;
+            if (output.direct)
+                window->menuItem(QStringLiteral("mnuFilePrintDirect"))->trigger();
+            else
+                QTest::mouseClick(dialog->ocxCommandPrint, Qt::LeftButton);
+            EXPECT_TRUE(chosen);
+            const bool stopped = way.answer == MsgResult::Yes;
+
+            // The output has ended; the way follows.
+            const int outputDialogs = output.option == 0 ? 0 : (output.option == 3 ? 0 : 1);
+            switch (way.done) {
+            case Done::ProgramEnded:
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+                EXPECT_FALSE(window->isAlbumOpen());
+                break;
+            case Done::FileDialog:
+                EXPECT_TRUE(QTest::qWaitFor([&] { return seam.fileDialogs().size() == outputDialogs + 1; }, 5000));
+                break;
+            case Done::StartMenu:
+                EXPECT_TRUE(QTest::qWaitFor([&] { return menuShown == menusBefore + 1; }, 5000));
+                break;
+            case Done::Nothing:
+                QTest::qWait(120);
+                EXPECT_TRUE(window->isVisible());
+                EXPECT_TRUE(window->isAlbumOpen());
+                break;
+            }
+            QCoreApplication::processEvents();
+
+            const QStringList texts = seam.texts();
+            ASSERT_GE(texts.size(), 1);
+            EXPECT_EQ(texts.first(),
+                      QStringLiteral("「") + QString::fromUtf8(output.name) + QStringLiteral("」の途中です。\r")
+                          + way.asks);
+            if (stopped) {
+                ASSERT_GE(texts.size(), 2);
+                EXPECT_EQ(texts[1], WorkStoppedText(QString::fromUtf8(output.name), output.notMade));
+                if (!output.made.isEmpty())
+                    EXPECT_FALSE(texts.contains(output.made));
+                // No file, not even a part of one, nor a print job.
+                EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty())
+                    << QDir(out).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+                EXPECT_EQ(jobs->Count(), jobsBefore);
+                EXPECT_EQ(QDir(jobs->BatchFolder()).entryList(QDir::Files), jobFilesBefore);
+            } else {
+                EXPECT_EQ(texts.size(), output.made.isEmpty() ? 1 : 2) << texts.join('\n').toStdString();
+                if (!output.made.isEmpty())
+                    EXPECT_EQ(texts.last(), output.made);
+                if (!output.file.isEmpty())
+                    EXPECT_TRUE(QFileInfo(output.file).isFile());
+                else
+                    EXPECT_EQ(jobs->Count(), jobsBefore + 1);
+            }
+            // Back to the start for the next row: no file, the album saved and closed.
+            if (dialog) {
+                dialog->renderer().yield = [] { QCoreApplication::processEvents(); };
+                dialog->setProgressSink(nullptr);
+            }
+            for (const QString& f : QDir(out).entryList(QDir::Files | QDir::Hidden))
+                QFile::remove(out + QLatin1Char('/') + f);
+            if (window->isAlbumOpen()) {
+                seam.answer(MsgResult::Yes);
+                EXPECT_TRUE(window->Command_FileClose());
+            }
         }
     }
 }

@@ -22,7 +22,9 @@
 #include "photolist/PhotoThumbnailModel.h"
 #include "photolist/TempPhotoFolderCtl.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -254,6 +256,16 @@ const CommandRow kCommands[] = {
      Opener::DoubleClick,
      [](TypedWorkBase& t, QString&) { trigger(t.mainWindow().toolButton(QStringLiteral("FileSave"))); },
      {}},
+    {"SaveKey",
+     0,
+     Opener::F2,
+     [](TypedWorkBase& t, QString&) {
+         // The save item is not shown in the menu; its key saves all the same, from inside the cell being edited.
+         t.mainWindow().album()->Dirty(true);
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+         EXPECT_FALSE(t.mainWindow().album()->IsDirty());
+     },
+     {}},
     {"SortWindowFromTheMenu",
      0,
      Opener::F2,
@@ -339,6 +351,107 @@ TEST_F(TypedWorkBase, TheMoveAndTheSortTakeTheTypedTitle)
     chooseFromListMenu(list(), QStringLiteral("mnuSortASC"));
     EXPECT_EQ(list()->shownPhotoKeys(), (QStringList{keys[0], keys[1]}));
     EXPECT_EQ(seam.texts(), QStringList{kSortQuestion});
+}
+
+// The unsorted box shows what the photo list does to its photos: a title typed into the list and ended with Enter,
+// and one typed and then moved with the list's button, are the captions of the box, in their order, soon after.
+TEST_F(TypedWorkBase, TheUnsortedBoxFollowsTitlesTypedAndPhotosMovedInTheList)
+{
+    openAlbumWithTwoPhotos();
+    if (HasFatalFailure())
+        return;
+    // Three photos in the box, shown by the photo list.
+    tree()->changeCurrentFolder(QStringLiteral("未整理箱"));
+    QStringList files;
+    for (const char* name : {"c", "d", "e"}) {
+        files << dir + QStringLiteral("/in/") + QLatin1String(name) + QStringLiteral(".jpg");
+        ASSERT_TRUE(QFile::copy(dir + QStringLiteral("/in/a.jpg"), files.last()));
+    }
+    seam.answerOpen(files);
+    list()->Command_EditPhotoInportFile();
+    const QStringList box = list()->shownPhotoKeys();
+    ASSERT_EQ(box.size(), 3);
+    QListWidget* items = window->ocxTempPhotoFolder()->listView();
+    const auto captions = [items] {
+        QStringList out;
+        for (int i = 0; i < items->count(); ++i)
+            out << items->item(i)->text();
+        return out;
+    };
+    ASSERT_EQ(captions(), (QStringList{"c", "d", "e"}));
+    seam.clear();
+
+    typeTitle(box[0], QStringLiteral("z"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(title(box[0]), QStringLiteral("z"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return captions() == QStringList{"d", "e", "z"};
+        },
+        2000))
+        << captions().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(window->ocxTempPhotoFolder()->itemKeys(), (QStringList{box[1], box[2], box[0]}));
+
+    typeTitle(box[2], QStringLiteral("a"));
+    list()->toolButton(QStringLiteral("MoveUp"))->trigger();
+    EXPECT_EQ(list()->shownPhotoKeys(), (QStringList{box[0], box[2], box[1]}));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return captions() == QStringList{"a", "d", "z"};
+        },
+        2000))
+        << captions().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(window->ocxTempPhotoFolder()->itemKeys(), (QStringList{box[2], box[1], box[0]}));
+    EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(QLatin1Char('|')).toStdString();
+}
+
+// A right-click inside the title cell's open editor opens the editor's menu alone, the typed text kept; a right-click
+// on another cell opens the photo list's menu, once.
+TEST_F(TypedWorkBase, ARightClickInsideTheCellEditorOpensOneMenu)
+{
+    openAlbumWithTwoPhotos();
+    if (HasFatalFailure())
+        return;
+    typeTitle(keys[0], QStringLiteral("right"));
+    if (HasFatalFailure())
+        return;
+    int listMenus = 0;
+    list()->setContextMenuRunner([&listMenus](QMenu&, const QPoint&) -> QAction* {
+        ++listMenus;
+        return nullptr;
+    });
+    int editorMenus = 0;
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && grid()->isAncestorOf(editor));
+    // The window system's order: the press, the release, then the menu's event, to the widget under the pointer (the
+    // text area of a multi-line editor); the editor's menu closes again.
+    QWidget* under = editor;
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(editor))
+        under = area->viewport();
+    const QPoint inside = under->rect().center();
+    QObject looking; // the look goes with the test
+    QTimer::singleShot(100, &looking, [&editorMenus] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            ++editorMenus;
+            popup->close();
+        }
+    });
+    QTest::mousePress(under, Qt::RightButton, Qt::NoModifier, inside);
+    QTest::mouseRelease(under, Qt::RightButton, Qt::NoModifier, inside);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, inside, under->mapToGlobal(inside));
+    QApplication::sendEvent(under, &menuEvent);
+    QTest::qWait(150);
+    EXPECT_EQ(editorMenus, 1);
+    EXPECT_EQ(listMenus, 0);
+    EXPECT_TRUE(grid()->EditMode());
+    EXPECT_EQ(grid()->EditText(), QStringLiteral("right"));
+
+    const int row = list()->rows().FindPhotoRow(keys[1]);
+    const QPoint other =
+        grid()->viewport()->mapFrom(grid(), grid()->cellRect(PhotoListColumns::kTitleCol, row).center());
+    QTest::mouseClick(grid()->viewport(), Qt::RightButton, Qt::NoModifier, other);
+    QTest::qWait(50);
+    EXPECT_EQ(listMenus, 1);
 }
 
 // A caption typed under a thumbnail (F2) is the photo's title for the window's commands and the view buttons too.

@@ -3,7 +3,11 @@
 // window's) and closed again. The windows a rule places beside another (the master browser and editor) are kept on
 // the screen only. The progress window, a message box without an owner and the point-pair joined-photo editor
 // (laid out larger than this screen) go over the main window as well.
+#include "album/FolderList.h"
 #include "imaging/PhotoJoinDialogs.h"
+#include "mainwindow/SortPhotoFolderCtl.h"
+#include "photolist/ListPhotoFolderCtl.h"
+#include "printing/AlbumPrintSettingUI.h"
 #include "ui/FormHelpers.h"
 #include "ui/frm_Progress.h"
 
@@ -13,10 +17,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QSet>
 #include <QTimer>
+#include <QToolBar>
+#include <QWindow>
 
 namespace mainwindow_WindowPlacementTest {
 
@@ -155,6 +163,139 @@ TEST_F(WindowPlacementWalk, EveryWindowOpensWhollyOnTheScreenOverTheMainWindow)
         EXPECT_LE(std::abs(d.x()), 2) << what;
         EXPECT_LE(std::abs(d.y()), 2) << what;
     }
+}
+
+// With 印刷プレビュー open, no window is kept above the others: the preview stands over the main window that opened
+// it, the windows its own commands open over it, and every window the main window's menus open then over the main
+// window, in front of it (their owner is their transient parent) - none hidden behind the preview. The progress
+// window of an intake taken in with the preview open stands over the main window's middle, below its menus and
+// toolbar.
+TEST_F(WindowPlacementWalk, WithThePreviewOpenEveryWindowComesInFrontOfItsOwner)
+{
+    PlaceWindowsOnShow();
+    menuSteps << newAlbum(dir + QStringLiteral("/重なり.qma"));
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    ASSERT_TRUE(window->isAlbumOpen());
+    window->show();
+    QCoreApplication::processEvents();
+    QWindow* main = window->windowHandle();
+    ASSERT_NE(main, nullptr);
+    QObject looking; // the looks scheduled below go with the test
+
+    struct Look {
+        QString window;
+        QString via;
+        bool keptAbove = false;
+        bool overOwner = false;
+        QRect frame;
+    };
+    QList<Look> looks;
+    QSet<QWidget*> before;
+    const auto snapshot = [&] {
+        before.clear();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                before.insert(w);
+    };
+    // Every window shown now: whether one is kept above all; the new ones, whether they stand over `owner`, closed.
+    const auto look = [&](const QString& via, QWidget* owner) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || !w->isWindow() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
+                continue;
+            const QString name =
+                w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+            EXPECT_FALSE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+                << name.toStdString() << " kept above all, seen with " << via.toStdString();
+            if (before.contains(w))
+                continue;
+            before.insert(w);
+            const QWindow* handle = w->windowHandle();
+            looks.append({name, via, w->windowFlags().testFlag(Qt::WindowStaysOnTopHint),
+                          handle && handle->transientParent() == owner->windowHandle(), w->frameGeometry()});
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isModal())
+                dialog->reject();
+            else
+                w->close();
+        }
+    };
+
+    // The preview, over the main window.
+    window->menuItem(QStringLiteral("mnuFilePrintSetting"))->trigger();
+    QCoreApplication::processEvents();
+    const QPointer<AlbumPrintSettingUI> preview = window->printDialog();
+    ASSERT_TRUE(preview && preview->isVisible());
+    EXPECT_FALSE(preview->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    ASSERT_NE(preview->windowHandle(), nullptr);
+    EXPECT_EQ(preview->windowHandle()->transientParent(), main);
+
+    // A photo taken in by the photo list with the preview open: its progress window.
+    SortPhotoFolderCtl* tree = window->ocxSortPhotoFolder();
+    QString user;
+    for (const FolderListPtr& f : *tree->folderList())
+        if (f->FolderType() == FolderType::User && user.isEmpty())
+            user = f->key();
+    ASSERT_FALSE(user.isEmpty());
+    tree->changeCurrentFolder(user);
+    const QString shot = writeShot();
+    ASSERT_FALSE(shot.isEmpty());
+    snapshot();
+    before.insert(preview);
+    // Where the progress window stood when it went.
+    class HideWatch : public QObject {
+    public:
+        QRect frame;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Hide && watched->objectName() == QLatin1String("frm_Progress")
+                && frame.isNull())
+                frame = static_cast<QWidget*>(watched)->frameGeometry();
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    seam.answerOpen({shot});
+    window->ocxListPhotoFolder()->Command_EditPhotoInportFile();
+    qApp->removeEventFilter(&watch);
+    const QRect progress = watch.frame;
+    ASSERT_FALSE(progress.isNull()) << "no progress window seen";
+    const QToolBar* bar = window->findChild<QToolBar*>(QStringLiteral("ocxToolbarWizard"));
+    ASSERT_NE(bar, nullptr);
+    const int belowBars = std::max(bar->mapToGlobal(QPoint(0, bar->height())).y(),
+                                   window->menuBar()->mapToGlobal(QPoint(0, window->menuBar()->height())).y());
+    EXPECT_GT(progress.top(), belowBars) << progress.top();
+    const QPoint offCentre = progress.center() - window->frameGeometry().center();
+    EXPECT_LE(std::abs(offCentre.x()), 2);
+    EXPECT_LE(std::abs(offCentre.y()), 2);
+
+    // The preview's page chooser, over the preview.
+    snapshot();
+    QTimer::singleShot(50, &looking, [&] { look(QStringLiteral("SelectPage"), preview); });
+    preview->RunToolbarCommand(QStringLiteral("SelectPage"));
+    // The main window's windows reachable with the preview open, over the main window.
+    for (const char* item : {"mnuImage", "mnuFileBatchPrint", "mnuFilePrintPhoto", "mnuFileBackUp", "mnuSettei"}) {
+        QAction* action = window->menuItem(QLatin1String(item));
+        ASSERT_NE(action, nullptr) << item;
+        if (!action->isEnabled() || !action->isVisible())
+            continue;
+        snapshot();
+        QTimer::singleShot(50, &looking, [&, item] { look(QLatin1String(item), window.get()); });
+        action->trigger();
+        QCoreApplication::processEvents();
+        look(QLatin1String(item), window.get());
+    }
+
+    QStringList names;
+    for (const Look& l : looks)
+        names << l.window + QStringLiteral(" (") + l.via + QLatin1Char(')');
+    EXPECT_GE(looks.size(), 4) << names.join(' ').toStdString();
+    EXPECT_TRUE(names.filter(QStringLiteral("SelectPage")).size() == 1) << names.join(' ').toStdString();
+    for (const Look& l : looks) {
+        EXPECT_FALSE(l.keptAbove) << l.window.toStdString();
+        EXPECT_TRUE(l.overOwner) << l.window.toStdString() << " (" << l.via.toStdString() << ") not over its owner";
+    }
+    EXPECT_TRUE(preview && preview->isVisible());
 }
 
 } // namespace mainwindow_WindowPlacementTest

@@ -634,8 +634,8 @@ TEST_F(PrintDialogTest, HandlersRefreshFromPhaseTwo)
     QTest::keyClicks(d.ocxPhotoCountVertical, QStringLiteral("2"));
     EXPECT_EQ(style->PhotoCountVertical, 2);
     EXPECT_EQ(d.txtPagePhoto->text(), QStringLiteral("2"));
-    d.setPreviewPageCount(5);
-    EXPECT_EQ(d.txtPhotoCnt->text(), QStringLiteral("10"));
+    d.setPreviewPhotoCount(9);
+    EXPECT_EQ(d.txtPhotoCnt->text(), QStringLiteral("9"));
     // Showing the layout again refreshes nothing.
     const int before = refreshed.count();
     d.ShowReportStyle();

@@ -26,6 +26,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -398,6 +399,21 @@ TEST_F(ListWindowTest, ButtonsFollowTheScope)
     w.optPrintSelect->button(WholeAlbum)->click();
     EXPECT_TRUE(w.ocxCommandOK->isEnabled());
     EXPECT_TRUE(w.ocxCommandFile->isEnabled());
+}
+
+// Escape closes the window as "閉じる" does, from its list of attributes too; the window keeps its choices for the
+// next time it is shown.
+TEST_F(ListWindowTest, EscapeClosesTheWindow)
+{
+    photo(kUnsortedBoxKey, QStringLiteral("一"));
+    PhotoPrintSettingUI& w = open(QString());
+    for (QWidget* focus : {static_cast<QWidget*>(&w), static_cast<QWidget*>(w.ocxPhotoPropertyList)}) {
+        w.show();
+        ASSERT_TRUE(w.isVisible());
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_FALSE(w.isVisible());
+    }
+    EXPECT_TRUE(seam.texts().isEmpty());
 }
 
 // Without a current folder only the whole album is offered and the window is shorter by the folder frame; on

@@ -29,13 +29,52 @@ TEST_F(PrintPreviewTest, OpeningRendersPageOneOnceAndSavesOnce)
     EXPECT_EQ(d.PageTotal(), 2);
     EXPECT_EQ(d.txtPage->text(), QStringLiteral("(1 / 2)"));
     EXPECT_EQ(d.txtPagePhoto->text(), QStringLiteral("3"));
-    EXPECT_EQ(d.txtPhotoCnt->text(), QStringLiteral("6"));
+    EXPECT_EQ(d.txtPhotoCnt->text(), QStringLiteral("4"));
     ASSERT_EQ(d.previewDocument().pageCount(), 1);
     EXPECT_EQ(pictures(d.previewDocument().pages[0]).size(), 3u);
     // The margins came from the printer, the format's slot from the printer's settings.
     EXPECT_FLOAT_EQ(album.reportStyle()->MarginTwipsTop, 1418.0f);
     EXPECT_EQ(album.reportStyle().get(), d.reportStyle().get());
     EXPECT_TRUE(seam.messages().isEmpty());
+}
+
+// "印刷写真枚数" is the number of photos the pages hold, not the pages times the cells of a page: a last page left
+// part empty, a page the user began anew and a drawing in a cell of its own do not count as photos.
+TEST_F(PrintPreviewTest, PrintedPhotoCountIsThePhotosOnThePages)
+{
+    struct Step {
+        const char* name;
+        QString format;
+        qint16 rows;
+        qint16 columns;
+        int photosAdded; // to the album's photos so far
+        QString sql;     // then run on the album's rows
+        int pages;
+        QString count;
+    };
+    const Step steps[] = {
+        {"three a page, the last page one", LayoutFormat::ThreePhotos, 3, 1, 4, {}, 2, QStringLiteral("4")},
+        {"94 photos, four a page", LayoutFormat::Free, 2, 2, 90, {}, 24, QStringLiteral("94")},
+        {"a page begun anew", LayoutFormat::Free, 2, 2, 0,
+         QStringLiteral("UPDATE PHOTOT SET NewPageFlg=-1 WHERE PhotoFileName='P0000002.JPG'"), 25,
+         QStringLiteral("94")},
+        {"a drawing in a cell of its own", LayoutFormat::Free, 2, 2, 0,
+         QStringLiteral("INSERT INTO DRAFTT (DraftNo, PhotoNo, DraftFileName) VALUES (1, 1, 'D0000001.JPG')"), 25,
+         QStringLiteral("94")},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        dialog.reset();
+        layout(step.format, step.rows, step.columns);
+        album.reportStyle()->DraftEnabled = true;
+        album.reportStyle()->DraftLarge = true;
+        addPhotos(step.photosAdded, false);
+        if (!step.sql.isEmpty())
+            album.database()->execute(step.sql);
+        AlbumPrintSettingUI& d = open();
+        EXPECT_EQ(d.PageTotal(), step.pages);
+        EXPECT_EQ(d.txtPhotoCnt->text(), step.count);
+    }
 }
 
 // A save that fails says so; the layout keeps the new values and page 1 is shown all the same.

@@ -190,6 +190,39 @@ TEST_F(StartMenuWindow, RecentAlbum)
     EXPECT_EQ(session.openMode(), 1);
 }
 
+// "最近開いたファイルを開く" offers OK only once a line is chosen: without one there is nothing to open and nothing
+// to say about a file; the other choices keep it.
+TEST_F(StartMenuWindow, RecentAlbumWithoutALineOffersNoOk)
+{
+    const QString current = currentAlbum("site.qma");
+    SetUsedFileInfo(current);
+    frm_Menu menu("");
+    menu.show();
+    EXPECT_TRUE(menu.cmd_OK->isEnabled());
+    choose(menu, StartChoice::RecentAlbum);
+    EXPECT_FALSE(menu.cmd_OK->isEnabled());
+    QTest::mouseClick(menu.cmd_OK, Qt::LeftButton);
+    QTest::keyClick(&menu, Qt::Key_Return);
+    EXPECT_TRUE(seam.texts().isEmpty());
+    EXPECT_EQ(menu.result().choice, StartChoice::None);
+
+    // A line chosen with a click: OK opens it.
+    const QRect line = menu.lst_Saved0->visualItemRect(menu.lst_Saved0->item(0));
+    QTest::mouseClick(menu.lst_Saved0->viewport(), Qt::LeftButton, Qt::NoModifier, line.center());
+    EXPECT_TRUE(menu.cmd_OK->isEnabled());
+    // Its selection taken away again (Ctrl+click): no OK.
+    QTest::mouseClick(menu.lst_Saved0->viewport(), Qt::LeftButton, Qt::ControlModifier, line.center());
+    EXPECT_FALSE(menu.cmd_OK->isEnabled());
+    choose(menu, StartChoice::OtherFile);
+    EXPECT_TRUE(menu.cmd_OK->isEnabled());
+    choose(menu, StartChoice::RecentAlbum);
+    QTest::mouseClick(menu.lst_Saved0->viewport(), Qt::LeftButton, Qt::NoModifier, line.center());
+    ASSERT_TRUE(menu.cmd_OK->isEnabled());
+    QTest::mouseClick(menu.cmd_OK, Qt::LeftButton);
+    EXPECT_TRUE(seam.texts().isEmpty());
+    EXPECT_EQ(menu.result().albumFilePath, current);
+}
+
 TEST_F(StartMenuWindow, RecentEntryWhoseFileIsGone)
 {
     const QString current = currentAlbum("site.qma");

@@ -3,6 +3,7 @@
 #include "common/MessageForm.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressState.h"
+#include "common/RunningWork.h"
 #include "ui/FormHelpers.h"
 #include "ui/M000F.h"
 #include "ui/frm_Copy.h"
@@ -70,6 +71,61 @@ TEST(ProgressState, TheOperationsLettingTheWindowWorkAreKnown)
     EXPECT_FALSE(outer.stopRequested() || outer.stopAgreed());
     outer.requestStop(); // the user's own "中止" is asked about
     EXPECT_FALSE(outer.stopAgreed());
+}
+
+// Every long operation holds a RunningWork while it runs, and a loop yielding through its progress state holds one
+// while it yields: what the window does meanwhile sees them all, named by the outermost one with a name (an output's
+// own, else what its progress window shows); one stop reaches each of them and their progress states, without a
+// question. A progress window used again for the next operation starts without that stop.
+TEST(RunningWork, EveryRunningOperationIsKnownAndStopsTogether)
+{
+    EXPECT_FALSE(RunningWork::anyRunning());
+    ProgressState progress;
+    progress.setOperation(QStringLiteral("文書生成中   1/3"));
+    QStringList named;
+    QList<qsizetype> running;
+    {
+        RunningWork output(QStringLiteral("PDF出力"));
+        QTimer::singleShot(0, [&] {
+            named << RunningWork::runningOperation();
+            running << RunningWork::running().size();
+            RunningWork::stopAll();
+        });
+        progress.yieldNow();
+        EXPECT_TRUE(output.stopAgreed());
+        EXPECT_TRUE(progress.stopAgreed());
+        EXPECT_FALSE(progress.keepGoing());
+    }
+    EXPECT_EQ(named, QStringList{QStringLiteral("PDF出力")});
+    EXPECT_EQ(running, QList<qsizetype>{2});
+    EXPECT_FALSE(RunningWork::anyRunning());
+    {
+        ProgressState check;
+        check.setOperation(QStringLiteral("データチェック中"));
+        RunningWork unnamed(check);
+        EXPECT_EQ(RunningWork::runningOperation(), QStringLiteral("データチェック中"));
+    }
+    EXPECT_EQ(RunningWork::runningOperation(), QString());
+    EXPECT_EQ(WorkStoppedText(QStringLiteral("PDF出力"), QStringLiteral("PDFファイルは作成されていません。")),
+              QStringLiteral("「PDF出力」を中止しました。\rPDFファイルは作成されていません。"));
+
+    // The copy window's copy (album copies, backups) is running work from its begin to its end.
+    {
+        frm_Copy copy;
+        copy.begin(QStringLiteral("アルバム　バックアップ"), QStringLiteral("アルバム　バックアップ中･･･"), QString());
+        EXPECT_EQ(RunningWork::runningOperation(), QStringLiteral("アルバム　バックアップ"));
+        copy.end();
+        EXPECT_FALSE(RunningWork::anyRunning());
+    }
+
+    frm_Progress window;
+    window.state().requestAgreedStop();
+    window.begin(QStringLiteral("次の処理"), 10);
+    EXPECT_FALSE(window.Cyushi());
+    window.state().requestStop(); // the user's own "中止" stays until the loop has seen it
+    window.begin(QStringLiteral("次の処理"), 10);
+    EXPECT_TRUE(window.Cyushi());
+    window.end();
 }
 
 // "中止" pressed while a loop runs: the loop, which only yields to the event loop, stops at its next check;
@@ -157,7 +213,7 @@ TEST(frm_Copy, ShowsOnTopAndClosesWhenTheCallerSays)
         EXPECT_EQ(copy.size(), QSize(312, 110));
         EXPECT_EQ(copy.Animation1->geometry(), QRect(8, 4, 293, 41));
         EXPECT_EQ(copy.lbl_Action->geometry(), QRect(12, 72, 289, 29));
-        EXPECT_TRUE(copy.windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_FALSE(copy.windowFlags() & Qt::WindowStaysOnTopHint); // in front of its owner, above none
         EXPECT_FALSE(copy.windowFlags() & Qt::WindowCloseButtonHint);
 
         copy.begin(QStringLiteral("アルバムのインポート"), QStringLiteral("アルバムをインポート中･･･"));

@@ -1,0 +1,58 @@
+#pragma once
+// A long operation that lets the window work in its middle (its loop yields to the message loop, or its progress
+// window repaints and takes clicks) holds a RunningWork for as long as it runs. Whatever the window does meanwhile
+// runs inside that operation, so the ways that end the album or the program (close, open, new, save as ...) must
+// not end it under the operation: they look here, ask the user whether to stop it, and carry themselves out only
+// once no work is left running. No widgets here.
+//
+//     RunningWork work(QStringLiteral("PDF出力"));
+//     for (...) {
+//         if (work.stopAgreed())
+//             break;            // a safe point: the output says it was not made and leaves no cut file
+//         ...yield...
+//     }
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+class ProgressState;
+
+class RunningWork {
+public:
+    // An operation named as the user knows it (the command that started it).
+    explicit RunningWork(const QString& operation);
+    // An operation named by what its progress window shows at the time of asking; a stop reaches the progress
+    // state, so that a loop polling it ends at its next step without asking again.
+    explicit RunningWork(ProgressState& progress);
+    ~RunningWork();
+    RunningWork(const RunningWork&) = delete;
+    RunningWork& operator=(const RunningWork&) = delete;
+
+    // The operation's name: its own, else what its progress window shows.
+    QString operation() const;
+    // The progress state a stop is also passed to (the operation's progress window, once it has one).
+    void follow(ProgressState* progress);
+
+    // The user agreed to stop the operation (to close, open ... once it has ended): the loop stops at its next
+    // safe point, without asking again.
+    bool stopAgreed() const { return m_stopAgreed; }
+    void requestAgreedStop();
+
+    // The operations running now, outermost first.
+    static QList<RunningWork*> running();
+    static bool anyRunning() { return !running().isEmpty(); }
+    // The name to show for what is running: that of the outermost operation with a name (the command the user
+    // started), else empty.
+    static QString runningOperation();
+    // Asks every running operation to stop at its next safe point.
+    static void stopAll();
+
+private:
+    QString m_operation;
+    QPointer<ProgressState> m_progress;
+    bool m_stopAgreed = false;
+};
+
+// What an operation stopped this way says once it has ended: "「<operation>」を中止しました。" and, on a line of its
+// own, what was not made (e.g. "PDFファイルは作成されていません。").
+QString WorkStoppedText(const QString& operation, const QString& notMade);

@@ -1,16 +1,17 @@
 // The attribute CSV import as the main window runs it on a real album: the box is the tree's current folder when
 // the import submenu opens (never the unsorted box), the open dialog asks for the CSV and the import refuses a CSV
-// whose header is not the album's 28 photo items. The export with its photos of a new album of every standard the
-// start menu offers.
+// whose header is not the album's 28 photo items.
 #include "AlbumLifecycleFixture.h"
 
+#include "album/PartialCopies.h"
 #include "album/PhotoList.h"
+#include "album/PropertyList.h"
 #include "common/CsvText.h"
 #include "mainwindow/AttributeCsvImport.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
-#include "photolist/PhotoListManager.h"
 
 #include <QAction>
+#include <QScopeGuard>
 
 namespace {
 
@@ -54,79 +55,58 @@ TEST_F(AlbumLifecycle, TheCsvImportTakesTheBoxCurrentWhenItsMenuOpens)
     EXPECT_TRUE(seam.texts().isEmpty());
 }
 
-// "CSVﾃﾞｰﾀ+写真ﾌｧｲﾙ" of an album made as a new user makes one: the start menu's new album of a standard, two photos
-// taken in. The "_JPG" folder holds each photo under its own file name (the fifth column holds no file name in these
-// albums), byte for byte, and the export says only its notice and its completion.
-TEST_F(AlbumLifecycle, TheCsvExportCopiesThePhotosOfANewAlbumOfEveryStandard)
+// The CSV export with its photos, from the file menu, over an earlier export on a medium that cannot exchange two
+// folders (exFAT, vfat), where an export killed with the earlier "_JPG" folder set aside left it so: the earlier
+// folder is found back in its place (its files asked about), the user's folder in it goes into the new one, and
+// nothing stays set aside beside it.
+TEST_F(AlbumLifecycle, TheCsvExportWhereFoldersCannotBeExchangedFindsWhatAKilledOneSetAside)
 {
-    QList<std::pair<int, QString>> standards; // (tab, name) of every standard the menu offers
-    int next = 0;
-    const auto pickNext = [&](const QString& file) -> MenuStep {
-        return [&, file](frm_Menu& menu) {
-            if (standards.isEmpty())
-                for (int tab = 0; tab < 5; ++tab)
-                    for (int row = 0; row < menu.lstYoryo[tab]->count(); ++row)
-                        standards.append({tab, menu.lstYoryo[tab]->item(row)->text()});
-            if (next >= standards.size())
-                return false;
-            const auto [tab, name] = standards[next];
-            QListWidgetItem* item = menu.lstYoryo[tab]->findItems(name, Qt::MatchExactly).value(0);
-            if (!item)
-                return false;
-            menu.setChoice(StartChoice::NewAlbum);
-            menu.VSTab->setCurrentIndex(tab);
-            menu.lstYoryo[tab]->setCurrentItem(item);
-            item->setSelected(true);
-            seam.answerSave(file);
-            return menu.acceptChoice();
-        };
-    };
-
-    QDir().mkpath(dir + QStringLiteral("/in"));
-    QStringList shots;
-    for (const QColor colour : {QColor(Qt::darkCyan), QColor(Qt::darkYellow)}) {
-        QImage image(64, 48, QImage::Format_RGB32);
-        image.fill(colour);
-        shots << dir + QStringLiteral("/in/shot%1.jpg").arg(shots.size() + 1);
-        ASSERT_TRUE(image.save(shots.last(), "JPG"));
-    }
-
-    menuSteps << pickNext(dir + QStringLiteral("/site0.qma"));
+    menuSteps << newAlbum(dir + QStringLiteral("/csv.qma"));
     ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
-    ASSERT_FALSE(standards.isEmpty());
-    for (; next < standards.size(); ++next) {
-        SCOPED_TRACE(standards[next].second.toStdString());
-        if (next > 0) {
-            menuSteps << pickNext(dir + QStringLiteral("/site%1.qma").arg(next));
-            seam.answer(MsgResult::Yes); // closing the last album
-            window->DispatchCommand(QStringLiteral("FileNew"));
-        }
-        ASSERT_TRUE(window->isAlbumOpen());
-        EXPECT_EQ(session().currentTemplateName(), standards[next].second);
-        QStringList names;
-        for (const QString& shot : shots) {
-            const PhotoPtr photo = window->photoListManager()->AddPhotoFromFile(shot);
-            ASSERT_TRUE(photo);
-            names << photo->PhotoFileName();
-        }
+    SortPhotoFolderCtl* tree = window->ocxSortPhotoFolder();
+    ASSERT_TRUE(tree->Import_FolderNew(QStringLiteral("A")));
+    const QString jpeg = writeShot();
+    ASSERT_FALSE(jpeg.isEmpty());
+    const PhotoPtr photo = window->photoListManager()->AddPhotoFromFile(jpeg);
+    ASSERT_TRUE(photo);
+    photo->setFolderKey(QStringLiteral("A"));
+    photo->propertyList()->Item(QStringLiteral("シリアル番号"))->setValue(QStringLiteral("s1.jpg"));
+    tree->changeCurrentFolder(QStringLiteral("未整理箱"));
+    tree->changeCurrentFolder(QStringLiteral("A"));
+    QAction* entry = window->menuItem(QStringLiteral("mnuFileExportCsvPlusJpg"));
+    ASSERT_EQ(entry->data().toString(), QStringLiteral("A"));
 
-        const QString box = QStringLiteral("未整理箱");
-        const QString csv = dir + QStringLiteral("/out%1/写真.csv").arg(next);
-        QDir().mkpath(QFileInfo(csv).absolutePath());
-        seam.clear();
-        window->menuItem(QStringLiteral("mnuFileExportCsv"))->setData(box);
-        seam.answerSave(csv);
-        window->DispatchCommand(QStringLiteral("FileExportCsvPlusJpg"));
-        EXPECT_EQ(seam.texts(),
-                  (QStringList{box + QStringLiteral(" フォルダの書き出しを行います。"),
-                               QStringLiteral("正常に出力しました")}));
-        const QString folder = dir + QStringLiteral("/out%1/写真_JPG").arg(next);
-        EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), names);
-        const PhotoList& photos = *window->album()->photoList();
-        for (int i = 1; i <= photos.count(); ++i)
-            EXPECT_EQ(testsupport::readFile(folder + QLatin1Char('/') + photos.IndexItem(i)->PhotoFileName()),
-                      testsupport::readFile(photos.IndexItem(i)->PhotoFullPath()));
+    const QString out = dir + QStringLiteral("/out");
+    const QString folder = out + QStringLiteral("/box_JPG");
+    testsupport::writeFile(out + QStringLiteral("/box.csv"), "an earlier export");
+    testsupport::writeFile(folder + QStringLiteral("/s1.jpg"), "an earlier photo");
+    testsupport::writeFile(folder + QStringLiteral("/mine/keep.txt"), "the user's own");
+    {
+        const SetAsideFolder killed(folder, AsideKind::Held); // let go of unfinished, as by a killed export
+        ASSERT_TRUE(killed.ok());
     }
+    ASSERT_FALSE(QFileInfo::exists(folder));
+
+    setFolderExchangeRefused(true);
+    const auto exchanges = qScopeGuard([] { setFolderExchangeRefused(false); });
+    seam.clear();
+    seam.answer(MsgResult::Yes);
+    seam.answerSave(out + QStringLiteral("/box.csv"));
+    entry->trigger();
+
+    EXPECT_TRUE(
+        seam.texts().contains(QDir::toNativeSeparators(folder)
+                              + QStringLiteral(" にはファイルがあります。\r中のファイルを削除して書き出しますか？")))
+        << seam.texts().join('|').toStdString();
+    ASSERT_FALSE(seam.texts().isEmpty());
+    EXPECT_TRUE(seam.texts().last().startsWith(QStringLiteral("正常に出力しました")))
+        << seam.texts().join('|').toStdString();
+    EXPECT_EQ(testsupport::readFile(folder + QStringLiteral("/s1.jpg")), testsupport::readFile(jpeg));
+    EXPECT_EQ(testsupport::readFile(folder + QStringLiteral("/mine/keep.txt")), QByteArray("the user's own"));
+    QStringList beside = QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    beside.sort();
+    EXPECT_EQ(beside, (QStringList{QStringLiteral("box.csv"), QStringLiteral("box_JPG")}));
+    EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + kPartialCopyMarkerName));
 }
 
 } // namespace

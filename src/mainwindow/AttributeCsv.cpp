@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 
 #include <algorithm>
 #include <cstdio>
@@ -85,6 +86,42 @@ bool insideFolder(const QString& folder, const QString& name)
         return false;
     const QString resolved = QDir::cleanPath(QDir(folder).absoluteFilePath(name));
     return QFileInfo(resolved).absolutePath() == QDir::cleanPath(QDir(folder).absolutePath());
+}
+
+// The name of a photo's copy in the "_JPG" folder. The row's fifth column names it when it holds a file name of
+// that photo: a bare name with none of the characters a file name cannot hold, something before its extension, and
+// the photo's own picture extension (case ignored). Any other value (in most albums the column holds another item,
+// often empty) gives the photo's own file name. A name already given to another copy (case ignored, as the media
+// the folder goes to compare them) falls back to the photo's own file name, and that one, when taken too, gets
+// "_2", "_3" ... before its extension, so that no two photos are copied onto one name. `taken` holds the names given
+// so far (lower case) and gains the one returned.
+QString photoCopyName(const QString& column5, const QString& photoFileName, QSet<QString>& taken)
+{
+    const QString extension = QFileInfo(photoFileName).suffix();
+    const QFileInfo asName(column5);
+    const bool isFileName = !column5.isEmpty() && IsBareFileName(column5) && ToSafeFileName(column5) == column5
+        && column5.trimmed() == column5 && !asName.completeBaseName().isEmpty() && !extension.isEmpty()
+        && asName.suffix().compare(extension, Qt::CaseInsensitive) == 0;
+    QString name = isFileName && !taken.contains(column5.toLower()) ? column5 : photoFileName;
+    const QString stem = QFileInfo(photoFileName).completeBaseName();
+    QString dotExtension;
+    if (!extension.isEmpty())
+        dotExtension = QStringLiteral(".") + extension;
+    for (int n = 2; taken.contains(name.toLower()); ++n)
+        name = stem + QLatin1Char('_') + QString::number(n) + dotExtension;
+    taken.insert(name.toLower());
+    return name;
+}
+
+// Why a file of the album could not be copied to `target` (named where the export puts it): the source named with
+// its reason when it was refused or could not be read, else the target with the reason of its write (a full medium
+// said as such).
+QString copyFailure(const QString& source, const QString& target, const CopySourceRefusal& refused, int error)
+{
+    if (!refused.reason.isEmpty())
+        return QDir::toNativeSeparators(source) + QStringLiteral(" をコピーできません。") + QStringLiteral("\r\n")
+            + refused.reason;
+    return platform::writeFailureMessage(target, error);
 }
 
 bool holdsFiles(const QString& folder)
@@ -300,24 +337,26 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles)
         if (!staging->ok() || !QDir().mkpath(drawingCopies))
             return fail(QDir::toNativeSeparators(photoFolder + QLatin1Char('/') + kDrawingFolderName)
                         + QStringLiteral(" を作成できません。"));
+        QSet<QString> copyNames;
         for (int r = 0; r < table.rows.size(); ++r) {
             const QString source = inBox[r]->PhotoFullPath();
-            const QString name = ToSafeFileName(table.rows[r].value(4));
+            const QString name = photoCopyName(table.rows[r].value(4), inBox[r]->PhotoFileName(), copyNames);
             if (!insideFolder(copies, name))
-                return fail(QStringLiteral("写真ファイル名が不正です：") + table.rows[r].value(4));
+                return fail(QStringLiteral("写真ファイル名が不正です：") + name);
             // The album's files as the album's: nothing a link out of the album leads to is copied (named with why).
             CopySourceRefusal refused;
-            if (!CopyAlbumFileSilent(source, QDir(copies).filePath(name), CopyDurability::Cached, &refused))
-                return fail(QDir::toNativeSeparators(source) + QStringLiteral(" をコピーできません。")
-                            + (refused.reason.isEmpty() ? QString() : QStringLiteral("\r\n") + refused.reason));
+            int error = 0;
+            if (!CopyAlbumFileSilent(source, QDir(copies).filePath(name), CopyDurability::Cached, &refused, &error))
+                return fail(copyFailure(source, QDir(photoFolder).filePath(name), refused, error));
             for (const QString& drawing : table.drawingFiles[r]) {
                 const QString from = FileInFolder(photos.DraftFolder(), drawing);
                 if (from.isEmpty() || !FileExists(from))
                     continue; // a drawing without its file has nothing to copy
-                if (!CopyAlbumFileSilent(from, QDir(drawingCopies).filePath(drawing), CopyDurability::Cached,
-                                         &refused))
-                    return fail(QDir::toNativeSeparators(from) + QStringLiteral(" をコピーできません。")
-                                + (refused.reason.isEmpty() ? QString() : QStringLiteral("\r\n") + refused.reason));
+                if (!CopyAlbumFileSilent(from, QDir(drawingCopies).filePath(drawing), CopyDurability::Cached, &refused,
+                                         &error))
+                    return fail(copyFailure(
+                        from, photoFolder + QLatin1Char('/') + kDrawingFolderName + QLatin1Char('/') + drawing, refused,
+                        error));
             }
         }
         if (!FlushFileSystem(copies))

@@ -7,6 +7,7 @@
 #include "common/StringFunctions.h"
 #include "photolist/PhotoImaging.h"
 #include "platform/OutsideFile.h"
+#include "platform/SaveFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -31,15 +32,20 @@ PreparedPhoto refuse(PreparedPhoto p, const QString& text, const QString& title 
 // time (its writing to the disk started, not waited for: the batch flushes its copies before their rows commit, and
 // the file is only renamed into place once its row is committed). The copy holds exactly what was checked and
 // decoded: the source is not read again. The temporary name begins with a dot so that no listing of the photo
-// folder shows it as a photo.
-QString stageCopy(const QByteArray& bytes, const QString& folder, const QDateTime& modified)
+// folder shows it as a photo. "" on failure, with `failure` telling why.
+QString stageCopy(const QByteArray& bytes, const QString& folder, const QDateTime& modified, FileWriteFailure& failure)
 {
     QTemporaryFile file(QDir(folder).filePath(QStringLiteral(".intake-XXXXXX.tmp")));
     file.setAutoRemove(false);
-    if (!file.open())
+    errno = 0;
+    if (!file.open()) {
+        failure = FileWriteFailureOf(file, errno);
         return {};
+    }
     const QString name = file.fileName();
+    errno = 0;
     const bool ok = file.write(bytes) == bytes.size() && file.flush();
+    failure = ok ? FileWriteFailure() : FileWriteFailureOf(file, errno);
     if (ok) {
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                             | QFileDevice::ReadOther);
@@ -47,7 +53,10 @@ QString stageCopy(const QByteArray& bytes, const QString& folder, const QDateTim
         // The batch's flush then waits for little: the disk writes while later files are read and decoded.
         StartWritingOut(file);
     }
+    errno = 0;
     file.close();
+    if (ok && file.error() != QFileDevice::NoError)
+        failure = FileWriteFailureOf(file, errno);
     if (!ok || file.error() != QFileDevice::NoError) {
         QFile::remove(name);
         return {};
@@ -116,9 +125,16 @@ PreparedPhoto PreparePhotoFile(const QString& path, const QString& photoFolder, 
         return refuse(p, fileName + QStringLiteral(" は壊れているため取り込めません"));
 
     p.exifDateText = ReadExifDateText(data, size);
-    p.stagedPhoto = stageCopy(bytes, photoFolder, p.sourceModified);
-    if (p.stagedPhoto.isEmpty())
-        return refuse(p, fileName + QStringLiteral(" をアルバムにコピーできませんでした"), QString());
+    FileWriteFailure failure;
+    p.stagedPhoto = stageCopy(bytes, photoFolder, p.sourceModified, failure);
+    if (p.stagedPhoto.isEmpty()) {
+        // The copy has no name of its own yet: the album's photo folder is named with the medium's reason.
+        const QString folder = QDir::cleanPath(NativePath(photoFolder));
+        return refuse(p,
+                      fileName + QStringLiteral(" をアルバムにコピーできませんでした") + QStringLiteral("\r\n")
+                          + platform::failureNamingFile(folder, failure.reason(folder)),
+                      QString());
+    }
     p.stamp = read.stamp;
     p.ok = true;
     return p;

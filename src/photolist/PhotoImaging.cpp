@@ -53,7 +53,7 @@ QImage MakeStamp(const QImage& image, int side)
     return ComposeStamp(image.scaled(p.drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), side);
 }
 
-void SaveStampFile(const QImage& stamp, const QString& path)
+void SaveStampFile(const QImage& stamp, const QString& path, const QString& shownAs)
 {
     // Into the thumbnail folder as it is: a folder that is gone is not made again here. A thumbnail that is a
     // symbolic link (it may lead out of the album) is not written through.
@@ -67,7 +67,7 @@ void SaveStampFile(const QImage& stamp, const QString& path)
     if (rgb.isNull()
         || !WriteFileWhole(
             path, [&rgb](QFile& file) { return rgb.save(&file, "BMP"); }, &failure))
-        throw FileWriteError(path, failure.error);
+        throw FileWriteError(shownAs.isEmpty() ? path : shownAs, failure.error);
 }
 
 StampRead ReadStamp(QIODevice* device, int side)

@@ -44,8 +44,9 @@ QImage ComposeStamp(const QImage& drawn, int side);
 QImage MakeStamp(const QImage& image, int side);
 // Writes a thumbnail as a Windows bitmap of 24 bits per pixel; an existing file is replaced only by a complete
 // new one, and a symbolic link is not written through. Throws AppError (number 75, the path/file access error) when
-// it cannot be written.
-void SaveStampFile(const QImage& stamp, const QString& path);
+// it cannot be written, naming `shownAs` (the thumbnail's own name where `path` is a hidden name it is written under
+// first; `path` when empty).
+void SaveStampFile(const QImage& stamp, const QString& path, const QString& shownAs = QString());
 
 // What ReadStamp found.
 struct StampRead {

@@ -396,7 +396,7 @@ PhotoPtr PhotoListManager::commitFile(PreparedPhoto& prepared)
         prepared.stagedPhoto.clear();
         staged << copy;
         const StagedFile stamp = stagedFile(photo->StampFolder(), photo->StampFileName());
-        PhotoImaging::SaveStampFile(prepared.stamp, stamp.staged);
+        PhotoImaging::SaveStampFile(prepared.stamp, stamp.staged, stamp.target);
         staged << stamp;
     } catch (const AppError& e) {
         DiscardPreparedPhoto(prepared);
@@ -1002,10 +1002,11 @@ void PhotoListManager::stageImage(const QImage& image, const Photo& photo, Stage
     const StagedFile jpeg = stagedFile(photo.PhotoFolder(), photo.PhotoFileName());
     int error = 0;
     if (!writeJpeg(image, jpeg.staged, &error))
-        throw FileWriteError(jpeg.staged, error);
+        throw FileWriteError(jpeg.target, error); // the photo's own name, not the hidden one it is written under
     staged << jpeg;
     const StagedFile stamp = stagedFile(photo.StampFolder(), photo.StampFileName());
-    PhotoImaging::SaveStampFile(PhotoImaging::MakeStamp(image, PhotoImaging::kIntakeStampSide), stamp.staged);
+    PhotoImaging::SaveStampFile(PhotoImaging::MakeStamp(image, PhotoImaging::kIntakeStampSide), stamp.staged,
+                                stamp.target);
     staged << stamp;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/SaveFile.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 
 #include <zip.h>
 
+#include <cerrno>
 #include <cmath>
 #include <utility>
 
@@ -78,6 +80,29 @@ QByteArray escaped(const QString& text)
 
 } // namespace
 
+namespace {
+
+// A temporary folder without room, said as such.
+const QString kTemporaryFolderFullText = QStringLiteral("一時フォルダの空き容量が足りません。");
+
+// Why the work file `path` in the temporary folder could not be written: a temporary folder without room said as
+// such (naming the temporary folder), any other reason naming the file.
+QString temporaryFileFailureMessage(const QString& path, int error, const QString& systemText = QString())
+{
+    if (error == ENOSPC || error == EDQUOT)
+        return platform::failureNamingFile(QDir::tempPath(), kTemporaryFolderFullText);
+    return platform::writeFailureMessage(path, error, systemText);
+}
+
+// The same for the work file `file` (named `path`), by the error number read right after the failure.
+QString temporaryFailure(const QFileDevice& file, const QString& path, int error)
+{
+    const FileWriteFailure why = FileWriteFailureOf(file, error);
+    return temporaryFileFailureMessage(path, why.error, why.text);
+}
+
+} // namespace
+
 WordDocument::WordDocument() = default;
 
 WordDocument::~WordDocument() = default;
@@ -87,8 +112,9 @@ bool WordDocument::open()
     if (m_xml)
         return true;
     m_body = std::make_unique<QTemporaryFile>();
+    errno = 0;
     if (!m_body->open()) {
-        m_error = m_body->errorString();
+        m_error = temporaryFailure(*m_body, m_body->fileTemplate(), errno);
         m_body.reset();
         return false;
     }
@@ -107,8 +133,11 @@ bool WordDocument::open()
 
 void WordDocument::writeBody(const QByteArray& bytes)
 {
-    if (m_body->write(bytes) != bytes.size())
+    errno = 0;
+    if (m_body->write(bytes) != bytes.size() && !m_bodyFailed) {
         m_bodyFailed = true;
+        m_bodyError = FileWriteFailureOf(*m_body, errno).error;
+    }
 }
 
 void WordDocument::goToSection(int index)
@@ -175,17 +204,22 @@ const WordDocument::Media* WordDocument::mediaOf(const QString& file, const QByt
     if (found != m_mediaIndex.constEnd())
         return &m_media.at(*found);
     if (!m_mediaFolder) {
+        errno = 0;
         m_mediaFolder = std::make_unique<QTemporaryDir>();
         if (!m_mediaFolder->isValid()) {
-            m_error = m_mediaFolder->errorString();
+            const int error = errno;
+            m_error = temporaryFileFailureMessage(QDir::tempPath(), error, m_mediaFolder->errorString());
             m_mediaFolder.reset();
             return nullptr;
         }
     }
     const qsizetype n = m_media.size() + 1;
     QFile bytes(m_mediaFolder->filePath(QString::number(n)));
+    errno = 0;
     if (!bytes.open(QIODevice::WriteOnly) || bytes.write(jpeg) != jpeg.size() || !bytes.flush()) {
-        m_error = bytes.errorString();
+        m_error = temporaryFailure(bytes, bytes.fileName(), errno);
+        bytes.close();
+        QFile::remove(bytes.fileName());
         return nullptr;
     }
     m_media.append({bytes.fileName(), QStringLiteral("media/image%1.jpeg").arg(n), QStringLiteral("rId%1").arg(n)});
@@ -375,11 +409,15 @@ bool WordDocument::save(const QString& path)
         return false;
     closeSection();
     writeBody(sectionProperties() + "</w:body></w:document>");
+    errno = 0;
     const bool bodyWritten = !m_xml->hasError() && !m_bodyFailed && m_body->flush();
+    if (!bodyWritten && !m_bodyFailed && !m_xml->hasError())
+        m_bodyError = FileWriteFailureOf(*m_body, errno).error;
     m_xml.reset(); // the document is complete; no more shapes
     m_paragraph.reset();
     if (!bodyWritten) {
-        m_error = m_body->errorString();
+        m_error =
+            m_bodyError != 0 ? temporaryFileFailureMessage(m_body->fileName(), m_bodyError) : m_body->errorString();
         return false;
     }
     if (m_mediaFailed)

@@ -101,6 +101,7 @@ private:
     int m_shapeId = 0;
     std::unique_ptr<QTemporaryFile> m_body;
     bool m_bodyFailed = false;
+    int m_bodyError = 0; // the error number of the body's first failed write
     // The paragraph of the section of the insertion point, held until the section is left.
     std::unique_ptr<QBuffer> m_paragraph;
     std::unique_ptr<QXmlStreamWriter> m_xml;

@@ -10,6 +10,9 @@
 #include "common/PictureFileCheck.h"
 #include "platform/TextCodec.h"
 
+#include "FullMedium.h"
+#include "TestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -91,7 +94,7 @@ TEST_F(AttributeCsvTest, EveryRowGetsTheGroupsOfThePhotoWithTheMostDrawings)
               (QList<QStringList>{{"x参考図ファイル名1"}, {"y参考図ファイル名1", "y参考図ファイル名2"}}));
 }
 
-// The export with files: only the box and its sub-boxes; the photos under their column-5 names, the drawings in
+// The export with files: only the box and its sub-boxes; the photos under their copy names, the drawings in
 // "DRA"; a "_JPG" folder holding files is emptied only when the user agrees; a failure removes only what it wrote.
 TEST_F(AttributeCsvTest, ExportWithFilesWritesTheBoxAndCleansUpAfterAFailure)
 {
@@ -111,7 +114,7 @@ TEST_F(AttributeCsvTest, ExportWithFilesWritesTheBoxAndCleansUpAfterAFailure)
         }
         return p;
     };
-    place("x", 1, "A", true);
+    place("x", 1, "A", true)->propertyList()->Item("B5")->setValue("xcopy.jpg");
     place("y", 0, "A\\B", true);
     place("z", 0, "AB", true); // a sibling that merely begins with the same name
     {
@@ -141,8 +144,8 @@ TEST_F(AttributeCsvTest, ExportWithFilesWritesTheBoxAndCleansUpAfterAFailure)
     EXPECT_TRUE(ExportBox("A", photos, true));
     EXPECT_EQ(seam.messages().last().text, "正常に出力しました");
     EXPECT_FALSE(QFile::exists(jpg + "/mine.txt"));
-    // Column 5 names the copies (B5 holds "xb5" and "yb5").
-    EXPECT_EQ(QDir(jpg).entryList(QDir::Files), (QStringList{"xb5", "yb5"}));
+    // Column 5 names a copy where it holds a file name of the photo ("xcopy.jpg"); "yb5" is none: the photo's own.
+    EXPECT_EQ(QDir(jpg).entryList(QDir::Files), (QStringList{"xcopy.jpg", "y.JPG"}));
     EXPECT_EQ(QDir(jpg + "/DRA").entryList(QDir::Files), QStringList{"x参考図ファイル名1"});
     const QList<QStringList> records = ParseCsv(platform::readTextCp932(csv));
     ASSERT_EQ(records.size(), 3);
@@ -178,6 +181,88 @@ TEST_F(AttributeCsvTest, ExportWithFilesWritesTheBoxAndCleansUpAfterAFailure)
     EXPECT_FALSE(QFile::exists(csv3));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("third_JPG")));
     setMessageSeam(nullptr);
+}
+
+// The name of each photo's copy: column 5 where it holds a file name of that photo (a bare, safe name with the
+// photo's extension), else the photo's own file name; never two copies onto one name (case ignored).
+TEST_F(AttributeCsvTest, EachPhotoIsCopiedUnderANameOfItsOwn)
+{
+    const struct {
+        const char* what;
+        QStringList column5; // of photos "p", "q" (files p.JPG, q.JPG)
+        QStringList copies;  // the "_JPG" folder's files, by name
+    } cases[] = {
+        {"empty", {"", ""}, {"p.JPG", "q.JPG"}},
+        {"file names with the photo's extension", {"現場1.jpg", "現場2.JPG"}, {"現場1.jpg", "現場2.JPG"}},
+        {"another extension, none, only one", {"p.png", "serial-7"}, {"p.JPG", "q.JPG"}},
+        {"a path, a name with unsafe characters", {"../p.jpg", "a*b.jpg"}, {"p.JPG", "q.JPG"}},
+        {"nothing before the extension, blanks around", {".jpg", " q2.jpg"}, {"p.JPG", "q.JPG"}},
+        {"one name twice: the second photo's own", {"same.jpg", "SAME.jpg"}, {"q.JPG", "same.jpg"}},
+        {"another photo's own name, then that photo's own", {"q.JPG", ""}, {"q.JPG", "q_2.JPG"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString box = QStringLiteral("A%1").arg(++n); // the photos of the earlier cases stay in theirs
+        QTemporaryDir dir;
+        const QString album = dir.filePath("album") + "/";
+        ASSERT_TRUE(QDir().mkpath(album));
+        photos.setDraftFolder(album);
+        for (int i = 0; i < 2; ++i) {
+            const QString tag = i == 0 ? "p" : "q";
+            PhotoPtr p = photo(tag, 0);
+            p->setPhotoFolder(album);
+            p->setPhotoFileName(tag + ".JPG");
+            p->setFolderKey(box);
+            p->propertyList()->Item("B5")->setValue(c.column5[i]);
+            QFile f(album + tag + ".JPG");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(tag.toUtf8());
+        }
+        ScriptedMessageSeam seam;
+        setMessageSeam(&seam);
+        seam.answerSave(dir.filePath("out.csv"));
+        EXPECT_TRUE(ExportBox(box, photos, true));
+        setMessageSeam(nullptr);
+        EXPECT_EQ(seam.texts(), (QStringList{box + " フォルダの書き出しを行います。", "正常に出力しました"}));
+        QStringList copies = QDir(dir.filePath("out_JPG")).entryList(QDir::Files);
+        copies.sort();
+        EXPECT_EQ(copies, c.copies);
+    }
+}
+
+// A photo's copy onto a medium that fills part-way (no room for its 64 KB): the export names the copy where it
+// would have been with the medium's reason, in one box, and leaves neither the CSV nor the "_JPG" folder.
+TEST_F(AttributeCsvTest, ACopyOntoAFullMediumNamesTheCopyAndTheReason)
+{
+    for (const testsupport::MediumKind kind : testsupport::kEveryMediumKind) {
+        SCOPED_TRACE(testsupport::nameOf(kind));
+        QTemporaryDir dir;
+        testsupport::FullMedium medium(kind, dir.path(), 16 * 1024);
+        if (!medium.refused().empty())
+            continue; // no small file system for this user
+        const QString album = dir.filePath("album") + "/";
+        ASSERT_TRUE(QDir().mkpath(album));
+        photos.setDraftFolder(album);
+        const QString box = QStringLiteral("F%1").arg(int(kind));
+        PhotoPtr p = photo("f", 0);
+        p->setPhotoFolder(album);
+        p->setPhotoFileName("f.JPG");
+        p->setFolderKey(box);
+        testsupport::writeFile(album + "f.JPG", QByteArray(64 * 1024, 'f'));
+        ScriptedMessageSeam seam;
+        setMessageSeam(&seam);
+        const QString csv = medium.folder() + "/属性.csv";
+        seam.answerSave(csv);
+        bool exported = true;
+        medium.run([&] { exported = ExportBox(box, photos, true); });
+        setMessageSeam(nullptr);
+        EXPECT_FALSE(exported);
+        EXPECT_EQ(seam.texts(),
+                  (QStringList{box + " フォルダの書き出しを行います。",
+                               "CSVﾃﾞｰﾀExportエラー（" + medium.refusal(medium.folder() + "/属性_JPG/f.JPG") + ")"}));
+        EXPECT_EQ(medium.files(), QStringList());
+    }
 }
 
 TEST(AttributeCsvImport, HeaderMustBeTheTwentyEightCaptions)

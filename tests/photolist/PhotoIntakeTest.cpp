@@ -701,7 +701,7 @@ TEST_F(IntakeTest, FinishedImageIsWrittenAsJpegWithTheFileDateRule)
 
 // A finished image (a joined photo, a scan) taken in onto a medium that fills part-way (no file may grow beyond
 // 16 KB): the JPEG writer does not look at what each write placed, yet the intake tells the medium's reason naming
-// the file in one box, and leaves no file and no row.
+// the photo's file (not the hidden name it is written under) in one box, and leaves no file and no row.
 TEST_F(IntakeTest, FinishedImageOntoAMediumThatFillsIsToldAndLeavesNothing)
 {
     const testsupport::FullMedium medium(testsupport::MediumKind::FileSizeLimit, state.dir(), 16 * 1024);
@@ -710,10 +710,44 @@ TEST_F(IntakeTest, FinishedImageOntoAMediumThatFillsIsToldAndLeavesNothing)
     PhotoPtr p;
     medium.run([&] { p = manager.AddPhotoFromLead(image); });
     EXPECT_FALSE(p);
-    const QString staged =
-        QDir(NativePath(photos.PhotoFolder())).filePath(StagedIntakeName(QStringLiteral("P0000001.JPG")));
-    EXPECT_EQ(seam.texts(), QStringList{medium.refusal(staged)});
+    const QString photoFile = QDir(NativePath(photos.PhotoFolder())).filePath(QStringLiteral("P0000001.JPG"));
+    EXPECT_EQ(seam.texts(), QStringList{medium.refusal(photoFile)});
     expectNothingRemains();
+}
+
+// A camera file taken in onto a medium that fills part-way (no file may grow beyond 16 KB): the copy that finds no
+// room names the album's photo folder with the medium's reason; a photo that fits but whose thumbnail finds none
+// names the thumbnail by its own name. One box each, no file and no row left.
+TEST_F(IntakeTest, AFileOntoAMediumThatFillsIsToldWithTheMediumsReason)
+{
+    const testsupport::FullMedium medium(testsupport::MediumKind::FileSizeLimit, state.dir(), 16 * 1024);
+    const struct {
+        const char* what;
+        std::function<QString()> file;
+        std::function<QStringList()> said;
+    } cases[] = {
+        {"the photo's copy", [&] { return file("noise.jpg", fixtures::noisyJpeg(false, QSize(400, 300))); },
+         [&] {
+             const QString folder = QDir::cleanPath(NativePath(photos.PhotoFolder()));
+             return QStringList{QStringLiteral("noise.jpg をアルバムにコピーできませんでした\r\n")
+                                + medium.refusal(folder)};
+         }},
+        {"the thumbnail",
+         [&] {
+             return jpeg("small.jpg", {64, 48});
+         },
+         [&] { return QStringList{medium.refusal(QDir(NativePath(photos.StampFolder())).filePath("P0000001.BMP"))}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        seam.clear();
+        const QString path = c.file();
+        PhotoPtr p;
+        medium.run([&] { p = manager.AddPhotoFromFile(path); });
+        EXPECT_FALSE(p);
+        EXPECT_EQ(seam.texts(), c.said());
+        expectNothingRemains();
+    }
 }
 
 TEST_F(IntakeTest, BareRecordWritesOnlyTheRow)

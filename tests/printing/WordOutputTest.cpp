@@ -16,11 +16,13 @@
 #include "common/PictureFileCheck.h"
 #include "common/Rounding.h"
 #include "common/ShownImage.h"
+#include "platform/SaveFile.h"
 #include "printing/AlbumWordExport.h"
 #include "printing/PrintData.h"
 #include "printing/WordDocument.h"
 #include "printing/mdl_ConvWord.h"
 
+#include "EnvVar.h"
 #include "FullMedium.h"
 #include "TestSupport.h"
 
@@ -648,6 +650,51 @@ TEST_P(WordFullMediumTest, TheSaveIsToldNamingTheFileAndLeavesNothing)
     EXPECT_EQ(document.errorString(), medium.refusal(path));
     EXPECT_EQ(medium.files(), QStringList{QStringLiteral("写真帳.docx")});
     EXPECT_EQ(testsupport::readFile(path), QByteArray("old"));
+}
+
+// The same document with the temporary folder full (TMPDIR on that medium, the document's own folder elsewhere):
+// the pictures the document holds until its save find no room there. The save fails saying so - a temporary folder
+// without room named as such, any other refusal naming the work file with its reason - and leaves nothing.
+TEST_P(WordFullMediumTest, AFullTemporaryFolderIsToldAsSuch)
+{
+    testsupport::FullMedium medium(GetParam(), state.dir(), 64 * 1024);
+    if (!medium.refused().empty())
+        GTEST_SKIP() << medium.refused();
+    const QString path = state.dir() + QStringLiteral("/写真帳.docx");
+    QString said;
+    bool saved = true;
+    {
+        const testsupport::EnvVar tmpdir("TMPDIR", QFile::encodeName(medium.folder()));
+        QDir().mkpath(medium.folder());
+        medium.run([&] {
+            WordDocument document;
+            WordDocument::SectionSetup setup;
+            setup.paper = QSizeF(595, 842);
+            setup.margins = QMarginsF(50, 50, 50, 50);
+            document.setSectionSetup(setup);
+            document.setSectionCount(3);
+            for (int s = 0; s < 3; ++s) {
+                document.goToSection(s);
+                document.addPicture(QStringLiteral("P%1.JPG").arg(s),
+                                    fixtures::noisyJpeg(false, QSize(400, 300), 95, unsigned(s)),
+                                    QRectF(50, 50, 300, 225));
+            }
+            saved = document.save(path);
+            said = document.errorString();
+        });
+    }
+    EXPECT_FALSE(saved);
+    if (GetParam() == testsupport::MediumKind::SmallFileSystem) {
+        EXPECT_EQ(said, medium.folder() + QStringLiteral(" : 一時フォルダの空き容量が足りません。"));
+    } else {
+        // A file-size limit: the work file that crossed it, with the system's reason.
+        EXPECT_TRUE(said.startsWith(QDir::toNativeSeparators(medium.folder()) + QLatin1Char('/'))) << qPrintable(said);
+        EXPECT_TRUE(said.endsWith(QStringLiteral(" : ") + platform::writeFailureText(QString(), EFBIG)))
+            << qPrintable(said);
+    }
+    EXPECT_FALSE(said.contains(QStringLiteral("Unknown error")));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(medium.files(), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, WordFullMediumTest, ::testing::ValuesIn(testsupport::kEveryMediumKind),

@@ -2,6 +2,7 @@
 
 #include "album/AlbumDatabase.h"
 #include "album/IntakeLeftovers.h"
+#include "common/AlbumFiles.h"
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/Clock.h"
@@ -9,6 +10,7 @@
 #include "common/FileBatches.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/PictureFileCheck.h"
 #include "common/ProgressSink.h"
 #include "common/StringFunctions.h"
 #include "common/XmlDocument.h"
@@ -22,6 +24,8 @@
 #include <QRegularExpression>
 #include <QStorageInfo>
 
+#include <unistd.h>
+
 namespace {
 
 BackupFileCopier& installedCopier()
@@ -30,11 +34,20 @@ BackupFileCopier& installedCopier()
     return copier;
 }
 
-bool copyFile(const QString& source, const QString& target)
+// `refused` (when given) names the file that was not copied and why: its read, or the write of its copy.
+bool copyFile(const QString& source, const QString& target, CopySourceRefusal* refused = nullptr)
 {
     if (installedCopier())
         return installedCopier()(source, target);
-    return CopyFileSilent(nullptr, source, target);
+    int error = 0;
+    int readError = 0;
+    if (CopyFileSilent(nullptr, source, target, CopyDurability::Durable, &error, &readError))
+        return true;
+    if (refused && error != 0)
+        *refused = {source, platform::writeFailureText(target, error)};
+    else if (refused && readError != 0)
+        *refused = {source, ReadFailureReason(readError)};
+    return false;
 }
 
 // A path as the file system knows it: the canonical path of what exists, else the cleaned absolute path.
@@ -424,23 +437,30 @@ const QList<SubFolderStep>& subFolderSteps()
     return steps;
 }
 
-// The user templates a general album keeps directly in its files folder: XML files whose root element is
-// "OrvaneTemplateUserCreate" (case ignored).
-QStringList userTemplateFiles(const QString& filesFolder, const QString& databasePath)
+// The user templates a general album keeps directly in its files folder, by their names in it: XML files whose root
+// element is "OrvaneTemplateUserCreate" (case ignored), each read beneath the folder's handle `files` (a link leading
+// out of the folder is no file of the album: not read, not copied).
+QStringList userTemplateFiles(const AlbumFiles& files, const QString& databasePath)
 {
-    QStringList files;
-    const QDir dir(filesFolder);
+    QStringList names;
+    const QDir dir(files.folder());
     for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
         if (samePath(f.absoluteFilePath(), databasePath))
             continue;
-        // A link leading out of the files folder is no file of the album: not read, not copied.
-        if (f.isSymLink() && !platform::resolvesWithin(f.absoluteFilePath(), filesFolder))
+        qint64 size = 0;
+        const int fd = files.openRegularFile(f.fileName(), nullptr, nullptr, &size);
+        if (fd < 0)
             continue;
-        const XmlDocument doc = XmlDocument::load(f.absoluteFilePath());
+        QFile in;
+        if (size > XmlDocument::kMaxFileBytes || !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            continue;
+        }
+        const XmlDocument doc = XmlDocument::parse(in.read(XmlDocument::kMaxFileBytes));
         if (doc && doc.documentElement().name().compare(QLatin1String("OrvaneTemplateUserCreate"), Qt::CaseInsensitive) == 0)
-            files << f.absoluteFilePath();
+            names << f.fileName();
     }
-    return files;
+    return names;
 }
 
 // The step of a copy at which PutAlbumInPlace stopped.
@@ -528,8 +548,13 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
 
     if (general) {
         showAction(window, QStringLiteral("テンプレートファイルをコピー中･･･"));
-        for (const QString& file : userTemplateFiles(sourceFiles, sourceDatabase)) {
-            if (!copyFile(file, staging.filePath(QFileInfo(file).fileName())))
+        const std::shared_ptr<const AlbumFiles> files = AlbumFiles::ofFolder(sourceFiles);
+        if (!files)
+            return failedAt(CopyStep::UserTemplates);
+        for (const QString& name : userTemplateFiles(*files, sourceDatabase)) {
+            const QString to = staging.filePath(name);
+            if (installedCopier() ? !installedCopier()(files->pathOf(name), to)
+                                  : !CopyAlbumFileSilent(*files, name, to))
                 return failedAt(CopyStep::UserTemplates);
         }
     }
@@ -539,8 +564,8 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
     if (!copyDatabase(context.connection, sourceDatabase, staging.filePath(databaseName)))
         return failedAt(CopyStep::DatabaseFile);
     showAction(window, QStringLiteral("アルバムファイルをコピー中･･･"));
-    if (!copyFile(album, staging.heldFilePath(targetAlbum)))
-        return failedAt(CopyStep::AlbumFile);
+    if (CopySourceRefusal refused; !copyFile(album, staging.heldFilePath(targetAlbum), &refused))
+        return refusedSource(CopyStep::AlbumFile, refused);
     if (!FlushFileSystem(staging.path()))
         return failedAt(CopyStep::PutInPlace);
 

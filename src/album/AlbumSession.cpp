@@ -218,6 +218,7 @@ void AlbumSession::closeSilently()
     }
     Glob().HasDraftColumns = false;
     m_persister.reset();
+    m_files.reset();
     emit closed();
 }
 
@@ -229,6 +230,7 @@ void AlbumSession::abandonFailedAlbum()
         m_album->CloseAlbum();
     m_album->closeDatabase();
     m_persister.reset();
+    m_files.reset();
     m_albumFilePath.clear();
     m_currentTemplateName.clear();
     m_albumTitleName.clear();
@@ -291,6 +293,10 @@ bool AlbumSession::createAlbumFiles(const QString& templateName)
         ShowTemplateMessage(m_album->TemplateFolder(), templateName, QStringLiteral("New"));
         if (!FolderExists(filesFolder))
             throw StepFailure{QStringLiteral("アルバムフォルダ") + filesFolder + QStringLiteral("を作成出来ませんでした")};
+        int filesError = 0;
+        m_files = AlbumFiles::hold(filesFolder, &filesError);
+        if (!m_files)
+            throw StepFailure{AlbumFilesRefusalText(filesFolder, filesError)};
         const std::pair<const char*, const char*> subFolders[] = {
             {"Photo", "写真フォルダ"}, {"Stamp", "サムネイルフォルダ"}, {"Draft", "参考図フォルダ"}, {"Board", "黒板フォルダ"}};
         for (const auto& [name, label] : subFolders) {
@@ -468,9 +474,23 @@ bool AlbumSession::RefuseIncompleteAlbum(const QString& albumFile, bool general)
         return true;
     };
     const QString filesFolder = NativePath(AlbumFilesFolder(file, general));
-    if (!FolderExists(filesFolder))
-        return broken(QStringLiteral("アルバムフォルダ") + filesFolder + QStringLiteral("が存在しません"));
     const QString database = AlbumDatabasePath(file, general);
+    if (!FolderExists(filesFolder)) {
+        // A files folder set aside that nothing could put back (set aside unmarked, or another stands in its way):
+        // where the album's photos are is said with the refusal.
+        QStringList asides;
+        for (const QString& aside : SetAsideFoldersOf(filesFolder))
+            if (QFileInfo(aside + QLatin1Char('/') + QFileInfo(database).fileName()).isFile())
+                asides << QDir::toNativeSeparators(aside);
+        QString text = AlbumPersisterQma::BrokenAlbumMessage(
+            0, QStringLiteral("アルバムフォルダ") + filesFolder + QStringLiteral("が存在しません"));
+        if (!asides.isEmpty())
+            text += QStringLiteral("\r\nこのアルバムの写真は次のフォルダにあります。フォルダ名を ")
+                + QFileInfo(filesFolder).fileName() + QStringLiteral(" に戻すと開けます。\r\n")
+                + asides.join(QStringLiteral("\r\n"));
+        MsgBox(text, MB::OKOnly | MB::Exclamation);
+        return true;
+    }
     if (!FileExists(database))
         return broken(QStringLiteral("データベースファイル") + database + QStringLiteral("が存在しません"));
     // Nothing is written through a sub-folder that is a link out of the files folder.
@@ -496,6 +516,17 @@ AlbumSession::Result AlbumSession::refuseOpen()
     return Result::Failed;
 }
 
+bool AlbumSession::holdFiles(const QString& filesFolder)
+{
+    int error = 0;
+    m_files = AlbumFiles::hold(filesFolder, &error);
+    if (m_files)
+        return true;
+    MsgBox(AlbumFilesRefusalText(filesFolder, error), MB::OKOnly | MB::Exclamation,
+           QStringLiteral("アルバムOPENエラー"));
+    return false;
+}
+
 bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
 {
     BusyScope busy(*this);
@@ -513,6 +544,10 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
     const QString database = AlbumDatabasePath(file, general);
     m_albumFilePath = file;
     if (RefuseAlbumFiles(file, general))
+        return false;
+    // The files folder is opened once, never through a link at its name, and held until the close: every file of
+    // the album is opened beneath it.
+    if (!holdFiles(filesFolder))
         return false;
 
     // One lock from the first look at the database to the end of the open (backup, upgrades, load): no other program
@@ -667,12 +702,14 @@ bool AlbumSession::saveInPlace()
     RunningWork work(QStringLiteral("アルバムの保存"));
     QCoreApplication::processEvents();
     bool saved = false;
+    // A failure the writer has told (naming the file and why) is told once: the save adds no box of its own then.
+    const MessageNote told{QString()};
     try {
         saved = m_album->saveAlbum(persister());
     } catch (const std::exception&) {
         saved = false;
     }
-    if (!saved)
+    if (!saved && told.told() == 0)
         MsgBox(kSaveFailedText, MB::OKOnly | MB::Exclamation);
     return saved;
 }

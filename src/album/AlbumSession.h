@@ -16,6 +16,7 @@
 #include "album/AlbumSessionRules.h"
 #include "album/IntakeBinding.h"
 #include "album/SqlEngine.h"
+#include "common/AlbumFiles.h"
 #include "common/AppState.h"
 
 #include <QObject>
@@ -93,6 +94,9 @@ public:
     AlbumStore* store() const;
     // The open album's database connection (for readers that need more than the store); null while none is open.
     const DbHandle& database() const;
+    // The open album's files folder, opened once at the open without following a link and held until the close:
+    // every file of the album is opened beneath it (common/AlbumFiles.h); null while none is open.
+    const std::shared_ptr<const AlbumFiles>& files() const { return m_files; }
     // What the photo intake takes photos into; empty while no album is open.
     IntakeBinding intakeBinding() const;
 
@@ -178,6 +182,9 @@ private:
     bool createAlbumFiles(const QString& templateName);
     // Opens the album file; `held` is the exclusive connection to its database when the caller took it already.
     bool openAlbumFile(const QString& fileName, DbHandle held = {});
+    // Opens and holds the files folder `filesFolder` of the album being opened (m_files); a folder that cannot be held
+    // (a link at its name) is refused naming it.
+    bool holdFiles(const QString& filesFolder);
     // An open refused by a check before anything was closed: with an album open it stays open (Cancelled);
     // otherwise the session is left as after a failed open (Failed).
     Result refuseOpen();
@@ -195,6 +202,7 @@ private:
 
     std::unique_ptr<Album> m_album;
     std::unique_ptr<AlbumPersisterQma> m_persister; // bound to the open album's file
+    std::shared_ptr<const AlbumFiles> m_files;      // the open album's files folder, held from its open to its close
     QString m_albumFilePath;
     int m_openMode = OpenMode::NewAlbum;
     bool m_generalAlbum = false;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+using pictures::allocationLimitMb;
 using pictures::jpegByItsEnds;
 using pictures::kWalkedWhole;
 using pictures::readWholePicture;
@@ -42,13 +43,6 @@ bool KeepsContent(const QString& path)
 }
 
 namespace {
-
-// The most the check's reader may allocate for a picture of `fileSize` bytes, in megabytes: what Qt's reader allows
-// by default, more for a large file (up to 64 times its size), never more than 2 GB.
-int allocationLimitMb(qint64 fileSize)
-{
-    return int(std::clamp<qint64>(fileSize * 64 / (1024 * 1024), 256, 2048));
-}
 
 // Whether the export writes a drawing or photo of this name anew (as JPEG, or a one-bit TIFF as Group 4), by its
 // extension: so it must be a picture the reader decodes. Others are copied as they are.
@@ -117,14 +111,7 @@ WholePicture readWholePicture(PictureFile& file)
         return read;
     }
     read.read = true;
-    if (KeepsContent(read.bytes.left(12), file.path())) {
-        JpegStructure jpeg;
-        jpeg.feed(read.bytes.constData(), read.bytes.size());
-        if (!jpeg.whole())
-            read.problem = kDamagedPictureText;
-    } else {
-        read.problem = otherPictureProblem(read.bytes, file.path());
-    }
+    read.problem = PictureBytesProblem(read.bytes, file.path());
     return read;
 }
 
@@ -145,15 +132,27 @@ QString PictureFileProblem(PictureFile& file, JpegWalk walk)
             return verdict == Verdict::Whole ? QString() : kDamagedPictureText;
     }
     JpegStructure jpeg;
-    error = walkWholeJpeg(file, jpeg);
+    bool scanSound = true;
+    error = walk == JpegWalk::Decoded
+        ? pictures::decodeJpeg(jpeg, scanSound, file.size(), pictures::readFromStart(file), {})
+        : walkWholeJpeg(file, jpeg);
     if (error != 0)
         return ReadFailureReason(error);
-    return jpeg.whole() ? QString() : kDamagedPictureText;
+    return jpeg.whole() && scanSound ? QString() : kDamagedPictureText;
 }
 
 QString PictureDataProblem(const QByteArray& bytes, const QString& name)
 {
     return otherPictureProblem(bytes, name);
+}
+
+QString PictureBytesProblem(const QByteArray& bytes, const QString& name)
+{
+    if (!KeepsContent(bytes.left(12), name))
+        return otherPictureProblem(bytes, name);
+    JpegStructure jpeg;
+    jpeg.feed(bytes.constData(), bytes.size());
+    return jpeg.whole() ? QString() : kDamagedPictureText;
 }
 
 QString PictureFileProblem(const QString& path, JpegWalk walk)

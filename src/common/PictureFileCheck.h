@@ -19,9 +19,13 @@
 // is one the outputs draw. Content no reader knows is left as it is (a drawing the export copies unchanged), but
 // for a name the export converts (a vector drawing), which is named as the export names it.
 //
-// The export feeds the walk the bytes it copies as it copies them; every other output asks PictureFileProblem, which
-// reads the file whole, and an output that decodes a picture reads it once (PictureRead) and judges and decodes those
-// very bytes. The data check alone, for its speed, walks a large JPEG by its ends (JpegWalk::ByEnds): the segments
+// Damage inside a JPEG's scan (a page zeroed, bytes lost or changed, a frame claiming more than its scan holds)
+// leaves its structure whole: only its decoder meets it, and every report of the decoder counts as damage, so that
+// what goes out is what a decode of it shows. The export feeds the walk and the decoder the bytes it copies as it
+// copies them (DecodeJpegFile), and the mail sending asks PictureFileProblem with the picture decoded
+// (JpegWalk::Decoded); every other output asks PictureFileProblem, which reads the file whole, and an output that
+// decodes a picture reads it once (PictureRead) and judges and decodes those very bytes, its decoder's reports
+// counted (common/ShownImage.h: DecodeDamage). The checks live in common/pictures/, one file per picture type. The data check alone, for its speed, walks a large JPEG by its ends (JpegWalk::ByEnds): the segments
 // up to the scan, then the end marker in the file's tail, behind a camera's trailer too (the whole walk only where
 // the tail does not decide), since a cut shows there; damage inside the scan does not. A test seam makes the opening
 // of a chosen file fail with a chosen error number, or its reads after a chosen number of bytes.
@@ -72,6 +76,13 @@ public:
     bool broken() const { return m_state == State::Broken; }
     // Nothing more is needed to decide: whole or broken.
     bool decided() const { return whole() || broken(); }
+    // The frame header has been read.
+    bool frameRead() const { return m_frameRead; }
+    // The fewest bytes of entropy-coded data the picture the frame header claims can be coded in (0 while no frame
+    // header has been read, or when the header does not tell: arithmetic coding, a height given later): every block
+    // of eight by eight samples costs a Huffman code of one bit at the least. A stream whose scans hold less is
+    // broken: it claims more than it holds, and a decoder would make the whole picture of it, grey where it is not.
+    qint64 leastCodedBytes() const;
 
 private:
     enum class State {
@@ -95,23 +106,32 @@ private:
     qint64 m_remaining = 0;   // bytes of the segment still to skip
     bool m_frame = false;     // a frame header was read
     bool m_scan = false;      // a scan began
+    bool m_frameRead = false; // the first frame header was read whole
+    QByteArray m_frameHeader; // its first bytes: size, components and their sampling
+    unsigned char m_frameCode = 0;
+    qint64 m_coded = 0; // the bytes of entropy-coded data so far
 };
 
-// Reads the open file `fd` from where it stands to its end in pieces of a buffer kept by the calling thread (no
-// memory is mapped or given back per file), walking the bytes as a JPEG as they pass and handing each piece to `use`
-// (which answers 0, or an error number that ends the read); stops early once the walk is decided when there is no
-// `use`. 0, or the error number of the read or of `use`.
+// Reads the open JPEG `fd` from where it stands to its end in pieces of a buffer kept by the calling thread (no
+// memory is mapped or given back per file), walking the bytes as a JPEG and decoding its picture from them as they
+// pass (every block of its scan, put out at an eighth of its size), and handing each piece to `use` (which answers
+// 0, or an error number that ends the read). `scanSound` is set false when the decoder reports anything (corrupt
+// data as well as an error: what a decode of the file would show is not what it holds), when the walk breaks, or
+// when the file ends before the decoder is done; the read stops there. A JPEG of a kind the decoder does not take
+// (twelve bits a sample, lossless) is left to the walk. 0, or the error number of the read or of `use`.
 // The reads fail as `fault` says (ReadFaultOf the file's path).
-int WalkJpegFile(int fd, JpegStructure& jpeg, const std::function<int(const char* data, qsizetype size)>& use = {},
-                 const ReadFaultAt& fault = {});
+int DecodeJpegFile(int fd, JpegStructure& jpeg, bool& scanSound,
+                   const std::function<int(const char* data, qsizetype size)>& use = {}, const ReadFaultAt& fault = {});
 
 // Reads up to `size` bytes of `fd` from where it stands (moving on by what was read), as `fault` lets the file's
 // reads go: its error once the reads reach `fault.after` bytes of the file. The bytes read, or -1 with errno set.
 qint64 ReadOn(int fd, char* data, qint64 size, const ReadFaultAt& fault = {});
 
-// How much of a JPEG larger than 256 KB a verdict reads: all of it, or its ends (its segments up to the scan and
-// its tail; the data check's, made for its speed: a cut shows there, damage inside the scan does not).
-enum class JpegWalk { Whole, ByEnds };
+// How much of a JPEG a verdict reads: all of it; all of it with its picture decoded (DecodeJpegFile: for an output
+// that hands the file out as it is, and so must know that it decodes as a sound picture); or, for one larger than
+// 256 KB, its ends (its segments up to the scan and its tail; the data check's, made for its speed: a cut shows
+// there, damage inside the scan does not).
+enum class JpegWalk { Whole, Decoded, ByEnds };
 
 // Why the picture file at `path` (a stored path of the album: a photo, drawing, thumbnail or stamp) cannot be used
 // as it is: the opener's reason when it is not opened (PictureFile::reason), the read's (ReadFailureReason) when a
@@ -127,6 +147,10 @@ QString AlbumFilesFolderOfPicture(const QString& path);
 // The same for a picture of another type than JPEG whose bytes a reader holds already (a file being taken in,
 // `name` its file name): its structure, then the outputs' reader.
 QString PictureDataProblem(const QByteArray& bytes, const QString& name);
+// The same for a picture of any type whose bytes a reader holds already, read whole from the file `name`: a JPEG (as
+// KeepsContent takes it) walked whole, any other type as PictureDataProblem judges it. Asked before the bytes are
+// decoded.
+QString PictureBytesProblem(const QByteArray& bytes, const QString& name);
 
 class PictureFile;
 // The same for a file open in `file` (read from its start; the descriptor stays open), for a reader that goes on
@@ -150,6 +174,11 @@ public:
     // Why the picture cannot be used as it is: the opener's reason, a read's (ReadFailureReason), kDamagedPictureText;
     // "" when it can. Asked once the decoder is done: what it left of a JPEG is read and walked first.
     QString problem();
+    // What is known before the decode, asked before it: the opener's or a read's reason, any other type's whole
+    // verdict, and of a JPEG, kDamagedPictureText when its frame header claims a picture its file cannot hold (the
+    // walk goes on to the frame header if the decoder has not yet read it). "" when it may be decoded; problem()
+    // gives the whole verdict after it.
+    QString problemBeforeDecode();
 
 private:
     class JpegDevice;

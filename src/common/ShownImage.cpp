@@ -44,14 +44,6 @@ void installCaptureHandler()
     std::call_once(once, [] { g_previousHandler = qInstallMessageHandler(captureHandler); });
 }
 
-// The warnings that mean lost picture data.
-bool isDamageWarning(const QString& message)
-{
-    return message.contains(QLatin1String("premature end"), Qt::CaseInsensitive)
-        || message.contains(QLatin1String("instead of RST"), Qt::CaseInsensitive)
-        || message.contains(QLatin1String("Huffman"), Qt::CaseInsensitive);
-}
-
 using Transformations = QImageIOHandler::Transformations;
 
 bool turned(Transformations t)
@@ -241,11 +233,7 @@ DecodeDamage::~DecodeDamage()
 
 QStringList DecodeDamage::reports() const
 {
-    QStringList damage;
-    for (const QString& m : m_messages)
-        if (isDamageWarning(m))
-            damage << m;
-    return damage;
+    return m_messages;
 }
 
 QImage ReadOutputPicture(const QString& storedPath, const std::function<QSize(const QSize& shownSize)>& sizeFor,
@@ -254,6 +242,9 @@ QImage ReadOutputPicture(const QString& storedPath, const std::function<QSize(co
     problem->clear();
     PictureRead read(storedPath);
     QImage image;
+    // The file's verdict is asked before it is decoded: a picture its file cannot hold is never made.
+    if (*problem = read.problemBeforeDecode(); !problem->isEmpty())
+        return QImage();
     if (read.device()) {
         QImageReader reader(read.device());
         reader.setDecideFormatFromContent(true);

@@ -17,6 +17,9 @@
 #include <QImageWriter>
 #include <QPainter>
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace {
 
 constexpr int kFinestJpegQuality = 100;
@@ -28,11 +31,12 @@ bool failWith(QString* reason, const QString& text)
     return false;
 }
 
-bool copyUnchanged(const QString& source, const QString& target, QString* reason)
+// Copies the open source `fd` (taken over) to `target` unchanged.
+bool copyUnchanged(int fd, const QString& target, QString* reason)
 {
     int error = 0;
     int readError = 0;
-    if (CopyFileSilent(nullptr, source, target, CopyDurability::Cached, &error, &readError))
+    if (CopyOpenFileSilent(fd, target, CopyDurability::Cached, &error, &readError))
         return true;
     // A source that cannot be read is told as a read, a target that cannot be written as a write.
     return failWith(reason,
@@ -41,8 +45,14 @@ bool copyUnchanged(const QString& source, const QString& target, QString* reason
                                      : QStringLiteral("ファイルをコピーできません。"));
 }
 
-bool saveAsJpeg(const QString& source, const QString& target, QString* reason)
+// Writes the open source `fd` (taken over) to `target` as the delivery's JPEG.
+bool saveAsJpeg(int fd, const QString& target, QString* reason)
 {
+    QFile source;
+    if (!source.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return failWith(reason, ReadFailureReason(EIO));
+    }
     const QByteArray jpeg = DeliveryJpegOf(source, reason);
     if (jpeg.isEmpty())
         return false;
@@ -65,7 +75,7 @@ QByteArray DeliveryJpegOf(const QString& source, QString* reason)
 {
     QFile file;
     QString error;
-    if (!OpenImageFile(source, file, &error)) {
+    if (!OpenImageFile(source, file, &error, ImageFileOf::Album)) {
         failWith(reason, kUnreadablePictureText + QLatin1Char('(') + error + QLatin1Char(')'));
         return {};
     }
@@ -120,9 +130,12 @@ QByteArray DeliveryJpegOf(QFile& source, QString* reason)
 
 bool CopyXMLPhotoFile(const QString& source, const QString& target, QString* reason)
 {
-    if (KeepsContent(NativePath(source)))
-        return copyUnchanged(source, target, reason);
-    return saveAsJpeg(source, target, reason);
+    // The album's file, opened once beneath its files handle; what is copied or converted is that descriptor.
+    PictureFile file(source);
+    if (!file.isOpen())
+        return failWith(reason, file.reason());
+    const bool keep = file.keepsContent();
+    return keep ? copyUnchanged(file.take(), target, reason) : saveAsJpeg(file.take(), target, reason);
 }
 
 QString CopyXMLDraftFile(const QString& source, const QString& target, bool* ok, QString* reason)
@@ -130,23 +143,28 @@ QString CopyXMLDraftFile(const QString& source, const QString& target, bool* ok,
     QString written = target;
     bool done = false;
     const QString extension = GetFileExtension(source);
-    if (KeepsContent(NativePath(source))) {
-        done = copyUnchanged(source, written, reason);
+    PictureFile file(source);
+    if (!file.isOpen()) {
+        done = failWith(reason, file.reason());
+    } else if (file.keepsContent()) {
+        done = copyUnchanged(file.take(), written, reason);
     } else if (IsTiffExtension(extension)) {
-        const TiffG4::Info info = TiffG4::ReadInfo(NativePath(source));
+        // libtiff opens by name: the name of the descriptor opened here, never the drawing's own again.
+        const QString opened = platform::descriptorPath(file.descriptor());
+        const TiffG4::Info info = TiffG4::ReadInfo(opened);
         if (!info.ok) {
             done = failWith(reason, QStringLiteral("TIFFファイルを読み込めません。"));
         } else if (info.bitsPerPixel == 1) {
             written = written.left(written.size() - 3) + QStringLiteral("TIF");
-            done = info.isGroup4() ? copyUnchanged(source, written, reason)
-                                   : TiffG4::Rewrite(NativePath(source), written, reason);
+            done = info.isGroup4() ? copyUnchanged(file.take(), written, reason)
+                                   : TiffG4::Rewrite(opened, written, reason);
         } else {
-            done = saveAsJpeg(source, written, reason);
+            done = saveAsJpeg(file.take(), written, reason);
         }
     } else if (IsImageOrVectorExt(extension)) {
-        done = saveAsJpeg(source, written, reason);
+        done = saveAsJpeg(file.take(), written, reason);
     } else {
-        done = copyUnchanged(source, written, reason);
+        done = copyUnchanged(file.take(), written, reason);
     }
     if (ok)
         *ok = done;

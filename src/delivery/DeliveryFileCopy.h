@@ -13,13 +13,14 @@
 bool IsTiffExtension(const QString& extension);
 
 // A picture that is not a JPEG as the delivery's JPEG: its orientation applied to the pixels, 24 bits, the finest
-// quality, transparent parts on white, and the source's Exif date (where its format records one) kept. Empty with
-// `reason` when the source cannot be read.
+// quality, transparent parts on white, and the source's Exif date (where its format records one) kept. The source
+// is a file of an album, opened beneath its files handle (ImageFileOf::Album). Empty with `reason` when the source
+// cannot be read.
 QByteArray DeliveryJpegOf(const QString& source, QString* reason = nullptr);
 // The same for a picture open in `source` (read from where it stands), for a caller that has opened it already.
 QByteArray DeliveryJpegOf(QFile& source, QString* reason = nullptr);
 
-// Copies the photo `source` to `target`: JPEG content unchanged, any other image as DeliveryJpegOf gives it. False
+// Copies the photo `source` (a file of an album, opened once beneath its files handle: PictureFile) to `target`: JPEG content unchanged, any other image as DeliveryJpegOf gives it. False
 // with `reason` when the source cannot be read or converted or the target cannot be written.
 bool CopyXMLPhotoFile(const QString& source, const QString& target, QString* reason = nullptr);
 

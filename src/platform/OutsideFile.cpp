@@ -59,6 +59,11 @@ int openRegularFile(const QString& path, bool noFollowLink, OutsideFileRefusal* 
         default: return fail(OutsideFileRefusal::Unreadable, number);
         }
     }
+    return keepRegularFile(fd, refusal, error, size);
+}
+
+int keepRegularFile(int fd, OutsideFileRefusal* refusal, int* error, qint64* size, unsigned* mode)
+{
     struct stat st {};
     OutsideFileRefusal why = OutsideFileRefusal::None;
     int number = 0;
@@ -72,10 +77,19 @@ int openRegularFile(const QString& path, bool noFollowLink, OutsideFileRefusal* 
         why = OutsideFileRefusal::Unreadable;
         number = errno;
     }
+    if (mode)
+        *mode = why == OutsideFileRefusal::Unreadable ? 0u : unsigned(st.st_mode);
     if (why != OutsideFileRefusal::None) {
         ::close(fd);
-        return fail(why, number);
+        refuse(refusal, why);
+        if (error)
+            *error = number;
+        return -1;
     }
+    if (refusal)
+        *refusal = OutsideFileRefusal::None;
+    if (error)
+        *error = 0;
     if (size)
         *size = st.st_size;
     return fd;

@@ -39,6 +39,11 @@ struct OutsideFileLimits {
 // for a device, a FIFO or a socket; ELOOP for a link refused by `noFollowLink`). `size` receives the file's size.
 int openRegularFile(const QString& path, bool noFollowLink, OutsideFileRefusal* refusal = nullptr,
                     int* error = nullptr, qint64* size = nullptr);
+// The gate's look at a descriptor opened without blocking by its caller (beneath a folder held open): only a regular
+// file is kept, its reads made blocking again; otherwise `fd` is closed and -1 given as openRegularFile gives it.
+// `mode` (when given) receives the kind and permissions of what was opened (0 when it could not be looked at).
+int keepRegularFile(int fd, OutsideFileRefusal* refusal = nullptr, int* error = nullptr, qint64* size = nullptr,
+                    unsigned* mode = nullptr);
 // The same for a file that belongs to the folder `within` (an album's files folder, a folder a received file names):
 // a symbolic link - at the file's name or at a folder on its way below `within` - is followed only while what it leads
 // to lies in `within` too (as both resolve). A link leading elsewhere is refused (Link, ELOOP) without what it leads to

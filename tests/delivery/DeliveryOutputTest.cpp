@@ -2,6 +2,7 @@
 // JPEG files as they were, other pictures converted upright with their Exif date and placed by their converted
 // size, Shift_JIS that a reader without code page 932 takes, and an export that can be stopped without leaving
 // anything that looks like a delivery.
+#include "common/AlbumFiles.h"
 #include "common/FileFunctions.h"
 #include "common/ImageMetadata.h"
 #include "common/ProgressState.h"
@@ -17,6 +18,7 @@
 #include "ImageFixtures.h"
 #include "../photolist/InsideDamage.h"
 
+#include <QDirIterator>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -490,7 +492,7 @@ TEST_P(WriteFailure, LeavesNoDiskFolderAndSaysWhy)
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriteFailure,
     ::testing::Values(
-        WriteFailureCase{"Stream", "国土交通省 デジタル写真管理情報基準 H28年3月版", "/納品/\\.PHOTO\\.XML\\.\\w+",
+        WriteFailureCase{"Stream", "国土交通省 デジタル写真管理情報基準 H28年3月版", "/納品/\\.pictorum-PHOTO\\.XML\\.\\w+\\.\\w+",
                          ENOSPC, "出力先の空き容量が足りません。"},
         WriteFailureCase{"DtdOnDisk2", "国土交通省 デジタル写真管理情報基準 H28年3月版",
                          "/disk2/PHOTO/PHOTO05\\.DTD", ENOSPC, "出力先の空き容量が足りません。"},
@@ -504,7 +506,7 @@ INSTANTIATE_TEST_SUITE_P(
                          ENOSPC, "出力先の空き容量が足りません。"},
         WriteFailureCase{"PhotoOnAFullDevice", "国土交通省 デジタル写真管理情報基準 H28年3月版",
                          "/disk3/PHOTO/PIC/P0000005\\.JPG", kFullDevice, "出力先の空き容量が足りません。", false,
-                         "P0000005\\.JPG : ", "/納品/\\.PHOTO\\.XML\\.\\w+$"},
+                         "P0000005\\.JPG : ", "/納品/\\.pictorum-PHOTO\\.XML\\.\\w+\\.\\w+$"},
         WriteFailureCase{"IndexDtdOnDisk3", "国土交通省 デジタル写真管理情報基準 H28年3月版",
                          "/disk3/INDE_C05\\.DTD", EIO, "ファイルを保存できません。"},
         WriteFailureCase{"TextPhotoXmlOnDisk2", "国土交通省 デジタル写真管理情報基準 Ｈ１４年７月版",
@@ -640,6 +642,83 @@ TEST_P(UnusablePicture, IsNamedAndNothingIsDelivered)
 
 INSTANTIATE_TEST_SUITE_P(PhotosAndDrawings, UnusablePicture,
                          ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(fixtures::kEveryAtName)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Drawing" : "Photo")
+                                 + fixtures::nameOf(std::get<1>(info.param));
+                         });
+
+// The album's files folder held as the open album's session holds it; then, before the export, its `Photo` folder
+// exchanged for a link to the user's folder holding JPEGs of the same names: the export opens the photos beneath
+// the held folder, refuses the first as a link out of the album naming it, and delivers nothing of the user's. A
+// photo that is a link to another photo of the album is delivered as that photo.
+TEST_F(DeliveryOutput, APhotoFolderExchangedForALinkAfterTheOpenDeliversNothingOfWhatItLeadsTo)
+{
+    prepare(kH28);
+    const QString first = addJpeg(1000, QStringLiteral("一枚目"))->PhotoFullPath();
+    const QString second = addJpeg(1000, QStringLiteral("二枚目"))->PhotoFullPath();
+    const QString photos = QFileInfo(first).absolutePath();
+    const QString files = QFileInfo(photos).absolutePath();
+    const std::shared_ptr<const AlbumFiles> held = AlbumFiles::hold(files);
+    ASSERT_TRUE(held);
+
+    // A link that stays inside: delivered as the photo it leads to.
+    const QByteArray firstBytes = testsupport::readFile(first);
+    ASSERT_TRUE(QFile::remove(second));
+    ASSERT_TRUE(QFile::link(QStringLiteral("P0000001.JPG"), second));
+    ASSERT_TRUE(exportAlbum()) << messages();
+    EXPECT_EQ(testsupport::readFile(out + QStringLiteral("/disk1/PHOTO/PIC/P0000002.JPG")), firstBytes);
+    ASSERT_TRUE(QDir(out + QStringLiteral("/disk1")).removeRecursively());
+    seam.clear();
+
+    // `Photo` exchanged for a link out after the hold.
+    const QString own = root + QStringLiteral("/私物");
+    const QByteArray mine = encodeImage(colourImage(16, 16, qRgb(1, 2, 3)), "JPG") + QByteArray("USER-OWN-FILE-");
+    testsupport::writeFile(own + QStringLiteral("/P0000001.JPG"), mine);
+    testsupport::writeFile(own + QStringLiteral("/P0000002.JPG"), mine);
+    ASSERT_TRUE(QDir().rename(photos, photos + QStringLiteral(".old")));
+    ASSERT_TRUE(QFile::link(own, photos));
+    DeliveryExportState s;
+    EXPECT_FALSE(exportAlbum(Run(), &s));
+    ASSERT_EQ(seam.messages().size(), 1) << messages();
+    EXPECT_TRUE(seam.texts().first().contains(first + QStringLiteral(" : ") + kLeadsOutOfAlbumText)) << messages();
+    QDirIterator it(out, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        EXPECT_FALSE(testsupport::readFile(it.next()).contains("USER-OWN-FILE-")) << it.filePath().toStdString();
+    EXPECT_EQ(testsupport::readFile(own + QStringLiteral("/P0000001.JPG")), mine);
+}
+
+class InsideDamagedPicture : public DeliveryOutput,
+                             public ::testing::WithParamInterface<std::tuple<bool, fixtures::Inside>> {};
+
+// A photo or drawing JPEG damaged inside, where its markers do not show it (a read that fails halfway, a marker that
+// belongs nowhere or a second start of image in its scan) or where only its decoder meets it (a scan ending early, a
+// page of a camera's scan zeroed, a changed byte of an arithmetic-coded scan, 64 KB cut out of its scan, a frame
+// claiming 20000 × 20000 over a scan of 100 × 68): the export decodes what it copies, ends, names the file with its
+// reason, and leaves no disk folder.
+TEST_P(InsideDamagedPicture, IsNamedAndNothingIsDelivered)
+{
+    const auto& [drawing, what] = GetParam();
+    prepare(kH28);
+    addJpeg(1000, QStringLiteral("一枚目"));
+    const PhotoPtr second = addJpeg(1000, QStringLiteral("二枚目"));
+    QString path = second->PhotoFullPath();
+    if (drawing) {
+        const QString name = QStringLiteral("D0000001.JPG");
+        path = album->photoList()->DraftFolder() + name;
+        testsupport::writeFile(path, encodeImage(colourImage(30, 20, qRgb(0, 0, 0)), "JPG"));
+        addDrawing(second, 1, name, QStringLiteral("平面図"));
+    }
+    const fixtures::InsideDamage damage(path, what);
+    DeliveryExportState s;
+    EXPECT_FALSE(exportAlbum(Run(), &s));
+    ASSERT_EQ(seam.messages().size(), 1) << messages();
+    EXPECT_TRUE(seam.texts().first().contains(path + QStringLiteral(" : ") + fixtures::reasonOf(what))) << messages();
+    EXPECT_TRUE(s.Incomplete());
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(PhotosAndDrawings, InsideDamagedPicture,
+                         ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(fixtures::kEveryInsideDecoded)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param) ? "Drawing" : "Photo")
                                  + fixtures::nameOf(std::get<1>(info.param));

@@ -1,4 +1,5 @@
 // The one opener of the album's picture files (PictureFile).
+#include "common/AlbumFiles.h"
 #include "common/FileFunctions.h"
 #include "common/pictures/PictureChecks.h"
 #include "platform/OutsideFile.h"
@@ -17,27 +18,6 @@ using pictures::kHeadBlock;
 using pictures::kTailBlock;
 using pictures::kWalkedWhole;
 
-namespace {
-
-// What stands at `path` when it is no regular file, in the user's words ("" when it cannot be told).
-QString kindAt(const QString& path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return QString();
-    if (S_ISDIR(st.st_mode))
-        return QStringLiteral("フォルダ");
-    if (S_ISFIFO(st.st_mode))
-        return QStringLiteral("FIFO");
-    if (S_ISSOCK(st.st_mode))
-        return QStringLiteral("ソケット");
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-        return QStringLiteral("デバイス");
-    return QString();
-}
-
-} // namespace
-
 QString AlbumFilesFolderOfPicture(const QString& path)
 {
     const QString files = QDir::cleanPath(QFileInfo(path).absolutePath() + QStringLiteral("/.."));
@@ -53,23 +33,30 @@ PictureFile::PictureFile(const QString& storedPath)
         m_error = m_readFault.error;
         return;
     }
-    // A link at the file's name is not followed at first: it is followed only while it stays in the album.
+    // Opened beneath the album's files handle by its name inside the files folder: a link is followed only while it
+    // stays in the folder, at the file's name or at any folder on its way.
     platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
-    m_fd = platform::openRegularFile(m_path, true, &refusal, &m_error, &m_size);
-    if (m_fd < 0 && m_error == ENOENT) {
-        m_path = NativePath(storedPath);
-        m_fd = platform::openRegularFile(m_path, true, &refusal, &m_error, &m_size);
-    }
-    if (m_fd < 0 && refusal == platform::OutsideFileRefusal::Link) {
-        // ELOOP stays for a link out of the album.
-        const QString files = AlbumFilesFolderOfPicture(m_path);
-        if (files.isEmpty())
+    unsigned mode = 0;
+    const auto openAt = [&](const QString& path) {
+        m_path = path;
+        const std::shared_ptr<const AlbumFiles> files = AlbumFiles::of(path, &m_error);
+        const std::optional<QString> name = files ? files->nameOf(path) : std::nullopt;
+        if (!name) {
+            // A files folder that is a link is no album's: nothing below it is read.
+            if (m_error == 0)
+                m_error = ENOENT;
             return;
-        m_fd = platform::openRegularFileWithin(m_path, files, &refusal, &m_error, &m_size);
+        }
+        m_fd = files->openRegularFile(*name, &refusal, &m_error, &m_size, &mode);
+    };
+    openAt(m_path);
+    if (m_fd < 0 && m_error == ENOENT) {
+        if (const QString other = NativePath(storedPath); other != m_path)
+            openAt(other);
     }
     if (m_fd < 0) {
         if (refusal == platform::OutsideFileRefusal::NotRegular)
-            m_kind = kindAt(m_path);
+            m_kind = KindOfMode(mode);
         return;
     }
     char head[12] = {};

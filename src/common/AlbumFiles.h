@@ -1,0 +1,93 @@
+#pragma once
+// An album's files folder ("<album>.Files"), opened once and held: the one way to the album's files. The folder is
+// opened without following a link at its name (a files folder that is a link is never taken for the album's), and
+// every file or folder of the album is opened beneath that descriptor by its name inside the folder
+// (platform/BeneathOpen.h): a link that stays inside the folder is followed, one that leads out of it is refused
+// whatever folder on the way it stands at, and a folder exchanged for a link after the open - `Photo` for a link to
+// elsewhere, or the files folder itself renamed away and replaced - leads nowhere outside.
+//
+// The album session holds its album's handle from the open to the close (AlbumSession::files()) and so makes it
+// the handle of every file below that folder: a reader handed a stored path of the album (a photo, a thumbnail, a
+// drawing) finds the held handle (AlbumFiles::of) and opens only the name inside it. A file of an album no session
+// holds (a copy's source, an album being imported, a template) is opened beneath a handle of its files folder made
+// for it (the folder above the file's own), the same way. A test seam records every name a handle resolves.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace platform {
+enum class OutsideFileRefusal;
+}
+
+class AlbumFiles {
+public:
+    // Opens the files folder `folder` (not held by anyone else: the caller keeps the handle). Null when the folder
+    // cannot be opened, with the error number in `error`: ELOOP for a link at its name, ENOTDIR for no folder,
+    // ENOENT for nothing there.
+    static std::shared_ptr<const AlbumFiles> open(const QString& folder, int* error = nullptr);
+    // The same, and the handle is the album's while the caller keeps it: every file below `folder` is then opened
+    // beneath it (of). The album session holds its album's so.
+    static std::shared_ptr<const AlbumFiles> hold(const QString& folder, int* error = nullptr);
+    // The handle of the album file `path`: the held handle whose folder holds it, else one opened for the folder
+    // above the file's own folder ("<files>/Photo/<name>"). Null with the error number in `error` when that folder
+    // cannot be opened (ELOOP when it is a link).
+    static std::shared_ptr<const AlbumFiles> of(const QString& path, int* error = nullptr);
+    // The handle of the files folder `folder` itself: the held one when an album holds it, else one opened for it.
+    static std::shared_ptr<const AlbumFiles> ofFolder(const QString& folder, int* error = nullptr);
+    // The held handle whose folder holds `path` (null when none).
+    static std::shared_ptr<const AlbumFiles> heldFor(const QString& path);
+
+    ~AlbumFiles();
+    AlbumFiles(const AlbumFiles&) = delete;
+    AlbumFiles& operator=(const AlbumFiles&) = delete;
+
+    // The folder's path as it was opened (absolute, "/" separators).
+    const QString& folder() const { return m_folder; }
+    // The open folder's descriptor (valid while the handle lives).
+    int descriptor() const { return m_fd; }
+    // The name of `path` inside the folder ("" for the folder itself), by the path as written (after "\" became
+    // "/") or as the folder resolved when it was opened; nothing when the path does not lie in the folder.
+    std::optional<QString> nameOf(const QString& path) const;
+    // The path of the name `name` inside the folder (for messages and for the names of copies).
+    QString pathOf(const QString& name) const;
+
+    // Opens `name` beneath the folder with the open flags `flags`. The descriptor, or -1 with the error number in
+    // `error` (ELOOP: it leads out of the folder).
+    int openBeneath(const QString& name, int flags, int* error = nullptr) const;
+    // The outside files' gate beneath the folder: `name` opened read-only without waiting, kept only when it is a
+    // regular file (platform::keepRegularFile). -1 otherwise with the gate's reason in `refusal`, the error number
+    // in `error` (ELOOP: it leads out of the folder, or is a link that leads to nothing; EISDIR, ENODEV: no regular
+    // file) and what stands there in
+    // `mode` (its kind, 0 when unknown).
+    int openRegularFile(const QString& name, platform::OutsideFileRefusal* refusal = nullptr, int* error = nullptr,
+                        qint64* size = nullptr, unsigned* mode = nullptr) const;
+    // Whether `name` names a folder beneath the folder (reached without leaving it).
+    bool isFolder(const QString& name) const;
+
+private:
+    AlbumFiles(const QString& folder, int fd);
+
+    QString m_folder;
+    QByteArray m_resolved; // the folder's path as the system resolved it at the open
+    int m_fd = -1;
+};
+
+// What stands at a name, by its mode (a folder, a FIFO, a socket, a device), in the user's words; "" for a regular
+// file or an unknown kind.
+QString KindOfMode(unsigned mode);
+
+// Why the files folder `folder` cannot be the album's, by the error number AlbumFiles::open gave, naming it:
+// "アルバムフォルダ<folder>はほかの場所へのリンクのため、開けません。" for a link, else that it cannot be opened and why.
+QString AlbumFilesRefusalText(const QString& folder, int error);
+
+// ---- Test seam ------------------------------------------------------------------------------------------------
+
+// Told of every name a handle resolves: the handle's folder, the name inside it, and the error number (0 when it was
+// opened).
+using AlbumFilesRecorder = std::function<void(const QString& folder, const QString& name, int error)>;
+// Installs `recorder` (an empty function removes it).
+void setAlbumFilesRecorder(AlbumFilesRecorder recorder);

@@ -17,11 +17,13 @@
 #include "photolist/PhotoListManager.h"
 #include "photolist/TempPhotoFolderRules.h"
 #include "photolist/ThumbnailCache.h"
+#include "platform/Paths.h"
 #include "ui/FormHelpers.h"
 #include "ui/PanelWidgets.h"
 #include "ui/frm_Progress.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -33,6 +35,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -47,6 +50,8 @@ const char* const kBoxItemKey = "pictorumKey";
 const QString kLog = QStringLiteral(",[TempPhotoFolderCtl-Command_EditPhotoInportFile]");
 const QString kBoxTitleKey = QStringLiteral("写真タイトル");
 const QString kBoxXmpWindow = QStringLiteral("frm_XMP");
+// The pictures of the items kept at most (the items drawn lately; a screen of them is far less).
+constexpr int kBoxPictureBudgetKb = 16 * 1024;
 
 // The context menu in order: item name, caption, key ("" a separator). The import is a sub-menu.
 struct BoxMenuEntry {
@@ -81,6 +86,30 @@ bool itemBefore(const QString& text, const QString& key, const QListWidgetItem& 
     return key < other.data(Qt::UserRole).toString();
 }
 
+// Draws the box's items with their photos' pictures, asked of the pane as each item is drawn: the items hold an
+// empty picture of the list's picture size (their layout needs no more), so that only the pictures of the items
+// drawn lately are held.
+class BoxItemDelegate : public QStyledItemDelegate {
+public:
+    BoxItemDelegate(QObject* parent, std::function<QPixmap(const QString&)> picture)
+        : QStyledItemDelegate(parent), m_picture(std::move(picture))
+    {
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem shown = option;
+        initStyleOption(&shown, index);
+        const QPixmap picture = m_picture(index.data(Qt::UserRole).toString());
+        if (!picture.isNull())
+            shown.icon = QIcon(picture);
+        const QWidget* view = option.widget;
+        QStyle* style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &shown, painter, view);
+    }
+
+private:
+    std::function<QPixmap(const QString&)> m_picture;
+};
 
 } // namespace
 
@@ -124,6 +153,17 @@ TempPhotoFolderCtl::TempPhotoFolderCtl(QWidget* parent) : QWidget(parent)
     ocxListView->viewport()->installEventFilter(this);
     ocxListView->installEventFilter(this);
     connect(ocxListView, &QListWidget::itemClicked, this, [this] { setItemEnabled(true); });
+    // The items' pictures: loaded when drawn, the ones drawn lately kept.
+    QPixmap blank(ocxListView->iconSize());
+    blank.fill(Qt::transparent);
+    m_blankIcon = QIcon(blank);
+    ocxListView->setItemDelegate(
+        new BoxItemDelegate(ocxListView, [this](const QString& key) { return itemPicture(key); }));
+    m_pictures = new ThumbnailCache(this);
+    m_pictures->setBudgetKb(kBoxPictureBudgetKb);
+    m_pictures->setNoDataPath(platform::programFolder() + QStringLiteral("/NoData.jpg"));
+    connect(m_pictures, &ThumbnailCache::loaded, this,
+            [this](ThumbnailCache::Kind, const QString& key) { redrawItem(key); });
     // Many changes of the photo list (an intake, an import) make one refresh of the captions.
     m_captionTimer = new QTimer(this);
     m_captionTimer->setSingleShot(true);
@@ -183,6 +223,8 @@ void TempPhotoFolderCtl::setPhotoList(PhotoList* list)
         disconnect(c);
     m_listConnections.clear();
     m_photoList = list;
+    if (!list)
+        m_pictures->stop(); // the album closes: no thumbnail is made in its folder afterwards
     if (list) {
         m_listConnections << connect(list, &PhotoList::AppendPhoto, this, &TempPhotoFolderCtl::objPhotoList_AppendPhoto);
         m_listConnections << connect(list, &PhotoList::RemovePhoto, this, &TempPhotoFolderCtl::objPhotoList_RemovePhoto);
@@ -218,6 +260,7 @@ void TempPhotoFolderCtl::setPhotoListManager(PhotoListManager* service)
                 if (photo && photo->FolderKey() == kUnsortedBoxKey && !item(key))
                     addItem(*photo);
                 m_handedIn.remove(key);
+                redrawItem(key); // a picture not at hand while its files were staged is read now
             }
         });
     }
@@ -303,37 +346,71 @@ bool TempPhotoFolderCtl::addItem(const Photo& photo)
 {
     if (item(photo.key()))
         return false;
-    // A photo whose thumbnail can be neither loaded nor made again from its photo is not shown.
-    QPixmap picture;
+    // A photo whose thumbnail can be neither loaded nor made again from its photo is not shown. The picture read
+    // here is kept among the pictures drawn lately, not by the item.
+    QImage picture;
     const auto handedIn = m_handedIn.constFind(photo.key());
     if (handedIn != m_handedIn.cend()) {
-        picture = QPixmap::fromImage(*handedIn);
+        picture = *handedIn;
     } else {
         try {
-            picture = QPixmap::fromImage(ReadThumbnail(photo.StampFullPath(), photo.PhotoFullPath()));
+            picture = ReadThumbnail(photo.StampFullPath(), photo.PhotoFullPath());
         } catch (const AppError&) {
             return false;
         }
     }
     if (picture.isNull())
         return false;
+    m_pictures->put(ThumbnailCache::Kind::Stamp, photo.key(), picture);
     const QString text = titleOf(photo);
-    int row = ocxListView->count();
-    while (row > 0 && itemBefore(text, photo.key(), *ocxListView->item(row - 1)))
-        --row;
-    auto* entry = new QListWidgetItem(QIcon(picture), text);
+    // The first item that comes after the new one: the items are in order, so it is found by halving.
+    int low = 0;
+    int high = ocxListView->count();
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (itemBefore(text, photo.key(), *ocxListView->item(mid)))
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    auto* entry = new QListWidgetItem(m_blankIcon, text);
     entry->setData(Qt::UserRole, photo.key());
-    ocxListView->insertItem(row, entry);
+    ocxListView->insertItem(low, entry);
+    m_itemOfKey.insert(photo.key(), entry);
     return true;
+}
+
+QPixmap TempPhotoFolderCtl::itemPicture(const QString& photoKey)
+{
+    if (m_pictures->contains(ThumbnailCache::Kind::Stamp, photoKey))
+        return m_pictures->picture(ThumbnailCache::Kind::Stamp, photoKey, {});
+    if (const PhotoPtr photo = m_photoList ? m_photoList->Item(photoKey) : nullptr) {
+        ThumbnailCache::Source source;
+        source.pending = m_photoListManager && m_photoListManager->filesPending(photoKey);
+        source.stampPath = photo->StampFullPath();
+        try {
+            source.photoPath = photo->PhotoFullPath();
+        } catch (const AppError&) {
+        }
+        return m_pictures->picture(ThumbnailCache::Kind::Stamp, photoKey, source);
+    }
+    return {};
+}
+
+void TempPhotoFolderCtl::setPictureBudgetKb(int kb)
+{
+    m_pictures->setBudgetKb(kb);
+}
+
+void TempPhotoFolderCtl::redrawItem(const QString& photoKey)
+{
+    if (const QListWidgetItem* entry = item(photoKey))
+        ocxListView->viewport()->update(ocxListView->visualItemRect(entry));
 }
 
 QListWidgetItem* TempPhotoFolderCtl::item(const QString& photoKey) const
 {
-    for (int i = 0; i < ocxListView->count(); ++i) {
-        if (ocxListView->item(i)->data(Qt::UserRole).toString() == photoKey)
-            return ocxListView->item(i);
-    }
-    return nullptr;
+    return m_itemOfKey.value(photoKey, nullptr);
 }
 
 QStringList TempPhotoFolderCtl::itemKeys() const
@@ -365,6 +442,9 @@ void TempPhotoFolderCtl::RefreshView()
             }
         }
         ocxListView->clear();
+        m_itemOfKey.clear();
+        // The pictures are read anew with the items (a thumbnail may have been made again meanwhile).
+        m_pictures->clear();
         if (!m_photoList)
             return;
         ReachFaultPoint("box.refresh");
@@ -447,7 +527,8 @@ void TempPhotoFolderCtl::objPhotoList_RemovePhoto(const QString& photoKey, const
         m_handedIn.remove(photoKey); // it left the album
     if (folderKey != kUnsortedBoxKey)
         return;
-    delete item(photoKey);
+    delete m_itemOfKey.take(photoKey);
+    m_pictures->forget(photoKey);
 }
 
 void TempPhotoFolderCtl::objPhotoList_FolderKeyChanged(const QString& folderKey)

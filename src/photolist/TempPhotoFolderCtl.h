@@ -13,7 +13,9 @@
 #include "photolist/PhotoArrivals.h"
 
 #include <QHash>
+#include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -29,6 +31,7 @@ class PhotoListManager;
 class QAction;
 class QListWidget;
 class QListWidgetItem;
+class ThumbnailCache;
 class QMenu;
 class QTimer;
 class QToolBar;
@@ -121,6 +124,8 @@ public:
     }
     // Shows the menu; the chosen item's command runs after the menu has closed.
     void popUpMenu(const QPoint& globalPos);
+    // At most this many kilobytes of the items' pictures are kept (tests make it small).
+    void setPictureBudgetKb(int kb);
 
     // ---- Sinks of the photo list's events
     void objPhotoList_AppendPhoto(const QString& photoKey, const QString& folderKey);
@@ -142,6 +147,10 @@ private:
     void reportStates(const QList<std::pair<QString, bool>>& states);
     bool hasSelection() const;
     bool addItem(const Photo& photo);
+    // The picture an item of the box is drawn with; null until its thumbnail has been loaded (the load is queued).
+    QPixmap itemPicture(const QString& photoKey);
+    // The item of a photo is drawn again (its picture has come).
+    void redrawItem(const QString& photoKey);
     void runCommand(const QString& key);
     bool viewDragEvent(QEvent* event);
 
@@ -149,6 +158,10 @@ private:
     ImageLabel* ocxImageLabel = nullptr;
     QToolBar* ocxToolbar = nullptr;
     QListWidget* ocxListView = nullptr;
+    // The list's item of each photo key, kept beside the list: a photo's item is found without a walk of the list.
+    QHash<QString, QListWidgetItem*> m_itemOfKey;
+    ThumbnailCache* m_pictures = nullptr; // the items' pictures, the ones drawn lately
+    QIcon m_blankIcon;                    // what the items hold: an empty picture of the list's picture size
     ItemDragStarter* m_dragStarter = nullptr;
     QTimer* m_captionTimer = nullptr; // RefreshCaptions after changes of the photo list
     QMenu* mnuEdit = nullptr;

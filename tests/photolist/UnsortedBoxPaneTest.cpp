@@ -9,7 +9,9 @@
 #include "photolist/PhotoListManager.h"
 #include "photolist/TempPhotoFolderCtl.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QListWidget>
@@ -92,6 +94,43 @@ TEST_F(UnsortedBoxPane, AnEmptyThumbnailIsMadeAgainFromItsPhotoWhenShown)
     ASSERT_FALSE(made.isNull());
     EXPECT_EQ(made.size(), QSize(85, 85));
     EXPECT_EQ(QFileInfo(stampFolder + without->StampFileName()).size(), 0);
+}
+
+// The items do not hold their pictures: the box keeps those drawn lately, and an item whose picture is no longer
+// kept reads it from its thumbnail file when it is drawn again (a box of many photos holds no more than a screen of
+// pictures).
+TEST_F(UnsortedBoxPane, AnItemsPictureNoLongerKeptIsReadFromItsThumbnailWhenDrawn)
+{
+    const PhotoPtr first = boxPhoto(1, "a");
+    boxPhoto(2, "b");
+    boxPhoto(3, "c");
+    box->setPictureBudgetKb(1); // one 16 x 16 picture
+    open();
+    box->show();
+    ASSERT_EQ(box->itemKeys(), QStringList({"P0000001", "P0000002", "P0000003"}));
+    QImage repainted(16, 16, QImage::Format_RGB32);
+    repainted.fill(QColor(0, 200, 0));
+    fixtures::writeImage(stampFolder + first->StampFileName(), repainted, "BMP");
+    box->listView()->clearSelection(); // drawn as it is, not tinted as selected
+
+    // Whether the first item is drawn with the new thumbnail.
+    const auto drawnAnew = [&] {
+        const QRect place = box->listView()->visualItemRect(box->item("P0000001"));
+        const QImage drawn = box->listView()->viewport()->grab(place).toImage();
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                if (c.green() > 150 && c.red() < 60 && c.blue() < 60)
+                    return true;
+            }
+        }
+        return false;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!drawnAnew() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(drawnAnew());
 }
 
 TEST_F(UnsortedBoxPane, DeleteWithNothingSelectedAsksForNoneAndDeletesNothing)

@@ -1,5 +1,6 @@
 #include "common/ImageMetadata.h"
 
+#include "common/AlbumFiles.h"
 #include "common/FileFunctions.h"
 #include "common/PictureFileCheck.h"
 #include "platform/OutsideFile.h"
@@ -71,8 +72,9 @@ ImagePtr openFile(const QString& path)
 {
     // The library opens files only by name, waiting as it must: it is handed the name of the very file the gate let
     // through (a regular file, opened never waiting), so that a FIFO, a device or a link swapped in at the name
-    // meanwhile holds nothing and is not read.
-    const int fd = platform::openRegularFile(path, false);
+    // meanwhile holds nothing and is not read. A file of an album held open is opened beneath the album's files
+    // handle by its name there, as every picture of the album is: a link out of the album gives nothing.
+    const int fd = AlbumFiles::heldFor(path) ? PictureFile(path).take() : platform::openRegularFile(path, false);
     if (fd < 0)
         return nullptr;
     const auto closeFd = qScopeGuard([fd] { ::close(fd); });

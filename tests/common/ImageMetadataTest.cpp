@@ -2,10 +2,14 @@
 // threads at once.
 #include "common/ImageMetadata.h"
 
+#include "common/AlbumFiles.h"
+#include "common/FileFunctions.h"
+
 #include "common/PictureFileCheck.h"
 
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -149,6 +153,48 @@ TEST(ImageMetadata, ReadsOnSeveralThreadsAtOnce)
     }
     for (size_t i = 0; i < readers.size(); ++i)
         EXPECT_EQ(readers[i].get(), QStringLiteral("2021:03:%1 08:00:00").arg(int(i % files.size()) + 10));
+}
+
+// A photo of an album that is held open is read beneath its files folder: a photo that is a link out of the album
+// (to the user's own JPEG elsewhere) gives none of that file's metadata - no shooting date for 撮影日付取得, no camera,
+// Exif version or position for the photo information and the template rules - while a link that stays inside the
+// album is read as its target.
+TEST(ImageMetadata, AnAlbumPhotoLinkedOutOfTheAlbumIsNotRead)
+{
+    QTemporaryDir dir;
+    const QString files = dir.filePath(QStringLiteral("現場.Files"));
+    const QString outside = dir.filePath(QStringLiteral("私物.jpg"));
+    ASSERT_TRUE(QDir().mkpath(files + QStringLiteral("/Photo")));
+    writeJpeg(outside);
+    setExif(outside, "Exif.Photo.DateTimeOriginal", "1999:09:09 09:09:09");
+    setExif(outside, "Exif.Photo.ExifVersion", "48 50 51 48");
+    setExif(outside, "Exif.GPSInfo.GPSLatitude", "35/1 40/1 0/1");
+    setExif(outside, "Exif.GPSInfo.GPSLongitude", "139/1 45/1 0/1");
+    setExif(outside, "Exif.Image.Model", "OUTSIDE");
+    const QString inside = files + QStringLiteral("/Photo/P0000002.JPG");
+    ASSERT_TRUE(QFile::copy(outside, inside));
+    const QString linkedOut = files + QStringLiteral("/Photo/P0000001.JPG");
+    const QString linkedIn = files + QStringLiteral("/Photo/P0000003.JPG");
+    ASSERT_TRUE(QFile::link(outside, linkedOut));
+    ASSERT_TRUE(QFile::link(QStringLiteral("P0000002.JPG"), linkedIn));
+
+    const std::shared_ptr<const AlbumFiles> held = AlbumFiles::hold(files);
+    ASSERT_TRUE(held);
+    MetadataReadFailure failure;
+    EXPECT_EQ(ReadExifDateText(linkedOut, &failure), "");
+    EXPECT_FALSE(failure.description.isEmpty());
+    EXPECT_FALSE(ReadExifShootingTime(linkedOut).isValid());
+    EXPECT_EQ(ReadExifVersion(linkedOut), "");
+    EXPECT_EQ(ReadGpsPosition(linkedOut).latitude, "");
+    EXPECT_EQ(ReadCameraInfo(linkedOut).model, "");
+    EXPECT_EQ(ReadExifOrientation(linkedOut), 1);
+    // The data check's 画素数: no size of the file the link leads to.
+    EXPECT_FALSE(ReadImageFileInfo(linkedOut).ok);
+    EXPECT_TRUE(ReadImageFileInfo(linkedIn).ok);
+    for (const QString& path : {inside, linkedIn}) {
+        EXPECT_EQ(ReadExifDateText(path), "1999:09:09 09:09:09") << path.toStdString();
+        EXPECT_EQ(ReadExifVersion(path), "0230") << path.toStdString();
+    }
 }
 
 } // namespace

@@ -13,12 +13,39 @@
 
 #include <cctype>
 #include <cerrno>
+#include <ctime>
 #include <optional>
 #include <sys/stat.h>
 
 namespace platform {
 
 namespace {
+
+// What stands at the lock's name, looked at before QLockFile looks: QLockFile reads a lock it finds by opening it by
+// name, which waits for good on a FIFO or a device (and reads whatever a link leads to), so anything there but a
+// regular file is refused at once, naming it. An empty lock was left by a program killed between making it and
+// writing itself into it (a live one writes right after making it): once it is a second old it is removed, so that
+// this change takes the lock at once instead of waiting for QLockFile to find it stale. "" when the lock may be
+// taken.
+QString lockNameProblem(const QString& lockName)
+{
+    const QByteArray native = QFile::encodeName(lockName);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0)
+        return QString();
+    if (!S_ISREG(st.st_mode)) {
+        const QString kind = S_ISLNK(st.st_mode) ? QStringLiteral("リンク")
+            : S_ISDIR(st.st_mode)                ? QStringLiteral("フォルダ")
+            : S_ISFIFO(st.st_mode)               ? QStringLiteral("FIFO")
+            : S_ISSOCK(st.st_mode)               ? QStringLiteral("ソケット")
+                                                 : QStringLiteral("デバイス");
+        return QDir::toNativeSeparators(lockName) + QStringLiteral("は通常のファイルではありません(") + kind
+            + QStringLiteral(")");
+    }
+    if (st.st_size == 0 && ::time(nullptr) - st.st_mtime >= 1)
+        ::unlink(native.constData());
+    return QString();
+}
 QString& baseOverride()
 {
     static QString s;
@@ -410,7 +437,10 @@ bool SettingsStore::change(const std::function<void(QSettings&)>& edit, QString*
     // name (the store's name and ".lock", made with O_EXCL, so a link there is never written through), held until the
     // copy is in place. A lock left by a program that was killed names a process that no longer runs: QLockFile takes
     // it over at once.
-    QLockFile lock(m_file + QStringLiteral(".lock"));
+    const QString lockName = m_file + QStringLiteral(".lock");
+    if (const QString problem = lockNameProblem(lockName); !problem.isEmpty())
+        return fail(0, problem);
+    QLockFile lock(lockName);
     if (!lock.tryLock(kLockWaitMs)) {
         if (lock.error() == QLockFile::LockFailedError)
             return fail(0, QStringLiteral("ほかのプログラムが変更中のまま終わりません"));

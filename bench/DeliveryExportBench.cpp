@@ -12,6 +12,11 @@
 // check. Every run starts after the previous output was removed and the disk caught up. Each album is made once and
 // kept in bench/cache of the build folder.
 //
+// A third album, Camera100 (100 camera JPEGs of 12 megapixels, every tenth with a drawing), is measured warm with a
+// third side: the decode of every file's scan alone (as the export decodes what it hands out), spread over as many
+// threads as the export copies on; counters decode_s and goal_ratio, the rounds' median of export / (copy + decode)
+// (aim: at most 1.2).
+//
 // Printed per run: wall and processor time of each side and the load average; counters: the medians of the wall
 // times (copy_s, export_s), the median of the rounds' ratios export / copy (ratio; aim: at most 1.1) with the lowest
 // and highest round (ratio_min, ratio_max), the same of processor time (cpu_ratio), the load average over the runs
@@ -25,6 +30,7 @@
 #include "check/mdl_StrConv.h"
 #include "common/AppState.h"
 #include "common/MessageSeam.h"
+#include "common/PictureFileCheck.h"
 #include "delivery/DeliveryExport.h"
 
 #include <QApplication>
@@ -35,13 +41,17 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <fcntl.h>
 #include <random>
 #include <sys/resource.h>
+#include <thread>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
@@ -56,6 +66,7 @@ struct AlbumKind {
 };
 constexpr AlbumKind kSiteAlbum{"delivery-album", 2000, false};
 constexpr AlbumKind kCameraAlbum{"delivery-camera-album", 200, true};
+constexpr AlbumKind kCamera100Album{"delivery-camera100-album", 100, true};
 constexpr int kDrawingEvery = 10;
 constexpr int kDistinctImages = 8;
 const QSize kImageSize(1280, 960);
@@ -178,6 +189,41 @@ Timing copyWithCp(const QString& files, const QString& target)
     return out;
 }
 
+// Decodes the scan of every file of `folders` (DecodeJpegFile, nothing written) on as many threads as the export
+// copies on.
+Timing decodeAlone(const QStringList& folders)
+{
+    QStringList paths;
+    for (const QString& folder : folders)
+        for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
+            paths << f.filePath();
+    const int threads = std::clamp(QThread::idealThreadCount() / 2, 2, 4); // as DeliveryCopyQueue
+    std::atomic<int> next{0};
+    std::atomic<int> damaged{0};
+    const double cpu = bench::cpuSeconds(RUSAGE_SELF);
+    QElapsedTimer t;
+    t.start();
+    std::vector<std::thread> workers;
+    for (int i = 0; i < threads; ++i)
+        workers.emplace_back([&] {
+            for (int n; (n = next.fetch_add(1)) < paths.size();) {
+                const int fd = ::open(QFile::encodeName(paths.at(n)).constData(), O_RDONLY);
+                JpegStructure jpeg;
+                bool sound = true;
+                if (fd < 0 || DecodeJpegFile(fd, jpeg, sound) != 0 || !sound || !jpeg.whole())
+                    ++damaged;
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        });
+    for (std::thread& w : workers)
+        w.join();
+    Timing out{t.nsecsElapsed() / 1e9, bench::cpuSeconds(RUSAGE_SELF) - cpu};
+    if (damaged.load() != 0)
+        throw std::runtime_error("a file of the album does not decode");
+    return out;
+}
+
 Timing exportThroughOk(const AlbumKind& kind, Album& album, const QString& target, bool dataCheck, qint64* peakKiB)
 {
     QDir().mkpath(target);
@@ -228,7 +274,7 @@ struct Runs {
     std::vector<double> wall, cpu;
 };
 
-void exportAgainstCopy(benchmark::State& state, const AlbumKind& kind, Cache cache)
+void exportAgainstCopy(benchmark::State& state, const AlbumKind& kind, Cache cache, bool decodeSide = false)
 {
     ScriptedMessageSeam seam; // every question takes its default: go on, and the folder "opened" does nothing
     QDir().mkpath(QStringLiteral(PICTORUM_BENCH_CACHE_DIR));
@@ -253,9 +299,10 @@ void exportAgainstCopy(benchmark::State& state, const AlbumKind& kind, Cache cac
     const qint64 bytes = folderBytes(folders[0]) + folderBytes(folders[1]);
 
     const int rounds = std::max(7, qEnvironmentVariableIntValue("PICTORUM_BENCH_ROUNDS"));
-    const int sides = qEnvironmentVariableIntValue("PICTORUM_BENCH_CHECK") == 1 ? 3 : 2;
+    // The sides: 0 `cp -r`, 1 the export, 2 the export with the data check or the decode alone.
+    const int sides = qEnvironmentVariableIntValue("PICTORUM_BENCH_CHECK") == 1 || decodeSide ? 3 : 2;
     Runs copy, plain, check;
-    std::vector<double> ratios, cpuRatios, checkRatios, loads;
+    std::vector<double> ratios, cpuRatios, checkRatios, goalRatios, loads;
     qint64 peakKiB = 0;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
@@ -271,6 +318,8 @@ void exportAgainstCopy(benchmark::State& state, const AlbumKind& kind, Cache cac
                 Timing& t = times[side];
                 if (side == 0)
                     t = copyWithCp(files, target);
+                else if (side == 2 && decodeSide)
+                    t = decodeAlone(folders);
                 else
                     t = exportThroughOk(kind, album, target, side == 2, &peakKiB);
                 Runs& runs = side == 0 ? copy : side == 1 ? plain : check;
@@ -278,17 +327,20 @@ void exportAgainstCopy(benchmark::State& state, const AlbumKind& kind, Cache cac
                 runs.cpu.push_back(t.cpu);
                 std::fprintf(stderr, "%s %s round %d %-13s wall %.3f s  cpu %.3f s  load %.2f\n", kind.folder,
                              cache == Cache::Warm ? "warm" : "cold", round + 1,
-                             side == 0       ? "cp -r"
-                                 : side == 1 ? "export"
-                                             : "export+check",
+                             side == 0        ? "cp -r"
+                                 : side == 1  ? "export"
+                                 : decodeSide ? "decode"
+                                              : "export+check",
                              t.wall, t.cpu, load);
                 QDir(target).removeRecursively();
                 QFile::remove(Glob().DataFolder + QStringLiteral("/OVDOLOG.LOG"));
             }
             ratios.push_back(times[1].wall / times[0].wall);
             cpuRatios.push_back(times[1].cpu / times[0].cpu);
-            if (sides == 3)
+            if (sides == 3 && !decodeSide)
                 checkRatios.push_back(times[2].wall / times[0].wall);
+            if (decodeSide)
+                goalRatios.push_back(times[1].wall / (times[0].wall + times[2].wall));
             std::fprintf(stderr, "%s %s round %d ratio %.3f  cpu ratio %.3f\n", kind.folder,
                          cache == Cache::Warm ? "warm" : "cold", round + 1, ratios.back(), cpuRatios.back());
         }
@@ -304,6 +356,12 @@ void exportAgainstCopy(benchmark::State& state, const AlbumKind& kind, Cache cac
     state.counters["cpu_ratio"] = median(cpuRatios);
     if (!checkRatios.empty())
         state.counters["ratio_check"] = median(checkRatios);
+    if (!goalRatios.empty()) {
+        state.counters["decode_s"] = median(check.wall);
+        state.counters["goal_ratio"] = median(goalRatios);
+        state.counters["goal_ratio_min"] = *std::min_element(goalRatios.begin(), goalRatios.end());
+        state.counters["goal_ratio_max"] = *std::max_element(goalRatios.begin(), goalRatios.end());
+    }
     state.counters["load_min"] = *std::min_element(loads.begin(), loads.end());
     state.counters["load_max"] = *std::max_element(loads.begin(), loads.end());
     state.counters["export_peak_MiB"] = peakKiB / 1024.0;
@@ -333,6 +391,12 @@ void BM_Export200CameraPhotosCold(benchmark::State& state)
     exportAgainstCopy(state, kCameraAlbum, Cache::Cold);
 }
 BENCHMARK(BM_Export200CameraPhotosCold)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_Export100CameraPhotosAgainstCopyAndDecodeWarm(benchmark::State& state)
+{
+    exportAgainstCopy(state, kCamera100Album, Cache::Warm, true);
+}
+BENCHMARK(BM_Export100CameraPhotosAgainstCopyAndDecodeWarm)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6-dev qt6-image-formats-plugins
   # Qt's own dialogs and buttons in the desktop's language.
   qt6-translations-l10n
-  libxml2-dev libsqlcipher-dev sqlcipher libexiv2-dev libsodium-dev libtiff-dev
+  libxml2-dev libsqlcipher-dev sqlcipher libexiv2-dev libsodium-dev libtiff-dev libjpeg62-turbo-dev
   # Scanners and cameras (SANE); the tests use its "test" backend.
   libsane-dev libsane1
   # The Word output (DOCX) is packed with libzip.

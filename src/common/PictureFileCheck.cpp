@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+using pictures::allocationLimitMb;
 using pictures::jpegByItsEnds;
 using pictures::kWalkedWhole;
 using pictures::readWholePicture;
@@ -42,13 +43,6 @@ bool KeepsContent(const QString& path)
 }
 
 namespace {
-
-// The most the check's reader may allocate for a picture of `fileSize` bytes, in megabytes: what Qt's reader allows
-// by default, more for a large file (up to 64 times its size), never more than 2 GB.
-int allocationLimitMb(qint64 fileSize)
-{
-    return int(std::clamp<qint64>(fileSize * 64 / (1024 * 1024), 256, 2048));
-}
 
 // Whether the export writes a drawing or photo of this name anew (as JPEG, or a one-bit TIFF as Group 4), by its
 // extension: so it must be a picture the reader decodes. Others are copied as they are.
@@ -145,10 +139,13 @@ QString PictureFileProblem(PictureFile& file, JpegWalk walk)
             return verdict == Verdict::Whole ? QString() : kDamagedPictureText;
     }
     JpegStructure jpeg;
-    error = walkWholeJpeg(file, jpeg);
+    bool scanSound = true;
+    error = walk == JpegWalk::Decoded
+        ? pictures::decodeJpeg(jpeg, scanSound, file.size(), pictures::readFromStart(file), {})
+        : walkWholeJpeg(file, jpeg);
     if (error != 0)
         return ReadFailureReason(error);
-    return jpeg.whole() ? QString() : kDamagedPictureText;
+    return jpeg.whole() && scanSound ? QString() : kDamagedPictureText;
 }
 
 QString PictureDataProblem(const QByteArray& bytes, const QString& name)

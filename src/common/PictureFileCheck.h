@@ -19,9 +19,13 @@
 // is one the outputs draw. Content no reader knows is left as it is (a drawing the export copies unchanged), but
 // for a name the export converts (a vector drawing), which is named as the export names it.
 //
-// The export feeds the walk the bytes it copies as it copies them; every other output asks PictureFileProblem, which
-// reads the file whole, and an output that decodes a picture reads it once (PictureRead) and judges and decodes those
-// very bytes. The data check alone, for its speed, walks a large JPEG by its ends (JpegWalk::ByEnds): the segments
+// Damage inside a JPEG's scan (a page zeroed, bytes lost or changed, a frame claiming more than its scan holds)
+// leaves its structure whole: only its decoder meets it, and every report of the decoder counts as damage, so that
+// what goes out is what a decode of it shows. The export feeds the walk and the decoder the bytes it copies as it
+// copies them (DecodeJpegFile), and the mail sending asks PictureFileProblem with the picture decoded
+// (JpegWalk::Decoded); every other output asks PictureFileProblem, which reads the file whole, and an output that
+// decodes a picture reads it once (PictureRead) and judges and decodes those very bytes, its decoder's reports
+// counted (common/ShownImage.h: DecodeDamage). The checks live in common/pictures/, one file per picture type. The data check alone, for its speed, walks a large JPEG by its ends (JpegWalk::ByEnds): the segments
 // up to the scan, then the end marker in the file's tail, behind a camera's trailer too (the whole walk only where
 // the tail does not decide), since a cut shows there; damage inside the scan does not. A test seam makes the opening
 // of a chosen file fail with a chosen error number, or its reads after a chosen number of bytes.
@@ -97,21 +101,26 @@ private:
     bool m_scan = false;      // a scan began
 };
 
-// Reads the open file `fd` from where it stands to its end in pieces of a buffer kept by the calling thread (no
-// memory is mapped or given back per file), walking the bytes as a JPEG as they pass and handing each piece to `use`
-// (which answers 0, or an error number that ends the read); stops early once the walk is decided when there is no
-// `use`. 0, or the error number of the read or of `use`.
+// Reads the open JPEG `fd` from where it stands to its end in pieces of a buffer kept by the calling thread (no
+// memory is mapped or given back per file), walking the bytes as a JPEG and decoding its picture from them as they
+// pass (every block of its scan, put out at an eighth of its size), and handing each piece to `use` (which answers
+// 0, or an error number that ends the read). `scanSound` is set false when the decoder reports anything (corrupt
+// data as well as an error: what a decode of the file would show is not what it holds), when the walk breaks, or
+// when the file ends before the decoder is done; the read stops there. A JPEG of a kind the decoder does not take
+// (twelve bits a sample, lossless) is left to the walk. 0, or the error number of the read or of `use`.
 // The reads fail as `fault` says (ReadFaultOf the file's path).
-int WalkJpegFile(int fd, JpegStructure& jpeg, const std::function<int(const char* data, qsizetype size)>& use = {},
-                 const ReadFaultAt& fault = {});
+int DecodeJpegFile(int fd, JpegStructure& jpeg, bool& scanSound,
+                   const std::function<int(const char* data, qsizetype size)>& use = {}, const ReadFaultAt& fault = {});
 
 // Reads up to `size` bytes of `fd` from where it stands (moving on by what was read), as `fault` lets the file's
 // reads go: its error once the reads reach `fault.after` bytes of the file. The bytes read, or -1 with errno set.
 qint64 ReadOn(int fd, char* data, qint64 size, const ReadFaultAt& fault = {});
 
-// How much of a JPEG larger than 256 KB a verdict reads: all of it, or its ends (its segments up to the scan and
-// its tail; the data check's, made for its speed: a cut shows there, damage inside the scan does not).
-enum class JpegWalk { Whole, ByEnds };
+// How much of a JPEG a verdict reads: all of it; all of it with its picture decoded (DecodeJpegFile: for an output
+// that hands the file out as it is, and so must know that it decodes as a sound picture); or, for one larger than
+// 256 KB, its ends (its segments up to the scan and its tail; the data check's, made for its speed: a cut shows
+// there, damage inside the scan does not).
+enum class JpegWalk { Whole, Decoded, ByEnds };
 
 // Why the picture file at `path` (a stored path of the album: a photo, drawing, thumbnail or stamp) cannot be used
 // as it is: the opener's reason when it is not opened (PictureFile::reason), the read's (ReadFailureReason) when a

@@ -45,14 +45,6 @@ void installCaptureHandler()
     std::call_once(once, [] { g_previousHandler = qInstallMessageHandler(captureHandler); });
 }
 
-// The warnings that mean lost picture data.
-bool isDamageWarning(const QString& message)
-{
-    return message.contains(QLatin1String("premature end"), Qt::CaseInsensitive)
-        || message.contains(QLatin1String("instead of RST"), Qt::CaseInsensitive)
-        || message.contains(QLatin1String("Huffman"), Qt::CaseInsensitive);
-}
-
 using Transformations = QImageIOHandler::Transformations;
 
 bool turned(Transformations t)
@@ -243,11 +235,7 @@ DecodeDamage::~DecodeDamage()
 
 QStringList DecodeDamage::reports() const
 {
-    QStringList damage;
-    for (const QString& m : m_messages)
-        if (isDamageWarning(m))
-            damage << m;
-    return damage;
+    return m_messages;
 }
 
 QImage ReadOutputPicture(const QString& storedPath, const std::function<QSize(const QSize& shownSize)>& sizeFor,

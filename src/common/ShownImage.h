@@ -55,17 +55,18 @@ QImage ReadOutputPicture(const QString& storedPath, const std::function<QSize(co
 QImage ReadOutputPicture(const QByteArray& encoded, const std::function<QSize(const QSize& shownSize)>& sizeFor,
                          QString* problem);
 
-// While one lives on a thread, the JPEG reader's reports of damaged data met by the decodes on that thread are kept
-// here instead of being printed: Qt's reader warns of data it could not read (cut short, corrupt) and still answers
-// with an image, the part it could not read grey.
+// While one lives on a thread, the JPEG reader's reports met by the decodes on that thread are kept here instead of
+// being printed: Qt's reader warns of data it could not read (cut short, corrupt) and still answers with an image,
+// the part it could not read grey or made up.
 class DecodeDamage {
 public:
     DecodeDamage();
     ~DecodeDamage();
     DecodeDamage(const DecodeDamage&) = delete;
     DecodeDamage& operator=(const DecodeDamage&) = delete;
-    // The reports that mean lost picture data; not those that sound camera files give too ("extraneous bytes
-    // before marker", unusual scan parameters), which decode completely.
+    // The decoder's reports: every one is damage, as its own command-line tool counts them (corrupt data of any
+    // kind: cut short, a bad Huffman or arithmetic code, extraneous bytes before a marker, a marker where a restart
+    // belongs, invalid scan parameters); a sound file gives none.
     QStringList reports() const;
 
 private:

@@ -19,7 +19,7 @@ namespace {
 // converted pictures held in memory small.
 constexpr size_t kPendingLimit = 32;
 
-// The error of a copy whose source is no whole JPEG.
+// The error of a copy whose source is no whole JPEG, or one whose picture is damaged.
 constexpr int kDamagedSource = -1;
 
 // How a copy ended: 0, kDamagedSource, or an error number, and whether that error came from reading the source
@@ -101,25 +101,23 @@ SourceCopyOutcome copyAll(int in, int out, const ReadFaultAt& readFault)
     }
 }
 
-// Copies the rest of `in` to `out` through a buffer, walking the bytes as a JPEG as they pass (each read once).
+// Copies the rest of `in` to `out` through a buffer, walking the bytes as a JPEG and decoding its picture from them
+// as they pass (each read once): a JPEG whose structure breaks or whose decoder meets damage is no copy.
 SourceCopyOutcome copyWalking(int in, int out, const ReadFaultAt& readFault)
 {
     JpegStructure jpeg;
+    bool scanSound = true;
     int writeError = 0;
-    const int error = WalkJpegFile(
-        in, jpeg,
-        [out, &jpeg, &writeError](const char* data, qsizetype size) {
-            if (jpeg.broken())
-                return kDamagedSource;
+    const int error = DecodeJpegFile(
+        in, jpeg, scanSound,
+        [out, &writeError](const char* data, qsizetype size) {
             writeError = writeAll(out, data, size_t(size));
             return writeError;
         },
         readFault);
-    if (error == kDamagedSource)
-        return {kDamagedSource, false};
     if (error != 0)
         return writeError != 0 ? failedWriting(error) : failedReading(error);
-    return jpeg.whole() ? SourceCopyOutcome{} : SourceCopyOutcome{kDamagedSource, false};
+    return jpeg.whole() && scanSound ? SourceCopyOutcome{} : SourceCopyOutcome{kDamagedSource, false};
 }
 
 } // namespace

@@ -56,7 +56,8 @@ QString MailDataWriter::UnusableFileText(const Photo& photo, const DraftList* dr
         }
     }
     for (const QString& file : std::as_const(files))
-        if (const QString problem = PictureFileProblem(file); !problem.isEmpty() && problem != kSourceNotFoundText)
+        if (const QString problem = PictureFileProblem(file, JpegWalk::Decoded);
+            !problem.isEmpty() && problem != kSourceNotFoundText)
             return QStringLiteral("送信できないファイルがあります。") + problem + QStringLiteral("\r\n")
                 + QDir::toNativeSeparators(NativePath(file));
     return QString();

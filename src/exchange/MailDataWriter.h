@@ -30,9 +30,10 @@ public:
                   QString* missingDrawing = nullptr);
 
     // Why the files of `photo` the mail sender would read cannot go (its photo file and, in the customer form, its
-    // drawings): the first that cannot be used as it is (PictureFileProblem, the file read whole: no regular file, a
-    // link out of the album, a read that fails, damaged anywhere or cut short), named with its reason; "" when all
-    // can. A missing file is left to the callers' own rules (the missing-photo refusal, the missing drawing).
+    // drawings): the first that cannot be used as it is (PictureFileProblem, the file read whole and a JPEG's picture
+    // decoded: no regular file, a link out of the album, a read that fails, damaged anywhere or cut short), named
+    // with its reason; "" when all can. A missing file is left to the callers' own rules (the missing-photo refusal,
+    // the missing drawing).
     static QString UnusableFileText(const Photo& photo, const DraftList* drafts, MailDataForm form);
 
     // The lines so far.

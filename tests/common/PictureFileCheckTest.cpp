@@ -4,10 +4,13 @@
 // tail; the other picture types by their own structure and decoded whole by the outputs' reader, a cut one found,
 // one the reader refuses named, a file claiming a picture larger than it can hold found without allocating the
 // claim; a file that cannot be opened, or read to its end, or what is no regular file at the name, or a link out of
-// the album, named with its reason and without waiting.
+// the album, named with its reason and without waiting. A JPEG's picture decoded as the export and the mail decode
+// it, and as the outputs draw it: every report of its decoder is damage, and a sound file gives none.
 #include "../photolist/ImageFixtures.h"
+#include "../photolist/InsideDamage.h"
 
 #include "common/PictureFileCheck.h"
+#include "common/ShownImage.h"
 
 #include "TestSupport.h"
 
@@ -17,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -495,6 +499,108 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "P0000001.GIF"}),
     [](const ::testing::TestParamInfo<ClaimCase>& info) { return std::string(info.param.name); });
+
+// The verdict of a decode of the JPEG at `path`: the export's and the mail's (the file's bytes walked and decoded),
+// and the outputs' (Qt's reader through PictureRead, its reports counted).
+struct DecodeVerdicts {
+    QString handedOut;
+    QString drawn;
+};
+
+DecodeVerdicts decodeVerdicts(const QString& path)
+{
+    DecodeVerdicts verdicts;
+    verdicts.handedOut = PictureFileProblem(path, JpegWalk::Decoded);
+    ReadOutputPicture(
+        path, [](const QSize& shown) { return shown / 4; }, &verdicts.drawn);
+    return verdicts;
+}
+
+// Sound JPEGs as Qt writes them (baseline and progressive, colour and grey, of several qualities), as a camera writes
+// them (restart markers, arithmetic coding) and as Exiv2 leaves them (an Exif segment with a thumbnail, tags
+// rewritten): no decode reports anything, so nothing sound is refused.
+TEST(JpegDecode, SoundFilesReportNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.Files/Photo/P0000001.JPG"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QImage grey = fixtures::twoColourImage(300, 200).convertToFormat(QImage::Format_Grayscale8);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"QtBaseline", fixtures::noisyJpeg()},
+        {"QtProgressive", fixtures::noisyJpeg(true, QSize(640, 480))},
+        {"QtLarge", fixtures::noisyJpeg(false, QSize(800, 600), 95, 3)},
+        {"QtQuality100", fixtures::encode(fixtures::twoColourImage(400, 300), "JPG", 100)},
+        {"QtQuality10", fixtures::encode(fixtures::twoColourImage(400, 300), "JPG", 10)},
+        {"QtGrey", fixtures::encode(grey, "JPG")},
+        {"QtOddSize", fixtures::encode(fixtures::twoColourImage(37, 23), "JPG")},
+        {"CameraRestarts", fixtures::cameraJpeg()},
+        {"CameraArithmetic", fixtures::cameraJpeg(true)},
+        {"Padded", fixtures::paddedJpeg()},
+        {"Trailer", fixtures::noisyJpeg() + QByteArray("camera trailer") + fixtures::randomBytes(500)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        fixtures::write(path, c.bytes);
+        const DecodeVerdicts verdicts = decodeVerdicts(path);
+        EXPECT_EQ(verdicts.handedOut, QString());
+        EXPECT_EQ(verdicts.drawn, QString());
+    }
+    // As Exiv2 leaves them: a thumbnail and tags written into a camera's file and into Qt's.
+    for (const QByteArray& bytes : {fixtures::cameraJpeg(), fixtures::noisyJpeg()}) {
+        QFile::remove(path);
+        fixtures::write(path, bytes);
+        fixtures::setExif(path, "Exif.Photo.DateTimeOriginal", "2019:07:04 10:00:00");
+        fixtures::setOrientation(path, 6);
+        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        image->readMetadata();
+        const QByteArray thumbnail = fixtures::encode(fixtures::twoColourImage(160, 120), "JPEG");
+        Exiv2::ExifThumb(image->exifData())
+            .setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(thumbnail.constData()), size_t(thumbnail.size()));
+        image->writeMetadata();
+        const DecodeVerdicts verdicts = decodeVerdicts(path);
+        EXPECT_EQ(verdicts.handedOut, QString());
+        EXPECT_EQ(verdicts.drawn, QString());
+    }
+}
+
+// Damage inside a scan that its structure does not show (a scan ending early, a page of a camera's scan zeroed, a
+// changed byte of an arithmetic-coded scan, 64 KB cut out of a scan, a frame claiming 20000 × 20000 over a scan of
+// 100 × 68): the walk passes it, every decode names it.
+TEST(JpegDecode, DamageInsideTheScanIsNamedByEveryDecode)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.Files/Photo/P0000001.JPG"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    for (const fixtures::Inside what :
+         {fixtures::Inside::ScanEndsEarly, fixtures::Inside::PageZeroed, fixtures::Inside::ArithmeticFlipped,
+          fixtures::Inside::ScanCut, fixtures::Inside::FrameClaimsMore}) {
+        SCOPED_TRACE(fixtures::nameOf(what));
+        const fixtures::InsideDamage damage(path, what);
+        EXPECT_EQ(PictureFileProblem(path), QString());
+        const DecodeVerdicts verdicts = decodeVerdicts(path);
+        EXPECT_EQ(verdicts.handedOut, kDamagedPictureText);
+        EXPECT_EQ(verdicts.drawn, kDamagedPictureText);
+        // The export's decode as it copies: the bytes up to where it stopped, the damage told.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        JpegStructure jpeg;
+        bool scanSound = true;
+        qint64 copied = 0;
+        EXPECT_EQ(DecodeJpegFile(fd, jpeg, scanSound,
+                                 [&copied](const char*, qsizetype size) {
+                                     copied += size;
+                                     return 0;
+                                 }),
+                  0);
+        ::close(fd);
+        EXPECT_FALSE(scanSound);
+        EXPECT_GT(copied, 0);
+    }
+}
 
 // A link at a picture's name that stays in the album's files folder is followed (the picture is read); one that
 // leads out of it is not, wherever it leads. A FIFO is answered at once whether or not anybody writes into it.

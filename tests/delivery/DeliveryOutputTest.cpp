@@ -687,5 +687,42 @@ TEST_F(DeliveryOutput, APhotoFolderExchangedForALinkAfterTheOpenDeliversNothingO
     EXPECT_EQ(testsupport::readFile(own + QStringLiteral("/P0000001.JPG")), mine);
 }
 
+class InsideDamagedPicture : public DeliveryOutput,
+                             public ::testing::WithParamInterface<std::tuple<bool, fixtures::Inside>> {};
+
+// A photo or drawing JPEG damaged inside, where its markers do not show it (a read that fails halfway, a marker that
+// belongs nowhere or a second start of image in its scan) or where only its decoder meets it (a scan ending early, a
+// page of a camera's scan zeroed, a changed byte of an arithmetic-coded scan, 64 KB cut out of its scan, a frame
+// claiming 20000 × 20000 over a scan of 100 × 68): the export decodes what it copies, ends, names the file with its
+// reason, and leaves no disk folder.
+TEST_P(InsideDamagedPicture, IsNamedAndNothingIsDelivered)
+{
+    const auto& [drawing, what] = GetParam();
+    prepare(kH28);
+    addJpeg(1000, QStringLiteral("一枚目"));
+    const PhotoPtr second = addJpeg(1000, QStringLiteral("二枚目"));
+    QString path = second->PhotoFullPath();
+    if (drawing) {
+        const QString name = QStringLiteral("D0000001.JPG");
+        path = album->photoList()->DraftFolder() + name;
+        testsupport::writeFile(path, encodeImage(colourImage(30, 20, qRgb(0, 0, 0)), "JPG"));
+        addDrawing(second, 1, name, QStringLiteral("平面図"));
+    }
+    const fixtures::InsideDamage damage(path, what);
+    DeliveryExportState s;
+    EXPECT_FALSE(exportAlbum(Run(), &s));
+    ASSERT_EQ(seam.messages().size(), 1) << messages();
+    EXPECT_TRUE(seam.texts().first().contains(path + QStringLiteral(" : ") + fixtures::reasonOf(what))) << messages();
+    EXPECT_TRUE(s.Incomplete());
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(PhotosAndDrawings, InsideDamagedPicture,
+                         ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(fixtures::kEveryInsideDecoded)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Drawing" : "Photo")
+                                 + fixtures::nameOf(std::get<1>(info.param));
+                         });
+
 } // namespace delivery_DeliveryOutputTest
 using namespace delivery_DeliveryOutputTest;

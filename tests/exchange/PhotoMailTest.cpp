@@ -226,9 +226,11 @@ INSTANTIATE_TEST_SUITE_P(EditionsAndNames, PhotoMailUnusableFile,
 class PhotoMailInsideDamage : public PhotoListMail,
                               public ::testing::WithParamInterface<std::tuple<const char*, fixtures::Inside>> {};
 
-// A large photo damaged where its ends do not show it (a read that fails halfway, a marker that belongs nowhere or a
-// second start of image in its scan), in the customer edition and the others: the send is refused with a message
-// naming the file and the reason, before the data file is written or the sender run.
+// A photo damaged where its ends do not show it (a read that fails halfway, a marker that belongs nowhere or a
+// second start of image in its scan), or where only its decoder meets it (a scan ending early, a zeroed page, a
+// changed byte of an arithmetic-coded scan, 64 KB cut out of the scan, a frame claiming more than its scan holds), in
+// the customer edition and the others: the send is refused with a message naming the file and the reason, before the
+// data file is written or the sender run.
 TEST_P(PhotoMailInsideDamage, IsRefusedNamingIt)
 {
     const auto& [edition, what] = GetParam();
@@ -239,7 +241,8 @@ TEST_P(PhotoMailInsideDamage, IsRefusedNamingIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(EditionsAndDamage, PhotoMailInsideDamage,
-                         ::testing::Combine(::testing::Values("11", "0"), ::testing::ValuesIn(fixtures::kEveryInside)),
+                         ::testing::Combine(::testing::Values("11", "0"),
+                                            ::testing::ValuesIn(fixtures::kEveryInsideDecoded)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param)[0] == '1' ? "Customer" : "Standard")
                                  + fixtures::nameOf(std::get<1>(info.param));

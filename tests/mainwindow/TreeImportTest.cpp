@@ -1,6 +1,7 @@
 // The imports into the folder tree through its commands: image files into the selected folder, a disk folder with
 // its tree (made here on disk), Import_FolderNew, and the photos of an electronic blackboard sorted by the XMP data
 // the set-up writes into them with Exiv2. In memory with the fake store; the files on disk.
+#include "../photolist/InsideDamage.h"
 #include "TreeDropFixture.h"
 
 #include "mainwindow/FolderCommands.h"
@@ -309,6 +310,21 @@ TEST_F(TreeImportTest, AStoppedFolderImportKeepsWhatCameInAndSaysNoMore)
     EXPECT_EQ(seam.texts().last(), QStringLiteral("中止してもよろしいですか？"));
     EXPECT_FALSE(seam.texts().contains(ImportCompletedText()));
     EXPECT_FALSE(pane->PhotoBusy());
+}
+
+// A camera's JPEG with a page of its scan zeroed, and an arithmetic-coded one with a byte of its scan changed: whole
+// by their structure, damaged for their decoder. "選択フォルダごと取込み" names each and takes in the sound photo.
+TEST_F(TreeImportTest, AFolderImportNamesEveryJpegItsDecoderFindsDamaged)
+{
+    fixtures::write(outside + "Top/1.jpg", fixtures::cameraJpeg());
+    fixtures::write(outside + "Top/2.jpg", fixtures::insideDamaged(fixtures::Inside::PageZeroed));
+    fixtures::write(outside + "Top/3.jpg", fixtures::insideDamaged(fixtures::Inside::ArithmeticFlipped));
+    fixtures::write(outside + "Top/4.jpg", fixtures::cameraJpeg(true));
+    const QStringList texts = importFolder("A", outside + "Top");
+    EXPECT_EQ(texts,
+              (QStringList{"2.jpg は壊れているため取り込めません", "3.jpg は壊れているため取り込めません",
+                           ImportCompletedText()}));
+    EXPECT_EQ(titlesIn("A\\Top"), (QStringList{"1", "4"}));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

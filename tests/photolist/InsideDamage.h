@@ -1,8 +1,11 @@
 #pragma once
 // Photo files damaged where only a reading of the whole file finds it, for the tables of the outputs: a large JPEG
 // (judged by the data check by its ends only) whose read fails halfway, or whose scan holds a marker that belongs
-// nowhere or a second start of image; and one whose damage only its decoder meets.
+// nowhere or a second start of image; and those whose damage only their decoder meets: a scan ending early, a page
+// of a camera's scan zeroed, a byte of an arithmetic-coded scan changed, 64 KB cut out of a scan, a frame claiming a
+// picture far larger than its scan.
 #include "ImageFixtures.h"
+#include "JpegEncoding.h"
 
 #include "common/PictureFileCheck.h"
 
@@ -36,22 +39,99 @@ inline QByteArray scanEndingEarlyJpeg()
     return jpeg.left(scanMiddle(jpeg)) + QByteArray("\xFF\xD9", 2);
 }
 
+// A picture like a site photograph of 1024 × 768: gradients and sensor-like noise.
+inline QImage sitePicture()
+{
+    QImage image(1024, 768, QImage::Format_RGB32);
+    unsigned state = 12345;
+    const auto noise = [&state] {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 16) % 25) - 12;
+    };
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgb(qBound(0, 60 + x * 150 / 1024 + noise(), 255), qBound(0, 90 + y * 120 / 768 + noise(), 255),
+                           qBound(0, 130 + ((x ^ y) & 31) + noise(), 255));
+    }
+    return image;
+}
+
+// A camera's JPEG of sitePicture(): a restart marker after every row of blocks, as cameras write; arithmetic-coded
+// when asked.
+inline QByteArray cameraJpeg(bool arithmetic = false)
+{
+    // Made once per test program: the tables of every output ask for it many times.
+    if (arithmetic) {
+        static const QByteArray arithmeticCoded = testsupport::encodeJpeg(sitePicture(), {92, 1, true});
+        return arithmeticCoded;
+    }
+    static const QByteArray huffman = testsupport::encodeJpeg(sitePicture(), {92, 1, false});
+    return huffman;
+}
+
+// cameraJpeg() with one page of 4 KB in the middle of its scan zeroed, as a bad sector reads back: whole by its
+// structure (zeros are entropy-coded data), its decoder meets extraneous bytes where a restart marker belongs.
+inline QByteArray pageZeroedJpeg()
+{
+    QByteArray jpeg = cameraJpeg();
+    const qsizetype page = scanMiddle(jpeg) / 4096 * 4096;
+    jpeg.replace(page, 4096, QByteArray(4096, '\0'));
+    return jpeg;
+}
+
+// An arithmetic-coded cameraJpeg() with one byte in the middle of its scan changed (no 0xFF made or undone): whole by
+// its structure, its decoder meets a bad arithmetic code or data it cannot place.
+inline QByteArray arithmeticFlippedJpeg()
+{
+    QByteArray jpeg = cameraJpeg(true);
+    qsizetype at = scanMiddle(jpeg);
+    while (uchar(jpeg[at]) == 0xFF || uchar(jpeg[at - 1]) == 0xFF || (uchar(jpeg[at]) ^ 0x5A) == 0xFF)
+        ++at;
+    jpeg[at] = char(uchar(jpeg[at]) ^ 0x5A);
+    return jpeg;
+}
+
+// cameraJpeg() with 64 KB cut out of the middle of its scan: its end marker and every marker still there.
+inline QByteArray scanCutJpeg()
+{
+    QByteArray jpeg = cameraJpeg();
+    EXPECT_GT(jpeg.size() - jpeg.indexOf(QByteArray("\xFF\xDA", 2)), 3 * 65536);
+    return jpeg.remove(scanMiddle(jpeg), 65536);
+}
+
+// A JPEG of some 8 KB of 100 × 68 whose frame claims 20000 × 20000.
+inline QByteArray frameClaimingMoreJpeg()
+{
+    QByteArray jpeg = noisyJpeg(false, QSize(100, 68), 75, 3);
+    EXPECT_LT(jpeg.size(), 12 * 1024);
+    const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    EXPECT_GT(frame, 0);
+    jpeg.replace(frame + 5, 4, QByteArray("\x4E\x20\x4E\x20", 4)); // its height and width
+    return jpeg;
+}
+
 enum class Inside {
     ReadErrorMidway,   // a whole large JPEG whose reads fail (EIO) halfway through: a bad sector, a card pulled out
     DamagedInScan,     // a large JPEG with a marker that belongs nowhere in the middle of its scan
     SecondStartInScan, // a large JPEG with a second start of image in the middle of its scan
     ScanEndsEarly,     // scanEndingEarlyJpeg: found by a decode only
+    PageZeroed,        // pageZeroedJpeg: found by a decode only
+    ArithmeticFlipped, // arithmeticFlippedJpeg: found by a decode only
+    ScanCut,           // scanCutJpeg: found by a decode only
+    FrameClaimsMore,   // frameClaimingMoreJpeg: found by a decode only
 };
 
-// The damage found by reading the file whole (every output, the mail sending too), and with it the damage its
-// decoder meets (the outputs that decode).
-inline const Inside kEveryInside[] = {Inside::ReadErrorMidway, Inside::DamagedInScan, Inside::SecondStartInScan};
-inline const Inside kEveryInsideDecoded[] = {Inside::ReadErrorMidway, Inside::DamagedInScan, Inside::SecondStartInScan,
-                                             Inside::ScanEndsEarly};
+// Every damage inside a file: found by reading it whole, or only by decoding it (every output decodes what it hands
+// out or draws).
+inline const Inside kEveryInsideDecoded[] = {Inside::ReadErrorMidway, Inside::DamagedInScan,  Inside::SecondStartInScan,
+                                             Inside::ScanEndsEarly,   Inside::PageZeroed,     Inside::ArithmeticFlipped,
+                                             Inside::ScanCut,         Inside::FrameClaimsMore};
 
 inline const char* nameOf(Inside what)
 {
-    static const char* const names[] = {"ReadErrorMidway", "DamagedInScan", "SecondStartInScan", "ScanEndsEarly"};
+    static const char* const names[] = {"ReadErrorMidway", "DamagedInScan",     "SecondStartInScan", "ScanEndsEarly",
+                                        "PageZeroed",      "ArithmeticFlipped", "ScanCut",           "FrameClaimsMore"};
     return names[int(what)];
 }
 
@@ -64,7 +144,15 @@ inline QString reasonOf(Inside what)
 // The bytes of `what` (for a read error, the whole JPEG whose reads fail).
 inline QByteArray insideDamaged(Inside what)
 {
-    QByteArray bytes = what == Inside::ScanEndsEarly ? scanEndingEarlyJpeg() : bigNoisyJpeg();
+    switch (what) {
+    case Inside::ScanEndsEarly: return scanEndingEarlyJpeg();
+    case Inside::PageZeroed: return pageZeroedJpeg();
+    case Inside::ArithmeticFlipped: return arithmeticFlippedJpeg();
+    case Inside::ScanCut: return scanCutJpeg();
+    case Inside::FrameClaimsMore: return frameClaimingMoreJpeg();
+    default: break;
+    }
+    QByteArray bytes = bigNoisyJpeg();
     if (what == Inside::DamagedInScan)
         bytes.replace(scanMiddle(bytes), 4, QByteArray("\xFF\x02\x10\x00", 4));
     if (what == Inside::SecondStartInScan)

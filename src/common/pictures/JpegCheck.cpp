@@ -148,15 +148,19 @@ void JpegStructure::feed(const char* data, qsizetype size)
     }
 }
 
-namespace {
+namespace pictures {
 
-// WalkJpegFile with the reads of `read` (the bytes read into the buffer given, 0 at the end, or -1 with errno set).
-int walkJpeg(JpegStructure& jpeg, const std::function<ssize_t(char* data, size_t size)>& read,
-             const std::function<int(const char* data, qsizetype size)>& use)
+QByteArray& threadReadBlock()
 {
     // One buffer per thread for all its files: a buffer of this size made and let go per file would be mapped and
     // unmapped by the allocator every time, which costs more than the read itself when other threads run.
     thread_local QByteArray block(kReadBlock, Qt::Uninitialized);
+    return block;
+}
+
+int walkJpeg(JpegStructure& jpeg, const ReadNext& read, const UseBytes& use)
+{
+    QByteArray& block = threadReadBlock();
     for (;;) {
         if (!use && jpeg.decided())
             return 0;
@@ -175,32 +179,21 @@ int walkJpeg(JpegStructure& jpeg, const std::function<ssize_t(char* data, size_t
     }
 }
 
-} // namespace
+ReadNext readFromStart(const PictureFile& file)
+{
+    return [fd = file.descriptor(), fault = file.readFault(), at = qint64(0)](char* data, size_t size) mutable {
+        const ssize_t n = readPart(fd, data, size, at, fault);
+        at += std::max<ssize_t>(n, 0);
+        return n;
+    };
+}
 
-namespace pictures {
-
-// The walk of the open JPEG `file` from its start through its end marker (or to its end); the descriptor's position
-// is left where it was. 0, or the error number of the read that failed.
 int walkWholeJpeg(const PictureFile& file, JpegStructure& jpeg)
 {
-    qint64 at = 0;
-    return walkJpeg(jpeg,
-                    [&file, &at](char* data, size_t size) {
-                        const ssize_t n = readPart(file.descriptor(), data, size, at, file.readFault());
-                        at += std::max<ssize_t>(n, 0);
-                        return n;
-                    },
-                    {});
+    return walkJpeg(jpeg, readFromStart(file), {});
 }
 
 } // namespace pictures
-
-int WalkJpegFile(int fd, JpegStructure& jpeg, const std::function<int(const char* data, qsizetype size)>& use,
-                 const ReadFaultAt& fault)
-{
-    return walkJpeg(
-        jpeg, [fd, &fault](char* data, size_t size) { return ssize_t(ReadOn(fd, data, qint64(size), fault)); }, use);
-}
 
 namespace {
 

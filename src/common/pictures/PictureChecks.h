@@ -7,6 +7,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
+#include <functional>
+
 #include <sys/types.h>
 
 namespace pictures {
@@ -40,9 +43,37 @@ enum class Verdict { Whole, Broken, Undecided };
 // not tell (the whole walk decides).
 Verdict jpegByItsEnds(int fd, qint64 size, const ReadFaultAt& fault, int& error);
 
+// Reads the next bytes of a file into the buffer given: the bytes read, 0 at the end, or -1 with errno set.
+using ReadNext = std::function<ssize_t(char* data, size_t size)>;
+// Takes the bytes read: 0, or an error number that ends the read.
+using UseBytes = std::function<int(const char* data, qsizetype size)>;
+
+// The calling thread's buffer of kReadBlock bytes the reads go through, kept for all its files.
+QByteArray& threadReadBlock();
+
+// Reads on with `read` in pieces of threadReadBlock(), walking the bytes as a JPEG as they pass and handing each
+// piece to `use`; stops early once the walk is decided when there is no `use`. 0, or the error number of the read or
+// of `use`.
+int walkJpeg(JpegStructure& jpeg, const ReadNext& read, const UseBytes& use);
+
+// The reads of the open `file` from its start, by offset (the descriptor's position is left where it was), failing
+// as its read seam says.
+ReadNext readFromStart(const PictureFile& file);
+
 // The walk of the open JPEG `file` from its start through its end marker (or to its end); the descriptor's position
 // is left where it was. 0, or the error number of the read that failed.
 int walkWholeJpeg(const PictureFile& file, JpegStructure& jpeg);
+
+// ---- A JPEG's scan decoded (JpegScanCheck.cpp) --------------------------------------------------------------------
+
+// Reads on as walkJpeg does and decodes the picture from the same bytes as they pass, each read once: every block
+// of its scan entropy-decoded, the picture put out at an eighth of its size. `scanSound` is false when the decoder
+// reported anything (a warning of corrupt data as well as an error), when the walk breaks, or when the file ends
+// before the decoder is done; the read stops there. A JPEG of a kind the decoder does not take (twelve bits, lossless)
+// is no damage: the walk alone decides it. `fileSize` bounds the memory the decoder may take (a picture whose
+// scans must be held whole, such as a progressive one, claiming far more than its bytes can hold is damaged).
+// 0, or the error number of the read or of `use`.
+int decodeJpeg(JpegStructure& jpeg, bool& scanSound, qint64 fileSize, const ReadNext& read, const UseBytes& use);
 
 // ---- Other picture types, each against what its header claims ----------------------------------------------------
 
@@ -61,6 +92,13 @@ bool gifBlocksThere(const QByteArray& bytes);
 // TgaCheck.cpp
 bool isTga(const QByteArray& bytes, const QString& path);
 bool tgaPixelsThere(const QByteArray& bytes);
+
+// The most a reader may allocate for a picture of `fileSize` bytes, in megabytes: what Qt's reader allows by default,
+// more for a large file (up to 64 times its size), never more than 2 GB.
+inline int allocationLimitMb(qint64 fileSize)
+{
+    return int(std::clamp<qint64>(fileSize * 64 / (1024 * 1024), 256, 2048));
+}
 
 // ---- The verdict (common/PictureFileCheck.cpp) --------------------------------------------------------------------
 
